@@ -1,0 +1,25 @@
+# One static library per code folder: every .cpp/.h of the folder, picked up by glob so that
+# adding a file needs no edit here.
+set(RZ_PCH_HEADERS <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QVariant>
+    <QDir> <QFile> <QFileInfo> <QDateTime> <memory> <vector> <string> <functional>)
+
+function(rz_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${_srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${RZ_PCH_HEADERS})
+endfunction()
+
+# Test executable of one folder under tests/: every .cpp of the folder, one CTest entry per test.
+function(rz_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(${name} ${_srcs})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE rz_testsupport ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${RZ_PCH_HEADERS})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RZ_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/fixtures;RZ_SHIPPED_PROGRAM_DIR=${PROGRAM_DIR}")
+endfunction()

@@ -1,0 +1,50 @@
+#include "programfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+static QString& overrideFolder()
+{
+    static QString s;
+    return s;
+}
+
+QString ProgramFolder()
+{
+    if (!overrideFolder().isEmpty()) return overrideFolder();
+    const QString env = qEnvironmentVariable("RZ_PROGRAM_DIR");
+    if (!env.isEmpty()) return QDir::cleanPath(env);
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+void SetProgramFolder(const QString& path) { overrideFolder() = path.isEmpty() ? QString() : QDir::cleanPath(path); }
+
+static void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + src.mid(from.size());
+        if (it.fileInfo().isDir()) QDir().mkpath(dst);
+        else if (!QFileInfo::exists(dst)) QFile::copy(src, dst);
+    }
+}
+
+QString WritableProgramSubfolder(const QString& name)
+{
+    const QString inProgram = ProgramFolder() + QLatin1Char('/') + name;
+    const QFileInfo info(ProgramFolder());
+    if (info.isWritable()) {
+        QDir().mkpath(inProgram);
+        return inProgram;
+    }
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QLatin1Char('/') + name;
+    if (!QFileInfo::exists(user)) copyTree(inProgram, user);
+    return user;
+}

@@ -1,0 +1,98 @@
+#include "messagebox.h"
+
+#include "stringtable.h"
+
+#include <QApplication>
+#include <QList>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+std::function<int(const ShownMessage&)>& script()
+{
+    static std::function<int(const ShownMessage&)> s;
+    return s;
+}
+QList<ShownMessage>& shownList()
+{
+    static QList<ShownMessage> l;
+    return l;
+}
+
+QList<int> answersOf(unsigned buttons)
+{
+    switch (buttons) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+QMessageBox::StandardButton standardOf(int answer)
+{
+    switch (answer) {
+    case IDOK: return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+    }
+}
+}  // namespace
+
+int MessageBoxScript::defaultAnswer(const ShownMessage& m)
+{
+    const QList<int> answers = answersOf(m.buttons());
+    const int i = m.defaultButtonIndex();
+    return answers.value(i < answers.size() ? i : 0);
+}
+
+void MessageBoxScript::set(std::function<int(const ShownMessage&)> s) { script() = std::move(s); }
+void MessageBoxScript::clear() { script() = nullptr; }
+const QList<ShownMessage>& MessageBoxScript::shown() { return shownList(); }
+void MessageBoxScript::clearShown() { shownList().clear(); }
+
+int MessageBoxEx(const QString& text, unsigned flags, const QString& caption, QWidget* parent)
+{
+    ShownMessage m;
+    m.text = text;
+    m.caption = caption.isEmpty() ? QCoreApplication::applicationName() : caption;
+    m.flags = flags;
+    if (script()) {
+        m.answer = script()(m);
+        shownList().append(m);
+        return m.answer;
+    }
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setWindowTitle(m.caption);
+    box.setText(text);
+    switch (m.icon()) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    const QList<int> answers = answersOf(m.buttons());
+    for (int a : answers) box.addButton(standardOf(a));
+    const int def = m.defaultButtonIndex();
+    box.setDefaultButton(standardOf(answers.value(def < answers.size() ? def : 0)));
+    if (answers.contains(IDCANCEL)) box.setEscapeButton(QMessageBox::Cancel);
+    else if (answers.contains(IDNO)) box.setEscapeButton(QMessageBox::No);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (int a : answers)
+        if (standardOf(a) == clicked) return a;
+    return answers.contains(IDCANCEL) ? IDCANCEL : answers.contains(IDNO) ? IDNO : answers.first();
+}
+
+int MessageBoxId(int stringId, unsigned flags, const QString& caption, QWidget* parent)
+{
+    return MessageBoxEx(StringTable::text(stringId), flags, caption, parent);
+}

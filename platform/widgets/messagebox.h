@@ -1,0 +1,48 @@
+#pragma once
+// The one message-box function every message of the programs goes through. Flags and answers
+// keep the numbers the programs were written against (MB_YESNO | MB_ICONQUESTION |
+// MB_DEFBUTTON2 ...). Tests install a script that answers instead of a window and read what
+// would have been shown.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace mb {
+enum : unsigned {
+    MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5,
+    MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONEXCLAMATION = 0x30,
+    MB_ICONINFORMATION = 0x40,
+    MB_DEFBUTTON1 = 0x0, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200,
+    MB_TYPEMASK = 0xF, MB_ICONMASK = 0xF0, MB_DEFMASK = 0xF00
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
+}  // namespace mb
+using namespace mb;
+
+struct ShownMessage {
+    QString text;
+    QString caption;
+    unsigned flags = 0;
+    int answer = 0;
+    unsigned buttons() const { return flags & MB_TYPEMASK; }
+    unsigned icon() const { return flags & MB_ICONMASK; }
+    int defaultButtonIndex() const { return int((flags & MB_DEFMASK) >> 8); }  // 0-based
+};
+
+// Shows the message modally and returns the answer (IDOK, IDYES, ...). caption empty = the
+// application's name.
+int MessageBoxEx(const QString& text, unsigned flags = MB_OK, const QString& caption = {}, QWidget* parent = nullptr);
+// The text of string id.
+int MessageBoxId(int stringId, unsigned flags = MB_OK, const QString& caption = {}, QWidget* parent = nullptr);
+
+namespace MessageBoxScript {
+// While a script is set no window opens: each message is passed to it and its return value is
+// the answer. Every message is recorded while a script is set.
+void set(std::function<int(const ShownMessage&)> script);
+void clear();
+const QList<ShownMessage>& shown();
+void clearShown();
+// A script that answers each message with the button that is the default.
+int defaultAnswer(const ShownMessage& m);
+}  // namespace MessageBoxScript

@@ -1,0 +1,103 @@
+#include "cp932.h"
+#include "profileini.h"
+
+#include <gtest/gtest.h>
+
+#include "testenv.h"
+
+#include <QFile>
+
+TEST(Cp932, RoundTripOfCharactersOutsideJisX0208)
+{
+    const QString s = QString::fromUtf8("～①髙﨑");
+    bool ok = false;
+    const QByteArray b = cp932::encode(s, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(b, QByteArray("\x81\x60\x87\x40\xFB\xFC\xFA\xB1"));
+    EXPECT_EQ(cp932::decode(b), s);
+}
+
+TEST(Cp932, JisFormsAreMappedAndUnencodableCharactersReported)
+{
+    struct Case { const char* text; bool ok; const char* bytes; };
+    const Case cases[] = {
+        {"〜", true, "\x81\x60"},       // WAVE DASH becomes the fullwidth tilde
+        {"−", true, "\x81\x7C"},        // MINUS SIGN
+        {"—", true, "\x81\x5C"},        // EM DASH
+        {"a\xF0\x9F\x98\x80", false, nullptr},  // an emoji has no code page 932 form
+        {"한", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        bool ok = true;
+        char32_t bad = 0;
+        const QByteArray b = cp932::encode(QString::fromUtf8(c.text), &ok, &bad);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        EXPECT_EQ(cp932::hasNonCp932(QString::fromUtf8(c.text)), !c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(b, QByteArray(c.bytes)) << c.text;
+        else EXPECT_NE(bad, 0u) << c.text;
+    }
+    // The codec's silent substitute must not pass for a character.
+    EXPECT_FALSE(cp932::hasNonCp932(QString::fromUtf8("髙")));
+}
+
+TEST(Cp932, ByteLengthAndCutNeverSplitADoubleByteCharacter)
+{
+    struct Case { const char* text; int max; const char* cut; int len; };
+    const Case cases[] = {
+        {"abc", 2, "ab", 3},
+        {"写真ABC", 3, "写", 7},
+        {"写真ABC", 4, "写真", 7},
+        {"ｱｲｳ写", 4, "ｱｲｳ", 5},
+        {"写", 1, "", 2},
+        {"", 5, "", 0},
+    };
+    for (const Case& c : cases) {
+        const QString t = QString::fromUtf8(c.text);
+        EXPECT_EQ(cp932::byteLength(t), c.len) << c.text;
+        EXPECT_EQ(cp932::cutToBytes(t, c.max), QString::fromUtf8(c.cut)) << c.text << " " << c.max;
+    }
+}
+
+TEST(Text, WidthFoldingMatchesNamesRegardlessOfWidth)
+{
+    struct Case { const char* a; const char* b; };
+    const Case same[] = {
+        {"左上X座標", "左上Ｘ座標"},
+        {"ABC123", "ＡＢＣ１２３"},
+        {"ｶﾞｲﾄﾞ", "ガイド"},
+        {"ﾊﾟﾝ ﾌﾟ", "パン　プ"},
+        {"id_1", "ID_1"},
+    };
+    for (const Case& c : same) EXPECT_EQ(NameKey(QString::fromUtf8(c.a)), NameKey(QString::fromUtf8(c.b))) << c.a;
+    EXPECT_NE(NameKey(QString::fromUtf8("写真")), NameKey(QString::fromUtf8("写眞")));
+}
+
+TEST(ProfileIni, ReadsWholeValuesCaseInsensitivelyFromCp932)
+{
+    const QString path = TestEnv::root() + QStringLiteral("/Check.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cp932::encode(QString::fromUtf8("; comment\r\n[写真]\r\nTitle = a,b, c \r\nQuoted=\"x,y\"\r\nNum=42abc\r\n[Other]\r\nTitle=second\r\n")));
+    f.close();
+
+    EXPECT_EQ(GetPrivateProfileString(QString::fromUtf8("写真"), QStringLiteral("title"), QString(), path), QStringLiteral("a,b, c"));
+    EXPECT_EQ(GetPrivateProfileString(QString::fromUtf8("写真"), QStringLiteral("Quoted"), QString(), path), QStringLiteral("x,y"));
+    EXPECT_EQ(GetPrivateProfileInt(QString::fromUtf8("写真"), QStringLiteral("Num"), 0, path), 42);
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("OTHER"), QStringLiteral("Title"), QString(), path), QStringLiteral("second"));
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("Missing"), QStringLiteral("Title"), QStringLiteral("def"), path), QStringLiteral("def"));
+    EXPECT_EQ(GetPrivateProfileInt(QStringLiteral("x"), QStringLiteral("y"), 7, TestEnv::root() + QStringLiteral("/none.ini")), 7);
+}
+
+TEST(ProfileIni, WriteKeepsOtherEntriesAndEncodesCp932)
+{
+    const QString path = TestEnv::root() + QStringLiteral("/w.ini");
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("1"), path));
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("B"), QString::fromUtf8("髙,2"), path));
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("s"), QStringLiteral("a"), QStringLiteral("3"), path));
+    ProfileIni ini(path);
+    EXPECT_EQ(ini.value(QStringLiteral("S"), QStringLiteral("A")), QStringLiteral("3"));
+    EXPECT_EQ(ini.value(QStringLiteral("S"), QStringLiteral("B")), QString::fromUtf8("髙,2"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains(QByteArray("\xFB\xFC,2")));
+}

@@ -1,0 +1,75 @@
+#include "testenv.h"
+
+#include "messagebox.h"
+#include "programfolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+std::unique_ptr<QTemporaryDir>& tempDir()
+{
+    static std::unique_ptr<QTemporaryDir> d;
+    return d;
+}
+
+class PerTestFolders : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        tempDir() = std::make_unique<QTemporaryDir>();
+        const QString r = tempDir()->path();
+        for (const char* d : {"program/AlbmSetup", "program/Template", "program/User", "program/XML/MakerFolder",
+                              "program/XML/UserFolder", "program/XML/MakerDB", "program/XML/UserDB",
+                              "program/XML/Tree/Template", "program/XML/Tree/User", "settings", "server"})
+            QDir().mkpath(r + QLatin1Char('/') + QLatin1String(d));
+        SetProgramFolder(r + QStringLiteral("/program"));
+        qputenv("RZ_SETTINGS_ROOT", (r + QStringLiteral("/settings")).toLocal8Bit());
+        qputenv("RZ_SERVER_ROOT", (r + QStringLiteral("/server")).toLocal8Bit());
+        MessageBoxScript::clearShown();
+        // No test may open a real message window: unscripted messages take their default.
+        MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        MessageBoxScript::clear();
+        SetProgramFolder(QString());
+        tempDir().reset();
+    }
+};
+}  // namespace
+
+namespace TestEnv {
+QString root() { return tempDir() ? tempDir()->path() : QString(); }
+QString programFolder() { return root() + QStringLiteral("/program"); }
+QString settingsRoot() { return root() + QStringLiteral("/settings"); }
+QString serverFolder() { return root() + QStringLiteral("/server"); }
+
+void seedProgramFolder()
+{
+    const QString from = qEnvironmentVariable("RZ_SHIPPED_PROGRAM_DIR");
+    ASSERT_FALSE(from.isEmpty()) << "RZ_SHIPPED_PROGRAM_DIR is not set";
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = programFolder() + src.mid(from.size());
+        if (it.fileInfo().isDir()) QDir().mkpath(dst);
+        else if (it.fileInfo().isExecutable() && it.fileInfo().suffix().isEmpty()) continue;  // the programs
+        else { QFile::remove(dst); QFile::copy(src, dst); QFile(dst).setPermissions(QFile::ReadOwner | QFile::WriteOwner); }
+    }
+}
+
+QString fixture(const QString& name)
+{
+    return qEnvironmentVariable("RZ_TEST_DATA") + QLatin1Char('/') + name;
+}
+}  // namespace TestEnv
+
+void InstallPerTestFolders()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PerTestFolders);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Each test runs with its own temporary program folder, settings root and server folder, set up
+// before the test body and removed after it.
+#include <QString>
+
+namespace TestEnv {
+QString root();           // the test's temporary folder
+QString programFolder();  // root()/program, with the empty shipped subfolders
+QString settingsRoot();   // root()/settings (RZ_SETTINGS_ROOT)
+QString serverFolder();   // root()/server (RZ_SERVER_ROOT)
+// Copies the built program folder's shipped data (databases, templates) into programFolder().
+void seedProgramFolder();
+// A fixture file of tests/fixtures.
+QString fixture(const QString& name);
+}  // namespace TestEnv
