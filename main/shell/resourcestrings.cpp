@@ -11,5 +11,6 @@ void RegisterMainProgramStrings()
         {IDS_DBSIZE_FAILED, "DBサイズの取得に失敗しました。"},
         {IDS_LAUNCHPARAM_FAILED, "起動パラメータの取得に失敗しました。"},
         {IDS_SHAREDFOLDER_FAILED, "共有フォルダのオープンに失敗しました。"},
+        {IDS_DISK_SPACE_SHORT, "ドライブの空き容量が不足しています。"},
     });
 }

@@ -1,0 +1,84 @@
+#include "fileoperation.h"
+
+#include "filefindex.h"
+#include "fileutils.h"
+#include "waitcursor.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+CFileOperation::~CFileOperation() = default;
+
+int CFileOperation::CopyTree(const CFilePath& source, const CFilePath& destination)
+{
+    CFilePath src(source);
+    const CFilePath dst(destination);
+    CFileFindEx ff;
+    bool more;
+    if (src.IsDirectory()) {
+        more = ff.FindFile(CombinePath(src, QStringLiteral("*.*")).text());
+        if (!CreateFolderPath(dst)) return 0;
+    } else {
+        if (!FileStatusExists(src)) return 0;
+        more = ff.FindFile(src.text());
+        src.RemoveFileSpec();
+    }
+    int result = 1;
+    while (more) {
+        more = ff.FindNextFile();
+        if (ff.IsDots()) continue;
+        const QString name = ff.GetFileName();
+        if (ff.IsDirectory()) {
+            result = CopyTree(CFilePath(ff.GetFilePath()), CombinePath(dst, name));
+        } else {
+            if (!dst.GetFolder(true).IsDirectory()) return 0;
+            const CFilePath target = dst.IsDirectory() ? CombinePath(dst, name) : dst;
+            result = CopyFileReplacing(ff.GetFilePath(), target.text()) ? 1 : 0;
+        }
+        if (!result) break;
+    }
+    return result;
+}
+
+int CFileOperation::DeleteTree(const CFilePath& pathIn)
+{
+    CWaitCursor wait;
+    CFilePath path(pathIn);
+    const QFileInfo fi(path.text());
+    // A link is removed itself: what it points to lies outside the tree.
+    if (!path.isEmpty() && fi.isSymLink() && !filepath::hasWildcard(path.text()))
+        return DeleteFileEntry(path.text()) ? 1 : 0;
+    if (path.IsExistingRoot()) return 0;
+    CFileFindEx ff;
+    bool more;
+    bool isFolder = false;
+    if (path.IsDirectory()) {
+        more = ff.FindFile(CombinePath(path, QStringLiteral("*.*")).text());
+        isFolder = true;
+    } else {
+        if (!FileStatusExists(path)) return 0;
+        more = ff.FindFile(path.text());
+        path.RemoveFileSpec();
+    }
+    int result = 1;
+    while (more) {
+        more = ff.FindNextFile();
+        if (ff.IsDots()) continue;
+        if (ff.IsDirectory() && !ff.IsSymLink()) result = DeleteTree(CFilePath(ff.GetFilePath()));
+        else result = DeleteFileEntry(ff.GetFilePath()) ? 1 : 0;
+        if (!result) break;
+    }
+    if (result && isFolder) {
+        CFilePath folder(path);
+        folder.RemoveBackslash();
+        result = QDir().rmdir(folder.text()) ? 1 : 0;
+    }
+    return result;
+}
+
+int CFileOperation::MoveTree(const CFilePath& source, const CFilePath& destination)
+{
+    CWaitCursor wait;
+    if (!CopyTree(source, destination)) return 0;
+    return DeleteTree(source);
+}

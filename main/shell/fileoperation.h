@@ -1,0 +1,26 @@
+#pragma once
+// CFileOperation: copying, moving and deleting files and whole folder trees without questions.
+// Create it on the stack; it keeps no state. All operations return non-zero for success and 0
+// for failure, stop at the first failure and leave what was done before it (no rollback).
+// UI thread only.
+//
+// A source or path may end in a search pattern ("folder/*.ZAZOREDOZI"): every matching entry
+// is handled; a pattern that matches nothing fails.
+#include "filepath.h"
+
+class CFileOperation {
+public:
+    CFileOperation() = default;
+    virtual ~CFileOperation();
+
+    // A folder: its entries go into destination (created with its parents). A file: into
+    // destination when that is a folder, else copied under the name destination; the target's
+    // folder must exist. Existing targets are replaced (not read-only ones).
+    int CopyTree(const CFilePath& source, const CFilePath& destination);
+    // Deletes a file or a folder with everything below it. Read-only files stop it (reset them
+    // with SetAttributesTree first). Symbolic links are removed, never followed. A root ("/")
+    // is refused. Shows the wait cursor.
+    int DeleteTree(const CFilePath& path);
+    // CopyTree, then DeleteTree of the source; 0 when the copy failed. Shows the wait cursor.
+    int MoveTree(const CFilePath& source, const CFilePath& destination);
+};

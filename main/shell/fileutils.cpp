@@ -1,0 +1,353 @@
+#include "fileutils.h"
+
+#include "filefindex.h"
+#include "messagebox.h"
+#include "resourcestrings.h"
+#include "waitcursor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+DiskSpaceQuery& diskQuery()
+{
+    static DiskSpaceQuery q;
+    return q;
+}
+
+std::function<QString()>& sharedFolderLookup()
+{
+    static std::function<QString()> f;
+    return f;
+}
+
+std::function<void(const CFilePath&)>& albumInfoWriter()
+{
+    static std::function<void(const CFilePath&)> f;
+    return f;
+}
+
+bool isOwnerWritable(const QFileInfo& fi) { return fi.permissions() & QFileDevice::WriteOwner; }
+
+qint64 roundToClusters(qint64 length, qint64 cluster)
+{
+    if (cluster <= 1 || length % cluster == 0) return length;
+    return length + cluster - length % cluster;
+}
+
+qint64 allocatedBelow(const QString& folder, qint64 cluster)
+{
+    qint64 sum = 0;
+    CFileFindEx ff;
+    bool more = ff.FindFile(folder + QStringLiteral("/*.*"));
+    while (more) {
+        more = ff.FindNextFile();
+        if (ff.IsDots()) continue;
+        if (ff.IsDirectory()) {
+            if (!ff.IsSymLink()) sum += allocatedBelow(ff.GetFilePath(), cluster);
+        } else {
+            sum += roundToClusters(ff.GetLength(), cluster);
+        }
+    }
+    return sum;
+}
+
+// A temporary file named with the prefix "pachk" made and removed again in the folder.
+bool canCreateTempFile(const CFilePath& folder)
+{
+    CFilePath pattern(folder);
+    pattern.Append(QStringLiteral("pachkXXXXXX.tmp"));
+    QTemporaryFile probe(pattern.text());
+    probe.setAutoRemove(true);
+    return probe.open();
+}
+
+// 1 when the probe succeeds, 2 when not; with walkUp the parents are tried up to the root.
+int probeWrite(CFilePath path, bool walkUp)
+{
+    for (;;) {
+        CFilePath work(filepath::trimBlanks(path.text()));
+        work.AddBackslash();
+        if (work.IsDirectory() && canCreateTempFile(work)) return 1;
+        if (path.IsExistingRoot() || !walkUp) return 2;
+        const QString before = path.text();
+        path.RemoveFileSpec();
+        if (path.text() == before || path.isEmpty()) return 2;
+    }
+}
+
+int readOnlyTest(CFilePath path)
+{
+    path.RemoveBackslash();
+    CFileFindEx ff;
+    if (!ff.FindFile(path.text(), CFileFindEx::Case::Sensitive)) return -1;
+    ff.FindNextFile();
+    return ff.IsReadOnly() ? 2 : 1;
+}
+
+int setAttributesBelow(const QString& folder, quint32 bits)
+{
+    CFileFindEx ff;
+    bool more = ff.FindFile(folder + QStringLiteral("/*.*"));
+    while (more) {
+        more = ff.FindNextFile();
+        if (ff.IsDots() || ff.IsSymLink()) continue;
+        const QString p = ff.GetFilePath();
+        const quint32 old = GetFileAttributesOf(p);
+        if (old == INVALID_FILE_ATTRIBUTES) return 0;
+        if (!SetFileAttributesOf(p, (old & ~0x31A7u) | bits)) return 0;
+        if (ff.IsDirectory() && !setAttributesBelow(p, bits)) return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+quint32 GetFileAttributesOf(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists()) return INVALID_FILE_ATTRIBUTES;
+    quint32 a = 0;
+    if (fi.isDir()) a |= FILE_ATTRIBUTE_DIRECTORY;
+    if (!isOwnerWritable(fi)) a |= FILE_ATTRIBUTE_READONLY;
+    if (fi.fileName().startsWith(QLatin1Char('.'))) a |= FILE_ATTRIBUTE_HIDDEN;
+    return a ? a : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool SetFileAttributesOf(const QString& path, quint32 attributes)
+{
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists()) return false;
+    QFile::Permissions p = fi.permissions();
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        p &= ~(QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+    } else {
+        p |= QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::ReadOwner | QFileDevice::ReadUser;
+        if (fi.isDir()) p |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
+    }
+    return p == fi.permissions() || QFile::setPermissions(path, p);
+}
+
+bool CopyFileReplacing(const QString& source, const QString& target)
+{
+    const QFileInfo src(source), dst(target);
+    if (!src.exists() || src.isDir()) return false;
+    if (dst.exists() && (dst.isDir() || !isOwnerWritable(dst))) return false;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QSaveFile out(target);
+    out.setDirectWriteFallback(true);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    QByteArray buffer;
+    buffer.resize(1 << 20);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            out.cancelWriting();
+            return false;
+        }
+        if (n == 0) break;
+        if (out.write(buffer.constData(), n) != n) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    out.setPermissions(src.permissions());
+    out.setFileTime(src.lastModified(), QFileDevice::FileModificationTime);
+    return out.commit();
+}
+
+bool DeleteFileEntry(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (fi.isSymLink()) return QFile::remove(path);
+    if (!fi.exists() || fi.isDir() || !isOwnerWritable(fi)) return false;
+    return QFile::remove(path);
+}
+
+bool MoveFileEntry(const QString& oldPath, const QString& newPath)
+{
+    if (oldPath.isEmpty() || newPath.isEmpty()) return false;
+    const QByteArray from = QFile::encodeName(oldPath), to = QFile::encodeName(newPath);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: test first.
+    const QFileInfo target(newPath);
+    if (target.exists() || target.isSymLink()) return false;
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+int RenameInSameFolder(const QString& oldName, const QString& newName)
+{
+    CWaitCursor wait;
+    CFilePath oldFolder(oldName), newFolder(newName);
+    oldFolder.MakeFullPath();
+    oldFolder.RemoveFileSpec();
+    newFolder.MakeFullPath();
+    newFolder.RemoveFileSpec();
+    if (!IsSamePath(oldFolder, newFolder)) return 0;
+    return MoveFileEntry(oldName, newName) ? 1 : 0;
+}
+
+int SetAttributesTree(const CFilePath& path, quint32 attributes)
+{
+    const quint32 bits = attributes & 0x31A7u;
+    const QFileInfo fi(path.text());
+    if (path.isEmpty() || !fi.exists()) return 1;
+    const quint32 old = GetFileAttributesOf(path.text());
+    if (old == INVALID_FILE_ATTRIBUTES) return 0;
+    if (!SetFileAttributesOf(path.text(), (old & ~0x31A7u) | bits)) return 0;
+    if (!fi.isDir() || fi.isSymLink()) return 1;
+    CFilePath folder(path);
+    folder.RemoveBackslash();
+    return setAttributesBelow(folder.isEmpty() ? QStringLiteral("") : folder.text(), bits);
+}
+
+int CreateFolderPath(const CFilePath& path)
+{
+    if (path.IsDirectory()) return 1;
+    CFilePath p(path);
+    p.AddBackslash();
+    return QDir().mkpath(p.text()) ? 1 : 0;
+}
+
+qint64 GetAllocatedSize(const CFilePath& path)
+{
+    CFilePath full(path);
+    full.MakeFullPath();
+    if (full.isEmpty()) return 0;
+    const DiskSpaceInfo disk = QueryDiskSpace(full.text());
+    const qint64 cluster = disk.valid && disk.clusterSize > 0 ? disk.clusterSize : 1;
+    CFilePath p(full);
+    p.RemoveBackslash();
+    if (p.isEmpty()) return allocatedBelow(QString(), cluster);  // the root itself
+    CFileFindEx ff;
+    if (!ff.FindFile(p.text(), CFileFindEx::Case::Sensitive)) return 0;
+    ff.FindNextFile();
+    if (ff.IsDirectory()) return ff.IsSymLink() ? 0 : allocatedBelow(ff.GetFilePath(), cluster);
+    return roundToClusters(ff.GetLength(), cluster);
+}
+
+qint64 GetDriveUsedSpace(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return 0;
+    const DiskSpaceInfo d = QueryDiskSpace(folder);
+    if (!d.valid) return 0;
+    return d.bytesTotal - d.bytesAvailable;
+}
+
+qint64 GetUsableFreeSpace(const CFilePath& path, qint64 needed, bool showMessage)
+{
+    CFilePath full(path);
+    full.MakeFullPath();
+    const DiskSpaceInfo disk = full.isEmpty() ? DiskSpaceInfo{} : QueryDiskSpace(full.text());
+    qint64 result;
+    if (!disk.valid) {
+        // Unknown free space must not pass for plenty.
+        result = qMin<qint64>(0, -needed);
+    } else {
+        qint64 freeBytes = disk.bytesFree;
+        const DiskSpaceInfo sys = QueryDiskSpace(SystemFolder());
+        bool reserve = sys.valid && sys.volume == disk.volume;
+        if (!reserve && sharedFolderLookup()) {
+            const QString shared = sharedFolderLookup()();
+            if (!shared.isEmpty()) {
+                const DiskSpaceInfo sh = QueryDiskSpace(shared);
+                reserve = sh.valid && sh.volume == disk.volume;
+            }
+        }
+        if (reserve) freeBytes -= kFreeSpaceReserve;
+        result = freeBytes - needed;
+    }
+    if (result <= 0 && showMessage) MessageBoxId(IDS_DISK_SPACE_SHORT, MB_OK);
+    return result;
+}
+
+int CheckWriteAccess(const CFilePath& path)
+{
+    if (path.IsRelative() || !path.IsValid()) return -1;
+    if (path.IsExistingRoot()) return probeWrite(path, false);
+    if (path.IsDirectory()) {
+        CFilePath folder(path);
+        folder.AddBackslash();
+        const int r = probeWrite(folder, false);
+        return r == 1 ? readOnlyTest(folder) : r;
+    }
+    if (path.IsFile()) return readOnlyTest(path);
+    return probeWrite(path, true);
+}
+
+int TestWriteProbe(const CFilePath& folder) { return canCreateTempFile(folder) ? 3 : 4; }
+
+bool CanOpenExclusively(const CFilePath& path)
+{
+    const QFileInfo fi(path.text());
+    if (!path.isEmpty() && fi.exists()) {
+        if (fi.isDir()) return false;
+        const QByteArray native = QFile::encodeName(path.text());
+        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);  // also drops the lock just taken
+        return free;
+    }
+    if (albumInfoWriter()) albumInfoWriter()(path.GetFolder(true));
+    return true;
+}
+
+DiskSpaceInfo QueryDiskSpace(const QString& path)
+{
+    if (diskQuery()) return diskQuery()(path);
+    DiskSpaceInfo d;
+    CFilePath p(path);
+    p.MakeFullPath();
+    // The volume of a place that does not exist yet is the one of its nearest existing parent.
+    while (!p.isEmpty() && !QFileInfo::exists(p.text())) {
+        const QString before = p.text();
+        p.RemoveFileSpec();
+        if (p.text() == before) break;
+    }
+    if (p.isEmpty()) return d;
+    const QStorageInfo s(p.text());
+    if (!s.isValid() || !s.isReady()) return d;
+    d.valid = true;
+    d.volume = s.rootPath();
+    d.bytesTotal = s.bytesTotal();
+    d.bytesFree = s.bytesFree();
+    d.bytesAvailable = s.bytesAvailable();
+    d.clusterSize = s.blockSize() > 0 ? s.blockSize() : 0;
+    return d;
+}
+
+void SetDiskSpaceQuery(DiskSpaceQuery query) { diskQuery() = std::move(query); }
+
+QString SystemFolder() { return QStringLiteral("/"); }
+
+void SetSharedFolderLookup(std::function<QString()> lookup) { sharedFolderLookup() = std::move(lookup); }
+
+void SetAlbumInfoFilesWriter(std::function<void(const CFilePath& folder)> writer)
+{
+    albumInfoWriter() = std::move(writer);
+}
+
+bool FileStatusExists(const CFilePath& path)
+{
+    if (path.isEmpty()) return false;
+    if (filepath::hasWildcard(path.text())) {
+        CFileFindEx ff;
+        return ff.FindFile(path.text());
+    }
+    const QFileInfo fi(path.text());
+    return fi.exists() || fi.isSymLink();
+}

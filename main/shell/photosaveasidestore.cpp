@@ -1,0 +1,213 @@
+#include "photosaveasidestore.h"
+
+#include "filefindex.h"
+#include "fileoperation.h"
+#include "fileutils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QString kDatabasePattern = QStringLiteral("*.ZAZOREDOZI");
+const QString kKept = QStringLiteral("$SV$");
+const QString kKeptWriting = QStringLiteral("$SV_");
+const QString kAdded = QStringLiteral("$DE$");
+const QString kSmallPrefix = QStringLiteral("S_");
+const QString kSmallFolder = QStringLiteral("small");
+
+bool entryExists(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+}  // namespace
+
+CPhotoSaveAsideStore::~CPhotoSaveAsideStore() = default;
+
+void CPhotoSaveAsideStore::SetBackupFolders()
+{
+    m_baseFolder = m_albumFolder;
+    m_backupFolder = CFilePath(m_albumFolder.text() + QStringLiteral("$BA$"));
+    m_backupWorkFolder = CFilePath(m_albumFolder.text() + QStringLiteral("$BA_"));
+}
+
+int CPhotoSaveAsideStore::CreateBackup(const CFilePath& albumFolder)
+{
+    CFilePath folder;
+    folder = albumFolder;  // assignment from a path value trims
+    // A separator at the end would put the "$BA$" folder inside the album; the root has no
+    // sibling to hold it.
+    folder.RemoveBackslash();
+    if (folder.isEmpty()) return 0;
+    m_albumFolder = folder;
+    SetBackupFolders();
+    if (BackupPathExists(m_backupWorkFolder) && !QuietDelete(m_backupWorkFolder)) return 0;
+    RestoreBackup();
+    m_albumFolder = folder;
+    SetBackupFolders();
+    return makeBackupFolder();
+}
+
+int CPhotoSaveAsideStore::makeBackupFolder()
+{
+    if (m_backupWorkFolder.isEmpty() || !QDir().mkdir(m_backupWorkFolder.text())) return 0;
+    if (!QuietCopy(CombinePath(m_albumFolder, kDatabasePattern), m_backupWorkFolder)) return 0;
+    return QuietRename(m_backupWorkFolder, m_backupFolder);
+}
+
+int CPhotoSaveAsideStore::InitializeBackup()
+{
+    if (!BackupPathExists(m_backupFolder)) return 1;
+    if (!QuietRename(m_backupFolder, m_backupWorkFolder)) return 0;
+    if (!QuietDelete(CombinePath(m_backupWorkFolder, QStringLiteral("*.*")))) return 0;
+    if (!QuietCopy(CombinePath(m_albumFolder, kDatabasePattern), m_backupWorkFolder)) return 0;
+    return QuietRename(m_backupWorkFolder, m_backupFolder);
+}
+
+int CPhotoSaveAsideStore::RestoreBackup()
+{
+    if (m_backupFolder.isEmpty() || !BackupPathExists(m_backupFolder)) return 1;
+    const CFilePath small = CombinePath(m_baseFolder, kSmallFolder);
+
+    if (!QuietCopy(CombinePath(m_backupFolder, kDatabasePattern), m_baseFolder)) return 0;
+
+    // Kept small images, then kept files: copy all back before any copy is dropped.
+    struct Kept {
+        QString prefix;
+        CFilePath folder;
+        QString namePrefix;
+    };
+    for (const Kept& k : {Kept{kKept + kSmallPrefix, small, kSmallPrefix}, Kept{kKept, m_baseFolder, QString()}}) {
+        if (ListBackupFiles(CombinePath(m_backupFolder, k.prefix + QStringLiteral("*.*")).text(), k.prefix) > 0) {
+            const QStringList names = m_fileList;
+            for (const QString& rest : names)
+                if (!QuietCopy(CombinePath(m_backupFolder, k.prefix + rest), CombinePath(k.folder, k.namePrefix + rest))) return 0;
+            for (const QString& rest : names)
+                if (!QuietDelete(CombinePath(m_backupFolder, k.prefix + rest))) return 0;
+        }
+    }
+
+    // Files added since the save: the files go first and their markers after them, so an
+    // interrupted restore still knows what is left to delete.
+    for (const Kept& k : {Kept{kAdded + kSmallPrefix, small, kSmallPrefix}, Kept{kAdded, m_baseFolder, QString()}}) {
+        if (ListBackupFiles(CombinePath(m_backupFolder, k.prefix + QStringLiteral("*.*")).text(), k.prefix) > 0) {
+            const QStringList names = m_fileList;
+            for (const QString& rest : names) {
+                const CFilePath added = CombinePath(k.folder, k.namePrefix + rest);
+                if (added.IsFile() && !QuietDelete(added)) return 0;
+            }
+            for (const QString& rest : names)
+                if (!QuietDelete(CombinePath(m_backupFolder, k.prefix + rest))) return 0;
+        }
+    }
+
+    ReleaseBackup();
+    return 1;
+}
+
+int CPhotoSaveAsideStore::ReleaseBackup()
+{
+    if (!m_backupFolder.isEmpty()) {
+        DestroyBackup();
+        m_backupFolder = QString();
+    }
+    return 1;
+}
+
+int CPhotoSaveAsideStore::DestroyBackup()
+{
+    if (!BackupPathExists(m_backupFolder)) return 1;
+    // A leftover "$BA_" folder would block the rename and leave a stale backup behind, which
+    // the next opening would restore over saved work.
+    if (BackupPathExists(m_backupWorkFolder) && !QuietDelete(m_backupWorkFolder)) return 0;
+    if (!QuietRename(m_backupFolder, m_backupWorkFolder)) return 0;
+    return QuietDelete(m_backupWorkFolder);
+}
+
+CFilePath CPhotoSaveAsideStore::AlbumFileFor(const QString& name) const
+{
+    if (name.startsWith(kSmallPrefix)) return CombinePath(CombinePath(m_albumFolder, kSmallFolder), name);
+    return CombinePath(m_albumFolder, name);
+}
+
+bool CPhotoSaveAsideStore::HasKeptState(const QString& name) const
+{
+    // Exact names: a kept "11.jpg" must not pass for "1.jpg".
+    return entryExists(CombinePath(m_backupFolder, kKept + name).text())
+        || entryExists(CombinePath(m_backupFolder, kAdded + name).text());
+}
+
+int CPhotoSaveAsideStore::PreUpdateFile(const QString& path)
+{
+    if (m_backupFolder.isEmpty()) return 1;
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return 0;
+    const CFilePath file = AlbumFileFor(name);
+    if (!file.IsFile()) return MarkNewFile(name);
+    if (!BackupPathExists(m_backupFolder)) return 0;
+    if (HasKeptState(name)) return 1;
+    const CFilePath writing = CombinePath(m_backupFolder, kKeptWriting + name);
+    if (!QuietCopy(file, writing)) return 0;
+    return QuietRename(writing, CombinePath(m_backupFolder, kKept + name));
+}
+
+int CPhotoSaveAsideStore::MarkNewFile(const QString& name)
+{
+    if (!BackupPathExists(m_backupFolder)) return 0;
+    if (HasKeptState(name)) return 1;
+    QFile marker(CombinePath(m_backupFolder, kAdded + name).text());
+    // A marker that could not be written must not pass: the file would survive a discard.
+    if (!marker.open(QIODevice::WriteOnly)) return 0;
+    marker.close();
+    return 1;
+}
+
+int CPhotoSaveAsideStore::ListBackupFiles(const QString& pattern, const QString& prefix)
+{
+    m_fileList.clear();
+    CFileFindEx ff;
+    bool more = ff.FindFile(pattern, CFileFindEx::Case::Sensitive);
+    while (more) {
+        more = ff.FindNextFile();
+        if (ff.IsDots() || ff.IsDirectory()) continue;
+        m_fileList.append(ff.GetFileName().mid(prefix.size()));
+    }
+    return int(m_fileList.size());
+}
+
+bool CPhotoSaveAsideStore::BackupPathExists(const CFilePath& path)
+{
+    if (path.isEmpty()) return false;
+    CFileFindEx ff;
+    return ff.FindFile(path.text(), CFileFindEx::Case::Sensitive);
+}
+
+int CPhotoSaveAsideStore::QuietCopy(const CFilePath& source, const CFilePath& destination)
+{
+    CFileOperation op;
+    return op.CopyTree(source, destination) ? 1 : 0;
+}
+
+int CPhotoSaveAsideStore::QuietDelete(const CFilePath& path)
+{
+    CFileOperation op;
+    return op.DeleteTree(path) ? 1 : 0;
+}
+
+int CPhotoSaveAsideStore::QuietRename(const CFilePath& oldName, const CFilePath& newName)
+{
+    return RenameInSameFolder(oldName.text(), newName.text()) ? 1 : 0;
+}
+
+int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder)
+{
+    const CFilePath file(filePath);
+    if (!file.IsFile()) return 0;
+    const qsizetype slash = filePath.lastIndexOf(QLatin1Char('/'));
+    const CFilePath folder(filePath.left(slash + 1) + subfolder);
+    if (folder.IsFile()) return 0;
+    if (!CreateFolderPath(folder)) return 0;
+    const QString target = folder.text() + QLatin1Char('/') + prefix + file.GetFileTitle().text() + file.GetExtension().text();
+    return CopyFileReplacing(filePath, target) ? 1 : 0;
+}

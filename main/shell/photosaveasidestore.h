@@ -1,0 +1,73 @@
+#pragma once
+// CPhotoSaveAsideStore: makes the album folder behave like the album's databases, which stay in
+// one transaction until the user saves. From opening until saving, a sibling folder named like
+// the album folder with "$BA$" appended holds:
+//   - copies of the album's database files ("*.ZAZOREDOZI") as last saved;
+//   - "$SV$" + name: the album file (or, for "S_" names, the small image in "small") as it was
+//     before its first change since the last save ("$SV_" + name while being written);
+//   - "$DE$" + name: an empty marker for a file that did not exist at the last save.
+// While the backup folder is built or rebuilt it is named with "$BA_"; such a folder and "$SV_"
+// files are never taken for a finished backup. Discarding the changes, or opening an album whose
+// backup was left by a run that did not end properly, puts the album folder back from it.
+//
+// One object per album document, for the document's life. All operations return 1 for success
+// and 0 for failure and show no message (the document reports). A failed step leaves what was
+// done before it; a backup folder left in place is restored again by the next CreateBackup.
+// UI thread only.
+#include "filepath.h"
+
+#include <QString>
+#include <QStringList>
+
+class CPhotoSaveAsideStore {
+public:
+    CPhotoSaveAsideStore() = default;
+    virtual ~CPhotoSaveAsideStore();
+
+    // Starts the backup of an album: removes a leftover "$BA_" folder, restores from a leftover
+    // "$BA$" folder, then builds a fresh backup of the album's database files.
+    int CreateBackup(const CFilePath& albumFolder);
+    // After a save in place: the backup holds exactly the saved state again.
+    int InitializeBackup();
+    // Puts the album folder back into the backed-up state and ends the backup. 1 also when no
+    // backup is active or its folder is missing.
+    int RestoreBackup();
+    // Ends the backup (its folder is deleted). Always 1.
+    int ReleaseBackup();
+    // Deletes the backup folder (renamed to the "$BA_" name first). 1 when it does not exist.
+    int DestroyBackup();
+    // Before a photo file or small image of the album is replaced, written or created: keeps
+    // its saved state (a "$SV$" copy, or a "$DE$" marker for a file that does not exist yet).
+    // Only the file name of path is used. 1 when no backup is active.
+    int PreUpdateFile(const QString& path);
+    // Creates the "$BA_" folder, copies the database files into it, renames it to "$BA$".
+    int makeBackupFolder();
+
+    bool IsBackupActive() const { return !m_backupFolder.isEmpty(); }
+    const CFilePath& GetAlbumFolder() const { return m_albumFolder; }
+    const CFilePath& GetBackupFolder() const { return m_backupFolder; }
+    const CFilePath& GetBackupWorkFolder() const { return m_backupWorkFolder; }
+
+private:
+    void SetBackupFolders();
+    int MarkNewFile(const QString& name);
+    int ListBackupFiles(const QString& pattern, const QString& prefix);
+    static bool BackupPathExists(const CFilePath& path);
+    bool HasKeptState(const QString& name) const;
+    CFilePath AlbumFileFor(const QString& name) const;  // "S_" names live in "small"
+    static int QuietCopy(const CFilePath& source, const CFilePath& destination);
+    static int QuietDelete(const CFilePath& path);
+    static int QuietRename(const CFilePath& oldName, const CFilePath& newName);
+
+    CFilePath m_albumFolder;       // without a trailing separator
+    QStringList m_fileList;        // scratch list of ListBackupFiles
+    CFilePath m_baseFolder;        // where restored files go back (the album folder)
+    CFilePath m_backupFolder;      // album folder + "$BA$"; empty: no backup active
+    CFilePath m_backupWorkFolder;  // album folder + "$BA_"
+};
+
+// Copies a database file to <its folder>/<subfolder>/<prefix><file name>, replacing an older
+// copy and creating the subfolder when missing. 0 when the file does not exist, when a file
+// stands where the subfolder should be, or when the copy fails. The database pool passes
+// "Backup" with "OP_" (first open) and "SV_" (each save).
+int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder);
