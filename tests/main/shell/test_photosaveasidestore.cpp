@@ -1,0 +1,197 @@
+#include "photosaveasidestore.h"
+
+#include <gtest/gtest.h>
+
+#include "shelltestutil.h"
+#include "testenv.h"
+
+#include <QDir>
+
+using namespace shelltest;
+
+namespace {
+class PhotoSaveAsideStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        album = TestEnv::root() + QString::fromUtf8("/工事\xF0\x9F\x93\xB7アルバム");  // a name outside code page 932 too
+        backup = album + "$BA$";
+        work = album + "$BA_";
+        writeFile(album + "/Album.ZAZOREDOZI", "album v1");
+        writeFile(album + "/Photo.ZAZOREDOZI", "photo v1");
+        writeFile(album + "/1.jpg", "one");
+        writeFile(album + "/11.jpg", "eleven");
+        writeFile(album + "/a_S_b.jpg", "not small");
+        writeFile(album + "/small/S_1.jpg", "small one");
+    }
+    QStringList backupEntries() const { return QDir(backup).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    // What a change of a photo file does: keep its saved state, then replace it.
+    void change(CPhotoSaveAsideStore& store, const QString& relative, const QByteArray& content)
+    {
+        ASSERT_EQ(store.PreUpdateFile(album + "/" + relative), 1) << qPrintable(relative);
+        ASSERT_TRUE(writeFile(album + "/" + relative, content));
+    }
+
+    QString album, backup, work;
+};
+}  // namespace
+
+TEST_F(PhotoSaveAsideStoreTest, CreateBackupKeepsTheDatabaseFilesBesideTheAlbum)
+{
+    CPhotoSaveAsideStore store;
+    ASSERT_EQ(store.CreateBackup(CFilePath(" " + album + "/ ")), 1);  // blanks and a separator at the end
+    EXPECT_TRUE(store.IsBackupActive());
+    EXPECT_EQ(store.GetBackupFolder().text(), backup);
+    EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
+    EXPECT_FALSE(exists(work));
+    EXPECT_EQ(store.ReleaseBackup(), 1);
+    EXPECT_FALSE(exists(backup));
+    EXPECT_FALSE(store.IsBackupActive());
+    EXPECT_EQ(store.RestoreBackup(), 1);  // nothing active
+
+    CPhotoSaveAsideStore none;
+    EXPECT_EQ(none.CreateBackup(CFilePath(QStringLiteral("/"))), 0);  // the root has no sibling
+}
+
+TEST_F(PhotoSaveAsideStoreTest, PreUpdateFileKeepsTheFirstStateOnly)
+{
+    CPhotoSaveAsideStore store;
+    ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
+    change(store, "1.jpg", "one v2");
+    change(store, "1.jpg", "one v3");
+    EXPECT_EQ(readFile(backup + "/$SV$1.jpg"), QByteArray("one"));
+    EXPECT_FALSE(exists(backup + "/$SV_1.jpg"));
+
+    // After a save the next change keeps the saved state again.
+    writeFile(album + "/Photo.ZAZOREDOZI", "photo v2");
+    ASSERT_EQ(store.InitializeBackup(), 1);
+    EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
+    EXPECT_EQ(readFile(backup + "/Photo.ZAZOREDOZI"), QByteArray("photo v2"));
+    change(store, "1.jpg", "one v4");
+    EXPECT_EQ(readFile(backup + "/$SV$1.jpg"), QByteArray("one v3"));
+}
+
+TEST_F(PhotoSaveAsideStoreTest, AKeptFileDoesNotHideAnotherWhoseNameEndsTheSame)
+{
+    CPhotoSaveAsideStore store;
+    ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
+    change(store, "11.jpg", "eleven v2");
+    change(store, "1.jpg", "one v2");
+    ASSERT_EQ(store.PreUpdateFile(album + "/21.jpg"), 1);  // new file: marker
+    ASSERT_EQ(store.PreUpdateFile(album + "/1.jpg"), 1);   // an existing "$DE$21.jpg" must not hide it either
+    EXPECT_EQ(readFile(backup + "/$SV$1.jpg"), QByteArray("one"));
+    EXPECT_EQ(readFile(backup + "/$SV$11.jpg"), QByteArray("eleven"));
+    ASSERT_EQ(store.RestoreBackup(), 1);
+    EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one"));
+    EXPECT_EQ(readFile(album + "/11.jpg"), QByteArray("eleven"));
+}
+
+TEST_F(PhotoSaveAsideStoreTest, RestoreBackupPutsTheSavedStateBack)
+{
+    CPhotoSaveAsideStore store;
+    ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
+    writeFile(album + "/Photo.ZAZOREDOZI", "photo changed");
+    change(store, "1.jpg", "one v2");
+    change(store, "small/S_1.jpg", "small v2");
+    change(store, "a_S_b.jpg", "changed");  // "S_" inside the name: a file of the album folder
+    EXPECT_TRUE(exists(backup + "/$SV$a_S_b.jpg"));
+    ASSERT_EQ(store.PreUpdateFile(album + "/2.jpg"), 1);
+    writeFile(album + "/2.jpg", "two");
+    ASSERT_EQ(store.PreUpdateFile(album + "/small/S_2.jpg"), 1);
+    writeFile(album + "/small/S_2.jpg", "small two");
+    EXPECT_TRUE(exists(backup + "/$DE$2.jpg"));
+    EXPECT_TRUE(exists(backup + "/$DE$S_2.jpg"));
+    EXPECT_EQ(QFileInfo(backup + "/$DE$2.jpg").size(), 0);
+    ASSERT_EQ(store.PreUpdateFile(album + "/3.jpg"), 1);  // marked, never written
+
+    ASSERT_EQ(store.RestoreBackup(), 1);
+    EXPECT_EQ(readFile(album + "/Photo.ZAZOREDOZI"), QByteArray("photo v1"));
+    EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one"));
+    EXPECT_EQ(readFile(album + "/small/S_1.jpg"), QByteArray("small one"));
+    EXPECT_EQ(readFile(album + "/a_S_b.jpg"), QByteArray("not small"));
+    EXPECT_FALSE(exists(album + "/small/a_S_b.jpg"));
+    EXPECT_FALSE(exists(album + "/2.jpg"));
+    EXPECT_FALSE(exists(album + "/small/S_2.jpg"));
+    EXPECT_FALSE(exists(backup));
+    EXPECT_FALSE(store.IsBackupActive());
+    EXPECT_EQ(store.PreUpdateFile(album + "/1.jpg"), 1);  // no backup active: nothing happens
+    EXPECT_FALSE(exists(backup));
+}
+
+TEST_F(PhotoSaveAsideStoreTest, OpeningAfterACrashRestoresAndStartsAFreshBackup)
+{
+    {
+        CPhotoSaveAsideStore crashed;  // the run ends without save, discard or close
+        ASSERT_EQ(crashed.CreateBackup(CFilePath(album)), 1);
+        writeFile(album + "/Album.ZAZOREDOZI", "album unsaved");
+        change(crashed, "1.jpg", "one unsaved");
+        change(crashed, "small/S_1.jpg", "small unsaved");
+        ASSERT_EQ(crashed.PreUpdateFile(album + "/5.jpg"), 1);
+        writeFile(album + "/5.jpg", "five");
+    }
+    // A half-built backup of an even later attempt is thrown away first.
+    writeFile(work + "/Album.ZAZOREDOZI", "half built");
+    writeFile(backup + "/$SV_11.jpg", "half copied");  // never taken for a kept copy
+
+    CPhotoSaveAsideStore store;
+    ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
+    EXPECT_FALSE(exists(work));
+    EXPECT_EQ(readFile(album + "/Album.ZAZOREDOZI"), QByteArray("album v1"));
+    EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one"));
+    EXPECT_EQ(readFile(album + "/11.jpg"), QByteArray("eleven"));
+    EXPECT_EQ(readFile(album + "/small/S_1.jpg"), QByteArray("small one"));
+    EXPECT_FALSE(exists(album + "/5.jpg"));
+    EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
+    EXPECT_EQ(readFile(backup + "/Album.ZAZOREDOZI"), QByteArray("album v1"));
+}
+
+TEST_F(PhotoSaveAsideStoreTest, FailuresLeaveTheBackupInPlace)
+{
+    CPhotoSaveAsideStore store;
+    ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
+    change(store, "1.jpg", "one v2");
+    setReadOnly(album + "/1.jpg", true);  // the restoring copy cannot replace it
+    EXPECT_EQ(store.RestoreBackup(), 0);
+    EXPECT_TRUE(exists(backup + "/$SV$1.jpg"));
+    setReadOnly(album + "/1.jpg", false);
+    CPhotoSaveAsideStore next;
+    ASSERT_EQ(next.CreateBackup(CFilePath(album)), 1);
+    EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one"));
+
+    // With the backup folder gone, a change cannot be kept.
+    ASSERT_EQ(next.DestroyBackup(), 1);
+    EXPECT_EQ(next.PreUpdateFile(album + "/1.jpg"), 0);
+    EXPECT_EQ(next.PreUpdateFile(album + "/9.jpg"), 0);
+    EXPECT_EQ(next.PreUpdateFile(album + "/"), 0);
+
+    // An album without database files cannot be backed up.
+    CPhotoSaveAsideStore empty;
+    QDir().mkpath(TestEnv::root() + "/empty");
+    EXPECT_EQ(empty.CreateBackup(CFilePath(TestEnv::root() + "/empty")), 0);
+}
+
+TEST_F(PhotoSaveAsideStoreTest, DestroyBackupGetsPastALeftoverWorkFolder)
+{
+    CPhotoSaveAsideStore store;
+    ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
+    writeFile(work + "/stale", "x");
+    EXPECT_EQ(store.ReleaseBackup(), 1);
+    EXPECT_FALSE(exists(backup));
+    EXPECT_FALSE(exists(work));
+}
+
+TEST(BackupDatabaseFile, CopiesIntoTheSubfolderUnderThePrefix)
+{
+    const QString w = TestEnv::root() + "/w";
+    writeFile(w + "/Photo.mdb", "v1");
+    EXPECT_EQ(BackupDatabaseFile(w + "/Photo.mdb", "SV_", "Backup"), 1);
+    EXPECT_EQ(readFile(w + "/Backup/SV_Photo.mdb"), QByteArray("v1"));
+    writeFile(w + "/Photo.mdb", "v2");
+    EXPECT_EQ(BackupDatabaseFile(w + "/Photo.mdb", "SV_", "Backup"), 1);
+    EXPECT_EQ(readFile(w + "/Backup/SV_Photo.mdb"), QByteArray("v2"));
+    EXPECT_EQ(BackupDatabaseFile(w + "/Photo.mdb", "OP_", "Backup"), 1);
+    EXPECT_EQ(readFile(w + "/Backup/OP_Photo.mdb"), QByteArray("v2"));
+    EXPECT_EQ(BackupDatabaseFile(w + "/None.mdb", "SV_", "Backup"), 0);
+    writeFile(w + "/Taken", "a file where the folder should be");
+    EXPECT_EQ(BackupDatabaseFile(w + "/Photo.mdb", "SV_", "Taken"), 0);
+}
