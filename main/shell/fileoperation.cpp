@@ -7,6 +7,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+bool linksToAncestor(const QString& link, const QString& folder)
+{
+    const QString target = QFileInfo(link).canonicalFilePath();
+    const QString here = QFileInfo(folder).canonicalFilePath();
+    return !target.isEmpty() && (here == target || here.startsWith(target.endsWith(QLatin1Char('/')) ? target : target + QLatin1Char('/')));
+}
+}  // namespace
+
 CFileOperation::~CFileOperation() = default;
 
 int CFileOperation::CopyTree(const CFilePath& source, const CFilePath& destination)
@@ -29,6 +38,8 @@ int CFileOperation::CopyTree(const CFilePath& source, const CFilePath& destinati
         if (ff.IsDots()) continue;
         const QString name = ff.GetFileName();
         if (ff.IsDirectory()) {
+            // A link back to a folder being copied would copy the tree into itself again.
+            if (ff.IsSymLink() && linksToAncestor(ff.GetFilePath(), ff.GetRoot())) continue;
             result = CopyTree(CFilePath(ff.GetFilePath()), CombinePath(dst, name));
         } else {
             if (!dst.GetFolder(true).IsDirectory()) return 0;
@@ -44,10 +55,11 @@ int CFileOperation::DeleteTree(const CFilePath& pathIn)
 {
     CWaitCursor wait;
     CFilePath path(pathIn);
-    const QFileInfo fi(path.text());
+    CFilePath bare(pathIn);
+    bare.RemoveBackslash();
     // A link is removed itself: what it points to lies outside the tree.
-    if (!path.isEmpty() && fi.isSymLink() && !filepath::hasWildcard(path.text()))
-        return DeleteFileEntry(path.text()) ? 1 : 0;
+    if (!bare.isEmpty() && QFileInfo(bare.text()).isSymLink() && !filepath::hasWildcard(bare.text()))
+        return DeleteFileEntry(bare.text()) ? 1 : 0;
     if (path.IsExistingRoot()) return 0;
     CFileFindEx ff;
     bool more;

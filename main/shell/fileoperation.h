@@ -15,7 +15,8 @@ public:
 
     // A folder: its entries go into destination (created with its parents). A file: into
     // destination when that is a folder, else copied under the name destination; the target's
-    // folder must exist. Existing targets are replaced (not read-only ones).
+    // folder must exist. Existing targets are replaced (not read-only ones). Links to folders
+    // are copied as folders, except a link back to a folder being copied (left out).
     int CopyTree(const CFilePath& source, const CFilePath& destination);
     // Deletes a file or a folder with everything below it. Read-only files stop it (reset them
     // with SetAttributesTree first). Symbolic links are removed, never followed. A root ("/")

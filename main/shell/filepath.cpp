@@ -145,8 +145,10 @@ CFilePath& CFilePath::operator=(const QString& text)
 bool CFilePath::IsExistingRoot() const
 {
     if (m_text.isEmpty()) return false;
-    // "/" is always there; a network root is taken as present, as it was on the network.
-    return isRootText(canonicalText(m_text));
+    const QString c = canonicalText(m_text);
+    if (!isRootText(c)) return false;
+    // "/" is always there; a network root only when it can be reached as a folder.
+    return c == QLatin1String("/") || QFileInfo(c).isDir();
 }
 
 bool CFilePath::IsDirectory() const

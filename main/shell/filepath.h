@@ -30,7 +30,8 @@ public:
     bool isEmpty() const { return m_text.isEmpty(); }
 
     // --- Tests (none changes the text) ---
-    // "/" or a network root (after Canonicalize of a copy). Never true for an empty text.
+    // "/", or a network root that can be reached (after Canonicalize of a copy). Never true
+    // for an empty text.
     bool IsExistingRoot() const;
     bool IsDirectory() const;  // an existing root or an existing folder
     bool IsFile() const;       // an existing entry that is not a folder
@@ -42,9 +43,10 @@ public:
     // True when the text holds "?" or a character that code page 932 cannot hold: such a path
     // cannot be written into the program's Shift-JIS files and databases.
     bool ContainsQuestionMark() const;
-    // True when the text lies in one of the system's own folders ("/usr", "/etc", "/bin",
-    // "/sbin", "/lib", "/lib64", "/boot", "/opt", "/var/lib", "/proc", "/sys", "/dev"), compared
-    // as prefixes with a separator after the folder, so "/usrdata" is not under "/usr".
+    // True when the text lies in one of the system's own folders or the folders of installed
+    // programs ("/usr", "/etc", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/boot", "/opt",
+    // "/proc", "/sys", "/dev"), the folder itself included; compared as prefixes with a
+    // separator after the folder, so "/usrdata" is not under "/usr".
     bool IsUnderSystemFolder() const;
 
     // --- In-place operations (return *this) ---

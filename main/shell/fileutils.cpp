@@ -211,7 +211,7 @@ int SetAttributesTree(const CFilePath& path, quint32 attributes)
     if (!fi.isDir() || fi.isSymLink()) return 1;
     CFilePath folder(path);
     folder.RemoveBackslash();
-    return setAttributesBelow(folder.isEmpty() ? QStringLiteral("") : folder.text(), bits);
+    return setAttributesBelow(folder.text(), bits);
 }
 
 int CreateFolderPath(const CFilePath& path)

@@ -121,7 +121,7 @@ TEST(FilePath, TextTests)
         {"", false, true, false, false, false},
         {"/", true, false, false, false, false},
         {"/./", true, false, false, false, false},
-        {"//srv/share", true, false, true, false, false},
+        {"//srv/share", false, false, true, false, false},  // not reachable here
         {"//srv/share/x", false, false, true, false, false},
         {"/tmp", false, false, false, false, false},
         {"rel/x", false, true, false, false, false},
@@ -182,6 +182,7 @@ TEST(FilePath, FileSystemTests)
         {r + "/" + longName, false, false, false},        // a name the file system rejects
         {QString(), false, false, false},
         {"/", true, false, true},
+        {"//", true, false, true},  // the network root, reachable as a folder
         {r + QString::fromUtf8("/写真\xF0\x9F\x98\x80/表.jpg"), false, true, true},
     };
     for (const Case& c : cases) {

@@ -150,6 +150,16 @@ TEST(FileOperation, CopyTree)
     EXPECT_EQ(readFile(r + "/copy/a.jpg"), QByteArray("A"));
     EXPECT_EQ(readFile(r + "/src/a.jpg"), QByteArray("A"));
 
+    // A link back into the tree is not copied into itself again; other links are followed.
+    writeFile(r + "/looped/sub/a.jpg", "L");
+    writeFile(r + "/elsewhere/e.jpg", "E");
+    ASSERT_TRUE(QFile::link(r + "/looped", r + "/looped/sub/back"));
+    ASSERT_TRUE(QFile::link(r + "/elsewhere", r + "/looped/sub/other"));
+    EXPECT_EQ(op.CopyTree(CFilePath(r + "/looped"), CFilePath(r + "/loopcopy")), 1);
+    EXPECT_EQ(readFile(r + "/loopcopy/sub/a.jpg"), QByteArray("L"));
+    EXPECT_EQ(readFile(r + "/loopcopy/sub/other/e.jpg"), QByteArray("E"));
+    EXPECT_FALSE(exists(r + "/loopcopy/sub/back"));
+
     // An empty folder gives an empty copy.
     EXPECT_EQ(op.CopyTree(CFilePath(r + "/emptysrc"), CFilePath(r + "/emptycopy/two")), 1);
     EXPECT_TRUE(QFileInfo(r + "/emptycopy/two").isDir());
@@ -186,8 +196,11 @@ TEST(FileOperation, DeleteAndMoveTree)
     writeFile(r + "/outside/keep.jpg", "K");
     writeFile(r + "/t2/a.jpg", "A");
     ASSERT_TRUE(QFile::link(r + "/outside", r + "/t2/link"));
+    ASSERT_TRUE(QFile::link(r + "/outside", r + "/link2"));
     EXPECT_EQ(op.DeleteTree(CFilePath(r + "/t2")), 1);
+    EXPECT_EQ(op.DeleteTree(CFilePath(r + "/link2/")), 1);
     EXPECT_FALSE(exists(r + "/t2"));
+    EXPECT_FALSE(exists(r + "/link2"));
     EXPECT_EQ(readFile(r + "/outside/keep.jpg"), QByteArray("K"));
 
     // A pattern deletes the matches and keeps the folder.
