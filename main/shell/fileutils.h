@@ -29,7 +29,7 @@ enum : quint32 {
 // Bytes kept free on the system volume and on the volume of the shared folder.
 inline constexpr qint64 kFreeSpaceReserve = 0x19000000;  // 400 MiB
 
-// --- Single entries (the platform's file calls as the Parts use them) ---
+// --- Single entries ---
 // The attributes of an entry; INVALID_FILE_ATTRIBUTES when it does not exist.
 quint32 GetFileAttributesOf(const QString& path);
 // Sets READONLY (owner, group and others lose write permission) or clears it (the owner gets

@@ -144,7 +144,9 @@ TEST(FileOperation, CopyTree)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(op.CopyTree(CFilePath(c.source), CFilePath(c.destination)), c.result) << c.what;
-        if (!c.expectFile.isEmpty()) EXPECT_EQ(readFile(c.expectFile), c.expectContent) << c.what;
+        if (!c.expectFile.isEmpty()) {
+            EXPECT_EQ(readFile(c.expectFile), c.expectContent) << c.what;
+        }
     }
     EXPECT_FALSE(exists(r + "/nofolder"));
     EXPECT_EQ(readFile(r + "/copy/a.jpg"), QByteArray("A"));
@@ -328,7 +330,10 @@ TEST(FileUtils, UsableFreeSpace)
         MessageBoxScript::clearShown();
         EXPECT_EQ(GetUsableFreeSpace(CFilePath(c.path), c.needed, c.show), c.result) << c.what;
         ASSERT_EQ(MessageBoxScript::shown().size(), c.messageShown ? 1 : 0) << c.what;
-        if (c.messageShown) EXPECT_EQ(MessageBoxScript::shown().first().text, QString::fromUtf8("ドライブの空き容量が不足しています。"));
+        if (c.messageShown) {
+            EXPECT_EQ(MessageBoxScript::shown().first().text, QString::fromUtf8("ドライブの空き容量が不足しています。"));
+            EXPECT_EQ(MessageBoxScript::shown().first().buttons(), unsigned(MB_OK));
+        }
     }
     SetSharedFolderLookup({});
 }
@@ -370,8 +375,9 @@ TEST(FileUtils, WriteAccess)
     for (const Case& c : cases) EXPECT_EQ(CheckWriteAccess(CFilePath(c.path)), c.result) << qPrintable(c.path);
     // No "pachk" file is left behind.
     EXPECT_EQ(QDir(r + "/w").entryList(QDir::Files), (QStringList{"file.jpg", "ro.jpg"}));
-    if (QFileInfo(QStringLiteral("/proc/self")).isDir())
+    if (QFileInfo(QStringLiteral("/proc/self")).isDir()) {
         EXPECT_EQ(CheckWriteAccess(CFilePath(QStringLiteral("/proc/self"))), 2);  // cannot hold files
+    }
     EXPECT_EQ(TestWriteProbe(CFilePath(r + "/w")), 3);
     EXPECT_EQ(TestWriteProbe(CFilePath(r + "/missing")), 4);
     setReadOnly(r + "/locked", false);
