@@ -119,7 +119,8 @@ static_assert(offsetof(ZaVEEntryRecord, programFile) == 4 && offsetof(ZaVEEntryR
 int ZaVESetMenuRegPath(const QString& launchPath);
 // 2: stores value under name for the selected entry (also written under the launch path's
 // registry key, so that registry readers of the launch path see it). Without a selected entry
-// the value goes to a per-user place in the settings store.
+// the value goes to a per-user place in the settings store (HKEY_CURRENT_USER\Software\Duvudivi\
+// ZaVE\NoEntry), which the layout program uses when it was started without a launch path.
 int ZaVESetRegData(const QString& name, const QString& value);
 // 3: reads the value of name for the selected entry (or the per-user place without one) into
 // value, cut to 512 code page 932 bytes. 1 = read; 0 = absent or failed (value empty).

@@ -32,7 +32,9 @@ ZaVELocalBookResult ZaVEMakeLocalBook(const ZaVELocalBookRequest& request)
     }
     auto book = server.bookByName(request.bookName);
     const bool bookExisted = book.has_value();
+    // Another run may add the same book at the same moment: then take the one it made.
     if (!book) book = server.addBook(request.bookName, request.sizeMb);
+    if (!book) book = server.bookByName(request.bookName);
     if (!book) {
         result.error = QStringLiteral("cannot add the book: %1").arg(server.lastError());
         return result;
@@ -40,7 +42,11 @@ ZaVELocalBookResult ZaVEMakeLocalBook(const ZaVELocalBookRequest& request)
     const QList<ZaVELauncherEntry> entries = server.entriesOfBook(book->id);
     std::optional<ZaVELauncherEntry> entry;
     if (!entries.isEmpty()) entry = entries.first();
-    else entry = server.addLauncherEntry(book->id, ZaVEServer::launchPathFor(book->name, request.entryName));
+    else {
+        const QString path = ZaVEServer::launchPathFor(book->name, request.entryName);
+        entry = server.addLauncherEntry(book->id, path);
+        if (!entry) entry = server.entryByLaunchPath(path);
+    }
     if (!entry) {
         result.error = QStringLiteral("cannot add the launcher entry: %1").arg(server.lastError());
         return result;

@@ -199,19 +199,39 @@ ZaVEServer::OpenResult ZaVEServer::openFile(const QString& root, bool create)
     }
     if (appId == 0 && version == 0 && create) {
         if (!begin()) return damaged(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        Stmt n(m_db, "SELECT count(*) FROM sqlite_master");
-        if (n.step() != SQLITE_ROW || n.columnInt(0) != 0) {
+        // Another process may have made it meanwhile: look again under the write lock.
+        qint64 nowId = -1, nowVersion = -1, objects = -1;
+        {
+            Stmt a(m_db, "PRAGMA application_id");
+            Stmt v(m_db, "PRAGMA user_version");
+            Stmt n(m_db, "SELECT count(*) FROM sqlite_master");
+            if (a.step() == SQLITE_ROW && v.step() == SQLITE_ROW && n.step() == SQLITE_ROW) {
+                nowId = a.columnInt(0);
+                nowVersion = v.columnInt(0);
+                objects = n.columnInt(0);
+            }
+        }
+        if (objects < 0) {
+            rollback();
+            return damaged(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        }
+        if (nowId == kApplicationId) {
+            appId = nowId;
+            version = nowVersion;
+            rollback();
+        } else if (objects != 0) {
             rollback();
             return damaged(QStringLiteral("%1 is not a server database").arg(file));
+        } else {
+            const QByteArray pragmas = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
+                                           .arg(kApplicationId).arg(kSchemaVersion).toLatin1();
+            if (!exec(kSchema) || !exec(pragmas.constData()) || !commit()) {
+                rollback();
+                return damaged(QStringLiteral("cannot make the server database: %1").arg(m_error));
+            }
+            appId = kApplicationId;
+            version = kSchemaVersion;
         }
-        const QByteArray pragmas = QStringLiteral("PRAGMA application_id = %1; PRAGMA user_version = %2;")
-                                       .arg(kApplicationId).arg(kSchemaVersion).toLatin1();
-        if (!exec(kSchema) || !exec(pragmas.constData()) || !commit()) {
-            rollback();
-            return damaged(QStringLiteral("cannot make the server database: %1").arg(m_error));
-        }
-        appId = kApplicationId;
-        version = kSchemaVersion;
     }
     if (appId != kApplicationId || version < 1 || version > kSchemaVersion)
         return damaged(QStringLiteral("%1 is not a server database of this version").arg(file));

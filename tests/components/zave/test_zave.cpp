@@ -536,3 +536,87 @@ TEST(ZaVELocalBook, ToolPrintsTheSameLaunchPathEveryRun)
     EXPECT_NE(bad.exitCode(), 0);
     EXPECT_TRUE(bad.readAllStandardOutput().isEmpty());
 }
+
+// The layout program's run: it brings the server's copies in without the lock, and at its end
+// sends its copies back; without the lock its changes are rolled back and the server keeps its
+// copies.
+TEST_F(ZaVE, LayoutProgramRunKeepsTheServerCopyUnlessItHeldTheLock)
+{
+    // The server still holds the layout file under its old name and one fixed picture.
+    writeFile(local(QStringLiteral("old/Layout.PHO")), "layout v1");
+    writeFile(local(QStringLiteral("old/STPIC/old.bmp")), "old picture");
+    ZaVEOpen(kDb);
+    ZaVETblOpen(kDb, 31);
+    ZaVETblOpen(kDb, 32);
+    ASSERT_EQ(ZaVEFileUpLoad(kDb, 31, QStringLiteral("Layout.PHO"), local(QStringLiteral("old/Layout.PHO"))), ZAVE_OK);
+    ASSERT_EQ(ZaVEFolderUpLoad(kDb, 32, local(QStringLiteral("old/STPIC"))), ZAVE_OK);
+    ASSERT_EQ(ZaVEClose(kDb, ZAVE_CLOSE_COMMIT), ZAVE_OK);
+
+    // Start: fetch the old name, move it to the new one on the server, commit, fetch the folder,
+    // close with roll back.
+    const QString user = local(QStringLiteral("User"));
+    QDir().mkpath(user);
+    ZaVEOpen(kDb);
+    ZaVETblOpen(kDb, 31);
+    ZaVETblOpen(kDb, 32);
+    ASSERT_EQ(ZaVEFileDownLoad(kDb, 31, QStringLiteral("Layout.PHO"), user + QStringLiteral("/Layout.PHO")), ZAVE_OK);
+    EXPECT_EQ(ZaVEFileDownLoad(kDb, 31, QStringLiteral("Layout2.pho"), user + QStringLiteral("/Layout2.pho")), ZAVE_NOT_ON_SERVER);
+    ASSERT_TRUE(QFile::rename(user + QStringLiteral("/Layout.PHO"), user + QStringLiteral("/Layout2.pho")));
+    ZaVEDeleteTblData(kDb, 31);
+    ASSERT_EQ(ZaVEFileUpLoad(kDb, 31, QStringLiteral("Layout2.pho"), user + QStringLiteral("/Layout2.pho")), ZAVE_OK);
+    ASSERT_EQ(ZaVECommit(kDb), ZAVE_OK);
+    ASSERT_EQ(ZaVEFolderDownLoad(kDb, 32, user + QStringLiteral("/STPIC")), ZAVE_OK);
+    ZaVETblClose(kDb, 31);
+    ZaVETblClose(kDb, 32);
+    ASSERT_EQ(ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK), ZAVE_OK);
+    int r = 0;
+    download(QStringLiteral("Layout.PHO"), &r);
+    EXPECT_EQ(r, ZAVE_NOT_ON_SERVER);
+    EXPECT_EQ(download(QStringLiteral("Layout2.pho")), QByteArray("layout v1"));
+    EXPECT_EQ(readAll(user + QStringLiteral("/STPIC/old.bmp")), QByteArray("old picture"));
+
+    // The user saved a layout and a new picture.
+    writeFile(user + QStringLiteral("/Layout2.pho"), "layout v2");
+    QFile::remove(user + QStringLiteral("/STPIC/old.bmp"));
+    writeFile(user + QStringLiteral("/STPIC/new.bmp"), "new picture");
+    auto endOfRun = [&](bool lockHeld) {
+        ZaVEOpen(kDb);
+        ZaVETblOpen(kDb, 31);
+        ZaVETblOpen(kDb, 32);
+        ZaVEFileUpLoad(kDb, 31, QStringLiteral("Layout2.pho"), user + QStringLiteral("/Layout2.pho"));
+        ZaVEDeleteTblData(kDb, 32);
+        ZaVEFolderUpLoad(kDb, 32, user + QStringLiteral("/STPIC"));
+        const int released = ZaVETableLock(kDb, 31, ZAVE_LOCK_RELEASE);
+        ZaVETblClose(kDb, 31);
+        ZaVETblClose(kDb, 32);
+        EXPECT_EQ(ZaVEClose(kDb, lockHeld ? ZAVE_CLOSE_COMMIT : ZAVE_CLOSE_ROLLBACK), ZAVE_OK);
+        return released;
+    };
+    auto serverFolderFiles = [&]() {
+        const QString copy = local(QStringLiteral("check/STPIC"));
+        QDir(copy).removeRecursively();
+        ZaVEOpen(kDb);
+        ZaVETblOpen(kDb, 32);
+        ZaVEFolderDownLoad(kDb, 32, copy);
+        ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK);
+        return QDir(copy).entryList(QDir::Files);
+    };
+
+    // Another user holds the lock: this run's changes are dropped and the lock stays theirs.
+    LockHolderProcess other;
+    ASSERT_TRUE(other.start(m_path, 31));
+    ASSERT_EQ(other.takeLock(), ZAVE_OK);
+    EXPECT_EQ(lock(ZAVE_LOCK_TAKE), ZAVE_LOCKED);
+    EXPECT_EQ(endOfRun(false), ZAVE_NOT_LOCK_HOLDER);
+    EXPECT_EQ(download(QStringLiteral("Layout2.pho")), QByteArray("layout v1"));
+    EXPECT_EQ(serverFolderFiles(), QStringList{QStringLiteral("old.bmp")});
+    EXPECT_EQ(lock(ZAVE_LOCK_TAKE), ZAVE_LOCKED);
+
+    // Once the lock is this program's, the end of the run replaces the server's copies.
+    ASSERT_EQ(other.releaseLock(), ZAVE_OK);
+    ASSERT_EQ(lock(ZAVE_LOCK_TAKE), ZAVE_OK);
+    EXPECT_EQ(endOfRun(true), ZAVE_OK);
+    EXPECT_EQ(download(QStringLiteral("Layout2.pho")), QByteArray("layout v2"));
+    EXPECT_EQ(serverFolderFiles(), QStringList{QStringLiteral("new.bmp")});
+    EXPECT_EQ(other.takeLock(), ZAVE_OK);  // released at the end of the run
+}
