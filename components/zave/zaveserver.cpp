@@ -296,8 +296,7 @@ std::optional<ZaVEBook> ZaVEServer::bookWhere(const char* where, const QString& 
 {
     const QByteArray sql = QByteArray("SELECT id, name, db_name, size_mb, folder FROM books WHERE ") + where;
     Stmt s(m_db, sql.constData());
-    if (text.isNull()) s.integer(1, id);
-    else s.text(1, text);
+    s.integer(1, id).text(2, text);  // where uses one of the two; binding an unused one is harmless
     if (s.step() != SQLITE_ROW) return std::nullopt;
     ZaVEBook b;
     b.id = s.columnInt(0);
@@ -315,12 +314,12 @@ std::optional<ZaVEBook> ZaVEServer::bookById(qint64 id)
 
 std::optional<ZaVEBook> ZaVEServer::bookByName(const QString& name)
 {
-    return bookWhere("name = ?1", name.isNull() ? QLatin1String("") : name, 0);
+    return bookWhere("name = ?2", name, 0);
 }
 
 std::optional<ZaVEBook> ZaVEServer::bookByDbName(const QString& dbName)
 {
-    return bookWhere("db_name = ?1", dbName.isNull() ? QLatin1String("") : dbName, 0);
+    return bookWhere("db_name = ?2", dbName, 0);
 }
 
 std::optional<ZaVEBook> ZaVEServer::addBook(const QString& name, qint32 sizeMb)
