@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# Builds the programs and starts the main program on the local default book.
+# Builds the programs and starts the main program on the local default book. Without arguments
+# the book "Sample" is made on the local server folder first (when it does not exist yet) and the
+# main program is started with its launch path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
+fi
+if [ "$#" -eq 0 ]; then
+  LAUNCH_PATH=$("$BUILD_DIR/tools/bin/makebook" Sample)
+  set -- "$LAUNCH_PATH"
 fi
 exec "$BUILD_DIR/bin/Rovezeru" "$@"

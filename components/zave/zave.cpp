@@ -1,0 +1,596 @@
+#include "zave.h"
+
+#include "cp932.h"
+#include "registry.h"
+#include "zaveserver.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <QUuid>
+
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+
+namespace {
+// Without a selected launcher entry the values live here, per user, never on a server.
+const QString kNoEntryKey = QStringLiteral("Software\\Duvudivi\\ZaVE\\NoEntry");
+const QString kCurrentUser = QStringLiteral("HKEY_CURRENT_USER");
+
+// The changes of one table since the last commit, as the open change set sees them.
+struct PendingTable {
+    bool cleared = false;
+    std::map<QString, ZaVECommonFile> puts;  // by folded name; blobs staged, not yet referenced
+};
+
+struct Session {
+    qint64 bookId = 0;
+    QString commonFolder;
+    QSet<int> openTables;
+    std::map<int, PendingTable> pending;
+};
+
+struct Connection {
+    std::unique_ptr<ZaVEServer> server;
+    std::optional<ZaVELauncherEntry> entry;
+    bool sharedFolderOpen = false;
+    std::optional<Session> session;
+};
+
+Connection& conn()
+{
+    static Connection c;
+    return c;
+}
+
+QString foldName(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+// The text of a fixed, blank- or NUL-padded buffer.
+QString unpad(const QString& text)
+{
+    QString t = text;
+    const qsizetype nul = t.indexOf(QChar(0));
+    if (nul >= 0) t.truncate(nul);
+    return t.trimmed();
+}
+
+void removeBlobs(const QString& folder, const QStringList& blobs)
+{
+    for (const QString& b : blobs) QFile::remove(folder + QLatin1Char('/') + b);
+}
+
+void dropPending(Session& s)
+{
+    for (auto& [table, p] : s.pending)
+        for (auto& [key, f] : p.puts) QFile::remove(s.commonFolder + QLatin1Char('/') + f.blob);
+    s.pending.clear();
+}
+
+void endSession()
+{
+    Connection& c = conn();
+    if (c.session) dropPending(*c.session);
+    c.session.reset();
+}
+
+void disconnect()
+{
+    endSession();
+    Connection& c = conn();
+    c.entry.reset();
+    c.sharedFolderOpen = false;
+    c.server.reset();
+}
+
+int openResultCode(ZaVEServer::OpenResult r)
+{
+    switch (r) {
+    case ZaVEServer::OpenResult::Ok: return ZAVE_OK;
+    case ZaVEServer::OpenResult::Missing: return ZAVE_NO_SERVER;
+    case ZaVEServer::OpenResult::Damaged: return ZAVE_SERVER_DAMAGED;
+    }
+    return ZAVE_SERVER_DAMAGED;
+}
+
+// Connects to the configured server folder; a connection to another folder (the setting moved)
+// is ended first.
+int ensureServer()
+{
+    Connection& c = conn();
+    const QString root = QDir::cleanPath(QDir(ZaVEServerRoot()).absolutePath());
+    if (c.server && c.server->isOpen() && c.server->root() == root) return ZAVE_OK;
+    disconnect();
+    auto server = std::make_unique<ZaVEServer>();
+    const int r = openResultCode(server->open(root));
+    if (r == ZAVE_OK) c.server = std::move(server);
+    return r;
+}
+
+std::optional<ZaVEBook> selectedBook()
+{
+    Connection& c = conn();
+    if (!c.entry || !c.server) return std::nullopt;
+    return c.server->bookById(c.entry->bookId);
+}
+
+bool isUserCommonDb(const QString& db)
+{
+    return unpad(db).compare(QLatin1String(kZaVEUserCommonDb), Qt::CaseInsensitive) == 0;
+}
+
+int checkSession(const QString& db)
+{
+    if (!isUserCommonDb(db)) return ZAVE_UNKNOWN_DATABASE;
+    return conn().session ? ZAVE_OK : ZAVE_NOT_OPEN;
+}
+
+int checkTable(const QString& db, int table)
+{
+    if (const int r = checkSession(db)) return r;
+    if (table != ZAVE_TABLE_FILES && table != ZAVE_TABLE_FOLDER) return ZAVE_BAD_ARGUMENT;
+    return conn().session->openTables.contains(table) ? ZAVE_OK : ZAVE_NOT_OPEN;
+}
+
+bool isPlainName(const QString& part)
+{
+    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
+    for (const QChar ch : part)
+        if (ch.unicode() < 0x20 || ch == QLatin1Char('/') || ch == QLatin1Char('\\')) return false;
+    return true;
+}
+
+// A file-name record: a plain file name of at most 64 code page 932 bytes.
+bool isRecordName(const QString& name)
+{
+    return isPlainName(name) && !cp932::hasNonCp932(name) && cp932::byteLength(name) <= ZAVE_FILE_NAME_MAX_BYTES;
+}
+
+// A relative path of a folder table: plain names joined by "/".
+bool isRelativePath(const QString& path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString& p : parts)
+        if (!isPlainName(p)) return false;
+    return !parts.isEmpty();
+}
+
+// Copies a file whole: the target is replaced only once the copy is complete.
+bool copyWhole(const QString& from, const QString& to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    QByteArray buf;
+    while (!in.atEnd()) {
+        buf = in.read(1 << 20);
+        if (buf.isEmpty() && in.error() != QFileDevice::NoError) {
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(buf) != buf.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+// Copies a local file into the common folder under a new, unreferenced name.
+std::optional<QString> stage(const QString& commonFolder, const QString& localPath)
+{
+    const QString blob = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".dat");
+    if (!copyWhole(localPath, commonFolder + QLatin1Char('/') + blob)) return std::nullopt;
+    return blob;
+}
+
+// The stored files of a table as the open change set sees them.
+QList<ZaVECommonFile> effectiveFiles(int table)
+{
+    Connection& c = conn();
+    Session& s = *c.session;
+    PendingTable& p = s.pending[table];
+    std::map<QString, ZaVECommonFile> files;
+    if (!p.cleared)
+        for (const ZaVECommonFile& f : c.server->commonFiles(s.bookId, table)) files[foldName(f.name)] = f;
+    for (const auto& [key, f] : p.puts) files[key] = f;
+    QList<ZaVECommonFile> out;
+    for (const auto& [key, f] : files) out.append(f);
+    return out;
+}
+
+std::optional<QString> effectiveBlob(int table, const QString& name)
+{
+    Connection& c = conn();
+    Session& s = *c.session;
+    PendingTable& p = s.pending[table];
+    if (const auto it = p.puts.find(foldName(name)); it != p.puts.end()) return it->second.blob;
+    if (p.cleared) return std::nullopt;
+    return c.server->commonFileBlob(s.bookId, table, name);
+}
+
+// Writes the stored file blob to localPath. A blob replaced by another process's commit between
+// reading its row and opening it is looked up once more.
+int downloadBlob(int table, const QString& name, const QString& localPath)
+{
+    Session& s = *conn().session;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto blob = effectiveBlob(table, name);
+        if (!blob) return ZAVE_NOT_ON_SERVER;
+        const QString src = s.commonFolder + QLatin1Char('/') + *blob;
+        if (!QFileInfo::exists(src)) continue;
+        if (!QFileInfo(QFileInfo(localPath).absolutePath()).isDir()) return ZAVE_LOCAL_FILE_ERROR;
+        return copyWhole(src, localPath) ? ZAVE_OK : ZAVE_LOCAL_FILE_ERROR;
+    }
+    return ZAVE_STORAGE_ERROR;
+}
+
+int commitSession()
+{
+    Connection& c = conn();
+    Session& s = *c.session;
+    QList<ZaVECommonChange> changes;
+    for (const auto& [table, p] : s.pending) {
+        if (p.cleared) changes.append({ZaVECommonChange::ClearTable, table, {}, {}});
+        for (const auto& [key, f] : p.puts) changes.append({ZaVECommonChange::Put, table, f.name, f.blob});
+    }
+    if (changes.isEmpty()) return ZAVE_OK;
+    QStringList obsolete;
+    if (!c.server->applyCommonChanges(s.bookId, changes, &obsolete)) {
+        dropPending(s);
+        return ZAVE_STORAGE_ERROR;
+    }
+    s.pending.clear();  // the staged contents now belong to committed rows
+    removeBlobs(s.commonFolder, obsolete);
+    return ZAVE_OK;
+}
+
+bool mirrorToRegistry(const QString& launchPath, const QString& name, const QString& value)
+{
+    const qsizetype sep = launchPath.indexOf(QLatin1Char('\\'));
+    if (sep <= 0) return false;
+    RegistryKey k;
+    return k.open(launchPath.left(sep), launchPath.mid(sep + 1), true) && k.setString(name, value);
+}
+
+QString fieldText(const char* field, size_t size)
+{
+    return cp932::decode(QByteArray(field, qsizetype(strnlen(field, size))));
+}
+
+void setFieldText(char* field, size_t size, const QString& text)
+{
+    const QByteArray bytes = cp932::encode(cp932::cutToBytes(text, int(size) - 1));
+    std::memset(field, 0, size);
+    std::memcpy(field, bytes.constData(), std::min(size_t(bytes.size()), size - 1));
+}
+
+std::optional<ZaVEBook> bookForEntryCall(const QString& bookDbName, int* result)
+{
+    *result = ensureServer();
+    if (*result) return std::nullopt;
+    const QString name = unpad(bookDbName);
+    if (name.isEmpty()) {
+        const auto book = selectedBook();
+        *result = book ? ZAVE_OK : ZAVE_UNKNOWN_ENTRY;
+        return book;
+    }
+    const auto book = conn().server->bookByDbName(name);
+    *result = book ? ZAVE_OK : ZAVE_UNKNOWN_DATABASE;
+    return book;
+}
+
+int fillEntry(const QString& bookDbName, ZaVEEntryRecord& record, qint32 after)
+{
+    int r = ZAVE_OK;
+    if (unpad(bookDbName).isEmpty()) return ZAVE_UNKNOWN_DATABASE;
+    const auto book = bookForEntryCall(bookDbName, &r);
+    if (!book) return r;
+    const auto e = conn().server->nextDataEntry(book->id, record.programFileText(), after);
+    if (!e) return ZAVE_NO_MORE_ENTRIES;
+    record.number = e->number;
+    setFieldText(record.name, sizeof record.name, e->name);
+    setFieldText(record.kind, sizeof record.kind, e->kind);
+    return ZAVE_OK;
+}
+
+int entryFolder(int mode, const QString& bookDbName, qint32 entryNumber, QString* folder)
+{
+    if (mode != 1) return ZAVE_BAD_ARGUMENT;
+    int r = ZAVE_OK;
+    const auto book = bookForEntryCall(bookDbName, &r);
+    if (!book) return r;
+    const auto e = conn().server->dataEntry(book->id, entryNumber);
+    if (!e) return ZAVE_BAD_ARGUMENT;
+    const QString abs = conn().server->absolute(e->folder);
+    if (abs.isEmpty() || !QFileInfo(abs).isDir()) return ZAVE_FOLDER_MISSING;
+    if (folder) *folder = abs;
+    return ZAVE_OK;
+}
+}  // namespace
+
+QString ZaVEEntryRecord::programFileText() const { return fieldText(programFile, sizeof programFile); }
+QString ZaVEEntryRecord::nameText() const { return fieldText(name, sizeof name); }
+QString ZaVEEntryRecord::kindText() const { return fieldText(kind, sizeof kind); }
+void ZaVEEntryRecord::setProgramFile(const QString& text) { setFieldText(programFile, sizeof programFile, text); }
+
+int ZaVESetMenuRegPath(const QString& launchPath)
+{
+    // A new selection starts from nothing: no entry, no open database of the previous one.
+    disconnect();
+    const QString path = ZaVEServer::normalizeLaunchPath(launchPath);
+    if (path.isEmpty()) return ZAVE_UNKNOWN_ENTRY;
+    if (const int r = ensureServer()) return r;
+    Connection& c = conn();
+    c.entry = c.server->entryByLaunchPath(path);
+    return c.entry ? ZAVE_OK : ZAVE_UNKNOWN_ENTRY;
+}
+
+int ZaVESetRegData(const QString& name, const QString& value)
+{
+    const QString key = unpad(name);
+    if (key.isEmpty()) return ZAVE_BAD_ARGUMENT;
+    Connection& c = conn();
+    if (!c.entry) {
+        RegistryKey k;
+        return k.open(kCurrentUser, kNoEntryKey, true) && k.setString(key, value) ? ZAVE_OK : ZAVE_STORAGE_ERROR;
+    }
+    if (!c.server || !c.server->setValue(c.entry->id, key, value)) return ZAVE_STORAGE_ERROR;
+    // Readers of the launch path's registry key (the work folder, the delivery folder) see the
+    // same values.
+    mirrorToRegistry(c.entry->launchPath, key, value);
+    return ZAVE_OK;
+}
+
+int ZaVEGetRegData(const QString& name, QString& value)
+{
+    value.clear();
+    const QString key = unpad(name);
+    if (key.isEmpty()) return 0;
+    Connection& c = conn();
+    std::optional<QString> v;
+    if (!c.entry) {
+        RegistryKey k;
+        if (k.open(kCurrentUser, kNoEntryKey, false))
+            if (const auto rv = k.query(key); rv && rv->type != RegType::Dword) v = rv->text;
+    } else if (c.server) {
+        v = c.server->value(c.entry->id, key);
+    }
+    if (!v) return 0;
+    value = cp932::cutToBytes(*v, 512);
+    return 1;
+}
+
+int ZaVEOpen(const QString& db)
+{
+    if (!isUserCommonDb(db)) return ZAVE_UNKNOWN_DATABASE;
+    Connection& c = conn();
+    if (c.session) return ZAVE_OK;
+    if (!c.entry) return ZAVE_UNKNOWN_ENTRY;
+    if (const int r = ensureServer()) return r;
+    const auto book = selectedBook();
+    if (!book) return ZAVE_UNKNOWN_ENTRY;
+    Session s;
+    s.bookId = book->id;
+    s.commonFolder = c.server->commonFolder(*book);
+    if (s.commonFolder.isEmpty() || !QDir().mkpath(s.commonFolder)) return ZAVE_STORAGE_ERROR;
+    c.session = std::move(s);
+    return ZAVE_OK;
+}
+
+int ZaVEClose(const QString& db, int commit)
+{
+    if (const int r = checkSession(db)) return r;
+    const int r = commit == ZAVE_CLOSE_COMMIT ? commitSession() : ZAVE_OK;
+    endSession();
+    return r;
+}
+
+int ZaVECommit(const QString& db)
+{
+    if (const int r = checkSession(db)) return r;
+    return commitSession();
+}
+
+int ZaVETblOpen(const QString& db, int table)
+{
+    if (const int r = checkSession(db)) return r;
+    if (table != ZAVE_TABLE_FILES && table != ZAVE_TABLE_FOLDER) return ZAVE_BAD_ARGUMENT;
+    conn().session->openTables.insert(table);
+    return ZAVE_OK;
+}
+
+int ZaVETblClose(const QString& db, int table)
+{
+    if (const int r = checkTable(db, table)) return r;
+    conn().session->openTables.remove(table);
+    return ZAVE_OK;
+}
+
+int ZaVETableLock(const QString& db, int table, int mode, const QString& fileName)
+{
+    if (const int r = checkTable(db, table)) return r;
+    const QString name = unpad(fileName);
+    if (!name.isEmpty() && !isRecordName(name)) return ZAVE_BAD_ARGUMENT;
+    Connection& c = conn();
+    const ZaVELockHolder me = ZaVELockHolder::thisProcess();
+    using L = ZaVEServer::LockResult;
+    if (mode == ZAVE_LOCK_TAKE) {
+        switch (c.server->takeLock(c.session->bookId, table, name, me)) {
+        case L::Taken:
+        case L::TakenOver: return ZAVE_OK;
+        case L::AlreadyHeld: return ZAVE_ALREADY_HELD;
+        case L::HeldByOther: return ZAVE_LOCKED;
+        default: return ZAVE_STORAGE_ERROR;
+        }
+    }
+    if (mode == ZAVE_LOCK_RELEASE) {
+        switch (c.server->releaseLock(c.session->bookId, table, name, me)) {
+        case L::Released:
+        case L::NotLocked: return ZAVE_OK;
+        case L::NotHolder: return ZAVE_NOT_LOCK_HOLDER;
+        default: return ZAVE_STORAGE_ERROR;
+        }
+    }
+    return ZAVE_BAD_ARGUMENT;
+}
+
+int ZaVEFileUpLoad(const QString& db, int table, const QString& fileName, const QString& localPath)
+{
+    if (const int r = checkTable(db, table)) return r;
+    const QString name = unpad(fileName);
+    if (!isRecordName(name)) return ZAVE_BAD_ARGUMENT;
+    if (!QFileInfo(localPath).isFile()) return ZAVE_LOCAL_FILE_ERROR;
+    Session& s = *conn().session;
+    const auto blob = stage(s.commonFolder, localPath);
+    if (!blob) return ZAVE_STORAGE_ERROR;
+    PendingTable& p = s.pending[table];
+    auto& slot = p.puts[foldName(name)];
+    if (!slot.blob.isEmpty()) QFile::remove(s.commonFolder + QLatin1Char('/') + slot.blob);  // superseded, never committed
+    slot = {name, *blob};
+    return ZAVE_OK;
+}
+
+int ZaVEFileDownLoad(const QString& db, int table, const QString& fileName, const QString& localPath)
+{
+    if (const int r = checkTable(db, table)) return r;
+    const QString name = unpad(fileName);
+    if (!isRecordName(name) || localPath.isEmpty()) return ZAVE_BAD_ARGUMENT;
+    return downloadBlob(table, name, localPath);
+}
+
+int ZaVEFolderUpLoad(const QString& db, int table, const QString& localFolder)
+{
+    if (const int r = checkTable(db, table)) return r;
+    const QDir dir(localFolder);
+    if (localFolder.isEmpty() || !QFileInfo(localFolder).isDir()) return ZAVE_LOCAL_FILE_ERROR;
+    Session& s = *conn().session;
+    // Staged all or nothing: a failed copy leaves the change set as it was.
+    std::map<QString, ZaVECommonFile> staged;
+    int result = ZAVE_OK;
+    auto undo = [&]() {
+        for (const auto& [key, f] : staged) QFile::remove(s.commonFolder + QLatin1Char('/') + f.blob);
+    };
+    QDirIterator it(localFolder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = dir.relativeFilePath(path);
+        if (!isRelativePath(rel)) {
+            // A name no table row can hold (a control character): the others still go.
+            result = ZAVE_BAD_ARGUMENT;
+            continue;
+        }
+        const auto blob = stage(s.commonFolder, path);
+        if (!blob) {
+            undo();
+            return ZAVE_STORAGE_ERROR;
+        }
+        auto& slot = staged[foldName(rel)];
+        if (!slot.blob.isEmpty()) QFile::remove(s.commonFolder + QLatin1Char('/') + slot.blob);
+        slot = {rel, *blob};
+    }
+    PendingTable& p = s.pending[table];
+    for (auto& [key, f] : staged) {
+        auto& slot = p.puts[key];
+        if (!slot.blob.isEmpty()) QFile::remove(s.commonFolder + QLatin1Char('/') + slot.blob);
+        slot = f;
+    }
+    return result;
+}
+
+int ZaVEFolderDownLoad(const QString& db, int table, const QString& localFolder)
+{
+    if (const int r = checkTable(db, table)) return r;
+    if (localFolder.isEmpty() || !QDir().mkpath(localFolder)) return ZAVE_LOCAL_FILE_ERROR;
+    int result = ZAVE_OK;
+    for (const ZaVECommonFile& f : effectiveFiles(table)) {
+        // A stored path never leads out of the target folder.
+        if (!isRelativePath(f.name)) {
+            result = ZAVE_STORAGE_ERROR;
+            continue;
+        }
+        const QString target = localFolder + QLatin1Char('/') + f.name;
+        if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+            result = ZAVE_LOCAL_FILE_ERROR;
+            continue;
+        }
+        if (const int r = downloadBlob(table, f.name, target); r != ZAVE_OK) result = r;
+    }
+    return result;
+}
+
+int ZaVEDeleteTblData(const QString& db, int table)
+{
+    if (const int r = checkTable(db, table)) return r;
+    Session& s = *conn().session;
+    PendingTable& p = s.pending[table];
+    for (const auto& [key, f] : p.puts) QFile::remove(s.commonFolder + QLatin1Char('/') + f.blob);
+    p.puts.clear();
+    p.cleared = true;
+    return ZAVE_OK;
+}
+
+int ZaVEGetFirstEntry(const QString& bookDbName, ZaVEEntryRecord& record)
+{
+    return fillEntry(bookDbName, record, std::numeric_limits<qint32>::min());
+}
+
+int ZaVEGetNextEntry(const QString& bookDbName, ZaVEEntryRecord& record)
+{
+    return fillEntry(bookDbName, record, record.number);
+}
+
+int ZaVEOpenEntryFolder(int mode, const QString& bookDbName, qint32 entryNumber, QString& folder)
+{
+    folder.clear();
+    return entryFolder(mode, bookDbName, entryNumber, &folder);
+}
+
+int ZaVEReleaseEntryFolder(int mode, const QString& bookDbName, qint32 entryNumber)
+{
+    // The entries' folders are local: there is nothing to give back, only the call to check.
+    return entryFolder(mode, bookDbName, entryNumber, nullptr);
+}
+
+void ZaVEEnd()
+{
+    disconnect();
+}
+
+int ZaVEGetBookDbSize(const QString& bookDbName, qint32& sizeMb)
+{
+    if (const int r = ensureServer()) return r;
+    const auto book = conn().server->bookByDbName(unpad(bookDbName));
+    if (!book) return ZAVE_UNKNOWN_DATABASE;
+    sizeMb = book->sizeMb;
+    return ZAVE_OK;
+}
+
+int ZaVEOpenSharedFolder(QString& folder)
+{
+    folder.clear();
+    Connection& c = conn();
+    if (!c.entry) return ZAVE_UNKNOWN_ENTRY;
+    const auto book = selectedBook();
+    if (!book) return ZAVE_UNKNOWN_ENTRY;
+    const QString base = c.server->absolute(book->folder);
+    if (base.isEmpty()) return ZAVE_FOLDER_MISSING;
+    const QString shared = base + QStringLiteral("/shared");
+    if (!QFileInfo(shared).isDir()) return ZAVE_FOLDER_MISSING;
+    c.sharedFolderOpen = true;
+    folder = shared;
+    return ZAVE_OK;
+}
+
+void ZaVECloseSharedFolder()
+{
+    conn().sharedFolderOpen = false;
+}
