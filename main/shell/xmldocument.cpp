@@ -273,6 +273,21 @@ QByteArray toCp932Xml(const QString& text)
     return cp932::encode(escaped);
 }
 
+// Attribute declarations of the element's DTD that give a default or fixed value: such an
+// attribute reads as present even where the document leaves it out (it is not written on save).
+std::vector<xmlAttributePtr> dtdDefaults(xmlNodePtr element)
+{
+    std::vector<xmlAttributePtr> out;
+    if (!element->doc || element->ns) return out;
+    for (xmlDtdPtr dtd : {element->doc->intSubset, element->doc->extSubset}) {
+        if (!dtd) continue;
+        xmlElementPtr decl = xmlGetDtdElementDesc(dtd, element->name);
+        for (xmlAttributePtr a = decl ? decl->attributes : nullptr; a; a = a->nexth)
+            if (a->defaultValue) out.push_back(a);
+    }
+    return out;
+}
+
 bool isPlainNode(xmlNodePtr n)
 {
     return n && n->type != XML_NAMESPACE_DECL && n->type != XML_DOCUMENT_NODE && n->type != XML_HTML_DOCUMENT_NODE
@@ -561,7 +576,9 @@ int CXmlDocument::GetAttribute(const QString& name, int bufferSize, QString* val
     if (name.isEmpty() || !value || bufferSize < 1) return XmlResult::AttributeArguments;
     xmlNodePtr node = nullptr;
     if (const int rc = d->currentNode(&node)) return rc;
-    if (node->type != XML_ELEMENT_NODE || (!node->properties && !node->nsDef)) return XmlResult::NoAttributes;
+    if (node->type != XML_ELEMENT_NODE) return XmlResult::NoAttributes;
+    const std::vector<xmlAttributePtr> defaults = dtdDefaults(node);
+    if (!node->properties && !node->nsDef && defaults.empty()) return XmlResult::NoAttributes;
     for (xmlAttrPtr a = node->properties; a; a = a->next) {
         QString qname = fromXml(a->name);
         if (a->ns && a->ns->prefix) qname = fromXml(a->ns->prefix) + QLatin1Char(':') + qname;
@@ -575,6 +592,14 @@ int CXmlDocument::GetAttribute(const QString& name, int bufferSize, QString* val
         const QString qname = ns->prefix ? QStringLiteral("xmlns:") + fromXml(ns->prefix) : QStringLiteral("xmlns");
         if (qname == name) {
             *value = cp932::cutToBytes(fromXml(ns->href), bufferSize - 1);
+            return XmlResult::Ok;
+        }
+    }
+    for (xmlAttributePtr a : defaults) {
+        QString qname = fromXml(a->name);
+        if (a->prefix) qname = fromXml(a->prefix) + QLatin1Char(':') + qname;
+        if (qname == name) {
+            *value = cp932::cutToBytes(fromXml(a->defaultValue), bufferSize - 1);
             return XmlResult::Ok;
         }
     }

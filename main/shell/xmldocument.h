@@ -70,7 +70,9 @@ public:
     int GetNodeText(int bufferSize, QString* text);
     // Replaces the content of the current node by the text (taken literally, no markup).
     int SetNodeText(const QString& text);
-    // The named attribute of the current node, cut to bufferSize - 1 bytes (callers use 514).
+    // The named attribute of the current node, cut to bufferSize - 1 bytes (callers use 514). An
+    // attribute the DTD gives a default or fixed value reads as present where the document
+    // leaves it out.
     int GetAttribute(const QString& name, int bufferSize, QString* value);
     // Unlinks the current node from its parent; there is no current node afterwards.
     int RemoveCurrentNode();

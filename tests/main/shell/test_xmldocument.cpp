@@ -181,6 +181,18 @@ TEST(XmlDocument, TextsAreCutToTheBufferInCodePage932Bytes)
     EXPECT_EQ(v, U("本体"));
     ASSERT_EQ(x.GetAttribute(U("種別"), 3, &v), 0);
     EXPECT_EQ(v, U("本"));
+
+    // A fixed value of the DTD reads as present; "写真タイトル" has neither attributes nor defaults.
+    const QString noVersion = photoFolder() + QStringLiteral("/PHOTO2.XML");
+    QByteArray bytes = readAll(path);
+    bytes.replace(" DTD_version=\"05\"", "");
+    writeFile(noVersion, bytes);
+    CXmlDocument y;
+    ASSERT_EQ(y.Load(noVersion), 0) << qPrintable(y.LastErrorText());
+    ASSERT_EQ(y.SelectNodes(QStringLiteral("/photodata")), 1);
+    ASSERT_EQ(y.GetAttribute(QStringLiteral("DTD_version"), 514, &v), 0);
+    EXPECT_EQ(v, QStringLiteral("05"));
+    EXPECT_EQ(y.GetAttribute(QStringLiteral("other"), 514, &v), 4);
 }
 
 TEST(XmlDocument, ShiftJisDocumentKeepsSpecialAndCodePage932CharactersThroughSave)
@@ -367,4 +379,35 @@ TEST(XmlDocument, BrokenInputGivesTheFailureResult)
     EXPECT_EQ(x.Save(folder + QStringLiteral("/no/such/folder/out.xml")), 0);
     EXPECT_FALSE(x.LastErrorText().isEmpty());
     EXPECT_EQ(x.Save(QString()), 0);
+}
+
+TEST(XmlDocument, EditsUnderNodesTheListStillHoldsAreSafe)
+{
+    const QString path = writePhotoSet();
+    CXmlDocument x;
+    ASSERT_EQ(x.Load(path), 0);
+    // Each entry and its file name, in document order: entry 1, name 1, entry 2, name 2.
+    ASSERT_EQ(x.SelectNodes(U("/photodata/写真情報 | /photodata/写真情報/写真ファイル名")), 1);
+    ASSERT_EQ(x.GetNodeCount(), 4);
+    QString t;
+    ASSERT_EQ(x.NextNode(), 0);
+    ASSERT_EQ(x.SetNodeText(QStringLiteral("x")), 0);  // takes name 1 out of the tree
+    ASSERT_EQ(x.NextNode(), 0);
+    ASSERT_EQ(x.GetNodeText(260, &t), 0);
+    EXPECT_EQ(t, QStringLiteral("P0000001.JPG"));
+    EXPECT_EQ(x.RemoveCurrentNode(), 15);  // no longer has a parent
+    ASSERT_EQ(x.NextNode(), 0);
+    ASSERT_EQ(x.RemoveCurrentNode(), 0);   // entry 2 with name 2 inside it
+    ASSERT_EQ(x.NextNode(), 0);
+    ASSERT_EQ(x.GetNodeText(260, &t), 0);
+    EXPECT_EQ(t, QStringLiteral("P0000002.JPG"));
+    EXPECT_EQ(x.RemoveCurrentNode(), 0);
+    EXPECT_EQ(x.NextNode(), 10);
+
+    const QString saved = TestEnv::root() + QStringLiteral("/edited.xml");
+    ASSERT_EQ(x.Save(saved), 1);
+    x.Close();
+    const QString text = cp932::decode(readAll(saved));
+    EXPECT_TRUE(text.contains(U("<写真情報>x</写真情報>"))) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("P000000")));
 }
