@@ -69,11 +69,40 @@ QByteArray encode(const QString& text, bool* ok, char32_t* badChar)
     return out;
 }
 
+static bool isTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
 QString decode(const QByteArray& bytes, bool* ok)
 {
-    QStringDecoder dec("windows-31j");
+    // Stateless: a lead byte cut off at the end is an error, not held back for more input.
+    QStringDecoder dec("windows-31j", QStringDecoder::Flag::Stateless);
     QString s = dec.decode(bytes);
-    if (ok) *ok = !dec.hasError();
+    if (!dec.hasError()) {
+        if (ok) *ok = true;
+        return s;
+    }
+    // Broken input: decode character by character so that every bad byte becomes one U+FFFD
+    // (the codec would drop a cut-off lead byte and write U+001A for the others) and the
+    // bytes around it are kept.
+    s.clear();
+    s.reserve(bytes.size());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(bytes.at(i));
+        qsizetype len = 1;
+        if (isLeadByte(b)) {
+            if (i + 1 >= n || !isTrailByte(static_cast<unsigned char>(bytes.at(i + 1)))) {
+                s += QChar::ReplacementCharacter;
+                ++i;
+                continue;
+            }
+            len = 2;
+        }
+        QStringDecoder one("windows-31j", QStringDecoder::Flag::Stateless);
+        const QString ch = one.decode(QByteArrayView(bytes).sliced(i, len));
+        s += one.hasError() || ch.size() != 1 ? QString(QChar::ReplacementCharacter) : ch;
+        i += len;
+    }
+    if (ok) *ok = false;
     return s;
 }
 

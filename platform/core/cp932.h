@@ -13,6 +13,8 @@ QString toCp932Forms(const QString& text);
 // Encodes to code page 932. Characters that cannot be encoded are reported through ok=false and
 // badChar (the first one); the codec's silent 0xFCFC substitute is never taken for success.
 QByteArray encode(const QString& text, bool* ok = nullptr, char32_t* badChar = nullptr);
+// Decodes code page 932. Bytes that are not code page 932 text (a lead byte without its second
+// byte, an unassigned code) each become U+FFFD and set ok=false; the other bytes are kept.
 QString decode(const QByteArray& bytes, bool* ok = nullptr);
 
 // Number of code page 932 bytes the text takes (a character that cannot be encoded counts 1).

@@ -72,7 +72,9 @@ bool RegistryKey::open(const QString& rootName, const QString& keyPath, bool cre
     m_file = root + QLatin1Char('/') + rootName + QStringLiteral(".ini");
     const QString group = groupOf(keyPath);
     QSettings s(m_file, QSettings::IniFormat);
-    if (group.isEmpty()) { m_group = group; return true; }  // the root key always exists
+    // The root key always exists. Its group is empty but not null (null means "not open"),
+    // whether the caller passed "" or a null key path.
+    if (group.isEmpty()) { m_group = QLatin1String(""); return true; }
     if (!s.contains(join(group, kKeyMarker))) {
         if (!create) return false;
         // Every key on the way exists once a key below it does.

@@ -101,3 +101,22 @@ TEST(ProfileIni, WriteKeepsOtherEntriesAndEncodesCp932)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains(QByteArray("\xFB\xFC,2")));
 }
+
+TEST(Cp932, BrokenBytesBecomeReplacementCharactersAndNothingElseIsLost)
+{
+    struct Case { const char* name; QByteArray bytes; const char* text; };
+    const Case cases[] = {
+        {"lead byte cut off at the end", QByteArray("ok\x82"), "ok\xEF\xBF\xBD"},
+        {"lead byte before a comma", QByteArray("\x82,x"), "\xEF\xBF\xBD,x"},
+        {"lead byte before a space", QByteArray("a\x82 \x8E\xCA"), "a\xEF\xBF\xBD \xE5\x86\x99"},
+        {"unassigned single byte", QByteArray("\xA0" "b"), "\xEF\xBF\xBD" "b"},
+    };
+    for (const Case& c : cases) {
+        bool ok = true;
+        EXPECT_EQ(cp932::decode(c.bytes, &ok), QString::fromUtf8(c.text)) << c.name;
+        EXPECT_FALSE(ok) << c.name;
+    }
+    bool ok = false;
+    EXPECT_EQ(cp932::decode(QByteArray("\x87\x40,"), &ok), QString::fromUtf8("①,"));
+    EXPECT_TRUE(ok);
+}

@@ -1,0 +1,649 @@
+#include "xmldocument.h"
+
+#include "cp932.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xpath.h>
+
+#include <mutex>
+#include <vector>
+
+namespace {
+
+#if LIBXML_VERSION >= 21200
+using XmlErrorArg = const xmlError*;
+#else
+using XmlErrorArg = xmlErrorPtr;
+#endif
+
+// Errors of one libxml2 call, gathered instead of going to stderr.
+struct ErrorSink {
+    QStringList messages;
+    int firstCode = 0;
+};
+thread_local ErrorSink* t_sink = nullptr;
+
+void collectError(void*, XmlErrorArg e)
+{
+    if (!t_sink || !e || e->level < XML_ERR_ERROR) return;
+    if (t_sink->firstCode == 0) t_sink->firstCode = e->code;
+    QString msg = QString::fromUtf8(e->message ? e->message : "").trimmed();
+    if (e->line > 0) msg = QStringLiteral("line %1: %2").arg(e->line).arg(msg);
+    t_sink->messages.append(msg);
+}
+
+// Routes this thread's libxml2 errors into a sink for the lifetime of the guard.
+class ErrorGuard {
+public:
+    explicit ErrorGuard(ErrorSink* sink)
+        : m_prevSink(t_sink), m_prevFunc(xmlStructuredError), m_prevCtx(xmlStructuredErrorContext)
+    {
+        t_sink = sink;
+        xmlSetStructuredErrorFunc(nullptr, collectError);
+    }
+    ~ErrorGuard()
+    {
+        xmlSetStructuredErrorFunc(m_prevCtx, m_prevFunc);
+        t_sink = m_prevSink;
+    }
+
+private:
+    ErrorSink* m_prevSink;
+    xmlStructuredErrorFunc m_prevFunc;
+    void* m_prevCtx;
+};
+
+// What a document being loaded may read besides itself: files of its own folder only.
+struct LoadScope {
+    QString folder;         // canonical path of the document's folder
+    bool documentIsCp932 = false;
+    QStringList refused;    // what was asked for and not given, for the error text
+    std::vector<QByteArray> buffers;  // kept alive while the parser may read them
+};
+thread_local LoadScope* t_scope = nullptr;
+
+xmlExternalEntityLoader g_previousLoader = nullptr;
+
+bool isCp932Name(const QString& name)
+{
+    static const QStringList names = {QStringLiteral("shift_jis"), QStringLiteral("shift-jis"), QStringLiteral("sjis"),
+                                      QStringLiteral("x-sjis"), QStringLiteral("ms_kanji"), QStringLiteral("csshiftjis"),
+                                      QStringLiteral("windows-31j"), QStringLiteral("cp932"), QStringLiteral("ms932"),
+                                      QStringLiteral("x-ms-cp932"), QStringLiteral("csWindows31J")};
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+// The encoding named by the XML (or text) declaration at the start of bytes; empty when none.
+// UTF-16 documents carry no ASCII-readable declaration and come back empty (libxml2 reads them).
+const QRegularExpression& declarationPattern()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(\\x{FEFF})?<\\?xml\\s[^>]*?encoding\\s*=\\s*([\"'])([A-Za-z][A-Za-z0-9._\\-]*)\\2"));
+    return re;
+}
+
+QString declaredEncodingOf(const QByteArray& bytes)
+{
+    QByteArray head = bytes.left(512);
+    if (head.startsWith("\xEF\xBB\xBF")) head.remove(0, 3);
+    const auto m = declarationPattern().match(QString::fromLatin1(head));
+    return m.hasMatch() ? m.captured(3) : QString();
+}
+
+// The same declaration with another encoding name.
+QString withDeclaredEncoding(const QString& text, const QString& name)
+{
+    const auto m = declarationPattern().match(text);
+    if (!m.hasMatch()) return text;
+    QString out = text;
+    out.replace(m.capturedStart(3), m.capturedLength(3), name);
+    return out;
+}
+
+int lineOf(const QString& text, qsizetype pos)
+{
+    return int(QStringView(text).left(pos).count(QLatin1Char('\n'))) + 1;
+}
+
+// Turns the bytes of the document or of its DTD into what libxml2 reads: code page 932 text is
+// decoded here (libxml2's iconv Shift_JIS lacks the code page 932 characters) and declared as
+// UTF-8. False when the bytes are not code page 932 text; *error then says where.
+bool prepareBytes(const QByteArray& raw, bool fallbackCp932, QByteArray* out, QString* error)
+{
+    const QString declared = declaredEncodingOf(raw);
+    const bool cp932 = isCp932Name(declared) || (declared.isEmpty() && fallbackCp932 && !raw.startsWith("\xEF\xBB\xBF")
+                                                 && QString::fromUtf8(raw).contains(QChar::ReplacementCharacter));
+    if (!cp932) {
+        *out = raw;
+        return true;
+    }
+    bool ok = true;
+    const QString text = cp932::decode(raw, &ok);
+    if (!ok) {
+        *error = QStringLiteral("line %1: bytes that are not code page 932 text")
+                     .arg(lineOf(text, text.indexOf(QChar::ReplacementCharacter)));
+        return false;
+    }
+    *out = withDeclaredEncoding(text, QStringLiteral("UTF-8")).toUtf8();
+    return true;
+}
+
+QByteArray fileUrl(const QString& path)
+{
+    return QUrl::fromLocalFile(path).toEncoded();
+}
+
+// The local file a reference names, resolved against base (a file URL); empty when it names
+// something that is not a local file (http:, ftp:, ...).
+QString resolveReference(const QString& reference, const QString& base)
+{
+    QString path;
+    if (reference.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl u(reference);
+        if (!u.isLocalFile()) return {};
+        path = u.toLocalFile();
+    } else if (reference.contains(QLatin1String("://"))) {
+        return {};
+    } else {
+        path = reference;
+        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    }
+    if (QFileInfo(path).isAbsolute()) return QDir::cleanPath(path);
+    const QString baseFile = QUrl(base).isLocalFile() ? QUrl(base).toLocalFile() : base;
+    if (baseFile.isEmpty()) return {};
+    return QDir::cleanPath(QFileInfo(baseFile).absolutePath() + QLatin1Char('/') + path);
+}
+
+// The file of the scope's folder that path (a path in that folder) names, matching the file name
+// without regard to case when the exact name is missing (delivered data sets come from case-blind
+// file systems). Empty when there is no such file.
+QString fileInScope(const QString& path)
+{
+    const QFileInfo fi(path);
+    QString found;
+    if (fi.isFile()) {
+        found = fi.absoluteFilePath();
+    } else {
+        const QStringList hits = QDir(t_scope->folder).entryList({fi.fileName()}, QDir::Files);  // glob is case-blind
+        for (const QString& h : hits)
+            if (h.compare(fi.fileName(), Qt::CaseInsensitive) == 0) found = t_scope->folder + QLatin1Char('/') + h;
+    }
+    // A link beside the document that points elsewhere is elsewhere.
+    if (found.isEmpty() || QFileInfo(QFileInfo(found).canonicalFilePath()).absolutePath() != t_scope->folder) return {};
+    return found;
+}
+
+// The parser's resolver for the DTD of a document being loaded.
+xmlParserInputPtr resolveEntity(void* ctx, const xmlChar* publicId, const xmlChar* systemId)
+{
+    Q_UNUSED(publicId);
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (!t_scope || !ctxt || !systemId) return nullptr;
+    const QString reference = QString::fromUtf8(reinterpret_cast<const char*>(systemId));
+    const QString base = ctxt->input && ctxt->input->filename ? QString::fromUtf8(ctxt->input->filename) : QString();
+    const QString wanted = resolveReference(reference, base);
+    const bool beside = !wanted.isEmpty() && QFileInfo(QFileInfo(wanted).absolutePath()).canonicalFilePath() == t_scope->folder;
+    const QString path = beside ? fileInScope(wanted) : QString();
+    if (path.isEmpty()) {
+        t_scope->refused.append(beside ? QStringLiteral("\"%1\" (no such file beside the document)").arg(reference)
+                                       : QStringLiteral("\"%1\" (only files beside the document are read)").arg(reference));
+        return nullptr;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        t_scope->refused.append(QStringLiteral("\"%1\": %2").arg(path, f.errorString()));
+        return nullptr;
+    }
+    QByteArray prepared;
+    QString error;
+    if (!prepareBytes(f.readAll(), t_scope->documentIsCp932, &prepared, &error)) {
+        t_scope->refused.append(QStringLiteral("\"%1\": %2").arg(path, error));
+        return nullptr;
+    }
+    t_scope->buffers.push_back(prepared);
+    const QByteArray& kept = t_scope->buffers.back();
+    xmlParserInputBufferPtr buf = xmlParserInputBufferCreateMem(kept.constData(), int(kept.size()), XML_CHAR_ENCODING_NONE);
+    if (!buf) return nullptr;
+    xmlParserInputPtr in = xmlNewIOInputStream(ctxt, buf, XML_CHAR_ENCODING_NONE);
+    if (!in) {
+        xmlFreeParserInputBuffer(buf);
+        return nullptr;
+    }
+    in->filename = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(fileUrl(path).constData())));
+    return in;
+}
+
+// Process-wide loader: while a document is being loaded here nothing passes through it (the
+// resolver above serves the DTD; anything else, an external entity above all, is refused).
+// Other libxml2 users keep the loader they had.
+xmlParserInputPtr guardedLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt)
+{
+    if (t_scope) {
+        t_scope->refused.append(QStringLiteral("\"%1\" (external entities are not read)").arg(QString::fromUtf8(url ? url : "")));
+        return nullptr;
+    }
+    return g_previousLoader ? g_previousLoader(url, id, ctxt) : nullptr;
+}
+
+void initLibxml()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        g_previousLoader = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(guardedLoader);
+    });
+}
+
+QString fromXml(const xmlChar* s)
+{
+    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+}
+
+QString takeXml(xmlChar* s)
+{
+    QString r = fromXml(s);
+    if (s) xmlFree(s);
+    return r;
+}
+
+// Code page 932 bytes of serialised XML; characters the code page lacks become references.
+QByteArray toCp932Xml(const QString& text)
+{
+    if (!cp932::hasNonCp932(text)) return cp932::encode(text);
+    QString escaped;
+    escaped.reserve(text.size() + 16);
+    const QList<uint> cps = text.toUcs4();
+    for (uint cp : cps) {
+        const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
+        if (cp932::hasNonCp932(ch)) escaped += QStringLiteral("&#x%1;").arg(cp, 0, 16);
+        else escaped += ch;
+    }
+    return cp932::encode(escaped);
+}
+
+// Attribute declarations of the element's DTD that give a default or fixed value: such an
+// attribute reads as present even where the document leaves it out (it is not written on save).
+std::vector<xmlAttributePtr> dtdDefaults(xmlNodePtr element)
+{
+    std::vector<xmlAttributePtr> out;
+    if (!element->doc || element->ns) return out;
+    for (xmlDtdPtr dtd : {element->doc->intSubset, element->doc->extSubset}) {
+        if (!dtd) continue;
+        xmlElementPtr decl = xmlGetDtdElementDesc(dtd, element->name);
+        for (xmlAttributePtr a = decl ? decl->attributes : nullptr; a; a = a->nexth)
+            if (a->defaultValue) out.push_back(a);
+    }
+    return out;
+}
+
+bool isPlainNode(xmlNodePtr n)
+{
+    return n && n->type != XML_NAMESPACE_DECL && n->type != XML_DOCUMENT_NODE && n->type != XML_HTML_DOCUMENT_NODE
+        && n->type != XML_DTD_NODE;
+}
+}  // namespace
+
+struct CXmlDocument::Impl {
+    xmlDocPtr doc = nullptr;
+    xmlXPathObjectPtr selection = nullptr;
+    int nextIndex = 0;
+    xmlNodePtr current = nullptr;
+    // Nodes taken out of the tree; the selection may still point at them, so they live until
+    // the document goes.
+    std::vector<xmlNodePtr> detached;
+    QString declaredEncoding;
+    bool cp932 = false;
+    QString lastError;
+
+    int count() const
+    {
+        return selection && selection->nodesetval ? selection->nodesetval->nodeNr : 0;
+    }
+    xmlNodePtr item(int i) const { return selection->nodesetval->nodeTab[i]; }
+
+    // The current-node rule.
+    int currentNode(xmlNodePtr* out)
+    {
+        if (!selection) return XmlResult::NoCurrentNode;
+        if (!current) {
+            const int n = count();
+            if (n > 1) return XmlResult::AmbiguousNode;
+            if (n == 0) return XmlResult::NoCurrentNode;
+            current = item(0);
+        }
+        *out = current;
+        return XmlResult::Ok;
+    }
+
+    void detach(xmlNodePtr n)
+    {
+        xmlUnlinkNode(n);
+        detached.push_back(n);
+    }
+
+    void releaseSelection()
+    {
+        current = nullptr;
+        if (selection) xmlXPathFreeObject(selection);
+        selection = nullptr;
+        nextIndex = 0;
+    }
+
+    void close()
+    {
+        releaseSelection();
+        // Freed before the document: their names may live in its dictionary.
+        for (xmlNodePtr n : detached) xmlFreeNode(n);
+        detached.clear();
+        if (doc) xmlFreeDoc(doc);
+        doc = nullptr;
+        declaredEncoding.clear();
+        cp932 = false;
+    }
+
+    // Nodes matching xpath, or null for an invalid expression or one that gives no node set.
+    xmlXPathObjectPtr evaluate(const QString& xpath)
+    {
+        ErrorSink sink;
+        ErrorGuard guard(&sink);
+        xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
+        if (!ctx) return nullptr;
+        const QByteArray expr = xpath.toUtf8();
+        xmlXPathObjectPtr obj = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr.constData()), ctx);
+        xmlXPathFreeContext(ctx);
+        if (obj && obj->type != XPATH_NODESET) {
+            xmlXPathFreeObject(obj);
+            obj = nullptr;
+        }
+        return obj;
+    }
+};
+
+CXmlDocument::CXmlDocument()
+    : d(std::make_unique<Impl>())
+{
+    initLibxml();
+}
+
+CXmlDocument::~CXmlDocument()
+{
+    d->close();
+}
+
+bool CXmlDocument::HasDocument() const { return d->doc != nullptr; }
+QString CXmlDocument::LastErrorText() const { return d->lastError; }
+QString CXmlDocument::DeclaredEncoding() const { return d->declaredEncoding; }
+
+int CXmlDocument::Load(const QString& path)
+{
+    if (path.isEmpty() || d->doc) return -1;
+    d->lastError.clear();
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        d->lastError = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return info.exists() ? XML_IO_EACCES : XML_IO_ENOENT;
+    }
+    const QByteArray raw = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        d->lastError = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return XML_IO_LOAD_ERROR;
+    }
+    file.close();
+
+    const QString declared = declaredEncodingOf(raw);
+    QByteArray prepared;
+    QString error;
+    if (!prepareBytes(raw, false, &prepared, &error)) {
+        d->lastError = QStringLiteral("%1: %2").arg(path, error);
+        return XML_ERR_INVALID_CHAR;
+    }
+
+    LoadScope scope;
+    scope.folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    scope.documentIsCp932 = isCp932Name(declared);
+    ErrorSink sink;
+    xmlDocPtr doc = nullptr;
+    int result = 0;
+    {
+        ErrorGuard guard(&sink);
+        LoadScope* const previousScope = t_scope;
+        t_scope = &scope;
+        xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+        if (ctxt) {
+            ctxt->sax->resolveEntity = resolveEntity;
+            // No NOENT, no DTDVALID (both would read external entities); the DTD is loaded and
+            // checked below instead.
+            const int options = XML_PARSE_NONET | XML_PARSE_DTDLOAD | XML_PARSE_NOBLANKS | XML_PARSE_BIG_LINES;
+            const QByteArray url = fileUrl(info.absoluteFilePath());
+            doc = xmlCtxtReadMemory(ctxt, prepared.constData(), int(prepared.size()), url.constData(), nullptr, options);
+            if (!doc || !ctxt->wellFormed) {
+                if (sink.firstCode == 0) {
+                    auto* e = xmlCtxtGetLastError(ctxt);
+                    sink.firstCode = e && e->code ? e->code : XML_ERR_DOCUMENT_EMPTY;
+                }
+                result = sink.firstCode;
+            }
+            xmlFreeParserCtxt(ctxt);
+        } else {
+            result = XML_ERR_NO_MEMORY;
+        }
+        if (result == 0 && doc) {
+            xmlDtdPtr dtd = xmlGetIntSubset(doc);
+            if (dtd && (dtd->SystemID || dtd->ExternalID) && !doc->extSubset) {
+                result = XML_IO_LOAD_ERROR;
+                sink.messages.append(QStringLiteral("the DTD %1 cannot be read").arg(scope.refused.isEmpty() ? fromXml(dtd->SystemID) : scope.refused.first()));
+                scope.refused.clear();
+            } else if (dtd) {
+                xmlValidCtxtPtr vctxt = xmlNewValidCtxt();
+                const int valid = vctxt ? xmlValidateDocument(vctxt, doc) : 0;
+                if (vctxt) xmlFreeValidCtxt(vctxt);
+                if (!valid) result = sink.firstCode ? sink.firstCode : XML_DTD_CONTENT_MODEL;
+            }
+        }
+        t_scope = previousScope;
+    }
+    if (result != 0) {
+        if (doc) xmlFreeDoc(doc);
+        QStringList why = sink.messages;
+        why += scope.refused;
+        d->lastError = QStringLiteral("%1: %2").arg(path, why.isEmpty() ? QStringLiteral("not a well-formed XML document") : why.join(QLatin1String("; ")));
+        return result;
+    }
+    d->doc = doc;
+    d->cp932 = isCp932Name(declared);
+    d->declaredEncoding = d->cp932 ? declared : fromXml(doc->encoding);
+    return 0;
+}
+
+int CXmlDocument::Save(const QString& path)
+{
+    if (path.isEmpty() || !d->doc) return 0;
+    d->lastError.clear();
+    ErrorSink sink;
+    QByteArray bytes;
+    {
+        ErrorGuard guard(&sink);
+        const QByteArray encoding = d->cp932 || d->declaredEncoding.isEmpty() ? QByteArray("UTF-8") : d->declaredEncoding.toLatin1();
+        xmlChar* mem = nullptr;
+        int size = 0;
+        xmlDocDumpFormatMemoryEnc(d->doc, &mem, &size, encoding.constData(), 1);
+        if (!mem) {
+            d->lastError = QStringLiteral("%1: the document cannot be written as %2 %3")
+                               .arg(path, QString::fromLatin1(encoding), sink.messages.join(QLatin1String("; ")));
+            return 0;
+        }
+        bytes = QByteArray(reinterpret_cast<const char*>(mem), size);
+        xmlFree(mem);
+    }
+    if (d->cp932) bytes = toCp932Xml(withDeclaredEncoding(QString::fromUtf8(bytes), d->declaredEncoding));
+
+    // The old file stays until the new one is complete.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        d->lastError = QStringLiteral("%1: %2").arg(path, out.errorString());
+        return 0;
+    }
+    return 1;
+}
+
+void CXmlDocument::Close()
+{
+    d->close();
+}
+
+int CXmlDocument::SelectNodes(const QString& xpath)
+{
+    if (d->selection || xpath.isEmpty() || !d->doc) return 0;
+    d->selection = d->evaluate(xpath);
+    d->nextIndex = 0;
+    d->current = nullptr;
+    return d->selection ? 1 : 0;
+}
+
+void CXmlDocument::ReleaseSelection()
+{
+    d->releaseSelection();
+}
+
+int CXmlDocument::GetNodeCount() const
+{
+    return d->selection ? d->count() : -1;
+}
+
+int CXmlDocument::NextNode()
+{
+    if (!d->selection || d->count() == 0) return XmlResult::NextNoList;
+    d->current = nullptr;
+    if (d->nextIndex >= d->count()) return XmlResult::EndOfList;
+    d->current = d->item(d->nextIndex++);
+    return XmlResult::Ok;
+}
+
+int CXmlDocument::GetNodeText(int bufferSize, QString* text)
+{
+    if (!text || bufferSize < 1) return XmlResult::NoBuffer;
+    xmlNodePtr node = nullptr;
+    if (const int rc = d->currentNode(&node)) return rc;
+    QString content;
+    if (node->type == XML_NAMESPACE_DECL) content = fromXml(reinterpret_cast<xmlNsPtr>(node)->href);
+    else content = takeXml(xmlNodeGetContent(node));
+    *text = cp932::cutToBytes(content, bufferSize - 1);
+    return XmlResult::Ok;
+}
+
+int CXmlDocument::SetNodeText(const QString& text)
+{
+    xmlNodePtr node = nullptr;
+    if (const int rc = d->currentNode(&node)) return rc;
+    if (!isPlainNode(node)) return XmlResult::NoCurrentNode;
+    const QByteArray utf8 = text.toUtf8();
+    const auto* value = reinterpret_cast<const xmlChar*>(utf8.constData());
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+    case XML_DOCUMENT_FRAG_NODE: {
+        // The children may be in the selection: detach them rather than free them.
+        while (node->children) d->detach(node->children);
+        if (!text.isEmpty()) {
+            xmlNodePtr t = xmlNewDocText(d->doc, value);
+            if (t) xmlAddChild(node, t);
+        }
+        break;
+    }
+    default:
+        // Text, CDATA, comment, processing instruction: the content itself, taken literally.
+        xmlNodeSetContent(node, value);
+        break;
+    }
+    return XmlResult::Ok;
+}
+
+int CXmlDocument::GetAttribute(const QString& name, int bufferSize, QString* value)
+{
+    if (name.isEmpty() || !value || bufferSize < 1) return XmlResult::AttributeArguments;
+    xmlNodePtr node = nullptr;
+    if (const int rc = d->currentNode(&node)) return rc;
+    if (node->type != XML_ELEMENT_NODE) return XmlResult::NoAttributes;
+    const std::vector<xmlAttributePtr> defaults = dtdDefaults(node);
+    if (!node->properties && !node->nsDef && defaults.empty()) return XmlResult::NoAttributes;
+    for (xmlAttrPtr a = node->properties; a; a = a->next) {
+        QString qname = fromXml(a->name);
+        if (a->ns && a->ns->prefix) qname = fromXml(a->ns->prefix) + QLatin1Char(':') + qname;
+        if (qname == name) {
+            *value = cp932::cutToBytes(takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a))), bufferSize - 1);
+            return XmlResult::Ok;
+        }
+    }
+    // Namespace declarations are attributes to the callers.
+    for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next) {
+        const QString qname = ns->prefix ? QStringLiteral("xmlns:") + fromXml(ns->prefix) : QStringLiteral("xmlns");
+        if (qname == name) {
+            *value = cp932::cutToBytes(fromXml(ns->href), bufferSize - 1);
+            return XmlResult::Ok;
+        }
+    }
+    for (xmlAttributePtr a : defaults) {
+        QString qname = fromXml(a->name);
+        if (a->prefix) qname = fromXml(a->prefix) + QLatin1Char(':') + qname;
+        if (qname == name) {
+            *value = cp932::cutToBytes(fromXml(a->defaultValue), bufferSize - 1);
+            return XmlResult::Ok;
+        }
+    }
+    return XmlResult::NoSuchAttribute;
+}
+
+int CXmlDocument::RemoveCurrentNode()
+{
+    xmlNodePtr node = nullptr;
+    if (const int rc = d->currentNode(&node)) return rc;
+    if (!isPlainNode(node) || !node->parent) return XmlResult::RemoveFailed;
+    d->detach(node);
+    d->current = nullptr;
+    return XmlResult::Ok;
+}
+
+int CXmlDocument::InsertNodeCopy(const QString& xpath)
+{
+    xmlNodePtr node = nullptr;
+    if (const int rc = d->currentNode(&node)) return rc;
+    if (!isPlainNode(node) || node->type == XML_ATTRIBUTE_NODE) return XmlResult::CopyFailed;
+
+    xmlNodePtr ref = nullptr;
+    xmlNodePtr parent = node->parent;
+    if (!xpath.isEmpty()) {
+        xmlXPathObjectPtr found = d->evaluate(xpath);
+        if (!found || !found->nodesetval || found->nodesetval->nodeNr == 0) {
+            if (found) xmlXPathFreeObject(found);
+            return XmlResult::NoCurrentNode;
+        }
+        ref = found->nodesetval->nodeTab[0];
+        xmlXPathFreeObject(found);
+        if (!isPlainNode(ref) || ref->type == XML_ATTRIBUTE_NODE) return XmlResult::InsertFailed;
+        parent = ref->parent;
+    }
+    // A document holds one root element: never a second one beside it.
+    if (!parent || (parent->type == XML_DOCUMENT_NODE && node->type == XML_ELEMENT_NODE)) return XmlResult::InsertFailed;
+
+    xmlNodePtr copy = xmlDocCopyNode(node, d->doc, 1);
+    if (!copy) return XmlResult::CopyFailed;
+    xmlNodePtr added = ref ? xmlAddPrevSibling(ref, copy) : xmlAddChild(parent, copy);
+    if (!added) {
+        xmlFreeNode(copy);
+        return XmlResult::InsertFailed;
+    }
+    return XmlResult::Ok;
+}
