@@ -340,3 +340,106 @@ TEST(ShippedItems, PhotoKindsOfTheOmissionListAreOptionalInCheckIni)
         }
     }
 }
+
+namespace {
+// The delivery item tree as the writer builds it from the definitions of one category: roots at
+// level 1, children by parent link, repeat-group members gathered under a group node.
+struct Node {
+    qlonglong id;
+    bool isItem;
+    QList<Node> children;
+};
+
+void addChildNodes(const QList<Def>& defs, qlonglong parent, QList<Node>& out, int depth);
+
+void addGroupMembers(const QList<Def>& defs, qlonglong group, QList<Node>& out, int depth)
+{
+    for (const Def& m : defs) {
+        if (m.level < 1 || m.level > 9 || m.sub[m.level] != group) continue;
+        if (m.id < 100000 && m.dName.isEmpty()) continue;
+        Node n{m.id, true, {}};
+        addChildNodes(defs, m.id, n.children, depth + 1);
+        out << n;
+    }
+}
+
+void addChildNodes(const QList<Def>& defs, qlonglong parent, QList<Node>& out, int depth)
+{
+    if (depth > 12) return;
+    for (const Def& d : defs) {
+        if (d.dParent != parent) continue;
+        const qlonglong g = (d.level >= 1 && d.level <= 9) ? d.sub[d.level] : 0;
+        if (d.level <= 0 || g <= 100000 || g == parent) {
+            Node n{d.id, true, {}};
+            addChildNodes(defs, d.id, n.children, depth + 1);
+            out << n;
+            continue;
+        }
+        bool built = false;
+        for (const Node& n : out) built = built || n.id == g;
+        if (built) continue;
+        for (const Def& grp : defs) {
+            if (grp.id != g) continue;
+            Node n{g, false, {}};
+            addGroupMembers(defs, g, n.children, depth + 1);
+            out << n;
+            break;
+        }
+    }
+}
+
+QList<Node> buildTree(const QList<Def>& all, int category)
+{
+    QList<Def> defs;
+    for (const Def& d : all)
+        if (d.category == category) defs << d;
+    QList<Node> roots;
+    for (const Def& d : defs) {
+        if (d.dLevel != 1) continue;
+        Node n{d.id, true, {}};
+        addChildNodes(defs, d.id, n.children, 1);
+        roots << n;
+    }
+    return roots;
+}
+
+QList<qlonglong> ids(const QList<Node>& nodes)
+{
+    QList<qlonglong> out;
+    for (const Node& n : nodes) out << n.id;
+    return out;
+}
+}  // namespace
+
+TEST(ShippedItems, DeliveryItemTreeHasTheStandardsElementStructure)
+{
+    const QList<Edition> eds = editions();
+    ASSERT_EQ(eds.size(), 2);
+    for (const Edition& e : eds) {
+        SCOPED_TRACE(e.issueYear.toStdString());
+        Db db(e.itemDb());
+        const QList<Def> defs = readDefinitions(db);
+
+        const QList<Node> photo = buildTree(defs, 1);
+        ASSERT_EQ(ids(photo), (QList<qlonglong>{12500, 12600}));
+        EXPECT_EQ(ids(photo[0].children), (QList<qlonglong>{1095, 1121, 1094}));
+        const QList<Node>& info = photo[1].children;
+        ASSERT_EQ(ids(info), (QList<qlonglong>{12610, 12620, 101136, 12630, 1085, 1412, 7, 1042}));
+        EXPECT_EQ(ids(info[0].children), (QList<qlonglong>{1124, 1125, 1017, 1096}));
+        EXPECT_EQ(ids(info[1].children), (QList<qlonglong>{19, 18, 1, 2, 3, 4, 250}));
+        // The drawings: a group node (not an item) whose members are the drawing elements; the
+        // group's own definition is listed first and has no element below the group.
+        EXPECT_FALSE(info[2].isItem);
+        EXPECT_EQ(ids(info[2].children), (QList<qlonglong>{101136, 1127, 1141, 9, 1140}));
+        EXPECT_EQ(ids(info[3].children), (QList<qlonglong>{5, 6}));
+
+        const QList<Node> work = buildTree(defs, 0);
+        ASSERT_EQ(ids(work), (QList<qlonglong>{12100, 12110, 12120, 12140, 12150}));
+        EXPECT_EQ(ids(work[0].children), (QList<qlonglong>{1086, 1087, 1088, 1089}));
+        EXPECT_EQ(ids(work[1].children), (QList<qlonglong>{1006, 1007, 1009, 1414, 1045, 1046, 101047, 101049, 1010, 1011, 1051}));
+        EXPECT_FALSE(work[1].children[6].isItem);
+        EXPECT_EQ(ids(work[1].children[6].children), (QList<qlonglong>{101047, 1047, 1048}));
+        EXPECT_EQ(ids(work[2].children), (QList<qlonglong>{1061, 12125}));
+        EXPECT_EQ(ids(work[2].children[1].children), (QList<qlonglong>{1036, 1037, 1038, 1039}));
+    }
+}

@@ -7,8 +7,9 @@
 -- 32 date. EnableInputCharCount is the standard's maximum number of characters.
 -- Necessary: 0 required, 1 optional (its element is removed when empty), 11 required when it
 -- applies (the element stays, the necessary-item check does not count it).
--- Delivery tree: DeliverCategoryParentID is the parent element's item; members of a repeat group
--- (ids above 100000) name the group's XML parent and carry the group in SubIndex<Level>Item.
+-- Delivery tree: DeliverCategoryParentID is the parent element's item; a repeat group (id above
+-- 100000) keys its own rows (SubIndex1Item = the group, key column "No_<group>") and its members
+-- name the group as parent and carry it in SubIndex1Item.
 
 -- Photo information --------------------------------------------------------------------------
 INSERT INTO TBL_FORMAT_CATEGORY
@@ -41,11 +42,10 @@ VALUES
  -- 付加情報: one element per reference drawing of the photo (repeat group 101136)
  (101136, '付加情報',           1,0,0, 'TBL_PHOTO_REFERENCE',   4, '',          0,  0,   0, 11, 1,1,101136, 2, 101136, '付加情報',           12600, 0,1,0),
  (1136,   '参考図ファイル',     1,0,0, 'TBL_PHOTO_REFERENCE',  10, '',          0, 15, 127,  1, 0,1,101136, 0, 0,      '',                   0,     0,0,0),
- (1127,   '参考図ファイル名',   1,0,0, 'TBL_PHOTO_REFERENCE',  10, '',          0,  5,  12, 11, 0,1,101136, 3, 1127,   '参考図ファイル名',   12600, 0,0,0),
- (1141,   '参考図ファイル日本語名',1,0,2,'TBL_PHOTO_REFERENCE',10, '',          1, 15, 127,  1, 0,1,101136, 3, 1141,   '参考図ファイル日本語名',12600,0,0,0),
- (260,    '参考図タイトル',     1,0,2, 'TBL_PHOTO_REFERENCE',  10, '',          1, 15, 127, 11, 0,1,101136, 3, 260,    '参考図タイトル',     12600, 0,0,0),
- (1140,   '付加情報予備',       1,0,2, 'TBL_PHOTO_REFERENCE',  10, '',          1, 15, 127,  1, 0,1,101136, 3, 1140,   '付加情報予備',       12600, 0,1,0),
- (9,      '参考図連携タイトル', 1,0,0, 'TBL_PHOTO_REFERENCE',  10, '',          0, 15, 127,  1, 0,1,101136, 0, 0,      '',                   101136,0,0,0),
+ (1127,   '参考図ファイル名',   1,0,0, 'TBL_PHOTO_REFERENCE',  10, '',          0,  5,  12, 11, 0,1,101136, 3, 1127,   '参考図ファイル名',   101136,0,0,0),
+ (1141,   '参考図ファイル日本語名',1,0,2,'TBL_PHOTO_REFERENCE',10, '',          1, 15, 127,  1, 0,1,101136, 3, 1141,   '参考図ファイル日本語名',101136,0,0,0),
+ (9,      '参考図タイトル',     1,0,2, 'TBL_PHOTO_REFERENCE',  10, '',          1, 15, 127,  1, 0,1,101136, 3, 9,      '参考図タイトル',     101136,0,0,0),
+ (1140,   '付加情報予備',       1,0,2, 'TBL_PHOTO_REFERENCE',  10, '',          1, 15, 127,  1, 0,1,101136, 3, 1140,   '付加情報予備',       101136,0,1,0),
  (1137,   '参考図元ファイル名', 1,0,0, 'TBL_PHOTO_REFERENCE',  10, '',          0, 15, 127,  1, 0,1,101136, 0, 0,      '',                   0,     0,0,0),
  (1138,   '参考図元フォルダ',   1,0,0, 'TBL_PHOTO_REFERENCE',  10, '',          0, 15, 127,  1, 0,1,101136, 0, 0,      '',                   0,     0,0,0),
  (1139,   '参考図画素数',       1,0,0, 'TBL_PHOTO_REFERENCE',   4, '',          0,  1,  10,  1, 0,1,101136, 0, 0,      '',                   0,     0,0,0),
@@ -83,11 +83,11 @@ VALUES
  (1045,   '工事分野',           0,1,0, 'TBL_CONSTRUCT_MAIN',   10, '',      1, 15, 127,  0, 0,0,0,      2, 1045,   '工事分野',           12110, 0,0,0),
  (1046,   '工事業種',           0,1,0, 'TBL_CONSTRUCT_MAIN',   10, '',      1, 15, 127,  0, 0,0,0,      2, 1046,   '工事業種',           12110, 0,0,0),
  (101047, '工種-工法型式',      0,0,0, 'TBL_CONSTRUCT_KOUSYU',  4, '',      0,  0,   0,  0, 1,1,101047, 2, 101047, '工種-工法型式',      12110, 0,1,0),
- (1047,   '工種',               0,1,0, 'TBL_CONSTRUCT_KOUSYU', 10, '',      1, 15, 127,  0, 0,1,101047, 3, 1047,   '工種',               12110, 0,0,0),
- (1048,   '工法型式',           0,1,0, 'TBL_CONSTRUCT_KOUSYU', 10, '',      1, 15, 127,  0, 0,1,101047, 3, 1048,   '工法型式',           12110, 0,0,0),
+ (1047,   '工種',               0,1,0, 'TBL_CONSTRUCT_KOUSYU', 10, '',      1, 15, 127,  0, 0,1,101047, 3, 1047,   '工種',               101047,0,0,0),
+ (1048,   '工法型式',           0,1,0, 'TBL_CONSTRUCT_KOUSYU', 10, '',      1, 15, 127,  0, 0,1,101047, 3, 1048,   '工法型式',           101047,0,0,0),
  (101049, '住所情報',           0,0,0, 'TBL_CONSTRUCT_ADDRESS', 4, '',      0,  0,   0,  0, 1,1,101049, 2, 101049, '住所情報',           12110, 0,1,0),
- (1049,   '住所コード',         0,1,0, 'TBL_CONSTRUCT_ADDRESS',10, '',      1,  1,   5,  0, 0,1,101049, 3, 1049,   '住所コード',         12110, 0,0,0),
- (1050,   '住所',               0,1,0, 'TBL_CONSTRUCT_ADDRESS',10, '',      1, 15, 127,  0, 0,1,101049, 3, 1050,   '住所',               12110, 0,0,0),
+ (1049,   '住所コード',         0,1,0, 'TBL_CONSTRUCT_ADDRESS',10, '',      1,  1,   5,  0, 0,1,101049, 3, 1049,   '住所コード',         101049,0,0,0),
+ (1050,   '住所',               0,1,0, 'TBL_CONSTRUCT_ADDRESS',10, '',      1, 15, 127,  0, 0,1,101049, 3, 1050,   '住所',               101049,0,0,0),
  (1010,   '工期開始日',         0,1,0, 'TBL_CONSTRUCT_MAIN',    8, '',      1, 32,  10,  0, 0,0,0,      2, 1010,   '工期開始日',         12110, 0,0,0),
  (1011,   '工期終了日',         0,1,0, 'TBL_CONSTRUCT_MAIN',    8, '',      1, 32,  10,  0, 0,0,0,      2, 1011,   '工期終了日',         12110, 0,0,0),
  (1051,   '工事内容',           0,1,0, 'TBL_CONSTRUCT_MAIN',   10, '',      1, 15, 127,  0, 0,0,0,      2, 1051,   '工事内容',           12110, 0,0,0),
