@@ -392,6 +392,46 @@ void fnDateArg(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_value(ctx, argv[1]);
 }
 
+// (table, column or "#" and its position from 0, text): the text in the stored date form when
+// the column is declared as a date (its type names DATE or TIME), else the text unchanged.
+void fnDateAssign(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[2]) != SQLITE_TEXT) return sqlite3_result_value(ctx, argv[2]);
+    // The answer for this statement's table and column is kept with the statement.
+    auto* isDate = static_cast<int*>(sqlite3_get_auxdata(ctx, 1));
+    int found = 0;
+    if (isDate) {
+        found = *isDate;
+    } else {
+        const QString column = valueText(argv[1], false);
+        const bool byPosition = column.startsWith(QLatin1Char('#'));
+        sqlite3_stmt* st = nullptr;
+        const char* sql = byPosition ? "SELECT type FROM pragma_table_info(?1) WHERE cid = ?2"
+                                     : "SELECT type FROM pragma_table_info(?1) WHERE name = ?2 COLLATE NOCASE";
+        if (sqlite3_prepare_v2(sqlite3_context_db_handle(ctx), sql, -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray table = valueText(argv[0], false).toUtf8();
+            sqlite3_bind_text(st, 1, table.constData(), int(table.size()), SQLITE_TRANSIENT);
+            if (byPosition) {
+                sqlite3_bind_int(st, 2, column.mid(1).toInt());
+            } else {
+                const QByteArray c = column.toUtf8();
+                sqlite3_bind_text(st, 2, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+            }
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper();
+                found = type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")) ? 1 : 0;
+            }
+        }
+        sqlite3_finalize(st);
+        sqlite3_set_auxdata(ctx, 1, new int(found), [](void* p) { delete static_cast<int*>(p); });
+    }
+    if (found) {
+        JetDateTime d;
+        if (ParseJetDate(rawText(argv[2]), false, &d)) return resultText(ctx, d.canonical());
+    }
+    sqlite3_result_value(ctx, argv[2]);
+}
+
 void fnRight(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
@@ -936,6 +976,7 @@ bool RegisterJetFunctions(sqlite3* db)
         {"jet_strcomp", 2, fnStrComp, true}, {"jet_strcomp", 3, fnStrComp, true}, {"jet_cat", -1, fnCat, true},
         {"jet_add", 2, fnAdd, true}, {"jet_idiv", 2, fnIntDiv, true}, {"jet_mod", 2, fnMod, true},
         {"jet_pow", 2, fnPow, true}, {"jet_like", 2, fnLike, true}, {"jet_datearg", 2, fnDateArg, true},
+        {"jet_dateassign", 3, fnDateAssign, false},
         {"jet_right", 2, fnRight, true}, {"jet_ucase", 1, fnUCase, true}, {"jet_lcase", 1, fnLCase, true},
         {"jet_asc", 1, fnAsc, true}, {"jet_chr", 1, fnChr, true}, {"jet_val", 1, fnVal, true},
         {"jet_cstr", 1, fnCStr, true}, {"jet_clng", 1, fnCLng, true}, {"jet_cint", 1, fnCInt, true},

@@ -15,8 +15,9 @@
 //   the stored date text 'YYYY-MM-DD HH:MM:SS' (jetdate.h); Date fields hold that text.
 // - Comparing a column with a text that reads as a date ("ID_6 = '2024/3/1'"): the text is
 //   compared as a date when the column's value in the row is a stored date text, otherwise as
-//   text (jet_datearg). Assigning such a text to a Date field is not converted here: the engine
-//   stores Date values in the stored form (JetDateText).
+//   text (jet_datearg). Such a text assigned to a column in UPDATE ... SET or INSERT ... VALUES
+//   is stored in the date form when the column's declared type names DATE or TIME (for example
+//   "DATETIME"), as Jet converts it for a Date field (jet_dateassign).
 // - True/False are -1/0 (Jet's Boolean). Comparisons yield SQLite's 1/0, which only matters when
 //   a comparison's value is selected or compared with True.
 // - "&" concatenates with Jet's Null rule: Null counts as "", the result is Null only when every
@@ -29,8 +30,9 @@
 //   Between, <> work as in Jet.
 // - DELETE * FROM t becomes DELETE FROM t; SELECT TOP n becomes LIMIT n (ties at the last place
 //   are not added as Jet does); DISTINCTROW is dropped; [SELECT ...]. AS x becomes (SELECT ...) AS x;
-//   "UPDATE t SET t.col = ..." drops the qualifier SQLite refuses; "FROM t IN 'file'" names an
-//   attached database (see JetSqlTranslation::attachedDatabases).
+//   "UPDATE t SET t.col = ..." drops the qualifier SQLite refuses; SELECT ... INTO t becomes
+//   CREATE TABLE t AS SELECT ...; "FROM t IN 'file'" names an attached database (see
+//   JetSqlTranslation::attachedDatabases).
 // - Jet functions become SQLite expressions or registered jet_* functions: StrComp, IIf, Nz,
 //   IsNull, Len, Left, Right, Mid, Trim/LTrim/RTrim, UCase/LCase, InStr, Replace, Space, String,
 //   Chr, Asc, Val, CStr, CLng, CInt, CDbl, CBool, CDate, DateValue, Now, Date, Time, Year, Month,

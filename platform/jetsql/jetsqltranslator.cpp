@@ -106,6 +106,7 @@ public:
     QString statement()
     {
         QString out = query(false);
+        if (!intoTarget_.isEmpty()) out = QStringLiteral("CREATE TABLE %1 AS %2").arg(intoTarget_, out);
         if (peek().kind == Tok::Semicolon) {
             next();
             put(out, QStringLiteral(";"));
@@ -179,7 +180,11 @@ private:
             const QString r = resolver_(n);
             if (!r.isEmpty()) n = r;
         }
-        if (resolve && names_) names_->emplace_back(tok.text, n);
+        if (resolve && names_ && !logged_.contains(tok.text)) {
+            logged_.insert(tok.text);
+            names_->emplace_back(tok.text, n);
+        }
+        lastRaw_ = n;
         if (tok.kind == Tok::Word && n == tok.text && isPlainIdentifier(n)) {
             const QByteArray u = n.toUtf8();
             if (!sqlite3_keyword_check(u.constData(), int(u.size()))) return n;
@@ -207,15 +212,32 @@ private:
         }
         if (lastPartOnly) *lastPartOnly = false;
         lastPart_ = last;
+        if (last.isEmpty()) lastRaw_.clear();
         return out;
     }
-    QString lastPart_;
+    QString lastTable_;  // the latest table name, resolved but not quoted
+    QString lastPart_;  // the last part of the latest dotted name, as SQL
+    QString lastRaw_;   // the same, resolved but not quoted
+    QSet<QString> logged_;
+    QString intoTarget_;  // SELECT ... INTO t
+
+    // A text that reads as a date, assigned to a column of table: stored in the date form when
+    // the column is a Date field (jet_dateassign reads the declared type). column is the name
+    // or, for INSERT without a column list, "#" and the position from 0.
+    static QString assigned(const Ex& value, const QString& table, const QString& column)
+    {
+        if (value.kind != Ex::Text || table.isEmpty() || column.isEmpty()) return value.sql;
+        JetDateTime d;
+        if (!ParseJetDate(value.text, false, &d)) return value.sql;
+        return QStringLiteral("jet_dateassign(%1, %2, %3)").arg(sqlText(table), sqlText(column), value.sql);
+    }
 
     // A table in FROM, INTO, UPDATE or INSERT INTO, with Jet's "IN 'file'" for another database.
     QString tableName()
     {
         if (!atNameToken()) fail(QStringLiteral("expected a table name"));
         QString t = dottedName();
+        lastTable_ = lastRaw_;
         if (isWord("IN") && peek(1).kind == Tok::String) {
             next();
             const QString file = next().text;
@@ -227,8 +249,16 @@ private:
 
     // ---- statements --------------------------------------------------------------------------
     // A statement up to ')' (nested) or ';' / end.
+    int depth_ = 0;  // nesting of subqueries
+
     QString query(bool nested)
     {
+        struct DepthGuard {
+            int& d;
+            bool on;
+            DepthGuard(int& x, bool o) : d(x), on(o) { if (on) ++d; }
+            ~DepthGuard() { if (on) --d; }
+        } guard(depth_, nested);
         if (isWord("SELECT")) return selectCompound();
         if (peek().kind == Tok::LParen && nested == false && isWord("SELECT", 1)) return selectCompound();
         if (isWord("INSERT")) return insertStatement();
@@ -333,8 +363,9 @@ private:
             put(out, QStringLiteral(","));
         }
         if (acceptWord("INTO")) {
-            put(out, QStringLiteral("INTO"));
-            put(out, tableName());
+            // SELECT ... INTO t makes a new table: CREATE TABLE t AS SELECT ... here.
+            if (!intoTarget_.isEmpty() || depth_ > 0) fail(QStringLiteral("SELECT ... INTO is allowed only once, at the top"));
+            intoTarget_ = tableName();
         }
         if (acceptWord("FROM")) {
             put(out, QStringLiteral("FROM"));
@@ -477,6 +508,7 @@ private:
         QString err;
         if (!Tokenize(text, &tokens, &err)) throw Failure{QStringLiteral("in [SELECT ...]: ") + err};
         Translator inner(tokens, resolver_, names_, attached_);
+        inner.depth_ = depth_ + 1;
         QString out = inner.query(false);
         if (inner.peek().kind == Tok::Semicolon) inner.next();
         if (inner.peek().kind != Tok::End) inner.fail(QStringLiteral("unexpected text in [SELECT ...]"));
@@ -490,6 +522,8 @@ private:
         expectWord("INTO");
         put(out, QStringLiteral("INSERT INTO"));
         put(out, tableName());
+        const QString table = attached_->isEmpty() ? lastTable_ : QString();
+        QStringList columns;
         if (peek().kind == Tok::LParen && !isWord("SELECT", 1)) {
             next();
             put(out, QStringLiteral("("));
@@ -497,6 +531,7 @@ private:
                 if (!atNameToken()) fail(QStringLiteral("expected a column name"));
                 dottedName();
                 put(out, lastPart_);
+                columns << lastRaw_;
                 if (peek().kind != Tok::Comma) break;
                 next();
                 put(out, QStringLiteral(","));
@@ -508,7 +543,14 @@ private:
             put(out, QStringLiteral("VALUES"));
             expect(Tok::LParen, "'('");
             put(out, QStringLiteral("("));
-            put(out, exprList(false));
+            for (int i = 0;; ++i) {
+                const Ex v = expr();
+                const QString column = columns.isEmpty() ? QStringLiteral("#%1").arg(i) : columns.value(i);
+                put(out, assigned(v, table, column));
+                if (peek().kind != Tok::Comma) break;
+                next();
+                put(out, QStringLiteral(","));
+            }
             expect(Tok::RParen, "')'");
             put(out, QStringLiteral(")"));
             return out;
@@ -526,6 +568,7 @@ private:
         expectWord("UPDATE");
         put(out, QStringLiteral("UPDATE"));
         put(out, tableName());
+        const QString table = attached_->isEmpty() ? lastTable_ : QString();
         if (!isWord("SET")) fail(QStringLiteral("UPDATE over a join is not supported"));
         next();
         put(out, QStringLiteral("SET"));
@@ -534,10 +577,11 @@ private:
             // SQLite takes the bare column only.
             dottedName();
             put(out, lastPart_);
+            const QString column = lastRaw_;
             if (!isOp("=")) fail(QStringLiteral("expected '='"));
             next();
             put(out, QStringLiteral("="));
-            put(out, expr().sql);
+            put(out, assigned(expr(), table, column));
             if (peek().kind != Tok::Comma) break;
             next();
             put(out, QStringLiteral(","));
@@ -973,6 +1017,11 @@ constexpr int kCacheLimit = 2000;
 
 bool namesStillResolve(const NameLog& names, const JetNameResolver& resolver)
 {
+    if (!resolver) {
+        for (const auto& [written, resolved] : names)
+            if (written != resolved) return false;
+        return true;
+    }
     for (const auto& [written, resolved] : names) {
         QString now = written;
         if (resolver) {

@@ -27,15 +27,15 @@ public:
         exec(R"(
 CREATE TABLE TBL_PHOTO_MAIN (PhotoID INTEGER PRIMARY KEY, PhotoFileName TEXT COLLATE NOCASE,
   FolderIDAssort INTEGER, FolderIDDate INTEGER, ID_4 TEXT COLLATE NOCASE, ID_5 TEXT COLLATE NOCASE,
-  ID_6 TEXT, NecessaryItemInput INTEGER, ExistReferencePic INTEGER, AlubmAttached INTEGER);
+  ID_6 DATETIME, NecessaryItemInput INTEGER, ExistReferencePic INTEGER, AlubmAttached INTEGER);
 INSERT INTO TBL_PHOTO_MAIN VALUES (1, 'a.jpg', 1, 0, '工事写真', '地点A', '2009-04-15 00:00:00', 0, 0, 0);
 INSERT INTO TBL_PHOTO_MAIN VALUES (2, 'b.jpg', 1, 0, 'Photo "x"', NULL, '2024-03-01 10:02:03', 1, 0, 1);
 INSERT INTO TBL_PHOTO_MAIN VALUES (3, '', -2, -2, NULL, '地点|B', NULL, 0, 0, 0);
 INSERT INTO TBL_PHOTO_MAIN VALUES (4, 'd.JPG', 2, 0, 'it''s & [ok] *#', '地点A', '2024-03-01 00:00:00', 1, 0, 0);
 CREATE TABLE TBL_MNG_PHOTO_POINT (PhotoPointID INTEGER PRIMARY KEY, PhotoPointName TEXT COLLATE NOCASE, ViewOder INTEGER);
 INSERT INTO TBL_MNG_PHOTO_POINT VALUES (1, '地点A', 2), (2, 'abc', 1), (3, 'ABC', 3), (4, 'a"b|c', 4), (5, 'ｱｲｳ', 5);
-CREATE TABLE TBL_MNG_PHOTO_DATE (PhotoDate TEXT);
-INSERT INTO TBL_MNG_PHOTO_DATE VALUES ('2005-03-01 10:02:03'), ('2009-04-15 00:00:00');
+CREATE TABLE TBL_MNG_PHOTO_DATE (PhotoDate DATETIME, Note TEXT);
+INSERT INTO TBL_MNG_PHOTO_DATE VALUES ('2005-03-01 10:02:03', NULL), ('2009-04-15 00:00:00', NULL);
 CREATE TABLE TBL_FIND_RESULT_TREE ("No" INTEGER, FindDate TEXT);
 INSERT INTO TBL_FIND_RESULT_TREE VALUES (1, '2024-01-01 00:00:00'), (7, '2024-02-01 00:00:00');
 CREATE TABLE TBL_FIND_RESULT_NO1 (PhotoID INTEGER);
@@ -112,7 +112,7 @@ TEST(JetSql, StatementsOfThePrograms)
         {"SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE ID_6=#3/1/2024 10:2:3#", "2"},
         {"SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE TBL_PHOTO_MAIN.ID_6 >= #2024/03/01# ORDER BY PhotoID DESC", "4;2"},
         {"SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE TBL_PHOTO_MAIN.ID_6 Is Null", "3"},
-        {"SELECT * FROM TBL_MNG_PHOTO_DATE WHERE PhotoDate = #3/1/2005 10:2:3#", "2005-03-01 10:02:03"},
+        {"SELECT * FROM TBL_MNG_PHOTO_DATE WHERE PhotoDate = #3/1/2005 10:2:3#", "2005-03-01 10:02:03|NULL"},
         // Counting and grouping.
         {"SELECT FolderIDAssort, COUNT( PhotoFileName) AS IMG_TOTAL FROM TBL_PHOTO_MAIN WHERE PhotoFileName <> \"\" GROUP BY FolderIDAssort", "1|2;2|1"},
         {"SELECT TBL_PHOTO_MAIN.FolderIDAssort, COUNT( TBL_PHOTO_MAIN.PhotoID ) AS IMG_TOTAL FROM TBL_PHOTO_MAIN WHERE TBL_PHOTO_MAIN.PhotoFileName <> \"\" AND TBL_PHOTO_MAIN.NecessaryItemInput = 1 GROUP BY TBL_PHOTO_MAIN.FolderIDAssort;", "1|1;2|1"},
@@ -154,6 +154,7 @@ TEST(JetSql, StatementsOfThePrograms)
         {"SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE ID_6 = \"2009/4/15\"", "1"},
         {"SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE ID_6 > '2024/3/1' ORDER BY PhotoID", "2"},
         {"SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE ID_5 = '2009/4/15'", ""},
+        {"SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE ID_6 Between '2024/2/1' And \"2024/3/1\" ORDER BY PhotoID", "4"},
         // First and Last.
         {"SELECT First(PhotoID), Last(PhotoFileName) FROM TBL_PHOTO_MAIN WHERE PhotoID > 1", "2|d.JPG"},
     };
@@ -172,7 +173,7 @@ TEST(JetSql, ChangingStatements)
     const Case cases[] = {
         {"DELETE * FROM TBL_MNG_PHOTO_POINT WHERE PhotoPointID=2 OR PhotoPointID=3", "SELECT PhotoPointID FROM TBL_MNG_PHOTO_POINT", "1;4;5"},
         {"DELETE FROM TBL_MNG_PHOTO_POINT;", "SELECT COUNT(*) FROM TBL_MNG_PHOTO_POINT", "0"},
-        {"DELETE TBL_MNG_PHOTO_DATE.* FROM TBL_MNG_PHOTO_DATE WHERE PhotoDate=#3/1/2005 10:2:3#", "SELECT * FROM TBL_MNG_PHOTO_DATE", "2009-04-15 00:00:00"},
+        {"DELETE TBL_MNG_PHOTO_DATE.* FROM TBL_MNG_PHOTO_DATE WHERE PhotoDate=#3/1/2005 10:2:3#", "SELECT PhotoDate FROM TBL_MNG_PHOTO_DATE", "2009-04-15 00:00:00"},
         {"DELETE * FROM TBL_FIND_RESULT_TREE WHERE [No]=7;", "SELECT [No] FROM TBL_FIND_RESULT_TREE", "1"},
         {"INSERT INTO TBL_MNG_PHOTO_POINT VALUES (\"9\",\"7\",\"新しい地点\")", "SELECT * FROM TBL_MNG_PHOTO_POINT WHERE PhotoPointID = 9", "9|7|新しい地点"},
         {"INSERT INTO TBL_MNG_PHOTO_POINT ( PhotoPointID, [PhotoPointName] ) SELECT PhotoID + 10, PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = 1",
@@ -183,6 +184,13 @@ TEST(JetSql, ChangingStatements)
         {"UPDATE TBL_MNG_PHOTO_POINT SET PhotoPointName=\"a\" & Chr(34) & \"b\" & Chr(124) & \"c\" WHERE PhotoPointID=1",
          "SELECT PhotoPointName FROM TBL_MNG_PHOTO_POINT WHERE PhotoPointID = 1", "a\"b|c"},
         {"UPDATE TBL_PHOTO_MAIN SET ID_5 = ID_4 & ID_5 WHERE PhotoID IN (2, 3)", "SELECT ID_5 FROM TBL_PHOTO_MAIN WHERE PhotoID IN (2, 3)", "Photo \"x\";地点|B"},
+        // A date text assigned to a Date field is stored in the date form; to a Text field as it is.
+        {"UPDATE TBL_PHOTO_MAIN SET ID_6 = \"2024/3/5\",FolderIDDate = 0 WHERE PhotoID=3 OR PhotoID=1", "SELECT ID_6 FROM TBL_PHOTO_MAIN WHERE PhotoID IN (1, 3)",
+         "2024-03-05 00:00:00;2024-03-05 00:00:00"},
+        {"UPDATE TBL_PHOTO_MAIN SET ID_5 = \"2024/3/5\" WHERE PhotoID = 3", "SELECT ID_5 FROM TBL_PHOTO_MAIN WHERE PhotoID = 3", "2024/3/5"},
+        {"INSERT INTO TBL_MNG_PHOTO_DATE VALUES ('2024/3/5 9:00', '2024/3/5')", "SELECT * FROM TBL_MNG_PHOTO_DATE WHERE Note Is Not Null", "2024-03-05 09:00:00|2024/3/5"},
+        {"INSERT INTO TBL_MNG_PHOTO_DATE ( Note, [PhotoDate] ) VALUES ('2024/3/5', \"3/6/2024\")", "SELECT * FROM TBL_MNG_PHOTO_DATE WHERE Note Is Not Null", "2024-03-06 00:00:00|2024/3/5"},
+        {"SELECT PhotoID, ID_4 INTO TBL_COPY FROM TBL_PHOTO_MAIN WHERE PhotoID < 3", "SELECT * FROM TBL_COPY", "1|工事写真;2|Photo \"x\""},
         {"UPDATE TBL_PHOTO_MAIN SET NecessaryItemInput = 0;", "SELECT SUM(NecessaryItemInput) FROM TBL_PHOTO_MAIN", "0"},
     };
     for (const Case& c : cases) {
