@@ -70,6 +70,10 @@ JetSqlTranslation TranslateJetSqlFull(const QString& jetSql, const JetNameResolv
 QString TranslateJetSql(const QString& jetSql, const JetNameResolver& resolver = {});
 QString TranslateJetSql(const QString& jetSql, const JetNameResolver& resolver, QString* error);
 
+// One Jet condition alone, as a recordset filter holds it ("PhotoPointName=\"abc\""), translated
+// as a WHERE condition; empty with error set when it cannot be.
+QString TranslateJetCondition(const QString& condition, const JetNameResolver& resolver = {}, QString* error = nullptr);
+
 // Registers the jet_* functions (and turns off SQLite's reading of "..." as a text literal in
 // statements, so that a misspelt quoted name is an error instead of a text). True on success.
 bool RegisterJetFunctions(sqlite3* db);

@@ -115,12 +115,26 @@ public:
         return out;
     }
 
+    // One expression alone (a recordset filter).
+    QString condition()
+    {
+        const QString out = expr().sql;
+        if (peek().kind != Tok::End) fail(QStringLiteral("unexpected text after the condition"));
+        return out;
+    }
+
 private:
     const QList<Token>& t_;
     int p_ = 0;
     const JetNameResolver& resolver_;
     NameLog* names_;
     QStringList* attached_;
+    QSet<QString> logged_;  // names already in names_
+    QString lastTable_;     // the latest table name, resolved but not quoted
+    QString lastPart_;      // the last part of the latest dotted name, as SQL
+    QString lastRaw_;       // the same, resolved but not quoted
+    QString intoTarget_;    // SELECT ... INTO t
+    int depth_ = 0;         // nesting of subqueries
 
     // ---- token access ----------------------------------------------------------------------
     const Token& peek(int ahead = 0) const
@@ -193,7 +207,7 @@ private:
     }
 
     // name[.name...][.*]
-    QString dottedName(bool* lastPartOnly = nullptr)
+    QString dottedName()
     {
         QString out = name(next(), true);
         QString last = out;
@@ -205,21 +219,15 @@ private:
                 last.clear();
                 break;
             }
-            if (!atNameToken(1) && peek(1).kind != Tok::Word) break;
+            if (!atNameToken(1)) break;
             next();
             last = name(next(), true);
             out += QLatin1Char('.') + last;
         }
-        if (lastPartOnly) *lastPartOnly = false;
         lastPart_ = last;
         if (last.isEmpty()) lastRaw_.clear();
         return out;
     }
-    QString lastTable_;  // the latest table name, resolved but not quoted
-    QString lastPart_;  // the last part of the latest dotted name, as SQL
-    QString lastRaw_;   // the same, resolved but not quoted
-    QSet<QString> logged_;
-    QString intoTarget_;  // SELECT ... INTO t
 
     // A text that reads as a date, assigned to a column of table: stored in the date form when
     // the column is a Date field (jet_dateassign reads the declared type). column is the name
@@ -249,7 +257,6 @@ private:
 
     // ---- statements --------------------------------------------------------------------------
     // A statement up to ')' (nested) or ';' / end.
-    int depth_ = 0;  // nesting of subqueries
 
     QString query(bool nested)
     {
@@ -825,8 +832,10 @@ private:
         if (isOp("-")) {
             next();
             const Ex e = unary();
-            if (e.kind == Ex::Number) return Ex{QLatin1Char('-') + e.sql, Ex::Number, {}};
-            return other(QStringLiteral("(-%1)").arg(e.sql));
+            // Never "--": SQLite would read the rest of the statement as a comment.
+            if (e.kind == Ex::Number)
+                return Ex{e.sql.startsWith(QLatin1Char('-')) ? e.sql.mid(1) : QLatin1Char('-') + e.sql, Ex::Number, {}};
+            return other(QStringLiteral("(- %1)").arg(e.sql));
         }
         if (isOp("+")) {
             next();
@@ -842,7 +851,7 @@ private:
             Ex r;
             if (isOp("-")) {
                 next();
-                r = other(QStringLiteral("(-%1)").arg(primary().sql));
+                r = other(QStringLiteral("(- %1)").arg(primary().sql));
             } else {
                 r = primary();
             }
@@ -1039,11 +1048,18 @@ bool namesStillResolve(const NameLog& names, const JetNameResolver& resolver)
 
 using namespace jetsql;
 
-JetSqlTranslation TranslateJetSqlFull(const QString& jetSql, const JetNameResolver& resolver)
+namespace {
+
+// Statements and conditions share the cache; a condition's key starts with a character no
+// statement text starts with.
+const QChar kConditionKey(0x1);
+
+JetSqlTranslation translate(const QString& text, const JetNameResolver& resolver, bool conditionOnly)
 {
+    const QString key = conditionOnly ? kConditionKey + text : text;
     {
         QMutexLocker lock(&g_cacheMutex);
-        const auto it = g_cache.constFind(jetSql);
+        const auto it = g_cache.constFind(key);
         if (it != g_cache.constEnd()) {
             CacheEntry e = it.value();
             lock.unlock();
@@ -1055,12 +1071,12 @@ JetSqlTranslation TranslateJetSqlFull(const QString& jetSql, const JetNameResolv
     CacheEntry entry;
     QList<Token> tokens;
     QString err;
-    if (!Tokenize(jetSql, &tokens, &err)) {
+    if (!Tokenize(text, &tokens, &err)) {
         entry.result.error = err;
     } else {
         try {
             Translator tr(tokens, resolver, &entry.names, &entry.result.attachedDatabases);
-            entry.result.sql = tr.statement();
+            entry.result.sql = conditionOnly ? tr.condition() : tr.statement();
         } catch (const Failure& f) {
             entry.result.error = f.message;
             entry.result.attachedDatabases.clear();
@@ -1072,8 +1088,22 @@ JetSqlTranslation TranslateJetSqlFull(const QString& jetSql, const JetNameResolv
     }
     QMutexLocker lock(&g_cacheMutex);
     if (g_cache.size() >= kCacheLimit) g_cache.clear();
-    g_cache.insert(jetSql, entry);
+    g_cache.insert(key, entry);
     return entry.result;
+}
+
+}  // namespace
+
+JetSqlTranslation TranslateJetSqlFull(const QString& jetSql, const JetNameResolver& resolver)
+{
+    return translate(jetSql, resolver, false);
+}
+
+QString TranslateJetCondition(const QString& condition, const JetNameResolver& resolver, QString* error)
+{
+    const JetSqlTranslation r = translate(condition, resolver, true);
+    if (error) *error = r.error;
+    return r.sql;
 }
 
 QString TranslateJetSql(const QString& jetSql, const JetNameResolver& resolver, QString* error)

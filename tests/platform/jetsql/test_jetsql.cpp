@@ -148,6 +148,8 @@ TEST(JetSql, StatementsOfThePrograms)
         {"SELECT a.PhotoID, c.XMLID FROM (TBL_PHOTO_MAIN AS a INNER JOIN TBL_FIND_RESULT_NO1 AS b ON a.PhotoID = b.PhotoID) INNER JOIN XML AS c ON CStr(a.PhotoID + 11) = c.XMLID", "1|12"},
         {"SELECT PhotoID, Item FROM [SELECT PhotoID, ID_4 & ' ' & ID_5 AS Item FROM TBL_PHOTO_MAIN UNION ALL SELECT PhotoPointID, [PhotoPointName] AS Item FROM TBL_MNG_PHOTO_POINT]. AS PhotoID WHERE Item Like \"*地点*\" ORDER BY PhotoID, Item;",
          "1|地点A;1|工事写真 地点A;3| 地点|B;4|it's & [ok] *# 地点A"},
+        {"SELECT x FROM [SELECT PhotoID AS x FROM TBL_PHOTO_MAIN WHERE ID_4 = 'it''s & [ok] *#' OR ID_4 = \"]\"]. AS q", "4"},
+        {"SELECT q.[x] FROM [SELECT [PhotoID] AS [x] FROM [TBL_PHOTO_MAIN] WHERE [PhotoID] < 3]. AS q ORDER BY q.x DESC", "2;1"},
         // Parameters pass through and are bound.
         {"SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = ?", "b.jpg"},
         // A text that reads as a date, compared with a date column, compares as a date.
@@ -212,7 +214,7 @@ TEST(JetSql, OperatorsAndFunctions)
         // "+", "/", "\", Mod, "^", unary minus, Not, True/False.
         {"'a' + 'b'", "ab"}, {"1 + 2", "3"}, {"'1' + 2", "3"}, {"Null + 'a'", "NULL"}, {"7 / 2", "3.5"},
         {"7 \\ 2", "3"}, {"7.6 \\ 2", "4"}, {"7 Mod 3", "1"}, {"-7 Mod 3", "-1"}, {"2 ^ 3", "8.0"}, {"-2 ^ 2", "-4.0"},
-        {"2 * 3 + 4 * 5", "26"}, {"True", "-1"}, {"False", "0"}, {"Not 1 = 2", "1"},
+        {"2 * 3 + 4 * 5", "26"}, {"- -1", "1"}, {"1 - -1", "2"}, {"-(-2)", "2"}, {"- - -(1)", "-1"}, {"True", "-1"}, {"False", "0"}, {"Not 1 = 2", "1"},
         {"1 = 1 And 2 = 2 Or 1 = 2", "1"}, {"(1 = 2) Xor (1 = 1)", "1"},
         {"CDate('2024/3/1') + 1", "2024-03-02 00:00:00"},
         // Like.
@@ -322,6 +324,21 @@ TEST(JetSql, ResolverMapsNamesAndCacheFollowsIt)
     EXPECT_EQ(db.run(u("SELECT [値] FROM [名前表] WHERE [名前] = '写真'"), {}, resolver), QStringLiteral("10"));
 }
 
+// A recordset filter is one condition.
+TEST(JetSql, Conditions)
+{
+    JetDb db;
+    const QString c = TranslateJetCondition(u("PhotoPointName=") + JetQuoteText(u("a\"b|c")));
+    EXPECT_EQ(c, u("(PhotoPointName = 'a\"b|c')"));
+    EXPECT_EQ(db.runSqlite(u("SELECT PhotoPointID FROM TBL_MNG_PHOTO_POINT WHERE ") + c), QStringLiteral("4"));
+    QString error;
+    EXPECT_TRUE(TranslateJetCondition(u("a = 1 ORDER BY b"), {}, &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+    // The statement of the same text is another translation.
+    EXPECT_EQ(TranslateJetCondition(u("SELECT 1")), QString());
+    EXPECT_EQ(TranslateJetSql(u("SELECT 1")), u("SELECT 1"));
+}
+
 // Translation in SQLite's terms where the shape matters to the engine.
 TEST(JetSql, TranslatedText)
 {
@@ -416,7 +433,9 @@ TEST(JetDate, ParsingAndStoredForm)
         JetDateTime d;
         const bool ok = ParseJetDate(u(c.text), c.us, &d);
         EXPECT_EQ(ok, *c.stored != 0) << c.text;
-        if (ok) EXPECT_EQ(d.canonical(), u(c.stored)) << c.text;
+        if (ok) {
+            EXPECT_EQ(d.canonical(), u(c.stored)) << c.text;
+        }
     }
     JetDateTime d;
     ASSERT_TRUE(ParseJetDate(QStringLiteral("2024/3/1 10:02:03"), false, &d));
