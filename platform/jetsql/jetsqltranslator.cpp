@@ -266,6 +266,7 @@ private:
             DepthGuard(int& x, bool o) : d(x), on(o) { if (on) ++d; }
             ~DepthGuard() { if (on) --d; }
         } guard(depth_, nested);
+        if (depth_ > kMaxNesting) fail(QStringLiteral("subqueries nested too deeply"));
         if (isWord("SELECT")) return selectCompound();
         if (peek().kind == Tok::LParen && nested == false && isWord("SELECT", 1)) return selectCompound();
         if (isWord("INSERT")) return insertStatement();
@@ -449,7 +450,7 @@ private:
                     expect(Tok::RParen, "')'");
                     afterTable = true;
                 } else {
-                    ++depth;
+                    if (++depth > kMaxNesting) fail(QStringLiteral("joins nested too deeply"));
                     put(out, QStringLiteral("("));
                     afterTable = false;
                 }
@@ -516,6 +517,7 @@ private:
         if (!Tokenize(text, &tokens, &err)) throw Failure{QStringLiteral("in [SELECT ...]: ") + err};
         Translator inner(tokens, resolver_, names_, attached_);
         inner.depth_ = depth_ + 1;
+        inner.nest_ = nest_;
         QString out = inner.query(false);
         if (inner.peek().kind == Tok::Semicolon) inner.next();
         if (inner.peek().kind != Tok::End) inner.fail(QStringLiteral("unexpected text in [SELECT ...]"));
@@ -623,7 +625,23 @@ private:
     }
 
     // ---- expressions (Jet precedence, lowest first) -----------------------------------------
-    Ex expr() { return imp(); }
+    // Nesting is bounded so that no text can exhaust the stack.
+    struct NestGuard {
+        Translator& t;
+        explicit NestGuard(Translator& tr) : t(tr)
+        {
+            if (++t.nest_ > kMaxNesting) t.fail(QStringLiteral("expression nested too deeply"));
+        }
+        ~NestGuard() { --t.nest_; }
+    };
+    static constexpr int kMaxNesting = 200;
+    int nest_ = 0;
+
+    Ex expr()
+    {
+        NestGuard guard(*this);
+        return imp();
+    }
 
     Ex imp()
     {
@@ -672,7 +690,10 @@ private:
     }
     Ex notLevel()
     {
-        if (acceptWord("NOT")) return other(QStringLiteral("(NOT %1)").arg(notLevel().sql));
+        if (acceptWord("NOT")) {
+            NestGuard guard(*this);
+            return other(QStringLiteral("(NOT %1)").arg(notLevel().sql));
+        }
         return comparison();
     }
 
@@ -831,6 +852,7 @@ private:
     {
         if (isOp("-")) {
             next();
+            NestGuard guard(*this);
             const Ex e = unary();
             // Never "--": SQLite would read the rest of the statement as a comment.
             if (e.kind == Ex::Number)
@@ -839,6 +861,7 @@ private:
         }
         if (isOp("+")) {
             next();
+            NestGuard guard(*this);
             return unary();
         }
         return power();

@@ -100,6 +100,22 @@ private:
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
+// The SQL text with its quoted literals and names left out.
+QString outsideQuotes(const QString& sql)
+{
+    QString out;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();  // a doubled quote reopens at once: same result
+            continue;
+        }
+        if (c == u'\'' || c == u'"') quote = c;
+        else out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 // Statements as the programs write them, run on a real database.
@@ -388,6 +404,38 @@ TEST(JetSql, RefusedStatements)
     QString error;
     EXPECT_TRUE(TranslateJetSql(u("INSERT INTO [t] SELECT * FROM [t] IN '/x/old.mdb'"), {}, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Texts made of the characters that matter to the translation: any text quoted with JetQuoteText
+// comes back unchanged, and no statement text, however broken, crashes the translator or yields
+// a statement SQLite runs differently from what was refused.
+TEST(JetSql, ArbitraryTexts)
+{
+    const QString alphabet = u("ab'\"[]#*?&|()-+/\\;.,=<> 　写ｱ0119\n");
+    quint32 seed = 12345;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(n));
+    };
+    JetDb db;
+    for (int i = 0; i < 300; ++i) {
+        QString text;
+        const int len = rnd(12);
+        for (int k = 0; k < len; ++k) text += alphabet[rnd(int(alphabet.size()))];
+        EXPECT_EQ(db.run(QStringLiteral("SELECT ") + JetQuoteText(text)), text) << text.toStdString();
+        // As a whole statement after a prefix: translated or refused, never a crash.
+        QString error;
+        const QString sql = TranslateJetSql(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE ") + text, {}, &error);
+        EXPECT_NE(sql.isEmpty(), error.isEmpty()) << text.toStdString();
+        EXPECT_FALSE(outsideQuotes(sql).contains(QLatin1String("--"))) << text.toStdString();
+    }
+    // Deep nesting is refused, not a stack overflow.
+    QString error;
+    EXPECT_TRUE(TranslateJetSql(u("SELECT ") + QString(100000, u'(') + u("1") + QString(100000, u')'), {}, &error).isEmpty());
+    EXPECT_TRUE(error.contains(QLatin1String("nested"))) << error.toStdString();
+    EXPECT_TRUE(TranslateJetSql(u("SELECT ") + QString(100000, u'-') + u("1"), {}, &error).isEmpty());
+    EXPECT_TRUE(TranslateJetSql(u("SELECT * FROM ") + QString(100000, u'('), {}, &error).isEmpty());
+    EXPECT_EQ(db.run(u("SELECT ") + QString(50, u'(') + u("1") + QString(50, u')')), QStringLiteral("1"));
 }
 
 // "INSERT INTO [t] SELECT * FROM [t] IN 'file'" copies rows from another database file.
