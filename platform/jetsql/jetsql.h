@@ -23,7 +23,7 @@
 // - "&" concatenates with Jet's Null rule: Null counts as "", the result is Null only when every
 //   operand is Null; numbers are written as Jet writes them, stored dates as "YYYY/MM/DD[ H:MM:SS]".
 //   Runs of literals (as JetQuoteText writes them, Chr(n) included) are folded into one literal.
-// - "+" adds numbers, and concatenates when both operands are texts (Null if either is Null); "/"
+// - "+" adds numbers, moves a date by days, and concatenates two texts (Null if either is Null); "/"
 //   always divides as floating point; "\" and Mod round their operands to whole numbers first;
 //   "^" is the power.
 // - Like uses Jet's patterns (* ? # [a-z] [!a-z]) and ignores case; Not, Is [Not] Null, In,
@@ -31,14 +31,16 @@
 // - DELETE * FROM t becomes DELETE FROM t; SELECT TOP n becomes LIMIT n (ties at the last place
 //   are not added as Jet does); DISTINCTROW is dropped; [SELECT ...]. AS x becomes (SELECT ...) AS x;
 //   "UPDATE t SET t.col = ..." drops the qualifier SQLite refuses; SELECT ... INTO t becomes
-//   CREATE TABLE t AS SELECT ...; "FROM t IN 'file'" names an attached database (see
+//   CREATE TABLE t AS SELECT ...; a parenthesised member of a UNION becomes a derived table
+//   (keeping its own TOP); "FROM t IN 'file'" names an attached database (see
 //   JetSqlTranslation::attachedDatabases).
 // - Jet functions become SQLite expressions or registered jet_* functions: StrComp, IIf, Nz,
 //   IsNull, Len, Left, Right, Mid, Trim/LTrim/RTrim, UCase/LCase, InStr, Replace, Space, String,
 //   Chr, Asc, Val, CStr, CLng, CInt, CDbl, CBool, CDate, DateValue, Now, Date, Time, Year, Month,
 //   Day, Hour, Minute, Second, Weekday, DateSerial, DateAdd, DateDiff, Format, Abs, Int, Fix, Sgn,
 //   Round, and the aggregates Count, Sum, Avg, Max, Min, First, Last. Other names pass through.
-// - TOP n PERCENT, UPDATE or DELETE over a join, and TOP in a UNION are refused with a message.
+// - TOP n PERCENT, UPDATE or DELETE over a join, and TOP in an unparenthesised member of a UNION
+//   are refused with a message.
 //
 // Text comparisons in the translated SQL follow the columns' collation; Jet compares texts
 // without regard to case, so the engine declares text columns COLLATE NOCASE (StrComp(.., 0) is
@@ -51,7 +53,9 @@
 struct sqlite3;
 
 // Maps a table or column name to the spelling the database stores (names match regardless of
-// width and case). Returning the name itself, or an empty text, keeps the name.
+// width and case). Returning the name itself, or an empty text, keeps the name. It is called
+// again for the names of a cached translation each time that is reused (the translation is
+// redone when an answer changed), so it must be cheap; it runs on the calling thread.
 using JetNameResolver = std::function<QString(const QString& name)>;
 
 struct JetSqlTranslation {

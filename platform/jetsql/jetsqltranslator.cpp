@@ -306,16 +306,14 @@ private:
             QString limit;
             QString part;
             if (peek().kind == Tok::LParen) {
+                // SQLite takes no parentheses around a member of a UNION: the member becomes a
+                // derived table, which also keeps its own TOP.
                 next();
-                part = QLatin1Char('(') + selectCore(&limit);
+                part = selectCore(&limit);
                 expect(Tok::RParen, "')'");
-                if (!limit.isEmpty()) {
-                    part += QLatin1String(" LIMIT ") + limit;
-                    limit.clear();
-                    part = QLatin1String("SELECT * FROM ") + part;
-                }
-                part += QLatin1Char(')');
-                if (!compound && !isWord("UNION")) return part;
+                if (!limit.isEmpty()) part += QLatin1String(" LIMIT ") + limit;
+                limit.clear();
+                part = QStringLiteral("SELECT * FROM (%1)").arg(part);
             } else {
                 part = selectCore(&limit);
             }

@@ -158,6 +158,8 @@ TEST(JetSql, StatementsOfThePrograms)
         {"SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE PhotoID IN (SELECT TOP 1 PhotoID FROM TBL_PHOTO_MAIN ORDER BY PhotoID DESC)", "4"},
         {"SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE PhotoID NOT IN (1,2) AND PhotoID Between 2 And 4", "3;4"},
         {"SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID IN (1, 4);", "a.jpg;d.JPG"},
+        {"(SELECT TOP 1 PhotoID FROM TBL_PHOTO_MAIN ORDER BY PhotoID) UNION (SELECT TOP 1 PhotoPointID FROM TBL_MNG_PHOTO_POINT ORDER BY PhotoPointID DESC)", "1;5"},
+        {"SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE PhotoID < 3 UNION SELECT PhotoPointID FROM TBL_MNG_PHOTO_POINT WHERE PhotoPointID > 3 ORDER BY 1 DESC", "5;4;2;1"},
         // Joins, also Jet's nested form, and the derived table of the text search.
         {"SELECT DISTINCT TBL_PHOTO_MAIN.PhotoID FROM TBL_FIND_RESULT_NO1 tbRdlt INNER JOIN TBL_PHOTO_MAIN ON tbRdlt.PhotoID = TBL_PHOTO_MAIN.PhotoID WHERE LEN(TBL_PHOTO_MAIN.PhotoFileName)>0", "1;4"},
         {"SELECT TBL_PHOTO_MAIN.PhotoID FROM TBL_FIND_RESULT_NO1 tbRdlt LEFT JOIN TBL_PHOTO_MAIN ON tbRdlt.PhotoID = TBL_PHOTO_MAIN.PhotoID ORDER BY tbRdlt.PhotoID", "1;3;4;NULL"},
