@@ -58,6 +58,11 @@ struct sqlite3;
 // redone when an answer changed), so it must be cheap; it runs on the calling thread.
 using JetNameResolver = std::function<QString(const QString& name)>;
 
+// A resolver over the tables, views and their columns in the main schema of db as it is now:
+// a name that matches a stored one regardless of width and case (NameKey) gives the stored
+// spelling. Make a new one after the schema changed. The first of two names with one key wins.
+JetNameResolver JetSchemaNameResolver(sqlite3* db);
+
 struct JetSqlTranslation {
     QString sql;    // the SQLite statement; empty on error
     QString error;  // why the statement could not be translated; empty on success

@@ -39,6 +39,8 @@ bool Tokenize(const QString& s, QList<Token>* tokens, QString* error)
         if (error) *error = msg + at(pos);
         return false;
     };
+    // SQLite reads statement text up to a NUL: one inside a literal would cut the statement.
+    if (const qsizetype nul = s.indexOf(QChar(0)); nul >= 0) return fail(QStringLiteral("NUL character"), int(nul));
     while (i < n) {
         const QChar c = s[i];
         if (c.isSpace()) {

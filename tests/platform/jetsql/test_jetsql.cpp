@@ -340,6 +340,14 @@ TEST(JetSql, ResolverMapsNamesAndCacheFollowsIt)
 
     EXPECT_EQ(db.run(u("SELECT 値 FROM ［名前表］"), {}, resolver).left(6), QStringLiteral("ERROR:"));  // full-width brackets are no brackets
     EXPECT_EQ(db.run(u("SELECT [値] FROM [名前表] WHERE [名前] = '写真'"), {}, resolver), QStringLiteral("10"));
+
+    // The resolver over the database's own schema.
+    const JetNameResolver schema = JetSchemaNameResolver(db.handle());
+    EXPECT_EQ(schema(u("ｔｂｌ＿ｍｎｇ＿ＰＨＯＴＯ＿point")), u("TBL_MNG_PHOTO_POINT"));
+    EXPECT_EQ(schema(u("ﾌﾚｰﾑ№")), u("フレーム№"));
+    EXPECT_EQ(schema(u("unknown")), QString());
+    EXPECT_EQ(db.run(u("SELECT [ﾌﾚｰﾑ№] FROM xml WHERE ｘｍｌｉｄ = '13'"), {}, schema), QStringLiteral("5"));
+    EXPECT_EQ(db.run(u("SELECT [ｐｈｏｔｏＩＤ] FROM [ｔｂｌ＿ｐｈｏｔｏ＿ｍａｉｎ] WHERE ｉｄ＿４ = 'PHOTO \"X\"'"), {}, schema), QStringLiteral("2"));
 }
 
 // A recordset filter is one condition.
@@ -397,6 +405,9 @@ TEST(JetSql, RefusedStatements)
         {"SELECT a FROM t WHERE b = @x", "unexpected character"},
         {"SELECT PhotoID FROM [SELECT PhotoID FROM t WHERE a = ']' . AS x", "unterminated"},
     };
+    QString nulError;
+    EXPECT_TRUE(TranslateJetSql(u("SELECT ") + JetQuoteText(u("a") + QChar(0) + u("b")), {}, &nulError).isEmpty());
+    EXPECT_TRUE(nulError.contains(QLatin1String("NUL")));
     for (const Case& c : cases) {
         QString error;
         EXPECT_EQ(TranslateJetSql(u(c.jet), {}, &error), QString()) << c.jet;
