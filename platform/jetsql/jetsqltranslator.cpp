@@ -2,13 +2,11 @@
 // walked as they come; every expression is parsed with Jet's operator precedence and written
 // back fully parenthesised, so SQLite's different precedence (|| binds tightest there) cannot
 // change its meaning.
-#include "jetsql.h"
+#include "jetsqltranslator.h"
 
 #include "jetdate.h"
 #include "jetsqltokens.h"
 
-#include <QHash>
-#include <QMutex>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -92,8 +90,6 @@ struct Ex {
 Ex other(QString sql) { return Ex{std::move(sql), Ex::Other, {}}; }
 
 Ex textLiteral(const QString& v) { return Ex{sqlText(v), Ex::Text, v}; }
-
-using NameLog = std::vector<std::pair<QString, QString>>;
 
 class Translator {
 public:
@@ -1034,138 +1030,27 @@ private:
     }
 };
 
-// ---- cache ---------------------------------------------------------------------------------
-
-struct CacheEntry {
-    JetSqlTranslation result;
-    NameLog names;  // the names resolved and what they resolved to
-};
-
-QMutex g_cacheMutex;
-QHash<QString, CacheEntry> g_cache;
-constexpr int kCacheLimit = 2000;
-
-bool namesStillResolve(const NameLog& names, const JetNameResolver& resolver)
-{
-    if (!resolver) {
-        for (const auto& [written, resolved] : names)
-            if (written != resolved) return false;
-        return true;
-    }
-    for (const auto& [written, resolved] : names) {
-        QString now = written;
-        if (resolver) {
-            const QString r = resolver(written);
-            if (!r.isEmpty()) now = r;
-        }
-        if (now != resolved) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-}  // namespace jetsql
-
-using namespace jetsql;
-
-namespace {
-
-// Statements and conditions share the cache; a condition's key starts with a character no
-// statement text starts with.
-const QChar kConditionKey(0x1);
-
-JetSqlTranslation translate(const QString& text, const JetNameResolver& resolver, bool conditionOnly)
+void Translate(const QString& text, const JetNameResolver& resolver, bool conditionOnly, JetSqlTranslation* result,
+               NameLog* names)
 {
-    const QString key = conditionOnly ? kConditionKey + text : text;
-    {
-        QMutexLocker lock(&g_cacheMutex);
-        const auto it = g_cache.constFind(key);
-        if (it != g_cache.constEnd()) {
-            CacheEntry e = it.value();
-            lock.unlock();
-            // The resolver can change with the schema: the entry serves only while every name in
-            // it still resolves the same way.
-            if (namesStillResolve(e.names, resolver)) return e.result;
-        }
-    }
-    CacheEntry entry;
     QList<Token> tokens;
     QString err;
     if (!Tokenize(text, &tokens, &err)) {
-        entry.result.error = err;
+        result->error = err;
     } else {
         try {
-            Translator tr(tokens, resolver, &entry.names, &entry.result.attachedDatabases);
-            entry.result.sql = conditionOnly ? tr.condition() : tr.statement();
+            Translator tr(tokens, resolver, names, &result->attachedDatabases);
+            result->sql = conditionOnly ? tr.condition() : tr.statement();
         } catch (const Failure& f) {
-            entry.result.error = f.message;
-            entry.result.attachedDatabases.clear();
+            result->error = f.message;
         }
     }
-    if (!entry.result.error.isEmpty()) {
-        entry.result.sql.clear();
-        return entry.result;  // failures are rare and not worth a slot
+    if (!result->error.isEmpty()) {
+        result->sql.clear();
+        result->attachedDatabases.clear();
     }
-    QMutexLocker lock(&g_cacheMutex);
-    if (g_cache.size() >= kCacheLimit) g_cache.clear();
-    g_cache.insert(key, entry);
-    return entry.result;
 }
 
-}  // namespace
-
-JetSqlTranslation TranslateJetSqlFull(const QString& jetSql, const JetNameResolver& resolver)
-{
-    return translate(jetSql, resolver, false);
-}
-
-QString TranslateJetCondition(const QString& condition, const JetNameResolver& resolver, QString* error)
-{
-    const JetSqlTranslation r = translate(condition, resolver, true);
-    if (error) *error = r.error;
-    return r.sql;
-}
-
-QString TranslateJetSql(const QString& jetSql, const JetNameResolver& resolver, QString* error)
-{
-    JetSqlTranslation r = TranslateJetSqlFull(jetSql, resolver);
-    if (r.ok() && !r.attachedDatabases.isEmpty()) {
-        r.sql.clear();
-        r.error = QStringLiteral("the statement names another database (IN '...'), which needs TranslateJetSqlFull");
-    }
-    if (error) *error = r.error;
-    return r.sql;
-}
-
-QString TranslateJetSql(const QString& jetSql, const JetNameResolver& resolver)
-{
-    return TranslateJetSql(jetSql, resolver, nullptr);
-}
-
-QString JetQuoteText(const QString& text)
-{
-    QString out;
-    bool inRun = false;
-    const QLatin1String joiner(" & ");
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('|')) {
-            if (inRun) {
-                out += QLatin1Char('"');
-                inRun = false;
-            }
-            if (!out.isEmpty()) out += joiner;
-            out += QStringLiteral("Chr(%1)").arg(c.unicode());
-            continue;
-        }
-        if (!inRun) {
-            if (!out.isEmpty()) out += joiner;
-            out += QLatin1Char('"');
-            inRun = true;
-        }
-        out += c;
-    }
-    if (inRun) out += QLatin1Char('"');
-    if (out.isEmpty()) out = QStringLiteral("\"\"");
-    return out;
-}
+}  // namespace jetsql
