@@ -1,0 +1,119 @@
+#include "apptestfixture.h"
+#include "commandids.h"
+#include "messagebox.h"
+#include "registry.h"
+#include "resourcestrings.h"
+#include "stringtable.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+using StartUp = StartedApp;
+
+TEST_F(StartUp, WithoutLaunchPathShowsTheWindowAndPostsNewAlbum)
+{
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(frame()->isVisible());
+    EXPECT_EQ(frame()->windowTitle(), QStringLiteral("デジタルペルシモ"));
+    EXPECT_EQ(catcher.commands, (QList<int>{ID_NEW_ALBUM}));
+    EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
+    EXPECT_EQ(frame()->GetViewMode(), 0);
+}
+
+TEST_F(StartUp, LaunchPathThatCannotConnectEndsWithItsMessage)
+{
+    // "/new" and friends are launch paths like any other.
+    for (const QString& arg : {QStringLiteral("HKEY_CURRENT_USER\\Software\\Duvudivi\\Menu\\Book1"), QStringLiteral("/new")}) {
+        SCOPED_TRACE(arg.toStdString());
+        app = std::make_unique<CVidavuApp>();
+        app->GetRouter()->installEventFilter(&catcher);
+        catcher.commands.clear();
+        MessageBoxScript::clearShown();
+        EXPECT_FALSE(start({QStringLiteral("Rovezeru"), arg}));
+        ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+        EXPECT_EQ(MessageBoxScript::shown()[0].text, QStringLiteral("サーバーとの接続に失敗しました。"));
+        EXPECT_TRUE(catcher.commands.isEmpty());
+        EXPECT_EQ(app->GetLaunchPath(), arg);
+        EXPECT_EQ(app->ExitInstance(), 0);
+    }
+}
+
+TEST_F(StartUp, FoldersFollowTheProgramFolder)
+{
+    const QString p = TestEnv::programFolder();
+    EXPECT_EQ(app->GetTemplateFolder(), p + "/Template");
+    EXPECT_EQ(app->GetXmlTreeUserFolder(), p + "/XML/Tree/User");
+    EXPECT_EQ(app->GetXmlViewerFolder(), QDir::cleanPath(p + "/../XMLViewer"));
+}
+
+namespace {
+QStringList TitlesOf(const QMenu* menu)
+{
+    QStringList list;
+    for (const QAction* a : menu->actions())
+        if (!a->isSeparator()) list << a->text();
+    return list;
+}
+QAction* ItemWithText(const QMenu* menu, const QString& text)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->text() == text) return a;
+        if (a->menu())
+            if (QAction* found = ItemWithText(a->menu(), text)) return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(StartUp, MenusCarryTheirTextsAndCommandsOfMissingPartsAreGreyed)
+{
+    ASSERT_TRUE(start());
+    QStringList tops;
+    for (QAction* a : frame()->menuBar()->actions()) tops << a->text();
+    EXPECT_EQ(tops, (QStringList{"ファイル(&F)", "仕分け", "アルバム", "表示", "ツール", "ヘルプ(&H)"}));
+    EXPECT_EQ(TitlesOf(frame()->topMenu(CMainFrame::MENU_VIEW)),
+              (QStringList{"仕分け１段モード", "仕分け２段モード", "仕分け＋アルバムモード", "アルバムモード"}));
+
+    struct Case {
+        int menu;
+        const char* text;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {CMainFrame::MENU_FILE, "納品物作成(&W)...", false},
+        {CMainFrame::MENU_FILE, "終了(&X)", true},
+        {CMainFrame::MENU_SORTING, "撮影日付の追加...", false},
+        {CMainFrame::MENU_SORTING, "中", true},
+        {CMainFrame::MENU_ALBUM, "削除(&D)\tDel", false},
+        {CMainFrame::MENU_ALBUM, "日付貼り付け(&D)", true},
+        {CMainFrame::MENU_VIEW, "仕分け＋アルバムモード", true},
+        {CMainFrame::MENU_TOOLS, "DiskDesigner連動(&D)..", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QMenu* menu = frame()->topMenu(c.menu);
+        emit menu->aboutToShow();
+        QAction* item = ItemWithText(menu, QString::fromUtf8(c.text));
+        ASSERT_NE(item, nullptr);
+        if (QMenu* parent = qobject_cast<QMenu*>(item->parent()); parent && parent != menu) emit parent->aboutToShow();
+        EXPECT_EQ(item->isEnabled(), c.enabled);
+    }
+    // The zoz link is not installed: neither its menu item nor its button is offered.
+    EXPECT_EQ(ItemWithText(frame()->topMenu(CMainFrame::MENU_SORTING), "zoz連携..."), nullptr);
+    QStringList buttons;
+    for (QAction* a : frame()->mainToolBar()->actions())
+        if (!a->isSeparator()) buttons << a->text();
+    EXPECT_EQ(buttons, (QStringList{" 保   存", " 印   刷", "電子納品", "画像取込", "仕分け1段", "仕分け2段", "同時編集", "アルバム",
+                                    "ｱﾙﾊﾞﾑ切替", " 終   了"}));
+}
+
+TEST_F(StartUp, PasteDateOptionToggleIsStoredInTheProfile)
+{
+    ASSERT_TRUE(start());
+    EXPECT_EQ(frame()->GetPasteDate(), 0);
+    app->GetRouter()->execute(ID_PASTE_DATE);
+    EXPECT_EQ(GetProfileSetting("土木ペルシモ設定値", "Vidavu", "日付貼り付け"), "TRUE");
+    app->GetRouter()->execute(ID_PASTE_DATE);
+    EXPECT_EQ(GetProfileSetting("土木ペルシモ設定値", "Vidavu", "日付貼り付け"), "FALSE");
+}
