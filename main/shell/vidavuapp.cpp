@@ -198,13 +198,13 @@ void CVidavuApp::ChooseEditMode()
     else if (m_doc) m_doc->SetChosenScreenMode(result);
 }
 
-int CVidavuApp::DetectOldData() const
+int CVidavuApp::DetectOldDataIn(const QString& sharedFolder)
 {
-    if (QFileInfo(Combine(m_sharedFolder, kAlbumInfoFile)).isFile()) {
-        const QStringList current = QDir(Combine(m_sharedFolder, kAlbumFolderName)).entryList({QStringLiteral("*.") + kMainFileSuffix}, QDir::Files);
+    if (QFileInfo(Combine(sharedFolder, kAlbumInfoFile)).isFile()) {
+        const QStringList current = QDir(Combine(sharedFolder, kAlbumFolderName)).entryList({QStringLiteral("*.") + kMainFileSuffix}, QDir::Files);
         return current.isEmpty() ? 1 : 0;
     }
-    return QFileInfo(Combine(m_sharedFolder, QStringLiteral("Quistal.pxm"))).isFile() ? 2 : 3;
+    return QFileInfo(Combine(sharedFolder, QStringLiteral("Quistal.pxm"))).isFile() ? 2 : 3;
 }
 
 int CVidavuApp::ConvertOldAlbumData(const QString& folder, const QString& name)

@@ -55,7 +55,8 @@ public:
     // cancelled.
     void ChooseEditMode();
     // 0 current data, 1 and 3 data of the older product, 2 of its XML edition.
-    int DetectOldData() const;
+    int DetectOldData() const { return DetectOldDataIn(m_sharedFolder); }
+    static int DetectOldDataIn(const QString& sharedFolder);
     // Converts old album data (folder/name) into the current form; 1 on success, 0 on failure
     // after its message.
     int ConvertOldAlbumData(const QString& folder, const QString& name);

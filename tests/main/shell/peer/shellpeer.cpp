@@ -4,9 +4,12 @@
 //   query <album path>             asks the other copies; prints "running=N busy=N album=N"
 //   exit <code>                    ends at once with the code
 //   block                          waits until it is killed
+//   foreign <socket path>          listens like another program that speaks something else
 #include "instanceprotocol.h"
 
 #include <QCoreApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QSocketNotifier>
 
 #include <cstdio>
@@ -26,6 +29,25 @@ int main(int argc, char** argv)
         std::printf("running=%d busy=%d album=%d\n", int(protocol.IsAnotherInstanceRunning()), int(protocol.IsAnotherInstanceBusy()),
                     int(!protocol.FindInstanceWithAlbum(args.value(2)).isEmpty()));
         return 0;
+    }
+    if (mode == QLatin1String("foreign")) {
+        QLocalServer server;
+        QLocalServer::removeServer(args.value(2));
+        if (!server.listen(args.value(2))) return 2;
+        QObject::connect(&server, &QLocalServer::newConnection, &app, [&] {
+            while (QLocalSocket* s = server.nextPendingConnection()) {
+                s->write("HELLO 1\n");
+                s->flush();
+            }
+        });
+        std::printf("ready\n");
+        std::fflush(stdout);
+        QSocketNotifier input(0, QSocketNotifier::Read);
+        QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+            char buf[64];
+            if (::read(0, buf, sizeof buf) <= 0) app.quit();
+        });
+        return app.exec();
     }
     if (mode == QLatin1String("serve")) {
         const bool busy = args.value(2) == QLatin1String("1");
