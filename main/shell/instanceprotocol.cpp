@@ -72,7 +72,9 @@ bool CInstanceProtocol::Start(Handlers handlers)
     const QString folder = InstanceFolder();
     if (folder.isEmpty()) return false;
     m_handlers = std::move(handlers);
-    const QString path = QDir(folder).filePath(kSocketPrefix + QString::number(QCoreApplication::applicationPid()));
+    static int serial = 0;  // more than one listener per process (tests)
+    const QString path = QDir(folder).filePath(kSocketPrefix + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
+                                               + QString::number(++serial));
     QLocalServer::removeServer(path);  // a socket left by an earlier process with our id
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);

@@ -1,6 +1,6 @@
 #pragma once
 // The protocol between running copies of the main program. Each copy listens on one local
-// socket ("rovezeru-<pid>") in a folder of the user's runtime folder that only the user may
+// socket ("rovezeru-<pid>-<n>") in a folder of the user's runtime folder that only the user may
 // enter (owned by the user, mode 0700; a folder that is not so is never used). A request is one
 // line naming the program and the protocol version, the message number, the COPYDATA kind and
 // the data; a copy answers only such lines, and an answer counts only when it names the

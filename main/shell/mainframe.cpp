@@ -11,6 +11,7 @@
 #include "registry.h"
 #include "resourcestrings.h"
 #include "stringtable.h"
+#include "toolbarimages.h"
 #include "vidavuapp.h"
 #include "vidavudoc.h"
 #include "vidavuframe.h"
@@ -37,6 +38,7 @@ CMainFrame::CMainFrame(CVidavuApp* app, CVidavuDoc* doc, CommandRouter* router)
     setObjectName(QStringLiteral("CMainFrame"));
     // The caption stays the program title; no document name is added.
     setWindowTitle(MainProgramTitle());
+    setWindowIcon(ProgramIcon());
     m_readOnly = app ? app->IsReadOnlyMode() : 0;
     m_processWait = new CProcessWaitDlg(nullptr);
     m_processWait->SetCloseOnDestroy(true);
@@ -314,6 +316,11 @@ void CMainFrame::timerEvent(QTimerEvent* e)
         QMainWindow::timerEvent(e);
         return;
     }
+    OnAutoSaveTick();
+}
+
+void CMainFrame::OnAutoSaveTick()
+{
     StopAutoSaveTimer();
     if (m_doc && m_doc->IsAutoSaveEnabled() && !isCoveredByOwnWindow() && !m_doc->IsBusy() && !m_doc->IsAlbumBusy()) {
         m_doc->AutoSave();

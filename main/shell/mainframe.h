@@ -69,6 +69,8 @@ public:
     void StartAutoSaveTimer();
     void StopAutoSaveTimer();
     bool isAutoSaveTimerRunning() const { return m_autoSaveTimer != 0; }
+    // One tick of the auto-save timer: saves when nothing blocks it, then re-arms.
+    void OnAutoSaveTick();
     int autoSaveTimerInterval() const { return m_autoSaveInterval; }
     // Removes a command's menu items and toolbar buttons (the zoz link when not installed).
     void RemoveCommand(int command);

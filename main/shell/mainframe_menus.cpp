@@ -3,12 +3,12 @@
 
 #include "commandids.h"
 #include "commandrouter.h"
+#include "toolbarimages.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -72,42 +72,43 @@ const TreeItem kTreeItems[] = {
 
 struct ToolButton {
     int id;  // 0: separator
-    QStyle::StandardPixmap icon;
+    ToolbarImage icon;
 };
+constexpr ToolbarImage kSeparator = ToolbarImage::Save;
 
 // Main toolbar; the texts are set by position (setToolBarTexts).
 const ToolButton kToolBar128[] = {
-    {ID_FILE_SAVE, QStyle::SP_DialogSaveButton},
-    {ID_FILE_PRINT, QStyle::SP_FileDialogDetailedView},
-    {ID_ZOZ_LINK, QStyle::SP_DriveNetIcon},
-    {ID_DELIVERY_OUTPUT, QStyle::SP_DriveCDIcon},
-    {ID_IMPORT_PHOTOS, QStyle::SP_DirOpenIcon},
-    {0, QStyle::SP_CustomBase},
-    {ID_VIEW_SORT_ONE_TIER, QStyle::SP_FileDialogListView},
-    {ID_VIEW_SORT_TWO_TIER, QStyle::SP_FileDialogContentsView},
-    {ID_VIEW_SORT_AND_ALBUM, QStyle::SP_DesktopIcon},
-    {ID_VIEW_ALBUM_MODE, QStyle::SP_FileIcon},
-    {0, QStyle::SP_CustomBase},
-    {ID_ALBUM_SWITCH, QStyle::SP_BrowserReload},
-    {0, QStyle::SP_CustomBase},
-    {ID_APP_EXIT, QStyle::SP_DialogCloseButton},
+    {ID_FILE_SAVE, ToolbarImage::Save},
+    {ID_FILE_PRINT, ToolbarImage::Print},
+    {ID_ZOZ_LINK, ToolbarImage::BlackboardLink},
+    {ID_DELIVERY_OUTPUT, ToolbarImage::Delivery},
+    {ID_IMPORT_PHOTOS, ToolbarImage::Import},
+    {0, kSeparator},
+    {ID_VIEW_SORT_ONE_TIER, ToolbarImage::SortOneTier},
+    {ID_VIEW_SORT_TWO_TIER, ToolbarImage::SortTwoTier},
+    {ID_VIEW_SORT_AND_ALBUM, ToolbarImage::SortAndAlbum},
+    {ID_VIEW_ALBUM_MODE, ToolbarImage::Album},
+    {0, kSeparator},
+    {ID_ALBUM_SWITCH, ToolbarImage::SwitchAlbum},
+    {0, kSeparator},
+    {ID_APP_EXIT, ToolbarImage::Exit},
 };
 
 // Read-only toolbar.
 const ToolButton kToolBar129[] = {
-    {ID_FILE_OPEN, QStyle::SP_DialogOpenButton},
-    {0, QStyle::SP_CustomBase},
-    {ID_FILE_PRINT, QStyle::SP_FileDialogDetailedView},
-    {0, QStyle::SP_CustomBase},
-    {57634, QStyle::SP_FileLinkIcon},
-    {0, QStyle::SP_CustomBase},
-    {32798, QStyle::SP_MediaSkipBackward},
-    {32799, QStyle::SP_MediaSkipForward},
-    {32794, QStyle::SP_ArrowUp},
-    {32795, QStyle::SP_ArrowDown},
-    {ID_ZOOM_MODE, QStyle::SP_FileDialogInfoView},
-    {0, QStyle::SP_CustomBase},
-    {32797, QStyle::SP_TitleBarMaxButton},
+    {ID_FILE_OPEN, ToolbarImage::Open},
+    {0, kSeparator},
+    {ID_FILE_PRINT, ToolbarImage::Print},
+    {0, kSeparator},
+    {57634, ToolbarImage::Save},
+    {0, kSeparator},
+    {32798, ToolbarImage::PagePrev},
+    {32799, ToolbarImage::PageNext},
+    {32794, ToolbarImage::ZoomIn},
+    {32795, ToolbarImage::ZoomOut},
+    {ID_ZOOM_MODE, ToolbarImage::ZoomMode},
+    {0, kSeparator},
+    {32797, ToolbarImage::Fit},
 };
 
 struct PositionText {
@@ -247,11 +248,10 @@ void CMainFrame::buildToolBar()
         m_router->watchToolBar(m_toolBar);
     }
     m_toolBar->clear();
-    QStyle* st = style();
     const auto load = [&](const ToolButton* buttons, int count) {
         for (int i = 0; i < count; ++i) {
             if (!buttons[i].id) { m_toolBar->addSeparator(); continue; }
-            QAction* a = m_toolBar->addAction(st->standardIcon(buttons[i].icon), QString());
+            QAction* a = m_toolBar->addAction(ToolbarIcon(buttons[i].icon), QString());
             m_router->bind(a, buttons[i].id);
         }
     };

@@ -9,6 +9,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTimer>
 
 namespace {
 class InstanceProtocol : public ::testing::Test {
@@ -144,4 +145,34 @@ TEST_F(InstanceProtocol, ASocketLeftByAnEndedCopyIsCleanedUp)
     ASSERT_TRUE(QFileInfo::exists(left));
     EXPECT_FALSE(self.IsAnotherInstanceRunning());
     EXPECT_FALSE(QFileInfo::exists(left));
+}
+
+#include "apptestfixture.h"
+#include "vidavuview.h"
+
+using RunningMainWindow = StartedApp;
+
+TEST_F(RunningMainWindow, AnswersWithItsDocumentsBusyFlagAndAlbumPath)
+{
+    ASSERT_TRUE(start());
+    doc()->SetBusy(true);
+    doc()->SetPathName(QStringLiteral("/works/橋梁/album.zaz"));
+    QProcess peer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZ_RUNTIME_DIR"), TestEnv::root() + QStringLiteral("/run"));
+    peer.setProcessEnvironment(env);
+    peer.start(QStringLiteral(RZ_SHELL_PEER), {"query", "/works/橋梁/album.zaz"});
+    ASSERT_TRUE(peer.waitForStarted());
+    QEventLoop loop;
+    QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
+    if (peer.state() != QProcess::NotRunning) loop.exec();
+    EXPECT_EQ(peer.readAllStandardOutput().trimmed(), QByteArray("running=1 busy=1 album=1"));
+
+    // A refresh notice completes a pending cut in the album view.
+    CInstanceProtocol other;
+    ASSERT_TRUE(other.Start({}));
+    const int before = frame()->GetAlbumView()->completePendingCutCalls();
+    other.BroadcastRefreshAlbum();
+    while (frame()->GetAlbumView()->completePendingCutCalls() == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_EQ(frame()->GetAlbumView()->completePendingCutCalls(), before + 1);
 }

@@ -1,3 +1,4 @@
+#include "animatewaitdlg.h"
 #include "progressdlg.h"
 #include "resourcestrings.h"
 #include "waitprogressdlg.h"
@@ -88,4 +89,15 @@ TEST(WaitProgressDialog, StepsWithoutCancel)
     EXPECT_EQ(dlg.position(), 2);
     dlg.SetMessage(QStringLiteral("アルバム作成中"));
     EXPECT_EQ(dlg.messageText(), QStringLiteral("アルバム作成中"));
+}
+
+TEST(AnimateWaitDialog, ShowsItsMessageWithoutAnAnimationFile)
+{
+    CAnimateWaitDlg dlg;
+    dlg.SetCaption(QStringLiteral("納品物取込"));
+    dlg.SetMessage(QString(200, QChar(0x5199)));  // 400 bytes in code page 932
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("納品物取込"));
+    EXPECT_EQ(dlg.messageText(), QString(129, QChar(0x5199)));  // cut to 259 bytes, whole characters
+    EXPECT_TRUE(dlg.animationPath().endsWith(QLatin1String("/FINDFILE.AVI")));
 }

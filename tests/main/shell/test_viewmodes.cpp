@@ -6,7 +6,9 @@
 #include "messagebox.h"
 #include "vidavuframe.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QToolBar>
 #include <QMenu>
 #include <QPointer>
 
@@ -175,4 +177,53 @@ TEST_F(ViewModes, ScreenshotOfEachMode)
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(folder + QStringLiteral("/mainframe-%1.png").arg(QLatin1String(name))));
     }
+}
+
+TEST_F(ViewModes, AutoSaveTickSavesOnlyWhenNothingCoversTheFrame)
+{
+    doc()->SetAutoSaveEnabled(true);
+    doc()->SetAutoSaveInterval(5);
+    app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER);
+    frame()->OnAutoSaveTick();
+    EXPECT_EQ(doc()->autoSaveCount(), 1);
+    EXPECT_EQ(frame()->autoSaveTimerInterval(), 300000);
+
+    // A window of the program open over the frame: no save, try again in a minute.
+    QDialog covering(frame());
+    covering.show();
+    frame()->OnAutoSaveTick();
+    EXPECT_EQ(doc()->autoSaveCount(), 1);
+    EXPECT_EQ(frame()->autoSaveTimerInterval(), 60000);
+    covering.hide();
+
+    doc()->SetBusy(true);
+    frame()->OnAutoSaveTick();
+    EXPECT_EQ(doc()->autoSaveCount(), 1);
+    EXPECT_TRUE(frame()->isAutoSaveTimerRunning());
+    doc()->SetBusy(false);
+    frame()->OnAutoSaveTick();
+    EXPECT_EQ(doc()->autoSaveCount(), 2);
+}
+
+TEST_F(ViewModes, PhotoCountPaneIsEmptyInAlbumModeAndCountsInSortingModes)
+{
+    EXPECT_EQ(frame()->photoCountText(), QString());
+    app->GetRouter()->execute(ID_VIEW_ALBUM_MODE);
+    EXPECT_EQ(frame()->photoCountText(), QString());
+    app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER);
+    EXPECT_EQ(frame()->photoCountText(), QStringLiteral(" 0枚(内 未入力写真 0枚) / 下層フォルダ合計 0枚(内 未入力写真 0枚)"));
+}
+
+TEST_F(ViewModes, DisabledMainWindowPartsGreyTheMenusAndComeBackByMode)
+{
+    app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER);
+    frame()->EnableMainWindowParts(0);
+    for (int m = CMainFrame::MENU_FILE; m <= CMainFrame::MENU_TOOLS; ++m) EXPECT_FALSE(menuEnabled(m)) << m;
+    EXPECT_FALSE(frame()->mainToolBar()->isEnabled());
+    EXPECT_FALSE(frame()->sortingSplitter()->isEnabled());
+    frame()->EnableMainWindowParts(1);
+    EXPECT_TRUE(menuEnabled(CMainFrame::MENU_FILE));
+    EXPECT_TRUE(menuEnabled(CMainFrame::MENU_SORTING));
+    EXPECT_FALSE(menuEnabled(CMainFrame::MENU_ALBUM));  // one-tier sorting
+    EXPECT_TRUE(frame()->mainToolBar()->isEnabled());
 }
