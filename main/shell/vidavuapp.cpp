@@ -102,10 +102,10 @@ void CVidavuApp::seedLastUsedAlbums()
     if (!documents.isEmpty()) SaveProfileSetting(kProfileName, section, QStringLiteral("ZazPath1"), documents);
 }
 
-QString CVidavuApp::readLaunchRegistryValue(const QString& name) const
+QString CVidavuApp::ReadLaunchRegistryValue(const QString& launchPath, const QString& name)
 {
     // The launch path is a registry path: root, then the key.
-    QString path = m_launchPath;
+    QString path = launchPath;
     while (path.endsWith(QLatin1Char('\\'))) path.chop(1);
     const QString root = path.section(QLatin1Char('\\'), 0, 0);
     const QString keyPath = path.section(QLatin1Char('\\'), 1);
@@ -132,7 +132,7 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
 
     if (!ConnectToBook()) return false;
 
-    if (!m_launchPath.isEmpty()) m_workFolder = readLaunchRegistryValue(QStringLiteral("WorkFolderPath"));
+    if (!m_launchPath.isEmpty()) m_workFolder = ReadLaunchRegistryValue(m_launchPath, QStringLiteral("WorkFolderPath"));
     m_frame->show();
     return openFirstAlbum();
 }

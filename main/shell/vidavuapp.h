@@ -76,6 +76,10 @@ public:
     // Queues a command to the main window's route.
     void PostCommand(int id);
 
+    // A registry value under the key that a launch path names ("HKEY_CURRENT_USER\\...");
+    // empty when the key or the value is missing.
+    static QString ReadLaunchRegistryValue(const QString& launchPath, const QString& name);
+
     // The launcher's converter program and its success marker (program folder).
     static QString ConverterProgramName() { return QStringLiteral("Morvane"); }
     static QString ConverterMarkerName() { return QStringLiteral("Morvok.ini"); }
@@ -92,7 +96,7 @@ private:
     // ------------------------------------------------------------------------------------------
 
     void seedLastUsedAlbums();
-    QString readLaunchRegistryValue(const QString& name) const;
+
     bool openFirstAlbum();
     QList<CommandTarget*> route() const;
 

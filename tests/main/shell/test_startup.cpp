@@ -1,11 +1,14 @@
 #include "apptestfixture.h"
 #include "commandids.h"
+#include "editmodeselectdlg.h"
 #include "messagebox.h"
 #include "registry.h"
 #include "resourcestrings.h"
 #include "stringtable.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -116,4 +119,42 @@ TEST_F(StartUp, PasteDateOptionToggleIsStoredInTheProfile)
     EXPECT_EQ(GetProfileSetting("土木ペルシモ設定値", "Vidavu", "日付貼り付け"), "TRUE");
     app->GetRouter()->execute(ID_PASTE_DATE);
     EXPECT_EQ(GetProfileSetting("土木ペルシモ設定値", "Vidavu", "日付貼り付け"), "FALSE");
+}
+
+TEST(LaunchPath, WorkFolderIsReadUnderTheLaunchPathsKey)
+{
+    RegistryKey key;
+    ASSERT_TRUE(key.open("HKEY_CURRENT_USER", "Software\\Duvudivi\\Menu\\Book1", true));
+    key.setString("WorkFolderPath", "/home/user/工事/作業");
+    EXPECT_EQ(CVidavuApp::ReadLaunchRegistryValue("HKEY_CURRENT_USER\\Software\\Duvudivi\\Menu\\Book1\\\\", "WorkFolderPath"),
+              QStringLiteral("/home/user/工事/作業"));
+    EXPECT_EQ(CVidavuApp::ReadLaunchRegistryValue("HKEY_CURRENT_USER\\Software\\Duvudivi\\Menu\\Book2", "WorkFolderPath"), QString());
+    EXPECT_EQ(CVidavuApp::ReadLaunchRegistryValue("/new", "WorkFolderPath"), QString());
+}
+
+TEST_F(StartUp, NewAlbumAsksForTheEditModeAndOpensTheChosenMode)
+{
+    ASSERT_TRUE(start());
+    doc()->SetAlbumCreated(true);
+    app->GetRouter()->removeEventFilter(&catcher);
+    // Answer the edit-mode choice once it is open.
+    QTimer::singleShot(0, [] {
+        auto* dlg = qobject_cast<CEditModeSelectDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("編集モードの選択"));
+        dlg->done(CEditModeSelectDlg::IDC_START_SORTING);
+    });
+    app->GetRouter()->execute(ID_NEW_ALBUM);
+    EXPECT_EQ(app->IsEditModeChosen(), 0);
+    QCoreApplication::sendPostedEvents(app->GetRouter());
+    EXPECT_EQ(frame()->GetViewMode(), 3);
+
+    // Cancelled: nothing is opened.
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dlg->reject();
+    });
+    app->GetRouter()->execute(ID_NEW_ALBUM);
+    QCoreApplication::sendPostedEvents(app->GetRouter());
+    EXPECT_EQ(frame()->GetViewMode(), 3);
+    EXPECT_EQ(app->IsEditModeChosen(), 0);
 }
