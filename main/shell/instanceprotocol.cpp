@@ -143,6 +143,9 @@ qint64 CInstanceProtocol::answer(unsigned message, quint32 kind, const QByteArra
     case UM_REFRESHALBUM:
         if (m_handlers.refreshAlbum) m_handlers.refreshAlbum();
         return 0;
+    case WM_ACTIVATE:
+        if (m_handlers.activate) m_handlers.activate();
+        return 1;
     case WM_COPYDATA:
         if (kind != ALBUMPATH_COPYDATA) return 0;  // the default handling answers nothing
         return m_handlers.hasAlbum && m_handlers.hasAlbum(data) ? 1 : 0;
@@ -220,6 +223,11 @@ QString CInstanceProtocol::FindInstanceWithAlbum(const QString& albumPath) const
     for (const QString& path : candidateSockets())
         if (SendRequest(path, WM_COPYDATA, ALBUMPATH_COPYDATA, data, true) > 0) return path;
     return {};
+}
+
+bool CInstanceProtocol::ActivateInstance(const QString& socketPath)
+{
+    return SendRequest(socketPath, WM_ACTIVATE, 0, {}, true) == 1;
 }
 
 void CInstanceProtocol::BroadcastRefreshAlbum() const

@@ -11,6 +11,8 @@
 //  UM_REFRESHALBUM (0x8005): posted, no answer.
 //  WM_COPYDATA (0x004A) with kind ALBUMPATH_COPYDATA (101) and an album path: answer 1 when the
 //  copy has exactly that album open (byte for byte), else 0; other kinds answer 0.
+//  WM_ACTIVATE (0x0006): the copy restores its main window when minimised and brings it to the
+//  front (what the caller does to the found copy's window); answer 1.
 //
 // The sending calls block the UI thread until the peer answers, at most kAnswerTimeoutMs per
 // copy; a copy that does not answer in time counts as answering 0. UI thread only.
@@ -24,7 +26,7 @@ class QLocalSocket;
 class CInstanceProtocol : public QObject {
     Q_OBJECT
 public:
-    enum : unsigned { UM_QUERYBUSY = 0x8003, UM_REFRESHALBUM = 0x8005, WM_COPYDATA = 0x004A, UM_HELLO = 0 };
+    enum : unsigned { UM_QUERYBUSY = 0x8003, UM_REFRESHALBUM = 0x8005, WM_COPYDATA = 0x004A, WM_ACTIVATE = 0x0006, UM_HELLO = 0 };
     enum : quint32 { ALBUMPATH_COPYDATA = 101 };
     static constexpr int kAnswerTimeoutMs = 5000;
 
@@ -32,6 +34,7 @@ public:
         std::function<bool()> isBusy;
         std::function<bool(const QByteArray& albumPath)> hasAlbum;
         std::function<void()> refreshAlbum;
+        std::function<void()> activate;
     };
 
     explicit CInstanceProtocol(QObject* parent = nullptr);
@@ -55,6 +58,8 @@ public:
     // The socket of the first other copy that has the album open; empty when none.
     QString FindInstanceWithAlbum(const QString& albumPath) const;
     void BroadcastRefreshAlbum() const;
+    // Brings the copy behind the socket to the front; false when it did not answer.
+    static bool ActivateInstance(const QString& socketPath);
 
     // One request to one socket: the answer, or -1 when the peer is not a copy of this program
     // or did not answer. A posted message (wantAnswer false) gives 0 once it is handed over.

@@ -65,6 +65,11 @@ bool CMainFrame::Create()
         [this] {
             if (CVidavuView* view = GetAlbumView()) view->CompletePendingCut();
         },
+        [this] {
+            if (isMinimized()) showNormal();
+            raise();
+            activateWindow();
+        },
     });
 
     buildMenus();
@@ -378,7 +383,9 @@ bool CMainFrame::IsAnotherInstanceRunning() const { return m_instances && m_inst
 bool CMainFrame::IsAnotherInstanceBusy() const { return m_instances && m_instances->IsAnotherInstanceBusy(); }
 QString CMainFrame::FindInstanceWithAlbum(const QString& albumPath) const
 {
-    return m_instances ? m_instances->FindInstanceWithAlbum(albumPath) : QString();
+    const QString other = m_instances ? m_instances->FindInstanceWithAlbum(albumPath) : QString();
+    if (!other.isEmpty()) CInstanceProtocol::ActivateInstance(other);
+    return other;
 }
 void CMainFrame::BroadcastRefreshAlbum() const
 {

@@ -87,6 +87,8 @@ public:
     // Running copies.
     bool IsAnotherInstanceRunning() const;
     bool IsAnotherInstanceBusy() const;
+    // The socket of the copy that has the album open (empty when none); that copy's window is
+    // brought to the front (restored when minimised).
     QString FindInstanceWithAlbum(const QString& albumPath) const;
     void BroadcastRefreshAlbum() const;
     CInstanceProtocol* instanceProtocol() const { return m_instances; }

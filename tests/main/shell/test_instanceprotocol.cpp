@@ -87,6 +87,8 @@ TEST_F(InstanceProtocol, AnotherCopyAnswersTheQueriesAndTakesTheRefreshNotice)
     EXPECT_TRUE(self.FindInstanceWithAlbum(QStringLiteral("/data/工事 1")).isEmpty());
     self.BroadcastRefreshAlbum();
     EXPECT_EQ(readLine(peer), QByteArray("refresh"));
+    EXPECT_TRUE(CInstanceProtocol::ActivateInstance(self.FindInstanceWithAlbum(album)));
+    EXPECT_EQ(readLine(peer), QByteArray("activate"));
     // A COPYDATA request of another kind is not answered by the protocol.
     const QString socket = self.OtherInstances().value(0);
     ASSERT_FALSE(socket.isEmpty());
@@ -168,9 +170,19 @@ TEST_F(RunningMainWindow, AnswersWithItsDocumentsBusyFlagAndAlbumPath)
     if (peer.state() != QProcess::NotRunning) loop.exec();
     EXPECT_EQ(peer.readAllStandardOutput().trimmed(), QByteArray("running=1 busy=1 album=1"));
 
+    // A copy that finds the album here brings this window back to the front.
+    frame()->showMinimized();
+    ASSERT_TRUE(frame()->isMinimized());
+    peer.start(QStringLiteral(RZ_SHELL_PEER), {"activate", "/works/橋梁/album.zaz"});
+    ASSERT_TRUE(peer.waitForStarted());
+    if (peer.state() != QProcess::NotRunning) loop.exec();
+    EXPECT_EQ(peer.readAllStandardOutput().trimmed(), QByteArray("activated=1"));
+    EXPECT_FALSE(frame()->isMinimized());
+
     // A refresh notice completes a pending cut in the album view.
     CInstanceProtocol other;
     ASSERT_TRUE(other.Start({}));
+
     const int before = frame()->GetAlbumView()->completePendingCutCalls();
     other.BroadcastRefreshAlbum();
     while (frame()->GetAlbumView()->completePendingCutCalls() == before) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

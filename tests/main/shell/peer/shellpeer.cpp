@@ -2,6 +2,7 @@
 //   serve <busy 0|1> <album path>  answers as a running copy; prints "ready" once listening and
 //                                  "refresh" for each refresh notice; ends when stdin closes
 //   query <album path>             asks the other copies; prints "running=N busy=N album=N"
+//   activate <album path>          brings the copy with the album to the front; prints "activated=N"
 //   exit <code>                    ends at once with the code
 //   block                          waits until it is killed
 //   foreign <socket path>          listens like another program that speaks something else
@@ -23,6 +24,12 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("exit")) return args.value(2).toInt();
     if (mode == QLatin1String("block")) {
         for (;;) ::pause();
+    }
+    if (mode == QLatin1String("activate")) {
+        CInstanceProtocol protocol;
+        const QString other = protocol.FindInstanceWithAlbum(args.value(2));
+        std::printf("activated=%d\n", int(!other.isEmpty() && CInstanceProtocol::ActivateInstance(other)));
+        return 0;
     }
     if (mode == QLatin1String("query")) {
         CInstanceProtocol protocol;
@@ -58,6 +65,10 @@ int main(int argc, char** argv)
             [album](const QByteArray& path) { return path == album; },
             [] {
                 std::printf("refresh\n");
+                std::fflush(stdout);
+            },
+            [] {
+                std::printf("activate\n");
                 std::fflush(stdout);
             },
         });
