@@ -28,9 +28,9 @@
 #include <QTimerEvent>
 #include <QToolBar>
 
-// The zoz link program: its installation check comes with the zoz link itself; until then the
-// link counts as not installed and its menu item and button are removed.
-bool IsZozLinkInstalled() { return false; }
+// The zoz link program's installation check comes with the zoz link itself; until then the link
+// counts as not installed and its menu item and button are removed.
+bool CMainFrame::IsZozLinkInstalled() { return false; }
 
 CMainFrame::CMainFrame(CVidavuApp* app, CVidavuDoc* doc, CommandRouter* router)
     : m_app(app), m_doc(doc), m_router(router)

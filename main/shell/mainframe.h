@@ -72,6 +72,7 @@ public:
     // One tick of the auto-save timer: saves when nothing blocks it, then re-arms.
     void OnAutoSaveTick();
     int autoSaveTimerInterval() const { return m_autoSaveInterval; }
+    static bool IsZozLinkInstalled();
     // Removes a command's menu items and toolbar buttons (the zoz link when not installed).
     void RemoveCommand(int command);
 

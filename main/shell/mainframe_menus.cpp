@@ -126,8 +126,6 @@ const PositionText kToolBarTexts[] = {
 };
 }  // namespace
 
-bool IsZozLinkInstalled();
-
 void CMainFrame::buildMenus()
 {
     QMenuBar* bar = menuBar();
@@ -268,15 +266,14 @@ void CMainFrame::buildToolBar()
 
 void CMainFrame::setToolBarTexts()
 {
-    const QList<QAction*> actions = m_toolBar->actions();
-    for (const PositionText& t : kToolBarTexts) {
-        if (t.position >= actions.size()) continue;
-        QAction* a = actions[t.position];
+    // The texts belong to positions of the main toolbar; the read-only toolbar has other
+    // commands at those positions, so each text goes to the button of the command it names.
+    for (QAction* a : m_toolBar->actions()) {
         if (a->isSeparator()) continue;
-        if (t.command == ID_ZOZ_LINK && !IsZozLinkInstalled()) continue;
-        // In the read-only toolbar other commands sit at these positions: a text is only given
-        // to the command it names.
-        if (CommandRouter::idOf(a) != t.command) continue;
-        a->setText(QString::fromUtf8(t.text));
+        for (const PositionText& t : kToolBarTexts) {
+            if (CommandRouter::idOf(a) != t.command) continue;
+            if (t.command == ID_ZOZ_LINK && !IsZozLinkInstalled()) continue;
+            a->setText(QString::fromUtf8(t.text));
+        }
     }
 }

@@ -158,3 +158,30 @@ TEST_F(StartUp, NewAlbumAsksForTheEditModeAndOpensTheChosenMode)
     EXPECT_EQ(frame()->GetViewMode(), 3);
     EXPECT_EQ(app->IsEditModeChosen(), 0);
 }
+
+TEST_F(StartUp, ReadOnlyModeSwapsTheToolbarAndGreysTheSortingMenu)
+{
+    ASSERT_TRUE(start());
+    app->SetReadOnlyMode(1);
+    QList<int> commands;
+    QStringList texts;
+    for (QAction* a : frame()->mainToolBar()->actions())
+        if (!a->isSeparator()) {
+            commands << CommandRouter::idOf(a);
+            texts << a->text();
+        }
+    EXPECT_EQ(commands, (QList<int>{ID_FILE_OPEN, ID_FILE_PRINT, 57634, 32798, 32799, 32794, 32795, ID_ZOOM_MODE, 32797}));
+    // Texts go only to the commands they name: the print button keeps its own.
+    EXPECT_EQ(texts.value(1), QStringLiteral(" 印   刷"));
+    EXPECT_FALSE(frame()->topMenu(CMainFrame::MENU_SORTING)->menuAction()->isEnabled());
+    QMenu* album = frame()->topMenu(CMainFrame::MENU_ALBUM);
+    emit album->aboutToShow();
+    QAction* pasteDate = ItemWithText(album, "日付貼り付け(&D)");
+    ASSERT_NE(pasteDate, nullptr);
+    emit qobject_cast<QMenu*>(pasteDate->parent())->aboutToShow();
+    EXPECT_FALSE(pasteDate->isEnabled());
+
+    app->SetReadOnlyMode(0);
+    EXPECT_EQ(CommandRouter::idOf(frame()->mainToolBar()->actions().value(0)), ID_FILE_SAVE);
+    EXPECT_TRUE(frame()->topMenu(CMainFrame::MENU_SORTING)->menuAction()->isEnabled());
+}
