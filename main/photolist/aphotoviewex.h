@@ -2,9 +2,12 @@
 // The photo list view of a sorting row (the thumbnail list). This is the least the shell needs
 // until the photo list itself is built: the pane index, the thumbnail size, the splitter's
 // layout notices and the folder reload. It shows an empty thumbnail list.
+#include "commandtarget.h"
+
 #include <QListWidget>
 
-class CAPhotoViewEx : public QListWidget {
+// Commands sent to the list (its context menu's commands) go to its CommandTarget entries.
+class CAPhotoViewEx : public QListWidget, public CommandTarget {
     Q_OBJECT
 public:
     explicit CAPhotoViewEx(QWidget* parent = nullptr);

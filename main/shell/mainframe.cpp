@@ -154,6 +154,7 @@ void CMainFrame::registerCommands()
     });
 
     onCommand(ID_APP_EXIT, [this] { close(); });
+    registerSortingCommands();
 }
 
 CVidavuFrame* CMainFrame::GetAlbumFrame() const

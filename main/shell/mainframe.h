@@ -115,6 +115,7 @@ private:
     void storePlacement();
     bool createClient();
     void registerCommands();
+    void registerSortingCommands();
     void rebuildPanes(int mode);
     bool isCoveredByOwnWindow() const;
     void setTopMenuEnabled(int position, bool on);
@@ -148,4 +149,5 @@ private:
     QPointer<QWidget> m_activeView;
     CInstanceProtocol* m_instances = nullptr;
     QList<QMenu*> m_topMenus;
+    int m_treeStates[22] = {};  // shared by the upper and the lower tree submenu
 };

@@ -17,11 +17,15 @@ public:
     void OnInitialUpdate() {}
     // Stores the selected folder and expansion of the shown tree mode in the document.
     void StoreModeState() {}
+    // Carries a tree command out on this pane's tree, as the tree's context menu does.
+    void RunCommand(int treeCommand) { m_lastCommand = treeCommand; }
+    int lastCommand() const { return m_lastCommand; }
     // Fills the 22 command states of the tree control; 0: no tree mode yet (all left 0).
     int GetCommandStates(int states[22]) const;
 
 private:
     int m_paneIndex = 0;
+    int m_lastCommand = 0;
     QComboBox* m_mode;
     QTreeWidget* m_tree;
 };

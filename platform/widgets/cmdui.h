@@ -10,7 +10,10 @@ class CCmdUI {
 public:
     CCmdUI(int id, QAction* action, QMenu* subMenu = nullptr) : m_nID(id), m_action(action), m_subMenu(subMenu) {}
 
+    // On a submenu entry Enable and SetCheck do nothing (a popup is never changed indirectly);
+    // an updater that greys its submenu does so with EnableSubMenuEntry.
     void Enable(bool on = true);
+    void EnableSubMenuEntry(bool on);
     void SetCheck(int check = 1);
     void SetText(const QString& text);
 

@@ -227,3 +227,40 @@ TEST_F(ViewModes, DisabledMainWindowPartsGreyTheMenusAndComeBackByMode)
     EXPECT_FALSE(menuEnabled(CMainFrame::MENU_ALBUM));  // one-tier sorting
     EXPECT_TRUE(frame()->mainToolBar()->isEnabled());
 }
+
+namespace {
+QAction* EntryOf(QMenu* parent, const QString& text)
+{
+    for (QAction* a : parent->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(ViewModes, LowerSortingSubmenusFollowTheTwoTierMode)
+{
+    QMenu* sorting = frame()->topMenu(CMainFrame::MENU_SORTING);
+    const QStringList lower = {"仕分け編集（下画面）", "写真編集（下画面）"};
+    const QStringList upper = {"仕分け編集（上画面）", "写真編集（上画面）"};
+    app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER);
+    emit sorting->aboutToShow();
+    for (const QString& t : lower) EXPECT_FALSE(EntryOf(sorting, t)->isEnabled()) << t.toStdString();
+    for (const QString& t : upper) EXPECT_TRUE(EntryOf(sorting, t)->isEnabled()) << t.toStdString();
+    app->GetRouter()->execute(ID_VIEW_SORT_TWO_TIER);
+    emit sorting->aboutToShow();
+    for (const QString& t : lower) EXPECT_TRUE(EntryOf(sorting, t)->isEnabled()) << t.toStdString();
+
+    // The photo sort items follow the pane's tree mode (once the list can sort).
+    for (int row = 0; row < 2; ++row) frame()->photoList(row)->onCommand(ID_PHOTO_SORT_PLACE_UPPER, [] {});
+    QMenu* upperPhoto = EntryOf(sorting, "写真編集（上画面）")->menu();
+    QMenu* order = EntryOf(upperPhoto, "写真の整列")->menu();
+    emit order->aboutToShow();
+    EXPECT_TRUE(EntryOf(order, "撮影箇所")->isEnabled());
+    doc()->SetPaneTreeMode(0, 1);
+    emit order->aboutToShow();
+    EXPECT_FALSE(EntryOf(order, "撮影箇所")->isEnabled());
+    // Tree items act on the tree of their own row.
+    app->GetRouter()->execute(ID_TREE_DATE_ADD_LOWER);
+    EXPECT_EQ(frame()->treeView(1)->lastCommand(), 32900);
+    EXPECT_EQ(frame()->treeView(0)->lastCommand(), 0);
+}

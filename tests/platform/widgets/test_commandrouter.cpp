@@ -70,10 +70,13 @@ TEST(CommandRouter, SubmenuEntryIsUpdatedWithItsFirstCommand)
     QList<bool> sawEntry;
     r.frame.onUpdate(10, [&](CCmdUI& ui) {
         sawEntry << ui.isSubMenuEntry();
-        ui.Enable(!ui.isSubMenuEntry());
+        ui.Enable(false);  // never reaches the entry itself
     });
     r.router.updateMenu(&menu);
     EXPECT_EQ(sawEntry, (QList<bool>{true}));
+    EXPECT_TRUE(sub->menuAction()->isEnabled());
+    r.frame.onUpdate(10, [&](CCmdUI& ui) { ui.EnableSubMenuEntry(false); });
+    r.router.updateMenu(&menu);
     EXPECT_FALSE(sub->menuAction()->isEnabled());
 }
 
