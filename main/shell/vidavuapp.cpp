@@ -11,6 +11,7 @@
 #include "resourcestrings.h"
 #include "stringtable.h"
 #include "vidavudoc.h"
+#include "vidavuview.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -129,6 +130,11 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     m_doc = new CVidavuDoc(this);
     m_frame = new CMainFrame(this, m_doc, m_router);
     if (!m_frame->Create() || !m_doc->OnNewDocument()) return false;
+    // The idle step: after the menus and toolbar, the album view drops a cut/copy marking
+    // that the clipboard no longer holds.
+    m_router->addIdleHook([this] {
+        if (CVidavuView* view = m_frame ? m_frame->GetAlbumView() : nullptr) view->IdleRefresh();
+    });
 
     if (!ConnectToBook()) return false;
 

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QStandardPaths>
+#include <QFile>
 #include <QTimer>
 #include <QMenuBar>
 #include <QToolBar>
@@ -184,4 +186,25 @@ TEST_F(StartUp, ReadOnlyModeSwapsTheToolbarAndGreysTheSortingMenu)
     app->SetReadOnlyMode(0);
     EXPECT_EQ(CommandRouter::idOf(frame()->mainToolBar()->actions().value(0)), ID_FILE_SAVE);
     EXPECT_TRUE(frame()->topMenu(CMainFrame::MENU_SORTING)->menuAction()->isEnabled());
+}
+
+TEST_F(StartUp, LastUsedAlbumsAreSeededOnceAndMissingRecentAlbumsDropOut)
+{
+    const QString profile = QStringLiteral("土木ペルシモ設定値");
+    SaveProfileSetting(profile, "RecentAlbumList", "ZazPath1", TestEnv::root() + "/gone1.zaz");
+    SaveProfileSetting(profile, "RecentAlbumList", "ZazPath2", TestEnv::root() + "/gone2.zaz");
+    SaveProfileSetting(profile, "RecentAlbumList", "ZazPath3", TestEnv::root() + "/gone3.zaz");
+    ASSERT_TRUE(start());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    EXPECT_EQ(GetProfileSetting(profile, "LastUsedAlbum", "ZazPath1"), documents);
+
+    // Case does not matter; the entries after it move up.
+    app->RemoveFromRecentAlbumList(TestEnv::root() + "/GONE2.zaz");
+    EXPECT_EQ(GetProfileSetting(profile, "RecentAlbumList", "ZazPath1"), TestEnv::root() + "/gone1.zaz");
+    EXPECT_EQ(GetProfileSetting(profile, "RecentAlbumList", "ZazPath2"), TestEnv::root() + "/gone3.zaz");
+    EXPECT_EQ(GetProfileSetting(profile, "RecentAlbumList", "ZazPath3"), QString());
+    // An existing file stays listed.
+    QFile(TestEnv::root() + "/gone1.zaz").open(QIODevice::WriteOnly);
+    app->RemoveFromRecentAlbumList(TestEnv::root() + "/gone1.zaz");
+    EXPECT_EQ(GetProfileSetting(profile, "RecentAlbumList", "ZazPath1"), TestEnv::root() + "/gone1.zaz");
 }
