@@ -1,13 +1,15 @@
+#include "vidavuapp.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rovezeru"));
-    QMainWindow frame;
-    frame.setWindowTitle(QStringLiteral("デジタルペルシモ"));
-    frame.resize(1024, 720);
-    frame.show();
-    return app.exec();
+    QApplication::setApplicationVersion(QStringLiteral("5.0.0"));
+    CVidavuApp app;
+    int result = 0;
+    if (app.InitInstance(QApplication::arguments())) result = QApplication::exec();
+    app.ExitInstance();
+    return result;
 }

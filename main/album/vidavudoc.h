@@ -1,0 +1,97 @@
+#pragma once
+// The album document: one per process, re-initialised for every album. This is the least the
+// shell needs until the album document is built: the state of the sorting panes and view
+// modes, the auto-save preferences, the busy flags, the path of the open album and the
+// new-album command (32812), which chooses the start mode and posts the view-mode command.
+#include "commandtarget.h"
+
+#include <QObject>
+#include <QString>
+
+struct ViewState {
+    int activePane = 0;       // 0 upper, 1 lower
+    int upperTreeMode = 0;
+    int lowerTreeMode = 0;
+    int currentTreeMode = 0;
+    int screenMode = 1;       // number of sorting rows
+};
+
+struct FolderStatus {
+    QString folder;
+    long inFolder = 0;
+    long inFolderWithoutInput = 0;
+    long inTree = 0;
+    long inTreeWithoutInput = 0;
+};
+
+class CVidavuDoc : public QObject, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit CVidavuDoc(QObject* parent = nullptr);
+
+    // The framework's new-document step: 1 (nothing can fail yet).
+    bool OnNewDocument();
+    bool OnOpenDocument(const QString& path);
+    QString GetPathName() const { return m_pathName; }
+    void SetPathName(const QString& path) { m_pathName = path; }
+    // The save-modified step before closing; false when the user refuses to close.
+    bool SaveModified() { return true; }
+    void SaveLastTakePath() {}
+    QString GetLastTakePath() const { return m_lastTakePath; }
+    void AutoSave() { ++m_autoSaves; }
+    int autoSaveCount() const { return m_autoSaves; }
+    void ConvertBookData() {}
+
+    // Command 32812.
+    void OnNewAlbum();
+    void SetChosenScreenMode(int buttonId) { m_chosenScreenMode = buttonId; }
+
+    void GetViewState(ViewState& state) const { state = m_viewState; }
+    void SetPaneTreeMode(int pane, int mode);
+    void SetScreenMode(int rows) { m_viewState.screenMode = rows; }
+    void SetAlbumViewKind(int kind) { m_albumViewKind = kind; }
+    int GetAlbumViewKind() const { return m_albumViewKind; }
+    bool IsAlbumViewActive() const { return m_albumViewActive; }
+    void SetAlbumViewActive(bool on) { m_albumViewActive = on; }
+    int GetThumbnailSizeIndex() const { return m_thumbnailSizeIndex; }
+    void SetThumbnailSizeIndex(int index) { m_thumbnailSizeIndex = index; }
+    bool IsWorkTypeSetChosen() const { return m_workTypeSetChosen; }
+    void SetWorkTypeSetChosen(bool on) { m_workTypeSetChosen = on; }
+    bool IsKnownStandard() const { return false; }
+    QString GetStandardDbName() const { return {}; }
+    bool IsAlbumCreated() const { return m_albumCreated; }
+    void SetAlbumCreated(bool on) { m_albumCreated = on; }
+    int GetAlbumModeLayout() const { return m_albumModeLayout; }
+    void SetAlbumModeLayout(int layout) { m_albumModeLayout = layout; }
+    // Returns the current tree mode.
+    int GetFolderStatus(FolderStatus& status) const;
+    int GetPageCount() const { return 0; }
+
+    bool IsAutoSaveEnabled() const { return m_autoSave; }
+    void SetAutoSaveEnabled(bool on) { m_autoSave = on; }
+    int GetAutoSaveInterval() const { return m_autoSaveMinutes; }
+    void SetAutoSaveInterval(int minutes) { m_autoSaveMinutes = minutes; }
+
+    // Busy while the layout program runs; the second flag while the album is being changed.
+    bool IsBusy() const { return m_busy; }
+    void SetBusy(bool on) { m_busy = on; }
+    bool IsAlbumBusy() const { return m_albumBusy; }
+    void SetAlbumBusy(bool on) { m_albumBusy = on; }
+
+private:
+    QString m_pathName;
+    QString m_lastTakePath;
+    ViewState m_viewState;
+    int m_chosenScreenMode = 0;
+    int m_albumViewKind = 0;
+    bool m_albumViewActive = false;
+    int m_thumbnailSizeIndex = 0;
+    bool m_workTypeSetChosen = false;
+    bool m_albumCreated = false;
+    int m_albumModeLayout = 0;
+    bool m_autoSave = false;
+    int m_autoSaveMinutes = 10;
+    bool m_busy = false;
+    bool m_albumBusy = false;
+    int m_autoSaves = 0;
+};

@@ -1,0 +1,394 @@
+#include "mainframe.h"
+
+#include "aphotoviewex.h"
+#include "asplittercustom.h"
+#include "atreeview.h"
+#include "cmdui.h"
+#include "commandids.h"
+#include "commandrouter.h"
+#include "instanceprotocol.h"
+#include "processwaitdlg.h"
+#include "registry.h"
+#include "resourcestrings.h"
+#include "stringtable.h"
+#include "toolbarimages.h"
+#include "vidavuapp.h"
+#include "vidavudoc.h"
+#include "vidavuframe.h"
+#include "vidavuview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimerEvent>
+#include <QToolBar>
+
+// The zoz link program's installation check comes with the zoz link itself; until then the link
+// counts as not installed and its menu item and button are removed.
+bool CMainFrame::IsZozLinkInstalled() { return false; }
+
+CMainFrame::CMainFrame(CVidavuApp* app, CVidavuDoc* doc, CommandRouter* router)
+    : m_app(app), m_doc(doc), m_router(router)
+{
+    setObjectName(QStringLiteral("CMainFrame"));
+    // The caption stays the program title; no document name is added.
+    setWindowTitle(MainProgramTitle());
+    setWindowIcon(ProgramIcon());
+    m_readOnly = app ? app->IsReadOnlyMode() : 0;
+    m_processWait = new CProcessWaitDlg(nullptr);
+    m_processWait->SetCloseOnDestroy(true);
+    m_pasteDate = GetProfileSetting(QStringLiteral("土木ペルシモ設定値"), QStringLiteral("Vidavu"), QStringLiteral("日付貼り付け"),
+                                    QStringLiteral("False"))
+                          .compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+    registerCommands();
+}
+
+CMainFrame::~CMainFrame()
+{
+    StopAutoSaveTimer();
+    if (m_instances) m_instances->Stop();
+    delete m_processWait;
+}
+
+bool CMainFrame::Create()
+{
+    m_creationState = 0;
+    m_instances = new CInstanceProtocol(this);
+    m_instances->Start({
+        [this] { return m_doc && m_doc->IsBusy(); },
+        [this](const QByteArray& path) { return m_doc && m_doc->GetPathName().toUtf8() == path; },
+        [this] {
+            if (CVidavuView* view = GetAlbumView()) view->CompletePendingCut();
+        },
+        [this] {
+            if (isMinimized()) showNormal();
+            raise();
+            activateWindow();
+        },
+    });
+
+    buildMenus();
+    buildToolBar();
+    if (!m_toolBar) return false;
+
+    m_photoCountPane = new QLabel(this);
+    m_photoCountPane->setObjectName(QStringLiteral("PhotoCountPane"));
+    statusBar()->addWidget(m_photoCountPane, 1);
+    m_router->addIdleHook([this] { updatePhotoCountPane(); });
+
+    setMinimumSize(415, 480);
+    restorePlacement();
+
+    // Hidden hosts: the album text editor and the as-built controls.
+    m_textEditor = new QDialog(this);
+    m_textEditor->setObjectName(QStringLiteral("TextItemEditor"));
+    m_textEditor->hide();
+    m_asBuiltHost = new QDialog(this);
+    m_asBuiltHost->setObjectName(QStringLiteral("AsBuiltOcxHost"));
+    m_asBuiltHost->setWindowTitle(QStringLiteral("出来形関連OCX"));
+    m_asBuiltHost->hide();
+
+    if (!createClient()) return false;
+    if (!IsZozLinkInstalled()) RemoveCommand(ID_ZOZ_LINK);
+    return true;
+}
+
+bool CMainFrame::createClient()
+{
+    m_mainSplitter = new CASplitterCustom(1, 2, this);
+    m_mainSplitter->setObjectName(QStringLiteral("MainSplitter"));
+    auto* list = new CAPhotoViewEx;
+    auto* albumFrame = new CVidavuFrame;
+    m_mainSplitter->CreateView(0, 0, list, QSize(0, 150));
+    m_mainSplitter->CreateView(0, 1, albumFrame, QSize(175, 500));
+    m_mainSplitter->setAfterLayoutHook([this] {
+        if (CVidavuFrame* f = GetAlbumFrame()) f->RecalcLayout();
+    });
+    setCentralWidget(m_mainSplitter);
+    return true;
+}
+
+void CMainFrame::registerCommands()
+{
+    onCommand(ID_VIEW_ALBUM_MODE, [this] { SwitchViewMode(1); });
+    onCommand(ID_VIEW_SORT_TWO_TIER, [this] { SwitchViewMode(2); });
+    onCommand(ID_VIEW_SORT_ONE_TIER, [this] { SwitchViewMode(3); });
+    onCommand(ID_VIEW_SORT_AND_ALBUM, [this] { SwitchViewMode(4); });
+    const auto modeCheck = [this](int mode) {
+        return [this, mode](CCmdUI& ui) {
+            ui.Enable(true);
+            if (ui.isMenuItem()) ui.SetCheck(m_viewMode == mode);
+        };
+    };
+    onUpdate(ID_VIEW_ALBUM_MODE, modeCheck(1));
+    onUpdate(ID_VIEW_SORT_TWO_TIER, modeCheck(2));
+    onUpdate(ID_VIEW_SORT_ONE_TIER, modeCheck(3));
+    onUpdate(ID_VIEW_SORT_AND_ALBUM, modeCheck(4));
+
+    onCommandRange(ID_THUMB_SMALL, ID_THUMB_LARGE, [this](int id) {
+        const int index = id - ID_THUMB_SMALL;
+        static const int sizes[] = {100, 200, 400};
+        if (m_doc) m_doc->SetThumbnailSizeIndex(index);
+        if (m_sortSplitter)
+            for (int r = 0; r < m_sortSplitter->rowCount(); ++r)
+                if (CAPhotoViewEx* list = photoList(r)) list->SetThumbnailSize(sizes[index], sizes[index]);
+    });
+    onUpdateRange(ID_THUMB_SMALL, ID_THUMB_LARGE, [this](CCmdUI& ui) {
+        ui.Enable(true);
+        ui.SetCheck(m_doc && m_doc->GetThumbnailSizeIndex() == ui.id() - ID_THUMB_SMALL);
+    });
+
+    onCommand(ID_PASTE_DATE, [this] {
+        m_pasteDate = !m_pasteDate;
+        SaveProfileSetting(QStringLiteral("土木ペルシモ設定値"), QStringLiteral("Vidavu"), QStringLiteral("日付貼り付け"),
+                           m_pasteDate ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    });
+    onUpdate(ID_PASTE_DATE, [this](CCmdUI& ui) {
+        ui.Enable(!m_readOnly);
+        ui.SetCheck(m_pasteDate);
+    });
+
+    onCommand(ID_APP_EXIT, [this] { close(); });
+    registerSortingCommands();
+}
+
+CVidavuFrame* CMainFrame::GetAlbumFrame() const
+{
+    if (!m_mainSplitter) return nullptr;
+    for (int r = m_mainSplitter->rowCount() - 1; r >= 0; --r)
+        for (int c = m_mainSplitter->columnCount() - 1; c >= 0; --c)
+            if (auto* f = qobject_cast<CVidavuFrame*>(m_mainSplitter->GetPane(r, c))) return f;
+    return nullptr;
+}
+
+CVidavuView* CMainFrame::GetAlbumView() const
+{
+    CVidavuFrame* f = GetAlbumFrame();
+    return f ? f->GetAlbumView() : nullptr;
+}
+
+CATreeView* CMainFrame::treeView(int row) const
+{
+    return m_sortSplitter ? qobject_cast<CATreeView*>(m_sortSplitter->GetPane(row, 0)) : nullptr;
+}
+
+CAPhotoViewEx* CMainFrame::photoList(int row) const
+{
+    return m_sortSplitter ? qobject_cast<CAPhotoViewEx*>(m_sortSplitter->GetPane(row, 1)) : nullptr;
+}
+
+void CMainFrame::EnableToolBar()
+{
+    if (m_toolBar) m_toolBar->setEnabled(true);
+}
+
+void CMainFrame::DisableToolBar()
+{
+    if (m_toolBar) m_toolBar->setEnabled(false);
+}
+
+void CMainFrame::ActivateAlbumView()
+{
+    if (CVidavuView* view = GetAlbumView()) SetActiveView(view);
+}
+
+void CMainFrame::SetActiveView(QWidget* view)
+{
+    m_activeView = view;
+    if (view && view->isVisible()) view->setFocus(Qt::OtherFocusReason);
+}
+
+QMenu* CMainFrame::topMenu(int position) const { return m_topMenus.value(position); }
+
+void CMainFrame::setTopMenuEnabled(int position, bool on)
+{
+    if (QMenu* m = topMenu(position)) m->menuAction()->setEnabled(on);
+}
+
+void CMainFrame::SetReadOnlyMode(int flag)
+{
+    m_readOnly = flag;
+    buildToolBar();
+    setTopMenuEnabled(MENU_SORTING, !flag);
+    m_toolBar->update();
+    update();
+}
+
+void CMainFrame::EnableMainWindowParts(int flag)
+{
+    if (m_sortSplitter) {
+        m_sortSplitter->setEnabled(flag);
+        for (int r = 0; r < m_sortSplitter->rowCount(); ++r)
+            for (int c = 0; c < m_sortSplitter->columnCount(); ++c)
+                if (QWidget* p = m_sortSplitter->GetPane(r, c)) p->setEnabled(flag);
+    }
+    if (CVidavuFrame* f = GetAlbumFrame()) f->setEnabled(flag);
+    if (m_toolBar) m_toolBar->setEnabled(flag);
+    if (flag) {
+        setTopMenuEnabled(MENU_FILE, true);
+        setTopMenuEnabled(MENU_SORTING, m_viewMode != 1);
+        setTopMenuEnabled(MENU_ALBUM, m_viewMode != 2 && m_viewMode != 3);
+        setTopMenuEnabled(MENU_VIEW, true);
+        setTopMenuEnabled(MENU_TOOLS, true);
+    } else {
+        for (int i = MENU_FILE; i <= MENU_TOOLS; ++i) setTopMenuEnabled(i, false);
+    }
+    menuBar()->update();
+    m_mainEnabled = flag;
+}
+
+bool CMainFrame::IsZoomModeOn() const
+{
+    for (QAction* a : m_router->actionsOf(ID_ZOOM_MODE))
+        if (a->isChecked()) return true;
+    return false;
+}
+
+bool CMainFrame::IsPartialZoomOn() const
+{
+    if (m_readOnly) return false;
+    for (QAction* a : m_router->actionsOf(ID_PARTIAL_ZOOM))
+        if (a->isChecked()) return true;
+    return false;
+}
+
+void CMainFrame::SetZoomMode(int flag)
+{
+    ClearZoomStates();
+    SetMenuCheck(ID_ZOOM_MODE, flag);
+}
+
+void CMainFrame::SetPartialZoom(int flag)
+{
+    ClearZoomStates();
+    SetMenuCheck(ID_PARTIAL_ZOOM, flag);
+}
+
+void CMainFrame::ClearZoomStates()
+{
+    SetMenuCheck(ID_PARTIAL_ZOOM, 0);
+    SetMenuCheck(ID_ZOOM_MODE, 0);
+    if (CVidavuView* view = GetAlbumView()) view->EndZoomTracking(1);
+}
+
+void CMainFrame::SetMenuCheck(int command, int flag)
+{
+    for (QAction* a : m_router->actionsOf(command)) {
+        a->setCheckable(true);
+        a->setChecked(flag != 0);
+    }
+}
+
+void CMainFrame::RemoveCommand(int command)
+{
+    for (QAction* a : m_router->actionsOf(command)) {
+        const QList<QObject*> owners = a->associatedObjects();
+        for (QObject* o : owners)
+            if (auto* w = qobject_cast<QWidget*>(o)) w->removeAction(a);
+    }
+}
+
+// Auto-save ------------------------------------------------------------------------------------
+
+void CMainFrame::StartAutoSaveTimer()
+{
+    if (m_autoSaveTimer || !m_doc || !m_doc->IsAutoSaveEnabled()) return;
+    m_autoSaveInterval = m_doc->GetAutoSaveInterval() * 60000;
+    m_autoSaveTimer = startTimer(m_autoSaveInterval);
+}
+
+void CMainFrame::StopAutoSaveTimer()
+{
+    if (!m_autoSaveTimer) return;
+    killTimer(m_autoSaveTimer);
+    m_autoSaveTimer = 0;
+}
+
+bool CMainFrame::isCoveredByOwnWindow() const
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->parentWidget() == this) return true;
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+void CMainFrame::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() != m_autoSaveTimer || !m_autoSaveTimer) {
+        QMainWindow::timerEvent(e);
+        return;
+    }
+    OnAutoSaveTick();
+}
+
+void CMainFrame::OnAutoSaveTick()
+{
+    StopAutoSaveTimer();
+    if (m_doc && m_doc->IsAutoSaveEnabled() && !isCoveredByOwnWindow() && !m_doc->IsBusy() && !m_doc->IsAlbumBusy()) {
+        m_doc->AutoSave();
+        m_autoSaveInterval = m_doc->GetAutoSaveInterval() * 60000;
+    } else {
+        m_autoSaveInterval = kAutoSaveRetryMs;
+    }
+    m_autoSaveTimer = startTimer(m_autoSaveInterval);
+}
+
+// Photo-count pane -----------------------------------------------------------------------------
+
+QString CMainFrame::photoCountText() const
+{
+    if (m_viewMode == 0 || m_viewMode == 1 || !m_doc) return {};
+    FolderStatus status;
+    const int treeMode = m_doc->GetFolderStatus(status);
+    if (treeMode == 4) return status.folder;
+    return QString::asprintf(StringTable::text(IDS_PHOTO_COUNT_PANE).toUtf8().constData(), status.folder.toUtf8().constData(),
+                             status.inFolder, status.inFolderWithoutInput, status.inTree, status.inTreeWithoutInput);
+}
+
+void CMainFrame::updatePhotoCountPane()
+{
+    if (!m_photoCountPane) return;
+    const QString text = photoCountText();
+    if (m_photoCountPane->text() != text) m_photoCountPane->setText(text);
+}
+
+// Closing --------------------------------------------------------------------------------------
+
+void CMainFrame::closeEvent(QCloseEvent* e)
+{
+    // Ignored while the parts are disabled (the photo detail screen) or a modal window is open.
+    if (!m_mainEnabled || !isEnabled() || QApplication::activeModalWidget()) {
+        e->ignore();
+        return;
+    }
+    storePlacement();
+    if (CVidavuView* view = GetAlbumView()) view->PrepareClose();
+    if (m_doc && !m_doc->SaveModified()) {
+        e->ignore();
+        return;
+    }
+    if (m_doc && !m_doc->IsAlbumViewActive())
+        if (CAPhotoViewEx* list = photoList(0)) SetActiveView(list);
+    if (m_doc) m_doc->SaveLastTakePath();
+    StopAutoSaveTimer();
+    e->accept();
+}
+
+// Running copies -------------------------------------------------------------------------------
+
+bool CMainFrame::IsAnotherInstanceRunning() const { return m_instances && m_instances->IsAnotherInstanceRunning(); }
+bool CMainFrame::IsAnotherInstanceBusy() const { return m_instances && m_instances->IsAnotherInstanceBusy(); }
+QString CMainFrame::FindInstanceWithAlbum(const QString& albumPath) const
+{
+    const QString other = m_instances ? m_instances->FindInstanceWithAlbum(albumPath) : QString();
+    if (!other.isEmpty()) CInstanceProtocol::ActivateInstance(other);
+    return other;
+}
+void CMainFrame::BroadcastRefreshAlbum() const
+{
+    if (m_instances) m_instances->BroadcastRefreshAlbum();
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The main window: menus, main toolbar, status bar with the photo-count pane, the two levels of
+// splitters whose layout the view modes set, the hidden host dialogs, the auto-save timer, the
+// stored window placement and the answering side of the protocol between running copies.
+// Commands come through the application's command router; this frame is one target of its
+// route (after the active view and the document). UI thread only.
+#include "commandtarget.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class CASplitterCustom;
+class CAPhotoViewEx;
+class CATreeView;
+class CInstanceProtocol;
+class CProcessWaitDlg;
+class CVidavuApp;
+class CVidavuDoc;
+class CVidavuFrame;
+class CVidavuView;
+class CommandRouter;
+class QDialog;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+class CMainFrame : public QMainWindow, public CommandTarget {
+    Q_OBJECT
+public:
+    enum : int { ID_INDICATOR_PHOTOCOUNT = 10006, kAutoSaveRetryMs = 60000 };
+    enum Position : int { MENU_FILE = 0, MENU_SORTING = 1, MENU_ALBUM = 2, MENU_VIEW = 3, MENU_TOOLS = 4 };
+
+    CMainFrame(CVidavuApp* app, CVidavuDoc* doc, CommandRouter* router);
+    ~CMainFrame() override;
+
+    // The creation steps: toolbar, status bar, placement, hidden dialogs, splitters, the
+    // instance marker. False when the toolbar or the status bar cannot be made.
+    bool Create();
+    int creationState() const { return m_creationState; }
+
+    // Accessors used throughout the program.
+    CVidavuDoc* GetActiveDocument() const { return m_doc; }
+    CVidavuFrame* GetAlbumFrame() const;
+    CVidavuView* GetAlbumView() const;
+    int GetViewMode() const { return m_viewMode; }
+    int GetPasteDate() const { return m_pasteDate; }
+    int GetXmlInfoCopyFlag() const { return 1; }
+    int GetBatchFlag() const { return m_batchFlag; }
+    void SetBatchFlag(int flag) { m_batchFlag = flag; }
+    int WasAsBuiltLinkUsed() const { return m_asBuiltLinkUsed; }
+    QDialog* GetAsBuiltOcxHost() const { return m_asBuiltHost; }
+    QDialog* GetTextEditorDlg() const { return m_textEditor; }
+    CProcessWaitDlg* GetProcessWaitDlg() const { return m_processWait; }
+    void EnableToolBar();
+    void DisableToolBar();
+    void ActivateAlbumView();
+    void SetActiveView(QWidget* view);
+    QWidget* GetActiveView() const { return m_activeView; }
+    void SetReadOnlyMode(int flag);
+    int IsReadOnlyMode() const { return m_readOnly; }
+    void EnableMainWindowParts(int flag);
+    bool IsMainWindowEnabled() const { return m_mainEnabled; }
+    bool IsZoomModeOn() const;
+    bool IsPartialZoomOn() const;
+    void SetZoomMode(int flag);
+    void SetPartialZoom(int flag);
+    void ClearZoomStates();
+    void SetMenuCheck(int command, int flag);
+    void StartAutoSaveTimer();
+    void StopAutoSaveTimer();
+    bool isAutoSaveTimerRunning() const { return m_autoSaveTimer != 0; }
+    // One tick of the auto-save timer: saves when nothing blocks it, then re-arms.
+    void OnAutoSaveTick();
+    int autoSaveTimerInterval() const { return m_autoSaveInterval; }
+    static bool IsZozLinkInstalled();
+    // Removes a command's menu items and toolbar buttons (the zoz link when not installed).
+    void RemoveCommand(int command);
+
+    // View modes (1 album, 2 two-tier sorting, 3 one-tier sorting, 4 sorting and album).
+    void SwitchViewMode(int mode);
+    void SaveTreeStates();
+    void SetModeRebuild(int flag) { m_modeRebuild = flag; }
+    CASplitterCustom* mainSplitter() const { return m_mainSplitter; }
+    CASplitterCustom* sortingSplitter() const { return m_sortSplitter; }
+    CATreeView* treeView(int row) const;
+    CAPhotoViewEx* photoList(int row) const;
+
+    // Running copies.
+    bool IsAnotherInstanceRunning() const;
+    bool IsAnotherInstanceBusy() const;
+    // The socket of the copy that has the album open (empty when none); that copy's window is
+    // brought to the front (restored when minimised).
+    QString FindInstanceWithAlbum(const QString& albumPath) const;
+    void BroadcastRefreshAlbum() const;
+    CInstanceProtocol* instanceProtocol() const { return m_instances; }
+
+    // Window placement: the stored rectangle fitted into the work area per axis.
+    static QRect FitToWorkArea(QRect stored, const QRect& workArea);
+
+    QMenu* topMenu(int position) const;
+    QToolBar* mainToolBar() const { return m_toolBar; }
+    QString photoCountText() const;
+    void updatePhotoCountPane();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+
+private:
+    friend class CVidavuApp;
+    void buildMenus();
+    void buildToolBar();
+    void setToolBarTexts();
+    void restorePlacement();
+    void storePlacement();
+    bool createClient();
+    void registerCommands();
+    void registerSortingCommands();
+    void rebuildPanes(int mode);
+    bool isCoveredByOwnWindow() const;
+    void setTopMenuEnabled(int position, bool on);
+
+    // The stored main window position (left, top, right, bottom, maximised): all five values
+    // or nothing. To be served by the registry settings store once it exists.
+    static bool LoadMainWindowPosition(QRect& rect, int& showCmd);
+    static void SaveMainWindowPosition(const QRect& rect, int showCmd);
+
+    CVidavuApp* m_app;
+    CVidavuDoc* m_doc;
+    CommandRouter* m_router;
+    QDialog* m_textEditor = nullptr;
+    int m_creationState = -1;
+    QLabel* m_photoCountPane = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    int m_mainEnabled = 1;
+    int m_pasteDate = 0;
+    CProcessWaitDlg* m_processWait = nullptr;
+    QDialog* m_asBuiltHost = nullptr;
+    int m_readOnly = 0;
+    int m_asBuiltLinkUsed = 0;
+    int m_asBuiltFirstUse = 1;
+    int m_autoSaveTimer = 0;
+    int m_autoSaveInterval = 0;
+    CASplitterCustom* m_mainSplitter = nullptr;
+    CASplitterCustom* m_sortSplitter = nullptr;
+    int m_viewMode = 0;
+    int m_batchFlag = 0;
+    int m_modeRebuild = 0;
+    QPointer<QWidget> m_activeView;
+    CInstanceProtocol* m_instances = nullptr;
+    QList<QMenu*> m_topMenus;
+    int m_treeStates[22] = {};  // shared by the upper and the lower tree submenu
+};

@@ -1,0 +1,157 @@
+// The four view modes: album only, two-tier sorting, one-tier sorting, sorting beside album.
+#include "mainframe.h"
+
+#include "aphotoviewex.h"
+#include "asplittercustom.h"
+#include "atreeview.h"
+#include "batchcreatesettingdlg.h"
+#include "commandids.h"
+#include "commandrouter.h"
+#include "messagebox.h"
+#include "vidavudoc.h"
+#include "vidavuview.h"
+
+#include <QMenuBar>
+#include <QWidget>
+
+namespace {
+struct ModeLayout {
+    int columnIdeal;  // column 0 of the main splitter (ideal and minimum)
+    int columnMinimum;
+    int rows;         // sorting rows
+    int listWidth;    // initial width of the photo list
+};
+
+ModeLayout LayoutOf(int mode)
+{
+    switch (mode) {
+    case 1: return {0, 0, 1, 800};
+    case 2: return {1920, 1920, 2, 300};
+    case 3: return {1920, 1920, 1, 800};
+    default: return {800, 0, 1, 600};
+    }
+}
+}  // namespace
+
+void CMainFrame::SaveTreeStates()
+{
+    if (!m_sortSplitter || m_viewMode <= 1 || !m_doc) return;
+    ViewState state;
+    m_doc->GetViewState(state);
+    for (int row = 0; row < state.screenMode && row < m_sortSplitter->rowCount(); ++row)
+        if (CATreeView* tree = treeView(row)) tree->StoreModeState();
+}
+
+void CMainFrame::SwitchViewMode(int mode)
+{
+    StartAutoSaveTimer();
+    if (mode == m_viewMode && !m_modeRebuild) return;
+    if (mode != 1) {
+        if (m_doc && m_doc->IsKnownStandard() && !m_doc->IsWorkTypeSetChosen()) {
+            m_doc->SetPaneTreeMode(0, 3);
+            m_doc->SetPaneTreeMode(1, 3);
+        }
+        SaveTreeStates();
+    } else {
+        SaveTreeStates();
+        const int previous = m_viewMode;
+        m_viewMode = 1;
+        if (m_doc && !m_doc->IsAlbumCreated()) {
+            if (MessageBoxEx(QStringLiteral("アルバムの一括作成を行いますか？"), MB_YESNO | MB_ICONQUESTION, {}, this) == IDYES) {
+                for (;;) {
+                    CBatchCreateSettingDlg dlg(this);
+                    if (dlg.exec() != QDialog::Accepted) {
+                        m_viewMode = previous;
+                        return;
+                    }
+                    if (RunBatchAlbumCreation(m_doc, dlg.settings()) == 1) break;
+                }
+            } else {
+                BatchCreateSettings defaults;
+                defaults.creationOrder = 3;
+                if (RunBatchAlbumCreation(m_doc, defaults) != 1) {
+                    m_viewMode = previous;
+                    return;
+                }
+            }
+        }
+    }
+    rebuildPanes(mode);
+}
+
+void CMainFrame::rebuildPanes(int mode)
+{
+    const ModeLayout layout = LayoutOf(mode);
+    m_viewMode = mode;
+    if (m_doc) {
+        m_doc->SetScreenMode(mode == 2 ? 2 : 1);
+        m_doc->SetAlbumViewActive(false);
+    }
+    ActivateAlbumView();
+    m_mainSplitter->SetColumnInfo(0, layout.columnIdeal, layout.columnMinimum);
+
+    // The old panes go: the first time the photo list made with the window, later the sorting
+    // splitter with its trees and lists.
+    delete m_mainSplitter->TakePane(0, 0);
+    m_sortSplitter = new CASplitterCustom(layout.rows, 2);
+    m_sortSplitter->setObjectName(QStringLiteral("SortingSplitter"));
+    m_mainSplitter->AttachPane(0, 0, m_sortSplitter);
+
+    // h: the client height of the main window as the static splitter took it.
+    const int h = (2 * m_mainSplitter->height() - height()) / 2;
+    for (int row = 0; row < layout.rows; ++row) {
+        const int paneHeight = mode == 2 || mode == 3 ? h : 100;
+        auto* tree = new CATreeView;
+        auto* list = new CAPhotoViewEx;
+        m_sortSplitter->CreateView(row, 0, tree, QSize(300, paneHeight));
+        m_sortSplitter->CreateView(row, 1, list, QSize(layout.listWidth, paneHeight));
+        tree->SetPaneIndex(row);
+        list->SetPaneIndex(row);
+        tree->OnInitialUpdate();
+        list->OnInitialUpdate();
+        if (m_doc) list->SetThumbnailSizeIndex(m_doc->GetThumbnailSizeIndex());
+    }
+
+    m_sortSplitter->RecalcLayout();
+    if (m_doc) m_doc->SetAlbumViewKind(mode);
+    m_mainSplitter->RecalcLayout();
+
+    switch (mode) {
+    case 1:
+        m_sortSplitter->SetColumnWeight(0, 0.1);
+        m_sortSplitter->SetColumnWeight(1, 2.0);
+        break;
+    case 2:
+        m_sortSplitter->SetRowWeight(0, 1.0);
+        m_sortSplitter->SetRowWeight(1, 1.0);
+        break;
+    case 4:
+        m_mainSplitter->setUpdatesEnabled(false);
+        m_sortSplitter->SetColumnWeight(0, 0.5);
+        m_sortSplitter->SetColumnWeight(1, 1.0);
+        m_mainSplitter->SetColumnWeight(0, 1.3);
+        m_mainSplitter->SetColumnWeight(1, 1.0);
+        m_mainSplitter->setUpdatesEnabled(true);
+        m_mainSplitter->update();
+        break;
+    default:
+        break;
+    }
+
+    if (mode != 1)
+        if (CATreeView* tree = treeView(0)) SetActiveView(tree);
+
+    setTopMenuEnabled(MENU_SORTING, mode != 1);
+    setTopMenuEnabled(MENU_ALBUM, mode == 1 || mode == 4);
+    if (mode == 4) m_mainSplitter->Unlock();
+    else m_mainSplitter->Lock();
+    menuBar()->update();
+
+    if (mode == 1 || mode == 4)
+        if (CVidavuView* view = GetAlbumView()) view->UpdateFrameControls();
+    if (mode != 1 && m_doc && !m_doc->IsWorkTypeSetChosen()) {
+        if (m_doc->IsKnownStandard()) m_doc->SetWorkTypeSetChosen(true);
+        else m_router->execute(ID_WORKTYPE_SELECT);
+    }
+    m_router->scheduleIdleUpdate();
+}

@@ -1,0 +1,111 @@
+#include "processwaitdlg.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+CProcessWaitDlg::CProcessWaitDlg(QWidget* owner) : QDialog(owner), m_timer(new QTimer(this))
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowOpacity(0.0);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &CProcessWaitDlg::onTick);
+}
+
+CProcessWaitDlg::~CProcessWaitDlg()
+{
+    if (m_closeOnDestroy) CloseProgram();
+    else ReleaseHandles();
+}
+
+bool CProcessWaitDlg::Start(const QString& program, const QStringList& arguments, const QString& workingFolder)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ReleaseHandles();
+    m_process = new QProcess(this);
+    m_process->setProgram(program);
+    m_process->setArguments(arguments);
+    if (!workingFolder.isEmpty()) m_process->setWorkingDirectory(workingFolder);
+    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    connect(m_process, &QProcess::finished, this, &CProcessWaitDlg::onFinished);
+    m_process->start();
+    const bool started = m_process->waitForStarted();
+    if (started) m_processId = m_process->processId();
+    else ReleaseHandles();
+    QApplication::restoreOverrideCursor();
+    return started;
+}
+
+void CProcessWaitDlg::Wait()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning) return;
+    // Tiny and out of sight: only its modality matters.
+    setGeometry(-1, -1, 1, 1);
+    m_timer->start(200);
+    exec();
+    m_timer->stop();
+}
+
+bool CProcessWaitDlg::IsProgramShowing() const { return m_process && m_process->state() == QProcess::Running; }
+
+void CProcessWaitDlg::CloseProgram()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) m_process->terminate();
+    ReleaseHandles();
+}
+
+void CProcessWaitDlg::ReleaseHandles()
+{
+    if (!m_process) return;
+    m_process->disconnect(this);
+    if (m_process->state() != QProcess::NotRunning) {
+        // Let it run on its own: the QProcess object must not kill it when deleted.
+        m_process->setParent(nullptr);
+        QProcess* orphan = m_process;
+        connect(orphan, &QProcess::finished, orphan, &QObject::deleteLater);
+    } else {
+        m_process->deleteLater();
+    }
+    m_process = nullptr;
+    m_processId = 0;
+}
+
+void CProcessWaitDlg::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    setGeometry(-1, -1, 1, 1);
+}
+
+void CProcessWaitDlg::keyPressEvent(QKeyEvent* e)
+{
+    // Neither Enter nor Esc may end the wait.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(e);
+}
+
+void CProcessWaitDlg::onTick()
+{
+    if (!m_process) return;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_timer->start(200);
+        return;
+    }
+    onFinished(m_process->exitCode(), m_process->exitStatus());
+}
+
+void CProcessWaitDlg::onFinished(int exitCode, QProcess::ExitStatus status)
+{
+    m_exitCode = exitCode;
+    m_exitStatus = status;
+    m_timer->stop();
+    if (m_process) {
+        m_process->deleteLater();
+        m_process = nullptr;
+        m_processId = 0;
+    }
+    if (parentWidget()) parentWidget()->window()->activateWindow();
+    if (isVisible()) accept();
+    else QMetaObject::invokeMethod(this, [this] { if (isVisible()) accept(); }, Qt::QueuedConnection);
+}

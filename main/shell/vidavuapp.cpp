@@ -1,0 +1,324 @@
+#include "vidavuapp.h"
+
+#include "commandids.h"
+#include "commandrouter.h"
+#include "editmodeselectdlg.h"
+#include "mainframe.h"
+#include "messagebox.h"
+#include "processwaitdlg.h"
+#include "programfolder.h"
+#include "registry.h"
+#include "resourcestrings.h"
+#include "stringtable.h"
+#include "vidavudoc.h"
+#include "vidavuview.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVersionNumber>
+
+namespace {
+CVidavuApp* g_app = nullptr;
+const QString kProfileName = QStringLiteral("土木ペルシモ設定値");
+const QString kAlbumInfoFile = QStringLiteral("Velmora.pex");
+const QString kAlbumFolderName = QStringLiteral("Velmora");
+const QString kMainFileSuffix = QStringLiteral("ZAZOREDOZI");
+
+QString Combine(const QString& folder, const QString& relative) { return QDir::cleanPath(folder + QLatin1Char('/') + relative); }
+
+// The first file of the folder with the extension (any case) whose title ends in "00".
+QString FindMainFile(const QString& folder, const QString& suffix)
+{
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.") + suffix}, QDir::Files, QDir::Name);
+    for (const QFileInfo& fi : files)
+        if (fi.completeBaseName().endsWith(QLatin1String("00"))) return fi.absoluteFilePath();
+    return {};
+}
+}  // namespace
+
+CVidavuApp* GetVidavuApp() { return g_app; }
+
+CVidavuApp::CVidavuApp(QObject* parent) : QObject(parent), m_router(new CommandRouter(this))
+{
+    g_app = this;
+    m_programFolder = ProgramFolder();
+    m_templateFolder = Combine(m_programFolder, QStringLiteral("Template"));
+    m_userFolder = Combine(m_programFolder, QStringLiteral("User"));
+    m_xmlViewerFolder = Combine(m_programFolder, QStringLiteral("../XMLViewer"));
+    m_xmlFolder = Combine(m_programFolder, QStringLiteral("XML"));
+    m_xmlMakerFolder = Combine(m_programFolder, QStringLiteral("XML/MakerFolder"));
+    m_xmlUserFolder = Combine(m_programFolder, QStringLiteral("XML/UserFolder"));
+    m_xmlMakerDbFolder = Combine(m_programFolder, QStringLiteral("XML/MakerDB"));
+    m_xmlUserDbFolder = Combine(m_programFolder, QStringLiteral("XML/UserDB"));
+    m_xmlTreeTemplateFolder = Combine(m_programFolder, QStringLiteral("XML/Tree/Template"));
+    m_xmlTreeUserFolder = Combine(m_programFolder, QStringLiteral("XML/Tree/User"));
+    m_router->setRoute([this] { return route(); });
+    onCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+}
+
+CVidavuApp::~CVidavuApp()
+{
+    delete m_frame;
+    m_frame = nullptr;
+    delete m_doc;
+    m_doc = nullptr;
+    if (g_app == this) g_app = nullptr;
+}
+
+QList<CommandTarget*> CVidavuApp::route() const
+{
+    // Active view, document, frame, application.
+    QList<CommandTarget*> targets;
+    if (m_frame)
+        if (auto* view = dynamic_cast<CommandTarget*>(m_frame->GetActiveView())) targets.append(view);
+    if (m_doc) targets.append(m_doc);
+    if (m_frame) targets.append(m_frame);
+    targets.append(const_cast<CVidavuApp*>(this));
+    return targets;
+}
+
+void CVidavuApp::PostCommand(int id) { m_router->post(id); }
+
+void CVidavuApp::SetReadOnlyMode(int flag)
+{
+    m_readOnly = flag;
+    if (m_frame) m_frame->SetReadOnlyMode(flag);
+}
+
+void CVidavuApp::seedLastUsedAlbums()
+{
+    const QString section = QStringLiteral("LastUsedAlbum");
+    if (!GetProfileSetting(kProfileName, section, QStringLiteral("ZazPath1")).isEmpty()) return;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty()) SaveProfileSetting(kProfileName, section, QStringLiteral("ZazPath1"), documents);
+}
+
+QString CVidavuApp::ReadLaunchRegistryValue(const QString& launchPath, const QString& name)
+{
+    // The launch path is a registry path: root, then the key.
+    QString path = launchPath;
+    while (path.endsWith(QLatin1Char('\\'))) path.chop(1);
+    const QString root = path.section(QLatin1Char('\\'), 0, 0);
+    const QString keyPath = path.section(QLatin1Char('\\'), 1);
+    RegistryKey key;
+    if (!IsRegistryRootName(root) || keyPath.isEmpty() || !key.open(root, keyPath, false)) return {};
+    const auto value = key.query(name);
+    if (!value) return {};
+    return value->type == RegType::Dword ? QString::number(value->dword) : value->text;
+}
+
+bool CVidavuApp::InitInstance(const QStringList& arguments)
+{
+    RegisterMainProgramStrings();
+    QApplication::setApplicationDisplayName(MainProgramTitle());
+    seedLastUsedAlbums();
+
+    // The switches "/new", "/xml" and "/conv" start like any other first argument.
+    m_firstArgument = arguments.value(1);
+
+    // The document, the main window and its views.
+    m_doc = new CVidavuDoc(this);
+    m_frame = new CMainFrame(this, m_doc, m_router);
+    if (!m_frame->Create() || !m_doc->OnNewDocument()) return false;
+    // The idle step: after the menus and toolbar, the album view drops a cut/copy marking
+    // that the clipboard no longer holds.
+    m_router->addIdleHook([this] {
+        if (CVidavuView* view = m_frame ? m_frame->GetAlbumView() : nullptr) view->IdleRefresh();
+    });
+
+    if (!ConnectToBook()) return false;
+
+    if (!m_launchPath.isEmpty()) m_workFolder = ReadLaunchRegistryValue(m_launchPath, QStringLiteral("WorkFolderPath"));
+    m_frame->show();
+    return openFirstAlbum();
+}
+
+// ---- Book connection ----------------------------------------------------------------------------
+bool CVidavuApp::ConnectToBook()
+{
+    m_launchPath = m_firstArgument;
+    if (m_launchPath.isEmpty()) return true;  // started without the launcher: no book
+    // Not wired to the launcher library yet: no connection can be made.
+    MessageBoxId(IDS_SERVER_CONNECT_FAILED, MB_OK);
+    return false;
+}
+
+void CVidavuApp::DisconnectFromBook()
+{
+    if (!m_connected) return;
+    m_sharedFolder.clear();
+    m_connected = false;
+}
+// -------------------------------------------------------------------------------------------------
+
+bool CVidavuApp::openFirstAlbum()
+{
+    m_oldDataKind = 0;
+    if (m_launchParam.isEmpty()) {
+        PostCommand(ID_NEW_ALBUM);
+        return true;
+    }
+    m_oldDataKind = DetectOldData();
+    if (m_oldDataKind != 0) {
+        const QString text = QString(m_oldDataKind == 2 ? QStringLiteral("「土木ペルシモXML」") : QStringLiteral("「土木ペルシモ」"))
+                           + QStringLiteral("のデータを「デジタルペルシモ」用にコンバートします。\n")
+                           + QStringLiteral("コンバート処理には時間が掛かります。\n\n")
+                           + QStringLiteral("コンバートを行ってもよろしいですか？\n")
+                           + QStringLiteral("(「いいえ」を選択するとBook画面に戻ります。)");
+        if (MessageBoxEx(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {}, m_frame) != IDYES) return false;
+        m_doc->ConvertBookData();
+        return true;
+    }
+    const QString infoFile = Combine(m_sharedFolder, kAlbumInfoFile);
+    bool found = false;
+    // The shared folder may sit on a slow share: look a few times, the last look counts.
+    for (int attempt = 0; attempt < 5; ++attempt) found = QFileInfo(infoFile).isFile();
+    if (!found && !ConvertOldAlbumData(m_sharedFolder, kAlbumFolderName)) return false;
+    OpenDocumentFile(infoFile);
+    return true;
+}
+
+int CVidavuApp::ExitInstance()
+{
+    DisconnectFromBook();
+    return 0;
+}
+
+void CVidavuApp::ChooseEditMode()
+{
+    if (m_frame) m_frame->ActivateAlbumView();
+    m_editModeChosen = 1;
+    CEditModeSelectDlg dlg(m_frame);
+    const int result = dlg.exec();
+    if (result == QDialog::Rejected) m_editModeChosen = 0;
+    else if (m_doc) m_doc->SetChosenScreenMode(result);
+}
+
+int CVidavuApp::DetectOldDataIn(const QString& sharedFolder)
+{
+    if (QFileInfo(Combine(sharedFolder, kAlbumInfoFile)).isFile()) {
+        const QStringList current = QDir(Combine(sharedFolder, kAlbumFolderName)).entryList({QStringLiteral("*.") + kMainFileSuffix}, QDir::Files);
+        return current.isEmpty() ? 1 : 0;
+    }
+    return QFileInfo(Combine(sharedFolder, QStringLiteral("Quistal.pxm"))).isFile() ? 2 : 3;
+}
+
+int CVidavuApp::ConvertOldAlbumData(const QString& folder, const QString& name)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct CursorGuard {
+        ~CursorGuard() { QApplication::restoreOverrideCursor(); }
+    } cursor;
+
+    const QString albumFolder = Combine(folder, name);
+    QString mainFile = FindMainFile(albumFolder, kMainFileSuffix);
+    for (const QString& oldSuffix : {QStringLiteral("pha"), QStringLiteral("pho")}) {
+        if (!mainFile.isEmpty()) break;
+        const QString old = FindMainFile(albumFolder, oldSuffix);
+        if (old.isEmpty()) continue;
+        const QFileInfo fi(old);
+        mainFile = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('.') + kMainFileSuffix;
+        QFile::rename(old, mainFile);
+    }
+    if (mainFile.isEmpty()) {
+        MessageBoxId(IDS_ALBUM_NOT_FOUND, MB_OK);
+        return 0;
+    }
+
+    // The converter tells success by its marker file; one left from an earlier run must not
+    // count, so it goes before the run.
+    const QString marker = Combine(m_programFolder, ConverterMarkerName());
+    QFile::remove(marker);
+    {
+        CProcessWaitDlg wait(m_frame);
+        const QString mainName = QFileInfo(mainFile).completeBaseName() + QLatin1Char('.') + kMainFileSuffix;
+        if (!wait.Start(Combine(m_programFolder, ConverterProgramName()), {albumFolder, mainName, QStringLiteral("Control_Velmora.xml")})) {
+            MessageBoxId(IDS_ALBUM_CONVERT_FAILED, MB_OK | MB_ICONERROR);
+            return 0;
+        }
+        wait.Wait();
+    }
+    if (!QFileInfo(marker).isFile()) {
+        MessageBoxId(IDS_ALBUM_CONVERT_FAILED, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    for (const QString& infoName : {QStringLiteral("album.pck"), QStringLiteral("album.chk")}) {
+        QFile f(Combine(albumFolder, infoName));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            MessageBoxId(IDS_ALBUM_CONVERT_FAILED, MB_OK | MB_ICONERROR);
+            return 0;
+        }
+    }
+    // Embedded objects of the old album stay as their ".ole" files: their conversion needs the
+    // old product's copy component, which does not exist here.
+    QFile info(albumFolder + QStringLiteral(".pex"));
+    if (!info.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        MessageBoxId(IDS_ALBUM_INFO_CREATE_FAILED, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    return 1;
+}
+
+void CVidavuApp::RemoveFromRecentAlbumList(const QString& path)
+{
+    if (QFileInfo(path).isFile()) return;
+    const QString section = QStringLiteral("RecentAlbumList");
+    QStringList entries;
+    for (int i = 1; i <= 10; ++i) {
+        const QString e = GetProfileSetting(kProfileName, section, QStringLiteral("ZazPath%1").arg(i));
+        if (e.isEmpty()) break;
+        entries.append(e);
+    }
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries[i].compare(path, Qt::CaseInsensitive) != 0) continue;
+        entries.removeAt(i);
+        for (int j = 0; j < 10; ++j)
+            SaveProfileSetting(kProfileName, section, QStringLiteral("ZazPath%1").arg(j + 1), entries.value(j));
+        return;
+    }
+}
+
+CVidavuDoc* CVidavuApp::OpenDocumentFile(const QString& path)
+{
+    if (m_doc && m_doc->GetPageCount() > 0 && path.compare(m_doc->GetPathName(), Qt::CaseInsensitive) != 0) {
+        if (QFileInfo(path).suffix().compare(QLatin1String("pex"), Qt::CaseInsensitive) != 0) {
+            MessageBoxId(IDS_NOT_ALBUM_INFO_FILE, MB_OK);
+            return nullptr;
+        }
+        if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+            RemoveFromRecentAlbumList(path);
+            MessageBoxEx(StringTable::text(IDS_FILE_NOT_FOUND).replace(QLatin1String("%s"), path), MB_OK);
+        }
+        return m_doc;
+    }
+    if (!m_doc || !m_doc->OnOpenDocument(path)) return nullptr;
+    return m_doc;
+}
+
+void CVidavuApp::OnAppAbout()
+{
+    QDialog dlg(m_frame);
+    dlg.setWindowTitle(MainProgramTitle() + QStringLiteral("のバージョン情報"));
+    auto* layout = new QVBoxLayout(&dlg);
+    const QVersionNumber v = QVersionNumber::fromString(QCoreApplication::applicationVersion());
+    layout->addWidget(new QLabel(StringTable::text(IDS_VERSION_PREFIX)
+                                     + QStringLiteral("%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()),
+                                 &dlg));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
+    QPushButton* sysInfo = buttons->addButton(QStringLiteral("ｼｽﾃﾑ情報(&S)"), QDialogButtonBox::ActionRole);
+    // No system information program exists on this platform.
+    connect(sysInfo, &QPushButton::clicked, &dlg, [&dlg] { MessageBoxId(IDS_SYSTEM_INFO_FAILED, MB_OK, {}, &dlg); });
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    layout->addWidget(buttons);
+    dlg.exec();
+}

@@ -1,0 +1,123 @@
+#pragma once
+// The application object of the main program: exactly one per process (GetVidavuApp()). It owns
+// the program's folders, the launch data of the book it was started for, the read-only flag and
+// the command router; InitInstance brings the program up for one launch path and opens the
+// first album, ExitInstance releases what it acquired. It is the last target of the command
+// route. UI thread only.
+#include "commandtarget.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class CMainFrame;
+class CVidavuDoc;
+class CommandRouter;
+
+class CVidavuApp : public QObject, public CommandTarget {
+    Q_OBJECT
+public:
+    explicit CVidavuApp(QObject* parent = nullptr);
+    ~CVidavuApp() override;
+
+    // Folders, all below the program folder (the XML viewer folder beside it).
+    QString GetProgramFolder() const { return m_programFolder; }
+    QString GetTemplateFolder() const { return m_templateFolder; }
+    QString GetUserFolder() const { return m_userFolder; }
+    QString GetXmlViewerFolder() const { return m_xmlViewerFolder; }
+    QString GetXmlFolder() const { return m_xmlFolder; }
+    QString GetXmlMakerFolder() const { return m_xmlMakerFolder; }
+    QString GetXmlUserFolder() const { return m_xmlUserFolder; }
+    QString GetXmlMakerDbFolder() const { return m_xmlMakerDbFolder; }
+    QString GetXmlUserDbFolder() const { return m_xmlUserDbFolder; }
+    QString GetXmlTreeTemplateFolder() const { return m_xmlTreeTemplateFolder; }
+    QString GetXmlTreeUserFolder() const { return m_xmlTreeUserFolder; }
+
+    // Launch data.
+    QString GetLaunchPath() const { return m_launchPath; }
+    QString GetBookDbName() const { return m_bookDbName; }
+    qint64 GetBookDbSize() const { return m_bookDbSize; }
+    QString GetLaunchParam() const { return m_launchParam; }
+    QString GetSharedFolder() const { return m_sharedFolder; }
+    QString GetWorkFolder() const { return m_workFolder; }
+
+    int IsReadOnlyMode() const { return m_readOnly; }
+    void SetReadOnlyMode(int flag);
+    int GetOldDataKind() const { return m_oldDataKind; }
+    void SetOldDataKind(int kind) { m_oldDataKind = kind; }
+    int IsEditModeChosen() const { return m_editModeChosen; }
+    void SetEditModeChosen(int flag) { m_editModeChosen = flag; }
+    void SetPasteSourceFolder(const QString& folder) { m_pasteSourceFolder = folder; }
+    QString GetPasteSourceFolder() const { return m_pasteSourceFolder; }
+
+    // Shows "編集モードの選択" and hands the choice to the document; the flag stays 1 unless
+    // cancelled.
+    void ChooseEditMode();
+    // 0 current data, 1 and 3 data of the older product, 2 of its XML edition.
+    int DetectOldData() const { return DetectOldDataIn(m_sharedFolder); }
+    static int DetectOldDataIn(const QString& sharedFolder);
+    // Converts old album data (folder/name) into the current form; 1 on success, 0 on failure
+    // after its message.
+    int ConvertOldAlbumData(const QString& folder, const QString& name);
+    void RemoveFromRecentAlbumList(const QString& path);
+
+    // Start-up: false ends the program (after the step's message). arguments as from main().
+    bool InitInstance(const QStringList& arguments);
+    int ExitInstance();
+    // Opens an album into the one document, or hands a ".pex" to the desktop while an album is
+    // open; the document, or null when refused.
+    CVidavuDoc* OpenDocumentFile(const QString& path);
+    void OnAppAbout();
+
+    CVidavuDoc* GetDocument() const { return m_doc; }
+    CMainFrame* GetMainFrame() const { return m_frame; }
+    CommandRouter* GetRouter() const { return m_router; }
+    // Queues a command to the main window's route.
+    void PostCommand(int id);
+
+    // A registry value under the key that a launch path names ("HKEY_CURRENT_USER\\...");
+    // empty when the key or the value is missing.
+    static QString ReadLaunchRegistryValue(const QString& launchPath, const QString& name);
+
+    // The launcher's converter program and its success marker (program folder).
+    static QString ConverterProgramName() { return QStringLiteral("Morvane"); }
+    static QString ConverterMarkerName() { return QStringLiteral("Morvok.ini"); }
+
+private:
+    // ---- Book connection (launcher library) --------------------------------------------------
+    // Connects to the book of the launch path and reads the launch values (book database name
+    // and size, launch parameter, shared folder), each failure shown with its message.
+    // Without a launch path nothing is connected and the program runs without a book.
+    // The launcher library is not wired in yet: a launch path always fails to connect.
+    bool ConnectToBook();
+    // Closes the shared folder (when one was opened) and ends the connection.
+    void DisconnectFromBook();
+    // ------------------------------------------------------------------------------------------
+
+    void seedLastUsedAlbums();
+
+    bool openFirstAlbum();
+    QList<CommandTarget*> route() const;
+
+    QString m_programFolder, m_templateFolder, m_userFolder, m_xmlViewerFolder, m_xmlFolder, m_xmlMakerFolder,
+        m_xmlUserFolder, m_xmlMakerDbFolder, m_xmlUserDbFolder, m_xmlTreeTemplateFolder, m_xmlTreeUserFolder;
+    QString m_firstArgument;
+    QString m_launchPath;
+    QString m_bookDbName;
+    qint64 m_bookDbSize = 0;
+    QString m_launchParam;
+    QString m_sharedFolder;
+    QString m_workFolder;
+    QString m_pasteSourceFolder;
+    int m_readOnly = 0;
+    int m_oldDataKind = 0;
+    int m_editModeChosen = 0;
+    bool m_connected = false;
+    CommandRouter* m_router;
+    CVidavuDoc* m_doc = nullptr;
+    CMainFrame* m_frame = nullptr;
+};
+
+// The one application object (null before it is made and after it is gone).
+CVidavuApp* GetVidavuApp();

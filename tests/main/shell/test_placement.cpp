@@ -1,0 +1,92 @@
+#include "apptestfixture.h"
+#include "registry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+const QString kKey = QStringLiteral("SOFTWARE\\Duvudivi\\Rovezeru\\Position");
+
+void StoreValues(const QList<std::pair<const char*, qint32>>& values)
+{
+    RegistryKey key;
+    ASSERT_TRUE(key.open("HKEY_CURRENT_USER", kKey, true));
+    for (const auto& [name, v] : values) key.setDword(QString::fromLatin1(name), quint32(v));
+}
+}  // namespace
+
+TEST(WindowPlacement, StoredRectangleIsFittedIntoTheWorkArea)
+{
+    const QRect work(0, 0, 1000, 700);
+    struct Case {
+        const char* name;
+        QRect stored;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"inside", QRect(10, 20, 500, 400), QRect(10, 20, 500, 400)},
+        {"partly below", QRect(10, 500, 500, 400), QRect(10, 300, 500, 400)},
+        {"taller than the work area", QRect(10, 100, 500, 900), QRect(10, 0, 500, 700)},
+        {"negative left edge", QRect(-50, 20, 500, 400), QRect(0, 20, 500, 400)},
+        {"wider and left of it", QRect(-50, 20, 1200, 400), QRect(0, 20, 1000, 400)},
+        {"right of it", QRect(900, 20, 500, 400), QRect(500, 20, 500, 400)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CMainFrame::FitToWorkArea(c.stored, work), c.expected) << c.name;
+    // A work area that does not start at the origin.
+    EXPECT_EQ(CMainFrame::FitToWorkArea(QRect(0, 0, 300, 200), QRect(100, 50, 800, 600)), QRect(100, 50, 300, 200));
+}
+
+using PlacementAtStart = StartedApp;
+
+TEST_F(PlacementAtStart, FourValuesAreNotAPlacement)
+{
+    StoreValues({{"MainPosTop", 10}, {"MainPosLeft", 20}, {"MainPosBottom", 310}, {"MainPosRight", 420}});
+    ASSERT_TRUE(start());
+    EXPECT_EQ(frame()->geometry().size(), QGuiApplication::primaryScreen()->availableGeometry().size());
+    EXPECT_FALSE(frame()->isMaximized());
+}
+
+TEST_F(PlacementAtStart, AllFiveValuesPlaceTheWindow)
+{
+    StoreValues({{"MainPosTop", 10}, {"MainPosLeft", 20}, {"MainPosBottom", 560}, {"MainPosRight", 620}, {"MainShowCmd", 0}});
+    ASSERT_TRUE(start());
+    EXPECT_EQ(frame()->geometry(), QRect(20, 10, 600, 550));
+    EXPECT_FALSE(frame()->isMaximized());
+}
+
+TEST_F(PlacementAtStart, StoredShowStateOpensMaximised)
+{
+    StoreValues({{"MainPosTop", 10}, {"MainPosLeft", 20}, {"MainPosBottom", 510}, {"MainPosRight", 620}, {"MainShowCmd", 1}});
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(frame()->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(PlacementAtStart, ClosingStoresThePlacementForTheNextStart)
+{
+    ASSERT_TRUE(start());
+    frame()->setGeometry(30, 40, 500, 520);
+    ASSERT_TRUE(frame()->close());
+    RegistryKey key;
+    ASSERT_TRUE(key.open("HKEY_CURRENT_USER", kKey, false));
+    EXPECT_EQ(key.query("MainPosLeft")->dword, 30u);
+    EXPECT_EQ(key.query("MainPosTop")->dword, 40u);
+    EXPECT_EQ(key.query("MainPosRight")->dword, 530u);
+    EXPECT_EQ(key.query("MainPosBottom")->dword, 560u);
+    EXPECT_EQ(key.query("MainShowCmd")->dword, 0u);
+
+    app = std::make_unique<CVidavuApp>();
+    app->GetRouter()->installEventFilter(&catcher);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(frame()->geometry(), QRect(30, 40, 500, 520));
+}
+
+TEST_F(PlacementAtStart, CloseIsIgnoredWhileTheMainWindowPartsAreDisabled)
+{
+    ASSERT_TRUE(start());
+    frame()->EnableMainWindowParts(0);
+    EXPECT_FALSE(frame()->close());
+    RegistryKey key;
+    EXPECT_FALSE(key.open("HKEY_CURRENT_USER", kKey, false));
+    frame()->EnableMainWindowParts(1);
+    EXPECT_TRUE(frame()->close());
+}

@@ -1,0 +1,266 @@
+#include "apptestfixture.h"
+#include "aphotoviewex.h"
+#include "asplittercustom.h"
+#include "atreeview.h"
+#include "commandids.h"
+#include "messagebox.h"
+#include "vidavuframe.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QToolBar>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+constexpr int kBar = CASplitterCustom::kBarSize;
+
+class ViewModes : public StartedApp {
+protected:
+    void SetUp() override
+    {
+        StartedApp::SetUp();
+        ASSERT_TRUE(start());
+        frame()->setWindowState(Qt::WindowNoState);
+        frame()->setGeometry(0, 0, 1280, 800);
+        doc()->SetAlbumCreated(true);
+    }
+    int mainWidth() const { return frame()->mainSplitter()->width(); }
+    bool menuEnabled(int position) const { return frame()->topMenu(position)->menuAction()->isEnabled(); }
+};
+}  // namespace
+
+TEST_F(ViewModes, EachModeRebuildsThePanesWithItsWidths)
+{
+    struct Case {
+        int command;
+        int mode;
+        int rows;
+        bool sortingMenu;
+        bool albumMenu;
+    };
+    const Case cases[] = {
+        {ID_VIEW_SORT_ONE_TIER, 3, 1, true, false},
+        {ID_VIEW_SORT_TWO_TIER, 2, 2, true, false},
+        {ID_VIEW_SORT_AND_ALBUM, 4, 1, true, true},
+        {ID_VIEW_ALBUM_MODE, 1, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(app->GetRouter()->execute(c.command));
+        CASplitterCustom* main = frame()->mainSplitter();
+        CASplitterCustom* sorting = frame()->sortingSplitter();
+        ASSERT_NE(sorting, nullptr);
+        EXPECT_EQ(frame()->GetViewMode(), c.mode);
+        EXPECT_EQ(sorting->rowCount(), c.rows);
+        EXPECT_EQ(menuEnabled(CMainFrame::MENU_SORTING), c.sortingMenu);
+        EXPECT_EQ(menuEnabled(CMainFrame::MENU_ALBUM), c.albumMenu);
+        EXPECT_EQ(main->IsLocked(), c.mode != 4);
+        EXPECT_EQ(doc()->GetAlbumViewKind(), c.mode);
+        ViewState state;
+        doc()->GetViewState(state);
+        EXPECT_EQ(state.screenMode, c.rows);
+        for (int row = 0; row < c.rows; ++row) {
+            ASSERT_NE(frame()->treeView(row), nullptr);
+            ASSERT_NE(frame()->photoList(row), nullptr);
+            EXPECT_EQ(frame()->treeView(row)->GetPaneIndex(), row);
+            EXPECT_EQ(frame()->photoList(row)->GetPaneIndex(), row);
+        }
+        const int w = mainWidth();
+        switch (c.mode) {
+        case 1:  // album only
+            EXPECT_EQ(main->columnWidth(0), 0);
+            EXPECT_EQ(main->columnWidth(1), w - kBar);
+            break;
+        case 2:  // two tiers filling the window, rows of equal height
+            EXPECT_EQ(main->columnWidth(0), w);
+            EXPECT_EQ(main->columnWidth(1), 0);
+            EXPECT_EQ(sorting->columnWidth(0), 300);
+            EXPECT_NEAR(sorting->rowHeight(0), sorting->rowHeight(1), kBar + 1);
+            break;
+        case 3:  // one tier filling the window: tree 300, the list the rest
+            EXPECT_EQ(main->columnWidth(0), w);
+            EXPECT_EQ(main->columnWidth(1), 0);
+            EXPECT_EQ(sorting->columnWidth(0), 300);
+            EXPECT_EQ(sorting->columnWidth(1), w - 300 - kBar);
+            break;
+        case 4: {  // sorting 1.3 : album 1.0, tree 0.5 : list 1.0
+            const int left = int((w - 2 * kBar + 1) / 2.3 * 1.3);
+            EXPECT_EQ(main->columnWidth(0), left);
+            EXPECT_EQ(main->columnWidth(1), w - left - kBar);
+            EXPECT_EQ(sorting->columnWidth(0), int((left - 2 * kBar + 1) / 1.5 * 0.5));
+            break;
+        }
+        }
+    }
+}
+
+TEST_F(ViewModes, SameModeAgainKeepsThePanesUnlessARebuildIsForced)
+{
+    app->GetRouter()->execute(ID_VIEW_SORT_TWO_TIER);
+    QPointer<CASplitterCustom> first = frame()->sortingSplitter();
+    app->GetRouter()->execute(ID_VIEW_SORT_TWO_TIER);
+    EXPECT_EQ(frame()->sortingSplitter(), first.data());
+    frame()->SetModeRebuild(1);
+    app->GetRouter()->execute(ID_VIEW_SORT_TWO_TIER);
+    frame()->SetModeRebuild(0);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(frame()->sortingSplitter()->rowCount(), 2);
+}
+
+TEST_F(ViewModes, MenuChecksFollowTheModeAndThumbnailSizesReachEveryList)
+{
+    app->GetRouter()->execute(ID_VIEW_SORT_TWO_TIER);
+    QMenu* view = frame()->topMenu(CMainFrame::MENU_VIEW);
+    emit view->aboutToShow();
+    for (QAction* a : view->actions()) EXPECT_EQ(a->isChecked(), CommandRouter::idOf(a) == ID_VIEW_SORT_TWO_TIER);
+    // Toolbar buttons of the modes carry no check mark.
+    for (QAction* a : app->GetRouter()->actionsOf(ID_VIEW_SORT_TWO_TIER))
+        if (!a->property("rzMenuItem").toBool()) EXPECT_FALSE(a->isChecked());
+
+    app->GetRouter()->execute(ID_THUMB_LARGE);
+    EXPECT_EQ(doc()->GetThumbnailSizeIndex(), 2);
+    EXPECT_EQ(frame()->photoList(0)->thumbnailSize(), QSize(400, 400));
+    EXPECT_EQ(frame()->photoList(1)->thumbnailSize(), QSize(400, 400));
+    // The next rebuild gives the new lists the document's size.
+    app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER);
+    EXPECT_EQ(frame()->photoList(0)->thumbnailSize(), QSize(400, 400));
+}
+
+TEST_F(ViewModes, SortingAndAlbumKeepTheirSharesWhenTheWindowGrows)
+{
+    app->GetRouter()->execute(ID_VIEW_SORT_AND_ALBUM);
+    CASplitterCustom* main = frame()->mainSplitter();
+    const double before = double(main->columnWidth(0)) / main->columnWidth(1);
+    frame()->resize(1800, 900);
+    const double after = double(main->columnWidth(0)) / main->columnWidth(1);
+    EXPECT_NEAR(after, before, 0.01);
+    EXPECT_NEAR(after, 1.3, 0.02);
+}
+
+TEST_F(ViewModes, AlbumModeForAWorkWithoutAlbumAsksForTheBatchCreation)
+{
+    doc()->SetAlbumCreated(false);
+    MessageBoxScript::set([](const ShownMessage&) { return IDNO; });
+    app->GetRouter()->execute(ID_VIEW_ALBUM_MODE);
+    ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+    EXPECT_EQ(MessageBoxScript::shown()[0].text, QStringLiteral("アルバムの一括作成を行いますか？"));
+    EXPECT_EQ(MessageBoxScript::shown()[0].buttons(), unsigned(MB_YESNO));
+    // "No" creates the album with the default settings and switches.
+    EXPECT_TRUE(doc()->IsAlbumCreated());
+    EXPECT_EQ(frame()->GetViewMode(), 1);
+}
+
+TEST_F(ViewModes, AutoSaveTimerStartsWithTheFirstModeCommand)
+{
+    doc()->SetAutoSaveEnabled(true);
+    doc()->SetAutoSaveInterval(3);
+    EXPECT_FALSE(frame()->isAutoSaveTimerRunning());
+    app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER);
+    EXPECT_TRUE(frame()->isAutoSaveTimerRunning());
+    EXPECT_EQ(frame()->autoSaveTimerInterval(), 180000);
+}
+
+TEST_F(ViewModes, ScreenshotOfEachMode)
+{
+    const QString folder = QStringLiteral(RZ_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    const std::pair<int, const char*> modes[] = {{ID_VIEW_ALBUM_MODE, "mode1-album"},
+                                                 {ID_VIEW_SORT_TWO_TIER, "mode2-sorting-two-tier"},
+                                                 {ID_VIEW_SORT_ONE_TIER, "mode3-sorting-one-tier"},
+                                                 {ID_VIEW_SORT_AND_ALBUM, "mode4-sorting-and-album"}};
+    for (const auto& [command, name] : modes) {
+        app->GetRouter()->execute(command);
+        app->GetRouter()->updateIdle();
+        QCoreApplication::processEvents();
+        const QImage shot = frame()->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(folder + QStringLiteral("/mainframe-%1.png").arg(QLatin1String(name))));
+    }
+}
+
+TEST_F(ViewModes, AutoSaveTickSavesOnlyWhenNothingCoversTheFrame)
+{
+    doc()->SetAutoSaveEnabled(true);
+    doc()->SetAutoSaveInterval(5);
+    app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER);
+    frame()->OnAutoSaveTick();
+    EXPECT_EQ(doc()->autoSaveCount(), 1);
+    EXPECT_EQ(frame()->autoSaveTimerInterval(), 300000);
+
+    // A window of the program open over the frame: no save, try again in a minute.
+    QDialog covering(frame());
+    covering.show();
+    frame()->OnAutoSaveTick();
+    EXPECT_EQ(doc()->autoSaveCount(), 1);
+    EXPECT_EQ(frame()->autoSaveTimerInterval(), 60000);
+    covering.hide();
+
+    doc()->SetBusy(true);
+    frame()->OnAutoSaveTick();
+    EXPECT_EQ(doc()->autoSaveCount(), 1);
+    EXPECT_TRUE(frame()->isAutoSaveTimerRunning());
+    doc()->SetBusy(false);
+    frame()->OnAutoSaveTick();
+    EXPECT_EQ(doc()->autoSaveCount(), 2);
+}
+
+TEST_F(ViewModes, PhotoCountPaneIsEmptyInAlbumModeAndCountsInSortingModes)
+{
+    EXPECT_EQ(frame()->photoCountText(), QString());
+    app->GetRouter()->execute(ID_VIEW_ALBUM_MODE);
+    EXPECT_EQ(frame()->photoCountText(), QString());
+    app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER);
+    EXPECT_EQ(frame()->photoCountText(), QStringLiteral(" 0枚(内 未入力写真 0枚) / 下層フォルダ合計 0枚(内 未入力写真 0枚)"));
+}
+
+TEST_F(ViewModes, DisabledMainWindowPartsGreyTheMenusAndComeBackByMode)
+{
+    app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER);
+    frame()->EnableMainWindowParts(0);
+    for (int m = CMainFrame::MENU_FILE; m <= CMainFrame::MENU_TOOLS; ++m) EXPECT_FALSE(menuEnabled(m)) << m;
+    EXPECT_FALSE(frame()->mainToolBar()->isEnabled());
+    EXPECT_FALSE(frame()->sortingSplitter()->isEnabled());
+    frame()->EnableMainWindowParts(1);
+    EXPECT_TRUE(menuEnabled(CMainFrame::MENU_FILE));
+    EXPECT_TRUE(menuEnabled(CMainFrame::MENU_SORTING));
+    EXPECT_FALSE(menuEnabled(CMainFrame::MENU_ALBUM));  // one-tier sorting
+    EXPECT_TRUE(frame()->mainToolBar()->isEnabled());
+}
+
+namespace {
+QAction* EntryOf(QMenu* parent, const QString& text)
+{
+    for (QAction* a : parent->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(ViewModes, LowerSortingSubmenusFollowTheTwoTierMode)
+{
+    QMenu* sorting = frame()->topMenu(CMainFrame::MENU_SORTING);
+    const QStringList lower = {"仕分け編集（下画面）", "写真編集（下画面）"};
+    const QStringList upper = {"仕分け編集（上画面）", "写真編集（上画面）"};
+    app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER);
+    emit sorting->aboutToShow();
+    for (const QString& t : lower) EXPECT_FALSE(EntryOf(sorting, t)->isEnabled()) << t.toStdString();
+    for (const QString& t : upper) EXPECT_TRUE(EntryOf(sorting, t)->isEnabled()) << t.toStdString();
+    app->GetRouter()->execute(ID_VIEW_SORT_TWO_TIER);
+    emit sorting->aboutToShow();
+    for (const QString& t : lower) EXPECT_TRUE(EntryOf(sorting, t)->isEnabled()) << t.toStdString();
+
+    // The photo sort items follow the pane's tree mode (once the list can sort).
+    for (int row = 0; row < 2; ++row) frame()->photoList(row)->onCommand(ID_PHOTO_SORT_PLACE_UPPER, [] {});
+    QMenu* upperPhoto = EntryOf(sorting, "写真編集（上画面）")->menu();
+    QMenu* order = EntryOf(upperPhoto, "写真の整列")->menu();
+    emit order->aboutToShow();
+    EXPECT_TRUE(EntryOf(order, "撮影箇所")->isEnabled());
+    doc()->SetPaneTreeMode(0, 1);
+    emit order->aboutToShow();
+    EXPECT_FALSE(EntryOf(order, "撮影箇所")->isEnabled());
+    // Tree items act on the tree of their own row.
+    app->GetRouter()->execute(ID_TREE_DATE_ADD_LOWER);
+    EXPECT_EQ(frame()->treeView(1)->lastCommand(), 32900);
+    EXPECT_EQ(frame()->treeView(0)->lastCommand(), 0);
+}
