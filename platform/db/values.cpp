@@ -1,0 +1,254 @@
+#include "values.h"
+
+#include "dberror.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace db {
+
+QString dateToStorage(const QDateTime& dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+QDateTime dateFromStorage(const QVariant& stored)
+{
+    if (stored.isNull()) return {};
+    const int tid = stored.typeId();
+    if (tid == QMetaType::QDateTime) return stored.toDateTime();
+    if (tid == QMetaType::QDate) return QDateTime(stored.toDate(), QTime(0, 0));
+    if (tid == QMetaType::Double || tid == QMetaType::LongLong || tid == QMetaType::Int) {
+        // Jet day number: days since 1899-12-30, the fraction is the time of day.
+        const double d = stored.toDouble();
+        const double days = std::floor(d);
+        const qint64 secs = qRound64((d - days) * 86400.0);
+        return QDateTime(QDate(1899, 12, 30).addDays(qint64(days)), QTime(0, 0)).addSecs(secs);
+    }
+    static const QRegularExpression re(QStringLiteral(
+        "^\\s*(\\d{1,4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?(?:\\.\\d*)?)?\\s*$"));
+    const auto m = re.match(stored.toString());
+    if (!m.hasMatch()) return {};
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!d.isValid() || !t.isValid()) return {};
+    return QDateTime(d, t);
+}
+
+namespace detail {
+
+QVariant toStorage(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid()) return {};
+    switch (v.typeId()) {
+    case QMetaType::Bool: return qlonglong(v.toBool() ? -1 : 0);
+    case QMetaType::QDateTime: return dateToStorage(v.toDateTime());
+    case QMetaType::QDate: return dateToStorage(QDateTime(v.toDate(), QTime(0, 0)));
+    case QMetaType::QTime: return dateToStorage(QDateTime(QDate(1899, 12, 30), v.toTime()));
+    case QMetaType::Float: return double(v.toFloat());
+    default: return v;
+    }
+}
+
+namespace {
+[[noreturn]] void conversionError(const QString& field, const QVariant& v)
+{
+    throw DbError(ErrTypeConversion, QStringLiteral("Data type conversion error: the value \"%1\" does not fit the field \"%2\".")
+                                         .arg(v.toString(), field));
+}
+
+bool isNumeric(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Char: case QMetaType::SChar: case QMetaType::UChar: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+qlonglong integerOf(const QVariant& v, const QString& field, qlonglong lo, qlonglong hi)
+{
+    bool ok = false;
+    qlonglong n = 0;
+    if (v.typeId() == QMetaType::Bool) {
+        n = v.toBool() ? -1 : 0;
+        ok = true;
+    } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const double d = v.toDouble();
+        // Jet rounds half to even when a fraction goes into an integer field.
+        const double r = std::nearbyint(d);
+        ok = std::isfinite(d) && r >= double(lo) && r <= double(hi);
+        n = qlonglong(r);
+    } else if (isNumeric(v)) {
+        n = v.toLongLong(&ok);
+    } else {
+        const QString s = v.toString().trimmed();
+        n = s.toLongLong(&ok);
+        if (!ok) {
+            const double d = s.toDouble(&ok);
+            if (ok) n = qlonglong(std::nearbyint(d));
+        }
+    }
+    if (!ok || n < lo || n > hi) conversionError(field, v);
+    return n;
+}
+
+double doubleOf(const QVariant& v, const QString& field)
+{
+    bool ok = false;
+    const double d = v.typeId() == QMetaType::Bool ? (v.toBool() ? -1.0 : 0.0) : (isNumeric(v) ? v.toDouble(&ok) : v.toString().trimmed().toDouble(&ok));
+    if (v.typeId() == QMetaType::Bool) return d;
+    if (!ok || !std::isfinite(d)) conversionError(field, v);
+    return d;
+}
+}  // namespace
+
+QVariant toStorage(const QVariant& v, FieldType type, const QString& field)
+{
+    if (v.isNull() || !v.isValid()) return {};
+    switch (type) {
+    case FieldType::Boolean: {
+        if (v.typeId() == QMetaType::Bool) return qlonglong(v.toBool() ? -1 : 0);
+        if (isNumeric(v)) return qlonglong(v.toDouble() != 0.0 ? -1 : 0);
+        const QString s = v.toString().trimmed();
+        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0 ||
+            s.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0)
+            return qlonglong(-1);
+        if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0 ||
+            s.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
+            return qlonglong(0);
+        bool ok = false;
+        const double d = s.toDouble(&ok);
+        if (!ok) conversionError(field, v);
+        return qlonglong(d != 0.0 ? -1 : 0);
+    }
+    case FieldType::Byte: return integerOf(v, field, 0, 255);
+    case FieldType::Integer: return integerOf(v, field, -32768, 32767);
+    case FieldType::Long: return integerOf(v, field, INT32_MIN, INT32_MAX);
+    case FieldType::Currency: return std::round(doubleOf(v, field) * 10000.0) / 10000.0;
+    case FieldType::Single: return double(float(doubleOf(v, field)));
+    case FieldType::Double: return doubleOf(v, field);
+    case FieldType::Date: {
+        const QDateTime dt = dateFromStorage(v.typeId() == QMetaType::QString ? QVariant(v.toString()) : v);
+        if (!dt.isValid()) conversionError(field, v);
+        return dateToStorage(dt);
+    }
+    case FieldType::Binary:
+    case FieldType::LongBinary:
+        return v.typeId() == QMetaType::QByteArray ? v : QVariant(v.toString().toUtf8());
+    case FieldType::Text:
+    case FieldType::Memo:
+        if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) return toStorage(v).toString();
+        return v.toString();
+    }
+    return toStorage(v);
+}
+
+void bindValue(sqlite3_stmt* stmt, int i, const QVariant& v)
+{
+    int rc = SQLITE_OK;
+    if (v.isNull() || !v.isValid()) {
+        rc = sqlite3_bind_null(stmt, i);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Bool: rc = sqlite3_bind_int(stmt, i, v.toBool() ? -1 : 0); break;
+        case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char:
+        case QMetaType::SChar: case QMetaType::UChar:
+            rc = sqlite3_bind_int(stmt, i, v.toInt());
+            break;
+        case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
+            rc = sqlite3_bind_int64(stmt, i, v.toLongLong());
+            break;
+        case QMetaType::Double: case QMetaType::Float: rc = sqlite3_bind_double(stmt, i, v.toDouble()); break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(stmt, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QString: {
+            const QString s = v.toString();
+            rc = sqlite3_bind_text16(stmt, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QVariant st = toStorage(v);
+            if (st.typeId() != v.typeId()) return bindValue(stmt, i, st);
+            const QString s = v.toString();
+            rc = sqlite3_bind_text16(stmt, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+    if (rc != SQLITE_OK) throw DbError::fromCode(rc, QString::fromUtf8(sqlite3_errstr(rc)), QString::fromUtf8(sqlite3_sql(stmt)));
+}
+
+void bindValues(sqlite3_stmt* stmt, const QVariantList& values)
+{
+    const int wanted = sqlite3_bind_parameter_count(stmt);
+    if (values.size() < wanted)
+        throw DbError(ErrTooFewParameters, QStringLiteral("Too few parameters. Expected %1, got %2. [%3]")
+                                               .arg(wanted).arg(values.size()).arg(QString::fromUtf8(sqlite3_sql(stmt))));
+    if (values.size() > wanted)
+        throw DbError(ErrInvalidArgument, QStringLiteral("Too many parameters. Expected %1, got %2. [%3]")
+                                              .arg(wanted).arg(values.size()).arg(QString::fromUtf8(sqlite3_sql(stmt))));
+    for (int i = 0; i < wanted; ++i) bindValue(stmt, i + 1, values[i]);
+}
+
+QVariant readColumn(sqlite3_stmt* stmt, int c, int type)
+{
+    const int st = sqlite3_column_type(stmt, c);
+    if (st == SQLITE_NULL) return {};
+    auto text = [&] {
+        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(stmt, c)), sqlite3_column_bytes16(stmt, c) / 2);
+    };
+    switch (type) {
+    case int(FieldType::Boolean): return sqlite3_column_int64(stmt, c) != 0;
+    case int(FieldType::Byte):
+    case int(FieldType::Integer):
+    case int(FieldType::Long):
+        if (st == SQLITE_TEXT) return text();
+        return int(sqlite3_column_int64(stmt, c));
+    case int(FieldType::Currency):
+    case int(FieldType::Double):
+        if (st == SQLITE_TEXT) return text();
+        return sqlite3_column_double(stmt, c);
+    case int(FieldType::Single):
+        if (st == SQLITE_TEXT) return text();
+        return float(sqlite3_column_double(stmt, c));
+    case int(FieldType::Date): {
+        QVariant raw;
+        if (st == SQLITE_TEXT) raw = text();
+        else if (st == SQLITE_INTEGER) raw = qlonglong(sqlite3_column_int64(stmt, c));
+        else raw = sqlite3_column_double(stmt, c);
+        const QDateTime dt = dateFromStorage(raw);
+        return dt.isValid() ? QVariant(dt) : raw;
+    }
+    case int(FieldType::Text):
+    case int(FieldType::Memo):
+        if (st == SQLITE_BLOB) break;
+        return text();
+    case int(FieldType::Binary):
+    case int(FieldType::LongBinary):
+        break;
+    default:
+        switch (st) {
+        case SQLITE_INTEGER: {
+            const qint64 n = sqlite3_column_int64(stmt, c);
+            if (n >= INT32_MIN && n <= INT32_MAX) return int(n);
+            return qlonglong(n);
+        }
+        case SQLITE_FLOAT: return sqlite3_column_double(stmt, c);
+        case SQLITE_TEXT: return text();
+        default: break;
+        }
+    }
+    if (st != SQLITE_BLOB) return text().toUtf8();
+    return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
+}
+
+}  // namespace detail
+}  // namespace db

@@ -1,0 +1,33 @@
+#pragma once
+// Conversion between QVariant values and what is stored in SQLite, by DAO field type. Storage
+// forms: Boolean 0/-1, integers, Currency a number rounded to four decimals, Date the text
+// "yyyy-MM-dd hh:mm:ss", Text/Memo text, Binary bytes; Null is a null QVariant.
+#include "tabledef.h"
+
+#include <QVariant>
+
+struct sqlite3_stmt;
+
+namespace db {
+
+// The text a date is stored as.
+QString dateToStorage(const QDateTime& dt);
+// Reads a stored date (the storage text, "y/m/d[ h:m:s]", ISO, or a Jet day number); invalid
+// QDateTime when it is none of them.
+QDateTime dateFromStorage(const QVariant& stored);
+
+namespace detail {
+
+// Storage form of a value bound into SQL without a known column type (bool -> -1/0, dates -> text).
+QVariant toStorage(const QVariant& v);
+// Storage form of a value written into a field of the given type; throws DbError 3421 when the
+// value does not fit the type.
+QVariant toStorage(const QVariant& v, FieldType type, const QString& fieldName);
+// Binds storage values to ?1..?n; throws 3061 when the statement wants more values.
+void bindValues(sqlite3_stmt* stmt, const QVariantList& storage);
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& storage);
+// A column of the current row: typed (type >= 1, a FieldType) or as SQLite holds it (type 0).
+QVariant readColumn(sqlite3_stmt* stmt, int column, int type);
+
+}  // namespace detail
+}  // namespace db
