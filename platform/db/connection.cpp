@@ -60,6 +60,11 @@ void checkFileBeforeOpen(const QString& path)
 
 bool isDdl(const QString& sql)
 {
+    qsizetype i = 0;
+    while (i < sql.size() && sql[i].isSpace()) ++i;
+    if (i >= sql.size()) return false;
+    const char16_t c = sql[i].toUpper().unicode();
+    if (c != u'C' && c != u'D' && c != u'A') return false;
     const QString head = sql.trimmed().left(8).toUpper();
     return head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("DROP")) ||
            head.startsWith(QLatin1String("ALTER"));
@@ -315,11 +320,18 @@ void Connection::clearStatements()
 {
     for (sqlite3_stmt* s : std::as_const(m_statements)) sqlite3_finalize(s);
     m_statements.clear();
+    m_lastStmt = nullptr;
+    m_lastPrepared.clear();
 }
 
 sqlite3_stmt* Connection::prepare(const QString& sql)
 {
-    if (sqlite3_stmt* s = m_statements.value(sql)) return s;
+    if (m_lastStmt && sql.constData() == m_lastPrepared.constData() && sql.size() == m_lastPrepared.size()) return m_lastStmt;
+    if (sqlite3_stmt* s = m_statements.value(sql)) {
+        m_lastPrepared = sql;
+        m_lastStmt = s;
+        return s;
+    }
     if (m_statements.size() > 400) clearStatements();
     sqlite3_stmt* s = nullptr;
     const void* tail = nullptr;
@@ -338,6 +350,8 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
         }
     }
     m_statements.insert(sql, s);
+    m_lastPrepared = sql;
+    m_lastStmt = s;
     return s;
 }
 
@@ -440,6 +454,8 @@ void Connection::schemaChanged()
     m_names.clear();
     m_tables.clear();
     m_translated.clear();
+    m_lastJet.clear();
+    m_lastSql.clear();
 }
 
 const Connection::SchemaNames& Connection::names(const QString& schema)
@@ -557,17 +573,30 @@ QStringList Connection::tableNames(const QString& schema)
 
 QString Connection::translate(const QString& jet, const QString& schema, const QStringList& extraNames)
 {
-    const QString key = schema + kSep + jet;
     if (extraNames.isEmpty()) {
-        if (auto it = m_translated.constFind(key); it != m_translated.constEnd()) return *it;
+        if (jet.constData() == m_lastJet.constData() && jet.size() == m_lastJet.size() && schema == m_lastSchema) return m_lastSql;
+        const auto bySchema = m_translated.constFind(schema);
+        if (bySchema != m_translated.constEnd()) {
+            const auto it = bySchema->constFind(jet);
+            if (it != bySchema->constEnd()) {
+                m_lastJet = jet;
+                m_lastSchema = schema;
+                m_lastSql = *it;
+                return *it;
+            }
+        }
     }
     const QString resolved = resolve(jet, schema, extraNames);
     const QString sql = TranslateJetSql(resolved);
     if (sql.trimmed().isEmpty() && !jet.trimmed().isEmpty())
         throw DbError(ErrSyntax, QStringLiteral("The statement could not be translated. [%1]").arg(jet));
     if (extraNames.isEmpty()) {
-        if (m_translated.size() > 2000) m_translated.clear();
-        m_translated.insert(key, sql);
+        auto& bySchema = m_translated[schema];
+        if (bySchema.size() > 2000) bySchema.clear();
+        bySchema.insert(jet, sql);
+        m_lastJet = jet;
+        m_lastSchema = schema;
+        m_lastSql = sql;
     }
     return sql;
 }

@@ -128,7 +128,11 @@ private:
     int m_nextSchema = 1;
     std::vector<Attachment> m_attachments;
     QHash<QString, sqlite3_stmt*> m_statements;
-    QHash<QString, QString> m_translated;  // schema + '\x1f' + jet -> sql
+    QHash<QString, QHash<QString, QString>> m_translated;  // schema -> jet -> sql
+    // The last statement asked for, compared by identity first: bulk work repeats one text.
+    QString m_lastJet, m_lastSchema, m_lastSql;
+    QString m_lastPrepared;
+    sqlite3_stmt* m_lastStmt = nullptr;
     QHash<QString, SchemaNames> m_names;
     QHash<QString, std::shared_ptr<TableSchema>> m_tables;  // schema + '\x1f' + NameKey
     bool m_inTransaction = false;

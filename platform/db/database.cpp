@@ -60,13 +60,6 @@ QString indexSqlName(const QString& table, const IndexInfo& ix)
     return QStringLiteral("rz|%1|%2|%3").arg(ix.primary ? QStringLiteral("P") : QStringLiteral("I"), table, ix.name);
 }
 
-QVariantList toStorageList(const QVariantList& params)
-{
-    QVariantList out;
-    out.reserve(params.size());
-    for (const QVariant& v : params) out.append(detail::toStorage(v));
-    return out;
-}
 }  // namespace
 
 QString columnSql(const FieldInfo& f, bool autoKey)
@@ -177,18 +170,17 @@ int Database::execute(const QString& jetSql, const QVariantList& params)
 {
     checkOpen();
     const QString sql = m_conn->translate(jetSql, m_schema);
-    return m_conn->execute(sql, toStorageList(params));
+    return m_conn->execute(sql, params);
 }
 
 QVariant Database::scalar(const QString& jetSql, const QVariantList& params)
 {
     checkOpen();
     const QString sql = m_conn->translate(jetSql, m_schema);
-    const QVariantList storage = toStorageList(params);
     sqlite3_stmt* st = m_conn->prepare(sql);
     detail::StmtUse use(st);
-    detail::bindValues(st, storage);
-    if (!m_conn->step(st, storage, &sql)) return {};
+    detail::bindValues(st, params);
+    if (!m_conn->step(st, params, &sql)) return {};
     const char* decl = sqlite3_column_decltype(st, 0);
     return detail::readColumn(st, 0, decl ? int(fieldTypeFromDeclared(QString::fromUtf8(decl))) : 0);
 }
@@ -204,7 +196,7 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString& source, Record
     rs->m_readOnlyDb = isReadOnly();
     rs->m_type = type;
     rs->m_options = options;
-    rs->m_params = toStorageList(params);
+    rs->m_params = params;
     const QString trimmed = source.trimmed();
     const bool isSelect = trimmed.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) ||
                           trimmed.startsWith(QLatin1String("TRANSFORM"), Qt::CaseInsensitive) ||

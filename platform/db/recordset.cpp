@@ -25,7 +25,7 @@ QVariant displayOf(const QVariant& storage, FieldType type)
     case FieldType::Integer:
     case FieldType::Long: return storage.toInt();
     case FieldType::Single: return storage.toFloat();
-    case FieldType::Date: return dateFromStorage(storage);
+    case FieldType::Date: return storage;  // converted when read (Recordset::value)
     default: return storage;
     }
 }
@@ -181,7 +181,7 @@ void Recordset::load()
     }
     sqlite3_stmt* st = c->prepare(sql);
     StmtUse use(st);
-    detail::bindValues(st, m_type == RecordsetType::Table ? QVariantList() : m_params);
+    if (m_type != RecordsetType::Table) detail::bindValues(st, m_params);
     const int n = sqlite3_column_count(st) - off;
     m_columns.resize(size_t(std::max(n, 0)));
     for (int i = 0; i < n; ++i) {
@@ -206,7 +206,7 @@ void Recordset::load()
     qint64 serial = 0;
     while (c->step(st)) {
         m_rowids.push_back(off ? sqlite3_column_int64(st, 0) : ++serial);
-        for (size_t i = 0; i < nc; ++i) m_values.push_back(detail::readColumn(st, int(i) + off, m_columns[i].type));
+        for (size_t i = 0; i < nc; ++i) m_values.push_back(detail::readColumn(st, int(i) + off, m_columns[i].type, true));
     }
     m_pos = 0;
     if (m_base) {
@@ -233,13 +233,7 @@ void Recordset::checkUpdatable() const
     if (!m_updatable) throw DbError(ErrReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
 }
 
-void Recordset::endEdit()
-{
-    m_editMode = EditMode::None;
-    m_buffer.clear();
-    m_bufferStorage.clear();
-    m_dirty.clear();
-}
+void Recordset::endEdit() { m_editMode = EditMode::None; }
 
 void Recordset::moveFirst()
 {
@@ -336,9 +330,12 @@ QVariant Recordset::value(int i) const
 {
     checkAlive();
     if (i < 0 || i >= fieldCount()) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection: field %1.").arg(i));
-    if (m_editMode != EditMode::None) return m_buffer[i];
-    checkCurrent();
-    return m_values[size_t(m_pos) * m_columns.size() + size_t(i)];
+    const QVariant& v = m_editMode != EditMode::None ? m_buffer[i] : (checkCurrent(), m_values[size_t(m_pos) * m_columns.size() + size_t(i)]);
+    if (m_columns[size_t(i)].type == int(FieldType::Date) && !v.isNull() && v.typeId() != QMetaType::QDateTime) {
+        const QDateTime dt = dateFromStorage(v);
+        if (dt.isValid()) return dt;
+    }
+    return v;
 }
 
 void Recordset::setValue(const QString& name, const QVariant& v)
@@ -371,8 +368,15 @@ void Recordset::addNew()
     endEdit();
     m_editMode = EditMode::Add;
     const int n = fieldCount();
-    m_buffer = QVariantList(n);
-    m_bufferStorage = QVariantList(n);
+    if (m_buffer.size() != n) {
+        m_buffer = QVariantList(n);
+        m_bufferStorage = QVariantList(n);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            m_buffer[i] = QVariant();
+            m_bufferStorage[i] = QVariant();
+        }
+    }
     m_dirty.assign(size_t(n), false);
 }
 
@@ -406,7 +410,7 @@ void Recordset::refetch(qint64 rowid, QVariant* into)
     StmtUse use(st);
     detail::bindValue(st, 1, rowid);
     if (!c->step(st)) throw DbError(ErrDeletedRecord, QStringLiteral("Record is deleted."));
-    for (size_t i = 0; i < m_columns.size(); ++i) into[i] = detail::readColumn(st, int(i), m_columns[i].type);
+    for (size_t i = 0; i < m_columns.size(); ++i) into[i] = detail::readColumn(st, int(i), m_columns[i].type, true);
 }
 
 int Recordset::sortedPositionOf(int, const QVariant* row)
@@ -452,9 +456,15 @@ int Recordset::sortedPositionOf(int, const QVariant* row)
 void Recordset::insertRow(int at, qint64 rowid, std::vector<QVariant>&& values)
 {
     const size_t nc = m_columns.size();
-    m_rowids.insert(m_rowids.begin() + at, rowid);
-    m_values.insert(m_values.begin() + std::ptrdiff_t(size_t(at) * nc), std::make_move_iterator(values.begin()),
-                    std::make_move_iterator(values.end()));
+    if (m_values.size() + nc > m_values.capacity()) m_values.reserve(std::max(m_values.capacity() * 2, m_values.size() + nc));
+    if (size_t(at) == m_rowids.size()) {
+        m_rowids.push_back(rowid);
+        for (QVariant& v : values) m_values.push_back(std::move(v));
+    } else {
+        m_rowids.insert(m_rowids.begin() + at, rowid);
+        m_values.insert(m_values.begin() + std::ptrdiff_t(size_t(at) * nc), std::make_move_iterator(values.begin()),
+                        std::make_move_iterator(values.end()));
+    }
     m_posValid = false;
 }
 
@@ -472,29 +482,42 @@ void Recordset::update()
     if (m_editMode == EditMode::None)
         throw DbError(ErrUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     const size_t nc = m_columns.size();
-    QStringList names;
     QVariantList params;
     bool keyChanged = false;
-    QSet<int> keyCols;
-    if (m_indexNo >= 0)
-        for (QString f : m_base->indexes[m_indexNo].fields) keyCols.insert(fieldIndex(f.startsWith(QLatin1Char('-')) ? f.mid(1) : f));
+    bool anyDirty = false;
     for (size_t i = 0; i < nc; ++i) {
         if (!m_dirty[i]) continue;
-        names << quoteName(m_base->columns[m_columns[i].base].name);
+        anyDirty = true;
         params << m_bufferStorage[int(i)];
-        if (keyCols.contains(int(i))) keyChanged = true;
+        if (m_type == RecordsetType::Table && m_indexNo >= 0) {
+            for (const QString& f : m_base->indexes[m_indexNo].fields)
+                if (fieldIndex(f.startsWith(QLatin1Char('-')) ? f.mid(1) : f) == int(i)) keyChanged = true;
+        }
+    }
+    // The statement text depends only on which fields changed; rows written one after another
+    // usually change the same ones, so the text (and its prepared statement) is reused.
+    const bool adding = m_editMode == EditMode::Add;
+    if (m_dirty != m_lastMask || adding != m_lastMaskAdd) {
+        QStringList names, parts;
+        for (size_t i = 0; i < nc; ++i)
+            if (m_dirty[i]) names << quoteName(m_base->columns[m_columns[i].base].name);
+        if (adding) {
+            if (names.isEmpty()) {
+                m_lastSql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tableRef());
+            } else {
+                for (int i = 0; i < names.size(); ++i) parts << QStringLiteral("?");
+                m_lastSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tableRef(), names.join(QStringLiteral(", ")), parts.join(QStringLiteral(", ")));
+            }
+        } else {
+            for (const QString& n : std::as_const(names)) parts << n + QStringLiteral("=?");
+            m_lastSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(tableRef(), parts.join(QStringLiteral(", ")));
+        }
+        m_lastMask = m_dirty;
+        m_lastMaskAdd = adding;
     }
     std::vector<QVariant> row(nc);
-    if (m_editMode == EditMode::Add) {
-        QString sql;
-        if (names.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tableRef());
-        } else {
-            QStringList marks;
-            for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tableRef(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        }
-        c->execute(sql, params);
+    if (adding) {
+        c->execute(m_lastSql, params);
         const qint64 rowid = sqlite3_last_insert_rowid(c->handle());
         refetch(rowid, row.data());
         endEdit();
@@ -505,18 +528,16 @@ void Recordset::update()
         return;
     }
     const qint64 rowid = m_editRowid;
-    if (!names.isEmpty()) {
-        QStringList sets;
-        for (const QString& n : std::as_const(names)) sets << n + QStringLiteral("=?");
+    if (anyDirty) {
         params << rowid;
-        const int changed = c->execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(tableRef(), sets.join(QStringLiteral(", "))), params);
+        const int changed = c->execute(m_lastSql, params);
         if (changed == 0) {
             endEdit();
             throw DbError(ErrDeletedRecord, QStringLiteral("Record is deleted."));
         }
     }
     endEdit();
-    if (names.isEmpty()) return;
+    if (!anyDirty) return;
     refetch(rowid, row.data());
     int at = m_pos;
     if (at < 0 || at >= int(m_rowids.size()) || m_rowids[size_t(at)] != rowid) at = positionOf(rowid);

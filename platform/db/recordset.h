@@ -121,7 +121,7 @@ private:
     RecordsetType m_type = RecordsetType::Dynaset;
     int m_options = 0;
     QString m_source;         // table name (Table) or the SQLite SQL
-    QVariantList m_params;    // storage form
+    QVariantList m_params;    // bound to the query
     std::shared_ptr<const detail::TableSchema> m_base;
     QString m_indexName;
     int m_indexNo = -1;
@@ -145,6 +145,9 @@ private:
     std::vector<bool> m_dirty;
     qint64 m_editRowid = 0;
     QString m_refetchSql;
+    std::vector<bool> m_lastMask;
+    bool m_lastMaskAdd = false;
+    QString m_lastSql;
 };
 
 }  // namespace db

@@ -4,12 +4,23 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QStringEncoder>
+#include <vector>
 #include <cmath>
+#include <cstdio>
 #include <sqlite3.h>
 
 namespace db {
 
-QString dateToStorage(const QDateTime& dt) { return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString dateToStorage(const QDateTime& dt)
+{
+    // Hand-made: QDateTime::toString with a format is slow for bulk writes.
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(buf, n);
+}
 
 QDateTime dateFromStorage(const QVariant& stored)
 {
@@ -148,15 +159,25 @@ QVariant toStorage(const QVariant& v, FieldType type, const QString& field)
     return toStorage(v);
 }
 
-void bindValue(sqlite3_stmt* stmt, int i, const QVariant& v)
+namespace {
+// Binds one value. With stable = true the value outlives the statement's run, so texts and bytes
+// are bound in place; otherwise SQLite copies them.
+struct Arena {
+    std::vector<char> bytes;
+    size_t used = 0;
+};
+
+void bindOne(sqlite3_stmt* stmt, int i, const QVariant& v, bool stable, Arena* arena = nullptr)
 {
+    const auto how = stable ? SQLITE_STATIC : SQLITE_TRANSIENT;
     int rc = SQLITE_OK;
     if (v.isNull() || !v.isValid()) {
         rc = sqlite3_bind_null(stmt, i);
     } else {
         switch (v.typeId()) {
         case QMetaType::Bool: rc = sqlite3_bind_int(stmt, i, v.toBool() ? -1 : 0); break;
-        case QMetaType::Int: case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char:
+        case QMetaType::Int: rc = sqlite3_bind_int(stmt, i, *static_cast<const int*>(v.constData())); break;
+        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char:
         case QMetaType::SChar: case QMetaType::UChar:
             rc = sqlite3_bind_int(stmt, i, v.toInt());
             break;
@@ -165,18 +186,28 @@ void bindValue(sqlite3_stmt* stmt, int i, const QVariant& v)
             break;
         case QMetaType::Double: case QMetaType::Float: rc = sqlite3_bind_double(stmt, i, v.toDouble()); break;
         case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            rc = sqlite3_bind_blob64(stmt, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            const QByteArray* b = static_cast<const QByteArray*>(v.constData());
+            rc = sqlite3_bind_blob64(stmt, i, b->isNull() ? "" : b->constData(), sqlite3_uint64(b->size()), how);
             break;
         }
         case QMetaType::QString: {
-            const QString s = v.toString();
-            rc = sqlite3_bind_text16(stmt, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+            const QString* s = static_cast<const QString*>(v.constData());
+            if (arena) {
+                // UTF-8 into the caller's buffer (sized beforehand, so it does not move): SQLite
+                // stores UTF-8 and would otherwise convert and copy each text itself.
+                static thread_local QStringEncoder enc(QStringEncoder::Utf8);
+                char* begin = arena->bytes.data() + arena->used;
+                char* end = enc.appendToBuffer(begin, *s);
+                arena->used += size_t(end - begin);
+                rc = sqlite3_bind_text(stmt, i, begin, int(end - begin), SQLITE_STATIC);
+                break;
+            }
+            rc = sqlite3_bind_text16(stmt, i, s->isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(s->utf16()), int(s->size() * 2), how);
             break;
         }
         default: {
             const QVariant st = toStorage(v);
-            if (st.typeId() != v.typeId()) return bindValue(stmt, i, st);
+            if (st.typeId() != v.typeId()) return bindOne(stmt, i, st, false);
             const QString s = v.toString();
             rc = sqlite3_bind_text16(stmt, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
             break;
@@ -185,6 +216,9 @@ void bindValue(sqlite3_stmt* stmt, int i, const QVariant& v)
     }
     if (rc != SQLITE_OK) throw DbError::fromCode(rc, QString::fromUtf8(sqlite3_errstr(rc)), QString::fromUtf8(sqlite3_sql(stmt)));
 }
+}  // namespace
+
+void bindValue(sqlite3_stmt* stmt, int i, const QVariant& v) { bindOne(stmt, i, v, false); }
 
 void bindValues(sqlite3_stmt* stmt, const QVariantList& values)
 {
@@ -195,10 +229,21 @@ void bindValues(sqlite3_stmt* stmt, const QVariantList& values)
     if (values.size() > wanted)
         throw DbError(ErrInvalidArgument, QStringLiteral("Too many parameters. Expected %1, got %2. [%3]")
                                               .arg(wanted).arg(values.size()).arg(QString::fromUtf8(sqlite3_sql(stmt))));
-    for (int i = 0; i < wanted; ++i) bindValue(stmt, i + 1, values[i]);
+    // One buffer for every text of the row: bytes are bound in place, without a copy per value.
+    thread_local Arena arena;
+    size_t need = 0;
+    for (const QVariant& v : values)
+        if (v.typeId() == QMetaType::QString) need += size_t(static_cast<const QString*>(v.constData())->size()) * 3 + 1;
+    Arena* use = nullptr;
+    if (need > 0) {
+        if (arena.bytes.size() < need) arena.bytes.resize(std::max(need, arena.bytes.size() * 2));
+        arena.used = 0;
+        use = &arena;
+    }
+    for (int i = 0; i < wanted; ++i) bindOne(stmt, i + 1, values[i], true, use);
 }
 
-QVariant readColumn(sqlite3_stmt* stmt, int c, int type)
+QVariant readColumn(sqlite3_stmt* stmt, int c, int type, bool rawDates)
 {
     const int st = sqlite3_column_type(stmt, c);
     if (st == SQLITE_NULL) return {};
@@ -224,6 +269,7 @@ QVariant readColumn(sqlite3_stmt* stmt, int c, int type)
         if (st == SQLITE_TEXT) raw = text();
         else if (st == SQLITE_INTEGER) raw = qlonglong(sqlite3_column_int64(stmt, c));
         else raw = sqlite3_column_double(stmt, c);
+        if (rawDates) return raw;
         const QDateTime dt = dateFromStorage(raw);
         return dt.isValid() ? QVariant(dt) : raw;
     }

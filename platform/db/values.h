@@ -23,11 +23,17 @@ QVariant toStorage(const QVariant& v);
 // Storage form of a value written into a field of the given type; throws DbError 3421 when the
 // value does not fit the type.
 QVariant toStorage(const QVariant& v, FieldType type, const QString& fieldName);
-// Binds storage values to ?1..?n; throws 3061 when the statement wants more values.
-void bindValues(sqlite3_stmt* stmt, const QVariantList& storage);
-void bindValue(sqlite3_stmt* stmt, int index, const QVariant& storage);
+// Binds values to ?1..?n (bool as -1/0, dates as their storage text); throws 3061 when the
+// statement wants more values. The list must stay alive and unchanged until the statement is
+// reset, and no other bindValues may run before that: texts are bound in place (the UTF-8 of
+// the texts lives in one per-thread buffer that the next call reuses).
+void bindValues(sqlite3_stmt* stmt, const QVariantList& values);
+// One value, copied into the statement.
+void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 // A column of the current row: typed (type >= 1, a FieldType) or as SQLite holds it (type 0).
-QVariant readColumn(sqlite3_stmt* stmt, int column, int type);
+// With rawDates, a Date column is returned as stored (the text); callers convert on access,
+// because building a local QDateTime costs a time-zone lookup per value.
+QVariant readColumn(sqlite3_stmt* stmt, int column, int type, bool rawDates = false);
 
 }  // namespace detail
 }  // namespace db
