@@ -659,6 +659,12 @@ QString Connection::resolve(const QString& jet, const QString& schema, const QSt
             token = jet.mid(i + 1, j - i - 1);
             bracketed = true;
             i = j + 1;
+            // Jet's derived table "[SELECT ...]. AS x": its own names need the same treatment.
+            if (token.trimmed().startsWith(QLatin1String("SELECT "), Qt::CaseInsensitive)) {
+                out += QLatin1Char('[') + resolve(token, schema, extraNames) + QLatin1Char(']');
+                prev = QStringLiteral("[]");
+                continue;
+            }
         } else if (isWordChar(c)) {
             int j = i;
             while (j < len && isWordChar(jet[j])) ++j;

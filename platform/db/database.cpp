@@ -330,3 +330,20 @@ void Database::dropTable(const QString& table)
 }
 
 }  // namespace db
+
+namespace db {
+
+QString Database::checkIntegrity() const
+{
+    checkOpen();
+    sqlite3_stmt* st = m_conn->prepare(QStringLiteral("PRAGMA %1.quick_check").arg(quoteName(m_schema)));
+    detail::StmtUse use(st);
+    QStringList problems;
+    while (m_conn->step(st)) {
+        const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (line != QLatin1String("ok")) problems << line;
+    }
+    return problems.join(QLatin1Char('\n'));
+}
+
+}  // namespace db

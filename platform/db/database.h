@@ -72,6 +72,9 @@ public:
     void createIndex(const QString& table, const IndexInfo& index);
     void dropTable(const QString& table);
 
+    // Reads the whole file and reports what is damaged: empty when sound. Slow on big files.
+    QString checkIntegrity() const;
+
     // The engine side, for the recordsets of this database.
     detail::Connection* connection() const { return m_conn.get(); }
     std::shared_ptr<detail::Connection> sharedConnection() const { return m_conn; }

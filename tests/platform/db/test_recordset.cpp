@@ -151,7 +151,7 @@ TEST_F(RecordsetTest, FindsByJetFilter)
         {"first", "[name]='C2'", 4},
         {"first", "[NAME] = 'c2'", 4},
         {"first", "PhotoID > 2 AND Folder <> 20", 5},
-        {"first", "Shot IS NULL AND Name LIKE 'd%'", 5},
+        {"first", "Shot Is Null AND Name Like 'D*'", 5},
         {"first", "[PhotoID]=99", 0},
     };
     int at = 0;

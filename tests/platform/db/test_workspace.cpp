@@ -165,7 +165,7 @@ TEST_P(KilledInCommit, FilesStayAtOneSave)
     for (const QString& f : kFiles) {
         Database d;
         d.open(path(f));
-        EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        EXPECT_EQ(d.checkIntegrity(), QString());
         EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), kp.expectNew ? 303 : 3);
     }
 }
