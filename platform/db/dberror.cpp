@@ -86,6 +86,9 @@ DbError DbError::fromCode(int rc, const QString& detail, const QString& context)
         } else if (detail.startsWith(QLatin1String("no such table"))) {
             number = ErrTableNotFound;
             text = QStringLiteral("The table or query cannot be found.");
+        } else if (detail.startsWith(QLatin1String("too many attached databases"))) {
+            number = ErrTooManyDatabases;
+            text = QStringLiteral("Cannot open any more databases.");
         } else if (detail.contains(QLatin1String("already exists"))) {
             number = ErrTableExists;
             text = QStringLiteral("The table already exists.");

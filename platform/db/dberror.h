@@ -23,6 +23,7 @@ enum DbErrorNumber : int {
     ErrOutOfMemory = 3035,           // system resource exceeded
     ErrDiskIo = 3043,                // disk or network error
     ErrFileInUse = 3045,             // could not use the file: in use by another
+    ErrTooManyDatabases = 3048,      // cannot open any more databases (10 files per workspace)
     ErrDamaged = 3049,               // the file is corrupt
     ErrCannotOpen = 3051,            // opened exclusively by another, or no permission
     ErrSyntax = 3075,                // the statement could not be understood

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace db {
@@ -49,6 +51,13 @@ void Workspace::ensureConnection(const QString& firstPath)
         folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
         if (!folder.isEmpty()) QDir().mkpath(folder);
         if (!writableFolder(folder)) folder = QDir::tempPath();
+    }
+    // Anchors of workspaces whose process died stay behind (empty files); their super-journals
+    // ("-mj...") are separate files that SQLite still needs, so only the anchors go.
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral(".rzws-*.db")}, QDir::Files | QDir::Hidden)) {
+        const qint64 pid = name.section(QLatin1Char('-'), 1, 1).toLongLong();
+        if (pid > 0 && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) QFile::remove(dir.filePath(name));
     }
     static std::atomic<int> counter{0};
     const QString anchor = QDir(folder).filePath(QStringLiteral(".rzws-%1-%2.db").arg(::getpid()).arg(++counter));

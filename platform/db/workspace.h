@@ -23,7 +23,8 @@ public:
 
     // Opens a file into the workspace. Opening a file that is open already (same canonical path)
     // gives another handle on the same attached file. A file opened while a transaction is open
-    // joins the transaction, also when unsaved changes are pending. Errors as Database::open.
+    // joins the transaction, also when unsaved changes are pending. Errors as Database::open;
+    // 3048 beyond 10 files (SQLite's limit of attached files in this build).
     std::unique_ptr<Database> openDatabase(const QString& path, int flags = Database::Shared);
 
     void begin();

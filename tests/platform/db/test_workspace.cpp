@@ -241,6 +241,25 @@ TEST(Workspace, LockedAndBadFilesAreRefused)
     holder.close();
     EXPECT_EQ(errorOf([&] { ws.openDatabase(path(QStringLiteral("locked.db"))); }), 0);
     db::setDefaultBusyTimeout(2000);
+    // Read-only files take no change.
+    Workspace ro;
+    auto r = ro.openDatabase(path(QStringLiteral("locked.db")), Database::ReadOnly);
+    EXPECT_EQ(errorOf([&] { r->execute(QStringLiteral("UPDATE T SET v = 'y'")); }), db::ErrReadOnly);
+    EXPECT_EQ(errorOf([&] { r->openRecordset(QStringLiteral("T"))->addNew(); }), db::ErrReadOnly);
+}
+
+TEST(Workspace, TooManyFilesIsAClearError)
+{
+    Workspace ws;
+    std::vector<std::unique_ptr<Database>> dbs;
+    int err = 0;
+    for (int i = 0; i < 11 && err == 0; ++i) {
+        const QString f = path(QStringLiteral("f%1.db").arg(i));
+        Database::create(f);
+        err = errorOf([&] { dbs.push_back(ws.openDatabase(f)); });
+    }
+    EXPECT_EQ(err, db::ErrTooManyDatabases);
+    EXPECT_EQ(dbs.size(), 10u);
 }
 
 struct BadFile {
