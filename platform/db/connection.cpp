@@ -73,8 +73,8 @@ bool isDdl(const QString& sql)
 
 StmtUse::~StmtUse()
 {
+    // Bindings stay: every use binds all parameters again before it steps.
     sqlite3_reset(m_s);
-    sqlite3_clear_bindings(m_s);
 }
 
 int TableSchema::columnIndex(const QString& name) const { return columnByKey.value(NameKey(name), -1); }

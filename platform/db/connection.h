@@ -36,8 +36,8 @@ struct TableSchema {
     int columnIndex(const QString& name) const;
 };
 
-// Resets a statement (and clears its bindings) when the scope ends, so a cached statement is
-// never left running between calls.
+// Resets a statement when the scope ends, so a cached statement is never left running between
+// calls.
 class StmtUse {
 public:
     explicit StmtUse(sqlite3_stmt* s) : m_s(s) {}

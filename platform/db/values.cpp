@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <memory>
 #include <vector>
 #include <cmath>
 #include <cstdio>
@@ -162,9 +163,34 @@ QVariant toStorage(const QVariant& v, FieldType type, const QString& field)
 namespace {
 // Binds one value. With stable = true the value outlives the statement's run, so texts and bytes
 // are bound in place; otherwise SQLite copies them.
+// Bytes for the texts of one bindValues call, bound in place: blocks that never move while the
+// call fills them, reused by the next call.
 struct Arena {
-    std::vector<char> bytes;
-    size_t used = 0;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    std::vector<size_t> sizes;
+    size_t block = 0, used = 0;
+    void reset()
+    {
+        block = 0;
+        used = 0;
+    }
+    char* take(size_t n)
+    {
+        while (block < blocks.size() && used + n > sizes[block]) {
+            ++block;
+            used = 0;
+        }
+        if (block == blocks.size()) {
+            const size_t size = std::max<size_t>(n, 64 * 1024);
+            blocks.emplace_back(new char[size]);
+            sizes.push_back(size);
+            used = 0;
+        }
+        char* p = blocks[block].get() + used;
+        used += n;
+        return p;
+    }
+    void giveBack(size_t n) { used -= n; }
 };
 
 void bindOne(sqlite3_stmt* stmt, int i, const QVariant& v, bool stable, Arena* arena = nullptr)
@@ -196,15 +222,28 @@ void bindOne(sqlite3_stmt* stmt, int i, const QVariant& v, bool stable, Arena* a
                 // UTF-8 into the caller's buffer (sized beforehand, so it does not move): SQLite
                 // stores UTF-8 and would otherwise convert and copy each text itself.
                 static thread_local QStringEncoder enc(QStringEncoder::Utf8);
-                char* begin = arena->bytes.data() + arena->used;
+                const size_t room = size_t(s->size()) * 3 + 1;
+                char* begin = arena->take(room);
                 char* end = enc.appendToBuffer(begin, *s);
-                arena->used += size_t(end - begin);
+                arena->giveBack(room - size_t(end - begin));
                 rc = sqlite3_bind_text(stmt, i, begin, int(end - begin), SQLITE_STATIC);
                 break;
             }
             rc = sqlite3_bind_text16(stmt, i, s->isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(s->utf16()), int(s->size() * 2), how);
             break;
         }
+        case QMetaType::QDateTime:
+            if (arena) {
+                const QDateTime* dt = static_cast<const QDateTime*>(v.constData());
+                const QDate d = dt->date();
+                const QTime t = dt->time();
+                char* p = arena->take(32);
+                const int n = std::snprintf(p, 32, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+                arena->giveBack(size_t(32 - n));
+                rc = sqlite3_bind_text(stmt, i, p, n, SQLITE_STATIC);
+                break;
+            }
+            [[fallthrough]];
         default: {
             const QVariant st = toStorage(v);
             if (st.typeId() != v.typeId()) return bindOne(stmt, i, st, false);
@@ -231,16 +270,8 @@ void bindValues(sqlite3_stmt* stmt, const QVariantList& values)
                                               .arg(wanted).arg(values.size()).arg(QString::fromUtf8(sqlite3_sql(stmt))));
     // One buffer for every text of the row: bytes are bound in place, without a copy per value.
     thread_local Arena arena;
-    size_t need = 0;
-    for (const QVariant& v : values)
-        if (v.typeId() == QMetaType::QString) need += size_t(static_cast<const QString*>(v.constData())->size()) * 3 + 1;
-    Arena* use = nullptr;
-    if (need > 0) {
-        if (arena.bytes.size() < need) arena.bytes.resize(std::max(need, arena.bytes.size() * 2));
-        arena.used = 0;
-        use = &arena;
-    }
-    for (int i = 0; i < wanted; ++i) bindOne(stmt, i + 1, values[i], true, use);
+    arena.reset();
+    for (int i = 0; i < wanted; ++i) bindOne(stmt, i + 1, values[i], true, &arena);
 }
 
 QVariant readColumn(sqlite3_stmt* stmt, int c, int type, bool rawDates)
