@@ -538,10 +538,18 @@ void Recordset::update()
     }
     endEdit();
     if (!anyDirty) return;
-    refetch(rowid, row.data());
     int at = m_pos;
     if (at < 0 || at >= int(m_rowids.size()) || m_rowids[size_t(at)] != rowid) at = positionOf(rowid);
     if (at < 0) return;
+    // The written values were converted to their fields' types already, so they are what the
+    // file now holds; only a query with computed columns reads the row back.
+    bool computed = false;
+    for (const Column& col : m_columns) computed = computed || col.base < 0;
+    if (computed) {
+        refetch(rowid, row.data());
+    } else {
+        for (size_t i = 0; i < nc; ++i) row[i] = m_dirty[i] ? m_buffer[int(i)] : m_values[size_t(at) * nc + i];
+    }
     if (keyChanged && m_type == RecordsetType::Table) {
         // The edited row moves to its place in index order and stays current.
         eraseRow(at);

@@ -221,6 +221,18 @@ TEST_F(RecordsetTest, ChangesRowsThroughADynaset)
     rs->moveNext();
     EXPECT_EQ(current(*rs), 4);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM P")).toInt(), 4);
+    // Values written through an edit read back as the file holds them.
+    auto all = d.openRecordset(QStringLiteral("SELECT * FROM P ORDER BY PhotoID"));
+    all->edit();
+    all->setValue(QStringLiteral("Shot"), QStringLiteral("2024/5/6 7:08"));
+    all->setValue(QStringLiteral("Folder"), QStringLiteral("40"));
+    all->setValue(QStringLiteral("Name"), 12);
+    all->update();
+    QVariantList written;
+    for (int i = 0; i < all->fieldCount(); ++i) written << all->value(i);
+    all->requery();
+    for (int i = 0; i < all->fieldCount(); ++i) EXPECT_EQ(all->value(i), written[i]) << all->fieldName(i).toStdString();
+    EXPECT_EQ(written[3].toDateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8)));
 }
 
 TEST_F(RecordsetTest, ReadOnlyKindsRefuseChanges)
