@@ -237,10 +237,23 @@ void bindOne(sqlite3_stmt* stmt, int i, const QVariant& v, bool stable, Arena* a
                 const QDateTime* dt = static_cast<const QDateTime*>(v.constData());
                 const QDate d = dt->date();
                 const QTime t = dt->time();
-                char* p = arena->take(32);
-                const int n = std::snprintf(p, 32, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
-                arena->giveBack(size_t(32 - n));
-                rc = sqlite3_bind_text(stmt, i, p, n, SQLITE_STATIC);
+                if (d.year() < 0 || d.year() > 9999) return bindOne(stmt, i, toStorage(v), false);
+                char* p = arena->take(19);
+                auto put = [](char* at, int value, int digits) {
+                    for (int k = digits - 1; k >= 0; --k, value /= 10) at[k] = char('0' + value % 10);
+                };
+                put(p, d.year(), 4);
+                p[4] = '-';
+                put(p + 5, d.month(), 2);
+                p[7] = '-';
+                put(p + 8, d.day(), 2);
+                p[10] = ' ';
+                put(p + 11, t.hour(), 2);
+                p[13] = ':';
+                put(p + 14, t.minute(), 2);
+                p[16] = ':';
+                put(p + 17, t.second(), 2);
+                rc = sqlite3_bind_text(stmt, i, p, 19, SQLITE_STATIC);
                 break;
             }
             [[fallthrough]];

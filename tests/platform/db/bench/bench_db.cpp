@@ -191,6 +191,50 @@ void BM_PlainInsert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// Plain SQLite fed from the program's own values: the texts are converted to UTF-8 as they are
+// bound, as any caller holding QStrings must.
+void BM_PlainInsertFromQt(benchmark::State& state)
+{
+    rows();
+    const QByteArray sql = insertSql().toUtf8();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString f = freshFile(dir);
+        state.ResumeTiming();
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(f.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+        for (const QVariantList& row : rows()) {
+            for (int c = 0; c < kCols; ++c) {
+                const QVariant& v = row[c];
+                switch (v.typeId()) {
+                case QMetaType::QString: {
+                    const QByteArray b = v.toString().toUtf8();
+                    sqlite3_bind_text(st, c + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                case QMetaType::QDateTime: {
+                    const QByteArray b = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+                    sqlite3_bind_text(st, c + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                case QMetaType::Bool: sqlite3_bind_int(st, c + 1, v.toBool() ? -1 : 0); break;
+                default: sqlite3_bind_int64(st, c + 1, v.toLongLong()); break;
+                }
+            }
+            if (sqlite3_step(st) != SQLITE_DONE) state.SkipWithError("insert failed");
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 const QString& filledFile()
 {
     static QTemporaryDir dir;
@@ -239,6 +283,7 @@ void BM_PlainGroupCount(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_PlainInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainInsertFromQt)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EngineInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EngineInsertWorkspace)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EngineInsertRecordset)->Unit(benchmark::kMillisecond)->Iterations(5);
