@@ -1,5 +1,6 @@
 #include "compaction.h"
 
+#include "connection.h"
 #include "dberror.h"
 #include "workspace.h"
 
@@ -83,6 +84,8 @@ void openSource(Handle& h, const QString& src, bool lockExclusive)
 void compactDatabase(const QString& src, const QString& dst)
 {
     checkSource(src);
+    if (detail::Connection::isOpenInProcess(src))
+        throw DbError(ErrFileInUse, QStringLiteral("Could not use \"%1\"; file already in use.").arg(src));
     if (QFileInfo::exists(dst)) throw DbError(ErrDatabaseExists, QStringLiteral("Database \"%1\" already exists.").arg(dst));
     {
         Handle h;
@@ -122,6 +125,8 @@ bool recoverCompaction(const QString& path)
 
 void compactDatabaseFile(const QString& path)
 {
+    if (detail::Connection::isOpenInProcess(path))
+        throw DbError(ErrFileInUse, QStringLiteral("Could not use \"%1\"; file already in use.").arg(path));
     recoverCompaction(path);
     checkSource(path);
     const QString org = path + QStringLiteral(".ORG");

@@ -14,7 +14,8 @@ void compactDatabase(const QString& src, const QString& dst);
 // checked; the original is then moved aside to path + ".ORG", the copy takes its name, and only
 // then is ".ORG" deleted. On any failure the original is back under its name and neither
 // ".NEW" nor ".ORG" remains. An interrupted earlier run is repaired first (recoverCompaction).
-// 3024 when the file does not exist.
+// 3024 when the file does not exist; 3045 while this process has it open (an open connection
+// would go on writing to the replaced file).
 void compactDatabaseFile(const QString& path);
 
 // Repairs what an interrupted compactDatabaseFile left: the original comes back from ".ORG"

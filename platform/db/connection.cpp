@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QUrl>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace db {
@@ -77,6 +78,34 @@ StmtUse::~StmtUse()
     sqlite3_reset(m_s);
 }
 
+namespace {
+QHash<QString, int>& openFiles()
+{
+    static QHash<QString, int> files;
+    return files;
+}
+std::mutex& openFilesLock()
+{
+    static std::mutex m;
+    return m;
+}
+}  // namespace
+
+void Connection::noteOpen(const QString& canonical, int delta)
+{
+    std::lock_guard lock(openFilesLock());
+    int& n = openFiles()[canonical];
+    n += delta;
+    if (n <= 0) openFiles().remove(canonical);
+}
+
+bool Connection::isOpenInProcess(const QString& path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    std::lock_guard lock(openFilesLock());
+    return !c.isEmpty() && openFiles().contains(c);
+}
+
 int TableSchema::columnIndex(const QString& name) const { return columnByKey.value(NameKey(name), -1); }
 
 std::shared_ptr<Connection> Connection::openFile(const QString& path, int flags)
@@ -99,6 +128,7 @@ std::shared_ptr<Connection> Connection::openFile(const QString& path, int flags)
     a.flags = flags;
     a.uses = 1;
     c->m_attachments.push_back(a);
+    noteOpen(a.canonical, 1);
     return c;
 }
 
@@ -119,6 +149,7 @@ std::shared_ptr<Connection> Connection::openAnchor(const QString& anchorPath)
 
 Connection::~Connection()
 {
+    for (const auto& a : m_attachments) noteOpen(a.canonical, -1);
     clearStatements();
     if (m_db) {
         if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -271,6 +302,7 @@ void Connection::attachNow(const QString& schema, const QString& path, int flags
     a.flags = flags;
     a.uses = 1;
     m_attachments.push_back(a);
+    noteOpen(a.canonical, 1);
     schemaChanged();
 }
 
@@ -280,12 +312,14 @@ void Connection::release(const QString& schema)
         if (it->schema != schema) continue;
         if (--it->uses > 0) return;
         if (!m_workspace) {
+            noteOpen(it->canonical, -1);
             m_attachments.erase(it);
             return;
         }
         if (sqlite3_get_autocommit(m_db)) {
             clearStatements();
             sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(schema)).toUtf8().constData(), nullptr, nullptr, nullptr);
+            noteOpen(it->canonical, -1);
             m_attachments.erase(it);
             schemaChanged();
         } else {
@@ -301,6 +335,7 @@ void Connection::detachPending()
         if (it->pendingDetach) {
             clearStatements();
             sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(it->schema)).toUtf8().constData(), nullptr, nullptr, nullptr);
+            noteOpen(it->canonical, -1);
             it = m_attachments.erase(it);
             schemaChanged();
         } else {

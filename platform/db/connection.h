@@ -61,6 +61,9 @@ public:
     ~Connection();
 
     sqlite3* handle() const { return m_db; }
+    // True while any connection of this process has the file (canonical path) open. Compaction
+    // replaces the file by renaming, which an open connection would not follow.
+    static bool isOpenInProcess(const QString& path);
     bool isWorkspace() const { return m_workspace; }
 
     // Workspace: attaches a file and returns its schema name. The same file (canonical path)
@@ -110,6 +113,7 @@ private:
     const SchemaNames& names(const QString& schema);
     QString resolve(const QString& jet, const QString& schema, const QStringList& extraNames);
     void clearStatements();
+    static void noteOpen(const QString& canonical, int delta);
 
     struct Attachment {
         QString schema, path, canonical;

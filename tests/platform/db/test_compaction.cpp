@@ -39,6 +39,10 @@ TEST(Compaction, ShrinksAndKeepsTheData)
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 10);
     EXPECT_TRUE(d.tableDef(QStringLiteral("T")).indexes().first().primary);
     EXPECT_EQ(errorOf([] { db::compactDatabaseFile(path(QStringLiteral("missing.mdb"))); }), db::ErrFileNotFound);
+    // A file this process has open is not replaced under its connection.
+    EXPECT_EQ(errorOf([&] { db::compactDatabaseFile(TestEnv::root() + QStringLiteral("/./Photo.mdb")); }), db::ErrFileInUse);
+    d.close();
+    EXPECT_EQ(errorOf([&] { db::compactDatabaseFile(file); }), 0);
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing.mdb.NEW"))));
 }
 
