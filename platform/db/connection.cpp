@@ -622,9 +622,10 @@ QString Connection::translate(const QString& jet, const QString& schema, const Q
         }
     }
     const QString resolved = resolve(jet, schema, extraNames);
-    const QString sql = TranslateJetSql(resolved);
+    QString why;
+    const QString sql = TranslateJetSql(resolved, {}, &why);
     if (sql.trimmed().isEmpty() && !jet.trimmed().isEmpty())
-        throw DbError(ErrSyntax, QStringLiteral("The statement could not be translated. [%1]").arg(jet));
+        throw DbError(ErrSyntax, QStringLiteral("The statement could not be understood: %1 [%2]").arg(why, jet));
     if (extraNames.isEmpty()) {
         auto& bySchema = m_translated[schema];
         if (bySchema.size() > 2000) bySchema.clear();

@@ -83,38 +83,52 @@ std::unique_ptr<Database> Workspace::openDatabase(const QString& path, int flags
     db->m_workspace = this;
     db->m_alive = std::make_shared<bool>(true);
     m_open.append(db.get());
+    if (m_pendingBegin) {
+        m_pendingBegin = false;
+        m_conn->begin();
+    }
     return db;
 }
 
 void Workspace::begin()
 {
     if (!m_conn) {
-        // Nothing is open yet: the connection (and its anchor beside the first file) comes with
-        // the first database; begin then.
-        QString folder = m_anchorFolder.isEmpty() ? QDir::tempPath() : m_anchorFolder;
-        ensureConnection(QDir(folder).filePath(QStringLiteral("x")));
+        // Nothing is open: the connection, and its anchor beside the first file, comes with the
+        // first database, and the transaction begins then.
+        if (m_pendingBegin) throw DbError(ErrTransaction, QStringLiteral("A transaction is already open."));
+        m_pendingBegin = true;
+        return;
     }
     m_conn->begin();
 }
 
 void Workspace::commit()
 {
-    if (!m_conn) throw DbError(ErrTransaction, QStringLiteral("Commit without a transaction."));
+    if (!m_conn) {
+        if (!m_pendingBegin) throw DbError(ErrTransaction, QStringLiteral("Commit without a transaction."));
+        m_pendingBegin = false;
+        return;
+    }
     m_conn->commit();
     if (m_open.isEmpty()) m_conn.reset();
 }
 
 void Workspace::rollback()
 {
-    if (!m_conn) throw DbError(ErrTransaction, QStringLiteral("Rollback without a transaction."));
+    if (!m_conn) {
+        if (!m_pendingBegin) throw DbError(ErrTransaction, QStringLiteral("Rollback without a transaction."));
+        m_pendingBegin = false;
+        return;
+    }
     m_conn->rollback();
     if (m_open.isEmpty()) m_conn.reset();
 }
 
-bool Workspace::inTransaction() const { return m_conn && m_conn->inTransaction(); }
+bool Workspace::inTransaction() const { return m_pendingBegin || (m_conn && m_conn->inTransaction()); }
 
 void Workspace::close()
 {
+    m_pendingBegin = false;
     if (!m_conn) return;
     if (m_conn->inTransaction()) {
         try {

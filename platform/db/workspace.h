@@ -48,6 +48,7 @@ private:
     QString m_anchorFolder;
     std::shared_ptr<detail::Connection> m_conn;
     QList<Database*> m_open;
+    bool m_pendingBegin = false;  // begin() before any file was open
 };
 
 // Builds a transaction object that rolls back unless commit() was called.

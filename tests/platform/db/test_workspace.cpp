@@ -93,6 +93,28 @@ TEST(Workspace, FileOpenedDuringTransactionJoinsIt)
     }
 }
 
+TEST(Workspace, SaveWithEveryFileClosedAndReopened)
+{
+    // The save step of the album closes its databases, commits, and opens them again.
+    makeThree();
+    Workspace ws;
+    auto dbs = openThree(ws);
+    ws.begin();
+    changeAll(dbs, QStringLiteral("saved"));
+    dbs.clear();
+    ws.commit();
+    ws.begin();
+    EXPECT_TRUE(ws.inTransaction());
+    dbs = openThree(ws);
+    EXPECT_EQ(dbs[0]->scalar(QStringLiteral("SELECT v FROM T WHERE k = 1")).toString(), QStringLiteral("saved"));
+    for (auto& d : dbs) d->execute(QStringLiteral("UPDATE T SET v = 'after'"));
+    dbs.clear();
+    ws.rollback();
+    expectAll(QStringLiteral("saved"));
+    // The anchor sits beside the files, where the super-journal must survive a restart.
+    EXPECT_TRUE(QDir(TestEnv::root()).entryList({QStringLiteral(".rzws-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST(Workspace, SameFileTwiceIsOneFile)
 {
     makeThree();
