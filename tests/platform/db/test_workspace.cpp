@@ -80,16 +80,27 @@ TEST(Workspace, FileOpenedDuringTransactionJoinsIt)
         dbs.push_back(ws.openDatabase(path(kFiles[0])));
         ws.begin();
         dbs[0]->execute(QStringLiteral("UPDATE T SET v = ? WHERE k = 1"), {QStringLiteral("joined")});
-        // SQLite attaches only outside a transaction: the pending change must survive the attach.
+        auto rs = dbs[0]->openRecordset(QStringLiteral("SELECT * FROM T ORDER BY k"));
+        rs->addNew();
+        rs->setValue(QStringLiteral("k"), 50);
+        rs->update();
+        // SQLite attaches only outside a transaction: the pending changes must survive the attach.
         dbs.push_back(ws.openDatabase(path(kFiles[1])));
         dbs.push_back(ws.openDatabase(path(kFiles[2])));
         EXPECT_EQ(dbs[0]->scalar(QStringLiteral("SELECT v FROM T WHERE k = 1")).toString(), QStringLiteral("joined"));
+        // The recordset still reaches the row it added.
+        rs->moveLast();
+        rs->edit();
+        rs->setValue(QStringLiteral("v"), QStringLiteral("added"));
+        rs->update();
+        EXPECT_EQ(dbs[0]->scalar(QStringLiteral("SELECT v FROM T WHERE k = 50")).toString(), QStringLiteral("added"));
         for (size_t i = 1; i < dbs.size(); ++i) dbs[i]->execute(QStringLiteral("UPDATE T SET v = ? WHERE k = 1"), {QStringLiteral("joined")});
         if (save) ws.commit();
         else ws.rollback();
         dbs.clear();
         ws.close();
         expectAll(save ? QStringLiteral("joined") : QStringLiteral("old1"));
+        EXPECT_EQ(readV(path(kFiles[0]), 50), save ? QVariant(QStringLiteral("added")) : QVariant());
     }
 }
 
