@@ -1,0 +1,204 @@
+#include "compaction.h"
+
+#include "connection.h"
+#include "dberror.h"
+#include "workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace db {
+
+namespace testing {
+namespace {
+CompactionFault& fault()
+{
+    static CompactionFault f = CompactionFault::None;
+    return f;
+}
+}  // namespace
+void setCompactionFault(CompactionFault f) { fault() = f; }
+}  // namespace testing
+
+namespace {
+
+void syncPath(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+bool moveFile(const QString& from, const QString& to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) return false;
+    syncPath(QFileInfo(to).absolutePath());
+    return true;
+}
+
+void removeWithJournal(const QString& path)
+{
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+struct Handle {
+    sqlite3* db = nullptr;
+    ~Handle() { sqlite3_close_v2(db); }
+};
+
+void checkSource(const QString& src)
+{
+    const QFileInfo fi(src);
+    if (!fi.isFile()) throw DbError(ErrFileNotFound, QStringLiteral("Could not find file \"%1\".").arg(src));
+    if (fi.size() == 0)
+        throw DbError(ErrUnrecognizedFormat, QStringLiteral("Unrecognized database format \"%1\" (the file is empty).").arg(src));
+}
+
+void openSource(Handle& h, const QString& src, bool lockExclusive)
+{
+    int rc = sqlite3_open_v2(src.toUtf8().constData(), &h.db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) throw DbError::fromSqlite(h.db, rc, src);
+    sqlite3_extended_result_codes(h.db, 1);
+    sqlite3_busy_timeout(h.db, defaultBusyTimeout());
+    rc = sqlite3_exec(h.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && lockExclusive)
+        rc = sqlite3_exec(h.db, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const int p = rc & 0xff;
+        if (p == SQLITE_BUSY || p == SQLITE_LOCKED)
+            throw DbError(ErrFileInUse, QStringLiteral("Could not use \"%1\"; file already in use.").arg(src));
+        throw DbError::fromSqlite(h.db, rc, src);
+    }
+}
+
+}  // namespace
+
+void compactDatabase(const QString& src, const QString& dst)
+{
+    checkSource(src);
+    if (detail::Connection::isOpenInProcess(src))
+        throw DbError(ErrFileInUse, QStringLiteral("Could not use \"%1\"; file already in use.").arg(src));
+    if (QFileInfo::exists(dst)) throw DbError(ErrDatabaseExists, QStringLiteral("Database \"%1\" already exists.").arg(dst));
+    {
+        Handle h;
+        openSource(h, src, true);
+        sqlite3_stmt* st = nullptr;
+        int rc = sqlite3_prepare_v2(h.db, "VACUUM INTO ?", -1, &st, nullptr);
+        if (rc == SQLITE_OK) {
+            const QByteArray d = dst.toUtf8();
+            sqlite3_bind_text(st, 1, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_step(st);
+        }
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            DbError e = DbError::fromSqlite(h.db, rc, src);
+            removeWithJournal(dst);
+            throw e;
+        }
+    }
+    // VACUUM INTO does not sync what it wrote.
+    syncPath(dst);
+}
+
+bool recoverCompaction(const QString& path)
+{
+    const QString org = path + QStringLiteral(".ORG");
+    const QString fresh = path + QStringLiteral(".NEW");
+    bool restored = false;
+    if (!QFileInfo::exists(path) && QFileInfo::exists(org)) {
+        restored = moveFile(org, path);
+    } else if (QFileInfo::exists(path) && QFileInfo::exists(org)) {
+        // The compacted copy had taken the name already: the original is no longer needed.
+        QFile::remove(org);
+    }
+    if (QFileInfo::exists(path)) removeWithJournal(fresh);
+    return restored;
+}
+
+void compactDatabaseFile(const QString& path)
+{
+    if (detail::Connection::isOpenInProcess(path))
+        throw DbError(ErrFileInUse, QStringLiteral("Could not use \"%1\"; file already in use.").arg(path));
+    recoverCompaction(path);
+    checkSource(path);
+    const QString org = path + QStringLiteral(".ORG");
+    const QString fresh = path + QStringLiteral(".NEW");
+    removeWithJournal(fresh);
+    QFile::remove(org);
+    compactDatabase(path, fresh);
+    auto fail = [&](const QString& what) -> DbError {
+        removeWithJournal(fresh);
+        return DbError(ErrDiskIo, QStringLiteral("Compacting \"%1\" failed (%2); the database is unchanged.").arg(path, what));
+    };
+    {
+        // The copy must be a sound database before it replaces the original.
+        Handle h;
+        int rc = sqlite3_open_v2(fresh.toUtf8().constData(), &h.db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        QString result;
+        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(h.db, "PRAGMA quick_check", -1, &st, nullptr);
+        if (rc == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        if (result != QLatin1String("ok")) {
+            sqlite3_close_v2(h.db);
+            h.db = nullptr;
+            throw fail(QStringLiteral("the compacted copy is not sound"));
+        }
+    }
+    if (testing::fault() == testing::CompactionFault::AfterCompactedCopy) throw fail(QStringLiteral("injected fault"));
+    if (!moveFile(path, org)) throw fail(QStringLiteral("the original could not be moved aside"));
+    const bool injected = testing::fault() == testing::CompactionFault::AfterMoveAside;
+    if (injected || !moveFile(fresh, path)) {
+        // Put the original back under its name.
+        if (!moveFile(org, path))
+            throw DbError(ErrDiskIo, QStringLiteral("Compacting \"%1\" failed and the original could not be put back; it is kept as \"%2\".")
+                                         .arg(path, org));
+        throw fail(injected ? QStringLiteral("injected fault") : QStringLiteral("the compacted copy could not take the file's name"));
+    }
+    QFile::remove(org);
+}
+
+void copyDatabaseFile(const QString& src, const QString& dst)
+{
+    checkSource(src);
+    const QString tmp = dst + QStringLiteral(".tmp");
+    removeWithJournal(tmp);
+    {
+        Handle from;
+        openSource(from, src, false);
+        Handle to;
+        int rc = sqlite3_open_v2(tmp.toUtf8().constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_backup* b = sqlite3_backup_init(to.db, "main", from.db, "main");
+            if (!b) {
+                rc = sqlite3_errcode(to.db);
+            } else {
+                rc = sqlite3_backup_step(b, -1);
+                const int frc = sqlite3_backup_finish(b);
+                if (rc == SQLITE_DONE) rc = frc;
+            }
+        }
+        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
+            DbError e = DbError::fromSqlite(to.db, rc, dst);
+            sqlite3_close_v2(to.db);
+            to.db = nullptr;
+            removeWithJournal(tmp);
+            throw e;
+        }
+    }
+    syncPath(tmp);
+    if (!moveFile(tmp, dst)) {
+        removeWithJournal(tmp);
+        throw DbError(ErrDiskIo, QStringLiteral("The copy \"%1\" could not be written.").arg(dst));
+    }
+}
+
+}  // namespace db

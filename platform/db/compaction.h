@@ -1,0 +1,36 @@
+#pragma once
+// Compaction and copies of database files. All throw DbError; none leaves a half-written file
+// under the target name.
+#include <QString>
+
+namespace db {
+
+// Writes a compacted copy of src to dst ("VACUUM INTO"). dst must not exist (3204). src is locked
+// exclusively while it is read (3045 when another has it open and writes); a damaged src gives
+// 3049/3343 and no dst. dst is flushed to disk before this returns.
+void compactDatabase(const QString& src, const QString& dst);
+
+// Compacts a file in place and never loses it: the compacted copy is made as path + ".NEW" and
+// checked; the original is then moved aside to path + ".ORG", the copy takes its name, and only
+// then is ".ORG" deleted. On any failure the original is back under its name and neither
+// ".NEW" nor ".ORG" remains. An interrupted earlier run is repaired first (recoverCompaction).
+// 3024 when the file does not exist; 3045 while this process has it open (an open connection
+// would go on writing to the replaced file).
+void compactDatabaseFile(const QString& path);
+
+// Repairs what an interrupted compactDatabaseFile left: the original comes back from ".ORG"
+// when the file itself is missing; leftover ".NEW"/".ORG" files are removed. True when the file
+// was restored from ".ORG".
+bool recoverCompaction(const QString& path);
+
+// A consistent copy of a database file at dst, replacing dst atomically (the backup is written
+// beside dst and renamed). A hot journal of src is rolled back first, as any opening does.
+void copyDatabaseFile(const QString& src, const QString& dst);
+
+namespace testing {
+// Test seam: makes compactDatabaseFile fail at a step, as a failed disk operation would.
+enum class CompactionFault { None, AfterCompactedCopy, AfterMoveAside };
+void setCompactionFault(CompactionFault fault);
+}  // namespace testing
+
+}  // namespace db

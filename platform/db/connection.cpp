@@ -1,0 +1,767 @@
+#include "connection.h"
+
+#include "cp932.h"
+#include "dberror.h"
+#include "filehook.h"
+#include "jetsql.h"
+#include "values.h"
+
+#include <QFileInfo>
+#include <QUrl>
+#include <mutex>
+#include <sqlite3.h>
+
+namespace db {
+int defaultBusyTimeout();
+}
+
+namespace db::detail {
+
+namespace {
+const QChar kSep(0x1f);
+
+QString quoteIdent(const QString& s)
+{
+    QString q = s;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+bool isWordChar(QChar c)
+{
+    if (c.unicode() == 0x3000) return false;
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c.unicode() > 0x7f;
+}
+
+bool hasNonAscii(const QString& s)
+{
+    for (QChar c : s)
+        if (c.unicode() > 0x7f) return true;
+    return false;
+}
+
+QString fileUri(const QString& path, int flags)
+{
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    QString uri = QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(abs, "/"));
+    uri += (flags & OpenReadOnly) ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw");
+    return uri;
+}
+
+void checkFileBeforeOpen(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists() || fi.isDir())
+        throw DbError(ErrFileNotFound, QStringLiteral("Could not find file \"%1\".").arg(path));
+    // SQLite takes an empty file for an empty database; a database file of ours is never empty,
+    // so an empty one is a damaged file.
+    if (fi.size() == 0)
+        throw DbError(ErrUnrecognizedFormat, QStringLiteral("Unrecognized database format \"%1\" (the file is empty).").arg(path));
+}
+
+bool isDdl(const QString& sql)
+{
+    qsizetype i = 0;
+    while (i < sql.size() && sql[i].isSpace()) ++i;
+    if (i >= sql.size()) return false;
+    const char16_t c = sql[i].toUpper().unicode();
+    if (c != u'C' && c != u'D' && c != u'A') return false;
+    const QString head = sql.trimmed().left(8).toUpper();
+    return head.startsWith(QLatin1String("CREATE")) || head.startsWith(QLatin1String("DROP")) ||
+           head.startsWith(QLatin1String("ALTER"));
+}
+}  // namespace
+
+StmtUse::~StmtUse()
+{
+    // Bindings stay: every use binds all parameters again before it steps.
+    sqlite3_reset(m_s);
+}
+
+namespace {
+QHash<QString, int>& openFiles()
+{
+    static QHash<QString, int> files;
+    return files;
+}
+std::mutex& openFilesLock()
+{
+    static std::mutex m;
+    return m;
+}
+}  // namespace
+
+void Connection::noteOpen(const QString& canonical, int delta)
+{
+    std::lock_guard lock(openFilesLock());
+    int& n = openFiles()[canonical];
+    n += delta;
+    if (n <= 0) openFiles().remove(canonical);
+}
+
+bool Connection::isOpenInProcess(const QString& path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    std::lock_guard lock(openFilesLock());
+    return !c.isEmpty() && openFiles().contains(c);
+}
+
+int TableSchema::columnIndex(const QString& name) const { return columnByKey.value(NameKey(name), -1); }
+
+std::shared_ptr<Connection> Connection::openFile(const QString& path, int flags)
+{
+    checkFileBeforeOpen(path);
+    std::shared_ptr<Connection> c(new Connection);
+    const int f = ((flags & OpenReadOnly) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
+    const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : nullptr;
+    const int rc = sqlite3_open_v2(fileUri(path, flags).toUtf8().constData(), &c->m_db, f, vfs);
+    if (rc != SQLITE_OK) {
+        DbError e = DbError::fromSqlite(c->m_db, rc, path);
+        throw e;
+    }
+    c->configure();
+    c->checkOpened(QStringLiteral("main"), path, flags);
+    Attachment a;
+    a.schema = QStringLiteral("main");
+    a.path = path;
+    a.canonical = QFileInfo(path).canonicalFilePath();
+    a.flags = flags;
+    a.uses = 1;
+    c->m_attachments.push_back(a);
+    noteOpen(a.canonical, 1);
+    return c;
+}
+
+std::shared_ptr<Connection> Connection::openAnchor(const QString& anchorPath)
+{
+    std::shared_ptr<Connection> c(new Connection);
+    c->m_workspace = true;
+    c->m_anchorPath = anchorPath;
+    const int f = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : nullptr;
+    const int rc = sqlite3_open_v2(fileUri(anchorPath, 0).replace(QLatin1String("mode=rw"), QLatin1String("mode=rwc")).toUtf8().constData(),
+                                   &c->m_db, f, vfs);
+    if (rc != SQLITE_OK) throw DbError::fromSqlite(c->m_db, rc, anchorPath);
+    c->configure();
+    c->execRaw(QStringLiteral("PRAGMA main.journal_mode=DELETE"));
+    return c;
+}
+
+Connection::~Connection()
+{
+    for (const auto& a : m_attachments) noteOpen(a.canonical, -1);
+    clearStatements();
+    if (m_db) {
+        if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+    }
+    if (m_workspace && !m_anchorPath.isEmpty()) {
+        QFile::remove(m_anchorPath);
+        QFile::remove(m_anchorPath + QStringLiteral("-journal"));
+    }
+}
+
+void Connection::configure()
+{
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, defaultBusyTimeout());
+    RegisterJetFunctions(m_db);
+}
+
+void Connection::checkOpened(const QString& schema, const QString& path, int flags)
+{
+    const QString s = quoteIdent(schema);
+    sqlite3_stmt* st = nullptr;
+    auto fail = [&](int rc) -> DbError {
+        const int p = rc & 0xff;
+        if (p == SQLITE_BUSY || p == SQLITE_LOCKED)
+            return DbError(ErrFileInUse, QStringLiteral("Could not use \"%1\"; file already in use.").arg(path));
+        return DbError::fromSqlite(m_db, rc, path);
+    };
+    int rc = sqlite3_prepare_v2(m_db, QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(s).toUtf8().constData(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW) throw fail(rc);
+    if (!(flags & OpenReadOnly)) {
+        rc = sqlite3_prepare_v2(m_db, QStringLiteral("PRAGMA %1.journal_mode").arg(s).toUtf8().constData(), -1, &st, nullptr);
+        QString mode;
+        if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
+            mode = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW) throw fail(rc);
+        // The all-or-nothing commit across files needs rollback journals.
+        if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
+            rc = sqlite3_exec(m_db, QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(s).toUtf8().constData(), nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) throw fail(rc);
+        }
+    }
+    if (flags & OpenExclusive) {
+        // Exclusive locking mode keeps the lock once taken; a write to this file alone takes the
+        // exclusive lock now, so that nobody else can open the file while we hold it.
+        rc = sqlite3_exec(m_db, QStringLiteral("PRAGMA %1.locking_mode=EXCLUSIVE").arg(s).toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) throw fail(rc);
+        if (!(flags & OpenReadOnly)) {
+            int v = 0;
+            rc = sqlite3_prepare_v2(m_db, QStringLiteral("PRAGMA %1.user_version").arg(s).toUtf8().constData(), -1, &st, nullptr);
+            if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) v = sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            if (rc != SQLITE_ROW) throw fail(rc);
+            rc = sqlite3_exec(m_db, QStringLiteral("BEGIN; PRAGMA %1.user_version=%2; COMMIT;").arg(s).arg(v).toUtf8().constData(),
+                              nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK) {
+                if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw fail(rc);
+            }
+        }
+    }
+}
+
+QString Connection::attach(const QString& path, int flags)
+{
+    checkFileBeforeOpen(path);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (auto& a : m_attachments) {
+        if (a.canonical == canonical) {
+            if (a.pendingDetach) {
+                a.pendingDetach = false;
+                a.uses = 0;
+            }
+            ++a.uses;
+            return a.schema;
+        }
+    }
+    const QString schema = QStringLiteral("db%1").arg(m_nextSchema++);
+    if (sqlite3_get_autocommit(m_db)) {
+        attachNow(schema, path, flags);
+    } else if (sqlite3_txn_state(m_db, nullptr) != SQLITE_TXN_WRITE) {
+        // SQLite attaches only outside a transaction. Nothing is written yet: end the read
+        // transaction, attach, and begin again.
+        execRaw(QStringLiteral("COMMIT"));
+        try {
+            attachNow(schema, path, flags);
+        } catch (...) {
+            execRaw(QStringLiteral("BEGIN"));
+            throw;
+        }
+        execRaw(QStringLiteral("BEGIN"));
+    } else {
+        // Unsaved changes are pending: roll them back, attach, and run them again, so that the
+        // new file joins the same transaction and the changes stay unsaved.
+        auto replay = [this] {
+            execRaw(QStringLiteral("BEGIN"));
+            for (const auto& w : m_writeLog) {
+                sqlite3_stmt* st = prepare(w.sql);
+                StmtUse use(st);
+                bindValues(st, w.params);
+                while (sqlite3_step(st) == SQLITE_ROW) {}
+                const int rc = sqlite3_errcode(m_db);
+                if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+                    throw DbError(ErrTransaction, QStringLiteral("The unsaved changes could not be carried over while opening \"%1\": %2")
+                                                      .arg(QString(schemaPath(QString())), QString::fromUtf8(sqlite3_errmsg(m_db))));
+            }
+        };
+        execRaw(QStringLiteral("ROLLBACK"));
+        schemaChanged();
+        try {
+            attachNow(schema, path, flags);
+        } catch (...) {
+            replay();
+            schemaChanged();
+            throw;
+        }
+        replay();
+        schemaChanged();
+    }
+    return schema;
+}
+
+void Connection::attachNow(const QString& schema, const QString& path, int flags)
+{
+    clearStatements();
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(m_db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdent(schema)).toUtf8().constData(), -1, &st, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray uri = fileUri(path, flags).toUtf8();
+        sqlite3_bind_text(st, 1, uri.constData(), int(uri.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+    }
+    sqlite3_finalize(st);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw DbError(ErrFileInUse, QStringLiteral("Could not use \"%1\"; file already in use.").arg(path));
+    if (rc != SQLITE_DONE) throw DbError::fromSqlite(m_db, rc, path);
+    try {
+        checkOpened(schema, path, flags);
+    } catch (...) {
+        sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(schema)).toUtf8().constData(), nullptr, nullptr, nullptr);
+        throw;
+    }
+    Attachment a;
+    a.schema = schema;
+    a.path = path;
+    a.canonical = QFileInfo(path).canonicalFilePath();
+    a.flags = flags;
+    a.uses = 1;
+    m_attachments.push_back(a);
+    noteOpen(a.canonical, 1);
+    schemaChanged();
+}
+
+void Connection::release(const QString& schema)
+{
+    for (auto it = m_attachments.begin(); it != m_attachments.end(); ++it) {
+        if (it->schema != schema) continue;
+        if (--it->uses > 0) return;
+        if (!m_workspace) {
+            noteOpen(it->canonical, -1);
+            m_attachments.erase(it);
+            return;
+        }
+        if (sqlite3_get_autocommit(m_db)) {
+            clearStatements();
+            sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(schema)).toUtf8().constData(), nullptr, nullptr, nullptr);
+            noteOpen(it->canonical, -1);
+            m_attachments.erase(it);
+            schemaChanged();
+        } else {
+            it->pendingDetach = true;
+        }
+        return;
+    }
+}
+
+void Connection::detachPending()
+{
+    for (auto it = m_attachments.begin(); it != m_attachments.end();) {
+        if (it->pendingDetach) {
+            clearStatements();
+            sqlite3_exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(quoteIdent(it->schema)).toUtf8().constData(), nullptr, nullptr, nullptr);
+            noteOpen(it->canonical, -1);
+            it = m_attachments.erase(it);
+            schemaChanged();
+        } else {
+            ++it;
+        }
+    }
+}
+
+QString Connection::schemaPath(const QString& schema) const
+{
+    for (const auto& a : m_attachments)
+        if (a.schema == schema) return a.path;
+    return {};
+}
+
+void Connection::clearStatements()
+{
+    for (sqlite3_stmt* s : std::as_const(m_statements)) sqlite3_finalize(s);
+    m_statements.clear();
+    m_lastStmt = nullptr;
+    m_lastPrepared.clear();
+}
+
+sqlite3_stmt* Connection::prepare(const QString& sql)
+{
+    if (m_lastStmt && sql.constData() == m_lastPrepared.constData() && sql.size() == m_lastPrepared.size()) return m_lastStmt;
+    if (sqlite3_stmt* s = m_statements.value(sql)) {
+        m_lastPrepared = sql;
+        m_lastStmt = s;
+        return s;
+    }
+    if (m_statements.size() > 400) clearStatements();
+    sqlite3_stmt* s = nullptr;
+    const void* tail = nullptr;
+    const int rc = sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT, &s, &tail);
+    if (rc != SQLITE_OK) {
+        DbError e = DbError::fromSqlite(m_db, rc, sql);
+        sqlite3_finalize(s);
+        throw e;
+    }
+    if (!s) throw DbError(ErrSyntax, QStringLiteral("The statement is empty."));
+    if (tail) {
+        const QString rest = QString(static_cast<const QChar*>(tail)).trimmed();
+        if (!rest.isEmpty() && rest != QLatin1String(";")) {
+            sqlite3_finalize(s);
+            throw DbError(ErrSyntax, QStringLiteral("Characters found after the end of the statement. [%1]").arg(sql));
+        }
+    }
+    m_statements.insert(sql, s);
+    m_lastPrepared = sql;
+    m_lastStmt = s;
+    return s;
+}
+
+bool Connection::step(sqlite3_stmt* stmt, const QVariantList& boundStorage, const QString* sql)
+{
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) {
+        if (m_workspace && m_inTransaction && !sqlite3_stmt_readonly(stmt))
+            m_writeLog.push_back({sql ? *sql : QString::fromUtf8(sqlite3_sql(stmt)), boundStorage});
+        return false;
+    }
+    throw DbError::fromSqlite(m_db, rc, QString::fromUtf8(sqlite3_sql(stmt)));
+}
+
+int Connection::execute(const QString& sql, const QVariantList& storage)
+{
+    sqlite3_stmt* st = prepare(sql);
+    {
+        StmtUse use(st);
+        bindValues(st, storage);
+        while (step(st, storage, &sql)) {}
+    }
+    if (isDdl(sql)) schemaChanged();
+    return sqlite3_changes(m_db);
+}
+
+void Connection::execRaw(const QString& sql)
+{
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) throw DbError::fromSqlite(m_db, rc, sql);
+}
+
+void Connection::begin()
+{
+    if (m_inTransaction) throw DbError(ErrTransaction, QStringLiteral("A transaction is already open."));
+    execRaw(QStringLiteral("BEGIN"));
+    m_inTransaction = true;
+    m_writeLog.clear();
+}
+
+void Connection::commit()
+{
+    if (!m_inTransaction) throw DbError(ErrTransaction, QStringLiteral("Commit without a transaction."));
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK) {
+        DbError e = DbError::fromSqlite(m_db, rc, QStringLiteral("COMMIT"));
+        // A full disk or an I/O error may make SQLite roll the transaction back by itself; then
+        // the files are as at the last save and the changes are gone. Otherwise the transaction
+        // stays open and the save can be tried again.
+        if (sqlite3_get_autocommit(m_db)) {
+            m_inTransaction = false;
+            m_writeLog.clear();
+            schemaChanged();
+            detachPending();
+        }
+        throw e;
+    }
+    m_inTransaction = false;
+    m_writeLog.clear();
+    detachPending();
+}
+
+void Connection::rollback()
+{
+    if (!m_inTransaction) throw DbError(ErrTransaction, QStringLiteral("Rollback without a transaction."));
+    if (!sqlite3_get_autocommit(m_db)) {
+        char* err = nullptr;
+        const int rc = sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, &err);
+        sqlite3_free(err);
+        if (rc != SQLITE_OK && !sqlite3_get_autocommit(m_db)) throw DbError::fromSqlite(m_db, rc, QStringLiteral("ROLLBACK"));
+    }
+    m_inTransaction = false;
+    m_writeLog.clear();
+    schemaChanged();
+    detachPending();
+}
+
+void Connection::atomically(const std::function<void()>& fn)
+{
+    const size_t mark = m_writeLog.size();
+    execRaw(QStringLiteral("SAVEPOINT rz_atomic"));
+    try {
+        fn();
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO rz_atomic; RELEASE rz_atomic;", nullptr, nullptr, nullptr);
+        if (m_writeLog.size() > mark) m_writeLog.resize(mark);
+        schemaChanged();
+        throw;
+    }
+    execRaw(QStringLiteral("RELEASE rz_atomic"));
+}
+
+void Connection::schemaChanged()
+{
+    m_names.clear();
+    m_tables.clear();
+    m_translated.clear();
+    m_lastJet.clear();
+    m_lastSql.clear();
+}
+
+const Connection::SchemaNames& Connection::names(const QString& schema)
+{
+    auto it = m_names.find(schema);
+    if (it != m_names.end()) return *it;
+    SchemaNames n;
+    const QString s = quoteIdent(schema);
+    QStringList tables;
+    {
+        sqlite3_stmt* st = prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type IN ('table','view')").arg(s));
+        StmtUse use(st);
+        while (step(st)) tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    for (const QString& t : std::as_const(tables)) {
+        n.tables.insert(NameKey(t), t);
+        n.exactTables.insert(t.toLower(), t);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, QStringLiteral("PRAGMA %1.table_info(%2)").arg(s, quoteIdent(t)).toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const QString c = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+                n.columns.insert(NameKey(c), c);
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    return *m_names.insert(schema, n);
+}
+
+std::shared_ptr<const TableSchema> Connection::table(const QString& schema, const QString& name)
+{
+    const QString key = schema + kSep + NameKey(name);
+    if (auto it = m_tables.find(key); it != m_tables.end()) return *it;
+    const QString actual = names(schema).tables.value(NameKey(name));
+    if (actual.isEmpty()) return nullptr;
+    auto t = std::make_shared<TableSchema>();
+    t->schema = schema;
+    t->name = actual;
+    const QString s = quoteIdent(schema);
+    QString createSql;
+    {
+        sqlite3_stmt* st = prepare(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type='table' AND name=?").arg(s));
+        StmtUse use(st);
+        bindValue(st, 1, actual);
+        if (step(st)) createSql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    }
+    const bool hasAutoInc = createSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    sqlite3_stmt* st = nullptr;
+    auto pragma = [&](const QString& sql) {
+        st = nullptr;
+        return sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK;
+    };
+    auto txt = [&](int c) { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c))); };
+    if (pragma(QStringLiteral("PRAGMA %1.table_info(%2)").arg(s, quoteIdent(actual)))) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ColumnInfo c;
+            c.name = txt(1);
+            c.type = fieldTypeFromDeclared(txt(2), &c.size);
+            c.notNull = sqlite3_column_int(st, 3) != 0;
+            c.defaultSql = txt(4);
+            c.autoIncrement = hasAutoInc && sqlite3_column_int(st, 5) == 1 && c.type == FieldType::Long;
+            t->columnByKey.insert(NameKey(c.name), int(t->columns.size()));
+            t->columns.append(c);
+        }
+    }
+    sqlite3_finalize(st);
+    struct RawIndex {
+        QString name;
+        bool unique;
+        QString origin;
+    };
+    QList<RawIndex> raw;
+    if (pragma(QStringLiteral("PRAGMA %1.index_list(%2)").arg(s, quoteIdent(actual)))) {
+        while (sqlite3_step(st) == SQLITE_ROW) raw.append({txt(1), sqlite3_column_int(st, 2) != 0, txt(3)});
+    }
+    sqlite3_finalize(st);
+    for (const RawIndex& r : std::as_const(raw)) {
+        IndexInfo ix;
+        ix.unique = r.unique;
+        ix.primary = r.origin == QLatin1String("pk");
+        ix.name = r.name;
+        // Our own indexes are named "rz|P|table|name" (primary) or "rz|I|table|name": SQLite's
+        // index names are per file, Jet's per table.
+        if (r.name.startsWith(QLatin1String("rz|"))) {
+            const QStringList parts = r.name.split(QLatin1Char('|'));
+            if (parts.size() >= 4) {
+                ix.primary = parts[1] == QLatin1String("P");
+                ix.name = parts.mid(3).join(QLatin1Char('|'));
+            }
+        } else if (ix.primary) {
+            ix.name = QStringLiteral("PrimaryKey");
+        }
+        if (pragma(QStringLiteral("PRAGMA %1.index_xinfo(%2)").arg(s, quoteIdent(r.name)))) {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                if (sqlite3_column_int(st, 5) == 0 || sqlite3_column_int(st, 1) < 0) continue;
+                ix.fields << (sqlite3_column_int(st, 3) ? QStringLiteral("-") : QString()) + txt(2);
+            }
+        }
+        sqlite3_finalize(st);
+        t->indexes.append(ix);
+        t->sqliteIndexNames.append(r.name);
+    }
+    m_tables.insert(key, t);
+    return t;
+}
+
+QStringList Connection::tableNames(const QString& schema)
+{
+    QStringList out;
+    sqlite3_stmt* st = prepare(QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type='table' ORDER BY rowid").arg(quoteIdent(schema)));
+    StmtUse use(st);
+    while (step(st)) out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    return out;
+}
+
+QString Connection::translate(const QString& jet, const QString& schema, const QStringList& extraNames)
+{
+    if (extraNames.isEmpty()) {
+        if (jet.constData() == m_lastJet.constData() && jet.size() == m_lastJet.size() && schema == m_lastSchema) return m_lastSql;
+        const auto bySchema = m_translated.constFind(schema);
+        if (bySchema != m_translated.constEnd()) {
+            const auto it = bySchema->constFind(jet);
+            if (it != bySchema->constEnd()) {
+                m_lastJet = jet;
+                m_lastSchema = schema;
+                m_lastSql = *it;
+                return *it;
+            }
+        }
+    }
+    const QString resolved = resolve(jet, schema, extraNames);
+    QString why;
+    const QString sql = TranslateJetSql(resolved, {}, &why);
+    if (sql.trimmed().isEmpty() && !jet.trimmed().isEmpty())
+        throw DbError(ErrSyntax, QStringLiteral("The statement could not be understood: %1 [%2]").arg(why, jet));
+    if (extraNames.isEmpty()) {
+        auto& bySchema = m_translated[schema];
+        if (bySchema.size() > 2000) bySchema.clear();
+        bySchema.insert(jet, sql);
+        m_lastJet = jet;
+        m_lastSchema = schema;
+        m_lastSql = sql;
+    }
+    return sql;
+}
+
+QString Connection::resolve(const QString& jet, const QString& schema, const QStringList& extraNames)
+{
+    const SchemaNames& n = names(schema);
+    QHash<QString, QString> extra;
+    for (const QString& e : extraNames) extra.insert(NameKey(e), e);
+    const bool qualify = m_workspace;
+    QString out;
+    out.reserve(jet.size() + 32);
+    const int len = int(jet.size());
+    QString prev;
+    bool inFrom = false;
+    bool createIndex = false;
+    int significant = 0;
+    auto lastNonSpace = [&]() -> QChar {
+        for (qsizetype k = out.size() - 1; k >= 0; --k)
+            if (!out[k].isSpace()) return out[k];
+        return QChar();
+    };
+    int i = 0;
+    while (i < len) {
+        const QChar c = jet[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < len) {
+                if (jet[j] == c) {
+                    if (j + 1 < len && jet[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += jet.mid(i, j - i + 1);
+            i = j + 1;
+            prev = QStringLiteral("'");
+            continue;
+        }
+        if (c == QLatin1Char('#')) {
+            const int j = int(jet.indexOf(QLatin1Char('#'), i + 1));
+            if (j > i && j - i < 40) {
+                out += jet.mid(i, j - i + 1);
+                i = j + 1;
+                prev = QStringLiteral("#");
+                continue;
+            }
+        }
+        QString token;
+        bool bracketed = false;
+        if (c == QLatin1Char('[')) {
+            const int j = int(jet.indexOf(QLatin1Char(']'), i + 1));
+            if (j < 0) {
+                out += jet.mid(i);
+                break;
+            }
+            token = jet.mid(i + 1, j - i - 1);
+            bracketed = true;
+            i = j + 1;
+            // Jet's derived table "[SELECT ...]. AS x": its own names need the same treatment.
+            if (token.trimmed().startsWith(QLatin1String("SELECT "), Qt::CaseInsensitive)) {
+                out += QLatin1Char('[') + resolve(token, schema, extraNames) + QLatin1Char(']');
+                prev = QStringLiteral("[]");
+                continue;
+            }
+        } else if (isWordChar(c)) {
+            int j = i;
+            while (j < len && isWordChar(jet[j])) ++j;
+            token = jet.mid(i, j - i);
+            i = j;
+        } else {
+            out += c;
+            ++i;
+            if (!c.isSpace()) {
+                prev = QString(c);
+                if (c == QLatin1Char('(') || c == QLatin1Char(')')) inFrom = false;
+            }
+            continue;
+        }
+        const QString upper = token.toUpper();
+        ++significant;
+        if (!bracketed) {
+            static const QStringList stopFrom = {QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("ORDER"),
+                                                 QStringLiteral("HAVING"), QStringLiteral("UNION"), QStringLiteral("ON"),
+                                                 QStringLiteral("SET"), QStringLiteral("VALUES"), QStringLiteral("SELECT"),
+                                                 QStringLiteral("LIMIT")};
+            if (upper == QLatin1String("FROM")) inFrom = true;
+            else if (stopFrom.contains(upper)) inFrom = false;
+            if (significant <= 3 && upper == QLatin1String("INDEX") && jet.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive))
+                createIndex = true;
+        }
+        int k = i;
+        while (k < len && jet[k].isSpace()) ++k;
+        const bool followedByDot = k < len && jet[k] == QLatin1Char('.');
+        const bool precededByDot = lastNonSpace() == QLatin1Char('.');
+        static const QStringList tableWords = {QStringLiteral("FROM"), QStringLiteral("JOIN"), QStringLiteral("INTO"),
+                                               QStringLiteral("UPDATE"), QStringLiteral("TABLE"), QStringLiteral("EXISTS")};
+        const bool tablePos = !precededByDot && !followedByDot &&
+                              (tableWords.contains(prev) || (prev == QLatin1String(",") && inFrom) ||
+                               (prev == QLatin1String("ON") && createIndex));
+        const bool indexPos = !precededByDot && !followedByDot && prev == QLatin1String("INDEX") && createIndex;
+        QString resolved = token;
+        bool q = false;
+        if (tablePos && !(upper == QLatin1String("SELECT") && !bracketed)) {
+            const QString key = NameKey(token);
+            if (!n.exactTables.contains(token.toLower())) resolved = n.tables.value(key, token);
+            q = qualify && !(prev == QLatin1String("ON") && createIndex);
+        } else if (indexPos) {
+            q = qualify;
+        } else if (bracketed || hasNonAscii(token)) {
+            const QString key = NameKey(token);
+            QString hit = extra.value(key);
+            if (hit.isEmpty()) hit = n.columns.value(key);
+            if (hit.isEmpty()) hit = n.tables.value(key);
+            if (!hit.isEmpty()) resolved = hit;
+        }
+        if (q) {
+            out += QLatin1Char('[') + schema + QStringLiteral("].[") + resolved + QLatin1Char(']');
+        } else if (bracketed || resolved != token) {
+            out += QLatin1Char('[') + resolved + QLatin1Char(']');
+        } else {
+            out += token;
+        }
+        prev = bracketed ? QStringLiteral("[]") : upper;
+    }
+    return out;
+}
+
+}  // namespace db::detail

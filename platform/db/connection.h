@@ -1,0 +1,146 @@
+#pragma once
+// One SQLite connection of the engine: a database opened on its own (the file is "main"), or a
+// workspace whose databases are attached to an empty anchor file (so that a commit over several
+// files goes through SQLite's super-journal and is all-or-nothing). Internal to the engine.
+// Used on one thread.
+#include "tabledef.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db::detail {
+
+struct ColumnInfo {
+    QString name;
+    FieldType type = FieldType::Memo;
+    int size = 0;
+    bool notNull = false;
+    bool autoIncrement = false;
+    QString defaultSql;
+};
+
+struct TableSchema {
+    QString schema;
+    QString name;
+    QList<ColumnInfo> columns;
+    QHash<QString, int> columnByKey;  // NameKey -> column
+    QList<IndexInfo> indexes;
+    QStringList sqliteIndexNames;     // parallel to indexes
+    int columnIndex(const QString& name) const;
+};
+
+// Resets a statement when the scope ends, so a cached statement is never left running between
+// calls.
+class StmtUse {
+public:
+    explicit StmtUse(sqlite3_stmt* s) : m_s(s) {}
+    ~StmtUse();
+    StmtUse(const StmtUse&) = delete;
+    StmtUse& operator=(const StmtUse&) = delete;
+    sqlite3_stmt* get() const { return m_s; }
+
+private:
+    sqlite3_stmt* m_s;
+};
+
+enum OpenFlag { OpenShared = 0, OpenExclusive = 1, OpenReadOnly = 2 };
+
+class Connection {
+public:
+    // A database file on its own connection. Throws DbError (3024, 3343, 3049, 3045, 3051).
+    static std::shared_ptr<Connection> openFile(const QString& path, int flags);
+    // A workspace connection over a new empty anchor file at anchorPath (deleted on close).
+    static std::shared_ptr<Connection> openAnchor(const QString& anchorPath);
+    ~Connection();
+
+    sqlite3* handle() const { return m_db; }
+    // True while any connection of this process has the file (canonical path) open. Compaction
+    // replaces the file by renaming, which an open connection would not follow.
+    static bool isOpenInProcess(const QString& path);
+    bool isWorkspace() const { return m_workspace; }
+
+    // Workspace: attaches a file and returns its schema name. The same file (canonical path)
+    // attached twice shares one schema. Works inside an open transaction (see .cpp).
+    QString attach(const QString& path, int flags);
+    // Drops one use of the schema; the file is detached when unused, at once or, inside a
+    // transaction, when it ends.
+    void release(const QString& schema);
+    int attachmentCount() const { return int(m_attachments.size()); }
+    QString schemaPath(const QString& schema) const;
+
+    // Statements.
+    sqlite3_stmt* prepare(const QString& sql);                      // cached, throws
+    // Jet SQL run on one schema: names resolved (width and case), tables qualified by schema,
+    // then translated once and cached. extraNames are names outside the schema (recordset columns).
+    QString translate(const QString& jet, const QString& schema, const QStringList& extraNames = {});
+    // Steps once; true for a row, false when done; throws DbError on failure. Write statements
+    // run inside a workspace transaction are logged (for attaching mid-transaction).
+    bool step(sqlite3_stmt* stmt, const QVariantList& boundStorage = {}, const QString* sql = nullptr);
+    int execute(const QString& sql, const QVariantList& storage);    // SQLite SQL, returns changes
+    void execRaw(const QString& sql);                                 // no cache, no params, throws
+
+    // Transactions (one per connection).
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+    // Runs fn inside a savepoint: all of it or none of it, inside or outside a transaction.
+    void atomically(const std::function<void()>& fn);
+
+    // Schema knowledge, refreshed after DDL.
+    void schemaChanged();
+    std::shared_ptr<const TableSchema> table(const QString& schema, const QString& name);  // null when none
+    QStringList tableNames(const QString& schema);
+
+private:
+    Connection() = default;
+    void configure();
+    void attachNow(const QString& schema, const QString& path, int flags);
+    void checkOpened(const QString& schema, const QString& path, int flags);
+    void detachPending();
+    struct SchemaNames {
+        QHash<QString, QString> tables;   // NameKey -> actual
+        QHash<QString, QString> columns;  // NameKey -> actual
+        QHash<QString, QString> exactTables;  // lower-case ASCII fold -> actual
+    };
+    const SchemaNames& names(const QString& schema);
+    QString resolve(const QString& jet, const QString& schema, const QStringList& extraNames);
+    void clearStatements();
+    static void noteOpen(const QString& canonical, int delta);
+
+    struct Attachment {
+        QString schema, path, canonical;
+        int flags = 0;
+        int uses = 0;
+        bool pendingDetach = false;
+    };
+    struct LoggedWrite {
+        QString sql;
+        QVariantList params;
+    };
+
+    sqlite3* m_db = nullptr;
+    bool m_workspace = false;
+    QString m_anchorPath;
+    int m_nextSchema = 1;
+    std::vector<Attachment> m_attachments;
+    QHash<QString, sqlite3_stmt*> m_statements;
+    QHash<QString, QHash<QString, QString>> m_translated;  // schema -> jet -> sql
+    // The last statement asked for, compared by identity first: bulk work repeats one text.
+    QString m_lastJet, m_lastSchema, m_lastSql;
+    QString m_lastPrepared;
+    sqlite3_stmt* m_lastStmt = nullptr;
+    QHash<QString, SchemaNames> m_names;
+    QHash<QString, std::shared_ptr<TableSchema>> m_tables;  // schema + '\x1f' + NameKey
+    bool m_inTransaction = false;
+    std::vector<LoggedWrite> m_writeLog;
+};
+
+}  // namespace db::detail

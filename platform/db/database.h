@@ -1,0 +1,100 @@
+#pragma once
+// One database file: either opened on its own (its own connection; like a database of the
+// engine's default workspace) or opened through a Workspace (attached to the workspace's
+// connection, inside its transaction). Every failure throws DbError with a DAO error number.
+// Used on one thread. Recordsets opened on a database must not outlive the engine objects they
+// came from in use: once the database is closed they refuse with 3420.
+#include "recordset.h"
+#include "tabledef.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace db {
+
+namespace detail {
+class Connection;
+}
+class Workspace;
+
+class Database {
+public:
+    enum OpenFlag { Shared = 0, Exclusive = 1, ReadOnly = 2 };
+
+    Database();
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Creates an empty database file. 3204 when the file exists; 3026/3043/3051 when it cannot
+    // be written. The file is closed again.
+    static void create(const QString& path);
+
+    // Opens the file on a connection of its own (outside any workspace transaction).
+    // 3024 missing file, 3343 not a database, 3049 damaged, 3045 in use (locked exclusively by
+    // another), 3051 no permission. The object must be closed (or new) first.
+    void open(const QString& path, int flags = Shared);
+    // Closes; an open transaction of a database opened on its own is rolled back. Idempotent.
+    void close();
+    bool isOpen() const;
+    QString path() const { return m_path; }
+    bool isReadOnly() const { return m_flags & ReadOnly; }
+    Workspace* workspace() const { return m_workspace; }
+
+    // Transactions of a database opened on its own (a workspace database takes the workspace's).
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const;
+
+    // Runs one Jet SQL statement; values are bound to the "?" placeholders in order. Table and
+    // column names match regardless of width and case. Returns the number of rows changed.
+    int execute(const QString& jetSql, const QVariantList& params = {});
+    // The first column of the first row (null when no row).
+    QVariant scalar(const QString& jetSql, const QVariantList& params = {});
+    // A recordset on a table name (Table type, or any type) or a Jet SELECT statement.
+    std::unique_ptr<Recordset> openRecordset(const QString& source, RecordsetType type = RecordsetType::Dynaset,
+                                             int options = 0, const QVariantList& params = {});
+
+    // Tables of the file in creation order (SQLite's internal tables left out).
+    QStringList tableNames() const;
+    // The table's own name for a name matched regardless of width and case; empty when none.
+    QString findTable(const QString& name) const;
+    // The table's description (fields with DAO types, indexes). 3265 when there is no such table.
+    TableDef tableDef(const QString& name) const;
+    // Creates the table with its fields and indexes. 3010 when a table of that name exists;
+    // 3191 when a field name repeats.
+    void createTable(const TableDef& def);
+    // Adds a field to an existing table (and its index when given). 3265 no table; 3191 the
+    // field exists. An auto-increment field cannot be added to an existing table (3164).
+    void addField(const QString& table, const FieldInfo& field);
+    void createIndex(const QString& table, const IndexInfo& index);
+    void dropTable(const QString& table);
+
+    // Reads the whole file and reports what is damaged: empty when sound. Slow on big files.
+    QString checkIntegrity() const;
+
+    // The engine side, for the recordsets of this database.
+    detail::Connection* connection() const { return m_conn.get(); }
+    std::shared_ptr<detail::Connection> sharedConnection() const { return m_conn; }
+    const QString& schema() const { return m_schema; }
+
+private:
+    friend class Workspace;
+    void checkOpen() const;
+    void markClosed();
+
+    std::shared_ptr<detail::Connection> m_conn;
+    std::shared_ptr<bool> m_alive;
+    QString m_schema;
+    QString m_path;
+    int m_flags = 0;
+    Workspace* m_workspace = nullptr;
+};
+
+// Column definition text for a field (also used by tests that build the same table by hand).
+QString columnSql(const FieldInfo& field, bool autoKey);
+QString quoteName(const QString& name);
+
+}  // namespace db

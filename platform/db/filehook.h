@@ -1,0 +1,19 @@
+#pragma once
+// Test seam: a hook called by the engine's file layer before it writes, syncs or deletes a file,
+// so that a test can stop a process at an exact point of a commit (no timing involved).
+// Connections opened while a hook is set go through it; others run on the default file layer.
+// Not thread-safe: set it before opening and leave it while the connection is in use.
+#include <functional>
+
+namespace db::testing {
+
+enum class FileEvent { WriteDatabase, WriteJournal, SyncDatabase, SyncJournal, Delete };
+
+using FileHook = std::function<void(FileEvent event, const char* path)>;
+
+void setFileHook(FileHook hook);  // an empty hook removes it
+bool hasFileHook();
+// The name of the hooking file layer, registered on first use.
+const char* hookVfsName();
+
+}  // namespace db::testing

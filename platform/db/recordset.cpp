@@ -1,0 +1,695 @@
+#include "recordset.h"
+
+#include "connection.h"
+#include "cp932.h"
+#include "database.h"
+#include "dberror.h"
+#include "values.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace db {
+
+using detail::Connection;
+using detail::StmtUse;
+
+namespace {
+// Value as a program reads it back after it was stored in storage form.
+QVariant displayOf(const QVariant& storage, FieldType type)
+{
+    if (storage.isNull()) return {};
+    switch (type) {
+    case FieldType::Boolean: return storage.toLongLong() != 0;
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long: return storage.toInt();
+    case FieldType::Single: return storage.toFloat();
+    case FieldType::Date: return storage;  // converted when read (Recordset::value)
+    default: return storage;
+    }
+}
+
+// SQLite's ordering of values (Null, numbers, texts, blobs), texts without ASCII case when the
+// column compares that way.
+int rank(const QVariant& v)
+{
+    if (v.isNull()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::Bool: case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double: case QMetaType::Float:
+        return 1;
+    case QMetaType::QByteArray: return 3;
+    default: return 2;
+    }
+}
+
+int compareValues(const QVariant& a, const QVariant& b, bool nocase)
+{
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb) return ra < rb ? -1 : 1;
+    switch (ra) {
+    case 0: return 0;
+    case 1: {
+        const double x = a.typeId() == QMetaType::Bool ? (a.toBool() ? -1 : 0) : a.toDouble();
+        const double y = b.typeId() == QMetaType::Bool ? (b.toBool() ? -1 : 0) : b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case 3: {
+        const QByteArray x = a.toByteArray(), y = b.toByteArray();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    default: {
+        const QString x = a.typeId() == QMetaType::QDateTime ? dateToStorage(a.toDateTime()) : a.toString();
+        const QString y = b.typeId() == QMetaType::QDateTime ? dateToStorage(b.toDateTime()) : b.toString();
+        if (nocase) {
+            // ASCII-only case folding, as SQLite's NOCASE.
+            const qsizetype n = std::min(x.size(), y.size());
+            for (qsizetype i = 0; i < n; ++i) {
+                ushort cx = x[i].unicode(), cy = y[i].unicode();
+                if (cx >= 'A' && cx <= 'Z') cx += 32;
+                if (cy >= 'A' && cy <= 'Z') cy += 32;
+                if (cx != cy) return cx < cy ? -1 : 1;
+            }
+            return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
+        }
+        const int c = QString::compare(x, y, Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    }
+}
+
+bool isTextType(int t) { return t == int(FieldType::Text) || t == int(FieldType::Memo); }
+}  // namespace
+
+Recordset::~Recordset() = default;
+
+Connection* Recordset::conn() const
+{
+    if (m_closed || m_alive.expired()) throw DbError(ErrObjectClosed, QStringLiteral("The recordset or its database is closed."));
+    auto c = m_conn.lock();
+    if (!c) throw DbError(ErrObjectClosed, QStringLiteral("The database of the recordset is closed."));
+    return c.get();
+}
+
+bool Recordset::isOpen() const { return !m_closed && !m_alive.expired(); }
+
+void Recordset::close()
+{
+    m_closed = true;
+    m_rowids.clear();
+    m_values.clear();
+    m_editMode = EditMode::None;
+}
+
+void Recordset::checkAlive() const { (void)conn(); }
+
+QString Recordset::tableRef() const { return quoteName(m_schema) + QLatin1Char('.') + quoteName(m_base->name); }
+
+QString Recordset::orderBy() const
+{
+    if (m_indexNo < 0) return QStringLiteral(" ORDER BY rowid");
+    QStringList parts;
+    for (QString f : m_base->indexes[m_indexNo].fields) {
+        const bool desc = f.startsWith(QLatin1Char('-'));
+        if (desc) f = f.mid(1);
+        parts << quoteName(f) + (desc ? QStringLiteral(" DESC") : QString());
+    }
+    return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", ")) + QStringLiteral(", rowid");
+}
+
+void Recordset::load()
+{
+    Connection* c = conn();
+    m_columns.clear();
+    m_columnByKey.clear();
+    m_rowids.clear();
+    m_values.clear();
+    m_posValid = false;
+    m_editMode = EditMode::None;
+    m_currentDeleted = false;
+    m_noMatch = false;
+    QString sql;
+    int off = 0;
+    if (m_type == RecordsetType::Table) {
+        m_base = c->table(m_schema, m_source);
+        if (!m_base) throw DbError(ErrTableNotFound, QStringLiteral("The table \"%1\" cannot be found.").arg(m_source));
+        sql = QStringLiteral("SELECT rowid, * FROM ") + tableRef() + orderBy();
+        off = 1;
+        m_hasRowid = true;
+        m_updatable = !(m_options & OptReadOnly) && !m_readOnlyDb;
+    } else {
+        sql = m_source;
+        m_hasRowid = false;
+        m_updatable = false;
+        m_base = nullptr;
+        if (m_type == RecordsetType::Dynaset && !(m_options & OptReadOnly) && !m_readOnlyDb) {
+            // Updatable when every column comes from one table of this file and nothing groups
+            // rows: then each row is a row of that table, found again by its rowid.
+            static const QRegularExpression grouping(
+                QStringLiteral("\\b(GROUP\\s+BY|DISTINCT|UNION|JOIN|HAVING|EXCEPT|INTERSECT)\\b|\\b(count|sum|avg|min|max|total|group_concat)\\s*\\("),
+                QRegularExpression::CaseInsensitiveOption);
+            static const QRegularExpression head(QStringLiteral("^\\s*SELECT\\s+(ALL\\s+)?"), QRegularExpression::CaseInsensitiveOption);
+            sqlite3_stmt* probe = c->prepare(sql);
+            QString table;
+            bool single = sqlite3_column_count(probe) > 0;
+            for (int i = 0; single && i < sqlite3_column_count(probe); ++i) {
+                const char* t = sqlite3_column_table_name(probe, i);
+                const char* d = sqlite3_column_database_name(probe, i);
+                if (!t) continue;  // an expression: read-only, the row stays updatable
+                if (!d || QString::fromUtf8(d) != m_schema) single = false;
+                else if (table.isEmpty()) table = QString::fromUtf8(t);
+                else if (table != QString::fromUtf8(t)) single = false;
+            }
+            if (table.isEmpty()) single = false;
+            const auto m = head.match(sql);
+            if (single && m.hasMatch() && !grouping.match(sql).hasMatch()) {
+                const QString rewritten = sql.left(m.capturedEnd()) + QStringLiteral("_rowid_ AS \"__rz_rowid\", ") + sql.mid(m.capturedEnd());
+                try {
+                    c->prepare(rewritten);
+                    m_base = c->table(m_schema, table);
+                    if (m_base) {
+                        sql = rewritten;
+                        off = 1;
+                        m_hasRowid = true;
+                        m_updatable = true;
+                    }
+                } catch (const DbError&) {
+                    // Not addressable by rowid (a view or a derived table): read-only.
+                }
+            }
+        }
+    }
+    sqlite3_stmt* st = c->prepare(sql);
+    StmtUse use(st);
+    if (m_type != RecordsetType::Table) detail::bindValues(st, m_params);
+    const int n = sqlite3_column_count(st) - off;
+    m_columns.resize(size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+        Column& col = m_columns[size_t(i)];
+        col.name = QString::fromUtf8(sqlite3_column_name(st, i + off));
+        if (m_type == RecordsetType::Table) {
+            col.base = i;
+        } else if (m_base) {
+            const char* origin = sqlite3_column_origin_name(st, i + off);
+            col.base = origin ? m_base->columnIndex(QString::fromUtf8(origin)) : -1;
+        }
+        if (col.base >= 0) {
+            col.type = int(m_base->columns[col.base].type);
+            col.size = m_base->columns[col.base].size;
+        } else if (const char* decl = sqlite3_column_decltype(st, i + off)) {
+            FieldType t = fieldTypeFromDeclared(QString::fromUtf8(decl), &col.size);
+            col.type = int(t);
+        }
+        if (!m_columnByKey.contains(NameKey(col.name))) m_columnByKey.insert(NameKey(col.name), i);
+    }
+    const size_t nc = m_columns.size();
+    qint64 serial = 0;
+    while (c->step(st)) {
+        m_rowids.push_back(off ? sqlite3_column_int64(st, 0) : ++serial);
+        for (size_t i = 0; i < nc; ++i) m_values.push_back(detail::readColumn(st, int(i) + off, m_columns[i].type, true));
+    }
+    m_pos = 0;
+    if (m_base) {
+        QStringList cols;
+        for (const Column& col : m_columns) cols << (col.base >= 0 ? quoteName(m_base->columns[col.base].name) : QStringLiteral("NULL"));
+        m_refetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(cols.join(QStringLiteral(", ")), tableRef());
+    }
+}
+
+int Recordset::absolutePosition() const
+{
+    if (m_currentDeleted || m_pos < 0 || m_pos >= int(m_rowids.size())) return -1;
+    return m_pos;
+}
+
+void Recordset::checkCurrent() const
+{
+    if (m_currentDeleted) throw DbError(ErrDeletedRecord, QStringLiteral("Record is deleted."));
+    if (m_pos < 0 || m_pos >= int(m_rowids.size())) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+}
+
+void Recordset::checkUpdatable() const
+{
+    if (!m_updatable) throw DbError(ErrReadOnly, QStringLiteral("Cannot update. Database or object is read-only."));
+}
+
+void Recordset::endEdit() { m_editMode = EditMode::None; }
+
+void Recordset::moveFirst()
+{
+    checkAlive();
+    endEdit();
+    if (m_rowids.empty()) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+    m_pos = 0;
+    m_currentDeleted = false;
+}
+
+void Recordset::moveLast()
+{
+    checkAlive();
+    endEdit();
+    if (m_rowids.empty()) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+    m_pos = int(m_rowids.size()) - 1;
+    m_currentDeleted = false;
+}
+
+void Recordset::moveNext()
+{
+    checkAlive();
+    endEdit();
+    if (m_currentDeleted) {
+        // The deleted row's place is just before the row that now has its position.
+        m_currentDeleted = false;
+        return;
+    }
+    if (isEOF() || m_rowids.empty()) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+    ++m_pos;
+}
+
+void Recordset::movePrevious()
+{
+    checkAlive();
+    endEdit();
+    if (m_currentDeleted) {
+        m_currentDeleted = false;
+        --m_pos;
+        return;
+    }
+    if (m_pos < 0 || m_rowids.empty()) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+    --m_pos;
+}
+
+void Recordset::move(int rows)
+{
+    checkAlive();
+    if (rows == 0) {
+        checkCurrent();
+        return;
+    }
+    endEdit();
+    int target;
+    if (m_currentDeleted) {
+        target = rows > 0 ? m_pos + rows - 1 : m_pos + rows;
+        m_currentDeleted = false;
+    } else {
+        checkCurrent();
+        target = m_pos + rows;
+    }
+    m_pos = std::clamp(target, -1, int(m_rowids.size()));
+}
+
+QString Recordset::fieldName(int i) const
+{
+    if (i < 0 || i >= fieldCount()) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection: field %1.").arg(i));
+    return m_columns[size_t(i)].name;
+}
+
+FieldType Recordset::fieldType(int i) const
+{
+    if (i < 0 || i >= fieldCount()) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection: field %1.").arg(i));
+    const int t = m_columns[size_t(i)].type;
+    return t ? FieldType(t) : FieldType::Memo;
+}
+
+int Recordset::fieldSize(int i) const
+{
+    if (i < 0 || i >= fieldCount()) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection: field %1.").arg(i));
+    return m_columns[size_t(i)].size;
+}
+
+int Recordset::fieldIndex(const QString& name) const { return m_columnByKey.value(NameKey(name), -1); }
+
+QVariant Recordset::value(const QString& name) const
+{
+    const int i = fieldIndex(name);
+    if (i < 0) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection: field \"%1\".").arg(name));
+    return value(i);
+}
+
+QVariant Recordset::value(int i) const
+{
+    checkAlive();
+    if (i < 0 || i >= fieldCount()) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection: field %1.").arg(i));
+    const QVariant& v = m_editMode != EditMode::None ? m_buffer[i] : (checkCurrent(), m_values[size_t(m_pos) * m_columns.size() + size_t(i)]);
+    if (m_columns[size_t(i)].type == int(FieldType::Date) && !v.isNull() && v.typeId() != QMetaType::QDateTime) {
+        const QDateTime dt = dateFromStorage(v);
+        if (dt.isValid()) return dt;
+    }
+    return v;
+}
+
+void Recordset::setValue(const QString& name, const QVariant& v)
+{
+    const int i = fieldIndex(name);
+    if (i < 0) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection: field \"%1\".").arg(name));
+    setValue(i, v);
+}
+
+void Recordset::setValue(int i, const QVariant& v)
+{
+    checkAlive();
+    if (i < 0 || i >= fieldCount()) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection: field %1.").arg(i));
+    if (m_editMode == EditMode::None)
+        throw DbError(ErrUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    const Column& col = m_columns[size_t(i)];
+    if (col.base < 0 || m_base->columns[col.base].autoIncrement)
+        throw DbError(ErrFieldNotUpdatable, QStringLiteral("Field \"%1\" cannot be updated.").arg(col.name));
+    const FieldType t = m_base->columns[col.base].type;
+    const QVariant storage = detail::toStorage(v, t, col.name);
+    m_bufferStorage[i] = storage;
+    m_buffer[i] = displayOf(storage, t);
+    m_dirty[size_t(i)] = true;
+}
+
+void Recordset::addNew()
+{
+    checkAlive();
+    checkUpdatable();
+    endEdit();
+    m_editMode = EditMode::Add;
+    const int n = fieldCount();
+    if (m_buffer.size() != n) {
+        m_buffer = QVariantList(n);
+        m_bufferStorage = QVariantList(n);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            m_buffer[i] = QVariant();
+            m_bufferStorage[i] = QVariant();
+        }
+    }
+    m_dirty.assign(size_t(n), false);
+}
+
+void Recordset::edit()
+{
+    checkAlive();
+    checkUpdatable();
+    checkCurrent();
+    endEdit();
+    m_editMode = EditMode::InProgress;
+    const int n = fieldCount();
+    m_buffer = QVariantList(n);
+    m_bufferStorage = QVariantList(n);
+    for (int i = 0; i < n; ++i) m_buffer[i] = m_values[size_t(m_pos) * size_t(n) + size_t(i)];
+    m_dirty.assign(size_t(n), false);
+    m_editRowid = m_rowids[size_t(m_pos)];
+}
+
+void Recordset::cancelUpdate()
+{
+    checkAlive();
+    if (m_editMode == EditMode::None)
+        throw DbError(ErrUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    endEdit();
+}
+
+void Recordset::refetch(qint64 rowid, QVariant* into)
+{
+    Connection* c = conn();
+    sqlite3_stmt* st = c->prepare(m_refetchSql);
+    StmtUse use(st);
+    detail::bindValue(st, 1, rowid);
+    if (!c->step(st)) throw DbError(ErrDeletedRecord, QStringLiteral("Record is deleted."));
+    for (size_t i = 0; i < m_columns.size(); ++i) into[i] = detail::readColumn(st, int(i), m_columns[i].type, true);
+}
+
+int Recordset::sortedPositionOf(int, const QVariant* row)
+{
+    const int count = int(m_rowids.size());
+    if (m_type != RecordsetType::Table) return count;
+    struct Key {
+        int col;
+        bool desc;
+        bool nocase;
+    };
+    std::vector<Key> keys;
+    if (m_indexNo >= 0) {
+        for (QString f : m_base->indexes[m_indexNo].fields) {
+            const bool desc = f.startsWith(QLatin1Char('-'));
+            if (desc) f = f.mid(1);
+            const int c = fieldIndex(f);
+            if (c >= 0) keys.push_back({c, desc, isTextType(m_columns[size_t(c)].type)});
+        }
+    }
+    const size_t nc = m_columns.size();
+    // Rows are in (index keys, rowid) order; the row goes after every row with keys <= its keys
+    // (a new row has the highest rowid).
+    auto less = [&](int r) {
+        // true when row r sorts before the given row
+        const QVariant* v = &m_values[size_t(r) * nc];
+        for (const Key& k : keys) {
+            int cmp = compareValues(v[k.col], row[k.col], k.nocase);
+            if (k.desc) cmp = -cmp;
+            if (cmp != 0) return cmp < 0;
+        }
+        return true;
+    };
+    int lo = 0, hi = count;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (less(mid)) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
+void Recordset::insertRow(int at, qint64 rowid, std::vector<QVariant>&& values)
+{
+    const size_t nc = m_columns.size();
+    if (m_values.size() + nc > m_values.capacity()) m_values.reserve(std::max(m_values.capacity() * 2, m_values.size() + nc));
+    if (size_t(at) == m_rowids.size()) {
+        m_rowids.push_back(rowid);
+        for (QVariant& v : values) m_values.push_back(std::move(v));
+    } else {
+        m_rowids.insert(m_rowids.begin() + at, rowid);
+        m_values.insert(m_values.begin() + std::ptrdiff_t(size_t(at) * nc), std::make_move_iterator(values.begin()),
+                        std::make_move_iterator(values.end()));
+    }
+    m_posValid = false;
+}
+
+void Recordset::eraseRow(int at)
+{
+    const size_t nc = m_columns.size();
+    m_rowids.erase(m_rowids.begin() + at);
+    m_values.erase(m_values.begin() + std::ptrdiff_t(size_t(at) * nc), m_values.begin() + std::ptrdiff_t(size_t(at + 1) * nc));
+    m_posValid = false;
+}
+
+void Recordset::update()
+{
+    Connection* c = conn();
+    if (m_editMode == EditMode::None)
+        throw DbError(ErrUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    const size_t nc = m_columns.size();
+    QVariantList params;
+    bool keyChanged = false;
+    bool anyDirty = false;
+    for (size_t i = 0; i < nc; ++i) {
+        if (!m_dirty[i]) continue;
+        anyDirty = true;
+        params << m_bufferStorage[int(i)];
+        if (m_type == RecordsetType::Table && m_indexNo >= 0) {
+            for (const QString& f : m_base->indexes[m_indexNo].fields)
+                if (fieldIndex(f.startsWith(QLatin1Char('-')) ? f.mid(1) : f) == int(i)) keyChanged = true;
+        }
+    }
+    // The statement text depends only on which fields changed; rows written one after another
+    // usually change the same ones, so the text (and its prepared statement) is reused.
+    const bool adding = m_editMode == EditMode::Add;
+    if (m_dirty != m_lastMask || adding != m_lastMaskAdd) {
+        QStringList names, parts;
+        for (size_t i = 0; i < nc; ++i)
+            if (m_dirty[i]) names << quoteName(m_base->columns[m_columns[i].base].name);
+        if (adding) {
+            if (names.isEmpty()) {
+                m_lastSql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tableRef());
+            } else {
+                for (int i = 0; i < names.size(); ++i) parts << QStringLiteral("?");
+                m_lastSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tableRef(), names.join(QStringLiteral(", ")), parts.join(QStringLiteral(", ")));
+            }
+        } else {
+            for (const QString& n : std::as_const(names)) parts << n + QStringLiteral("=?");
+            m_lastSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(tableRef(), parts.join(QStringLiteral(", ")));
+        }
+        m_lastMask = m_dirty;
+        m_lastMaskAdd = adding;
+    }
+    std::vector<QVariant> row(nc);
+    if (adding) {
+        c->execute(m_lastSql, params);
+        const qint64 rowid = sqlite3_last_insert_rowid(c->handle());
+        refetch(rowid, row.data());
+        endEdit();
+        const int at = sortedPositionOf(-1, row.data());
+        insertRow(at, rowid, std::move(row));
+        // The current row stays the one that was current before AddNew.
+        if (m_pos >= at) ++m_pos;
+        return;
+    }
+    const qint64 rowid = m_editRowid;
+    if (anyDirty) {
+        params << rowid;
+        const int changed = c->execute(m_lastSql, params);
+        if (changed == 0) {
+            endEdit();
+            throw DbError(ErrDeletedRecord, QStringLiteral("Record is deleted."));
+        }
+    }
+    endEdit();
+    if (!anyDirty) return;
+    int at = m_pos;
+    if (at < 0 || at >= int(m_rowids.size()) || m_rowids[size_t(at)] != rowid) at = positionOf(rowid);
+    if (at < 0) return;
+    // The written values were converted to their fields' types already, so they are what the
+    // file now holds; only a query with computed columns reads the row back.
+    bool computed = false;
+    for (const Column& col : m_columns) computed = computed || col.base < 0;
+    if (computed) {
+        refetch(rowid, row.data());
+    } else {
+        for (size_t i = 0; i < nc; ++i) row[i] = m_dirty[i] ? m_buffer[int(i)] : m_values[size_t(at) * nc + i];
+    }
+    if (keyChanged && m_type == RecordsetType::Table) {
+        // The edited row moves to its place in index order and stays current.
+        eraseRow(at);
+        const int to = sortedPositionOf(-1, row.data());
+        insertRow(to, rowid, std::move(row));
+        m_pos = to;
+        return;
+    }
+    std::move(row.begin(), row.end(), m_values.begin() + std::ptrdiff_t(size_t(at) * nc));
+}
+
+void Recordset::deleteCurrent()
+{
+    Connection* c = conn();
+    checkUpdatable();
+    checkCurrent();
+    endEdit();
+    const qint64 rowid = m_rowids[size_t(m_pos)];
+    c->execute(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(tableRef()), {rowid});
+    eraseRow(m_pos);
+    m_currentDeleted = true;
+}
+
+int Recordset::positionOf(qint64 rowid)
+{
+    if (!m_posValid) {
+        m_posByRowid.clear();
+        m_posByRowid.reserve(qsizetype(m_rowids.size()));
+        for (size_t i = 0; i < m_rowids.size(); ++i) m_posByRowid.insert(m_rowids[i], int(i));
+        m_posValid = true;
+    }
+    return m_posByRowid.value(rowid, -1);
+}
+
+bool Recordset::find(const QString& criteria, int from, int step)
+{
+    Connection* c = conn();
+    QStringList names;
+    for (const Column& col : m_columns) names << col.name;
+    QString sel = c->translate(QStringLiteral("SELECT ") + criteria, m_schema, names).trimmed();
+    while (sel.endsWith(QLatin1Char(';'))) sel.chop(1);
+    QStringList inner;
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        inner << QStringLiteral("?%1%2 AS %3").arg(i + 1).arg(isTextType(m_columns[i].type) ? QStringLiteral(" COLLATE NOCASE") : QString(),
+                                                     quoteName(m_columns[i].name));
+    const QString sql = sel + QStringLiteral(" FROM (SELECT ") + inner.join(QStringLiteral(", ")) + QLatin1Char(')');
+    sqlite3_stmt* st = c->prepare(sql);
+    StmtUse use(st);
+    const size_t nc = m_columns.size();
+    for (int r = from; r >= 0 && r < int(m_rowids.size()); r += step) {
+        const QVariant* v = &m_values[size_t(r) * nc];
+        for (size_t i = 0; i < nc; ++i) detail::bindValue(st, int(i) + 1, detail::toStorage(v[i]));
+        bool hit = false;
+        if (c->step(st)) hit = sqlite3_column_type(st, 0) != SQLITE_NULL && sqlite3_column_double(st, 0) != 0.0;
+        sqlite3_reset(st);
+        if (hit) {
+            endEdit();
+            m_pos = r;
+            m_currentDeleted = false;
+            m_noMatch = false;
+            return true;
+        }
+    }
+    m_noMatch = true;
+    return false;
+}
+
+bool Recordset::findFirst(const QString& criteria) { return find(criteria, 0, 1); }
+bool Recordset::findLast(const QString& criteria) { return find(criteria, int(m_rowids.size()) - 1, -1); }
+bool Recordset::findNext(const QString& criteria) { return find(criteria, m_currentDeleted ? m_pos : m_pos + 1, 1); }
+bool Recordset::findPrevious(const QString& criteria) { return find(criteria, m_pos - 1, -1); }
+
+void Recordset::setIndex(const QString& indexName)
+{
+    checkAlive();
+    if (m_type != RecordsetType::Table)
+        throw DbError(ErrNotUpdatable, QStringLiteral("Operation is not supported for this type of object (Index needs a table recordset)."));
+    auto t = conn()->table(m_schema, m_base->name);
+    if (!t) throw DbError(ErrTableNotFound, QStringLiteral("The table \"%1\" cannot be found.").arg(m_base->name));
+    m_base = t;
+    int found = -1;
+    for (int i = 0; i < t->indexes.size(); ++i)
+        if (NameKey(t->indexes[i].name) == NameKey(indexName)) found = i;
+    if (found < 0) throw DbError(ErrNotAnIndex, QStringLiteral("\"%1\" is not an index in this table.").arg(indexName));
+    m_indexNo = found;
+    m_indexName = t->indexes[found].name;
+    m_source = t->name;
+    load();
+}
+
+bool Recordset::seek(const QString& op, const QVariantList& keys)
+{
+    Connection* c = conn();
+    if (m_type != RecordsetType::Table)
+        throw DbError(ErrNotUpdatable, QStringLiteral("Operation is not supported for this type of object (Seek needs a table recordset)."));
+    if (m_indexNo < 0) throw DbError(ErrNoCurrentIndex, QStringLiteral("Operation invalid without a current index."));
+    const QStringList fields = m_base->indexes[m_indexNo].fields;
+    if (keys.isEmpty() || keys.size() > 5 || keys.size() > fields.size())
+        throw DbError(ErrInvalidArgument, QStringLiteral("Seek takes 1 to %1 key values.").arg(std::min(5, int(fields.size()))));
+    const QString o = op.trimmed();
+    static const QStringList ops = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"), QStringLiteral("<="), QStringLiteral("<")};
+    if (!ops.contains(o)) throw DbError(ErrInvalidArgument, QStringLiteral("Invalid Seek comparison \"%1\".").arg(op));
+    const bool backwards = o.startsWith(QLatin1Char('<'));
+    QStringList cols, marks, order;
+    QVariantList storage;
+    for (int i = 0; i < keys.size(); ++i) {
+        QString f = fields[i];
+        if (f.startsWith(QLatin1Char('-'))) f = f.mid(1);
+        const int bc = m_base->columnIndex(f);
+        cols << quoteName(f);
+        marks << QStringLiteral("?");
+        storage << detail::toStorage(keys[i], m_base->columns[bc].type, f);
+    }
+    for (const QString& f : fields) order << quoteName(f.startsWith(QLatin1Char('-')) ? f.mid(1) : f) + (backwards ? QStringLiteral(" DESC") : QString());
+    order << (backwards ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
+    const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE (%2) %3 (%4) ORDER BY %5 LIMIT 1")
+                            .arg(tableRef(), cols.join(QStringLiteral(", ")), o, marks.join(QStringLiteral(", ")), order.join(QStringLiteral(", ")));
+    qint64 rowid = 0;
+    bool hit = false;
+    {
+        sqlite3_stmt* st = c->prepare(sql);
+        StmtUse use(st);
+        detail::bindValues(st, storage);
+        if (c->step(st)) {
+            rowid = sqlite3_column_int64(st, 0);
+            hit = true;
+        }
+    }
+    const int at = hit ? positionOf(rowid) : -1;
+    if (at < 0) {
+        m_noMatch = true;
+        return false;
+    }
+    endEdit();
+    m_pos = at;
+    m_currentDeleted = false;
+    m_noMatch = false;
+    return true;
+}
+
+void Recordset::requery() { load(); }
+
+}  // namespace db

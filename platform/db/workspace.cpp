@@ -1,0 +1,172 @@
+#include "workspace.h"
+
+#include "connection.h"
+#include "dberror.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
+namespace db {
+
+namespace {
+int& busyTimeout()
+{
+    static int ms = 2000;
+    return ms;
+}
+
+bool writableFolder(const QString& folder)
+{
+    const QFileInfo fi(folder);
+    return fi.isDir() && fi.isWritable();
+}
+}  // namespace
+
+void setDefaultBusyTimeout(int ms) { busyTimeout() = ms; }
+int defaultBusyTimeout() { return busyTimeout(); }
+
+Workspace::Workspace(QString anchorFolder) : m_anchorFolder(std::move(anchorFolder)) {}
+
+Workspace::~Workspace()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+void Workspace::ensureConnection(const QString& firstPath)
+{
+    if (m_conn) return;
+    // The anchor lives beside the data when it can: SQLite writes the super-journal next to it,
+    // and recovery after a crash needs that journal to be where the files are.
+    QString folder = m_anchorFolder.isEmpty() ? QFileInfo(firstPath).absolutePath() : m_anchorFolder;
+    if (!writableFolder(folder)) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+        if (!folder.isEmpty()) QDir().mkpath(folder);
+        if (!writableFolder(folder)) folder = QDir::tempPath();
+    }
+    // Anchors of workspaces whose process died stay behind (empty files); their super-journals
+    // ("-mj...") are separate files that SQLite still needs, so only the anchors go.
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral(".rzws-*.db")}, QDir::Files | QDir::Hidden)) {
+        const qint64 pid = name.section(QLatin1Char('-'), 1, 1).toLongLong();
+        if (pid > 0 && pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) QFile::remove(dir.filePath(name));
+    }
+    static std::atomic<int> counter{0};
+    const QString anchor = QDir(folder).filePath(QStringLiteral(".rzws-%1-%2.db").arg(::getpid()).arg(++counter));
+    QFile::remove(anchor);
+    m_conn = detail::Connection::openAnchor(anchor);
+}
+
+std::unique_ptr<Database> Workspace::openDatabase(const QString& path, int flags)
+{
+    ensureConnection(path);
+    QString schema;
+    try {
+        schema = m_conn->attach(path, flags);
+    } catch (...) {
+        if (m_open.isEmpty() && !m_conn->inTransaction() && m_conn->attachmentCount() == 0) m_conn.reset();
+        throw;
+    }
+    std::unique_ptr<Database> db(new Database);
+    db->m_conn = m_conn;
+    db->m_schema = schema;
+    db->m_path = path;
+    db->m_flags = flags;
+    db->m_workspace = this;
+    db->m_alive = std::make_shared<bool>(true);
+    m_open.append(db.get());
+    if (m_pendingBegin) {
+        m_pendingBegin = false;
+        m_conn->begin();
+    }
+    return db;
+}
+
+void Workspace::begin()
+{
+    if (!m_conn) {
+        // Nothing is open: the connection, and its anchor beside the first file, comes with the
+        // first database, and the transaction begins then.
+        if (m_pendingBegin) throw DbError(ErrTransaction, QStringLiteral("A transaction is already open."));
+        m_pendingBegin = true;
+        return;
+    }
+    m_conn->begin();
+}
+
+void Workspace::commit()
+{
+    if (!m_conn) {
+        if (!m_pendingBegin) throw DbError(ErrTransaction, QStringLiteral("Commit without a transaction."));
+        m_pendingBegin = false;
+        return;
+    }
+    m_conn->commit();
+    if (m_open.isEmpty()) m_conn.reset();
+}
+
+void Workspace::rollback()
+{
+    if (!m_conn) {
+        if (!m_pendingBegin) throw DbError(ErrTransaction, QStringLiteral("Rollback without a transaction."));
+        m_pendingBegin = false;
+        return;
+    }
+    m_conn->rollback();
+    if (m_open.isEmpty()) m_conn.reset();
+}
+
+bool Workspace::inTransaction() const { return m_pendingBegin || (m_conn && m_conn->inTransaction()); }
+
+void Workspace::close()
+{
+    m_pendingBegin = false;
+    if (!m_conn) return;
+    if (m_conn->inTransaction()) {
+        try {
+            m_conn->rollback();
+        } catch (...) {
+            // Closing the connection rolls back what SQLite still holds.
+        }
+    }
+    for (Database* d : std::as_const(m_open)) d->markClosed();
+    m_open.clear();
+    m_conn.reset();
+}
+
+void Workspace::forget(Database* d)
+{
+    m_open.removeOne(d);
+    // The last file closed outside a transaction: let the anchor go too.
+    if (m_open.isEmpty() && m_conn && !m_conn->inTransaction() && m_conn->attachmentCount() == 0) m_conn.reset();
+}
+
+Transaction::Transaction(Database& db) : m_db(&db) { db.beginTransaction(); }
+Transaction::Transaction(Workspace& ws) : m_ws(&ws) { ws.begin(); }
+
+Transaction::~Transaction()
+{
+    if (m_done) return;
+    try {
+        if (m_db) m_db->rollbackTransaction();
+        else m_ws->rollback();
+    } catch (...) {
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_db) m_db->commitTransaction();
+    else m_ws->commit();
+    m_done = true;
+}
+
+}  // namespace db

@@ -1,0 +1,293 @@
+// The engine against plain SQLite statements on the same file layout: 50,000 rows of a
+// 40-column photo table inserted in one transaction, and a grouped count by folder over them.
+#include "database.h"
+#include "workspace.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kRows = 50000;
+constexpr int kCols = 40;
+
+db::TableDef photoTable()
+{
+    db::TableDef t(QStringLiteral("TBL_PHOTO_MAIN"));
+    t.appendField({QStringLiteral("PhotoID"), db::FieldType::Long});
+    t.appendField({QStringLiteral("FolderNo"), db::FieldType::Long});
+    t.appendField({QStringLiteral("FileName"), db::FieldType::Text, 127});
+    t.appendField({QStringLiteral("ShotDate"), db::FieldType::Date});
+    t.appendField({QStringLiteral("Checked"), db::FieldType::Boolean});
+    for (int i = 5; i < kCols; ++i) {
+        if (i % 3 == 0) t.appendField({QStringLiteral("ID_%1").arg(i), db::FieldType::Long});
+        else t.appendField({QStringLiteral("ID_%1").arg(i), db::FieldType::Text, 100});
+    }
+    t.appendIndex({QStringLiteral("PhotoID"), {QStringLiteral("PhotoID")}, true, true});
+    t.appendIndex({QStringLiteral("FolderNo"), {QStringLiteral("FolderNo")}, false, false});
+    return t;
+}
+
+QString insertSql()
+{
+    const db::TableDef t = photoTable();
+    QStringList names, marks;
+    for (const auto& f : t.fields()) {
+        names << f.name;
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO TBL_PHOTO_MAIN (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+}
+
+const std::vector<QVariantList>& rows()
+{
+    static const std::vector<QVariantList> r = [] {
+        std::vector<QVariantList> out;
+        out.reserve(kRows);
+        const db::TableDef t = photoTable();
+        const QDateTime base(QDate(2024, 4, 1), QTime(9, 0));
+        for (int i = 0; i < kRows; ++i) {
+            QVariantList row;
+            row.reserve(kCols);
+            row << (i + 1) << (i % 200) << QStringLiteral("IMG_%1.JPG").arg(i, 6, 10, QLatin1Char('0')) << base.addSecs(i * 60) << (i % 2 == 0);
+            for (int c = 5; c < kCols; ++c) {
+                if (c % 3 == 0) row << (i * c);
+                else row << QStringLiteral("工種%1-%2").arg(c).arg(i % 50);
+            }
+            out.push_back(row);
+        }
+        return out;
+    }();
+    return r;
+}
+
+QString freshFile(QTemporaryDir& dir)
+{
+    static int n = 0;
+    const QString f = dir.filePath(QStringLiteral("Photo%1.mdb").arg(++n));
+    db::Database::create(f);
+    db::Database d;
+    d.open(f);
+    d.createTable(photoTable());
+    return f;
+}
+
+void fill(db::Database& d)
+{
+    const QString sql = insertSql();
+    for (const QVariantList& row : rows()) d.execute(sql, row);
+}
+
+void BM_EngineInsert(benchmark::State& state)
+{
+    rows();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString f = freshFile(dir);
+        state.ResumeTiming();
+        db::Database d;
+        d.open(f);
+        db::Transaction tx(d);
+        fill(d);
+        tx.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_EngineInsertWorkspace(benchmark::State& state)
+{
+    rows();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString f = freshFile(dir);
+        state.ResumeTiming();
+        db::Workspace ws;
+        auto d = ws.openDatabase(f);
+        ws.begin();
+        fill(*d);
+        ws.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_EngineInsertRecordset(benchmark::State& state)
+{
+    rows();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString f = freshFile(dir);
+        state.ResumeTiming();
+        db::Database d;
+        d.open(f);
+        db::Transaction tx(d);
+        auto rs = d.openRecordset(QStringLiteral("TBL_PHOTO_MAIN"), db::RecordsetType::Dynaset);
+        for (const QVariantList& row : rows()) {
+            rs->addNew();
+            for (int c = 0; c < kCols; ++c) rs->setValue(c, row[c]);
+            rs->update();
+        }
+        tx.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_PlainInsert(benchmark::State& state)
+{
+    // The same values, already in the form SQLite stores.
+    struct Plain {
+        std::vector<long long> ints;
+        std::vector<std::string> texts;
+    };
+    static const std::vector<Plain> plain = [] {
+        std::vector<Plain> out;
+        for (const QVariantList& row : rows()) {
+            Plain p;
+            for (int c = 0; c < kCols; ++c) {
+                const QVariant& v = row[c];
+                if (v.typeId() == QMetaType::QString) p.texts.push_back(v.toString().toStdString());
+                else if (v.typeId() == QMetaType::QDateTime) p.texts.push_back(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
+                else if (v.typeId() == QMetaType::Bool) p.ints.push_back(v.toBool() ? -1 : 0);
+                else p.ints.push_back(v.toLongLong());
+            }
+            out.push_back(std::move(p));
+        }
+        return out;
+    }();
+    std::vector<bool> isText;
+    for (const QVariant& v : rows().front()) isText.push_back(v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QDateTime);
+    const QByteArray sql = insertSql().toUtf8();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString f = freshFile(dir);
+        state.ResumeTiming();
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(f.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+        for (const Plain& p : plain) {
+            size_t ti = 0, ii = 0;
+            for (int c = 0; c < kCols; ++c) {
+                if (isText[size_t(c)]) {
+                    const std::string& s = p.texts[ti++];
+                    sqlite3_bind_text(st, c + 1, s.data(), int(s.size()), SQLITE_STATIC);
+                } else {
+                    sqlite3_bind_int64(st, c + 1, p.ints[ii++]);
+                }
+            }
+            if (sqlite3_step(st) != SQLITE_DONE) state.SkipWithError("insert failed");
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Plain SQLite fed from the program's own values: the texts are converted to UTF-8 as they are
+// bound, as any caller holding QStrings must.
+void BM_PlainInsertFromQt(benchmark::State& state)
+{
+    rows();
+    const QByteArray sql = insertSql().toUtf8();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString f = freshFile(dir);
+        state.ResumeTiming();
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(f.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+        for (const QVariantList& row : rows()) {
+            for (int c = 0; c < kCols; ++c) {
+                const QVariant& v = row[c];
+                switch (v.typeId()) {
+                case QMetaType::QString: {
+                    const QByteArray b = v.toString().toUtf8();
+                    sqlite3_bind_text(st, c + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                case QMetaType::QDateTime: {
+                    const QByteArray b = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+                    sqlite3_bind_text(st, c + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                case QMetaType::Bool: sqlite3_bind_int(st, c + 1, v.toBool() ? -1 : 0); break;
+                default: sqlite3_bind_int64(st, c + 1, v.toLongLong()); break;
+                }
+            }
+            if (sqlite3_step(st) != SQLITE_DONE) state.SkipWithError("insert failed");
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+const QString& filledFile()
+{
+    static QTemporaryDir dir;
+    static const QString f = [] {
+        const QString file = freshFile(dir);
+        db::Database d;
+        d.open(file);
+        db::Transaction tx(d);
+        fill(d);
+        tx.commit();
+        return file;
+    }();
+    return f;
+}
+
+const char* kGroupSql = "SELECT FolderNo, Count(*) AS N FROM TBL_PHOTO_MAIN GROUP BY FolderNo";
+
+void BM_EngineGroupCount(benchmark::State& state)
+{
+    db::Database d;
+    d.open(filledFile());
+    long long total = 0;
+    for (auto _ : state) {
+        auto rs = d.openRecordset(QString::fromLatin1(kGroupSql), db::RecordsetType::Snapshot, db::OptReadOnly);
+        for (; !rs->isEOF(); rs->moveNext()) total += rs->value(1).toLongLong();
+    }
+    benchmark::DoNotOptimize(total);
+}
+
+void BM_PlainGroupCount(benchmark::State& state)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(filledFile().toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+    long long total = 0;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, kGroupSql, -1, &st, nullptr);
+    for (auto _ : state) {
+        while (sqlite3_step(st) == SQLITE_ROW) total += sqlite3_column_int64(st, 1) + 0 * sqlite3_column_int64(st, 0);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    benchmark::DoNotOptimize(total);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainInsertFromQt)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineInsertWorkspace)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineInsertRecordset)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainGroupCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineGroupCount)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,132 @@
+// Compaction in place never loses the database; copies are consistent.
+#include "compaction.h"
+#include "dbtestutil.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dbtest;
+using db::Database;
+
+namespace {
+void expectNoLeftovers(const QString& file)
+{
+    for (const char* s : {".ORG", ".NEW", ".NEW-journal", "-journal"})
+        EXPECT_FALSE(QFileInfo::exists(file + QString::fromLatin1(s))) << s;
+}
+}  // namespace
+
+TEST(Compaction, ShrinksAndKeepsTheData)
+{
+    const QString file = path(QStringLiteral("Photo.mdb"));
+    makeKvFile(file, 3000, QStringLiteral("row"));
+    {
+        Database d;
+        d.open(file);
+        d.execute(QStringLiteral("DELETE FROM T WHERE k > 10"));
+    }
+    const qint64 before = QFileInfo(file).size();
+    db::compactDatabaseFile(file);
+    EXPECT_LT(QFileInfo(file).size(), before);
+    expectNoLeftovers(file);
+    EXPECT_EQ(readV(file, 10).toString(), QStringLiteral("row10"));
+    Database d;
+    d.open(file);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 10);
+    EXPECT_TRUE(d.tableDef(QStringLiteral("T")).indexes().first().primary);
+    EXPECT_EQ(errorOf([] { db::compactDatabaseFile(path(QStringLiteral("missing.mdb"))); }), db::ErrFileNotFound);
+    // A file this process has open is not replaced under its connection.
+    EXPECT_EQ(errorOf([&] { db::compactDatabaseFile(TestEnv::root() + QStringLiteral("/./Photo.mdb")); }), db::ErrFileInUse);
+    d.close();
+    EXPECT_EQ(errorOf([&] { db::compactDatabaseFile(file); }), 0);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("missing.mdb.NEW"))));
+}
+
+TEST(Compaction, FailureRestoresTheOriginal)
+{
+    struct Case {
+        const char* name;
+        db::testing::CompactionFault fault;
+        bool damage;
+    };
+    const Case cases[] = {
+        {"compacted copy refused", db::testing::CompactionFault::AfterCompactedCopy, false},
+        {"rename after moving aside", db::testing::CompactionFault::AfterMoveAside, false},
+        {"damaged source", db::testing::CompactionFault::None, true},
+    };
+    for (const Case& c : cases) {
+        const QString file = path(QStringLiteral("Photo-%1.mdb").arg(int(&c - cases)));
+        makeKvFile(file, 200, QStringLiteral("row"));
+        if (c.damage) {
+            QByteArray b = readBytes(file);
+            for (int i = 4096; i < b.size(); ++i) b[i] = char(0x33);
+            writeBytes(file, b);
+        }
+        const QByteArray before = readBytes(file);
+        db::testing::setCompactionFault(c.fault);
+        const int err = errorOf([&] { db::compactDatabaseFile(file); });
+        db::testing::setCompactionFault(db::testing::CompactionFault::None);
+        EXPECT_NE(err, 0) << c.name;
+        EXPECT_EQ(readBytes(file), before) << c.name;
+        expectNoLeftovers(file);
+    }
+}
+
+TEST(Compaction, FullDiskLeavesTheOriginal)
+{
+    const QString file = path(QStringLiteral("Photo.mdb"));
+    makeKvFile(file, 4000, QStringLiteral("a fairly long value "));
+    const QByteArray before = readBytes(file);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{};
+        ::getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = before.size() / 3;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        const int err = errorOf([&] { db::compactDatabaseFile(file); });
+        ::_exit(err == 0 ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the compaction did not fail";
+    EXPECT_EQ(readBytes(file), before);
+    expectNoLeftovers(file);
+}
+
+TEST(Compaction, InterruptedRunIsRepaired)
+{
+    const QString file = path(QStringLiteral("Photo.mdb"));
+    makeKvFile(file, 5, QStringLiteral("orig"));
+    // Killed after the original was moved aside: the file is missing, ".ORG" holds it.
+    QFile::rename(file, file + QStringLiteral(".ORG"));
+    QFile::copy(file + QStringLiteral(".ORG"), file + QStringLiteral(".NEW"));
+    EXPECT_TRUE(db::recoverCompaction(file));
+    expectNoLeftovers(file);
+    EXPECT_EQ(readV(file, 1).toString(), QStringLiteral("orig1"));
+    // Killed after the copy took the name: ".ORG" is only a leftover.
+    QFile::copy(file, file + QStringLiteral(".ORG"));
+    EXPECT_FALSE(db::recoverCompaction(file));
+    expectNoLeftovers(file);
+    EXPECT_EQ(readV(file, 1).toString(), QStringLiteral("orig1"));
+}
+
+TEST(Compaction, CopyIsConsistentAndReplacesTheTarget)
+{
+    const QString file = path(QStringLiteral("Photo.mdb"));
+    const QString copy = path(QStringLiteral("Backup/SV_Photo.mdb"));
+    QDir().mkpath(path(QStringLiteral("Backup")));
+    makeKvFile(file, 5, QStringLiteral("first"));
+    writeBytes(copy, "an older copy");
+    db::copyDatabaseFile(file, copy);
+    EXPECT_EQ(readV(copy, 5).toString(), QStringLiteral("first5"));
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".tmp")));
+    EXPECT_EQ(errorOf([&] { db::copyDatabaseFile(path(QStringLiteral("none.mdb")), copy); }), db::ErrFileNotFound);
+    EXPECT_EQ(readV(copy, 5).toString(), QStringLiteral("first5"));
+}

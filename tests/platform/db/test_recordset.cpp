@@ -1,0 +1,279 @@
+// Recordsets: moving, Seek on the current index, finding by a Jet filter, and changing rows.
+#include "dbtestutil.h"
+#include "workspace.h"
+
+using namespace dbtest;
+using db::Database;
+using db::FieldType;
+using db::RecordsetType;
+
+namespace {
+
+// Table P: PhotoID (primary), Folder (Long), Name (Text), Shot (Date); index FolderName on
+// (Folder, Name). Rows: (1,10,"b"), (2,10,"a"), (3,20,"c"), (4,20,"C2"), (5,30,"d").
+void makePhotos(Database& d)
+{
+    db::TableDef t(QStringLiteral("P"));
+    t.appendField({QStringLiteral("PhotoID"), FieldType::Long});
+    t.appendField({QStringLiteral("Folder"), FieldType::Long});
+    t.appendField({QStringLiteral("Name"), FieldType::Text, 20});
+    t.appendField({QStringLiteral("Shot"), FieldType::Date});
+    t.appendIndex({QStringLiteral("PrimaryKey"), {QStringLiteral("PhotoID")}, true, true});
+    t.appendIndex({QStringLiteral("FolderName"), {QStringLiteral("Folder"), QStringLiteral("Name")}, false, false});
+    d.createTable(t);
+    const QVariantList rows[] = {{1, 10, QStringLiteral("b")}, {2, 10, QStringLiteral("a")}, {3, 20, QStringLiteral("c")},
+                                 {4, 20, QStringLiteral("C2")}, {5, 30, QStringLiteral("d")}};
+    for (const QVariantList& r : rows) d.execute(QStringLiteral("INSERT INTO P (PhotoID, Folder, Name) VALUES (?, ?, ?)"), r);
+}
+
+class RecordsetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Database::create(path(QStringLiteral("p.mdb")));
+        d.open(path(QStringLiteral("p.mdb")));
+        makePhotos(d);
+    }
+    int current(db::Recordset& rs) { return rs.value(QStringLiteral("PhotoID")).toInt(); }
+    Database d;
+};
+
+}  // namespace
+
+TEST_F(RecordsetTest, MovesLikeDao)
+{
+    // Each step: an operation, then the PhotoID that is current (0 for none) or the error number.
+    struct Step {
+        const char* op;
+        int arg;
+        int expected;
+        bool bof, eof;
+    };
+    const Step steps[] = {
+        {"first", 0, 1, false, false},   {"prev", 0, 0, true, false},    {"prev", 0, -db::ErrNoCurrentRecord, true, false},
+        {"next", 0, 1, false, false},    {"move", 3, 4, false, false},   {"next", 0, 5, false, false},
+        {"next", 0, 0, false, true},     {"next", 0, -db::ErrNoCurrentRecord, false, true},
+        {"last", 0, 5, false, false},    {"move", -2, 3, false, false},  {"move", 0, 3, false, false},
+        {"move", 10, 0, false, true},    {"first", 0, 1, false, false},  {"move", -5, 0, true, false},
+    };
+    auto rs = d.openRecordset(QStringLiteral("SELECT * FROM P ORDER BY PhotoID"));
+    EXPECT_EQ(rs->recordCount(), 5);
+    int i = 0;
+    for (const Step& s : steps) {
+        const std::string op = s.op;
+        const int err = errorOf([&] {
+            if (op == "first") rs->moveFirst();
+            else if (op == "last") rs->moveLast();
+            else if (op == "next") rs->moveNext();
+            else if (op == "prev") rs->movePrevious();
+            else rs->move(s.arg);
+        });
+        if (s.expected < 0) {
+            EXPECT_EQ(err, -s.expected) << "step " << i;
+        } else {
+            EXPECT_EQ(err, 0) << "step " << i;
+            EXPECT_EQ(rs->absolutePosition() < 0 ? 0 : current(*rs), s.expected) << "step " << i;
+        }
+        EXPECT_EQ(rs->isBOF(), s.bof) << "step " << i;
+        EXPECT_EQ(rs->isEOF(), s.eof) << "step " << i;
+        ++i;
+    }
+    auto empty = d.openRecordset(QStringLiteral("SELECT * FROM P WHERE PhotoID > ?"), RecordsetType::Snapshot, 0, {100});
+    EXPECT_TRUE(empty->isBOF() && empty->isEOF());
+    EXPECT_EQ(empty->recordCount(), 0);
+    EXPECT_EQ(errorOf([&] { empty->moveFirst(); }), db::ErrNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { empty->value(QStringLiteral("PhotoID")); }), db::ErrNoCurrentRecord);
+}
+
+TEST_F(RecordsetTest, SeeksOnTheCurrentIndex)
+{
+    auto rs = d.openRecordset(QStringLiteral("P"), RecordsetType::Table);
+    EXPECT_EQ(errorOf([&] { rs->seek(QStringLiteral("="), {1}); }), db::ErrNoCurrentIndex);
+    EXPECT_EQ(errorOf([&] { rs->setIndex(QStringLiteral("NoSuchIndex")); }), db::ErrNotAnIndex);
+    rs->setIndex(QStringLiteral("folderName"));
+    // Index order: (10,a)=2, (10,b)=1, (20,c)=3, (20,C2)=4, (30,d)=5
+    EXPECT_EQ(current(*rs), 2);
+    struct Case {
+        const char* op;
+        QVariantList keys;
+        int expected;  // PhotoID, 0 = no match
+    };
+    const Case cases[] = {
+        {"=", {10}, 2},
+        {"=", {20, QStringLiteral("C2")}, 4},
+        {"=", {20, QStringLiteral("c2")}, 4},  // text keys compare without case, as in Jet
+        {"=", {20, QStringLiteral("x")}, 0},
+        {">=", {15}, 3},
+        {">=", {20, QStringLiteral("c1")}, 4},
+        {">", {20}, 5},
+        {"<", {20}, 1},
+        {"<=", {20, QStringLiteral("c")}, 3},
+        {">=", {31}, 0},
+        {"=", {QStringLiteral("30")}, 5},
+    };
+    for (const Case& c : cases) {
+        rs->moveFirst();
+        const bool found = rs->seek(QString::fromLatin1(c.op), c.keys);
+        EXPECT_EQ(found, c.expected != 0) << c.op << " " << c.keys.first().toString().toStdString();
+        EXPECT_EQ(rs->noMatch(), c.expected == 0);
+        if (found) EXPECT_EQ(current(*rs), c.expected) << c.op;
+    }
+    EXPECT_EQ(errorOf([&] { rs->seek(QStringLiteral("=="), {1}); }), db::ErrInvalidArgument);
+    EXPECT_EQ(errorOf([&] { rs->seek(QStringLiteral("="), {1, 2, 3}); }), db::ErrInvalidArgument);
+    auto dyn = d.openRecordset(QStringLiteral("P"));
+    EXPECT_EQ(errorOf([&] { dyn->seek(QStringLiteral("="), {1}); }), db::ErrNotUpdatable);
+    // A row added through a table recordset takes its place in index order.
+    rs->addNew();
+    rs->setValue(QStringLiteral("PhotoID"), 6);
+    rs->setValue(QStringLiteral("Folder"), 20);
+    rs->setValue(QStringLiteral("Name"), QStringLiteral("b"));
+    rs->update();
+    ASSERT_TRUE(rs->seek(QStringLiteral("="), {20}));
+    EXPECT_EQ(current(*rs), 6);
+    rs->moveNext();
+    EXPECT_EQ(current(*rs), 3);
+}
+
+TEST_F(RecordsetTest, FindsByJetFilter)
+{
+    auto rs = d.openRecordset(QStringLiteral("SELECT * FROM P ORDER BY PhotoID"), RecordsetType::Snapshot);
+    struct Case {
+        const char* method;
+        const char* criteria;
+        int expected;  // PhotoID after the call, 0 = no match (position unchanged)
+    };
+    const Case cases[] = {
+        {"first", "[Folder]=20", 3},
+        {"next", "[Folder]=20", 4},
+        {"next", "[Folder]=20", 0},
+        {"last", "Folder = 10", 2},
+        {"previous", "Folder = 10", 1},
+        {"first", "[name]='C2'", 4},
+        {"first", "[NAME] = 'c2'", 4},
+        {"first", "PhotoID > 2 AND Folder <> 20", 5},
+        {"first", "Shot Is Null AND Name Like 'D*'", 5},
+        {"first", "[PhotoID]=99", 0},
+    };
+    int at = 0;
+    for (const Case& c : cases) {
+        const std::string m = c.method;
+        const QString crit = QString::fromUtf8(c.criteria);
+        const bool found = m == "first" ? rs->findFirst(crit)
+                           : m == "next" ? rs->findNext(crit)
+                           : m == "last" ? rs->findLast(crit)
+                                         : rs->findPrevious(crit);
+        EXPECT_EQ(found, c.expected != 0) << c.method << " " << c.criteria;
+        EXPECT_EQ(rs->noMatch(), !found);
+        if (found) at = c.expected;
+        EXPECT_EQ(current(*rs), at) << c.method << " " << c.criteria;
+    }
+}
+
+TEST_F(RecordsetTest, ChangesRowsThroughADynaset)
+{
+    auto rs = d.openRecordset(QStringLiteral("SELECT PhotoID, Name, Folder * 2 AS Twice FROM P WHERE Folder >= ? ORDER BY PhotoID"),
+                              RecordsetType::Dynaset, db::OptConsistent, {20});
+    ASSERT_TRUE(rs->isUpdatable());
+    EXPECT_EQ(rs->recordCount(), 3);
+    // New row: stored at once, appears at the end; the current row stays.
+    rs->addNew();
+    rs->setValue(QStringLiteral("PhotoID"), 9);
+    EXPECT_EQ(rs->value(QStringLiteral("PhotoID")).toInt(), 9);
+    rs->update();
+    EXPECT_EQ(rs->recordCount(), 4);
+    EXPECT_EQ(current(*rs), 3);
+    rs->moveLast();
+    EXPECT_EQ(current(*rs), 9);
+    EXPECT_TRUE(rs->value(QStringLiteral("Name")).isNull());
+    EXPECT_EQ(errorOf([&] { rs->edit(); rs->setValue(QStringLiteral("Twice"), 1); }), db::ErrFieldNotUpdatable);
+    rs->cancelUpdate();
+    // Edit and update write through.
+    rs->moveFirst();
+    rs->edit();
+    rs->setValue(QStringLiteral("Name"), QStringLiteral("edited"));
+    rs->update();
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("edited"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT Name FROM P WHERE PhotoID = 3")).toString(), QStringLiteral("edited"));
+    // A duplicate key is refused and the row keeps its values.
+    rs->edit();
+    rs->setValue(QStringLiteral("PhotoID"), 5);
+    EXPECT_EQ(errorOf([&] { rs->update(); }), db::ErrDuplicateKey);
+    EXPECT_EQ(rs->editMode(), db::EditMode::InProgress);  // as in DAO: fix the value or cancel
+    rs->cancelUpdate();
+    EXPECT_EQ(current(*rs), 3);
+    // Cancelled edits change nothing.
+    rs->edit();
+    rs->setValue(QStringLiteral("Name"), QStringLiteral("cancelled"));
+    rs->cancelUpdate();
+    EXPECT_EQ(rs->value(QStringLiteral("Name")).toString(), QStringLiteral("edited"));
+    EXPECT_EQ(errorOf([&] { rs->update(); }), db::ErrUpdateWithoutEdit);
+    EXPECT_EQ(errorOf([&] { rs->setValue(QStringLiteral("Name"), 1); }), db::ErrUpdateWithoutEdit);
+    // Deleting the last row leaves the position after the last row once moved on.
+    rs->moveLast();
+    rs->deleteCurrent();
+    EXPECT_EQ(errorOf([&] { rs->value(QStringLiteral("PhotoID")); }), db::ErrDeletedRecord);
+    rs->moveNext();
+    EXPECT_TRUE(rs->isEOF());
+    EXPECT_EQ(rs->recordCount(), 3);
+    // Deleting in the middle: the next row follows.
+    rs->moveFirst();
+    rs->deleteCurrent();
+    rs->moveNext();
+    EXPECT_EQ(current(*rs), 4);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM P")).toInt(), 4);
+    // Values written through an edit read back as the file holds them.
+    auto all = d.openRecordset(QStringLiteral("SELECT * FROM P ORDER BY PhotoID"));
+    all->edit();
+    all->setValue(QStringLiteral("Shot"), QStringLiteral("2024/5/6 7:08"));
+    all->setValue(QStringLiteral("Folder"), QStringLiteral("40"));
+    all->setValue(QStringLiteral("Name"), 12);
+    all->update();
+    QVariantList written;
+    for (int i = 0; i < all->fieldCount(); ++i) written << all->value(i);
+    all->requery();
+    for (int i = 0; i < all->fieldCount(); ++i) EXPECT_EQ(all->value(i), written[i]) << all->fieldName(i).toStdString();
+    EXPECT_EQ(written[3].toDateTime(), QDateTime(QDate(2024, 5, 6), QTime(7, 8)));
+}
+
+TEST_F(RecordsetTest, ReadOnlyKindsRefuseChanges)
+{
+    const std::pair<QString, RecordsetType> readOnly[] = {
+        {QStringLiteral("SELECT * FROM P"), RecordsetType::Snapshot},
+        {QStringLiteral("SELECT Folder, count(*) AS N FROM P GROUP BY Folder"), RecordsetType::Dynaset},
+        {QStringLiteral("SELECT a.PhotoID FROM P AS a, P AS b WHERE a.PhotoID = b.PhotoID"), RecordsetType::Dynaset},
+    };
+    for (const auto& [sql, type] : readOnly) {
+        auto rs = d.openRecordset(sql, type);
+        EXPECT_FALSE(rs->isUpdatable()) << sql.toStdString();
+        EXPECT_EQ(errorOf([&] { rs->addNew(); }), db::ErrReadOnly) << sql.toStdString();
+    }
+    auto grouped = d.openRecordset(QStringLiteral("SELECT Folder, count(*) AS N FROM P GROUP BY Folder ORDER BY Folder"), RecordsetType::Snapshot);
+    EXPECT_EQ(grouped->recordCount(), 3);
+    EXPECT_EQ(grouped->value(QStringLiteral("n")).toInt(), 2);
+    // A recordset outliving its database refuses to work.
+    auto rs = d.openRecordset(QStringLiteral("P"));
+    d.close();
+    EXPECT_EQ(errorOf([&] { rs->moveFirst(); }), db::ErrObjectClosed);
+    EXPECT_FALSE(rs->isOpen());
+}
+
+TEST(RecordsetInWorkspace, ChangesStayInTheTransaction)
+{
+    makeKvFile(path(QStringLiteral("a.db")), 3, QStringLiteral("old"));
+    {
+        db::Workspace ws;
+        auto a = ws.openDatabase(path(QStringLiteral("a.db")));
+        ws.begin();
+        auto rs = a->openRecordset(QStringLiteral("SELECT * FROM T ORDER BY k"));
+        rs->addNew();
+        rs->setValue(QStringLiteral("k"), 4);
+        rs->update();
+        rs->moveFirst();
+        rs->edit();
+        rs->setValue(QStringLiteral("v"), QStringLiteral("changed"));
+        rs->update();
+        ws.rollback();
+    }
+    EXPECT_EQ(readV(path(QStringLiteral("a.db")), 1).toString(), QStringLiteral("old1"));
+    EXPECT_TRUE(readV(path(QStringLiteral("a.db")), 4).isNull());
+}

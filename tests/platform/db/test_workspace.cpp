@@ -1,0 +1,344 @@
+// Several files in one transaction: all-or-nothing commit and rollback, a process killed inside
+// the commit, a full disk during the commit, files that join a running transaction, locks.
+#include "dbtestutil.h"
+#include "filehook.h"
+#include "workspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dbtest;
+using db::Database;
+using db::Workspace;
+
+namespace {
+
+const QStringList kFiles = {QStringLiteral("a.db"), QStringLiteral("b.db"), QStringLiteral("c.db")};
+
+void makeThree()
+{
+    for (const QString& f : kFiles) makeKvFile(path(f), 3, QStringLiteral("old"));
+}
+
+void expectAll(const QString& v)
+{
+    for (const QString& f : kFiles) EXPECT_EQ(readV(path(f), 1).toString(), v) << f.toStdString();
+}
+
+// Changes row 1 of every file and adds rows, so that every file gets several pages written.
+void changeAll(std::vector<std::unique_ptr<Database>>& dbs, const QString& v)
+{
+    for (auto& d : dbs) {
+        d->execute(QStringLiteral("UPDATE T SET v = ? WHERE k = 1"), {v});
+        for (int k = 100; k < 400; ++k) d->execute(QStringLiteral("INSERT INTO T (k, v) VALUES (?, ?)"), {k, QStringLiteral("fill%1").arg(k)});
+    }
+}
+
+std::vector<std::unique_ptr<Database>> openThree(Workspace& ws)
+{
+    std::vector<std::unique_ptr<Database>> dbs;
+    for (const QString& f : kFiles) dbs.push_back(ws.openDatabase(path(f)));
+    return dbs;
+}
+
+}  // namespace
+
+TEST(Workspace, CommitAndRollbackCoverEveryFile)
+{
+    makeThree();
+    Workspace ws;
+    auto dbs = openThree(ws);
+    ws.begin();
+    changeAll(dbs, QStringLiteral("rolled back"));
+    // Each handle reaches its own file although all three have a table T.
+    dbs[1]->execute(QStringLiteral("UPDATE T SET v = 'only b' WHERE k = 2"));
+    EXPECT_EQ(dbs[0]->scalar(QStringLiteral("SELECT v FROM T WHERE k = 2")).toString(), QStringLiteral("old2"));
+    EXPECT_EQ(dbs[1]->scalar(QStringLiteral("SELECT v FROM T WHERE k = 2")).toString(), QStringLiteral("only b"));
+    ws.rollback();
+    ws.begin();
+    EXPECT_EQ(dbs[2]->scalar(QStringLiteral("SELECT v FROM T WHERE k = 1")).toString(), QStringLiteral("old1"));
+    changeAll(dbs, QStringLiteral("saved"));
+    ws.commit();
+    ws.begin();
+    for (auto& d : dbs) d->execute(QStringLiteral("UPDATE T SET v = 'unsaved'"));  // dropped when the workspace goes
+    dbs.clear();
+    ws.close();
+    expectAll(QStringLiteral("saved"));
+    EXPECT_TRUE(QDir(TestEnv::root()).entryList({QStringLiteral(".rzws-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(Workspace, FileOpenedDuringTransactionJoinsIt)
+{
+    makeThree();
+    for (const bool save : {false, true}) {
+        Workspace ws;
+        std::vector<std::unique_ptr<Database>> dbs;
+        dbs.push_back(ws.openDatabase(path(kFiles[0])));
+        ws.begin();
+        dbs[0]->execute(QStringLiteral("UPDATE T SET v = ? WHERE k = 1"), {QStringLiteral("joined")});
+        auto rs = dbs[0]->openRecordset(QStringLiteral("SELECT * FROM T ORDER BY k"));
+        rs->addNew();
+        rs->setValue(QStringLiteral("k"), 50);
+        rs->update();
+        // SQLite attaches only outside a transaction: the pending changes must survive the attach.
+        dbs.push_back(ws.openDatabase(path(kFiles[1])));
+        dbs.push_back(ws.openDatabase(path(kFiles[2])));
+        EXPECT_EQ(dbs[0]->scalar(QStringLiteral("SELECT v FROM T WHERE k = 1")).toString(), QStringLiteral("joined"));
+        // The recordset still reaches the row it added.
+        rs->moveLast();
+        rs->edit();
+        rs->setValue(QStringLiteral("v"), QStringLiteral("added"));
+        rs->update();
+        EXPECT_EQ(dbs[0]->scalar(QStringLiteral("SELECT v FROM T WHERE k = 50")).toString(), QStringLiteral("added"));
+        for (size_t i = 1; i < dbs.size(); ++i) dbs[i]->execute(QStringLiteral("UPDATE T SET v = ? WHERE k = 1"), {QStringLiteral("joined")});
+        if (save) ws.commit();
+        else ws.rollback();
+        dbs.clear();
+        ws.close();
+        expectAll(save ? QStringLiteral("joined") : QStringLiteral("old1"));
+        EXPECT_EQ(readV(path(kFiles[0]), 50), save ? QVariant(QStringLiteral("added")) : QVariant());
+    }
+}
+
+TEST(Workspace, SaveWithEveryFileClosedAndReopened)
+{
+    // The save step of the album closes its databases, commits, and opens them again.
+    makeThree();
+    Workspace ws;
+    auto dbs = openThree(ws);
+    ws.begin();
+    changeAll(dbs, QStringLiteral("saved"));
+    dbs.clear();
+    ws.commit();
+    ws.begin();
+    EXPECT_TRUE(ws.inTransaction());
+    dbs = openThree(ws);
+    EXPECT_EQ(dbs[0]->scalar(QStringLiteral("SELECT v FROM T WHERE k = 1")).toString(), QStringLiteral("saved"));
+    for (auto& d : dbs) d->execute(QStringLiteral("UPDATE T SET v = 'after'"));
+    dbs.clear();
+    ws.rollback();
+    expectAll(QStringLiteral("saved"));
+    // The anchor sits beside the files, where the super-journal must survive a restart.
+    EXPECT_TRUE(QDir(TestEnv::root()).entryList({QStringLiteral(".rzws-*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(Workspace, SameFileTwiceIsOneFile)
+{
+    makeThree();
+    Workspace ws;
+    auto a = ws.openDatabase(path(kFiles[0]));
+    auto again = ws.openDatabase(TestEnv::root() + QStringLiteral("/./") + kFiles[0]);
+    ws.begin();
+    a->execute(QStringLiteral("UPDATE T SET v = 'x' WHERE k = 1"));
+    EXPECT_EQ(again->scalar(QStringLiteral("SELECT v FROM T WHERE k = 1")).toString(), QStringLiteral("x"));
+    a->close();
+    EXPECT_EQ(again->scalar(QStringLiteral("SELECT v FROM T WHERE k = 1")).toString(), QStringLiteral("x"));
+    ws.commit();
+}
+
+// A child process commits three files and is killed at a point inside the commit; every file
+// must then be as at the previous save, or, once SQLite's commit point (the super-journal's
+// deletion) has passed, as at the new one.
+struct KillPoint {
+    const char* name;
+    db::testing::FileEvent event;
+    const char* pathPart;  // the event's file name must contain this
+    int occurrence;
+    bool expectNew;
+};
+
+class KilledInCommit : public ::testing::TestWithParam<KillPoint> {};
+
+TEST_P(KilledInCommit, FilesStayAtOneSave)
+{
+    const KillPoint kp = GetParam();
+    makeThree();
+    int toParent[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(toParent[0]);
+        int seen = 0;
+        bool armed = false;
+        db::testing::setFileHook([&](db::testing::FileEvent e, const char* p) {
+            if (!armed || e != kp.event || !p || !std::strstr(p, kp.pathPart)) return;
+            if (++seen < kp.occurrence) return;
+            const char c = 'K';
+            (void)!::write(toParent[1], &c, 1);
+            for (;;) ::pause();  // the parent kills us here
+        });
+        try {
+            Workspace ws;
+            auto dbs = openThree(ws);
+            ws.begin();
+            changeAll(dbs, QStringLiteral("new"));
+            armed = true;
+            ws.commit();
+        } catch (...) {
+        }
+        const char c = 'D';
+        (void)!::write(toParent[1], &c, 1);
+        ::_exit(0);
+    }
+    ::close(toParent[1]);
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    ::close(toParent[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_EQ(c, 'K') << "the commit never reached " << kp.name;
+    ASSERT_TRUE(WIFSIGNALED(status));
+    expectAll(kp.expectNew ? QStringLiteral("new") : QStringLiteral("old1"));
+    for (const QString& f : kFiles) {
+        Database d;
+        d.open(path(f));
+        EXPECT_EQ(d.checkIntegrity(), QString());
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), kp.expectNew ? 303 : 3);
+    }
+}
+
+using db::testing::FileEvent;
+INSTANTIATE_TEST_SUITE_P(
+    Points, KilledInCommit,
+    ::testing::Values(KillPoint{"first journal write", FileEvent::WriteJournal, "a.db-journal", 1, false},
+                      KillPoint{"super-journal written", FileEvent::SyncJournal, "-mj", 1, false},
+                      KillPoint{"first file written", FileEvent::WriteDatabase, "a.db", 1, false},
+                      KillPoint{"second file half written", FileEvent::WriteDatabase, "b.db", 2, false},
+                      KillPoint{"all files written and synced", FileEvent::SyncDatabase, "c.db", 1, false},
+                      KillPoint{"super-journal being deleted", FileEvent::Delete, "-mj", 1, false},
+                      KillPoint{"after the commit point", FileEvent::Delete, "b.db-journal", 1, true}),
+    [](const auto& info) {
+        std::string s = info.param.name;
+        for (char& ch : s)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return s;
+    });
+
+TEST(Workspace, FullDiskDuringCommitLeavesLastSave)
+{
+    makeThree();
+    const QByteArray before = readBytes(path(kFiles[0]));
+    int toParent[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(toParent[0]);
+        int number = 0;
+        try {
+            Workspace ws;
+            auto dbs = openThree(ws);
+            ws.begin();
+            for (auto& d : dbs) d->execute(QStringLiteral("UPDATE T SET v = 'new' WHERE k = 1"));
+            // Every file grows past the size limit; the journals stay below it.
+            for (auto& d : dbs)
+                for (int k = 10; k < 60; ++k)
+                    d->execute(QStringLiteral("INSERT INTO T (k, v) VALUES (?, ?)"), {k, QString(2000, QLatin1Char('x'))});
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{};
+            ::getrlimit(RLIMIT_FSIZE, &lim);
+            lim.rlim_cur = 64 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+            ws.commit();
+        } catch (const db::DbError& e) {
+            number = e.number();
+        }
+        (void)!::write(toParent[1], &number, sizeof number);
+        ::_exit(0);
+    }
+    ::close(toParent[1]);
+    int number = -1;
+    ASSERT_EQ(::read(toParent[0], &number, sizeof number), ssize_t(sizeof number));
+    ::close(toParent[0]);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(number == db::ErrDiskFull || number == db::ErrDiskIo) << number;
+    expectAll(QStringLiteral("old1"));
+    EXPECT_EQ(readBytes(path(kFiles[0])), before);
+}
+
+TEST(Workspace, LockedAndBadFilesAreRefused)
+{
+    db::setDefaultBusyTimeout(0);
+    makeKvFile(path(QStringLiteral("locked.db")), 1, QStringLiteral("x"));
+    Database holder;
+    holder.open(path(QStringLiteral("locked.db")), Database::Exclusive);
+    Workspace ws;
+    EXPECT_EQ(errorOf([&] { ws.openDatabase(path(QStringLiteral("locked.db"))); }), db::ErrFileInUse);
+    EXPECT_EQ(errorOf([&] { Database d; d.open(path(QStringLiteral("locked.db"))); }), db::ErrFileInUse);
+    holder.close();
+    EXPECT_EQ(errorOf([&] { ws.openDatabase(path(QStringLiteral("locked.db"))); }), 0);
+    db::setDefaultBusyTimeout(2000);
+    // Read-only files take no change.
+    Workspace ro;
+    auto r = ro.openDatabase(path(QStringLiteral("locked.db")), Database::ReadOnly);
+    EXPECT_EQ(errorOf([&] { r->execute(QStringLiteral("UPDATE T SET v = 'y'")); }), db::ErrReadOnly);
+    EXPECT_EQ(errorOf([&] { r->openRecordset(QStringLiteral("T"))->addNew(); }), db::ErrReadOnly);
+}
+
+TEST(Workspace, TooManyFilesIsAClearError)
+{
+    Workspace ws;
+    std::vector<std::unique_ptr<Database>> dbs;
+    int err = 0;
+    for (int i = 0; i < 11 && err == 0; ++i) {
+        const QString f = path(QStringLiteral("f%1.db").arg(i));
+        Database::create(f);
+        err = errorOf([&] { dbs.push_back(ws.openDatabase(f)); });
+    }
+    EXPECT_EQ(err, db::ErrTooManyDatabases);
+    EXPECT_EQ(dbs.size(), 10u);
+}
+
+struct BadFile {
+    const char* name;
+    QByteArray (*make)();
+    std::vector<int> numbers;
+};
+
+class DamagedFile : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(DamagedFile, IsRefusedAndLeftAsItWas)
+{
+    const BadFile bf = GetParam();
+    const QString file = path(QStringLiteral("bad.db"));
+    const QByteArray bytes = bf.make();
+    if (!bytes.isNull()) writeBytes(file, bytes);
+    auto check = [&](int n) {
+        EXPECT_NE(std::find(bf.numbers.begin(), bf.numbers.end(), n), bf.numbers.end()) << bf.name << ": " << n;
+    };
+    check(errorOf([&] { Database d; d.open(file); d.tableNames(); d.scalar(QStringLiteral("SELECT count(*) FROM T")); }));
+    Workspace ws;
+    check(errorOf([&] { auto d = ws.openDatabase(file); d->scalar(QStringLiteral("SELECT count(*) FROM T")); }));
+    EXPECT_EQ(readBytes(file), bytes);
+    EXPECT_EQ(QFileInfo::exists(file), !bytes.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedFile,
+    ::testing::Values(
+        BadFile{"missing", [] { return QByteArray(); }, {db::ErrFileNotFound}},
+        BadFile{"empty", [] { return QByteArray(""); }, {db::ErrUnrecognizedFormat}},
+        BadFile{"text", [] { return QByteArray(8192, 'z'); }, {db::ErrUnrecognizedFormat}},
+        BadFile{"truncated_header", [] {
+                    makeKvFile(path(QStringLiteral("src.db")), 50, QStringLiteral("v"));
+                    return readBytes(path(QStringLiteral("src.db"))).left(60);
+                }, {db::ErrUnrecognizedFormat, db::ErrDamaged}},
+        BadFile{"schema_page_garbled", [] {
+                    makeKvFile(path(QStringLiteral("src.db")), 50, QStringLiteral("v"));
+                    QByteArray b = readBytes(path(QStringLiteral("src.db")));
+                    for (int i = 100; i < 4096; ++i) b[i] = char(0xA5);
+                    return b;
+                }, {db::ErrDamaged, db::ErrUnrecognizedFormat}},
+        BadFile{"table_page_garbled", [] {
+                    makeKvFile(path(QStringLiteral("src.db")), 50, QStringLiteral("v"));
+                    QByteArray b = readBytes(path(QStringLiteral("src.db")));
+                    for (int i = 4096; i < b.size(); ++i) b[i] = char(0x5A);
+                    return b;
+                }, {db::ErrDamaged}}),
+    [](const auto& info) { return std::string(info.param.name); });
