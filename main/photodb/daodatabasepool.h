@@ -1,0 +1,98 @@
+#pragma once
+// CDaoDatabasePool: opens each database file of the open work once, keeps all of them in one
+// transaction of a private workspace from the first opening until the user saves (CommitAll) or
+// discards (RollbackAll), and keeps safety copies beside each file.
+//
+// All-or-nothing: a save makes the changes of every pooled file permanent at once, and a crash
+// or kill before the save leaves every file as it was at the last save (the workspace is one
+// SQLite connection with the files attached and rollback journals). Destroying the pool rolls
+// back what was not saved and closes everything.
+//
+// Files beside each pooled database: the folder "Backup" with "OP_" + file name (the file as the
+// pool first opened it) and "SV_" + file name (the file after the last save); during a
+// compaction, file name + ".ORG" and + ".NEW", both gone again when it ends. A compaction never
+// loses the file: the original stays until the compacted copy has taken its place, and comes back
+// on any failure.
+//
+// Paths are compared canonically (symbolic links, "." and ".." resolved), so two spellings of one
+// file give one entry and one open database.
+//
+// Errors: GetDatabase gives null when the file cannot be opened (missing, damaged, not a
+// database, locked, more than the engine's 10 files); CommitAll and RollbackAll give 1 when the
+// engine fails (full disk, lock): the files stay as at the last save and the unsaved changes stay
+// in the open transaction, so the save can be tried again. LastError() tells why. No exception
+// leaves the pool, and it shows no message.
+//
+// The pool owns the workspace and every database it hands out; callers borrow them (attach them
+// to a CDaoTable) and never close them. User-interface thread only.
+#include "daorecordsetex.h"
+#include "daoresult.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class CDaoDatabasePool {
+public:
+    CDaoDatabasePool();
+    // Rolls back an open transaction and closes every database.
+    virtual ~CDaoDatabasePool();
+    CDaoDatabasePool(const CDaoDatabasePool&) = delete;
+    CDaoDatabasePool& operator=(const CDaoDatabasePool&) = delete;
+
+    // 0; 11 the workspace exists already; 12 the engine refused it.
+    int OpenWorkspace();
+    bool IsWorkspaceOpen() const;
+    bool IsInTransaction() const { return m_inTransaction == 1; }
+
+    // The pool's database of the file, opened (after an "OP_" copy and a compaction) on first
+    // request; null for an empty path, without a workspace, or when the engine refuses the file.
+    // The first database opened begins the transaction.
+    CDaoDatabase* GetDatabase(const QString& path);
+
+    // Makes everything since the last save permanent in every file at once, takes the "SV_"
+    // copies and begins the next transaction. 0; 1 no transaction or workspace, or the engine
+    // failed (the files stay as at the last save).
+    int CommitAll();
+    // Discards everything since the last save (or the first opening) and begins the next
+    // transaction; the databases stay open. 0; 1 as CommitAll.
+    int RollbackAll();
+    // Rolls back an open transaction, closes and destroys every pooled database and closes the
+    // workspace; GetDatabase opens it again. 0; 1 no workspace.
+    int CloseAll();
+    // Compacts a file in place (used when the pool first opens it). 0; 2 empty path; 24 not an
+    // existing file; 1 the compaction failed (the file is as it was).
+    int CompactDatabaseFile(const QString& path);
+
+    int GetDatabaseCount() const { return int(m_entries.size()); }
+    // Why the last failing operation failed (the engine's message); empty after success.
+    const QString& LastError() const { return m_lastError; }
+
+    // The canonical form under which paths are compared.
+    static QString CanonicalPath(const QString& path);
+
+private:
+    struct Entry {
+        QString path;     // as first asked for
+        QString key;      // CanonicalPath(path)
+        std::unique_ptr<CDaoDatabase> database;
+    };
+    int EndTransaction(bool commit);
+
+    qint32 m_inTransaction = 0;
+    std::unique_ptr<CDaoWorkspace> m_workspace;
+    bool m_workspaceOpen = false;
+    std::vector<Entry> m_entries;
+    QString m_lastError;
+};
+
+// The application's one pool, for the classes of the database layer that borrow a database per
+// call. The application object registers its pool when it makes it and clears it (null) before
+// destroying it; the registry does not own the pool. Null when none is registered.
+CDaoDatabasePool* GetApplicationDatabasePool();
+void SetApplicationDatabasePool(CDaoDatabasePool* pool);
+
+// Copies a database file consistently to <its folder>/<subfolder>/<prefix><file name>, replacing
+// an older copy (the copy is written beside it and swapped in whole) and creating the subfolder.
+// 1 copied; 0 when the file is missing or not a database, or the copy failed.
+int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder);

@@ -1,0 +1,439 @@
+// The database pool over real files: one transaction across every file of the work, the safety
+// copies, compaction that never loses the file, and bad files refused without harm.
+#include "compaction.h"
+#include "daodatabasepool.h"
+#include "daotable.h"
+#include "dberror.h"
+#include "photodbtestutil.h"
+#include "workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace pdbtest;
+
+namespace {
+const QStringList kFiles = {QStringLiteral("Photo.mdb"), QStringLiteral("Construction.mdb"), QStringLiteral("TreeFrm.mdb")};
+
+QByteArray readBytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString nameOf(const QString& file, int id = 1)
+{
+    return readScalar(file, QStringLiteral("SELECT Name FROM T WHERE ID = ?"), {id}).toString();
+}
+
+class Pool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const QString& f : kFiles) makeSampleFile(path(f), 3);
+        ASSERT_EQ(pool.OpenWorkspace(), 0);
+    }
+    std::vector<CDaoDatabase*> openAll()
+    {
+        std::vector<CDaoDatabase*> dbs;
+        for (const QString& f : kFiles) {
+            CDaoDatabase* d = pool.GetDatabase(path(f));
+            EXPECT_NE(d, nullptr) << f.toStdString() << " " << pool.LastError().toStdString();
+            dbs.push_back(d);
+        }
+        return dbs;
+    }
+    // Writes through table accessors attached to the pool's databases, as the work's classes do.
+    static void writeAll(const std::vector<CDaoDatabase*>& dbs, const QString& name)
+    {
+        for (CDaoDatabase* d : dbs) {
+            CDaoTable t;
+            ASSERT_EQ(t.AttachDatabase(d), 0);
+            ASSERT_EQ(t.Execute(QStringLiteral("UPDATE T SET Name = %1 WHERE ID = 1").arg(CDaoTable::MakeSqlString(name))), 0);
+            ASSERT_EQ(t.Execute(QStringLiteral("INSERT INTO T (ID, Name) VALUES (?, ?)"), dbConsistent, {100 + int(d->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt()), name}), 0);
+            t.CloseRecordset(0);
+        }
+    }
+    static void expectFiles(const QString& name, int rows)
+    {
+        for (const QString& f : kFiles) {
+            SCOPED_TRACE(f.toStdString());
+            EXPECT_EQ(nameOf(path(f)), name);
+            EXPECT_EQ(readScalar(path(f), QStringLiteral("SELECT count(*) FROM T")).toInt(), rows);
+        }
+    }
+
+    CDaoDatabasePool pool;
+};
+}  // namespace
+
+TEST_F(Pool, OneDatabasePerFileWhateverTheSpelling)
+{
+    EXPECT_EQ(pool.OpenWorkspace(), 11);
+    EXPECT_TRUE(pool.IsWorkspaceOpen());
+    EXPECT_FALSE(pool.IsInTransaction());
+    EXPECT_EQ(pool.GetDatabase(QString()), nullptr);
+    const QString file = path(kFiles[0]);
+    CDaoDatabase* d = pool.GetDatabase(file);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(pool.IsInTransaction());
+    const QString opCopy = TestEnv::root() + QStringLiteral("/Backup/OP_Photo.mdb");
+    ASSERT_TRUE(QFileInfo::exists(opCopy));
+    ASSERT_TRUE(QFile::remove(opCopy));
+
+    QDir().mkpath(TestEnv::root() + QStringLiteral("/sub"));
+    ASSERT_TRUE(QFile::link(TestEnv::root(), TestEnv::root() + QStringLiteral("/sub/link")));
+    for (const QString& spelling : {file, TestEnv::root() + QStringLiteral("/./sub/../Photo.mdb"),
+                                    TestEnv::root() + QStringLiteral("//Photo.mdb"), TestEnv::root() + QStringLiteral("/sub/link/Photo.mdb")}) {
+        EXPECT_EQ(pool.GetDatabase(spelling), d) << spelling.toStdString();
+    }
+    EXPECT_EQ(pool.GetDatabaseCount(), 1);
+    EXPECT_FALSE(QFileInfo::exists(opCopy));  // no second copy, no second compaction
+}
+
+TEST(PoolWithoutWork, TheApplicationPoolIsForgottenWithThePool)
+{
+    EXPECT_EQ(GetApplicationDatabasePool(), nullptr);
+    {
+        CDaoDatabasePool pool;
+        SetApplicationDatabasePool(&pool);
+        EXPECT_EQ(GetApplicationDatabasePool(), &pool);
+    }
+    EXPECT_EQ(GetApplicationDatabasePool(), nullptr);
+}
+
+TEST(PoolWithoutWork, NothingToSaveOrClose)
+{
+    makeSampleFile(path(QStringLiteral("Photo.mdb")), 1);
+    CDaoDatabasePool pool;
+    EXPECT_EQ(pool.CloseAll(), 1);  // no workspace
+    EXPECT_EQ(pool.GetDatabase(path(QStringLiteral("Photo.mdb"))), nullptr);
+    ASSERT_EQ(pool.OpenWorkspace(), 0);
+    EXPECT_EQ(pool.CommitAll(), 1);
+    EXPECT_EQ(pool.RollbackAll(), 1);
+    EXPECT_FALSE(QFileInfo::exists(TestEnv::root() + QStringLiteral("/Backup")));
+    EXPECT_EQ(pool.CloseAll(), 0);
+}
+
+TEST_F(Pool, SaveAndDiscardCoverEveryFileAtOnce)
+{
+    auto dbs = openAll();
+    writeAll(dbs, QStringLiteral("first"));
+    // Nothing reaches the files before the save.
+    expectFiles(QStringLiteral("n1"), 3);
+
+    EXPECT_EQ(pool.RollbackAll(), 0);
+    expectFiles(QStringLiteral("n1"), 3);
+    for (CDaoDatabase* d : dbs) {
+        EXPECT_TRUE(d->isOpen());
+        EXPECT_EQ(d->scalar(QStringLiteral("SELECT Name FROM T WHERE ID = 1")).toString(), QStringLiteral("n1"));
+    }
+    EXPECT_TRUE(pool.IsInTransaction());
+
+    writeAll(dbs, QStringLiteral("saved \"|ポ"));
+    ASSERT_EQ(pool.CommitAll(), 0) << pool.LastError().toStdString();
+    expectFiles(QStringLiteral("saved \"|ポ"), 4);
+    for (const QString& f : kFiles) {
+        SCOPED_TRACE(f.toStdString());
+        const QString backup = TestEnv::root() + QStringLiteral("/Backup/");
+        EXPECT_EQ(nameOf(backup + QStringLiteral("SV_") + f), QStringLiteral("saved \"|ポ"));
+        EXPECT_EQ(nameOf(backup + QStringLiteral("OP_") + f), QStringLiteral("n1"));
+    }
+    EXPECT_TRUE(pool.IsInTransaction());
+    for (CDaoDatabase* d : dbs) EXPECT_TRUE(d->isOpen());
+
+    // Changed again, then discarded: back to the save, not to the first opening.
+    writeAll(dbs, QStringLiteral("discarded"));
+    EXPECT_EQ(pool.RollbackAll(), 0);
+    expectFiles(QStringLiteral("saved \"|ポ"), 4);
+    for (CDaoDatabase* d : dbs)
+        EXPECT_EQ(d->scalar(QStringLiteral("SELECT Name FROM T WHERE ID = 1")).toString(), QStringLiteral("saved \"|ポ"));
+
+    // Unsaved changes at exit are rolled back.
+    writeAll(dbs, QStringLiteral("at exit"));
+}
+
+TEST_F(Pool, DestructionDiscardsWhatWasNotSaved)
+{
+    {
+        CDaoDatabasePool local;
+        ASSERT_EQ(local.OpenWorkspace(), 0);
+        std::vector<CDaoDatabase*> dbs;
+        for (const QString& f : kFiles) dbs.push_back(local.GetDatabase(path(f)));
+        writeAll(dbs, QStringLiteral("saved"));
+        ASSERT_EQ(local.CommitAll(), 0);
+        writeAll(dbs, QStringLiteral("not saved"));
+    }
+    expectFiles(QStringLiteral("saved"), 4);
+    for (const QString& f : kFiles) {
+        EXPECT_FALSE(QFileInfo::exists(path(f) + QStringLiteral("-journal")));
+    }
+}
+
+TEST_F(Pool, ReopenedAfterSaveGivesExactlyWhatWasWritten)
+{
+    CDaoDatabase* d = pool.GetDatabase(path(kFiles[0]));
+    ASSERT_NE(d, nullptr);
+    {
+        CDaoRecordsetEx rs;
+        rs.SetDatabase(d);
+        ASSERT_EQ(rs.Open(dbOpenDynaset, QStringLiteral("SELECT * FROM T"), dbConsistent), 0);
+        ASSERT_EQ(rs.AddNewRecord(), 0);
+        EXPECT_EQ(rs.SetFieldLong(QStringLiteral("ID"), -7), 0);
+        EXPECT_EQ(rs.SetFieldString(QStringLiteral("Name"), QStringLiteral("工事｜\"写真\"\\")), 0);
+        EXPECT_EQ(rs.SetFieldBool(QStringLiteral("Flag"), 1), 0);
+        EXPECT_EQ(rs.SetFieldShort(QStringLiteral("Num"), -12), 0);
+        EXPECT_EQ(rs.SetFieldDouble(QStringLiteral("Amount"), 0.1), 0);
+        EXPECT_EQ(rs.SetFieldDate(QStringLiteral("Taken"), DbDateTime{1999, 12, 31, 23, 59, 58}), 0);
+        EXPECT_EQ(rs.SetFieldByte(QStringLiteral("B"), 200), 0);
+        EXPECT_EQ(rs.SetFieldString(QStringLiteral("Note"), QString(5000, QChar(0x5199))), 0);
+    }
+    ASSERT_EQ(pool.CommitAll(), 0);
+    ASSERT_EQ(pool.CloseAll(), 0);
+    EXPECT_FALSE(d == nullptr);
+
+    CDaoDatabasePool next;
+    ASSERT_EQ(next.OpenWorkspace(), 0);
+    CDaoDatabase* again = next.GetDatabase(path(kFiles[0]));
+    ASSERT_NE(again, nullptr);
+    CDaoRecordsetEx rs;
+    rs.SetDatabase(again);
+    ASSERT_EQ(rs.Open(dbOpenSnapshot, QStringLiteral("SELECT * FROM T WHERE ID = -7"), dbReadOnly), 0);
+    ASSERT_EQ(rs.GetRecordCount(), 1);
+    QString name, note;
+    int flag = 0;
+    qint16 num = 0;
+    double amount = 0;
+    DbDateTime taken;
+    quint8 b = 0;
+    EXPECT_EQ(rs.GetFieldString(QStringLiteral("Name"), &name), 0);
+    EXPECT_EQ(rs.GetFieldBool(QStringLiteral("Flag"), &flag), 0);
+    EXPECT_EQ(rs.GetFieldShort(QStringLiteral("Num"), &num), 0);
+    EXPECT_EQ(rs.GetFieldDouble(QStringLiteral("Amount"), &amount), 0);
+    EXPECT_EQ(rs.GetFieldDate(QStringLiteral("Taken"), &taken), 0);
+    EXPECT_EQ(rs.GetFieldByte(QStringLiteral("B"), &b), 0);
+    EXPECT_EQ(rs.GetFieldString(QStringLiteral("Note"), &note), 0);
+    EXPECT_EQ(name, QStringLiteral("工事｜\"写真\"\\"));
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(num, -12);
+    EXPECT_EQ(amount, 0.1);
+    EXPECT_EQ(taken, (DbDateTime{1999, 12, 31, 23, 59, 58}));
+    EXPECT_EQ(b, 200);
+    EXPECT_EQ(note, QString(5000, QChar(0x5199)));
+}
+
+TEST_F(Pool, CloseAllEndsTheWorkAndTheNextOneBeginsAfresh)
+{
+    auto dbs = openAll();
+    writeAll(dbs, QStringLiteral("unsaved"));
+    EXPECT_EQ(pool.CloseAll(), 0);
+    EXPECT_FALSE(pool.IsInTransaction());
+    EXPECT_FALSE(pool.IsWorkspaceOpen());
+    EXPECT_EQ(pool.GetDatabaseCount(), 0);
+    expectFiles(QStringLiteral("n1"), 3);
+    EXPECT_EQ(pool.OpenWorkspace(), 11);  // the workspace object stays
+
+    // The next work: the same pool opens, copies and begins a transaction again.
+    QFile::remove(TestEnv::root() + QStringLiteral("/Backup/OP_Photo.mdb"));
+    CDaoDatabase* d = pool.GetDatabase(path(kFiles[0]));
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(pool.IsWorkspaceOpen());
+    EXPECT_TRUE(pool.IsInTransaction());
+    EXPECT_TRUE(QFileInfo::exists(TestEnv::root() + QStringLiteral("/Backup/OP_Photo.mdb")));
+    writeAll({d}, QStringLiteral("second work"));
+    EXPECT_EQ(pool.CommitAll(), 0);
+    EXPECT_EQ(nameOf(path(kFiles[0])), QStringLiteral("second work"));
+}
+
+TEST_F(Pool, OpeningCompactsTheFile)
+{
+    const QString file = path(QStringLiteral("Big.mdb"));
+    makeSampleFile(file, 0);
+    {
+        db::Database d;
+        d.open(file);
+        db::Transaction tx(d);
+        for (int i = 0; i < 300; ++i) d.execute(QStringLiteral("INSERT INTO T (ID, Note) VALUES (?, ?)"), {i, QString(1000, QLatin1Char('x'))});
+        d.execute(QStringLiteral("DELETE * FROM T WHERE ID > 0"));
+        tx.commit();
+    }
+    const qint64 before = QFileInfo(file).size();
+    ASSERT_NE(pool.GetDatabase(file), nullptr);
+    EXPECT_LT(QFileInfo(file).size(), before);
+    EXPECT_EQ(QFileInfo(TestEnv::root() + QStringLiteral("/Backup/OP_Big.mdb")).size(), before);  // the copy is of the file as found
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".ORG")));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".NEW")));
+    EXPECT_EQ(readScalar(file, QStringLiteral("SELECT count(*) FROM T")).toInt(), 1);
+}
+
+TEST_F(Pool, CompactionResultsAndFailures)
+{
+    EXPECT_EQ(pool.CompactDatabaseFile(QString()), 2);
+    const QString missing = path(QStringLiteral("missing.mdb"));
+    EXPECT_EQ(pool.CompactDatabaseFile(missing), 24);
+    for (const char* s : {"", ".ORG", ".NEW"}) EXPECT_FALSE(QFileInfo::exists(missing + QString::fromLatin1(s)));
+
+    const QString file = path(kFiles[0]);
+    const QByteArray before = readBytes(file);
+    for (auto fault : {db::testing::CompactionFault::AfterCompactedCopy, db::testing::CompactionFault::AfterMoveAside}) {
+        db::testing::setCompactionFault(fault);
+        EXPECT_EQ(pool.CompactDatabaseFile(file), 1);
+        db::testing::setCompactionFault(db::testing::CompactionFault::None);
+        EXPECT_EQ(readBytes(file), before);
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".ORG")));
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".NEW")));
+    }
+    // A failed compaction does not stop the opening.
+    db::testing::setCompactionFault(db::testing::CompactionFault::AfterMoveAside);
+    CDaoDatabase* d = pool.GetDatabase(file);
+    db::testing::setCompactionFault(db::testing::CompactionFault::None);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 3);
+    // A file the pool has open is not compacted under it.
+    EXPECT_EQ(pool.CompactDatabaseFile(file), 1);
+    EXPECT_EQ(d->scalar(QStringLiteral("SELECT count(*) FROM T")).toInt(), 3);
+}
+
+TEST_F(Pool, AnInterruptedCompactionIsRepairedBeforeOpening)
+{
+    // A run killed after the original was moved aside: only ".ORG" holds the database.
+    const QString file = path(kFiles[1]);
+    ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".ORG")));
+    CDaoDatabase* d = pool.GetDatabase(file);
+    ASSERT_NE(d, nullptr) << pool.LastError().toStdString();
+    EXPECT_EQ(d->scalar(QStringLiteral("SELECT Name FROM T WHERE ID = 1")).toString(), QStringLiteral("n1"));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".ORG")));
+}
+
+TEST_F(Pool, BadFilesAreRefusedAndLeftAsTheyWere)
+{
+    const QString text = path(QStringLiteral("Text.mdb"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not a database\n");
+    }
+    const QString missing = path(QStringLiteral("missing.mdb"));
+    const QByteArray textBefore = readBytes(text);
+    EXPECT_EQ(pool.GetDatabase(text), nullptr);
+    EXPECT_FALSE(pool.LastError().isEmpty());
+    EXPECT_EQ(readBytes(text), textBefore);
+    EXPECT_EQ(pool.GetDatabase(missing), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+
+    // A file another holds exclusively.
+    const int timeout = db::defaultBusyTimeout();
+    db::setDefaultBusyTimeout(0);
+    const QString locked = path(kFiles[2]);
+    {
+        db::Database holder;
+        holder.open(locked, db::Database::Exclusive);
+        holder.beginTransaction();
+        holder.execute(QStringLiteral("UPDATE T SET Name = 'holder'"));
+        EXPECT_EQ(pool.GetDatabase(locked), nullptr);
+        holder.rollbackTransaction();
+    }
+    db::setDefaultBusyTimeout(timeout);
+
+    // None of this disturbed the pool: good files open and save.
+    EXPECT_EQ(pool.GetDatabaseCount(), 0);
+    auto dbs = openAll();
+    writeAll(dbs, QStringLiteral("fine"));
+    EXPECT_EQ(pool.CommitAll(), 0);
+    expectFiles(QStringLiteral("fine"), 4);
+}
+
+TEST_F(Pool, TheEnginesFileLimitGivesNull)
+{
+    std::vector<CDaoDatabase*> dbs = openAll();
+    int opened = 3;
+    CDaoDatabase* last = nullptr;
+    for (int i = 0; i < 10; ++i) {
+        const QString f = path(QStringLiteral("Extra%1.mdb").arg(i));
+        makeSampleFile(f, 1);
+        last = pool.GetDatabase(f);
+        if (!last) break;
+        ++opened;
+    }
+    EXPECT_EQ(last, nullptr);
+    EXPECT_EQ(opened, 10);
+    EXPECT_EQ(pool.GetDatabaseCount(), 10);
+    writeAll(dbs, QStringLiteral("still saves"));
+    EXPECT_EQ(pool.CommitAll(), 0);
+    expectFiles(QStringLiteral("still saves"), 4);
+}
+
+TEST_F(Pool, AKillBeforeTheSaveLeavesTheLastSave)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        CDaoDatabasePool child;
+        child.OpenWorkspace();
+        std::vector<CDaoDatabase*> dbs;
+        for (const QString& f : kFiles) dbs.push_back(child.GetDatabase(path(f)));
+        for (CDaoDatabase* d : dbs) d->execute(QStringLiteral("UPDATE T SET Name = 'saved' WHERE ID = 1"));
+        if (child.CommitAll() != 0) ::_exit(3);
+        for (CDaoDatabase* d : dbs) d->execute(QStringLiteral("UPDATE T SET Name = 'lost' WHERE ID = 1"));
+        for (CDaoDatabase* d : dbs)
+            for (int i = 10; i < 400; ++i) d->execute(QStringLiteral("INSERT INTO T (ID, Note) VALUES (?, ?)"), {i, QString(500, QLatin1Char('y'))});
+        ::raise(SIGKILL);
+        ::_exit(4);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << WEXITSTATUS(status);
+    expectFiles(QStringLiteral("saved"), 3);
+
+    // The next opening through a pool sees the same, and its copy does too.
+    auto dbs = openAll();
+    for (CDaoDatabase* d : dbs) EXPECT_EQ(d->checkIntegrity(), QString());
+    EXPECT_EQ(nameOf(TestEnv::root() + QStringLiteral("/Backup/OP_Photo.mdb")), QStringLiteral("saved"));
+}
+
+TEST_F(Pool, AFullDiskDuringTheSaveFailsAndLeavesTheLastSave)
+{
+    int toParent[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(toParent[0]);
+        CDaoDatabasePool child;
+        child.OpenWorkspace();
+        std::vector<CDaoDatabase*> dbs;
+        for (const QString& f : kFiles) dbs.push_back(child.GetDatabase(path(f)));
+        for (CDaoDatabase* d : dbs) {
+            d->execute(QStringLiteral("UPDATE T SET Name = 'new' WHERE ID = 1"));
+            for (int i = 10; i < 60; ++i) d->execute(QStringLiteral("INSERT INTO T (ID, Note) VALUES (?, ?)"), {i, QString(2000, QLatin1Char('x'))});
+        }
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{};
+        ::getrlimit(RLIMIT_FSIZE, &lim);
+        lim.rlim_cur = 64 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        int result[2] = {child.CommitAll(), child.LastError().isEmpty() ? 0 : 1};
+        (void)!::write(toParent[1], result, sizeof result);
+        ::_exit(0);
+    }
+    ::close(toParent[1]);
+    int result[2] = {-1, -1};
+    ASSERT_EQ(::read(toParent[0], result, sizeof result), ssize_t(sizeof result));
+    ::close(toParent[0]);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(result[0], 1);
+    EXPECT_EQ(result[1], 1);  // the reason is kept
+    expectFiles(QStringLiteral("n1"), 3);
+    for (const QString& f : kFiles) {
+        db::Database d;
+        d.open(path(f), db::Database::ReadOnly);
+        EXPECT_EQ(d.checkIntegrity(), QString());
+    }
+}
