@@ -161,9 +161,13 @@ QList<Role> roles()
 
 struct Catalogue {
     std::map<int, TableSchema> tables;
+    std::map<int, std::map<int, int>> counterparts;  // table -> database -> table
     Catalogue()
     {
         for (const Role& r : roles()) {
+            const int numbers[] = {r.album, r.user, r.tmpl};
+            for (int n : numbers)
+                if (n >= 0) counterparts[n] = {{AlbumDatabase, r.album}, {UserLibrary, r.user}, {TemplateLibrary, r.tmpl}};
             const std::pair<int, int> at[] = {{r.album, AlbumDatabase}, {r.user, UserLibrary}, {r.tmpl, TemplateLibrary}};
             for (const auto& [number, database] : at) {
                 if (number < 0) continue;
@@ -203,6 +207,15 @@ QList<const TableSchema*> QuorlanCatalogue::tablesOf(int database)
     for (const auto& [number, s] : catalogue().tables)
         if (s.database == database) out << &s;
     return out;
+}
+
+int QuorlanCatalogue::counterpart(int table, int database)
+{
+    const auto& c = catalogue().counterparts;
+    const auto it = c.find(table);
+    if (it == c.end()) return -1;
+    const auto at = it->second.find(database);
+    return at == it->second.end() ? -1 : at->second;
 }
 
 bool QuorlanCatalogue::isDatabaseNumber(int database)

@@ -45,6 +45,9 @@ public:
     // The tables of one database in ascending number.
     static QList<const TableSchema*> tablesOf(int database);
     static bool isDatabaseNumber(int database);
+    // The number the same table has in another database (a layout table of the album and its
+    // copies in the two libraries); -1 when that database has no such table.
+    static int counterpart(int table, int database);
 
     // The table's definition for the engine: its fields and its key index.
     static db::TableDef tableDef(const TableSchema& schema);

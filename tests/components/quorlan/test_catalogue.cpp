@@ -146,3 +146,28 @@ TEST(QuorlanCatalogue, ShippedEmptyLibrariesOpenWithAllTheirTables)
     EXPECT_EQ(q.CloseDatabase(0, 1), QrOk);
     EXPECT_EQ(q.CloseDatabase(3, 1), QrOk);
 }
+
+TEST(QuorlanCatalogue, LayoutTablesOfTheAlbumHaveTheirLibraryCounterparts)
+{
+    using quorlan::QuorlanCatalogue;
+    // album table, user library table, template library table
+    const int rows[][3] = {{13, 1, 53}, {20, 2, 54}, {14, 3, 55}, {15, 4, 56}, {16, 5, 57}, {17, 6, 58},
+                           {18, 7, 59}, {19, 8, 60}, {24, 35, 61}, {25, 36, 62}, {26, 37, 63}, {27, 38, 64},
+                           {28, 39, 65}, {29, 40, 66}, {34, 41, 67}, {51, 50, 74}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r[0]);
+        for (int from : r) {
+            EXPECT_EQ(QuorlanCatalogue::counterpart(from, quorlan::AlbumDatabase), r[0]);
+            EXPECT_EQ(QuorlanCatalogue::counterpart(from, quorlan::UserLibrary), r[1]);
+            EXPECT_EQ(QuorlanCatalogue::counterpart(from, quorlan::TemplateLibrary), r[2]);
+        }
+        EXPECT_EQ(QuorlanCatalogue::table(r[0])->database, quorlan::AlbumDatabase);
+        EXPECT_EQ(QuorlanCatalogue::table(r[1])->database, quorlan::UserLibrary);
+        EXPECT_EQ(QuorlanCatalogue::table(r[2])->database, quorlan::TemplateLibrary);
+    }
+    // Album contents have no library copy; numbers outside the catalogue have nothing.
+    EXPECT_EQ(QuorlanCatalogue::counterpart(10, quorlan::UserLibrary), -1);
+    EXPECT_EQ(QuorlanCatalogue::counterpart(22, quorlan::AlbumDatabase), -1);
+    EXPECT_EQ(QuorlanCatalogue::table(0)->name, QStringLiteral("グループ"));
+    EXPECT_EQ(QuorlanCatalogue::table(77)->name, QStringLiteral("XML"));
+}
