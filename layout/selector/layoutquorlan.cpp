@@ -1,0 +1,28 @@
+#include "layoutquorlan.h"
+
+#include <QDir>
+#include <memory>
+
+namespace {
+std::unique_ptr<clsQuorlan>& instance()
+{
+    static std::unique_ptr<clsQuorlan> component;
+    return component;
+}
+}  // namespace
+
+clsQuorlan& LayoutQuorlan()
+{
+    auto& component = instance();
+    if (!component) component = std::make_unique<clsQuorlan>();
+    return *component;
+}
+
+void SetLayoutQuorlanFolders(const QString& programFolder)
+{
+    const QDir folder(programFolder);
+    LayoutQuorlan().SetUserFolder(folder.filePath(QStringLiteral("User")));
+    LayoutQuorlan().SetTemplateFolder(folder.filePath(QStringLiteral("Template")));
+}
+
+void ResetLayoutQuorlan() { instance().reset(); }

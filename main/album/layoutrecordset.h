@@ -1,0 +1,96 @@
+#pragma once
+// The base of every table class of the album database and the two layout libraries: one
+// object stands for one numbered table (or one query) of the database component, holds the
+// recordset that CAlbumDatabase opened for it and reads and writes the current row by column
+// name (names match regardless of character width).
+//
+// Every operation answers TRUE/FALSE and never throws: an unknown column, a Null value, a
+// missing or closed recordset or an engine failure gives FALSE. Typed getters leave their target
+// unchanged when they answer FALSE (GetString empties it). IsEOF/IsBOF answer -1 (true) when
+// there is no recordset or it is closed, so the moves and edits that test them answer FALSE.
+// A seek that finds nothing leaves the recordset at its end (EOF).
+//
+// Writing a row: AddNew or Edit, the setters, Update. The recordset is owned; the table is not
+// closed by the destructor (the owner calls Close first). Main thread only.
+#include "clsquorlan.h"
+#include "layoutcorners.h"
+#include "tablecelldata.h"
+#include "tfontinfo.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class CAlbumDatabase;
+
+class CLayoutRecordset {
+public:
+    explicit CLayoutRecordset(CAlbumDatabase* database);
+    virtual ~CLayoutRecordset();
+    CLayoutRecordset(const CLayoutRecordset&) = delete;
+    CLayoutRecordset& operator=(const CLayoutRecordset&) = delete;
+
+    int tableNo() const { return m_tableNo; }
+    CAlbumDatabase* database() const { return m_database; }
+    bool hasRecordset() const { return m_recordset != nullptr; }
+
+    bool Open();
+    bool Close();
+    // A query on the album database; values are bound to the "?" placeholders of the SQL.
+    bool OpenQuery(const QString& sql, const QVariantList& params = {});
+    bool CloseQuery();
+
+    int IsEOF() const;
+    int IsBOF() const;
+    bool MoveFirst();
+    bool MoveLast();
+    bool MoveNext();
+    bool AddNew();
+    bool Update();
+    bool Edit();
+    bool Delete();
+    // 1 to 5 leading key values of the table's key (32-bit values as int, 16-bit as short).
+    bool SeekEqual(const QVariantList& keys);
+    bool SeekNotLess(const QVariantList& keys);
+
+    bool GetValue(const QString& column, QVariant& out) const;
+    bool GetLong(const QString& column, qint32& out) const;
+    bool GetShort(const QString& column, qint16& out) const;
+    bool GetDouble(const QString& column, double& out) const;
+    // A Yes/No column that holds true reads as -1.
+    bool GetFlag(const QString& column, qint32& out) const;
+    bool GetString(const QString& column, QString& out) const;
+
+    bool SetValue(const QString& column, const QVariant& value);
+    bool SetLong(const QString& column, qint32 value);
+    bool SetShort(const QString& column, qint16 value);
+    bool SetDouble(const QString& column, double value);
+    // Only the low 8 bits are written (-1 writes 255; on a Yes/No column 256 writes false).
+    bool SetByte(const QString& column, qint32 value);
+    bool SetString(const QString& column, const QString& value);
+
+    bool GetCorners(CLayoutCorners& corners) const;
+    bool SetCorners(const CLayoutCorners& corners);
+    bool GetRect(double& left, double& top, double& right, double& bottom) const;
+    bool GetFont(TFontInfo& font) const;
+    bool SetFont(const TFontInfo& font);
+    bool GetCellData(CTableCellData& cell) const;
+
+    // TRUE only when the column reads and equals the value.
+    bool IsLayoutCode(qint32 code) const;
+    bool IsFrameNo(qint32 frameNo) const;
+    bool IsFrameCode(qint16 frameCode) const;
+    bool IsIndexNo(qint32 indexNo) const;
+    bool IsIndexNoShort(qint16 indexNo) const;
+
+protected:
+    int m_tableNo = -1;  // set by each table class's constructor
+
+private:
+    friend class CAlbumDatabase;
+    bool seek(const QString& op, const QVariantList& keys);
+    bool usable() const;
+
+    CAlbumDatabase* m_database;  // not owned
+    QuorlanRecordset m_recordset;
+};
