@@ -1,15 +1,46 @@
+#include "mainframe.h"
+#include "messagebox.h"
 #include "vidavuapp.h"
 
 #include <QApplication>
+#include <QTextStream>
+#include <QTimer>
 
 int main(int argc, char* argv[])
 {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rovezeru"));
     QApplication::setApplicationVersion(QStringLiteral("5.0.0"));
+
+    // Smoke run (RZ_QUIT_AFTER_START=1, for scripts and tests): every message is written to
+    // stderr and answered with its default button instead of waiting for a person, and the
+    // program ends as soon as its event loop runs. Exit code 0 only when the main window was
+    // shown and no message came up; 1 otherwise.
+    const bool smoke = qEnvironmentVariableIntValue("RZ_QUIT_AFTER_START") != 0;
+    int messages = 0;
+    if (smoke)
+        MessageBoxScript::set([&messages](const ShownMessage& m) {
+            ++messages;
+            QTextStream(stderr) << "Rovezeru: message: " << m.text << Qt::endl;
+            return MessageBoxScript::defaultAnswer(m);
+        });
+
     CVidavuApp app;
     int result = 0;
-    if (app.InitInstance(QApplication::arguments())) result = QApplication::exec();
+    if (app.InitInstance(QApplication::arguments())) {
+        if (smoke)
+            QTimer::singleShot(0, &qapp, [&app, &messages] {
+                const CMainFrame* frame = app.GetMainFrame();
+                const bool shown = frame && frame->isVisible();
+                QTextStream(stdout) << "Rovezeru: event loop reached, main window " << (shown ? "shown" : "not shown")
+                                    << ": " << (frame ? frame->windowTitle() : QString()) << Qt::endl;
+                // Ends every loop, also that of a window the first posted command opened.
+                QCoreApplication::exit(shown && messages == 0 ? 0 : 1);
+            });
+        result = QApplication::exec();
+    } else if (smoke) {
+        result = 1;
+    }
     app.ExitInstance();
     return result;
 }

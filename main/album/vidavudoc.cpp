@@ -2,6 +2,7 @@
 
 #include "commandids.h"
 #include "editmodeselectdlg.h"
+#include "registrysettings.h"
 #include "vidavuapp.h"
 
 CVidavuDoc::CVidavuDoc(QObject* parent) : QObject(parent)
@@ -12,8 +13,11 @@ CVidavuDoc::CVidavuDoc(QObject* parent) : QObject(parent)
 bool CVidavuDoc::OnNewDocument()
 {
     m_pathName.clear();
+    m_lastTakePath = CRegistrySettings().LoadLastTakePath();
     return true;
 }
+
+void CVidavuDoc::SaveLastTakePath() { CRegistrySettings().SaveLastTakePath(m_lastTakePath); }
 
 bool CVidavuDoc::OnOpenDocument(const QString& path)
 {

@@ -29,15 +29,18 @@ class CVidavuDoc : public QObject, public CommandTarget {
 public:
     explicit CVidavuDoc(QObject* parent = nullptr);
 
-    // The framework's new-document step: 1 (nothing can fail yet).
+    // The framework's new-document step: loads "LastTakePath"; 1 (nothing can fail yet).
     bool OnNewDocument();
     bool OnOpenDocument(const QString& path);
     QString GetPathName() const { return m_pathName; }
     void SetPathName(const QString& path) { m_pathName = path; }
     // The save-modified step before closing; false when the user refuses to close.
     bool SaveModified() { return true; }
-    void SaveLastTakePath() {}
+    // The folder of the last photo import: read at every new document, written back when the
+    // main window closes (preference "LastTakePath").
+    void SaveLastTakePath();
     QString GetLastTakePath() const { return m_lastTakePath; }
+    void SetLastTakePath(const QString& path) { m_lastTakePath = path; }
     void AutoSave() { ++m_autoSaves; }
     int autoSaveCount() const { return m_autoSaves; }
     void ConvertBookData() {}

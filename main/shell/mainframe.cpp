@@ -83,6 +83,7 @@ bool CMainFrame::Create()
 
     setMinimumSize(415, 480);
     restorePlacement();
+    restoreToolBarPlacement();
 
     // Hidden hosts: the album text editor and the as-built controls.
     m_textEditor = new QDialog(this);
@@ -373,6 +374,7 @@ void CMainFrame::closeEvent(QCloseEvent* e)
     }
     if (m_doc && !m_doc->IsAlbumViewActive())
         if (CAPhotoViewEx* list = photoList(0)) SetActiveView(list);
+    storeToolBarPlacement();
     if (m_doc) m_doc->SaveLastTakePath();
     StopAutoSaveTimer();
     e->accept();

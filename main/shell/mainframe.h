@@ -96,6 +96,11 @@ public:
 
     // Window placement: the stored rectangle fitted into the work area per axis.
     static QRect FitToWorkArea(QRect stored, const QRect& workArea);
+    // The stored toolbar style ("ToolStyle") names the docking side by one of these bits;
+    // without one the toolbar docks at the top.
+    enum : quint32 { TOOLBAR_ALIGN_LEFT = 0x1000, TOOLBAR_ALIGN_TOP = 0x2000, TOOLBAR_ALIGN_RIGHT = 0x4000, TOOLBAR_ALIGN_BOTTOM = 0x8000 };
+    static Qt::ToolBarArea ToolBarAreaOfStyle(quint32 style);
+    static quint32 ToolBarStyleOfArea(Qt::ToolBarArea area);
 
     QMenu* topMenu(int position) const;
     QToolBar* mainToolBar() const { return m_toolBar; }
@@ -120,10 +125,9 @@ private:
     bool isCoveredByOwnWindow() const;
     void setTopMenuEnabled(int position, bool on);
 
-    // The stored main window position (left, top, right, bottom, maximised): all five values
-    // or nothing. To be served by the registry settings store once it exists.
-    static bool LoadMainWindowPosition(QRect& rect, int& showCmd);
-    static void SaveMainWindowPosition(const QRect& rect, int showCmd);
+    // The toolbar placement at close and at the next start (through CRegistrySettings).
+    void restoreToolBarPlacement();
+    void storeToolBarPlacement();
 
     CVidavuApp* m_app;
     CVidavuDoc* m_doc;

@@ -2,13 +2,15 @@
 #include "mainframe.h"
 
 #include "registry.h"
+#include "registrysettings.h"
+
+#include <QToolBar>
 
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace {
 const QString kUserRoot = QStringLiteral("HKEY_CURRENT_USER");
-const QString kPositionKey = QStringLiteral("SOFTWARE\\Duvudivi\\Rovezeru\\Position");
 const QString kWinStateKey = QStringLiteral("Software\\VB and VBA Program Settings\\土木ペルシモ設定値\\WinState");
 
 QRect WorkArea(const QWidget* w)
@@ -32,34 +34,6 @@ void FitSpan(int& lo, int& hi, int limit)
 }
 }  // namespace
 
-bool CMainFrame::LoadMainWindowPosition(QRect& rect, int& showCmd)
-{
-    RegistryKey key;
-    if (!key.open(kUserRoot, kPositionKey, false)) return false;
-    qint32 v[5];
-    const char* names[] = {"MainPosTop", "MainPosLeft", "MainPosBottom", "MainPosRight", "MainShowCmd"};
-    for (int i = 0; i < 5; ++i) {
-        const auto value = key.query(QString::fromLatin1(names[i]));
-        if (!value || value->type != RegType::Dword) return false;
-        v[i] = qint32(value->dword);
-    }
-    // Stored as edges: left/top inclusive, right/bottom exclusive.
-    rect = QRect(QPoint(v[1], v[0]), QPoint(v[3] - 1, v[2] - 1));
-    showCmd = v[4];
-    return true;
-}
-
-void CMainFrame::SaveMainWindowPosition(const QRect& rect, int showCmd)
-{
-    RegistryKey key;
-    if (!key.open(kUserRoot, kPositionKey, true)) return;
-    key.setDword(QStringLiteral("MainPosTop"), quint32(rect.top()));
-    key.setDword(QStringLiteral("MainPosLeft"), quint32(rect.left()));
-    key.setDword(QStringLiteral("MainPosBottom"), quint32(rect.top() + rect.height()));
-    key.setDword(QStringLiteral("MainPosRight"), quint32(rect.left() + rect.width()));
-    key.setDword(QStringLiteral("MainShowCmd"), quint32(showCmd));
-}
-
 QRect CMainFrame::FitToWorkArea(QRect stored, const QRect& workArea)
 {
     // Edges relative to the work area, vertical axis first.
@@ -74,13 +48,43 @@ void CMainFrame::restorePlacement()
 {
     const QRect work = WorkArea(this);
     QRect stored;
-    int showCmd = 0;
-    if (LoadMainWindowPosition(stored, showCmd)) {
+    bool maximized = false;
+    if (CRegistrySettings().LoadMainWindowPosition(&stored, &maximized)) {
         setGeometry(FitToWorkArea(stored, work));
-        if (showCmd) setWindowState(windowState() | Qt::WindowMaximized);
+        if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
     } else {
         setGeometry(work);
     }
+}
+
+Qt::ToolBarArea CMainFrame::ToolBarAreaOfStyle(quint32 style)
+{
+    if (style & TOOLBAR_ALIGN_LEFT) return Qt::LeftToolBarArea;
+    if (style & TOOLBAR_ALIGN_RIGHT) return Qt::RightToolBarArea;
+    if (style & TOOLBAR_ALIGN_BOTTOM) return Qt::BottomToolBarArea;
+    return Qt::TopToolBarArea;
+}
+
+quint32 CMainFrame::ToolBarStyleOfArea(Qt::ToolBarArea area)
+{
+    switch (area) {
+    case Qt::LeftToolBarArea: return TOOLBAR_ALIGN_LEFT;
+    case Qt::RightToolBarArea: return TOOLBAR_ALIGN_RIGHT;
+    case Qt::BottomToolBarArea: return TOOLBAR_ALIGN_BOTTOM;
+    default: return TOOLBAR_ALIGN_TOP;
+    }
+}
+
+void CMainFrame::restoreToolBarPlacement()
+{
+    bool floating = false;
+    quint32 style = 0;
+    QRect rect;
+    if (!m_toolBar || !CRegistrySettings().LoadToolBarPosition(&floating, &style, &rect)) return;
+    // A toolbar left floating comes back docked at the start of its side: a floating window
+    // stored on a screen that is gone would be out of reach.
+    const Qt::ToolBarArea area = ToolBarAreaOfStyle(style);
+    if (toolBarArea(m_toolBar) != area || m_toolBar->isFloating()) addToolBar(area, m_toolBar);
 }
 
 void CMainFrame::storePlacement()
@@ -93,5 +97,14 @@ void CMainFrame::storePlacement()
         winState.setDword(QStringLiteral("right"), quint32(normal.left() + normal.width()));
         winState.setDword(QStringLiteral("bottom"), quint32(normal.top() + normal.height()));
     }
-    SaveMainWindowPosition(normal, isMaximized() ? 1 : 0);
+    CRegistrySettings().SaveMainWindowPosition(normal, isMaximized());
+}
+
+void CMainFrame::storeToolBarPlacement()
+{
+    if (!m_toolBar) return;
+    const bool floating = m_toolBar->isFloating();
+    // Screen rectangle: the floating window's frame, or the docked bar itself.
+    const QRect rect = floating ? m_toolBar->frameGeometry() : QRect(m_toolBar->mapToGlobal(QPoint(0, 0)), m_toolBar->size());
+    CRegistrySettings().SaveToolBarPosition(floating, ToolBarStyleOfArea(toolBarArea(m_toolBar)), rect);
 }

@@ -8,10 +8,12 @@
 #include "processwaitdlg.h"
 #include "programfolder.h"
 #include "registry.h"
+#include "registrysettings.h"
 #include "resourcestrings.h"
 #include "stringtable.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
+#include "zave.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -29,10 +31,18 @@
 
 namespace {
 CVidavuApp* g_app = nullptr;
+CVidavuApp::ZaVECallObserver g_zaveObserver;
 const QString kProfileName = QStringLiteral("土木ペルシモ設定値");
 const QString kAlbumInfoFile = QStringLiteral("Velmora.pex");
 const QString kAlbumFolderName = QStringLiteral("Velmora");
 const QString kMainFileSuffix = QStringLiteral("ZAZOREDOZI");
+
+// Hands a launcher-library call to the observer, if any; the result passes through.
+int Observed(int ordinal, int result)
+{
+    if (g_zaveObserver) g_zaveObserver(ordinal, result);
+    return result;
+}
 
 QString Combine(const QString& folder, const QString& relative) { return QDir::cleanPath(folder + QLatin1Char('/') + relative); }
 
@@ -105,17 +115,15 @@ void CVidavuApp::seedLastUsedAlbums()
 
 QString CVidavuApp::ReadLaunchRegistryValue(const QString& launchPath, const QString& name)
 {
-    // The launch path is a registry path: root, then the key.
+    // The launch path is a registry key path; the value's full path is the key plus its name.
     QString path = launchPath;
     while (path.endsWith(QLatin1Char('\\'))) path.chop(1);
-    const QString root = path.section(QLatin1Char('\\'), 0, 0);
-    const QString keyPath = path.section(QLatin1Char('\\'), 1);
-    RegistryKey key;
-    if (!IsRegistryRootName(root) || keyPath.isEmpty() || !key.open(root, keyPath, false)) return {};
-    const auto value = key.query(name);
-    if (!value) return {};
-    return value->type == RegType::Dword ? QString::number(value->dword) : value->text;
+    QString text;
+    if (path.isEmpty() || !ReadRegistryPathValue(path + QLatin1Char('\\') + name, &text)) return {};
+    return text;
 }
+
+void CVidavuApp::SetZaVECallObserver(ZaVECallObserver observer) { g_zaveObserver = std::move(observer); }
 
 bool CVidavuApp::InitInstance(const QStringList& arguments)
 {
@@ -138,7 +146,7 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
 
     if (!ConnectToBook()) return false;
 
-    if (!m_launchPath.isEmpty()) m_workFolder = ReadLaunchRegistryValue(m_launchPath, QStringLiteral("WorkFolderPath"));
+    m_workFolder = ReadLaunchRegistryValue(m_launchPath, QStringLiteral("WorkFolderPath"));
     m_frame->show();
     return openFirstAlbum();
 }
@@ -146,18 +154,45 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
 // ---- Book connection ----------------------------------------------------------------------------
 bool CVidavuApp::ConnectToBook()
 {
+    // The launcher hands over the launch path as the only argument; without one the library
+    // refuses the connection like any unknown path.
     m_launchPath = m_firstArgument;
-    if (m_launchPath.isEmpty()) return true;  // started without the launcher: no book
-    // Not wired to the launcher library yet: no connection can be made.
-    MessageBoxId(IDS_SERVER_CONNECT_FAILED, MB_OK);
-    return false;
+    if (Observed(ZAVE_ORD_SET_MENU_REG_PATH, ZaVESetMenuRegPath(m_launchPath)) != ZAVE_OK) {
+        MessageBoxId(IDS_SERVER_CONNECT_FAILED, MB_OK);
+        return false;
+    }
+    if (!Observed(ZAVE_ORD_GET_REG_DATA, ZaVEGetRegData(QStringLiteral("BookDBName"), m_bookDbName))) {
+        MessageBoxId(IDS_BOOKNAME_FAILED, MB_OK);
+        return false;
+    }
+    qint32 sizeMb = 0;
+    if (Observed(ZAVE_ORD_GET_BOOK_DB_SIZE, ZaVEGetBookDbSize(m_bookDbName, sizeMb)) != ZAVE_OK) {
+        MessageBoxId(IDS_DBSIZE_FAILED, MB_OK);
+        return false;
+    }
+    // The library's figure is a signed 32-bit count of MB; in bytes it needs 64 bits.
+    m_bookDbSize = qint64(sizeMb) * 0x100000;
+    if (!Observed(ZAVE_ORD_GET_REG_DATA, ZaVEGetRegData(QStringLiteral("AppLaunchParam"), m_launchParam))) {
+        MessageBoxId(IDS_LAUNCHPARAM_FAILED, MB_OK);
+        return false;
+    }
+    if (Observed(ZAVE_ORD_OPEN_SHARED_FOLDER, ZaVEOpenSharedFolder(m_sharedFolder)) != ZAVE_OK) {
+        m_sharedFolder.clear();  // nothing to close at the end
+        MessageBoxId(IDS_SHAREDFOLDER_FAILED, MB_OK);
+        return false;
+    }
+    return true;
 }
 
 void CVidavuApp::DisconnectFromBook()
 {
-    if (!m_connected) return;
-    m_sharedFolder.clear();
-    m_connected = false;
+    if (!m_sharedFolder.isEmpty()) {
+        ZaVECloseSharedFolder();
+        Observed(ZAVE_ORD_CLOSE_SHARED_FOLDER, 0);
+        m_sharedFolder.clear();
+    }
+    ZaVEEnd();
+    Observed(ZAVE_ORD_END, 0);
 }
 // -------------------------------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class CMainFrame;
 class CVidavuDoc;
@@ -77,12 +78,17 @@ public:
     void PostCommand(int id);
 
     // A registry value under the key that a launch path names ("HKEY_CURRENT_USER\\...");
-    // empty when the key or the value is missing.
+    // empty when the key or the value is missing, not a text or longer than the path-value limit.
     static QString ReadLaunchRegistryValue(const QString& launchPath, const QString& name);
 
     // The launcher's converter program and its success marker (program folder).
     static QString ConverterProgramName() { return QStringLiteral("Morvane"); }
     static QString ConverterMarkerName() { return QStringLiteral("Morvok.ini"); }
+
+    // Sees every launcher-library call of the start and the end (its ordinal and result; 0 for
+    // the calls that answer nothing), so that tests can tell which calls were made. Empty: none.
+    using ZaVECallObserver = std::function<void(int ordinal, int result)>;
+    static void SetZaVECallObserver(ZaVECallObserver observer);
 
 private:
     // ---- Book connection (launcher library) --------------------------------------------------
@@ -113,7 +119,6 @@ private:
     int m_readOnly = 0;
     int m_oldDataKind = 0;
     int m_editModeChosen = 0;
-    bool m_connected = false;
     CommandRouter* m_router;
     CVidavuDoc* m_doc = nullptr;
     CMainFrame* m_frame = nullptr;

@@ -1,8 +1,10 @@
 #include "apptestfixture.h"
 #include "registry.h"
+#include "registrysettings.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolBar>
 
 namespace {
 const QString kKey = QStringLiteral("SOFTWARE\\Duvudivi\\Rovezeru\\Position");
@@ -89,4 +91,59 @@ TEST_F(PlacementAtStart, CloseIsIgnoredWhileTheMainWindowPartsAreDisabled)
     EXPECT_FALSE(key.open("HKEY_CURRENT_USER", kKey, false));
     frame()->EnableMainWindowParts(1);
     EXPECT_TRUE(frame()->close());
+}
+
+TEST_F(PlacementAtStart, ClosingStoresTheToolBarAndLastTakeFolderForTheNextStart)
+{
+    ASSERT_TRUE(start());
+    frame()->addToolBar(Qt::LeftToolBarArea, frame()->mainToolBar());
+    doc()->SetLastTakePath(QStringLiteral("/現場/写真"));
+    ASSERT_TRUE(frame()->close());
+
+    bool floating = true;
+    quint32 style = 0;
+    QRect rect;
+    ASSERT_EQ(CRegistrySettings().LoadToolBarPosition(&floating, &style, &rect), 1);
+    EXPECT_FALSE(floating);
+    EXPECT_EQ(style, quint32(CMainFrame::TOOLBAR_ALIGN_LEFT));
+    EXPECT_FALSE(rect.isEmpty());
+    EXPECT_EQ(CRegistrySettings().LoadLastTakePath(), QStringLiteral("/現場/写真"));
+
+    app->ExitInstance();
+    app = std::make_unique<CVidavuApp>();
+    app->GetRouter()->installEventFilter(&catcher);
+    ASSERT_TRUE(start());
+    EXPECT_EQ(frame()->toolBarArea(frame()->mainToolBar()), Qt::LeftToolBarArea);
+    EXPECT_EQ(doc()->GetLastTakePath(), QStringLiteral("/現場/写真"));
+}
+
+TEST_F(PlacementAtStart, ToolBarPlacementCountsOnlyWithAllSixValues)
+{
+    const struct {
+        const char* name;
+        QList<std::pair<const char*, qint32>> values;
+        Qt::ToolBarArea area;
+    } cases[] = {
+        {"all six, bottom", {{"ToolFloatFlg", 0}, {"ToolStyle", 0x8000}, {"ToolPosTop", 700}, {"ToolPosLeft", 0},
+                             {"ToolPosBottom", 760}, {"ToolPosRight", 900}}, Qt::BottomToolBarArea},
+        {"left floating docks again on its side", {{"ToolFloatFlg", 1}, {"ToolStyle", 0x1000}, {"ToolPosTop", 300},
+                                                   {"ToolPosLeft", 400}, {"ToolPosBottom", 900}, {"ToolPosRight", 460}},
+         Qt::LeftToolBarArea},
+        {"five of six", {{"ToolFloatFlg", 0}, {"ToolStyle", 0x4000}, {"ToolPosTop", 0}, {"ToolPosLeft", 0},
+                         {"ToolPosBottom", 700}}, Qt::TopToolBarArea},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryKey key;
+        ASSERT_TRUE(key.open("HKEY_CURRENT_USER", kKey, true));
+        for (const char* name : {"ToolFloatFlg", "ToolStyle", "ToolPosTop", "ToolPosLeft", "ToolPosBottom", "ToolPosRight"})
+            key.remove(QString::fromLatin1(name));
+        StoreValues(c.values);
+        app = std::make_unique<CVidavuApp>();
+        app->GetRouter()->installEventFilter(&catcher);
+        ASSERT_TRUE(start());
+        EXPECT_EQ(frame()->toolBarArea(frame()->mainToolBar()), c.area);
+        EXPECT_FALSE(frame()->mainToolBar()->isFloating());
+        app->ExitInstance();
+    }
 }

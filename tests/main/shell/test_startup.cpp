@@ -5,8 +5,16 @@
 #include "registry.h"
 #include "resourcestrings.h"
 #include "stringtable.h"
+#include "testenv.h"
+#include "zave.h"
+#include "zavelocalbook.h"
+#include "zaveserver.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <functional>
+#include <utility>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QFile>
@@ -16,31 +24,251 @@
 
 using StartUp = StartedApp;
 
-TEST_F(StartUp, WithoutLaunchPathShowsTheWindowAndPostsNewAlbum)
+namespace {
+const QString kNewAlbumQuestionTail = QStringLiteral("のデータを「デジタルペルシモ」用にコンバートします。\n");
+
+// The launcher-library calls the application makes, by ordinal.
+class ZaVECalls {
+public:
+    ZaVECalls()
+    {
+        CVidavuApp::SetZaVECallObserver([this](int ordinal, int) { ordinals.append(ordinal); });
+    }
+    ~ZaVECalls() { CVidavuApp::SetZaVECallObserver({}); }
+    QList<int> take() { return std::exchange(ordinals, {}); }
+    QList<int> ordinals;
+};
+
+// The test's server folder, opened for arranging its state.
+struct Server {
+    ZaVEServer server;
+    Server() { EXPECT_EQ(server.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok); }
+    ZaVEBook book(const QString& name)
+    {
+        const auto b = server.bookByName(name);
+        EXPECT_TRUE(b.has_value()) << name.toStdString();
+        return b.value_or(ZaVEBook());
+    }
+    qint64 entryOf(const ZaVEBook& b) { return server.entriesOfBook(b.id).value(0).id; }
+    QString sharedFolder(const ZaVEBook& b) { return server.absolute(b.folder) + QStringLiteral("/shared"); }
+};
+
+QString MakeBook(const QString& name, qint32 sizeMb = 0)
 {
+    ZaVELocalBookRequest request;
+    request.serverRoot = TestEnv::serverFolder();
+    request.bookName = name;
+    request.sizeMb = sizeMb;
+    const ZaVELocalBookResult made = ZaVEMakeLocalBook(request);
+    EXPECT_TRUE(made.ok) << made.error.toStdString();
+    return made.launchPath;
+}
+
+void WriteFile(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+}  // namespace
+
+TEST_F(StartUp, NewBookConnectsReadsTheLaunchValuesAndPostsNewAlbum)
+{
+    ZaVECalls calls;
     ASSERT_TRUE(start());
     EXPECT_TRUE(frame()->isVisible());
     EXPECT_EQ(frame()->windowTitle(), QStringLiteral("デジタルペルシモ"));
     EXPECT_EQ(catcher.commands, (QList<int>{ID_NEW_ALBUM}));
     EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
     EXPECT_EQ(frame()->GetViewMode(), 0);
+    EXPECT_EQ(calls.take(), (QList<int>{ZAVE_ORD_SET_MENU_REG_PATH, ZAVE_ORD_GET_REG_DATA, ZAVE_ORD_GET_BOOK_DB_SIZE,
+                                        ZAVE_ORD_GET_REG_DATA, ZAVE_ORD_OPEN_SHARED_FOLDER}));
+
+    Server server;
+    const ZaVEBook book = server.book(QStringLiteral("工事A"));
+    EXPECT_EQ(app->GetLaunchPath(), launchPath);
+    EXPECT_FALSE(app->GetBookDbName().isEmpty());
+    EXPECT_EQ(app->GetBookDbName(), book.dbName);
+    EXPECT_EQ(app->GetBookDbSize(), 0);
+    EXPECT_EQ(app->GetLaunchParam(), QString());
+    EXPECT_EQ(app->GetSharedFolder(), server.sharedFolder(book));
+    EXPECT_EQ(app->GetWorkFolder(), server.server.absolute(book.folder) + QStringLiteral("/work"));
+    EXPECT_TRUE(doc()->GetPathName().isEmpty());
+
+    // The end closes the shared folder that was opened, then the connection.
+    EXPECT_EQ(app->ExitInstance(), 0);
+    EXPECT_EQ(calls.take(), (QList<int>{ZAVE_ORD_CLOSE_SHARED_FOLDER, ZAVE_ORD_END}));
+    QString value;
+    EXPECT_EQ(ZaVEGetRegData(QStringLiteral("BookDBName"), value), 0);
+    // A second end has no folder left to close.
+    EXPECT_EQ(app->ExitInstance(), 0);
+    EXPECT_EQ(calls.take(), (QList<int>{ZAVE_ORD_END}));
 }
 
-TEST_F(StartUp, LaunchPathThatCannotConnectEndsWithItsMessage)
+TEST_F(StartUp, BookSizeIsKeptInBytesAsASigned64BitNumber)
 {
-    // "/new" and friends are launch paths like any other.
-    for (const QString& arg : {QStringLiteral("HKEY_CURRENT_USER\\Software\\Duvudivi\\Menu\\Book1"), QStringLiteral("/new")}) {
-        SCOPED_TRACE(arg.toStdString());
+    const struct {
+        const char* book;
+        qint32 sizeMb;
+        qint64 bytes;
+    } cases[] = {
+        {"小", 1, 1048576},
+        {"4GB", 4096, qint64(4096) * 1048576},  // beyond 32 bits
+        {"最大", 0x7fffffff, qint64(0x7fffffff) * 1048576},
+        {"負", -1, -1048576},                    // the library's figure is signed
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.book);
+        const QString path = MakeBook(QString::fromUtf8(c.book), c.sizeMb);
+        app = std::make_unique<CVidavuApp>();
+        app->GetRouter()->installEventFilter(&catcher);
+        ASSERT_TRUE(start({QStringLiteral("Rovezeru"), path}));
+        EXPECT_EQ(app->GetBookDbSize(), c.bytes);
+        app->ExitInstance();
+    }
+    EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
+}
+
+TEST_F(StartUp, EachLauncherFailureShowsItsMessageAndEndsCleanly)
+{
+    const QString unknown = QStringLiteral("HKEY_CURRENT_USER\\Software\\Duvudivi\\Menu\\NoBook\\Rovezeru");
+    // Each case arranges the server and answers the arguments to start with.
+    const struct Case {
+        const char* name;
+        std::function<QStringList()> arrange;
+        const char* message;
+        QList<int> calls;
+    } cases[] = {
+        {"no launch path", [] { return QStringList{"Rovezeru"}; }, "サーバーとの接続に失敗しました。", {ZAVE_ORD_SET_MENU_REG_PATH}},
+        {"a switch is a launch path like any other", [] { return QStringList{"Rovezeru", "/new"}; },
+         "サーバーとの接続に失敗しました。", {ZAVE_ORD_SET_MENU_REG_PATH}},
+        {"unknown launch path", [&] { return QStringList{"Rovezeru", unknown}; }, "サーバーとの接続に失敗しました。",
+         {ZAVE_ORD_SET_MENU_REG_PATH}},
+        {"entry without BookDBName",
+         [] {
+             Server s;
+             const auto book = s.server.addBook(QStringLiteral("名前なし"), 10);
+             const auto entry = s.server.addLauncherEntry(book->id, ZaVEServer::launchPathFor(book->name, "Rovezeru"));
+             return QStringList{"Rovezeru", entry->launchPath};
+         },
+         "BOOK名の取得に失敗しました。", {ZAVE_ORD_SET_MENU_REG_PATH, ZAVE_ORD_GET_REG_DATA}},
+        {"BookDBName names no book",
+         [] {
+             const QString path = MakeBook(QStringLiteral("移された"));
+             Server s;
+             s.server.setValue(s.entryOf(s.book(QStringLiteral("移された"))), QStringLiteral("BookDBName"), QStringLiteral("NoSuchBookDB"));
+             return QStringList{"Rovezeru", path};
+         },
+         "DBサイズの取得に失敗しました。", {ZAVE_ORD_SET_MENU_REG_PATH, ZAVE_ORD_GET_REG_DATA, ZAVE_ORD_GET_BOOK_DB_SIZE}},
+        {"entry without AppLaunchParam",
+         [] {
+             Server s;
+             const auto book = s.server.addBook(QStringLiteral("引数なし"), 10);
+             const auto entry = s.server.addLauncherEntry(book->id, ZaVEServer::launchPathFor(book->name, "Rovezeru"));
+             s.server.setValue(entry->id, QStringLiteral("BookDBName"), book->dbName);
+             return QStringList{"Rovezeru", entry->launchPath};
+         },
+         "起動パラメータの取得に失敗しました。",
+         {ZAVE_ORD_SET_MENU_REG_PATH, ZAVE_ORD_GET_REG_DATA, ZAVE_ORD_GET_BOOK_DB_SIZE, ZAVE_ORD_GET_REG_DATA}},
+        {"shared folder gone",
+         [this] {
+             Server s;
+             EXPECT_TRUE(QDir(s.sharedFolder(s.book(QStringLiteral("工事A")))).removeRecursively());
+             return QStringList{"Rovezeru", launchPath};
+         },
+         "共有フォルダのオープンに失敗しました。",
+         {ZAVE_ORD_SET_MENU_REG_PATH, ZAVE_ORD_GET_REG_DATA, ZAVE_ORD_GET_BOOK_DB_SIZE, ZAVE_ORD_GET_REG_DATA,
+          ZAVE_ORD_OPEN_SHARED_FOLDER}},
+        // Last: it takes the whole server away.
+        {"no server folder",
+         [this] {
+             QDir(TestEnv::serverFolder()).removeRecursively();
+             return QStringList{"Rovezeru", launchPath};
+         },
+         "サーバーとの接続に失敗しました。", {ZAVE_ORD_SET_MENU_REG_PATH}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList args = c.arrange();
+        ZaVECalls calls;
         app = std::make_unique<CVidavuApp>();
         app->GetRouter()->installEventFilter(&catcher);
         catcher.commands.clear();
         MessageBoxScript::clearShown();
-        EXPECT_FALSE(start({QStringLiteral("Rovezeru"), arg}));
+        EXPECT_FALSE(start(args));
         ASSERT_EQ(MessageBoxScript::shown().size(), 1);
-        EXPECT_EQ(MessageBoxScript::shown()[0].text, QStringLiteral("サーバーとの接続に失敗しました。"));
+        EXPECT_EQ(MessageBoxScript::shown()[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(MessageBoxScript::shown()[0].flags, unsigned(MB_OK));
+        EXPECT_EQ(calls.take(), c.calls);
+        EXPECT_EQ(app->GetLaunchPath(), args.value(1));
         EXPECT_TRUE(catcher.commands.isEmpty());
-        EXPECT_EQ(app->GetLaunchPath(), arg);
+        EXPECT_FALSE(frame()->isVisible());
+        EXPECT_TRUE(app->GetSharedFolder().isEmpty());
+        // Nothing was opened: only the connection ends.
         EXPECT_EQ(app->ExitInstance(), 0);
+        EXPECT_EQ(calls.take(), (QList<int>{ZAVE_ORD_END}));
+    }
+}
+
+TEST_F(StartUp, AlbumOfTheLaunchParameterIsOpenedFromTheSharedFolder)
+{
+    Server s;
+    const ZaVEBook book = s.book(QStringLiteral("工事A"));
+    const QString shared = s.sharedFolder(book);
+    WriteFile(shared + "/Velmora.pex");
+    WriteFile(shared + "/Velmora/Album00.ZAZOREDOZI");
+    ASSERT_TRUE(s.server.setValue(s.entryOf(book), "AppLaunchParam", shared + "/Velmora.pex"));
+
+    ASSERT_TRUE(start());
+    EXPECT_EQ(app->GetLaunchParam(), shared + "/Velmora.pex");
+    EXPECT_EQ(app->GetOldDataKind(), 0);
+    EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
+    EXPECT_TRUE(catcher.commands.isEmpty());
+    EXPECT_EQ(doc()->GetPathName(), shared + "/Velmora.pex");
+    EXPECT_TRUE(frame()->isVisible());
+}
+
+TEST_F(StartUp, OldDataIsOfferedForConversionAndNoEndsTheStart)
+{
+    Server s;
+    const ZaVEBook book = s.book(QStringLiteral("工事A"));
+    const QString shared = s.sharedFolder(book);
+    ASSERT_TRUE(s.server.setValue(s.entryOf(book), "AppLaunchParam", QStringLiteral("C:/old/album.zaz")));
+    const struct {
+        const char* name;
+        const char* file;  // left in the shared folder
+        int kind;
+        const char* product;
+        int answer;
+    } cases[] = {
+        {"older product, declined", nullptr, 3, "「土木ペルシモ」", IDNO},
+        {"its XML edition, declined", "Quistal.pxm", 2, "「土木ペルシモXML」", IDNO},
+        {"album info without current data, accepted", "Velmora.pex", 1, "「土木ペルシモ」", IDYES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(shared).removeRecursively();
+        QDir().mkpath(shared);
+        if (c.file) WriteFile(shared + '/' + c.file);
+        ZaVECalls calls;
+        app = std::make_unique<CVidavuApp>();
+        app->GetRouter()->installEventFilter(&catcher);
+        MessageBoxScript::clearShown();
+        const int answer = c.answer;
+        MessageBoxScript::set([answer](const ShownMessage&) { return answer; });
+        EXPECT_EQ(start(), c.answer == IDYES);
+        EXPECT_EQ(app->GetOldDataKind(), c.kind);
+        ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+        const ShownMessage& m = MessageBoxScript::shown()[0];
+        EXPECT_TRUE(m.text.startsWith(QString::fromUtf8(c.product) + kNewAlbumQuestionTail)) << m.text.toStdString();
+        EXPECT_TRUE(m.text.endsWith(QStringLiteral("(「いいえ」を選択するとBook画面に戻ります。)")));
+        EXPECT_EQ(m.flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        EXPECT_TRUE(catcher.commands.isEmpty());
+        EXPECT_TRUE(doc()->GetPathName().isEmpty());
+        // The shared folder was opened in either case, so the end closes it.
+        calls.take();
+        app->ExitInstance();
+        EXPECT_EQ(calls.take(), (QList<int>{ZAVE_ORD_CLOSE_SHARED_FOLDER, ZAVE_ORD_END}));
     }
 }
 
