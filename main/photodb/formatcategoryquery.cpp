@@ -36,25 +36,27 @@ int CFormatCategoryQuery::OpenByInformationCategory(qint16 n, const QString& dbP
     }
     rc = Move(n - 1);
     // Only the columns handed out are read; a Null leaves its output as it was.
+    const CDaoRecordsetEx& rs = *m_recordset;
     qint32 id = 0;
     QString name;
-    qint16 multi = 0, photoGroup = 0, workGroup = 0;
-    const CDaoRecordsetEx& rs = *m_recordset;
-    auto read = [&rc](int r) {
-        if (rc == DAO_OK && r != DAO_OK && r != DAO_VALUE_NULL) rc = r;
-        return r == DAO_OK;
+    qint16 multi = 0, groupValue = 0;
+    bool hasId = false, hasName = false, hasGroup = false;
+    auto read = [&rc](int r, bool* has) {
+        if (r == DAO_OK && has) *has = true;
+        if (r != DAO_OK && r != DAO_VALUE_NULL) rc = r;
     };
-    const bool hasId = read(rc == DAO_OK ? rs.GetFieldLong(QStringLiteral("ItemID"), &id) : rc);
-    const bool hasName = read(rc == DAO_OK ? rs.GetFieldString(QStringLiteral("ItemName"), &name) : rc);
-    read(rc == DAO_OK ? rs.GetFieldShort(QStringLiteral("MultiInput"), &multi) : rc);
-    bool hasGroup = false;
-    if (group && category == 1) hasGroup = read(rc == DAO_OK ? rs.GetFieldShort(QStringLiteral("PhotoInfoCategory"), &photoGroup) : rc);
-    if (group && category == 0) hasGroup = read(rc == DAO_OK ? rs.GetFieldShort(QStringLiteral("ConstructionInfoCategory"), &workGroup) : rc);
+    if (rc == DAO_OK) read(rs.GetFieldLong(QStringLiteral("ItemID"), &id), &hasId);
+    if (rc == DAO_OK) read(rs.GetFieldString(QStringLiteral("ItemName"), &name), &hasName);
+    if (rc == DAO_OK) read(rs.GetFieldShort(QStringLiteral("MultiInput"), &multi), nullptr);
+    if (rc == DAO_OK && group && (category == 0 || category == 1)) {
+        const QString column = category == 1 ? QStringLiteral("PhotoInfoCategory") : QStringLiteral("ConstructionInfoCategory");
+        read(rs.GetFieldShort(column, &groupValue), &hasGroup);
+    }
     if (rc == DAO_OK) {
         if (hasId) *itemIdText = QString::number(id);
         if (hasName && !name.isEmpty()) *nameText = name;
         *multiInput = multi != 0 ? 1 : 0;
-        if (hasGroup) *group = category == 1 ? photoGroup : workGroup;
+        if (hasGroup) *group = groupValue;
     }
     CloseRecordset(1);
     return rc;

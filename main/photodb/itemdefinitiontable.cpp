@@ -1,6 +1,7 @@
 #include "itemdefinitiontable.h"
 
 #include "formatcategoryquery.h"
+#include "daoresult.h"
 #include "profileini.h"
 
 #include <QDir>
@@ -54,9 +55,13 @@ int CItemDefinitionTable::LoadDefinitions()
     const int rc = table.OpenCategories(path, kSnapshot, kReadOnly);
     if (rc != 0) {
         m_itemCount = -1;
-        m_lastError = rc == 24 ? QStringLiteral("The item database \"%1\" does not exist.").arg(QDir::toNativeSeparators(path))
-                               : QStringLiteral("The item database \"%1\" cannot be read (code %2).")
-                                     .arg(QDir::toNativeSeparators(path)).arg(rc);
+        const QString file = QDir::toNativeSeparators(path);
+        switch (rc) {
+        case DAO_FILE_NOT_FOUND: m_lastError = QStringLiteral("%1: the item database does not exist").arg(file); break;
+        case DAO_OPEN_FAILED: m_lastError = QStringLiteral("%1: the item database cannot be opened (damaged or not a database)").arg(file); break;
+        case DAO_RECORDSET_OPEN_FAILED: m_lastError = QStringLiteral("%1: TBL_FORMAT_CATEGORY cannot be read").arg(file); break;
+        default: m_lastError = QStringLiteral("%1: the item database cannot be read (code %2)").arg(file).arg(rc); break;
+        }
         return 1;
     }
     m_lastError.clear();

@@ -179,11 +179,12 @@ TEST(ItemDefinitionTable, MissingOrDamagedItemDatabaseFailsNamingTheFile)
         bool createFile;
         bool categoryTable;
         QByteArray bytes;  // written over the file when not empty
+        const char* reason;
     };
     const Case cases[] = {
-        {"missing file", false, true, {}},
-        {"no TBL_FORMAT_CATEGORY", true, false, {}},
-        {"not a database", true, true, QByteArray("this is no database file at all, just text")},
+        {"missing file", false, true, {}, "does not exist"},
+        {"no TBL_FORMAT_CATEGORY", true, false, {}, "TBL_FORMAT_CATEGORY cannot be read"},
+        {"not a database", true, true, QByteArray("this is no database file at all, just text"), "cannot be opened"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,6 +206,7 @@ TEST(ItemDefinitionTable, MissingOrDamagedItemDatabaseFailsNamingTheFile)
         EXPECT_EQ(t.LoadDefinitions(), 1);
         EXPECT_EQ(t.GetItemCount(), -1);
         EXPECT_TRUE(t.LastLoadError().contains(QStringLiteral("Bad.MDB"))) << t.LastLoadError().toStdString();
+        EXPECT_TRUE(t.LastLoadError().contains(QLatin1String(c.reason))) << t.LastLoadError().toStdString();
         EXPECT_EQ(t.CheckStandardDatabase(), -1);
         QString n = QStringLiteral("old"), id = QStringLiteral("old");
         int multi = 7;
@@ -299,6 +301,10 @@ TEST(FormatCategoryQuery, FilteredReads)
     db.add(multi);
     db.add(itemdb::item(1009, 0, QStringLiteral("工事名称"), 0));
     db.add(itemdb::item(9, 1, QStringLiteral("参考図タイトル"), 3));
+    QVariantMap unnamed = itemdb::item(1017, 0, QString());
+    unnamed[QStringLiteral("ItemName")] = QVariant();
+    unnamed[QStringLiteral("ConstructionInfoCategory")] = QVariant();
+    db.add(unnamed);
     db.addKubun(QStringLiteral("施工状況写真"));
     db.addKubun(QVariant());
     db.addKubun(QStringLiteral("その他"));
@@ -334,7 +340,14 @@ TEST(FormatCategoryQuery, FilteredReads)
     EXPECT_EQ(q.OpenByInformationCategory(2, db.path(), 0, &id, &name, &m, &g), 0);
     EXPECT_EQ(id, QStringLiteral("1009"));
     EXPECT_EQ(g, 0);
-    EXPECT_EQ(q.OpenByInformationCategory(3, db.path(), 0, &id, &name, &m, &g), -1);
+    // A Null name and a Null group leave their outputs as they were.
+    name = QStringLiteral("kept");
+    g = 9;
+    EXPECT_EQ(q.OpenByInformationCategory(3, db.path(), 0, &id, &name, &m, &g), 0);
+    EXPECT_EQ(id, QStringLiteral("1017"));
+    EXPECT_EQ(name, QStringLiteral("kept"));
+    EXPECT_EQ(g, 9);
+    EXPECT_EQ(q.OpenByInformationCategory(4, db.path(), 0, &id, &name, &m, &g), -1);
     EXPECT_EQ(q.OpenByInformationCategory(1, db.path(), 0, nullptr, &name, &m), DAO_NULL_ARGUMENT);
 
     CItemDefinitionTable t;
@@ -347,7 +360,7 @@ TEST(FormatCategoryQuery, FilteredReads)
     EXPECT_EQ(t.ReadCategoryItems(4, &name, &id, &m), 0);
     EXPECT_EQ(t.ReadWorkItemWithCategory(1, &name, &id, &m), 2);
     EXPECT_EQ(name, QStringLiteral("発注年度"));
-    EXPECT_EQ(t.ReadCategoryItemNames(3, &name, &id, &m), -1);
+    EXPECT_EQ(t.ReadCategoryItemNames(4, &name, &id, &m), -1);
     EXPECT_EQ(name, QStringLiteral("発注年度"));  // kept on failure
 
     QStringList kinds{QStringLiteral("stale")};
