@@ -9,12 +9,17 @@
 #include <QFileInfo>
 
 namespace {
+CDaoDatabasePool* g_applicationPool = nullptr;
+
 QString messageOf(const std::exception& e)
 {
     if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return QStringLiteral("%1 (%2)").arg(d->message()).arg(d->number());
     return QString::fromLocal8Bit(e.what());
 }
 }  // namespace
+
+CDaoDatabasePool* GetApplicationDatabasePool() { return g_applicationPool; }
+void SetApplicationDatabasePool(CDaoDatabasePool* pool) { g_applicationPool = pool; }
 
 int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder)
 {
@@ -37,6 +42,7 @@ CDaoDatabasePool::CDaoDatabasePool() = default;
 
 CDaoDatabasePool::~CDaoDatabasePool()
 {
+    if (g_applicationPool == this) g_applicationPool = nullptr;
     if (IsWorkspaceOpen()) {
         if (m_inTransaction == 1) RollbackAll();
         CloseAll();

@@ -86,6 +86,12 @@ private:
     QString m_lastError;
 };
 
+// The application's one pool, for the classes of the database layer that borrow a database per
+// call. The application object registers its pool when it makes it and clears it (null) before
+// destroying it; the registry does not own the pool. Null when none is registered.
+CDaoDatabasePool* GetApplicationDatabasePool();
+void SetApplicationDatabasePool(CDaoDatabasePool* pool);
+
 // Copies a database file consistently to <its folder>/<subfolder>/<prefix><file name>, replacing
 // an older copy (the copy is written beside it and swapped in whole) and creating the subfolder.
 // 1 copied; 0 when the file is missing or not a database, or the copy failed.

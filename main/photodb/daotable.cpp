@@ -319,5 +319,8 @@ int CDaoTable::MakeSqlString(const QString& source, QString* output)
 QString CDaoTable::MakeSqlString(const QString& source)
 {
     // The engine's quoting is the one form the Jet translator reads back as a single literal.
-    return JetQuoteText(source);
+    // A text ends at its first NUL, as the program's texts always have: SQLite would end the
+    // statement there.
+    const qsizetype nul = source.indexOf(QChar(0));
+    return JetQuoteText(nul < 0 ? source : source.left(nul));
 }

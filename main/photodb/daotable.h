@@ -114,7 +114,8 @@ public:
     // --- Texts in SQL ---
     // A Jet string expression that evaluates to source exactly: quoted runs joined by " & ",
     // with double quotes and vertical bars as Chr(34) and Chr(124); "" for an empty text.
-    // Nothing in source can end the expression or change the statement. 0; 2 output null.
+    // Nothing in source can end the expression or change the statement; a NUL ends the text.
+    // 0; 2 output null.
     static int MakeSqlString(const QString& source, QString* output);
     static QString MakeSqlString(const QString& source);
 

@@ -98,6 +98,17 @@ TEST_F(Pool, OneDatabasePerFileWhateverTheSpelling)
     EXPECT_FALSE(QFileInfo::exists(opCopy));  // no second copy, no second compaction
 }
 
+TEST(PoolWithoutWork, TheApplicationPoolIsForgottenWithThePool)
+{
+    EXPECT_EQ(GetApplicationDatabasePool(), nullptr);
+    {
+        CDaoDatabasePool pool;
+        SetApplicationDatabasePool(&pool);
+        EXPECT_EQ(GetApplicationDatabasePool(), &pool);
+    }
+    EXPECT_EQ(GetApplicationDatabasePool(), nullptr);
+}
+
 TEST(PoolWithoutWork, NothingToSaveOrClose)
 {
     makeSampleFile(path(QStringLiteral("Photo.mdb")), 1);

@@ -176,6 +176,7 @@ TEST_F(RecordsetEx, WriteResults)
         {"bool -1 is False", [](CDaoRecordsetEx& r) { return r.SetFieldBool(QStringLiteral("Flag"), -1); }, 0, "SELECT Flag * 1 FROM T WHERE ID=1", 0},
         {"bool 1 is True", [](CDaoRecordsetEx& r) { return r.SetFieldBool(QStringLiteral("Flag"), 1); }, 0, "SELECT Flag * 1 FROM T WHERE ID=1", -1},
         {"date zero is Null", [](CDaoRecordsetEx& r) { return r.SetFieldDate(QStringLiteral("Taken"), DbDateTime{}); }, 0, "SELECT Taken IS NULL FROM T WHERE ID=1", 1},
+        {"hour 24 writes nothing", [](CDaoRecordsetEx& r) { return r.SetFieldDate(QStringLiteral("Taken"), DbDateTime{2024, 2, 3, 24, 0, 0}); }, 2, "SELECT Taken FROM T WHERE ID=1", QDateTime(QDate(2001, 2, 3), QTime(0, 0))},
         {"invalid date writes nothing", [](CDaoRecordsetEx& r) { return r.SetFieldDate(QStringLiteral("Taken"), DbDateTime{2024, 2, 30, 0, 0, 0}); }, 2, "SELECT Taken FROM T WHERE ID=1", QDateTime(QDate(2001, 2, 3), QTime(0, 0))},
         {"null name", [](CDaoRecordsetEx& r) { return r.SetFieldLong(QString(), 1); }, 2, "SELECT Num FROM T WHERE ID=1", 1},
         {"unknown column", [](CDaoRecordsetEx& r) { return r.SetFieldLong(QStringLiteral("Nope"), 1); }, 66, "SELECT Num FROM T WHERE ID=1", 1},
@@ -314,6 +315,28 @@ TEST_F(RecordsetEx, AddNewPhotoRowBlanksTheSevenPhotoItems)
     EXPECT_EQ(photos.AddNewPhotoRow(7), 58);
     EXPECT_EQ(database.scalar(QStringLiteral("SELECT count(*) FROM TBL_PHOTO_MAIN")).toInt(), 1);
     EXPECT_EQ(photos.AddNewPhotoRow(8), 0);
+}
+
+TEST_F(RecordsetEx, ColumnNamesMatchRegardlessOfWidth)
+{
+    // Readers spell some columns with half-width letters, writers with full-width ones.
+    db::TableDef t(QStringLiteral("Frames"));
+    t.appendField({QStringLiteral("左上Ｘ座標"), db::FieldType::Long});
+    t.appendField({QStringLiteral("ｶﾅ名"), db::FieldType::Text, 20});
+    database.createTable(t);
+    CDaoRecordsetEx frames;
+    frames.SetDatabase(&database);
+    ASSERT_EQ(frames.Open(dbOpenDynaset, QStringLiteral("SELECT * FROM Frames"), dbConsistent), 0);
+    ASSERT_EQ(frames.AddNewRecord(), 0);
+    EXPECT_EQ(frames.SetFieldLong(QStringLiteral("左上X座標"), 120), 0);
+    EXPECT_EQ(frames.SetFieldString(QStringLiteral("カナ名"), QStringLiteral("x")), 0);
+    qint32 x = 0;
+    QString kana;
+    EXPECT_EQ(frames.GetFieldLong(QStringLiteral("左上Ｘ座標"), &x), 0);
+    EXPECT_EQ(frames.GetFieldString(QStringLiteral("ｶﾅ名"), &kana), 0);
+    EXPECT_EQ(x, 120);
+    EXPECT_EQ(kana, QStringLiteral("x"));
+    EXPECT_EQ(database.scalar(QStringLiteral("SELECT [左上X座標] FROM Frames")).toInt(), 120);
 }
 
 TEST_F(RecordsetEx, SetDatabaseClosesTheQuery)

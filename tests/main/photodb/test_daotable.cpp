@@ -268,6 +268,7 @@ TEST(MakeSqlString, Forms)
         // Characters whose code page 932 trail byte is "|" or "\" are plain characters.
         {QStringLiteral("ポ表ソ"), QStringLiteral("\"ポ表ソ\"")},
         {QStringLiteral("it's"), QStringLiteral("\"it's\"")},
+        {QString::fromUtf8("a\0b", 3), QStringLiteral("\"a\"")},  // a text ends at its NUL
     };
     for (const Case& c : cases) {
         QString out = QStringLiteral("junk");
