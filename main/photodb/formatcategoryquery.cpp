@@ -8,12 +8,7 @@ int CFormatCategoryQuery::OpenByItemId(const QString& dbPath, qint32 itemId, Ite
     int rc = OpenCategories(dbPath, dbOpenSnapshot, dbReadOnly,
                             QStringLiteral("SELECT * FROM TBL_FORMAT_CATEGORY WHERE ItemID=%1").arg(itemId));
     if (rc != DAO_OK) return rc;
-    if (GetRecordCount() > 0) {
-        // Read into a copy: a row that fails half-way must not leave the caller a mixed record.
-        ItemDefinition read = *def;
-        rc = ReadCategory(&read);
-        if (rc == DAO_OK) *def = read;
-    }
+    if (GetRecordCount() > 0) rc = ReadCategory(def);
     CloseRecordset(1);
     return rc;
 }
