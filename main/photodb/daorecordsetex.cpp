@@ -68,6 +68,9 @@ int CDaoRecordsetEx::Open(int openType, const QString& sql, int options)
         if (!m_database) return DAO_RECORDSET_NO_DATABASE;
         if (!m_database->isOpen()) return DAO_NO_DATABASE;
         m_recordset.reset();
+        // DAO's forward-only kind (8) reads like a snapshot; other numbers name no kind.
+        if (openType == 8) openType = dbOpenSnapshot;
+        if (openType != dbOpenTable && openType != dbOpenDynaset && openType != dbOpenSnapshot) return DAO_RECORDSET_OPEN_FAILED;
         try {
             m_recordset = m_database->openRecordset(sql, db::RecordsetType(openType), options);
         } catch (...) {

@@ -44,8 +44,14 @@ TEST_F(RecordsetEx, OpenResults)
     EXPECT_EQ(none.Open(dbOpenSnapshot, QStringLiteral("SELECT * FROM T"), dbReadOnly), 28);
     EXPECT_EQ(rs.Open(dbOpenSnapshot, QString(), dbReadOnly), 2);
     EXPECT_EQ(rs.Open(dbOpenSnapshot, QStringLiteral("SELECT * FROM NoSuchTable"), dbReadOnly), 55);
+    EXPECT_EQ(rs.Open(3, QStringLiteral("SELECT * FROM T"), dbReadOnly), 55);  // no such kind
     EXPECT_FALSE(rs.IsOpen());
     EXPECT_EQ(rs.GetRecordCount(), -1);
+
+    // A table recordset by the table's name.
+    ASSERT_EQ(rs.Open(dbOpenTable, QStringLiteral("T"), 0), 0);
+    EXPECT_EQ(rs.GetRecordCount(), 3);
+    rs.Close();
 
     ASSERT_EQ(openAll(), 0);
     EXPECT_EQ(rs.GetRecordCount(), 3);
