@@ -1,0 +1,19 @@
+#include "consttypetable.h"
+
+#include "daorecordsetex.h"
+
+int CConstTypeTable::OpenCodes(int openType, int options, const QString& sql)
+{
+    return openFile(QStringLiteral("ConstType.mdb"), openType, options,
+                    sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_CONST_TYPE") : sql);
+}
+
+int CConstTypeTable::ReadCode(CodeNameRecord* record)
+{
+    if (int rc = checkRead(record); rc != DAO_OK) return rc;
+    qint32 code = 0;
+    const int rc = m_recordset->GetFieldLong(QStringLiteral("Code"), &code);
+    if (rc == DAO_OK) record->Code = code;
+    else if (rc != DAO_VALUE_NULL) return rc;
+    return readTexts({{"TypeName", &record->Name}});
+}
