@@ -2,6 +2,7 @@
 
 #include "commandids.h"
 #include "commandrouter.h"
+#include "daodatabasepool.h"
 #include "editmodeselectdlg.h"
 #include "mainframe.h"
 #include "messagebox.h"
@@ -61,6 +62,7 @@ CVidavuApp* GetVidavuApp() { return g_app; }
 CVidavuApp::CVidavuApp(QObject* parent) : QObject(parent), m_router(new CommandRouter(this))
 {
     g_app = this;
+    createDatabasePool();
     m_programFolder = ProgramFolder();
     m_templateFolder = Combine(m_programFolder, QStringLiteral("Template"));
     m_userFolder = Combine(m_programFolder, QStringLiteral("User"));
@@ -82,7 +84,35 @@ CVidavuApp::~CVidavuApp()
     m_frame = nullptr;
     delete m_doc;
     m_doc = nullptr;
+    // After the document and the windows, which borrow the pool's databases.
+    destroyDatabasePool();
     if (g_app == this) g_app = nullptr;
+}
+
+void CVidavuApp::createDatabasePool()
+{
+    m_pool = std::make_unique<CDaoDatabasePool>();
+    // A workspace that cannot be opened shows up later: every GetDatabase then gives null.
+    m_pool->OpenWorkspace();
+    SetApplicationDatabasePool(m_pool.get());
+}
+
+void CVidavuApp::destroyDatabasePool()
+{
+    if (!m_pool) return;
+    if (m_pool->IsWorkspaceOpen()) {
+        if (m_pool->IsInTransaction()) m_pool->RollbackAll();
+        m_pool->CloseAll();
+    }
+    if (GetApplicationDatabasePool() == m_pool.get()) SetApplicationDatabasePool(nullptr);
+    m_pool.reset();
+}
+
+CDaoDatabasePool* CVidavuApp::ReplaceDatabasePool()
+{
+    destroyDatabasePool();
+    createDatabasePool();
+    return m_pool.get();
 }
 
 QList<CommandTarget*> CVidavuApp::route() const

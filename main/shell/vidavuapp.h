@@ -3,7 +3,9 @@
 // the program's folders, the launch data of the book it was started for, the read-only flag and
 // the command router; InitInstance brings the program up for one launch path and opens the
 // first album, ExitInstance releases what it acquired. It is the last target of the command
-// route. UI thread only.
+// route. It owns the photo database layer's pool from construction to destruction and registers
+// it as the application's pool (GetApplicationDatabasePool); its destruction discards what was
+// not saved, closes every database and unregisters the pool. UI thread only.
 #include "commandtarget.h"
 
 #include <QObject>
@@ -11,7 +13,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
+class CDaoDatabasePool;
 class CMainFrame;
 class CVidavuDoc;
 class CommandRouter;
@@ -74,6 +78,13 @@ public:
     CVidavuDoc* GetDocument() const { return m_doc; }
     CMainFrame* GetMainFrame() const { return m_frame; }
     CommandRouter* GetRouter() const { return m_router; }
+    // The database pool, with its workspace opened at construction; never null while the
+    // application object lives. Owned by the application: borrow, never delete.
+    CDaoDatabasePool* GetDatabasePool() const { return m_pool.get(); }
+    // Ends the work of the current pool (an open transaction is rolled back, every database
+    // closed), destroys it and makes, opens and registers a new one; used when a change of the
+    // delivery standard makes every database open anew. The new pool.
+    CDaoDatabasePool* ReplaceDatabasePool();
     // Queues a command to the main window's route.
     void PostCommand(int id);
 
@@ -102,6 +113,10 @@ private:
     // ------------------------------------------------------------------------------------------
 
     void seedLastUsedAlbums();
+    // Makes the pool, opens its workspace and registers it.
+    void createDatabasePool();
+    // Rolls back an open transaction, closes everything, unregisters and destroys the pool.
+    void destroyDatabasePool();
 
     bool openFirstAlbum();
     QList<CommandTarget*> route() const;
@@ -120,6 +135,7 @@ private:
     int m_oldDataKind = 0;
     int m_editModeChosen = 0;
     CommandRouter* m_router;
+    std::unique_ptr<CDaoDatabasePool> m_pool;
     CVidavuDoc* m_doc = nullptr;
     CMainFrame* m_frame = nullptr;
 };
