@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-image-formats-plugins libqt6core5compat6-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libgl-dev
   libsqlite3-dev sqlite3 libxml2-dev libxml2-utils libexiv2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
