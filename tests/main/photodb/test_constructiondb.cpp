@@ -922,3 +922,108 @@ TEST(ItemValueText, PhotoItemsThroughTheRowStore)
                                    QStringLiteral("\n"), QString()}));
     SetApplicationDatabasePool(nullptr);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The drawing-title hand-over on a real "Photo.mdb" in the pool.
+
+#include "drawingtitlehandover.h"
+
+TEST(DrawingTitleHandOver, PhotoTitleReachesItsDrawings)
+{
+    itemdb::ItemDb items(QStringLiteral("std"), QStringLiteral("P"));
+    QVariantMap title = itemdb::item(4, 1, QStringLiteral("写真タイトル"));
+    items.add(title);
+    QVariantMap drawing = itemdb::item(9, 1, QStringLiteral("参考図タイトル"));
+    drawing[QStringLiteral("DBTableName")] = QStringLiteral("TBL_PHOTO_REFERENCE");
+    drawing[QStringLiteral("Level")] = 1;
+    drawing[QStringLiteral("SubIndex1Item")] = 101136;
+    drawing[QStringLiteral("DeliverCategoryParentID")] = 101136;
+    items.add(drawing);
+    items.close();
+    CItemDefinitionTable defs;
+    defs.SetStandardFolder(items.folder());
+    defs.SetStandardKey(QStringLiteral("P"));
+    ASSERT_EQ(defs.LoadDefinitions(), 0);
+
+    const QString folder = workFolder(QStringLiteral("album"));
+    const QString photoDb = folder + QStringLiteral("Photo.mdb");
+    {
+        db::Database::create(photoDb);
+        db::Database d;
+        d.open(photoDb);
+        db::TableDef t(QStringLiteral("TBL_PHOTO_REFERENCE"));
+        t.appendField({QStringLiteral("PhotoID"), db::FieldType::Long});
+        t.appendField({QStringLiteral("No_101136"), db::FieldType::Long});
+        t.appendField({QStringLiteral("ID_9"), db::FieldType::Text});
+        t.appendField({QStringLiteral("ID_1137"), db::FieldType::Text});
+        d.createTable(t);
+        d.beginTransaction();
+        // Photo 1: drawings 0 (with a source), 1 (without), 2 (Null source); photos 2..130: one
+        // drawing each, with a source.
+        d.execute(QStringLiteral("INSERT INTO TBL_PHOTO_REFERENCE VALUES (1, 0, 'old', 'a.jpg')"));
+        d.execute(QStringLiteral("INSERT INTO TBL_PHOTO_REFERENCE VALUES (1, 1, 'old', '')"));
+        d.execute(QStringLiteral("INSERT INTO TBL_PHOTO_REFERENCE VALUES (1, 2, 'old', Null)"));
+        for (int p = 2; p <= 130; ++p)
+            d.execute(QStringLiteral("INSERT INTO TBL_PHOTO_REFERENCE VALUES (?, 0, 'old', 'b.jpg')"), {p});
+        d.commitTransaction();
+    }
+    CDrawingTitleHandOver none(&defs, nullptr);
+    none.SetDataFolder(folder);
+    EXPECT_EQ(none.SetPhotoItemIdsForPhotos({}), 1);  // before anything is opened
+    EXPECT_EQ(none.SetPhotoItemIds(1), 0);            // no pool
+
+    CDaoDatabasePool pool;
+    ASSERT_EQ(pool.OpenWorkspace(), 0);
+    SetApplicationDatabasePool(&pool);
+    FakePhotoStore store;
+    const QString tricky = QStringLiteral("橋梁 \"A\" | 1' ; --");
+    store.values[QStringLiteral("1/4/0/0")] = tricky;
+    store.values[QStringLiteral("2/4/0/0")] = QStringLiteral("second");
+    CItemValueText values(&defs);
+    values.SetDataFolder(folder);
+    values.SetPhotoStore(&store);
+    CDrawingTitleHandOver hand(&defs, &values);
+    hand.SetDataFolder(folder);
+    CDaoDatabase* d = pool.GetDatabase(photoDb);
+    auto titles = [&](int photo) {
+        QStringList out;
+        auto rs = d->openRecordset(QStringLiteral("SELECT ID_9 FROM TBL_PHOTO_REFERENCE WHERE PhotoID = ? ORDER BY No_101136"),
+                                   db::RecordsetType::Snapshot, 0, {photo});
+        for (; !rs->isEOF(); rs->moveNext()) out << rs->value(0).toString();
+        return out;
+    };
+
+    EXPECT_EQ(hand.SetPhotoItemIds(1), 1);
+    EXPECT_EQ(titles(1), (QStringList{tricky, QStringLiteral("old"), QStringLiteral("old")}));
+    EXPECT_EQ(hand.SetPhotoItemIdByNo(1, 2), 1);  // key value 1
+    EXPECT_EQ(titles(1), (QStringList{tricky, tricky, QStringLiteral("old")}));
+    EXPECT_EQ(hand.ClearPhotoItemIdByNo(1, 1), 1);
+    EXPECT_EQ(titles(1), (QStringList{QString(), tricky, QStringLiteral("old")}));
+    // A photo whose title cannot be read hands nothing on.
+    EXPECT_EQ(hand.SetPhotoItemIds(3), 0);
+    EXPECT_EQ(titles(3), QStringList{QStringLiteral("old")});
+
+    // Batches of 50: 50 photos one statement, 51 two, 120 three; all take the first one's title.
+    QList<qint32> ids;
+    for (int p = 2; p <= 51; ++p) ids << p;
+    EXPECT_EQ(hand.SetPhotoItemIdsForPhotos(ids), 1);
+    EXPECT_EQ(hand.LastStatementCount(), 1);
+    ids << 52;
+    EXPECT_EQ(hand.SetPhotoItemIdsForPhotos(ids), 1);
+    EXPECT_EQ(hand.LastStatementCount(), 2);
+    ids.clear();
+    for (int p = 2; p <= 121; ++p) ids << p;
+    EXPECT_EQ(hand.SetPhotoItemIdsForPhotos(ids), 1);
+    EXPECT_EQ(hand.LastStatementCount(), 3);
+    EXPECT_EQ(titles(121), QStringList{QStringLiteral("second")});
+    EXPECT_EQ(titles(122), QStringList{QStringLiteral("old")});
+
+    // A standard without item 9: nothing to hand over, no statement.
+    CItemDefinitionTable empty;
+    CDrawingTitleHandOver noDrawing(&empty, &values);
+    noDrawing.SetDataFolder(folder);
+    EXPECT_EQ(noDrawing.ClearPhotoItemIdByNo(1, 2), 1);
+    EXPECT_EQ(noDrawing.LastStatementCount(), 0);
+    EXPECT_EQ(titles(1)[1], tricky);
+    SetApplicationDatabasePool(nullptr);
+}
