@@ -210,6 +210,46 @@ TEST(ConstructionSchema, FileAndStandardErrors)
     EXPECT_EQ(QFileInfo(bad.fileName()).size(), 4096);
 }
 
+// An item that cannot be made is reported; the pass still makes the others. A standard whose
+// item database lacks TBL_FORMAT_CATEGORY gives the query's code and changes nothing.
+TEST(ConstructionSchema, ItemFailuresAndBrokenStandards)
+{
+    itemdb::ItemDb items(QStringLiteral("std"), QStringLiteral("S"));
+    QVariantMap bad = itemdb::item(1, 0, QStringLiteral("bad type"));
+    bad[QStringLiteral("DataType")] = 99;
+    items.add(bad);
+    QVariantMap good = itemdb::item(2, 0, QStringLiteral("good"));
+    good[QStringLiteral("EnableInputCharCount")] = 10;
+    items.add(good);
+    QVariantMap noTable = itemdb::item(3, 0, QStringLiteral("no table"));
+    noTable[QStringLiteral("DBTableName")] = QString();
+    items.add(noTable);
+    items.close();
+    itemdb::ItemDb broken(QStringLiteral("broken"), QStringLiteral("B"), {}, false);
+    broken.close();
+
+    const QString folder = workFolder(QStringLiteral("w"));
+    CConstructionTable t;
+    t.SetFolder(folder);
+    t.SetStandardFolder(items.folder());
+    ASSERT_EQ(t.CreateConstructionDatabaseFile(), 0);
+    EXPECT_NE(t.AddItemTables(QStringLiteral("S")), 0);
+    EXPECT_EQ(t.GetStandardName(), QStringLiteral("S"));
+    {
+        db::Database d;
+        d.open(t.DatabasePath(), db::Database::ReadOnly);
+        const db::TableDef main = d.tableDef(QStringLiteral("TBL_CONSTRUCT_MAIN"));
+        ASSERT_EQ(main.fields().size(), 1);
+        EXPECT_EQ(main.fields()[0].name, QStringLiteral("ID_2"));
+        EXPECT_EQ(main.fields()[0].size, 21);
+    }
+    t.SetStandardFolder(broken.folder());
+    EXPECT_NE(t.AddItemTables(QStringLiteral("B")), 0);
+    db::Database d;
+    d.open(t.DatabasePath(), db::Database::ReadOnly);
+    EXPECT_EQ(d.tableNames(), QStringList{QStringLiteral("TBL_CONSTRUCT_MAIN")});
+}
+
 namespace {
 
 // A standard of items made for the store: TBL_CONSTRUCT_MAIN values of every type, a two-level
