@@ -1,0 +1,284 @@
+#include "itemvaluetext.h"
+
+#include "constructioninfotable.h"
+#include "daodatabasepool.h"
+#include "itemdefinitiontable.h"
+#include "photoitemvaluestore.h"
+
+#include <cstdlib>
+
+namespace {
+constexpr int kTextBytes = 1023;
+
+struct ItemNumber {
+    qint32 itemId;
+    qint32 entry;  // 0 when the number names the item itself
+};
+
+ItemNumber splitItemNumber(qint64 v)
+{
+    if (v >= 9 && v <= 17) return {9, qint32(v - 8)};
+    if (v >= 100 && v <= 999) return {qint32(v / 10 * 10), qint32(v % 10 + 1)};
+    return {qint32(v), 0};
+}
+}  // namespace
+
+void* CItemValueText::Slot::of(int dataType)
+{
+    switch (dataType) {
+    case 1: return &boolean;
+    case 2: return &byte;
+    case 3: return &integer;
+    case 4: return &longValue;
+    case 7: return &dbl;
+    case 8: return &date;
+    case 10: case 12: return &text;
+    default: return nullptr;
+    }
+}
+
+CItemValueText::CItemValueText(const CItemDefinitionTable* definitions) : m_definitions(definitions) {}
+CItemValueText::~CItemValueText() = default;
+
+qint64 CItemValueText::LeadingInteger(const QString& text)
+{
+    int i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || (text[i].unicode() >= 9 && text[i].unicode() <= 13))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) negative = text[i++] == QLatin1Char('-');
+    qint64 v = 0;
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+        v = v * 10 + (text[i].unicode() - '0');
+        if (v > (qint64(1) << 40)) break;  // far beyond every column type
+    }
+    return negative ? -v : v;
+}
+
+QString CItemValueText::ValueToText(int dataType, const void* slot)
+{
+    if (!slot) return {};
+    switch (dataType) {
+    case 1: return *static_cast<const qint32*>(slot) == 1 ? QStringLiteral("1") : QStringLiteral("0");
+    case 2: return QString::number(*static_cast<const quint8*>(slot));
+    case 3: return QString::number(*static_cast<const qint16*>(slot));
+    case 4: return QString::number(*static_cast<const qint32*>(slot));
+    case 7: return QString::asprintf("%f", *static_cast<const double*>(slot));
+    case 8: {
+        const DbDateTime& d = *static_cast<const DbDateTime*>(slot);
+        return QStringLiteral("%1/%2/%3").arg(d.year).arg(d.month).arg(d.day);
+    }
+    case 10: case 12: return *static_cast<const QString*>(slot);
+    default: return {};
+    }
+}
+
+int CItemValueText::TextToValue(int dataType, const QString& text, void* slot)
+{
+    if (!slot) return DAO_FAILED;
+    switch (dataType) {
+    case 1: *static_cast<qint32*>(slot) = qint32(LeadingInteger(text)); return DAO_OK;
+    case 2: *static_cast<quint8*>(slot) = quint8(LeadingInteger(text)); return DAO_OK;
+    case 3: *static_cast<qint16*>(slot) = qint16(LeadingInteger(text)); return DAO_OK;
+    case 4: *static_cast<qint32*>(slot) = qint32(LeadingInteger(text)); return DAO_OK;
+    case 7: *static_cast<double*>(slot) = std::atof(text.toLatin1().constData()); return DAO_OK;
+    case 8: {
+        const QChar sep = text.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('-');
+        const int first = text.indexOf(sep);
+        const int second = first < 0 ? -1 : text.indexOf(sep, first + 1);
+        if (first < 0 || second < 0) return DAO_NULL_ARGUMENT;  // no date to store
+        DbDateTime d;
+        d.year = qint32(LeadingInteger(text.left(first)));
+        d.month = qint32(LeadingInteger(text.mid(first + 1, second - first - 1)));
+        d.day = qint32(LeadingInteger(text.mid(second + 1)));
+        if (d.isNull()) return DAO_NULL_ARGUMENT;
+        *static_cast<DbDateTime*>(slot) = d;
+        return DAO_OK;
+    }
+    case 10: case 12: *static_cast<QString*>(slot) = text; return DAO_OK;
+    default: return DAO_FAILED;
+    }
+}
+
+bool CItemValueText::findItem(qint32 itemId, qint16 category, ItemDefinition* def) const
+{
+    if (!m_definitions) return false;
+    return m_definitions->FindItem(itemId, category, def) == 0 && def->ItemID == itemId;
+}
+
+void CItemValueText::fillKeys(ItemValueRecord* r, const ItemDefinition& def, qint32 outerKey, qint32 innerKey)
+{
+    r->ItemID = def.ItemID;
+    r->KeyCount = def.Level;
+    r->Definition = def;
+    if (def.Level == 1) {
+        r->Keys[0] = innerKey;
+    } else if (def.Level == 2) {
+        r->Keys[0] = outerKey;
+        r->Keys[1] = innerKey;
+    }
+    r->BufferSize = kTextBytes;
+}
+
+CDaoDatabase* CItemValueText::database(const char* fileName) const
+{
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    if (!pool || m_dataFolder.isEmpty()) return nullptr;
+    QString folder = m_dataFolder;
+    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    const QString path = folder + QLatin1String(fileName);
+    if (!CDaoTable::FileExists(path)) return nullptr;
+    return pool->GetDatabase(path);
+}
+
+int CItemValueText::readPhoto(qint32 photoId, const ItemDefinition& def, ItemValueRecord* r, Slot* slot, QString* out)
+{
+    CDaoDatabase* db = database("Photo.mdb");
+    if (!db || !m_photoStore) return DAO_FAILED;
+    r->ValueBuffer = slot->of(def.DataType);
+    const int rc = m_photoStore->ReadPhotoItem(photoId, r, db);
+    if (rc == DAO_OK && r->ValueBuffer) *out = ValueToText(def.DataType, r->ValueBuffer);
+    return rc;
+}
+
+int CItemValueText::GetPhotoItemValue(const QString& photoId, const QString& itemId, QString* out, qint32 outerKey,
+                                      qint32 innerKey)
+{
+    ItemDefinition def;
+    if (!out || !findItem(qint32(LeadingInteger(itemId)), 1, &def)) return DAO_FAILED;
+    ItemValueRecord r;
+    fillKeys(&r, def, outerKey, innerKey);
+    Slot slot;
+    return readPhoto(qint32(LeadingInteger(photoId)), def, &r, &slot, out);
+}
+
+int CItemValueText::SetPhotoItemValue(const QString& photoId, const QString& itemId, const QString& value, qint32 outerKey,
+                                      qint32 innerKey)
+{
+    ItemDefinition def;
+    if (!findItem(qint32(LeadingInteger(itemId)), 1, &def)) return DAO_FAILED;
+    ItemValueRecord r;
+    fillKeys(&r, def, outerKey, innerKey);
+    Slot slot;
+    r.ValueBuffer = slot.of(def.DataType);
+    if (r.ValueBuffer) {
+        const int parsed = TextToValue(def.DataType, value, r.ValueBuffer);
+        if (parsed != DAO_OK) return parsed;
+    }
+    CDaoDatabase* db = database("Photo.mdb");
+    if (!db || !m_photoStore) return DAO_FAILED;
+    return m_photoStore->WritePhotoItem(qint32(LeadingInteger(photoId)), &r, db);
+}
+
+int CItemValueText::GetWorkItemValue(const QString& itemId, QString* out, qint32 outerKey, qint32 innerKey)
+{
+    ItemDefinition def;
+    if (!out || !findItem(qint32(LeadingInteger(itemId)), 0, &def)) return DAO_FAILED;
+    CDaoDatabase* db = database(CConstructionTable::kFileName);
+    if (!db) return DAO_FAILED;
+    ItemValueRecord r;
+    fillKeys(&r, def, outerKey, innerKey);
+    Slot slot;
+    // A type without storage is read into a spare slot that the read leaves alone.
+    r.ValueBuffer = slot.of(def.DataType) ? slot.of(def.DataType) : &slot.text;
+    CConstructionInfoTable table;
+    const int rc = table.ReadInfoRecord(&r, db);
+    if (rc == DAO_OK && slot.of(def.DataType)) *out = ValueToText(def.DataType, r.ValueBuffer);
+    return rc;
+}
+
+int CItemValueText::SetWorkItemValue(const QString& itemId, const QString& value, qint32 outerKey, qint32 innerKey)
+{
+    ItemDefinition def;
+    if (!findItem(qint32(LeadingInteger(itemId)), 0, &def)) return DAO_FAILED;
+    ItemValueRecord r;
+    fillKeys(&r, def, outerKey, innerKey);
+    Slot slot;
+    r.ValueBuffer = slot.of(def.DataType);
+    if (r.ValueBuffer) {
+        const int parsed = TextToValue(def.DataType, value, r.ValueBuffer);
+        if (parsed != DAO_OK) return parsed;
+    } else {
+        return DAO_OK;  // nothing to store for this type
+    }
+    CDaoDatabase* db = database(CConstructionTable::kFileName);
+    if (!db) return DAO_FAILED;
+    CConstructionInfoTable table;
+    return table.WriteInfoRecord(&r, db);
+}
+
+int CItemValueText::GetItemValueText(const QString& itemNumber, QString* out, const QString& photoId, qint32 innerKey,
+                                     qint32 outerKey)
+{
+    const qint64 v = LeadingInteger(itemNumber);
+    const ItemNumber n = splitItemNumber(v);
+    if (v >= 9 && v <= 17) {
+        innerKey = n.entry;
+    } else if (v >= 100 && v <= 999) {
+        ItemDefinition def;
+        if (findItem(n.itemId, 1, &def)) {
+            if (def.Level == 2) {
+                if (outerKey == 0) outerKey = n.entry;
+            } else if (innerKey == 1) {
+                innerKey = n.entry;
+            }
+        }
+    }
+    return GetPhotoItemValue(photoId, QString::number(n.itemId), out, outerKey, innerKey);
+}
+
+int CItemValueText::SetItemValueFromText(const QString& itemNumber, const QString& value, const QString& photoId,
+                                         qint32 innerKey, qint32 outerKey)
+{
+    const qint64 v = LeadingInteger(itemNumber);
+    const ItemNumber n = splitItemNumber(v);
+    if (v >= 9 && v <= 17) innerKey = n.entry;
+    else if (v >= 100 && v <= 999 && innerKey == 1) innerKey = n.entry;
+    return SetPhotoItemValue(photoId, QString::number(n.itemId), value, outerKey, innerKey);
+}
+
+int CItemValueText::ReadItemTextsForPhotos(const QStringList& itemNumbers, const QStringList& photoIds,
+                                           const QList<qint16>& entryCounts, QStringList* out,
+                                           const std::function<void()>& progress)
+{
+    if (!out || !m_definitions) return 1;
+    QList<qint32> ids;
+    QList<qint32> entries;
+    for (const QString& s : itemNumbers) {
+        const ItemNumber n = splitItemNumber(LeadingInteger(s));
+        ids << n.itemId;
+        entries << (n.entry ? n.entry : 1);
+    }
+    QList<ItemDefinition> defs;
+    m_definitions->FindItems(ids, 1, &defs);
+
+    for (const QString& photo : photoIds) {
+        if (progress) progress();
+        const qint32 photoId = qint32(LeadingInteger(photo));
+        for (int j = 0; j < ids.size(); ++j) {
+            // The j-th item is used only when the j-th definition found is its own.
+            if (j >= defs.size() || defs[j].ItemID != ids[j]) continue;
+            const ItemDefinition& def = defs[j];
+            const int count = qMax<int>(1, j < entryCounts.size() ? entryCounts[j] : 1);
+            QStringList texts;
+            auto readOne = [&](qint32 k1, qint32 k2) {
+                ItemValueRecord r;
+                fillKeys(&r, def, 0, 0);
+                r.Keys[0] = k1;
+                r.Keys[1] = k2;
+                Slot slot;
+                QString text;
+                if (readPhoto(photoId, def, &r, &slot, &text) != DAO_OK) text.clear();
+                texts << text;
+            };
+            if (def.Level == 2) {
+                for (int e = 0; e < count; ++e) readOne(entries[j], e + 1);
+            } else if (def.Level == 1 && def.PhotoInfoCategory == 1) {
+                for (int e = 0; e < count; ++e) readOne(entries[j] + e, 0);
+            } else {
+                readOne(entries[j], 0);
+            }
+            out->append(texts.join(QLatin1Char('\n')));
+        }
+    }
+    return 1;
+}
