@@ -31,17 +31,30 @@ int CPhotoDataBase::FindTailIn(const ChainColumns& c, qint32 folder, qint32* pho
     *photoId = -1;
     if (!m_recordset) return DAO_NO_RECORDSET;
     if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
-    if (m_recordset->FindFirst(QString::fromLatin1(c.nextName), QStringLiteral("-1")) != DAO_OK) return DAO_NO_KEY;
-    do {
-        PhotoRow row;
-        const int rc = ReadPhotoRow(&row);
-        if (rc != DAO_OK) return rc;
-        if (row.*c.folder == folder) {
-            *photoId = row.PhotoID;
-            return DAO_OK;
+    // One pass over the rows in the query's order, reading the columns by position (a filtered
+    // search per candidate row would cost a statement per row).
+    const int idColumn = ColumnIndex("PhotoID");
+    const int nextColumn = ColumnIndex(c.nextName);
+    const int folderColumn = ColumnIndex(c.folderName);
+    if (idColumn < 0 || nextColumn < 0 || folderColumn < 0) return DAO_READ_FAILED;
+    bool anyTail = false;
+    if (m_recordset->MoveFirst() == DAO_OK) {
+        for (int n = m_recordset->GetRecordCount(); n > 0; --n) {
+            qint32 next = 0, f = 0;
+            if (m_recordset->GetFieldLongAt(nextColumn, &next) == DAO_OK && next == -1) {
+                anyTail = true;
+                if (m_recordset->GetFieldLongAt(folderColumn, &f) == DAO_OK && f == folder) {
+                    qint32 id = -1;
+                    const int rc = m_recordset->GetFieldLongAt(idColumn, &id);
+                    if (rc != DAO_OK) return rc;
+                    *photoId = id;
+                    return DAO_OK;
+                }
+            }
+            if (m_recordset->MoveNext() != DAO_OK) break;
         }
-    } while (m_recordset->FindNext() == DAO_OK);
-    return DAO_FIND_FAILED;
+    }
+    return anyTail ? DAO_FIND_FAILED : DAO_NO_KEY;
 }
 
 int CPhotoDataBase::FindChainTail(qint32 folder, qint32* photoId) { return FindTailIn(kCategoryChain, folder, photoId); }

@@ -15,6 +15,7 @@
 #include "photoitemvaluerecord.h"
 #include "photorow.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -111,8 +112,22 @@ protected:
     int LinkBeforeIn(const ChainColumns& c, qint32 a, qint32 b);
     int UnlinkIn(const ChainColumns& c, qint32 a);
 
+    // Makes the photo's row of the open query current: 0, or 92 when it is not there. Large
+    // queries keep a map from PhotoID to row position (checked on every use, rebuilt when stale)
+    // instead of a filtered search per call.
+    int SeekPhoto(qint32 photoId);
+    // Writes the order's two links (and with withFolder its folder column) of the photo's row.
+    int WriteChainColumns(const ChainColumns& c, qint32 photoId, const PhotoRow& row, bool withFolder);
+    // The position of a column in the open query, -1 when none.
+    int ColumnIndex(const char* column) const;
+
 private:
     int CreateTableColumns(const QString& table);
+    void BuildRowIndex();
+
+    QHash<qint32, int> m_rowIndex;
+    const void* m_rowIndexOwner = nullptr;
+    int m_rowIndexCount = -1;
 
     QString m_standardFolder;
     QString m_itemStandardName;

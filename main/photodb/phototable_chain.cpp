@@ -34,16 +34,16 @@ int CPhotoTable::LinkAfterIn(const ChainColumns& c, qint32 a, qint32 b, int setF
     rowA.*c.pre = b;
     rowA.*c.next = n;
     if (setFolder == 1) rowA.*c.folder = folder;
-    if ((rc = FindAndWritePhotoRow(a, rowA)) != DAO_OK) return rc;
+    if ((rc = WriteChainColumns(c, a, rowA, setFolder == 1)) != DAO_OK) return rc;
     if (n != -1) {
         PhotoRow rowN;
         if ((rc = FindPhotoRow(n, &rowN)) != DAO_OK) return rc;
         rowN.*c.pre = a;
-        if ((rc = FindAndWritePhotoRow(n, rowN)) != DAO_OK) return rc;
+        if ((rc = WriteChainColumns(c, n, rowN, false)) != DAO_OK) return rc;
     }
     if (b != -1) {
         rowB.*c.next = a;
-        if ((rc = FindAndWritePhotoRow(b, rowB)) != DAO_OK) return rc;
+        if ((rc = WriteChainColumns(c, b, rowB, false)) != DAO_OK) return rc;
     }
     return DAO_OK;
 }
@@ -63,16 +63,16 @@ int CPhotoTable::LinkBeforeIn(const ChainColumns& c, qint32 a, qint32 b)
     const qint32 p = rowB.*c.pre;
     rowA.*c.pre = p;
     rowA.*c.next = b;
-    if ((rc = FindAndWritePhotoRow(a, rowA)) != DAO_OK) return rc;
+    if ((rc = WriteChainColumns(c, a, rowA, false)) != DAO_OK) return rc;
     if (p != -1) {
         PhotoRow rowP;
         if ((rc = FindPhotoRow(p, &rowP)) != DAO_OK) return rc;
         rowP.*c.next = a;
-        if ((rc = FindAndWritePhotoRow(p, rowP)) != DAO_OK) return rc;
+        if ((rc = WriteChainColumns(c, p, rowP, false)) != DAO_OK) return rc;
     }
     if (b != -1) {
         rowB.*c.pre = a;
-        if ((rc = FindAndWritePhotoRow(b, rowB)) != DAO_OK) return rc;
+        if ((rc = WriteChainColumns(c, b, rowB, false)) != DAO_OK) return rc;
     }
     return DAO_OK;
 }
@@ -86,20 +86,33 @@ int CPhotoTable::UnlinkIn(const ChainColumns& c, qint32 a)
     const qint32 n = rowA.*c.next;
     rowA.*c.pre = -2;
     rowA.*c.next = -2;
-    if ((rc = FindAndWritePhotoRow(a, rowA)) != DAO_OK) return rc;
+    if ((rc = WriteChainColumns(c, a, rowA, false)) != DAO_OK) return rc;
     // -2 never names a row: the pairings of -2 with -1 end with 92 here, as the order's rules
     // say such a row cannot occur.
     if (p >= 0 || (p == -2 && n == -1)) {
         PhotoRow rowP;
         if ((rc = FindPhotoRow(p, &rowP)) != DAO_OK) return rc;
         rowP.*c.next = n;
-        if ((rc = FindAndWritePhotoRow(p, rowP)) != DAO_OK) return rc;
+        if ((rc = WriteChainColumns(c, p, rowP, false)) != DAO_OK) return rc;
     }
     if (n >= 0 || (n == -2 && p == -1)) {
         PhotoRow rowN;
         if ((rc = FindPhotoRow(n, &rowN)) != DAO_OK) return rc;
         rowN.*c.pre = p;
-        if ((rc = FindAndWritePhotoRow(n, rowN)) != DAO_OK) return rc;
+        if ((rc = WriteChainColumns(c, n, rowN, false)) != DAO_OK) return rc;
     }
     return DAO_OK;
+}
+
+int CPhotoTable::WriteChainColumns(const ChainColumns& c, qint32 photoId, const PhotoRow& row, bool withFolder)
+{
+    // The other columns of the row hold what was just read from it, so only the order's columns
+    // are stored: one store per changed column instead of nineteen.
+    if (!m_recordset) return DAO_NO_RECORDSET;
+    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (SeekPhoto(photoId) != DAO_OK) return DAO_NO_KEY;
+    int rc = m_recordset->SetFieldLong(QString::fromLatin1(c.preName), row.*c.pre);
+    if (rc == DAO_OK) rc = m_recordset->SetFieldLong(QString::fromLatin1(c.nextName), row.*c.next);
+    if (rc == DAO_OK && withFolder) rc = m_recordset->SetFieldLong(QString::fromLatin1(c.folderName), row.*c.folder);
+    return rc;
 }

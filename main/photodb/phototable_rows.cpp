@@ -3,6 +3,7 @@
 
 #include "cp932.h"
 #include "daodatabasepool.h"
+#include "recordset.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ int CPhotoTable::FindPhotoRow(qint32 photoId, PhotoRow* row, PhotoRowTexts* text
     if (!row) return DAO_NULL_ARGUMENT;
     if (!m_recordset) return DAO_NO_RECORDSET;
     if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
-    if (m_recordset->FindFirst(QStringLiteral("PhotoID"), QString::number(photoId)) != DAO_OK) return DAO_NO_KEY;
+    if (SeekPhoto(photoId) != DAO_OK) return DAO_NO_KEY;
     return ReadPhotoRow(row, texts);
 }
 
@@ -187,8 +188,49 @@ int CPhotoTable::FindAndWritePhotoRow(qint32 photoId, PhotoRow row)
 {
     if (!m_recordset) return DAO_NO_RECORDSET;
     if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
-    if (m_recordset->FindFirst(QStringLiteral("PhotoID"), QString::number(photoId)) != DAO_OK) return DAO_NO_KEY;
+    if (SeekPhoto(photoId) != DAO_OK) return DAO_NO_KEY;
     return WritePhotoRow(std::move(row));
+}
+
+int CPhotoTable::ColumnIndex(const char* column) const
+{
+    const CDaoRecordset* rs = GetRecordset();
+    return rs ? rs->fieldIndex(QString::fromLatin1(column)) : -1;
+}
+
+void CPhotoTable::BuildRowIndex()
+{
+    CDaoRecordsetEx& rs = *m_recordset;
+    m_rowIndex.clear();
+    m_rowIndexOwner = &rs;
+    m_rowIndexCount = rs.GetRecordCount();
+    const int idColumn = ColumnIndex("PhotoID");
+    if (idColumn < 0 || rs.MoveFirst() != DAO_OK) return;
+    m_rowIndex.reserve(m_rowIndexCount);
+    for (int n = 0; n < m_rowIndexCount; ++n) {
+        qint32 id = 0;
+        if (rs.GetFieldLongAt(idColumn, &id) == DAO_OK && !m_rowIndex.contains(id)) m_rowIndex.insert(id, n);
+        if (rs.MoveNext() != DAO_OK) break;
+    }
+}
+
+int CPhotoTable::SeekPhoto(qint32 photoId)
+{
+    CDaoRecordsetEx& rs = *m_recordset;
+    const int count = rs.GetRecordCount();
+    // Small queries are searched; the map pays off from a few hundred rows.
+    if (count > 256) {
+        const int idColumn = ColumnIndex("PhotoID");
+        for (int attempt = 0; idColumn >= 0 && attempt < 2; ++attempt) {
+            if (attempt == 1 || m_rowIndexOwner != &rs || m_rowIndexCount != count) BuildRowIndex();
+            const auto it = m_rowIndex.constFind(photoId);
+            if (it == m_rowIndex.constEnd()) break;  // maybe added after the map was made: search
+            qint32 id = 0;
+            if (rs.MoveFirst() == DAO_OK && rs.Move(*it) == DAO_OK && rs.GetFieldLongAt(idColumn, &id) == DAO_OK && id == photoId)
+                return DAO_OK;
+        }
+    }
+    return rs.FindFirst(QStringLiteral("PhotoID"), QString::number(photoId)) == DAO_OK ? DAO_OK : DAO_NO_KEY;
 }
 
 int CPhotoTable::ReadItemValues(qint32 itemId, int dataType, QVariant* value, int maxBytes)

@@ -27,11 +27,13 @@ void writeRows(const QString& file, const QList<R>& rows)
 {
     db::Database d;
     d.open(file);
+    d.beginTransaction();
     d.execute(QStringLiteral("DELETE FROM TBL_PHOTO_MAIN"));
     for (const R& r : rows)
         d.execute(QStringLiteral("INSERT INTO TBL_PHOTO_MAIN (PhotoID, PhotoFileName, PrePhotoID, NextPhotoID, FolderIDAssort, "
                                  "PrePhotoIDCustom, NextPhotoIDCustom, FolderIDCustom) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                   {r.id, QStringLiteral("P%1.JPG").arg(r.id), r.pre, r.next, r.folder, r.preC, r.nextC, r.folderC});
+    d.commitTransaction();
 }
 
 QList<R> readRows(const QString& file)
@@ -270,4 +272,33 @@ TEST(PhotoChains, AMoveIsKeptBySaveAndUndoneByRollback)
         EXPECT_EQ(p.GetDatabase(), pool.GetDatabase(file));  // the attached database stays attached
     }
     EXPECT_EQ(readRows(file), moved);
+}
+
+TEST(PhotoChains, MovesInALargeFolderFindEveryRow)
+{
+    // Past a few hundred rows the primitives find photos through a map of row positions.
+    const QString work = photodb::makeWork();
+    const QString file = work + QStringLiteral("Photo.mdb");
+    constexpr int n = 600;
+    QList<R> rows;
+    for (int i = 1; i <= n; ++i) rows.append(same(i, i == 1 ? -1 : i - 1, i == n ? -1 : i + 1, 1));
+    writeRows(file, rows);
+    CDaoDatabasePool pool;  // one transaction: no file sync per row update
+    ASSERT_EQ(pool.OpenWorkspace(), 0);
+    CPhotoDataBase p;
+    ASSERT_EQ(p.AttachDatabase(pool.GetDatabase(file)), 0);
+    ASSERT_EQ(p.MovePhotosToFolderEnd({1, 2, 3}, 1), 0);
+    ASSERT_EQ(p.MovePhotoBefore(3, 4), 0);
+    ASSERT_EQ(p.MovePhotoToFolderEnd(300, 2), 0);
+    EXPECT_EQ(p.MovePhotoBefore(5, 4711), 92);  // 5 is unlinked, then the missing photo stops it
+    QList<qint32> expected = {3, 4};
+    for (int i = 6; i <= n; ++i)
+        if (i != 300) expected << i;
+    expected << 1 << 2;
+    QList<qint32> ids;
+    ASSERT_EQ(p.ReadFolderChain(CPhotoDataBase::Order::Category, 1, &ids), 0);
+    EXPECT_EQ(ids, expected);
+    ids.clear();
+    ASSERT_EQ(p.ReadFolderChain(CPhotoDataBase::Order::Category, 2, &ids), 0);
+    EXPECT_EQ(ids, QList<qint32>{300});
 }
