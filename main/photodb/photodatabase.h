@@ -108,4 +108,8 @@ private:
     int MoveListIn(const ChainColumns& c, const QList<qint32>& photoIds, qint32 folder, bool alreadyUnlinked);
     // Opens all rows of TBL_PHOTO_MAIN as a dynaset, borrowing the database when none is set.
     int OpenAllRows(bool* openedHere);
+    // Closes what OpenAllRows opened; returns rc (or the failure to store a private transaction).
+    int CloseAllRows(bool openedHere, int rc);
+
+    bool m_ownTransaction = false;
 };

@@ -65,7 +65,20 @@ int CPhotoDataBase::OpenAllRows(bool* openedHere)
     int rc = UseOwnDatabase(openedHere);
     if (rc != DAO_OK) return rc;
     rc = OpenPhotoMain(dbOpenDynaset, dbConsistent);
-    if (rc != DAO_OK) ReleaseOwnDatabase(*openedHere);
+    if (rc != DAO_OK) {
+        ReleaseOwnDatabase(*openedHere);
+        return rc;
+    }
+    m_ownTransaction = BeginOwnTransaction(*openedHere);
+    return DAO_OK;
+}
+
+int CPhotoDataBase::CloseAllRows(bool openedHere, int rc)
+{
+    CloseRecordset(0);
+    rc = EndOwnTransaction(m_ownTransaction, rc);
+    m_ownTransaction = false;
+    ReleaseOwnDatabase(openedHere);
     return rc;
 }
 
@@ -77,9 +90,7 @@ int CPhotoDataBase::MoveBeforeIn(const ChainColumns& c, qint32 a, qint32 b)
     if (rc != DAO_OK) return rc;
     rc = UnlinkIn(c, a);
     if (rc == DAO_OK) rc = LinkBeforeIn(c, a, b);
-    CloseRecordset(0);
-    ReleaseOwnDatabase(openedHere);
-    return rc;
+    return CloseAllRows(openedHere, rc);
 }
 
 int CPhotoDataBase::MovePhotoBefore(qint32 a, qint32 b) { return MoveBeforeIn(kCategoryChain, a, b); }
@@ -96,9 +107,7 @@ int CPhotoDataBase::MoveToFolderEndIn(const ChainColumns& c, qint32 photoId, qin
         FindTailIn(c, folder, &tail);  // none: the photo starts the folder's chain
         rc = LinkAfterIn(c, photoId, tail, 1, folder);
     }
-    CloseRecordset(0);
-    ReleaseOwnDatabase(openedHere);
-    return rc;
+    return CloseAllRows(openedHere, rc);
 }
 
 int CPhotoDataBase::MovePhotoToFolderEnd(qint32 photoId, qint32 folder) { return MoveToFolderEndIn(kCategoryChain, photoId, folder); }
@@ -131,9 +140,7 @@ int CPhotoDataBase::MoveListIn(const ChainColumns& c, const QList<qint32>& photo
         if (rc != DAO_OK && alreadyUnlinked) passOver = true;
         tail = id;
     }
-    CloseRecordset(0);
-    ReleaseOwnDatabase(openedHere);
-    return rc;
+    return CloseAllRows(openedHere, rc);
 }
 
 int CPhotoDataBase::MovePhotosToFolderEnd(const QList<qint32>& photoIds, qint32 folder)
@@ -239,7 +246,5 @@ int CPhotoDataBase::SetPhotosHidden(const QList<qint32>& photoIds, int hide)
             if (rc == DAO_OK) rc = rcCustom;
         }
     }
-    CloseRecordset(0);
-    ReleaseOwnDatabase(openedHere);
-    return rc;
+    return CloseAllRows(openedHere, rc);
 }

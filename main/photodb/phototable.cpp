@@ -125,6 +125,32 @@ void CPhotoTable::ReleaseOwnDatabase(bool openedHere)
     if (openedHere) CloseDatabase();
 }
 
+bool CPhotoTable::BeginOwnTransaction(bool openedHere)
+{
+    if (!openedHere || !m_ownedDatabase) return false;
+    try {
+        m_database->beginTransaction();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int CPhotoTable::EndOwnTransaction(bool begun, int rc)
+{
+    if (!begun || !IsDatabaseOpen()) return rc;
+    try {
+        m_database->commitTransaction();
+    } catch (...) {
+        try {
+            m_database->rollbackTransaction();
+        } catch (...) {
+        }
+        return rc != DAO_OK ? rc : DAO_UPDATE_FAILED;
+    }
+    return rc;
+}
+
 int CPhotoTable::CreatePhotoDatabaseFile()
 {
     const QString path = PhotoDatabasePath();
@@ -166,10 +192,12 @@ int CPhotoTable::CreatePhotoTables()
     bool openedHere = false;
     int rc = UseOwnDatabase(&openedHere);
     if (rc != DAO_OK) return rc;
+    const bool begun = BeginOwnTransaction(openedHere);
     for (const TableSpec& t : photoSchema()) {
         rc = CreateTableColumns(col(t.name));
         if (rc != DAO_OK) break;
     }
+    rc = EndOwnTransaction(begun, rc);
     ReleaseOwnDatabase(openedHere);
     return rc;
 }
@@ -194,6 +222,7 @@ int CPhotoTable::AddItemColumns(const QString& standardName)
         ReleaseOwnDatabase(openedHere);
         return rc;
     }
+    const bool begun = BeginOwnTransaction(openedHere);
     int result = DAO_OK;
     for (int n = 0, count = defs.GetRecordCount(); n < count; ++n) {
         ItemDefinition d;
@@ -224,7 +253,7 @@ int CPhotoTable::AddItemColumns(const QString& standardName)
         CloseTableDef();
         result = r;
     }
-    rc = result;
+    rc = EndOwnTransaction(begun, result);
     defs.CloseRecordset(1);
     ReleaseOwnDatabase(openedHere);
     if (rc != DAO_NULL_ARGUMENT && rc != DAO_FILE_NOT_FOUND) m_itemStandardName = standardName;

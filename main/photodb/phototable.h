@@ -96,6 +96,12 @@ protected:
     // exclusive read-write open without a pool). *openedHere tells ReleaseOwnDatabase to let go.
     int UseOwnDatabase(bool* openedHere);
     void ReleaseOwnDatabase(bool openedHere);
+    // A file opened privately (no pool registered) takes the steps of one operation in one
+    // transaction of its own, synced once instead of once per row or column. What was done
+    // before a failing step is kept, as inside the pool's transaction. EndOwnTransaction returns
+    // rc, or 67 when storing the transaction failed after success.
+    bool BeginOwnTransaction(bool openedHere);
+    int EndOwnTransaction(bool begun, int rc);
 
     // The columns of one order (category or custom).
     struct ChainColumns {

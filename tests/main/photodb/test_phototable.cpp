@@ -336,6 +336,25 @@ TEST(PhotoDatabaseSchema, DamagedOrMissingFilesAreRefusedAndLeftUntouched)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), garbage);
+
+    // A folder that cannot take the file: the creation's code, and no half-made file.
+    CPhotoTable nowhere;
+    nowhere.SetFolder(work + QStringLiteral("missing/folder/"));
+    EXPECT_EQ(nowhere.CreatePhotoDatabaseFile(), 22);
+    EXPECT_FALSE(QFile::exists(nowhere.PhotoDatabasePath()));
+
+    // A standard whose item database lacks its definition table: the open's code, Photo.mdb as
+    // it was.
+    const QString good = photodb::makeWork(QStringLiteral("good"));
+    itemdb::ItemDb broken(QStringLiteral("brokenstd"), QStringLiteral("NoTable"), {}, false);
+    broken.close();
+    const QString before = schemaText(good + QStringLiteral("Photo.mdb"));
+    CPhotoTable s;
+    s.SetFolder(good);
+    s.SetStandardFolder(broken.folder());
+    EXPECT_EQ(s.AddItemColumns(QStringLiteral("NoTable")), 55);
+    EXPECT_EQ(s.GetDatabase(), nullptr);
+    EXPECT_EQ(schemaText(good + QStringLiteral("Photo.mdb")), before);
 }
 
 TEST(PhotoDatabaseSchema, ItemColumnsFollowTheirDefinitions)
