@@ -64,7 +64,8 @@ int CPhotoDataBase::OpenAllRows(bool* openedHere)
 {
     int rc = UseOwnDatabase(openedHere);
     if (rc != DAO_OK) return rc;
-    rc = OpenPhotoMain(dbOpenDynaset, dbConsistent);
+    // The moves touch only the order and folder columns: the item columns are not loaded.
+    rc = OpenPhotoMain(dbOpenDynaset, dbConsistent, FixedColumnsSelect());
     if (rc != DAO_OK) {
         ReleaseOwnDatabase(*openedHere);
         return rc;

@@ -151,6 +151,16 @@ int CPhotoTable::EndOwnTransaction(bool begun, int rc)
     return rc;
 }
 
+QString CPhotoTable::FixedColumnsSelect()
+{
+    static const QString sql = [] {
+        QStringList names;
+        for (const ColumnSpec& c : photoSchema().first().columns) names << col(c.name);
+        return QStringLiteral("SELECT %1 FROM TBL_PHOTO_MAIN").arg(names.join(QStringLiteral(", ")));
+    }();
+    return sql;
+}
+
 int CPhotoTable::CreatePhotoDatabaseFile()
 {
     const QString path = PhotoDatabasePath();

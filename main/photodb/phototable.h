@@ -51,6 +51,11 @@ public:
     // Needs an open database: 0; 26; 34 no TBL_PHOTO_MAIN; the first failing column's code.
     int AddCustomTreeColumns();
 
+    // "SELECT <the 20 fixed columns> FROM TBL_PHOTO_MAIN": the rows as ReadPhotoRow and
+    // WritePhotoRow use them, without the standard's item columns (a query over every photo of
+    // a large work loads a fraction of the values).
+    static QString FixedColumnsSelect();
+
     // --- Queries and rows ---
     // Opens sql (or "SELECT * FROM TBL_PHOTO_MAIN") as the object's query. Without a database the
     // file is opened here (shared, read-only when no pool is registered); the caller then closes
