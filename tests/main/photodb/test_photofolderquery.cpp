@@ -1,0 +1,229 @@
+// Folder counts, folder photo lists, folder assignment and renaming on a small photo database
+// whose counts are known by hand.
+#include "daodatabasepool.h"
+#include "photodbtestutil.h"
+#include "photofolderquery.h"
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+
+using namespace pdbtest;
+
+namespace {
+// TBL_PHOTO_MAIN with the columns the folder operations use.
+void makePhotoFile(const QString& file)
+{
+    using T = db::FieldType;
+    db::Database::create(file);
+    db::Database d;
+    d.open(file);
+    db::TableDef t(QStringLiteral("TBL_PHOTO_MAIN"));
+    t.appendField({QStringLiteral("PhotoID"), T::Long});
+    t.appendField({QStringLiteral("PhotoFileName"), T::Text, 255});
+    for (const char* c : {"FolderIDAssort", "FolderIDCustom", "FolderIDPosition", "FolderIDDate", "NecessaryItemInput"})
+        t.appendField({QString::fromLatin1(c), T::Long});
+    t.appendField({QStringLiteral("ID_6"), T::Date});
+    for (const char* c : {"ID_19", "ID_18", "ID_1", "ID_2", "ID_3", "ID_4", "ID_5"}) t.appendField({QString::fromLatin1(c), T::Text, 255});
+    t.appendIndex({QStringLiteral("PrimaryKey"), {QStringLiteral("PhotoID")}, true, true});
+    d.createTable(t);
+    // id, file, assort, custom, position, date folder, necessary, date, 19, 18, 1, 5
+    struct Row {
+        int id;
+        const char* file;
+        int a, c, p, dt, nec;
+        const char* date;
+        const char* l19;
+        const char* l18;
+        const char* l1;
+        const char* loc;
+    };
+    const Row rows[] = {
+        {1, "a.jpg", 10, 100, 1, 0, 1, "2009-04-15 00:00:00", "工種A", "種別", "細別", "P1"},
+        {2, "b.jpg", 10, 100, 1, 0, 0, "2009-04-15 00:00:00", "工種A", "種別", "細別", "P1"},
+        {3, "c.jpg", 11, 101, 2, 0, 1, nullptr, "工種A", "種別2", "", "P2"},
+        {4, "", 10, 100, 1, 0, 1, "2009-04-15 00:00:00", "工種A", "種別", "細別", "P1"},  // no file: in no count
+        {5, "e.jpg", -2, -2, -2, -2, 1, "2009-04-16 00:00:00", "工種A", "種別", "細別", "P1"},  // trash
+        {6, "f.jpg", 12, 102, 2, 0, 0, "2009-04-16 00:00:00", "工種B", "", "", "P2"},
+    };
+    for (const Row& r : rows)
+        d.execute(QStringLiteral("INSERT INTO TBL_PHOTO_MAIN (PhotoID, PhotoFileName, FolderIDAssort, FolderIDCustom, "
+                                 "FolderIDPosition, FolderIDDate, NecessaryItemInput, ID_6, ID_19, ID_18, ID_1, ID_2, ID_3, "
+                                 "ID_4, ID_5) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', ?)"),
+                  {r.id, QString::fromUtf8(r.file), r.a, r.c, r.p, r.dt, r.nec,
+                   r.date ? QVariant(QDateTime::fromString(QString::fromLatin1(r.date), QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                          : QVariant(QMetaType(QMetaType::QDateTime)),
+                   QString::fromUtf8(r.l19), QString::fromUtf8(r.l18), QString::fromUtf8(r.l1), QString::fromUtf8(r.loc)});
+}
+
+using Counts = QMap<qint32, qint32>;
+
+Counts readCounts(CPhotoFolderQuery& t, int (CPhotoFolderQuery::*open)(), int (CPhotoFolderQuery::*get)(qint32*, qint32*))
+{
+    Counts out;
+    EXPECT_EQ((t.*open)(), 0);
+    if (t.GetRecordCount() > 0)
+        for (int rc = t.MoveFirst(); rc == 0; rc = t.MoveNext()) {
+            qint32 f = 0, c = 0;
+            EXPECT_EQ((t.*get)(&f, &c), 0);
+            out[f] = c;
+        }
+    t.CloseRecordset(0);
+    return out;
+}
+
+QList<qint32> ids(CPhotoFolderQuery& t, int open)
+{
+    QList<qint32> out;
+    EXPECT_EQ(open, 0);
+    if (t.GetRecordCount() > 0)
+        for (int rc = t.MoveFirst(); rc == 0; rc = t.MoveNext()) {
+            qint32 id = 0;
+            t.GetRecordsetEx()->GetFieldLong(QStringLiteral("PhotoID"), &id);
+            out << id;
+        }
+    t.CloseRecordset(0);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class PhotoFolders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        file = path(QStringLiteral("Photo.mdb"));
+        makePhotoFile(file);
+        ASSERT_EQ(pool.OpenWorkspace(), 0);
+        t.SetFolder(TestEnv::root() + QLatin1Char('/'));
+        ASSERT_EQ(t.AttachDatabase(pool.GetDatabase(file)), 0);
+    }
+    QString file;
+    CDaoDatabasePool pool;
+    CPhotoFolderQuery t;
+};
+}  // namespace
+
+TEST_F(PhotoFolders, CountsMatchAHandCount)
+{
+    using Q = CPhotoFolderQuery;
+    EXPECT_EQ(readCounts(t, &Q::OpenCategoryFolderCounts, &Q::GetCategoryFolderCount), (Counts{{10, 2}, {11, 1}, {12, 1}, {-2, 1}}));
+    EXPECT_EQ(readCounts(t, &Q::OpenCustomFolderCounts, &Q::GetCustomFolderCount), (Counts{{100, 2}, {101, 1}, {102, 1}, {-2, 1}}));
+    EXPECT_EQ(readCounts(t, &Q::OpenPositionFolderCounts, &Q::GetPositionFolderCount), (Counts{{1, 2}, {2, 2}, {-2, 1}}));
+
+    // Dates: 15 April twice, 16 April once (the trash is left out), one photo without a date.
+    ASSERT_EQ(t.OpenDateFolderCounts(), 0);
+    QMap<QString, qint32> dates;
+    for (int rc = t.MoveFirst(); rc == 0; rc = t.MoveNext()) {
+        DbDateTime d{1, 1, 1, 1, 1, 1};
+        qint32 c = 0;
+        ASSERT_EQ(t.GetDateFolderCount(&d, &c), 0);
+        dates[QStringLiteral("%1-%2-%3 %4%5%6").arg(d.year).arg(d.month).arg(d.day).arg(d.hour).arg(d.minute).arg(d.second)] = c;
+    }
+    t.CloseRecordset(0);
+    EXPECT_EQ(dates, (QMap<QString, qint32>{{"2009-4-15 000", 2}, {"2009-4-16 000", 1}, {"0-0-0 000", 1}}));
+    qint32 trash = 0;
+    ASSERT_EQ(t.OpenDateTrashCount(), 0);
+    ASSERT_EQ(t.GetTrashCount(&trash), 0);
+    t.CloseRecordset(0);
+    EXPECT_EQ(trash, 1);
+
+    // One folder's count; the no-date folder by Is Null.
+    qint32 f = 0, c = 0;
+    ASSERT_EQ(t.OpenCategoryFolderCount(10), 0);
+    ASSERT_EQ(t.GetCategoryFolderCount(&f, &c), 0);
+    EXPECT_EQ(c, 2);
+    EXPECT_EQ(t.OpenCategoryFolderCount(11), DAO_RECORDSET_EXISTS);
+    t.CloseRecordset(0);
+    DbDateTime d;
+    ASSERT_EQ(t.OpenDateFolderCount(DbDateTime{2009, 4, 15, 0, 0, 0}), 0);
+    ASSERT_EQ(t.GetDateFolderCount(&d, &c), 0);
+    EXPECT_EQ(c, 2);
+    t.CloseRecordset(0);
+
+    QList<ItemDefinition> defs;
+    EXPECT_EQ(t.OpenNecessaryCounts(nullptr), DAO_NULL_ARGUMENT);
+    ASSERT_EQ(t.OpenNecessaryCounts(&defs), 0);
+    Counts necessary;
+    for (int rc = t.MoveFirst(); rc == 0; rc = t.MoveNext()) {
+        ASSERT_EQ(t.GetCategoryFolderCount(&f, &c), 0);
+        necessary[f] = c;
+    }
+    t.CloseRecordset(0);
+    EXPECT_EQ(necessary, (Counts{{10, 1}, {11, 1}, {-2, 1}}));
+
+    // Lists: the category list keeps the row without a file; position, date and trash lists do not.
+    EXPECT_EQ(ids(t, t.OpenCategoryFolderPhotos(10)), (QList<qint32>{1, 2, 4}));
+    EXPECT_EQ(ids(t, t.OpenPositionFolderPhotos(1)), (QList<qint32>{1, 2}));
+    EXPECT_EQ(ids(t, t.OpenDateFolderPhotos(DbDateTime{})), (QList<qint32>{3}));
+    EXPECT_EQ(ids(t, t.OpenDateFolderPhotos(DbDateTime{2009, 4, 16, 0, 0, 0})), (QList<qint32>{6}));
+    EXPECT_EQ(ids(t, t.OpenDateTrashPhotos()), (QList<qint32>{5}));
+}
+
+TEST_F(PhotoFolders, MissingItemQuery)
+{
+    ItemDefinition text, date, other;
+    text.ItemID = 4;
+    text.DBTableName = QStringLiteral("T");
+    date.ItemID = 6;
+    date.DataType = 8;
+    date.DBTableName = QStringLiteral("T");
+    other.ItemID = 9;
+    other.DBTableName = QStringLiteral("U");
+    QList<ItemDefinition> defs = {text, other, date};
+    QString sql;
+    ASSERT_EQ(CPhotoFolderQuery::BuildMissingItemQuery(&defs, QStringLiteral("T"), &sql), 0);
+    EXPECT_EQ(sql, QStringLiteral("SELECT DISTINCT T.PhotoID FROM T WHERE (T.ID_4 Is Null OR T.ID_4 = \"\") AND (T.ID_6 Is Null)"));
+    defs[2].PhotoInfoCategory = 2;
+    ASSERT_EQ(CPhotoFolderQuery::BuildMissingItemQuery(&defs, QStringLiteral("T"), &sql), 0);
+    EXPECT_TRUE(sql.contains(QStringLiteral("WHERE (T.ID_1136 Is Not Null AND T.ID_1136 <> \"\") AND (T.ID_4")));
+    EXPECT_EQ(CPhotoFolderQuery::BuildMissingItemQuery(nullptr, QStringLiteral("T"), &sql), DAO_NULL_ARGUMENT);
+}
+
+TEST_F(PhotoFolders, AssignRenameSaveAndRollback)
+{
+    QList<qint32> titled;
+    t.SetPhotoTitleLink(1);
+    t.SetTitleChangedHandler([&](const QList<qint32>& p) { titled = p; });
+    CategoryFolderValues folder{11, {QStringLiteral("工種A"), QStringLiteral("種別2"), QStringLiteral("x\"|'"), QString(), QString()}};
+    const QList<qint32> moved = {1, 2};
+    ASSERT_EQ(t.AssignCategoryFolder(&folder, &moved), 0);
+    EXPECT_EQ(titled, moved);
+    EXPECT_EQ(ids(t, t.OpenCategoryFolderPhotos(11)), (QList<qint32>{1, 2, 3}));
+    EXPECT_EQ(t.GetDatabase()->scalar(QStringLiteral("SELECT ID_4 FROM TBL_PHOTO_MAIN WHERE PhotoID = 2")).toString(),
+              QStringLiteral("x\"|'"));
+
+    // Renaming level 2 ("種別2" -> "新") rewrites every photo of the folder and below.
+    qint32 count = -1;
+    QList<qint32> found;
+    CategoryFolderValues renamed{11, {QStringLiteral("工種A"), QStringLiteral("種別2"), QString(), QString(), QString()}};
+    ASSERT_EQ(t.AllUpdateAssortFolderName(&renamed, QStringLiteral("新"), &count, &found), 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(found, (QList<qint32>{1, 2, 3}));
+    EXPECT_EQ(t.GetDatabase()->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_18 = '新'")).toInt(), 3);
+
+    ASSERT_EQ(pool.CommitAll(), 0);
+
+    // A location renamed; a date folder deleted leaves a proper empty date (Null).
+    ASSERT_EQ(t.AllUpdatePointFolderName(QStringLiteral("P2"), QStringLiteral("P'2"), &count, &found), 0);
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(t.AllUpdateDateFolderName(DbDateTime{2009, 4, 15, 0, 0, 0}, 0, 0, 0), 0);
+    EXPECT_EQ(t.GetDatabase()->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_6 Is Null")).toInt(), 3);
+    EXPECT_EQ(ids(t, t.OpenDateFolderPhotos(DbDateTime{})), (QList<qint32>{1, 2, 3}));
+    ASSERT_EQ(t.AssignDateValue(QStringLiteral("2010/1/2"), &moved, 0, 0), 0);
+    EXPECT_EQ(ids(t, t.OpenDateFolderPhotos(DbDateTime{2010, 1, 2, 0, 0, 0})), (QList<qint32>{1, 2}));
+    EXPECT_EQ(t.AssignDateValue(QStringLiteral("not a date"), &moved, 0, 0), DAO_NULL_ARGUMENT);
+    const QList<qint32> toTrash = {3};
+    ASSERT_EQ(t.AssignPositionFolder(-2, QString(), &toTrash), 0);
+    EXPECT_EQ(ids(t, t.OpenDateTrashPhotos()), (QList<qint32>{3, 5}));
+    ASSERT_EQ(t.AssignCustomFolder(101, {{5, QStringLiteral("P9")}}, &toTrash), 0);  // back out of the date trash
+    EXPECT_EQ(ids(t, t.OpenDateTrashPhotos()), (QList<qint32>{5}));
+
+    // Rollback returns exactly the last save.
+    ASSERT_EQ(pool.RollbackAll(), 0);
+    EXPECT_EQ(t.GetDatabase()->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_6 Is Null")).toInt(), 1);
+    EXPECT_EQ(t.GetDatabase()->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_5 = 'P2'")).toInt(), 2);
+    EXPECT_EQ(ids(t, t.OpenDateTrashPhotos()), (QList<qint32>{5}));
+    t.CloseDatabase();
+    ASSERT_EQ(pool.CloseAll(), 0);
+    EXPECT_EQ(readScalar(file, QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_18 = '新'")).toInt(), 3);
+}
