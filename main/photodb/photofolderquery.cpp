@@ -1,8 +1,13 @@
 #include "photofolderquery.h"
 
+#include "database.h"
+#include "dberror.h"
+#include "formatcategorytable.h"
+#include "tabledef.h"
 #include "treetablesupport.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace {
 const QString kPhotoFile = QStringLiteral("Photo.mdb");
@@ -381,4 +386,116 @@ int CPhotoFolderQuery::AllUpdateDateFolderName(const DbDateTime& oldDate, qint32
         value = QDateTime(date, QTime(0, 0));
     }
     return Execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_6 = ? WHERE %1;").arg(condition), dbConsistent, {value});
+}
+
+namespace {
+// The order text: the keys joined by ", " (" DESC" where asked), then PhotoID.
+QString orderText(const QList<QString>& columns, const QList<PhotoSortKey>& keys)
+{
+    QStringList parts;
+    for (int i = 0; i < columns.size(); ++i)
+        parts << (keys[i].descending == 1 ? columns[i] + QStringLiteral(" DESC") : columns[i]);
+    parts << QStringLiteral("PhotoID");
+    return parts.join(QStringLiteral(", "));
+}
+}  // namespace
+
+int CPhotoFolderQuery::OpenPhotoMainSorted(const QList<PhotoSortKey>* keys, CDaoDatabase* database)
+{
+    if (!keys || !database) return DAO_NULL_ARGUMENT;
+    if (m_recordset) return DAO_RECORDSET_EXISTS;
+    int rc = AttachDatabase(database);
+    if (rc != DAO_OK) return rc;
+    QList<QString> columns;
+    QList<PhotoSortKey> used;
+    for (const PhotoSortKey& k : *keys) {
+        if (k.column.isEmpty()) continue;
+        columns << k.column;
+        used << k;
+    }
+    return openPhotos(QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN ORDER BY %1;").arg(orderText(columns, used)));
+}
+
+int CPhotoFolderQuery::openFolderSorted(const char* folderColumn, qint32 folder, const QList<PhotoSortKey>* keys,
+                                        CDaoDatabase* database)
+{
+    if (!keys) return DAO_NULL_ARGUMENT;
+    if (m_recordset) return DAO_RECORDSET_EXISTS;
+    int rc = DAO_OK;
+    if (database) rc = AttachDatabase(database);
+    else if (!IsDatabaseOpen()) rc = OpenDatabase(GetFolder() + kPhotoFile, true, false);
+    if (rc != DAO_OK) return rc;
+    QList<QString> columns;
+    try {
+        const db::TableDef def = m_database->tableDef(QStringLiteral("TBL_PHOTO_MAIN"));
+        for (const PhotoSortKey& k : *keys) {
+            const int at = def.fieldIndex(k.column);
+            if (at < 0) return DAO_TABLE_NOT_FOUND;
+            columns << (def.fields()[at].type == db::FieldType::Memo ? QStringLiteral("LEFT(%1, 255)").arg(k.column) : k.column);
+        }
+    } catch (const db::DbError&) {
+        return DAO_TABLEDEF_OPEN_FAILED;
+    }
+    return openPhotos(QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN WHERE %1 = %2 ORDER BY %3;")
+                          .arg(QLatin1String(folderColumn))
+                          .arg(folder)
+                          .arg(orderText(columns, *keys)));
+}
+
+int CPhotoFolderQuery::OpenCategoryFolderSorted(qint32 folder, const QList<PhotoSortKey>* keys, CDaoDatabase* database)
+{
+    return openFolderSorted("FolderIDAssort", folder, keys, database);
+}
+
+int CPhotoFolderQuery::OpenCustomFolderSorted(qint32 folder, const QList<PhotoSortKey>* keys, CDaoDatabase* database)
+{
+    return openFolderSorted("FolderIDCustom", folder, keys, database);
+}
+
+int CPhotoFolderQuery::OpenItemTextUnion(const QString& standardName)
+{
+    if (standardName.isEmpty()) return DAO_NULL_ARGUMENT;
+    if (m_recordset) return DAO_RECORDSET_EXISTS;
+    QString folder = m_standardFolder;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+    CFormatCategoryTable definitions;
+    int rc = definitions.OpenCategories(folder + standardName + QStringLiteral(".MDB"), dbOpenSnapshot, dbReadOnly,
+                                        QStringLiteral("SELECT * FROM TBL_FORMAT_CATEGORY WHERE InformationCategory = 1 AND "
+                                                       "EnableChange = 1 ORDER BY DBTableName"));
+    if (rc != DAO_OK) return rc;
+    if (definitions.GetRecordCount() < 1) {
+        definitions.CloseRecordset(1);
+        return DAO_NO_ROW;
+    }
+    QString table, expression, unionText;
+    const auto closePart = [&] {
+        if (expression.isEmpty()) return;
+        expression.chop(8);  // the trailing " & ' ' &"
+        if (!unionText.isEmpty()) unionText += QStringLiteral(" UNION ALL ");
+        unionText += QStringLiteral("SELECT PhotoID, %1 AS Item FROM %2 ").arg(expression, table);
+    };
+    for (rc = definitions.MoveFirst(); rc == DAO_OK; rc = definitions.MoveNext()) {
+        ItemDefinition d;
+        if ((rc = definitions.ReadCategory(&d)) != DAO_OK) break;
+        // Table names come from the standard's file and enter the statement as names: only
+        // plain identifiers are taken.
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        if (!d.DBTableName.isEmpty() && !plainName.match(d.DBTableName).hasMatch()) {
+            rc = DAO_READ_FAILED;
+            break;
+        }
+        if (!d.DBTableName.isEmpty() && d.DBTableName != table) {
+            if (!table.isEmpty()) closePart();
+            table = d.DBTableName;
+            expression.clear();
+        }
+        expression += QStringLiteral(" ID_%1 & ' ' &").arg(d.ItemID);
+    }
+    if (rc == DAO_EOF) rc = DAO_OK;
+    closePart();
+    definitions.CloseRecordset(1);
+    if (rc != DAO_OK) return rc;
+    if (!IsDatabaseOpen() && (rc = OpenDatabase(GetFolder() + kPhotoFile, false, true)) != DAO_OK) return rc;
+    return OpenQuery(kPhotoFile, dbOpenSnapshot, QStringLiteral("SELECT PhotoID, Item FROM [%1]. AS PhotoID;").arg(unionText),
+                     dbReadOnly);
 }

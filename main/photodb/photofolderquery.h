@@ -31,9 +31,18 @@ struct CategoryFolderValues {
     std::array<QString, 5> levelValues;
 };
 
+// One key of a sorted photo list: a column of TBL_PHOTO_MAIN, descending when descending is 1.
+struct PhotoSortKey {
+    QString column;
+    qint32 descending = 0;
+};
+
 class CPhotoFolderQuery : public CDaoTable {
 public:
     ~CPhotoFolderQuery() override = default;
+
+    // The standard's database folder (the item database is <folder>/<name>.MDB).
+    void SetStandardFolder(const QString& folder) { m_standardFolder = folder; }
 
     // While on (level 1, 2 or 3), the photo title (item 4) follows the value of that
     // classification level; 0 is off.
@@ -73,6 +82,20 @@ public:
     int OpenDateFolderPhotos(const DbDateTime& date);
     int OpenDateTrashPhotos();
 
+    // --- Sorted lists (dynasets); equal keys keep PhotoID order ---
+    // All photos by the keys (keys with an empty name are skipped). 2 keys or database null.
+    int OpenPhotoMainSorted(const QList<PhotoSortKey>* keys, CDaoDatabase* database);
+    // One folder by the keys; a Memo column sorts by its first 255 characters. Every key must
+    // name a column of TBL_PHOTO_MAIN (34 otherwise). database null: the one set, or Photo.mdb.
+    // 2 keys null.
+    int OpenCategoryFolderSorted(qint32 folder, const QList<PhotoSortKey>* keys, CDaoDatabase* database);
+    int OpenCustomFolderSorted(qint32 folder, const QList<PhotoSortKey>* keys, CDaoDatabase* database);
+
+    // One row (PhotoID, Item) per photo and item table: the texts of the standard's changeable
+    // photo items of that table joined by blanks. 0; 2 no name; 54 no changeable photo item;
+    // the codes of reading the definitions and of opening the query.
+    int OpenItemTextUnion(const QString& standardName);
+
     // The statement selecting the PhotoIDs of table's rows in which every one of its given
     // items is empty (Null or ""). 0; 2 a null argument.
     static int BuildMissingItemQuery(const QList<ItemDefinition>* definitions, const QString& table, QString* sql);
@@ -110,6 +133,9 @@ private:
     int runPerBatch(const QString& statementFormat, const QList<qint32>& ids, const QString& termFormat,
                     const QVariantList& params = {});
     int readIds(const QString& sql, QList<qint32>* ids);
+    int openFolderSorted(const char* folderColumn, qint32 folder, const QList<PhotoSortKey>* keys, CDaoDatabase* database);
+
+    QString m_standardFolder;
 
     int m_titleLinkLevel = 0;
     std::function<void(const QList<qint32>&)> m_titleChanged;

@@ -2,6 +2,7 @@
 // whose counts are known by hand.
 #include "daodatabasepool.h"
 #include "photodbtestutil.h"
+#include "itemdbfixture.h"
 #include "photofolderquery.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ void makePhotoFile(const QString& file)
         t.appendField({QString::fromLatin1(c), T::Long});
     t.appendField({QStringLiteral("ID_6"), T::Date});
     for (const char* c : {"ID_19", "ID_18", "ID_1", "ID_2", "ID_3", "ID_4", "ID_5"}) t.appendField({QString::fromLatin1(c), T::Text, 255});
+    t.appendField({QStringLiteral("ID_7"), T::Memo});
     t.appendIndex({QStringLiteral("PrimaryKey"), {QStringLiteral("PhotoID")}, true, true});
     d.createTable(t);
     // id, file, assort, custom, position, date folder, necessary, date, 19, 18, 1, 5
@@ -226,4 +228,65 @@ TEST_F(PhotoFolders, AssignRenameSaveAndRollback)
     t.CloseDatabase();
     ASSERT_EQ(pool.CloseAll(), 0);
     EXPECT_EQ(readScalar(file, QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_18 = '新'")).toInt(), 3);
+}
+
+namespace {
+QList<qint32> orderOf(CPhotoFolderQuery& t, int open)
+{
+    QList<qint32> out;
+    EXPECT_EQ(open, 0);
+    if (t.GetRecordCount() > 0)
+        for (int rc = t.MoveFirst(); rc == 0; rc = t.MoveNext()) {
+            qint32 id = 0;
+            t.GetRecordsetEx()->GetFieldLong(QStringLiteral("PhotoID"), &id);
+            out << id;
+        }
+    t.CloseRecordset(0);
+    return out;
+}
+}  // namespace
+
+TEST_F(PhotoFolders, SortedListsAndItemTexts)
+{
+    // Location ascending, date descending, then PhotoID; an empty key is skipped.
+    const QList<PhotoSortKey> keys = {{QStringLiteral("ID_5"), 0}, {QString(), 1}, {QStringLiteral("ID_6"), 1}};
+    EXPECT_EQ(orderOf(t, t.OpenPhotoMainSorted(&keys, t.GetDatabase())), (QList<qint32>{5, 1, 2, 4, 6, 3}));
+    const QList<PhotoSortKey> none;
+    EXPECT_EQ(orderOf(t, t.OpenPhotoMainSorted(&none, t.GetDatabase())), (QList<qint32>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(t.OpenPhotoMainSorted(nullptr, t.GetDatabase()), DAO_NULL_ARGUMENT);
+
+    // A Memo column sorts by its first 255 characters.
+    t.GetDatabase()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_7 = ? WHERE PhotoID = 1"), {QString(300, u'b')});
+    t.GetDatabase()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_7 = ? WHERE PhotoID = 2"), {QString(300, u'a')});
+    t.GetDatabase()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_7 = ? WHERE PhotoID = 4"), {QString(255, u'a') + u'c'});
+    const QList<PhotoSortKey> memo = {{QStringLiteral("ID_7"), 1}};
+    EXPECT_EQ(orderOf(t, t.OpenCategoryFolderSorted(10, &memo, nullptr)), (QList<qint32>{1, 2, 4}));
+    const QList<PhotoSortKey> unknown = {{QStringLiteral("NoSuchColumn"), 0}};
+    EXPECT_EQ(t.OpenCustomFolderSorted(100, &unknown, nullptr), DAO_TABLE_NOT_FOUND);
+
+    // Changeable photo items 4 and 5 in TBL_PHOTO_MAIN: one row per photo, "ID_4 ID_5".
+    itemdb::ItemDb standard(QStringLiteral("std"), QStringLiteral("STD"));
+    standard.add(itemdb::item(4, 1, QStringLiteral("写真タイトル")));
+    standard.add(itemdb::item(5, 1, QStringLiteral("撮影箇所")));
+    standard.add(itemdb::item(19, 1, QStringLiteral("工種"), 1, 0));  // not changeable
+    standard.close();
+    t.SetStandardFolder(standard.folder());
+    t.GetDatabase()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_4 = 'T' WHERE PhotoID = 6"));
+    ASSERT_EQ(t.OpenItemTextUnion(QStringLiteral("STD")), 0);
+    EXPECT_EQ(t.GetRecordCount(), 6);
+    QMap<qint32, QString> texts;
+    for (int rc = t.MoveFirst(); rc == 0; rc = t.MoveNext()) {
+        qint32 id = 0;
+        QString item;
+        t.GetRecordsetEx()->GetFieldLong(QStringLiteral("PhotoID"), &id);
+        t.GetRecordsetEx()->GetFieldString(QStringLiteral("Item"), &item);
+        texts[id] = item;
+    }
+    t.CloseRecordset(0);
+    EXPECT_EQ(texts[6], QStringLiteral("T P2"));
+    EXPECT_EQ(t.OpenItemTextUnion(QString()), DAO_NULL_ARGUMENT);
+    itemdb::ItemDb empty(QStringLiteral("std2"), QStringLiteral("E"));
+    empty.close();
+    t.SetStandardFolder(empty.folder());
+    EXPECT_EQ(t.OpenItemTextUnion(QStringLiteral("E")), DAO_NO_ROW);
 }
