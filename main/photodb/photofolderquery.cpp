@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 const QString kPhotoFile = QStringLiteral("Photo.mdb");
@@ -160,6 +161,7 @@ int CPhotoFolderQuery::GetTrashCount(qint32* count)
     return rc;
 }
 
+int CPhotoFolderQuery::OpenAllPhotos() { return openPhotos(QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN")); }
 int CPhotoFolderQuery::OpenCategoryFolderPhotos(qint32 folder)
 {
     return openPhotos(QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = %1").arg(folder));
@@ -232,6 +234,7 @@ int CPhotoFolderQuery::AssignCategoryFolder(const CategoryFolderValues* folder, 
 {
     if (!folder || !photoIds) return DAO_NULL_ARGUMENT;
     if (!IsDatabaseOpen()) return DAO_NO_DATABASE;
+    if (folder->folder == -2 && m_trashChains) m_trashChains(*photoIds, 2);  // the caller moves the category order
     if (folder->folder == -2) return runPerBatch(kTrashAll, *photoIds,
                                                  QStringLiteral("PhotoID = %1"));
     QStringList sets;
@@ -256,6 +259,9 @@ int CPhotoFolderQuery::AssignCustomFolder(qint32 folder, const QMap<qint32, QStr
         (folder == -2 ? QStringLiteral("FolderIDCustom = -2, FolderIDAssort = -2, FolderIDDate = -2, FolderIDPosition = -2")
                       : QStringLiteral("FolderIDCustom = %1, FolderIDDate = 0").arg(folder)) +
         items;
+    if (folder == -2 && m_trashChains) {
+        if (const int moved = m_trashChains(*photoIds, 1); moved != DAO_OK) return moved;
+    }
     const int rc = runPerBatch(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET %1 WHERE ( %COND% );").arg(assignment), *photoIds,
                                QStringLiteral("PhotoID = %1"));
     if (values.contains(4) && m_titleChanged) m_titleChanged(*photoIds);
@@ -266,6 +272,7 @@ int CPhotoFolderQuery::AssignPositionFolder(qint32 folder, const QString& locati
 {
     if (!photoIds) return DAO_NULL_ARGUMENT;
     if (!IsDatabaseOpen()) return DAO_NO_DATABASE;
+    if (folder == -2 && m_trashChains) m_trashChains(*photoIds, 3);
     if (folder == -2)
         return runPerBatch(kTrashAll, *photoIds, QStringLiteral("PhotoID=%1"));
     return runPerBatch(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDPosition = %1, ID_5 = %2 WHERE %COND%").arg(folder).arg(q(location)),
@@ -278,6 +285,7 @@ int CPhotoFolderQuery::AssignDateValue(const QString& dateText, const QList<qint
     if (!IsDatabaseOpen()) return DAO_NO_DATABASE;
     if (resetOnly)
         return runPerBatch(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDDate = 0 WHERE %COND%"), *photoIds, QStringLiteral("PhotoID=%1"));
+    if (trash == 1 && m_trashChains) m_trashChains(*photoIds, 3);
     if (trash == 1)
         return runPerBatch(kTrashAll, *photoIds, QStringLiteral("PhotoID=%1"));
     // The date is bound as a date: an empty text is no date (Null), a text that is no date is refused.
@@ -294,8 +302,16 @@ int CPhotoFolderQuery::AssignDateValue(const QString& dateText, const QList<qint
         if (!dt.isValid()) return DAO_NULL_ARGUMENT;
         value = dt;
     }
-    return runPerBatch(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_6 = ?,FolderIDDate = 0 WHERE %COND%"), *photoIds,
-                       QStringLiteral("PhotoID=%1"), {value});
+    const int rc = runPerBatch(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_6 = ?,FolderIDDate = 0 WHERE %COND%"), *photoIds,
+                               QStringLiteral("PhotoID=%1"), {value});
+    if (rc == DAO_OK && m_fileTimes && !text.isEmpty()) {
+        QStringList files;
+        for (const QString& condition : treetable::batchedConditions(*photoIds, QStringLiteral("PhotoID=%1")))
+            if (readFileNames(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE %1;").arg(condition), &files) != DAO_OK)
+                break;
+        if (!files.isEmpty()) m_fileTimes(files, text);
+    }
+    return rc;
 }
 
 int CPhotoFolderQuery::AllUpdateAssortFolderName(const CategoryFolderValues* folder, const QString& name, qint32* count,
@@ -385,7 +401,50 @@ int CPhotoFolderQuery::AllUpdateDateFolderName(const DbDateTime& oldDate, qint32
         if (!date.isValid()) return DAO_NULL_ARGUMENT;
         value = QDateTime(date, QTime(0, 0));
     }
-    return Execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_6 = ? WHERE %1;").arg(condition), dbConsistent, {value});
+    QStringList files;
+    if (m_fileTimes)
+        readFileNames(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE %1;").arg(condition), &files);
+    const int rc = Execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_6 = ? WHERE %1;").arg(condition), dbConsistent, {value});
+    if (rc == DAO_OK && !files.isEmpty() && !oldDate.isNull())
+        m_fileTimes(files, QStringLiteral("%1/%2/%3")
+                               .arg(oldDate.year, 4, 10, QLatin1Char('0'))
+                               .arg(oldDate.month, 2, 10, QLatin1Char('0'))
+                               .arg(oldDate.day, 2, 10, QLatin1Char('0')));
+    return rc;
+}
+
+int CPhotoFolderQuery::readFileNames(const QString& sql, QStringList* files)
+{
+    int rc = OpenQuery(kPhotoFile, dbOpenSnapshot, sql, dbReadOnly);
+    if (rc != DAO_OK) return rc;
+    if (GetRecordCount() > 0) {
+        for (rc = MoveFirst(); rc == DAO_OK; rc = MoveNext()) {
+            QString name;
+            if (m_recordset->GetFieldString(QStringLiteral("PhotoFileName"), &name) == DAO_OK && !name.isEmpty()) *files << name;
+        }
+        if (rc == DAO_EOF) rc = DAO_OK;
+    }
+    CloseRecordset(0);
+    return rc;
+}
+
+int CPhotoFolderQuery::SetChainRunFolder(qint32 first, qint32 last, qint32 folder)
+{
+    if (first == -1) return DAO_OK;
+    if (!m_recordset) return DAO_NO_RECORDSET;
+    QSet<qint32> visited;
+    for (qint32 id = first;;) {
+        if (visited.contains(id)) return DAO_READ_FAILED;  // a loop in the chain
+        visited.insert(id);
+        int rc = m_recordset->FindFirst(QStringLiteral("PhotoID"), QString::number(id));
+        if (rc != DAO_OK) return rc == DAO_FAILED ? DAO_READ_FAILED : rc;
+        if ((rc = m_recordset->SetFieldLong(QStringLiteral("FolderIDAssort"), folder)) != DAO_OK) return rc;
+        if (id == last) return DAO_OK;
+        qint32 next = -1;
+        if ((rc = m_recordset->GetFieldLong(QStringLiteral("NextPhotoID"), &next)) != DAO_OK) return rc;
+        if (next == -1) return DAO_OK;
+        id = next;
+    }
 }
 
 namespace {

@@ -50,6 +50,22 @@ public:
     // Called with the photos whose title changed (the drawing-title hand-over); unset = off.
     void SetTitleChangedHandler(std::function<void(const QList<qint32>&)> handler) { m_titleChanged = std::move(handler); }
 
+    // Moves photos to the end of the trash's order chains before they go to the trash. which:
+    // 1 the category chain, 2 the custom chain, 3 both. Its result stops AssignCustomFolder's
+    // update when not 0 and is not looked at elsewhere. Unset: the chains are left to the
+    // caller.
+    using TrashChainHook = std::function<int(const QList<qint32>& photoIds, int which)>;
+    void SetTrashChainHook(TrashChainHook hook) { m_trashChains = std::move(hook); }
+    // While set (the sort-file-update preference), a changed shooting date also sets the times
+    // of the photo files: called with the files and the date ("yyyy/MM/dd ...").
+    using FileTimesHook = std::function<void(const QStringList& photoFiles, const QString& date)>;
+    void SetFileTimesHook(FileTimesHook hook) { m_fileTimes = std::move(hook); }
+
+    // Sets FolderIDAssort of the chain run first .. last of the open query (all photos, a
+    // dynaset), following NextPhotoID. first -1: nothing. A broken chain (a missing photo or one
+    // already visited) ends the walk with 68. The read and write codes otherwise.
+    int SetChainRunFolder(qint32 first, qint32 last, qint32 folder);
+
     // --- Counts (read-only snapshots): rows of (folder key, IMG_TOTAL) ---
     int OpenCategoryFolderCounts();
     int OpenCategoryFolderCount(qint32 folder);
@@ -76,6 +92,7 @@ public:
     int GetTrashCount(qint32* count);
 
     // --- The photos of one folder (dynasets) ---
+    int OpenAllPhotos();                          // every row, for SetChainRunFolder
     int OpenCategoryFolderPhotos(qint32 folder);  // also rows without a file; no order
     int OpenCustomFolderPhotos(qint32 folder);    // also rows without a file; no order
     int OpenPositionFolderPhotos(qint32 folder);  // by PhotoID
@@ -133,9 +150,12 @@ private:
     int runPerBatch(const QString& statementFormat, const QList<qint32>& ids, const QString& termFormat,
                     const QVariantList& params = {});
     int readIds(const QString& sql, QList<qint32>* ids);
+    int readFileNames(const QString& sql, QStringList* files);
     int openFolderSorted(const char* folderColumn, qint32 folder, const QList<PhotoSortKey>* keys, CDaoDatabase* database);
 
     QString m_standardFolder;
+    TrashChainHook m_trashChains;
+    FileTimesHook m_fileTimes;
 
     int m_titleLinkLevel = 0;
     std::function<void(const QList<qint32>&)> m_titleChanged;

@@ -22,7 +22,7 @@ void makePhotoFile(const QString& file)
     db::TableDef t(QStringLiteral("TBL_PHOTO_MAIN"));
     t.appendField({QStringLiteral("PhotoID"), T::Long});
     t.appendField({QStringLiteral("PhotoFileName"), T::Text, 255});
-    for (const char* c : {"FolderIDAssort", "FolderIDCustom", "FolderIDPosition", "FolderIDDate", "NecessaryItemInput"})
+    for (const char* c : {"FolderIDAssort", "FolderIDCustom", "FolderIDPosition", "FolderIDDate", "NecessaryItemInput", "NextPhotoID"})
         t.appendField({QString::fromLatin1(c), T::Long});
     t.appendField({QStringLiteral("ID_6"), T::Date});
     for (const char* c : {"ID_19", "ID_18", "ID_1", "ID_2", "ID_3", "ID_4", "ID_5"}) t.appendField({QString::fromLatin1(c), T::Text, 255});
@@ -289,4 +289,53 @@ TEST_F(PhotoFolders, SortedListsAndItemTexts)
     empty.close();
     t.SetStandardFolder(empty.folder());
     EXPECT_EQ(t.OpenItemTextUnion(QStringLiteral("E")), DAO_NO_ROW);
+}
+
+TEST_F(PhotoFolders, ChainRunHooksAndFileTimes)
+{
+    db::Database* d = t.GetDatabase();
+    // Chain 1 -> 2 -> 4 -> end; 3 -> 6 -> 3 is broken (a loop).
+    for (auto [id, next] : {std::pair{1, 2}, {2, 4}, {4, -1}, {3, 6}, {6, 3}})
+        d->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET NextPhotoID = ? WHERE PhotoID = ?"), {next, id});
+    ASSERT_EQ(t.OpenAllPhotos(), 0);
+    EXPECT_EQ(t.SetChainRunFolder(-1, -1, 50), 0);
+    ASSERT_EQ(t.SetChainRunFolder(1, 2, 50), 0);  // stops at last
+    EXPECT_EQ(t.SetChainRunFolder(2, 99, 51), 0);  // stops at the end of the chain
+    EXPECT_EQ(t.SetChainRunFolder(3, 99, 52), DAO_READ_FAILED);
+    EXPECT_EQ(t.SetChainRunFolder(77, 77, 52), DAO_READ_FAILED);
+    t.CloseRecordset(0);
+    EXPECT_EQ(orderOf(t, t.OpenCategoryFolderPhotos(50)), (QList<qint32>{1}));
+    EXPECT_EQ(orderOf(t, t.OpenCategoryFolderPhotos(51)), (QList<qint32>{2, 4}));
+
+    // The trash moves hand the photos to the chain hook first; a failure stops the custom move.
+    QList<std::pair<QList<qint32>, int>> calls;
+    int answer = 0;
+    t.SetTrashChainHook([&](const QList<qint32>& ids, int which) {
+        calls.append({ids, which});
+        return answer;
+    });
+    const QList<qint32> one = {6};
+    answer = 60;
+    EXPECT_EQ(t.AssignCustomFolder(-2, {}, &one), 60);
+    EXPECT_EQ(d->scalar(QStringLiteral("SELECT FolderIDCustom FROM TBL_PHOTO_MAIN WHERE PhotoID = 6")).toInt(), 102);
+    answer = 0;
+    ASSERT_EQ(t.AssignCustomFolder(-2, {}, &one), 0);
+    EXPECT_EQ(d->scalar(QStringLiteral("SELECT FolderIDDate FROM TBL_PHOTO_MAIN WHERE PhotoID = 6")).toInt(), -2);
+    ASSERT_EQ(t.AssignDateValue(QString(), &one, 1, 0), 0);
+    ASSERT_EQ(t.AssignDateValue(QString(), &one, 0, 1), 0);  // back into the date tree, date kept
+    EXPECT_EQ(d->scalar(QStringLiteral("SELECT FolderIDDate FROM TBL_PHOTO_MAIN WHERE PhotoID = 6")).toInt(), 0);
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[0].second, 1);
+    EXPECT_EQ(calls[2].second, 3);
+
+    // The file times follow a changed date, and a renamed date folder (old date).
+    QList<std::pair<QStringList, QString>> times;
+    t.SetFileTimesHook([&](const QStringList& files, const QString& date) { times.append({files, date}); });
+    const QList<qint32> two = {1, 4};
+    ASSERT_EQ(t.AssignDateValue(QStringLiteral("2011/2/3"), &two, 0, 0), 0);
+    ASSERT_EQ(t.AllUpdateDateFolderName(DbDateTime{2011, 2, 3, 0, 0, 0}, 2012, 3, 4), 0);
+    ASSERT_EQ(times.size(), 2);
+    EXPECT_EQ(times[0].first, QStringList{QStringLiteral("a.jpg")});  // the row without a file is left out
+    EXPECT_EQ(times[1].second, QStringLiteral("2011/02/03"));
+    EXPECT_EQ(orderOf(t, t.OpenDateFolderPhotos(DbDateTime{2012, 3, 4, 0, 0, 0})), (QList<qint32>{1}));
 }
