@@ -1,0 +1,111 @@
+#pragma once
+// CPhotoDataBase: the main program's operations on a work's photo database beyond single rows:
+// the two photo orders (category and custom: doubly linked lists in TBL_PHOTO_MAIN), moves
+// between folders, new photos, hiding and restoring photos, and a few readers.
+//
+// Attach the pool's Photo.mdb (AttachDatabase) or set the folder; without an attached database
+// an operation borrows the pool's file itself (see CPhotoTable) and lets it go again. At most one
+// query is open at a time; most operations open one and close it before they return.
+//
+// Special values. Folder columns: a folder number (> 0); -1 the unsorted folder; -2 excluded from
+// the tree (the trash when all four are -2); -10 newly registered, not yet placed; 0 in
+// FolderIDDate shown under its date item; a hidden photo has bit 30 of FolderIDAssort and
+// FolderIDCustom inverted. Order links: a PhotoID; -1 no neighbour (head or tail); -2 in no chain.
+//
+// Results are codes of daoresult.h (0 success) unless said otherwise; kChainBroken for a chain
+// whose walk meets a missing or already visited photo. Nothing is shown. UI thread only.
+#include "phototable.h"
+
+#include <QList>
+#include <QStringList>
+
+class CPhotoDataBase : public CPhotoTable {
+public:
+    // A walk along a chain met a link to a photo that is not in the folder's rows, or one it had
+    // visited already; the walk ends there.
+    static constexpr int kChainBroken = 93;
+    // Statements over many photos take at most this many PhotoIDs each.
+    static constexpr int kPhotoIdBatch = 50;
+
+    enum class Order { Category, Custom };
+
+    CPhotoDataBase();
+    ~CPhotoDataBase() override;
+
+    // --- Readers and small operations ---
+    // The photo's row and texts. 0; 2 null row; 54 no such photo (outputs untouched).
+    int ReadPhotoById(qint32 photoId, PhotoRow* row, PhotoRowTexts* texts);
+    // The PhotoID for the next new photo: the largest plus 1; 1 for an empty table; -1 failure.
+    int GetMaxPhotoId();
+    // Appends a row with the PhotoID (see CDaoRecordsetEx::AddNewPhotoRow).
+    int AddPhotoRowWithId(qint32 photoId);
+    // Leaves a dynaset open on the photo when it is in no album: its error, else the row count
+    // (1 in no album, 0 otherwise). The caller closes the query.
+    int OpenUnattachedPhoto(qint32 photoId);
+    // Appends the non-empty PhotoFileName of the photos, in row order. 2 null list.
+    int ReadPhotoFileNames(const QList<qint32>& photoIds, QStringList* names);
+    // From the current row of the open query to its end, appends each PhotoID. 52; 53; read codes.
+    int ReadPhotoIdList(QList<qint32>* photoIds);
+    // Photos with a file in a real folder of tree 0 (category), 1 (location) or 3 (custom) that go
+    // into the delivery; -1 for another tree, without a database or on failure.
+    int CountDeliveredInFolders(int tree);
+    // Inserts (PhotoID, position from 1, text) into TBL_PHOTO_DIVISION_RESERVE for each text.
+    // 2 empty list or PhotoID 0; stops at the first failure (29 where the table does not exist).
+    int AddDivisionReserve(const QStringList& texts, qint32 photoId);
+    // "PhotoID = n OR ..." conditions of at most kPhotoIdBatch terms each (firstBatch for the
+    // first), in list order.
+    static QStringList PhotoIdConditions(const QList<qint32>& photoIds, int firstBatch = kPhotoIdBatch);
+
+    // --- Order chains: primitives on the open query ---
+    int LinkAfterCustom(qint32 a, qint32 b, int setFolder, qint32 folder);
+    int UnlinkCustom(qint32 a);
+    // The first row of the open query whose predecessor (Head) or successor (End) is -1; the
+    // PhotoID is -1 on every failure. 2; 52; 53; 92 none.
+    int FindChainHead(qint32* photoId);
+    int FindCustomChainHead(qint32* photoId);
+    int FindChainEnd(qint32* photoId);
+    int FindCustomChainEnd(qint32* photoId);
+    // Among the rows with successor -1, the first in the folder. 92 no row with successor -1;
+    // 70 none of them in the folder.
+    int FindChainTail(qint32 folder, qint32* photoId);
+    int FindCustomChainTail(qint32 folder, qint32* photoId);
+
+    // --- Moves (each opens all rows as a dynaset and closes them again) ---
+    int MovePhotoBefore(qint32 a, qint32 b);
+    int MovePhotoBeforeCustom(qint32 a, qint32 b);
+    int MovePhotoToFolderEnd(qint32 photoId, qint32 folder);
+    int MovePhotoToCustomFolderEnd(qint32 photoId, qint32 folder);
+    // The photos follow the folder's old tail in list order; a photo that cannot be unlinked keeps
+    // its place and the others are moved. The code of the last photo's last step.
+    int MovePhotosToFolderEnd(const QList<qint32>& photoIds, qint32 folder);
+    // As above on the custom order; alreadyUnlinked: the caller has set the custom links to -2.
+    int MovePhotosToCustomFolderEnd(const QList<qint32>& photoIds, qint32 folder, int alreadyUnlinked);
+
+    // --- Other chain operations ---
+    // Creates the row of a newly registered photo at the end of both chains of folder -10 and
+    // returns its PhotoID; -1 on failure (null database, no next PhotoID, a failed write).
+    int AppendNewPhoto(CDaoDatabase* database, const QString& fileNameText);
+    // hide 1: takes the photos out of both orders and inverts bit 30 of both folder columns;
+    // hide 0: restores the folder values and puts restored photos at the ends of their folders.
+    // The code of the last step done.
+    int SetPhotosHidden(const QList<qint32>& photoIds, int hide);
+    static qint32 HiddenFolderValue(qint32 v);
+    static qint32 RestoredFolderValue(qint32 v);
+    // The custom order and folders start as a copy of the category ones. 26 without a database.
+    int CopyCategoryToCustom();
+
+    // Walks the folder's chain from its head (the first row of the folder whose predecessor is -1)
+    // along the successor links and lists the PhotoIDs. A link to a photo outside the folder's
+    // rows, or back to one already listed, ends the walk with kChainBroken; the list holds the
+    // photos up to there. 0; 92 the folder has rows but no head; the open codes.
+    int ReadFolderChain(Order order, qint32 folder, QList<qint32>* photoIds);
+
+private:
+    int FindLinkValue(const char* column, qint32* photoId);
+    int FindTailIn(const ChainColumns& c, qint32 folder, qint32* photoId);
+    int MoveBeforeIn(const ChainColumns& c, qint32 a, qint32 b);
+    int MoveToFolderEndIn(const ChainColumns& c, qint32 photoId, qint32 folder);
+    int MoveListIn(const ChainColumns& c, const QList<qint32>& photoIds, qint32 folder, bool alreadyUnlinked);
+    // Opens all rows of TBL_PHOTO_MAIN as a dynaset, borrowing the database when none is set.
+    int OpenAllRows(bool* openedHere);
+};

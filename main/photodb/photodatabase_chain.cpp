@@ -1,0 +1,232 @@
+// CPhotoDataBase: the two photo orders: finders, moves, new photos, hiding and restoring.
+#include "photodatabase.h"
+
+int CPhotoDataBase::LinkAfterCustom(qint32 a, qint32 b, int setFolder, qint32 folder)
+{
+    return LinkAfterIn(kCustomChain, a, b, setFolder, folder);
+}
+int CPhotoDataBase::UnlinkCustom(qint32 a) { return UnlinkIn(kCustomChain, a); }
+
+int CPhotoDataBase::FindLinkValue(const char* column, qint32* photoId)
+{
+    if (!photoId) return DAO_NULL_ARGUMENT;
+    *photoId = -1;
+    if (!m_recordset) return DAO_NO_RECORDSET;
+    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (m_recordset->FindFirst(QString::fromLatin1(column), QStringLiteral("-1")) != DAO_OK) return DAO_NO_KEY;
+    PhotoRow row;
+    const int rc = ReadPhotoRow(&row);
+    if (rc == DAO_OK) *photoId = row.PhotoID;
+    return rc;
+}
+
+int CPhotoDataBase::FindChainHead(qint32* photoId) { return FindLinkValue(kCategoryChain.preName, photoId); }
+int CPhotoDataBase::FindCustomChainHead(qint32* photoId) { return FindLinkValue(kCustomChain.preName, photoId); }
+int CPhotoDataBase::FindChainEnd(qint32* photoId) { return FindLinkValue(kCategoryChain.nextName, photoId); }
+int CPhotoDataBase::FindCustomChainEnd(qint32* photoId) { return FindLinkValue(kCustomChain.nextName, photoId); }
+
+int CPhotoDataBase::FindTailIn(const ChainColumns& c, qint32 folder, qint32* photoId)
+{
+    if (!photoId) return DAO_NULL_ARGUMENT;
+    *photoId = -1;
+    if (!m_recordset) return DAO_NO_RECORDSET;
+    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (m_recordset->FindFirst(QString::fromLatin1(c.nextName), QStringLiteral("-1")) != DAO_OK) return DAO_NO_KEY;
+    do {
+        PhotoRow row;
+        const int rc = ReadPhotoRow(&row);
+        if (rc != DAO_OK) return rc;
+        if (row.*c.folder == folder) {
+            *photoId = row.PhotoID;
+            return DAO_OK;
+        }
+    } while (m_recordset->FindNext() == DAO_OK);
+    return DAO_FIND_FAILED;
+}
+
+int CPhotoDataBase::FindChainTail(qint32 folder, qint32* photoId) { return FindTailIn(kCategoryChain, folder, photoId); }
+int CPhotoDataBase::FindCustomChainTail(qint32 folder, qint32* photoId) { return FindTailIn(kCustomChain, folder, photoId); }
+
+int CPhotoDataBase::OpenAllRows(bool* openedHere)
+{
+    int rc = UseOwnDatabase(openedHere);
+    if (rc != DAO_OK) return rc;
+    rc = OpenPhotoMain(dbOpenDynaset, dbConsistent);
+    if (rc != DAO_OK) ReleaseOwnDatabase(*openedHere);
+    return rc;
+}
+
+int CPhotoDataBase::MoveBeforeIn(const ChainColumns& c, qint32 a, qint32 b)
+{
+    if (a == b) return DAO_OK;
+    bool openedHere = false;
+    int rc = OpenAllRows(&openedHere);
+    if (rc != DAO_OK) return rc;
+    rc = UnlinkIn(c, a);
+    if (rc == DAO_OK) rc = LinkBeforeIn(c, a, b);
+    CloseRecordset(0);
+    ReleaseOwnDatabase(openedHere);
+    return rc;
+}
+
+int CPhotoDataBase::MovePhotoBefore(qint32 a, qint32 b) { return MoveBeforeIn(kCategoryChain, a, b); }
+int CPhotoDataBase::MovePhotoBeforeCustom(qint32 a, qint32 b) { return MoveBeforeIn(kCustomChain, a, b); }
+
+int CPhotoDataBase::MoveToFolderEndIn(const ChainColumns& c, qint32 photoId, qint32 folder)
+{
+    bool openedHere = false;
+    int rc = OpenAllRows(&openedHere);
+    if (rc != DAO_OK) return rc;
+    rc = UnlinkIn(c, photoId);
+    if (rc == DAO_OK) {
+        qint32 tail = -1;
+        FindTailIn(c, folder, &tail);  // none: the photo starts the folder's chain
+        rc = LinkAfterIn(c, photoId, tail, 1, folder);
+    }
+    CloseRecordset(0);
+    ReleaseOwnDatabase(openedHere);
+    return rc;
+}
+
+int CPhotoDataBase::MovePhotoToFolderEnd(qint32 photoId, qint32 folder) { return MoveToFolderEndIn(kCategoryChain, photoId, folder); }
+int CPhotoDataBase::MovePhotoToCustomFolderEnd(qint32 photoId, qint32 folder)
+{
+    return MoveToFolderEndIn(kCustomChain, photoId, folder);
+}
+
+int CPhotoDataBase::MoveListIn(const ChainColumns& c, const QList<qint32>& photoIds, qint32 folder, bool alreadyUnlinked)
+{
+    bool openedHere = false;
+    int rc = OpenAllRows(&openedHere);
+    if (rc != DAO_OK) return rc;
+    bool haveTail = false;
+    qint32 tail = -1;
+    bool passOver = false;
+    for (qint32 id : photoIds) {
+        if (passOver) break;
+        if (!alreadyUnlinked) {
+            rc = UnlinkIn(c, id);
+            if (rc != DAO_OK) continue;  // it keeps its place; the others are moved
+        }
+        if (!haveTail) {
+            FindTailIn(c, folder, &tail);
+            haveTail = true;
+        }
+        rc = LinkAfterIn(c, id, tail, 1, folder);
+        // Photos that the caller unlinked have no place to fall back to: after a failed link the
+        // rest of the list is passed over rather than linked behind a photo that is not there.
+        if (rc != DAO_OK && alreadyUnlinked) passOver = true;
+        tail = id;
+    }
+    CloseRecordset(0);
+    ReleaseOwnDatabase(openedHere);
+    return rc;
+}
+
+int CPhotoDataBase::MovePhotosToFolderEnd(const QList<qint32>& photoIds, qint32 folder)
+{
+    return MoveListIn(kCategoryChain, photoIds, folder, false);
+}
+
+int CPhotoDataBase::MovePhotosToCustomFolderEnd(const QList<qint32>& photoIds, qint32 folder, int alreadyUnlinked)
+{
+    return MoveListIn(kCustomChain, photoIds, folder, alreadyUnlinked != 0);
+}
+
+int CPhotoDataBase::AppendNewPhoto(CDaoDatabase* database, const QString& fileNameText)
+{
+    if (!database || fileNameText.isNull()) return -1;
+    AttachDatabase(database);
+    const qint32 photoId = GetMaxPhotoId();
+    // -1 in a link means "no neighbour": a photo never takes it as its PhotoID.
+    if (photoId <= 0) return -1;
+    if (OpenPhotoMain(dbOpenDynaset, dbConsistent, QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = -10;")) != DAO_OK)
+        return -1;
+    qint32 d = -1, e = -1;
+    FindChainEnd(&d);
+    FindCustomChainEnd(&e);
+
+    PhotoRow row;
+    int rc = m_recordset->AddNewPhotoRow(photoId);
+    if (rc == DAO_OK) rc = ReadPhotoRow(&row);
+    if (rc == DAO_OK) {
+        row.PhotoID = photoId;
+        row.MasterFileName = fileNameText;
+        row.PrePhotoID = d;
+        row.NextPhotoID = -1;
+        row.PrePhotoIDCustom = e;
+        row.NextPhotoIDCustom = -1;
+        row.FolderIDAssort = -10;
+        row.FolderIDCustom = -10;
+        row.FolderIDDate = 0;
+        row.FolderIDPosition = -1;
+        rc = WritePhotoRow(row);
+    }
+    if (rc == DAO_OK) WriteItemValues(1017, dbText, fileNameText);  // the standard may lack the item
+    if (rc != DAO_OK) {
+        CloseRecordset(0);
+        return -1;
+    }
+    // Every relink is checked: a chain left pointing past its new tail is a failure.
+    PhotoRow neighbour;
+    if (d != -1) {
+        rc = FindPhotoRow(d, &neighbour);
+        neighbour.NextPhotoID = photoId;
+        if (rc == DAO_OK) rc = FindAndWritePhotoRow(d, neighbour);
+    }
+    if (rc == DAO_OK && e != -1) {
+        rc = FindPhotoRow(e, &neighbour);
+        neighbour.NextPhotoIDCustom = photoId;
+        if (rc == DAO_OK) rc = FindAndWritePhotoRow(e, neighbour);
+    }
+    CloseRecordset(0);
+    return rc == DAO_OK ? photoId : -1;
+}
+
+qint32 CPhotoDataBase::HiddenFolderValue(qint32 v)
+{
+    constexpr quint32 bit = 0x40000000u;
+    return v >= 0 ? qint32(quint32(v) | bit) : qint32(quint32(v) & ~bit);
+}
+
+qint32 CPhotoDataBase::RestoredFolderValue(qint32 v)
+{
+    constexpr quint32 bit = 0x40000000u;
+    return v >= 0 ? qint32(quint32(v) & ~bit) : qint32(quint32(v) | bit);
+}
+
+int CPhotoDataBase::SetPhotosHidden(const QList<qint32>& photoIds, int hide)
+{
+    bool openedHere = false;
+    int rc = OpenAllRows(&openedHere);
+    if (rc != DAO_OK) return rc;
+    for (qint32 id : photoIds) {
+        if (hide == 1) {
+            UnlinkIn(kCategoryChain, id);
+            UnlinkIn(kCustomChain, id);
+        }
+        PhotoRow row;
+        rc = FindPhotoRow(id, &row);
+        if (rc != DAO_OK) continue;
+        const qint32 x = row.FolderIDAssort, y = row.FolderIDCustom;
+        const qint32 x2 = hide == 1 ? HiddenFolderValue(x) : RestoredFolderValue(x);
+        const qint32 y2 = hide == 1 ? HiddenFolderValue(y) : RestoredFolderValue(y);
+        qint32 tail = -1, customTail = -1;
+        if (hide != 1) {
+            FindTailIn(kCategoryChain, x2, &tail);
+            FindTailIn(kCustomChain, y2, &customTail);
+            if ((rc = FindPhotoRow(id, &row)) != DAO_OK) continue;
+        }
+        rc = m_recordset->SetFieldLong(QStringLiteral("FolderIDAssort"), x2);
+        if (rc == DAO_OK) rc = m_recordset->SetFieldLong(QStringLiteral("FolderIDCustom"), y2);
+        if (rc != DAO_OK) continue;
+        if (hide != 1 && x2 != x) {
+            rc = LinkAfterIn(kCategoryChain, id, tail, 1, x2);
+            const int rcCustom = LinkAfterIn(kCustomChain, id, customTail, 1, y2);
+            if (rc == DAO_OK) rc = rcCustom;
+        }
+    }
+    CloseRecordset(0);
+    ReleaseOwnDatabase(openedHere);
+    return rc;
+}

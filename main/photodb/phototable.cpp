@@ -1,0 +1,247 @@
+#include "phototable.h"
+
+#include "cp932.h"
+#include "daodatabasepool.h"
+#include "formatcategorytable.h"
+#include "database.h"
+
+#include <QFile>
+
+namespace {
+
+enum class Ix { None, Index, Primary };
+
+struct ColumnSpec {
+    const char* name;
+    int type;
+    Ix index = Ix::None;
+};
+
+struct TableSpec {
+    const char* name;
+    QList<ColumnSpec> columns;
+};
+
+QList<ColumnSpec> numbered(const char* prefix, const char* suffix, int type)
+{
+    QList<ColumnSpec> out;
+    static QList<QByteArray> names;  // keeps the generated names alive for the specs
+    for (int k = 1; k <= 9; ++k) {
+        names.append(QByteArray(prefix) + QByteArray::number(k) + QByteArray(suffix));
+        out.append({names.constLast().constData(), type});
+    }
+    return out;
+}
+
+// The fixed tables in creation order. A file from an older version gets what it lacks appended
+// in this order.
+const QList<TableSpec>& photoSchema()
+{
+    static const QList<TableSpec> schema = [] {
+        QList<TableSpec> s;
+        s.append({"TBL_PHOTO_MAIN",
+                  {{"PhotoID", dbLong, Ix::Primary},
+                   {"MasterFileName", dbText},
+                   {"MasterFilePath", dbText},
+                   {"PhotoFileName", dbText},
+                   {"ThumbnailFileName", dbText},
+                   {"MasterFileNumberOfPixels", dbLong},
+                   {"AlubmAttached", dbInteger},
+                   {"TextFileExist", dbInteger},
+                   {"NecessaryItemInput", dbInteger},
+                   {"PrePhotoID", dbLong},
+                   {"NextPhotoID", dbLong},
+                   {"PrePhotoIDCustom", dbLong},
+                   {"NextPhotoIDCustom", dbLong},
+                   {"TopOfAssort", dbInteger},
+                   {"FolderIDAssort", dbLong},
+                   {"FolderIDCustom", dbLong},
+                   {"FolderIDDate", dbLong},
+                   {"FolderIDPosition", dbLong},
+                   {"DeliverItemPhoto", dbInteger},
+                   {"ExistReferencePic", dbInteger}}});
+        s.append({"TBL_PHOTO_MNG_TEXT", {{"PhotoID", dbLong, Ix::Index}, {"SubIndex", dbLong, Ix::Index}, {"TextFileName", dbText}}});
+        TableSpec notConvert{"TBL_PHOTO_NOT_CONVERT",
+                             {{"PhotoID", dbLong, Ix::Index},
+                              {"ItemID", dbLong, Ix::Index},
+                              {"ItemName", dbText},
+                              {"DataType", dbInteger},
+                              {"Value", dbText},
+                              {"Level", dbInteger}}};
+        notConvert.columns += numbered("SubIndex", "Item", dbLong);
+        s.append(notConvert);
+        s.append({"TBL_MNG_PHOTO_INPUT_RECORD", {{"InputString", dbText}}});
+        s.append({"TBL_MNG_PHOTO_INPUT_RECORD2", {{"ItemID", dbLong}, {"InputString", dbText}, {"DispOrder", dbLong}}});
+        TableSpec diagram{"TBL_PHOTO_DIAGRAM",
+                          {{"PhotoID", dbLong, Ix::Index},
+                           {"DiagramNo", dbLong, Ix::Index},
+                           {"RowNo", dbLong, Ix::Index},
+                           {"DiagramValue", dbMemo},
+                           {"EnableRelationItem", dbInteger},
+                           {"RelationItemID", dbLong}}};
+        diagram.columns += numbered("RelationSubIndex", "", dbLong);
+        s.append(diagram);
+        return s;
+    }();
+    return schema;
+}
+
+// A text default as the Jet literal CreateField expects: quoted, inner quotes doubled.
+QString textDefault(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+QString col(const char* name) { return QString::fromLatin1(name); }
+QString itemColumn(qint32 itemId) { return QStringLiteral("ID_%1").arg(itemId); }
+
+}  // namespace
+
+CPhotoTable::CPhotoTable() = default;
+CPhotoTable::~CPhotoTable() = default;
+
+int CPhotoTable::UseOwnDatabase(bool* openedHere)
+{
+    *openedHere = false;
+    if (IsDatabaseOpen()) return DAO_OK;
+    const QString path = PhotoDatabasePath();
+    if (!FileExists(path)) return DAO_FILE_NOT_FOUND;
+    if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) {
+        CDaoDatabase* database = pool->GetDatabase(path);
+        if (!database) return DAO_OPEN_FAILED;
+        AttachDatabase(database);
+    } else {
+        const int rc = OpenDatabase(path, true, false);
+        if (rc != DAO_OK) return rc;
+    }
+    *openedHere = true;
+    return DAO_OK;
+}
+
+void CPhotoTable::ReleaseOwnDatabase(bool openedHere)
+{
+    if (openedHere) CloseDatabase();
+}
+
+int CPhotoTable::CreatePhotoDatabaseFile()
+{
+    const QString path = PhotoDatabasePath();
+    if (FileExists(path)) return DAO_FILE_EXISTS;
+    const int rc = CreateDatabaseFile(path);
+    if (rc == DAO_OK) return DAO_OK;
+    if (QFile::exists(path) && !QFile::remove(path)) return DAO_DELETE_FAILED;
+    return rc;
+}
+
+int CPhotoTable::CreateTableColumns(const QString& table)
+{
+    const TableSpec* spec = nullptr;
+    for (const TableSpec& t : photoSchema())
+        if (col(t.name) == table) spec = &t;
+    if (!spec) return DAO_NULL_ARGUMENT;
+
+    const bool isNew = !TableExists(table);
+    int rc = isNew ? CreateTableDef(table) : OpenTableDef(table);
+    if (rc != DAO_OK) return rc;
+    for (const ColumnSpec& c : spec->columns) {
+        const QString name = col(c.name);
+        if (FieldExists(name)) continue;
+        DaoIndexRequest index;
+        index.make = c.index != Ix::None ? 1 : 0;
+        index.primary = c.index == Ix::Primary ? 1 : 0;
+        const bool textual = c.type == dbText || c.type == dbMemo;
+        rc = CreateField(name, c.type, textual ? 255 : 0, dbUpdatableField, textual ? textDefault(QString()) : QString(),
+                         index.make ? &index : nullptr);
+        if (rc != DAO_OK) break;
+    }
+    if (rc == DAO_OK && isNew) rc = AppendTableDef();
+    CloseTableDef();
+    return rc;
+}
+
+int CPhotoTable::CreatePhotoTables()
+{
+    bool openedHere = false;
+    int rc = UseOwnDatabase(&openedHere);
+    if (rc != DAO_OK) return rc;
+    for (const TableSpec& t : photoSchema()) {
+        rc = CreateTableColumns(col(t.name));
+        if (rc != DAO_OK) break;
+    }
+    ReleaseOwnDatabase(openedHere);
+    return rc;
+}
+
+int CPhotoTable::AddItemColumns(const QString& standardName)
+{
+    if (standardName.isNull()) return DAO_NULL_ARGUMENT;
+    bool openedHere = false;
+    int rc = UseOwnDatabase(&openedHere);
+    if (rc != DAO_OK) return rc;
+
+    const QString standardPath = m_standardFolder + QLatin1Char('/') + standardName + QStringLiteral(".MDB");
+    if (!FileExists(standardPath)) {
+        ReleaseOwnDatabase(openedHere);
+        return DAO_FILE_NOT_FOUND;
+    }
+    // The definitions are read through a reader of their own (read-only); the standard's file is
+    // never written.
+    CFormatCategoryTable defs;
+    rc = defs.OpenCategories(standardPath, dbOpenSnapshot, dbReadOnly);
+    if (rc != DAO_OK) {
+        ReleaseOwnDatabase(openedHere);
+        return rc;
+    }
+    int result = DAO_OK;
+    for (int n = 0, count = defs.GetRecordCount(); n < count; ++n) {
+        ItemDefinition d;
+        int r = defs.ReadCategory(&d);
+        if (r != DAO_OK) {
+            result = r;
+            break;
+        }
+        defs.MoveNext();
+        result = DAO_OK;
+        if (d.InformationCategory != 1) continue;
+
+        const bool isNew = !TableExists(d.DBTableName);
+        r = isNew ? CreateTableDef(d.DBTableName) : OpenTableDef(d.DBTableName);
+        if (r == DAO_OK && isNew) {
+            DaoIndexRequest index;
+            index.make = 1;
+            r = CreateField(QStringLiteral("PhotoID"), dbLong, 0, dbUpdatableField, QString(), &index);
+            for (int k = 1; r == DAO_OK && k <= qBound(0, int(d.Level), 9); ++k)
+                r = CreateField(d.keyColumn(k), dbLong, 0, dbUpdatableField, QString(), &index);
+        }
+        if (r == DAO_OK && !FieldExists(d.valueColumn())) {
+            const bool textual = d.DataType == dbText || d.DataType == dbMemo;
+            r = CreateField(d.valueColumn(), d.DataType, d.EnableInputCharCount, dbUpdatableField,
+                            textual ? textDefault(d.DefaultValue) : QString());
+        }
+        if (r == DAO_OK && isNew) r = AppendTableDef();
+        CloseTableDef();
+        result = r;
+    }
+    rc = result;
+    defs.CloseRecordset(1);
+    ReleaseOwnDatabase(openedHere);
+    if (rc != DAO_NULL_ARGUMENT && rc != DAO_FILE_NOT_FOUND) m_itemStandardName = standardName;
+    return rc;
+}
+
+int CPhotoTable::AddCustomTreeColumns()
+{
+    if (!IsDatabaseOpen()) return DAO_NO_DATABASE;
+    if (!TableExists(kMainTable)) return DAO_TABLE_NOT_FOUND;
+    int rc = OpenTableDef(kMainTable);
+    if (rc != DAO_OK) return rc;
+    for (const char* c : {"PrePhotoIDCustom", "NextPhotoIDCustom", "FolderIDCustom"}) {
+        if (FieldExists(col(c))) continue;
+        rc = CreateField(col(c), dbLong, 0, dbUpdatableField);
+        if (rc != DAO_OK) break;
+    }
+    CloseTableDef();
+    return rc;
+}

@@ -1,0 +1,105 @@
+// CPhotoTable: the primitives of the two photo orders. A chain is a doubly linked list in the
+// rows of TBL_PHOTO_MAIN: the head's predecessor is -1, the tail's successor -1, and both links
+// of a photo in no chain are -2. Each step reads a whole row and writes it back whole.
+#include "phototable.h"
+
+const CPhotoTable::ChainColumns CPhotoTable::kCategoryChain = {&PhotoRow::PrePhotoID, &PhotoRow::NextPhotoID,
+                                                               &PhotoRow::FolderIDAssort, "PrePhotoID",
+                                                               "NextPhotoID", "FolderIDAssort"};
+const CPhotoTable::ChainColumns CPhotoTable::kCustomChain = {&PhotoRow::PrePhotoIDCustom, &PhotoRow::NextPhotoIDCustom,
+                                                             &PhotoRow::FolderIDCustom, "PrePhotoIDCustom",
+                                                             "NextPhotoIDCustom", "FolderIDCustom"};
+
+int CPhotoTable::LinkAfter(qint32 a, qint32 b, int setFolder, qint32 folder)
+{
+    return LinkAfterIn(kCategoryChain, a, b, setFolder, folder);
+}
+int CPhotoTable::LinkBefore(qint32 a, qint32 b) { return LinkBeforeIn(kCategoryChain, a, b); }
+int CPhotoTable::LinkBeforeCustom(qint32 a, qint32 b) { return LinkBeforeIn(kCustomChain, a, b); }
+int CPhotoTable::Unlink(qint32 a) { return UnlinkIn(kCategoryChain, a); }
+
+int CPhotoTable::LinkAfterIn(const ChainColumns& c, qint32 a, qint32 b, int setFolder, qint32 folder)
+{
+    if (a == b) return DAO_OK;
+    PhotoRow rowA, rowB;
+    int rc = FindPhotoRow(a, &rowA);
+    if (rc != DAO_OK) return rc;
+    if (b == -1) {
+        rowB.*c.pre = -1;
+        rowB.*c.next = -1;
+    } else if ((rc = FindPhotoRow(b, &rowB)) != DAO_OK) {
+        return rc;
+    }
+    const qint32 n = rowB.*c.next;
+    rowA.*c.pre = b;
+    rowA.*c.next = n;
+    if (setFolder == 1) rowA.*c.folder = folder;
+    if ((rc = FindAndWritePhotoRow(a, rowA)) != DAO_OK) return rc;
+    if (n != -1) {
+        PhotoRow rowN;
+        if ((rc = FindPhotoRow(n, &rowN)) != DAO_OK) return rc;
+        rowN.*c.pre = a;
+        if ((rc = FindAndWritePhotoRow(n, rowN)) != DAO_OK) return rc;
+    }
+    if (b != -1) {
+        rowB.*c.next = a;
+        if ((rc = FindAndWritePhotoRow(b, rowB)) != DAO_OK) return rc;
+    }
+    return DAO_OK;
+}
+
+int CPhotoTable::LinkBeforeIn(const ChainColumns& c, qint32 a, qint32 b)
+{
+    if (a == b) return DAO_OK;
+    PhotoRow rowA, rowB;
+    int rc = FindPhotoRow(a, &rowA);
+    if (rc != DAO_OK) return rc;
+    if (b == -1) {
+        rowB.*c.pre = -1;
+        rowB.*c.next = -1;
+    } else if ((rc = FindPhotoRow(b, &rowB)) != DAO_OK) {
+        return rc;
+    }
+    const qint32 p = rowB.*c.pre;
+    rowA.*c.pre = p;
+    rowA.*c.next = b;
+    if ((rc = FindAndWritePhotoRow(a, rowA)) != DAO_OK) return rc;
+    if (p != -1) {
+        PhotoRow rowP;
+        if ((rc = FindPhotoRow(p, &rowP)) != DAO_OK) return rc;
+        rowP.*c.next = a;
+        if ((rc = FindAndWritePhotoRow(p, rowP)) != DAO_OK) return rc;
+    }
+    if (b != -1) {
+        rowB.*c.pre = a;
+        if ((rc = FindAndWritePhotoRow(b, rowB)) != DAO_OK) return rc;
+    }
+    return DAO_OK;
+}
+
+int CPhotoTable::UnlinkIn(const ChainColumns& c, qint32 a)
+{
+    PhotoRow rowA;
+    int rc = FindPhotoRow(a, &rowA);
+    if (rc != DAO_OK) return rc;
+    const qint32 p = rowA.*c.pre;
+    const qint32 n = rowA.*c.next;
+    rowA.*c.pre = -2;
+    rowA.*c.next = -2;
+    if ((rc = FindAndWritePhotoRow(a, rowA)) != DAO_OK) return rc;
+    // -2 never names a row: the pairings of -2 with -1 end with 92 here, as the order's rules
+    // say such a row cannot occur.
+    if (p >= 0 || (p == -2 && n == -1)) {
+        PhotoRow rowP;
+        if ((rc = FindPhotoRow(p, &rowP)) != DAO_OK) return rc;
+        rowP.*c.next = n;
+        if ((rc = FindAndWritePhotoRow(p, rowP)) != DAO_OK) return rc;
+    }
+    if (n >= 0 || (n == -2 && p == -1)) {
+        PhotoRow rowN;
+        if ((rc = FindPhotoRow(n, &rowN)) != DAO_OK) return rc;
+        rowN.*c.pre = p;
+        if ((rc = FindAndWritePhotoRow(n, rowN)) != DAO_OK) return rc;
+    }
+    return DAO_OK;
+}

@@ -1,0 +1,267 @@
+// CPhotoTable: queries on Photo.mdb and single photo rows and item values.
+#include "phototable.h"
+
+#include "cp932.h"
+#include "daodatabasepool.h"
+
+namespace {
+
+// A read that may find Null: Null leaves the field and counts as success.
+template <typename T, typename Reader>
+int readInto(const CDaoRecordsetEx& rs, Reader reader, const char* column, T* field)
+{
+    T v = *field;
+    const int rc = (rs.*reader)(QString::fromLatin1(column), &v);
+    if (rc == DAO_OK) *field = v;
+    return rc == DAO_VALUE_NULL ? DAO_OK : rc;
+}
+
+QString itemColumn(qint32 itemId) { return QStringLiteral("ID_%1").arg(itemId); }
+
+}  // namespace
+
+int CPhotoTable::OpenPhotoMain(int openType, int options, const QString& sql)
+{
+    if (m_recordset) return DAO_RECORDSET_EXISTS;
+    const QString text = sql.isNull() ? QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN") : sql;
+    bool openedHere = false;
+    if (!IsDatabaseOpen()) {
+        int rc;
+        if (GetApplicationDatabasePool()) {
+            rc = UseOwnDatabase(&openedHere);
+        } else {
+            rc = OpenDatabase(PhotoDatabasePath(), false, true);
+            openedHere = rc == DAO_OK;
+        }
+        if (rc != DAO_OK) return rc;
+    }
+    auto rs = std::make_unique<CDaoRecordsetEx>();
+    rs->SetDatabase(m_database);
+    const int rc = rs->Open(openType, text, options);
+    if (rc != DAO_OK) {
+        rs.reset();
+        ReleaseOwnDatabase(openedHere);
+        return rc;
+    }
+    m_recordset = std::move(rs);
+    return DAO_OK;
+}
+
+int CPhotoTable::OpenByPhotoId(int openType, int options, qint32 photoId, const QString& table)
+{
+    // The table name is the program's own (a fixed or item table name), never user text.
+    return OpenPhotoMain(openType, options, QStringLiteral("SELECT * FROM %1 WHERE PhotoID = %2").arg(table).arg(photoId));
+}
+
+int CPhotoTable::OpenItemRows(int openType, int options, const PhotoItemValueRecord* record)
+{
+    if (!record) return DAO_NULL_ARGUMENT;
+    const ItemDefinition& d = record->Definition;
+    QString where = QStringLiteral("PhotoID=%1").arg(record->PhotoID);
+    QString order = QStringLiteral("PhotoID");
+    for (int k = 1; k <= qBound(0, int(record->KeyCount), 9); ++k) {
+        where += QStringLiteral(" AND %1=%2").arg(d.keyColumn(k)).arg(record->Keys[k - 1]);
+        order += QStringLiteral(", ") + d.keyColumn(k);
+    }
+    return OpenPhotoMain(openType, options, QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3").arg(d.DBTableName, where, order));
+}
+
+int CPhotoTable::OpenItemRowsUnderParent(int openType, int options, const PhotoItemValueRecord* record)
+{
+    if (!record) return DAO_NULL_ARGUMENT;
+    const ItemDefinition& d = record->Definition;
+    QString where = QStringLiteral("PhotoID=%1").arg(record->PhotoID);
+    for (int k = 1; k <= qBound(0, int(record->KeyCount), 9) - 1; ++k)
+        where += QStringLiteral(" AND %1=%2").arg(d.keyColumn(k)).arg(record->Keys[k - 1]);
+    return OpenPhotoMain(openType, options, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(d.DBTableName, where));
+}
+
+int CPhotoTable::MoveToFirstRow()
+{
+    if (!m_recordset) return DAO_NO_RECORDSET;
+    m_recordset->MoveFirst();
+    return DAO_OK;
+}
+
+int CPhotoTable::GetCurrentPhotoId(qint32* photoId)
+{
+    if (!photoId) return DAO_NULL_ARGUMENT;
+    if (!m_recordset) return DAO_NO_RECORDSET;
+    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    return m_recordset->GetFieldLong(QStringLiteral("PhotoID"), photoId);
+}
+
+int CPhotoTable::ReadPhotoRow(PhotoRow* row, PhotoRowTexts* texts)
+{
+    if (!row) return DAO_NULL_ARGUMENT;
+    if (!m_recordset) return DAO_NO_RECORDSET;
+    const CDaoRecordsetEx& rs = *m_recordset;
+    if (!rs.IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+
+    using R = CDaoRecordsetEx;
+    int rc;
+#define RZ_READ(reader, field) \
+    if ((rc = readInto(rs, &R::reader, #field, &row->field)) != DAO_OK) return rc
+    RZ_READ(GetFieldLong, PhotoID);
+    RZ_READ(GetFieldString, MasterFileName);
+    RZ_READ(GetFieldString, MasterFilePath);
+    RZ_READ(GetFieldString, PhotoFileName);
+    RZ_READ(GetFieldString, ThumbnailFileName);
+    RZ_READ(GetFieldLong, MasterFileNumberOfPixels);
+    RZ_READ(GetFieldShort, AlubmAttached);
+    RZ_READ(GetFieldShort, TextFileExist);
+    RZ_READ(GetFieldShort, NecessaryItemInput);
+    RZ_READ(GetFieldLong, PrePhotoID);
+    RZ_READ(GetFieldLong, NextPhotoID);
+    RZ_READ(GetFieldLong, PrePhotoIDCustom);
+    RZ_READ(GetFieldLong, NextPhotoIDCustom);
+    RZ_READ(GetFieldShort, TopOfAssort);
+    RZ_READ(GetFieldLong, FolderIDAssort);
+    RZ_READ(GetFieldLong, FolderIDCustom);
+    RZ_READ(GetFieldLong, FolderIDDate);
+    RZ_READ(GetFieldLong, FolderIDPosition);
+    RZ_READ(GetFieldShort, DeliverItemPhoto);
+    RZ_READ(GetFieldShort, ExistReferencePic);
+#undef RZ_READ
+
+    QString fileName;
+    if (rs.GetFieldString(itemColumn(1017), &fileName) == DAO_OK)
+        row->FileNameText = fileName;
+    else if (!row->MasterFileName.isEmpty())
+        row->FileNameText = row->MasterFileName;
+
+    if (texts) {
+        QString t;
+        texts->Title = rs.GetFieldString(itemColumn(4), &t) == DAO_OK ? t : QString();
+        texts->Location = rs.GetFieldString(itemColumn(5), &t) == DAO_OK ? t : QString();
+        DbDateTime date;
+        texts->ShootDate = rs.GetFieldDate(itemColumn(6), &date) == DAO_OK && !date.isNull()
+                               ? QString::asprintf("%d-%02d-%02d", date.year, date.month, date.day)
+                               : QString();
+        texts->Explanation = rs.GetFieldString(itemColumn(1042), &t) == DAO_OK ? cp932::cutToBytes(t, 254) : QString();
+    }
+    return DAO_OK;
+}
+
+int CPhotoTable::WritePhotoRow(PhotoRow row)
+{
+    if (!m_recordset) return DAO_NO_RECORDSET;
+    CDaoRecordsetEx& rs = *m_recordset;
+    if (!rs.IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    int rc;
+#define RZ_WRITE(writer, field) \
+    if ((rc = rs.writer(QStringLiteral(#field), row.field)) != DAO_OK) return rc
+    RZ_WRITE(SetFieldString, MasterFileName);
+    RZ_WRITE(SetFieldString, MasterFilePath);
+    RZ_WRITE(SetFieldString, PhotoFileName);
+    RZ_WRITE(SetFieldString, ThumbnailFileName);
+    RZ_WRITE(SetFieldLong, MasterFileNumberOfPixels);
+    RZ_WRITE(SetFieldShort, AlubmAttached);
+    RZ_WRITE(SetFieldShort, TextFileExist);
+    RZ_WRITE(SetFieldShort, NecessaryItemInput);
+    RZ_WRITE(SetFieldLong, PrePhotoID);
+    RZ_WRITE(SetFieldLong, NextPhotoID);
+    RZ_WRITE(SetFieldLong, PrePhotoIDCustom);
+    RZ_WRITE(SetFieldLong, NextPhotoIDCustom);
+    RZ_WRITE(SetFieldShort, TopOfAssort);
+    RZ_WRITE(SetFieldLong, FolderIDAssort);
+    RZ_WRITE(SetFieldLong, FolderIDCustom);
+    RZ_WRITE(SetFieldLong, FolderIDDate);
+    RZ_WRITE(SetFieldLong, FolderIDPosition);
+    RZ_WRITE(SetFieldShort, DeliverItemPhoto);
+    RZ_WRITE(SetFieldShort, ExistReferencePic);
+#undef RZ_WRITE
+    return DAO_OK;
+}
+
+int CPhotoTable::FindPhotoRow(qint32 photoId, PhotoRow* row, PhotoRowTexts* texts)
+{
+    if (!row) return DAO_NULL_ARGUMENT;
+    if (!m_recordset) return DAO_NO_RECORDSET;
+    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (m_recordset->FindFirst(QStringLiteral("PhotoID"), QString::number(photoId)) != DAO_OK) return DAO_NO_KEY;
+    return ReadPhotoRow(row, texts);
+}
+
+int CPhotoTable::FindAndWritePhotoRow(qint32 photoId, PhotoRow row)
+{
+    if (!m_recordset) return DAO_NO_RECORDSET;
+    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (m_recordset->FindFirst(QStringLiteral("PhotoID"), QString::number(photoId)) != DAO_OK) return DAO_NO_KEY;
+    return WritePhotoRow(std::move(row));
+}
+
+int CPhotoTable::ReadItemValues(qint32 itemId, int dataType, QVariant* value, int maxBytes)
+{
+    if (!value) return DAO_NULL_ARGUMENT;
+    if (!m_recordset) return DAO_NO_RECORDSET;
+    const CDaoRecordsetEx& rs = *m_recordset;
+    const QString column = itemColumn(itemId);
+    int rc = DAO_OK;
+    switch (dataType & 0xFFFF) {
+    case dbBoolean: {
+        int v = 0;
+        if ((rc = rs.GetFieldBool(column, &v)) == DAO_OK) *value = v ? 1 : 0;
+        break;
+    }
+    case dbByte: {
+        quint8 v = 0;
+        if ((rc = rs.GetFieldByte(column, &v)) == DAO_OK) *value = QVariant::fromValue(v);
+        break;
+    }
+    case dbInteger: {
+        qint16 v = 0;
+        if ((rc = rs.GetFieldShort(column, &v)) == DAO_OK) *value = QVariant::fromValue(v);
+        break;
+    }
+    case dbLong: {
+        qint32 v = 0;
+        if ((rc = rs.GetFieldLong(column, &v)) == DAO_OK) *value = v;
+        break;
+    }
+    case dbDouble: {
+        double v = 0;
+        if ((rc = rs.GetFieldDouble(column, &v)) == DAO_OK) *value = v;
+        break;
+    }
+    case dbDate: {
+        DbDateTime v;
+        if ((rc = rs.GetFieldDate(column, &v)) == DAO_OK) *value = QVariant::fromValue(v);
+        break;
+    }
+    case dbText:
+    case dbMemo: {
+        QString v;
+        if ((rc = rs.GetFieldString(column, &v)) == DAO_OK) *value = cp932::cutToBytes(v, qMax(0, maxBytes));
+        break;
+    }
+    default:
+        break;
+    }
+    return rc;
+}
+
+int CPhotoTable::WriteItemValues(qint32 itemId, int dataType, const QVariant& value)
+{
+    if (!m_recordset) return DAO_NO_RECORDSET;
+    CDaoRecordsetEx& rs = *m_recordset;
+    const QString column = itemColumn(itemId);
+    if (value.isNull()) return rs.SetFieldNull(column);
+    switch (dataType & 0xFFFF) {
+    case dbBoolean: return rs.SetFieldBool(column, value.toInt());
+    case dbByte: return rs.SetFieldByte(column, quint8(value.toUInt()));
+    case dbInteger: return rs.SetFieldShort(column, qint16(value.toInt()));
+    case dbLong: return rs.SetFieldLong(column, value.toInt());
+    case dbDouble: return rs.SetFieldDouble(column, value.toDouble());
+    case dbDate: return rs.SetFieldDate(column, value.value<DbDateTime>());
+    case dbText:
+    case dbMemo: return rs.SetFieldString(column, value.toString());
+    default: return DAO_OK;
+    }
+}
+
+int CPhotoTable::DeletePhotoRows(qint32 photoId, const QString& table)
+{
+    if (table.isEmpty()) return DAO_NULL_ARGUMENT;
+    return Execute(QStringLiteral("DELETE FROM %1 WHERE PhotoID = ?").arg(table), dbConsistent, {photoId});
+}
