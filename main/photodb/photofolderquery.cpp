@@ -234,7 +234,7 @@ int CPhotoFolderQuery::AssignCategoryFolder(const CategoryFolderValues* folder, 
 {
     if (!folder || !photoIds) return DAO_NULL_ARGUMENT;
     if (!IsDatabaseOpen()) return DAO_NO_DATABASE;
-    if (folder->folder == -2 && m_trashChains) m_trashChains(*photoIds, 2);  // the caller moves the category order
+    if (folder->folder == -2) moveToTrashChains(*photoIds, 2);  // the caller moves the category order
     if (folder->folder == -2) return runPerBatch(kTrashAll, *photoIds,
                                                  QStringLiteral("PhotoID = %1"));
     QStringList sets;
@@ -259,8 +259,8 @@ int CPhotoFolderQuery::AssignCustomFolder(qint32 folder, const QMap<qint32, QStr
         (folder == -2 ? QStringLiteral("FolderIDCustom = -2, FolderIDAssort = -2, FolderIDDate = -2, FolderIDPosition = -2")
                       : QStringLiteral("FolderIDCustom = %1, FolderIDDate = 0").arg(folder)) +
         items;
-    if (folder == -2 && m_trashChains) {
-        if (const int moved = m_trashChains(*photoIds, 1); moved != DAO_OK) return moved;
+    if (folder == -2) {
+        if (const int moved = moveToTrashChains(*photoIds, 1); moved != DAO_OK) return moved;
     }
     const int rc = runPerBatch(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET %1 WHERE ( %COND% );").arg(assignment), *photoIds,
                                QStringLiteral("PhotoID = %1"));
@@ -272,7 +272,7 @@ int CPhotoFolderQuery::AssignPositionFolder(qint32 folder, const QString& locati
 {
     if (!photoIds) return DAO_NULL_ARGUMENT;
     if (!IsDatabaseOpen()) return DAO_NO_DATABASE;
-    if (folder == -2 && m_trashChains) m_trashChains(*photoIds, 3);
+    if (folder == -2) moveToTrashChains(*photoIds, 3);
     if (folder == -2)
         return runPerBatch(kTrashAll, *photoIds, QStringLiteral("PhotoID=%1"));
     return runPerBatch(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDPosition = %1, ID_5 = %2 WHERE %COND%").arg(folder).arg(q(location)),
@@ -285,7 +285,7 @@ int CPhotoFolderQuery::AssignDateValue(const QString& dateText, const QList<qint
     if (!IsDatabaseOpen()) return DAO_NO_DATABASE;
     if (resetOnly)
         return runPerBatch(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDDate = 0 WHERE %COND%"), *photoIds, QStringLiteral("PhotoID=%1"));
-    if (trash == 1 && m_trashChains) m_trashChains(*photoIds, 3);
+    if (trash == 1) moveToTrashChains(*photoIds, 3);
     if (trash == 1)
         return runPerBatch(kTrashAll, *photoIds, QStringLiteral("PhotoID=%1"));
     // The date is bound as a date: an empty text is no date (Null), a text that is no date is refused.
@@ -413,6 +413,15 @@ int CPhotoFolderQuery::AllUpdateDateFolderName(const DbDateTime& oldDate, qint32
     return rc;
 }
 
+int CPhotoFolderQuery::moveToTrashChains(const QList<qint32>& photoIds, int which)
+{
+    if (m_trashChains) return m_trashChains(photoIds, which);
+    int rc = DAO_OK;
+    if (which & 1) rc = MovePhotosToFolderEnd(photoIds, -2);
+    if (which & 2) rc = MovePhotosToCustomFolderEnd(photoIds, -2, 0);
+    return rc;
+}
+
 int CPhotoFolderQuery::readFileNames(const QString& sql, QStringList* files)
 {
     int rc = OpenQuery(kPhotoFile, dbOpenSnapshot, sql, dbReadOnly);
@@ -515,7 +524,7 @@ int CPhotoFolderQuery::OpenItemTextUnion(const QString& standardName)
 {
     if (standardName.isEmpty()) return DAO_NULL_ARGUMENT;
     if (m_recordset) return DAO_RECORDSET_EXISTS;
-    QString folder = m_standardFolder;
+    QString folder = GetStandardFolder();
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     CFormatCategoryTable definitions;
     int rc = definitions.OpenCategories(folder + standardName + QStringLiteral(".MDB"), dbOpenSnapshot, dbReadOnly,

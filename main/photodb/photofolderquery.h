@@ -15,8 +15,8 @@
 // value can change a statement.
 // Photo lists run in statements of at most 50 photos, stopping at the first that fails (the
 // batches already run stay changed). Results are the codes of daoresult.h. UI thread only.
-#include "daotable.h"
 #include "itemdefinition.h"
+#include "photodatabase.h"
 
 #include <QList>
 #include <QMap>
@@ -37,12 +37,10 @@ struct PhotoSortKey {
     qint32 descending = 0;
 };
 
-class CPhotoFolderQuery : public CDaoTable {
+class CPhotoFolderQuery : public CPhotoDataBase {
 public:
     ~CPhotoFolderQuery() override = default;
 
-    // The standard's database folder (the item database is <folder>/<name>.MDB).
-    void SetStandardFolder(const QString& folder) { m_standardFolder = folder; }
 
     // While on (level 1, 2 or 3), the photo title (item 4) follows the value of that
     // classification level; 0 is off.
@@ -52,8 +50,8 @@ public:
 
     // Moves photos to the end of the trash's order chains before they go to the trash. which:
     // 1 the category chain, 2 the custom chain, 3 both. Its result stops AssignCustomFolder's
-    // update when not 0 and is not looked at elsewhere. Unset: the chains are left to the
-    // caller.
+    // update when not 0 and is not looked at elsewhere. Unset: the photos are moved to the end
+    // of folder -2 of those chains (MovePhotosToFolderEnd, MovePhotosToCustomFolderEnd).
     using TrashChainHook = std::function<int(const QList<qint32>& photoIds, int which)>;
     void SetTrashChainHook(TrashChainHook hook) { m_trashChains = std::move(hook); }
     // While set (the sort-file-update preference), a changed shooting date also sets the times
@@ -150,10 +148,10 @@ private:
     int runPerBatch(const QString& statementFormat, const QList<qint32>& ids, const QString& termFormat,
                     const QVariantList& params = {});
     int readIds(const QString& sql, QList<qint32>* ids);
+    int moveToTrashChains(const QList<qint32>& photoIds, int which);
     int readFileNames(const QString& sql, QStringList* files);
     int openFolderSorted(const char* folderColumn, qint32 folder, const QList<PhotoSortKey>* keys, CDaoDatabase* database);
 
-    QString m_standardFolder;
     TrashChainHook m_trashChains;
     FileTimesHook m_fileTimes;
 

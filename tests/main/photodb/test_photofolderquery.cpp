@@ -339,3 +339,44 @@ TEST_F(PhotoFolders, ChainRunHooksAndFileTimes)
     EXPECT_EQ(times[1].second, QStringLiteral("2011/02/03"));
     EXPECT_EQ(orderOf(t, t.OpenDateFolderPhotos(DbDateTime{2012, 3, 4, 0, 0, 0})), (QList<qint32>{1}));
 }
+
+#include "photodbfixture.h"
+
+TEST(PhotoFolderTrash, TrashMovesRelinkBothOrdersOnTheRealSchema)
+{
+    const QString folder = photodb::makeWork();
+    const QString file = folder + QStringLiteral("Photo.mdb");
+    photodb::addDisplayItemColumns(file);
+    {
+        db::Database d;
+        d.open(file);
+        // Folder 10: 1 -> 2 -> 3 in both orders; the trash (-2) holds 9.
+        for (auto [id, pre, next, f] : {std::tuple{1, -1, 2, 10}, {2, 1, 3, 10}, {3, 2, -1, 10}, {9, -1, -1, -2}})
+            d.execute(QStringLiteral("INSERT INTO TBL_PHOTO_MAIN (PhotoID, PhotoFileName, FolderIDAssort, FolderIDCustom, "
+                                     "FolderIDPosition, FolderIDDate, PrePhotoID, NextPhotoID, PrePhotoIDCustom, "
+                                     "NextPhotoIDCustom) VALUES (?, 'x.jpg', ?, ?, 1, 0, ?, ?, ?, ?)"),
+                      {id, f, f, pre, next, pre, next});
+    }
+    CDaoDatabasePool pool;
+    ASSERT_EQ(pool.OpenWorkspace(), 0);
+    CPhotoFolderQuery t;
+    t.SetFolder(folder);
+    ASSERT_EQ(t.AttachDatabase(pool.GetDatabase(file)), 0);
+    const QList<qint32> two = {2};
+    ASSERT_EQ(t.AssignPositionFolder(-2, QString(), &two), 0);
+    for (auto order : {CPhotoDataBase::Order::Category, CPhotoDataBase::Order::Custom}) {
+        QList<qint32> chain;
+        ASSERT_EQ(t.ReadFolderChain(order, 10, &chain), 0);
+        EXPECT_EQ(chain, (QList<qint32>{1, 3}));
+    }
+    // The trash: 9 -> 2 in both orders.
+    const auto link = [&](const char* column, int id) {
+        return t.GetDatabase()->scalar(QStringLiteral("SELECT %1 FROM TBL_PHOTO_MAIN WHERE PhotoID = ?").arg(QLatin1String(column)), {id}).toInt();
+    };
+    EXPECT_EQ(link("NextPhotoID", 9), 2);
+    EXPECT_EQ(link("PrePhotoID", 2), 9);
+    EXPECT_EQ(link("NextPhotoIDCustom", 9), 2);
+    EXPECT_EQ(link("PrePhotoIDCustom", 2), 9);
+    EXPECT_EQ(link("NextPhotoID", 2), -1);
+    EXPECT_EQ(t.GetDatabase()->scalar(QStringLiteral("SELECT FolderIDDate FROM TBL_PHOTO_MAIN WHERE PhotoID = 2")).toInt(), -2);
+}
