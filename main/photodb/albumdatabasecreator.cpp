@@ -3,17 +3,13 @@
 #include "findresulttable.h"
 #include "photodatetable.h"
 #include "photopointtable.h"
+#include "phototable.h"
 #include "treecategorytable.h"
 #include "treecustomtable.h"
 
 #include <QFileInfo>
 
 namespace {
-CAlbumDatabaseCreator::Hook& photoHook()
-{
-    static CAlbumDatabaseCreator::Hook hook;
-    return hook;
-}
 CAlbumDatabaseCreator::Hook& constructionHook()
 {
     static CAlbumDatabaseCreator::Hook hook;
@@ -28,14 +24,19 @@ QString withSlash(const QString& folder)
 bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
 }  // namespace
 
-void CAlbumDatabaseCreator::SetPhotoDatabaseHook(Hook hook) { photoHook() = std::move(hook); }
 void CAlbumDatabaseCreator::SetConstructionDatabaseHook(Hook hook) { constructionHook() = std::move(hook); }
 
-int CAlbumDatabaseCreator::EnsurePhotoDatabase(const QString& folder)
+int CAlbumDatabaseCreator::EnsurePhotoDatabase(const QString& folder, const QString& standardFolder,
+                                               const QString& standardName)
 {
     const QString dir = withSlash(folder);
-    if (photoHook() && photoHook()(dir) != 1) return 0;
-    return isFile(dir + QStringLiteral("Photo.mdb")) ? 1 : 0;
+    CPhotoTable table;
+    table.SetFolder(dir);
+    table.SetStandardFolder(standardFolder);
+    table.CreatePhotoDatabaseFile();  // 21 when it exists: left as it is
+    table.CreatePhotoTables();        // creates or upgrades; the column step decides
+    if (table.AddItemColumns(standardName) != DAO_OK) return 0;
+    return isFile(table.PhotoDatabasePath()) ? 1 : 0;
 }
 
 int CAlbumDatabaseCreator::EnsureConstructionDatabase(const QString& folder)

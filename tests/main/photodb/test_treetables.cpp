@@ -5,6 +5,7 @@
 #include "findresulttable.h"
 #include "photodatetable.h"
 #include "photodbtestutil.h"
+#include "itemdbfixture.h"
 #include "photopointtable.h"
 #include "treecategorytable.h"
 #include "treecustomtable.h"
@@ -127,9 +128,18 @@ TEST(TreeDatabases, NewAlbumGetsEveryFileTableColumnAndIndex)
     EXPECT_EQ(rows(dir + "TreeFrm.mdb", "SELECT Name FROM TBL_PHOTO_MNG_TREE_CATEGORY").size(), 1);
     EXPECT_EQ(rows(dir + "CustomTree.mdb", "SELECT * FROM TBL_PHOTO_MNG_TREE_CUSTOM").size(), 1);
 
-    // Photo.mdb and Construction.mdb come from their hooks; without the files they report 0.
-    EXPECT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(dir), 0);
+    // Construction.mdb comes from its hook; without it and without the file: 0.
     EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(dir), 0);
+    int called = 0;
+    CAlbumDatabaseCreator::SetConstructionDatabaseHook([&](const QString& folder) {
+        ++called;
+        EXPECT_EQ(folder, dir);
+        db::Database::create(folder + QStringLiteral("Construction.mdb"));
+        return 1;
+    });
+    EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(dir.chopped(1)), 1);
+    CAlbumDatabaseCreator::SetConstructionDatabaseHook({});
+    EXPECT_EQ(called, 1);
 }
 
 TEST(TreeDatabases, FailedCreationLeavesNoFile)
@@ -405,4 +415,27 @@ TEST_F(TreeTablesInPool, SaveReopenAndRollback)
     const auto saved = rows(dir + "TreeFrm.mdb", "SELECT * FROM TBL_PHOTO_MNG_TREE_CATEGORY");
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0], (QList<QVariant>{1, 0, 0, 1, QStringLiteral("saved"), 1}));
+}
+
+TEST(TreeDatabases, PhotoDatabaseGetsTheStandardsNewItemColumns)
+{
+    const QString dir = albumFolder();
+    itemdb::ItemDb first(QStringLiteral("stdA"), QStringLiteral("A"));
+    first.add(itemdb::item(4, 1, QStringLiteral("写真タイトル")));
+    first.close();
+    ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(dir, first.folder(), QStringLiteral("A")), 1);
+    itemdb::ItemDb second(QStringLiteral("stdB"), QStringLiteral("B"));
+    second.add(itemdb::item(4, 1, QStringLiteral("写真タイトル")));
+    second.add(itemdb::item(1017, 1, QStringLiteral("新しい項目")));
+    second.close();
+    ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(dir, second.folder(), QStringLiteral("B")), 1);
+    db::Database d;
+    d.open(dir + "Photo.mdb", db::Database::ReadOnly);
+    const db::TableDef main = d.tableDef(QStringLiteral("TBL_PHOTO_MAIN"));
+    EXPECT_GE(main.fieldIndex(QStringLiteral("ID_4")), 0);
+    EXPECT_GE(main.fieldIndex(QStringLiteral("ID_1017")), 0);
+    d.close();
+    // A standard whose item database is missing: 0, and the file stays.
+    EXPECT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(dir, first.folder(), QStringLiteral("Missing")), 0);
+    EXPECT_TRUE(QFile::exists(dir + "Photo.mdb"));
 }
