@@ -4,6 +4,7 @@
 #include "daodatabasepool.h"
 #include "database.h"
 #include "photofolderquery.h"
+#include "phototable.h"
 #include "tabledef.h"
 
 #include <benchmark/benchmark.h>
@@ -25,22 +26,22 @@ struct Work {
     {
         const QString file = dir.path() + QStringLiteral("/Photo.mdb");
         using T = db::FieldType;
-        db::Database::create(file);
+        {
+            // The photo database as a new album gets it, with the item columns used here.
+            CPhotoTable photos;
+            photos.SetFolder(dir.path() + QLatin1Char('/'));
+            photos.CreatePhotoDatabaseFile();
+            photos.CreatePhotoTables();
+        }
         {
             db::Database d;
             d.open(file);
-            db::TableDef t(QStringLiteral("TBL_PHOTO_MAIN"));
-            t.appendField({QStringLiteral("PhotoID"), T::Long});
-            t.appendField({QStringLiteral("PhotoFileName"), T::Text, 255});
-            for (const char* c : {"FolderIDAssort", "FolderIDCustom", "FolderIDPosition", "FolderIDDate", "NecessaryItemInput",
-                                  "PrePhotoID", "NextPhotoID"})
-                t.appendField({QString::fromLatin1(c), T::Long});
-            t.appendField({QStringLiteral("ID_6"), T::Date});
+            if (d.tableDef(QStringLiteral("TBL_PHOTO_MAIN")).fieldIndex(QStringLiteral("FolderIDCustom")) < 0)
+                for (const char* c : {"PrePhotoIDCustom", "NextPhotoIDCustom", "FolderIDCustom"})
+                    d.addField(QStringLiteral("TBL_PHOTO_MAIN"), {QString::fromLatin1(c), T::Long});
+            d.addField(QStringLiteral("TBL_PHOTO_MAIN"), {QStringLiteral("ID_6"), T::Date});
             for (const char* c : {"ID_19", "ID_18", "ID_1", "ID_2", "ID_3", "ID_4", "ID_5"})
-                t.appendField({QString::fromLatin1(c), T::Text, 255});
-            t.appendIndex({QStringLiteral("PrimaryKey"), {QStringLiteral("PhotoID")}, true, true});
-            // As the photo database: the folder columns carry no index.
-            d.createTable(t);
+                d.addField(QStringLiteral("TBL_PHOTO_MAIN"), {QString::fromLatin1(c), T::Text, 127});
             d.beginTransaction();
             const QDateTime day0(QDate(2020, 1, 1), QTime(0, 0));
             for (int id = 1; id <= kPhotos; ++id) {
@@ -123,6 +124,20 @@ void BM_ListFolder(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ListFolder)->Name("List/OneFolderOf2000")->Unit(benchmark::kMillisecond);
+
+// The same folder listed in its category order (the chain walk from the folder's head).
+void BM_ListFolderInChainOrder(benchmark::State& state)
+{
+    Work& w = work();
+    for (auto _ : state) {
+        QList<qint32> ids;
+        if (w.table.ReadFolderChain(CPhotoDataBase::Order::Category, 7, &ids) != 0 || ids.size() != kFolderSize ||
+            ids.front() != 6 * kFolderSize + 1)
+            state.SkipWithError("wrong chain");
+        benchmark::DoNotOptimize(ids);
+    }
+}
+BENCHMARK(BM_ListFolderInChainOrder)->Name("List/OneFolderOf2000InChainOrder")->Unit(benchmark::kMillisecond);
 
 // 500 photos of folder 3 moved to folder 4 (folder and classification values), and back.
 void BM_Move500(benchmark::State& state)
