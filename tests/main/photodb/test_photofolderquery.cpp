@@ -368,6 +368,9 @@ TEST(PhotoFolderTrash, TrashMovesRelinkBothOrdersOnTheRealSchema)
         QList<qint32> chain;
         ASSERT_EQ(t.ReadFolderChain(order, 10, &chain), 0);
         EXPECT_EQ(chain, (QList<qint32>{1, 3}));
+        QList<qint32> trash;
+        ASSERT_EQ(t.ReadFolderChain(order, -2, &trash), 0);
+        EXPECT_EQ(trash, (QList<qint32>{9, 2}));
     }
     // The trash: 9 -> 2 in both orders.
     const auto link = [&](const char* column, int id) {
