@@ -439,3 +439,32 @@ TEST(TreeDatabases, PhotoDatabaseGetsTheStandardsNewItemColumns)
     EXPECT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(dir, first.folder(), QStringLiteral("Missing")), 0);
     EXPECT_TRUE(QFile::exists(dir + "Photo.mdb"));
 }
+
+#include "programfolder.h"
+
+// Every shipped standard edition: a new album gets all seven work databases' photo and tree
+// files, and Photo.mdb gets a column for each of the standard's photo items in TBL_PHOTO_MAIN.
+TEST(TreeDatabases, NewAlbumForEachShippedEdition)
+{
+    TestEnv::seedProgramFolder();
+    const QString rel = QStringLiteral("XML/MakerDB/国/国土交通省/デジタル写真管理情報基準/");
+    for (const QString year : {QStringLiteral("平成28年3月"), QStringLiteral("令和5年3月")}) {
+        SCOPED_TRACE(year.toStdString());
+        QString base = ProgramFolder();
+        if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+        const QString standardFolder = base + rel + year;
+        const QString name = QStringLiteral("デジタル写真管理情報基準") + year;
+        const QString dir = path(QStringLiteral("album-") + year + QLatin1Char('/'));
+        QDir().mkpath(dir);
+        ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(dir, standardFolder, name), 1);
+        ASSERT_EQ(CAlbumDatabaseCreator::EnsureTreeDatabases(dir), 1);
+        const auto items = rows(standardFolder + QLatin1Char('/') + name + QStringLiteral(".MDB"),
+                                "SELECT ItemID FROM TBL_FORMAT_CATEGORY WHERE InformationCategory = 1 AND "
+                                "DBTableName = 'TBL_PHOTO_MAIN'");
+        ASSERT_FALSE(items.isEmpty());
+        db::Database d;
+        d.open(dir + "Photo.mdb", db::Database::ReadOnly);
+        const db::TableDef main = d.tableDef(QStringLiteral("TBL_PHOTO_MAIN"));
+        for (const auto& r : items) EXPECT_GE(main.fieldIndex(QStringLiteral("ID_%1").arg(r[0].toInt())), 0) << r[0].toInt();
+    }
+}
