@@ -1,0 +1,83 @@
+#include "albumdatabasecreator.h"
+
+#include "findresulttable.h"
+#include "photodatetable.h"
+#include "photopointtable.h"
+#include "phototable.h"
+#include "treecategorytable.h"
+#include "treecustomtable.h"
+
+#include <QFileInfo>
+
+namespace {
+CAlbumDatabaseCreator::Hook& constructionHook()
+{
+    static CAlbumDatabaseCreator::Hook hook;
+    return hook;
+}
+
+QString withSlash(const QString& folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
+}  // namespace
+
+void CAlbumDatabaseCreator::SetConstructionDatabaseHook(Hook hook) { constructionHook() = std::move(hook); }
+
+int CAlbumDatabaseCreator::EnsurePhotoDatabase(const QString& folder, const QString& standardFolder,
+                                               const QString& standardName)
+{
+    const QString dir = withSlash(folder);
+    CPhotoTable table;
+    table.SetFolder(dir);
+    table.SetStandardFolder(standardFolder);
+    table.CreatePhotoDatabaseFile();  // 21 when it exists: left as it is
+    table.CreatePhotoTables();        // creates or upgrades; the column step decides
+    if (table.AddItemColumns(standardName) != DAO_OK) return 0;
+    return isFile(table.PhotoDatabasePath()) ? 1 : 0;
+}
+
+int CAlbumDatabaseCreator::EnsureConstructionDatabase(const QString& folder)
+{
+    const QString dir = withSlash(folder);
+    if (constructionHook()) constructionHook()(dir);
+    return isFile(dir + QStringLiteral("Construction.mdb")) ? 1 : 0;
+}
+
+int CAlbumDatabaseCreator::EnsureTreeDatabases(const QString& folder)
+{
+    const QString dir = withSlash(folder);
+    // Each creator leaves an existing file alone (21); its result is not looked at: only the
+    // files present afterwards decide.
+    {
+        CTreeCategoryTable t;
+        t.SetFolder(dir);
+        t.CreateCategoryTreeFile(QString::fromLatin1(CTreeCategoryTable::kFileName));
+    }
+    {
+        CPhotoPointTable t;
+        t.SetFolder(dir);
+        t.CreatePhotoPointFile();
+    }
+    {
+        CPhotoDateTable t;
+        t.SetFolder(dir);
+        t.CreatePhotoDateFile();
+    }
+    {
+        CFindResultTable t;
+        t.SetFolder(dir);
+        t.CreateFindResultFile();
+    }
+    {
+        CTreeCustomTable t;
+        t.SetFolder(dir);
+        t.CreateCustomTreeFile(QString::fromLatin1(CTreeCustomTable::kFileName), true);
+    }
+    for (const char* name : {CTreeCategoryTable::kFileName, CPhotoPointTable::kFileName, CPhotoDateTable::kFileName,
+                             CFindResultTable::kFileName, CTreeCustomTable::kFileName})
+        if (!isFile(dir + QLatin1String(name))) return 0;
+    return 1;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Helpers shared by the tree and search-result table classes (not part of their interface).
+#include "daorecordsetex.h"
+#include "daotable.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace treetable {
+
+// Reads one column into a field: a Null column leaves the field and counts as read; any other
+// failure is returned.
+template <typename T, typename Reader>
+int readInto(const CDaoRecordsetEx& rs, Reader reader, const QString& column, T* field)
+{
+    T value{};
+    const int rc = (rs.*reader)(column, &value);
+    if (rc == DAO_OK) *field = value;
+    return rc == DAO_VALUE_NULL ? DAO_OK : rc;
+}
+
+// The conditions for a list of numbers: terms made with termFormat ("%1" is the number), at most
+// 50 per condition, joined with " OR ". An empty list gives one empty condition.
+inline QStringList batchedConditions(const QList<qint32>& numbers, const QString& termFormat)
+{
+    QStringList out;
+    if (numbers.isEmpty()) return {QString()};
+    for (qsizetype start = 0; start < numbers.size(); start += 50) {
+        QStringList terms;
+        for (qsizetype i = start; i < numbers.size() && i < start + 50; ++i) terms << termFormat.arg(numbers[i]);
+        out << terms.join(QStringLiteral(" OR "));
+    }
+    return out;
+}
+
+// Runs one statement per condition (statementFormat's "%1" is the condition) until one fails.
+inline int runBatched(CDaoTable& table, const QString& statementFormat, const QStringList& conditions)
+{
+    for (const QString& condition : conditions) {
+        const int rc = table.Execute(statementFormat.arg(condition), dbConsistent);
+        if (rc != DAO_OK) return rc;
+    }
+    return DAO_OK;
+}
+
+// One column of a new table's definition.
+struct ColumnSpec {
+    const char* name;
+    int type;
+    int size;
+    int attributes;
+    int index;  // 0 none, 1 plain, 2 unique
+};
+
+// Creates folder + fileName with one table of the given columns and closes it again; extra (may
+// be empty) runs on the open file before it is closed (e.g. a first row).
+// 0; 21 the file exists; 1 any other failure (the half-made file is deleted; 27 when the
+// deletion fails).
+int createSingleTableFile(CDaoTable& table, const QString& fileName, const QString& tableName,
+                          const QList<ColumnSpec>& columns, int (*extra)(CDaoTable&, void*) = nullptr,
+                          void* context = nullptr);
+
+// Adds the columns to the open table definition. 0 or the first failure.
+int createColumns(CDaoTable& table, const QList<ColumnSpec>& columns);
+
+}  // namespace treetable
