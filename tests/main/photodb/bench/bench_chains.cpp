@@ -84,4 +84,4 @@ BENCHMARK(BM_ListOneFolderOf2000InChainOrder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+
