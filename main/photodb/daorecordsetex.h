@@ -137,3 +137,15 @@ private:
 // Conversions between DbDateTime and the engine's date values. An invalid date gives false.
 bool DbDateTimeToQDateTime(const DbDateTime& in, QDateTime* out);
 DbDateTime DbDateTimeFromQDateTime(const QDateTime& dt);
+
+// Reads one column of the current row into a field with one of the typed getters
+// (&CDaoRecordsetEx::GetFieldLong, ...): a Null column leaves the field as it was and counts as
+// read; any other failure is returned.
+template <typename T, typename Reader>
+int ReadFieldInto(const CDaoRecordsetEx& rs, Reader reader, const QString& column, T* field)
+{
+    T value{};
+    const int rc = (rs.*reader)(column, &value);
+    if (rc == DAO_OK) *field = value;
+    return rc == DAO_VALUE_NULL ? DAO_OK : rc;
+}

@@ -2,7 +2,6 @@
 
 #include "treetablesupport.h"
 
-using treetable::readInto;
 
 const char* const CFindResultTable::kFileName = "FindResultList.mdb";
 
@@ -41,11 +40,11 @@ int CFindResultTable::ReadSearch(SearchRecord* record)
     if (!rs.IsOpen()) return DAO_RECORDSET_NOT_OPEN;
     using R = CDaoRecordsetEx;
     int rc;
-    if ((rc = readInto(rs, &R::GetFieldLong, QStringLiteral("No"), &record->No))) return rc;
-    if ((rc = readInto(rs, &R::GetFieldDate, QStringLiteral("FindDate"), &record->FindDate))) return rc;
-    if ((rc = readInto(rs, &R::GetFieldString, QStringLiteral("FindSrcData"), &record->FindSrcData))) return rc;
-    if ((rc = readInto(rs, &R::GetFieldLong, QStringLiteral("FindCounter"), &record->FindCounter))) return rc;
-    return readInto(rs, &R::GetFieldLong, QStringLiteral("FindOption"), &record->FindOption);
+    if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("No"), &record->No))) return rc;
+    if ((rc = ReadFieldInto(rs, &R::GetFieldDate, QStringLiteral("FindDate"), &record->FindDate))) return rc;
+    if ((rc = ReadFieldInto(rs, &R::GetFieldString, QStringLiteral("FindSrcData"), &record->FindSrcData))) return rc;
+    if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("FindCounter"), &record->FindCounter))) return rc;
+    return ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("FindOption"), &record->FindOption);
 }
 
 int CFindResultTable::AddSearch(SearchRecord* record)

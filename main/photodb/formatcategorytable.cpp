@@ -2,18 +2,6 @@
 
 #include "daorecordsetex.h"
 
-namespace {
-// Reads one column into its field: 0 read or Null (field unchanged); otherwise the failure.
-template <typename T, typename Reader>
-int readInto(const CDaoRecordsetEx& rs, Reader reader, const char* column, T* field)
-{
-    T value{};
-    const int rc = (rs.*reader)(QString::fromLatin1(column), &value);
-    if (rc == DAO_OK) *field = value;
-    return rc == DAO_VALUE_NULL ? DAO_OK : rc;
-}
-}  // namespace
-
 int CFormatCategoryTable::openOn(const QString& dbPath, int openType, int options, const QString& sql)
 {
     if (m_recordset) return DAO_RECORDSET_EXISTS;
@@ -56,7 +44,7 @@ int CFormatCategoryTable::ReadCategory(ItemDefinition* def)
     using R = CDaoRecordsetEx;
     int rc;
 #define RZ_READ(reader, column, field) \
-    if ((rc = readInto(rs, &R::reader, column, &def->field)) != DAO_OK) return rc
+    if ((rc = ReadFieldInto(rs, &R::reader, QStringLiteral(column), &def->field)) != DAO_OK) return rc
     RZ_READ(GetFieldLong, "ItemID", ItemID);
     RZ_READ(GetFieldString, "ItemName", ItemName);
     RZ_READ(GetFieldShort, "InformationCategory", InformationCategory);
@@ -75,7 +63,7 @@ int CFormatCategoryTable::ReadCategory(ItemDefinition* def)
     RZ_READ(GetFieldShort, "Level", Level);
     for (int k = 0; k < 9; ++k) {
         const QByteArray column = "SubIndex" + QByteArray::number(k + 1) + "Item";
-        if ((rc = readInto(rs, &R::GetFieldLong, column.constData(), &def->SubIndexItem[k])) != DAO_OK) return rc;
+        if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QString::fromLatin1(column), &def->SubIndexItem[k])) != DAO_OK) return rc;
     }
     RZ_READ(GetFieldLong, "DeliverCategoryLevel", DeliverCategoryLevel);
     RZ_READ(GetFieldLong, "DeliverCategoryID", DeliverCategoryID);
@@ -85,7 +73,7 @@ int CFormatCategoryTable::ReadCategory(ItemDefinition* def)
     RZ_READ(GetFieldLong, "DeliverCategoryMulti", DeliverCategoryMulti);
 #undef RZ_READ
     // Item databases of older standards have no DeliverCategoryRepetCount column.
-    rc = readInto(rs, &R::GetFieldLong, "DeliverCategoryRepetCount", &def->DeliverCategoryRepetCount);
+    rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("DeliverCategoryRepetCount"), &def->DeliverCategoryRepetCount);
     return rc == DAO_READ_FAILED ? DAO_OK : rc;
 }
 

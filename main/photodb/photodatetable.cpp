@@ -36,7 +36,7 @@ int CPhotoDateTable::ReadDate(DbDateTime* date)
     if (!date) return DAO_NULL_ARGUMENT;
     if (!m_recordset) return DAO_NO_RECORDSET;
     if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
-    return treetable::readInto(*m_recordset, &CDaoRecordsetEx::GetFieldDate, QStringLiteral("PhotoDate"), date);
+    return ReadFieldInto(*m_recordset, &CDaoRecordsetEx::GetFieldDate, QStringLiteral("PhotoDate"), date);
 }
 
 int CPhotoDateTable::AddDate(const DbDateTime& date)

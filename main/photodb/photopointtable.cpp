@@ -4,7 +4,6 @@
 
 #include <QHash>
 
-using treetable::readInto;
 
 const char* const CPhotoPointTable::kFileName = "PhotoPoint.mdb";
 
@@ -39,9 +38,9 @@ int CPhotoPointTable::ReadPoint(CategoryNodeRecord* record)
     if (!rs.IsOpen()) return DAO_RECORDSET_NOT_OPEN;
     using R = CDaoRecordsetEx;
     int rc;
-    if ((rc = readInto(rs, &R::GetFieldLong, QStringLiteral("PhotoPointID"), &record->FolderNo))) return rc;
-    if ((rc = readInto(rs, &R::GetFieldString, QStringLiteral("PhotoPointName"), &record->Name))) return rc;
-    return readInto(rs, &R::GetFieldLong, QStringLiteral("ViewOder"), &record->ViewOder);
+    if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("PhotoPointID"), &record->FolderNo))) return rc;
+    if ((rc = ReadFieldInto(rs, &R::GetFieldString, QStringLiteral("PhotoPointName"), &record->Name))) return rc;
+    return ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("ViewOder"), &record->ViewOder);
 }
 
 int CPhotoPointTable::OpenPoint(CategoryNodeRecord* record)

@@ -7,16 +7,6 @@
 
 namespace {
 
-// A read that may find Null: Null leaves the field and counts as success.
-template <typename T, typename Reader>
-int readInto(const CDaoRecordsetEx& rs, Reader reader, const char* column, T* field)
-{
-    T v = *field;
-    const int rc = (rs.*reader)(QString::fromLatin1(column), &v);
-    if (rc == DAO_OK) *field = v;
-    return rc == DAO_VALUE_NULL ? DAO_OK : rc;
-}
-
 QString itemColumn(qint32 itemId) { return QStringLiteral("ID_%1").arg(itemId); }
 
 }  // namespace
@@ -102,7 +92,7 @@ int CPhotoTable::ReadPhotoRow(PhotoRow* row, PhotoRowTexts* texts)
     using R = CDaoRecordsetEx;
     int rc;
 #define RZ_READ(reader, field) \
-    if ((rc = readInto(rs, &R::reader, #field, &row->field)) != DAO_OK) return rc
+    if ((rc = ReadFieldInto(rs, &R::reader, QStringLiteral(#field), &row->field)) != DAO_OK) return rc
     RZ_READ(GetFieldLong, PhotoID);
     RZ_READ(GetFieldString, MasterFileName);
     RZ_READ(GetFieldString, MasterFilePath);

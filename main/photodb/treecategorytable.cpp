@@ -4,7 +4,6 @@
 
 #include <QHash>
 
-using treetable::readInto;
 
 const char* const CTreeCategoryTable::kFileName = "TreeFrm.mdb";
 const char* const CTreeCategoryTable::kTable = "TBL_PHOTO_MNG_TREE_CATEGORY";
@@ -57,12 +56,12 @@ int CTreeCategoryTable::ReadNode(CategoryNodeRecord* record)
     if (!rs.IsOpen()) return DAO_RECORDSET_NOT_OPEN;
     using R = CDaoRecordsetEx;
     int rc;
-    if ((rc = readInto(rs, &R::GetFieldLong, QStringLiteral("FolderNo"), &record->FolderNo))) return rc;
-    if ((rc = readInto(rs, &R::GetFieldLong, QStringLiteral("LevelCode"), &record->LevelCode))) return rc;
-    if ((rc = readInto(rs, &R::GetFieldLong, QStringLiteral("ParentFolderNo"), &record->ParentFolderNo))) return rc;
-    if ((rc = readInto(rs, &R::GetFieldLong, QStringLiteral("ViewOder"), &record->ViewOder))) return rc;
-    if ((rc = readInto(rs, &R::GetFieldString, QStringLiteral("Name"), &record->Name))) return rc;
-    return readInto(rs, &R::GetFieldLong, QStringLiteral("Attribute"), &record->Attribute);
+    if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("FolderNo"), &record->FolderNo))) return rc;
+    if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("LevelCode"), &record->LevelCode))) return rc;
+    if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("ParentFolderNo"), &record->ParentFolderNo))) return rc;
+    if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("ViewOder"), &record->ViewOder))) return rc;
+    if ((rc = ReadFieldInto(rs, &R::GetFieldString, QStringLiteral("Name"), &record->Name))) return rc;
+    return ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("Attribute"), &record->Attribute);
 }
 
 int CTreeCategoryTable::OpenNode(const QString& fileName, CategoryNodeRecord* record)

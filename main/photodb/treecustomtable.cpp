@@ -4,7 +4,6 @@
 
 #include <QHash>
 
-using treetable::readInto;
 
 const char* const CTreeCustomTable::kFileName = "CustomTree.mdb";
 const char* const CTreeCustomTable::kTable = "TBL_PHOTO_MNG_TREE_CUSTOM";
@@ -52,13 +51,13 @@ int CTreeCustomTable::ReadNode(CustomNodeRecord* record)
     if (!rs.IsOpen()) return DAO_RECORDSET_NOT_OPEN;
     using R = CDaoRecordsetEx;
     int rc;
-    if ((rc = readInto(rs, &R::GetFieldLong, QStringLiteral("FolderNo"), &record->FolderNo))) return rc;
-    if ((rc = readInto(rs, &R::GetFieldLong, QStringLiteral("ParentFolderNo"), &record->ParentFolderNo))) return rc;
-    if ((rc = readInto(rs, &R::GetFieldLong, QStringLiteral("ViewOder"), &record->ViewOder))) return rc;
-    if ((rc = readInto(rs, &R::GetFieldString, QStringLiteral("Name"), &record->Name))) return rc;
-    if ((rc = readInto(rs, &R::GetFieldLong, QStringLiteral("Attribute"), &record->Attribute))) return rc;
+    if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("FolderNo"), &record->FolderNo))) return rc;
+    if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("ParentFolderNo"), &record->ParentFolderNo))) return rc;
+    if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("ViewOder"), &record->ViewOder))) return rc;
+    if ((rc = ReadFieldInto(rs, &R::GetFieldString, QStringLiteral("Name"), &record->Name))) return rc;
+    if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("Attribute"), &record->Attribute))) return rc;
     for (int k = 0; k < 10; ++k)
-        if ((rc = readInto(rs, &R::GetFieldLong, propertyColumn(k + 1), &record->Properties[k]))) return rc;
+        if ((rc = ReadFieldInto(rs, &R::GetFieldLong, propertyColumn(k + 1), &record->Properties[k]))) return rc;
     return DAO_OK;
 }
 

@@ -9,17 +9,6 @@
 
 namespace treetable {
 
-// Reads one column into a field: a Null column leaves the field and counts as read; any other
-// failure is returned.
-template <typename T, typename Reader>
-int readInto(const CDaoRecordsetEx& rs, Reader reader, const QString& column, T* field)
-{
-    T value{};
-    const int rc = (rs.*reader)(column, &value);
-    if (rc == DAO_OK) *field = value;
-    return rc == DAO_VALUE_NULL ? DAO_OK : rc;
-}
-
 // The conditions for a list of numbers: terms made with termFormat ("%1" is the number), at most
 // 50 per condition, joined with " OR ". An empty list gives one empty condition.
 inline QStringList batchedConditions(const QList<qint32>& numbers, const QString& termFormat)

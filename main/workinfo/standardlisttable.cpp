@@ -6,16 +6,6 @@ namespace {
 const QString kPublisherJoins = QStringLiteral(
     "TBL_STANDARD_ID_SELECT.PublishClassifiedID = TBL_STANDARD_ID_PUBLISHER_CLASSIFIED.PublisherClassifiedID AND "
     "TBL_STANDARD_ID_SELECT.PublisherID = TBL_STANDARD_ID_PUBLISHER.PublisherID");
-
-// Reads one column: stores it on success, passes a Null over, returns any other failure.
-template <typename T, typename Reader>
-int readColumn(const CDaoRecordsetEx& rs, Reader reader, const QString& column, T* field)
-{
-    T value{};
-    const int rc = (rs.*reader)(column, &value);
-    if (rc == DAO_OK) *field = value;
-    return rc == DAO_VALUE_NULL ? DAO_OK : rc;
-}
 }  // namespace
 
 int CStandardListTable::OpenQuery(int openType, int options, const QString& sql)
@@ -57,7 +47,7 @@ int CStandardListTable::ReadStandard(StandardRecord* r)
     using R = CDaoRecordsetEx;
     int rc;
 #define RZ_READ(reader, column, field) \
-    if ((rc = readColumn(rs, &R::reader, QStringLiteral(column), &r->field)) != DAO_OK) return rc
+    if ((rc = ReadFieldInto(rs, &R::reader, QStringLiteral(column), &r->field)) != DAO_OK) return rc
     RZ_READ(GetFieldLong, "StandardID", StandardID);
     RZ_READ(GetFieldString, "StandardName", StandardName);
     RZ_READ(GetFieldString, "IssueYear", IssueYear);
@@ -65,8 +55,8 @@ int CStandardListTable::ReadStandard(StandardRecord* r)
     RZ_READ(GetFieldString, "PublisherClassifiedName", PublisherClassifiedName);
     // A query over both tables that have PublisherID names it by table; a query that selects it
     // once names it plainly.
-    rc = readColumn(rs, &R::GetFieldLong, QStringLiteral("TBL_STANDARD_ID_SELECT.PublisherID"), &r->PublisherID);
-    if (rc == DAO_READ_FAILED) rc = readColumn(rs, &R::GetFieldLong, QStringLiteral("PublisherID"), &r->PublisherID);
+    rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("TBL_STANDARD_ID_SELECT.PublisherID"), &r->PublisherID);
+    if (rc == DAO_READ_FAILED) rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("PublisherID"), &r->PublisherID);
     if (rc != DAO_OK) return rc;
     RZ_READ(GetFieldString, "PublisherName", PublisherName);
     RZ_READ(GetFieldShort, "Classified", Classified);
@@ -104,9 +94,9 @@ int CStandardListTable::FindDeliverFileNames(const QString& classifiedName, cons
     if (GetRecordCount() > 0) {
         using R = CDaoRecordsetEx;
         const CDaoRecordsetEx& rs = *m_recordset;
-        rc = readColumn(rs, &R::GetFieldString, QStringLiteral("DateDataFormat"), dateFormat);
-        if (rc == DAO_OK) rc = readColumn(rs, &R::GetFieldString, QStringLiteral("ConstructionXMLFileName"), constructionXml);
-        if (rc == DAO_OK) rc = readColumn(rs, &R::GetFieldString, QStringLiteral("QuistalFileName"), photoXml);
+        rc = ReadFieldInto(rs, &R::GetFieldString, QStringLiteral("DateDataFormat"), dateFormat);
+        if (rc == DAO_OK) rc = ReadFieldInto(rs, &R::GetFieldString, QStringLiteral("ConstructionXMLFileName"), constructionXml);
+        if (rc == DAO_OK) rc = ReadFieldInto(rs, &R::GetFieldString, QStringLiteral("QuistalFileName"), photoXml);
     }
     // A catalogue opened for this lookup is closed again; an attached one stays.
     CloseRecordset(hadDatabase ? 0 : 1);
