@@ -1,5 +1,6 @@
 #include "albumdatabasecreator.h"
 
+#include "constructiontable.h"
 #include "findresulttable.h"
 #include "photodatetable.h"
 #include "photopointtable.h"
@@ -10,12 +11,6 @@
 #include <QFileInfo>
 
 namespace {
-CAlbumDatabaseCreator::Hook& constructionHook()
-{
-    static CAlbumDatabaseCreator::Hook hook;
-    return hook;
-}
-
 QString withSlash(const QString& folder)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
@@ -23,8 +18,6 @@ QString withSlash(const QString& folder)
 
 bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
 }  // namespace
-
-void CAlbumDatabaseCreator::SetConstructionDatabaseHook(Hook hook) { constructionHook() = std::move(hook); }
 
 int CAlbumDatabaseCreator::EnsurePhotoDatabase(const QString& folder, const QString& standardFolder,
                                                const QString& standardName)
@@ -39,10 +32,19 @@ int CAlbumDatabaseCreator::EnsurePhotoDatabase(const QString& folder, const QStr
     return isFile(table.PhotoDatabasePath()) ? 1 : 0;
 }
 
-int CAlbumDatabaseCreator::EnsureConstructionDatabase(const QString& folder)
+int CAlbumDatabaseCreator::EnsureConstructionDatabase(const QString& folder, const QString& standardFolder,
+                                                      const QString& standardName)
 {
     const QString dir = withSlash(folder);
-    if (constructionHook()) constructionHook()(dir);
+    {
+        // Each step leaves what exists alone; only the file test below decides.
+        CConstructionTable table;
+        table.SetFolder(dir);
+        table.SetStandardFolder(standardFolder);
+        table.CreateConstructionDatabaseFile();
+        table.CreateNotConvertTable();
+        table.AddItemTables(standardName);
+    }
     return isFile(dir + QStringLiteral("Construction.mdb")) ? 1 : 0;
 }
 

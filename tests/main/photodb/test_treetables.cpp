@@ -127,19 +127,6 @@ TEST(TreeDatabases, NewAlbumGetsEveryFileTableColumnAndIndex)
     EXPECT_EQ(CAlbumDatabaseCreator::EnsureTreeDatabases(dir), 1);
     EXPECT_EQ(rows(dir + "TreeFrm.mdb", "SELECT Name FROM TBL_PHOTO_MNG_TREE_CATEGORY").size(), 1);
     EXPECT_EQ(rows(dir + "CustomTree.mdb", "SELECT * FROM TBL_PHOTO_MNG_TREE_CUSTOM").size(), 1);
-
-    // Construction.mdb comes from its hook; without it and without the file: 0.
-    EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(dir), 0);
-    int called = 0;
-    CAlbumDatabaseCreator::SetConstructionDatabaseHook([&](const QString& folder) {
-        ++called;
-        EXPECT_EQ(folder, dir);
-        db::Database::create(folder + QStringLiteral("Construction.mdb"));
-        return 1;
-    });
-    EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(dir.chopped(1)), 1);
-    CAlbumDatabaseCreator::SetConstructionDatabaseHook({});
-    EXPECT_EQ(called, 1);
 }
 
 TEST(TreeDatabases, FailedCreationLeavesNoFile)

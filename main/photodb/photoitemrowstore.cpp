@@ -1,0 +1,118 @@
+#include "photoitemrowstore.h"
+
+#include "constructiontable.h"
+#include "daoresult.h"
+#include "phototable.h"
+
+#include <QVariant>
+
+namespace {
+
+// The rows request of the item-value request; false when it cannot name rows safely.
+bool rowsOf(qint32 photoId, const ItemValueRecord& r, PhotoItemValueRecord* rows)
+{
+    // The table name and key columns go into the query text: only names Jet can bracket.
+    if (JetBracketName(r.Definition.DBTableName).isEmpty()) return false;
+    rows->PhotoID = photoId;
+    rows->ItemID = r.ItemID;
+    rows->KeyCount = qint16(qBound(0, qMin(int(r.KeyCount), int(r.Definition.Level)), 9));
+    for (int k = 0; k < rows->KeyCount; ++k) {
+        if (r.Keys[k] < 0) return false;
+        if (JetBracketName(r.Definition.keyColumn(k + 1)).isEmpty()) return false;
+        rows->Keys[k] = r.Keys[k];
+    }
+    rows->Definition = r.Definition;
+    return true;
+}
+
+// The storage of dataType as a value for CPhotoTable (a null buffer gives Null).
+QVariant fromBuffer(int dataType, const void* buffer)
+{
+    if (!buffer) return QVariant();
+    switch (dataType & 0xFFFF) {
+    case dbBoolean: return *static_cast<const qint32*>(buffer) == 1 ? 1 : 0;
+    case dbByte: return QVariant::fromValue(*static_cast<const quint8*>(buffer));
+    case dbInteger: return QVariant::fromValue(*static_cast<const qint16*>(buffer));
+    case dbLong: return *static_cast<const qint32*>(buffer);
+    case dbDouble: return *static_cast<const double*>(buffer);
+    case dbDate: return QVariant::fromValue(*static_cast<const DbDateTime*>(buffer));
+    case dbText:
+    case dbMemo: return *static_cast<const QString*>(buffer);
+    default: return QVariant();
+    }
+}
+
+void toBuffer(int dataType, const QVariant& v, void* buffer)
+{
+    switch (dataType & 0xFFFF) {
+    case dbBoolean: *static_cast<qint32*>(buffer) = v.toInt() ? 1 : 0; break;
+    case dbByte: *static_cast<quint8*>(buffer) = quint8(v.toUInt()); break;
+    case dbInteger: *static_cast<qint16*>(buffer) = qint16(v.toInt()); break;
+    case dbLong: *static_cast<qint32*>(buffer) = v.toInt(); break;
+    case dbDouble: *static_cast<double*>(buffer) = v.toDouble(); break;
+    case dbDate: *static_cast<DbDateTime*>(buffer) = v.value<DbDateTime>(); break;
+    case dbText:
+    case dbMemo: *static_cast<QString*>(buffer) = v.toString(); break;
+    default: break;
+    }
+}
+
+bool hasStorage(int dataType)
+{
+    switch (dataType & 0xFFFF) {
+    case dbBoolean: case dbByte: case dbInteger: case dbLong: case dbDouble: case dbDate: case dbText: case dbMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+int CPhotoItemRowStore::ReadPhotoItem(qint32 photoId, ItemValueRecord* request, CDaoDatabase* database)
+{
+    PhotoItemValueRecord rows;
+    if (!request || !database || !rowsOf(photoId, *request, &rows)) return DAO_NULL_ARGUMENT;
+    const int type = request->Definition.DataType;
+    if (!hasStorage(type)) return DAO_OK;
+    if (!request->ValueBuffer) return DAO_NULL_ARGUMENT;
+    CPhotoTable table;
+    int rc = table.AttachDatabase(database);
+    if (rc == DAO_OK) rc = table.OpenItemRows(dbOpenSnapshot, dbReadOnly, &rows);
+    if (rc != DAO_OK) return rc;
+    if (table.GetRecordCount() <= 0) {
+        rc = DAO_NO_ROW;
+    } else {
+        QVariant value;
+        rc = table.ReadItemValues(request->ItemID, type, &value, request->BufferSize > 0 ? request->BufferSize : 255);
+        if (rc == DAO_OK) toBuffer(type, value, request->ValueBuffer);
+    }
+    table.CloseRecordset(0);
+    return rc;
+}
+
+int CPhotoItemRowStore::WritePhotoItem(qint32 photoId, ItemValueRecord* request, CDaoDatabase* database)
+{
+    PhotoItemValueRecord rows;
+    if (!request || !database || !rowsOf(photoId, *request, &rows)) return DAO_NULL_ARGUMENT;
+    const int type = request->Definition.DataType;
+    if (!hasStorage(type)) return DAO_OK;
+    CPhotoTable table;
+    int rc = table.AttachDatabase(database);
+    if (rc == DAO_OK) rc = table.OpenItemRows(dbOpenDynaset, dbConsistent, &rows);
+    if (rc != DAO_OK) return rc;
+    if (table.GetRecordCount() <= 0) {
+        // A photo's main row is made with the photo, never here.
+        if (rows.Definition.DBTableName.compare(CPhotoTable::kMainTable, Qt::CaseInsensitive) == 0) {
+            table.CloseRecordset(0);
+            return DAO_NO_ROW;
+        }
+        rc = table.AddNewRecord();
+        CDaoRecordsetEx* rs = table.GetRecordsetEx();
+        if (rc == DAO_OK) rc = rs->SetFieldLong(QStringLiteral("PhotoID"), photoId);
+        for (int k = 1; rc == DAO_OK && k <= rows.KeyCount; ++k) rc = rs->SetFieldLong(rows.Definition.keyColumn(k), rows.Keys[k - 1]);
+    }
+    if (rc == DAO_OK) rc = table.WriteItemValues(request->ItemID, type, fromBuffer(type, request->ValueBuffer));
+    table.CloseRecordset(0);
+    return rc;
+}

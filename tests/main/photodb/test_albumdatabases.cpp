@@ -1,0 +1,196 @@
+// A new album's work databases for each shipped standard edition, and photo item values as
+// texts through the photo row store on the real "Photo.mdb" of such an album.
+#include "albumdatabasecreator.h"
+#include "daodatabasepool.h"
+#include "database.h"
+#include "itemdefinitiontable.h"
+#include "itemvaluetext.h"
+#include "photoitemrowstore.h"
+#include "phototable.h"
+#include "recordset.h"
+#include "tabledef.h"
+#include "testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
+const QStringList kIssueYears = {QStringLiteral("平成28年3月"), QStringLiteral("令和5年3月")};
+
+QString shippedFolder(const QString& issueYear)
+{
+    return TestEnv::programFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + kStandardName + QLatin1Char('/') +
+           issueYear;
+}
+
+QString albumFolder(const QString& name)
+{
+    const QString f = TestEnv::root() + QLatin1Char('/') + name + QLatin1Char('/');
+    QDir().mkpath(f);
+    return f;
+}
+
+QStringList tableNames(const QString& file)
+{
+    db::Database d;
+    d.open(file, db::Database::ReadOnly);
+    QStringList names = d.tableNames();
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+// The new-album step makes every file, Construction.mdb with its tables included; a second run
+// leaves what is there; a folder that cannot hold files gets 0 and nothing.
+TEST(AlbumDatabases, NewAlbumOfEachShippedEditionGetsItsWorkDatabases)
+{
+    TestEnv::seedProgramFolder();
+    for (const QString& year : kIssueYears) {
+        SCOPED_TRACE(year.toStdString());
+        const QString standard = kStandardName + year;
+        const QString dir = albumFolder(QStringLiteral("album%1").arg(kIssueYears.indexOf(year)));
+        const QString noSlash = dir.chopped(1);
+        EXPECT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(noSlash, shippedFolder(year), standard), 1);
+        EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(noSlash, shippedFolder(year), standard), 1);
+        EXPECT_EQ(CAlbumDatabaseCreator::EnsureTreeDatabases(noSlash), 1);
+
+        const QString construction = dir + QStringLiteral("Construction.mdb");
+        const QStringList tables = tableNames(construction);
+        for (const char* t : {"TBL_CONSTRUCT_NOT_CONVERT", "TBL_CONSTRUCT_MAIN", "TBL_CONSTRUCT_KOUSYU", "TBL_CONSTRUCT_ADDRESS"})
+            EXPECT_TRUE(tables.contains(QLatin1String(t))) << t;
+        {
+            db::Database d;
+            d.open(construction);
+            EXPECT_GE(d.tableDef(QStringLiteral("TBL_CONSTRUCT_MAIN")).fieldIndex(QStringLiteral("ID_1006")), 0);
+            d.execute(QStringLiteral("INSERT INTO TBL_CONSTRUCT_MAIN (ID_1006) VALUES (?)"), {QStringLiteral("工事A")});
+        }
+
+        // Again: the file, its tables and its row stay as they are.
+        EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(dir, shippedFolder(year), standard), 1);
+        EXPECT_EQ(tableNames(construction), tables);
+        db::Database d;
+        d.open(construction, db::Database::ReadOnly);
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT ID_1006 FROM TBL_CONSTRUCT_MAIN")).toString(), QStringLiteral("工事A"));
+    }
+
+    // An unknown standard still gets the file and TBL_CONSTRUCT_NOT_CONVERT.
+    const QString bare = albumFolder(QStringLiteral("bare"));
+    EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(bare, shippedFolder(kIssueYears[0]), QStringLiteral("NoSuch")), 1);
+    EXPECT_EQ(tableNames(bare + QStringLiteral("Construction.mdb")), QStringList{QStringLiteral("TBL_CONSTRUCT_NOT_CONVERT")});
+
+    const QString missing = TestEnv::root() + QStringLiteral("/no/such/folder");
+    EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(missing, shippedFolder(kIssueYears[0]), kStandardName + kIssueYears[0]), 0);
+    EXPECT_FALSE(QFile::exists(missing + QStringLiteral("/Construction.mdb")));
+}
+
+// Photo items as texts on a real Photo.mdb: single values in the photo's main row, keyed values
+// in the item's own table (a row is added once, then rewritten), save, reopen and discard.
+TEST(AlbumDatabases, PhotoItemTextsRoundTripThroughTheRowStore)
+{
+    TestEnv::seedProgramFolder();
+    const QString year = kIssueYears.last();
+    const QString standard = kStandardName + year;
+    const QString dir = albumFolder(QStringLiteral("album"));
+    ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(dir, shippedFolder(year), standard), 1);
+    const QString photoDb = dir + CPhotoTable::kFileName;
+
+    CItemDefinitionTable defs;
+    defs.SetStandardFolder(shippedFolder(year));
+    defs.SetStandardKey(standard);
+    ASSERT_EQ(defs.LoadDefinitions(), 0);
+    const ItemDefinition* drawingTitle = defs.FindItem(9, 1);
+    ASSERT_NE(drawingTitle, nullptr);
+    ASSERT_EQ(drawingTitle->Level, 1);
+
+    CPhotoItemRowStore store;
+    auto pool = std::make_unique<CDaoDatabasePool>();
+    ASSERT_EQ(pool->OpenWorkspace(), 0);
+    SetApplicationDatabasePool(pool.get());
+    {
+        CPhotoTable t;
+        ASSERT_EQ(t.AttachDatabase(pool->GetDatabase(photoDb)), 0);
+        ASSERT_EQ(t.Execute(QStringLiteral("INSERT INTO TBL_PHOTO_MAIN (PhotoID) VALUES (?)"), dbConsistent, {7}), 0);
+    }
+    auto text = std::make_unique<CItemValueText>(&defs);
+    text->SetDataFolder(dir);
+    text->SetPhotoStore(&store);
+
+    const QString title = QStringLiteral("足場工 全景（No.12）");
+    EXPECT_EQ(text->SetPhotoItemValue(QStringLiteral("7"), QStringLiteral("4"), title, 0, 0), 0);
+    EXPECT_EQ(text->SetPhotoItemValue(QStringLiteral("7"), QStringLiteral("6"), QStringLiteral("2024-4-1"), 0, 0), 0);
+    EXPECT_EQ(text->SetPhotoItemValue(QStringLiteral("7"), QStringLiteral("9"), QStringLiteral("図-1"), 0, 3), 0);
+    EXPECT_EQ(text->SetPhotoItemValue(QStringLiteral("7"), QStringLiteral("9"), QStringLiteral("図-2"), 0, 3), 0);
+    EXPECT_EQ(text->SetPhotoItemValue(QStringLiteral("7"), QStringLiteral("9"), QStringLiteral("図-B"), 0, 5), 0);
+    // A photo without a main row gets none from a value.
+    EXPECT_EQ(text->SetPhotoItemValue(QStringLiteral("8"), QStringLiteral("4"), title, 0, 0), DAO_NO_ROW);
+
+    auto expectSaved = [&](const QString& where) {
+        SCOPED_TRACE(where.toStdString());
+        QString out;
+        EXPECT_EQ(text->GetPhotoItemValue(QStringLiteral("7"), QStringLiteral("4"), &out, 0, 0), 0);
+        EXPECT_EQ(out, title);
+        EXPECT_EQ(text->GetPhotoItemValue(QStringLiteral("7"), QStringLiteral("6"), &out, 0, 0), 0);
+        EXPECT_EQ(out, QStringLiteral("2024/4/1"));
+        EXPECT_EQ(text->GetPhotoItemValue(QStringLiteral("7"), QStringLiteral("9"), &out, 0, 3), 0);
+        EXPECT_EQ(out, QStringLiteral("図-2"));
+        // Item number 13 is item 9 entry 5.
+        EXPECT_EQ(text->GetItemValueText(QStringLiteral("13"), &out, QStringLiteral("7"), 0, 0), 0);
+        EXPECT_EQ(out, QStringLiteral("図-B"));
+        out = QStringLiteral("untouched");
+        EXPECT_EQ(text->GetPhotoItemValue(QStringLiteral("7"), QStringLiteral("9"), &out, 0, 4), DAO_NO_ROW);
+        EXPECT_EQ(text->GetPhotoItemValue(QStringLiteral("8"), QStringLiteral("4"), &out, 0, 0), DAO_NO_ROW);
+        EXPECT_EQ(out, QStringLiteral("untouched"));
+    };
+    expectSaved(QStringLiteral("in the transaction"));
+    ASSERT_EQ(pool->CommitAll(), 0);
+
+    // One row per key in the item's table.
+    {
+        CPhotoTable t;
+        ASSERT_EQ(t.AttachDatabase(pool->GetDatabase(photoDb)), 0);
+        ASSERT_EQ(t.OpenPhotoMain(dbOpenSnapshot, dbReadOnly,
+                                  QStringLiteral("SELECT * FROM %1 WHERE PhotoID = 7").arg(drawingTitle->DBTableName)),
+                  0);
+        EXPECT_EQ(t.GetRecordCount(), 2);
+        t.CloseRecordset(0);
+    }
+
+    // Reopened: the saved values; a discarded change is gone.
+    SetApplicationDatabasePool(nullptr);
+    pool->CloseAll();
+    pool = std::make_unique<CDaoDatabasePool>();
+    ASSERT_EQ(pool->OpenWorkspace(), 0);
+    SetApplicationDatabasePool(pool.get());
+    expectSaved(QStringLiteral("reopened"));
+    EXPECT_EQ(text->SetPhotoItemValue(QStringLiteral("7"), QStringLiteral("4"), QStringLiteral("changed"), 0, 0), 0);
+    EXPECT_EQ(text->SetPhotoItemValue(QStringLiteral("7"), QStringLiteral("9"), QStringLiteral("new"), 0, 9), 0);
+    ASSERT_EQ(pool->RollbackAll(), 0);
+    expectSaved(QStringLiteral("after the discard"));
+
+    // Requests the store refuses: no database or request, a table name that cannot be written
+    // into SQL, a negative key.
+    CDaoDatabase* database = pool->GetDatabase(photoDb);
+    QString value;
+    ItemValueRecord r;
+    r.ItemID = 9;
+    r.Definition = *drawingTitle;
+    r.KeyCount = 1;
+    r.Keys[0] = 3;
+    r.ValueBuffer = &value;
+    r.BufferSize = 255;
+    EXPECT_EQ(store.ReadPhotoItem(7, &r, nullptr), DAO_NULL_ARGUMENT);
+    EXPECT_EQ(store.ReadPhotoItem(7, nullptr, database), DAO_NULL_ARGUMENT);
+    ASSERT_EQ(store.ReadPhotoItem(7, &r, database), 0);
+    EXPECT_EQ(value, QStringLiteral("図-2"));
+    r.Keys[0] = -1;
+    EXPECT_EQ(store.WritePhotoItem(7, &r, database), DAO_NULL_ARGUMENT);
+    r.Keys[0] = 3;
+    r.Definition.DBTableName = QStringLiteral("TBL_PHOTO_MAIN] ; DELETE FROM [TBL_PHOTO_MAIN");
+    EXPECT_EQ(store.WritePhotoItem(7, &r, database), DAO_NULL_ARGUMENT);
+    SetApplicationDatabasePool(nullptr);
+}
