@@ -328,49 +328,42 @@ int CDaoRecordsetEx::GetFieldValueAt(int column, QVariant* value) const
     return DAO_OK;
 }
 
-int CDaoRecordsetEx::GetFieldByte(const QString& column, quint8* value) const
+namespace {
+// The typed getters: reads the column and stores convert(value) when it is there (not Null).
+template <typename T, typename Convert>
+int readConverted(const CDaoRecordsetEx& rs, const QString& column, T* value, Convert convert)
 {
     if (column.isNull() || !value) return DAO_NULL_ARGUMENT;
     QVariant v;
-    const int rc = GetFieldValue(column, &v);
-    if (rc == DAO_OK) *value = quint8(v.toLongLong());
+    const int rc = rs.GetFieldValue(column, &v);
+    if (rc == DAO_OK) *value = T(convert(v));
     return rc;
+}
+}  // namespace
+
+int CDaoRecordsetEx::GetFieldByte(const QString& column, quint8* value) const
+{
+    return readConverted(*this, column, value, [](const QVariant& v) { return quint8(v.toLongLong()); });
 }
 
 int CDaoRecordsetEx::GetFieldShort(const QString& column, qint16* value) const
 {
-    if (column.isNull() || !value) return DAO_NULL_ARGUMENT;
-    QVariant v;
-    const int rc = GetFieldValue(column, &v);
-    if (rc == DAO_OK) *value = qint16(v.toLongLong());
-    return rc;
+    return readConverted(*this, column, value, [](const QVariant& v) { return qint16(v.toLongLong()); });
 }
 
 int CDaoRecordsetEx::GetFieldLong(const QString& column, qint32* value) const
 {
-    if (column.isNull() || !value) return DAO_NULL_ARGUMENT;
-    QVariant v;
-    const int rc = GetFieldValue(column, &v);
-    if (rc == DAO_OK) *value = qint32(v.toLongLong());
-    return rc;
+    return readConverted(*this, column, value, [](const QVariant& v) { return qint32(v.toLongLong()); });
 }
 
 int CDaoRecordsetEx::GetFieldDouble(const QString& column, double* value) const
 {
-    if (column.isNull() || !value) return DAO_NULL_ARGUMENT;
-    QVariant v;
-    const int rc = GetFieldValue(column, &v);
-    if (rc == DAO_OK) *value = v.toDouble();
-    return rc;
+    return readConverted(*this, column, value, [](const QVariant& v) { return v.toDouble(); });
 }
 
 int CDaoRecordsetEx::GetFieldBool(const QString& column, int* value) const
 {
-    if (column.isNull() || !value) return DAO_NULL_ARGUMENT;
-    QVariant v;
-    const int rc = GetFieldValue(column, &v);
-    if (rc == DAO_OK) *value = (v.typeId() == QMetaType::Bool ? v.toBool() : v.toDouble() != 0.0) ? 1 : 0;
-    return rc;
+    return readConverted(*this, column, value, [](const QVariant& v) { return (v.typeId() == QMetaType::Bool ? v.toBool() : v.toDouble() != 0.0) ? 1 : 0; });
 }
 
 int CDaoRecordsetEx::GetFieldString(const QString& column, QString* value) const

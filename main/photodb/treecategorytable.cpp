@@ -163,14 +163,7 @@ int CTreeCategoryTable::ListChildren(qint32 folderNo, QList<qint32>* children)
                        QStringLiteral("SELECT * FROM TBL_PHOTO_MNG_TREE_CATEGORY WHERE ParentFolderNo = %1 ORDER BY ViewOder;")
                            .arg(folderNo));
     if (rc != DAO_OK) return rc;
-    if (GetRecordCount() > 0) {
-        for (rc = MoveFirst(); rc == DAO_OK; rc = MoveNext()) {
-            qint32 n = 0;
-            if ((rc = m_recordset->GetFieldLong(QStringLiteral("FolderNo"), &n)) != DAO_OK) break;
-            children->append(n);
-        }
-        if (rc == DAO_EOF) rc = DAO_OK;
-    }
+    rc = treetable::collectLongColumn(*this, QStringLiteral("FolderNo"), children);
     CloseRecordset(0);
     return rc;
 }

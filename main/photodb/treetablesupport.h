@@ -33,6 +33,20 @@ inline int runBatched(CDaoTable& table, const QString& statementFormat, const QS
     return DAO_OK;
 }
 
+// Appends one Long column of every row of the table's open recordset to out, first to last.
+// 0, or the first failing read.
+inline int collectLongColumn(CDaoTable& table, const QString& column, QList<qint32>* out)
+{
+    if (table.GetRecordCount() <= 0) return DAO_OK;
+    int rc;
+    for (rc = table.MoveFirst(); rc == DAO_OK; rc = table.MoveNext()) {
+        qint32 n = 0;
+        if ((rc = table.GetRecordsetEx()->GetFieldLong(column, &n)) != DAO_OK) return rc;
+        out->append(n);
+    }
+    return rc == DAO_EOF ? DAO_OK : rc;
+}
+
 // One column of a new table's definition.
 struct ColumnSpec {
     const char* name;
