@@ -119,6 +119,7 @@ protected:
     };
     static const ChainColumns kCategoryChain;
     static const ChainColumns kCustomChain;
+    int FindLinkRows(const ChainColumns& c, qint32 a, qint32 b, PhotoRow* rowA, PhotoRow* rowB);
     int LinkAfterIn(const ChainColumns& c, qint32 a, qint32 b, int setFolder, qint32 folder);
     int LinkBeforeIn(const ChainColumns& c, qint32 a, qint32 b);
     int UnlinkIn(const ChainColumns& c, qint32 a);

@@ -18,18 +18,24 @@ int CPhotoTable::LinkBefore(qint32 a, qint32 b) { return LinkBeforeIn(kCategoryC
 int CPhotoTable::LinkBeforeCustom(qint32 a, qint32 b) { return LinkBeforeIn(kCustomChain, a, b); }
 int CPhotoTable::Unlink(qint32 a) { return UnlinkIn(kCategoryChain, a); }
 
+// The rows of the photo to link (a) and of its new neighbour (b); b = -1 stands for no
+// neighbour, an unlinked row.
+int CPhotoTable::FindLinkRows(const ChainColumns& c, qint32 a, qint32 b, PhotoRow* rowA, PhotoRow* rowB)
+{
+    int rc = FindPhotoRow(a, rowA);
+    if (rc != DAO_OK) return rc;
+    if (b != -1) return FindPhotoRow(b, rowB);
+    rowB->*c.pre = -1;
+    rowB->*c.next = -1;
+    return DAO_OK;
+}
+
 int CPhotoTable::LinkAfterIn(const ChainColumns& c, qint32 a, qint32 b, int setFolder, qint32 folder)
 {
     if (a == b) return DAO_OK;
     PhotoRow rowA, rowB;
-    int rc = FindPhotoRow(a, &rowA);
+    int rc = FindLinkRows(c, a, b, &rowA, &rowB);
     if (rc != DAO_OK) return rc;
-    if (b == -1) {
-        rowB.*c.pre = -1;
-        rowB.*c.next = -1;
-    } else if ((rc = FindPhotoRow(b, &rowB)) != DAO_OK) {
-        return rc;
-    }
     const qint32 n = rowB.*c.next;
     rowA.*c.pre = b;
     rowA.*c.next = n;
@@ -52,14 +58,8 @@ int CPhotoTable::LinkBeforeIn(const ChainColumns& c, qint32 a, qint32 b)
 {
     if (a == b) return DAO_OK;
     PhotoRow rowA, rowB;
-    int rc = FindPhotoRow(a, &rowA);
+    int rc = FindLinkRows(c, a, b, &rowA, &rowB);
     if (rc != DAO_OK) return rc;
-    if (b == -1) {
-        rowB.*c.pre = -1;
-        rowB.*c.next = -1;
-    } else if ((rc = FindPhotoRow(b, &rowB)) != DAO_OK) {
-        return rc;
-    }
     const qint32 p = rowB.*c.pre;
     rowA.*c.pre = p;
     rowA.*c.next = b;
