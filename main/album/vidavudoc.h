@@ -61,7 +61,23 @@ public:
     bool IsWorkTypeSetChosen() const { return m_workTypeSetChosen; }
     void SetWorkTypeSetChosen(bool on) { m_workTypeSetChosen = on; }
     bool IsKnownStandard() const { return false; }
-    QString GetStandardDbName() const { return {}; }
+    // The chosen standard: the folder of its item database and that database's name without
+    // ".MDB" (empty while none is chosen).
+    QString GetStandardDbName() const { return m_standardDbName; }
+    QString GetStandardFolder() const { return m_standardFolder; }
+    void SetStandard(const QString& folder, const QString& dbName)
+    {
+        m_standardFolder = folder;
+        m_standardDbName = dbName;
+    }
+    // The open album's data folder ("Photo.mdb", "Construction.mdb", the tree databases, the
+    // pictures); empty while no album is open.
+    QString GetAlbumFolder() const { return m_albumFolder; }
+    void SetAlbumFolder(const QString& folder) { m_albumFolder = folder; }
+    // Preference "SubPhotoTitleConnected": a changed photo title is handed on to the titles of
+    // the photo's reference drawings.
+    int GetDrawingTitleLink() const { return m_drawingTitleLink; }
+    void SetDrawingTitleLink(int on) { m_drawingTitleLink = on; }
     bool IsAlbumCreated() const { return m_albumCreated; }
     void SetAlbumCreated(bool on) { m_albumCreated = on; }
     int GetAlbumModeLayout() const { return m_albumModeLayout; }
@@ -96,5 +112,9 @@ private:
     int m_autoSaveMinutes = 10;
     bool m_busy = false;
     bool m_albumBusy = false;
+    QString m_standardFolder;
+    QString m_standardDbName;
+    QString m_albumFolder;
+    int m_drawingTitleLink = 0;
     int m_autoSaves = 0;
 };

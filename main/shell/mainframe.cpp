@@ -16,6 +16,7 @@
 #include "vidavudoc.h"
 #include "vidavuframe.h"
 #include "vidavuview.h"
+#include "workphotostore.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 class CASplitterCustom;
 class CAPhotoViewEx;
@@ -18,6 +19,7 @@ class CVidavuApp;
 class CVidavuDoc;
 class CVidavuFrame;
 class CVidavuView;
+class CWorkPhotoStore;
 class CommandRouter;
 class QDialog;
 class QLabel;
@@ -51,6 +53,17 @@ public:
     QDialog* GetAsBuiltOcxHost() const { return m_asBuiltHost; }
     QDialog* GetTextEditorDlg() const { return m_textEditor; }
     CProcessWaitDlg* GetProcessWaitDlg() const { return m_processWait; }
+    // The work photo store keyed to the open document: its standard (folder and database name),
+    // definitions and "Check.ini" settings loaded again, its data folder the album's. Never null.
+    CWorkPhotoStore* GetWorkPhotoStore();
+
+    // The photo's title handed on to its reference drawings' titles (the callers decide whether
+    // the document's drawing-title link is on). 1 done, 0 when the album's photo database cannot
+    // be had, the title cannot be read or the database refused the change.
+    int SetPhotoItemIds(qint32 photoId);
+    int SetPhotoItemIdByNo(qint32 photoId, qint32 n);
+    int ClearPhotoItemIdByNo(qint32 photoId, qint32 n);
+    int SetPhotoItemIdsForPhotos(const QList<qint32>& photoIds);
     void EnableToolBar();
     void DisableToolBar();
     void ActivateAlbumView();
@@ -152,6 +165,7 @@ private:
     int m_modeRebuild = 0;
     QPointer<QWidget> m_activeView;
     CInstanceProtocol* m_instances = nullptr;
+    std::unique_ptr<CWorkPhotoStore> m_workPhotoStore;
     QList<QMenu*> m_topMenus;
     int m_treeStates[22] = {};  // shared by the upper and the lower tree submenu
 };
