@@ -73,3 +73,8 @@ void InstallPerTestFolders()
 {
     ::testing::UnitTest::GetInstance()->listeners().Append(new PerTestFolders);
 }
+
+QString TestEnv::shippedStandardFolder(const QString& issueYear)
+{
+    return programFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/デジタル写真管理情報基準/") + issueYear;
+}

@@ -10,6 +10,9 @@ QString settingsRoot();   // root()/settings (RZ_SETTINGS_ROOT)
 QString serverFolder();   // root()/server (RZ_SERVER_ROOT)
 // Copies the built program folder's shipped data (databases, templates) into programFolder().
 void seedProgramFolder();
+// The shipped civil-works photo standard of one edition ("平成28年3月", "令和5年3月") in
+// programFolder(): the folder of its item database (seedProgramFolder() puts it there).
+QString shippedStandardFolder(const QString& issueYear);
 // A fixture file of tests/fixtures.
 QString fixture(const QString& name);
 }  // namespace TestEnv

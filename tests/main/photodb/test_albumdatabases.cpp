@@ -21,12 +21,6 @@ namespace {
 const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
 const QStringList kIssueYears = {QStringLiteral("平成28年3月"), QStringLiteral("令和5年3月")};
 
-QString shippedFolder(const QString& issueYear)
-{
-    return TestEnv::programFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + kStandardName + QLatin1Char('/') +
-           issueYear;
-}
-
 QString albumFolder(const QString& name)
 {
     const QString f = TestEnv::root() + QLatin1Char('/') + name + QLatin1Char('/');
@@ -55,8 +49,8 @@ TEST(AlbumDatabases, NewAlbumOfEachShippedEditionGetsItsWorkDatabases)
         const QString standard = kStandardName + year;
         const QString dir = albumFolder(QStringLiteral("album%1").arg(kIssueYears.indexOf(year)));
         const QString noSlash = dir.chopped(1);
-        EXPECT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(noSlash, shippedFolder(year), standard), 1);
-        EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(noSlash, shippedFolder(year), standard), 1);
+        EXPECT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(noSlash, TestEnv::shippedStandardFolder(year), standard), 1);
+        EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(noSlash, TestEnv::shippedStandardFolder(year), standard), 1);
         EXPECT_EQ(CAlbumDatabaseCreator::EnsureTreeDatabases(noSlash), 1);
 
         const QString construction = dir + QStringLiteral("Construction.mdb");
@@ -71,7 +65,7 @@ TEST(AlbumDatabases, NewAlbumOfEachShippedEditionGetsItsWorkDatabases)
         }
 
         // Again: the file, its tables and its row stay as they are.
-        EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(dir, shippedFolder(year), standard), 1);
+        EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(dir, TestEnv::shippedStandardFolder(year), standard), 1);
         EXPECT_EQ(tableNames(construction), tables);
         db::Database d;
         d.open(construction, db::Database::ReadOnly);
@@ -80,11 +74,11 @@ TEST(AlbumDatabases, NewAlbumOfEachShippedEditionGetsItsWorkDatabases)
 
     // An unknown standard still gets the file and TBL_CONSTRUCT_NOT_CONVERT.
     const QString bare = albumFolder(QStringLiteral("bare"));
-    EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(bare, shippedFolder(kIssueYears[0]), QStringLiteral("NoSuch")), 1);
+    EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(bare, TestEnv::shippedStandardFolder(kIssueYears[0]), QStringLiteral("NoSuch")), 1);
     EXPECT_EQ(tableNames(bare + QStringLiteral("Construction.mdb")), QStringList{QStringLiteral("TBL_CONSTRUCT_NOT_CONVERT")});
 
     const QString missing = TestEnv::root() + QStringLiteral("/no/such/folder");
-    EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(missing, shippedFolder(kIssueYears[0]), kStandardName + kIssueYears[0]), 0);
+    EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(missing, TestEnv::shippedStandardFolder(kIssueYears[0]), kStandardName + kIssueYears[0]), 0);
     EXPECT_FALSE(QFile::exists(missing + QStringLiteral("/Construction.mdb")));
 }
 
@@ -96,11 +90,11 @@ TEST(AlbumDatabases, PhotoItemTextsRoundTripThroughTheRowStore)
     const QString year = kIssueYears.last();
     const QString standard = kStandardName + year;
     const QString dir = albumFolder(QStringLiteral("album"));
-    ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(dir, shippedFolder(year), standard), 1);
+    ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(dir, TestEnv::shippedStandardFolder(year), standard), 1);
     const QString photoDb = dir + CPhotoTable::kFileName;
 
     CItemDefinitionTable defs;
-    defs.SetStandardFolder(shippedFolder(year));
+    defs.SetStandardFolder(TestEnv::shippedStandardFolder(year));
     defs.SetStandardKey(standard);
     ASSERT_EQ(defs.LoadDefinitions(), 0);
     const ItemDefinition* drawingTitle = defs.FindItem(9, 1);

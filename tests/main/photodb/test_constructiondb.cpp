@@ -20,12 +20,6 @@ namespace {
 const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
 const QStringList kIssueYears = {QStringLiteral("平成28年3月"), QStringLiteral("令和5年3月")};
 
-QString shippedFolder(const QString& issueYear)
-{
-    return TestEnv::programFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + kStandardName + QLatin1Char('/') +
-           issueYear;
-}
-
 QString workFolder(const QString& name)
 {
     const QString f = TestEnv::root() + QLatin1Char('/') + name + QLatin1Char('/');
@@ -69,7 +63,7 @@ TEST(ConstructionSchema, NewDatabaseOfEachShippedEditionHasEveryTableColumnAndIn
     for (const QString& year : kIssueYears) {
         SCOPED_TRACE(year.toStdString());
         const QString folder = workFolder(QStringLiteral("work_") + QString::number(kIssueYears.indexOf(year)));
-        createWorkDatabase(folder, shippedFolder(year), kStandardName + year);
+        createWorkDatabase(folder, TestEnv::shippedStandardFolder(year), kStandardName + year);
 
         db::Database d;
         d.open(folder + QStringLiteral("Construction.mdb"), db::Database::ReadOnly);
@@ -97,7 +91,7 @@ TEST(ConstructionSchema, NewDatabaseOfEachShippedEditionHasEveryTableColumnAndIn
 
         // The item tables from the standard's work-information rows.
         db::Database items;
-        items.open(shippedFolder(year) + QLatin1Char('/') + kStandardName + year + QStringLiteral(".MDB"), db::Database::ReadOnly);
+        items.open(TestEnv::shippedStandardFolder(year) + QLatin1Char('/') + kStandardName + year + QStringLiteral(".MDB"), db::Database::ReadOnly);
         auto rs = items.openRecordset(
             QStringLiteral("SELECT ItemID, DBTableName, DataType, EnableInputCharCount, Level, SubIndex1Item, SubIndex2Item "
                            "FROM TBL_FORMAT_CATEGORY WHERE InformationCategory = 0"),
@@ -162,7 +156,7 @@ TEST(ConstructionSchema, NewDatabaseOfEachShippedEditionHasEveryTableColumnAndIn
         }();
         CConstructionTable t;
         t.SetFolder(folder);
-        t.SetStandardFolder(shippedFolder(year));
+        t.SetStandardFolder(TestEnv::shippedStandardFolder(year));
         EXPECT_EQ(t.AddItemTables(kStandardName + year), 0);
         EXPECT_EQ(t.CreateNotConvertTable(), 0);
         db::Database again;

@@ -24,8 +24,7 @@ const Edition kEditions[] = {
 
 QString shippedFolder(const Edition& e)
 {
-    return TestEnv::programFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + kStandardName + QLatin1Char('/') +
-           e.issueYear;
+    return TestEnv::shippedStandardFolder(e.issueYear);
 }
 
 struct FixedItem {

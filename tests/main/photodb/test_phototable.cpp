@@ -120,11 +120,10 @@ const QString kStandardName = QStringLiteral("デジタル写真管理情報基�
 TEST(PhotoDatabaseSchema, ANewWorkForEachShippedEditionHasEveryTableColumnAndIndex)
 {
     TestEnv::seedProgramFolder();
-    const QString base = TestEnv::programFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + kStandardName;
     int editions = 0;
     for (const QString& year : {QStringLiteral("平成28年3月"), QStringLiteral("令和5年3月")}) {
         SCOPED_TRACE(year.toStdString());
-        const QString standardFolder = base + QLatin1Char('/') + year;
+        const QString standardFolder = TestEnv::shippedStandardFolder(year);
         const QString standard = kStandardName + year;
         ASSERT_TRUE(QFile::exists(standardFolder + QLatin1Char('/') + standard + QStringLiteral(".MDB")));
         const QString work = TestEnv::root() + QStringLiteral("/work%1/").arg(++editions);

@@ -12,12 +12,6 @@ namespace {
 
 const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
 
-QString shippedFolder(const QString& issueYear)
-{
-    return TestEnv::programFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + kStandardName + QLatin1Char('/') +
-           issueYear;
-}
-
 class DrawingTitle : public StartedApp {
 protected:
     void SetUp() override
@@ -26,7 +20,7 @@ protected:
         StartedApp::SetUp();
         ASSERT_TRUE(start());
         const QString year = QStringLiteral("令和5年3月");
-        standardFolder = shippedFolder(year);
+        standardFolder = TestEnv::shippedStandardFolder(year);
         standard = kStandardName + year;
         album = TestEnv::root() + QStringLiteral("/album/");
         QDir().mkpath(album);
