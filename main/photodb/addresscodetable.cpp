@@ -18,7 +18,7 @@ QString CAddressCodeTable::codeColumn(qint16 codeKind)
 
 int CAddressCodeTable::OpenCodes(int openType, int options, const QString& sql)
 {
-    return openFile(kFile, openType, options, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_ADDRESS_CODE") : sql);
+    return OpenQuery(kFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_ADDRESS_CODE") : sql, options);
 }
 
 int CAddressCodeTable::OpenAll(int openType, int options)
@@ -29,7 +29,7 @@ int CAddressCodeTable::OpenAll(int openType, int options)
 
 int CAddressCodeTable::ReadCode(AddressCodeRecord* record)
 {
-    if (int rc = checkRead(record); rc != DAO_OK) return rc;
+    if (int rc = CheckRead(record); rc != DAO_OK) return rc;
     if (int rc = readNode(record); rc != DAO_OK) return rc;
     return readTexts({{"CorinsCode", &record->CorinsCode},
                       {"TecrisCode", &record->TecrisCode},

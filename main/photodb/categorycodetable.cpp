@@ -13,7 +13,7 @@ QString CCategoryCodeTable::codeColumn(qint16 codeKind)
 
 int CCategoryCodeTable::OpenCodes(int openType, int options, const QString& sql)
 {
-    return openFile(kFile, openType, options, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_CATEGORY_CODE") : sql);
+    return OpenQuery(kFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_CATEGORY_CODE") : sql, options);
 }
 
 int CCategoryCodeTable::OpenAll(int openType, int options)
@@ -24,7 +24,7 @@ int CCategoryCodeTable::OpenAll(int openType, int options)
 
 int CCategoryCodeTable::ReadCode(CategoryCodeRecord* record)
 {
-    if (int rc = checkRead(record); rc != DAO_OK) return rc;
+    if (int rc = CheckRead(record); rc != DAO_OK) return rc;
     if (int rc = readNode(record); rc != DAO_OK) return rc;
     return readTexts({{"CorinsCode", &record->CorinsCode}, {"TecrisCode", &record->TecrisCode}});
 }

@@ -2,19 +2,6 @@
 
 #include "daorecordsetex.h"
 
-int CCodeTable::openFile(const QString& fileName, int openType, int options, const QString& sql)
-{
-    return OpenQuery(fileName, openType, sql, options);
-}
-
-int CCodeTable::checkRead(const void* record) const
-{
-    if (!record) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
-    return DAO_OK;
-}
-
 int CCodeTable::readNode(CodeNodeFields* node) const
 {
     const CDaoRecordsetEx& rs = *m_recordset;
@@ -48,7 +35,7 @@ int CCodeTable::readTexts(std::initializer_list<std::pair<const char*, QString*>
 int CCodeTable::firstRow(const QString& fileName, const QString& sql, QString* name, qint32* folderNo,
                          qint32* parentFolderNo)
 {
-    int rc = openFile(fileName, dbOpenSnapshot, dbReadOnly, sql);
+    int rc = OpenQuery(fileName, dbOpenSnapshot, sql, dbReadOnly);
     if (rc != DAO_OK) return rc;
     if (GetRecordCount() <= 0) {
         CloseRecordset(0);

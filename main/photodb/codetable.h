@@ -14,11 +14,6 @@ public:
     ~CCodeTable() override = default;
 
 protected:
-    // The query pattern of every open: 51 when a recordset exists; the data folder (with its
-    // trailing "/") + fileName is opened here unless a database is open.
-    int openFile(const QString& fileName, int openType, int options, const QString& sql);
-    // 2 without a record, 52 without a recordset, 53 when it is not open.
-    int checkRead(const void* record) const;
     // FolderNo, LevelCode, ParentFolderNo, ViewOder, Name, Attribute; a Null column is skipped.
     int readNode(CodeNodeFields* node) const;
     // Text columns in order; a Null is skipped, any other failure ends the read.

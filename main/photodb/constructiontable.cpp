@@ -151,16 +151,8 @@ int CConstructionTable::OpenConstructMain(int openType, int options, const QStri
     bool openedHere = false;
     const int rc = useFile(false, true, &openedHere);
     if (rc != DAO_OK) return rc;
-    auto rs = std::make_unique<CDaoRecordsetEx>();
-    rs->SetDatabase(m_database);
-    const int open = rs->Open(openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_CONSTRUCT_MAIN") : sql, options);
-    if (open != DAO_OK) {
-        rs.reset();
-        if (openedHere) CloseDatabase();
-        return open;
-    }
-    m_recordset = std::move(rs);
-    return DAO_OK;
+    return OpenRecordsetOnDatabase(openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_CONSTRUCT_MAIN") : sql,
+                                   options, openedHere);
 }
 
 int CConstructionTable::OpenNotConvert(int openType, int options)

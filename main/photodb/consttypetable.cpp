@@ -4,13 +4,12 @@
 
 int CConstTypeTable::OpenCodes(int openType, int options, const QString& sql)
 {
-    return openFile(QStringLiteral("ConstType.mdb"), openType, options,
-                    sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_CONST_TYPE") : sql);
+    return OpenQuery(QStringLiteral("ConstType.mdb"), openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_CONST_TYPE") : sql, options);
 }
 
 int CConstTypeTable::ReadCode(CodeNameRecord* record)
 {
-    if (int rc = checkRead(record); rc != DAO_OK) return rc;
+    if (int rc = CheckRead(record); rc != DAO_OK) return rc;
     qint32 code = 0;
     const int rc = m_recordset->GetFieldLong(QStringLiteral("Code"), &code);
     if (rc == DAO_OK) record->Code = code;

@@ -255,16 +255,27 @@ int CDaoTable::OpenQuery(const QString& fileName, int openType, const QString& s
         if (rc != DAO_OK) return rc == DAO_FILE_NOT_FOUND ? rc : DAO_OPEN_FAILED;
         openedHere = true;
     }
+    return OpenRecordsetOnDatabase(openType, sql, options, openedHere);
+}
+
+int CDaoTable::OpenRecordsetOnDatabase(int openType, const QString& sql, int options, bool closeOnFailure)
+{
     auto rs = std::make_unique<CDaoRecordsetEx>();
     rs->SetDatabase(m_database);
     const int rc = rs->Open(openType, sql, options);
     if (rc != DAO_OK) {
         rs.reset();
-        if (openedHere) CloseDatabase();
+        if (closeOnFailure) CloseDatabase();
         return rc;
     }
     m_recordset = std::move(rs);
     return DAO_OK;
+}
+
+int CDaoTable::RecordsetState() const
+{
+    if (!m_recordset) return DAO_NO_RECORDSET;
+    return m_recordset->IsOpen() ? DAO_OK : DAO_RECORDSET_NOT_OPEN;
 }
 
 int CDaoTable::AddNewRecord() { return m_recordset ? m_recordset->AddNewRecord() : DAO_NO_RECORDSET; }
@@ -290,15 +301,13 @@ int CDaoTable::FindFirst(const QString& column, const QString& value)
 
 int CDaoTable::FindFirstAgain()
 {
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = RecordsetState(); state != DAO_OK) return state;
     return m_recordset->FindFirstAgain();
 }
 
 int CDaoTable::FindNext()
 {
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = RecordsetState(); state != DAO_OK) return state;
     return m_recordset->FindNext();
 }
 

@@ -125,6 +125,13 @@ protected:
     // (and closed again when the query fails); then the query is opened with the given type,
     // SQL and options. Returns the wrapper's code (25 when the private open failed).
     int OpenQuery(const QString& fileName, int openType, const QString& sql, int options);
+    // Opens the query on the attached database; when it fails and closeOnFailure is set (the
+    // caller opened the database for this query) the database is closed again.
+    int OpenRecordsetOnDatabase(int openType, const QString& sql, int options, bool closeOnFailure);
+    // The test before a row is read or written: 52 without a query, 53 when it is not open, else 0.
+    int RecordsetState() const;
+    // The same after 2 for a missing output record.
+    int CheckRead(const void* record) const { return record ? RecordsetState() : DAO_NULL_ARGUMENT; }
 
     CDaoDatabase* m_database = nullptr;
     std::unique_ptr<CDaoDatabase> m_ownedDatabase;  // set when OpenDatabase opened m_database

@@ -34,10 +34,8 @@ int CFindResultTable::OpenSearchesByDate(int openType, int options)
 
 int CFindResultTable::ReadSearch(SearchRecord* record)
 {
-    if (!record) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
+    if (const int state = CheckRead(record); state != DAO_OK) return state;
     const CDaoRecordsetEx& rs = *m_recordset;
-    if (!rs.IsOpen()) return DAO_RECORDSET_NOT_OPEN;
     using R = CDaoRecordsetEx;
     int rc;
     if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("No"), &record->No))) return rc;

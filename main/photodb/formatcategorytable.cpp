@@ -11,16 +11,7 @@ int CFormatCategoryTable::openOn(const QString& dbPath, int openType, int option
         if (rc != DAO_OK) return rc;
         openedHere = true;
     }
-    auto rs = std::make_unique<CDaoRecordsetEx>();
-    rs->SetDatabase(GetDatabase());
-    const int rc = rs->Open(openType, sql, options);
-    if (rc != DAO_OK) {
-        rs.reset();
-        if (openedHere) CloseDatabase();
-        return rc;
-    }
-    m_recordset = std::move(rs);
-    return DAO_OK;
+    return OpenRecordsetOnDatabase(openType, sql, options, openedHere);
 }
 
 int CFormatCategoryTable::OpenCategories(const QString& dbPath, int openType, int options, const QString& sql)
@@ -36,10 +27,8 @@ int CFormatCategoryTable::OpenKubunRelations(const QString& dbPath, int openType
 
 int CFormatCategoryTable::ReadCategory(ItemDefinition* def)
 {
-    if (!def) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
+    if (const int state = CheckRead(def); state != DAO_OK) return state;
     const CDaoRecordsetEx& rs = *m_recordset;
-    if (!rs.IsOpen()) return DAO_RECORDSET_NOT_OPEN;
 
     using R = CDaoRecordsetEx;
     int rc;
@@ -79,9 +68,7 @@ int CFormatCategoryTable::ReadCategory(ItemDefinition* def)
 
 int CFormatCategoryTable::GetDBTableName(QString* out)
 {
-    if (!out) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = CheckRead(out); state != DAO_OK) return state;
     QString value;
     const int rc = m_recordset->GetFieldString(QStringLiteral("DBTableName"), &value);
     if (rc == DAO_OK) *out = value;
@@ -90,9 +77,7 @@ int CFormatCategoryTable::GetDBTableName(QString* out)
 
 int CFormatCategoryTable::ReadKubunValue(QString* out)
 {
-    if (!out) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = CheckRead(out); state != DAO_OK) return state;
     QString value;
     const int rc = m_recordset->GetFieldString(QStringLiteral("EnableValue"), &value);
     if (rc == DAO_OK) *out = value;

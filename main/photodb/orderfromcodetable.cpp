@@ -17,7 +17,7 @@ QString COrderFromCodeTable::codeColumn(qint16 codeKind)
 
 int COrderFromCodeTable::OpenCodes(int openType, int options, const QString& sql)
 {
-    return openFile(kFile, openType, options, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_ORDER_FROM_CODE") : sql);
+    return OpenQuery(kFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_ORDER_FROM_CODE") : sql, options);
 }
 
 int COrderFromCodeTable::OpenAll(int openType, int options)
@@ -28,7 +28,7 @@ int COrderFromCodeTable::OpenAll(int openType, int options)
 
 int COrderFromCodeTable::ReadCode(OrderFromCodeRecord* record)
 {
-    if (int rc = checkRead(record); rc != DAO_OK) return rc;
+    if (int rc = CheckRead(record); rc != DAO_OK) return rc;
     if (int rc = readNode(record); rc != DAO_OK) return rc;
     return readTexts({{"CorinsCode", &record->CorinsCode},
                       {"TecrisCode", &record->TecrisCode},

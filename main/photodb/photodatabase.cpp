@@ -103,9 +103,7 @@ int CPhotoDataBase::ReadPhotoFileNames(const QList<qint32>& photoIds, QStringLis
 
 int CPhotoDataBase::ReadPhotoIdList(QList<qint32>* photoIds)
 {
-    if (!photoIds) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = CheckRead(photoIds); state != DAO_OK) return state;
     if (m_recordset->GetRecordCount() == 0) return DAO_OK;
     for (;;) {
         qint32 id = 0;

@@ -11,8 +11,7 @@ int CPhotoDataBase::FindLinkValue(const char* column, qint32* photoId)
 {
     if (!photoId) return DAO_NULL_ARGUMENT;
     *photoId = -1;
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = RecordsetState(); state != DAO_OK) return state;
     if (m_recordset->FindFirst(QString::fromLatin1(column), QStringLiteral("-1")) != DAO_OK) return DAO_NO_KEY;
     PhotoRow row;
     const int rc = ReadPhotoRow(&row);
@@ -29,8 +28,7 @@ int CPhotoDataBase::FindTailIn(const ChainColumns& c, qint32 folder, qint32* pho
 {
     if (!photoId) return DAO_NULL_ARGUMENT;
     *photoId = -1;
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = RecordsetState(); state != DAO_OK) return state;
     // One pass over the rows in the query's order, reading the columns by position (a filtered
     // search per candidate row would cost a statement per row).
     const int idColumn = ColumnIndex("PhotoID");

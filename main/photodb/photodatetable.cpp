@@ -33,9 +33,7 @@ int CPhotoDateTable::OpenDatesSorted(int openType, int options)
 
 int CPhotoDateTable::ReadDate(DbDateTime* date)
 {
-    if (!date) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = CheckRead(date); state != DAO_OK) return state;
     return ReadFieldInto(*m_recordset, &CDaoRecordsetEx::GetFieldDate, QStringLiteral("PhotoDate"), date);
 }
 

@@ -121,8 +121,7 @@ int CPhotoFolderQuery::OpenDateNecessaryCounts(const QList<ItemDefinition>* defi
 int CPhotoFolderQuery::readFolderCount(const char* column, qint32* folder, qint32* count)
 {
     if (!folder || !count) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = RecordsetState(); state != DAO_OK) return state;
     qint32 f = 0, c = 0;
     int rc = m_recordset->GetFieldLong(QLatin1String(column), &f);
     if (rc != DAO_OK) return rc;
@@ -139,8 +138,7 @@ int CPhotoFolderQuery::GetPositionFolderCount(qint32* folder, qint32* count) { r
 int CPhotoFolderQuery::GetDateFolderCount(DbDateTime* date, qint32* count)
 {
     if (!date || !count) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = RecordsetState(); state != DAO_OK) return state;
     DbDateTime d;
     if (m_recordset->GetFieldDate(QStringLiteral("ID_6"), &d) != DAO_OK) d = DbDateTime{};
     *date = d;
@@ -152,9 +150,7 @@ int CPhotoFolderQuery::GetDateFolderCount(DbDateTime* date, qint32* count)
 
 int CPhotoFolderQuery::GetTrashCount(qint32* count)
 {
-    if (!count) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = CheckRead(count); state != DAO_OK) return state;
     qint32 c = 0;
     const int rc = m_recordset->GetFieldLong(QStringLiteral("IMG_TOTAL"), &c);
     if (rc == DAO_OK) *count = c;

@@ -32,10 +32,8 @@ int CPhotoPointTable::OpenPointsSorted(int openType, int options)
 
 int CPhotoPointTable::ReadPoint(CategoryNodeRecord* record)
 {
-    if (!record) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
+    if (const int state = CheckRead(record); state != DAO_OK) return state;
     const CDaoRecordsetEx& rs = *m_recordset;
-    if (!rs.IsOpen()) return DAO_RECORDSET_NOT_OPEN;
     using R = CDaoRecordsetEx;
     int rc;
     if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("PhotoPointID"), &record->FolderNo))) return rc;

@@ -108,8 +108,7 @@ int CPhotoTable::WriteChainColumns(const ChainColumns& c, qint32 photoId, const 
 {
     // The other columns of the row hold what was just read from it, so only the order's columns
     // are stored: one store per changed column instead of nineteen.
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = RecordsetState(); state != DAO_OK) return state;
     if (SeekPhoto(photoId) != DAO_OK) return DAO_NO_KEY;
     int rc = m_recordset->SetFieldLong(QString::fromLatin1(c.preName), row.*c.pre);
     if (rc == DAO_OK) rc = m_recordset->SetFieldLong(QString::fromLatin1(c.nextName), row.*c.next);

@@ -76,18 +76,14 @@ int CPhotoTable::MoveToFirstRow()
 
 int CPhotoTable::GetCurrentPhotoId(qint32* photoId)
 {
-    if (!photoId) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = CheckRead(photoId); state != DAO_OK) return state;
     return m_recordset->GetFieldLong(QStringLiteral("PhotoID"), photoId);
 }
 
 int CPhotoTable::ReadPhotoRow(PhotoRow* row, PhotoRowTexts* texts)
 {
-    if (!row) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
+    if (const int state = CheckRead(row); state != DAO_OK) return state;
     const CDaoRecordsetEx& rs = *m_recordset;
-    if (!rs.IsOpen()) return DAO_RECORDSET_NOT_OPEN;
 
     using R = CDaoRecordsetEx;
     int rc;
@@ -136,9 +132,8 @@ int CPhotoTable::ReadPhotoRow(PhotoRow* row, PhotoRowTexts* texts)
 
 int CPhotoTable::WritePhotoRow(PhotoRow row)
 {
-    if (!m_recordset) return DAO_NO_RECORDSET;
+    if (const int state = RecordsetState(); state != DAO_OK) return state;
     CDaoRecordsetEx& rs = *m_recordset;
-    if (!rs.IsOpen()) return DAO_RECORDSET_NOT_OPEN;
     int rc;
 #define RZ_WRITE(writer, field) \
     if ((rc = rs.writer(QStringLiteral(#field), row.field)) != DAO_OK) return rc
@@ -167,17 +162,14 @@ int CPhotoTable::WritePhotoRow(PhotoRow row)
 
 int CPhotoTable::FindPhotoRow(qint32 photoId, PhotoRow* row, PhotoRowTexts* texts)
 {
-    if (!row) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = CheckRead(row); state != DAO_OK) return state;
     if (SeekPhoto(photoId) != DAO_OK) return DAO_NO_KEY;
     return ReadPhotoRow(row, texts);
 }
 
 int CPhotoTable::FindAndWritePhotoRow(qint32 photoId, PhotoRow row)
 {
-    if (!m_recordset) return DAO_NO_RECORDSET;
-    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    if (const int state = RecordsetState(); state != DAO_OK) return state;
     if (SeekPhoto(photoId) != DAO_OK) return DAO_NO_KEY;
     return WritePhotoRow(std::move(row));
 }

@@ -50,10 +50,8 @@ int CTreeCategoryTable::OpenChildren(const QString& fileName, int openType, int 
 
 int CTreeCategoryTable::ReadNode(CategoryNodeRecord* record)
 {
-    if (!record) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
+    if (const int state = CheckRead(record); state != DAO_OK) return state;
     const CDaoRecordsetEx& rs = *m_recordset;
-    if (!rs.IsOpen()) return DAO_RECORDSET_NOT_OPEN;
     using R = CDaoRecordsetEx;
     int rc;
     if ((rc = ReadFieldInto(rs, &R::GetFieldLong, QStringLiteral("FolderNo"), &record->FolderNo))) return rc;

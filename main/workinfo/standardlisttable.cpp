@@ -39,10 +39,8 @@ int CStandardListTable::OpenOrdered(int openType, int options)
 
 int CStandardListTable::ReadStandard(StandardRecord* r)
 {
-    if (!r) return DAO_NULL_ARGUMENT;
-    if (!m_recordset) return DAO_NO_RECORDSET;
+    if (const int state = CheckRead(r); state != DAO_OK) return state;
     const CDaoRecordsetEx& rs = *m_recordset;
-    if (!rs.IsOpen()) return DAO_RECORDSET_NOT_OPEN;
 
     using R = CDaoRecordsetEx;
     int rc;
