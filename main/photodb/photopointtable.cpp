@@ -2,7 +2,6 @@
 
 #include "treetablesupport.h"
 
-#include <QHash>
 
 
 const char* const CPhotoPointTable::kFileName = "PhotoPoint.mdb";
@@ -118,22 +117,7 @@ int CPhotoPointTable::ApplyViewOrder(const ViewOrderList& orders)
 {
     int rc = OpenPoints(dbOpenDynaset, 0);
     if (rc != DAO_OK) return rc;
-    if (GetRecordCount() < orders.size()) {
-        CloseRecordset(0);
-        return DAO_OK;
-    }
-    QHash<qint32, qint32> byNumber;
-    for (const auto& p : orders) byNumber.insert(p.first, p.second);
-    int result = DAO_OK;
-    if (GetRecordCount() > 0) {
-        for (rc = MoveFirst(); rc == DAO_OK; rc = MoveNext()) {
-            qint32 n = 0;
-            result = m_recordset->GetFieldLong(QStringLiteral("PhotoPointID"), &n);
-            if (result != DAO_OK) continue;
-            const auto it = byNumber.constFind(n);
-            result = it == byNumber.cend() ? DAO_FAILED : m_recordset->SetFieldLong(QStringLiteral("ViewOder"), *it);
-        }
-    }
+    rc = treetable::writeViewOrders(*this, QStringLiteral("PhotoPointID"), orders, DAO_OK);
     CloseRecordset(0);
-    return result;
+    return rc;
 }

@@ -1,8 +1,28 @@
 #include "treetablesupport.h"
 
 #include <QFile>
+#include <QHash>
 
 namespace treetable {
+
+int writeViewOrders(CDaoTable& table, const QString& keyColumn, const ViewOrderList& orders, int tooFewRows)
+{
+    if (table.GetRecordCount() < orders.size()) return tooFewRows;
+    QHash<qint32, qint32> byNumber;
+    for (const auto& p : orders) byNumber.insert(p.first, p.second);
+    CDaoRecordsetEx* rs = table.GetRecordsetEx();
+    int result = DAO_OK;
+    if (table.GetRecordCount() > 0) {
+        for (int rc = table.MoveFirst(); rc == DAO_OK; rc = table.MoveNext()) {
+            qint32 n = 0;
+            result = rs->GetFieldLong(keyColumn, &n);
+            if (result != DAO_OK) continue;
+            const auto it = byNumber.constFind(n);
+            result = it == byNumber.cend() ? DAO_FAILED : rs->SetFieldLong(QStringLiteral("ViewOder"), *it);
+        }
+    }
+    return result;
+}
 
 int createColumns(CDaoTable& table, const QList<ColumnSpec>& columns)
 {

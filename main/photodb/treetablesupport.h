@@ -2,6 +2,7 @@
 // Helpers shared by the tree and search-result table classes (not part of their interface).
 #include "daorecordsetex.h"
 #include "daotable.h"
+#include "treenoderecords.h"
 
 #include <QList>
 #include <QString>
@@ -46,6 +47,12 @@ inline int collectLongColumn(CDaoTable& table, const QString& column, QList<qint
     }
     return rc == DAO_EOF ? DAO_OK : rc;
 }
+
+// Writes ViewOder of every row of the table's open recordset from orders (number in keyColumn ->
+// position). tooFewRows is returned, nothing written, when the recordset has fewer rows than
+// orders. Every row is tried: the result is the last row's (1 for a number without an order).
+// The recordset stays open.
+int writeViewOrders(CDaoTable& table, const QString& keyColumn, const ViewOrderList& orders, int tooFewRows);
 
 // One column of a new table's definition.
 struct ColumnSpec {
