@@ -21,6 +21,14 @@ QString messageOf(const std::exception& e)
 CDaoDatabasePool* GetApplicationDatabasePool() { return g_applicationPool; }
 void SetApplicationDatabasePool(CDaoDatabasePool* pool) { g_applicationPool = pool; }
 
+CDaoDatabase* GetPooledFolderDatabase(const QString& folder, const QString& fileName)
+{
+    if (!g_applicationPool || folder.isEmpty()) return nullptr;
+    const QString path = folder.endsWith(QLatin1Char('/')) ? folder + fileName : folder + QLatin1Char('/') + fileName;
+    if (!QFileInfo::exists(path)) return nullptr;
+    return g_applicationPool->GetDatabase(path);
+}
+
 int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder)
 {
     const QFileInfo file(filePath);

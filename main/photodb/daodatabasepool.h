@@ -91,6 +91,9 @@ private:
 // destroying it; the registry does not own the pool. Null when none is registered.
 CDaoDatabasePool* GetApplicationDatabasePool();
 void SetApplicationDatabasePool(CDaoDatabasePool* pool);
+// The application pool's database of fileName in a data folder (a "/" is added when missing);
+// null without a pool or folder, when the file does not exist or when it cannot be opened.
+CDaoDatabase* GetPooledFolderDatabase(const QString& folder, const QString& fileName);
 
 // Copies a database file consistently to <its folder>/<subfolder>/<prefix><file name>, replacing
 // an older copy (the copy is written beside it and swapped in whole) and creating the subfolder.

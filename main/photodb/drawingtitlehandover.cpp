@@ -25,12 +25,7 @@ CDrawingTitleHandOver::~CDrawingTitleHandOver() = default;
 int CDrawingTitleHandOver::prepare(qint32 photoId, bool withTitle, Target* target)
 {
     m_statements = 0;
-    CDaoDatabasePool* pool = GetApplicationDatabasePool();
-    QString folder = m_dataFolder;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    const QString path = folder + QStringLiteral("Photo.mdb");
-    if (!pool || folder.isEmpty() || !CDaoTable::FileExists(path)) return 0;
-    target->database = pool->GetDatabase(path);
+    target->database = GetPooledFolderDatabase(m_dataFolder, QStringLiteral("Photo.mdb"));
     if (!target->database) return 0;
 
     if (withTitle) {

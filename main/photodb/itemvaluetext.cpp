@@ -121,13 +121,7 @@ void CItemValueText::fillKeys(ItemValueRecord* r, const ItemDefinition& def, qin
 
 CDaoDatabase* CItemValueText::database(const char* fileName) const
 {
-    CDaoDatabasePool* pool = GetApplicationDatabasePool();
-    if (!pool || m_dataFolder.isEmpty()) return nullptr;
-    QString folder = m_dataFolder;
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    const QString path = folder + QLatin1String(fileName);
-    if (!CDaoTable::FileExists(path)) return nullptr;
-    return pool->GetDatabase(path);
+    return GetPooledFolderDatabase(m_dataFolder, QLatin1String(fileName));
 }
 
 int CItemValueText::readPhoto(qint32 photoId, const ItemDefinition& def, ItemValueRecord* r, Slot* slot, QString* out)

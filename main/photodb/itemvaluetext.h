@@ -40,6 +40,7 @@ public:
 
     // The open album's data folder (where "Photo.mdb" and "Construction.mdb" are).
     void SetDataFolder(const QString& folder) { m_dataFolder = folder; }
+    QString GetDataFolder() const { return m_dataFolder; }
     // The photo row store (borrowed); without one the photo operations give 1.
     void SetPhotoStore(IPhotoItemValueStore* store) { m_photoStore = store; }
 

@@ -6,9 +6,3 @@ CWorkPhotoStore::CWorkPhotoStore() : m_values(this)
 }
 
 CWorkPhotoStore::~CWorkPhotoStore() = default;
-
-void CWorkPhotoStore::SetDataFolder(const QString& folder)
-{
-    m_dataFolder = folder;
-    m_values.SetDataFolder(folder);
-}

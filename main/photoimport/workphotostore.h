@@ -15,14 +15,13 @@ public:
     ~CWorkPhotoStore() override;
 
     // The open album's data folder; empty while no album is open.
-    void SetDataFolder(const QString& folder);
-    QString GetDataFolder() const { return m_dataFolder; }
+    void SetDataFolder(const QString& folder) { m_values.SetDataFolder(folder); }
+    QString GetDataFolder() const { return m_values.GetDataFolder(); }
 
     // Item values as texts over this store's definitions and data folder.
     CItemValueText* ItemValues() { return &m_values; }
 
 private:
-    QString m_dataFolder;
     CPhotoItemRowStore m_rows;
     CItemValueText m_values;
 };
