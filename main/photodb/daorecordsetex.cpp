@@ -11,13 +11,35 @@ namespace {
 // The photo items that a new photo row starts with as empty texts, in the order they are tested.
 const char* const kBlankPhotoItems[] = {"ID_19", "ID_18", "ID_1", "ID_2", "ID_3", "ID_5", "ID_1085"};
 
+// Runs one engine call; false when the engine refused it (the callers turn that into their code).
+template <typename Step>
+bool engineStep(Step step)
+{
+    try {
+        step();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // A started edit that a failure left behind is dropped, so that the next write starts clean.
 void dropEdit(CDaoRecordset* rs)
 {
-    try {
+    engineStep([rs] {
         if (rs->editMode() != db::EditMode::None) rs->cancelUpdate();
-    } catch (...) {
-    }
+    });
+}
+
+// One column's value: 70 when the engine cannot read it, 69 for Null.
+template <typename Column>
+int readValue(const CDaoRecordset* rs, const Column& column, QVariant* value)
+{
+    QVariant v;
+    if (!engineStep([&] { v = rs->value(column); })) return DAO_READ_FAILED;
+    if (v.isNull()) return DAO_VALUE_NULL;
+    *value = v;
+    return DAO_OK;
 }
 }  // namespace
 
@@ -59,11 +81,7 @@ int CDaoRecordsetEx::Open(int openType, const QString& sql, int options)
 {
     if (sql.isNull()) return DAO_NULL_ARGUMENT;
     if (IsOpen()) {
-        try {
-            m_recordset->requery();
-        } catch (...) {
-            return DAO_REQUERY_FAILED;
-        }
+        if (!engineStep([this] { m_recordset->requery(); })) return DAO_REQUERY_FAILED;
     } else {
         if (!m_database) return DAO_RECORDSET_NO_DATABASE;
         if (!m_database->isOpen()) return DAO_NO_DATABASE;
@@ -71,30 +89,19 @@ int CDaoRecordsetEx::Open(int openType, const QString& sql, int options)
         // DAO's forward-only kind (8) reads like a snapshot; other numbers name no kind.
         if (openType == 8) openType = dbOpenSnapshot;
         if (openType != dbOpenTable && openType != dbOpenDynaset && openType != dbOpenSnapshot) return DAO_RECORDSET_OPEN_FAILED;
-        try {
-            m_recordset = m_database->openRecordset(sql, db::RecordsetType(openType), options);
-        } catch (...) {
+        if (!engineStep([&] { m_recordset = m_database->openRecordset(sql, db::RecordsetType(openType), options); }))
             return DAO_RECORDSET_OPEN_FAILED;
-        }
         if (!m_recordset) return DAO_FAILED;
     }
     // The engine reads every row at open: the count is complete, and the first row is current.
-    if (m_recordset->recordCount() > 0) {
-        try {
-            m_recordset->moveFirst();
-        } catch (...) {
-        }
-    }
+    if (m_recordset->recordCount() > 0) engineStep([this] { m_recordset->moveFirst(); });
     return DAO_OK;
 }
 
 int CDaoRecordsetEx::Close()
 {
     if (m_recordset) {
-        try {
-            m_recordset->close();
-        } catch (...) {
-        }
+        engineStep([this] { m_recordset->close(); });
         m_recordset.reset();
     }
     return DAO_OK;
@@ -107,44 +114,28 @@ int CDaoRecordsetEx::GetRecordCount() const { return IsOpen() ? m_recordset->rec
 int CDaoRecordsetEx::MoveFirst()
 {
     if (!IsOpen()) return DAO_RECORDSET_NOT_OPEN;
-    try {
-        m_recordset->moveFirst();
-    } catch (...) {
-        return DAO_MOVEFIRST_FAILED;
-    }
+    if (!engineStep([this] { m_recordset->moveFirst(); })) return DAO_MOVEFIRST_FAILED;
     return DAO_OK;
 }
 
 int CDaoRecordsetEx::MoveLast()
 {
     if (!IsOpen()) return DAO_RECORDSET_NOT_OPEN;
-    try {
-        m_recordset->moveLast();
-    } catch (...) {
-        return DAO_MOVELAST_FAILED;
-    }
+    if (!engineStep([this] { m_recordset->moveLast(); })) return DAO_MOVELAST_FAILED;
     return DAO_OK;
 }
 
 int CDaoRecordsetEx::MoveNext()
 {
     if (!IsOpen()) return DAO_RECORDSET_NOT_OPEN;
-    try {
-        m_recordset->moveNext();
-    } catch (...) {
-        return DAO_MOVENEXT_FAILED;
-    }
+    if (!engineStep([this] { m_recordset->moveNext(); })) return DAO_MOVENEXT_FAILED;
     return m_recordset->isEOF() ? DAO_EOF : DAO_OK;
 }
 
 int CDaoRecordsetEx::MovePrev()
 {
     if (!IsOpen()) return DAO_RECORDSET_NOT_OPEN;
-    try {
-        m_recordset->movePrevious();
-    } catch (...) {
-        return DAO_MOVEPREV_FAILED;
-    }
+    if (!engineStep([this] { m_recordset->movePrevious(); })) return DAO_MOVEPREV_FAILED;
     return m_recordset->isBOF() ? DAO_BOF : DAO_OK;
 }
 
@@ -153,63 +144,33 @@ int CDaoRecordsetEx::Move(int rows)
     if (!IsOpen()) return DAO_RECORDSET_NOT_OPEN;
     if (rows == 0) return DAO_OK;
     if (m_recordset->recordCount() < rows) return DAO_NO_ROW;
-    try {
-        m_recordset->move(rows);
-    } catch (...) {
-        return DAO_MOVE_FAILED;
-    }
-    return DAO_OK;
+    return engineStep([&] { m_recordset->move(rows); }) ? DAO_OK : DAO_MOVE_FAILED;
 }
 
 int CDaoRecordsetEx::AddNewRecord()
 {
     if (!IsOpen()) return DAO_FAILED;
-    try {
-        m_recordset->addNew();
-    } catch (...) {
-        return DAO_ADDNEW_FAILED;
-    }
-    try {
-        m_recordset->update();
-    } catch (...) {
+    if (!engineStep([this] { m_recordset->addNew(); })) return DAO_ADDNEW_FAILED;
+    return storeNewRow();
+}
+
+int CDaoRecordsetEx::storeNewRow()
+{
+    if (!engineStep([this] { m_recordset->update(); })) {
         dropEdit(m_recordset.get());
         return DAO_ADDNEW_UPDATE_FAILED;
     }
-    try {
-        m_recordset->moveLast();
-    } catch (...) {
-    }
+    engineStep([this] { m_recordset->moveLast(); });
     return DAO_OK;
 }
 
 int CDaoRecordsetEx::AddNewPhotoRow(qint32 photoId)
 {
     if (!IsOpen()) return DAO_FAILED;
-    try {
-        m_recordset->addNew();
-    } catch (...) {
-        return DAO_ADDNEW_FAILED;
-    }
-    try {
-        m_recordset->setValue(QStringLiteral("PhotoID"), QVariant(photoId));
-    } catch (...) {
-        try {
-            m_recordset->cancelUpdate();
-        } catch (...) {
-            return DAO_ADDNEW_UPDATE_FAILED;
-        }
-        return DAO_VALUE_REFUSED;
-    }
-    try {
-        m_recordset->update();
-    } catch (...) {
-        dropEdit(m_recordset.get());
-        return DAO_ADDNEW_UPDATE_FAILED;
-    }
-    try {
-        m_recordset->moveLast();
-    } catch (...) {
-    }
+    if (!engineStep([this] { m_recordset->addNew(); })) return DAO_ADDNEW_FAILED;
+    if (!engineStep([&] { m_recordset->setValue(QStringLiteral("PhotoID"), QVariant(photoId)); }))
+        return engineStep([this] { m_recordset->cancelUpdate(); }) ? DAO_VALUE_REFUSED : DAO_ADDNEW_UPDATE_FAILED;
+    if (const int rc = storeNewRow(); rc != DAO_OK) return rc;
     const int count = m_recordset->fieldCount();
     for (int i = 0; i < count; ++i) {
         const QString name = m_recordset->fieldName(i);
@@ -229,38 +190,23 @@ int CDaoRecordsetEx::Delete()
     if (!IsOpen()) return DAO_RECORDSET_NOT_OPEN;
     if (m_recordset->isBOF()) return DAO_BOF;
     if (m_recordset->isEOF()) return DAO_EOF;
-    try {
+    const bool deleted = engineStep([this] {
         m_recordset->deleteCurrent();
         m_recordset->moveNext();
-    } catch (...) {
-        return DAO_DELETE_ROW_FAILED;
-    }
-    return DAO_OK;
+    });
+    return deleted ? DAO_OK : DAO_DELETE_ROW_FAILED;
 }
 
 int CDaoRecordsetEx::WriteValue(int column, const QVariant& value)
 {
     if (!IsOpen()) return DAO_RECORDSET_NOT_OPEN;
     CDaoRecordset* rs = m_recordset.get();
-    try {
-        rs->edit();
-    } catch (...) {
-        dropEdit(rs);
-        return DAO_EDIT_FAILED;
-    }
-    try {
-        rs->setValue(column, value);
-    } catch (...) {
-        dropEdit(rs);
-        return DAO_VALUE_REFUSED;
-    }
-    try {
-        rs->update();
-    } catch (...) {
-        dropEdit(rs);
-        return DAO_UPDATE_FAILED;
-    }
-    return DAO_OK;
+    int rc = DAO_OK;
+    if (!engineStep([rs] { rs->edit(); })) rc = DAO_EDIT_FAILED;
+    else if (!engineStep([&] { rs->setValue(column, value); })) rc = DAO_VALUE_REFUSED;
+    else if (!engineStep([rs] { rs->update(); })) rc = DAO_UPDATE_FAILED;
+    if (rc != DAO_OK) dropEdit(rs);
+    return rc;
 }
 
 int CDaoRecordsetEx::SetFieldValue(const QString& column, const QVariant& value)
@@ -302,30 +248,14 @@ int CDaoRecordsetEx::GetFieldValue(const QString& column, QVariant* value) const
 {
     if (column.isNull() || !value) return DAO_NULL_ARGUMENT;
     if (!IsOpen()) return DAO_RECORDSET_NOT_OPEN;
-    QVariant v;
-    try {
-        v = m_recordset->value(column);
-    } catch (...) {
-        return DAO_READ_FAILED;
-    }
-    if (v.isNull()) return DAO_VALUE_NULL;
-    *value = v;
-    return DAO_OK;
+    return readValue(m_recordset.get(), column, value);
 }
 
 int CDaoRecordsetEx::GetFieldValueAt(int column, QVariant* value) const
 {
     if (!value) return DAO_NULL_ARGUMENT;
     if (!IsOpen()) return DAO_RECORDSET_NOT_OPEN;
-    QVariant v;
-    try {
-        v = m_recordset->value(column);
-    } catch (...) {
-        return DAO_READ_FAILED;
-    }
-    if (v.isNull()) return DAO_VALUE_NULL;
-    *value = v;
-    return DAO_OK;
+    return readValue(m_recordset.get(), column, value);
 }
 
 namespace {

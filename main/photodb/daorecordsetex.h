@@ -128,6 +128,8 @@ public:
 
 private:
     int WriteValue(int column, const QVariant& value);
+    // Stores the row that addNew started and makes it current; 58 (edit dropped) when refused.
+    int storeNewRow();
 
     CDaoDatabase* m_database = nullptr;
     std::unique_ptr<CDaoRecordset> m_recordset;
