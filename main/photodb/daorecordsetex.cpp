@@ -31,7 +31,7 @@ void dropEdit(CDaoRecordset* rs)
     });
 }
 
-// One column's value: 70 when the engine cannot read it, 69 for Null.
+// One column's value: 68 when the engine cannot read it, 69 for Null.
 template <typename Column>
 int readValue(const CDaoRecordset* rs, const Column& column, QVariant* value)
 {
