@@ -122,6 +122,8 @@ protected:
     int FindLinkRows(const ChainColumns& c, qint32 a, qint32 b, PhotoRow* rowA, PhotoRow* rowB);
     int LinkAfterIn(const ChainColumns& c, qint32 a, qint32 b, int setFolder, qint32 folder);
     int LinkBeforeIn(const ChainColumns& c, qint32 a, qint32 b);
+    // Reads the photo's row and points one of its links (c.pre or c.next) at target.
+    int SetNeighbourLink(const ChainColumns& c, qint32 photoId, qint32 PhotoRow::*link, qint32 target);
     int UnlinkIn(const ChainColumns& c, qint32 a);
 
     // Makes the photo's row of the open query current: 0, or 92 when it is not there. Large

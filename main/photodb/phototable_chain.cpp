@@ -41,12 +41,7 @@ int CPhotoTable::LinkAfterIn(const ChainColumns& c, qint32 a, qint32 b, int setF
     rowA.*c.next = n;
     if (setFolder == 1) rowA.*c.folder = folder;
     if ((rc = WriteChainColumns(c, a, rowA, setFolder == 1)) != DAO_OK) return rc;
-    if (n != -1) {
-        PhotoRow rowN;
-        if ((rc = FindPhotoRow(n, &rowN)) != DAO_OK) return rc;
-        rowN.*c.pre = a;
-        if ((rc = WriteChainColumns(c, n, rowN, false)) != DAO_OK) return rc;
-    }
+    if (n != -1 && (rc = SetNeighbourLink(c, n, c.pre, a)) != DAO_OK) return rc;
     if (b != -1) {
         rowB.*c.next = a;
         if ((rc = WriteChainColumns(c, b, rowB, false)) != DAO_OK) return rc;
@@ -64,12 +59,7 @@ int CPhotoTable::LinkBeforeIn(const ChainColumns& c, qint32 a, qint32 b)
     rowA.*c.pre = p;
     rowA.*c.next = b;
     if ((rc = WriteChainColumns(c, a, rowA, false)) != DAO_OK) return rc;
-    if (p != -1) {
-        PhotoRow rowP;
-        if ((rc = FindPhotoRow(p, &rowP)) != DAO_OK) return rc;
-        rowP.*c.next = a;
-        if ((rc = WriteChainColumns(c, p, rowP, false)) != DAO_OK) return rc;
-    }
+    if (p != -1 && (rc = SetNeighbourLink(c, p, c.next, a)) != DAO_OK) return rc;
     if (b != -1) {
         rowB.*c.pre = a;
         if ((rc = WriteChainColumns(c, b, rowB, false)) != DAO_OK) return rc;
@@ -89,19 +79,18 @@ int CPhotoTable::UnlinkIn(const ChainColumns& c, qint32 a)
     if ((rc = WriteChainColumns(c, a, rowA, false)) != DAO_OK) return rc;
     // -2 never names a row: the pairings of -2 with -1 end with 92 here, as the order's rules
     // say such a row cannot occur.
-    if (p >= 0 || (p == -2 && n == -1)) {
-        PhotoRow rowP;
-        if ((rc = FindPhotoRow(p, &rowP)) != DAO_OK) return rc;
-        rowP.*c.next = n;
-        if ((rc = WriteChainColumns(c, p, rowP, false)) != DAO_OK) return rc;
-    }
-    if (n >= 0 || (n == -2 && p == -1)) {
-        PhotoRow rowN;
-        if ((rc = FindPhotoRow(n, &rowN)) != DAO_OK) return rc;
-        rowN.*c.pre = p;
-        if ((rc = WriteChainColumns(c, n, rowN, false)) != DAO_OK) return rc;
-    }
+    if ((p >= 0 || (p == -2 && n == -1)) && (rc = SetNeighbourLink(c, p, c.next, n)) != DAO_OK) return rc;
+    if ((n >= 0 || (n == -2 && p == -1)) && (rc = SetNeighbourLink(c, n, c.pre, p)) != DAO_OK) return rc;
     return DAO_OK;
+}
+
+int CPhotoTable::SetNeighbourLink(const ChainColumns& c, qint32 photoId, qint32 PhotoRow::*link, qint32 target)
+{
+    PhotoRow row;
+    const int rc = FindPhotoRow(photoId, &row);
+    if (rc != DAO_OK) return rc;
+    row.*link = target;
+    return WriteChainColumns(c, photoId, row, false);
 }
 
 int CPhotoTable::WriteChainColumns(const ChainColumns& c, qint32 photoId, const PhotoRow& row, bool withFolder)
