@@ -69,17 +69,21 @@ int CDaoTable::OpenDatabase(const QString& path, bool exclusive, bool readOnly)
     return DAO_OK;
 }
 
+void CDaoTable::closeOwnedDatabase()
+{
+    // A query on it would outlive its database otherwise.
+    m_recordset.reset();
+    try {
+        m_ownedDatabase->close();
+    } catch (...) {
+    }
+    m_ownedDatabase.reset();
+}
+
 int CDaoTable::AttachDatabase(CDaoDatabase* database)
 {
     if (!database) return DAO_NULL_ARGUMENT;
-    if (m_ownedDatabase && m_ownedDatabase.get() != database) {
-        m_recordset.reset();
-        try {
-            m_ownedDatabase->close();
-        } catch (...) {
-        }
-        m_ownedDatabase.reset();
-    }
+    if (m_ownedDatabase && m_ownedDatabase.get() != database) closeOwnedDatabase();
     m_database = database;
     return DAO_OK;
 }
@@ -89,15 +93,7 @@ bool CDaoTable::IsDatabaseOpen() const { return m_database && m_database->isOpen
 int CDaoTable::CloseDatabase()
 {
     if (!m_database) return DAO_FAILED;
-    if (m_ownedDatabase) {
-        // A query on it would outlive its database otherwise.
-        m_recordset.reset();
-        try {
-            m_ownedDatabase->close();
-        } catch (...) {
-        }
-        m_ownedDatabase.reset();
-    }
+    if (m_ownedDatabase) closeOwnedDatabase();
     // An attached database belongs to the pool: closing it here would break every other user
     // of the pool's database, so the object only lets go of it.
     m_database = nullptr;

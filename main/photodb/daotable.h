@@ -139,4 +139,8 @@ protected:
     std::unique_ptr<TableDefState> m_tableDef;
     std::unique_ptr<CDaoRecordsetEx> m_recordset;
     QString m_folder;
+
+private:
+    // Closes and drops the database that OpenDatabase opened (and any query on it).
+    void closeOwnedDatabase();
 };

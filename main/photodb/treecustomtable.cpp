@@ -86,29 +86,25 @@ int CTreeCustomTable::FindChild(const QString& fileName, qint32 parent, const QS
 
 int CTreeCustomTable::GetNextFolderNo(qint32* folderNo)
 {
-    if (!folderNo) return DAO_NULL_ARGUMENT;
-    int rc = OpenNodes(kFile, dbOpenSnapshot, dbReadOnly,
-                       QStringLiteral("SELECT MAX( FolderNo ) AS MaxFolderNo FROM TBL_PHOTO_MNG_TREE_CUSTOM;"));
-    if (rc != DAO_OK) return rc;
-    qint32 largest = 0;
-    rc = m_recordset->GetFieldLong(QStringLiteral("MaxFolderNo"), &largest);
-    if (rc == DAO_OK) *folderNo = largest + 1;
-    else if (rc == DAO_VALUE_NULL) *folderNo = 1, rc = DAO_OK;
-    CloseRecordset(0);
-    return rc;
+    return nextAfterLargest(QStringLiteral("SELECT MAX( FolderNo ) AS Largest FROM TBL_PHOTO_MNG_TREE_CUSTOM;"), folderNo);
 }
 
 int CTreeCustomTable::GetNextViewOrder(qint32 parent, qint32* viewOrder)
 {
-    if (!viewOrder) return DAO_NULL_ARGUMENT;
-    int rc = OpenNodes(
-        kFile, dbOpenSnapshot, dbReadOnly,
-        QStringLiteral("SELECT MAX( ViewOder ) AS MaxViewOder FROM TBL_PHOTO_MNG_TREE_CUSTOM WHERE ParentFolderNo = %1;").arg(parent));
+    return nextAfterLargest(
+        QStringLiteral("SELECT MAX( ViewOder ) AS Largest FROM TBL_PHOTO_MNG_TREE_CUSTOM WHERE ParentFolderNo = %1;").arg(parent),
+        viewOrder);
+}
+
+int CTreeCustomTable::nextAfterLargest(const QString& sql, qint32* next)
+{
+    if (!next) return DAO_NULL_ARGUMENT;
+    int rc = OpenNodes(kFile, dbOpenSnapshot, dbReadOnly, sql);
     if (rc != DAO_OK) return rc;
     qint32 largest = 0;
-    rc = m_recordset->GetFieldLong(QStringLiteral("MaxViewOder"), &largest);
-    if (rc == DAO_OK) *viewOrder = largest + 1;
-    else if (rc == DAO_VALUE_NULL) *viewOrder = 1, rc = DAO_OK;
+    rc = m_recordset->GetFieldLong(QStringLiteral("Largest"), &largest);
+    if (rc == DAO_OK) *next = largest + 1;
+    else if (rc == DAO_VALUE_NULL) *next = 1, rc = DAO_OK;
     CloseRecordset(0);
     return rc;
 }

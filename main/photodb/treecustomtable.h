@@ -53,4 +53,8 @@ public:
     int ApplyViewOrder(const ViewOrderList& orders);
     // As CDaoTable::CloseRecordset; any non-zero flag also closes the database.
     int CloseRecordset(int closeDatabase);
+
+private:
+    // The single value "Largest" of sql + 1 into next; 1 when it is Null (no rows).
+    int nextAfterLargest(const QString& sql, qint32* next);
 };
