@@ -133,30 +133,23 @@ void CASplitterCustom::setLocked(bool on)
     for (auto* b : std::as_const(m_rowBars)) b->updateCursor();
 }
 
-void CASplitterCustom::SetRowWeight(int row, double weight)
-{
-    if (rowCount() == 0 || m_rowWeights.isEmpty() || row < 0 || row >= rowCount()) return;
-    m_rowWeights[row + 1] = weight;
-    double sum = 0;
-    for (int i = 1; i < m_rowWeights.size(); ++i) sum += m_rowWeights[i];
-    m_rowWeights[0] = sum;
-    const QSize parentSize = parentWidget() ? parentWidget()->contentsRect().size() : size();
-    m_inResize = true;
-    applyWeights(parentSize, true, false);
-    placePanes();
-    m_inResize = false;
-}
+void CASplitterCustom::SetRowWeight(int row, double weight) { setWeight(&m_rowWeights, rowCount(), row, weight, true); }
 
 void CASplitterCustom::SetColumnWeight(int column, double weight)
 {
-    if (columnCount() == 0 || m_colWeights.isEmpty() || column < 0 || column >= columnCount()) return;
-    m_colWeights[column + 1] = weight;
+    setWeight(&m_colWeights, columnCount(), column, weight, false);
+}
+
+void CASplitterCustom::setWeight(QList<double>* weights, int count, int index, double weight, bool rows)
+{
+    if (count == 0 || weights->isEmpty() || index < 0 || index >= count) return;
+    (*weights)[index + 1] = weight;
     double sum = 0;
-    for (int i = 1; i < m_colWeights.size(); ++i) sum += m_colWeights[i];
-    m_colWeights[0] = sum;
+    for (int i = 1; i < weights->size(); ++i) sum += (*weights)[i];
+    (*weights)[0] = sum;
     const QSize parentSize = parentWidget() ? parentWidget()->contentsRect().size() : size();
     m_inResize = true;
-    applyWeights(parentSize, false, true);
+    applyWeights(parentSize, rows, !rows);
     placePanes();
     m_inResize = false;
 }

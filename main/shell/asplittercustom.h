@@ -71,6 +71,8 @@ private:
     static void layoutRowCol(QList<Info>& infos, int size);
     void measureWeights();
     void applyWeights(QSize size, bool rows, bool columns);
+    // Sets one row's or column's weight (index from 0) and its list's sum, then lays out again.
+    void setWeight(QList<double>* weights, int count, int index, double weight, bool rows);
     void placePanes();
     void setLocked(bool on);
     void dragBar(bool vertical, int index, int position);
