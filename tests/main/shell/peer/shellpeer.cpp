@@ -16,6 +16,19 @@
 #include <cstdio>
 #include <unistd.h>
 
+// Says "ready", then serves until the test closes our stdin.
+static int runUntilStdinCloses(QCoreApplication& app)
+{
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buf[64];
+        if (::read(0, buf, sizeof buf) <= 0) app.quit();
+    });
+    return app.exec();
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -47,14 +60,7 @@ int main(int argc, char** argv)
                 s->flush();
             }
         });
-        std::printf("ready\n");
-        std::fflush(stdout);
-        QSocketNotifier input(0, QSocketNotifier::Read);
-        QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-            char buf[64];
-            if (::read(0, buf, sizeof buf) <= 0) app.quit();
-        });
-        return app.exec();
+        return runUntilStdinCloses(app);
     }
     if (mode == QLatin1String("serve")) {
         const bool busy = args.value(2) == QLatin1String("1");
@@ -73,14 +79,7 @@ int main(int argc, char** argv)
             },
         });
         if (!ok) return 2;
-        std::printf("ready\n");
-        std::fflush(stdout);
-        QSocketNotifier input(0, QSocketNotifier::Read);
-        QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-            char buf[64];
-            if (::read(0, buf, sizeof buf) <= 0) app.quit();
-        });
-        return app.exec();
+        return runUntilStdinCloses(app);
     }
     return 1;
 }
