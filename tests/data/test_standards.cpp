@@ -1,6 +1,7 @@
 // The shipped catalogue and item databases as the readers will find them in the program folder.
 #include "shippeddata.h"
 #include "profileini.h"
+#include "readmefixeditems.h"
 #include "xmlcheck.h"
 
 #include <gtest/gtest.h>
@@ -21,27 +22,6 @@ const QHash<QString, QString> kGuideline = {
     {QStringLiteral("平成28年3月"), QStringLiteral("土木201603-01")},
     {QStringLiteral("令和5年3月"), QStringLiteral("土木202303-01")},
 };
-
-struct FixedItem {
-    int id;
-    int category;  // 1 photo, 0 work
-    QString name;
-};
-
-// The table of fixed item ids in data/standards/README.md: the ids the programs use by number.
-QList<FixedItem> readmeFixedItems()
-{
-    QList<FixedItem> out;
-    QFile f(QStringLiteral(RZ_STANDARDS_README));
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    static const QRegularExpression row(QStringLiteral("^\\|\\s*(\\d+)\\s*\\|\\s*(photo|work)\\s*\\|\\s*([^|]+?)\\s*\\|"));
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        const auto m = row.match(line);
-        if (m.hasMatch())
-            out << FixedItem{m.captured(1).toInt(), m.captured(2) == QLatin1String("photo") ? 1 : 0, m.captured(3)};
-    }
-    return out;
-}
 
 struct Def {
     qlonglong id = 0;
@@ -196,7 +176,7 @@ TEST(ShippedCatalogue, AnswersTheQueriesTheReadersRun)
 
 TEST(ShippedItems, EveryFixedItemIdResolvesInEveryEdition)
 {
-    const QList<FixedItem> fixed = readmeFixedItems();
+    const QList<FixedItem> fixed = ReadmeFixedItems(QStringLiteral(RZ_STANDARDS_README));
     ASSERT_GE(fixed.size(), 40) << "the table of data/standards/README.md was not found";
     const QList<Edition> eds = editions();
     ASSERT_EQ(eds.size(), 2) << "no catalogue in " << programDir().toStdString();

@@ -3,6 +3,7 @@
 #include "formatcategoryquery.h"
 #include "itemdbfixture.h"
 #include "itemdefinitiontable.h"
+#include "readmefixeditems.h"
 
 #include <gtest/gtest.h>
 
@@ -27,33 +28,12 @@ QString shippedFolder(const Edition& e)
     return TestEnv::shippedStandardFolder(e.issueYear);
 }
 
-struct FixedItem {
-    int id;
-    qint16 category;
-    QString name;
-};
-
-// The table "Item ids the programs use by number" of the data folder's README.
-QList<FixedItem> fixedItems()
-{
-    QList<FixedItem> out;
-    QFile f(QStringLiteral(RZ_STANDARDS_README));
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    static const QRegularExpression row(QStringLiteral("^\\|\\s*(\\d+)\\s*\\|\\s*(photo|work)\\s*\\|\\s*([^|]+?)\\s*\\|"));
-    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
-        const auto m = row.match(line);
-        if (m.hasMatch())
-            out << FixedItem{m.captured(1).toInt(), qint16(m.captured(2) == QLatin1String("photo") ? 1 : 0), m.captured(3)};
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST(ShippedStandards, EveryFixedItemResolvesInEachEdition)
 {
     TestEnv::seedProgramFolder();
-    const QList<FixedItem> fixed = fixedItems();
+    const QList<FixedItem> fixed = ReadmeFixedItems(QStringLiteral(RZ_STANDARDS_README));
     ASSERT_GT(fixed.size(), 50) << "the README's table of fixed item ids was not found";
     for (const Edition& e : kEditions) {
         SCOPED_TRACE(e.issueYear.toStdString());
