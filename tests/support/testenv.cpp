@@ -78,3 +78,10 @@ QString TestEnv::shippedStandardFolder(const QString& issueYear)
 {
     return programFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/デジタル写真管理情報基準/") + issueYear;
 }
+
+QString TestEnv::makeFolder(const QString& name)
+{
+    const QString f = root() + QLatin1Char('/') + name + QLatin1Char('/');
+    QDir().mkpath(f);
+    return f;
+}

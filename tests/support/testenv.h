@@ -8,6 +8,8 @@ QString root();           // the test's temporary folder
 QString programFolder();  // root()/program, with the empty shipped subfolders
 QString settingsRoot();   // root()/settings (RZ_SETTINGS_ROOT)
 QString serverFolder();   // root()/server (RZ_SERVER_ROOT)
+// root()/name/, created; with its trailing "/".
+QString makeFolder(const QString& name);
 // Copies the built program folder's shipped data (databases, templates) into programFolder().
 void seedProgramFolder();
 // The shipped civil-works photo standard of one edition ("平成28年3月", "令和5年3月") in

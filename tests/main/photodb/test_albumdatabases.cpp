@@ -21,13 +21,6 @@ namespace {
 const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
 const QStringList kIssueYears = {QStringLiteral("平成28年3月"), QStringLiteral("令和5年3月")};
 
-QString albumFolder(const QString& name)
-{
-    const QString f = TestEnv::root() + QLatin1Char('/') + name + QLatin1Char('/');
-    QDir().mkpath(f);
-    return f;
-}
-
 QStringList tableNames(const QString& file)
 {
     db::Database d;
@@ -47,7 +40,7 @@ TEST(AlbumDatabases, NewAlbumOfEachShippedEditionGetsItsWorkDatabases)
     for (const QString& year : kIssueYears) {
         SCOPED_TRACE(year.toStdString());
         const QString standard = kStandardName + year;
-        const QString dir = albumFolder(QStringLiteral("album%1").arg(kIssueYears.indexOf(year)));
+        const QString dir = TestEnv::makeFolder(QStringLiteral("album%1").arg(kIssueYears.indexOf(year)));
         const QString noSlash = dir.chopped(1);
         EXPECT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(noSlash, TestEnv::shippedStandardFolder(year), standard), 1);
         EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(noSlash, TestEnv::shippedStandardFolder(year), standard), 1);
@@ -73,7 +66,7 @@ TEST(AlbumDatabases, NewAlbumOfEachShippedEditionGetsItsWorkDatabases)
     }
 
     // An unknown standard still gets the file and TBL_CONSTRUCT_NOT_CONVERT.
-    const QString bare = albumFolder(QStringLiteral("bare"));
+    const QString bare = TestEnv::makeFolder(QStringLiteral("bare"));
     EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(bare, TestEnv::shippedStandardFolder(kIssueYears[0]), QStringLiteral("NoSuch")), 1);
     EXPECT_EQ(tableNames(bare + QStringLiteral("Construction.mdb")), QStringList{QStringLiteral("TBL_CONSTRUCT_NOT_CONVERT")});
 
@@ -89,7 +82,7 @@ TEST(AlbumDatabases, PhotoItemTextsRoundTripThroughTheRowStore)
     TestEnv::seedProgramFolder();
     const QString year = kIssueYears.last();
     const QString standard = kStandardName + year;
-    const QString dir = albumFolder(QStringLiteral("album"));
+    const QString dir = TestEnv::makeFolder(QStringLiteral("album"));
     ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(dir, TestEnv::shippedStandardFolder(year), standard), 1);
     const QString photoDb = dir + CPhotoTable::kFileName;
 

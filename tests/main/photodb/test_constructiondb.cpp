@@ -20,13 +20,6 @@ namespace {
 const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
 const QStringList kIssueYears = {QStringLiteral("平成28年3月"), QStringLiteral("令和5年3月")};
 
-QString workFolder(const QString& name)
-{
-    const QString f = TestEnv::root() + QLatin1Char('/') + name + QLatin1Char('/');
-    QDir().mkpath(f);
-    return f;
-}
-
 // A new work database for the standard: file, TBL_CONSTRUCT_NOT_CONVERT, item tables, in the
 // order the new-album step runs them.
 void createWorkDatabase(const QString& folder, const QString& standardFolder, const QString& standard)
@@ -62,7 +55,7 @@ TEST(ConstructionSchema, NewDatabaseOfEachShippedEditionHasEveryTableColumnAndIn
     TestEnv::seedProgramFolder();
     for (const QString& year : kIssueYears) {
         SCOPED_TRACE(year.toStdString());
-        const QString folder = workFolder(QStringLiteral("work_") + QString::number(kIssueYears.indexOf(year)));
+        const QString folder = TestEnv::makeFolder(QStringLiteral("work_") + QString::number(kIssueYears.indexOf(year)));
         createWorkDatabase(folder, TestEnv::shippedStandardFolder(year), kStandardName + year);
 
         db::Database d;
@@ -170,7 +163,7 @@ TEST(ConstructionSchema, NewDatabaseOfEachShippedEditionHasEveryTableColumnAndIn
 
 TEST(ConstructionSchema, FileAndStandardErrors)
 {
-    const QString folder = workFolder(QStringLiteral("w"));
+    const QString folder = TestEnv::makeFolder(QStringLiteral("w"));
     CConstructionTable t;
     t.SetFolder(folder);
     t.SetStandardFolder(folder);
@@ -222,7 +215,7 @@ TEST(ConstructionSchema, ItemFailuresAndBrokenStandards)
     itemdb::ItemDb broken(QStringLiteral("broken"), QStringLiteral("B"), {}, false);
     broken.close();
 
-    const QString folder = workFolder(QStringLiteral("w"));
+    const QString folder = TestEnv::makeFolder(QStringLiteral("w"));
     CConstructionTable t;
     t.SetFolder(folder);
     t.SetStandardFolder(items.folder());
@@ -280,7 +273,7 @@ struct StoreFixture : ::testing::Test {
 
     void SetUp() override
     {
-        folder = workFolder(QStringLiteral("work"));
+        folder = TestEnv::makeFolder(QStringLiteral("work"));
         items = new itemdb::ItemDb(QStringLiteral("std"), QStringLiteral("S"));
         const QString main = QStringLiteral("TBL_CONSTRUCT_MAIN");
         addItem(1, main, 1, 1, 0, 0);
@@ -894,7 +887,7 @@ TEST(ItemValueText, PhotoItemsThroughTheRowStore)
     defs.SetStandardKey(QStringLiteral("P"));
     ASSERT_EQ(defs.LoadDefinitions(), 0);
 
-    const QString folder = workFolder(QStringLiteral("album"));
+    const QString folder = TestEnv::makeFolder(QStringLiteral("album"));
     {
         CDaoTable t;
         ASSERT_EQ(t.CreateDatabaseFile(folder + QStringLiteral("Photo.mdb")), 0);
@@ -979,7 +972,7 @@ TEST(DrawingTitleHandOver, PhotoTitleReachesItsDrawings)
     defs.SetStandardKey(QStringLiteral("P"));
     ASSERT_EQ(defs.LoadDefinitions(), 0);
 
-    const QString folder = workFolder(QStringLiteral("album"));
+    const QString folder = TestEnv::makeFolder(QStringLiteral("album"));
     const QString photoDb = folder + QStringLiteral("Photo.mdb");
     {
         db::Database::create(photoDb);

@@ -6,7 +6,6 @@
 #include "phototable.h"
 #include "workphotostore.h"
 
-#include <QDir>
 
 namespace {
 
@@ -22,8 +21,7 @@ protected:
         const QString year = QStringLiteral("令和5年3月");
         standardFolder = TestEnv::shippedStandardFolder(year);
         standard = kStandardName + year;
-        album = TestEnv::root() + QStringLiteral("/album/");
-        QDir().mkpath(album);
+        album = TestEnv::makeFolder(QStringLiteral("album"));
         ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(album, standardFolder, standard), 1);
         doc()->SetStandard(standardFolder, standard);
         doc()->SetAlbumFolder(album);
