@@ -74,7 +74,7 @@ Counts readCounts(CPhotoFolderQuery& t, int (CPhotoFolderQuery::*open)(), int (C
     return out;
 }
 
-QList<qint32> ids(CPhotoFolderQuery& t, int open)
+QList<qint32> orderOf(CPhotoFolderQuery& t, int open)
 {
     QList<qint32> out;
     EXPECT_EQ(open, 0);
@@ -85,6 +85,13 @@ QList<qint32> ids(CPhotoFolderQuery& t, int open)
             out << id;
         }
     t.CloseRecordset(0);
+    return out;
+}
+
+// The photo ids of the open query, ascending.
+QList<qint32> ids(CPhotoFolderQuery& t, int open)
+{
+    QList<qint32> out = orderOf(t, open);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -229,22 +236,6 @@ TEST_F(PhotoFolders, AssignRenameSaveAndRollback)
     ASSERT_EQ(pool.CloseAll(), 0);
     EXPECT_EQ(readScalar(file, QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_18 = '新'")).toInt(), 3);
 }
-
-namespace {
-QList<qint32> orderOf(CPhotoFolderQuery& t, int open)
-{
-    QList<qint32> out;
-    EXPECT_EQ(open, 0);
-    if (t.GetRecordCount() > 0)
-        for (int rc = t.MoveFirst(); rc == 0; rc = t.MoveNext()) {
-            qint32 id = 0;
-            t.GetRecordsetEx()->GetFieldLong(QStringLiteral("PhotoID"), &id);
-            out << id;
-        }
-    t.CloseRecordset(0);
-    return out;
-}
-}  // namespace
 
 TEST_F(PhotoFolders, SortedListsAndItemTexts)
 {
