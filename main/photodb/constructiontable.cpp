@@ -20,23 +20,10 @@ QString CConstructionTable::DatabasePath() const { return m_folder + QLatin1Stri
 
 int CConstructionTable::useFile(bool exclusive, bool readOnly, bool* openedHere)
 {
-    *openedHere = false;
-    if (IsDatabaseOpen()) return DAO_OK;
-    const QString path = DatabasePath();
-    if (!FileExists(path)) return DAO_FILE_NOT_FOUND;
     // The work's pool holds the file in its transaction; a private connection beside it would
     // write outside the transaction (and would be refused by the pool's lock anyway).
-    if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) {
-        CDaoDatabase* database = pool->GetDatabase(path);
-        if (!database) return DAO_OPEN_FAILED;
-        AttachDatabase(database);
-        *openedHere = true;
-        return DAO_OK;
-    }
-    const int rc = OpenDatabase(path, exclusive, readOnly);
-    if (rc != DAO_OK) return rc == DAO_FILE_NOT_FOUND ? rc : DAO_OPEN_FAILED;
-    *openedHere = true;
-    return DAO_OK;
+    const int rc = UsePooledOrOwnDatabase(DatabasePath(), exclusive, readOnly, openedHere);
+    return rc == DAO_OK || rc == DAO_FILE_NOT_FOUND ? rc : DAO_OPEN_FAILED;
 }
 
 int CConstructionTable::CreateConstructionDatabaseFile()

@@ -1,5 +1,6 @@
 #include "daotable.h"
 
+#include "daodatabasepool.h"
 #include "database.h"
 #include "dberror.h"
 #include "jetsql.h"
@@ -265,6 +266,23 @@ int CDaoTable::OpenRecordsetOnDatabase(int openType, const QString& sql, int opt
         return rc;
     }
     m_recordset = std::move(rs);
+    return DAO_OK;
+}
+
+int CDaoTable::UsePooledOrOwnDatabase(const QString& path, bool exclusive, bool readOnly, bool* openedHere)
+{
+    *openedHere = false;
+    if (IsDatabaseOpen()) return DAO_OK;
+    if (!FileExists(path)) return DAO_FILE_NOT_FOUND;
+    if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) {
+        CDaoDatabase* database = pool->GetDatabase(path);
+        if (!database) return DAO_OPEN_FAILED;
+        AttachDatabase(database);
+    } else {
+        const int rc = OpenDatabase(path, exclusive, readOnly);
+        if (rc != DAO_OK) return rc;
+    }
+    *openedHere = true;
     return DAO_OK;
 }
 

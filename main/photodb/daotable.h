@@ -128,6 +128,12 @@ protected:
     // Opens the query on the attached database; when it fails and closeOnFailure is set (the
     // caller opened the database for this query) the database is closed again.
     int OpenRecordsetOnDatabase(int openType, const QString& sql, int options, bool closeOnFailure);
+    // The class's own file for one operation: nothing when a database is open already; else the
+    // application pool's database of path, so the work stays in the pool's transaction, or
+    // without a pool a private open. *openedHere is set when this call attached or opened it (the
+    // caller lets go with CloseDatabase). 24 no such file; 25 the pool could not open it; else the
+    // private open's code.
+    int UsePooledOrOwnDatabase(const QString& path, bool exclusive, bool readOnly, bool* openedHere);
     // The test before a row is read or written: 52 without a query, 53 when it is not open, else 0.
     int RecordsetState() const;
     // The same after 2 for a missing output record.

@@ -104,20 +104,7 @@ CPhotoTable::~CPhotoTable() = default;
 
 int CPhotoTable::UseOwnDatabase(bool* openedHere)
 {
-    *openedHere = false;
-    if (IsDatabaseOpen()) return DAO_OK;
-    const QString path = PhotoDatabasePath();
-    if (!FileExists(path)) return DAO_FILE_NOT_FOUND;
-    if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) {
-        CDaoDatabase* database = pool->GetDatabase(path);
-        if (!database) return DAO_OPEN_FAILED;
-        AttachDatabase(database);
-    } else {
-        const int rc = OpenDatabase(path, true, false);
-        if (rc != DAO_OK) return rc;
-    }
-    *openedHere = true;
-    return DAO_OK;
+    return UsePooledOrOwnDatabase(PhotoDatabasePath(), true, false, openedHere);
 }
 
 void CPhotoTable::ReleaseOwnDatabase(bool openedHere)

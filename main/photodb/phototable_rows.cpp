@@ -15,27 +15,11 @@ int CPhotoTable::OpenPhotoMain(int openType, int options, const QString& sql)
 {
     if (m_recordset) return DAO_RECORDSET_EXISTS;
     const QString text = sql.isNull() ? QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN") : sql;
+    // Without a pool a query alone needs no more than a shared, read-only open.
     bool openedHere = false;
-    if (!IsDatabaseOpen()) {
-        int rc;
-        if (GetApplicationDatabasePool()) {
-            rc = UseOwnDatabase(&openedHere);
-        } else {
-            rc = OpenDatabase(PhotoDatabasePath(), false, true);
-            openedHere = rc == DAO_OK;
-        }
-        if (rc != DAO_OK) return rc;
-    }
-    auto rs = std::make_unique<CDaoRecordsetEx>();
-    rs->SetDatabase(m_database);
-    const int rc = rs->Open(openType, text, options);
-    if (rc != DAO_OK) {
-        rs.reset();
-        ReleaseOwnDatabase(openedHere);
-        return rc;
-    }
-    m_recordset = std::move(rs);
-    return DAO_OK;
+    const int rc = UsePooledOrOwnDatabase(PhotoDatabasePath(), false, true, &openedHere);
+    if (rc != DAO_OK) return rc;
+    return OpenRecordsetOnDatabase(openType, text, options, openedHere);
 }
 
 int CPhotoTable::OpenByPhotoId(int openType, int options, qint32 photoId, const QString& table)
