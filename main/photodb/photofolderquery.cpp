@@ -38,49 +38,40 @@ const QString kTrashAll =
 int CPhotoFolderQuery::openCounts(const QString& sql) { return OpenQuery(kPhotoFile, dbOpenSnapshot, sql, dbReadOnly); }
 int CPhotoFolderQuery::openPhotos(const QString& sql) { return OpenQuery(kPhotoFile, dbOpenDynaset, sql, dbConsistent); }
 
-int CPhotoFolderQuery::OpenCategoryFolderCounts()
+namespace {
+// Photos with a file per folder of one folder column; condition narrows it to one folder.
+QString folderCounts(const char* column, const QString& condition = QString())
 {
-    return openCounts(QStringLiteral("SELECT FolderIDAssort, COUNT( PhotoFileName) AS IMG_TOTAL FROM TBL_PHOTO_MAIN WHERE "
-                                     "PhotoFileName <> \"\" GROUP BY FolderIDAssort"));
+    return QStringLiteral("SELECT %1, COUNT( PhotoFileName ) AS IMG_TOTAL FROM TBL_PHOTO_MAIN WHERE PhotoFileName <> \"\"%2 "
+                          "GROUP BY %1")
+        .arg(QLatin1String(column), condition);
 }
+QString inFolder(const char* column, qint32 folder) { return QStringLiteral(" AND %1 = %2").arg(QLatin1String(column)).arg(folder); }
+}  // namespace
+
+int CPhotoFolderQuery::OpenCategoryFolderCounts() { return openCounts(folderCounts("FolderIDAssort")); }
 int CPhotoFolderQuery::OpenCategoryFolderCount(qint32 folder)
 {
-    return openCounts(QStringLiteral("SELECT FolderIDAssort, COUNT( PhotoFileName) AS IMG_TOTAL FROM TBL_PHOTO_MAIN WHERE "
-                                     "PhotoFileName <> \"\" AND FolderIDAssort = %1 GROUP BY FolderIDAssort")
-                          .arg(folder));
+    return openCounts(folderCounts("FolderIDAssort", inFolder("FolderIDAssort", folder)));
 }
-int CPhotoFolderQuery::OpenCustomFolderCounts()
-{
-    return openCounts(QStringLiteral("SELECT FolderIDCustom, COUNT( PhotoFileName ) AS IMG_TOTAL FROM TBL_PHOTO_MAIN WHERE "
-                                     "PhotoFileName <> \"\" GROUP BY FolderIDCustom"));
-}
+int CPhotoFolderQuery::OpenCustomFolderCounts() { return openCounts(folderCounts("FolderIDCustom")); }
 int CPhotoFolderQuery::OpenCustomFolderCount(qint32 folder)
 {
-    return openCounts(QStringLiteral("SELECT FolderIDCustom, COUNT( PhotoFileName ) AS IMG_TOTAL FROM TBL_PHOTO_MAIN WHERE "
-                                     "PhotoFileName <> \"\" AND FolderIDCustom = %1 GROUP BY FolderIDCustom")
-                          .arg(folder));
+    return openCounts(folderCounts("FolderIDCustom", inFolder("FolderIDCustom", folder)));
 }
-int CPhotoFolderQuery::OpenPositionFolderCounts()
-{
-    return openCounts(QStringLiteral("SELECT FolderIDPosition, COUNT( PhotoFileName) AS IMG_TOTAL FROM TBL_PHOTO_MAIN WHERE "
-                                     "PhotoFileName <> \"\" GROUP BY FolderIDPosition"));
-}
+int CPhotoFolderQuery::OpenPositionFolderCounts() { return openCounts(folderCounts("FolderIDPosition")); }
 int CPhotoFolderQuery::OpenPositionFolderCount(qint32 folder)
 {
-    return openCounts(QStringLiteral("SELECT FolderIDPosition, COUNT( PhotoFileName) AS IMG_TOTAL FROM TBL_PHOTO_MAIN WHERE "
-                                     "PhotoFileName <> \"\" AND FolderIDPosition = %1 GROUP BY FolderIDPosition")
-                          .arg(folder));
+    return openCounts(folderCounts("FolderIDPosition", inFolder("FolderIDPosition", folder)));
 }
 int CPhotoFolderQuery::OpenDateFolderCounts()
 {
-    return openCounts(QStringLiteral("SELECT ID_6, COUNT( PhotoFileName) AS IMG_TOTAL FROM TBL_PHOTO_MAIN WHERE "
-                                     "PhotoFileName <> \"\" AND FolderIDDate <> -2 GROUP BY ID_6;"));
+    return openCounts(folderCounts("ID_6", QStringLiteral(" AND FolderIDDate <> -2")));
 }
 int CPhotoFolderQuery::OpenDateFolderCount(const DbDateTime& date)
 {
-    return openCounts(QStringLiteral("SELECT ID_6, COUNT( PhotoFileName) AS IMG_TOTAL FROM TBL_PHOTO_MAIN WHERE "
-                                     "PhotoFileName <> \"\" AND FolderIDDate <> -2 AND %1 GROUP BY ID_6")
-                          .arg(dateCondition(QStringLiteral("TBL_PHOTO_MAIN.ID_6"), date)));
+    return openCounts(
+        folderCounts("ID_6", QStringLiteral(" AND FolderIDDate <> -2 AND ") + dateCondition(QStringLiteral("TBL_PHOTO_MAIN.ID_6"), date)));
 }
 int CPhotoFolderQuery::OpenDateTrashCount()
 {
