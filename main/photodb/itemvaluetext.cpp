@@ -119,6 +119,15 @@ void CItemValueText::fillKeys(ItemValueRecord* r, const ItemDefinition& def, qin
     r->BufferSize = kTextBytes;
 }
 
+bool CItemValueText::request(const QString& itemId, qint16 category, qint32 outerKey, qint32 innerKey,
+                             ItemValueRecord* r) const
+{
+    ItemDefinition def;
+    if (!findItem(qint32(LeadingInteger(itemId)), category, &def)) return false;
+    fillKeys(r, def, outerKey, innerKey);
+    return true;
+}
+
 CDaoDatabase* CItemValueText::database(const char* fileName) const
 {
     return GetPooledFolderDatabase(m_dataFolder, QLatin1String(fileName));
@@ -137,25 +146,22 @@ int CItemValueText::readPhoto(qint32 photoId, const ItemDefinition& def, ItemVal
 int CItemValueText::GetPhotoItemValue(const QString& photoId, const QString& itemId, QString* out, qint32 outerKey,
                                       qint32 innerKey)
 {
-    ItemDefinition def;
-    if (!out || !findItem(qint32(LeadingInteger(itemId)), 1, &def)) return DAO_FAILED;
     ItemValueRecord r;
-    fillKeys(&r, def, outerKey, innerKey);
+    if (!out || !request(itemId, 1, outerKey, innerKey, &r)) return DAO_FAILED;
     Slot slot;
-    return readPhoto(qint32(LeadingInteger(photoId)), def, &r, &slot, out);
+    return readPhoto(qint32(LeadingInteger(photoId)), r.Definition, &r, &slot, out);
 }
 
 int CItemValueText::SetPhotoItemValue(const QString& photoId, const QString& itemId, const QString& value, qint32 outerKey,
                                       qint32 innerKey)
 {
-    ItemDefinition def;
-    if (!findItem(qint32(LeadingInteger(itemId)), 1, &def)) return DAO_FAILED;
     ItemValueRecord r;
-    fillKeys(&r, def, outerKey, innerKey);
+    if (!request(itemId, 1, outerKey, innerKey, &r)) return DAO_FAILED;
+    const qint16 type = r.Definition.DataType;
     Slot slot;
-    r.ValueBuffer = slot.of(def.DataType);
+    r.ValueBuffer = slot.of(type);
     if (r.ValueBuffer) {
-        const int parsed = TextToValue(def.DataType, value, r.ValueBuffer);
+        const int parsed = TextToValue(type, value, r.ValueBuffer);
         if (parsed != DAO_OK) return parsed;
     }
     CDaoDatabase* db = database("Photo.mdb");
@@ -165,31 +171,29 @@ int CItemValueText::SetPhotoItemValue(const QString& photoId, const QString& ite
 
 int CItemValueText::GetWorkItemValue(const QString& itemId, QString* out, qint32 outerKey, qint32 innerKey)
 {
-    ItemDefinition def;
-    if (!out || !findItem(qint32(LeadingInteger(itemId)), 0, &def)) return DAO_FAILED;
+    ItemValueRecord r;
+    if (!out || !request(itemId, 0, outerKey, innerKey, &r)) return DAO_FAILED;
     CDaoDatabase* db = database(CConstructionTable::kFileName);
     if (!db) return DAO_FAILED;
-    ItemValueRecord r;
-    fillKeys(&r, def, outerKey, innerKey);
+    const qint16 type = r.Definition.DataType;
     Slot slot;
     // A type without storage is read into a spare slot that the read leaves alone.
-    r.ValueBuffer = slot.of(def.DataType) ? slot.of(def.DataType) : &slot.text;
+    r.ValueBuffer = slot.of(type) ? slot.of(type) : &slot.text;
     CConstructionInfoTable table;
     const int rc = table.ReadInfoRecord(&r, db);
-    if (rc == DAO_OK && slot.of(def.DataType)) *out = ValueToText(def.DataType, r.ValueBuffer);
+    if (rc == DAO_OK && slot.of(type)) *out = ValueToText(type, r.ValueBuffer);
     return rc;
 }
 
 int CItemValueText::SetWorkItemValue(const QString& itemId, const QString& value, qint32 outerKey, qint32 innerKey)
 {
-    ItemDefinition def;
-    if (!findItem(qint32(LeadingInteger(itemId)), 0, &def)) return DAO_FAILED;
     ItemValueRecord r;
-    fillKeys(&r, def, outerKey, innerKey);
+    if (!request(itemId, 0, outerKey, innerKey, &r)) return DAO_FAILED;
+    const qint16 type = r.Definition.DataType;
     Slot slot;
-    r.ValueBuffer = slot.of(def.DataType);
+    r.ValueBuffer = slot.of(type);
     if (r.ValueBuffer) {
-        const int parsed = TextToValue(def.DataType, value, r.ValueBuffer);
+        const int parsed = TextToValue(type, value, r.ValueBuffer);
         if (parsed != DAO_OK) return parsed;
     } else {
         return DAO_OK;  // nothing to store for this type

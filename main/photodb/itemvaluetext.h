@@ -81,6 +81,9 @@ private:
     };
     bool findItem(qint32 itemId, qint16 category, ItemDefinition* def) const;
     static void fillKeys(ItemValueRecord* r, const ItemDefinition& def, qint32 outerKey, qint32 innerKey);
+    // The request for an item id of the category: its definition and keys. False when the
+    // standard does not define it there.
+    bool request(const QString& itemId, qint16 category, qint32 outerKey, qint32 innerKey, ItemValueRecord* r) const;
     CDaoDatabase* database(const char* fileName) const;
     int readPhoto(qint32 photoId, const ItemDefinition& def, ItemValueRecord* r, Slot* slot, QString* out);
 
