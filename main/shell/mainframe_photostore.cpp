@@ -46,7 +46,5 @@ int CMainFrame::ClearPhotoItemIdByNo(qint32 photoId, qint32 n)
 
 int CMainFrame::SetPhotoItemIdsForPhotos(const QList<qint32>& photoIds)
 {
-    // An empty list touches nothing, not even the standard's definitions.
-    if (photoIds.isEmpty()) return 1;
     return handOver(this, [&](CDrawingTitleHandOver& h) { return h.SetPhotoItemIdsForPhotos(photoIds); });
 }
