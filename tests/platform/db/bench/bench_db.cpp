@@ -80,7 +80,9 @@ void fill(db::Database& d)
     for (const QVariantList& row : rows()) d.execute(sql, row);
 }
 
-void BM_EngineInsert(benchmark::State& state)
+// Times insert on a fresh file per iteration; making the file is not timed.
+template <typename Insert>
+void timeOnFreshFiles(benchmark::State& state, Insert insert)
 {
     rows();
     QTemporaryDir dir;
@@ -88,40 +90,36 @@ void BM_EngineInsert(benchmark::State& state)
         state.PauseTiming();
         const QString f = freshFile(dir);
         state.ResumeTiming();
+        insert(f);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_EngineInsert(benchmark::State& state)
+{
+    timeOnFreshFiles(state, [&](const QString& f) {
         db::Database d;
         d.open(f);
         db::Transaction tx(d);
         fill(d);
         tx.commit();
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    });
 }
 
 void BM_EngineInsertWorkspace(benchmark::State& state)
 {
-    rows();
-    QTemporaryDir dir;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString f = freshFile(dir);
-        state.ResumeTiming();
+    timeOnFreshFiles(state, [&](const QString& f) {
         db::Workspace ws;
         auto d = ws.openDatabase(f);
         ws.begin();
         fill(*d);
         ws.commit();
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    });
 }
 
 void BM_EngineInsertRecordset(benchmark::State& state)
 {
-    rows();
-    QTemporaryDir dir;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString f = freshFile(dir);
-        state.ResumeTiming();
+    timeOnFreshFiles(state, [&](const QString& f) {
         db::Database d;
         d.open(f);
         db::Transaction tx(d);
@@ -132,8 +130,7 @@ void BM_EngineInsertRecordset(benchmark::State& state)
             rs->update();
         }
         tx.commit();
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    });
 }
 
 void BM_PlainInsert(benchmark::State& state)
@@ -161,11 +158,7 @@ void BM_PlainInsert(benchmark::State& state)
     std::vector<bool> isText;
     for (const QVariant& v : rows().front()) isText.push_back(v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QDateTime);
     const QByteArray sql = insertSql().toUtf8();
-    QTemporaryDir dir;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString f = freshFile(dir);
-        state.ResumeTiming();
+    timeOnFreshFiles(state, [&](const QString& f) {
         sqlite3* h = nullptr;
         sqlite3_open_v2(f.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
@@ -187,21 +180,15 @@ void BM_PlainInsert(benchmark::State& state)
         sqlite3_finalize(st);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(h);
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    });
 }
 
 // Plain SQLite fed from the program's own values: the texts are converted to UTF-8 as they are
 // bound, as any caller holding QStrings must.
 void BM_PlainInsertFromQt(benchmark::State& state)
 {
-    rows();
     const QByteArray sql = insertSql().toUtf8();
-    QTemporaryDir dir;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString f = freshFile(dir);
-        state.ResumeTiming();
+    timeOnFreshFiles(state, [&](const QString& f) {
         sqlite3* h = nullptr;
         sqlite3_open_v2(f.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
@@ -231,8 +218,7 @@ void BM_PlainInsertFromQt(benchmark::State& state)
         sqlite3_finalize(st);
         sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(h);
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    });
 }
 
 const QString& filledFile()
