@@ -81,6 +81,8 @@ const QList<TableSpec>& photoSchema()
                            {"RelationItemID", dbLong}}};
         diagram.columns += numbered("RelationSubIndex", "", dbLong);
         s.append(diagram);
+        // The division reserve texts of a photo, one row per text in input order.
+        s.append({"TBL_PHOTO_DIVISION_RESERVE", {{"PhotoID", dbLong, Ix::Index}, {"RowNo", dbLong}, {"ReserveName", dbText}}});
         return s;
     }();
     return schema;

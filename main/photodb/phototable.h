@@ -39,9 +39,10 @@ public:
     // 0; 21 the file exists (left as it is); 22 the engine failed; 27 a half-made file could not
     // be deleted.
     int CreatePhotoDatabaseFile();
-    // Creates the six fixed tables, or appends the columns an older file lacks (in schema order;
-    // an existing table is only extended). 0; 24 no Photo.mdb; 25 the file was refused (damaged,
-    // not a database, locked; it is left untouched); else the first failing step's code.
+    // Creates the seven fixed tables (the six of every work and TBL_PHOTO_DIVISION_RESERVE), or
+    // appends what an older file lacks (in schema order; an existing table is only extended).
+    // 0; 24 no Photo.mdb; 25 the file was refused (damaged, not a database, locked; it is left
+    // untouched); else the first failing step's code.
     int CreatePhotoTables();
     // Adds the item tables and "ID_<ItemID>" columns of the standard's photo items
     // (InformationCategory 1) from <standard folder>/<name>.MDB. 0; 2 null name; 24 Photo.mdb or

@@ -52,6 +52,7 @@ const QList<QPair<QString, QList<Col>>>& expectedSchema()
                          I("EnableRelationItem"), L("RelationItemID")};
         for (int k = 1; k <= 9; ++k) dg.append({QStringLiteral("RelationSubIndex%1").arg(k), FieldType::Long});
         out.append({QStringLiteral("TBL_PHOTO_DIAGRAM"), dg});
+        out.append({QStringLiteral("TBL_PHOTO_DIVISION_RESERVE"), {L("PhotoID", true), L("RowNo"), T("ReserveName")}});
         return out;
     }();
     return s;
@@ -202,10 +203,11 @@ TEST(PhotoDatabaseSchema, AnOlderFileIsUpgradedInPlaceKeepingItsRows)
         QStringList dropTables;
     };
     const Case cases[] = {
-        {"without custom order and two tables",
+        {"without custom order and three tables",
          {QStringLiteral("PrePhotoIDCustom"), QStringLiteral("NextPhotoIDCustom"), QStringLiteral("FolderIDCustom")},
-         {QStringLiteral("TBL_MNG_PHOTO_INPUT_RECORD2"), QStringLiteral("TBL_PHOTO_DIAGRAM")}},
+         {QStringLiteral("TBL_MNG_PHOTO_INPUT_RECORD2"), QStringLiteral("TBL_PHOTO_DIAGRAM"), QStringLiteral("TBL_PHOTO_DIVISION_RESERVE")}},
         {"without the per-item input history", {}, {QStringLiteral("TBL_MNG_PHOTO_INPUT_RECORD2")}},
+        {"without the division reserve table", {}, {QStringLiteral("TBL_PHOTO_DIVISION_RESERVE")}},
     };
     int n = 0;
     for (const Case& c : cases) {
