@@ -244,9 +244,11 @@ int CPhotoTable::AddItemColumns(const QString& standardName)
                 r = CreateField(d.keyColumn(k), dbLong, 0, dbUpdatableField, QString(), &index);
         }
         if (r == DAO_OK && !FieldExists(d.valueColumn())) {
+            // An item without a default value gets none, so that a new row holds Null (no value
+            // entered), not an empty text.
             const bool textual = d.DataType == dbText || d.DataType == dbMemo;
             r = CreateField(d.valueColumn(), d.DataType, d.EnableInputCharCount, dbUpdatableField,
-                            textual ? textDefault(d.DefaultValue) : QString());
+                            textual && !d.DefaultValue.isEmpty() ? textDefault(d.DefaultValue) : QString());
         }
         if (r == DAO_OK && isNew) r = AppendTableDef();
         CloseTableDef();

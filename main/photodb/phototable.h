@@ -45,7 +45,8 @@ public:
     // untouched); else the first failing step's code.
     int CreatePhotoTables();
     // Adds the item tables and "ID_<ItemID>" columns of the standard's photo items
-    // (InformationCategory 1) from <standard folder>/<name>.MDB. 0; 2 null name; 24 Photo.mdb or
+    // (InformationCategory 1) from <standard folder>/<name>.MDB; a text column has the item's
+    // default value as its default, none when the item has none. 0; 2 null name; 24 Photo.mdb or
     // the standard database is missing; the codes of opening either; otherwise the outcome of the
     // last definition row (a failing item loses only its own column).
     int AddItemColumns(const QString& standardName);
