@@ -189,7 +189,7 @@ int CPhotoTable::CreateTableColumns(const QString& table)
 int CPhotoTable::CreatePhotoTables()
 {
     bool openedHere = false;
-    int rc = UseOwnDatabase(&openedHere);
+    int rc = UseSchemaDatabase(PhotoDatabasePath(), &openedHere);
     if (rc != DAO_OK) return rc;
     const bool begun = BeginOwnTransaction(openedHere);
     for (const TableSpec& t : photoSchema()) {
@@ -205,7 +205,7 @@ int CPhotoTable::AddItemColumns(const QString& standardName)
 {
     if (standardName.isNull()) return DAO_NULL_ARGUMENT;
     bool openedHere = false;
-    int rc = UseOwnDatabase(&openedHere);
+    int rc = UseSchemaDatabase(PhotoDatabasePath(), &openedHere);
     if (rc != DAO_OK) return rc;
 
     const QString standardPath = m_standardFolder + QLatin1Char('/') + standardName + QStringLiteral(".MDB");

@@ -8,6 +8,9 @@
 // open the file itself it borrows the file from the application's database pool, so that every
 // change stays inside the pool's transaction; only without a registered pool is the file opened
 // privately (exclusive, read-write) and closed again before the operation returns.
+// The schema steps (CreatePhotoTables, AddItemColumns) are the exception: they run before the
+// pool opens the file, on a private connection, and are kept at once, so that discarding the
+// work never leaves a Photo.mdb without its tables.
 //
 // Every operation returns a result code of daoresult.h (0 = success). Nothing is shown.
 // User-interface thread only.
