@@ -286,6 +286,19 @@ int CDaoTable::UsePooledOrOwnDatabase(const QString& path, bool exclusive, bool 
     return DAO_OK;
 }
 
+int CDaoTable::UseSchemaDatabase(const QString& path, bool* openedHere)
+{
+    *openedHere = false;
+    if (IsDatabaseOpen()) return DAO_OK;
+    if (!FileExists(path)) return DAO_FILE_NOT_FOUND;
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    if (pool && pool->HoldsDatabase(path)) return UsePooledOrOwnDatabase(path, true, false, openedHere);
+    const int rc = OpenDatabase(path, true, false);
+    if (rc != DAO_OK) return rc;
+    *openedHere = true;
+    return DAO_OK;
+}
+
 int CDaoTable::RecordsetState() const
 {
     if (!m_recordset) return DAO_NO_RECORDSET;

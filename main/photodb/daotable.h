@@ -134,6 +134,12 @@ protected:
     // caller lets go with CloseDatabase). 24 no such file; 25 the pool could not open it; else the
     // private open's code.
     int UsePooledOrOwnDatabase(const QString& path, bool exclusive, bool readOnly, bool* openedHere);
+    // The class's own file for a schema step (creating or upgrading tables and columns): nothing
+    // when a database is open already; else a private, exclusive, read-write open whose changes
+    // are kept at once, so that a discard of the work never takes a file's tables with it. Only
+    // when the application pool holds the file already is the pool's database used (a private
+    // writer beside it would wait for the pool's lock). Codes as UsePooledOrOwnDatabase.
+    int UseSchemaDatabase(const QString& path, bool* openedHere);
     // The test before a row is read or written: 52 without a query, 53 when it is not open, else 0.
     int RecordsetState() const;
     // The same after 2 for a missing output record.
