@@ -1,10 +1,58 @@
 #include "photoitemupdater.h"
 
+#include "database.h"
+#include "dberror.h"
+#include "jetdate.h"
+#include "tabledef.h"
+
 namespace {
 const qint32 kClassificationItems[5] = {19, 18, 1, 2, 3};
 const qint32 kTreeItems[9] = {19, 18, 1, 2, 3, 4, 5, 7, 1042};
 const qint32 kLocationItem = 5;
+// Whether the text converts to a value of the column's type as Jet would convert it. The engine
+// under the pool stores a text in any column, so a value of the wrong type is refused here
+// rather than stored as a broken date or number.
+bool fitsColumn(db::FieldType type, const QString& text)
+{
+    const QString t = text.trimmed();
+    switch (type) {
+    case db::FieldType::Date: {
+        JetDateTime d;
+        return ParseJetDate(t, false, &d);
+    }
+    case db::FieldType::Boolean:
+        if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return true;
+        [[fallthrough]];
+    case db::FieldType::Byte:
+    case db::FieldType::Integer:
+    case db::FieldType::Long:
+    case db::FieldType::Single:
+    case db::FieldType::Double: {
+        bool ok = false;
+        t.toDouble(&ok);
+        return ok;
+    }
+    default:
+        return true;
+    }
+}
+
 }  // namespace
+
+int CPhotoItemUpdater::checkValueTypes(const QMap<qint32, QString>& values)
+{
+    try {
+        const db::TableDef def = m_database->tableDef(kMainTable);
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const int at = def.fieldIndex(QStringLiteral("ID_%1").arg(it.key()));
+            if (at >= 0 && !fitsColumn(def.fields()[at].type, it.value())) return DAO_SQL_REFUSED;
+        }
+    } catch (const db::DbError&) {
+        return DAO_TABLEDEF_OPEN_FAILED;
+    }
+    return DAO_OK;
+}
 
 int CPhotoItemUpdater::runBatches(const QString& statementFormat, const QList<qint32>& photoIds)
 {
@@ -27,11 +75,12 @@ int CPhotoItemUpdater::SetItemValuesForPhotos(const QMap<qint32, QString>& value
     const QString assignments = sets.join(QStringLiteral(", "));
     bool openedHere = false;
     int rc = UseOwnDatabase(&openedHere);
+    if (rc == DAO_OK) rc = checkValueTypes(values);
     if (rc == DAO_OK) {
         for (const QString& condition : PhotoIdConditions(*photoIds))
             if ((rc = Execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET %1 WHERE ( %2 );").arg(assignments, condition))) != DAO_OK) break;
-        ReleaseOwnDatabase(openedHere);
     }
+    ReleaseOwnDatabase(openedHere);
     if (values.contains(4) && TitleChangedHandler()) TitleChangedHandler()(*photoIds);
     return rc;
 }
@@ -48,6 +97,10 @@ int CPhotoItemUpdater::ReplaceItemValue(qint32 itemId, const QString& newText, c
     bool openedHere = false;
     int rc = UseOwnDatabase(&openedHere);
     if (rc != DAO_OK) return rc;
+    if ((rc = checkValueTypes({{itemId, newText}})) != DAO_OK) {
+        ReleaseOwnDatabase(openedHere);
+        return rc;
+    }
     const QString column = QStringLiteral("ID_%1").arg(itemId);
     QString condition = QStringLiteral("%1 = ?").arg(column);
     if (oldText.isEmpty()) condition += QStringLiteral(" OR %1 IS NULL").arg(column);

@@ -26,12 +26,15 @@ public:
 
     // Sets each item of the map (text values, as Jet string expressions) on every listed photo.
     // When item 4 (the photo title) is among them, the title-changed handler (the drawing-title
-    // hand-over) gets the whole list whatever the statements returned. 2 null list or empty map.
+    // hand-over) gets the whole list whatever the statements returned. A value that its column
+    // cannot take (a text that is no date for a date item, no number for a number item) is
+    // refused with 29 before anything is written. 2 null list or empty map.
     int SetItemValuesForPhotos(const QMap<qint32, QString>& values, const QList<qint32>* photoIds);
     // DeliverItemPhoto: 0 the photos go into the electronic delivery, 1 they do not. 2 null list.
     int SetDeliverItemPhoto(qint16 value, const QList<qint32>* photoIds);
     // Every row whose item holds oldText (an empty oldText also matches Null) gets newText. Both
-    // texts are bound, so any text is taken as it is.
+    // texts are bound, so any text is taken as it is; a new text its column cannot take is
+    // refused with 29.
     int ReplaceItemValue(qint32 itemId, const QString& newText, const QString& oldText);
 
     // --- The current row ---
@@ -54,6 +57,7 @@ public:
     int ReadPhotoDate(qint32 photoId, DbDateTime* date);
 
 private:
+    int checkValueTypes(const QMap<qint32, QString>& values);
     int runBatches(const QString& statementFormat, const QList<qint32>& photoIds);
     // Opens every row, then for each PhotoID makes its row current and calls read(i).
     int readList(const QList<qint32>* photoIds, const std::function<int(qsizetype)>& read);

@@ -36,6 +36,18 @@ TEST(PhotoItemUpdater, SetsAndReplacesItemValues)
         EXPECT_EQ(u.SetItemValuesForPhotos({}, &ids), DAO_NULL_ARGUMENT);
         EXPECT_EQ(u.SetItemValuesForPhotos({{4, title}}, nullptr), DAO_NULL_ARGUMENT);
 
+        // A date item takes a date text; a text that is no date is refused and nothing changes.
+        const QList<qint32> first = {1, 2};
+        EXPECT_EQ(u.SetItemValuesForPhotos({{6, QStringLiteral("2024/04/01")}}, &first), 0);
+        DbDateTime date;
+        EXPECT_EQ(u.ReadPhotoDate(2, &date), 0);
+        EXPECT_EQ(date, (DbDateTime{2024, 4, 1, 0, 0, 0}));
+        EXPECT_EQ(u.SetItemValuesForPhotos({{4, QStringLiteral("changed")}, {6, QStringLiteral("no date")}}, &first), DAO_SQL_REFUSED);
+        EXPECT_EQ(u.ReplaceItemValue(6, QStringLiteral("no date"), QString()), DAO_SQL_REFUSED);
+        EXPECT_EQ(u.ReadPhotoDate(2, &date), 0);
+        EXPECT_EQ(date, (DbDateTime{2024, 4, 1, 0, 0, 0}));
+        EXPECT_EQ(a.scalar(QStringLiteral("SELECT ID_4 FROM TBL_PHOTO_MAIN WHERE PhotoID = 2")).toString(), title);
+
         EXPECT_EQ(u.SetDeliverItemPhoto(1, &ids), 0);
         EXPECT_EQ(a.ints(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE DeliverItemPhoto = 1")), QList<qint32>{120});
         EXPECT_EQ(u.SetDeliverItemPhoto(0, nullptr), DAO_NULL_ARGUMENT);
