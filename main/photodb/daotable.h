@@ -121,9 +121,10 @@ public:
 
 protected:
     // The query pattern of the derived classes: 51 when a query is set; without an open
-    // database the class's file (folder + fileName) is opened privately, shared, read-write
-    // (and closed again when the query fails); then the query is opened with the given type,
-    // SQL and options. Returns the wrapper's code (25 when the private open failed).
+    // database the class's file (folder + fileName) is taken from the application's pool, or
+    // without a pool opened privately, shared, read-write (let go again when the query fails);
+    // then the query is opened with the given type, SQL and options. Returns the wrapper's code
+    // (24 no such file, 25 the file could not be had).
     int OpenQuery(const QString& fileName, int openType, const QString& sql, int options);
     // Opens the query on the attached database; when it fails and closeOnFailure is set (the
     // caller opened the database for this query) the database is closed again.
