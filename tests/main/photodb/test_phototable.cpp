@@ -293,7 +293,8 @@ TEST(PhotoDatabaseSchema, CustomTreeColumnsAreAddedToAnOpenDatabaseOnly)
     db::Database d;
     d.open(file, db::Database::ReadOnly);
     QStringList names;
-    for (const db::FieldInfo& f : d.tableDef(QStringLiteral("TBL_PHOTO_MAIN")).fields()) names << f.name;
+    const db::TableDef def = d.tableDef(QStringLiteral("TBL_PHOTO_MAIN"));
+    for (const db::FieldInfo& f : def.fields()) names << f.name;
     EXPECT_EQ(names, (QStringList{QStringLiteral("PhotoID"), QStringLiteral("PrePhotoIDCustom"), QStringLiteral("NextPhotoIDCustom"),
                                   QStringLiteral("FolderIDCustom")}));
     d.close();
