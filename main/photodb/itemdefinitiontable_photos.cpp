@@ -6,8 +6,10 @@
 #include "daodatabasepool.h"
 #include "filepath.h"
 #include "photodatabase.h"
+#include "photonecessaryflags.h"
 #include "workalbumside.h"
 
+#include <QDir>
 #include <QStringList>
 
 using provider::photoIdOf;
@@ -272,4 +274,35 @@ void CItemDefinitionTable::FlushPendingChanges()
 void CItemDefinitionTable::RefreshTextFrameRows(int frame, int textItem)
 {
     if (m_albumSide) m_albumSide->RefreshTextFrameRows(frame, textItem);
+}
+
+// --- Necessary items and unused photos ---------------------------------------------------------
+
+bool CItemDefinitionTable::HasNoItemValues(qint32 photoId)
+{
+    CPhotoNecessaryFlags flags;
+    if (!attachPhotoDatabase(&flags)) return false;
+    return flags.HasEnteredPhotoItems(photoId, m_key) == 0;
+}
+
+bool CItemDefinitionTable::RecheckPhotoNecessaryFlag(qint32 photoId, int* incomplete)
+{
+    CPhotoNecessaryFlags flags;
+    if (!attachPhotoDatabase(&flags)) return false;
+    QList<ItemDefinition> items;
+    CollectNecessaryItems(CountNecessaryItems(), &items);
+    qint16 value = 0;
+    flags.RecheckNecessaryFlag(photoId, &items, nullptr, &value, GetPhotoCheckSettings());
+    if (incomplete) *incomplete = value == 0 ? 1 : 0;
+    return true;
+}
+
+int CItemDefinitionTable::IsPhotoUnused(qint32 photoId)
+{
+    if (!HasNoItemValues(photoId)) return 0;
+    // Any picture of the photo (the photo itself or a figure, whatever its extension) counts.
+    const QString prefix = m_albumSide ? m_albumSide->GetAlbumItemPath() : QString();
+    const QString pattern = QStringLiteral("%1%2_*.*").arg(prefix).arg(photoId);
+    if (!QDir(m_dataFolder).entryList({pattern}, QDir::Files).isEmpty()) return 0;
+    return m_albumSide && m_albumSide->HasFrameText(photoId) ? 0 : 1;
 }

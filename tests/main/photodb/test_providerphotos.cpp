@@ -145,3 +145,35 @@ TEST(ProviderPhotos, PendingChangesAreJoinedByKindAndFlushedInOrder)
     p.ClearPendingChanges();
     EXPECT_TRUE(p.GetPendingChanges().isEmpty());
 }
+
+// A photo is unused while it holds no item value, no picture file and no frame text; the
+// necessary-item recheck reports an incomplete photo.
+TEST(ProviderPhotos, UnusedPhotosAndTheNecessaryRecheck)
+{
+    Album album(kIssueYears.last());
+    CItemDefinitionTable& p = *album.provider;
+    const int id = p.AddNewPhoto(QString());
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(p.HasNoItemValues(id));
+    EXPECT_EQ(p.IsPhotoUnused(id), 1);
+
+    album.writePicture(QStringLiteral("P%1_3.png").arg(id), Qt::red, false);
+    EXPECT_EQ(p.IsPhotoUnused(id), 0);
+    QFile::remove(album.folder + QStringLiteral("P%1_3.png").arg(id));
+    album.writePicture(QStringLiteral("P%1_30.png").arg(id + 1), Qt::red, false);  // another photo's picture
+    EXPECT_EQ(p.IsPhotoUnused(id), 1);
+    album.side.frames[1] = {id, 1, {}, {}, true};
+    EXPECT_EQ(p.IsPhotoUnused(id), 0);
+    album.side.frames.clear();
+
+    album.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_4 = ? WHERE PhotoID = ?"), {QStringLiteral("護岸工"), id});
+    EXPECT_FALSE(p.HasNoItemValues(id));
+    EXPECT_EQ(p.IsPhotoUnused(id), 0);
+
+    int incomplete = -1;
+    EXPECT_TRUE(p.RecheckPhotoNecessaryFlag(id, &incomplete));
+    EXPECT_EQ(incomplete, 1);
+    p.SetDataFolder(TestEnv::makeFolder(QStringLiteral("none")));
+    EXPECT_FALSE(p.RecheckPhotoNecessaryFlag(id, &incomplete));
+    EXPECT_FALSE(p.HasNoItemValues(id));
+}
