@@ -14,6 +14,7 @@
 //
 // Results are codes of daoresult.h (0 success) unless said otherwise; kChainBroken for a chain
 // whose walk meets a missing or already visited photo. Nothing is shown. UI thread only.
+#include "diagramrow.h"
 #include "phototable.h"
 
 #include <QList>
@@ -31,6 +32,37 @@ public:
 
     CPhotoDataBase();
     ~CPhotoDataBase() override;
+
+    // --- Diagram rows (TBL_PHOTO_DIAGRAM): the cell texts of a photo's table frames ---
+    // Open the rows as the object's query (OpenPhotoMain): all of them ordered by photo, diagram
+    // and row number; one photo's by diagram and row; one diagram's by row. 0; 51; open codes.
+    int OpenAllDiagrams(int openType, int options);
+    int OpenPhotoDiagrams(int openType, int options, qint32 photoId);
+    int OpenDiagram(int openType, int options, qint32 photoId, qint32 diagramNo);
+    // Makes the first row with that RowNo current. 0; 70 none (the caller then adds the row);
+    // 52; 53.
+    int FindDiagramRow(qint32 rowNo);
+    // The current row, column by column in the record's order: a Null column leaves its field.
+    // 0; 2 null record; 52; 53; the first failing read.
+    int ReadDiagramRow(DiagramRow* row);
+    // Each column in an edit of its own; stops at the first failure (the columns before stay).
+    // 0; 52; 53; the write's code. The value is written whole.
+    int WriteDiagramRow(DiagramRow row);
+
+    // --- Item input history (TBL_MNG_PHOTO_INPUT_RECORD2) ---
+    // Makes sure the table and its columns ItemID, InputString, DispOrder exist. When the table
+    // or a column was new, the texts of the older TBL_MNG_PHOTO_INPUT_RECORD become the history
+    // of the photo title (item 4) at positions 1, 2, ... Works on the database in use (the
+    // pool's, inside its transaction). 0; the first failing code (rows added before it stay).
+    int CreateInputHistoryTable();
+    // The item's rows ordered by DispOrder, as the object's query. 0; 51; open codes.
+    int OpenInputHistory2(int openType, int options, qint32 itemId);
+    // Reads the given outputs from the current row (ItemID, InputString, DispOrder). 2 all three
+    // null; 52; 53; the first failing read, Null (69) included.
+    int ReadInputHistory2(qint32* itemId, QString* text, qint32* dispOrder);
+    // Writes ItemID, InputString, DispOrder into the current row (after AddNewRecord for a new
+    // entry), each in its own edit. 0; 2 text null; 52; 53; the first failing write.
+    int AddInputHistory2(qint32 itemId, const QString& text, qint32 dispOrder);
 
     // --- Readers and small operations ---
     // The photo's row and texts. 0; 2 null row; 54 no such photo (outputs untouched).
