@@ -3,7 +3,7 @@
 #include "commandids.h"
 #include "editmodeselectdlg.h"
 #include "registrysettings.h"
-#include "vidavuapp.h"
+#include "appcontext.h"
 
 CVidavuDoc::CVidavuDoc(QObject* parent) : QObject(parent)
 {
@@ -27,7 +27,7 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
 
 void CVidavuDoc::OnNewAlbum()
 {
-    CVidavuApp* app = GetVidavuApp();
+    CAppContext* app = GetAppContext();
     if (!app) return;
     app->ChooseEditMode();
     if (!app->IsEditModeChosen()) return;

@@ -62,6 +62,7 @@ CVidavuApp* GetVidavuApp() { return g_app; }
 CVidavuApp::CVidavuApp(QObject* parent) : QObject(parent), m_router(new CommandRouter(this))
 {
     g_app = this;
+    SetAppContext(this);
     createDatabasePool();
     m_programFolder = ProgramFolder();
     m_templateFolder = Combine(m_programFolder, QStringLiteral("Template"));
@@ -87,6 +88,7 @@ CVidavuApp::~CVidavuApp()
     // After the document and the windows, which borrow the pool's databases.
     destroyDatabasePool();
     if (g_app == this) g_app = nullptr;
+    if (GetAppContext() == this) SetAppContext(nullptr);
 }
 
 void CVidavuApp::createDatabasePool()

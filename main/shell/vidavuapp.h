@@ -6,6 +6,7 @@
 // route. It owns the photo database layer's pool from construction to destruction and registers
 // it as the application's pool (GetApplicationDatabasePool); its destruction discards what was
 // not saved, closes every database and unregisters the pool. UI thread only.
+#include "appcontext.h"
 #include "commandtarget.h"
 
 #include <QObject>
@@ -20,7 +21,7 @@ class CMainFrame;
 class CVidavuDoc;
 class CommandRouter;
 
-class CVidavuApp : public QObject, public CommandTarget {
+class CVidavuApp : public QObject, public CommandTarget, public CAppContext {
     Q_OBJECT
 public:
     explicit CVidavuApp(QObject* parent = nullptr);
@@ -51,14 +52,14 @@ public:
     void SetReadOnlyMode(int flag);
     int GetOldDataKind() const { return m_oldDataKind; }
     void SetOldDataKind(int kind) { m_oldDataKind = kind; }
-    int IsEditModeChosen() const { return m_editModeChosen; }
-    void SetEditModeChosen(int flag) { m_editModeChosen = flag; }
+    int IsEditModeChosen() const override { return m_editModeChosen; }
+    void SetEditModeChosen(int flag) override { m_editModeChosen = flag; }
     void SetPasteSourceFolder(const QString& folder) { m_pasteSourceFolder = folder; }
     QString GetPasteSourceFolder() const { return m_pasteSourceFolder; }
 
     // Shows "編集モードの選択" and hands the choice to the document; the flag stays 1 unless
     // cancelled.
-    void ChooseEditMode();
+    void ChooseEditMode() override;
     // 0 current data, 1 and 3 data of the older product, 2 of its XML edition.
     int DetectOldData() const { return DetectOldDataIn(m_sharedFolder); }
     static int DetectOldDataIn(const QString& sharedFolder);
@@ -86,7 +87,7 @@ public:
     // delivery standard makes every database open anew. The new pool.
     CDaoDatabasePool* ReplaceDatabasePool();
     // Queues a command to the main window's route.
-    void PostCommand(int id);
+    void PostCommand(int id) override;
 
     // A registry value under the key that a launch path names ("HKEY_CURRENT_USER\\...");
     // empty when the key or the value is missing, not a text or longer than the path-value limit.

@@ -1,0 +1,21 @@
+#pragma once
+// What the libraries below the application object may ask of it. The application object
+// implements it and registers itself for its lifetime, so that the album, sorting and photo
+// libraries can reach it without linking the shell (which links them). UI thread only.
+
+class CAppContext {
+public:
+    virtual ~CAppContext() = default;
+
+    // Shows "編集モードの選択" and hands the choice to the document.
+    virtual void ChooseEditMode() = 0;
+    virtual int IsEditModeChosen() const = 0;
+    virtual void SetEditModeChosen(int flag) = 0;
+    // Queues a command to the main window's route.
+    virtual void PostCommand(int id) = 0;
+};
+
+// The registered application (null before it is made and after it is gone).
+CAppContext* GetAppContext();
+// Registers the application; null unregisters. The caller keeps ownership.
+void SetAppContext(CAppContext* context);
