@@ -3,6 +3,7 @@
 #include "photodatabase.h"
 
 #include "constructiontable.h"
+#include "filepath.h"
 #include "formatcategoryquery.h"
 
 #include <QHash>
@@ -25,14 +26,6 @@ int figureDefinition(const QString& standardFolder, const QString& standardName,
     if (rc != DAO_OK) return rc;
     if (d->ItemID != kFigureItem || JetBracketName(d->DBTableName).isEmpty()) return DAO_FAILED;
     return DAO_OK;
-}
-
-// The extension of a stored file name, with its dot; empty when the name has none.
-QString extensionOf(const QString& name)
-{
-    const qsizetype slash = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > slash ? name.mid(dot) : QString();
 }
 
 QStringList splitTables(const QString& tableList)
@@ -244,7 +237,7 @@ int CPhotoDataBase::RenumberFigureRows(qint32 photoId, const QString& tableList,
             rs->SetFieldLong(keyColumn, i);
             QString name;
             if (rs->GetFieldString(kFigureFileColumn, &name) == DAO_OK && !name.isEmpty())
-                rs->SetFieldString(kFigureFileColumn, QStringLiteral("%1%2_%3").arg(namePrefix).arg(photoId).arg(i + 1) + extensionOf(name));
+                rs->SetFieldString(kFigureFileColumn, QStringLiteral("%1%2_%3").arg(namePrefix).arg(photoId).arg(i + 1) + CFilePath(name).GetExtension().text());
         }
         CloseRecordset(0);
     }
