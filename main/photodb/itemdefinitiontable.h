@@ -246,6 +246,15 @@ public:
     int RelocateReferenceFigures(QString* photoId, const QList<qint32>& figures, int newPhotos);
     // The figure as a photo of its own: the new PhotoID, or -1.
     int MoveFigureToNewPhoto(const QString& photoId, int figure);
+    // The photos change album frames; each frame keeps its reference figures (the photo with
+    // fewer gets empty ones, the surplus is deleted), text files and diagram rows. 1; 0 either
+    // photo is in no frame; kFilesFailed when an exchange of files failed (the slots exchanged
+    // before it stay exchanged, files and rows agreeing).
+    int ExchangeAlbumPhotos(qint32 photoA, qint32 photoB);
+    // The photo placed in a frame is deleted with its pictures; an empty photo with as many empty
+    // figures as the frame has places after the first takes its place. 1; kFilesFailed or a
+    // database code with nothing changed.
+    int ReplaceWithEmptyPhoto(const QString& photoId);
     // The code of the read when not 0, else of the write.
     int CopyPictureToSlot(const QString& sourceId, int sourceSlot, const QString& targetId, int targetSlot);
     // 1 stored / deleted, else 0.

@@ -109,6 +109,10 @@ struct Album {
     // Starts the photo file store on the album folder (after the first save).
     void startFileStore()
     {
+        // The store keeps the album's own database file beside the pictures' saved states.
+        QFile album(folder + QStringLiteral("album.ZAZOREDOZI"));
+        EXPECT_TRUE(album.open(QIODevice::WriteOnly));
+        album.close();
         EXPECT_EQ(store.CreateBackup(CFilePath(folder.chopped(1))), 1);
         side.store = &store;
     }
@@ -136,6 +140,7 @@ struct Album {
     {
         QStringList l = QDir(folder + sub).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         l.removeAll(CPhotoTable::kFileName);
+        l.removeAll(QStringLiteral("album.ZAZOREDOZI"));
         l.removeIf([](const QString& n) { return n.startsWith(QStringLiteral(".rzws")) || n.endsWith(QStringLiteral("-journal")); });
         return l;
     }
