@@ -174,6 +174,13 @@ std::optional<QByteArray> rewriteBytes(const QByteArray& original, Edit edit)
         if (!image.get()) return std::nullopt;
         image->readMetadata();
         if (!edit(*image)) return std::nullopt;
+        // Written in two steps: exiv2 patches an existing EXIF block in place where it can, and
+        // tags of that block that share their data (a crafted or damaged file) then overwrite
+        // each other's new values. Dropping the old block first makes it write a fresh one.
+        const Exiv2::ExifData wanted = image->exifData();
+        image->clearExifData();
+        image->writeMetadata();
+        image->setExifData(wanted);
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         if (io.open() != 0) return std::nullopt;

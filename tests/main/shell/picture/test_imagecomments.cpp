@@ -130,3 +130,24 @@ TEST_F(ImageCommentsTest, AFileThatCannotBeWrittenIsLeftUnchanged)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ImageCommentsTest, FuzzSeedsRoundTripTheirDate)
+{
+    const QDir seeds(QStringLiteral(RZ_SOURCE_DIR "/tests/fuzz/seeds/exif"));
+    for (const QString& name : seeds.entryList(QDir::Files)) {
+        const QByteArray bytes = readFile(seeds.filePath(name));
+        CImageComments comments;
+        ASSERT_TRUE(comments.ReadFromData(bytes)) << name.toStdString();
+        ASSERT_TRUE(comments.SetExifText(kExifDateTimeOriginal, "2024:05:07 10:11:12"));
+        QByteArray rewritten = bytes;
+        ASSERT_EQ(comments.WriteToNewPicture(rewritten, 16, 16), 1) << name.toStdString();
+        CImageComments again;
+        ASSERT_TRUE(again.ReadFromData(rewritten)) << name.toStdString();
+        EXPECT_EQ(again.ExifText(kExifDateTimeOriginal), "2024:05:07 10:11:12") << name.toStdString();
+        EXPECT_EQ(again.ExifLines().filter("Orientation"), comments.ExifCount() && comments.HasExif("Exif.Image.Orientation") ? QStringList{"Exif.Image.Orientation=1"} : QStringList{}) << name.toStdString();
+    }
+}
+
+}  // namespace
