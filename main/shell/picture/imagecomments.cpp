@@ -163,6 +163,28 @@ QStringList CImageComments::ExifLines() const
 
 namespace {
 
+// True when the rewritten bytes read back the standard tags that were written. A damaged file
+// (a second picture inside a segment, say) can make a reader find other metadata than the block
+// just written; such a rewrite counts as failed.
+bool readsBack(const QByteArray& rewritten, const Exiv2::ExifData& wanted)
+{
+    Exiv2::Image::AutoPtr image = openData(rewritten);
+    if (!image.get()) return false;
+    image->readMetadata();
+    const Exiv2::ExifData& got = image->exifData();
+    for (const auto& datum : wanted) {
+        const std::string group = datum.groupName();
+        if (group != "Image" && group != "Photo" && group != "GPSInfo") continue;
+        const std::string key = datum.key();
+        if (key == "Exif.Image.ExifTag" || key == "Exif.Image.GPSTag" || key == "Exif.Photo.InteroperabilityTag" ||
+            key == "Exif.Photo.MakerNote")
+            continue;
+        const auto it = got.findKey(Exiv2::ExifKey(key));
+        if (it == got.end() || it->toString() != datum.toString()) return false;
+    }
+    return true;
+}
+
 // The bytes of a picture file with its metadata rewritten by edit(); nullopt on any failure.
 template <class Edit>
 std::optional<QByteArray> rewriteBytes(const QByteArray& original, Edit edit)
@@ -190,6 +212,7 @@ std::optional<QByteArray> rewriteBytes(const QByteArray& original, Edit edit)
         const long got = io.read(reinterpret_cast<Exiv2::byte*>(rewritten.data()), size);
         io.close();
         if (got != size || size == 0) return std::nullopt;
+        if (!readsBack(rewritten, wanted)) return std::nullopt;
         return rewritten;
     } catch (const std::exception&) {
         return std::nullopt;

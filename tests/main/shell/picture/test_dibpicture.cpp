@@ -138,3 +138,40 @@ TEST(ShadedBitmap, GreyAndScaledCopiesLeaveTheTransparentColour)
 }
 
 }  // namespace
+
+#include "messagebox.h"
+#include "oleobjectfile.h"
+
+namespace {
+
+TEST(OleObjectFile, DrawsTheObjectsPictureAndReportsAnUnreadableFile)
+{
+    const QString path = makeJpeg(TestEnv::root() + "/object.jpg", {200, 100});
+    QImage canvas(100, 100, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+
+    SetPictureViewOptionsLookup([] { return PictureViewOptions{0, 1}; });
+    EXPECT_EQ(DrawOleObjectFile(&painter, path, QRect(0, 0, 100, 100), QRect(10, 10, 100, 100)), 1);
+    EXPECT_EQ(canvas.pixel(50, 10), qRgb(255, 255, 255)) << "fitted and centred: 100 x 50 at top 25";
+    EXPECT_TRUE(near(canvas.pixel(10, 30), Qt::red));
+
+    SetPictureViewOptionsLookup([] { return PictureViewOptions{1, 0}; });
+    EXPECT_EQ(DrawOleObjectFile(&painter, path, QRect(0, 0, 100, 100), QRect()), 1);
+    EXPECT_TRUE(near(canvas.pixel(10, 10), Qt::red)) << "trimmed: fills the square";
+    EXPECT_TRUE(near(canvas.pixel(90, 90), Qt::yellow));
+    SetPictureViewOptionsLookup({});
+
+    // A document of another kind shows its name; a missing file is reported.
+    writeFile(TestEnv::root() + "/spec.docx", "PK not a picture");
+    EXPECT_EQ(DrawOleObjectFile(&painter, TestEnv::root() + "/spec.docx", QRect(0, 0, 100, 100), QRect()), 1);
+    MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+    MessageBoxScript::clearShown();
+    EXPECT_EQ(DrawOleObjectFile(&painter, TestEnv::root() + "/gone.ole", QRect(0, 0, 100, 100), QRect()), 0);
+    ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+    EXPECT_EQ(MessageBoxScript::shown()[0].text, "OLEオブジェクトの読み込みに失敗しました。");
+    EXPECT_EQ(MessageBoxScript::shown()[0].icon(), unsigned(MB_ICONERROR));
+    MessageBoxScript::clear();
+}
+
+}  // namespace

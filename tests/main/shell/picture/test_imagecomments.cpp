@@ -151,3 +151,31 @@ TEST_F(ImageCommentsTest, FuzzSeedsRoundTripTheirDate)
 }
 
 }  // namespace
+
+namespace {
+
+// Found by the fuzz target: a file whose XMP segment runs into a second picture with its own
+// EXIF. A rewrite either reads back what it wrote or fails and leaves the file as it was.
+TEST_F(ImageCommentsTest, ARewriteThatDoesNotReadBackFailsAndChangesNothing)
+{
+    const QString file = TestEnv::root() + "/damaged.jpg";
+    ASSERT_TRUE(QFile::copy(TestEnv::fixture("pictures/jpeg_second_exif_inside_xmp_segment.jpg"), file));
+    QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::WriteOwner);
+    const QByteArray before = readFile(file);
+    const int rc = RewriteShootingDate(file, 2024, 5, 7);
+    if (rc == 1) EXPECT_EQ(ReadShootingDateText(file), "2024:05:07 10:11:12");
+    else EXPECT_EQ(readFile(file), before);
+    CImageComments comments;
+    ASSERT_TRUE(comments.ReadFromData(before));
+    comments.SetExifText(kExifDateTimeOriginal, "2024:05:07 10:11:12");
+    QByteArray bytes = before;
+    if (comments.WriteToNewPicture(bytes, 16, 16) == 1) {
+        CImageComments again;
+        ASSERT_TRUE(again.ReadFromData(bytes));
+        EXPECT_EQ(again.ExifText(kExifDateTimeOriginal), "2024:05:07 10:11:12");
+    } else {
+        EXPECT_EQ(bytes, before);
+    }
+}
+
+}  // namespace
