@@ -99,7 +99,7 @@ QRect TrimRectForTarget(QSize picture, QSize target)
 
 QSize ShrinkSizeForTarget(QSize picture, QSize target, bool keepAspect)
 {
-    if (target.width() <= 0 || target.height() <= 0) return picture;
+    if (target.width() <= 0 || target.height() <= 0 || picture.isEmpty()) return picture;
     if (!(target.width() < picture.width() || target.height() < picture.height())) return picture;
     if (!keepAspect) return target;
     const double f = std::min(double(target.width()) / picture.width(), double(target.height()) / picture.height());
@@ -148,7 +148,7 @@ QImage ReadPictureFile(const QString& path, QSize minimumSize)
     if (format == "jpeg" && IsTruncatedJpeg(path)) return {};
     const QImageIOHandler::Transformations t = reader.transformation();
     const QSize fileSize = reader.size();
-    if (format == "jpeg" && minimumSize.isValid() && fileSize.isValid()) {
+    if (format == "jpeg" && minimumSize.isValid() && !fileSize.isEmpty()) {
         const QSize shown = oriented(fileSize, t);
         int n = 8;
         while (n > 1 && (shown.width() / n < minimumSize.width() || shown.height() / n < minimumSize.height())) n /= 2;
@@ -168,7 +168,9 @@ int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim,
     auto load = [&](const QString& file) -> bool {
         QImageReader probe(file);
         probe.setAutoTransform(false);
+        // A header may claim a side of 0 (WBMP, TGA): such a size is no size.
         QSize full = probe.canRead() ? oriented(probe.size(), probe.transformation()) : QSize();
+        if (full.isEmpty()) full = QSize();
         QSize need;
         QRect keep;
         QSize finalSize;
@@ -185,7 +187,7 @@ int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim,
             }
         }
         QImage read = ReadPictureFile(file, need);
-        if (read.isNull()) return false;
+        if (read.isNull() || read.width() <= 0 || read.height() <= 0) return false;
         if (!full.isValid() || read.size() == full) {
             // Full decode (or a reader that gave no size up front): the steps on real pixels.
             full = read.size();

@@ -207,6 +207,8 @@ TEST(PictureFile, DamagedFilesFailCleanly)
         {"garbage_after_soi.jpg", [](const QByteArray&) { return QByteArray("\xFF\xD8", 2) + QByteArray(500, '\x5A'); }, 0, false},
         {"jpeg_truncated.jpg", [](const QByteArray& c) { return c.left(c.size() * 6 / 10); }, 0, false},
         {"jpeg_cut_in_header.jpg", [](const QByteArray& c) { return c.left(40); }, 0, false},
+        // Found by the fuzz target: four bytes another reader takes for a picture 0 pixels wide.
+        {"header_with_zero_width.jpg", [](const QByteArray&) { return QByteArray("\0\0\x12\0", 4); }, 0, false},
         {"exif_clean.jpg", [](const QByteArray& c) { return withExifBlock(c, cleanExifTiff()); }, 1, true},
         {"exif_tag_count_past_end.jpg",
          [](const QByteArray& c) {
