@@ -163,8 +163,8 @@ TEST(OleObjectFile, DrawsTheObjectsPictureAndReportsAnUnreadableFile)
     SetPictureViewOptionsLookup({});
 
     // A document of another kind shows its name; a missing file is reported.
-    writeFile(TestEnv::root() + "/spec.docx", "PK not a picture");
-    EXPECT_EQ(DrawOleObjectFile(&painter, TestEnv::root() + "/spec.docx", QRect(0, 0, 100, 100), QRect()), 1);
+    writeFile(TestEnv::root() + "/notice.docx", "PK not a picture");
+    EXPECT_EQ(DrawOleObjectFile(&painter, TestEnv::root() + "/notice.docx", QRect(0, 0, 100, 100), QRect()), 1);
     MessageBoxScript::set(MessageBoxScript::defaultAnswer);
     MessageBoxScript::clearShown();
     EXPECT_EQ(DrawOleObjectFile(&painter, TestEnv::root() + "/gone.ole", QRect(0, 0, 100, 100), QRect()), 0);
