@@ -73,6 +73,14 @@ TEST(ProcessWait, AProgramLetGoRunsOnAndItsObjectStaysOwned)
         ASSERT_TRUE(dlg.Start(QStringLiteral(RZ_SHELL_PEER), {"block"}));
         pid = dlg.processId();
     }
+    // A failed check must not leave the blocking program behind: it holds the test's output open.
+    struct KillOnExit {
+        qint64 pid;
+        ~KillOnExit()
+        {
+            if (pid > 0) ::kill(pid_t(pid), SIGKILL);
+        }
+    } guard{pid};
     // The object that watched the program belongs to the application: it is not lost when the
     // program's end never reaches it.
     QProcess* watcher = nullptr;
@@ -85,6 +93,7 @@ TEST(ProcessWait, AProgramLetGoRunsOnAndItsObjectStaysOwned)
     EXPECT_EQ(::waitpid(pid_t(pid), &status, WNOHANG), 0);
     ::kill(pid_t(pid), SIGKILL);
     ASSERT_EQ(::waitpid(pid_t(pid), &status, 0), pid_t(pid));
+    guard.pid = 0;
 }
 
 namespace {
