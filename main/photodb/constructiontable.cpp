@@ -26,6 +26,12 @@ int CConstructionTable::useFile(bool exclusive, bool readOnly, bool* openedHere)
     return rc == DAO_OK || rc == DAO_FILE_NOT_FOUND ? rc : DAO_OPEN_FAILED;
 }
 
+int CConstructionTable::useSchemaFile(bool* openedHere)
+{
+    const int rc = UseSchemaDatabase(DatabasePath(), openedHere);
+    return rc == DAO_OK || rc == DAO_FILE_NOT_FOUND ? rc : DAO_OPEN_FAILED;
+}
+
 int CConstructionTable::CreateConstructionDatabaseFile()
 {
     const QString path = DatabasePath();
@@ -39,7 +45,7 @@ int CConstructionTable::CreateNotConvertTable()
 {
     if (!FileExists(DatabasePath()) && !IsDatabaseOpen()) return DAO_FILE_NOT_FOUND;
     bool openedHere = false;
-    int rc = useFile(true, false, &openedHere);
+    int rc = useSchemaFile(&openedHere);
     if (rc != DAO_OK) return rc;
 
     const QString table = QLatin1String(kNotConvertTable);
@@ -89,7 +95,7 @@ int CConstructionTable::AddItemTables(const QString& standardName)
 
     m_standardName = cp932::cutToBytes(standardName, 254);
     bool openedHere = false;
-    int result = useFile(true, false, &openedHere);
+    int result = useSchemaFile(&openedHere);
     if (result != DAO_OK) return result;
 
     CFormatCategoryTable categories;

@@ -13,7 +13,8 @@
 // from the application's pool (GetApplicationDatabasePool) and lets go of it before it returns,
 // so every change lies in the pool's transaction and is kept or dropped with the next save or
 // discard. Only without a pool is the file opened privately (and closed again). A caller that
-// holds the pool's database may attach it first.
+// holds the pool's database may attach it first. The schema steps are the exception: they open
+// the file privately and keep their tables and columns at once, before the pool has the file.
 //
 // Results are the codes of daoresult.h (0 success); nothing is shown. Short-lived local objects,
 // user-interface thread.
@@ -78,6 +79,9 @@ protected:
     // Uses the attached database or takes the file (pool, else private). *openedHere tells the
     // caller to let go of it with CloseDatabase. 24 no file; 25 it could not be had.
     int useFile(bool exclusive, bool readOnly, bool* openedHere);
+    // The same for the schema steps (CreateNotConvertTable, AddItemTables): a private connection
+    // whose changes are kept at once, before the pool opens the file (CDaoTable::UseSchemaDatabase).
+    int useSchemaFile(bool* openedHere);
     // An item table's value column: its type, size and default from the definition.
     int addValueColumn(const ItemDefinition& def);
 

@@ -69,6 +69,15 @@ QString CDaoDatabasePool::CanonicalPath(const QString& path)
     return QDir::cleanPath((folder.isEmpty() ? fi.absolutePath() : folder) + QLatin1Char('/') + fi.fileName());
 }
 
+bool CDaoDatabasePool::HoldsDatabase(const QString& path) const
+{
+    if (path.isEmpty()) return false;
+    const QString key = CanonicalPath(path);
+    for (const Entry& e : m_entries)
+        if (e.key == key) return true;
+    return false;
+}
+
 int CDaoDatabasePool::OpenWorkspace()
 {
     if (m_workspace) return DAO_WORKSPACE_EXISTS;

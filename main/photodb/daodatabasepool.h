@@ -65,6 +65,8 @@ public:
     int CompactDatabaseFile(const QString& path);
 
     int GetDatabaseCount() const { return int(m_entries.size()); }
+    // Whether the pool has the file open already (compared as GetDatabase compares).
+    bool HoldsDatabase(const QString& path) const;
     // Why the last failing operation failed (the engine's message); empty after success.
     const QString& LastError() const { return m_lastError; }
 

@@ -246,12 +246,11 @@ int CDaoTable::CloseTableDef()
 int CDaoTable::OpenQuery(const QString& fileName, int openType, const QString& sql, int options)
 {
     if (m_recordset) return DAO_RECORDSET_EXISTS;
+    // The pool's database when a pool is registered: a private connection would not see the
+    // unsaved work of the pool's transaction.
     bool openedHere = false;
-    if (!IsDatabaseOpen()) {
-        const int rc = OpenDatabase(m_folder + fileName, false, false);
-        if (rc != DAO_OK) return rc == DAO_FILE_NOT_FOUND ? rc : DAO_OPEN_FAILED;
-        openedHere = true;
-    }
+    const int rc = UsePooledOrOwnDatabase(m_folder + fileName, false, false, &openedHere);
+    if (rc != DAO_OK) return rc == DAO_FILE_NOT_FOUND ? rc : DAO_OPEN_FAILED;
     return OpenRecordsetOnDatabase(openType, sql, options, openedHere);
 }
 
@@ -282,6 +281,19 @@ int CDaoTable::UsePooledOrOwnDatabase(const QString& path, bool exclusive, bool 
         const int rc = OpenDatabase(path, exclusive, readOnly);
         if (rc != DAO_OK) return rc;
     }
+    *openedHere = true;
+    return DAO_OK;
+}
+
+int CDaoTable::UseSchemaDatabase(const QString& path, bool* openedHere)
+{
+    *openedHere = false;
+    if (IsDatabaseOpen()) return DAO_OK;
+    if (!FileExists(path)) return DAO_FILE_NOT_FOUND;
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    if (pool && pool->HoldsDatabase(path)) return UsePooledOrOwnDatabase(path, true, false, openedHere);
+    const int rc = OpenDatabase(path, true, false);
+    if (rc != DAO_OK) return rc;
     *openedHere = true;
     return DAO_OK;
 }

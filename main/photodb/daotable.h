@@ -121,9 +121,10 @@ public:
 
 protected:
     // The query pattern of the derived classes: 51 when a query is set; without an open
-    // database the class's file (folder + fileName) is opened privately, shared, read-write
-    // (and closed again when the query fails); then the query is opened with the given type,
-    // SQL and options. Returns the wrapper's code (25 when the private open failed).
+    // database the class's file (folder + fileName) is taken from the application's pool, or
+    // without a pool opened privately, shared, read-write (let go again when the query fails);
+    // then the query is opened with the given type, SQL and options. Returns the wrapper's code
+    // (24 no such file, 25 the file could not be had).
     int OpenQuery(const QString& fileName, int openType, const QString& sql, int options);
     // Opens the query on the attached database; when it fails and closeOnFailure is set (the
     // caller opened the database for this query) the database is closed again.
@@ -134,6 +135,12 @@ protected:
     // caller lets go with CloseDatabase). 24 no such file; 25 the pool could not open it; else the
     // private open's code.
     int UsePooledOrOwnDatabase(const QString& path, bool exclusive, bool readOnly, bool* openedHere);
+    // The class's own file for a schema step (creating or upgrading tables and columns): nothing
+    // when a database is open already; else a private, exclusive, read-write open whose changes
+    // are kept at once, so that a discard of the work never takes a file's tables with it. Only
+    // when the application pool holds the file already is the pool's database used (a private
+    // writer beside it would wait for the pool's lock). Codes as UsePooledOrOwnDatabase.
+    int UseSchemaDatabase(const QString& path, bool* openedHere);
     // The test before a row is read or written: 52 without a query, 53 when it is not open, else 0.
     int RecordsetState() const;
     // The same after 2 for a missing output record.

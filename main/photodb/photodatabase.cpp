@@ -131,9 +131,9 @@ int CPhotoDataBase::AddDivisionReserve(const QStringList& texts, qint32 photoId)
 {
     if (texts.isEmpty() || photoId == 0) return DAO_NULL_ARGUMENT;
     for (int i = 0; i < texts.size(); ++i) {
-        // The values are bound; the table's three columns take them as texts.
-        const int rc = Execute(QStringLiteral("INSERT INTO TBL_PHOTO_DIVISION_RESERVE VALUES (?, ?, ?)"), dbConsistent,
-                               {QString::number(photoId), QString::number(i + 1), texts[i]});
+        // The values are bound, never written into the statement.
+        const int rc = Execute(QStringLiteral("INSERT INTO TBL_PHOTO_DIVISION_RESERVE (PhotoID, RowNo, ReserveName) VALUES (?, ?, ?)"),
+                               dbConsistent, {photoId, i + 1, texts[i]});
         if (rc != DAO_OK) return rc;
     }
     return DAO_OK;

@@ -428,12 +428,13 @@ int CPhotoFolderQuery::SetChainRunFolder(qint32 first, qint32 last, qint32 folde
 {
     if (first == -1) return DAO_OK;
     if (!m_recordset) return DAO_NO_RECORDSET;
+    if (!m_recordset->IsOpen()) return DAO_RECORDSET_NOT_OPEN;
     QSet<qint32> visited;
     for (qint32 id = first;;) {
         if (visited.contains(id)) return DAO_READ_FAILED;  // a loop in the chain
         visited.insert(id);
         int rc = m_recordset->FindFirst(QStringLiteral("PhotoID"), QString::number(id));
-        if (rc != DAO_OK) return rc == DAO_FAILED ? DAO_READ_FAILED : rc;
+        if (rc != DAO_OK) return rc == DAO_FAILED ? DAO_NO_KEY : rc;  // FAILED: no such photo
         if ((rc = m_recordset->SetFieldLong(QStringLiteral("FolderIDAssort"), folder)) != DAO_OK) return rc;
         if (id == last) return DAO_OK;
         qint32 next = -1;

@@ -140,6 +140,9 @@ public:
     // A new date of 0, 0, 0 (the date folder deleted) leaves the photos without a date (Null).
     int AllUpdateDateFolderName(const DbDateTime& oldDate, qint32 year, qint32 month, qint32 day);
 
+protected:
+    const std::function<void(const QList<qint32>&)>& TitleChangedHandler() const { return m_titleChanged; }
+
 private:
     int openCounts(const QString& sql);
     int openPhotos(const QString& sql);

@@ -81,6 +81,8 @@ const QList<TableSpec>& photoSchema()
                            {"RelationItemID", dbLong}}};
         diagram.columns += numbered("RelationSubIndex", "", dbLong);
         s.append(diagram);
+        // The division reserve texts of a photo, one row per text in input order.
+        s.append({"TBL_PHOTO_DIVISION_RESERVE", {{"PhotoID", dbLong, Ix::Index}, {"RowNo", dbLong}, {"ReserveName", dbText}}});
         return s;
     }();
     return schema;
@@ -187,7 +189,7 @@ int CPhotoTable::CreateTableColumns(const QString& table)
 int CPhotoTable::CreatePhotoTables()
 {
     bool openedHere = false;
-    int rc = UseOwnDatabase(&openedHere);
+    int rc = UseSchemaDatabase(PhotoDatabasePath(), &openedHere);
     if (rc != DAO_OK) return rc;
     const bool begun = BeginOwnTransaction(openedHere);
     for (const TableSpec& t : photoSchema()) {
@@ -203,7 +205,7 @@ int CPhotoTable::AddItemColumns(const QString& standardName)
 {
     if (standardName.isNull()) return DAO_NULL_ARGUMENT;
     bool openedHere = false;
-    int rc = UseOwnDatabase(&openedHere);
+    int rc = UseSchemaDatabase(PhotoDatabasePath(), &openedHere);
     if (rc != DAO_OK) return rc;
 
     const QString standardPath = m_standardFolder + QLatin1Char('/') + standardName + QStringLiteral(".MDB");
@@ -242,9 +244,11 @@ int CPhotoTable::AddItemColumns(const QString& standardName)
                 r = CreateField(d.keyColumn(k), dbLong, 0, dbUpdatableField, QString(), &index);
         }
         if (r == DAO_OK && !FieldExists(d.valueColumn())) {
+            // An item without a default value gets none, so that a new row holds Null (no value
+            // entered), not an empty text.
             const bool textual = d.DataType == dbText || d.DataType == dbMemo;
             r = CreateField(d.valueColumn(), d.DataType, d.EnableInputCharCount, dbUpdatableField,
-                            textual ? textDefault(d.DefaultValue) : QString());
+                            textual && !d.DefaultValue.isEmpty() ? textDefault(d.DefaultValue) : QString());
         }
         if (r == DAO_OK && isNew) r = AppendTableDef();
         CloseTableDef();

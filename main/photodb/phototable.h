@@ -8,6 +8,9 @@
 // open the file itself it borrows the file from the application's database pool, so that every
 // change stays inside the pool's transaction; only without a registered pool is the file opened
 // privately (exclusive, read-write) and closed again before the operation returns.
+// The schema steps (CreatePhotoTables, AddItemColumns) are the exception: they run before the
+// pool opens the file, on a private connection, and are kept at once, so that discarding the
+// work never leaves a Photo.mdb without its tables.
 //
 // Every operation returns a result code of daoresult.h (0 = success). Nothing is shown.
 // User-interface thread only.
@@ -39,12 +42,14 @@ public:
     // 0; 21 the file exists (left as it is); 22 the engine failed; 27 a half-made file could not
     // be deleted.
     int CreatePhotoDatabaseFile();
-    // Creates the six fixed tables, or appends the columns an older file lacks (in schema order;
-    // an existing table is only extended). 0; 24 no Photo.mdb; 25 the file was refused (damaged,
-    // not a database, locked; it is left untouched); else the first failing step's code.
+    // Creates the seven fixed tables (the six of every work and TBL_PHOTO_DIVISION_RESERVE), or
+    // appends what an older file lacks (in schema order; an existing table is only extended).
+    // 0; 24 no Photo.mdb; 25 the file was refused (damaged, not a database, locked; it is left
+    // untouched); else the first failing step's code.
     int CreatePhotoTables();
     // Adds the item tables and "ID_<ItemID>" columns of the standard's photo items
-    // (InformationCategory 1) from <standard folder>/<name>.MDB. 0; 2 null name; 24 Photo.mdb or
+    // (InformationCategory 1) from <standard folder>/<name>.MDB; a text column has the item's
+    // default value as its default, none when the item has none. 0; 2 null name; 24 Photo.mdb or
     // the standard database is missing; the codes of opening either; otherwise the outcome of the
     // last definition row (a failing item loses only its own column).
     int AddItemColumns(const QString& standardName);

@@ -43,21 +43,84 @@ static QByteArray encodeOne(char32_t cp)
     return b;
 }
 
+// The ICU table behind the codec swaps the control codes 0x1A, 0x1C and 0x7F among themselves;
+// code page 932 maps every ASCII byte to itself, and so must every path here (or a CSV file
+// changes on its way through). What the codec does with them is learned once and undone.
+struct ControlCodes {
+    char fromCodec[3] = {0x1A, 0x1C, 0x7F};     // the codec's bytes for U+001A, U+001C, U+007F
+    char16_t toCodec[3] = {0x1A, 0x1C, 0x7F};   // the codec's characters for 0x1A, 0x1C, 0x7F
+    bool swapped = false;
+    ControlCodes()
+    {
+        static const char16_t codes[3] = {0x1A, 0x1C, 0x7F};
+        QStringEncoder enc("windows-31j", QStringEncoder::Flag::Stateless);
+        const QByteArray b = enc.encode(QStringView(codes, 3));
+        QStringDecoder dec("windows-31j", QStringDecoder::Flag::Stateless);
+        const QString t = dec.decode(QByteArray("\x1A\x1C\x7F", 3));
+        if (b.size() != 3 || t.size() != 3) return;
+        for (int i = 0; i < 3; ++i) {
+            fromCodec[i] = b.at(i);
+            toCodec[i] = t.at(i).unicode();
+            swapped = swapped || fromCodec[i] != char(codes[i]) || toCodec[i] != codes[i];
+        }
+    }
+};
+
+static const ControlCodes& controlCodes()
+{
+    static const ControlCodes c;
+    return c;
+}
+
+// None of the three bytes can be the second byte of a double-byte character, so each one found
+// in the codec's output is the control code itself.
+static void fixEncodedControls(QByteArray& bytes)
+{
+    const ControlCodes& cc = controlCodes();
+    if (!cc.swapped) return;
+    static const char codes[3] = {0x1A, 0x1C, 0x7F};
+    for (char& b : bytes) {
+        if (b != 0x1A && b != 0x1C && b != 0x7F) continue;
+        for (int i = 0; i < 3; ++i)
+            if (b == cc.fromCodec[i]) { b = codes[i]; break; }
+    }
+}
+
+static void fixDecodedControls(QString& text)
+{
+    const ControlCodes& cc = controlCodes();
+    if (!cc.swapped) return;
+    static const char16_t codes[3] = {0x1A, 0x1C, 0x7F};
+    for (QChar& ch : text) {
+        const char16_t c = ch.unicode();
+        if (c != 0x1A && c != 0x1C && c != 0x7F) continue;
+        for (int i = 0; i < 3; ++i)
+            if (c == cc.toCodec[i]) { ch = QChar(codes[i]); break; }
+    }
+}
+
 QByteArray encode(const QString& text, bool* ok, char32_t* badChar)
 {
     const QString mapped = toCp932Forms(text);
-    QStringEncoder enc("windows-31j");
+    // Stateless: a high surrogate at the end is an error, not held back for more input.
+    QStringEncoder enc("windows-31j", QStringEncoder::Flag::Stateless);
     QByteArray out = enc.encode(mapped);
     bool good = !enc.hasError() && !out.contains(QByteArray("\xFC\xFC", 2));
-    if (!good) {
+    if (good) {
+        fixEncodedControls(out);
+    } else {
         // Walk it again per character so a real character and the substitute are told apart.
         out.clear();
         good = true;
-        const QList<uint> cps = mapped.toUcs4();
-        for (uint cp : cps) {
-            QByteArray b = encodeOne(cp);
+        const qsizetype n = mapped.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            char32_t cp = mapped.at(i).unicode();
+            if (QChar::isHighSurrogate(cp) && i + 1 < n && mapped.at(i + 1).isLowSurrogate())
+                cp = QChar::surrogateToUcs4(mapped.at(i), mapped.at(i + 1)), ++i;
+            // An unpaired surrogate is no character at all.
+            const QByteArray b = QChar::isSurrogate(cp) ? QByteArray() : encodeOne(cp);
             if (b.isEmpty()) {
-                if (good && badChar) *badChar = char32_t(cp);
+                if (good && badChar) *badChar = cp;
                 good = false;
                 out.append('?');
             } else {
@@ -77,6 +140,7 @@ QString decode(const QByteArray& bytes, bool* ok)
     QStringDecoder dec("windows-31j", QStringDecoder::Flag::Stateless);
     QString s = dec.decode(bytes);
     if (!dec.hasError()) {
+        fixDecodedControls(s);
         if (ok) *ok = true;
         return s;
     }
@@ -89,6 +153,11 @@ QString decode(const QByteArray& bytes, bool* ok)
     for (qsizetype i = 0; i < n;) {
         const auto b = static_cast<unsigned char>(bytes.at(i));
         qsizetype len = 1;
+        if (b < 0x80) {
+            s += QChar(char16_t(b));
+            ++i;
+            continue;
+        }
         if (isLeadByte(b)) {
             if (i + 1 >= n || !isTrailByte(static_cast<unsigned char>(bytes.at(i + 1)))) {
                 s += QChar::ReplacementCharacter;
@@ -123,7 +192,7 @@ QString cutToBytes(const QString& text, int maxBytes)
     int used = 0;
     int i = 0;
     while (i < text.size()) {
-        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size();
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
         const QString one = text.mid(i, pair ? 2 : 1);
         const int len = byteLength(one);
         if (used + len > maxBytes) break;

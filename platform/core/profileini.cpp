@@ -12,7 +12,8 @@ ProfileIni::ProfileIni(const QString& path) : m_path(path)
     m_exists = true;
     QByteArray bytes = f.readAll();
     QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF")) text = QString::fromUtf8(bytes.mid(3));
+    m_utf8 = bytes.startsWith("\xEF\xBB\xBF");
+    if (m_utf8) text = QString::fromUtf8(bytes.mid(3));
     else text = cp932::decode(bytes);
     Section* current = nullptr;
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -77,7 +78,11 @@ int ProfileIni::intValue(const QString& section, const QString& key, int def) co
     bool neg = false;
     if (i < v.size() && (v[i] == u'-' || v[i] == u'+')) neg = v[i++] == u'-';
     long long n = 0;
-    while (i < v.size() && v[i].isDigit() && n < 0x7fffffff) n = n * 10 + v[i++].digitValue();
+    const long long limit = neg ? 2147483648LL : 2147483647LL;
+    for (; i < v.size() && v[i].isDigit(); ++i) {
+        n = n * 10 + v[i].digitValue();
+        if (n > limit) return def;
+    }
     return int(neg ? -n : n);
 }
 
@@ -126,9 +131,17 @@ bool ProfileIni::save() const
         text += QLatin1Char('[') + s.name + QLatin1String("]\r\n");
         for (const Entry& e : s.entries) text += e.key + QLatin1Char('=') + e.value + QLatin1String("\r\n");
     }
+    QByteArray bytes;
+    if (m_utf8) {
+        bytes = "\xEF\xBB\xBF" + text.toUtf8();
+    } else {
+        // A "?" in place of a character would change a value silently: refuse instead.
+        bool ok = true;
+        bytes = cp932::encode(text, &ok);
+        if (!ok) return false;
+    }
     QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(cp932::encode(text));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return false;
     return f.commit();
 }
 

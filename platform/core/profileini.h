@@ -1,7 +1,8 @@
 #pragma once
 // Private-profile INI files ("Check.ini", "PhotoGuide.ini", "LayoutSelect.ini"...): sections and
 // keys matched without regard to case, the whole value text after "=" (commas included), file
-// text in code page 932. QSettings would split values at commas, so this small reader serves.
+// text in code page 932, or UTF-8 when the file starts with its byte-order mark (kept on save).
+// QSettings would split values at commas, so this small reader serves.
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,7 @@ public:
 
     bool exists() const { return m_exists; }
     QString value(const QString& section, const QString& key, const QString& def = {}) const;
+    // Leading digits count, anything else reads as 0; a number outside int gives def.
     int intValue(const QString& section, const QString& key, int def = 0) const;
     QStringList sections() const;
     QStringList keys(const QString& section) const;
@@ -20,6 +22,7 @@ public:
     // key; setValue with a null value removes the key.
     void setValue(const QString& section, const QString& key, const QString& value);
     void removeSection(const QString& section);
+    // False, writing nothing, when the file cannot be written or a text does not fit its encoding.
     bool save() const;
 
 private:
@@ -30,6 +33,7 @@ private:
 
     QString m_path;
     bool m_exists = false;
+    bool m_utf8 = false;
     QList<Section> m_sections;
 };
 

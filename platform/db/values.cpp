@@ -220,12 +220,19 @@ void bindOne(sqlite3_stmt* stmt, int i, const QVariant& v, bool stable, Arena* a
             const QString* s = static_cast<const QString*>(v.constData());
             if (arena) {
                 // UTF-8 into the caller's buffer (sized beforehand, so it does not move): SQLite
-                // stores UTF-8 and would otherwise convert and copy each text itself.
-                static thread_local QStringEncoder enc(QStringEncoder::Utf8);
+                // stores UTF-8 and would otherwise convert and copy each text itself. Stateless
+                // and reset per value: a high surrogate at the end of one text must not be held
+                // over into the next (3 bytes more than its room).
+                static thread_local QStringEncoder enc(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+                enc.resetState();
                 const size_t room = size_t(s->size()) * 3 + 1;
                 char* begin = arena->take(room);
                 char* end = enc.appendToBuffer(begin, *s);
                 arena->giveBack(room - size_t(end - begin));
+                if (enc.hasError())
+                    throw DbError(ErrTypeConversion, QStringLiteral("Data type conversion error: the text \"%1\" holds half of a "
+                                                                    "surrogate pair (a broken character) and cannot be stored.")
+                                                         .arg(s->left(40)));
                 rc = sqlite3_bind_text(stmt, i, begin, int(end - begin), SQLITE_STATIC);
                 break;
             }

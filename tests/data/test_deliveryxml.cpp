@@ -65,7 +65,7 @@ void fillPhoto(xmlDocPtr doc, int i, const Photo& p)
         if (v.isEmpty()) ASSERT_TRUE(remove(doc, path)) << path.toStdString();
         else ASSERT_TRUE(setText(doc, path, v)) << path.toStdString();
     };
-    put(QStringLiteral("写真ファイル情報/シリーズ番号"), QString::number(i));
+    put(QStringLiteral("写真ファイル情報/シリアル番号"), QString::number(i));
     put(QStringLiteral("写真ファイル情報/写真ファイル名"), p.file);
     put(QStringLiteral("写真ファイル情報/写真ファイル日本語名"), p.japaneseName);
     put(QStringLiteral("写真ファイル情報/メディア番号"), QStringLiteral("1"));
@@ -143,13 +143,44 @@ TEST(ShippedDeliveryXml, PhotoXmlWithTwoPhotosValidatesAgainstEachEditionsDtd)
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^P\\d{7}\\.JPG$")).match(it.next().captured(1)).hasMatch());
         EXPECT_EQ(names, 2);
 
-        // The DTD really checks: a photo without its required title does not validate, nor does
-        // an element the standard does not know.
-        ASSERT_TRUE(remove(doc, R + QStringLiteral("[2]/撮影工種区分/写真タイトル")));
-        const Saved broken = saveIntoVolume(doc, QStringLiteral("PHOTO"), QStringLiteral("BROKEN.XML"), e.xmlFolder() + QStringLiteral("/PHOTO/") + e.photoDtd);
-        errors.clear();
-        EXPECT_FALSE(validates(broken.path, &errors));
-        EXPECT_FALSE(errors.isEmpty());
+        // A drawing whose title is empty keeps its (empty) title element and stays valid.
+        {
+            xmlDocPtr copy = xmlCopyDoc(doc, 1);
+            ASSERT_TRUE(setText(copy, R + QStringLiteral("[1]/付加情報/参考図タイトル"), QString()));
+            const Saved s = saveIntoVolume(copy, QStringLiteral("PHOTO"), QStringLiteral("EMPTYTTL.XML"), e.xmlFolder() + QStringLiteral("/PHOTO/") + e.photoDtd);
+            xmlFreeDoc(copy);
+            errors.clear();
+            EXPECT_TRUE(validates(s.path, &errors)) << errors.join(QLatin1Char('\n')).toStdString();
+        }
+        // The DTD really checks what the public standard requires: each of these breaks validity.
+        struct Break {
+            const char* what;
+            QString path;   // element removed
+            QString unknown;  // or: element renamed to a name the standard does not know
+        };
+        const QList<Break> breaks = {
+            {"photo title", R + QStringLiteral("[2]/撮影工種区分/写真タイトル"), QString()},
+            {"serial number", R + QStringLiteral("[1]/写真ファイル情報/シリアル番号"), QString()},
+            {"drawing file name", R + QStringLiteral("[1]/付加情報/参考図ファイル名"), QString()},
+            {"drawing title", R + QStringLiteral("[1]/付加情報/参考図タイトル"), QString()},
+            {"unknown element", R + QStringLiteral("[1]/写真ファイル情報/シリアル番号"), QStringLiteral("シリーズ番号")},
+        };
+        for (const Break& b : breaks) {
+            SCOPED_TRACE(b.what);
+            xmlDocPtr copy = xmlCopyDoc(doc, 1);
+            if (b.unknown.isEmpty()) {
+                ASSERT_TRUE(remove(copy, b.path));
+            } else {
+                xmlNodePtr n = one(copy, b.path);
+                ASSERT_NE(n, nullptr);
+                xmlNodeSetName(n, reinterpret_cast<const xmlChar*>(b.unknown.toUtf8().constData()));
+            }
+            const Saved broken = saveIntoVolume(copy, QStringLiteral("PHOTO"), QStringLiteral("BROKEN.XML"), e.xmlFolder() + QStringLiteral("/PHOTO/") + e.photoDtd);
+            xmlFreeDoc(copy);
+            errors.clear();
+            EXPECT_FALSE(validates(broken.path, &errors));
+            EXPECT_FALSE(errors.isEmpty());
+        }
         xmlFreeDoc(doc);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <QFile>
@@ -90,6 +91,21 @@ QString elementPath(const QList<Def>& defs, const Def& d, const QString& root, i
     if (!p) return QString();
     const QString up = elementPath(defs, *p, root, depth + 1);
     return up.isEmpty() ? QString() : up + QLatin1Char('/') + d.dName;
+}
+
+// Whether the content model requires the named child element: 1 required, 0 optional, -1 not
+// named. A child is required when it and every group around it occur at least once.
+int requiredIn(const xmlElementContent* c, const QByteArray& name, bool outerRequired = true)
+{
+    if (!c) return -1;
+    const bool here = outerRequired && (c->ocur == XML_ELEMENT_CONTENT_ONCE || c->ocur == XML_ELEMENT_CONTENT_PLUS);
+    if (c->type == XML_ELEMENT_CONTENT_ELEMENT)
+        return name == reinterpret_cast<const char*>(c->name) ? (here ? 1 : 0) : -1;
+    if (c->type == XML_ELEMENT_CONTENT_PCDATA) return -1;
+    // A choice makes none of its branches required.
+    const bool inner = here && c->type == XML_ELEMENT_CONTENT_SEQ;
+    const int a = requiredIn(c->c1, name, inner);
+    return a >= 0 ? a : requiredIn(c->c2, name, inner);
 }
 
 void collectLeafPaths(xmlNodePtr node, const QString& path, QStringList& out)
@@ -421,5 +437,57 @@ TEST(ShippedItems, DeliveryItemTreeHasTheStandardsElementStructure)
         EXPECT_EQ(ids(work[1].children[6].children), (QList<qlonglong>{101047, 1047, 1048}));
         EXPECT_EQ(ids(work[2].children), (QList<qlonglong>{1061, 12125}));
         EXPECT_EQ(ids(work[2].children[1].children), (QList<qlonglong>{1036, 1037, 1038, 1039}));
+    }
+}
+
+// The writer removes an element whose item is optional (Necessary other than 0, 11, 12) when it has
+// no value; an element the DTD requires must therefore have an item it keeps.
+TEST(ShippedItems, ElementsTheDtdRequiresAreKeptByTheirItems)
+{
+    const QList<Edition> eds = editions();
+    ASSERT_EQ(eds.size(), 2);
+    for (const Edition& e : eds) {
+        SCOPED_TRACE(e.issueYear.toStdString());
+        Db db(e.itemDb());
+        const QList<Def> defs = readDefinitions(db);
+        QHash<QPair<qlonglong, int>, int> necessary;
+        for (const auto& r : db.rows(QStringLiteral("SELECT ItemID, InformationCategory, Necessary FROM TBL_FORMAT_CATEGORY")))
+            necessary.insert({r[0].toLongLong(), r[1].toInt()}, r[2].toInt());
+        struct Tree {
+            int category;
+            QString root;
+            QString dtd;
+        };
+        for (const Tree& t : {Tree{1, QStringLiteral("/photodata"), e.xmlFolder() + QStringLiteral("/PHOTO/") + e.photoDtd},
+                              Tree{0, QStringLiteral("/constdata"), e.xmlFolder() + QLatin1Char('/') + e.constructionDtd}}) {
+            SCOPED_TRACE(t.dtd.toStdString());
+            // Read from memory: libxml2 cannot make a URI of the non-ASCII path.
+            QFile file(t.dtd);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            xmlParserInputBufferPtr input = xmlParserInputBufferCreateMem(text.constData(), int(text.size()), XML_CHAR_ENCODING_NONE);
+            xmlDtdPtr dtd = xmlIOParseDTD(nullptr, input, XML_CHAR_ENCODING_NONE);  // takes the buffer
+            ASSERT_NE(dtd, nullptr);
+            int required = 0;
+            for (const Def& d : defs) {
+                if (d.category != t.category || d.dName.isEmpty()) continue;
+                SCOPED_TRACE(d.id);
+                const QString path = elementPath(defs, d, t.root);
+                const QByteArray parent = path.section(QLatin1Char('/'), -2, -2).toUtf8();
+                const QByteArray name = d.dName.toUtf8();
+                EXPECT_NE(xmlGetDtdElementDesc(dtd, reinterpret_cast<const xmlChar*>(name.constData())), nullptr) << "not declared";
+                xmlElementPtr decl = xmlGetDtdElementDesc(dtd, reinterpret_cast<const xmlChar*>(parent.constData()));
+                ASSERT_NE(decl, nullptr) << parent.constData();
+                const int req = requiredIn(decl->content, name);
+                ASSERT_GE(req, 0) << name.constData() << " is not a child of " << parent.constData();
+                if (req == 1) {
+                    ++required;
+                    const int n = necessary.value({d.id, d.category}, -1);
+                    EXPECT_TRUE(n == 0 || n == 11 || n == 12) << name.constData() << " has Necessary " << n;
+                }
+            }
+            EXPECT_GT(required, 0);
+            xmlFreeDtd(dtd);
+        }
     }
 }

@@ -2,7 +2,37 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
+
+namespace {
+// QProcess ends its program when it is deleted while the program runs; a program that is let go
+// must outlive the object, so the object is told first that nothing runs.
+class ReleasableProcess : public QProcess {
+public:
+    using QProcess::QProcess;
+    void letGo() { setProcessState(QProcess::NotRunning); }
+};
+
+// Owns the objects of the programs let go while they ran. Each goes when its program ends; the
+// rest, whose programs run on or were reaped by someone else (their end never reaches the
+// object), go with the application, their programs left running.
+class ReleasedPrograms : public QObject {
+public:
+    using QObject::QObject;
+    ~ReleasedPrograms() override
+    {
+        for (QProcess* p : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) static_cast<ReleasableProcess*>(p)->letGo();
+    }
+};
+
+QObject* releasedPrograms()
+{
+    static QPointer<ReleasedPrograms> owner;
+    if (!owner && QCoreApplication::instance()) owner = new ReleasedPrograms(QCoreApplication::instance());
+    return owner;
+}
+}  // namespace
 
 CProcessWaitDlg::CProcessWaitDlg(QWidget* owner) : QDialog(owner), m_timer(new QTimer(this))
 {
@@ -23,7 +53,7 @@ bool CProcessWaitDlg::Start(const QString& program, const QStringList& arguments
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ReleaseHandles();
-    m_process = new QProcess(this);
+    m_process = new ReleasableProcess(this);
     m_process->setProgram(program);
     m_process->setArguments(arguments);
     if (!workingFolder.isEmpty()) m_process->setWorkingDirectory(workingFolder);
@@ -62,7 +92,7 @@ void CProcessWaitDlg::ReleaseHandles()
     m_process->disconnect(this);
     if (m_process->state() != QProcess::NotRunning) {
         // Let it run on its own: the QProcess object must not kill it when deleted.
-        m_process->setParent(nullptr);
+        m_process->setParent(releasedPrograms());
         QProcess* orphan = m_process;
         connect(orphan, &QProcess::finished, orphan, &QObject::deleteLater);
     } else {

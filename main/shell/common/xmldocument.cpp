@@ -16,6 +16,8 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -251,12 +253,71 @@ QString fromXml(const xmlChar* s)
     return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
 }
 
-QString takeXml(xmlChar* s)
+// All the text of a node, references expanded. xmlNodeGetContent joins the parts of an
+// attribute one at a time (time grows with the square of the references); this is linear.
+QString contentOf(xmlNodePtr node)
 {
-    QString r = fromXml(s);
-    if (s) xmlFree(s);
-    return r;
+    xmlBufferPtr buf = xmlBufferCreate();
+    if (!buf) return {};
+    xmlNodeBufGetContent(buf, node);
+    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    xmlBufferFree(buf);
+    return s;
 }
+
+// Internal entities stay references, expanded on every read. libxml2 2.9 refuses nested
+// expansion but not one large entity referenced many times, so what the references of a
+// document expand to is counted at load (without expanding them) and bounded like later
+// libxml2 versions do: at most 1,000,000 bytes, or else 5 times the document's own size.
+class ExpansionCount {
+public:
+    explicit ExpansionCount(xmlDocPtr doc) : m_doc(doc) {}
+    // Every reference in element content and attribute values, each counted in full.
+    qint64 ofDocument() { return refsIn(xmlDocGetRootElement(m_doc)); }
+
+private:
+    static qint64 add(qint64 a, qint64 b) { return std::min<qint64>(a + b, qint64(1) << 50); }
+
+    qint64 entity(xmlNodePtr ref)
+    {
+        xmlEntityPtr e = ref->children && ref->children->type == XML_ENTITY_DECL ? reinterpret_cast<xmlEntityPtr>(ref->children)
+                                                                                  : xmlGetDocEntity(m_doc, ref->name);
+        if (!e) return 0;
+        if (e->etype == XML_INTERNAL_PREDEFINED_ENTITY) return e->length;
+        const auto it = m_sizes.find(e);
+        if (it != m_sizes.end()) return it->second;  // 0 while being counted: a loop adds nothing
+        m_sizes[e] = 0;
+        const qint64 n = e->children ? textOf(e->children) : qint64(e->length);
+        m_sizes[e] = n;
+        return n;
+    }
+    // What the content of a sibling list reads as.
+    qint64 textOf(xmlNodePtr first)
+    {
+        qint64 n = 0;
+        for (xmlNodePtr c = first; c; c = c->next) {
+            if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) n = add(n, xmlStrlen(c->content));
+            else if (c->type == XML_ENTITY_REF_NODE) n = add(n, entity(c));
+            else if (c->type == XML_ELEMENT_NODE) n = add(n, textOf(c->children));
+        }
+        return n;
+    }
+    qint64 refsIn(xmlNodePtr element)
+    {
+        qint64 n = 0;
+        for (xmlAttrPtr a = element ? element->properties : nullptr; a; a = a->next)
+            for (xmlNodePtr c = a->children; c; c = c->next)
+                if (c->type == XML_ENTITY_REF_NODE) n = add(n, entity(c));
+        for (xmlNodePtr c = element ? element->children : nullptr; c; c = c->next) {
+            if (c->type == XML_ENTITY_REF_NODE) n = add(n, entity(c));
+            else if (c->type == XML_ELEMENT_NODE) n = add(n, refsIn(c));
+        }
+        return n;
+    }
+
+    xmlDocPtr m_doc;
+    std::map<xmlEntityPtr, qint64> m_sizes;
+};
 
 // Code page 932 bytes of serialised XML; characters the code page lacks become references.
 QByteArray toCp932Xml(const QString& text)
@@ -441,6 +502,14 @@ int CXmlDocument::Load(const QString& path)
             result = XML_ERR_NO_MEMORY;
         }
         if (result == 0 && doc) {
+            const qint64 expanded = ExpansionCount(doc).ofDocument();
+            if (expanded > 1000000 && expanded > 5 * qint64(raw.size())) {
+                result = XML_ERR_ENTITY_LOOP;
+                sink.messages.append(QStringLiteral("entity references expand to %1 bytes, too many for a document of %2 bytes")
+                                         .arg(expanded).arg(raw.size()));
+            }
+        }
+        if (result == 0 && doc) {
             xmlDtdPtr dtd = xmlGetIntSubset(doc);
             if (dtd && (dtd->SystemID || dtd->ExternalID) && !doc->extSubset) {
                 result = XML_IO_LOAD_ERROR;
@@ -539,7 +608,7 @@ int CXmlDocument::GetNodeText(int bufferSize, QString* text)
     if (const int rc = d->currentNode(&node)) return rc;
     QString content;
     if (node->type == XML_NAMESPACE_DECL) content = fromXml(reinterpret_cast<xmlNsPtr>(node)->href);
-    else content = takeXml(xmlNodeGetContent(node));
+    else content = contentOf(node);
     *text = cp932::cutToBytes(content, bufferSize - 1);
     return XmlResult::Ok;
 }
@@ -583,7 +652,7 @@ int CXmlDocument::GetAttribute(const QString& name, int bufferSize, QString* val
         QString qname = fromXml(a->name);
         if (a->ns && a->ns->prefix) qname = fromXml(a->ns->prefix) + QLatin1Char(':') + qname;
         if (qname == name) {
-            *value = cp932::cutToBytes(takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a))), bufferSize - 1);
+            *value = cp932::cutToBytes(contentOf(reinterpret_cast<xmlNodePtr>(a)), bufferSize - 1);
             return XmlResult::Ok;
         }
     }

@@ -112,7 +112,7 @@ TEST(QuorlanCatalogue, NewAlbumDatabaseHasEveryTableColumnAndKey)
     EXPECT_EQ(q.CreateDatabase(1, name), QrAlreadyOpen);
 }
 
-TEST(QuorlanCatalogue, ShippedEmptyLibrariesOpenWithAllTheirTables)
+TEST(QuorlanCatalogue, ShippedLibrariesOpenWithAllTheirTables)
 {
     TestEnv::seedProgramFolder();
     clsQuorlan q;
@@ -129,7 +129,9 @@ TEST(QuorlanCatalogue, ShippedEmptyLibrariesOpenWithAllTheirTables)
         QuorlanRecordset rs;
         int v = 0;
         EXPECT_EQ(q.OpenTable(t, rs, v), QrOk) << t << qPrintable(q.LastError());
-        EXPECT_EQ(rs->recordCount(), 0) << t;
+        // The user library ships with the paper sizes only.
+        if (t == 1) EXPECT_GT(rs->recordCount(), 0);
+        else EXPECT_EQ(rs->recordCount(), 0) << t;
         EXPECT_EQ(q.OpenTable(t + (t <= 8 ? 52 : t <= 46 ? 26 : 24), rs, v), QrOk) << t << qPrintable(q.LastError());
     }
     // The layout tables of the user library can be written; the template library is read only.

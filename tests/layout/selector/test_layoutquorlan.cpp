@@ -1,4 +1,4 @@
-// The layout program's run over its shared database component, on the shipped empty libraries:
+// The layout program's run over its shared database component, on the shipped libraries:
 // open both databases and the eighteen layout tables, write a layout, read it back by leading
 // keys, add a column through the table definition, close keeping the changes.
 #include "layoutquorlan.h"
@@ -53,7 +53,7 @@ TEST_F(Run, OpensWritesSeeksAndKeepsTheUserLayouts)
     } while (q.MoveRecord(7, 1, pictures) == 0);
     EXPECT_EQ(read, (QList<double>{11, 12}));
     EXPECT_EQ(q.SeekRow(7, pictures, {101}), 1);
-    EXPECT_NE(q.MoveRecord(3, 3, templates[3]), 0) << "the template library ships empty";
+    EXPECT_EQ(q.MoveRecord(55, 3, templates[3]), 0) << "the template library ships its layouts";
 
     for (int t = 0; t <= 8; ++t) {
         q.CloseTable(t);

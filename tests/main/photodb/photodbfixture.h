@@ -8,7 +8,7 @@
 
 namespace photodb {
 
-// <root>/<name>/ with a new Photo.mdb holding the six fixed tables (no item columns unless the
+// <root>/<name>/ with a new Photo.mdb holding the seven fixed tables (no item columns unless the
 // test adds them).
 inline QString makeWork(const QString& name = QStringLiteral("work"))
 {

@@ -75,6 +75,76 @@ TEST(AlbumDatabases, NewAlbumOfEachShippedEditionGetsItsWorkDatabases)
     EXPECT_FALSE(QFile::exists(missing + QStringLiteral("/Construction.mdb")));
 }
 
+// The tables of a new album are kept at once, before the work's pool opens the files: a discard
+// of the work (or a crash before the first save) takes its data changes back, never the tables,
+// and the pool's first safety copies hold them too.
+TEST(AlbumDatabases, TablesOfANewAlbumOutliveADiscardOfTheWork)
+{
+    TestEnv::seedProgramFolder();
+    for (const QString& year : kIssueYears) {
+        SCOPED_TRACE(year.toStdString());
+        const QString standard = kStandardName + year;
+        const QString dir = TestEnv::makeFolder(QStringLiteral("discarded%1").arg(kIssueYears.indexOf(year)));
+        const QString photoDb = dir + CPhotoTable::kFileName;
+        const QString constructionDb = dir + QStringLiteral("Construction.mdb");
+
+        auto pool = std::make_unique<CDaoDatabasePool>();
+        ASSERT_EQ(pool->OpenWorkspace(), 0);
+        SetApplicationDatabasePool(pool.get());
+        ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(dir, TestEnv::shippedStandardFolder(year), standard), 1);
+        ASSERT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(dir, TestEnv::shippedStandardFolder(year), standard), 1);
+        ASSERT_EQ(CAlbumDatabaseCreator::EnsureTreeDatabases(dir), 1);
+        EXPECT_EQ(pool->GetDatabaseCount(), 0);  // the creators did not go through the pool
+
+        const QStringList photoTables = tableNames(photoDb);
+        const QStringList constructionTables = tableNames(constructionDb);
+        for (const char* t : {"TBL_PHOTO_MAIN", "TBL_PHOTO_MNG_TEXT", "TBL_PHOTO_NOT_CONVERT", "TBL_MNG_PHOTO_INPUT_RECORD",
+                              "TBL_MNG_PHOTO_INPUT_RECORD2", "TBL_PHOTO_DIAGRAM", "TBL_PHOTO_DIVISION_RESERVE", "TBL_PHOTO_REFERENCE",
+                              "TBL_PHOTO_KOUSYU_YOBI", "TBL_PHOTO_EXPLANATION"})
+            EXPECT_TRUE(photoTables.contains(QLatin1String(t))) << t;
+        for (const char* t : {"TBL_CONSTRUCT_NOT_CONVERT", "TBL_CONSTRUCT_MAIN", "TBL_CONSTRUCT_KOUSYU", "TBL_CONSTRUCT_ADDRESS"})
+            EXPECT_TRUE(constructionTables.contains(QLatin1String(t))) << t;
+
+        // The work: rows in both files inside the pool's transaction. A new photo row holds the
+        // item defaults, and Null where an item has none.
+        CDaoDatabase* photo = pool->GetDatabase(photoDb);
+        CDaoDatabase* construction = pool->GetDatabase(constructionDb);
+        ASSERT_NE(photo, nullptr);
+        ASSERT_NE(construction, nullptr);
+        photo->execute(QStringLiteral("INSERT INTO TBL_PHOTO_MAIN (PhotoID) VALUES (1)"));
+        photo->execute(QStringLiteral("INSERT INTO TBL_PHOTO_DIVISION_RESERVE (PhotoID, RowNo, ReserveName) VALUES (1, 1, 'r')"));
+        construction->execute(QStringLiteral("INSERT INTO TBL_CONSTRUCT_MAIN (ID_1006) VALUES ('2024')"));
+        EXPECT_EQ(photo->scalar(QStringLiteral("SELECT ID_1095 FROM TBL_PHOTO_MAIN")).toString(), QStringLiteral("PHOTO/PIC"));
+        for (const char* c : {"ID_4", "ID_5", "ID_1017", "ID_1042", "ID_7"})
+            EXPECT_TRUE(photo->scalar(QStringLiteral("SELECT %1 FROM TBL_PHOTO_MAIN").arg(QLatin1String(c))).isNull()) << c;
+
+        // The new-album step run again while the pool holds the files finds nothing to add.
+        EXPECT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(dir, TestEnv::shippedStandardFolder(year), standard), 1);
+        EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(dir, TestEnv::shippedStandardFolder(year), standard), 1);
+
+        // Discard, close and open again.
+        ASSERT_EQ(pool->RollbackAll(), 0);
+        SetApplicationDatabasePool(nullptr);
+        pool->CloseAll();
+        pool.reset();
+        EXPECT_EQ(tableNames(photoDb), photoTables);
+        EXPECT_EQ(tableNames(constructionDb), constructionTables);
+        {
+            db::Database d;
+            d.open(photoDb, db::Database::ReadOnly);
+            EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt(), 0);
+            EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_DIVISION_RESERVE")).toInt(), 0);
+        }
+        {
+            db::Database d;
+            d.open(constructionDb, db::Database::ReadOnly);
+            EXPECT_EQ(d.scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_CONSTRUCT_MAIN")).toInt(), 0);
+        }
+        EXPECT_EQ(tableNames(dir + QStringLiteral("Backup/OP_") + CPhotoTable::kFileName), photoTables);
+        EXPECT_EQ(tableNames(dir + QStringLiteral("Backup/OP_Construction.mdb")), constructionTables);
+    }
+}
+
 // Photo items as texts on a real Photo.mdb: single values in the photo's main row, keyed values
 // in the item's own table (a row is added once, then rewritten), save, reopen and discard.
 TEST(AlbumDatabases, PhotoItemTextsRoundTripThroughTheRowStore)

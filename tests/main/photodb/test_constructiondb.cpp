@@ -143,8 +143,10 @@ TEST(ConstructionSchema, NewDatabaseOfEachShippedEditionHasEveryTableColumnAndIn
             db::Database again;
             again.open(folder + QStringLiteral("Construction.mdb"), db::Database::ReadOnly);
             QStringList s;
-            for (const QString& t : again.tableNames())
-                for (const db::FieldInfo& f : again.tableDef(t).fields()) s << t + QLatin1Char('.') + f.name;
+            for (const QString& t : again.tableNames()) {
+                const db::TableDef def = again.tableDef(t);
+                for (const db::FieldInfo& f : def.fields()) s << t + QLatin1Char('.') + f.name;
+            }
             return s.join(u',').toUtf8();
         }();
         CConstructionTable t;
@@ -155,8 +157,10 @@ TEST(ConstructionSchema, NewDatabaseOfEachShippedEditionHasEveryTableColumnAndIn
         db::Database again;
         again.open(folder + QStringLiteral("Construction.mdb"), db::Database::ReadOnly);
         QStringList s;
-        for (const QString& tn : again.tableNames())
-            for (const db::FieldInfo& f : again.tableDef(tn).fields()) s << tn + QLatin1Char('.') + f.name;
+        for (const QString& tn : again.tableNames()) {
+            const db::TableDef def = again.tableDef(tn);
+            for (const db::FieldInfo& f : def.fields()) s << tn + QLatin1Char('.') + f.name;
+        }
         EXPECT_EQ(s.join(u',').toUtf8(), before);
     }
 }

@@ -1,6 +1,7 @@
 // The small operations of the photo database object: next PhotoID, rows by id, unattached
 // photos, file names, delivered counts, reserve rows and PhotoID batches.
 #include "database.h"
+#include "recordset.h"
 #include "tabledef.h"
 #include "photodatabase.h"
 #include "photodbfixture.h"
@@ -80,17 +81,25 @@ TEST(PhotoDataBase, ReadersAndSmallOperations)
     EXPECT_NE(p.AddPhotoRowWithId(20), 0);  // the PhotoID is taken
     EXPECT_EQ(p.GetMaxPhotoId(), 21);
 
-    // No part of the system creates the reserve table: the first insert fails.
-    EXPECT_EQ(p.AddDivisionReserve({QStringLiteral("a")}, 1), 29);
+    // The reserve table comes with the photo database; the texts are bound, a quote in one
+    // changes nothing else, and the rows are numbered from 1 in list order.
     EXPECT_EQ(p.AddDivisionReserve({}, 1), 2);
     EXPECT_EQ(p.AddDivisionReserve({QStringLiteral("a")}, 0), 2);
-    db::TableDef reserve(QStringLiteral("TBL_PHOTO_DIVISION_RESERVE"));
-    for (const char* c : {"PhotoID", "RowNo", "ReserveName"}) reserve.appendField({QString::fromLatin1(c), db::FieldType::Text, 255});
-    p.GetDatabase()->createTable(reserve);
     const QString hostile = QStringLiteral("x\"); DELETE FROM TBL_PHOTO_MAIN; --");
-    EXPECT_EQ(p.AddDivisionReserve({QStringLiteral("一"), hostile}, 7), 0);
-    EXPECT_EQ(p.GetDatabase()->scalar(QStringLiteral("SELECT ReserveName FROM TBL_PHOTO_DIVISION_RESERVE WHERE RowNo = '2'")).toString(), hostile);
+    const QString quoted = QStringLiteral("x'); DELETE FROM TBL_PHOTO_MAIN; --");
+    EXPECT_EQ(p.AddDivisionReserve({QStringLiteral("一"), hostile, quoted}, 7), 0);
+    {
+        auto rs = p.GetDatabase()->openRecordset(
+            QStringLiteral("SELECT PhotoID, RowNo, ReserveName FROM TBL_PHOTO_DIVISION_RESERVE ORDER BY RowNo"), db::RecordsetType::Snapshot);
+        QStringList rows;
+        for (; !rs->isEOF(); rs->moveNext())
+            rows << QStringLiteral("%1|%2|%3").arg(rs->value(0).toInt()).arg(rs->value(1).toInt()).arg(rs->value(2).toString());
+        EXPECT_EQ(rows, (QStringList{QStringLiteral("7|1|一"), QStringLiteral("7|2|") + hostile, QStringLiteral("7|3|") + quoted}));
+    }
     EXPECT_EQ(p.GetDatabase()->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt(), 5);
+    // An older file that has not been upgraded yet: the first insert fails and nothing is added.
+    p.GetDatabase()->dropTable(QStringLiteral("TBL_PHOTO_DIVISION_RESERVE"));
+    EXPECT_EQ(p.AddDivisionReserve({QStringLiteral("a")}, 1), 29);
     p.CloseDatabase();
 }
 

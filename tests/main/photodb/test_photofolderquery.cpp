@@ -285,15 +285,17 @@ TEST_F(PhotoFolders, SortedListsAndItemTexts)
 TEST_F(PhotoFolders, ChainRunHooksAndFileTimes)
 {
     db::Database* d = t.GetDatabase();
-    // Chain 1 -> 2 -> 4 -> end; 3 -> 6 -> 3 is broken (a loop).
-    for (auto [id, next] : {std::pair{1, 2}, {2, 4}, {4, -1}, {3, 6}, {6, 3}})
+    // Chain 1 -> 2 -> 4 -> end; 3 -> 6 -> 3 is broken (a loop); 5 -> 88 points at no photo.
+    for (auto [id, next] : {std::pair{1, 2}, {2, 4}, {4, -1}, {3, 6}, {6, 3}, {5, 88}})
         d->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET NextPhotoID = ? WHERE PhotoID = ?"), {next, id});
     ASSERT_EQ(t.OpenAllPhotos(), 0);
     EXPECT_EQ(t.SetChainRunFolder(-1, -1, 50), 0);
     ASSERT_EQ(t.SetChainRunFolder(1, 2, 50), 0);  // stops at last
     EXPECT_EQ(t.SetChainRunFolder(2, 99, 51), 0);  // stops at the end of the chain
     EXPECT_EQ(t.SetChainRunFolder(3, 99, 52), DAO_READ_FAILED);
-    EXPECT_EQ(t.SetChainRunFolder(77, 77, 52), DAO_READ_FAILED);
+    // A photo that is not there: the first one asked for, or one the chain leads to.
+    EXPECT_EQ(t.SetChainRunFolder(77, 77, 52), DAO_NO_KEY);
+    EXPECT_EQ(t.SetChainRunFolder(5, 99, 53), DAO_NO_KEY);
     t.CloseRecordset(0);
     EXPECT_EQ(orderOf(t, t.OpenCategoryFolderPhotos(50)), (QList<qint32>{1}));
     EXPECT_EQ(orderOf(t, t.OpenCategoryFolderPhotos(51)), (QList<qint32>{2, 4}));

@@ -52,6 +52,7 @@ const QList<QPair<QString, QList<Col>>>& expectedSchema()
                          I("EnableRelationItem"), L("RelationItemID")};
         for (int k = 1; k <= 9; ++k) dg.append({QStringLiteral("RelationSubIndex%1").arg(k), FieldType::Long});
         out.append({QStringLiteral("TBL_PHOTO_DIAGRAM"), dg});
+        out.append({QStringLiteral("TBL_PHOTO_DIVISION_RESERVE"), {L("PhotoID", true), L("RowNo"), T("ReserveName")}});
         return out;
     }();
     return s;
@@ -163,11 +164,12 @@ TEST(PhotoDatabaseSchema, ANewWorkForEachShippedEditionHasEveryTableColumnAndInd
             EXPECT_EQ(int(f.type), def.DataType) << def.ItemID;
             EXPECT_TRUE(table.indexIndex(def.valueColumn()) < 0) << def.ItemID;
             if (def.DataType == dbText) EXPECT_EQ(f.size, qMin(255, 2 * qAbs(int(def.EnableInputCharCount)) + 1)) << def.ItemID;
-            if (def.DataType == dbText || def.DataType == dbMemo) {
+            if ((def.DataType == dbText || def.DataType == dbMemo) && !def.DefaultValue.isEmpty()) {
                 QString expected = def.DefaultValue;
                 EXPECT_EQ(f.defaultValue, QLatin1Char('\'') + expected.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''))
                     << def.ItemID;
             } else {
+                // No default value: a new photo row holds Null, not an empty text.
                 EXPECT_TRUE(f.defaultValue.isEmpty()) << def.ItemID;
             }
             if (def.DBTableName != QLatin1String("TBL_PHOTO_MAIN")) {
@@ -202,10 +204,11 @@ TEST(PhotoDatabaseSchema, AnOlderFileIsUpgradedInPlaceKeepingItsRows)
         QStringList dropTables;
     };
     const Case cases[] = {
-        {"without custom order and two tables",
+        {"without custom order and three tables",
          {QStringLiteral("PrePhotoIDCustom"), QStringLiteral("NextPhotoIDCustom"), QStringLiteral("FolderIDCustom")},
-         {QStringLiteral("TBL_MNG_PHOTO_INPUT_RECORD2"), QStringLiteral("TBL_PHOTO_DIAGRAM")}},
+         {QStringLiteral("TBL_MNG_PHOTO_INPUT_RECORD2"), QStringLiteral("TBL_PHOTO_DIAGRAM"), QStringLiteral("TBL_PHOTO_DIVISION_RESERVE")}},
         {"without the per-item input history", {}, {QStringLiteral("TBL_MNG_PHOTO_INPUT_RECORD2")}},
+        {"without the division reserve table", {}, {QStringLiteral("TBL_PHOTO_DIVISION_RESERVE")}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -290,7 +293,8 @@ TEST(PhotoDatabaseSchema, CustomTreeColumnsAreAddedToAnOpenDatabaseOnly)
     db::Database d;
     d.open(file, db::Database::ReadOnly);
     QStringList names;
-    for (const db::FieldInfo& f : d.tableDef(QStringLiteral("TBL_PHOTO_MAIN")).fields()) names << f.name;
+    const db::TableDef def = d.tableDef(QStringLiteral("TBL_PHOTO_MAIN"));
+    for (const db::FieldInfo& f : def.fields()) names << f.name;
     EXPECT_EQ(names, (QStringList{QStringLiteral("PhotoID"), QStringLiteral("PrePhotoIDCustom"), QStringLiteral("NextPhotoIDCustom"),
                                   QStringLiteral("FolderIDCustom")}));
     d.close();
@@ -397,6 +401,8 @@ TEST(PhotoDatabaseSchema, ItemColumnsFollowTheirDefinitions)
     EXPECT_EQ(field(main, "ID_100").size, 41);
     EXPECT_EQ(field(main, "ID_100").defaultValue, QStringLiteral("'既定 \"q\" ''a'''"));
     EXPECT_EQ(field(main, "ID_101").size, 255);
+    EXPECT_TRUE(field(main, "ID_101").defaultValue.isEmpty());  // no default value: none
+    EXPECT_TRUE(field(main, "ID_102").defaultValue.isEmpty());
     EXPECT_EQ(field(main, "ID_102").size, 1);
     EXPECT_EQ(field(main, "ID_103").type, FieldType::Date);
     EXPECT_TRUE(field(main, "ID_103").defaultValue.isEmpty());
@@ -411,5 +417,14 @@ TEST(PhotoDatabaseSchema, ItemColumnsFollowTheirDefinitions)
                                   QStringLiteral("ID_201")}));
     EXPECT_EQ(x.indexes().size(), 3);
     d.close();
+    // A new row holds the default where the item has one and Null (nothing entered) elsewhere.
+    {
+        db::Database w;
+        w.open(work + QStringLiteral("Photo.mdb"));
+        w.execute(QStringLiteral("INSERT INTO TBL_PHOTO_MAIN (PhotoID) VALUES (1)"));
+        EXPECT_EQ(w.scalar(QStringLiteral("SELECT ID_100 FROM TBL_PHOTO_MAIN")).toString(), QStringLiteral("既定 \"q\" 'a'"));
+        for (const char* c : {"ID_101", "ID_102"})
+            EXPECT_TRUE(w.scalar(QStringLiteral("SELECT %1 FROM TBL_PHOTO_MAIN").arg(QLatin1String(c))).isNull()) << c;
+    }
     EXPECT_EQ(t.GetItemStandardName(), QStringLiteral("Mini"));
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,6 +63,28 @@ TEST(ProcessWait, CloseOnDestroyEndsTheProgram)
     int status = 0;
     ASSERT_EQ(::waitpid(pid_t(pid), &status, 0), pid_t(pid));
     EXPECT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(ProcessWait, AProgramLetGoRunsOnAndItsObjectStaysOwned)
+{
+    qint64 pid = 0;
+    {
+        CProcessWaitDlg dlg;
+        ASSERT_TRUE(dlg.Start(QStringLiteral(RZ_SHELL_PEER), {"block"}));
+        pid = dlg.processId();
+    }
+    // The object that watched the program belongs to the application: it is not lost when the
+    // program's end never reaches it.
+    QProcess* watcher = nullptr;
+    for (QProcess* p : qApp->findChildren<QProcess*>())
+        if (p->processId() == pid) watcher = p;
+    ASSERT_NE(watcher, nullptr);
+    // The application going takes the objects along and leaves the programs running.
+    delete watcher->parent();
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid_t(pid), &status, WNOHANG), 0);
+    ::kill(pid_t(pid), SIGKILL);
+    ASSERT_EQ(::waitpid(pid_t(pid), &status, 0), pid_t(pid));
 }
 
 namespace {

@@ -381,6 +381,44 @@ TEST(XmlDocument, BrokenInputGivesTheFailureResult)
     EXPECT_EQ(x.Save(QString()), 0);
 }
 
+TEST(XmlDocument, EntityReferencesThatExpandFarBeyondTheDocumentAreRefusedAtLoad)
+{
+    const QString folder = TestEnv::root() + QStringLiteral("/entities");
+    auto repeated = [](const char* part, int times) { return QByteArray(part).repeated(times); };
+    struct Case { const char* name; QByteArray bytes; };
+    const Case cases[] = {
+        {"nested entities (billion laughs)",
+         "<!DOCTYPE r [<!ENTITY a \"" + repeated("x", 10) + "\"><!ENTITY b \"" + repeated("&a;", 10) + "\"><!ENTITY c \""
+             + repeated("&b;", 10) + "\"><!ENTITY d \"" + repeated("&c;", 10) + "\"><!ENTITY e \"" + repeated("&d;", 10)
+             + "\"><!ENTITY f \"" + repeated("&e;", 10) + "\"><!ENTITY g \"" + repeated("&f;", 10) + "\">]><r>&g;</r>"},
+        {"one large entity referenced many times",
+         "<!DOCTYPE r [<!ENTITY e \"" + repeated("x", 50000) + "\">]><r>" + repeated("&e;", 50000) + "</r>"},
+        {"references in an attribute value",
+         "<!DOCTYPE r [<!ENTITY e \"" + repeated("x", 1000) + "\">]><r a=\"" + repeated("&e;", 2000) + "\"/>"},
+        {"references spread over elements",
+         "<!DOCTYPE r [<!ENTITY e \"" + repeated("x", 1000) + "\">]><r>" + repeated("<a>&e;</a>", 2000) + "</r>"},
+    };
+    for (const Case& c : cases) {
+        const QString path = writeFile(folder + QStringLiteral("/doc.xml"), c.bytes);
+        CXmlDocument x;
+        EXPECT_EQ(x.Load(path), XML_ERR_ENTITY_LOOP) << c.name;
+        EXPECT_FALSE(x.HasDocument()) << c.name;
+        EXPECT_TRUE(x.LastErrorText().contains(QStringLiteral("doc.xml"))) << c.name;
+    }
+    // A few small entities are fine, in text and attributes alike.
+    const QString path = writeFile(folder + QStringLiteral("/small.xml"),
+                                   "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ATTLIST r a CDATA #IMPLIED><!ENTITY co \"Company\">]>"
+                                   "<r a=\"&co;-&co;\">" + repeated("&co;", 100) + "</r>");
+    CXmlDocument x;
+    ASSERT_EQ(x.Load(path), 0) << qPrintable(x.LastErrorText());
+    ASSERT_EQ(x.SelectNodes(QStringLiteral("/r")), 1);
+    QString text;
+    ASSERT_EQ(x.GetNodeText(2000, &text), 0);
+    EXPECT_EQ(text, QStringLiteral("Company").repeated(100));
+    ASSERT_EQ(x.GetAttribute(QStringLiteral("a"), 514, &text), 0);
+    EXPECT_EQ(text, QStringLiteral("Company-Company"));
+}
+
 TEST(XmlDocument, EditsUnderNodesTheListStillHoldsAreSafe)
 {
     const QString path = writePhotoSet();

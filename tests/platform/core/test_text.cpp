@@ -50,6 +50,9 @@ TEST(Cp932, ByteLengthAndCutNeverSplitADoubleByteCharacter)
         {"ｱｲｳ写", 4, "ｱｲｳ", 5},
         {"写", 1, "", 2},
         {"", 5, "", 0},
+        // A character outside the basic plane counts as one unencodable character, pair kept.
+        {"a\xF0\x9F\x98\x80" "b", 2, "a\xF0\x9F\x98\x80", 3},
+        {"a\xF0\x9F\x98\x80" "b", 1, "a", 3},
     };
     for (const Case& c : cases) {
         const QString t = QString::fromUtf8(c.text);
@@ -102,6 +105,54 @@ TEST(ProfileIni, WriteKeepsOtherEntriesAndEncodesCp932)
     EXPECT_TRUE(f.readAll().contains(QByteArray("\xFB\xFC,2")));
 }
 
+TEST(ProfileIni, IntegerReadsOutsideIntGiveTheDefault)
+{
+    struct Case { const char* text; int value; };
+    const Case cases[] = {
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"+12x", 12},
+        {"abc", 0},
+        {"-", 0},
+        {"2147483648", -5},
+        {"-2147483649", -5},
+        {"4294967297", -5},
+        {"99999999999999999999999", -5},
+    };
+    const QString path = TestEnv::root() + QStringLiteral("/n.ini");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("N"), QString::fromLatin1(c.text), path));
+        EXPECT_EQ(GetPrivateProfileInt(QStringLiteral("S"), QStringLiteral("N"), -5, path), c.value) << c.text;
+    }
+}
+
+TEST(ProfileIni, WritingKeepsAUtf8FileUtf8AndNeverWritesQuestionMarks)
+{
+    const QString korean = QString::fromUtf8("한국");
+    // A UTF-8 file (byte-order mark first) stays UTF-8, its other keys untouched.
+    const QString utf8Path = TestEnv::root() + QStringLiteral("/utf8.ini");
+    QFile f(utf8Path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\xEF\xBB\xBF[S]\r\nA=" + korean.toUtf8() + "\r\n");
+    f.close();
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("B"), QString::fromUtf8("写真"), utf8Path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "\xEF\xBB\xBF[S]\r\nA=" + korean.toUtf8() + "\r\nB=" + QString::fromUtf8("写真").toUtf8() + "\r\n");
+    f.close();
+
+    // A code page 932 file cannot hold the value: refused, the file as it was.
+    const QString cpPath = TestEnv::root() + QStringLiteral("/cp932.ini");
+    ASSERT_TRUE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("A"), QString::fromUtf8("写真"), cpPath));
+    QFile g(cpPath);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    const QByteArray before = g.readAll();
+    g.close();
+    EXPECT_FALSE(WritePrivateProfileString(QStringLiteral("S"), QStringLiteral("B"), korean, cpPath));
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_EQ(g.readAll(), before);
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("none"), cpPath), QStringLiteral("none"));
+}
+
 TEST(Cp932, BrokenBytesBecomeReplacementCharactersAndNothingElseIsLost)
 {
     struct Case { const char* name; QByteArray bytes; const char* text; };
@@ -119,4 +170,50 @@ TEST(Cp932, BrokenBytesBecomeReplacementCharactersAndNothingElseIsLost)
     bool ok = false;
     EXPECT_EQ(cp932::decode(QByteArray("\x87\x40,"), &ok), QString::fromUtf8("①,"));
     EXPECT_TRUE(ok);
+}
+
+TEST(Cp932, UnpairedSurrogatesAreReportedAsUnencodable)
+{
+    struct Case { const char* name; QString text; };
+    const Case cases[] = {
+        {"high surrogate at the end", QStringLiteral("a") + QChar(0xD800)},
+        {"high surrogate before a character", QChar(0xD800) + QStringLiteral("a")},
+        {"low surrogate alone", QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("b")},
+    };
+    for (const Case& c : cases) {
+        bool ok = true;
+        char32_t bad = 0;
+        cp932::encode(c.text, &ok, &bad);
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_TRUE(QChar::isSurrogate(bad)) << c.name;
+        EXPECT_TRUE(cp932::hasNonCp932(c.text)) << c.name;
+    }
+    // The cut never leaves half a pair behind.
+    const QString pair = QStringLiteral("a") + QChar(0xD83D) + QChar(0xDE00);
+    EXPECT_EQ(cp932::cutToBytes(pair, 1), QStringLiteral("a"));
+}
+
+TEST(Cp932, ControlCodesMapToThemselvesOnEveryPath)
+{
+    // Alone, among other characters, and beside a character that sends the encoder down its
+    // per-character path: the byte is the code, and it reads back as the same code.
+    struct Case { const char* name; char16_t code; };
+    const Case cases[] = {{"SUB", 0x1A}, {"FS", 0x1C}, {"DEL", 0x7F}};
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    for (const Case& c : cases) {
+        const QString code(QChar(c.code));
+        const char byte = char(c.code);
+        bool ok = false;
+        EXPECT_EQ(cp932::encode(code, &ok), QByteArray(1, byte)) << c.name;
+        EXPECT_TRUE(ok) << c.name;
+        EXPECT_EQ(cp932::encode(QString::fromUtf8("写,") + code), QByteArray("\x8E\xCA,") + byte) << c.name;
+        EXPECT_EQ(cp932::encode(emoji + code, &ok), QByteArray("?") + byte) << c.name;
+        EXPECT_FALSE(ok) << c.name;
+        EXPECT_EQ(cp932::decode(QByteArray(1, byte)), code) << c.name;
+        EXPECT_EQ(cp932::decode(QByteArray("\x8E\xCA") + byte), QString::fromUtf8("写") + code) << c.name;
+        // Beside a broken byte the decoder goes per character: the same mapping.
+        EXPECT_EQ(cp932::decode(QByteArray("\xA0") + byte), QString(QChar::ReplacementCharacter) + code) << c.name;
+        const QString line = QStringLiteral("x") + code + QStringLiteral(",y");
+        EXPECT_EQ(cp932::decode(cp932::encode(line)), line) << c.name;
+    }
 }

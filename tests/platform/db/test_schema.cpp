@@ -193,6 +193,19 @@ TEST(Schema, EngineFailuresCarryDaoNumbers)
     };
     for (const Case& c : cases) EXPECT_EQ(errorOf(c.fn), c.number) << c.name;
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM TBL_PHOTO")).toInt(), 1);
+    // Half a surrogate pair is refused in its own text and leaves nothing behind for the next
+    // one: the 30,000 characters after it are stored whole (the memory they are bound from
+    // has no room for more).
+    const QString broken = QStringLiteral("a") + QChar(0xD800);
+    EXPECT_EQ(errorOf([&] { d.execute(QStringLiteral("UPDATE TBL_PHOTO SET Note = ? WHERE PhotoID = 1"), {broken}); }), db::ErrTypeConversion);
+    EXPECT_EQ(errorOf([&] { d.execute(QStringLiteral("UPDATE TBL_PHOTO SET Note = ? WHERE PhotoID = 1"), {QChar(0xDC00) + broken}); }),
+              db::ErrTypeConversion);
+    EXPECT_TRUE(d.scalar(QStringLiteral("SELECT Note FROM TBL_PHOTO")).isNull());
+    const QString longText(30000, QChar(0x8868));
+    d.execute(QStringLiteral("UPDATE TBL_PHOTO SET Note = ? WHERE PhotoID = 1"), {longText});
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT Note FROM TBL_PHOTO")).toString(), longText);
+    d.execute(QStringLiteral("UPDATE TBL_PHOTO SET Name = ? WHERE PhotoID = 1"), {QStringLiteral("x")});
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT Name FROM TBL_PHOTO")).toString(), QStringLiteral("x"));
     // A value is bound, never pasted into the statement.
     const QString nasty = QStringLiteral("x'); DROP TABLE TBL_PHOTO; --");
     d.execute(QStringLiteral("UPDATE TBL_PHOTO SET Name = ? WHERE PhotoID = 1"), {nasty});

@@ -1,0 +1,254 @@
+#pragma once
+// The layout program's one object over its layout databases: the user layout library
+// "User/Layout2.pho" (component database 0, tables 0-8) and the template library
+// "Template/Template.PHO" (database 3, tables 52-60), reached through the program's one
+// database component (LayoutQuorlan).
+//
+// Lifecycle: OpenLayoutDB (download from the server through ZaVE, bring an older file up to date,
+// open both databases and the eighteen tables) ... CloseLayoutDB (close, then upload when
+// something was saved and release the cross-user lock). SetLayoutDBLock asks for the lock once a
+// run, before anything is changed.
+//
+// Between these: the list of layouts (templates, then user layouts), the current layout and its
+// loaded records (paper, punch holes, literals, frames with picture slots, text boxes and rows)
+// read through cursors in twips scaled by Rate, and the writers and the delete of user layouts.
+//
+// Messages go through MessageBoxEx. Main thread only.
+#include "clsquorlan.h"
+#include "layouttables.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <vector>
+
+class Layout {
+public:
+    struct Corners {  // upper left, lower left, lower right, upper right; X before Y
+        double ulx = 0, uly = 0, dlx = 0, dly = 0, drx = 0, dry = 0, urx = 0, ury = 0;
+    };
+    struct ListEntry {
+        qint32 LayoutCD = 0;
+        qint16 LRType = 0;
+        qint16 GroupCD = 0;
+        qint16 SizeCD = 0;
+        QString LayoutNM;
+        qint16 FrameNum = 0;
+        double CenterX = 0, CenterY = 0;  // twips
+    };
+
+    Layout();
+    ~Layout();
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
+
+    // --- lifecycle --------------------------------------------------------------------------
+    bool OpenLayoutDB();
+    void CloseLayoutDB();
+    bool SetLayoutDBLock();
+    void DownLoadLayoutFile();
+    void UpLoadLayoutFile();
+    bool SaveFlg() const { return m_saveFlg; }
+    void setSaveFlg(bool value) { m_saveFlg = value; }
+    bool lockHeld() const { return m_lockTried && !m_lockNotHeld; }
+    bool isOpen() const { return m_open; }
+
+    // --- conversion -------------------------------------------------------------------------
+    void ConvertLayoutFile97To2000();
+    void UpLoadLayoutFile2();
+    // 2 when the row table got its XML link column, 3 when nothing was done, -1 on failure.
+    int CheckLayoutDb_Ver();
+
+    // --- list and current layout ------------------------------------------------------------
+    int GetLayoutNM(QStringList& names, int version = 1);
+    bool SetLayout(int index);
+    qint32 LayoutCD() const { return m_layoutCD; }
+    void setLayoutCD(qint32 v) { m_layoutCD = v; }
+    qint16 LRType() const { return m_lrType; }
+    void setLRType(qint16 v) { m_lrType = v; }
+    int ListIndex() const { return m_listIndex; }
+    const std::vector<ListEntry>& entries() const { return m_list; }
+    qint16 GroupCD() const { return entry().GroupCD; }
+    QString LayoutNM() const { return entry().LayoutNM; }
+    double CenterX() const { return entry().CenterX; }
+    double CenterY() const { return entry().CenterY; }
+    double Layout_EndCnt() const { return m_endCnt; }
+    double Layout_EndCD() const { return m_endCD; }
+    int Layout_Free() const { return m_free; }
+    int Layout_CD_Cnt(qint32 code, int version = 1);
+
+    // --- loading ----------------------------------------------------------------------------
+    void LoadLayoutData();
+    void GetLiteralRec();
+    // False when the paper height is 0 (Rate unchanged).
+    bool CalcRate(double realHeight);
+    void setLoad_Size(qint16 sizeCD);
+    void setSizeHV_Chk(int style);
+    // Whether the paper of the current layout was found in the size table by the last load.
+    bool paperFound() const { return m_paperFound; }
+
+    double Rate() const { return m_rate; }
+    void setRate(double v) { m_rate = v; }
+    qint16 SizeCD() const { return m_sizeCD; }
+    QString SizeNM() const { return m_sizeNM; }
+    qint16 PaperStyle() const { return m_paperStyle; }
+    qint32 PaperSizeV() const { return m_paperV; }
+    qint32 PaperSizeH() const { return m_paperH; }
+    void setPaperSizeV(qint32 v) { m_paperV = v; }
+    void setPaperSizeH(qint32 v) { m_paperH = v; }
+    qint32 PaperHeightMm() const { return m_heightMm; }
+    qint32 PaperWidthMm() const { return m_widthMm; }
+    qint32 MarginU() const { return m_marginU; }
+    qint32 MarginD() const { return m_marginD; }
+    qint32 MarginL() const { return m_marginL; }
+    qint32 MarginR() const { return m_marginR; }
+
+    int FrameNum() const { return m_frameNum; }
+    int PunchNum() const { return m_punchNum; }
+    int PicNum() const { return m_picNum; }
+    int TextNum() const { return m_textNum == 100 ? 0 : m_textNum; }
+    int LiteralNum() const { return int(m_literals.size()) - 1; }
+    int RowNum() const;
+    int RowLimit() const { return m_rowLimit; }
+    int Text_Text_End() const { return m_textTextEnd; }
+
+    // Cursors: a value above its count is refused with a message and the cursor kept.
+    int FrameCD() const { return m_frameCD; }
+    bool setFrameCD(int v);
+    int PicNo() const { return m_picNo; }
+    bool setPicNo(int v);
+    int TextNo() const { return m_textNo; }
+    bool setTextNo(int v);
+    int RowNo() const { return m_rowNo; }
+    bool setRowNo(int v);
+    int PunchNo() const { return m_punchNo; }
+    bool setPunchNo(int v);
+    int LiteralNo() const { return m_literalNo; }
+    bool setLiteralNo(int v);
+
+    // Coordinates in twips scaled by Rate. A cursor outside the loaded records reads 0.
+    double PunchX() const;
+    double PunchY() const;
+    Corners FrameCorners() const;      // FrameUL_X ... FrameUR_Y
+    Corners PicCorners() const;        // PicUL_X ... PicUR_Y
+    Corners TextCorners() const;       // TextUL_X ... TextUR_Y
+    double TextIndex() const;
+    double Row_SX() const;
+    double Row_SY() const;
+    double Row_EX() const;
+    double Row_EY() const;
+    int RowLineType() const { return 0; }
+    QString RowTitle() const { return QString(); }
+    int Row_XML() const;
+
+    QString LiteralStr() const { return literal().text; }
+    QString LiteralFormat() const { return literal().format; }
+    QString LiteralFontNM() const { return literal().fontName; }
+    int LiteralFontSize() const { return literal().fontSize; }
+    bool LiteralFontBold() const { return literal().bold; }
+    bool LiteralFontItalic() const { return literal().italic; }
+    qint32 LiteralFontColor() const { return literal().color; }
+    qint32 LiteralAlign() const { return literal().align; }
+    int LiteralNo_CD() const { return literal().index; }
+    Corners LiteralCorners() const;    // LiteralUL_X ... LiteralUR_Y, twips, not scaled
+    Corners LiteralCorners2() const;   // the same, scaled (LiteralUL_X2 ...)
+    double Literal_Head() const { return m_litHead; }
+    double Literal_Foot() const { return m_litFoot; }
+    double Literal_Out() const { return m_litOut; }
+    double Literal_In() const { return m_litIn; }
+
+    // --- writing (user library) -------------------------------------------------------------
+    // Each adds one row; false (and a message) when the database refuses. Corners 1 to 4 are
+    // upper left, lower left, lower right, upper right, in millimetres.
+    bool Output_Size(qint16 sizeCode, const QString& sizeName, bool portrait, qint32 sizeX, qint32 sizeY, qint32 marginTop,
+                     qint32 marginUnder, qint32 marginLeft, qint32 marginRight);
+    bool Output_Layout(qint32 layoutCode, qint16 lrType, qint16 groupCode, qint16 sizeCode, const QString& layoutName,
+                       qint16 frameCnt, double x1, double y1);
+    bool Output_Punch(qint32 layoutCode, qint16 lrType, qint16 punchNo, double x, double y);
+    bool Output_Literal(qint32 layoutCode, qint16 lrType, qint16 index, const QString& text, const QString& formStyle,
+                        const QString& fontName, qint16 fontSize, bool bold, bool italic, qint32 color, qint16 align,
+                        const Corners& mm);
+    bool Output_Frame(qint32 layoutCode, qint16 lrType, qint16 frameCode, const Corners& mm);
+    bool Output_Pic(qint32 layoutCode, qint16 lrType, qint16 frameCode, qint16 index, const Corners& mm);
+    bool Output_Text(qint32 layoutCode, qint16 lrType, qint16 frameCode, qint16 index, qint16 textLine, const Corners& mm);
+    bool Output_TextLine(qint32 layoutCode, qint16 lrType, qint16 frameCode, qint16 index, qint16 textLine, double x1,
+                         double y1, double x2, double y2, qint16 rowUnder, const QString& row, qint16 xml);
+    // Deletes a user layout's rows (tables 2, 4, 3, 5, 7, 6, 8), with flag 0 also its size row.
+    bool subDelete_Data(qint32 layoutCode, qint16 lrType, qint32 sizeCode, int flag);
+    double SizeCnt();
+
+    // The recordset of a table (user or template number) opened by OpenLayoutDB; null otherwise.
+    QuorlanRecordset& recordset(int table);
+    // The problems that keep a list entry from being drawn as it is stored (paper size missing,
+    // a frame, picture slot or text box outside its paper or frame); empty when sound.
+    QStringList CheckLayoutRecords(int index);
+
+private:
+    struct LiteralRec {
+        qint32 layoutCD = 0;
+        qint16 lrType = 0;
+        int index = 0;
+        QString text, format, fontName;
+        int fontSize = 0;
+        bool bold = false, italic = false;
+        qint32 color = 0, align = 0;
+        Corners c;  // twips
+    };
+    struct RowRec {
+        double sx = 0, sy = 0, ex = 0, ey = 0;  // twips from the page
+        int xml = 0;
+    };
+    struct TextBoxRec {
+        int index = 0, rows = 0;
+        Corners c;  // mm from the page
+        std::vector<RowRec> row;
+    };
+    struct FrameRec {
+        bool present = false;
+        Corners c;  // mm from the page
+        std::vector<Corners> pic;     // twips from the page
+        std::vector<TextBoxRec> text;
+    };
+
+    const ListEntry& entry() const;
+    const LiteralRec& literal() const;
+    const FrameRec* frame() const;
+    const TextBoxRec* textBox() const;
+    const RowRec* row() const;
+    int tableOf(int userTable) const { return layoutdb::tableFor(userTable, m_layoutCD); }
+    bool refuseCursor(const char* kind, int value, int count);
+    bool readSize(qint16 sizeCD);
+    void readPictures(FrameRec& f, int frameCode);
+    void readTexts(FrameRec& f, int frameCode);
+    bool openTables(int offset, std::array<int, 9>& results);
+    bool writeRow(int table, const std::function<void(QuorlanRecordset&)>& fill);
+    void showCloseFailure(const char* marker, int result, const char* title);
+
+    bool m_open = false;
+    bool m_saveFlg = false;
+    bool m_lockTried = false;
+    bool m_lockNotHeld = true;
+    std::array<QuorlanRecordset, 9> m_user, m_template;
+
+    std::vector<ListEntry> m_list;
+    double m_endCnt = 0, m_endCD = 0;
+    int m_free = 0;
+    qint32 m_layoutCD = 0;
+    qint16 m_lrType = 0;
+    int m_listIndex = -1;
+
+    bool m_paperFound = false;
+    qint16 m_sizeCD = 0, m_paperStyle = 0;
+    QString m_sizeNM;
+    qint32 m_heightMm = 0, m_widthMm = 0, m_paperV = 0, m_paperH = 0;
+    qint32 m_marginU = 0, m_marginD = 0, m_marginL = 0, m_marginR = 0;
+    double m_rate = 0;
+
+    std::vector<std::pair<double, double>> m_punch;  // twips; entry 0 empty
+    std::vector<LiteralRec> m_literals;                  // entry 0 empty
+    std::vector<FrameRec> m_frames;                      // by frame code; entry 0 empty
+    double m_litHead = 0, m_litFoot = 0, m_litOut = 0, m_litIn = 0;
+    int m_frameNum = 0, m_punchNum = 0, m_picNum = 0, m_textNum = 0, m_rowLimit = 0, m_textTextEnd = 0;
+    int m_frameCD = 0, m_picNo = 0, m_textNo = 0, m_rowNo = 0, m_punchNo = 0, m_literalNo = 0;
+};

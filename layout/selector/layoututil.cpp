@@ -1,0 +1,200 @@
+#include "layoututil.h"
+
+#include "registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+constexpr double kTwipsPerPixel = 15.0;
+
+bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+
+// The 1, 5 or 10 mm grid step and the scale of the caller's units.
+double unitsPerMm(double zoom, bool perMm, bool unscaled) { return unscaled ? 1.0 : perMm ? zoom * 56.7 : zoom; }
+}  // namespace
+
+QString TrimAtNull(const QString& text)
+{
+    QString t = text.trimmed();
+    if (!t.isEmpty()) {
+        const int nul = t.indexOf(QChar(0));
+        if (nul >= 0) t = t.left(nul).trimmed();
+    }
+    return t;
+}
+
+QString StripTrailingBackslash(const QString& path)
+{
+    QString p = path.trimmed();
+    while (!p.isEmpty() && isSeparator(p.back())) p.chop(1);
+    return p;
+}
+
+QString AddTrailingBackslash(QString& path)
+{
+    path = StripTrailingBackslash(path) + QLatin1Char('/');
+    return path;
+}
+
+QString GetLastPathPart(const QString& path)
+{
+    const QString p = path;
+    int last = -1;
+    for (int i = p.size() - 1; i >= 0 && last < 0; --i)
+        if (isSeparator(p.at(i))) last = i;
+    const QString lastPart = p.mid(last + 1);
+    QString prior;
+    if (last >= 0) {
+        int before = -1;
+        for (int i = last - 1; i >= 0 && before < 0; --i)
+            if (isSeparator(p.at(i))) before = i;
+        prior = p.mid(before + 1, last - before - 1);
+    }
+    if (lastPart.contains(QLatin1Char('.'))) return prior.contains(QLatin1Char(':')) ? QString() : prior;
+    const QString parent = last >= 0 ? p.left(last) : QString();
+    if (last < 0) return QString();
+    return QFileInfo(parent.isEmpty() ? QStringLiteral("/") : parent).isDir() ? lastPart : QString();
+}
+
+void DeleteCheckDatabase(const QString& folder)
+{
+    if (folder.isEmpty()) return;
+    if (GetLastPathPart(folder).isEmpty() || folder.contains(QLatin1Char('.'))) return;
+    QString f = folder;
+    const QString file = AddTrailingBackslash(f) + QStringLiteral("CHECK.PHO");
+    if (QFileInfo(file).isFile()) QFile::remove(file);
+}
+
+int EnsureFolderPath(const QString& path)
+{
+    const QString p = StripTrailingBackslash(path);
+    if (p.isEmpty()) return 0;
+    if (QFileInfo(p).isDir()) return 0;
+    // 76: the run time's "path not found".
+    return QDir().mkpath(p) ? 0 : 76;
+}
+
+void SnapRectToGrid(int gridMode, float& x1, float& y1, float& x2, float& y2, float originX, float originY, double zoom,
+                    bool perMm, bool unscaled)
+{
+    const double s = unitsPerMm(zoom, perMm, unscaled);
+    const double g = gridMode == 1 ? 1 : gridMode == 2 ? 5 : 10;
+    auto snap = [&](float& v, float o) {
+        const float q = float((double(v) + o) / s / g);
+        const float n = float(std::nearbyint(double(q)));  // halves to even (default rounding mode)
+        const float mm = float(double(n) * g);
+        v = float(double(mm) * s - o);
+    };
+    snap(x1, originX);
+    snap(y1, originY);
+    snap(x2, originX);
+    snap(y2, originY);
+}
+
+void RoundUpRectToGrid(int gridMode, float& x1, float& y1, float& x2, float& y2, float originX, float originY, double zoom,
+                       bool perMm, bool unscaled)
+{
+    const double f = unitsPerMm(zoom, perMm, unscaled);
+    const double u = gridMode == 1 ? 1 : gridMode == 3 ? 10 : 5;
+    auto up = [&](float& v, float o) {
+        const double g = (double(o) + v) / f / u;
+        // Judged on six decimals, so that 19.9999999 counts as whole.
+        const double rounded = std::round(g * 1e6) / 1e6;
+        const double whole = std::trunc(rounded);
+        const double n = rounded == whole ? whole : std::trunc(g) + 1;
+        v = float(f * (u * n) - o);
+    };
+    up(x1, originX);
+    up(y1, originY);
+    up(x2, originX);
+    up(y2, originY);
+}
+
+void CenterForm(QWidget* form)
+{
+    if (!form) return;
+    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = form->frameGeometry().size();
+    form->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+void RestoreWindowPlacement(QWidget* form, const QString& app, int defaultState)
+{
+    if (!form) return;
+    const QString section = QStringLiteral("Environment");
+    auto read = [&](const char* key, double def) {
+        bool ok = false;
+        const double v = GetProfileSetting(app, section, QString::fromLatin1(key), QString::number(def)).toDouble(&ok);
+        return ok ? v : def;
+    };
+    const QRect g = form->geometry();
+    const int state = int(std::lround(read("WINState", defaultState)));
+    double left = read("WINLeft", g.x() * kTwipsPerPixel), top = read("WINTop", g.y() * kTwipsPerPixel);
+    const double width = read("WINWidth", g.width() * kTwipsPerPixel), height = read("WINHeight", g.height() * kTwipsPerPixel);
+    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const double sw = screen->geometry().width() * kTwipsPerPixel, sh = screen->geometry().height() * kTwipsPerPixel;
+        if (left + width > sw) left = sw - width;
+        if (top + height > sh) top = sh - height;
+    }
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+    form->setGeometry(int(left / kTwipsPerPixel), int(top / kTwipsPerPixel), int(width / kTwipsPerPixel), int(height / kTwipsPerPixel));
+    form->setWindowState(state == 2 ? Qt::WindowMaximized : state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
+}
+
+void SaveWindowPlacement(QWidget* form, const QString& app)
+{
+    if (!form) return;
+    const QString section = QStringLiteral("Environment");
+    const int state = form->isMaximized() ? 2 : form->isMinimized() ? 1 : 0;
+    SaveProfileSetting(app, section, QStringLiteral("WINState"), QString::number(state));
+    if (state != 0) return;
+    const QRect g = form->geometry();
+    SaveProfileSetting(app, section, QStringLiteral("WINLeft"), QString::number(g.x() * kTwipsPerPixel));
+    SaveProfileSetting(app, section, QStringLiteral("WINTop"), QString::number(g.y() * kTwipsPerPixel));
+    SaveProfileSetting(app, section, QStringLiteral("WINWidth"), QString::number(g.width() * kTwipsPerPixel));
+    SaveProfileSetting(app, section, QStringLiteral("WINHeight"), QString::number(g.height() * kTwipsPerPixel));
+}
+
+bool FocusNextControl(QWidget* form, QWidget* control)
+{
+    if (!form || !control) return false;
+    for (QWidget* w = control->nextInFocusChain(); w && w != control; w = w->nextInFocusChain()) {
+        if (!form->isAncestorOf(w) || !w->isEnabled() || !w->isVisibleTo(form)) continue;
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        w->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+void LimitTextLength(QLineEdit* edit, int maximum)
+{
+    if (edit) edit->setMaxLength(maximum);
+}
+
+void SelectAllText(QLineEdit* edit)
+{
+    if (!edit) return;
+    QString t = edit->text();
+    while (!t.isEmpty() && t.back() == QLatin1Char(' ')) t.chop(1);
+    edit->setText(t);
+    edit->selectAll();
+}
+
+int EnterKeyToTab(QWidget* field, int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != 13) return key;
+    if (field && field->window()) FocusNextControl(field->window(), field);
+    return 0;
+}

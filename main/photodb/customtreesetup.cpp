@@ -1,0 +1,116 @@
+#include "customtreesetup.h"
+
+#include "folderdatabase.h"
+#include "photodatabase.h"
+#include "treecategorytable.h"
+#include "treecustomtable.h"
+
+namespace {
+
+const QString kPhotoFile = QStringLiteral("Photo.mdb");
+const QString kCategoryFile = QString::fromLatin1(CTreeCategoryTable::kFileName);
+const QString kCustomFile = QString::fromLatin1(CTreeCustomTable::kFileName);
+
+QString withSlash(const QString& folder)
+{
+    return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')) ? folder
+                                                                                                       : folder + QLatin1Char('/');
+}
+
+// 1 the tree holds its root row; 0 it does not; -1 the file could not be read.
+int hasRoot(const QString& folder)
+{
+    CTreeCustomTable tree;
+    if (AttachFolderDatabase(tree, folder, kCustomFile, true) != DAO_OK) return -1;
+    CustomNodeRecord root;
+    root.FolderNo = 0;
+    const int rc = tree.OpenNode(kCustomFile, &root);
+    tree.CloseDatabase();
+    if (rc == DAO_OK) return 1;
+    return rc == DAO_NO_ROW ? 0 : -1;
+}
+
+}  // namespace
+
+int CCustomTreeSetup::EnsureCustomTree(const QString& folder)
+{
+    const QString dir = withSlash(folder);
+    if (CDaoTable::FileExists(dir + kCustomFile)) {
+        // A file that cannot be read is left alone rather than filled over.
+        const int root = hasRoot(dir);
+        if (root != 0) return root == 1 ? 1 : 0;
+    } else {
+        CTreeCustomTable tree;
+        tree.SetFolder(dir);
+        if (tree.CreateCustomTreeFile(kCustomFile, false) != DAO_OK) return 0;
+    }
+
+    CTreeCustomTable tree;
+    if (AttachFolderDatabase(tree, dir, kCustomFile) != DAO_OK) return 0;
+    // What an earlier attempt left without its root is cleared first.
+    int rc = tree.Execute(QStringLiteral("DELETE FROM TBL_PHOTO_MNG_TREE_CUSTOM;"));
+    if (rc == DAO_OK) rc = PrepareCustomColumns(dir);
+    if (rc == DAO_OK) rc = CopyCategoryTreeToCustom(dir);
+    if (rc == DAO_OK) rc = tree.AddRootNode();
+    tree.CloseDatabase();
+    return rc == DAO_OK ? 1 : 0;
+}
+
+int CCustomTreeSetup::PrepareCustomColumns(const QString& folder)
+{
+    CPhotoDataBase photos;
+    int rc = AttachFolderDatabase(photos, folder, kPhotoFile);
+    if (rc != DAO_OK) return rc;
+    rc = photos.AddCustomTreeColumns();
+    if (rc == DAO_OK) rc = photos.CopyCategoryToCustom();
+    photos.CloseDatabase();
+    return rc;
+}
+
+int CCustomTreeSetup::CopyCategoryTreeToCustom(const QString& folder)
+{
+    CTreeCustomTable custom;
+    int rc = AttachFolderDatabase(custom, folder, kCustomFile);
+    if (rc != DAO_OK) return rc;
+    CTreeCategoryTable category;
+    if ((rc = AttachFolderDatabase(category, folder, kCategoryFile, true)) != DAO_OK) {
+        custom.CloseDatabase();
+        return rc;
+    }
+    int first = DAO_OK;
+    if ((rc = category.OpenNodes(kCategoryFile, dbOpenSnapshot, dbReadOnly)) == DAO_OK) {
+        for (int moved = category.GetRecordCount() > 0 ? category.MoveFirst() : DAO_EOF; moved == DAO_OK; moved = category.MoveNext()) {
+            CategoryNodeRecord c;
+            rc = category.ReadNode(&c);
+            if (rc == DAO_OK) {
+                CustomNodeRecord n;
+                n.FolderNo = c.FolderNo;
+                n.ParentFolderNo = c.ParentFolderNo;
+                n.ViewOder = c.ViewOder;
+                n.Name = c.Name;
+                n.Attribute = c.Attribute;
+                n.Properties = CTreeCustomTable::kDefaultProperties;
+                rc = custom.AddNode(&n);
+            }
+            if (first == DAO_OK) first = rc;
+        }
+        category.CloseRecordset(0);
+    } else {
+        first = rc;
+    }
+    category.CloseDatabase();
+    custom.CloseDatabase();
+    return first;
+}
+
+int CCustomTreeSetup::SetCustomFolderProperties(const QString& folder, const QList<qint32>& values)
+{
+    if (values.isEmpty() || values.size() > 10) return DAO_NULL_ARGUMENT;
+    CTreeCustomTable tree;
+    if (AttachFolderDatabase(tree, folder, kCustomFile) != DAO_OK) return DAO_OPEN_FAILED;
+    QStringList sets;
+    for (int k = 0; k < values.size(); ++k) sets << QStringLiteral("Property%1 = %2").arg(k + 1).arg(values[k]);
+    const int rc = tree.Execute(QStringLiteral("UPDATE TBL_PHOTO_MNG_TREE_CUSTOM SET %1;").arg(sets.join(QStringLiteral(", "))));
+    tree.CloseDatabase();
+    return rc;
+}

@@ -1,0 +1,221 @@
+// Opening, closing, the server copies and the cross-user lock of the layout databases.
+#include "layoutfixture.h"
+#include "lockholderprocess.h"
+#include "recordset.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const QString kDb = QString::fromLatin1(kZaVEUserCommonDb);
+const QString kRefusal = QStringLiteral(
+    "他のユーザーがレイアウト作成中のため、レイアウト作成機能を使用できません。\r"
+    "レイアウトを作成する場合には、他のユーザがレイアウト作成を終了したことを\r"
+    "ご確認の上、最新の状態に更新するために、一旦レイアウト選択画面を終了し、\r"
+    "起動し直して下さい。");
+
+int userLayoutCount(const QString& path)
+{
+    db::Database file;
+    file.open(path, db::Database::ReadOnly);
+    return file.scalar(QStringLiteral("SELECT COUNT(*) FROM [レイアウト] WHERE [レイアウトコード] >= 100")).toInt();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+}  // namespace
+
+TEST_F(LayoutRun, ASavedLayoutGoesToTheServerUnderTheLockAndTheLockIsReleased)
+{
+    {
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB()) << shownTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(shownTexts().isEmpty()) << "a server without a copy uses the shipped file silently";
+        ASSERT_TRUE(l.SetLayoutDBLock());
+        writeLayout(l, 100, QStringLiteral("保存"), 1);
+        l.setSaveFlg(true);
+        l.CloseLayoutDB();
+    }
+    const QByteArray stored = serverFile(QStringLiteral("Layout2.pho"));
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_EQ(stored, readFile(userFile()));
+    EXPECT_EQ(userLayoutCount(userFile()), 1);
+
+    LockHolderProcess other;
+    ASSERT_TRUE(other.start(launchPath, ZAVE_TABLE_FILES));
+    EXPECT_EQ(other.takeLock(), ZAVE_OK) << "the lock was released at the end";
+    EXPECT_EQ(other.releaseLock(), ZAVE_OK);
+
+    // The next start works on the server's copy, also when the local one is gone.
+    QFile::remove(userFile());
+    Layout again;
+    ASSERT_TRUE(again.OpenLayoutDB());
+    QStringList names;
+    again.GetLayoutNM(names);
+    EXPECT_TRUE(names.contains(QStringLiteral("保存")));
+    again.CloseLayoutDB();
+}
+
+TEST_F(LayoutRun, ClosingWithoutSavingOrLockMakesNoServerChange)
+{
+    Layout l;
+    ASSERT_TRUE(l.OpenLayoutDB());
+    l.CloseLayoutDB();
+    EXPECT_TRUE(serverFile(QStringLiteral("Layout2.pho")).isEmpty());
+}
+
+TEST_F(LayoutRun, AServerCopyUnderTheOldNameIsMovedToTheNewName)
+{
+    const QString oldCopy = TestEnv::root() + QStringLiteral("/old.pho");
+    ASSERT_TRUE(QFile::copy(userFile(), oldCopy));
+    {
+        db::Database f;
+        f.open(oldCopy);
+        f.execute(QStringLiteral("INSERT INTO [レイアウト] ([レイアウトコード],[左右タイプ],[レイアウト名]) VALUES (120, 1, '旧名')"));
+    }
+    putOnServer(QStringLiteral("Layout.PHO"), oldCopy);
+    Layout l;
+    ASSERT_TRUE(l.OpenLayoutDB());
+    l.CloseLayoutDB();
+    EXPECT_EQ(userLayoutCount(userFile()), 1) << "the old file became the user library";
+    EXPECT_FALSE(QFileInfo::exists(userFile(QStringLiteral("Layout.PHO"))));
+    EXPECT_TRUE(serverFile(QStringLiteral("Layout.PHO")).isEmpty()) << "the server keeps only the new name";
+    EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), readFile(userFile()));
+}
+
+TEST_F(LayoutRun, NoDatabaseAnywhereIsReportedAndRefused)
+{
+    QFile::remove(userFile());
+    QFile::remove(TestEnv::programFolder() + QStringLiteral("/User/STPIC"));
+    Layout l;
+    EXPECT_FALSE(l.OpenLayoutDB());
+    const QStringList shown = shownTexts();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.first(), QStringLiteral("レイアウトDBがサーバーDBに存在しません！"));
+    EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Layoutオープンエラー"))) << shown.last().toStdString();
+    EXPECT_EQ(MessageBoxScript::shown().last().caption, QStringLiteral("Layout,Templateエラー"));
+}
+
+TEST_F(LayoutRun, ADamagedServerCopyNeverReplacesTheLocalFile)
+{
+    const QString junk = TestEnv::root() + QStringLiteral("/junk.pho");
+    writeFile(junk, QByteArray(4096, 'x'));
+    putOnServer(QStringLiteral("Layout2.pho"), junk);
+    const QByteArray before = readFile(userFile());
+    Layout l;
+    EXPECT_TRUE(l.OpenLayoutDB());
+    l.CloseLayoutDB();
+    EXPECT_EQ(readFile(userFile()), before);
+    EXPECT_TRUE(shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("壊れている")));
+}
+
+TEST_F(LayoutRun, DamagedOrLockedDatabasesAreRefusedWithNothingWritten)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* expect;
+    };
+    const QString templ = TestEnv::programFolder() + QStringLiteral("/Template/Template.PHO");
+    const Case cases[] = {
+        {"user file is no database", [&] { writeFile(userFile(), QByteArray(4096, 'x')); }, "Layoutオープンエラー"},
+        {"user file lacks a table",
+         [&] {
+             db::Database f;
+             f.open(userFile());
+             f.dropTable(QStringLiteral("パンチ"));
+         },
+         "[パンチ テーブル]のオープンに失敗しました"},
+        {"template file is damaged", [&] { writeFile(templ, QByteArray("SQLite format 3") + QByteArray(2000, '\0')); },
+         "Layoutオープンエラー"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestEnv::seedProgramFolder();
+        c.spoil();
+        const QByteArray user = readFile(userFile()), tmpl = readFile(templ);
+        MessageBoxScript::clearShown();
+        Layout l;
+        EXPECT_FALSE(l.OpenLayoutDB());
+        EXPECT_TRUE(shownTexts().join(QLatin1Char('|')).contains(QString::fromUtf8(c.expect)))
+            << shownTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(readFile(userFile()), user);
+        EXPECT_EQ(readFile(templ), tmpl);
+        EXPECT_FALSE(LayoutQuorlan().isDatabaseOpen(0));
+    }
+
+    // Another program holds the file exclusively.
+    TestEnv::seedProgramFolder();
+    db::Database holder;
+    holder.open(userFile(), db::Database::Exclusive);
+    MessageBoxScript::clearShown();
+    Layout l;
+    EXPECT_FALSE(l.OpenLayoutDB());
+    EXPECT_TRUE(shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("使用中"))) << shownTexts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(LayoutRun, TheLockIsRefusedWhileAnotherProcessHoldsItAndTakenOverAfterItsCrash)
+{
+    LockHolderProcess other;
+    ASSERT_TRUE(other.start(launchPath, ZAVE_TABLE_FILES));
+    ASSERT_EQ(other.takeLock(), ZAVE_OK);
+    {
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        EXPECT_FALSE(l.SetLayoutDBLock());
+        EXPECT_FALSE(l.SetLayoutDBLock()) << "refused for the rest of the run";
+        EXPECT_EQ(shownTexts(), (QStringList{kRefusal, kRefusal}));
+        EXPECT_EQ(MessageBoxScript::shown().first().caption, QStringLiteral("レイアウト作成"));
+        // A save without the lock never reaches the server.
+        writeLayout(l, 100, QStringLiteral("ロックなし"), 1);
+        l.setSaveFlg(true);
+        l.CloseLayoutDB();
+        EXPECT_TRUE(serverFile(QStringLiteral("Layout2.pho")).isEmpty());
+    }
+    other.killHard();
+    MessageBoxScript::clearShown();
+    Layout next;
+    ASSERT_TRUE(next.OpenLayoutDB());
+    EXPECT_TRUE(next.SetLayoutDBLock()) << "the crashed holder's lock is taken over";
+    next.CloseLayoutDB();
+}
+
+TEST_F(LayoutRun, ABookCarriedOutRefusesTheLock)
+{
+    for (const QString& carrying : {QStringLiteral("1"), QString()}) {
+        ASSERT_EQ(ZaVESetRegData(QStringLiteral("bCarrying"), carrying), ZAVE_OK);
+        MessageBoxScript::clearShown();
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        EXPECT_FALSE(l.SetLayoutDBLock());
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("本の持ち出し中は、この操作を実行できません。")});
+        l.CloseLayoutDB();
+    }
+}
+
+TEST_F(LayoutRun, AFailedUploadKeepsTheServerCopyAndReleasesTheLock)
+{
+    // A picture whose name no server row can hold makes the folder upload fail.
+    const QString pictures = TestEnv::programFolder() + QStringLiteral("/User/STPIC");
+    QDir().mkpath(pictures);
+    writeFile(pictures + QStringLiteral("/bad\x01name.png"), "x");
+    {
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        ASSERT_TRUE(l.SetLayoutDBLock());
+        writeLayout(l, 100, QStringLiteral("保存"), 1);
+        l.setSaveFlg(true);
+        l.CloseLayoutDB();
+        EXPECT_FALSE(l.lockHeld());
+    }
+    EXPECT_TRUE(shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("サーバーへ保存できませんでした")));
+    EXPECT_TRUE(serverFile(QStringLiteral("Layout2.pho")).isEmpty()) << "nothing half-stored";
+    EXPECT_EQ(userLayoutCount(userFile()), 1) << "the local file keeps the save";
+    LockHolderProcess other;
+    ASSERT_TRUE(other.start(launchPath, ZAVE_TABLE_FILES));
+    EXPECT_EQ(other.takeLock(), ZAVE_OK);
+}

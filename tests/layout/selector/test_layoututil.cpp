@@ -1,0 +1,101 @@
+// The layout program's message texts and its small shared routines.
+#include "layoututil.h"
+#include "messagetext.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+TEST(MessageText, CodesGiveTheirTextsAndUnknownCodesNothing)
+{
+    const struct {
+        int code, count;
+        QString text;
+    } cases[] = {
+        {10001, 0, QStringLiteral("エラーが発生しました！ 強制終了します。")},
+        {20004, 0, QStringLiteral("入力可能文字数(半角80字)を超えています！\r\n現在行の文字数を減らして再実行してください。")},
+        {30004, 0, QStringLiteral("貼り付け位置には既にデータが存在します。上書きしてもよろしいですか？")},
+        {30005, 0, QStringLiteral("フォルダ名が挿入されるので、最終行の文字列が削除されます。\r\nよろしいですか？")},
+        {30006, 3, QStringLiteral("撮影日付とフォルダ名が挿入されるので、下から3行の文字列が削除されます。\r\nよろしいですか？")},
+        {50001, 0, QStringLiteral("指定されたアルバムは、他のユーザーによって使用中の可能性があります。\r他のユーザーが使用していないことをご確認の上、再度実行してください。")},
+        {60005, 0, QStringLiteral("XML写真情報をｱﾙﾊﾞﾑﾃﾞｰﾀへｺﾋﾟｰします。実行すると元へは戻せません。\rｺﾋﾟｰしてもよろしいですか？")},
+        {0, 0, QString()},
+        {-1, 0, QString()},
+        {10002, 0, QString()},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GetMessageText(c.code, c.count), c.text) << c.code;
+}
+
+TEST(LayoutUtil, GridSnapping)
+{
+    const struct {
+        int mode;
+        float v, origin;
+        double zoom;
+        bool perMm, unscaled;
+        float want;
+    } cases[] = {
+        {1, 100, 0, 56.7, false, false, 113.4f},
+        {3, 283.5f, 0, 56.7, false, false, 0},     // half a 10 mm step goes to the even line
+        {0, 850.5f, 0, 56.7, false, false, 1134},
+        {1, 0, 30, 56.7, false, false, 26.7f},
+        {1, -100, 0, 56.7, false, false, -113.4f},
+        {2, 7.4f, 0, 3, false, true, 5},
+        {1, 100, 0, 1.0, true, false, 113.4f},      // magnification 100 %
+    };
+    for (const auto& c : cases) {
+        float x1 = c.v, y1 = c.v, x2 = 1, y2 = 1;
+        SnapRectToGrid(c.mode, x1, y1, x2, y2, c.origin, c.origin, c.zoom, c.perMm, c.unscaled);
+        EXPECT_NEAR(x1, c.want, 1e-3) << c.mode << " " << c.v;
+        EXPECT_NEAR(y1, c.want, 1e-3);
+    }
+}
+
+TEST(LayoutUtil, RoundingUpToTheGrid)
+{
+    const struct {
+        int mode;
+        float mm, want;
+    } cases[] = {{3, 20, 20}, {3, 21, 30}, {1, 3.2f, 4}, {5, 6, 10}, {2, 5, 5}};
+    for (const auto& c : cases) {
+        float x = float(c.mm * 56.7), y = 0, x2 = 1, y2 = 1;
+        RoundUpRectToGrid(c.mode, x, y, x2, y2, 0, 0, 56.7, false, false);
+        EXPECT_NEAR(x / 56.7, c.want, 1e-3) << c.mode << " " << c.mm;
+    }
+}
+
+TEST(LayoutUtil, PathTexts)
+{
+    EXPECT_EQ(TrimAtNull(QStringLiteral("  abc") + QChar(0) + QStringLiteral("xyz  ")), QStringLiteral("abc"));
+    EXPECT_EQ(TrimAtNull(QString(QChar(0)) + QStringLiteral("abc")), QString());
+    EXPECT_EQ(TrimAtNull(QStringLiteral("   ")), QString());
+    EXPECT_EQ(StripTrailingBackslash(QStringLiteral(" /work/A// ")), QStringLiteral("/work/A"));
+    EXPECT_EQ(StripTrailingBackslash(QStringLiteral("/")), QString());
+    QString p = QStringLiteral(" /work/A/ ");
+    EXPECT_EQ(AddTrailingBackslash(p), QStringLiteral("/work/A/"));
+    EXPECT_EQ(p, QStringLiteral("/work/A/"));
+
+    const QString work = TestEnv::makeFolder(QStringLiteral("Work"));
+    EXPECT_EQ(GetLastPathPart(work + QStringLiteral("Album1")), QStringLiteral("Album1"));
+    EXPECT_EQ(GetLastPathPart(work + QStringLiteral("Album1/photo.jpg")), QStringLiteral("Album1"));
+    EXPECT_EQ(GetLastPathPart(TestEnv::root() + QStringLiteral("/missing/Album1")), QString());
+
+    // The component's check file goes only from a folder named without a dot.
+    for (const auto& [name, deleted] : {std::pair{"Album1", true}, {"Album.1", false}}) {
+        const QString folder = work + QString::fromLatin1(name);
+        QDir().mkpath(folder);
+        QFile f(folder + QStringLiteral("/CHECK.PHO"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        DeleteCheckDatabase(folder);
+        EXPECT_EQ(!QFileInfo::exists(folder + QStringLiteral("/CHECK.PHO")), deleted) << name;
+    }
+    DeleteCheckDatabase(QString());
+
+    const QString deep = TestEnv::root() + QStringLiteral("/a/b/c/");
+    EXPECT_EQ(EnsureFolderPath(deep), 0);
+    EXPECT_TRUE(QFileInfo(deep).isDir());
+    EXPECT_EQ(EnsureFolderPath(deep), 0);
+}
