@@ -155,6 +155,9 @@ void CMainFrame::registerCommands()
         ui.SetCheck(m_pasteDate);
     });
 
+    onCommand(ID_PREFERENCES, [this] { OnPreferences(); });
+    onUpdate(ID_PREFERENCES, [](CCmdUI& ui) { ui.Enable(true); });
+
     onCommand(ID_APP_EXIT, [this] { close(); });
     registerSortingCommands();
 }

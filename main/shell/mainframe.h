@@ -81,6 +81,9 @@ public:
     void SetMenuCheck(int command, int flag);
     void StartAutoSaveTimer();
     void StopAutoSaveTimer();
+    // Command 32935: the preference sheet, with the auto-save timer stopped while it is open; after
+    // OK the photo lists on screen reload their folders.
+    void OnPreferences();
     bool isAutoSaveTimerRunning() const { return m_autoSaveTimer != 0; }
     // One tick of the auto-save timer: saves when nothing blocks it, then re-arms.
     void OnAutoSaveTick();

@@ -159,6 +159,8 @@ CGridControl::CGridControl(bool headerCells, QWidget* parent) : QTableWidget(par
     verticalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     setWordWrap(false);
+    verticalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     SetScrollBars(ScrollBoth);
     connect(verticalHeader(), &QHeaderView::sectionPressed, this, [this] { m_rowSelection = true; });
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -829,4 +831,11 @@ bool CGridControl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
         if (!text.isEmpty() && !AcceptsText(toGridCol(index.column()), toGridRow(index.row()), text)) return false;
     }
     return QTableWidget::edit(index, trigger, event);
+}
+
+void CGridControl::changeEvent(QEvent* event)
+{
+    // Rows keep the grid's one-line height when the font changes (the dialogs set theirs).
+    if (event->type() == QEvent::FontChange) verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    QTableWidget::changeEvent(event);
 }
