@@ -1,5 +1,8 @@
 #include "mainframe.h"
 
+#include "asbuiltocxdlg.h"
+#include "makercontrols.h"
+
 #include "aphotoviewex.h"
 #include "asplittercustom.h"
 #include "atreeview.h"
@@ -90,10 +93,7 @@ bool CMainFrame::Create()
     m_textEditor = new QDialog(this);
     m_textEditor->setObjectName(QStringLiteral("TextItemEditor"));
     m_textEditor->hide();
-    m_asBuiltHost = new QDialog(this);
-    m_asBuiltHost->setObjectName(QStringLiteral("AsBuiltOcxHost"));
-    m_asBuiltHost->setWindowTitle(QStringLiteral("出来形関連OCX"));
-    m_asBuiltHost->hide();
+    m_asBuiltHost = new CAsBuiltOcxDlg(this);
 
     if (!createClient()) return false;
     if (!IsZozLinkInstalled()) RemoveCommand(ID_ZOZ_LINK);
@@ -398,3 +398,9 @@ void CMainFrame::BroadcastRefreshAlbum() const
 {
     if (m_instances) m_instances->BroadcastRefreshAlbum();
 }
+
+C_QzSelectModel* CMainFrame::GetSelectModelControl() const { return m_asBuiltHost ? m_asBuiltHost->selectModel() : nullptr; }
+C_Drevkin* CMainFrame::GetDrevkinControl() const { return m_asBuiltHost ? m_asBuiltHost->drevkin() : nullptr; }
+C_QZMenuIndex* CMainFrame::GetMenuIndexControl() const { return m_asBuiltHost ? m_asBuiltHost->menuIndex() : nullptr; }
+C_Pictrel* CMainFrame::GetPictrelControl() const { return m_asBuiltHost ? m_asBuiltHost->pictrel() : nullptr; }
+C_Korbeth* CMainFrame::GetKorbethControl() const { return m_asBuiltHost ? m_asBuiltHost->korbeth() : nullptr; }
