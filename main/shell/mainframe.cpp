@@ -1,6 +1,7 @@
 #include "mainframe.h"
 
 #include "asbuiltocxdlg.h"
+#include "blackboardlink.h"
 #include "makercontrols.h"
 
 #include "aphotoviewex.h"
@@ -34,7 +35,7 @@
 
 // The zoz link program's installation check comes with the zoz link itself; until then the link
 // counts as not installed and its menu item and button are removed.
-bool CMainFrame::IsZozLinkInstalled() { return false; }
+bool CMainFrame::IsZozLinkInstalled() { return IsBlackboardLinkAvailable() != 0; }
 
 CMainFrame::CMainFrame(CVidavuApp* app, CVidavuDoc* doc, CommandRouter* router)
     : m_app(app), m_doc(doc), m_router(router)
@@ -156,6 +157,10 @@ void CMainFrame::registerCommands()
     });
 
     onCommand(ID_PREFERENCES, [this] { OnPreferences(); });
+    onCommand(ID_ZOZ_LINK, [this] {
+        CBlackboardLink link(m_doc ? m_doc->GetAlbumFolder() : QString(), m_app ? m_app->GetWorkFolder() : QString());
+        link.Run();
+    });
     onUpdate(ID_PREFERENCES, [](CCmdUI& ui) { ui.Enable(true); });
 
     onCommand(ID_APP_EXIT, [this] { close(); });
