@@ -12,6 +12,7 @@ DatePickerDlg::DatePickerDlg(QWidget* parent) : QDialog(parent), m_calendar(new 
     setFixedSize(MapDialogSize(font(), 125, 137));
     m_calendar->setGeometry(MapDialogRect(font(), 0, 0, 125, 110));
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
     m_calendar->setDateRange(QDate(1900, 1, 1), QDate(2099, 12, 31));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setGeometry(MapDialogRect(font(), 5, 115, 55, 15));

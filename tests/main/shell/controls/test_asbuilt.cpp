@@ -243,3 +243,23 @@ TEST(WebBrowser, SvgDrawingIsRenderedFitted)
     EXPECT_EQ(out.pixelColor(100, 10), QColor(Qt::white));
     EXPECT_FALSE(browser.Navigate2(TestEnv::root() + "/missing.svg"));
 }
+
+#include "datepickerdlg.h"
+#include "nameinputdialog.h"
+
+TEST(SmallDialogs, Screenshots)
+{
+    const QString folder = QStringLiteral(RZ_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    CLineSettingDlg lines(1, 1, 0, {});
+    lines.show();
+    EXPECT_TRUE(lines.grab().save(folder + "/dialog-linesettings.png"));
+    DatePickerDlg date;
+    date.SetDate(2024, 1, 31);
+    date.show();
+    EXPECT_TRUE(date.grab().save(folder + "/dialog-datepicker.png"));
+    NameInputDialog name;
+    name.setName("新しいアルバム");
+    name.show();
+    EXPECT_TRUE(name.grab().save(folder + "/dialog-nameinput.png"));
+}
