@@ -1,6 +1,7 @@
 #include "itemdefinitiontable.h"
 
 #include "formatcategoryquery.h"
+#include "photodatabase.h"
 #include "daoresult.h"
 #include "profileini.h"
 
@@ -22,6 +23,7 @@ ItemSummary summaryOf(const ItemDefinition& d)
 }
 }  // namespace
 
+CItemDefinitionTable::CItemDefinitionTable() = default;
 CItemDefinitionTable::~CItemDefinitionTable() = default;
 
 void CItemDefinitionTable::SetStandardFolder(const QString& folder)

@@ -14,6 +14,7 @@
 //
 // Results are codes of daoresult.h (0 success) unless said otherwise; kChainBroken for a chain
 // whose walk meets a missing or already visited photo. Nothing is shown. UI thread only.
+#include "diagramrow.h"
 #include "phototable.h"
 
 #include <QList>
@@ -31,6 +32,114 @@ public:
 
     CPhotoDataBase();
     ~CPhotoDataBase() override;
+
+    // --- Diagram rows (TBL_PHOTO_DIAGRAM): the cell texts of a photo's table frames ---
+    // Open the rows as the object's query (OpenPhotoMain): all of them ordered by photo, diagram
+    // and row number; one photo's by diagram and row; one diagram's by row. 0; 51; open codes.
+    int OpenAllDiagrams(int openType, int options);
+    int OpenPhotoDiagrams(int openType, int options, qint32 photoId);
+    int OpenDiagram(int openType, int options, qint32 photoId, qint32 diagramNo);
+    // Makes the first row with that RowNo current. 0; 70 none (the caller then adds the row);
+    // 52; 53.
+    int FindDiagramRow(qint32 rowNo);
+    // The current row, column by column in the record's order: a Null column leaves its field.
+    // 0; 2 null record; 52; 53; the first failing read.
+    int ReadDiagramRow(DiagramRow* row);
+    // Each column in an edit of its own; stops at the first failure (the columns before stay).
+    // 0; 52; 53; the write's code. The value is written whole.
+    int WriteDiagramRow(DiagramRow row);
+
+    // --- Item input history (TBL_MNG_PHOTO_INPUT_RECORD2) ---
+    // Makes sure the table and its columns ItemID, InputString, DispOrder exist. When the table
+    // or a column was new, the texts of the older TBL_MNG_PHOTO_INPUT_RECORD become the history
+    // of the photo title (item 4) at positions 1, 2, ... Works on the database in use (the
+    // pool's, inside its transaction). 0; the first failing code (rows added before it stay).
+    int CreateInputHistoryTable();
+    // The item's rows ordered by DispOrder, as the object's query. 0; 51; open codes.
+    int OpenInputHistory2(int openType, int options, qint32 itemId);
+    // Reads the given outputs from the current row (ItemID, InputString, DispOrder). 2 all three
+    // null; 52; 53; the first failing read, Null (69) included.
+    int ReadInputHistory2(qint32* itemId, QString* text, qint32* dispOrder);
+    // Writes ItemID, InputString, DispOrder into the current row (after AddNewRecord for a new
+    // entry), each in its own edit. 0; 2 text null; 52; 53; the first failing write.
+    int AddInputHistory2(qint32 itemId, const QString& text, qint32 dispOrder);
+
+    // --- Per-item rows of one photo and one item (the item's DBTableName, keyed by PhotoID and
+    // the request's keys) ---
+    // Each attaches database when given; with none given and none attached it borrows the pool's
+    // Photo.mdb (privately opened without a pool) and lets go again. A table name that cannot be
+    // written into SQL gives 2 (-1 for the count).
+    // The photo's rows under all keys but the last; -1 for a null request or any failure.
+    int CountItemRows(const PhotoItemValueRecord* request, CDaoDatabase* database);
+    // The value of the first row with all keys into ValueBuffer (texts at most 254 code page 932
+    // bytes). 0; 2 null request; the read's code (68 no row, 69 Null: buffer untouched).
+    int ReadItemRow(PhotoItemValueRecord* request, CDaoDatabase* database);
+    // Writes ValueBuffer (null: Null) into the first row with all keys, appending the row (with
+    // PhotoID and the keys) when there is none. A value that does not fit the column is refused
+    // (66) and nothing is written. 0; 2; 54 the table is TBL_PHOTO_MAIN and the photo has no row.
+    int WriteItemRow(PhotoItemValueRecord* request, CDaoDatabase* database);
+    // Deletes the first row with all keys. 0 also when there is none; 2; the delete's code.
+    int DeleteItemRow(PhotoItemValueRecord* request, CDaoDatabase* database);
+
+    // --- Text files and explanations of a photo ---
+    // Stores the file name of the photo's text file number subIndex (TBL_PHOTO_MNG_TEXT), adding
+    // the row when there is none. 0; 2 null name; the open or write code.
+    int SetPhotoTextFile(qint32 photoId, qint32 subIndex, const QString& fileName);
+    int DeletePhotoTextFile(qint32 photoId, qint32 subIndex);  // 0 also when there was none
+    // The photo's non-empty explanation texts (item 1411) in key order; the array is emptied
+    // first. Needs a database: 26 without. 0; 2 null array; the open or read code.
+    int ReadExplanations(qint32 photoId, QStringList* texts);
+
+    // --- Deleting photos from every table ---
+    // The tables are those the standard's item database (<standard folder>/<name>.MDB) names for
+    // photo items, then TBL_PHOTO_MNG_TEXT, TBL_PHOTO_NOT_CONVERT, TBL_PHOTO_DIAGRAM, and
+    // TBL_PHOTO_MAIN when the standard did not name it. A name that cannot be read or written
+    // into SQL is passed over, a table the file lacks holds nothing to delete; every other table
+    // is tried and the first failing code is returned (the tables deleted before stay deleted,
+    // inside the pool's transaction). database is attached when given.
+    // One photo: first taken out of its category and custom chains. 0; 2 null name; 24/25 the
+    // item database; the first failing statement's code.
+    int DeletePhotoData(qint32 photoId, const QString& standardName, CDaoDatabase* database);
+    // Photos that are in no chain (the trash): deleted without unlinking. 0 for an empty list.
+    int DeletePhotosData(const QList<qint32>& photoIds, const QString& standardName, CDaoDatabase* database);
+    // The photos' rows of one table, in statements of at most 51 PhotoIDs (then 50 each); every
+    // statement runs. 0 for an empty list; 2 empty name; the last statement's code.
+    int DeletePhotosFromTable(const QList<qint32>& photoIds, const QString& table);
+
+    // --- Reference figures (item 1136): entries of the standard's photo items keyed by their
+    // figure number "No_<SubIndex1Item of 1136>" in every table of the figure group; numbers of a
+    // photo run 1 .. n, and figure i's file is stored as <prefix><PhotoID>_<i + 1><extension> ---
+    // Appends figure m + 1 (m the photo's largest number) with the file name. The new number, or
+    // -1 (null database or name, no definition, a failed step).
+    int AddFigureRow(CDaoDatabase* database, qint32 photoId, const QString& fileName, const QString& standardName);
+    // The stored file name of figure n (n of 1 or less: the first). 0; 2 null name or output; 54
+    // fewer than n figures; the definition, query, move and read codes. The read uses a query
+    // that is already open on the object (closing only one it opened itself).
+    int ReadFigureFileName(qint32 photoId, const QString& standardName, int n, QString* fileName);
+    int WriteFigureFileName(qint32 photoId, const QString& standardName, int n, const QString& fileName);
+    // The figure tables (1136's table first, then every other table of the group, each once)
+    // joined with "," and the key column "No_<k>". 0; the item database's codes (1 when it
+    // does not define item 1136).
+    int ListFigureTables(const QString& standardName, QString* tableList, QString* keyColumn);
+    // Deletes the listed figures of the photo from every figure table (each table is tried) and
+    // renumbers the rest. photoIdText must be a decimal PhotoID (2 otherwise). The last DELETE's
+    // code (29 for an empty list: nothing is deleted); the listing's or the database's code.
+    int DeleteFigureRows(const QString& standardName, CDaoDatabase* database, const QString& namePrefix,
+                         const QString& photoIdText, const QList<int>& numbers);
+    // Exchanges figure a of photo A with figure b of photo B in every figure table (A = B swaps
+    // two numbers), then renumbers both photos. The last table's open code; the listing's or the
+    // database's code.
+    int SwapFigureRows(CDaoDatabase* database, const QString& standardName, const QString& namePrefix, qint32 photoA, int a,
+                       qint32 photoB, int b);
+    // On the open query: rows (A, a) become (B, b) and rows (B, b) become (A, a), from the first
+    // row until one that is neither. 0; the first failing code.
+    int SwapKeysInRecordset(qint32 photoA, int a, qint32 photoB, int b, const QString& keyColumn);
+    // Numbers the photo's figures 1 .. n in key order in the first table (renaming the stored
+    // files to the numbers) and carries the changed numbers over to the other tables. The first
+    // table's open code; else the last code of the other tables. closeDatabase 1: let go of the
+    // database at the end.
+    int RenumberFigureRows(qint32 photoId, const QString& tableList, const QString& keyColumn, const QString& namePrefix,
+                           int closeDatabase);
 
     // --- Readers and small operations ---
     // The photo's row and texts. 0; 2 null row; 54 no such photo (outputs untouched).

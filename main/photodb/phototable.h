@@ -16,6 +16,7 @@
 // User-interface thread only.
 #include "daotable.h"
 #include "photoitemvaluerecord.h"
+#include "photonotconvertrecord.h"
 #include "photorow.h"
 
 #include <QHash>
@@ -90,6 +91,29 @@ public:
     int WriteItemValues(qint32 itemId, int dataType, const QVariant& value);
     // "DELETE FROM <table> WHERE PhotoID = ?". 0; 2 no table name; the codes of Execute.
     int DeletePhotoRows(qint32 photoId, const QString& table);
+
+    // --- Side tables: text files of a photo (TBL_PHOTO_MNG_TEXT), the older input history
+    // (TBL_MNG_PHOTO_INPUT_RECORD) and unconverted values (TBL_PHOTO_NOT_CONVERT) ---
+    // Each opens the table's rows as the object's query through OpenPhotoMain: 0; 51 a query is
+    // open; the open codes. Text rows of one photo and sub-index; unconverted rows of one photo
+    // ordered by ItemID.
+    int OpenPhotoTextRows(int openType, int options);
+    int OpenPhotoTextRow(int openType, int options, qint32 photoId, qint32 subIndex);
+    int OpenInputHistory(int openType, int options);
+    int OpenNotConvertRows(int openType, int options);
+    int OpenNotConvertRowsOf(int openType, int options, qint32 photoId);
+    // On the current row: 52 without a query, 53 when it is not open. Reads and writes go column
+    // by column in the record's order; a write stores each column in an edit of its own and the
+    // columns before a failing one stay written. To add a row, AddNewRecord first.
+    // PhotoID, SubIndex, TextFileName into the outputs as read; 2 an output null; the first
+    // failing read, Null (69) included.
+    int ReadPhotoTextRow(qint32* photoId, qint32* subIndex, QString* fileName);
+    int WritePhotoTextRow(qint32 photoId, qint32 subIndex, const QString& fileName);  // 2 name null
+    int ReadInputHistory(QString* text);         // 2; 69 Null (output untouched)
+    int WriteInputHistory(const QString& text);  // 2 null
+    // A Null column leaves its field; any other failure ends the read.
+    int ReadNotConvertRow(PhotoNotConvertRecord* record);
+    int WriteNotConvertRow(PhotoNotConvertRecord record);
 
     // --- Order chains (primitives on the open query, which must hold every row involved) ---
     // Links a directly behind b (b = -1: a chain of its own); with setFolder 1 a's folder column

@@ -15,8 +15,11 @@ public:
     ~CWorkPhotoStore() override;
 
     // The open album's data folder; empty while no album is open.
-    void SetDataFolder(const QString& folder) { m_values.SetDataFolder(folder); }
-    QString GetDataFolder() const { return m_values.GetDataFolder(); }
+    void SetDataFolder(const QString& folder)
+    {
+        CItemDefinitionTable::SetDataFolder(folder);
+        m_values.SetDataFolder(folder);
+    }
 
     // Item values as texts over this store's definitions and data folder.
     CItemValueText* ItemValues() { return &m_values; }

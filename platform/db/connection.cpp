@@ -484,6 +484,27 @@ void Connection::atomically(const std::function<void()>& fn)
     execRaw(QStringLiteral("RELEASE rz_atomic"));
 }
 
+void Connection::beginSavepoint(const QString& name)
+{
+    execRaw(QStringLiteral("SAVEPOINT %1").arg(name));
+    m_savepointMarks.insert(name, m_writeLog.size());
+}
+
+void Connection::releaseSavepoint(const QString& name)
+{
+    m_savepointMarks.remove(name);
+    execRaw(QStringLiteral("RELEASE %1").arg(name));
+}
+
+void Connection::rollbackToSavepoint(const QString& name)
+{
+    const size_t mark = m_savepointMarks.take(name);
+    execRaw(QStringLiteral("ROLLBACK TO %1").arg(name));
+    execRaw(QStringLiteral("RELEASE %1").arg(name));
+    if (m_writeLog.size() > mark) m_writeLog.resize(mark);
+    schemaChanged();
+}
+
 void Connection::schemaChanged()
 {
     m_names.clear();

@@ -93,6 +93,11 @@ public:
     bool inTransaction() const { return m_inTransaction; }
     // Runs fn inside a savepoint: all of it or none of it, inside or outside a transaction.
     void atomically(const std::function<void()>& fn);
+    // A named savepoint that outlives one call (db::Savepoint): begin, then exactly one of
+    // release (keep the changes) or rollbackTo (drop them). Savepoints nest by name.
+    void beginSavepoint(const QString& name);
+    void releaseSavepoint(const QString& name);
+    void rollbackToSavepoint(const QString& name);
 
     // Schema knowledge, refreshed after DDL.
     void schemaChanged();
@@ -141,6 +146,7 @@ private:
     QHash<QString, std::shared_ptr<TableSchema>> m_tables;  // schema + '\x1f' + NameKey
     bool m_inTransaction = false;
     std::vector<LoggedWrite> m_writeLog;
+    QHash<QString, size_t> m_savepointMarks;  // name -> write log size at its begin
 };
 
 }  // namespace db::detail

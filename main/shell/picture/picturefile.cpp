@@ -1,0 +1,219 @@
+#include "picturefile.h"
+
+#include "filepath.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QImage applyTransformation(QImage image, QImageIOHandler::Transformations t)
+{
+    if (t == QImageIOHandler::TransformationNone || image.isNull()) return image;
+    // The order Qt's own reader uses: mirror and flip first, then a quarter turn clockwise.
+    const bool mirror = t & QImageIOHandler::TransformationMirror;
+    const bool flip = t & QImageIOHandler::TransformationFlip;
+    if (mirror || flip) image = std::move(image).mirrored(mirror, flip);
+    if (t & QImageIOHandler::TransformationRotate90) image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+bool swapsSides(QImageIOHandler::Transformations t) { return t & QImageIOHandler::TransformationRotate90; }
+
+QSize oriented(QSize s, QImageIOHandler::Transformations t) { return swapsSides(t) ? s.transposed() : s; }
+
+// Offset of the first start-of-scan marker, or -1 when the markers before it are broken.
+qint64 firstScanOffset(QFile& f)
+{
+    const qint64 size = f.size();
+    qint64 pos = 2;
+    while (pos + 4 <= size) {
+        if (!f.seek(pos)) return -1;
+        uchar head[4];
+        if (f.read(reinterpret_cast<char*>(head), 4) != 4) return -1;
+        if (head[0] != 0xFF) return -1;
+        const uchar marker = head[1];
+        if (marker == 0xFF) {  // fill byte
+            ++pos;
+            continue;
+        }
+        if (marker == 0xDA) return pos;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            pos += 2;
+            continue;
+        }
+        if (marker == 0xD9) return -1;
+        const int length = (head[2] << 8) | head[3];
+        if (length < 2) return -1;
+        pos += 2 + length;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool IsTruncatedJpeg(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    uchar soi[2];
+    if (f.read(reinterpret_cast<char*>(soi), 2) != 2 || soi[0] != 0xFF || soi[1] != 0xD8) return false;
+    const qint64 scan = firstScanOffset(f);
+    if (scan < 0) return true;
+    // Inside entropy-coded data 0xFF is always followed by 0x00 or a restart marker, so an FF D9
+    // after the first scan can only be the end-of-image marker. It is normally in the last bytes;
+    // the search walks back in blocks and stops at the scan.
+    const qint64 size = f.size();
+    constexpr qint64 kBlock = 64 * 1024;
+    qint64 end = size;
+    while (end > scan + 2) {
+        const qint64 begin = std::max(scan + 2, end - kBlock);
+        if (!f.seek(begin)) return true;
+        // One byte past the block, so a marker split across two blocks is seen.
+        const QByteArray block = f.read(std::min(end + 1, size) - begin);
+        if (block.lastIndexOf("\xFF\xD9") >= 0) return false;
+        end = begin;
+    }
+    return true;
+}
+
+QRect TrimRectForTarget(QSize picture, QSize target)
+{
+    const int w = picture.width();
+    const int h = picture.height();
+    if (target.width() <= 0 || target.height() <= 0 || w <= 0 || h <= 0) return QRect(0, 0, std::max(w, 0), std::max(h, 0));
+    const double r = double(target.width()) / double(target.height());
+    if (double(w) / double(h) > r) {
+        const int nw = std::max(1, int(h * r));
+        return QRect((w - nw) / 2, 0, nw, h);
+    }
+    const int nh = std::max(1, int(w / r));
+    return QRect(0, (h - nh) / 2, w, nh);
+}
+
+QSize ShrinkSizeForTarget(QSize picture, QSize target, bool keepAspect)
+{
+    if (target.width() <= 0 || target.height() <= 0 || picture.isEmpty()) return picture;
+    if (!(target.width() < picture.width() || target.height() < picture.height())) return picture;
+    if (!keepAspect) return target;
+    const double f = std::min(double(target.width()) / picture.width(), double(target.height()) / picture.height());
+    return QSize(std::max(1, int(picture.width() * f)), std::max(1, int(picture.height() * f)));
+}
+
+QString SmallImagePathOf(const QString& picturePath)
+{
+    CFilePath p(picturePath);
+    CFilePath small = p.GetFolder(true);
+    small.Append(QStringLiteral("small"));
+    small.Append(QStringLiteral("S_") + p.GetFileTitle().text() + QStringLiteral(".jpg"));
+    return small.text();
+}
+
+int StoredBitDepth(const QImage& image)
+{
+    switch (image.format()) {
+    case QImage::Format_Invalid: return 0;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB: return 1;
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Alpha8: return 8;
+    case QImage::Format_Grayscale16: return 16;
+    case QImage::Format_RGB32:
+    case QImage::Format_RGB888:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGBX8888: return 24;
+    case QImage::Format_RGB16:
+    case QImage::Format_RGB555:
+    case QImage::Format_RGB444: return 16;
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied: return 64;
+    default: return image.hasAlphaChannel() ? 32 : 24;
+    }
+}
+
+QImage ReadPictureFile(const QString& path, QSize minimumSize)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    if (!reader.canRead()) return {};
+    const QByteArray format = reader.format();
+    if (format == "jpeg" && IsTruncatedJpeg(path)) return {};
+    const QImageIOHandler::Transformations t = reader.transformation();
+    const QSize fileSize = reader.size();
+    if (format == "jpeg" && minimumSize.isValid() && !fileSize.isEmpty()) {
+        const QSize shown = oriented(fileSize, t);
+        int n = 8;
+        while (n > 1 && (shown.width() / n < minimumSize.width() || shown.height() / n < minimumSize.height())) n /= 2;
+        // libjpeg's scaled sizes: the side divided by n, rounded up.
+        if (n > 1) reader.setScaledSize(QSize((fileSize.width() + n - 1) / n, (fileSize.height() + n - 1) / n));
+    }
+    QImage image;
+    if (!reader.read(&image)) return {};
+    return applyTransformation(std::move(image), t);
+}
+
+int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim, bool shrink, bool keepAspect)
+{
+    image = QImage();
+    // The header alone tells the full size, from which trim and shrink are worked out exactly;
+    // the decode itself may then run at a reduced scale.
+    auto load = [&](const QString& file) -> bool {
+        QImageReader probe(file);
+        probe.setAutoTransform(false);
+        // A header may claim a side of 0 (WBMP, TGA): such a size is no size.
+        QSize full = probe.canRead() ? oriented(probe.size(), probe.transformation()) : QSize();
+        if (full.isEmpty()) full = QSize();
+        QSize need;
+        QRect keep;
+        QSize finalSize;
+        if (full.isValid()) {
+            keep = trim ? TrimRectForTarget(full, target) : QRect(QPoint(0, 0), full);
+            finalSize = shrink ? ShrinkSizeForTarget(keep.size(), target, keepAspect) : keep.size();
+            // Scaled decoding only pays when the picture is shrunk; it must keep at least the
+            // final pixels across the trimmed part.
+            if (finalSize != keep.size()) {
+                const double fx = double(finalSize.width()) / keep.width();
+                const double fy = double(finalSize.height()) / keep.height();
+                const double f = std::max(fx, fy);
+                need = QSize(int(std::ceil(full.width() * f)), int(std::ceil(full.height() * f)));
+            }
+        }
+        QImage read = ReadPictureFile(file, need);
+        if (read.isNull() || read.width() <= 0 || read.height() <= 0) return false;
+        if (!full.isValid() || read.size() == full) {
+            // Full decode (or a reader that gave no size up front): the steps on real pixels.
+            full = read.size();
+            keep = trim ? TrimRectForTarget(full, target) : QRect(QPoint(0, 0), full);
+            finalSize = shrink ? ShrinkSizeForTarget(keep.size(), target, keepAspect) : keep.size();
+            if (keep != read.rect()) read = read.copy(keep);
+        } else {
+            const double sx = double(read.width()) / full.width();
+            const double sy = double(read.height()) / full.height();
+            QRect scaled(int(keep.x() * sx), int(keep.y() * sy), std::max(1, int(std::lround(keep.width() * sx))),
+                         std::max(1, int(std::lround(keep.height() * sy))));
+            scaled = scaled.intersected(read.rect());
+            if (scaled != read.rect()) read = read.copy(scaled);
+        }
+        if (read.isNull()) return false;
+        if (read.size() != finalSize) {
+            read = read.scaled(finalSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            if (read.isNull()) return false;
+        }
+        image = std::move(read);
+        return true;
+    };
+    if (load(path)) return 1;
+    const QString small = SmallImagePathOf(path);
+    if (!QFileInfo(small).isFile()) return 0;
+    if (load(small)) return 1;
+    image = QImage();
+    return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Reading picture files for screen, print and small images, and the two geometric steps the
+// photo code applies to them (trim to a target's aspect ratio, shrink to its size). No windows:
+// usable from any thread (one call works on its own objects only).
+//
+// A picture is read at the depth it is stored in (a grey JPEG stays 8-bit grey, a palette PNG
+// stays indexed) and turned to its normal viewing orientation by the EXIF orientation tag. When
+// the result is to be shrunk, a JPEG is decoded at 1/2, 1/4 or 1/8 of its size where that still
+// leaves at least the pixels the result needs, so a small image costs a fraction of a full decode.
+//
+// A file that cannot be read whole is a failure: unreadable, of an unknown or unsupported kind,
+// zero bytes, damaged, a JPEG cut off before its end, or a picture larger than the reader's
+// memory limit. Damaged metadata alone is not: the picture is read without its orientation.
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+// Loads path into image; 1 on success, 0 on failure (image is then null). When the file itself
+// cannot be read, its small image (the folder's "small/S_<title>.jpg") is read instead.
+//   trim: cut to the largest centred rectangle of target's aspect ratio.
+//   shrink: when target is smaller than the (trimmed) picture in either direction, resize it:
+//           with keepAspect to fit inside target, without it to exactly target. Never enlarges.
+// A target with a side of 0 or less trims nothing and shrinks nothing.
+int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim, bool shrink, bool keepAspect);
+
+// Reads one file, orientation applied, no fallback. With minimumSize valid, a JPEG may be
+// decoded scaled down, but never below minimumSize (in viewing orientation). Null on failure.
+QImage ReadPictureFile(const QString& path, QSize minimumSize = {});
+
+// The part of a w x h picture that trimming to target keeps (in the picture's pixels): for
+// w/h > r (r = target width / height) the new width is h*r truncated and the left edge
+// (w - new width)/2; otherwise the new height is w/r truncated and the top edge
+// (h - new height)/2. The whole picture when target has a side of 0 or less.
+QRect TrimRectForTarget(QSize picture, QSize target);
+// The size shrinking gives (picture unchanged when target is not smaller in either direction).
+// With keepAspect each side is multiplied by the smaller of the two factors and truncated;
+// a side never becomes less than 1.
+QSize ShrinkSizeForTarget(QSize picture, QSize target, bool keepAspect);
+
+// The small image of a picture file: <full folder>/small/S_<file title>.jpg.
+QString SmallImagePathOf(const QString& picturePath);
+
+// Bits per pixel the picture was stored with as the image holds it (24 for an opaque colour
+// picture, 32 with alpha, 8 for grey or a palette, 1 for black and white).
+int StoredBitDepth(const QImage& image);
+
+// True when a JPEG file ends before its end-of-image marker (or has no image data at all).
+// False for files that are not JPEGs.
+bool IsTruncatedJpeg(const QString& path);

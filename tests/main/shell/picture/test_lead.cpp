@@ -1,0 +1,163 @@
+// The image view of the photo dialogs: display modes, display-only adjustments, the changes of
+// the picture (rotation, crop) in the order the dialogs call them, saving and mouse events.
+#include "lead.h"
+#include "picturesave.h"
+#include "picturetestutil.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+using namespace picturetest;
+
+namespace {
+
+TEST(Lead, DisplayAdjustmentValues)
+{
+    const struct {
+        int value, brightness, contrast, gamma, expected;
+    } cases[] = {
+        {100, 0, 0, 100, 100},   {100, 1000, 0, 100, 255}, {100, -200, 0, 100, 49}, {200, 0, -1000, 100, 128},
+        {0, 0, 1000, 100, 0},    {160, 0, 250, 100, 192},  {64, 0, 0, 200, 128},     {64, 0, 0, 50, 16},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CLead::AdjustedValue(c.value, c.brightness, c.contrast, c.gamma), c.expected)
+            << c.value << " " << c.brightness << " " << c.contrast << " " << c.gamma;
+}
+
+TEST(Lead, LoadsUprightAndLaysOutByMode)
+{
+    const QString path = makeJpeg(TestEnv::root() + "/p.jpg", {320, 240}, {{"Exif.Image.Orientation", "6"}});
+    CLead view;
+    view.resize(200, 200);
+    EXPECT_EQ(view.GetProp01(), 0);
+    ASSERT_EQ(view.Load(path, 24, 0, 1), 0);
+    EXPECT_NE(view.GetProp01(), 0);
+    EXPECT_EQ(view.GetBitmapWidth(), 240.0f);
+    EXPECT_EQ(view.GetBitmapHeight(), 320.0f);
+    EXPECT_EQ(view.GetProp2B(), kPictureFormatJpeg);
+    EXPECT_EQ(view.GetProp2A(), 24);
+
+    view.SetProp9A(CLead::kPaintFit);
+    EXPECT_EQ(QSizeF(view.GetDstWidth(), view.GetDstHeight()), QSizeF(150, 200));
+    EXPECT_FLOAT_EQ(view.GetProp9B(), 62.5f);
+    view.SetProp9B(50);
+    view.SetProp9A(CLead::kPaintZoom);
+    EXPECT_EQ(QSizeF(view.GetDstWidth(), view.GetDstHeight()), QSizeF(120, 160));
+    view.SetProp9A(CLead::kPaintNormal);
+    view.SetDstLeft(-10);
+    view.SetDstWidth(480);
+    EXPECT_EQ(view.GetDstLeft(), -10.0f);
+    EXPECT_EQ(view.GetDstWidth(), 480.0f);
+
+    EXPECT_EQ(view.Load(TestEnv::root() + "/missing.jpg", 24, 0, 1), -1);
+    EXPECT_EQ(view.GetProp01(), 0) << "a failed load shows nothing, not the previous picture";
+}
+
+TEST(Lead, DisplayAdjustmentsLeaveThePictureAlone)
+{
+    CLead view;
+    view.resize(100, 100);
+    QImage grey(100, 100, QImage::Format_RGB32);
+    grey.fill(qRgb(100, 100, 100));
+    view.SetPicture(grey);
+    view.SetProp9A(CLead::kPaintFit);
+    view.SetPropAE(500);
+    EXPECT_EQ(view.Picture().pixel(50, 50), qRgb(100, 100, 100));
+    EXPECT_TRUE(near(view.grab().toImage().pixel(50, 50), QColor(228, 228, 228), 2));
+
+    view.SetPropAE(0);
+    view.Invoke132(500);
+    EXPECT_TRUE(near(view.Picture().pixel(50, 50), QColor(228, 228, 228), 2)) << "Invoke132 changes the pixels";
+}
+
+TEST(Lead, RotationAndTheCropSequenceOfTheEditWindow)
+{
+    CLead view;
+    view.resize(300, 300);
+    ASSERT_EQ(view.Load(makeJpeg(TestEnv::root() + "/p.jpg", {200, 100}), 24, 0, 1), 0);
+    view.Invoke141(9000, 1, 0);
+    EXPECT_EQ(view.Picture().size(), QSize(100, 200));
+    EXPECT_TRUE(near(view.Picture().pixel(75, 25), Qt::red)) << "a right turn puts the top-left quadrant top-right";
+    view.Invoke141(-9000, 1, 0);
+    EXPECT_EQ(view.Picture().size(), QSize(200, 100));
+    view.Invoke141(4500, 1, 0xFFFFFF);
+    EXPECT_EQ(view.Picture().size(), QSize(213, 213));
+    EXPECT_EQ(view.Picture().pixel(0, 0), qRgb(255, 255, 255)) << "uncovered corners filled";
+    view.Invoke141(-4500, 0, 0);
+    EXPECT_EQ(view.Picture().size(), QSize(213, 213)) << "flag 0 keeps the size";
+
+    ASSERT_EQ(view.Load(TestEnv::root() + "/p.jpg", 24, 0, 1), 0);
+    view.SetProp6B(false);
+    view.SetProp6A(0);
+    view.Invoke18D(100, 50, 80, 40, 1);
+    view.SetProp69(0);
+    view.SetProp6A(view.GetProp01());
+    view.SetProp9B(100);
+    view.SetProp01(view.GetProp6A());
+    view.SetProp6A(0);
+    view.Invoke185();
+    EXPECT_EQ(view.Picture().size(), QSize(80, 40)) << "only the selected rectangle is held";
+    EXPECT_TRUE(near(view.Picture().pixel(40, 20), Qt::yellow));
+    EXPECT_NE(view.GetProp01(), 0);
+
+    const QString saved = TestEnv::root() + "/cut.jpg";
+    EXPECT_EQ(view.Save(saved, kPictureFormatJpeg, 24, 2, 0), 0);
+    EXPECT_EQ(QImage(saved).size(), QSize(80, 40));
+    EXPECT_EQ(view.Save(TestEnv::root() + "/cut.xyz", 12345, 24, 2, 0), -1);
+}
+
+TEST(Lead, ReportsTheMouse)
+{
+    CLead view;
+    view.resize(100, 100);
+    QList<QList<QVariant>> down, up;
+    QObject::connect(&view, &CLead::MouseDown, [&](int b, int m, float x, float y) { down.append({b, m, x, y}); });
+    QObject::connect(&view, &CLead::MouseUp, [&](int b, int m, float x, float y) { up.append({b, m, x, y}); });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 34), QPointF(12, 34), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(&view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(40, 50), QPointF(40, 50), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &release);
+    ASSERT_EQ(down.size(), 1);
+    EXPECT_EQ(down[0][0].toInt(), int(Qt::LeftButton));
+    EXPECT_EQ(down[0][1].toInt(), int(Qt::ShiftModifier));
+    EXPECT_EQ(down[0][2].toFloat(), 12.0f);
+    EXPECT_EQ(down[0][3].toFloat(), 34.0f);
+    ASSERT_EQ(up.size(), 1);
+    EXPECT_EQ(up[0][0].toInt(), int(Qt::RightButton));
+}
+
+TEST(Lead, Screenshot)
+{
+    // A photo of a site drawn in code: sky, ground, a pier; shown fitted, slightly brightened,
+    // with a selection band.
+    QImage photo(640, 480, QImage::Format_RGB32);
+    {
+        QPainter p(&photo);
+        QLinearGradient sky(0, 0, 0, 300);
+        sky.setColorAt(0, QColor(90, 140, 210));
+        sky.setColorAt(1, QColor(200, 220, 240));
+        p.fillRect(0, 0, 640, 300, sky);
+        p.fillRect(0, 300, 640, 180, QColor(120, 100, 70));
+        p.fillRect(270, 120, 100, 260, QColor(170, 170, 165));
+        p.fillRect(200, 110, 240, 30, QColor(150, 150, 145));
+    }
+    const QString path = TestEnv::root() + "/site.jpg";
+    ASSERT_TRUE(saveJpeg(photo, path));
+    QWidget window;
+    window.resize(420, 330);
+    CLead view(&window);
+    view.setGeometry(10, 10, 400, 300);
+    ASSERT_EQ(view.Load(path, 24, 0, 1), 0);
+    view.SetProp9A(CLead::kPaintFit);
+    view.SetPropAE(100);
+    view.Invoke1AE(160, 60, 90, 170);
+    window.show();
+    const QImage shot = window.grab().toImage();
+    QDir().mkpath(RZ_SCREENSHOT_DIR);
+    ASSERT_TRUE(shot.save(QString(RZ_SCREENSHOT_DIR) + "/image_view.png"));
+    EXPECT_TRUE(near(shot.pixel(10 + 200, 10 + 280), QColor(133, 113, 83), 20)) << "ground, brightened";
+}
+
+}  // namespace
