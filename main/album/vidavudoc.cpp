@@ -13,8 +13,61 @@ CVidavuDoc::CVidavuDoc(QObject* parent) : QObject(parent)
 bool CVidavuDoc::OnNewDocument()
 {
     m_pathName.clear();
-    m_lastTakePath = CRegistrySettings().LoadLastTakePath();
+    CRegistrySettings settings;
+    int dispMode = m_albumModeLayout;
+    settings.LoadDisplayPreferences(&m_sortFileUpdate, &m_photoTitleLink, &m_photoTitleLevel, &m_drawingTitleLink,
+                                    &m_thumbnailText, &dispMode);
+    m_albumModeLayout = dispMode;
+    settings.LoadImportPreferences(&m_picJapGetFileName, &m_fileTakeDate, &m_checkHash, &m_checkResult);
+    settings.LoadOutputPreferences(&m_omitCategory, &m_outputPicCompress, &m_outputPixelSelect, &m_outputFileSizeSelect);
+    settings.LoadPhotoMoveMode(&m_photoMoveMode);
+    int autoSave = m_autoSave, confirm = m_autoSaveConfirm;
+    settings.LoadAutoSavePreferences(&autoSave, &confirm, &m_autoSaveMinutes);
+    m_autoSave = autoSave != 0;
+    m_autoSaveConfirm = confirm != 0;
+    m_lastTakePath = settings.LoadLastTakePath();
+    // Its real value comes with the album's settings file.
+    m_sortFileUpdate = 0;
     return true;
+}
+
+void CVidavuDoc::SavePreferences()
+{
+    CRegistrySettings().SaveDisplayPreferences(m_sortFileUpdate, m_photoTitleLink, m_photoTitleLevel, m_drawingTitleLink,
+                                               m_thumbnailText, m_albumModeLayout);
+}
+
+void CVidavuDoc::SaveImportPreferences()
+{
+    CRegistrySettings().SaveImportPreferences(m_picJapGetFileName, m_fileTakeDate, m_checkHash, m_checkResult);
+}
+
+void CVidavuDoc::SaveOutputPreferences()
+{
+    CRegistrySettings().SaveOutputPreferences(m_omitCategory, m_outputPicCompress, m_outputPixelSelect, m_outputFileSizeSelect);
+}
+
+void CVidavuDoc::SavePhotoMoveMode() { CRegistrySettings().SavePhotoMoveMode(m_photoMoveMode); }
+
+void CVidavuDoc::SaveAutoSavePreferences()
+{
+    CRegistrySettings().SaveAutoSavePreferences(m_autoSave ? 1 : 0, m_autoSaveConfirm ? 1 : 0, m_autoSaveMinutes);
+}
+
+void CVidavuDoc::GetFileDialogRect(int* left, int* top, int* right, int* bottom) const
+{
+    if (left) *left = m_fileDialogRect[0];
+    if (top) *top = m_fileDialogRect[1];
+    if (right) *right = m_fileDialogRect[2];
+    if (bottom) *bottom = m_fileDialogRect[3];
+}
+
+void CVidavuDoc::SetFileDialogRect(int left, int top, int right, int bottom)
+{
+    m_fileDialogRect[0] = left;
+    m_fileDialogRect[1] = top;
+    m_fileDialogRect[2] = right;
+    m_fileDialogRect[3] = bottom;
 }
 
 void CVidavuDoc::SaveLastTakePath() { CRegistrySettings().SaveLastTakePath(m_lastTakePath); }

@@ -90,6 +90,50 @@ public:
     void SetAutoSaveEnabled(bool on) { m_autoSave = on; }
     int GetAutoSaveInterval() const { return m_autoSaveMinutes; }
     void SetAutoSaveInterval(int minutes) { m_autoSaveMinutes = minutes; }
+    bool IsAutoSaveConfirm() const { return m_autoSaveConfirm; }
+    void SetAutoSaveConfirm(bool on) { m_autoSaveConfirm = on; }
+
+    // The preferences of the preference sheet, with the registry value each one keeps; loaded
+    // by OnNewDocument, stored group by group by the Save* calls (absent values keep these
+    // defaults).
+    int GetPhotoTitleLink(int* level = nullptr) const  // "PhotoTitleConnected", "PTitleConnectedItemID"
+    {
+        if (level) *level = m_photoTitleLevel;
+        return m_photoTitleLink;
+    }
+    void SetPhotoTitleLink(int on, int level)
+    {
+        m_photoTitleLink = on;
+        m_photoTitleLevel = level;
+    }
+    int GetThumbnailTextMode() const { return m_thumbnailText; }  // "ThumbnailText"
+    void SetThumbnailTextMode(int code) { m_thumbnailText = code; }
+    int GetSortFileUpdateFlag() const { return m_sortFileUpdate; }  // "ChangeFileDate"
+    int GetShowAllPhotos() const { return m_showAllPhotos; }
+    void SetShowAllPhotos(int on) { m_showAllPhotos = on; }
+    int GetJapaneseNameSuppression() const { return m_picJapGetFileName; }  // "PicJapGetFileName"
+    void SetJapaneseNameSuppression(int on) { m_picJapGetFileName = on; }
+    int GetImportDateSource() const { return m_fileTakeDate; }  // "FileTakeDate"
+    void SetImportDateSource(int source) { m_fileTakeDate = source; }
+    int GetBlackboardImport() const { return m_checkHash; }  // "JACIC_CheckHash"
+    void SetBlackboardImport(int on) { m_checkHash = on; }
+    int GetAuthenticityResultScreen() const { return m_checkResult; }  // "JACIC_CheckResult"
+    void SetAuthenticityResultScreen(int on) { m_checkResult = on; }
+    int GetOmitCategoryByPhotoKind() const { return m_omitCategory; }  // "EnableOutputKousyuData"
+    void SetOmitCategoryByPhotoKind(int on) { m_omitCategory = on; }
+    int GetOutputPicCompress() const { return m_outputPicCompress; }
+    QString GetOutputPixelSelect() const { return m_outputPixelSelect; }
+    QString GetOutputFileSizeSelect() const { return m_outputFileSizeSelect; }
+    int GetPhotoMoveMode() const { return m_photoMoveMode; }  // "CustomTreePhotoMoveType"
+    void SetPhotoMoveMode(int mode) { m_photoMoveMode = mode; }
+    void SavePreferences();
+    void SaveImportPreferences();
+    void SaveOutputPreferences();
+    void SavePhotoMoveMode();
+    void SaveAutoSavePreferences();
+    // The photo file dialog's window rectangle (left, top, right, bottom), kept in memory only.
+    void GetFileDialogRect(int* left, int* top, int* right, int* bottom) const;
+    void SetFileDialogRect(int left, int top, int right, int bottom);
 
     // Busy while the layout program runs; the second flag while the album is being changed.
     bool IsBusy() const { return m_busy; }
@@ -110,6 +154,22 @@ private:
     int m_albumModeLayout = 0;
     bool m_autoSave = false;
     int m_autoSaveMinutes = 10;
+    bool m_autoSaveConfirm = false;
+    int m_photoTitleLink = 0;
+    int m_photoTitleLevel = 1;
+    int m_thumbnailText = 1017;
+    int m_sortFileUpdate = 0;
+    int m_showAllPhotos = 0;
+    int m_picJapGetFileName = 0;
+    int m_fileTakeDate = 1;
+    int m_checkHash = 0;
+    int m_checkResult = 0;
+    int m_omitCategory = 0;
+    int m_outputPicCompress = 0;
+    QString m_outputPixelSelect;
+    QString m_outputFileSizeSelect;
+    int m_photoMoveMode = 2;
+    int m_fileDialogRect[4] = {0, 0, 0, 0};
     bool m_busy = false;
     bool m_albumBusy = false;
     QString m_standardFolder;

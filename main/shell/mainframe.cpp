@@ -1,5 +1,9 @@
 #include "mainframe.h"
 
+#include "asbuiltocxdlg.h"
+#include "blackboardlink.h"
+#include "makercontrols.h"
+
 #include "aphotoviewex.h"
 #include "asplittercustom.h"
 #include "atreeview.h"
@@ -31,7 +35,7 @@
 
 // The zoz link program's installation check comes with the zoz link itself; until then the link
 // counts as not installed and its menu item and button are removed.
-bool CMainFrame::IsZozLinkInstalled() { return false; }
+bool CMainFrame::IsZozLinkInstalled() { return IsBlackboardLinkAvailable() != 0; }
 
 CMainFrame::CMainFrame(CVidavuApp* app, CVidavuDoc* doc, CommandRouter* router)
     : m_app(app), m_doc(doc), m_router(router)
@@ -90,10 +94,7 @@ bool CMainFrame::Create()
     m_textEditor = new QDialog(this);
     m_textEditor->setObjectName(QStringLiteral("TextItemEditor"));
     m_textEditor->hide();
-    m_asBuiltHost = new QDialog(this);
-    m_asBuiltHost->setObjectName(QStringLiteral("AsBuiltOcxHost"));
-    m_asBuiltHost->setWindowTitle(QStringLiteral("出来形関連OCX"));
-    m_asBuiltHost->hide();
+    m_asBuiltHost = new CAsBuiltOcxDlg(this);
 
     if (!createClient()) return false;
     if (!IsZozLinkInstalled()) RemoveCommand(ID_ZOZ_LINK);
@@ -154,6 +155,13 @@ void CMainFrame::registerCommands()
         ui.Enable(!m_readOnly);
         ui.SetCheck(m_pasteDate);
     });
+
+    onCommand(ID_PREFERENCES, [this] { OnPreferences(); });
+    onCommand(ID_ZOZ_LINK, [this] {
+        CBlackboardLink link(m_doc ? m_doc->GetAlbumFolder() : QString(), m_app ? m_app->GetWorkFolder() : QString());
+        link.Run();
+    });
+    onUpdate(ID_PREFERENCES, [](CCmdUI& ui) { ui.Enable(true); });
 
     onCommand(ID_APP_EXIT, [this] { close(); });
     registerSortingCommands();
@@ -395,3 +403,9 @@ void CMainFrame::BroadcastRefreshAlbum() const
 {
     if (m_instances) m_instances->BroadcastRefreshAlbum();
 }
+
+C_QzSelectModel* CMainFrame::GetSelectModelControl() const { return m_asBuiltHost ? m_asBuiltHost->selectModel() : nullptr; }
+C_Drevkin* CMainFrame::GetDrevkinControl() const { return m_asBuiltHost ? m_asBuiltHost->drevkin() : nullptr; }
+C_QZMenuIndex* CMainFrame::GetMenuIndexControl() const { return m_asBuiltHost ? m_asBuiltHost->menuIndex() : nullptr; }
+C_Pictrel* CMainFrame::GetPictrelControl() const { return m_asBuiltHost ? m_asBuiltHost->pictrel() : nullptr; }
+C_Korbeth* CMainFrame::GetKorbethControl() const { return m_asBuiltHost ? m_asBuiltHost->korbeth() : nullptr; }

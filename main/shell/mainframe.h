@@ -12,6 +12,12 @@
 
 class CASplitterCustom;
 class CAPhotoViewEx;
+class CAsBuiltOcxDlg;
+class C_Drevkin;
+class C_Korbeth;
+class C_Pictrel;
+class C_QZMenuIndex;
+class C_QzSelectModel;
 class CATreeView;
 class CInstanceProtocol;
 class CProcessWaitDlg;
@@ -50,7 +56,12 @@ public:
     int GetBatchFlag() const { return m_batchFlag; }
     void SetBatchFlag(int flag) { m_batchFlag = flag; }
     int WasAsBuiltLinkUsed() const { return m_asBuiltLinkUsed; }
-    QDialog* GetAsBuiltOcxHost() const { return m_asBuiltHost; }
+    CAsBuiltOcxDlg* GetAsBuiltOcxHost() const { return m_asBuiltHost; }
+    C_QzSelectModel* GetSelectModelControl() const;
+    C_Drevkin* GetDrevkinControl() const;
+    C_QZMenuIndex* GetMenuIndexControl() const;
+    C_Pictrel* GetPictrelControl() const;
+    C_Korbeth* GetKorbethControl() const;
     QDialog* GetTextEditorDlg() const { return m_textEditor; }
     CProcessWaitDlg* GetProcessWaitDlg() const { return m_processWait; }
     // The work photo store keyed to the open document: its standard (folder and database name),
@@ -81,6 +92,9 @@ public:
     void SetMenuCheck(int command, int flag);
     void StartAutoSaveTimer();
     void StopAutoSaveTimer();
+    // Command 32935: the preference sheet, with the auto-save timer stopped while it is open; after
+    // OK the photo lists on screen reload their folders.
+    void OnPreferences();
     bool isAutoSaveTimerRunning() const { return m_autoSaveTimer != 0; }
     // One tick of the auto-save timer: saves when nothing blocks it, then re-arms.
     void OnAutoSaveTick();
@@ -152,7 +166,7 @@ private:
     int m_mainEnabled = 1;
     int m_pasteDate = 0;
     CProcessWaitDlg* m_processWait = nullptr;
-    QDialog* m_asBuiltHost = nullptr;
+    CAsBuiltOcxDlg* m_asBuiltHost = nullptr;
     int m_readOnly = 0;
     int m_asBuiltLinkUsed = 0;
     int m_asBuiltFirstUse = 1;

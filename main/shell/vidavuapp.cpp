@@ -12,6 +12,7 @@
 #include "registrysettings.h"
 #include "resourcestrings.h"
 #include "stringtable.h"
+#include "toolbarimages.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
 #include "zave.h"
@@ -22,7 +23,11 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -77,6 +82,9 @@ CVidavuApp::CVidavuApp(QObject* parent) : QObject(parent), m_router(new CommandR
     m_xmlTreeUserFolder = Combine(m_programFolder, QStringLiteral("XML/Tree/User"));
     m_router->setRoute([this] { return route(); });
     onCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    onCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    onCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    onCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
 }
 
 CVidavuApp::~CVidavuApp()
@@ -162,6 +170,7 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     RegisterMainProgramStrings();
     QApplication::setApplicationDisplayName(MainProgramTitle());
     seedLastUsedAlbums();
+    loadRecentFileList();
 
     // The switches "/new", "/xml" and "/conv" start like any other first argument.
     m_firstArgument = arguments.value(1);
@@ -257,6 +266,7 @@ bool CVidavuApp::openFirstAlbum()
 
 int CVidavuApp::ExitInstance()
 {
+    saveRecentFileList();
     DisconnectFromBook();
     return 0;
 }
@@ -369,6 +379,7 @@ CVidavuDoc* CVidavuApp::OpenDocumentFile(const QString& path)
         return m_doc;
     }
     if (!m_doc || !m_doc->OnOpenDocument(path)) return nullptr;
+    AddToRecentFileList(path);
     return m_doc;
 }
 
@@ -377,10 +388,24 @@ void CVidavuApp::OnAppAbout()
     QDialog dlg(m_frame);
     dlg.setWindowTitle(MainProgramTitle() + QStringLiteral("のバージョン情報"));
     auto* layout = new QVBoxLayout(&dlg);
+    auto* head = new QHBoxLayout;
+    auto* icon = new QLabel(&dlg);
+    icon->setPixmap(ProgramIcon().pixmap(32, 32));
+    head->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    head->addLayout(texts);
+    layout->addLayout(head);
     const QVersionNumber v = QVersionNumber::fromString(QCoreApplication::applicationVersion());
-    layout->addWidget(new QLabel(StringTable::text(IDS_VERSION_PREFIX)
-                                     + QStringLiteral("%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()),
-                                 &dlg));
+    texts->addWidget(new QLabel(StringTable::text(IDS_VERSION_PREFIX)
+                                    + QStringLiteral("%1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion()),
+                                &dlg));
+    auto* notice = new QLabel(QStringLiteral("Copyright (C) Duvudivi. All rights reserved.\n"
+                                             "このソフトウェアは著作権法および国際条約により保護されています。"
+                                             "無断で複製・配布することは法律で禁じられています。"),
+                              &dlg);
+    notice->setObjectName(QStringLiteral("notice"));
+    notice->setWordWrap(true);
+    texts->addWidget(notice);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
     QPushButton* sysInfo = buttons->addButton(QStringLiteral("ｼｽﾃﾑ情報(&S)"), QDialogButtonBox::ActionRole);
     // No system information program exists on this platform.
@@ -388,4 +413,64 @@ void CVidavuApp::OnAppAbout()
     connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     layout->addWidget(buttons);
     dlg.exec();
+}
+
+void CVidavuApp::OnFileNew()
+{
+    if (!m_doc || !m_doc->SaveModified()) return;
+    m_doc->OnNewDocument();
+}
+
+void CVidavuApp::OnFileOpen()
+{
+    QString path;
+    if (m_openPrompt) {
+        path = m_openPrompt();
+    } else {
+        path = QFileDialog::getOpenFileName(m_frame, QStringLiteral("開く"), {},
+                                            QStringLiteral("ペルシモアルバムファイル (*.zaz);;すべてのファイル (*)"), nullptr,
+                                            QFileDialog::DontUseNativeDialog);
+    }
+    if (path.isEmpty()) return;
+    OpenDocumentFile(path);
+}
+
+void CVidavuApp::OnFilePrintSetup()
+{
+    if (!m_printer) m_printer = std::make_unique<QPrinter>();
+    QPageSetupDialog dlg(m_printer.get(), m_frame);
+    dlg.exec();
+}
+
+namespace {
+const QString kRecentSection = QStringLiteral("Recent File List");
+constexpr int kRecentCount = 10;
+}  // namespace
+
+void CVidavuApp::loadRecentFileList()
+{
+    m_recentFiles.clear();
+    for (int i = 1; i <= kRecentCount; ++i) {
+        const QString e = GetProfileSetting(kProfileName, kRecentSection, QStringLiteral("File%1").arg(i));
+        if (!e.isEmpty()) m_recentFiles.append(e);
+    }
+}
+
+void CVidavuApp::saveRecentFileList() const
+{
+    for (int i = 1; i <= kRecentCount; ++i)
+        SaveProfileSetting(kProfileName, kRecentSection, QStringLiteral("File%1").arg(i), m_recentFiles.value(i - 1));
+}
+
+void CVidavuApp::AddToRecentFileList(const QString& path)
+{
+    if (path.isEmpty()) return;
+    const QString full = QFileInfo(path).absoluteFilePath();
+    for (int i = 0; i < m_recentFiles.size(); ++i)
+        if (m_recentFiles[i].compare(full, Qt::CaseInsensitive) == 0) {
+            m_recentFiles.removeAt(i);
+            break;
+        }
+    m_recentFiles.prepend(full);
+    while (m_recentFiles.size() > kRecentCount) m_recentFiles.removeLast();
 }

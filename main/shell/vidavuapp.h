@@ -75,6 +75,17 @@ public:
     // open; the document, or null when refused.
     CVidavuDoc* OpenDocumentFile(const QString& path);
     void OnAppAbout();
+    // 57600: a new document after the current one agreed to close. 57601: an album file chosen
+    // by the user opened. 57606: the printer's page setup.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFilePrintSetup();
+    // The file prompt of 57601 (tests replace it); empty when cancelled.
+    void SetOpenFilePrompt(std::function<QString()> prompt) { m_openPrompt = std::move(prompt); }
+    // The framework's recent-file list (profile section "Recent File List", "File%d", 10 entries),
+    // read at start, newest first, written back at exit.
+    QStringList GetRecentFileList() const { return m_recentFiles; }
+    void AddToRecentFileList(const QString& path);
 
     CVidavuDoc* GetDocument() const { return m_doc; }
     CMainFrame* GetMainFrame() const { return m_frame; }
@@ -103,6 +114,12 @@ public:
     static void SetZaVECallObserver(ZaVECallObserver observer);
 
 private:
+    void loadRecentFileList();
+    void saveRecentFileList() const;
+    std::function<QString()> m_openPrompt;
+    QStringList m_recentFiles;
+    std::unique_ptr<class QPrinter> m_printer;
+
     // ---- Book connection (launcher library) --------------------------------------------------
     // Connects to the book of the launch path and reads the launch values (book database name
     // and size, launch parameter, shared folder), each failure shown with its message.

@@ -19,3 +19,8 @@ public:
 CAppContext* GetAppContext();
 // Registers the application; null unregisters. The caller keeps ownership.
 void SetAppContext(CAppContext* context);
+
+#include <QString>
+// The application's profile ("土木ペルシモ設定値" under "VB and VBA Program Settings"), where the
+// recent lists and the small per-user values of the controls are kept.
+QString AppProfileName();

@@ -1,5 +1,7 @@
 #include "progressdlg.h"
 
+#include "dialogpump.h"
+
 #include "resourcestrings.h"
 #include "stringtable.h"
 
@@ -123,9 +125,9 @@ QString CProgressDlg::cancelButtonText() const { return m_cancelButton->text(); 
 
 void CProgressDlg::pumpMessages()
 {
-    // The owner is disabled, so only this dialog takes input; painting and the program's own
-    // queued work go on.
-    QApplication::processEvents();
+    // Only this dialog's own events: the program's commands and other timers wait for the end of
+    // the operation.
+    PumpDialogMessages(this);
 }
 
 void CProgressDlg::updatePercent(int position)

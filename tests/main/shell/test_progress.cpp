@@ -1,4 +1,5 @@
 #include "animatewaitdlg.h"
+#include "postedmessage.h"
 #include "progressdlg.h"
 #include "resourcestrings.h"
 #include "waitprogressdlg.h"
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTimerEvent>
 
 TEST(ProgressDialog, PercentageFollowsThePosition)
 {
@@ -100,4 +102,55 @@ TEST(AnimateWaitDialog, ShowsItsMessageWithoutAnAnimationFile)
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("納品物取込"));
     EXPECT_EQ(dlg.messageText(), QString(129, QChar(0x5199)));  // cut to 259 bytes, whole characters
     EXPECT_TRUE(dlg.animationPath().endsWith(QLatin1String("/FINDFILE.AVI")));
+}
+
+namespace {
+// Records the posted commands it receives and the timer ticks of its own timer.
+class CommandSink : public QObject {
+public:
+    QStringList log;
+    int timerId = 0;
+    bool event(QEvent* e) override
+    {
+        if (e->type() == PostedMessageEvent::eventType()) {
+            log << QStringLiteral("command %1").arg(static_cast<PostedMessageEvent*>(e)->wParam());
+            return true;
+        }
+        if (e->type() == QEvent::Timer) {
+            // As QTimer does: a tick of a timer that was stopped is ignored.
+            if (static_cast<QTimerEvent*>(e)->timerId() != timerId) return true;
+            log << QStringLiteral("tick");
+            killTimer(timerId);
+            timerId = 0;
+            return true;
+        }
+        return QObject::event(e);
+    }
+};
+}  // namespace
+
+TEST(ProgressDialog, CommandsPostedDuringTheOperationRunAfterIt)
+{
+    RegisterMainProgramStrings();
+    QMainWindow owner;
+    owner.show();
+    CommandSink sink;
+    {
+        CProgressDlg dlg;
+        dlg.Create(&owner);
+        dlg.SetRange(0, 3);
+        dlg.SetStep(1);
+        PostMessageTo(&sink, WM_COMMAND, 32812, 0);
+        sink.timerId = sink.startTimer(0);
+        for (int i = 0; i < 3; ++i) {
+            dlg.StepIt();
+            // The dialog itself still answers: its button works inside the operation.
+            if (i == 1) dlg.findChild<QPushButton*>()->click();
+            EXPECT_EQ(dlg.CheckCancelButton(), i == 1 ? 1 : 0);
+            sink.log << QStringLiteral("step %1").arg(i);
+        }
+        dlg.DestroyProgress();
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(sink.log, (QStringList{"step 0", "step 1", "step 2", "command 32812", "tick"}));
 }

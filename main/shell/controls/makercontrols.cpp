@@ -1,0 +1,205 @@
+#include "makercontrols.h"
+
+#include "cp932.h"
+#include "fontsubstitution.h"
+#include "programfolder.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QListWidget>
+#include <QPainter>
+#include <QStyle>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+C_QzSelectModel::C_QzSelectModel(QWidget* parent) : QWidget(parent) { hide(); }
+
+QString C_QzSelectModel::chooseFile()
+{
+    return QFileDialog::getOpenFileName(window(), QStringLiteral("図面の選択"), {},
+                                        QStringLiteral("図面 (*.fkz *.svg *.jpg *.jpeg *.png *.bmp *.tif *.tiff);;すべてのファイル (*)"),
+                                        nullptr, QFileDialog::DontUseNativeDialog);
+}
+
+void C_QzSelectModel::SelectModel(const QString&)
+{
+    m_path = chooseFile();
+    if (!m_path.isEmpty()) m_path = QFileInfo(m_path).absoluteFilePath();
+}
+
+C_Pictrel::C_Pictrel(QWidget* parent) : QWidget(parent) { hide(); }
+
+void C_Pictrel::Invoke60030006()
+{
+    m_picture = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    m_picture.fill(Qt::white);
+}
+
+C_Drevkin::C_Drevkin(QWidget* parent) : QWidget(parent) { hide(); }
+
+bool C_Drevkin::Draw()
+{
+    if (!m_target || m_target->isNull()) return false;
+    QPainter p(m_target);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect area = m_target->rect();
+    auto fitted = [&area](QSizeF size) {
+        QSizeF s = size;
+        s.scale(area.size(), Qt::KeepAspectRatio);
+        return QRectF(QPointF(area.x() + (area.width() - s.width()) / 2, area.y() + (area.height() - s.height()) / 2), s);
+    };
+    QSvgRenderer svg;
+    if (m_file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) && svg.load(m_file)) {
+        svg.render(&p, fitted(svg.defaultSize()));
+        return true;
+    }
+    QImageReader reader(m_file);
+    reader.setAutoTransform(true);
+    const QImage image = reader.canRead() ? reader.read() : QImage();
+    if (!image.isNull()) {
+        p.drawImage(fitted(image.size()), image);
+        return true;
+    }
+    // A format we cannot draw: an icon and the file's name, so the user sees what is there.
+    const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    const int side = qMin(48, qMin(area.width(), area.height()) / 2);
+    p.drawPixmap(area.center().x() - side / 2, area.center().y() - side, icon.pixmap(side, side));
+    p.setPen(Qt::black);
+    p.setFont(DialogFont());
+    p.drawText(QRect(area.left(), area.center().y() + 4, area.width(), area.height() / 2 - 4),
+               Qt::AlignHCenter | Qt::AlignTop | Qt::TextWrapAnywhere, QFileInfo(m_file).fileName());
+    return true;
+}
+
+C_Korbeth::C_Korbeth(QWidget* parent) : QWidget(parent) { hide(); }
+
+void C_Korbeth::SetPointSet(const QString& station, const QStringList& classTexts, const QString& drawingPath,
+                            const QList<AsBuiltPoint>& points)
+{
+    m_station = station;
+    m_classTexts = classTexts;
+    m_drawing = drawingPath;
+    m_points = points;
+}
+
+int C_Korbeth::Invoke60030000(const QString& launchPath, const QString&) { return launchPath.isEmpty() ? 1 : 0; }
+
+int C_Korbeth::Invoke60030002(int* value)
+{
+    if (value) *value = 0;
+    return 0;
+}
+
+int C_Korbeth::Invoke60030003(int point, int column, QString* text) const
+{
+    if (!text || point < 1 || point > m_points.size()) return 1;
+    const AsBuiltPoint& p = m_points[point - 1];
+    switch (column) {
+    case 0: *text = p.design; return 0;
+    case 1: *text = p.measured; return 0;
+    case 2: *text = p.difference; return 0;
+    default: return 1;
+    }
+}
+
+int C_Korbeth::Invoke60030005(QString* drawingPath) const
+{
+    if (!drawingPath || m_drawing.isEmpty()) return 1;
+    *drawingPath = m_drawing;
+    return 0;
+}
+
+int C_Korbeth::Invoke60030007(int* count) const
+{
+    if (!count || m_points.isEmpty()) return 1;
+    *count = int(m_points.size());
+    return 0;
+}
+
+int C_Korbeth::Invoke60030008(int point, QString* name) const
+{
+    if (!name || point < 1 || point > m_points.size()) return 1;
+    *name = m_points[point - 1].name;
+    return 0;
+}
+
+int C_Korbeth::Invoke6003000B(int index, QString* text) const
+{
+    if (!text || index < 0 || index >= m_classTexts.size()) return 1;
+    *text = m_classTexts[index];
+    return 0;
+}
+
+int C_Korbeth::Invoke6003000D(int* value)
+{
+    if (value) *value = 0;
+    return 0;
+}
+
+int C_Korbeth::Invoke6003000E(QString* station) const
+{
+    if (!station) return 1;
+    *station = m_station;
+    return 0;
+}
+
+C_QZSvyDic::C_QZSvyDic(QWidget* parent) : QObject(parent), m_parent(parent) {}
+
+QPoint C_QZSvyDic::CentredTwips(const QRect& parent)
+{
+    const int left = parent.left() + (parent.width() - 404) / 2;
+    const int top = parent.top() + (parent.height() - 240) / 2;
+    return {left * 1440 / 96, top * 1440 / 96};
+}
+
+QStringList C_QZSvyDic::Words()
+{
+    QFile f(QDir(ProgramFolder()).filePath(QStringLiteral("SvyDic.txt")));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList words;
+    for (QString line : cp932::decode(f.readAll()).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (!line.isEmpty()) words.append(line);
+    }
+    return words;
+}
+
+QString C_QZSvyDic::runList(const QStringList& words)
+{
+    QDialog dlg(m_parent);
+    dlg.setWindowTitle(QStringLiteral("測量辞書"));
+    dlg.setFont(DialogFont());
+    dlg.resize(404, 240);
+    dlg.move(m_left * 96 / 1440, m_top * 96 / 1440);
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* list = new QListWidget(&dlg);
+    list->addItems(words);
+    const auto found = list->findItems(m_text, Qt::MatchStartsWith);
+    list->setCurrentRow(found.isEmpty() ? 0 : list->row(found.first()));
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dlg, &QDialog::accept);
+    if (dlg.exec() != QDialog::Accepted || !list->currentItem()) return {};
+    return list->currentItem()->text();
+}
+
+void C_QZSvyDic::Invoke60030005(int mode)
+{
+    if (mode == 2 && m_parent) {
+        const QWidget* w = m_parent->window();
+        const QPoint at = CentredTwips(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+        m_left = at.x();
+        m_top = at.y();
+    }
+    m_chosen = runList(Words());
+}

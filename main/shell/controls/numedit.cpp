@@ -1,0 +1,90 @@
+#include "numedit.h"
+
+#include "messagebeep.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+
+CNumEdit::CNumEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { m_hasDecimalPoint = t.contains(QLatin1Char('.')); });
+}
+
+bool CNumEdit::IsCharAllowed(QChar ch, int position) const
+{
+    if (ch.unicode() >= 128) return false;
+    if (!ch.isPrint()) return true;
+    if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) return true;
+    if (ch == QLatin1Char('-')) return m_allowNegative && position == 0;
+    if (ch == QLatin1Char('.')) return m_allowDecimal && !m_hasDecimalPoint;
+    return false;
+}
+
+bool CNumEdit::hasPointOutsideSelection() const
+{
+    if (!m_hasDecimalPoint) return false;
+    return !(hasSelectedText() && selectedText().contains(QLatin1Char('.')));
+}
+
+void CNumEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Paste)) {
+        Paste();
+        return;
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const bool saved = m_hasDecimalPoint;
+    m_hasDecimalPoint = hasPointOutsideSelection();
+    bool allowed = true;
+    for (QChar ch : text) allowed = allowed && IsCharAllowed(ch, start);
+    m_hasDecimalPoint = saved;
+    if (!allowed) {
+        MessageBeep();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+bool CNumEdit::Paste()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasText()) return false;
+    const QString text = data->text();
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    const bool saved = m_hasDecimalPoint;
+    m_hasDecimalPoint = hasPointOutsideSelection();
+    bool allowed = true;
+    for (int i = 0; i < text.size() && allowed; ++i) allowed = IsCharAllowed(text[i], start + i);
+    m_hasDecimalPoint = saved;
+    if (!allowed) {
+        MessageBeep();
+        return false;
+    }
+    insert(text);
+    return true;
+}
+
+void CNumEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu's paste goes through the same filter as Ctrl+V.
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* action : menu->actions())
+        if (action->shortcut() == QKeySequence(QKeySequence::Paste)) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this] { Paste(); });
+        }
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+void CNumEdit::inputMethodEvent(QInputMethodEvent* event) { event->ignore(); }

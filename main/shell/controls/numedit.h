@@ -1,0 +1,33 @@
+#pragma once
+// A number field: takes only what can form a number - digits, one leading minus sign when
+// negatives are allowed and one decimal point when decimals are allowed. A refused typed
+// character or paste beeps and changes nothing; a paste is taken whole or not at all. The input
+// method is off for the field. UI thread only.
+#include <QLineEdit>
+
+class CNumEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit CNumEdit(QWidget* parent = nullptr);
+
+    void SetAllowNegative(bool on) { m_allowNegative = on; }
+    void SetAllowDecimal(bool on) { m_allowDecimal = on; }
+    // The filter for one character that would be inserted at position.
+    virtual bool IsCharAllowed(QChar ch, int position) const;
+    // Pastes the clipboard's text when every character passes the filter; false (after a beep)
+    // when one does not, or when the clipboard holds no text.
+    bool Paste();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    // The decimal-point flag for a check: a selection holding the "." does not count.
+    bool hasPointOutsideSelection() const;
+
+    bool m_allowNegative = true;
+    bool m_allowDecimal = true;
+    bool m_hasDecimalPoint = false;
+};

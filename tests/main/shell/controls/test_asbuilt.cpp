@@ -1,0 +1,265 @@
+#include "appcontext.h"
+#include "asbuiltocxdlg.h"
+#include "asbuiltrows.h"
+#include "cp932.h"
+#include "linesettingdlg.h"
+#include "makercontrols.h"
+#include "messagebox.h"
+#include "programfolder.h"
+#include "registry.h"
+#include "testenv.h"
+#include "webbrowser2.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace AsBuiltRows;
+
+TEST(AsBuiltRows, RowsNeeded)
+{
+    EXPECT_EQ(RowsNeeded(0, 3, false), 3);
+    EXPECT_EQ(RowsNeeded(31, 3, false), 8);
+    EXPECT_EQ(RowsNeeded(21, 3, false), 6);
+    EXPECT_EQ(RowsNeeded(31, 3, true), 0);
+    EXPECT_EQ(ReadPasteSettings(), 21);
+    SaveProfileSetting(AppProfileName(), "Korbeth", "貼り付け設定値", "31");
+    EXPECT_EQ(ReadPasteSettings(), 31);
+}
+
+TEST(AsBuiltRows, DataRowsKeepWholeValues)
+{
+    const auto row = [](const char* n, const char* d, const char* m, const char* x) {
+        return QString(n).leftJustified(10) + " " + QString(d).rightJustified(9) + "  " + QString(m).rightJustified(9) + "  "
+            + QString(x).rightJustified(4);
+    };
+    struct Case {
+        const char* name;
+        QString point, design, measured, difference;
+        QString expected;
+        bool red;
+    } cases[] = {
+        {"values that fit", "P1", "1.20", "1.25", "0.05", row("P1", "1.20", "1.25", "0.05"), false},
+        {"design longer than its column is kept whole", "P1", "123456.789", "1.0", "0", "P1         123456.789        1.0     0", false},
+        {"difference longer than its column is kept whole", "P2", "1.000", "0.995", "-0.005", row("P2", "1.000", "0.995", "-0.005"), true},
+        {"name cut to 10 bytes, not inside a double-byte character", "ABCDEFGHI" + QStringLiteral("測点"), "1", "1", "0",
+         row("ABCDEFGHI", "1", "1", "0"), false},
+        {"double-byte name padded by bytes", QStringLiteral("測点１"), "2", "2", "0", QStringLiteral("測点１    ") + row("", "2", "2", "0").mid(10), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DataRow r = FormatDataRow(c.point, c.design, c.measured, c.difference);
+        EXPECT_EQ(r.text, c.expected);
+        EXPECT_EQ(r.differenceRed, c.red);
+        EXPECT_EQ(r.text.mid(r.measuredStart, r.measuredLength).trimmed(), c.measured);
+        EXPECT_EQ(r.text.mid(r.differenceStart, r.differenceLength).trimmed(), c.difference);
+    }
+    EXPECT_EQ(TitleRow(), QStringLiteral("検測点名  ") + " " + QString("     ") + QStringLiteral("設計") + "  " + QString("     ")
+                              + QStringLiteral("実測") + "  " + QString("  ") + QStringLiteral("差"));
+}
+
+TEST(AsBuiltRows, SummaryOfTheDataRows)
+{
+    const QStringList rows = {FormatDataRow("P1", "1.20", "1.25", "0.05").text, FormatDataRow("P2", "0.80", "0.78", "-0.02").text};
+    EXPECT_EQ(BuildSummary(rows, 255), "P1, 設計値 1.20, 実測値 1.25  ,P2, 設計値 0.80, 実測値 0.78 ");
+    EXPECT_EQ(BuildSummary({"P3"}, 255), "P3, 設計値 -, 実測値 - ");
+    EXPECT_EQ(BuildSummary({"A 1 2 x; B 3 4"}, 255), "A, 設計値 1, 実測値 2; B, 設計値 3, 実測値 4 ");
+    EXPECT_EQ(BuildSummary({"", "   "}, 255), "");
+    bool cut = false;
+    const QString first = "P1, 設計値 1.20, 実測値 1.25 ";
+    EXPECT_EQ(BuildSummary(rows, cp932::byteLength(first) + 5, &cut), first);
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(SummaryLimit(-40, 0x08), 80);
+    EXPECT_EQ(SummaryLimit(200, 0x08), 255);
+    EXPECT_EQ(SummaryLimit(30, 0x01), 30);
+}
+
+TEST(LineSettings, TopLineNeedsRuledOrFrameLines)
+{
+    CLineSettingDlg dlg(1, 1, 0, {});
+    EXPECT_TRUE(dlg.topBox()->isEnabled());
+    dlg.ruledBox()->click();
+    EXPECT_FALSE(dlg.topBox()->isChecked());
+    EXPECT_FALSE(dlg.topBox()->isEnabled());
+    dlg.frameBox()->click();
+    EXPECT_TRUE(dlg.topBox()->isEnabled());
+    CLineSettingDlg none(0, 0, 0, {});
+    EXPECT_FALSE(none.topBox()->isEnabled());
+}
+
+TEST(LineSettings, PreviewDrawsTheChosenLines)
+{
+    CLineSettingDlg dlg(0, 1, 0, {});
+    const QImage ruled = dlg.preview(QSize(60, 52));
+    // Inset rectangle 2..57 x 2..49, height 48: ruled lines at 2 + i * 9.
+    EXPECT_EQ(ruled.pixelColor(30, 11), QColor(Qt::black));
+    EXPECT_EQ(ruled.pixelColor(30, 12), QColor(Qt::white));
+    EXPECT_EQ(ruled.pixelColor(2, 30), QColor(Qt::white));
+    dlg.frameBox()->click();
+    EXPECT_EQ(dlg.preview(QSize(60, 52)).pixelColor(2, 30), QColor(Qt::black));
+}
+
+TEST(LineSettings, OkAsksAllFramesOrThisOne)
+{
+    struct Case {
+        int answer;
+        int result;
+        bool applied, all;
+        QString done;
+    } cases[] = {{IDYES, 2, true, true, "全てのフレームの設定が完了しました。"},
+                 {IDNO, 1, true, false, "設定が完了しました。"},
+                 {IDCANCEL, 0, false, false, ""}};
+    for (const Case& c : cases) {
+        MessageBoxScript::set([&c](const ShownMessage& m) { return m.buttons() == MB_YESNOCANCEL ? c.answer : IDOK; });
+        MessageBoxScript::clearShown();
+        bool applied = false, all = false;
+        CLineSettingDlg dlg(0, 0, 0, [&](bool a, int top, int ruled, int frame) {
+            applied = true;
+            all = a;
+            EXPECT_EQ(top + ruled * 10 + frame * 100, 111);
+            return true;
+        });
+        dlg.ruledBox()->click();
+        dlg.frameBox()->click();
+        dlg.topBox()->click();
+        dlg.show();
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), c.result);
+        EXPECT_EQ(applied, c.applied);
+        EXPECT_EQ(all, c.all);
+        EXPECT_EQ(dlg.isVisible(), c.result == 0);
+        EXPECT_EQ(MessageBoxScript::shown().first().text, "全てのフレームに対応しますか？");
+        if (c.result) EXPECT_EQ(MessageBoxScript::shown().last().text, c.done);
+    }
+    MessageBoxScript::clear();
+}
+
+TEST(MakerControls, SurveyDictionaryPlacement)
+{
+    EXPECT_EQ(C_QZSvyDic::CentredTwips(QRect(100, 0, 804, 480)).x(), 4500);
+    EXPECT_EQ(C_QZSvyDic::CentredTwips(QRect(100, 0, 804, 480)).y(), 1800);
+    EXPECT_LT(C_QZSvyDic::CentredTwips(QRect(100, 0, 300, 100)).x(), 100 * 15);
+}
+
+namespace {
+class ScriptedDictionary : public C_QZSvyDic {
+public:
+    using C_QZSvyDic::C_QZSvyDic;
+    QStringList offered;
+protected:
+    QString runList(const QStringList& words) override
+    {
+        offered = words;
+        return words.value(1);
+    }
+};
+}  // namespace
+
+TEST(MakerControls, SurveyDictionaryOffersTheWordsOfItsFile)
+{
+    QFile f(QDir(ProgramFolder()).filePath("SvyDic.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cp932::encode(QStringLiteral("測点\r\n追加距離\r\n\r\n幅員\r\n")));
+    f.close();
+    QWidget parent;
+    parent.resize(804, 480);
+    ScriptedDictionary dic(&parent);
+    dic.Invoke60030005(2);
+    EXPECT_EQ(dic.offered, (QStringList{"測点", "追加距離", "幅員"}));
+    EXPECT_EQ(dic.GetProp68030004(), "追加距離");
+}
+
+TEST(MakerControls, DrawingOfAnUnknownFormatShowsItsName)
+{
+    CAsBuiltOcxDlg host;
+    C_Pictrel* pic = host.pictrel();
+    pic->resize(200, 150);
+    pic->Invoke60030006();
+    C_Drevkin* draw = host.drevkin();
+    draw->SetTarget(pic->GetPictureBox());
+    draw->SetFileName(TestEnv::root() + "/plan.fkz");
+    draw->SetProp02(false);
+    draw->SetProp03(true);
+    ASSERT_TRUE(draw->Draw());
+    const QImage shot = pic->GetPicture();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) dark += qGray(shot.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 20);
+
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString png = TestEnv::root() + "/drawing.png";
+    ASSERT_TRUE(red.save(png));
+    pic->Invoke60030006();
+    draw->SetFileName(png);
+    ASSERT_TRUE(draw->Draw());
+    EXPECT_EQ(pic->GetPicture().pixelColor(100, 75), QColor(Qt::red));
+    EXPECT_EQ(pic->GetPicture().pixelColor(100, 5), QColor(Qt::white));  // fitted: 200 x 100, centred
+}
+
+TEST(MakerControls, AsBuiltControlAnswersFromItsPointSet)
+{
+    CAsBuiltOcxDlg host;
+    C_Korbeth* k = host.korbeth();
+    int count = 0;
+    EXPECT_NE(k->Invoke60030007(&count), 0);
+    k->SetPointSet("No.10", {"道路土工", "掘削工", "豆図A"}, "/tmp/a.fkz", {{"P1", "1.20", "1.25", "0.05"}});
+    EXPECT_EQ(k->Invoke60030007(&count), 0);
+    EXPECT_EQ(count, 1);
+    QString text;
+    EXPECT_EQ(k->Invoke60030003(1, 1, &text), 0);
+    EXPECT_EQ(text, "1.25");
+    EXPECT_NE(k->Invoke60030003(2, 1, &text), 0);
+    EXPECT_EQ(k->Invoke6003000B(1, &text), 0);
+    EXPECT_EQ(text, "掘削工");
+    int pasted = 0;
+    host.SetPasteHandler([&pasted] { ++pasted; });
+    emit k->pasteRequested();
+    EXPECT_EQ(pasted, 1);
+}
+
+TEST(WebBrowser, SvgDrawingIsRenderedFitted)
+{
+    const QString svg = TestEnv::root() + "/d.svg";
+    QFile f(svg);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='50'><rect width='100' height='50' fill='#0000ff'/></svg>");
+    f.close();
+    CWebBrowser2 browser;
+    EXPECT_EQ(browser.GetReadyState(), 0);
+    ASSERT_TRUE(browser.Navigate2(svg));
+    EXPECT_EQ(browser.GetReadyState(), 4);
+    EXPECT_FALSE(browser.GetBusy());
+    const QImage out = browser.Render(QSize(200, 200));
+    EXPECT_EQ(out.pixelColor(100, 100), QColor(Qt::blue));
+    EXPECT_EQ(out.pixelColor(100, 10), QColor(Qt::white));
+    EXPECT_FALSE(browser.Navigate2(TestEnv::root() + "/missing.svg"));
+}
+
+#include "datepickerdlg.h"
+#include "nameinputdialog.h"
+
+TEST(SmallDialogs, Screenshots)
+{
+    const QString folder = QStringLiteral(RZ_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    CLineSettingDlg lines(1, 1, 0, {});
+    lines.show();
+    EXPECT_TRUE(lines.grab().save(folder + "/dialog-linesettings.png"));
+    DatePickerDlg date;
+    date.SetDate(2024, 1, 31);
+    date.show();
+    EXPECT_TRUE(date.grab().save(folder + "/dialog-datepicker.png"));
+    NameInputDialog name;
+    name.setName("新しいアルバム");
+    name.show();
+    EXPECT_TRUE(name.grab().save(folder + "/dialog-nameinput.png"));
+}

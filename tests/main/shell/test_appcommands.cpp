@@ -1,0 +1,74 @@
+#include "apptestfixture.h"
+#include "commandids.h"
+#include "registry.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QTimer>
+
+namespace {
+class AppCommands : public StartedApp {};
+
+const QString kProfile = QStringLiteral("土木ペルシモ設定値");
+}  // namespace
+
+TEST_F(AppCommands, OpenedAlbumsJoinTheRecentFileListKeptAcrossRuns)
+{
+    SaveProfileSetting(kProfile, "Recent File List", "File1", "/old/album.zaz");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(app->GetRecentFileList(), QStringList{"/old/album.zaz"});
+    const QString album = TestEnv::root() + "/a.zaz";
+    app->SetOpenFilePrompt([album] { return album; });
+    app->GetRouter()->execute(ID_FILE_OPEN);
+    EXPECT_EQ(doc()->GetPathName(), album);
+    EXPECT_EQ(app->GetRecentFileList(), (QStringList{album, "/old/album.zaz"}));
+    app->SetOpenFilePrompt([] { return QString(); });  // cancelled: nothing opens
+    app->GetRouter()->execute(ID_FILE_OPEN);
+    EXPECT_EQ(app->GetRecentFileList().size(), 2);
+    app->ExitInstance();
+    EXPECT_EQ(GetProfileSetting(kProfile, "Recent File List", "File1"), album);
+    EXPECT_EQ(GetProfileSetting(kProfile, "Recent File List", "File2"), "/old/album.zaz");
+    app.reset();
+}
+
+TEST_F(AppCommands, NewDocumentStartsOver)
+{
+    ASSERT_TRUE(start());
+    doc()->SetPathName("/x/a.zaz");
+    app->GetRouter()->execute(ID_FILE_NEW);
+    EXPECT_TRUE(doc()->GetPathName().isEmpty());
+}
+
+TEST_F(AppCommands, PrintSetupOpensThePageSetup)
+{
+    ASSERT_TRUE(start());
+    bool seen = false;
+    QTimer::singleShot(0, [&seen] {
+        auto* dlg = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+        seen = dlg != nullptr;
+        if (dlg) dlg->reject();
+    });
+    app->GetRouter()->execute(ID_FILE_PRINT_SETUP);
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(AppCommands, AboutBoxShowsTheIconAndTheNotice)
+{
+    ASSERT_TRUE(start());
+    bool icon = false;
+    QString notice;
+    QTimer::singleShot(0, [&] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        if (!dlg) return;
+        for (QLabel* l : dlg->findChildren<QLabel*>())
+            if (!l->pixmap().isNull()) icon = true;
+        if (auto* n = dlg->findChild<QLabel*>("notice")) notice = n->text();
+        static_cast<QDialog*>(dlg)->reject();
+    });
+    app->GetRouter()->execute(ID_APP_ABOUT);
+    EXPECT_TRUE(icon);
+    EXPECT_TRUE(notice.contains("Copyright"));
+}
