@@ -1,5 +1,6 @@
 #include "photomoveconfirmdlg.h"
 #include "sortfolderadddlg.h"
+#include "sortfoldersettingsdlg.h"
 
 #include "messagebox.h"
 
@@ -10,6 +11,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QRadioButton>
 
 namespace {
@@ -139,6 +143,84 @@ TEST_F(CustomDialogs, PhotoMoveListsLowerLinkedLevelsAndSavesTheAnswerOnlyOnYes)
     dlg.accept();
     EXPECT_EQ(dlg.GetAnswer(), 1);
     EXPECT_EQ(saved, QList<int>{1});
+}
+
+TEST_F(CustomDialogs, SettingsMoveLinksBetweenGridAndListBelowTheLockedLevel)
+{
+    FakeEditor editor;
+    editor.level = 0;
+    editor.name = QStringLiteral("施工");
+    editor.links = {19, 18, 1, -1, -1, -1, -1, -1, -1};
+    CSortFolderSettingsDlg dlg(nullptr, &editor, names);
+    dlg.SetCommand(CSortFolderSettingsDlg::ID_LINKS);
+    ASSERT_TRUE(dlg.Prepare());
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("仕分けフォルダの設定"));
+    EXPECT_EQ(dlg.Grid()->item(0, 0)->background().color(), QColor(192, 192, 192));
+    EXPECT_EQ(dlg.Grid()->item(0, 0)->foreground().color(), QColor(0, 0, 255));
+    EXPECT_EQ(dlg.FreeList()->count(), 6);
+    EXPECT_FALSE(dlg.SelectLevel(0));  // locked
+
+    ASSERT_TRUE(dlg.SelectLevel(2));
+    dlg.MoveLinkUp();
+    EXPECT_EQ(dlg.WorkingLinks()[1], 1);
+    EXPECT_EQ(dlg.WorkingLinks()[2], 18);
+    EXPECT_FALSE(dlg.Button(QStringLiteral("∧"))->isEnabled());  // level 1 cannot go above the locked one
+    dlg.FreeList()->setCurrentRow(0);
+    dlg.AddLink();
+    EXPECT_EQ(dlg.WorkingLinks()[3], 2);
+    ASSERT_TRUE(dlg.SelectLevel(1));
+    dlg.RemoveLink();
+    EXPECT_EQ((QList<qint32>{dlg.WorkingLinks()[0], dlg.WorkingLinks()[1], dlg.WorkingLinks()[2], dlg.WorkingLinks()[3]}),
+              (QList<qint32>{19, 18, 2, -1}));
+    dlg.show();
+    QDir().mkpath(RZ_SCREENSHOT_DIR);
+    dlg.grab().save(QString(RZ_SCREENSHOT_DIR) + QStringLiteral("/sort_folder_settings_dialog.png"));
+
+    // Changed links ask first; No changes nothing.
+    MessageBoxScript::set([](const ShownMessage&) { return int(IDNO); });
+    dlg.accept();
+    EXPECT_TRUE(editor.calls.isEmpty());
+    MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+    MessageBoxScript::set([](const ShownMessage&) { return int(IDYES); });
+    dlg.accept();
+    EXPECT_EQ(editor.calls, (QStringList{QStringLiteral("clear"), QStringLiteral("links")}));
+    EXPECT_EQ(editor.setLinks[2], 2);
+}
+
+TEST_F(CustomDialogs, SettingsWithoutChangesTouchNothingAndRenameAsksNothing)
+{
+    FakeEditor editor;
+    editor.level = 1;
+    editor.name = QStringLiteral("出来形");
+    editor.links = {19, 18, 1, -1, -1, -1, -1, -1, -1};
+    CSortFolderSettingsDlg same(nullptr, &editor, names);
+    ASSERT_TRUE(same.Prepare());
+    same.accept();
+    EXPECT_EQ(same.result(), QDialog::Accepted);
+    EXPECT_TRUE(editor.calls.isEmpty());
+
+    CSortFolderSettingsDlg rename(nullptr, &editor, names);
+    ASSERT_TRUE(rename.Prepare());
+    rename.findChild<QLineEdit*>()->setText(QStringLiteral("品質"));
+    rename.accept();
+    EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
+    EXPECT_EQ(editor.calls, QStringList{QStringLiteral("rename 品質")});
+
+    // The root's name cannot be edited; adding below a folder names the new one.
+    editor.level = -1;
+    CSortFolderSettingsDlg root(nullptr, &editor, names);
+    ASSERT_TRUE(root.Prepare());
+    EXPECT_FALSE(root.findChild<QLineEdit*>()->isEnabled());
+    editor.calls.clear();
+    editor.level = 1;
+    CSortFolderSettingsDlg add(nullptr, &editor, names);
+    add.SetCommand(CSortFolderSettingsDlg::ID_ADD);
+    ASSERT_TRUE(add.Prepare());
+    EXPECT_EQ(add.windowTitle(), QStringLiteral("仕分けフォルダの追加"));
+    EXPECT_TRUE(add.findChild<QLineEdit*>()->text().isEmpty());
+    add.findChild<QLineEdit*>()->setText(QStringLiteral("舗装"));
+    add.accept();
+    EXPECT_EQ(editor.calls, QStringList{QStringLiteral("add 舗装")});
 }
 
 }  // namespace
