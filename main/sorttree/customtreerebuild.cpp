@@ -85,7 +85,7 @@ bool CCustomTreeRebuild::copyRows(const QList<CustomNodeRecord>& rows)
     table.AttachDatabase(tree);
     if (table.Execute(QStringLiteral("DELETE * FROM TBL_PHOTO_MNG_TREE_CUSTOM;")) != DAO_OK) return false;
     for (int i = 0; i < rows.size(); ++i) {
-        if (m_rowHook && !m_rowHook(i)) return false;
+        if (m_stepHook && !m_stepHook(0, i)) return false;
         CustomNodeRecord n = rows[i];
         if (table.AddNode(&n) != DAO_OK) return false;
         if (m_progress) m_progress(0, i + 1, int(rows.size()));
@@ -143,11 +143,13 @@ bool CCustomTreeRebuild::refilePhotos()
     mover.AttachDatabase(photos);
     int done = 0;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        if (m_stepHook && !m_stepHook(2, done)) return false;
         CustomNodePath path;
         if (lookup.FindCustomNode(groupValues.value(it.key()), &path) != 1) return false;
         const qint32 folder = path.levels[path.deepestLevel].folderNo;
         if (mover.MovePhotosToCustomFolderEnd(it.value(), folder > 0 ? folder : -1, 1) != DAO_OK) return false;
-        if (m_progress) m_progress(2, ++done, int(groups.size()));
+        ++done;
+        if (m_progress) m_progress(2, done, int(groups.size()));
     }
     return true;
 }

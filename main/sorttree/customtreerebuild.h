@@ -28,8 +28,9 @@ public:
 
     // progress(phase, done, total): phase 0 copying rows, 1 reading photos, 2 filing groups.
     void SetProgress(std::function<void(int, int, int)> progress) { m_progress = std::move(progress); }
-    // Test seam: called before each row is copied; false fails the copy there.
-    void SetRowHook(std::function<bool(int)> hook) { m_rowHook = std::move(hook); }
+    // Test seam: called before each step (phase 0 a row copied, 2 a group of photos filed);
+    // false fails the rebuild there.
+    void SetStepHook(std::function<bool(int phase, int index)> hook) { m_stepHook = std::move(hook); }
 
     Result Rebuild(const QList<CustomNodeRecord>& rows);
 
@@ -39,5 +40,5 @@ private:
 
     QString m_folder;
     std::function<void(int, int, int)> m_progress;
-    std::function<bool(int)> m_rowHook;
+    std::function<bool(int, int)> m_stepHook;
 };

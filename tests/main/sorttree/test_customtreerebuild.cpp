@@ -86,11 +86,15 @@ TEST_F(Rebuild, AFailurePartWayRestoresTreeAndPhotos)
     const QList<qint32> foldersBefore = folders();
     QList<CustomNodeRecord> rows;
     ASSERT_EQ(CCustomTreeRebuild::ReadDefinition(definition, &rows), CCustomTreeRebuild::Done);
-    CCustomTreeRebuild rebuild(album.folder());
-    rebuild.SetRowHook([](int row) { return row < 2; });
-    EXPECT_EQ(rebuild.Rebuild(rows), CCustomTreeRebuild::RebuildFailed);
-    EXPECT_EQ(treeRows(), treeBefore);
-    EXPECT_EQ(folders(), foldersBefore);
+    // Failing while the rows are copied, and after some photos were filed already (a folder
+    // made, photos moved): both times the old tree and filing come back.
+    for (auto [phase, at] : {std::pair{0, 2}, {2, 1}}) {
+        CCustomTreeRebuild rebuild(album.folder());
+        rebuild.SetStepHook([phase = phase, at = at](int p, int i) { return !(p == phase && i == at); });
+        EXPECT_EQ(rebuild.Rebuild(rows), CCustomTreeRebuild::RebuildFailed) << phase;
+        EXPECT_EQ(treeRows(), treeBefore) << phase;
+        EXPECT_EQ(folders(), foldersBefore) << phase;
+    }
 }
 
 TEST_F(Rebuild, DamagedOrForeignDefinitionsAreRefused)
