@@ -85,7 +85,7 @@ void CVidavuDoc::OnNewAlbum()
     app->ChooseEditMode();
     if (!app->IsEditModeChosen()) return;
     app->SetEditModeChosen(false);
-    app->PostCommand(m_chosenScreenMode == CEditModeSelectDlg::IDC_START_SORTING ? ID_VIEW_SORT_ONE_TIER : ID_VIEW_ALBUM_MODE);
+    app->PostCommand(m_chosenScreenMode == CEditModeSelectDlg::ResultSorting ? ID_VIEW_SORT_ONE_TIER : ID_VIEW_ALBUM_MODE);
 }
 
 void CVidavuDoc::SetPaneTreeMode(int pane, int mode)

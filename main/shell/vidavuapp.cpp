@@ -277,7 +277,7 @@ void CVidavuApp::ChooseEditMode()
     m_editModeChosen = 1;
     CEditModeSelectDlg dlg(m_frame);
     const int result = dlg.exec();
-    if (result == QDialog::Rejected) m_editModeChosen = 0;
+    if (result != CEditModeSelectDlg::ResultSorting && result != CEditModeSelectDlg::ResultAlbum) m_editModeChosen = 0;
     else if (m_doc) m_doc->SetChosenScreenMode(result);
 }
 

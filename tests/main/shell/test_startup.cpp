@@ -372,7 +372,7 @@ TEST_F(StartUp, NewAlbumAsksForTheEditModeAndOpensTheChosenMode)
         auto* dlg = qobject_cast<CEditModeSelectDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("編集モードの選択"));
-        dlg->done(CEditModeSelectDlg::IDC_START_SORTING);
+        dlg->done(CEditModeSelectDlg::ResultSorting);
     });
     app->GetRouter()->execute(ID_NEW_ALBUM);
     EXPECT_EQ(app->IsEditModeChosen(), 0);

@@ -1,0 +1,215 @@
+#include "worktypeselectdlg.h"
+
+#include "cp932.h"
+#include "daosavepoint.h"
+#include "database.h"
+#include "messagebox.h"
+#include "treecategorytable.h"
+#include "waitcursor.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHash>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const int kFolderRole = Qt::UserRole;
+const int kLevelRole = Qt::UserRole + 1;
+}
+
+CWorkTypeSelectDlg::CWorkTypeSelectDlg(QWidget* parent, db::Database* tree) : QDialog(parent), m_db(tree)
+{
+    setWindowTitle(QStringLiteral("工種の選択"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("項目を選択して下さい。"), this));
+    m_tree = new QTreeWidget(this);
+    m_tree->setHeaderHidden(true);
+    m_tree->setMinimumSize(360, 360);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(m_tree, 1);
+    m_tip = new QLabel(QStringLiteral("0 項目選択"), this);
+    layout->addWidget(m_tip);
+    auto* buttons = new QDialogButtonBox(this);
+    m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
+    m_ok->setDefault(true);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CWorkTypeSelectDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        if (m_updating) return;
+        m_updating = true;
+        SetCheckedBelow(item, item->checkState(0) == Qt::Checked);
+        // The root is ticked only while one of its folders is.
+        if (QTreeWidgetItem* root = m_tree->topLevelItem(0)) {
+            bool any = false;
+            for (int i = 0; i < root->childCount() && !any; ++i) any = root->child(i)->checkState(0) == Qt::Checked;
+            if (!any) root->setCheckState(0, Qt::Unchecked);
+        }
+        m_updating = false;
+        updateTip();
+    });
+    connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QTreeWidgetItem* item = m_tree->itemAt(pos);
+        if (!item) return;
+        m_tree->setCurrentItem(item);
+        QMenu menu(this);
+        QAction* tick = menu.addAction(QStringLiteral("配下にチェックを付ける"));
+        QAction* untick = menu.addAction(QStringLiteral("配下のチェックを外す"));
+        tick->setEnabled(item->childCount() > 0);
+        untick->setEnabled(item->childCount() > 0);
+        QAction* chosen = menu.exec(m_tree->viewport()->mapToGlobal(pos));
+        if (chosen) item->setCheckState(0, chosen == tick ? Qt::Checked : Qt::Unchecked);
+    });
+}
+
+void CWorkTypeSelectDlg::SetWorkTypeSet(const QString& name, const QString& path)
+{
+    m_name = name;
+    m_path = path;
+}
+
+void CWorkTypeSelectDlg::SetCheckedBelow(QTreeWidgetItem* item, bool checked)
+{
+    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < item->childCount(); ++i) SetCheckedBelow(item->child(i), checked);
+}
+
+int CWorkTypeSelectDlg::TickedCount() const
+{
+    int n = 0;
+    for (QTreeWidgetItemIterator it(m_tree, QTreeWidgetItemIterator::Checked); *it; ++it)
+        if ((*it)->parent()) ++n;
+    return n;
+}
+
+void CWorkTypeSelectDlg::updateTip() { m_tip->setText(QStringLiteral("%1 項目選択").arg(TickedCount())); }
+
+bool CWorkTypeSelectDlg::Load()
+{
+    m_tree->clear();
+    QList<CategoryNodeRecord> nodes;
+    bool readable = QFileInfo(m_path).isFile();
+    if (readable) {
+        CTreeCategoryTable set;
+        readable = set.OpenDatabase(m_path, false, true) == DAO_OK && set.TableExists(QString::fromLatin1(CTreeCategoryTable::kTable)) &&
+                   set.OpenAll(QString(), dbOpenSnapshot, dbReadOnly) == DAO_OK;
+        if (readable) {
+            int rc = set.GetRecordCount() > 0 ? set.MoveFirst() : DAO_EOF;
+            for (; rc == DAO_OK; rc = set.MoveNext()) {
+                CategoryNodeRecord n;
+                if ((rc = set.ReadNode(&n)) != DAO_OK) break;
+                nodes.append(n);
+            }
+            readable = rc == DAO_EOF;
+        }
+        set.CloseRecordset(1);
+    }
+    if (!readable) {
+        MessageBoxEx(QStringLiteral("データ入力に失敗しました"), MB_OK, QString(), parentWidget());
+        return false;
+    }
+    m_updating = true;
+    auto* root = new QTreeWidgetItem(m_tree, {m_name});
+    root->setFlags(root->flags() | Qt::ItemIsUserCheckable);
+    root->setCheckState(0, Qt::Unchecked);
+    root->setData(0, kLevelRole, -1);
+    QHash<qint32, QTreeWidgetItem*> items;
+    bool sound = true;
+    for (const CategoryNodeRecord& n : nodes) {
+        QTreeWidgetItem* parent = n.LevelCode == 0 ? root : items.value(n.ParentFolderNo);
+        if (n.LevelCode < 0 || n.LevelCode > 4 || !parent || (n.LevelCode > 0 && parent->data(0, kLevelRole).toInt() != n.LevelCode - 1) ||
+            items.contains(n.FolderNo)) {
+            sound = false;
+            break;
+        }
+        auto* item = new QTreeWidgetItem(parent, {n.Name});
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        item->setData(0, kFolderRole, n.FolderNo);
+        item->setData(0, kLevelRole, n.LevelCode);
+        items.insert(n.FolderNo, item);
+    }
+    m_updating = false;
+    if (!sound) {
+        m_tree->clear();
+        MessageBoxEx(QStringLiteral("データ入力に失敗しました"), MB_OK, QString(), parentWidget());
+        return false;
+    }
+    root->setExpanded(true);
+    for (int i = 0; i < root->childCount(); ++i) root->child(i)->setExpanded(true);
+    m_ok->setEnabled(root->childCount() > 0);
+    m_loaded = true;
+    updateTip();
+    return true;
+}
+
+int CWorkTypeSelectDlg::exec()
+{
+    if (!m_loaded && !Load()) return QDialog::Rejected;
+    return QDialog::exec();
+}
+
+int CWorkTypeSelectDlg::addBranch(QTreeWidgetItem* item, qint32 parent, int level)
+{
+    qint32 folder = 0;
+    int added = 0;
+    if (item->parent()) {
+        if (item->checkState(0) != Qt::Checked) return 0;
+        CTreeCategoryTable table;
+        table.AttachDatabase(m_db);
+        const QString name = cp932::cutToBytes(item->text(0), 254);
+        const QString file = QString::fromLatin1(CTreeCategoryTable::kFileName);
+        const int found = table.FindNode(file, level, parent, name, &folder);
+        if (found == 1) {
+            CategoryNodeRecord n;
+            n.LevelCode = level;
+            n.ParentFolderNo = parent;
+            n.ViewOder = -1;
+            n.Name = name;
+            n.Attribute = 1;
+            if (table.AddNode(&n) != DAO_OK) return -1;
+            folder = n.FolderNo;
+            added = 1;
+        } else if (found != DAO_OK) {
+            return -1;
+        }
+    }
+    for (int i = 0; i < item->childCount(); ++i) {
+        const int r = addBranch(item->child(i), folder, item->parent() ? level + 1 : 0);
+        if (r < 0) return r;
+        added += r;
+    }
+    return added;
+}
+
+void CWorkTypeSelectDlg::accept()
+{
+    const int n = TickedCount();
+    if (n > kItemLimit &&
+        MessageBoxEx(QStringLiteral("項目が %1 件を超えています。登録すると動作が極端に遅くなるなどの問題が発生します。\n処理を続行しますか？")
+                         .arg(int(kItemLimit)),
+                     MB_YESNO, QString(), this) != IDYES)
+        return;
+    m_added = 0;
+    if (!m_db) {
+        MessageBoxEx(QStringLiteral("データ入力に失敗しました"), MB_OK, QString(), this);
+    } else if (n > 0) {
+        CWaitCursor wait;
+        CDaoSavepoint keep(m_db);
+        const int r = addBranch(m_tree->topLevelItem(0), 0, 0);
+        if (r < 0) {
+            keep.Rollback();
+            MessageBoxEx(QStringLiteral("項目の登録でエラーが発生しました"), MB_OK, QString(), this);
+        } else {
+            keep.Release();
+            m_added = r;
+        }
+    }
+    if (m_added > 0 && m_onAdded) m_onAdded();
+    QDialog::accept();
+}

@@ -1,0 +1,115 @@
+#include "worktypeselectdlg.h"
+
+#include "messagebox.h"
+#include "pooledalbum.h"
+#include "treecategorytable.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+class WorkTypeSet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(album.ok());
+        MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+        folder = TestEnv::makeFolder(QStringLiteral("sets"));
+        set = makeSet(QStringLiteral("T_標準.mdb"), {{1, 0, 0, "施工状況"}, {2, 1, 1, "出来形"}, {3, 2, 2, "舗装工"}, {4, 1, 1, "品質"}});
+    }
+    void TearDown() override { MessageBoxScript::clear(); }
+    struct Row {
+        qint32 no, level, parent;
+        const char* name;
+    };
+    QString makeSet(const QString& file, const QList<Row>& rows)
+    {
+        CTreeCategoryTable t;
+        t.SetFolder(folder);
+        EXPECT_EQ(t.CreateCategoryTreeFile(file), 0);
+        db::Database d;
+        d.open(folder + file);
+        for (const Row& r : rows)
+            d.execute(QStringLiteral("INSERT INTO TBL_PHOTO_MNG_TREE_CATEGORY (FolderNo, LevelCode, ParentFolderNo, ViewOder, Name, Attribute) "
+                                     "VALUES (?, ?, ?, ?, ?, 0)"),
+                      {r.no, r.level, r.parent, r.no, QString::fromUtf8(r.name)});
+        return folder + file;
+    }
+    QStringList workTree()
+    {
+        QStringList out;
+        auto rs = album.database(QStringLiteral("TreeFrm.mdb"))
+                      ->openRecordset(QStringLiteral("SELECT LevelCode, Name FROM TBL_PHOTO_MNG_TREE_CATEGORY ORDER BY FolderNo"));
+        for (; !rs->isEOF(); rs->moveNext()) out << QStringLiteral("%1 %2").arg(rs->value(0).toInt()).arg(rs->value(1).toString());
+        return out;
+    }
+    QTreeWidgetItem* find(CWorkTypeSelectDlg& dlg, const QString& name)
+    {
+        const auto hits = dlg.Tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        return hits.isEmpty() ? nullptr : hits.first();
+    }
+
+    album::PooledAlbum album{album::kEditions[1], QStringLiteral("wts")};
+    QString folder, set;
+};
+
+TEST_F(WorkTypeSet, TickedBranchesAddedOnceUntickedParentsSkipChildren)
+{
+    int refreshed = 0;
+    {
+        CWorkTypeSelectDlg dlg(nullptr, album.database(QStringLiteral("TreeFrm.mdb")));
+        dlg.SetWorkTypeSet(QStringLiteral("標準"), set);
+        dlg.SetOnAdded([&] { ++refreshed; });
+        ASSERT_TRUE(dlg.Load());
+        find(dlg, QStringLiteral("施工状況"))->setCheckState(0, Qt::Checked);  // ticks everything below
+        find(dlg, QStringLiteral("品質"))->setCheckState(0, Qt::Unchecked);
+        EXPECT_EQ(dlg.TickedCount(), 3);
+        dlg.show();
+        QDir().mkpath(RZ_SCREENSHOT_DIR);
+        dlg.grab().save(QString(RZ_SCREENSHOT_DIR) + QStringLiteral("/work_type_select_dialog.png"));
+        dlg.accept();
+        EXPECT_EQ(dlg.AddedCount(), 3);
+    }
+    EXPECT_EQ(workTree(), (QStringList{QStringLiteral("0 施工状況"), QStringLiteral("1 出来形"), QStringLiteral("2 舗装工")}));
+    {
+        // Again with everything ticked: the existing folders are reused, only 品質 is new; a
+        // ticked folder below an unticked one is not added.
+        CWorkTypeSelectDlg dlg(nullptr, album.database(QStringLiteral("TreeFrm.mdb")));
+        dlg.SetWorkTypeSet(QStringLiteral("標準"), set);
+        ASSERT_TRUE(dlg.Load());
+        find(dlg, QStringLiteral("施工状況"))->setCheckState(0, Qt::Checked);
+        dlg.accept();
+        EXPECT_EQ(dlg.AddedCount(), 1);
+    }
+    EXPECT_EQ(workTree().size(), 4);
+    EXPECT_EQ(refreshed, 1);
+}
+
+TEST_F(WorkTypeSet, EmptyOrDamagedSetsChangeNothing)
+{
+    const QString empty = makeSet(QStringLiteral("T_空.mdb"), {});
+    CWorkTypeSelectDlg emptyDlg(nullptr, album.database(QStringLiteral("TreeFrm.mdb")));
+    emptyDlg.SetWorkTypeSet(QStringLiteral("空"), empty);
+    ASSERT_TRUE(emptyDlg.Load());
+    QPushButton* ok = nullptr;
+    for (auto* b : emptyDlg.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("OK")) ok = b;
+    EXPECT_FALSE(ok->isEnabled());
+
+    const QString skipped = makeSet(QStringLiteral("T_飛び.mdb"), {{1, 0, 0, "A"}, {2, 2, 1, "B"}});  // level 2 under level 0
+    const QString deep = makeSet(QStringLiteral("T_深.mdb"), {{1, 7, 0, "A"}});
+    for (const QString& path : {skipped, deep, folder + QStringLiteral("T_なし.mdb")}) {
+        MessageBoxScript::clearShown();
+        CWorkTypeSelectDlg dlg(nullptr, album.database(QStringLiteral("TreeFrm.mdb")));
+        dlg.SetWorkTypeSet(QStringLiteral("x"), path);
+        EXPECT_EQ(dlg.exec(), QDialog::Rejected) << path.toStdString();
+        EXPECT_EQ(MessageBoxScript::shown().value(0).text, QStringLiteral("データ入力に失敗しました"));
+    }
+    EXPECT_TRUE(workTree().isEmpty());
+}
+
+}  // namespace
