@@ -155,7 +155,8 @@ int CItemDefinitionTable::RenamePhotoFiles(const CFilePath& pathA, const CFilePa
         int frameA = 0, frameB = 0;
         const bool shownA = m_albumSide && m_albumSide->FindXmlLink(photoA, &frameA) && m_albumSide->GetPicturePlaceCount(frameA) >= slotA;
         const bool shownB = m_albumSide && m_albumSide->FindXmlLink(photoB, &frameB) && m_albumSide->GetPicturePlaceCount(frameB) >= slotB;
-        const bool relocation = relocate && !(shownA && shownB) && !(isFile(a) && isFile(b));
+        const bool fileA = isFile(a);
+        const bool relocation = relocate && !(shownA && shownB) && !(fileA && isFile(b));
 
         CDaoDatabase* d = photoDatabase();
         CDaoSavepoint savepoint(d);
@@ -181,8 +182,8 @@ int CItemDefinitionTable::RenamePhotoFiles(const CFilePath& pathA, const CFilePa
                 updateAlbumSide(photoB, slotB, toB, photoSide);
             }
             if (relocation) {
-                const QString emptied = withExtension(a, CFilePath(b).GetExtension());
-                const int slot = isFile(emptied) ? slotB : slotA;
+                // The slot whose file went over is the emptied one (its name may be unknown).
+                const int slot = fileA ? slotA : slotB;
                 // The photo's own picture (slot 1) is never relocated as a figure.
                 if (slot >= 2) RelocatePhoto(tA, {slot - 1});
             }

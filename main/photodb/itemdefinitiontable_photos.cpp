@@ -4,6 +4,7 @@
 
 #include "csvsplitter.h"
 #include "daodatabasepool.h"
+#include "filefindex.h"
 #include "filepath.h"
 #include "photodatabase.h"
 #include "photonecessaryflags.h"
@@ -302,7 +303,9 @@ int CItemDefinitionTable::IsPhotoUnused(qint32 photoId)
     if (!HasNoItemValues(photoId)) return 0;
     // Any picture of the photo (the photo itself or a figure, whatever its extension) counts.
     const QString prefix = m_albumSide ? m_albumSide->GetAlbumItemPath() : QString();
+    // Matched as the program's file searches do: a prefix holding "[" or "]" is no pattern.
     const QString pattern = QStringLiteral("%1%2_*.*").arg(prefix).arg(photoId);
-    if (!QDir(m_dataFolder).entryList({pattern}, QDir::Files).isEmpty()) return 0;
+    for (const QString& name : QDir(m_dataFolder).entryList(QDir::Files | QDir::Hidden))
+        if (CFileFindEx::MatchesPattern(name, pattern)) return 0;
     return m_albumSide && m_albumSide->HasFrameText(photoId) ? 0 : 1;
 }

@@ -268,8 +268,11 @@ int CItemDefinitionTable::ExchangeAlbumPhotos(qint32 photoA, qint32 photoB)
     m_albumSide->SetPictureExFile(fB, 1, xA);
 
     for (int s = 2; s <= m + 1; ++s) {
-        const int rc = RenamePhotoFiles(CFilePath(), CFilePath(), photoA, photoB, s, s, 0, 1);
-        if (rc == kFilesFailed || (rc != 0 && rc != 1)) return kFilesFailed;
+        int rc = RenamePhotoFiles(CFilePath(), CFilePath(), photoA, photoB, s, s, 0, 1);
+        // Figures without a file (a title only) change frames too; the surplus deletion below
+        // would otherwise take them.
+        if (rc == 0) rc = ExchangePictures(tA, s, tB, s) == DAO_OK ? 1 : kFilesFailed;
+        if (rc != 1) return kFilesFailed;
     }
     QList<qint32> surplus;
     if (nA > nB) {
