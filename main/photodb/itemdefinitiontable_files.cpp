@@ -7,6 +7,7 @@
 #include "daodatabasepool.h"
 #include "daosavepoint.h"
 #include "filechangejournal.h"
+#include "filefindex.h"
 #include "filepath.h"
 #include "photodatabase.h"
 #include "photosaveasidestore.h"
@@ -262,7 +263,10 @@ int CItemDefinitionTable::SwapPhotoTextFiles(qint32 photoA, qint32 photoB)
         // The number is what follows "<prefix><id>_", so a prefix holding "_" does not matter.
         const QString head = QStringLiteral("%1%2_").arg(prefix).arg(id);
         QList<int> numbers;
-        for (const QString& name : QDir(folder).entryList({head + QStringLiteral("*") + ext}, QDir::Files, QDir::Name)) {
+        // Matched as the program's file searches do: a prefix holding "[" or "]" is no pattern.
+        const QString pattern = head + QStringLiteral("*") + ext;
+        for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+            if (!CFileFindEx::MatchesPattern(name, pattern)) continue;
             bool ok = false;
             const int n = name.mid(head.size(), name.size() - head.size() - ext.size()).toInt(&ok);
             if (ok) numbers << n;

@@ -180,6 +180,22 @@ TEST(ProviderPictures, TextFilesChangeOwners)
               QStringLiteral("P9_3.RTF"));
 }
 
+// A prefix holding "[" and "]" is a name, not a pattern: the files still change owners.
+TEST(ProviderPictures, TextFilesChangeOwnersUnderABracketedPrefix)
+{
+    Album album(kIssueYears.last());
+    CItemDefinitionTable& p = *album.provider;
+    album.side.prefix = QStringLiteral("[1]");
+    for (const char* name : {"[1]7_1.RTF", "[1]9_2.RTF"}) {
+        QFile f(album.folder + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    p.WritePhotoMngText(7, 1, QStringLiteral("[1]7_1.RTF"));
+    p.WritePhotoMngText(9, 2, QStringLiteral("[1]9_2.RTF"));
+    EXPECT_EQ(p.SwapPhotoTextFiles(7, 9), 1);
+    EXPECT_EQ(album.files(), (QStringList{"[1]7_2.RTF", "[1]9_1.RTF"}));
+}
+
 // Figure 3 and 1 of three are deleted; figure 2 becomes figure 1 under its new name.
 TEST(ProviderPictures, RelocatedFiguresAreDeletedAndTheRestRenumbered)
 {
