@@ -1,0 +1,28 @@
+#pragma once
+// CCategoryTreeMode: tree mode 0, the work-type classification folders of "TreeFrm.mdb" (five
+// levels), counted by the photos' FolderIDAssort.
+#include "photofolderquery.h"
+#include "treemodebase.h"
+
+class CTreeCategoryTable;
+
+class CCategoryTreeMode : public CTreeModeBase {
+public:
+    CCategoryTreeMode() : CTreeModeBase(kCategoryMode) {}
+    void SetTable(CTreeCategoryTable* table) { m_table = table; }
+
+    int LoadTree() override;
+    int RefreshAllPhotoCounts() override;
+    int RefreshFolderPhotoCount(qint32 folder, int refreshLists) override;
+    // Publishes the selected folder's classification path (the root files like 未仕分け).
+    int OnSelectFolder() override;
+    int DropPhotos(QTreeWidgetItem* target, const QString& photoIds) override;
+
+    // The path of a folder: its id and the names of the levels down to it. False when a folder
+    // on the way is not in the map.
+    bool FolderPath(qint32 folder, CategoryFolderValues* path) const;
+    static int FolderImage(int level, bool incomplete) { return (incomplete ? 23 : 13) + 2 * level; }
+
+private:
+    CTreeCategoryTable* m_table = nullptr;
+};

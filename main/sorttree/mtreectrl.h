@@ -1,0 +1,91 @@
+#pragma once
+// CmTreeCtrl: the tree of one sorting pane. It shows one of the five sorting trees of the open
+// work at a time, owns one handler per tree mode and forwards to the handler of the mode the
+// document records for its pane. It draws each folder's photo count behind its name.
+#include "treefolderitem.h"
+
+#include <QIcon>
+#include <QTreeWidget>
+#include <memory>
+
+class CCategoryTreeMode;
+class CPointTreeMode;
+class CDateTreeMode;
+class CCustomTreeMode;
+class CSearchTreeMode;
+class CTreeModeBase;
+class CSortTreeDocument;
+class CPhotoFolderQuery;
+class CTreeCategoryTable;
+class CTreeCustomTable;
+class CPhotoPointTable;
+class CPhotoDateTable;
+class CFindResultTable;
+
+class CmTreeCtrl : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit CmTreeCtrl(QWidget* parent = nullptr);
+    ~CmTreeCtrl() override;
+
+    // Attaches the tables to the work's databases taken from the application's pool (a file
+    // that cannot be opened stays unattached; its queries then report their codes).
+    void OpenWork(CSortTreeDocument* document);
+    CSortTreeDocument* Document() const { return m_document; }
+    void SetPaneIndex(int pane);
+    int GetPaneIndex() const { return m_pane; }
+    // The root's text (the launcher's "NewIndexName"); "新規作成" when empty.
+    void SetRootText(const QString& text) { m_rootText = text; }
+
+    // The document's tree mode of this pane (-1 when the pane index is not 0 or 1).
+    int PaneMode() const;
+    CTreeModeBase* Mode(int mode) const;
+    CTreeModeBase* PaneHandler() const { return Mode(PaneMode()); }
+    CCategoryTreeMode* CategoryMode() const { return m_category.get(); }
+    CPointTreeMode* PointMode() const { return m_point.get(); }
+    CDateTreeMode* DateMode() const { return m_date.get(); }
+    CCustomTreeMode* CustomMode() const { return m_custom.get(); }
+    CSearchTreeMode* SearchMode() const { return m_search.get(); }
+
+    // Rebuilds the whole tree for a mode, keeping (restore 1) or resetting the pane's selection.
+    int BuildTree(int mode, int restore);
+    bool LookupFolder(qint32 folder, TreeFolderItem& record) const;
+    int OnSelectFolder();
+    int ShowFolderStatus();
+    int RefreshPhotoCounts(int mode);
+    // Photos ("id,id,...,") dropped on target; with trash 1 they go to the mode's ゴミ箱.
+    int DropPhotos(QTreeWidgetItem* target, const QString& photoIds, int trash);
+    // Photos were filed into folder of mode (0-3) elsewhere: recount and redraw.
+    int OnSelectTreeFolder(int mode, qint32 folder);
+
+    // Image index of image list 0 or 1.
+    QIcon Image(int list, int index) const;
+    bool IsBusy() const { return m_busy; }
+    void SetBusy(bool busy) { m_busy = busy; }
+    QTreeWidgetItem* ItemOfFolder(qint32 folder) const;
+
+    CPhotoFolderQuery* Photos() const { return m_photos.get(); }
+    CTreeCategoryTable* CategoryTable() const { return m_categoryTable.get(); }
+    CTreeCustomTable* CustomTable() const { return m_customTable.get(); }
+    CPhotoPointTable* PointTable() const { return m_pointTable.get(); }
+    CPhotoDateTable* DateTable() const { return m_dateTable.get(); }
+    CFindResultTable* FindTable() const { return m_findTable.get(); }
+
+private:
+    CSortTreeDocument* m_document = nullptr;
+    int m_pane = 0;
+    bool m_busy = false;
+    QString m_rootText;
+    std::unique_ptr<CTreeCustomTable> m_customTable;
+    std::unique_ptr<CTreeCategoryTable> m_categoryTable;
+    std::unique_ptr<CPhotoPointTable> m_pointTable;
+    std::unique_ptr<CPhotoDateTable> m_dateTable;
+    std::unique_ptr<CFindResultTable> m_findTable;
+    std::unique_ptr<CPhotoFolderQuery> m_photos;
+    std::unique_ptr<CPointTreeMode> m_point;
+    std::unique_ptr<CSearchTreeMode> m_search;
+    std::unique_ptr<CDateTreeMode> m_date;
+    std::unique_ptr<CCategoryTreeMode> m_category;
+    std::unique_ptr<CCustomTreeMode> m_custom;
+    mutable QHash<qint64, QIcon> m_images;
+};
