@@ -5,6 +5,8 @@
 #include <QWidget>
 
 class QComboBox;
+class QMenu;
+class QToolButton;
 class CmTreeCtrl;
 class CSortTreeDocument;
 
@@ -22,7 +24,7 @@ public:
     // Stores the selected folder and first visible folder of the shown tree mode in the document.
     void StoreModeState();
     // Carries a tree command out on this pane's tree, as the tree's context menu does.
-    void RunCommand(int treeCommand) { m_lastCommand = treeCommand; }
+    void RunCommand(int treeCommand);
     int lastCommand() const { return m_lastCommand; }
     // Fills the 22 command states of the tree control; 0: no tree mode yet (all left 0).
     int GetCommandStates(int states[22]) const;
@@ -31,15 +33,21 @@ public:
     void ChangeTreeMode(int mode);
     CmTreeCtrl* Tree() const { return m_tree; }
     QComboBox* ModeList() const { return m_mode; }
+    // The pane toolbar's buttons 1130-1133 (up, down, expand, collapse).
+    QToolButton* ToolbarButton(int id) const;
+    // The context menu as it would open over the selected folder.
+    void FillContextMenu(QMenu* menu) const;
 
 private:
     void onModeChosen(int index);
     void onSelectionChanged();
+    void showContextMenu(const QPoint& pos);
 
     int m_paneIndex = 0;
     int m_lastCommand = 0;
     bool m_built = false;
     CSortTreeDocument* m_document = nullptr;
     QComboBox* m_mode;
+    QToolButton* m_buttons[4] = {};
     CmTreeCtrl* m_tree;
 };

@@ -1,6 +1,7 @@
 #include "categorytreemode.h"
 
 #include "daorecordsetex.h"
+#include "daoresult.h"
 #include "mtreectrl.h"
 #include "sorttreedocument.h"
 #include "treecategorytable.h"
@@ -121,4 +122,9 @@ int CCategoryTreeMode::DropPhotos(QTreeWidgetItem* target, const QString& photoI
     if (m_photos->AssignCategoryFolder(&path, &ids) != 0) return 0;
     RefreshAllPhotoCounts();
     return 1;
+}
+
+int CCategoryTreeMode::StoreViewOrder(const QList<QPair<qint32, qint32>>& orders)
+{
+    return m_table ? m_table->ApplyViewOrder(orders) : DAO_NO_DATABASE;
 }

@@ -23,6 +23,9 @@ public:
     bool FolderPath(qint32 folder, CategoryFolderValues* path) const;
     static int FolderImage(int level, bool incomplete) { return (incomplete ? 23 : 13) + 2 * level; }
 
+protected:
+    int StoreViewOrder(const QList<QPair<qint32, qint32>>& orders) override;
+
 private:
     CTreeCategoryTable* m_table = nullptr;
 };

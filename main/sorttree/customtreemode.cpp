@@ -1,5 +1,6 @@
 #include "customtreemode.h"
 
+#include "daoresult.h"
 #include "mtreectrl.h"
 #include "photofolderquery.h"
 #include "sorttreedocument.h"
@@ -96,4 +97,9 @@ int CCustomTreeMode::RefreshFolderPhotoCount(qint32 folder, int)
         m_photos->OpenCustomFolderCount(folder), [this](qint32* f, qint32* c) { return m_photos->GetCustomFolderCount(f, c); },
         [](TreeFolderItem& rec, qint32 n) { rec.PhotoCount = n; });
     return 1;
+}
+
+int CCustomTreeMode::StoreViewOrder(const QList<QPair<qint32, qint32>>& orders)
+{
+    return m_table ? m_table->ApplyViewOrder(orders) : DAO_NO_DATABASE;
 }

@@ -23,6 +23,9 @@ public:
     // Image of a folder whose level is linked to item (0 when the item is not linkable).
     static int IconIndex(qint32 item, bool incomplete);
 
+protected:
+    int StoreViewOrder(const QList<QPair<qint32, qint32>>& orders) override;
+
 private:
     CTreeCustomTable* m_table = nullptr;
 };

@@ -21,6 +21,7 @@ class CTreeCustomTable;
 class CPhotoPointTable;
 class CPhotoDateTable;
 class CFindResultTable;
+class QMenu;
 
 class CmTreeCtrl : public QTreeWidget {
     Q_OBJECT
@@ -58,6 +59,18 @@ public:
     // Photos were filed into folder of mode (0-3) elsewhere: recount and redraw.
     int OnSelectTreeFolder(int mode, qint32 folder);
 
+    // --- Commands (ids in treecommandids.h) ---
+    // Fills the 22 command states for the selected folder; 0 (all 0) for no mode or no selection.
+    int GetCommandState(int states[22]) const;
+    // Emits the states of the four toolbar buttons; 0 when nothing is selected.
+    int UpdateToolbar();
+    int OnTreeCommand(int command);
+    // Fills the context menu "ツリー操作" for the pane's mode, each action's data its command.
+    void PrepareContextMenu(QMenu* menu) const;
+    void ExpandSubtree(bool expand);
+    // Whether a folder with sub-folders below item is collapsed / expanded.
+    void ScanSubtreeExpansion(QTreeWidgetItem* item, bool* collapsed, bool* expanded) const;
+
     // Image index of image list 0 or 1.
     QIcon Image(int list, int index) const;
     bool IsBusy() const { return m_busy; }
@@ -71,7 +84,13 @@ public:
     CPhotoDateTable* DateTable() const { return m_dateTable.get(); }
     CFindResultTable* FindTable() const { return m_findTable.get(); }
 
+signals:
+    void toolbarStateChanged(int up, int down, int expand, int collapse);
+
 private:
+    void ExpansionRule(QTreeWidgetItem* item, int* expand, int* collapse) const;
+    static void MessageBoxForTable(int code);
+
     CSortTreeDocument* m_document = nullptr;
     int m_pane = 0;
     bool m_busy = false;

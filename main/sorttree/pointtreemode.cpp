@@ -1,6 +1,7 @@
 #include "pointtreemode.h"
 
 #include "daorecordsetex.h"
+#include "daoresult.h"
 #include "mtreectrl.h"
 #include "photofolderquery.h"
 #include "photopointtable.h"
@@ -74,4 +75,9 @@ int CPointTreeMode::DropPhotos(QTreeWidgetItem* target, const QString& photoIds)
     if (m_photos->AssignPositionFolder(folder, location, &ids) != 0) return 0;
     RefreshAllPhotoCounts();
     return 1;
+}
+
+int CPointTreeMode::StoreViewOrder(const QList<QPair<qint32, qint32>>& orders)
+{
+    return m_table ? m_table->ApplyViewOrder(orders) : DAO_NO_DATABASE;
 }

@@ -15,6 +15,9 @@ public:
     int RefreshFolderPhotoCount(qint32 folder, int refreshLists) override;
     int DropPhotos(QTreeWidgetItem* target, const QString& photoIds) override;
 
+protected:
+    int StoreViewOrder(const QList<QPair<qint32, qint32>>& orders) override;
+
 private:
     CPhotoPointTable* m_table = nullptr;
 };

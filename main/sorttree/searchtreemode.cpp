@@ -2,6 +2,8 @@
 
 #include "daorecordsetex.h"
 #include "findresulttable.h"
+#include "messagebox.h"
+#include "mtreectrl.h"
 
 #include <QTreeWidgetItem>
 
@@ -45,4 +47,18 @@ QString CSearchTreeMode::StatusLabel(const TreeFolderItem& r, QTreeWidgetItem*) 
         .arg(t[3], 2, 10, QChar(u'0'))
         .arg(t[4], 2, 10, QChar(u'0'))
         .arg(t[5], 2, 10, QChar(u'0'));
+}
+
+int CSearchTreeMode::DeleteSelectedSearch()
+{
+    const qint32 no = SelectedFolderId();
+    TreeFolderItem r;
+    if (no <= 0 || !m_table || !m_map.Lookup(no, r)) return 0;
+    if (m_table->DeleteSearches({no}) != 0) {
+        MessageBoxEx(QStringLiteral("データベース更新処理に失敗しました(DEL)"), MB_OK);
+        return 0;
+    }
+    m_map.DeleteItemData(no);
+    delete r.hItem;
+    return 1;
 }

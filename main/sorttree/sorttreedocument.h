@@ -38,6 +38,8 @@ public:
     // The shown photo items of the standard, for recomputing the required-items flags; null
     // while none are loaded (the stored flags are counted as they are).
     virtual const QList<ItemDefinition>* GetShownPhotoItems() const = 0;
+    // The kind of the folder copied for pasting: 0 classification, 3 custom, -1 none.
+    virtual int GetTreeClipboardKind() const { return -1; }
     // Preference: the photo title follows classification level 1-3 (0 off).
     virtual int GetPhotoTitleLink() const = 0;
 };

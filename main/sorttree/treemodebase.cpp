@@ -226,3 +226,30 @@ QList<qint32> CTreeModeBase::SplitPhotoIds(const QString& text)
     }
     return ids;
 }
+
+int CTreeModeBase::MoveFolder(bool up)
+{
+    QTreeWidgetItem* item = m_control ? m_control->currentItem() : nullptr;
+    QTreeWidgetItem* parent = item ? item->parent() : nullptr;
+    if (!parent) return 0;
+    const int index = parent->indexOfChild(item);
+    const int other = up ? index - 1 : index + 1;
+    if (other < 0 || other >= parent->childCount()) return 0;
+    QTreeWidgetItem* sibling = parent->child(other);
+    const qint32 a = item->data(0, Qt::UserRole).toInt();
+    const qint32 b = sibling->data(0, Qt::UserRole).toInt();
+    TreeFolderItem ra, rb;
+    // Special folders keep their place.
+    if (a <= 0 || b <= 0 || !m_map.Lookup(a, ra) || !m_map.Lookup(b, rb)) return 0;
+    if (const int rc = StoreViewOrder({{a, rb.ViewOder}, {b, ra.ViewOder}}); rc != 0) return rc;
+    m_map.SwapOrder(0, a, b);
+    const bool busy = m_control->IsBusy();
+    m_control->SetBusy(true);
+    const bool expanded = item->isExpanded();
+    parent->takeChild(index);
+    parent->insertChild(other, item);
+    item->setExpanded(expanded);
+    m_control->setCurrentItem(item);
+    m_control->SetBusy(busy);
+    return 1;
+}

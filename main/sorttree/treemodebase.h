@@ -50,6 +50,10 @@ public:
     // Files the photos ("id,id,...,") into the folder of target. 1 done; 0 refused or failed.
     virtual int DropPhotos(QTreeWidgetItem* /*target*/, const QString& /*photoIds*/) { return 0; }
 
+    // Exchanges the selected folder with its previous (up) or next sibling: the tree table first,
+    // then the tree. 1 moved; 0 nothing to move (or the mode keeps no order); the table's code
+    // when it refused (the tree then stays as it was).
+    int MoveFolder(bool up);
     int RestoreSelection();
     void ResetSelection();
     void SaveSelection();
@@ -70,6 +74,8 @@ public:
 
 protected:
     virtual bool HasSpecialFolders() const { return true; }
+    // Writes the (folder, ViewOder) pairs to the mode's tree table; 0 or its code.
+    virtual int StoreViewOrder(const QList<QPair<qint32, qint32>>& /*orders*/) { return -1; }
     virtual QString StatusLabel(const TreeFolderItem& record, QTreeWidgetItem* item) const;
     QTreeWidgetItem* InsertFolder(QTreeWidgetItem* parent, const QString& text, int image, int selectedImage,
                                   qint32 folder);
