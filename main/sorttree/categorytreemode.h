@@ -18,6 +18,12 @@ public:
     int OnSelectFolder() override;
     int DropPhotos(QTreeWidgetItem* target, const QString& photoIds) override;
 
+    // Renames the selected folder and the value in every photo filed under it. 1 done; 0 refused
+    // (same name under the parent, or a database failure: message, tree and databases unchanged).
+    int RenameFolder(const QString& name);
+    // Deletes the selected folder with its branch (after the question when ask); its photos go
+    // to 未仕分け. 1 done; 0 declined or refused (database failure: message, nothing changed).
+    int DeleteFolder(bool ask);
     // The path of a folder: its id and the names of the levels down to it. False when a folder
     // on the way is not in the map.
     bool FolderPath(qint32 folder, CategoryFolderValues* path) const;

@@ -183,6 +183,7 @@ int CmTreeCtrl::OnTreeCommand(int command)
         break;
     case ID_TREE_DELETE:
         if (mode == kSearchMode && SearchMode()->DeleteSelectedSearch()) setCurrentItem(h->RootItem());
+        if (mode == kCategoryMode && CategoryMode()->DeleteFolder(true)) setCurrentItem(h->RootItem());
         break;
     default:
         break;

@@ -63,6 +63,10 @@ public:
             QVariantMap c{{"FolderIDAssort", p.assort},  {"FolderIDCustom", p.custom},     {"FolderIDPosition", p.position},
                           {"FolderIDDate", p.dateFolder}, {"NecessaryItemInput", p.necessary}, {"ID_6", date(p.shot)}};
             if (!p.file) c.insert(QStringLiteral("PhotoFileName"), QString());
+            // The classification values follow the folder, as filing writes them.
+            const char* const top = p.assort == 3 ? "工種B" : p.assort == 1 || p.assort == 2 ? "工種A" : "";
+            c.insert(QStringLiteral("ID_19"), QString::fromUtf8(top));
+            c.insert(QStringLiteral("ID_18"), p.assort == 2 ? QStringLiteral("区分X") : QString());
             addPhoto(p.id, c);
         }
         chain(QStringLiteral("FolderIDAssort"), QStringLiteral("PrePhotoID"), QStringLiteral("NextPhotoID"));
