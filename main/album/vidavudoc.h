@@ -90,7 +90,7 @@ public:
     int GetPhotoTitleLink() const override { return m_photoTitleLink; }
     void SetPhotoTitleLink(int level) { m_photoTitleLink = level; }
     // Preference: a changed shooting date also sets the photo files' times.
-    int GetSortFileUpdateFlag() const { return m_sortFileUpdate; }
+    int GetSortFileUpdateFlag() const override { return m_sortFileUpdate; }
     void SetSortFileUpdateFlag(int on) { m_sortFileUpdate = on; }
 
     // The sorting panes' state.

@@ -2,6 +2,7 @@
 
 #include "categorytreemode.h"
 #include "customtreemode.h"
+#include "appcontext.h"
 #include "daodatabasepool.h"
 #include "datetreemode.h"
 #include "findresulttable.h"
@@ -15,6 +16,9 @@
 #include "treecustomtable.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -154,6 +158,20 @@ void CmTreeCtrl::OpenWork(CSortTreeDocument* document)
     m_customTable->AttachDatabase(pool->GetDatabase(base + QString::fromLatin1(CTreeCustomTable::kFileName)));
     m_photos->AttachDatabase(pool->GetDatabase(base + QStringLiteral("Photo.mdb")));
     m_photos->SetPhotoTitleLink(document->GetPhotoTitleLink());
+    m_photos->SetTitleChangedHandler([](const QList<qint32>& ids) {
+        if (CAppContext* app = GetAppContext()) app->SetPhotoItemIdsForPhotos(ids);
+    });
+    // While the preference is on, a new shooting date becomes the photo files' time too.
+    m_photos->SetFileTimesHook([document, base](const QStringList& files, const QString& date) {
+        if (!document->GetSortFileUpdateFlag()) return;
+        QDateTime when = QDateTime::fromString(date.left(19), QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        if (!when.isValid()) when = QDateTime(QDate::fromString(date.left(10), QStringLiteral("yyyy/MM/dd")), QTime(0, 0));
+        if (!when.isValid()) return;
+        for (const QString& file : files) {
+            QFile f(QFileInfo(file).isAbsolute() ? file : base + file);
+            if (f.open(QIODevice::ReadWrite)) f.setFileTime(when, QFileDevice::FileModificationTime);
+        }
+    });
     for (CDaoTable* t : std::initializer_list<CDaoTable*>{m_categoryTable.get(), m_pointTable.get(), m_dateTable.get(),
                                                           m_findTable.get(), m_customTable.get(), m_photos.get()})
         t->SetFolder(base);

@@ -42,4 +42,6 @@ public:
     virtual int GetTreeClipboardKind() const { return -1; }
     // Preference: the photo title follows classification level 1-3 (0 off).
     virtual int GetPhotoTitleLink() const = 0;
+    // Preference: a changed shooting date also sets the photo files' times.
+    virtual int GetSortFileUpdateFlag() const { return 0; }
 };

@@ -1,5 +1,6 @@
 // Each tree mode built from a small work filed by hand: the tree's shape and every folder's
 // counts against a hand count, and screenshots of each mode.
+#include "appcontext.h"
 #include "atreeview.h"
 #include "categorytreemode.h"
 #include "mtreectrl.h"
@@ -11,6 +12,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTreeWidgetItem>
 
 using namespace sorttest;
@@ -179,4 +182,53 @@ TEST_F(SortTreeModes, ScreenshotOfEachMode)
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(folder + QStringLiteral("/sorttree-%1.png").arg(QLatin1String(names[m]))));
     }
+}
+
+TEST_F(SortTreeModes, ADateDropSetsTheFileTimeOnlyWhileThePreferenceIsOn)
+{
+    QFile photo(QDir(work.folder()).filePath(QStringLiteral("P1.JPG")));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write("jpeg");
+    photo.close();
+    const QDateTime before = QFileInfo(photo.fileName()).lastModified();
+    CTreeModeBase& dates = show(kDateMode);
+    TreeFolderItem r;
+    ASSERT_TRUE(dates.Map().Lookup(MakeDateKey(2009, 5, 1), r));
+    ASSERT_EQ(view.Tree()->DropPhotos(r.hItem, QStringLiteral("1,"), 0), 1);
+    EXPECT_EQ(QFileInfo(photo.fileName()).lastModified(), before);
+    work.doc.SetSortFileUpdateFlag(1);
+    ASSERT_EQ(view.Tree()->DropPhotos(r.hItem, QStringLiteral("1,"), 0), 1);
+    EXPECT_EQ(QFileInfo(photo.fileName()).lastModified().date(), QDate(2009, 5, 1));
+}
+
+namespace {
+struct TitleWatcher : CAppContext {
+    QList<qint32> handed;
+    void ChooseEditMode() override {}
+    int IsEditModeChosen() const override { return 0; }
+    void SetEditModeChosen(int) override {}
+    void PostCommand(int) override {}
+    int SetPhotoItemIdsForPhotos(const QList<qint32>& ids) override
+    {
+        handed += ids;
+        return 1;
+    }
+};
+}  // namespace
+
+TEST(SortTreeTitleLink, FilingWithTheTitleLinkHandsTheRetitledPhotosOn)
+{
+    SortTreeWork work;
+    ASSERT_TRUE(work.ok());
+    TitleWatcher app;
+    SetAppContext(&app);
+    work.doc.SetPhotoTitleLink(1);
+    CATreeView view;
+    view.SetDocument(&work.doc);
+    view.OnInitialUpdate();
+    TreeFolderItem r;
+    ASSERT_TRUE(view.Tree()->Mode(kCategoryMode)->Map().Lookup(2, r));
+    ASSERT_EQ(view.Tree()->DropPhotos(r.hItem, QStringLiteral("3,"), 0), 1);
+    SetAppContext(nullptr);
+    EXPECT_EQ(app.handed, QList<qint32>{3});
 }
