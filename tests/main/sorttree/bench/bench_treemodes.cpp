@@ -106,6 +106,15 @@ struct Work {
         }
         const QDateTime day0(QDate(2020, 1, 1), QTime(0, 0));
         {
+            // The 30 stored searches a work keeps at most.
+            db::Database d;
+            d.open(base + QStringLiteral("FindResultList.mdb"));
+            for (int no = 1; no <= 30; ++no)
+                d.execute(QStringLiteral("INSERT INTO TBL_FIND_RESULT_TREE (No, FindDate, FindSrcData, FindCounter, FindOption) "
+                                         "VALUES (?, ?, ?, ?, 0)"),
+                          {no, day0.addSecs(no * 3600), QStringLiteral("検索%1").arg(no), no * 10});
+        }
+        {
             db::Database d;
             d.open(base + QStringLiteral("PhotoDate.mdb"));
             d.beginTransaction();
