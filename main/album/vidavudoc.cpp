@@ -97,5 +97,10 @@ void CVidavuDoc::SetPaneTreeMode(int pane, int mode)
 int CVidavuDoc::GetFolderStatus(FolderStatus& status) const
 {
     status = FolderStatus();
+    status.folder = m_folderInfo.label;
+    status.inFolder = m_folderInfo.photoCount;
+    status.inFolderWithoutInput = m_folderInfo.incompleteCount;
+    status.inTree = m_folderInfo.subtreePhotoCount;
+    status.inTreeWithoutInput = m_folderInfo.subtreeIncompleteCount;
     return m_viewState.currentTreeMode;
 }

@@ -4,6 +4,7 @@
 // modes, the auto-save preferences, the busy flags, the path of the open album and the
 // new-album command (32812), which chooses the start mode and posts the view-mode command.
 #include "commandtarget.h"
+#include "sorttreedocument.h"
 
 #include <QObject>
 #include <QString>
@@ -24,7 +25,7 @@ struct FolderStatus {
     long inTreeWithoutInput = 0;
 };
 
-class CVidavuDoc : public QObject, public CommandTarget {
+class CVidavuDoc : public QObject, public CommandTarget, public CSortTreeDocument {
     Q_OBJECT
 public:
     explicit CVidavuDoc(QObject* parent = nullptr);
@@ -72,7 +73,7 @@ public:
     }
     // The open album's data folder ("Photo.mdb", "Construction.mdb", the tree databases, the
     // pictures); empty while no album is open.
-    QString GetAlbumFolder() const { return m_albumFolder; }
+    QString GetAlbumFolder() const override { return m_albumFolder; }
     void SetAlbumFolder(const QString& folder) { m_albumFolder = folder; }
     // Preference "SubPhotoTitleConnected": a changed photo title is handed on to the titles of
     // the photo's reference drawings.
@@ -84,6 +85,34 @@ public:
     void SetAlbumModeLayout(int layout) { m_albumModeLayout = layout; }
     // Returns the current tree mode.
     int GetFolderStatus(FolderStatus& status) const;
+
+    // Preference: the photo title follows classification level 1-3 (0 off).
+    int GetPhotoTitleLink() const override { return m_photoTitleLink; }
+    void SetPhotoTitleLink(int level) { m_photoTitleLink = level; }
+    // Preference: a changed shooting date also sets the photo files' times.
+    int GetSortFileUpdateFlag() const override { return m_sortFileUpdate; }
+    void SetSortFileUpdateFlag(int on) { m_sortFileUpdate = on; }
+
+    // The sorting panes' state.
+    int GetPaneTreeModeOf(int pane) const override { return pane == 1 ? m_viewState.lowerTreeMode : m_viewState.upperTreeMode; }
+    void SetPaneTreeModeOf(int pane, int mode) override { SetPaneTreeMode(pane, mode); }
+    int GetActivePaneIndex() const override { return m_viewState.activePane; }
+    void SetActivePane(int pane) { m_viewState.activePane = pane; }
+    int GetScreenModeRows() const override { return m_viewState.screenMode; }
+    qint32 GetPaneFolder(int pane) const override { return m_paneFolder[pane == 1 ? 1 : 0]; }
+    void SetPaneFolder(int pane, qint32 folder) override { m_paneFolder[pane == 1 ? 1 : 0] = folder; }
+    qint32 GetPaneFirstVisible(int pane) const override { return m_paneFirstVisible[pane == 1 ? 1 : 0]; }
+    void SetPaneFirstVisible(int pane, qint32 folder) override { m_paneFirstVisible[pane == 1 ? 1 : 0] = folder; }
+    void SetSelectedCategoryPath(const CategoryFolderValues& path) override { m_categoryPath = path; }
+    CategoryFolderValues GetSelectedCategoryPath() const { return m_categoryPath; }
+    void SetSelectedDateText(const QString& date) override { m_selectedDate = date; }
+    QString GetSelectedDateText() const { return m_selectedDate; }
+    void SetSelectedFolderInfo(const SortFolderInfo& info) override { m_folderInfo = info; }
+    SortFolderInfo GetSelectedFolderInfo() const { return m_folderInfo; }
+    qint32 GetDragSourceFolder() const override { return m_dragSource; }
+    void SetDragSourceFolder(qint32 folder) { m_dragSource = folder; }
+    const QList<ItemDefinition>* GetShownPhotoItems() const override { return m_shownItems; }
+    void SetShownPhotoItems(const QList<ItemDefinition>* items) { m_shownItems = items; }
     int GetPageCount() const { return 0; }
 
     bool IsAutoSaveEnabled() const { return m_autoSave; }
@@ -177,4 +206,13 @@ private:
     QString m_albumFolder;
     int m_drawingTitleLink = 0;
     int m_autoSaves = 0;
+    int m_photoTitleLink = 0;
+    int m_sortFileUpdate = 0;
+    qint32 m_paneFolder[2] = {0, 0};
+    qint32 m_paneFirstVisible[2] = {-3, -3};
+    CategoryFolderValues m_categoryPath;
+    QString m_selectedDate;
+    SortFolderInfo m_folderInfo;
+    qint32 m_dragSource = 0;
+    const QList<ItemDefinition>* m_shownItems = nullptr;
 };

@@ -106,6 +106,7 @@ void CMainFrame::rebuildPanes(int mode)
         m_sortSplitter->CreateView(row, 0, tree, QSize(300, paneHeight));
         m_sortSplitter->CreateView(row, 1, list, QSize(layout.listWidth, paneHeight));
         tree->SetPaneIndex(row);
+        tree->SetDocument(m_doc);
         list->SetPaneIndex(row);
         tree->OnInitialUpdate();
         list->OnInitialUpdate();

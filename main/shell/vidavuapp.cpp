@@ -271,6 +271,11 @@ int CVidavuApp::ExitInstance()
     return 0;
 }
 
+int CVidavuApp::SetPhotoItemIdsForPhotos(const QList<qint32>& photoIds)
+{
+    return m_frame ? m_frame->SetPhotoItemIdsForPhotos(photoIds) : 0;
+}
+
 void CVidavuApp::ChooseEditMode()
 {
     if (m_frame) m_frame->ActivateAlbumView();

@@ -60,6 +60,7 @@ public:
     // Shows "編集モードの選択" and hands the choice to the document; the flag stays 1 unless
     // cancelled.
     void ChooseEditMode() override;
+    int SetPhotoItemIdsForPhotos(const QList<qint32>& photoIds) override;
     // 0 current data, 1 and 3 data of the older product, 2 of its XML edition.
     int DetectOldData() const { return DetectOldDataIn(m_sharedFolder); }
     static int DetectOldDataIn(const QString& sharedFolder);

@@ -1,31 +1,53 @@
 #pragma once
-// The sorting tree view of a sorting row (tree-mode combo box above the tree). This is the
-// least the shell needs until the sorting tree is built: the pane index, the initial update,
-// the stored mode state and the command states (none allowed yet).
+// The sorting tree view of a sorting row: the tree-mode list above the pane's sorting tree. It
+// keeps the pane's mode in the document, rebuilds the tree when the mode changes and hands the
+// folder selection on.
 #include <QWidget>
 
 class QComboBox;
-class QTreeWidget;
+class QMenu;
+class QToolButton;
+class CmTreeCtrl;
+class CSortTreeDocument;
 
 class CATreeView : public QWidget {
     Q_OBJECT
 public:
     explicit CATreeView(QWidget* parent = nullptr);
 
-    void SetPaneIndex(int row) { m_paneIndex = row; }
+    void SetPaneIndex(int row);
     int GetPaneIndex() const { return m_paneIndex; }
-    void OnInitialUpdate() {}
-    // Stores the selected folder and expansion of the shown tree mode in the document.
-    void StoreModeState() {}
+    // The document the trees read and publish to; the tree is built at the initial update.
+    void SetDocument(CSortTreeDocument* document) { m_document = document; }
+    // Opens the work's tree databases and builds the pane's tree with its saved selection.
+    void OnInitialUpdate();
+    // Stores the selected folder and first visible folder of the shown tree mode in the document.
+    void StoreModeState();
     // Carries a tree command out on this pane's tree, as the tree's context menu does.
-    void RunCommand(int treeCommand) { m_lastCommand = treeCommand; }
+    void RunCommand(int treeCommand);
     int lastCommand() const { return m_lastCommand; }
     // Fills the 22 command states of the tree control; 0: no tree mode yet (all left 0).
     int GetCommandStates(int states[22]) const;
 
+    // Shows tree mode 0-4 in this pane (as choosing it in the list does).
+    void ChangeTreeMode(int mode);
+    CmTreeCtrl* Tree() const { return m_tree; }
+    QComboBox* ModeList() const { return m_mode; }
+    // The pane toolbar's buttons 1130-1133 (up, down, expand, collapse).
+    QToolButton* ToolbarButton(int id) const;
+    // The context menu as it would open over the selected folder.
+    void FillContextMenu(QMenu* menu) const;
+
 private:
+    void onModeChosen(int index);
+    void onSelectionChanged();
+    void showContextMenu(const QPoint& pos);
+
     int m_paneIndex = 0;
     int m_lastCommand = 0;
+    bool m_built = false;
+    CSortTreeDocument* m_document = nullptr;
     QComboBox* m_mode;
-    QTreeWidget* m_tree;
+    QToolButton* m_buttons[4] = {};
+    CmTreeCtrl* m_tree;
 };

@@ -3,6 +3,8 @@
 // implements it and registers itself for its lifetime, so that the album, sorting and photo
 // libraries can reach it without linking the shell (which links them). UI thread only.
 
+#include <QList>
+
 class CAppContext {
 public:
     virtual ~CAppContext() = default;
@@ -13,6 +15,8 @@ public:
     virtual void SetEditModeChosen(int flag) = 0;
     // Queues a command to the main window's route.
     virtual void PostCommand(int id) = 0;
+    // Hands photos whose title changed to the main window (their drawings' titles follow).
+    virtual int SetPhotoItemIdsForPhotos(const QList<qint32>& /*photoIds*/) { return 0; }
 };
 
 // The registered application (null before it is made and after it is gone).

@@ -1,0 +1,180 @@
+#include "datetreemode.h"
+
+#include "daorecordsetex.h"
+#include "mtreectrl.h"
+#include "photodatetable.h"
+#include "photofolderquery.h"
+#include "sorttreedocument.h"
+
+#include <QTreeWidgetItem>
+
+namespace {
+qint32 keyOf(const DbDateTime& d) { return d.year == 0 ? qint32(kUnsortedFolder) : MakeDateKey(d.year, d.month, d.day); }
+
+QList<DbDateTime> readDates(CPhotoDateTable* table, int* error)
+{
+    QList<DbDateTime> dates;
+    *error = table->OpenDatesSorted(dbOpenSnapshot, dbReadOnly);
+    if (*error != 0) return dates;
+    if (table->GetRecordCount() > 0)
+        for (int move = table->MoveFirst(); move == 0; move = table->MoveNext()) {
+            DbDateTime d;
+            if (const int rc = table->ReadDate(&d); rc != 0) {
+                *error = rc;
+                break;
+            }
+            if (d.year) dates << d;
+        }
+    table->CloseRecordset(0);
+    return dates;
+}
+}  // namespace
+
+int CDateTreeMode::LoadTree()
+{
+    m_lastError = 0;
+    if (!m_table || !m_root || !m_photos) return 0;
+    int rc = 0;
+    QList<DbDateTime> dates = readDates(m_table, &rc);
+    QHash<qint32, qint32> known;
+    for (const DbDateTime& d : dates) known.insert(MakeDateKey(d.year, d.month, d.day), 0);
+    // Dates that photos carry but the date table lacks are added to it.
+    QHash<qint32, qint32> counts;
+    bool added = false;
+    if (rc == 0 && (rc = m_photos->OpenDateFolderCounts()) == 0) {
+        QList<DbDateTime> missing;
+        if (m_photos->GetRecordCount() > 0)
+            for (int move = m_photos->MoveFirst(); move == 0; move = m_photos->MoveNext()) {
+                DbDateTime d;
+                qint32 n = 0;
+                if ((rc = m_photos->GetDateFolderCount(&d, &n)) != 0) break;
+                const qint32 key = keyOf(d);
+                counts[key] += n;
+                if (key > 0 && !known.contains(key)) {
+                    known.insert(key, 0);
+                    missing << DbDateTime{d.year, d.month, d.day, 0, 0, 0};
+                }
+            }
+        m_photos->CloseRecordset(0);
+        for (const DbDateTime& d : missing)
+            if (const int add = m_table->AddDate(d); add != 0) m_lastError = add;
+            else added = true;
+    }
+    if (rc != 0) m_lastError = rc;
+    if (added) dates = readDates(m_table, &rc);
+    for (const DbDateTime& d : dates) {
+        const qint32 yearKey = MakeDateKey(d.year, 0, 0);
+        const qint32 monthKey = MakeDateKey(d.year, d.month, 0);
+        const qint32 dayKey = MakeDateKey(d.year, d.month, d.day);
+        struct Level {
+            qint32 key, parent, level;
+            QString text;
+        };
+        for (const Level& l : {Level{yearKey, 0, 0, QStringLiteral("%1年").arg(d.year)},
+                               Level{monthKey, yearKey, 1, QStringLiteral("%1月").arg(d.month)},
+                               Level{dayKey, monthKey, 2, QStringLiteral("%1日").arg(d.day)}}) {
+            if (m_map.Contains(l.key)) continue;
+            TreeFolderItem parent;
+            m_map.Lookup(l.parent, parent);
+            TreeFolderItem r;
+            r.FolderNo = l.key;
+            r.LevelCode = l.level;
+            r.ParentFolderNo = l.parent;
+            r.hParentItem = l.parent ? parent.hItem : m_root;
+            r.hItem = InsertFolder(r.hParentItem, l.text, 9, 10, l.key);
+            if (l.level == 2) r.PhotoCount = counts.value(l.key);
+            m_map.SetAt(l.key, r);
+        }
+    }
+    m_map.ForEach([](const TreeFolderItem& r) {
+        if (r.hItem) r.hItem->setExpanded(true);
+    });
+    return 1;
+}
+
+int CDateTreeMode::RefreshAllPhotoCounts()
+{
+    if (!m_photos) return 0;
+    ResetCounts();
+    auto readDate = [this](qint32* f, qint32* c) {
+        DbDateTime d;
+        const int rc = m_photos->GetDateFolderCount(&d, c);
+        *f = keyOf(d);
+        return rc;
+    };
+    ReadCounts(m_photos->OpenDateFolderCounts(), readDate, [](TreeFolderItem& r, qint32 n) { r.PhotoCount = r.IncompleteCount = n; });
+    ReadCounts(
+        m_photos->OpenDateTrashCount(),
+        [this](qint32* f, qint32* c) {
+            *f = kTrashFolder;
+            return m_photos->GetTrashCount(c);
+        },
+        [](TreeFolderItem& r, qint32 n) { r.PhotoCount = r.IncompleteCount = n; });
+    const QList<ItemDefinition> none;
+    const QList<ItemDefinition>* items = Document() && Document()->GetShownPhotoItems() ? Document()->GetShownPhotoItems() : &none;
+    ReadCounts(m_photos->OpenDateNecessaryCounts(items), readDate, [](TreeFolderItem& r, qint32 n) { r.IncompleteCount -= n; });
+    if (Document() && Document()->GetActivePaneIndex() == m_pane) ShowFolderStatus();
+    return 1;
+}
+
+int CDateTreeMode::RefreshFolderPhotoCount(qint32 folder, int)
+{
+    TreeFolderItem* r = m_map.Find(folder);
+    if (!m_photos || !r) return 1;
+    r->PhotoCount = 0;
+    if (folder == kRootFolder || (folder > 0 && DateKeyDay(folder) == 0)) return 1;
+    int open = 0;
+    if (folder == kTrashFolder) open = m_photos->OpenDateTrashCount();
+    else if (folder == kUnsortedFolder) open = m_photos->OpenDateFolderCount(DbDateTime{});
+    else open = m_photos->OpenDateFolderCount(DbDateTime{DateKeyYear(folder), DateKeyMonth(folder), DateKeyDay(folder), 0, 0, 0});
+    ReadCounts(
+        open,
+        [this, folder](qint32* f, qint32* c) {
+            *f = folder;
+            if (folder == kTrashFolder) return m_photos->GetTrashCount(c);
+            DbDateTime d;
+            return m_photos->GetDateFolderCount(&d, c);
+        },
+        [](TreeFolderItem& rec, qint32 n) { rec.PhotoCount = n; });
+    return 1;
+}
+
+QString CDateTreeMode::StatusLabel(const TreeFolderItem& r, QTreeWidgetItem* item) const
+{
+    if (r.FolderNo <= 0) return FolderSummaryLabel(item->text(0));
+    QString text;
+    if (r.FolderNo > 0xFFFF) text += QStringLiteral("%1年").arg(DateKeyYear(r.FolderNo));
+    if (DateKeyMonth(r.FolderNo)) text += QStringLiteral("%1月").arg(DateKeyMonth(r.FolderNo));
+    if (DateKeyDay(r.FolderNo)) text += QStringLiteral("%1日").arg(DateKeyDay(r.FolderNo));
+    return text;
+}
+
+int CDateTreeMode::OnSelectFolder()
+{
+    const qint32 key = SelectedFolderId();
+    QString text;
+    if (key == kTrashFolder) text = QStringLiteral("65535/255/254");
+    else if (key > 0 && DateKeyDay(key))
+        text = QStringLiteral("%1/%2/%3").arg(DateKeyYear(key)).arg(DateKeyMonth(key)).arg(DateKeyDay(key));
+    if (CSortTreeDocument* doc = Document()) doc->SetSelectedDateText(text);
+    ShowFolderStatus();
+    return 1;
+}
+
+int CDateTreeMode::DropPhotos(QTreeWidgetItem* target, const QString& photoIds)
+{
+    if (!m_photos || !target) return 0;
+    const QList<qint32> ids = SplitPhotoIds(photoIds);
+    if (ids.isEmpty()) return 1;
+    const qint32 key = target->data(0, Qt::UserRole).toInt();
+    // Only a day folder is a date; a year or month folder takes no photos.
+    if (key > 0 && DateKeyDay(key) == 0) return 0;
+    const QString date = key > 0 ? QStringLiteral("%1/%2/%3")
+                                       .arg(DateKeyYear(key), 4, 10, QChar(u'0'))
+                                       .arg(DateKeyMonth(key), 2, 10, QChar(u'0'))
+                                       .arg(DateKeyDay(key), 2, 10, QChar(u'0'))
+                                 : QString();
+    if (m_photos->AssignDateValue(date, &ids, key == kTrashFolder ? 1 : 0, 0) != 0) return 0;
+    RefreshAllPhotoCounts();
+    return 1;
+}

@@ -1,0 +1,299 @@
+#include "mtreectrl.h"
+
+#include "categorytreemode.h"
+#include "customtreemode.h"
+#include "appcontext.h"
+#include "daodatabasepool.h"
+#include "datetreemode.h"
+#include "findresulttable.h"
+#include "photodatetable.h"
+#include "photofolderquery.h"
+#include "photopointtable.h"
+#include "pointtreemode.h"
+#include "searchtreemode.h"
+#include "sorttreedocument.h"
+#include "treecategorytable.h"
+#include "treecustomtable.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+// Draws the folder's photo count in blue behind its name; the root has none, an empty folder
+// shows blanks.
+class CountDelegate : public QStyledItemDelegate {
+public:
+    explicit CountDelegate(CmTreeCtrl* tree) : QStyledItemDelegate(tree), m_tree(tree)
+    {
+        m_font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("monospace")});
+        m_font.setPointSize(8);
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        // The selection stays visible while the tree has no focus.
+        if (opt.state & QStyle::State_Selected) opt.state |= QStyle::State_Active;
+        QStyledItemDelegate::paint(painter, opt, index);
+        if (!index.parent().isValid()) return;
+        TreeFolderItem r;
+        if (!m_tree->LookupFolder(index.data(Qt::UserRole).toInt(), r)) return;
+        initStyleOption(&opt, index);
+        const QRect text = opt.widget->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget);
+        const int right = text.left() + opt.fontMetrics.horizontalAdvance(opt.text) + 4;
+        painter->save();
+        painter->setFont(m_font);
+        // Blue, but readable on the selection's highlight.
+        painter->setPen(opt.state & QStyle::State_Selected ? opt.palette.color(QPalette::HighlightedText) : QColor(0, 0, 255));
+        const QString count = r.PhotoCount ? QStringLiteral("(%1)").arg(r.PhotoCount) : QStringLiteral("   ");
+        painter->drawText(QRect(right + 10, opt.rect.top(), 90, opt.rect.height()), Qt::AlignLeft | Qt::AlignVCenter, count);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        return QSize(s.width() + 100, 20);
+    }
+
+private:
+    CmTreeCtrl* m_tree;
+    QFont m_font;
+};
+
+// A 16 x 16 folder picture; the colour tells the kind, a red corner marks missing items.
+QPixmap drawImage(int list, int index)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool selected = index % 2 == 0 && index >= 13;
+    auto folder = [&](QColor c) {
+        if (selected) c = c.lighter(125);
+        p.setPen(c.darker(160));
+        p.setBrush(c);
+        p.drawRect(1, 4, 13, 10);
+        p.drawRect(1, 2, 6, 2);
+    };
+    if (index == 0 || index == 1) {
+        p.setPen(QColor(60, 60, 60));
+        p.setBrush(QColor(120, 160, 220));
+        p.drawRect(2, 2, 11, 12);
+        p.drawLine(4, 6, 11, 6);
+        p.drawLine(4, 9, 11, 9);
+    } else if (index == 2) {
+        p.setPen(QPen(QColor(40, 40, 40), 2));
+        p.drawEllipse(2, 2, 8, 8);
+        p.drawLine(9, 9, 14, 14);
+    } else if (index == 3 || index == 4) {
+        folder(QColor(200, 200, 200));
+    } else if (index == 8) {
+        p.setPen(QColor(60, 60, 60));
+        p.setBrush(QColor(170, 170, 170));
+        p.drawRect(3, 4, 10, 11);
+        p.drawRect(2, 2, 12, 2);
+    } else if (index == 9 || index == 10) {
+        folder(QColor(120, 200, 120));
+    } else {
+        const int first = list == 1 ? 31 : 23;
+        const bool incomplete = index >= first;
+        const int level = (index - (incomplete ? first : 13)) / 2;
+        folder(QColor::fromHsv((40 + level * 35) % 360, 150, 240));
+        if (incomplete) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(220, 0, 0));
+            p.drawEllipse(9, 8, 7, 7);
+        }
+    }
+    return pm;
+}
+}  // namespace
+
+CmTreeCtrl::CmTreeCtrl(QWidget* parent)
+    : QTreeWidget(parent),
+      m_customTable(std::make_unique<CTreeCustomTable>()),
+      m_categoryTable(std::make_unique<CTreeCategoryTable>()),
+      m_pointTable(std::make_unique<CPhotoPointTable>()),
+      m_dateTable(std::make_unique<CPhotoDateTable>()),
+      m_findTable(std::make_unique<CFindResultTable>()),
+      m_photos(std::make_unique<CPhotoFolderQuery>()),
+      m_point(std::make_unique<CPointTreeMode>()),
+      m_search(std::make_unique<CSearchTreeMode>()),
+      m_date(std::make_unique<CDateTreeMode>()),
+      m_category(std::make_unique<CCategoryTreeMode>()),
+      m_custom(std::make_unique<CCustomTreeMode>())
+{
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setIconSize(QSize(16, 16));
+    setItemDelegate(new CountDelegate(this));
+    m_category->Init(this, m_photos.get());
+    m_category->SetTable(m_categoryTable.get());
+    m_date->Init(this, m_photos.get());
+    m_date->SetTable(m_dateTable.get());
+    m_search->Init(this, nullptr);
+    m_search->SetTable(m_findTable.get());
+    m_point->Init(this, m_photos.get());
+    m_point->SetTable(m_pointTable.get());
+    m_custom->Init(this, m_photos.get());
+    m_custom->SetTable(m_customTable.get());
+}
+
+CmTreeCtrl::~CmTreeCtrl() = default;
+
+void CmTreeCtrl::OpenWork(CSortTreeDocument* document)
+{
+    m_document = document;
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    const QString folder = document ? document->GetAlbumFolder() : QString();
+    if (!pool || folder.isEmpty()) return;
+    const QString base = folder.endsWith(u'/') || folder.endsWith(u'\\') ? folder : folder + u'/';
+    m_categoryTable->AttachDatabase(pool->GetDatabase(base + QString::fromLatin1(CTreeCategoryTable::kFileName)));
+    m_pointTable->AttachDatabase(pool->GetDatabase(base + QString::fromLatin1(CPhotoPointTable::kFileName)));
+    m_dateTable->AttachDatabase(pool->GetDatabase(base + QString::fromLatin1(CPhotoDateTable::kFileName)));
+    m_findTable->AttachDatabase(pool->GetDatabase(base + QString::fromLatin1(CFindResultTable::kFileName)));
+    m_customTable->AttachDatabase(pool->GetDatabase(base + QString::fromLatin1(CTreeCustomTable::kFileName)));
+    m_photos->AttachDatabase(pool->GetDatabase(base + QStringLiteral("Photo.mdb")));
+    m_photos->SetPhotoTitleLink(document->GetPhotoTitleLink());
+    m_photos->SetTitleChangedHandler([](const QList<qint32>& ids) {
+        if (CAppContext* app = GetAppContext()) app->SetPhotoItemIdsForPhotos(ids);
+    });
+    // While the preference is on, a new shooting date becomes the photo files' time too.
+    m_photos->SetFileTimesHook([document, base](const QStringList& files, const QString& date) {
+        if (!document->GetSortFileUpdateFlag()) return;
+        QDateTime when = QDateTime::fromString(date.left(19), QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        if (!when.isValid()) when = QDateTime(QDate::fromString(date.left(10), QStringLiteral("yyyy/MM/dd")), QTime(0, 0));
+        if (!when.isValid()) return;
+        for (const QString& file : files) {
+            QFile f(QFileInfo(file).isAbsolute() ? file : base + file);
+            if (f.open(QIODevice::ReadWrite)) f.setFileTime(when, QFileDevice::FileModificationTime);
+        }
+    });
+    for (CDaoTable* t : std::initializer_list<CDaoTable*>{m_categoryTable.get(), m_pointTable.get(), m_dateTable.get(),
+                                                          m_findTable.get(), m_customTable.get(), m_photos.get()})
+        t->SetFolder(base);
+}
+
+void CmTreeCtrl::SetPaneIndex(int pane)
+{
+    m_pane = pane;
+    for (int m = 0; m < kTreeModeCount; ++m) Mode(m)->SetPaneIndex(pane);
+}
+
+int CmTreeCtrl::PaneMode() const
+{
+    if (!m_document || (m_pane != 0 && m_pane != 1)) return -1;
+    return m_document->GetPaneTreeModeOf(m_pane);
+}
+
+CTreeModeBase* CmTreeCtrl::Mode(int mode) const
+{
+    switch (mode) {
+    case kCategoryMode: return m_category.get();
+    case kPointMode: return m_point.get();
+    case kDateMode: return m_date.get();
+    case kCustomMode: return m_custom.get();
+    case kSearchMode: return m_search.get();
+    default: return nullptr;
+    }
+}
+
+int CmTreeCtrl::BuildTree(int mode, int restore)
+{
+    CTreeModeBase* h = Mode(mode);
+    if (!h) return 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_busy = true;
+    setUpdatesEnabled(false);
+    h->SetContext(mode == kCustomMode ? 1 : 0, m_rootText);
+    h->InitRoot();
+    h->LoadTree();
+    if (mode != kSearchMode) h->RefreshAllPhotoCounts();
+    if (restore) h->RestoreSelection();
+    else h->ResetSelection();
+    if (!currentItem() && h->RootItem()) setCurrentItem(h->RootItem());
+    h->RestoreScroll();
+    setUpdatesEnabled(true);
+    m_busy = false;
+    QApplication::restoreOverrideCursor();
+    return 1;
+}
+
+bool CmTreeCtrl::LookupFolder(qint32 folder, TreeFolderItem& record) const
+{
+    const CTreeModeBase* h = PaneHandler();
+    return h && h->Map().Lookup(folder, record);
+}
+
+QTreeWidgetItem* CmTreeCtrl::ItemOfFolder(qint32 folder) const
+{
+    TreeFolderItem r;
+    return LookupFolder(folder, r) ? r.hItem : nullptr;
+}
+
+int CmTreeCtrl::OnSelectFolder()
+{
+    CTreeModeBase* h = PaneHandler();
+    return h ? h->OnSelectFolder() : 0;
+}
+
+int CmTreeCtrl::ShowFolderStatus()
+{
+    CTreeModeBase* h = PaneHandler();
+    return h ? h->ShowFolderStatus() : 0;
+}
+
+int CmTreeCtrl::RefreshPhotoCounts(int mode)
+{
+    CTreeModeBase* h = Mode(mode);
+    if (!h || mode == kSearchMode) return 0;
+    h->RefreshAllPhotoCounts();
+    viewport()->update();
+    return 1;
+}
+
+int CmTreeCtrl::DropPhotos(QTreeWidgetItem* target, const QString& photoIds, int trash)
+{
+    const int mode = PaneMode();
+    CTreeModeBase* h = Mode(mode);
+    if (!h) return 0;
+    if (mode == kSearchMode) return 1;
+    if (trash) target = ItemOfFolder(kTrashFolder);
+    m_busy = true;
+    const int rc = h->DropPhotos(target, photoIds);
+    m_busy = false;
+    viewport()->update();
+    return rc;
+}
+
+int CmTreeCtrl::OnSelectTreeFolder(int mode, qint32 folder)
+{
+    if (mode < 0 || mode > kCustomMode) {
+        viewport()->update();
+        return 1;
+    }
+    CTreeModeBase* h = Mode(mode);
+    const qint32 selected = h->SelectedFolderId();
+    if (m_document && m_document->GetActivePaneIndex() == m_pane && PaneMode() == mode &&
+        (selected == kRootFolder || selected == kNoFolder)) {
+        h->SetSelectedFolder(kUnsortedFolder);
+        h->RestoreSelection();
+    }
+    h->RefreshAllPhotoCounts();
+    h->RefreshFolderPhotoCount(folder, 0);
+    viewport()->update();
+    return 1;
+}
+
+QIcon CmTreeCtrl::Image(int list, int index) const
+{
+    const qint64 key = (qint64(list) << 32) | quint32(index);
+    auto it = m_images.constFind(key);
+    if (it != m_images.constEnd()) return *it;
+    QIcon icon(drawImage(list, index));
+    m_images.insert(key, icon);
+    return icon;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// CmTreeCtrl: the tree of one sorting pane. It shows one of the five sorting trees of the open
+// work at a time, owns one handler per tree mode and forwards to the handler of the mode the
+// document records for its pane. It draws each folder's photo count behind its name.
+#include "treefolderitem.h"
+
+#include <QIcon>
+#include <QTreeWidget>
+#include <memory>
+
+class CCategoryTreeMode;
+class CPointTreeMode;
+class CDateTreeMode;
+class CCustomTreeMode;
+class CSearchTreeMode;
+class CTreeModeBase;
+class CSortTreeDocument;
+class CPhotoFolderQuery;
+class CTreeCategoryTable;
+class CTreeCustomTable;
+class CPhotoPointTable;
+class CPhotoDateTable;
+class CFindResultTable;
+class QMenu;
+
+class CmTreeCtrl : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit CmTreeCtrl(QWidget* parent = nullptr);
+    ~CmTreeCtrl() override;
+
+    // Attaches the tables to the work's databases taken from the application's pool (a file
+    // that cannot be opened stays unattached; its queries then report their codes).
+    void OpenWork(CSortTreeDocument* document);
+    CSortTreeDocument* Document() const { return m_document; }
+    void SetPaneIndex(int pane);
+    int GetPaneIndex() const { return m_pane; }
+    // The root's text (the launcher's "NewIndexName"); "新規作成" when empty.
+    void SetRootText(const QString& text) { m_rootText = text; }
+
+    // The document's tree mode of this pane (-1 when the pane index is not 0 or 1).
+    int PaneMode() const;
+    CTreeModeBase* Mode(int mode) const;
+    CTreeModeBase* PaneHandler() const { return Mode(PaneMode()); }
+    CCategoryTreeMode* CategoryMode() const { return m_category.get(); }
+    CPointTreeMode* PointMode() const { return m_point.get(); }
+    CDateTreeMode* DateMode() const { return m_date.get(); }
+    CCustomTreeMode* CustomMode() const { return m_custom.get(); }
+    CSearchTreeMode* SearchMode() const { return m_search.get(); }
+
+    // Rebuilds the whole tree for a mode, keeping (restore 1) or resetting the pane's selection.
+    int BuildTree(int mode, int restore);
+    bool LookupFolder(qint32 folder, TreeFolderItem& record) const;
+    int OnSelectFolder();
+    int ShowFolderStatus();
+    int RefreshPhotoCounts(int mode);
+    // Photos ("id,id,...,") dropped on target; with trash 1 they go to the mode's ゴミ箱.
+    int DropPhotos(QTreeWidgetItem* target, const QString& photoIds, int trash);
+    // Photos were filed into folder of mode (0-3) elsewhere: recount and redraw.
+    int OnSelectTreeFolder(int mode, qint32 folder);
+
+    // --- Commands (ids in treecommandids.h) ---
+    // Fills the 22 command states for the selected folder; 0 (all 0) for no mode or no selection.
+    int GetCommandState(int states[22]) const;
+    // Emits the states of the four toolbar buttons; 0 when nothing is selected.
+    int UpdateToolbar();
+    int OnTreeCommand(int command);
+    // Fills the context menu "ツリー操作" for the pane's mode, each action's data its command.
+    void PrepareContextMenu(QMenu* menu) const;
+    void ExpandSubtree(bool expand);
+    // Whether a folder with sub-folders below item is collapsed / expanded.
+    void ScanSubtreeExpansion(QTreeWidgetItem* item, bool* collapsed, bool* expanded) const;
+
+    // Image index of image list 0 or 1.
+    QIcon Image(int list, int index) const;
+    bool IsBusy() const { return m_busy; }
+    void SetBusy(bool busy) { m_busy = busy; }
+    QTreeWidgetItem* ItemOfFolder(qint32 folder) const;
+
+    CPhotoFolderQuery* Photos() const { return m_photos.get(); }
+    CTreeCategoryTable* CategoryTable() const { return m_categoryTable.get(); }
+    CTreeCustomTable* CustomTable() const { return m_customTable.get(); }
+    CPhotoPointTable* PointTable() const { return m_pointTable.get(); }
+    CPhotoDateTable* DateTable() const { return m_dateTable.get(); }
+    CFindResultTable* FindTable() const { return m_findTable.get(); }
+
+signals:
+    void toolbarStateChanged(int up, int down, int expand, int collapse);
+
+private:
+    void ExpansionRule(QTreeWidgetItem* item, int* expand, int* collapse) const;
+    static void MessageBoxForTable(int code);
+
+    CSortTreeDocument* m_document = nullptr;
+    int m_pane = 0;
+    bool m_busy = false;
+    QString m_rootText;
+    std::unique_ptr<CTreeCustomTable> m_customTable;
+    std::unique_ptr<CTreeCategoryTable> m_categoryTable;
+    std::unique_ptr<CPhotoPointTable> m_pointTable;
+    std::unique_ptr<CPhotoDateTable> m_dateTable;
+    std::unique_ptr<CFindResultTable> m_findTable;
+    std::unique_ptr<CPhotoFolderQuery> m_photos;
+    std::unique_ptr<CPointTreeMode> m_point;
+    std::unique_ptr<CSearchTreeMode> m_search;
+    std::unique_ptr<CDateTreeMode> m_date;
+    std::unique_ptr<CCategoryTreeMode> m_category;
+    std::unique_ptr<CCustomTreeMode> m_custom;
+    mutable QHash<qint64, QIcon> m_images;
+};

@@ -1,0 +1,252 @@
+// The tree commands of a sorting pane: what is enabled for the selected folder, the context
+// menu, and carrying a command out.
+#include "categorytreemode.h"
+#include "mtreectrl.h"
+#include "searchtreemode.h"
+#include "sorttreedocument.h"
+#include "messagebox.h"
+#include "treecommandids.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+qint32 idOf(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : kNoFolder; }
+
+QTreeWidgetItem* sibling(QTreeWidgetItem* item, int step)
+{
+    QTreeWidgetItem* parent = item ? item->parent() : nullptr;
+    if (!parent) return nullptr;
+    const int i = parent->indexOfChild(item) + step;
+    return i >= 0 && i < parent->childCount() ? parent->child(i) : nullptr;
+}
+}  // namespace
+
+void CmTreeCtrl::ScanSubtreeExpansion(QTreeWidgetItem* item, bool* collapsed, bool* expanded) const
+{
+    if (!item) return;
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        if (idOf(child) > 0 && child->childCount()) (child->isExpanded() ? *expanded : *collapsed) = true;
+        ScanSubtreeExpansion(child, collapsed, expanded);
+    }
+}
+
+void CmTreeCtrl::ExpansionRule(QTreeWidgetItem* item, int* expand, int* collapse) const
+{
+    *expand = *collapse = 0;
+    if (!item || item->childCount() == 0) return;
+    bool collapsedBelow = false, expandedBelow = false;
+    ScanSubtreeExpansion(item, &collapsedBelow, &expandedBelow);
+    if (item->isExpanded()) {
+        *collapse = 1;
+        *expand = collapsedBelow ? 1 : 0;
+    } else {
+        *expand = 1;
+        *collapse = expandedBelow ? 1 : 0;
+    }
+}
+
+int CmTreeCtrl::GetCommandState(int states[kTreeCommandStateCount]) const
+{
+    for (int i = 0; i < kTreeCommandStateCount; ++i) states[i] = 0;
+    const int mode = PaneMode();
+    QTreeWidgetItem* item = currentItem();
+    if (mode < 0 || mode >= kTreeModeCount || !item) return 0;
+    const qint32 id = idOf(item);
+    TreeFolderItem r;
+    LookupFolder(id, r);
+    QTreeWidgetItem* prev = sibling(item, -1);
+    QTreeWidgetItem* next = sibling(item, 1);
+    const int clipboard = m_document ? m_document->GetTreeClipboardKind() : -1;
+    int* s = states;
+    switch (mode) {
+    case kCategoryMode:
+        s[kStateUp] = prev != nullptr;
+        s[kStateDown] = next != nullptr;
+        ExpansionRule(item, &s[kStateExpand], &s[kStateCollapse]);
+        s[kStateDelete] = s[kStateCategoryRename] = s[kStateCategoryAddSameLevel] = s[kStateCategoryAddBelow] = 1;
+        s[kStateCategoryCopy] = s[kStateCategoryPaste] = 1;
+        if (id <= 0) {
+            for (int i = 0; i < kTreeCommandStateCount; ++i) s[i] = 0;
+            s[kStateCategoryAddBelow] = id == kRootFolder;
+        } else if (r.LevelCode == 0) {
+            if (prev && idOf(prev) <= 0) s[kStateUp] = 0;
+            s[kStateCategoryCopy] = 0;
+            s[kStateCategoryPaste] = clipboard == 0;
+        } else if (r.LevelCode >= 4) {
+            s[kStateCategoryAddBelow] = s[kStateCategoryPaste] = 0;
+        } else {
+            s[kStateCategoryPaste] = clipboard == 0;
+        }
+        break;
+    case kPointMode:
+        s[kStateUp] = prev != nullptr;
+        s[kStateDown] = next != nullptr;
+        ExpansionRule(item, &s[kStateExpand], &s[kStateCollapse]);
+        s[kStateDelete] = s[kStatePointRename] = s[kStatePointAddSameLevel] = s[kStatePointAdd] = 1;
+        if (id > 0 && prev && idOf(prev) <= 0) s[kStateUp] = 0;
+        if (id <= 0) {
+            s[kStateUp] = s[kStateDown] = s[kStateExpand] = s[kStateCollapse] = 0;
+            s[kStateDelete] = s[kStatePointRename] = s[kStatePointAddSameLevel] = 0;
+            s[kStatePointAdd] = id == kRootFolder;
+        }
+        break;
+    case kDateMode:
+        ExpansionRule(item, &s[kStateExpand], &s[kStateCollapse]);
+        s[kStateDelete] = s[kStateDateChange] = s[kStateDateAdd] = 1;
+        if (id <= 0 || DateKeyDay(id) == 0) s[kStateDelete] = s[kStateDateChange] = 0;
+        if (id <= 0) {
+            s[kStateExpand] = s[kStateCollapse] = 0;
+            s[kStateDateAdd] = id == kRootFolder;
+        }
+        break;
+    case kCustomMode:
+        ExpansionRule(item, &s[kStateExpand], &s[kStateCollapse]);
+        if (id > 0) {
+            s[kStateUp] = prev && idOf(prev) > 0;
+            s[kStateDown] = next != nullptr;
+            s[kStateDelete] = 1;
+            s[kStateCustomRename] = s[kStateCustomAdd] = s[kStateCustomXmlLink] = s[kStateCustomCopy] = s[kStateCustomPaste] = 1;
+            if (r.LevelCode == 0) s[kStateCustomCopy] = 0;
+            if (r.LevelCode >= 8) s[kStateCustomAdd] = s[kStateCustomXmlLink] = s[kStateCustomPaste] = 0;
+            if (clipboard != 3) s[kStateCustomPaste] = 0;
+        } else if (id == kRootFolder) {
+            s[kStateCustomAdd] = s[kStateCustomXmlLink] = 1;
+        }
+        break;
+    case kSearchMode:
+        s[kStateDelete] = s[kStateNewSearch] = s[kStateSearchAgain] = id > 0;
+        s[kStateNewSearch] = 1;
+        break;
+    }
+    return 1;
+}
+
+int CmTreeCtrl::UpdateToolbar()
+{
+    QTreeWidgetItem* item = currentItem();
+    if (!item) return 0;
+    const int mode = PaneMode();
+    int up = 0, down = 0, expand = 0, collapse = 0;
+    if (mode != kDateMode && mode != kSearchMode) {
+        up = sibling(item, -1) != nullptr;
+        down = sibling(item, 1) != nullptr;
+    }
+    ExpansionRule(item, &expand, &collapse);
+    const qint32 id = idOf(item);
+    TreeFolderItem r;
+    if (id > 0 && LookupFolder(id, r) && r.LevelCode == 0 && idOf(sibling(item, -1)) <= 0) up = 0;
+    if (id <= 0) up = down = expand = collapse = 0;
+    emit toolbarStateChanged(up, down, expand, collapse);
+    return 1;
+}
+
+void CmTreeCtrl::ExpandSubtree(bool expand)
+{
+    QTreeWidgetItem* item = currentItem();
+    if (!item) return;
+    setUpdatesEnabled(false);
+    std::function<void(QTreeWidgetItem*)> apply = [&](QTreeWidgetItem* i) {
+        i->setExpanded(expand);
+        for (int c = 0; c < i->childCount(); ++c) apply(i->child(c));
+    };
+    apply(item);
+    setUpdatesEnabled(true);
+}
+
+int CmTreeCtrl::OnTreeCommand(int command)
+{
+    const int mode = PaneMode();
+    CTreeModeBase* h = Mode(mode);
+    if (!h) return 0;
+    m_busy = true;
+    switch (command) {
+    case ID_TREEBAR_UP:
+    case ID_TREE_MOVE_UP:
+    case ID_TREEBAR_DOWN:
+    case ID_TREE_MOVE_DOWN:
+        if (mode == kCategoryMode || mode == kPointMode || mode == kCustomMode) {
+            const bool up = command == ID_TREEBAR_UP || command == ID_TREE_MOVE_UP;
+            // The first folder stays below 未仕分け and ゴミ箱.
+            if (!(up && idOf(sibling(currentItem(), -1)) <= 0)) {
+                const int rc = h->MoveFolder(up);
+                if (rc != 0 && rc != 1) MessageBoxForTable(rc);
+            }
+        }
+        break;
+    case ID_TREEBAR_EXPAND:
+    case ID_TREE_EXPAND:
+    case ID_TREEBAR_COLLAPSE:
+    case ID_TREE_COLLAPSE:
+        ExpandSubtree(command == ID_TREEBAR_EXPAND || command == ID_TREE_EXPAND);
+        break;
+    case ID_TREE_DELETE:
+        if (mode == kSearchMode && SearchMode()->DeleteSelectedSearch()) setCurrentItem(h->RootItem());
+        if (mode == kCategoryMode && CategoryMode()->DeleteFolder(true)) setCurrentItem(h->RootItem());
+        break;
+    default:
+        break;
+    }
+    m_busy = false;
+    UpdateToolbar();
+    viewport()->update();
+    return 1;
+}
+
+void CmTreeCtrl::PrepareContextMenu(QMenu* menu) const
+{
+    menu->clear();
+    const int mode = PaneMode();
+    int s[kTreeCommandStateCount];
+    GetCommandState(s);
+    struct Entry {
+        int command;
+        const char* text;
+        int state;
+    };
+    auto add = [&](std::initializer_list<Entry> entries) {
+        for (const Entry& e : entries) {
+            if (e.command == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* a = menu->addAction(QString::fromUtf8(e.text));
+            a->setData(e.command);
+            a->setEnabled(s[e.state] != 0);
+        }
+    };
+    switch (mode) {
+    case kCategoryMode:
+        add({{ID_TREE_MOVE_UP, "上へ移動", kStateUp}, {ID_TREE_MOVE_DOWN, "下へ移動", kStateDown}, {0, "", 0},
+             {ID_TREE_RENAME, "工種名称の変更...", kStateCategoryRename}, {ID_TREE_ADD_BELOW, "工種の追加...", kStateCategoryAddBelow},
+             {0, "", 0}, {ID_TREE_COPY, "工種のコピー", kStateCategoryCopy}, {ID_TREE_PASTE, "工種の貼り付け", kStateCategoryPaste},
+             {0, "", 0}, {ID_TREE_DELETE, "削除", kStateDelete}});
+        break;
+    case kPointMode:
+        add({{ID_TREE_MOVE_UP, "上へ移動", kStateUp}, {ID_TREE_MOVE_DOWN, "下へ移動", kStateDown}, {0, "", 0},
+             {ID_TREE_RENAME, "撮影箇所名称の変更...", kStatePointRename}, {ID_TREE_ADD_BELOW, "撮影箇所の追加...", kStatePointAdd},
+             {0, "", 0}, {ID_TREE_DELETE, "削除", kStateDelete}});
+        break;
+    case kDateMode:
+        add({{ID_TREE_RENAME, "撮影日付の変更...", kStateDateChange}, {ID_TREE_ADD, "撮影日付の追加...", kStateDateAdd}, {0, "", 0},
+             {ID_TREE_DELETE, "削除", kStateDelete}});
+        break;
+    case kCustomMode:
+        add({{ID_TREE_MOVE_UP, "上へ移動", kStateUp}, {ID_TREE_MOVE_DOWN, "下へ移動", kStateDown}, {0, "", 0},
+             {ID_TREE_RENAME, "仕分けフォルダ名称の変更...", kStateCustomRename},
+             {ID_TREE_ADD_BELOW, "仕分けフォルダの追加...", kStateCustomAdd}, {ID_TREE_XML_LINK, "XML連携設定", kStateCustomXmlLink},
+             {0, "", 0}, {ID_TREE_COPY, "仕分けフォルダのコピー", kStateCustomCopy},
+             {ID_TREE_PASTE, "仕分けフォルダの貼り付け", kStateCustomPaste}, {0, "", 0}, {ID_TREE_DELETE, "削除", kStateDelete}});
+        break;
+    case kSearchMode:
+        add({{ID_TREE_NEW_SEARCH, "新規検索...", kStateNewSearch}, {ID_TREE_SEARCH_AGAIN, "再検索", kStateSearchAgain}, {0, "", 0},
+             {ID_TREE_DELETE, "削除", kStateDelete}});
+        break;
+    }
+}
+
+void CmTreeCtrl::MessageBoxForTable(int code)
+{
+    MessageBoxEx(QStringLiteral("データベース更新処理に失敗しました(%1)").arg(code), MB_OK | MB_ICONERROR);
+}

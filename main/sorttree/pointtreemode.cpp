@@ -1,0 +1,83 @@
+#include "pointtreemode.h"
+
+#include "daorecordsetex.h"
+#include "daoresult.h"
+#include "mtreectrl.h"
+#include "photofolderquery.h"
+#include "photopointtable.h"
+#include "sorttreedocument.h"
+
+#include <QTreeWidgetItem>
+
+int CPointTreeMode::LoadTree()
+{
+    m_lastError = 0;
+    if (!m_table || !m_root) return 0;
+    int rc = m_table->OpenPointsSorted(dbOpenSnapshot, dbReadOnly);
+    if (rc != 0) {
+        m_lastError = rc;
+        return 1;
+    }
+    if (m_table->GetRecordCount() > 0)
+        for (int move = m_table->MoveFirst(); move == 0; move = m_table->MoveNext()) {
+            CategoryNodeRecord row;
+            if ((rc = m_table->ReadPoint(&row)) != 0) {
+                m_lastError = rc;
+                break;
+            }
+            TreeFolderItem r;
+            r.FolderNo = row.FolderNo;
+            r.hParentItem = m_root;
+            r.hItem = InsertFolder(m_root, row.Name, 9, 10, row.FolderNo);
+            r.ViewOder = row.ViewOder;
+            m_map.SetAt(r.FolderNo, r);
+        }
+    m_table->CloseRecordset(0);
+    return 1;
+}
+
+int CPointTreeMode::RefreshAllPhotoCounts()
+{
+    if (!m_photos) return 0;
+    ResetCounts();
+    ReadCounts(
+        m_photos->OpenPositionFolderCounts(), [this](qint32* f, qint32* c) { return m_photos->GetPositionFolderCount(f, c); },
+        [](TreeFolderItem& r, qint32 n) { r.PhotoCount = r.IncompleteCount = n; });
+    const QList<ItemDefinition> none;
+    const QList<ItemDefinition>* items = Document() && Document()->GetShownPhotoItems() ? Document()->GetShownPhotoItems() : &none;
+    ReadCounts(
+        m_photos->OpenPositionNecessaryCounts(items),
+        [this](qint32* f, qint32* c) { return m_photos->GetPositionFolderCount(f, c); },
+        [](TreeFolderItem& r, qint32 n) { r.IncompleteCount -= n; });
+    if (Document() && Document()->GetActivePaneIndex() == m_pane) ShowFolderStatus();
+    return 1;
+}
+
+int CPointTreeMode::RefreshFolderPhotoCount(qint32 folder, int)
+{
+    TreeFolderItem* r = m_map.Find(folder);
+    if (!m_photos || !r) return 1;
+    r->PhotoCount = 0;
+    ReadCounts(
+        m_photos->OpenPositionFolderCount(folder), [this](qint32* f, qint32* c) { return m_photos->GetPositionFolderCount(f, c); },
+        [](TreeFolderItem& rec, qint32 n) { rec.PhotoCount = n; });
+    return 1;
+}
+
+int CPointTreeMode::DropPhotos(QTreeWidgetItem* target, const QString& photoIds)
+{
+    if (!m_photos || !target) return 0;
+    const QList<qint32> ids = SplitPhotoIds(photoIds);
+    if (ids.isEmpty()) return 1;
+    qint32 folder = target->data(0, Qt::UserRole).toInt();
+    if (folder == kRootFolder) folder = kUnsortedFolder;
+    const QString location = folder > 0 ? target->text(0) : QString();
+    if (m_photos->AssignPositionFolder(folder, location, &ids) != 0) return 0;
+    RefreshAllPhotoCounts();
+    return 1;
+}
+
+int CPointTreeMode::StoreViewOrder(const QList<QPair<qint32, qint32>>& orders)
+{
+    return m_table ? m_table->ApplyViewOrder(orders) : DAO_NO_DATABASE;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// What the sorting trees read from and hand to the album document. The document implements it
+// (the album library sits above this one); the trees reach it through the pointer their control
+// is given. UI thread only.
+#include "photofolderquery.h"
+
+#include <QString>
+
+// The summary of the selected folder shown beside the panes.
+struct SortFolderInfo {
+    QString label;
+    qint32 photoCount = 0;
+    qint32 incompleteCount = 0;
+    qint32 subtreePhotoCount = 0;
+    qint32 subtreeIncompleteCount = 0;
+    int treeMode = 0;
+};
+
+class CSortTreeDocument {
+public:
+    virtual ~CSortTreeDocument() = default;
+
+    virtual QString GetAlbumFolder() const = 0;
+    virtual int GetPaneTreeModeOf(int pane) const = 0;
+    virtual void SetPaneTreeModeOf(int pane, int mode) = 0;
+    virtual int GetActivePaneIndex() const = 0;
+    virtual int GetScreenModeRows() const = 0;
+    // The selected folder and the first visible folder of a pane (-3 none), shared by its modes.
+    virtual qint32 GetPaneFolder(int pane) const = 0;
+    virtual void SetPaneFolder(int pane, qint32 folder) = 0;
+    virtual qint32 GetPaneFirstVisible(int pane) const = 0;
+    virtual void SetPaneFirstVisible(int pane, qint32 folder) = 0;
+    virtual void SetSelectedCategoryPath(const CategoryFolderValues& path) = 0;
+    virtual void SetSelectedDateText(const QString& date) = 0;
+    virtual void SetSelectedFolderInfo(const SortFolderInfo& info) = 0;
+    // The folder the dragged photos come from (-2: the trash).
+    virtual qint32 GetDragSourceFolder() const = 0;
+    // The shown photo items of the standard, for recomputing the required-items flags; null
+    // while none are loaded (the stored flags are counted as they are).
+    virtual const QList<ItemDefinition>* GetShownPhotoItems() const = 0;
+    // The kind of the folder copied for pasting: 0 classification, 3 custom, -1 none.
+    virtual int GetTreeClipboardKind() const { return -1; }
+    // Preference: the photo title follows classification level 1-3 (0 off).
+    virtual int GetPhotoTitleLink() const = 0;
+    // Preference: a changed shooting date also sets the photo files' times.
+    virtual int GetSortFileUpdateFlag() const { return 0; }
+};
