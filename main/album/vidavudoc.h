@@ -86,11 +86,7 @@ public:
     // Returns the current tree mode.
     int GetFolderStatus(FolderStatus& status) const;
 
-    // Preference: the photo title follows classification level 1-3 (0 off).
-    int GetPhotoTitleLink() const override { return m_photoTitleLink; }
-    void SetPhotoTitleLink(int level) { m_photoTitleLink = level; }
     // Preference: a changed shooting date also sets the photo files' times.
-    int GetSortFileUpdateFlag() const override { return m_sortFileUpdate; }
     void SetSortFileUpdateFlag(int on) { m_sortFileUpdate = on; }
 
     // The sorting panes' state.
@@ -125,7 +121,8 @@ public:
     // The preferences of the preference sheet, with the registry value each one keeps; loaded
     // by OnNewDocument, stored group by group by the Save* calls (absent values keep these
     // defaults).
-    int GetPhotoTitleLink(int* level = nullptr) const  // "PhotoTitleConnected", "PTitleConnectedItemID"
+    // The photo title follows classification level 1-3 while on.
+    int GetPhotoTitleLink(int* level = nullptr) const override  // "PhotoTitleConnected", "PTitleConnectedItemID"
     {
         if (level) *level = m_photoTitleLevel;
         return m_photoTitleLink;
@@ -137,7 +134,7 @@ public:
     }
     int GetThumbnailTextMode() const { return m_thumbnailText; }  // "ThumbnailText"
     void SetThumbnailTextMode(int code) { m_thumbnailText = code; }
-    int GetSortFileUpdateFlag() const { return m_sortFileUpdate; }  // "ChangeFileDate"
+    int GetSortFileUpdateFlag() const override { return m_sortFileUpdate; }  // "ChangeFileDate"
     int GetShowAllPhotos() const { return m_showAllPhotos; }
     void SetShowAllPhotos(int on) { m_showAllPhotos = on; }
     int GetJapaneseNameSuppression() const { return m_picJapGetFileName; }  // "PicJapGetFileName"
@@ -206,8 +203,6 @@ private:
     QString m_albumFolder;
     int m_drawingTitleLink = 0;
     int m_autoSaves = 0;
-    int m_photoTitleLink = 0;
-    int m_sortFileUpdate = 0;
     qint32 m_paneFolder[2] = {0, 0};
     qint32 m_paneFirstVisible[2] = {-3, -3};
     CategoryFolderValues m_categoryPath;

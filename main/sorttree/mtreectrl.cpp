@@ -157,7 +157,8 @@ void CmTreeCtrl::OpenWork(CSortTreeDocument* document)
     m_findTable->AttachDatabase(pool->GetDatabase(base + QString::fromLatin1(CFindResultTable::kFileName)));
     m_customTable->AttachDatabase(pool->GetDatabase(base + QString::fromLatin1(CTreeCustomTable::kFileName)));
     m_photos->AttachDatabase(pool->GetDatabase(base + QStringLiteral("Photo.mdb")));
-    m_photos->SetPhotoTitleLink(document->GetPhotoTitleLink());
+    int titleLevel = 0;
+    m_photos->SetPhotoTitleLink(document->GetPhotoTitleLink(&titleLevel) ? titleLevel : 0);
     m_photos->SetTitleChangedHandler([](const QList<qint32>& ids) {
         if (CAppContext* app = GetAppContext()) app->SetPhotoItemIdsForPhotos(ids);
     });

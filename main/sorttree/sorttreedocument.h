@@ -40,8 +40,9 @@ public:
     virtual const QList<ItemDefinition>* GetShownPhotoItems() const = 0;
     // The kind of the folder copied for pasting: 0 classification, 3 custom, -1 none.
     virtual int GetTreeClipboardKind() const { return -1; }
-    // Preference: the photo title follows classification level 1-3 (0 off).
-    virtual int GetPhotoTitleLink() const = 0;
+    // Preference: whether the photo title follows a classification level (1 on, 0 off), and
+    // the level 1-3 in *level.
+    virtual int GetPhotoTitleLink(int* level = nullptr) const = 0;
     // Preference: a changed shooting date also sets the photo files' times.
     virtual int GetSortFileUpdateFlag() const { return 0; }
 };

@@ -222,7 +222,7 @@ TEST(SortTreeTitleLink, FilingWithTheTitleLinkHandsTheRetitledPhotosOn)
     ASSERT_TRUE(work.ok());
     TitleWatcher app;
     SetAppContext(&app);
-    work.doc.SetPhotoTitleLink(1);
+    work.doc.SetPhotoTitleLink(1, 1);
     CATreeView view;
     view.SetDocument(&work.doc);
     view.OnInitialUpdate();

@@ -41,7 +41,7 @@ public:
     void SetSelectedFolderInfo(const SortFolderInfo&) override {}
     qint32 GetDragSourceFolder() const override { return 0; }
     const QList<ItemDefinition>* GetShownPhotoItems() const override { return nullptr; }
-    int GetPhotoTitleLink() const override { return 0; }
+    int GetPhotoTitleLink(int* = nullptr) const override { return 0; }
 };
 
 struct Work {
