@@ -16,18 +16,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+using provider::isFile;
 using provider::photoIdOf;
+using provider::withExtension;
 
 namespace {
-bool isFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
-
-QString withExtension(const QString& path, const QString& extension)
-{
-    CFilePath p(path);
-    p.RenameExtension(extension);
-    return p.text();
-}
-
 // A file that may be missing (small images, companions): nothing to move then.
 bool moveIfThere(CFileChangeJournal* j, const QString& from, const QString& to)
 {

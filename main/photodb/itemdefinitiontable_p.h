@@ -1,8 +1,11 @@
 #pragma once
 // Shared by the provider's sources: item values as texts over the provider's own definitions.
+#include "filepath.h"
 #include "itemdefinitiontable.h"
 #include "itemvaluetext.h"
 #include "photoitemrowstore.h"
+
+#include <QFileInfo>
 
 namespace provider {
 
@@ -18,5 +21,16 @@ struct ValueTexts {
 };
 
 inline qint32 photoIdOf(const QString& text) { return qint32(CItemValueText::LeadingInteger(text)); }
+
+// A path given and naming an existing file.
+inline bool isFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
+
+// The path with its extension replaced.
+inline QString withExtension(const QString& path, const QString& extension)
+{
+    CFilePath p(path);
+    p.RenameExtension(extension);
+    return p.text();
+}
 
 }  // namespace provider

@@ -13,17 +13,9 @@
 #include <QFileInfo>
 #include <QMap>
 
+using provider::isFile;
 using provider::photoIdOf;
-
-namespace {
-bool isFile(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
-QString withExtension(const QString& path, const QString& extension)
-{
-    CFilePath p(path);
-    p.RenameExtension(extension);
-    return p.text();
-}
-}  // namespace
+using provider::withExtension;
 
 int CItemDefinitionTable::DeletePhoto(const QString& photoId)
 {

@@ -219,6 +219,13 @@ private:
     int OpenAllRows(bool* openedHere);
     // Closes what OpenAllRows opened; returns rc (or the failure to store a private transaction).
     int CloseAllRows(bool openedHere, int rc);
+    // The rows of one photo item's table that the request names, opened on database (when given)
+    // or the album's own: to change them a dynaset on the own connection, else a read-only
+    // snapshot (the pool's connection where there is one). Runs use on the open rows (its code),
+    // closes them and gives back a database opened here. DAO_NULL_ARGUMENT for a request whose
+    // table or key names cannot be written into SQL; else the codes of the open.
+    template <typename Use>
+    int OnItemRows(PhotoItemValueRecord* request, CDaoDatabase* database, bool change, Use use);
 
     bool m_ownTransaction = false;
 };

@@ -35,68 +35,56 @@ int CPhotoDataBase::CountItemRows(const PhotoItemValueRecord* request, CDaoDatab
     return count;
 }
 
-int CPhotoDataBase::ReadItemRow(PhotoItemValueRecord* request, CDaoDatabase* database)
+template <typename Use>
+int CPhotoDataBase::OnItemRows(PhotoItemValueRecord* request, CDaoDatabase* database, bool change, Use use)
 {
     if (!request || !writableNames(*request)) return DAO_NULL_ARGUMENT;
     if (database) AttachDatabase(database);
     bool openedHere = false;
-    int rc = UsePooledOrOwnDatabase(PhotoDatabasePath(), false, true, &openedHere);
+    int rc = change ? UseOwnDatabase(&openedHere) : UsePooledOrOwnDatabase(PhotoDatabasePath(), false, true, &openedHere);
     if (rc != DAO_OK) return rc;
-    rc = OpenItemRows(dbOpenSnapshot, dbReadOnly, request);
+    rc = change ? OpenItemRows(dbOpenDynaset, dbConsistent, request) : OpenItemRows(dbOpenSnapshot, dbReadOnly, request);
     if (rc == DAO_OK) {
-        rc = ReadItemValueColumn(m_recordset.get(), request->ItemID, request->Definition.DataType, request->ValueBuffer, kReadBytes);
+        rc = use();
         CloseRecordset(0);
     }
     ReleaseOwnDatabase(openedHere);
     return rc;
+}
+
+int CPhotoDataBase::ReadItemRow(PhotoItemValueRecord* request, CDaoDatabase* database)
+{
+    return OnItemRows(request, database, false, [&] {
+        return ReadItemValueColumn(m_recordset.get(), request->ItemID, request->Definition.DataType, request->ValueBuffer, kReadBytes);
+    });
 }
 
 int CPhotoDataBase::WriteItemRow(PhotoItemValueRecord* request, CDaoDatabase* database)
 {
-    if (!request || !writableNames(*request)) return DAO_NULL_ARGUMENT;
-    if (database) AttachDatabase(database);
-    bool openedHere = false;
-    int rc = UseOwnDatabase(&openedHere);
-    if (rc != DAO_OK) return rc;
-    rc = OpenItemRows(dbOpenDynaset, dbConsistent, request);
-    if (rc != DAO_OK) {
-        ReleaseOwnDatabase(openedHere);
+    return OnItemRows(request, database, true, [&] {
+        const ItemDefinition& d = request->Definition;
+        CDaoRecordsetEx* rs = m_recordset.get();
+        int rc = DAO_OK;
+        bool added = false;
+        if (GetRecordCount() <= 0) {
+            // A photo's main row is made with the photo, never by one of its values.
+            if (d.DBTableName == kMainTable) rc = DAO_NO_ROW;
+            else rc = rs->AddNewRecord();
+            added = rc == DAO_OK;
+            if (rc == DAO_OK) rc = rs->SetFieldLong(QStringLiteral("PhotoID"), request->PhotoID);
+            for (int k = 1; rc == DAO_OK && k <= qBound(0, int(request->KeyCount), 9); ++k)
+                rc = rs->SetFieldLong(d.keyColumn(k), request->Keys[k - 1]);
+        }
+        if (rc == DAO_OK) rc = WriteItemValueColumn(rs, request->ItemID, d.DataType, request->ValueBuffer);
+        // A refused value (66: it does not fit the column) leaves no empty row behind.
+        if (added && rc != DAO_OK) rs->Delete();
         return rc;
-    }
-    const ItemDefinition& d = request->Definition;
-    CDaoRecordsetEx* rs = m_recordset.get();
-    bool added = false;
-    if (GetRecordCount() <= 0) {
-        // A photo's main row is made with the photo, never by one of its values.
-        if (d.DBTableName == kMainTable) rc = DAO_NO_ROW;
-        else rc = rs->AddNewRecord();
-        added = rc == DAO_OK;
-        if (rc == DAO_OK) rc = rs->SetFieldLong(QStringLiteral("PhotoID"), request->PhotoID);
-        for (int k = 1; rc == DAO_OK && k <= qBound(0, int(request->KeyCount), 9); ++k)
-            rc = rs->SetFieldLong(d.keyColumn(k), request->Keys[k - 1]);
-    }
-    if (rc == DAO_OK) rc = WriteItemValueColumn(rs, request->ItemID, d.DataType, request->ValueBuffer);
-    // A refused value (66: it does not fit the column) leaves no empty row behind.
-    if (added && rc != DAO_OK) rs->Delete();
-    CloseRecordset(0);
-    ReleaseOwnDatabase(openedHere);
-    return rc;
+    });
 }
 
 int CPhotoDataBase::DeleteItemRow(PhotoItemValueRecord* request, CDaoDatabase* database)
 {
-    if (!request || !writableNames(*request)) return DAO_NULL_ARGUMENT;
-    if (database) AttachDatabase(database);
-    bool openedHere = false;
-    int rc = UseOwnDatabase(&openedHere);
-    if (rc != DAO_OK) return rc;
-    rc = OpenItemRows(dbOpenDynaset, dbConsistent, request);
-    if (rc == DAO_OK) {
-        if (GetRecordCount() > 0) rc = m_recordset->Delete();
-        CloseRecordset(0);
-    }
-    ReleaseOwnDatabase(openedHere);
-    return rc;
+    return OnItemRows(request, database, true, [&] { return GetRecordCount() > 0 ? m_recordset->Delete() : DAO_OK; });
 }
 
 int CPhotoDataBase::SetPhotoTextFile(qint32 photoId, qint32 subIndex, const QString& fileName)

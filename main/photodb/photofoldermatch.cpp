@@ -14,6 +14,14 @@ QString itemCondition(const QMap<qint32, QString>& values)
     return out;
 }
 
+// The PhotoIDs of the photos with a file, not kept out of the custom tree, whose items hold the
+// condition's values.
+QString customMatchQuery(const QMap<qint32, QString>& condition)
+{
+    return QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE ( PhotoFileName <> \"\" AND FolderIDCustom <> -2%1 );")
+        .arg(itemCondition(condition));
+}
+
 }  // namespace
 
 int CPhotoFolderMatch::readPhotoIds(const QString& sql, QList<qint32>* photoIds)
@@ -78,10 +86,7 @@ int CPhotoFolderMatch::MoveMatchingToCustomFolder(const QMap<qint32, QString>& c
     int rc = UseOwnDatabase(&openedHere);
     if (rc != DAO_OK) return rc;
     QList<qint32> ids;
-    if (readPhotoIds(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE ( PhotoFileName <> \"\" AND FolderIDCustom <> -2%1 );")
-                         .arg(itemCondition(condition)),
-                     &ids) == DAO_OK &&
-        !ids.isEmpty()) {
+    if (readPhotoIds(customMatchQuery(condition), &ids) == DAO_OK && !ids.isEmpty()) {
         MovePhotosToCustomFolderEnd(ids, folder, 0);
         rc = AssignCustomFolder(folder, folderValues, &ids);
         if (photoIds) *photoIds = ids;
@@ -97,10 +102,7 @@ int CPhotoFolderMatch::ReleaseMatchingFromCustomTree(const QMap<qint32, QString>
     int rc = UseOwnDatabase(&openedHere);
     if (rc != DAO_OK) return rc;
     QList<qint32> ids;
-    if (readPhotoIds(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE ( PhotoFileName <> \"\" AND FolderIDCustom <> -2%1 );")
-                         .arg(itemCondition(condition)),
-                     &ids) == DAO_OK &&
-        !ids.isEmpty()) {
+    if (readPhotoIds(customMatchQuery(condition), &ids) == DAO_OK && !ids.isEmpty()) {
         rc = runBatches(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDCustom = -10, PrePhotoIDCustom = -2, NextPhotoIDCustom = -2 "
                                        "WHERE ( %1 );"),
                         ids);

@@ -3,6 +3,7 @@
 // with the application's database pool registered: every operation under test borrows the
 // album's "Photo.mdb" from the pool, inside its work-long transaction.
 #include "albumdatabasecreator.h"
+#include "albumeditions.h"
 #include "daodatabasepool.h"
 #include "database.h"
 #include "phototable.h"
@@ -14,10 +15,6 @@
 #include <memory>
 
 namespace album {
-
-inline const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
-// The shipped editions.
-inline const QStringList kIssueYears = {QStringLiteral("平成28年3月"), QStringLiteral("令和5年3月")};
 
 class Album {
 public:

@@ -3,6 +3,7 @@
 // the application's database pool registered over it for the life of the object (the work-long
 // transaction). Rows are written and read through the pool's databases.
 #include "albumdatabasecreator.h"
+#include "albumeditions.h"
 #include "daodatabasepool.h"
 #include "database.h"
 #include "testenv.h"
@@ -13,16 +14,13 @@
 
 namespace album {
 
-inline const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
-inline const QStringList kEditions = {QStringLiteral("平成28年3月"), QStringLiteral("令和5年3月")};
-
 class PooledAlbum {
 public:
     explicit PooledAlbum(const QString& edition, const QString& name = QStringLiteral("album"), bool withTrees = true)
         : m_edition(edition)
     {
         TestEnv::seedProgramFolder();
-        m_folder = TestEnv::makeFolder(name + QString::number(kEditions.indexOf(edition)));
+        m_folder = TestEnv::makeFolder(name + QString::number(kIssueYears.indexOf(edition)));
         m_ok = CAlbumDatabaseCreator::EnsurePhotoDatabase(m_folder, standardFolder(), standardName()) == 1;
         if (withTrees) m_ok = m_ok && CAlbumDatabaseCreator::EnsureTreeDatabases(m_folder) == 1;
         openPool();

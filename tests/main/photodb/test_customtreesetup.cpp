@@ -73,7 +73,7 @@ TEST(CustomTreeSetup, FirstFillCopiesTheClassificationTreeOnce)
 {
     const QList<qint32> filledColumns = {2, -1, 3, 3, -1, -1, 2, 1, -1};
     const QList<qint32> unfilledColumns = {-10, -2, -2, -10, -2, -2, -10, -2, -2};
-    for (const QString& edition : album::kEditions) {
+    for (const QString& edition : album::kIssueYears) {
         SCOPED_TRACE(edition.toStdString());
         PooledAlbum a(edition);
         ASSERT_TRUE(a.ok());
@@ -105,7 +105,7 @@ TEST(CustomTreeSetup, FirstFillCopiesTheClassificationTreeOnce)
 
 TEST(CustomTreeSetup, FailedFillIsRetried)
 {
-    PooledAlbum a(album::kEditions.last());
+    PooledAlbum a(album::kIssueYears.last());
     ASSERT_TRUE(a.ok());
     makeOldAlbum(a);
     a.reopen();
@@ -130,7 +130,7 @@ TEST(CustomTreeSetup, FailedFillIsRetried)
 
 TEST(CustomTreeSetup, FolderPropertiesOfEveryFolder)
 {
-    PooledAlbum a(album::kEditions.first());
+    PooledAlbum a(album::kIssueYears.first());
     ASSERT_TRUE(a.ok());
     a.insert(QStringLiteral("TBL_PHOTO_MNG_TREE_CUSTOM"),
              {{QStringLiteral("FolderNo"), 5}, {QStringLiteral("ParentFolderNo"), 0}, {QStringLiteral("ViewOder"), 1},

@@ -2,6 +2,7 @@
 // photos from every table of a real album's Photo.mdb (each shipped edition, and item databases
 // of the test's own that show the faults), through the pool.
 #include "albumfixture.h"
+#include "albumitems.h"
 #include "itemdbfixture.h"
 #include "itemdefinitiontable.h"
 #include "photodatabase.h"
@@ -10,31 +11,10 @@
 #include <gtest/gtest.h>
 
 using album::Album;
+using album::definition;
+using album::request;
 
 namespace {
-
-ItemDefinition definition(const Album& a, qint32 itemId)
-{
-    CItemDefinitionTable defs;
-    defs.SetStandardFolder(a.standardFolder());
-    defs.SetStandardKey(a.standard());
-    EXPECT_EQ(defs.LoadDefinitions(), 0);
-    const ItemDefinition* d = defs.FindItem(itemId, 1);
-    EXPECT_NE(d, nullptr) << itemId;
-    return d ? *d : ItemDefinition{};
-}
-
-PhotoItemValueRecord request(qint32 photoId, const ItemDefinition& d, QList<qint32> keys, void* buffer)
-{
-    PhotoItemValueRecord r;
-    r.PhotoID = photoId;
-    r.ItemID = d.ItemID;
-    r.Definition = d;
-    r.KeyCount = qint16(keys.size());
-    for (int k = 0; k < keys.size(); ++k) r.Keys[k] = keys[k];
-    r.ValueBuffer = buffer;
-    return r;
-}
 
 int count(const Album& a, const QString& table, qint32 photoId)
 {

@@ -46,7 +46,7 @@ int walk(CPhotoFolderListing& l, qint32 folder, bool custom, int (CPhotoFolderLi
 
 TEST(PhotoFolderListing, WalksTheChainWhateverTheRowOrder)
 {
-    for (const QString& edition : album::kEditions) {
+    for (const QString& edition : album::kIssueYears) {
         SCOPED_TRACE(edition.toStdString());
         PooledAlbum a(edition);
         ASSERT_TRUE(a.ok());
@@ -172,7 +172,7 @@ TEST(PhotoFolderListing, SortsAFolderByAnItem)
         {"file names of item 1017", 1017, {{7, "c.jpg"}, {8, "a.jpg"}, {9, "b.jpg"}}, {8, 9, 7}},
         {"one photo", 5, {{5, "x"}}, {5}},
     };
-    for (const QString& edition : album::kEditions) {
+    for (const QString& edition : album::kIssueYears) {
         for (const bool custom : {false, true}) {
             for (const SortCase& c : cases) {
                 SCOPED_TRACE(edition.toStdString() + (custom ? " custom " : " category ") + c.name);

@@ -28,7 +28,7 @@ QVariantMap with(QVariantMap m, const QVariantMap& more)
 
 TEST(PhotoFolderMatch, MovesPhotosByTheirItemValues)
 {
-    for (const QString& edition : album::kEditions) {
+    for (const QString& edition : album::kIssueYears) {
         SCOPED_TRACE(edition.toStdString());
         PooledAlbum a(edition);
         ASSERT_TRUE(a.ok());
@@ -134,7 +134,7 @@ TEST(PhotoFolderMatch, MovesPhotosByTheirItemValues)
 
 TEST(PhotoFolderMatch, LocationFolderOfManyPhotos)
 {
-    PooledAlbum a(album::kEditions.last());
+    PooledAlbum a(album::kIssueYears.last());
     ASSERT_TRUE(a.ok());
     QList<qint32> ids;
     for (qint32 id = 1; id <= 120; ++id) {

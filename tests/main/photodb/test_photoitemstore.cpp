@@ -2,6 +2,7 @@
 // rows, keyed values in the main row and in per-item tables, refused values, the key searches of
 // the album texts and copying a photo's rows.
 #include "albumfixture.h"
+#include "albumitems.h"
 #include "itemdefinitiontable.h"
 #include "photoitemstore.h"
 #include "tabledef.h"
@@ -9,34 +10,12 @@
 #include <gtest/gtest.h>
 
 using album::Album;
+using album::definition;
+using album::request;
 
 namespace {
 
 const QString kReference = QStringLiteral("TBL_PHOTO_REFERENCE");
-
-// The standard's definition of a photo item.
-ItemDefinition definition(const Album& a, qint32 itemId)
-{
-    CItemDefinitionTable defs;
-    defs.SetStandardFolder(a.standardFolder());
-    defs.SetStandardKey(a.standard());
-    EXPECT_EQ(defs.LoadDefinitions(), 0);
-    const ItemDefinition* d = defs.FindItem(itemId, 1);
-    EXPECT_NE(d, nullptr) << itemId;
-    return d ? *d : ItemDefinition{};
-}
-
-PhotoItemValueRecord request(qint32 photoId, const ItemDefinition& d, QList<qint32> keys, void* buffer)
-{
-    PhotoItemValueRecord r;
-    r.PhotoID = photoId;
-    r.ItemID = d.ItemID;
-    r.Definition = d;
-    r.KeyCount = qint16(keys.size());
-    for (int k = 0; k < keys.size(); ++k) r.Keys[k] = keys[k];
-    r.ValueBuffer = buffer;
-    return r;
-}
 
 // A two-level item table made for the key searches: PhotoID, No_1, No_2, ID_900 (Text).
 ItemDefinition makeTwoLevelTable(const Album& a, const QList<std::tuple<int, int, int, QString>>& rows)

@@ -11,7 +11,7 @@ using album::PooledAlbum;
 
 TEST(PhotoItemUpdater, SetsAndReplacesItemValues)
 {
-    for (const QString& edition : album::kEditions) {
+    for (const QString& edition : album::kIssueYears) {
         SCOPED_TRACE(edition.toStdString());
         PooledAlbum a(edition);
         ASSERT_TRUE(a.ok());
@@ -68,7 +68,7 @@ TEST(PhotoItemUpdater, SetsAndReplacesItemValues)
 
 TEST(PhotoItemUpdater, ReadsItemTexts)
 {
-    for (const QString& edition : album::kEditions) {
+    for (const QString& edition : album::kIssueYears) {
         SCOPED_TRACE(edition.toStdString());
         PooledAlbum a(edition);
         ASSERT_TRUE(a.ok());

@@ -51,7 +51,7 @@ TEST(PhotoNecessaryFlags, FlagsFollowTheNecessaryItemsAndTheScope)
         {"a division Check.ini does not know", photo(work, QStringLiteral("不明"), a, b, one), 0, 1},
         {"no photo file", photo(work, status, a, b, one, {{QStringLiteral("PhotoFileName"), QStringLiteral("")}}), 0, 0},
     };
-    for (const QString& edition : album::kEditions) {
+    for (const QString& edition : album::kIssueYears) {
         SCOPED_TRACE(edition.toStdString());
         PooledAlbum album(edition);
         ASSERT_TRUE(album.ok());
@@ -134,7 +134,7 @@ TEST(PhotoNecessaryFlags, FlagsFollowTheNecessaryItemsAndTheScope)
 // The texts of "Check.ini" are bound: a division holding quotes and SQL is matched as it is.
 TEST(PhotoNecessaryFlags, ScopeTextsAreValuesNotSql)
 {
-    PooledAlbum album(album::kEditions.last());
+    PooledAlbum album(album::kIssueYears.last());
     ASSERT_TRUE(album.ok());
     const QString division = QStringLiteral("施工\"状況\" OR 1=1 OR \"");
     PhotoCheckSettings scope;
@@ -156,7 +156,7 @@ TEST(PhotoNecessaryFlags, ScopeTextsAreValuesNotSql)
 
 TEST(PhotoNecessaryFlags, EnteredPhotoItems)
 {
-    for (const QString& edition : album::kEditions) {
+    for (const QString& edition : album::kIssueYears) {
         SCOPED_TRACE(edition.toStdString());
         PooledAlbum album(edition);
         ASSERT_TRUE(album.ok());
@@ -177,7 +177,7 @@ TEST(PhotoNecessaryFlags, EnteredPhotoItems)
     }
 
     // An item holding its default (which has quotes in it) counts as not entered.
-    PooledAlbum album(album::kEditions.last(), QStringLiteral("defaults"));
+    PooledAlbum album(album::kIssueYears.last(), QStringLiteral("defaults"));
     itemdb::ItemDb standard(QStringLiteral("std"), QStringLiteral("TEST"));
     QVariantMap item = itemdb::item(7, 1, QStringLiteral("施工管理値"));
     item[QStringLiteral("DefaultValue")] = QStringLiteral("未\"入力\"");

@@ -90,7 +90,7 @@ QList<qint32> cachedIds(const CTreeOrderPhotoCache& c)
 
 TEST(TreeOrderPhotoCache, PhotosInTheOrderOfEachTree)
 {
-    for (const QString& edition : album::kEditions) {
+    for (const QString& edition : album::kIssueYears) {
         SCOPED_TRACE(edition.toStdString());
         PooledAlbum a(edition);
         ASSERT_TRUE(a.ok());
@@ -134,7 +134,7 @@ TEST(TreeOrderPhotoCache, PhotosInTheOrderOfEachTree)
 
 TEST(TreeOrderPhotoCache, MissingFilesAndEmptyTrees)
 {
-    PooledAlbum a(album::kEditions.first());
+    PooledAlbum a(album::kIssueYears.first());
     ASSERT_TRUE(a.ok());
     CTreeOrderPhotoCache c;
     c.SetDataFolder(a.folder());
