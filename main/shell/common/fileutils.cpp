@@ -164,6 +164,11 @@ bool CopyFileReplacing(const QString& source, const QString& target)
         }
     }
     out.setPermissions(src.permissions());
+    // Data still buffered would be written after the time is set and move it to now.
+    if (!out.flush()) {
+        out.cancelWriting();
+        return false;
+    }
     out.setFileTime(src.lastModified(), QFileDevice::FileModificationTime);
     return out.commit();
 }

@@ -176,6 +176,22 @@ TEST(FileOperation, CopyTree)
     EXPECT_EQ(readFile(r + "/existing/a.jpg"), QByteArray("A2"));
 }
 
+// A copy keeps the source's modification time: the photo editor tells an unchanged photo by it.
+TEST(FileOperation, CopyKeepsTheModificationTime)
+{
+    const QString r = TestEnv::root();
+    writeFile(r + "/old.jpg", "small enough to stay in the write buffer");
+    const QDateTime then = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile f(r + "/old.jpg");
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(then, QFileDevice::FileModificationTime));
+    }
+    QDir().mkpath(r + "/to");
+    ASSERT_EQ(CFileOperation().CopyTree(CFilePath(r + "/old.jpg"), CFilePath(r + "/to")), 1);
+    EXPECT_EQ(QFileInfo(r + "/to/old.jpg").lastModified().toSecsSinceEpoch(), then.toSecsSinceEpoch());
+}
+
 TEST(FileOperation, DeleteAndMoveTree)
 {
     const QString r = TestEnv::root();
