@@ -17,7 +17,7 @@ inline QVariant date(const char* text)
 
 class SortTreeWork : public album::PooledAlbum {
 public:
-    SortTreeWork() : album::PooledAlbum(album::kEditions.first(), QStringLiteral("sorttree"))
+    SortTreeWork() : album::PooledAlbum(album::kIssueYears.first(), QStringLiteral("sorttree"))
     {
         auto addFolder = [&](int no, int level, int parent, int order, const char* name) {
             insert(QStringLiteral("TBL_PHOTO_MNG_TREE_CATEGORY"),

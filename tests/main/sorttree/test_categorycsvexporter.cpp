@@ -34,7 +34,7 @@ protected:
     }
     CCategoryCsvExporter exporter() { return CCategoryCsvExporter(album.folder(), album.database(QStringLiteral("TreeFrm.mdb"))); }
 
-    album::PooledAlbum album{album::kEditions[1], QStringLiteral("csv")};
+    album::PooledAlbum album{album::kIssueYears[1], QStringLiteral("csv")};
 };
 
 TEST_F(CategoryCsv, LeavesByLevelWithQuotesDoubledInShiftJis)

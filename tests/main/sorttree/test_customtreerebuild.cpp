@@ -65,7 +65,7 @@ protected:
         return out;
     }
 
-    album::PooledAlbum album{album::kEditions[1], QStringLiteral("rebuild")};
+    album::PooledAlbum album{album::kIssueYears[1], QStringLiteral("rebuild")};
     QString definition;
 };
 

@@ -44,7 +44,7 @@ protected:
         return s.No;
     }
 
-    album::PooledAlbum album{album::kEditions[1], QStringLiteral("search")};
+    album::PooledAlbum album{album::kIssueYears[1], QStringLiteral("search")};
     std::unique_ptr<CPhotoSearchStore> store;
     QList<QPair<qint32, QString>> texts = {
         {1, QStringLiteral("橋梁 下部工 ABC")}, {1, QStringLiteral("Abc 杭打ち")},  // two item tables of photo 1

@@ -50,7 +50,7 @@ protected:
     }
     db::Database* tree() { return album.database(QStringLiteral("TreeFrm.mdb")); }
 
-    album::PooledAlbum album{album::kEditions[1], QStringLiteral("tmpl")};
+    album::PooledAlbum album{album::kIssueYears[1], QStringLiteral("tmpl")};
     QString folder;
     QList<int> answers;
 };

@@ -53,7 +53,7 @@ protected:
         return hits.isEmpty() ? nullptr : hits.first();
     }
 
-    album::PooledAlbum album{album::kEditions[1], QStringLiteral("wts")};
+    album::PooledAlbum album{album::kIssueYears[1], QStringLiteral("wts")};
     QString folder, set;
 };
 

@@ -94,7 +94,7 @@ TEST_F(DefinitionList, ListsByKindSuppliedFilesCannotBeDeleted)
 
 TEST_F(DefinitionList, CheckDialogPreviewsAndRebuilds)
 {
-    album::PooledAlbum album(album::kEditions[1], QStringLiteral("chk"));
+    album::PooledAlbum album(album::kIssueYears[1], QStringLiteral("chk"));
     ASSERT_TRUE(album.ok());
     SetApplicationDatabasePool(album.pool());
     CTreeCustomTable t;
