@@ -55,12 +55,11 @@ int CCategoryTreeMode::RefreshAllPhotoCounts()
     ResetCounts();
     ReadCounts(
         m_photos->OpenCategoryFolderCounts(), [this](qint32* f, qint32* c) { return m_photos->GetCategoryFolderCount(f, c); },
-        [](TreeFolderItem& r, qint32 n) { r.PhotoCount = r.IncompleteCount = n; });
-    const QList<ItemDefinition> none;
-    const QList<ItemDefinition>* items = Document() && Document()->GetShownPhotoItems() ? Document()->GetShownPhotoItems() : &none;
+        SetPhotoCount);
+    const QList<ItemDefinition>* items = ShownPhotoItems();
     ReadCounts(
         m_photos->OpenNecessaryCounts(items), [this](qint32* f, qint32* c) { return m_photos->GetCategoryFolderCount(f, c); },
-        [](TreeFolderItem& r, qint32 n) { r.IncompleteCount -= n; });
+        TakeOffComplete);
     SumSubtreeIncomplete();
     m_map.ForEach([this](const TreeFolderItem& r) {
         if (r.FolderNo > 0 && r.hItem) {

@@ -71,12 +71,11 @@ int CCustomTreeMode::RefreshAllPhotoCounts()
     ResetCounts();
     ReadCounts(
         m_photos->OpenCustomFolderCounts(), [this](qint32* f, qint32* c) { return m_photos->GetCustomFolderCount(f, c); },
-        [](TreeFolderItem& r, qint32 n) { r.PhotoCount = r.IncompleteCount = n; });
-    const QList<ItemDefinition> none;
-    const QList<ItemDefinition>* items = Document() && Document()->GetShownPhotoItems() ? Document()->GetShownPhotoItems() : &none;
+        SetPhotoCount);
+    const QList<ItemDefinition>* items = ShownPhotoItems();
     ReadCounts(
         m_photos->OpenCustomNecessaryCounts(items), [this](qint32* f, qint32* c) { return m_photos->GetCustomFolderCount(f, c); },
-        [](TreeFolderItem& r, qint32 n) { r.IncompleteCount -= n; });
+        TakeOffComplete);
     SumSubtreeIncomplete();
     m_map.ForEach([this](const TreeFolderItem& r) {
         if (r.FolderNo > 0 && r.hItem) {

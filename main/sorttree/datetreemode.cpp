@@ -102,17 +102,16 @@ int CDateTreeMode::RefreshAllPhotoCounts()
         *f = keyOf(d);
         return rc;
     };
-    ReadCounts(m_photos->OpenDateFolderCounts(), readDate, [](TreeFolderItem& r, qint32 n) { r.PhotoCount = r.IncompleteCount = n; });
+    ReadCounts(m_photos->OpenDateFolderCounts(), readDate, SetPhotoCount);
     ReadCounts(
         m_photos->OpenDateTrashCount(),
         [this](qint32* f, qint32* c) {
             *f = kTrashFolder;
             return m_photos->GetTrashCount(c);
         },
-        [](TreeFolderItem& r, qint32 n) { r.PhotoCount = r.IncompleteCount = n; });
-    const QList<ItemDefinition> none;
-    const QList<ItemDefinition>* items = Document() && Document()->GetShownPhotoItems() ? Document()->GetShownPhotoItems() : &none;
-    ReadCounts(m_photos->OpenDateNecessaryCounts(items), readDate, [](TreeFolderItem& r, qint32 n) { r.IncompleteCount -= n; });
+        SetPhotoCount);
+    const QList<ItemDefinition>* items = ShownPhotoItems();
+    ReadCounts(m_photos->OpenDateNecessaryCounts(items), readDate, TakeOffComplete);
     if (Document() && Document()->GetActivePaneIndex() == m_pane) ShowFolderStatus();
     return 1;
 }

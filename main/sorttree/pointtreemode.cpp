@@ -42,13 +42,12 @@ int CPointTreeMode::RefreshAllPhotoCounts()
     ResetCounts();
     ReadCounts(
         m_photos->OpenPositionFolderCounts(), [this](qint32* f, qint32* c) { return m_photos->GetPositionFolderCount(f, c); },
-        [](TreeFolderItem& r, qint32 n) { r.PhotoCount = r.IncompleteCount = n; });
-    const QList<ItemDefinition> none;
-    const QList<ItemDefinition>* items = Document() && Document()->GetShownPhotoItems() ? Document()->GetShownPhotoItems() : &none;
+        SetPhotoCount);
+    const QList<ItemDefinition>* items = ShownPhotoItems();
     ReadCounts(
         m_photos->OpenPositionNecessaryCounts(items),
         [this](qint32* f, qint32* c) { return m_photos->GetPositionFolderCount(f, c); },
-        [](TreeFolderItem& r, qint32 n) { r.IncompleteCount -= n; });
+        TakeOffComplete);
     if (Document() && Document()->GetActivePaneIndex() == m_pane) ShowFolderStatus();
     return 1;
 }

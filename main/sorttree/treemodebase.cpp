@@ -18,6 +18,13 @@ QString FolderSummaryLabel(const QString& text)
 
 CSortTreeDocument* CTreeModeBase::Document() const { return m_control ? m_control->Document() : nullptr; }
 
+const QList<ItemDefinition>* CTreeModeBase::ShownPhotoItems() const
+{
+    static const QList<ItemDefinition> none;
+    const CSortTreeDocument* doc = Document();
+    return doc && doc->GetShownPhotoItems() ? doc->GetShownPhotoItems() : &none;
+}
+
 void CTreeModeBase::SetItemImages(QTreeWidgetItem* item, int image, int selectedImage) const
 {
     if (!item || !m_control) return;

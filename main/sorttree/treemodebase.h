@@ -2,6 +2,7 @@
 // What the five tree modes of a sorting pane share: the folder map, the special folders, the
 // pane's selection and scroll memory in the document, and the folder summary. Each mode adds
 // its own loading, counting and filing.
+#include "itemdefinition.h"
 #include "treeitemmap.h"
 
 #include <QList>
@@ -84,6 +85,13 @@ protected:
     // Reads every row of an open count query into the map: set(record, count) per known folder.
     int ReadCounts(int openResult, const std::function<int(qint32*, qint32*)>& read,
                    const std::function<void(TreeFolderItem&, qint32)>& set);
+    // The photo items the lists show (their necessary items decide what is complete); empty
+    // without a document.
+    const QList<ItemDefinition>* ShownPhotoItems() const;
+    // The two setters of a count pass: every photo counts as incomplete at first, then the
+    // complete ones are taken off.
+    static void SetPhotoCount(TreeFolderItem& record, qint32 n) { record.PhotoCount = record.IncompleteCount = n; }
+    static void TakeOffComplete(TreeFolderItem& record, qint32 n) { record.IncompleteCount -= n; }
     void ResetCounts();
     // SubtreeIncompleteCount of every folder from the tree.
     void SumSubtreeIncomplete();
