@@ -83,6 +83,8 @@ public:
     void SetReadOnlyMode(int flag);
     int IsReadOnlyMode() const { return m_readOnly; }
     void EnableMainWindowParts(int flag);
+    // Files dropped on a photo list go to the photo import; 0 until the import engine is there.
+    int ImportDroppedFiles(const QStringList& paths);
     bool IsMainWindowEnabled() const { return m_mainEnabled; }
     bool IsZoomModeOn() const;
     bool IsPartialZoomOn() const;

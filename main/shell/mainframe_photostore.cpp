@@ -48,3 +48,10 @@ int CMainFrame::SetPhotoItemIdsForPhotos(const QList<qint32>& photoIds)
 {
     return handOver(this, [&](CDrawingTitleHandOver& h) { return h.SetPhotoItemIdsForPhotos(photoIds); });
 }
+
+int CMainFrame::ImportDroppedFiles(const QStringList& paths)
+{
+    // The import engine hooks in here; until then nothing is taken.
+    Q_UNUSED(paths);
+    return 0;
+}

@@ -276,6 +276,29 @@ int CVidavuApp::SetPhotoItemIdsForPhotos(const QList<qint32>& photoIds)
     return m_frame ? m_frame->SetPhotoItemIdsForPhotos(photoIds) : 0;
 }
 
+int CVidavuApp::SetPhotoItemIds(qint32 photoId)
+{
+    return m_frame ? m_frame->SetPhotoItemIds(photoId) : 0;
+}
+
+int CVidavuApp::ImportDroppedFiles(const QStringList& paths)
+{
+    return m_frame ? m_frame->ImportDroppedFiles(paths) : 0;
+}
+
+void CVidavuApp::EnableMainWindow(int flag)
+{
+    if (m_frame)
+        m_frame->EnableMainWindowParts(flag);
+}
+
+int CVidavuApp::GetViewMode() const { return m_frame ? m_frame->GetViewMode() : 2; }
+
+CWorkPhotoStore* CVidavuApp::GetWorkPhotoStore()
+{
+    return m_frame ? m_frame->GetWorkPhotoStore() : nullptr;
+}
+
 void CVidavuApp::ChooseEditMode()
 {
     if (m_frame) m_frame->ActivateAlbumView();

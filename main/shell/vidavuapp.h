@@ -61,6 +61,11 @@ public:
     // cancelled.
     void ChooseEditMode() override;
     int SetPhotoItemIdsForPhotos(const QList<qint32>& photoIds) override;
+    int SetPhotoItemIds(qint32 photoId) override;
+    int ImportDroppedFiles(const QStringList& paths) override;
+    void EnableMainWindow(int flag) override;
+    int GetViewMode() const override;
+    CWorkPhotoStore* GetWorkPhotoStore() override;
     // 0 current data, 1 and 3 data of the older product, 2 of its XML edition.
     int DetectOldData() const { return DetectOldDataIn(m_sharedFolder); }
     static int DetectOldDataIn(const QString& sharedFolder);

@@ -4,6 +4,9 @@
 // libraries can reach it without linking the shell (which links them). UI thread only.
 
 #include <QList>
+#include <QStringList>
+
+class CWorkPhotoStore;
 
 class CAppContext {
 public:
@@ -17,6 +20,16 @@ public:
     virtual void PostCommand(int id) = 0;
     // Hands photos whose title changed to the main window (their drawings' titles follow).
     virtual int SetPhotoItemIdsForPhotos(const QList<qint32>& /*photoIds*/) { return 0; }
+    // One photo's "ID_%s" columns rewritten from its item tables; 1 done.
+    virtual int SetPhotoItemIds(qint32 /*photoId*/) { return 0; }
+    // Files dropped on a photo list, handed to the photo import; its result (0: nothing taken).
+    virtual int ImportDroppedFiles(const QStringList& /*paths*/) { return 0; }
+    // Modal screens disable the main window's panes, bars and menus while open (1 enables).
+    virtual void EnableMainWindow(int /*flag*/) {}
+    // 1 album, 2 sorting two-tier, 3 sorting one-tier, 4 sorting and album.
+    virtual int GetViewMode() const { return 2; }
+    // The work photo store keyed to the open document; null without a main window.
+    virtual CWorkPhotoStore* GetWorkPhotoStore() { return nullptr; }
 };
 
 // The registered application (null before it is made and after it is gone).
