@@ -104,3 +104,116 @@ int CVidavuDoc::GetFolderStatus(FolderStatus& status) const
     status.inTreeWithoutInput = m_folderInfo.subtreeIncompleteCount;
     return m_viewState.currentTreeMode;
 }
+
+// --- notices to the sorting rows ---
+
+void CVidavuDoc::SetSortPaneWindows(int pane, QObject* treeView, QObject* photoList)
+{
+    if (pane != 0 && pane != 1) return;
+    m_treeViews[pane] = treeView;
+    m_photoLists[pane] = photoList;
+    m_sortPanesBuilt = true;
+}
+
+QObject* CVidavuDoc::GetPhotoListWindow(int pane) const
+{
+    return (pane == 0 || pane == 1) && pane < GetShownSortRows() ? m_photoLists[pane].data() : nullptr;
+}
+
+QObject* CVidavuDoc::GetTreeViewWindow(int pane) const
+{
+    return (pane == 0 || pane == 1) && pane < GetShownSortRows() ? m_treeViews[pane].data() : nullptr;
+}
+
+namespace {
+template <typename Deliver>
+void ForShownRows(const CVidavuDoc& doc, bool lists, Deliver deliver)
+{
+    for (int pane = 0; pane < 2; ++pane) {
+        QObject* target = lists ? doc.GetPhotoListWindow(pane) : doc.GetTreeViewWindow(pane);
+        if (target) deliver(target);
+    }
+}
+}  // namespace
+
+void CVidavuDoc::NotifyPhotoEdited(qint32 photoId)
+{
+    if (!m_paneUpdates) return;
+    ForShownRows(*this, true, [&](QObject* w) { PostMessageTo(w, UM_PHOTOEDITED, photoId, 0); });
+}
+
+void CVidavuDoc::SendPhotoEdited(qint32 photoId)
+{
+    if (!m_paneUpdates) return;
+    ForShownRows(*this, true, [&](QObject* w) { SendMessageTo(w, UM_PHOTOEDITED, photoId, 0); });
+}
+
+void CVidavuDoc::NotifySubmitMark(qint32 photoId, int flag)
+{
+    if (!m_paneUpdates) return;
+    ForShownRows(*this, true, [&](QObject* w) { PostMessageTo(w, UM_SETSUBMITMARK, photoId, flag); });
+}
+
+void CVidavuDoc::SendToPhotoLists(qint32 photoId)
+{
+    if (!m_paneUpdates) return;
+    ForShownRows(*this, true, [&](QObject* w) { SendMessageTo(w, UM_PHOTOFLAGSCHANGED, photoId, 0); });
+}
+
+void CVidavuDoc::NotifyPhotoLists(qintptr wParam, qintptr lParam)
+{
+    if (!m_paneUpdates) return;
+    ForShownRows(*this, true, [&](QObject* w) { SendMessageTo(w, UM_SETINCOMPLETEMARK, wParam, lParam); });
+}
+
+void CVidavuDoc::PostTextToPhotoLists(int kind, const QString& text)
+{
+    if (!m_paneUpdates) return;
+    // The lists read the text when the message arrives, so it is held by the document.
+    m_photoListText = text;
+    ForShownRows(*this, true, [&](QObject* w) {
+        PostMessageTo(w, UM_ALBUMPHOTOSCHANGED, kind, reinterpret_cast<qintptr>(&m_photoListText));
+    });
+}
+
+void CVidavuDoc::NotifyPhotosChanged(int kind, const QString& ids)
+{
+    if (!m_paneUpdates) return;
+    m_changedPhotoIds = ids;
+    if (QObject* upper = GetPhotoListWindow(0))
+        SendMessageTo(upper, UM_ALBUMPHOTOSCHANGED, kind, reinterpret_cast<qintptr>(&m_changedPhotoIds));
+}
+
+void CVidavuDoc::NotifyDateFiling(qint32 code, qint32 dateKey, int countsOnly)
+{
+    m_dateNotice = SortPaneNotice{code, countsOnly, dateKey, {}};
+    ForShownRows(*this, false, [&](QObject* w) {
+        PostMessageTo(w, UM_TREEDATEFILING, code, reinterpret_cast<qintptr>(&m_dateNotice));
+    });
+}
+
+void CVidavuDoc::NotifyCategoryFiling(qint32 code, const QList<qint32>& folderPath, int countsOnly)
+{
+    m_categoryNotice = SortPaneNotice{code, countsOnly, folderPath.value(0), folderPath};
+    ForShownRows(*this, false, [&](QObject* w) {
+        SendMessageTo(w, UM_TREECATEGORYFILING, code, reinterpret_cast<qintptr>(&m_categoryNotice));
+    });
+}
+
+void CVidavuDoc::NotifyPointFiling(qint32 code, qint32 pointId, int countsOnly)
+{
+    m_pointNotice = SortPaneNotice{code, countsOnly, pointId, {}};
+    ForShownRows(*this, false, [&](QObject* w) {
+        PostMessageTo(w, UM_TREEPOINTFILING, code, reinterpret_cast<qintptr>(&m_pointNotice));
+    });
+}
+
+void CVidavuDoc::RefreshTreePanes()
+{
+    ForShownRows(*this, false, [&](QObject* w) { PostMessageTo(w, UM_TREERECOUNT, 0, 0); });
+}
+
+void CVidavuDoc::RefreshCustomTreePanes(int rebuild)
+{
+    ForShownRows(*this, false, [&](QObject* w) { PostMessageTo(w, UM_TREECUSTOMREFRESH, rebuild, 0); });
+}

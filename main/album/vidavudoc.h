@@ -4,9 +4,11 @@
 // modes, the auto-save preferences, the busy flags, the path of the open album and the
 // new-album command (32812), which chooses the start mode and posts the view-mode command.
 #include "commandtarget.h"
+#include "panemessages.h"
 #include "sorttreedocument.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 struct ViewState {
@@ -111,6 +113,41 @@ public:
     void SetShownPhotoItems(const QList<ItemDefinition>* items) { m_shownItems = items; }
     int GetPageCount() const { return 0; }
 
+    // The windows of the sorting rows, registered by the main window whenever it builds its
+    // sorting panes; rows = number of sorting rows shown, 0 in the album-only view. Before the
+    // first registration every notice below does nothing.
+    void SetSortPaneWindows(int pane, QObject* treeView, QObject* photoList);
+    void SetShownSortRows(int rows) { m_shownSortRows = rows; }
+    int GetShownSortRows() const { return m_sortPanesBuilt ? m_shownSortRows : 0; }
+    QObject* GetPhotoListWindow(int pane) const;
+    QObject* GetTreeViewWindow(int pane) const;
+    // While 0 (the detail screen is open), the notices to the photo lists do nothing.
+    void SetPaneUpdatesEnabled(int flag) { m_paneUpdates = flag; }
+    int GetPaneUpdatesEnabled() const { return m_paneUpdates; }
+
+    // Notices to the photo list of each shown sorting row.
+    void NotifyPhotoEdited(qint32 photoId);   // posted
+    void SendPhotoEdited(qint32 photoId);     // sent
+    void NotifySubmitMark(qint32 photoId, int flag);
+    void SendToPhotoLists(qint32 photoId);    // photo information (flags) changed
+    void NotifyPhotoLists(qintptr wParam, qintptr lParam);
+    // Kind 2 with the comma-joined ids of new photos.
+    void PostTextToPhotoLists(int kind, const QString& text);
+    // Kind 1-5 and ids each followed by ","; the upper row's list only.
+    void NotifyPhotosChanged(int kind, const QString& ids);
+
+    // Notices to the tree view of each shown sorting row: a photo's new filing (the tree
+    // recounts, or rebuilds when countsOnly is 0), a recount, a custom-tree refresh.
+    void NotifyDateFiling(qint32 code, qint32 dateKey, int countsOnly = 1);
+    void NotifyCategoryFiling(qint32 code, const QList<qint32>& folderPath, int countsOnly = 1);
+    void NotifyPointFiling(qint32 code, qint32 pointId, int countsOnly = 1);
+    void RefreshTreePanes();
+    void RefreshCustomTreePanes(int rebuild);
+
+    // The open photo detail screen (set by its openers before it is shown, cleared at close).
+    void SetDetailDialog(QObject* screen) { m_detailDialog = screen; }
+    QObject* GetDetailDialog() const { return m_detailDialog; }
+
     bool IsAutoSaveEnabled() const { return m_autoSave; }
     void SetAutoSaveEnabled(bool on) { m_autoSave = on; }
     int GetAutoSaveInterval() const { return m_autoSaveMinutes; }
@@ -210,4 +247,14 @@ private:
     SortFolderInfo m_folderInfo;
     qint32 m_dragSource = 0;
     const QList<ItemDefinition>* m_shownItems = nullptr;
+    QPointer<QObject> m_treeViews[2];
+    QPointer<QObject> m_photoLists[2];
+    bool m_sortPanesBuilt = false;
+    int m_shownSortRows = 0;
+    int m_paneUpdates = 1;
+    QPointer<QObject> m_detailDialog;
+    // The notices the tree views read through lParam; held here as the messages may be queued.
+    SortPaneNotice m_dateNotice, m_categoryNotice, m_pointNotice;
+    QString m_photoListText;
+    QString m_changedPhotoIds;
 };

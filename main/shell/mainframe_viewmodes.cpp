@@ -110,8 +110,13 @@ void CMainFrame::rebuildPanes(int mode)
         list->SetPaneIndex(row);
         tree->OnInitialUpdate();
         list->OnInitialUpdate();
-        if (m_doc) list->SetThumbnailSizeIndex(m_doc->GetThumbnailSizeIndex());
+        if (m_doc) {
+            list->SetThumbnailSizeIndex(m_doc->GetThumbnailSizeIndex());
+            m_doc->SetSortPaneWindows(row, tree, list);
+        }
     }
+    // The album-only view shows no sorting row to notify.
+    if (m_doc) m_doc->SetShownSortRows(mode == 1 ? 0 : layout.rows);
 
     m_sortSplitter->RecalcLayout();
     if (m_doc) m_doc->SetAlbumViewKind(mode);

@@ -19,3 +19,11 @@ bool PostMessageTo(QObject* receiver, unsigned message, qintptr wParam, qintptr 
     QCoreApplication::postEvent(receiver, new PostedMessageEvent(message, wParam, lParam));
     return true;
 }
+
+qintptr SendMessageTo(QObject* receiver, unsigned message, qintptr wParam, qintptr lParam)
+{
+    if (!receiver) return 0;
+    PostedMessageEvent event(message, wParam, lParam);
+    QCoreApplication::sendEvent(receiver, &event);
+    return event.result();
+}
