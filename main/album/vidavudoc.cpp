@@ -1,4 +1,5 @@
 #include "vidavudoc.h"
+#include "sortphotolist.h"
 
 #include "commandids.h"
 #include "editmodeselectdlg.h"
@@ -135,6 +136,16 @@ void ForShownRows(const CVidavuDoc& doc, bool lists, Deliver deliver)
     }
 }
 }  // namespace
+
+void CVidavuDoc::ShowFolderPhotos(int pane, qint32 folder, const QString& workFolder, int force)
+{
+    m_shownFolderPath = workFolder;
+    if (pane != 0 && pane != 1) return;
+    // The row's list, also while the panes are being built (the tree selects before the frame
+    // has registered the shown rows).
+    if (auto* list = dynamic_cast<CSortPhotoList*>(m_photoLists[pane].data()))
+        list->LoadFolder(folder, workFolder, force);
+}
 
 void CVidavuDoc::NotifyPhotoEdited(qint32 photoId)
 {

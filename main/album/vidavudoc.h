@@ -121,6 +121,10 @@ public:
     int GetShownSortRows() const { return m_sortPanesBuilt ? m_shownSortRows : 0; }
     QObject* GetPhotoListWindow(int pane) const;
     QObject* GetTreeViewWindow(int pane) const;
+    // The tree view of a row selected a folder: the path is kept and the row's photo list loads
+    // the folder (through CSortPhotoList).
+    void ShowFolderPhotos(int pane, qint32 folder, const QString& workFolder, int force);
+    QString GetShownFolderPath() const { return m_shownFolderPath; }
     // While 0 (the detail screen is open), the notices to the photo lists do nothing.
     void SetPaneUpdatesEnabled(int flag) { m_paneUpdates = flag; }
     int GetPaneUpdatesEnabled() const { return m_paneUpdates; }
@@ -257,4 +261,5 @@ private:
     SortPaneNotice m_dateNotice, m_categoryNotice, m_pointNotice;
     QString m_photoListText;
     QString m_changedPhotoIds;
+    QString m_shownFolderPath;
 };
