@@ -1,33 +1,609 @@
 #include "aphotoviewex.h"
 
-CAPhotoViewEx::CAPhotoViewEx(QWidget* parent) : QListWidget(parent)
+#include "appcontext.h"
+#include "atreeview.h"
+#include "daodatabasepool.h"
+#include "daoresult.h"
+#include "messagebox.h"
+#include "mtreectrl.h"
+#include "panemessages.h"
+#include "photodatabase.h"
+#include "photolistloader.h"
+#include "postedmessage.h"
+#include "thumbnailrenderer.h"
+#include "treemodebase.h"
+#include "vidavudoc.h"
+
+#include <QDir>
+#include <QScrollBar>
+
+namespace {
+constexpr int kFillInterval = 5;  // ms between fill steps
+constexpr int kRowsPerStep = 3;
+constexpr int kListTrashFolder = -2;
+
+bool acceptsSmallImage(const QString& name)
 {
-    setViewMode(QListView::IconMode);
-    setResizeMode(QListView::Adjust);
-    setMovement(QListView::Static);
-    setIconSize(m_thumbSize);
-    setFrameShape(QFrame::StyledPanel);
+    if (name.isEmpty()) return true;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 1) return false;
+    static const QStringList kinds = {QStringLiteral("bmp"), QStringLiteral("tif"), QStringLiteral("gif"), QStringLiteral("jpg"),
+                                      QStringLiteral("jpeg")};
+    return kinds.contains(name.mid(dot + 1).toLower());
+}
+}  // namespace
+
+CAPhotoViewEx::DetailOpener& CAPhotoViewEx::DetailScreenOpener()
+{
+    static DetailOpener opener;
+    return opener;
 }
 
-void CAPhotoViewEx::SetThumbnailSize(int width, int height)
+CAPhotoViewEx::CAPhotoViewEx(QWidget* parent) : CListViewEx(parent), m_worker(new CThumbnailWorker(this))
 {
-    m_thumbSize = QSize(width, height);
-    setIconSize(m_thumbSize);
+    setAcceptDrops(true);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
+    m_fillTimer.setSingleShot(true);
+    connect(&m_fillTimer, &QTimer::timeout, this, &CAPhotoViewEx::fillStep);
+    connect(m_worker, &CThumbnailWorker::thumbnailReady, this, &CAPhotoViewEx::onThumbnail, Qt::QueuedConnection);
+    connect(
+        m_worker, &CThumbnailWorker::jobsDone, this,
+        [this](quint64 generation) {
+            if (generation == m_worker->Generation()) WakeThumbnailThread(true);
+        },
+        Qt::QueuedConnection);
+    registerCommands();
 }
 
-void CAPhotoViewEx::SetThumbnailSizeIndex(int index)
+CAPhotoViewEx::~CAPhotoViewEx()
 {
-    static const int sizes[] = {100, 200, 400};
-    if (index >= 0 && index <= 2) SetThumbnailSize(sizes[index], sizes[index]);
-}
-
-void CAPhotoViewEx::GetSelectionState(int state[6]) const
-{
-    for (int i = 0; i < 6; ++i) state[i] = 0;
+    m_fillTimer.stop();
+    m_nFillPhase = 0;
+    m_worker->Stop(0);
 }
 
 void CAPhotoViewEx::endSplitterLayout()
 {
     m_inSplitterLayout = false;
     doItemsLayout();
+    WakeThumbnailThread(true);
+}
+
+// --- Sizes ---
+
+void CAPhotoViewEx::SetThumbnailSize(int width, int height)
+{
+    if (QSize(width, height) == CellSize()) return;
+    StopThumbnailThread(1);
+    SetIconSize(width, height);
+    if (m_nFolder != -1) {
+        StartThumbnailThread();
+        WakeThumbnailThread(true);
+    }
+}
+
+void CAPhotoViewEx::SetThumbnailSizeIndex(int index)
+{
+    static const int sizes[] = {100, 200, 400};
+    if (index >= 0 && index <= 2) {
+        SetThumbnailSize(sizes[index], sizes[index]);
+    } else {
+        StopThumbnailThread(1);
+        CListViewEx::SetThumbnailSizeIndex(index);
+        if (m_nFolder != -1) StartThumbnailThread();
+        WakeThumbnailThread(true);
+    }
+}
+
+// --- Loading ---
+
+int CAPhotoViewEx::GetTreeMode() const
+{
+    if (!m_doc || (m_nPane != 0 && m_nPane != 1)) return 0;
+    return m_doc->GetPaneTreeModeOf(m_nPane);
+}
+
+int CAPhotoViewEx::loadRecords(QList<PhotoListRecord>* records)
+{
+    QList<PhotoListRecord> all;
+    const int rc = CPhotoListLoader::LoadPhotos(m_strFolder, GetTreeMode(), m_nFolder, &all);
+    m_nQueryCount = int(all.size());
+    records->clear();
+    // Photos whose small image is no picture the list shows are left out here, so that the
+    // rows and their ids stay in step.
+    for (const PhotoListRecord& r : all)
+        if (acceptsSmallImage(r.ThumbnailFileName)) records->append(r);
+    m_brokenChain = rc == CPhotoListLoader::kChainBroken;
+    return rc;
+}
+
+void CAPhotoViewEx::LoadFolder(qint32 folder, const QString& workFolder, int force)
+{
+    if (folder == m_nFolder && !force) return;
+    StopThumbnailThread(0);
+    setUpdatesEnabled(false);
+    ClearThumbnails();
+    m_rowIds.clear();
+    m_records.clear();
+    m_fileNames.clear();
+    ResizeSlots(-1);
+    DeleteAllRows();
+    setUpdatesEnabled(true);
+    m_strFolder = workFolder;
+    if (!m_strFolder.isEmpty() && !m_strFolder.endsWith(u'/') && !m_strFolder.endsWith(u'\\')) m_strFolder += u'/';
+    m_nFolder = folder;
+    m_brokenReported = false;
+    m_nFillPhase = 1;
+    m_fillTimer.start(kFillInterval);
+    StartThumbnailThread();
+}
+
+void CAPhotoViewEx::ReloadFolder()
+{
+    if (m_nFolder != -1) LoadFolder(m_nFolder, m_strFolder, 1);
+}
+
+bool CAPhotoViewEx::nextRecord(PhotoListRecord* record)
+{
+    if (m_nNextRecord >= m_records.size()) return false;
+    *record = m_records[m_nNextRecord++];
+    m_fileNames.insert(record->PhotoID, record->PhotoFileName);
+    return true;
+}
+
+void CAPhotoViewEx::fillStep()
+{
+    if (m_nFillPhase == 1) {
+        const int rc = loadRecords(&m_records);
+        m_nNextRecord = 0;
+        m_nFillPhase = rc == DAO_OK || rc == CPhotoListLoader::kChainBroken ? 3 : 0;
+    }
+    bool ended = m_nFillPhase == 0;
+    if (m_nFillPhase == 3) {
+        for (int k = 0; k < kRowsPerStep; ++k) {
+            PhotoListRecord record;
+            if (!nextRecord(&record)) {
+                ended = true;
+                break;
+            }
+            const int row = FillPhotoItem(count(), record);
+            if (row >= 0) m_rowIds.insert(row, record.PhotoID);
+        }
+        if (m_nNextRecord >= m_records.size()) ended = true;
+    }
+    if (ended) {
+        ArrangeRows();
+        m_nFillPhase = 0;
+    }
+    WakeThumbnailThread(true);
+    if (m_nFillPhase != 0) {
+        m_fillTimer.start(kFillInterval);
+    } else {
+        m_fillTimer.stop();
+        m_nNextRecord = 0;
+        m_records.clear();
+        m_reselect.clear();
+        if (ended) reportBrokenChain();
+    }
+}
+
+void CAPhotoViewEx::FinishFill()
+{
+    while (m_nFillPhase != 0) fillStep();
+}
+
+void CAPhotoViewEx::reportBrokenChain()
+{
+    if (!m_brokenChain || m_brokenReported) return;
+    m_brokenReported = true;
+    MessageBoxEx(QStringLiteral("このフォルダの写真の並び順が壊れています。\n壊れている箇所までの写真を表示しました。"),
+                 MB_OK | MB_ICONEXCLAMATION, {}, this);
+}
+
+QString CAPhotoViewEx::rowText(const PhotoListRecord& r) const
+{
+    switch (m_doc ? m_doc->GetThumbnailTextMode() : 1017) {
+    case 1017: return r.FileNameText;
+    case 4: return r.Title;
+    case 5: return r.Location;
+    case 6: return r.ShootDate;
+    case 1042: return r.Explanation;
+    default: return {};
+    }
+}
+
+QString CAPhotoViewEx::rowCode(const PhotoListRecord& r)
+{
+    QString code(4, u'0');
+    code[0] = QChar(u'1' + r.DeliverItemPhoto);
+    code[1] = r.NecessaryItemInput == 0 ? u'1' : u'0';
+    code[2] = QChar(u'0' + r.ExistReferencePic);
+    code[3] = QChar(u'0' + r.AlubmAttached);
+    return code;
+}
+
+int CAPhotoViewEx::FillPhotoItem(int index, const PhotoListRecord& record)
+{
+    if (!acceptsSmallImage(record.ThumbnailFileName)) return -1;
+    const QString path =
+        record.ThumbnailFileName.isEmpty() ? QString() : m_strFolder + QStringLiteral("small/") + record.ThumbnailFileName;
+    const int row = InsertRow(index, rowText(record));
+    SetRowPhotoId(row, record.PhotoID);
+    SetRowText(row, 2, rowCode(record));
+    SetRowText(row, 3, path);
+    // A photo without a small image shows the placeholder and cannot be selected.
+    if (path.isEmpty()) item(row)->setFlags(item(row)->flags() & ~Qt::ItemIsSelectable);
+    if (m_reselect.removeAll(record.PhotoID) > 0) item(row)->setSelected(true);
+    return row;
+}
+
+void CAPhotoViewEx::RefreshList(int force)
+{
+    StopThumbnailThread(0);
+    m_fillTimer.stop();
+    m_nFillPhase = 0;
+    QList<PhotoListRecord> fresh;
+    const int rc = loadRecords(&fresh);
+    if (rc != DAO_OK && rc != CPhotoListLoader::kChainBroken) fresh.clear();
+    m_records = fresh;
+    m_nNextRecord = 0;
+    for (const PhotoListRecord& r : m_records) m_fileNames.insert(r.PhotoID, r.PhotoFileName);
+
+    bool redrawOff = false;
+    bool rebuild = force != 0;
+    if (!rebuild && !m_rowIds.isEmpty()) {
+        // Walk the old rows against the new photos: keep equal ones, delete rows whose photo
+        // comes later or is gone, insert new photos. A change at the first row rebuilds.
+        const QList<qint32> old = m_rowIds;
+        qsizetype c = 0, i = 0;
+        int j = 0;
+        while (c < old.size()) {
+            const qint32 e = old[c];
+            int d;
+            if (i >= m_records.size()) d = 255;
+            else if (m_records[i].PhotoID == e) d = 0;
+            else d = old.indexOf(m_records[i].PhotoID, c + 1) >= 0 ? 255 : 1;
+            if (d != 0 && !redrawOff) {
+                setUpdatesEnabled(false);
+                redrawOff = true;
+            }
+            if (j == 0 && d != 0) {
+                rebuild = true;
+                break;
+            }
+            if (d == 255) {
+                DeleteRow(j, true);
+                m_rowIds.removeAt(j);
+                ++c;
+            } else if (d == 1) {
+                const int row = FillPhotoItem(j, m_records[i]);
+                if (row >= 0) {
+                    m_rowIds.insert(row, m_records[i].PhotoID);
+                    ++j;
+                }
+                ++i;
+            } else {
+                ++c;
+                ++i;
+                ++j;
+            }
+        }
+        if (!rebuild) m_nNextRecord = int(i);
+    } else {
+        rebuild = true;
+    }
+    if (rebuild) {
+        if (!redrawOff) {
+            setUpdatesEnabled(false);
+            redrawOff = true;
+        }
+        DeleteAllRows();
+        m_rowIds.clear();
+        m_nNextRecord = 0;
+    }
+    if (redrawOff) {
+        Relayout();
+        setUpdatesEnabled(true);
+    }
+    m_brokenReported = false;
+    m_nFillPhase = 3;
+    m_fillTimer.start(kFillInterval);
+    StartThumbnailThread();
+    WakeThumbnailThread(true);
+}
+
+int CAPhotoViewEx::FindRow(qint32 photoId) const
+{
+    const qsizetype at = m_rowIds.indexOf(photoId);
+    if (at >= 0 && GetRowPhotoId(int(at)) == photoId) return int(at);
+    for (int r = 0; r < count(); ++r)
+        if (GetRowPhotoId(r) == photoId) return r;
+    return -1;
+}
+
+// --- Worker ---
+
+void CAPhotoViewEx::StartThumbnailThread() { m_worker->Start(); }
+
+void CAPhotoViewEx::StopThumbnailThread(int mode)
+{
+    if (mode == 0) {
+        // The fill step runs on this thread: stopping it is stopping its timer.
+        m_fillTimer.stop();
+        m_nFillPhase = 0;
+    }
+    m_worker->Stop(mode);
+}
+
+void CAPhotoViewEx::WakeThumbnailThread(bool on)
+{
+    if (!on) {
+        m_worker->Wake(false);
+        return;
+    }
+    if (!m_worker->IsRunning() || count() == 0) return;
+    QList<CThumbnailWorker::Job> jobs;
+    const int n = count();
+    for (int r = GetTopRow(); r < n && IsRowVisible(r, n); ++r) {
+        if (GetRowBitmap(r) != 0) continue;
+        const QString path = GetRowText(r, 3);
+        if (path.isEmpty()) {
+            SetRowBitmap(r, -1);
+            continue;
+        }
+        jobs.append({r, GetRowPhotoId(r), path});
+    }
+    if (!jobs.isEmpty()) m_worker->SetJobs(jobs, CellSize());
+}
+
+void CAPhotoViewEx::onThumbnail(quint64 generation, int row, qint32 photoId, const QImage& image)
+{
+    if (generation != m_worker->Generation()) return;
+    const int r = row >= 0 && row < count() && GetRowPhotoId(row) == photoId ? row : FindRow(photoId);
+    if (r < 0 || GetRowBitmap(r) != 0) return;
+    // A thumbnail made for another cell size (the size changed meanwhile) is made again.
+    if (!image.isNull() && image.size() != CellSize()) return;
+    if (image.isNull()) SetRowBitmap(r, -1);
+    else SetRowBitmap(r, 1, QPixmap::fromImage(image));
+    update(model()->index(r, 0));
+    UnloadFarThumbnails(r);
+}
+
+void CAPhotoViewEx::resizeEvent(QResizeEvent* e)
+{
+    CListViewEx::resizeEvent(e);
+    WakeThumbnailThread(true);
+}
+
+void CAPhotoViewEx::scrollContentsBy(int dx, int dy)
+{
+    CListViewEx::scrollContentsBy(dx, dy);
+    WakeThumbnailThread(true);
+}
+
+void CAPhotoViewEx::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    CListViewEx::selectionChanged(selected, deselected);
+    WakeThumbnailThread(true);
+}
+
+// --- Selection state ---
+
+QString CAPhotoViewEx::SelectedIdText() const
+{
+    QString text;
+    for (int r : SelectedRows()) text += QString::number(GetRowPhotoId(r)) + u',';
+    return text;
+}
+
+qint32 CAPhotoViewEx::GetTreeFolder() const
+{
+    if (CmTreeCtrl* tree = treeCtrl(m_nPane))
+        if (CTreeModeBase* h = tree->PaneHandler()) return h->SelectedFolderId();
+    return m_doc ? m_doc->GetPaneFolder(m_nPane) : 0;
+}
+
+int CAPhotoViewEx::GetSelectionState(int state[6]) const
+{
+    for (int i = 0; i < 6; ++i) state[i] = 0;
+    const QList<int> rows = SelectedRows();
+    if (rows.isEmpty()) return 0;
+    const int mode = GetTreeMode();
+    if (mode != 4) {
+        const bool trash = GetTreeFolder() == kListTrashFolder;
+        state[0] = !trash;
+        state[1] = trash;
+    }
+    for (int r : rows) {
+        const QString code = GetRowText(r, 2);
+        if (code.isEmpty() || code[0] != u'1') state[2] = 1;
+        else state[3] = 1;
+    }
+    state[5] = rows.size() == 1;
+    state[4] = CanJumpToAlbum();
+    return state[5];
+}
+
+bool CAPhotoViewEx::CanJumpToAlbum() const
+{
+    const QList<int> rows = SelectedRows();
+    if (rows.size() != 1) return false;
+    const QString code = GetRowText(rows.first(), 2);
+    CAppContext* app = GetAppContext();
+    return code.size() > 3 && code[3] == u'1' && app && app->GetViewMode() == 4;
+}
+
+// --- Messages ---
+
+bool CAPhotoViewEx::event(QEvent* e)
+{
+    if (e->type() == PostedMessageEvent::eventType()) {
+        auto* m = static_cast<PostedMessageEvent*>(e);
+        qintptr result = 0;
+        handleMessage(m->message(), m->wParam(), m->lParam(), &result);
+        m->setResult(result);
+        return true;
+    }
+    return CListViewEx::event(e);
+}
+
+void CAPhotoViewEx::handleMessage(unsigned message, qintptr wParam, qintptr lParam, qintptr* result)
+{
+    switch (message) {
+    case UM_ALBUMPHOTOSCHANGED:
+        if (lParam) onAlbumPhotosChanged(int(wParam), *reinterpret_cast<const QString*>(lParam));
+        *result = 1;
+        break;
+    case UM_SETINCOMPLETEMARK: {
+        const int row = FindRow(qint32(wParam));
+        if (row >= 0) setCodeChar(row, 1, lParam ? u'1' : u'0');
+        *result = 1;
+        break;
+    }
+    case UM_SETSUBMITMARK: {
+        const int row = FindRow(qint32(wParam));
+        if (row >= 0) setCodeChar(row, 0, lParam ? u'1' : u'0');
+        *result = 1;
+        break;
+    }
+    case UM_PHOTOFLAGSCHANGED:
+        onPhotoFlagsChanged(qint32(wParam));
+        *result = 1;
+        break;
+    case UM_PHOTOEDITED:
+        onPhotoEdited(qint32(wParam));
+        *result = 1;
+        break;
+    default: break;
+    }
+}
+
+void CAPhotoViewEx::setCodeChar(int row, int position, QChar value)
+{
+    QString code = GetRowText(row, 2);
+    if (code.size() < 4) code = code.leftJustified(4, u'0');
+    code[position] = value;
+    SetRowText(row, 2, code);
+    update(model()->index(row, 0));
+}
+
+void CAPhotoViewEx::onAlbumPhotosChanged(int kind, const QString& ids)
+{
+    bool refresh = false;
+    const int mode = GetTreeMode();
+    for (const QString& field : ids.split(u',')) {
+        bool ok = false;
+        const qint32 id = field.toInt(&ok);
+        if (!ok) continue;
+        const int row = FindRow(id);
+        if (row < 0) continue;
+        switch (kind) {
+        case 1:
+            setCodeChar(row, 3, u'1');
+            refresh = true;
+            onPhotoEdited(id);
+            break;
+        case 2: setCodeChar(row, 3, u'1'); refresh = true; break;
+        case 3: setCodeChar(row, 3, u'0'); refresh = true; break;
+        case 4: setCodeChar(row, 3, u'0'); break;
+        case 5:
+            setCodeChar(row, 3, u'1');
+            onPhotoEdited(id);
+            if (mode == 2) refresh = true;
+            break;
+        default: break;
+        }
+    }
+    if (kind == 5) {
+        refresh = true;
+        if (CmTreeCtrl* tree = treeCtrl(m_nPane)) tree->RefreshPhotoCounts(mode);
+    }
+    if (refresh || kind == 2) RefreshList(0);
+    if (kind == 2 || kind == 3)
+        if (CmTreeCtrl* tree = treeCtrl(m_nPane)) tree->RefreshPhotoCounts(mode);
+}
+
+void CAPhotoViewEx::onPhotoFlagsChanged(qint32 photoId)
+{
+    const int row = FindRow(photoId);
+    if (row < 0 || m_strFolder.isEmpty()) return;
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    CDaoDatabase* db = pool ? pool->GetDatabase(m_strFolder + QStringLiteral("Photo.mdb")) : nullptr;
+    if (!db) return;
+    CPhotoDataBase photos;
+    photos.SetFolder(m_strFolder);
+    photos.AttachDatabase(db);
+    PhotoRow photo;
+    if (photos.ReadPhotoById(photoId, &photo, nullptr) != DAO_OK) return;
+    QString code = GetRowText(row, 2).leftJustified(4, u'0');
+    code[2] = photo.ExistReferencePic ? u'1' : u'0';
+    const QChar incomplete = photo.NecessaryItemInput == 0 ? u'1' : u'0';
+    if (code[1] != incomplete) {
+        code[1] = incomplete;
+        if (m_doc) m_doc->RefreshTreePanes();
+    }
+    SetRowText(row, 2, code);
+    update(model()->index(row, 0));
+}
+
+void CAPhotoViewEx::onPhotoEdited(qint32 photoId)
+{
+    const int row = FindRow(photoId);
+    if (row < 0 || m_strFolder.isEmpty()) return;
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    CDaoDatabase* db = pool ? pool->GetDatabase(m_strFolder + QStringLiteral("Photo.mdb")) : nullptr;
+    if (!db) return;
+    CPhotoDataBase photos;
+    photos.SetFolder(m_strFolder);
+    photos.AttachDatabase(db);
+    PhotoRow photo;
+    PhotoRowTexts texts;
+    if (photos.ReadPhotoById(photoId, &photo, &texts) != DAO_OK) return;
+    qint32 folder = 0;
+    switch (GetTreeMode()) {
+    case 0: folder = photo.FolderIDAssort; break;
+    case 1: folder = photo.FolderIDPosition; break;
+    case 3: folder = photo.FolderIDCustom; break;
+    default: folder = 0; break;
+    }
+    // The date and search lists take the edit as it comes.
+    if ((GetTreeMode() == 0 || GetTreeMode() == 1 || GetTreeMode() == 3) && folder != m_nFolder) return;
+    PhotoListRecord r;
+    r.FileNameText = photo.FileNameText;
+    r.Title = texts.Title;
+    r.Location = texts.Location;
+    r.ShootDate = texts.ShootDate;
+    r.Explanation = texts.Explanation;
+    const QString path = photo.ThumbnailFileName.isEmpty() ? QString() : m_strFolder + QStringLiteral("small/") + photo.ThumbnailFileName;
+    SetRowText(row, 0, rowText(r));
+    SetRowText(row, 3, path);
+    const QImage image = CThumbnailRenderer::RenderThumbnail(path, CellSize().width(), CellSize().height());
+    SetRowBitmap(row, image.isNull() ? -1 : 1, image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+    update(model()->index(row, 0));
+    WakeThumbnailThread(true);
+}
+
+// --- The other panes ---
+
+CmTreeCtrl* CAPhotoViewEx::treeCtrl(int pane) const
+{
+    if (!m_doc) return nullptr;
+    auto* view = qobject_cast<CATreeView*>(m_doc->GetTreeViewWindow(pane));
+    return view ? view->Tree() : nullptr;
+}
+
+CAPhotoViewEx* CAPhotoViewEx::otherList() const
+{
+    if (!m_doc || !twoTier()) return nullptr;
+    return qobject_cast<CAPhotoViewEx*>(m_doc->GetPhotoListWindow(otherPane()));
+}
+
+bool CAPhotoViewEx::twoTier() const { return m_doc && m_doc->GetShownSortRows() == 2; }
+
+void CAPhotoViewEx::selectTreeFolder(int pane, int mode, qint32 folder)
+{
+    if (!m_doc) return;
+    if (QObject* tree = m_doc->GetTreeViewWindow(pane)) PostMessageTo(tree, UM_SELECTTREEFOLDER, mode, folder);
 }

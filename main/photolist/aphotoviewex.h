@@ -1,36 +1,171 @@
 #pragma once
-// The photo list view of a sorting row (the thumbnail list). This is the least the shell needs
-// until the photo list itself is built: the pane index, the thumbnail size, the splitter's
-// layout notices and the folder reload. It shows an empty thumbnail list.
+// CAPhotoViewEx: the photo list of a sorting row. It shows, as thumbnails, the photos of the
+// folder selected in the row's tree: rows are added a few at a time under a short timer, the
+// thumbnail worker draws the visible rows, and the marks follow the album and the photo
+// information. Its commands (context menu, double click), deleting and its drag and drop act on
+// the selected rows; a row's PhotoID is its item data.
+//
+// The document reaches it through CSortPhotoList (LoadFolder) and the UM_* messages of
+// panemessages.h (PostedMessageEvent, posted or sent). UI thread only.
 #include "commandtarget.h"
+#include "listviewex.h"
+#include "photolistrecord.h"
+#include "sortphotolist.h"
+#include "thumbnailworker.h"
 
-#include <QListWidget>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPoint>
+#include <QTimer>
+#include <functional>
 
-// Commands sent to the list (its context menu's commands) go to its CommandTarget entries.
-class CAPhotoViewEx : public QListWidget, public CommandTarget {
+class CVidavuDoc;
+class CmTreeCtrl;
+class CMoveConfirmDlg;
+class QMenu;
+class QMimeData;
+
+class CAPhotoViewEx : public CListViewEx, public CommandTarget, public CSortPhotoList {
     Q_OBJECT
 public:
-    explicit CAPhotoViewEx(QWidget* parent = nullptr);
+    // Opens the photo detail screen modally (folder value, folder text, PhotoID, tree mode);
+    // set by the main window. Unset: opening does nothing.
+    using DetailOpener = std::function<int(CAPhotoViewEx* list, qint32 folder, const QString& folderText, quint32 photoId, int treeMode)>;
+    static DetailOpener& DetailScreenOpener();
+    // Registers photo as a reference drawing of target; set by the main window. Unset: the
+    // confirmed photos are not registered.
+    using ReferenceRegistrar = std::function<int(qint32 photoId, qint32 target)>;
+    static ReferenceRegistrar& ReferenceDrawingRegistrar();
+    // Shows the confirmation dialog and gives its answer (exec() unless set; tests answer).
+    static std::function<int(CMoveConfirmDlg&)>& ConfirmRunner();
 
-    void SetPaneIndex(int row) { m_paneIndex = row; }
-    int GetPaneIndex() const { return m_paneIndex; }
-    // Thumbnail size in pixels (100, 200 or 400 each way).
+    explicit CAPhotoViewEx(QWidget* parent = nullptr);
+    ~CAPhotoViewEx() override;
+
+    void SetDocument(CVidavuDoc* doc) { m_doc = doc; }
+    CVidavuDoc* Document() const { return m_doc; }
+    void SetPaneIndex(int row) { m_nPane = row; }
+    int GetPaneIndex() const { return m_nPane; }
+    // Thumbnail size in pixels (100, 200 or 400 each way); the worker finishes its row first.
     void SetThumbnailSize(int width, int height);
-    QSize thumbnailSize() const { return m_thumbSize; }
-    // 0, 1, 2 for 100, 200, 400 pixels; other values keep the size.
+    QSize thumbnailSize() const { return CellSize(); }
     void SetThumbnailSizeIndex(int index);
     void OnInitialUpdate() {}
-    void ReloadFolder() {}
-    // All 0: nothing is selected.
-    void GetSelectionState(int state[6]) const;
+
+    // CSortPhotoList: shows the folder's photos (nothing when it is shown already, unless force).
+    void LoadFolder(qint32 folder, const QString& workFolder, int force) override;
+    void ReloadFolder();
+    // Reads the folder again and edits the rows in place (force: rebuilds them all).
+    void RefreshList(int force);
+    // Runs the fill to its end at once (the timer's steps one after another).
+    void FinishFill();
+    bool IsFilling() const { return m_nFillPhase != 0; }
+
+    int GetTreeMode() const;
+    // [0] folder, [1] trash, [2] some selected row unmarked, [3] some marked, [4] one row in
+    // the album (sorting-and-album mode), [5] exactly one row; returns [5].
+    int GetSelectionState(int state[6]) const;
+    int FindRow(qint32 photoId) const;
+    qint32 GetFolder() const { return m_nFolder; }
+    QString GetWorkFolder() const { return m_strFolder; }
+    // The PhotoIDs of the rows in row order (kept in step with the rows).
+    const QList<qint32>& RowIds() const { return m_rowIds; }
+    // Photos the last query returned.
+    int QueryCount() const { return m_nQueryCount; }
+    // The ids of the selected rows in row order, each followed by ",".
+    QString SelectedIdText() const;
+
+    // --- Worker ---
+    void StartThumbnailThread();
+    // Hands the worker the visible rows still without a thumbnail (on) or clears a wake.
+    void WakeThumbnailThread(bool on);
+    void StopThumbnailThread(int mode);
+    CThumbnailWorker* Worker() const { return m_worker; }
+
+    // --- Commands ---
+    int GetFolderForDetail(qint32* folder, QString* text, int* mode) const;
+    void OpenDetailScreen();
+    void SetSubmitFlag(int flag);
+    void CountSubmitMarks(int* marked, int* unmarked) const;
+    bool CanJumpToAlbum() const;
+    qint32 GetTreeFolder() const;
+    void MoveSelectedToTrash();
+    void DeleteSelectedForGood();
+    void MakePanorama();
+    void SortFolder(int itemId);
+    // The context menu for the current selection (its actions carry their command ids).
+    void FillContextMenu(QMenu* menu) const;
+
+    // --- Drag and drop ---
+    QMimeData* MakeDragData(const QString& ids) const;
+    void MoveRowsTo(int insertRow);
+    bool AddReferenceDrawings(const QString& ids, qint32 target);
+    void MoveToRowFolder(const QString& ids);
+    void RefreshRowTrees();
+    // The drop of data on the list at a viewport point; true when it was taken.
+    bool DropData(const QMimeData* data, const QPoint& pos);
 
     // Set by the splitter while it recomputes its layout.
     bool isInSplitterLayout() const { return m_inSplitterLayout; }
     Q_INVOKABLE void beginSplitterLayout() { m_inSplitterLayout = true; }
     Q_INVOKABLE void endSplitterLayout();
 
+    // The refusal for files dropped from the desktop that are no pictures.
+    static QString NotPictureMessage();
+
+protected:
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void startDrag(Qt::DropActions actions) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
 private:
-    int m_paneIndex = 0;
-    QSize m_thumbSize{100, 100};
+    void registerCommands();
+    void fillStep();
+    bool nextRecord(PhotoListRecord* record);
+    int FillPhotoItem(int index, const PhotoListRecord& record);
+    QString rowText(const PhotoListRecord& record) const;
+    static QString rowCode(const PhotoListRecord& record);
+    int loadRecords(QList<PhotoListRecord>* records);
+    void onThumbnail(quint64 generation, int row, qint32 photoId, const QImage& image);
+    void handleMessage(unsigned message, qintptr wParam, qintptr lParam, qintptr* result);
+    void onAlbumPhotosChanged(int kind, const QString& ids);
+    void onPhotoFlagsChanged(qint32 photoId);
+    void onPhotoEdited(qint32 photoId);
+    void setCodeChar(int row, int position, QChar value);
+    void reportBrokenChain();
+    CmTreeCtrl* treeCtrl(int pane) const;
+    CAPhotoViewEx* otherList() const;
+    int otherPane() const { return m_nPane == 0 ? 1 : 0; }
+    bool twoTier() const;
+    void selectTreeFolder(int pane, int mode, qint32 folder);
+
+    CVidavuDoc* m_doc = nullptr;
+    CThumbnailWorker* m_worker;
+    QString m_strFolder;
+    QList<qint32> m_rowIds;
+    QList<PhotoListRecord> m_records;
+    int m_nNextRecord = 0;
+    int m_nQueryCount = 0;
+    QTimer m_fillTimer;
+    int m_nFillPhase = 0;
+    int m_nPane = 0;
+    QList<qint32> m_reselect;
+    qint32 m_nFolder = -1;
+    QHash<qint32, QString> m_fileNames;
+    bool m_brokenChain = false;
+    bool m_brokenReported = false;
     bool m_inSplitterLayout = false;
+    // Drag-over state: where the cursor rests since when, and whether the list scrolls.
+    QPoint m_hoverPoint{-1, -1};
+    QElapsedTimer m_hoverTime;
+    bool m_autoScroll = false;
+    int m_dragSourcePane = -1;
 };

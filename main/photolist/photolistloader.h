@@ -1,0 +1,23 @@
+#pragma once
+// CPhotoListLoader: the photos one folder of a sorting tree shows, read from the album's
+// "Photo.mdb" (the application's pool) as photo list records in the order the list shows them:
+// category (0) and custom (3) folders in their chain order, shooting-location (1) and
+// shooting-date (2) folders by PhotoID, a search result (4) in the order of its hits.
+//
+// A chain that is broken (a link to a photo outside the folder, a loop, no head) gives the
+// photos up to the break and kChainBroken. UI thread only.
+#include "photolistrecord.h"
+
+#include <QList>
+#include <QString>
+
+class CPhotoListLoader {
+public:
+    static constexpr int kChainBroken = 93;
+
+    // 0; kChainBroken (records up to the break); 26 the database cannot be opened; 2 a mode
+    // outside 0-4; the query's code otherwise (no records).
+    static int LoadPhotos(const QString& albumFolder, int mode, qint32 folder, QList<PhotoListRecord>* records);
+    // The date of a shooting-date folder value (year << 16 | month << 8 | day; 0 and -1: no date).
+    static void SplitDateFolder(qint32 folder, int* year, int* month, int* day);
+};

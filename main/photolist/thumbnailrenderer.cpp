@@ -1,0 +1,93 @@
+#include "thumbnailrenderer.h"
+
+#include <QImageReader>
+#include <QPainter>
+
+void CThumbnailRenderer::FitRect(int w0, int h0, int cx, int cy, int* x, int* y, int* w, int* h)
+{
+    const float rx = float(cx) / float(w0);
+    const float ry = float(cy) / float(h0);
+    float scale;
+    if (ry < rx) {
+        scale = ry;
+        *x = int((float(cx) - float(w0) * ry) / 2);
+        *y = 0;
+    } else {
+        scale = rx;
+        *x = 0;
+        *y = int((float(cy) - float(h0) * rx) / 2);
+    }
+    *w = int(float(w0) * scale);
+    *h = int(float(h0) * scale);
+}
+
+QImage CThumbnailRenderer::RenderImage(const QImage& picture, int cx, int cy)
+{
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) return {};
+    const int w0 = picture.width(), h0 = picture.height();
+    if (cx <= 0) cx = w0;
+    if (cy <= 0) cy = h0;
+    int x, y, w, h;
+    FitRect(w0, h0, cx, cy, &x, &y, &w, &h);
+    QImage cell(cx, cy, QImage::Format_RGB32);
+    cell.fill(Qt::white);
+    QPainter p(&cell);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (w > 2 && h > 2) p.drawImage(QRect(x + 1, y + 1, w - 2, h - 2), picture);
+    p.setPen(QPen(QColor(0xC0, 0xC0, 0xC0, 0xC0), 1.0));
+    p.drawRect(0, 0, cx - 1, cy - 1);
+    return cell;
+}
+
+QImage CThumbnailRenderer::RenderThumbnail(const QString& path, int cx, int cy)
+{
+    if (path.isEmpty()) return {};
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize full = reader.size();
+    // Decoding at about the cell's size is much faster for large JPEGs.
+    if (full.isValid() && cx > 0 && cy > 0 && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        int x, y, w, h;
+        FitRect(full.width(), full.height(), cx, cy, &x, &y, &w, &h);
+        if (w > 0 && h > 0 && w < full.width() && h < full.height()) reader.setScaledSize(QSize(w, h));
+    }
+    QImage picture;
+    if (!reader.read(&picture)) return {};
+    return RenderImage(picture, cx, cy);
+}
+
+QImage CThumbnailRenderer::Placeholder(int cx, int cy)
+{
+    if (cx <= 0 || cy <= 0) return {};
+    QImage cell(cx, cy, QImage::Format_RGB32);
+    cell.fill(Qt::white);
+    // A 59 x 61 picture sign centred with at least 10 pixels around it, shrunk for small cells.
+    const int pw = 59, ph = 61;
+    const int x = std::max(10, (cx - pw - 10) / 2);
+    const int y = std::max(10, (cy - ph - 10) / 2);
+    const QRect r(x, y, cx - 2 * x, cy - 2 * y);
+    if (r.width() <= 4 || r.height() <= 4) return cell;
+    QPainter p(&cell);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(128, 128, 128), 1));
+    p.setBrush(QColor(224, 224, 224));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    // A mountain and a sun: "a picture goes here".
+    const int bx = r.left(), by = r.top(), bw = r.width(), bh = r.height();
+    p.setBrush(QColor(160, 160, 160));
+    p.setPen(Qt::NoPen);
+    QPolygon hill;
+    hill << QPoint(bx + 2, by + bh - 2) << QPoint(bx + bw * 2 / 5, by + bh / 3) << QPoint(bx + bw * 3 / 5, by + bh * 3 / 5)
+         << QPoint(bx + bw * 3 / 4, by + bh / 2) << QPoint(bx + bw - 2, by + bh - 2);
+    p.drawPolygon(hill);
+    p.setBrush(QColor(192, 192, 192));
+    const int s = std::max(3, std::min(bw, bh) / 6);
+    p.drawEllipse(QPoint(bx + bw * 3 / 4, by + bh / 4), s, s);
+    return cell;
+}
+
+QImage CThumbnailRenderer::CellImage(const QString& path, int cx, int cy)
+{
+    QImage image = RenderThumbnail(path, cx, cy);
+    return image.isNull() ? Placeholder(cx, cy) : image;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// CThumbnailRenderer: a small image file drawn into a thumbnail cell - the picture scaled to fit
+// the cell keeping its proportions, centred on white, with a thin grey frame. A file that is
+// missing, empty, truncated or no picture gives no image; CellImage then gives the placeholder.
+// Pure functions on QImage: safe on any thread.
+#include <QImage>
+#include <QString>
+
+class CThumbnailRenderer {
+public:
+    // The picture in a cx x cy cell; a null image when the file cannot be read as a picture.
+    // cx or cy <= 0 takes the picture's own width or height.
+    static QImage RenderThumbnail(const QString& path, int cx, int cy);
+    // The same from a decoded picture (null in, null out).
+    static QImage RenderImage(const QImage& picture, int cx, int cy);
+    // The cell shown while a row has no thumbnail, or when its picture cannot be read.
+    static QImage Placeholder(int cx, int cy);
+    // RenderThumbnail, or the placeholder when it fails.
+    static QImage CellImage(const QString& path, int cx, int cy);
+    // Where the picture of w0 x h0 goes in the cell: x, y, width, height.
+    static void FitRect(int w0, int h0, int cx, int cy, int* x, int* y, int* w, int* h);
+};

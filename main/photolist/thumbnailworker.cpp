@@ -1,0 +1,120 @@
+#include "thumbnailworker.h"
+
+#include "thumbnailrenderer.h"
+
+#include <chrono>
+
+namespace {
+CThumbnailWorker::RenderFunction& renderFunction()
+{
+    static CThumbnailWorker::RenderFunction f;
+    return f;
+}
+std::atomic<int> g_running{0};
+std::atomic<int> g_peak{0};
+}  // namespace
+
+CThumbnailWorker::CThumbnailWorker(QObject* parent) : QObject(parent) {}
+
+CThumbnailWorker::~CThumbnailWorker() { Stop(0); }
+
+void CThumbnailWorker::SetRenderFunction(RenderFunction render) { renderFunction() = std::move(render); }
+
+int CThumbnailWorker::PeakRunningWorkers() { return g_peak.load(); }
+
+void CThumbnailWorker::Start()
+{
+    if (m_running.load()) return;
+    if (m_thread.joinable()) m_thread.join();
+    m_abort = false;
+    m_run = true;
+    m_running = true;
+    m_thread = std::thread([this] { run(); });
+}
+
+void CThumbnailWorker::Stop(int mode)
+{
+    if (mode != 0 && mode != 1) return;
+    if (mode == 0) {
+        m_abort = true;
+        ++m_generation;  // results already queued are no longer wanted
+    }
+    m_run = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_signalled = true;
+    }
+    m_event.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    m_running = false;
+    std::lock_guard lock(m_mutex);
+    if (mode == 0) {
+        m_jobs.clear();
+        m_signalled = false;
+        m_abort = false;
+    }
+}
+
+void CThumbnailWorker::SetJobs(const QList<Job>& jobs, QSize cell)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs = jobs;
+        m_cell = cell;
+        m_signalled = true;
+    }
+    m_event.notify_all();
+}
+
+void CThumbnailWorker::Wake(bool on)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_signalled = on;
+    }
+    if (on) m_event.notify_all();
+}
+
+int CThumbnailWorker::PendingJobs() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_jobs.size());
+}
+
+void CThumbnailWorker::run()
+{
+    const int now = ++g_running;
+    for (int peak = g_peak.load(); now > peak && !g_peak.compare_exchange_weak(peak, now);) {}
+    const quint64 generation = m_generation.load();
+    bool reported = true;
+    while (!m_abort.load() && m_run.load()) {
+        Job job;
+        QSize cell;
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_jobs.isEmpty()) {
+                if (!reported) {
+                    reported = true;
+                    lock.unlock();
+                    emit jobsDone(generation);
+                    continue;
+                }
+                // Parked until the list has more rows to draw (or, at the latest, 10 s).
+                m_event.wait_for(lock, std::chrono::seconds(10), [this] { return m_signalled; });
+                m_signalled = false;
+                continue;
+            }
+            job = m_jobs.takeFirst();
+            cell = m_cell;
+            reported = false;
+        }
+        if (m_abort.load()) break;
+        const RenderFunction& render = renderFunction();
+        QImage image = render ? render(job.path, cell.width(), cell.height())
+                              : CThumbnailRenderer::RenderThumbnail(job.path, cell.width(), cell.height());
+        if (m_abort.load()) break;
+        emit thumbnailReady(generation, job.row, job.photoId, image);
+    }
+    --g_running;
+    m_running = false;
+}
