@@ -108,6 +108,7 @@ void CMainFrame::rebuildPanes(int mode)
         tree->SetPaneIndex(row);
         tree->SetDocument(m_doc);
         list->SetPaneIndex(row);
+        list->SetDocument(m_doc);
         tree->OnInitialUpdate();
         list->OnInitialUpdate();
         if (m_doc) {
