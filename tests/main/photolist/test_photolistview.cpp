@@ -1,0 +1,237 @@
+// The photo list over a real album: filling, the in-place refresh, thumbnails, marks.
+#include "messagebox.h"
+#include "panemessages.h"
+#include "photolistfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+using namespace listtest;
+
+namespace {
+
+void relink(PhotoListWork& w, qint32 folder, const QList<int>& ids)
+{
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDAssort = ?, PrePhotoID = ?, NextPhotoID = ? WHERE PhotoID = ?"),
+                              {folder, i ? ids[i - 1] : -1, i + 1 < ids.size() ? ids[i + 1] : -1, ids[i]});
+}
+
+}  // namespace
+
+TEST(PhotoListView, FillsTheFolderInChainOrderWithTitlesAndMarks)
+{
+    PhotoListWork w;
+    ASSERT_TRUE(w.ok());
+    w.addFolder(7, {3, 1, 2});
+    w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET DeliverItemPhoto = 0, AlubmAttached = 1, NecessaryItemInput = 0 WHERE PhotoID = 1"));
+    w.doc.SetThumbnailTextMode(4);
+    auto list = w.makeList();
+    list->LoadFolder(7, w.folder(), 0);
+    list->FinishFill();
+    EXPECT_EQ(rowIds(*list), QList<qint32>({3, 1, 2}));
+    EXPECT_EQ(list->RowIds(), QList<qint32>({3, 1, 2}));
+    EXPECT_EQ(list->GetRowText(0, 0), QStringLiteral("写真 3"));
+    EXPECT_EQ(list->GetRowText(1, 2), QStringLiteral("1101"));  // submitted, incomplete, no drawings, in the album
+    EXPECT_EQ(list->GetRowText(0, 2), QStringLiteral("2000"));
+    EXPECT_EQ(list->GetRowText(2, 3), w.smallPath(2));
+    EXPECT_TRUE(list->GetWorkFolder().endsWith(u'/'));
+    // The folder shown already is not loaded again unless forced.
+    list->SetRowText(0, 0, QStringLiteral("x"));
+    list->LoadFolder(7, w.folder(), 0);
+    EXPECT_FALSE(list->IsFilling());
+    EXPECT_EQ(list->GetRowText(0, 0), QStringLiteral("x"));
+    list->ReloadFolder();
+    list->FinishFill();
+    EXPECT_EQ(list->GetRowText(0, 0), QStringLiteral("写真 3"));
+}
+
+TEST(PhotoListView, RefreshEditsTheRowsInPlace)
+{
+    struct Case {
+        const char* name;
+        QList<int> before;
+        QList<int> after;  // the folder's new chain
+        QList<int> made;   // rows made anew (no thumbnail yet); the others are kept
+    };
+    const Case cases[] = {
+        {"unchanged", {1, 2, 3, 4}, {1, 2, 3, 4}, {}},
+        {"one removed", {1, 2, 3, 4}, {1, 3, 4}, {}},
+        {"one added", {1, 2, 3, 4}, {1, 2, 9, 3, 4}, {9}},
+        {"moved later", {1, 2, 3, 4}, {1, 3, 4, 2}, {2}},
+        {"moved earlier", {1, 2, 3, 4}, {1, 4, 2, 3}, {2, 3}},
+        {"appended", {1, 2}, {1, 2, 9, 10}, {9, 10}},
+        {"first changed", {1, 2, 3}, {2, 1, 3}, {1, 2, 3}},
+        {"emptied", {1, 2, 3}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhotoListWork w;
+        ASSERT_TRUE(w.ok());
+        w.addFolder(5, c.before);
+        QList<int> spare;
+        for (int id : c.after)
+            if (!c.before.contains(id)) spare << id;
+        if (!spare.isEmpty()) w.addFolder(99, spare);
+        auto list = w.makeList();
+        list->LoadFolder(5, w.folder(), 0);
+        list->FinishFill();
+        ASSERT_EQ(rowIds(*list), QList<qint32>(c.before.begin(), c.before.end()));
+        // Mark every row's thumbnail so that kept rows can be told from new ones.
+        QPixmap pm(100, 100);
+        pm.fill(Qt::red);
+        for (int r = 0; r < list->count(); ++r) list->StoreRowBitmap(r, 1, pm);
+
+        for (int id : c.before)
+            if (!c.after.contains(id)) w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDAssort = 6 WHERE PhotoID = ?"), {id});
+        relink(w, 5, c.after);
+        list->RefreshList(0);
+        list->FinishFill();
+        const QList<qint32> expected(c.after.begin(), c.after.end());
+        EXPECT_EQ(rowIds(*list), expected);
+        EXPECT_EQ(list->RowIds(), expected);
+        for (int r = 0; r < list->count(); ++r) {
+            const bool kept = !c.made.contains(list->GetRowPhotoId(r));
+            EXPECT_EQ(list->GetRowBitmap(r) == 1, kept) << "row " << r;
+        }
+        list->StopThumbnailThread(0);
+    }
+}
+
+TEST(PhotoListView, RefusedSmallImagesKeepRowsAndIdsInStep)
+{
+    PhotoListWork w;
+    ASSERT_TRUE(w.ok());
+    w.addFolder(4, {1, 2, 3, 4});
+    // A PNG small image is not listed; a photo without one is listed, shows the placeholder and
+    // cannot be selected.
+    w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ThumbnailFileName = 'S_P2_1.PNG' WHERE PhotoID = 2"));
+    w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ThumbnailFileName = '' WHERE PhotoID = 3"));
+    auto list = w.makeList();
+    list->LoadFolder(4, w.folder(), 0);
+    list->FinishFill();
+    EXPECT_EQ(rowIds(*list), QList<qint32>({1, 3, 4}));
+    EXPECT_EQ(list->RowIds(), QList<qint32>({1, 3, 4}));
+    EXPECT_EQ(list->QueryCount(), 4);
+    EXPECT_FALSE(list->item(1)->flags() & Qt::ItemIsSelectable);
+    // The refresh walks the same rows: nothing changes.
+    list->RefreshList(0);
+    list->FinishFill();
+    EXPECT_EQ(list->RowIds(), QList<qint32>({1, 3, 4}));
+    // A message for photo 4 finds its row.
+    EXPECT_EQ(list->FindRow(4), 2);
+}
+
+TEST(PhotoListView, ABrokenChainListsUpToTheBreakAndSaysSoOnce)
+{
+    PhotoListWork w;
+    ASSERT_TRUE(w.ok());
+    w.addFolder(3, {1, 2, 3, 4});
+    w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET NextPhotoID = 77 WHERE PhotoID = 2"));
+    MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+    MessageBoxScript::clearShown();
+    auto list = w.makeList();
+    list->LoadFolder(3, w.folder(), 0);
+    list->FinishFill();
+    EXPECT_EQ(rowIds(*list), QList<qint32>({1, 2}));
+    ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+    EXPECT_TRUE(MessageBoxScript::shown()[0].text.contains(QStringLiteral("並び順が壊れています")));
+    list->RefreshList(0);
+    list->FinishFill();
+    EXPECT_EQ(rowIds(*list), QList<qint32>({1, 2}));
+    MessageBoxScript::clear();
+}
+
+TEST(PhotoListView, WorkerDrawsTheVisibleRowsAndBadFilesShowThePlaceholder)
+{
+    PhotoListWork w;
+    ASSERT_TRUE(w.ok());
+    QList<int> ids;
+    for (int i = 1; i <= 40; ++i) ids << i;
+    w.addFolder(2, ids);
+    QFile::resize(w.smallPath(2), 0);                                              // zero bytes
+    QFile::remove(w.smallPath(3));                                                 // missing
+    picturetest::writeFile(w.smallPath(4), picturetest::readFile(w.smallPath(5)).left(300));  // truncated
+    picturetest::writeFile(w.smallPath(6), "plain text");                         // no picture
+    auto list = w.makeList();
+    list->LoadFolder(2, w.folder(), 0);
+    list->FinishFill();
+    auto visibleDone = [&] {
+        for (int r = list->GetTopRow(); r < list->count() && list->IsRowVisible(r, list->count()); ++r)
+            if (list->GetRowBitmap(r) == 0) return false;
+        return true;
+    };
+    ASSERT_TRUE(waitFor(visibleDone));
+    EXPECT_EQ(list->GetRowBitmap(0), 1);
+    for (int r : {1, 2, 3, 5}) EXPECT_EQ(list->GetRowBitmap(r), -1) << r;
+    EXPECT_EQ(list->GetRowBitmap(4), 1);
+    EXPECT_EQ(list->RowPixmap(0).size(), QSize(100, 100));
+    // Rows below the screen wait until they are scrolled to.
+    EXPECT_EQ(list->GetRowBitmap(39), 0);
+    list->scrollToItem(list->item(39));
+    ASSERT_TRUE(waitFor([&] { return list->GetRowBitmap(39) == 1; }));
+
+    // An edited photo gets its new small image at once.
+    picturetest::saveJpeg(drawnPhoto(500), w.smallPath(2), 85);
+    SendMessageTo(list.get(), UM_PHOTOEDITED, 2, 0);
+    EXPECT_EQ(list->GetRowBitmap(1), 1);
+    list->StopThumbnailThread(0);
+}
+
+TEST(PhotoListView, MarkMessagesChangeTheCodes)
+{
+    PhotoListWork w;
+    ASSERT_TRUE(w.ok());
+    w.addFolder(2, {1, 2, 3});
+    auto list = w.makeList();
+    list->LoadFolder(2, w.folder(), 0);
+    list->FinishFill();
+    SendMessageTo(list.get(), UM_SETSUBMITMARK, 2, 1);
+    SendMessageTo(list.get(), UM_SETINCOMPLETEMARK, 3, 1);
+    EXPECT_EQ(list->GetRowText(1, 2), QStringLiteral("1000"));
+    EXPECT_EQ(list->GetRowText(2, 2), QStringLiteral("2100"));
+    // Kind 4 only clears the album mark; nothing is refreshed.
+    const QString ids = QStringLiteral("1,3,");
+    list->SetRowText(0, 2, QStringLiteral("2001"));
+    SendMessageTo(list.get(), UM_ALBUMPHOTOSCHANGED, 4, reinterpret_cast<qintptr>(&ids));
+    EXPECT_EQ(list->GetRowText(0, 2), QStringLiteral("2000"));
+    EXPECT_FALSE(list->IsFilling());
+    // Reference drawings and the input flag are read back from the photo's row.
+    w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ExistReferencePic = 1, NecessaryItemInput = 0 WHERE PhotoID = 1"));
+    SendMessageTo(list.get(), UM_PHOTOFLAGSCHANGED, 1, 0);
+    EXPECT_EQ(list->GetRowText(0, 2), QStringLiteral("2110"));
+    list->StopThumbnailThread(0);
+}
+
+TEST(PhotoListView, ScreenshotsAtEachThumbnailSize)
+{
+    PhotoListWork w;
+    ASSERT_TRUE(w.ok());
+    QList<int> ids;
+    for (int i = 1; i <= 12; ++i) ids << i;
+    w.addFolder(2, ids);
+    w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET DeliverItemPhoto = 0 WHERE PhotoID IN (1, 2, 5)"));
+    w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET AlubmAttached = 1, ExistReferencePic = 1 WHERE PhotoID = 2"));
+    w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET NecessaryItemInput = 0 WHERE PhotoID IN (3, 4)"));
+    QFile::remove(w.smallPath(7));
+    w.doc.SetThumbnailTextMode(4);
+    auto list = w.makeList(0, QSize(900, 640));
+    list->LoadFolder(2, w.folder(), 0);
+    list->FinishFill();
+    QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+    const int sizes[] = {100, 200, 400};
+    for (int index = 0; index < 3; ++index) {
+        list->SetThumbnailSizeIndex(index);
+        EXPECT_EQ(list->thumbnailSize(), QSize(sizes[index], sizes[index]));
+        auto visibleDone = [&] {
+            for (int r = list->GetTopRow(); r < list->count() && list->IsRowVisible(r, list->count()); ++r)
+                if (list->GetRowBitmap(r) == 0) return false;
+            return true;
+        };
+        ASSERT_TRUE(waitFor(visibleDone));
+        list->item(1)->setSelected(true);
+        list->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/photo_list_%1.png").arg(sizes[index]));
+    }
+    list->StopThumbnailThread(0);
+}

@@ -1,0 +1,196 @@
+// The thumbnail renderer, the load limit of the list and the worker's stop protocol.
+#include "listviewex.h"
+#include "photolistfixture.h"
+#include "testenv.h"
+#include "thumbnailrenderer.h"
+#include "thumbnailworker.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace listtest;
+
+TEST(ThumbnailRenderer, BadSmallImagesGiveThePlaceholder)
+{
+    const QString dir = TestEnv::makeFolder(QStringLiteral("render"));
+    const QString good = dir + QStringLiteral("good.jpg");
+    picturetest::makeJpeg(good, QSize(400, 300), {{"Exif.Photo.DateTimeOriginal", "2024:04:01 09:30:00"}});
+    const QByteArray bytes = picturetest::readFile(good);
+    picturetest::writeFile(dir + QStringLiteral("empty.jpg"), {});
+    picturetest::writeFile(dir + QStringLiteral("cut.jpg"), bytes.left(200));
+    picturetest::writeFile(dir + QStringLiteral("text.jpg"), "not a picture at all");
+    const QImage placeholder = CThumbnailRenderer::Placeholder(100, 100);
+    struct Case {
+        const char* name;
+        bool picture;
+    };
+    const Case cases[] = {{"good.jpg", true}, {"missing.jpg", false}, {"empty.jpg", false}, {"cut.jpg", false}, {"text.jpg", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir + QString::fromLatin1(c.name);
+        const QImage image = CThumbnailRenderer::RenderThumbnail(path, 100, 100);
+        EXPECT_EQ(!image.isNull(), c.picture);
+        const QImage cell = CThumbnailRenderer::CellImage(path, 100, 100);
+        EXPECT_EQ(cell.size(), QSize(100, 100));
+        EXPECT_EQ(cell == placeholder, !c.picture);
+    }
+}
+
+TEST(ThumbnailRenderer, PicturesFitTheCellKeepingTheirProportions)
+{
+    struct Case {
+        int w0, h0, cx, cy, x, y, w, h;
+    };
+    const Case cases[] = {
+        {400, 200, 100, 100, 0, 25, 100, 50},   // wider: centred vertically
+        {200, 400, 100, 100, 25, 0, 50, 100},   // taller: centred horizontally
+        {400, 400, 100, 100, 0, 0, 100, 100},   // the cell's own proportions: width ratio, y = 0
+        {300, 200, 200, 200, 0, 33, 200, 133},
+    };
+    for (const Case& c : cases) {
+        int x, y, w, h;
+        CThumbnailRenderer::FitRect(c.w0, c.h0, c.cx, c.cy, &x, &y, &w, &h);
+        EXPECT_EQ(QList<int>({x, y, w, h}), QList<int>({c.x, c.y, c.w, c.h})) << c.w0 << "x" << c.h0;
+    }
+    // A wide red picture: white bands above and below, red in the middle.
+    QImage red(400, 200, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QImage cell = CThumbnailRenderer::RenderImage(red, 100, 100);
+    EXPECT_EQ(QColor(cell.pixel(50, 10)), QColor(Qt::white));
+    EXPECT_EQ(QColor(cell.pixel(50, 50)).red(), 255);
+}
+
+TEST(ListViewEx, KeepsAtMostTheLoadLimitUnloadingTheFarthestFirst)
+{
+    CListViewEx list;
+    list.resize(600, 500);
+    list.SetIconSize(400, 400);
+    EXPECT_EQ(list.GetMaxLoaded(), 100);
+    for (int r = 0; r < 300; ++r) list.InsertRow(r, QString::number(r));
+    QPixmap pm(400, 400);
+    pm.fill(Qt::blue);
+    // Loading rows 100..199 with the list centred on the row just loaded.
+    for (int r = 100; r < 200; ++r) {
+        list.SetRowBitmap(r, 1, pm);
+        list.UnloadFarThumbnails(r);
+        ASSERT_LT(list.GetLoadedCount(), 100) << r;
+    }
+    // Reaching 99 released 30 of them, the farthest from the centre (the low rows) first.
+    EXPECT_EQ(list.GetRowBitmap(100), 0);
+    EXPECT_EQ(list.GetRowBitmap(199), 1);
+    EXPECT_EQ(list.GetRowBitmap(170), 1);
+    int loaded = 0;
+    for (int r = 0; r < 300; ++r) loaded += list.GetRowBitmap(r) == 1;
+    EXPECT_EQ(loaded, list.GetLoadedCount());
+
+    // A failed row counts as failed only, and keeps its mark through unloading.
+    list.SetRowBitmap(5, -1);
+    EXPECT_EQ(list.GetFailedCount(), 1);
+    EXPECT_EQ(list.GetLoadedCount(), loaded);
+    // An index outside 0-2 keeps the size and drops the thumbnails.
+    list.SetThumbnailSizeIndex(7);
+    EXPECT_EQ(list.CellSize(), QSize(400, 400));
+    EXPECT_EQ(list.GetLoadedCount(), 0);
+    EXPECT_EQ(list.GetRowBitmap(199), 0);
+    list.SetThumbnailSizeIndex(0);
+    EXPECT_EQ(list.CellSize(), QSize(100, 100));
+    EXPECT_EQ(list.GetMaxLoaded(), 1600);
+}
+
+TEST(ListViewEx, HitTestTellsOnBeforeAndAfterACell)
+{
+    CListViewEx list;
+    list.resize(600, 400);
+    list.show();
+    for (int r = 0; r < 6; ++r) list.InsertRow(r, QString::number(r));
+    list.Relayout();
+    const QRect r1 = list.visualRect(list.model()->index(1, 0));
+    int part = -9;
+    EXPECT_EQ(list.HitTestCell(r1.center().x(), r1.center().y(), &part), 1);
+    EXPECT_EQ(part, 0);
+    EXPECT_EQ(list.HitTestCell(r1.left() + 2, r1.center().y(), &part), 1);
+    EXPECT_EQ(part, 1);
+    EXPECT_EQ(list.HitTestCell(r1.right() - 2, r1.center().y(), &part), 1);
+    EXPECT_EQ(part, 2);
+}
+
+namespace {
+// A renderer that blocks inside its decode until released.
+struct SlowRender {
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false;
+    bool released = false;
+    int calls = 0;
+    QImage operator()(const QString&, int cx, int cy)
+    {
+        std::unique_lock lock(m);
+        entered = true;
+        ++calls;
+        cv.notify_all();
+        cv.wait(lock, [&] { return released; });
+        QImage image(cx, cy, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        return image;
+    }
+};
+}  // namespace
+
+TEST(ThumbnailWorker, AbortWhileADecodeIsBlockedEndsWithoutDeadlockOrSecondWorker)
+{
+    SlowRender slow;
+    CThumbnailWorker::SetRenderFunction([&](const QString& p, int cx, int cy) { return slow(p, cx, cy); });
+    CThumbnailWorker worker;
+    struct Ready {
+        quint64 generation;
+        int row;
+        qint32 photoId;
+    };
+    QList<Ready> ready;
+    QObject::connect(&worker, &CThumbnailWorker::thumbnailReady, &worker,
+                     [&](quint64 g, int row, qint32 id, const QImage&) { ready.append({g, row, id}); }, Qt::QueuedConnection);
+    worker.Start();
+    worker.Start();  // a second start while one runs does nothing
+    worker.SetJobs({{0, 1, QStringLiteral("a")}, {1, 2, QStringLiteral("b")}}, QSize(100, 100));
+    {
+        std::unique_lock lock(slow.m);
+        slow.cv.wait(lock, [&] { return slow.entered; });
+    }
+    const quint64 before = worker.Generation();
+    // Release the decode only once the abort was asked for, from another thread.
+    std::thread releaser([&] {
+        while (!worker.AbortRequested()) std::this_thread::yield();
+        std::lock_guard lock(slow.m);
+        slow.released = true;
+        slow.cv.notify_all();
+    });
+    worker.Stop(0);
+    releaser.join();
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_NE(worker.Generation(), before);
+    EXPECT_EQ(slow.calls, 1);  // the second row was never started
+    EXPECT_EQ(worker.PendingJobs(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ready.count(), 0);  // the aborted row is not handed over
+    EXPECT_EQ(CThumbnailWorker::PeakRunningWorkers(), 1);
+
+    // Started again it draws new jobs; mode 1 lets the row in hand finish and hand over.
+    slow.entered = false;
+    worker.Start();
+    {
+        std::lock_guard lock(slow.m);
+        slow.released = true;
+    }
+    worker.SetJobs({{3, 4, QStringLiteral("c")}}, QSize(100, 100));
+    ASSERT_TRUE(waitFor([&] { return ready.count() == 1; }));
+    EXPECT_EQ(ready[0].generation, worker.Generation());
+    EXPECT_EQ(ready[0].photoId, 4);
+    worker.Stop(1);
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_EQ(CThumbnailWorker::PeakRunningWorkers(), 1);
+    CThumbnailWorker::SetRenderFunction({});
+}
