@@ -244,7 +244,9 @@ void CAPhotoViewEx::MoveRowsTo(int a)
     Relayout();
     setUpdatesEnabled(true);
 
-    // The lists showing the folder read it again; what the database holds wins.
+    // The lists showing the folder read it again; what the database holds wins, and the moved
+    // photos come back selected when their rows are made anew.
+    m_reselect = moved;
     RefreshList(0);
     if (CAPhotoViewEx* other = otherList())
         if (other->GetTreeMode() == mode && other->GetFolder() == m_nFolder) other->RefreshList(0);

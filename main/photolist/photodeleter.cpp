@@ -63,7 +63,7 @@ QStringList CPhotoDeleter::PhotoFiles(const QString& albumFolder, qint32 photoId
             files << fi.absoluteFilePath();
         return files;
     }
-    for (const QFileInfo& fi : album.entryInfoList({stem + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Name))
+    for (const QFileInfo& fi : album.entryInfoList({stem + QLatin1Char('*')}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name))
         files << fi.absoluteFilePath();
     for (const QFileInfo& fi : small.entryInfoList({QStringLiteral("S_") + stem + QLatin1Char('*')}, QDir::Files | QDir::Hidden, QDir::Name))
         files << fi.absoluteFilePath();

@@ -70,6 +70,8 @@ public:
                           {"PrePhotoIDCustom", pre},
                           {"NextPhotoIDCustom", next},
                           {"NecessaryItemInput", 1},
+                          {"AlubmAttached", 0},
+                          {"ExistReferencePic", 0},
                           {"DeliverItemPhoto", 1},
                           {"ID_1017", QStringLiteral("P%1_1.JPG").arg(id)},
                           {"ID_4", QStringLiteral("写真 %1").arg(id)}});
@@ -78,7 +80,7 @@ public:
                 picturetest::saveJpeg(drawnPhoto(id, QSize(800, 600)), photoPath(id), 85);
             }
         }
-        picturetest::tagExif(smallPath(ids.first()), {{"Exif.Photo.DateTimeOriginal", "2024:04:01 09:30:00"}});
+        if (files) picturetest::tagExif(smallPath(ids.first()), {{"Exif.Photo.DateTimeOriginal", "2024:04:01 09:30:00"}});
     }
 
     // The folder's chain as the database holds it, from its head.
