@@ -19,7 +19,8 @@
 
 namespace {
 constexpr int kFillInterval = 5;  // ms between fill steps
-constexpr int kRowsPerStep = 3;
+constexpr int kRowsPerStep = 3;   // at least, per step
+constexpr qint64 kStepBudgetNs = 8'000'000;  // a step adds rows for about this long
 constexpr int kListTrashFolder = -2;
 
 bool acceptsSmallImage(const QString& name)
@@ -136,7 +137,8 @@ void CAPhotoViewEx::LoadFolder(qint32 folder, const QString& workFolder, int for
     m_nFolder = folder;
     m_brokenReported = false;
     m_nFillPhase = 1;
-    m_fillTimer.start(kFillInterval);
+    // The query runs at the next turn of the event loop; the rows then follow step by step.
+    m_fillTimer.start(0);
     StartThumbnailThread();
 }
 
@@ -162,7 +164,11 @@ void CAPhotoViewEx::fillStep()
     }
     bool ended = m_nFillPhase == 0;
     if (m_nFillPhase == 3) {
-        for (int k = 0; k < kRowsPerStep; ++k) {
+        // At least a few rows, then as many as fit in the step's time, so that a large folder
+        // appears quickly while the window keeps answering between steps.
+        QElapsedTimer budget;
+        budget.start();
+        for (int k = 0; k < kRowsPerStep || budget.nsecsElapsed() < kStepBudgetNs; ++k) {
             PhotoListRecord record;
             if (!nextRecord(&record)) {
                 ended = true;

@@ -4,6 +4,12 @@
 
 #include <chrono>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace {
 CThumbnailWorker::RenderFunction& renderFunction()
 {
@@ -83,6 +89,11 @@ int CThumbnailWorker::PendingJobs() const
 
 void CThumbnailWorker::run()
 {
+#ifdef Q_OS_LINUX
+    // A lower priority than the window's thread, so that drawing thumbnails gives way to what
+    // the user does (not the lowest: on a busy machine that would starve the thumbnails).
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 5);
+#endif
     const int now = ++g_running;
     for (int peak = g_peak.load(); now > peak && !g_peak.compare_exchange_weak(peak, now);) {}
     const quint64 generation = m_generation.load();

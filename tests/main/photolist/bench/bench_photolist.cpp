@@ -1,0 +1,192 @@
+// The photo list on a folder of 2,000 photos whose small images are 400-pixel JPEGs: (1) time
+// from selecting the folder to the first screen of thumbnails, against decoding the same small
+// images one after another with QImageReader; (2) the thumbnails held after scrolling through
+// the whole folder, against the load limit; (3) the longest the window's thread was blocked
+// while the worker ran.
+#include "albumdatabasecreator.h"
+#include "aphotoviewex.h"
+#include "daodatabasepool.h"
+#include "database.h"
+#include "photolistloader.h"
+#include "phototable.h"
+#include "tabledef.h"
+#include "vidavudoc.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+constexpr int kPhotos = 2000;
+constexpr qint32 kFolder = 5;
+
+QString smallName(int id) { return QStringLiteral("S_P%1_1.JPG").arg(id); }
+
+void makeWork(const QString& base)
+{
+    using T = db::FieldType;
+    {
+        CPhotoTable photos;
+        photos.SetFolder(base);
+        photos.CreatePhotoDatabaseFile();
+        photos.CreatePhotoTables();
+    }
+    CAlbumDatabaseCreator::EnsureTreeDatabases(base);
+    db::Database d;
+    d.open(base + QStringLiteral("Photo.mdb"));
+    const auto def = d.tableDef(QStringLiteral("TBL_PHOTO_MAIN"));
+    for (const char* c : {"PrePhotoIDCustom", "NextPhotoIDCustom", "FolderIDCustom"})
+        if (def.fieldIndex(QString::fromLatin1(c)) < 0) d.addField(QStringLiteral("TBL_PHOTO_MAIN"), {QString::fromLatin1(c), T::Long});
+    if (def.fieldIndex(QStringLiteral("ID_6")) < 0) d.addField(QStringLiteral("TBL_PHOTO_MAIN"), {QStringLiteral("ID_6"), T::Date});
+    for (const char* c : {"ID_4", "ID_5", "ID_1017", "ID_1042"})
+        if (def.fieldIndex(QString::fromLatin1(c)) < 0) d.addField(QStringLiteral("TBL_PHOTO_MAIN"), {QString::fromLatin1(c), T::Text});
+    d.beginTransaction();
+    for (int id = 1; id <= kPhotos; ++id)
+        d.execute(QStringLiteral("INSERT INTO TBL_PHOTO_MAIN (PhotoID, PhotoFileName, ThumbnailFileName, FolderIDAssort, FolderIDCustom, "
+                                 "FolderIDPosition, FolderIDDate, PrePhotoID, NextPhotoID, NecessaryItemInput, DeliverItemPhoto, "
+                                 "AlubmAttached, ExistReferencePic, ID_4, ID_1017) VALUES (?, ?, ?, ?, ?, -1, 0, ?, ?, 1, 1, 0, 0, ?, ?)"),
+                  {id, QStringLiteral("P%1_1.JPG").arg(id), smallName(id), kFolder, kFolder, id > 1 ? id - 1 : -1,
+                   id < kPhotos ? id + 1 : -1, QStringLiteral("写真 %1").arg(id), QStringLiteral("P%1_1.JPG").arg(id)});
+    d.commitTransaction();
+    QDir().mkpath(base + QStringLiteral("small"));
+    for (int id = 1; id <= kPhotos; ++id) {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv((id * 37) % 360, 120, 220));
+        QPainter p(&image);
+        QFont f = p.font();
+        f.setPixelSize(90);
+        p.setFont(f);
+        p.drawText(image.rect(), Qt::AlignCenter, QString::number(id));
+        p.end();
+        QImageWriter w(base + QStringLiteral("small/") + smallName(id), "jpeg");
+        w.setQuality(85);
+        w.write(image);
+    }
+}
+
+template <typename Cond>
+bool waitFor(Cond cond, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
+// Every row on the screen drawn, and the screen full (or the folder's rows all there).
+bool visibleDone(CAPhotoViewEx& list)
+{
+    if (list.count() == 0) return false;
+    int r = list.GetTopRow();
+    for (; r < list.count() && list.IsRowVisible(r, list.count()); ++r)
+        if (list.GetRowBitmap(r) == 0) return false;
+    return r < list.count() || !list.IsFilling();
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString base = dir.path() + QLatin1Char('/');
+    QElapsedTimer setup;
+    setup.start();
+    makeWork(base);
+    std::printf("work of %d photos made in %lld ms\n", kPhotos, static_cast<long long>(setup.elapsed()));
+
+    CDaoDatabasePool pool;
+    pool.OpenWorkspace();
+    SetApplicationDatabasePool(&pool);
+    CVidavuDoc doc;
+    doc.SetAlbumFolder(base);
+    doc.SetThumbnailTextMode(4);
+
+    {
+        QElapsedTimer l;
+        l.start();
+        QList<PhotoListRecord> records;
+        const int rc = CPhotoListLoader::LoadPhotos(base, 0, kFolder, &records);
+        std::printf("reading the folder's %lld records in chain order: %.1f ms (code %d)\n", static_cast<long long>(records.size()),
+                    l.nsecsElapsed() / 1e6, rc);
+    }
+    const int sizes[] = {100, 200, 400};
+    for (int size : sizes) {
+        CAPhotoViewEx list;
+        list.SetDocument(&doc);
+        list.resize(1000, 700);
+        list.show();
+        list.SetThumbnailSize(size, size);
+
+        // The window's stalls: the longest gap between two ticks of a 5 ms timer.
+        QElapsedTimer clock;
+        qint64 lastTick = -1, worstGap = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (lastTick >= 0) worstGap = std::max(worstGap, now - lastTick);
+            lastTick = now;
+        });
+
+        QElapsedTimer t;
+        t.start();
+        clock.start();
+        ticker.start();
+        list.LoadFolder(kFolder, base, 1);
+        const bool shown = waitFor([&] { return visibleDone(list); });
+        const qint64 firstScreen = t.nsecsElapsed();
+        int visibleRows = 0;
+        QStringList visiblePaths;
+        for (int r = list.GetTopRow(); r < list.count() && list.IsRowVisible(r, list.count()); ++r) {
+            ++visibleRows;
+            visiblePaths << list.GetRowText(r, 3);
+        }
+        ticker.stop();
+        // The same small images decoded one after another.
+        QElapsedTimer d;
+        d.start();
+        for (const QString& p : visiblePaths) {
+            QImageReader reader(p);
+            QImage image = reader.read();
+            (void)image;
+        }
+        const qint64 decode = d.nsecsElapsed();
+        std::printf("[%d px] first screen (%d rows) %s in %.1f ms; decoding them in a row %.1f ms; ratio %.2f\n", size, visibleRows,
+                    shown ? "drawn" : "NOT drawn", firstScreen / 1e6, decode / 1e6, double(firstScreen) / double(decode));
+
+        // Scroll through the whole folder, a screen at a time, each screen drawn.
+        list.FinishFill();
+        lastTick = -1;
+        worstGap = 0;
+        ticker.start();
+        int maxLoaded = 0;
+        QElapsedTimer s;
+        s.start();
+        QScrollBar* bar = list.verticalScrollBar();
+        for (int pos = 0;; pos += std::max(1, bar->pageStep())) {
+            bar->setValue(std::min(pos, bar->maximum()));
+            waitFor([&] { return visibleDone(list); });
+            maxLoaded = std::max(maxLoaded, list.GetLoadedCount());
+            if (pos >= bar->maximum()) break;
+        }
+        ticker.stop();
+        const qint64 bytes = qint64(list.GetLoadedCount()) * size * size * 4;
+        std::printf("[%d px] scrolled %d rows in %.1f s: %d thumbnails held (at most %d, limit %d), %.1f MB; longest stall %.1f ms\n",
+                    size, list.count(), s.elapsed() / 1e3, list.GetLoadedCount(), maxLoaded, list.GetMaxLoaded(), bytes / 1048576.0,
+                    worstGap / 1e6);
+        list.StopThumbnailThread(0);
+    }
+    SetApplicationDatabasePool(nullptr);
+    return 0;
+}
