@@ -1,6 +1,7 @@
 // The photo list's commands over a real album: reordering by drag, deleting for good, submit
 // marks, the context menu, and files dropped from the desktop.
 #include "appcontext.h"
+#include "moveconfirmdlg.h"
 #include "filepath.h"
 #include "messagebox.h"
 #include "photodeleter.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
@@ -297,4 +299,58 @@ TEST(PhotoListCommands, FilesDroppedFromTheDesktopArePicturesOrRefused)
     list->StopThumbnailThread(0);
     MessageBoxScript::clear();
     SetAppContext(nullptr);
+}
+
+TEST(PhotoListCommands, DroppingPhotosOnAPhotoAsksBeforeMakingThemReferenceDrawings)
+{
+    struct Case {
+        const char* name;
+        QList<int> answers;      // the dialog's answers in turn (1 yes, 2 no, 0 cancel)
+        QList<int> registered;   // photos registered as drawings of photo 1
+        int questions;
+    };
+    // Photos 2, 3, 4 dropped on photo 1; photo 4 is pasted in the album.
+    const Case cases[] = {
+        {"yes to both", {1, 1, 1}, {2, 3}, 3},
+        {"yes then no", {1, 1, 2}, {2}, 3},
+        {"yes then cancel", {1, 1, 0}, {}, 3},
+        {"cancel at the album photo ends its notes only", {0, 1, 1}, {2, 3}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhotoListWork w;
+        ASSERT_TRUE(w.ok());
+        w.addFolder(4, {1, 2, 3, 4});
+        w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET AlubmAttached = 1 WHERE PhotoID = 4"));
+        auto list = w.makeList(0);
+        list->LoadFolder(4, w.folder(), 0);
+        list->FinishFill();
+        int asked = 0;
+        QStringList firstLines;
+        CAPhotoViewEx::ConfirmRunner() = [&](CMoveConfirmDlg& dlg) {
+            dlg.Prepare();
+            QString text;
+            for (QLabel* l : dlg.findChildren<QLabel*>()) text += l->text();
+            firstLines << text;
+            return c.answers.value(asked++);
+        };
+        QList<int> registered;
+        CAPhotoViewEx::ReferenceDrawingRegistrar() = [&](qint32 photo, qint32 target) {
+            EXPECT_EQ(target, 1);
+            registered << photo;
+            return 1;
+        };
+        EXPECT_FALSE(list->AddReferenceDrawings(QStringLiteral("1,2,"), 1));  // onto itself: nothing
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(list->AddReferenceDrawings(QStringLiteral("2,3,4,"), 1));
+        EXPECT_EQ(asked, c.questions);
+        EXPECT_EQ(registered, c.registered);
+        // The pasted photo only gets the note, first.
+        ASSERT_FALSE(firstLines.isEmpty());
+        EXPECT_TRUE(firstLines[0].contains(QStringLiteral("アルバムに貼り付けられていま")));
+        list->FinishFill();
+        list->StopThumbnailThread(0);
+    }
+    CAPhotoViewEx::ConfirmRunner() = {};
+    CAPhotoViewEx::ReferenceDrawingRegistrar() = {};
 }
