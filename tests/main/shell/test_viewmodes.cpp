@@ -1,5 +1,7 @@
 #include "apptestfixture.h"
 #include "aphotoviewex.h"
+#include "apreferencemain.h"
+#include "apreferencepages.h"
 #include "asplittercustom.h"
 #include "atreeview.h"
 #include "commandids.h"
@@ -7,7 +9,10 @@
 #include "messagebox.h"
 #include "vidavuframe.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QRadioButton>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
@@ -330,4 +335,28 @@ TEST_F(ExplorerBeside, AFileManagerThatCannotStartIsReportedAndTheWindowStaysWho
     frame()->showNormal();
     app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER);
     EXPECT_FALSE(frame()->isMaximized());
+}
+
+TEST_F(ExplorerBeside, ThePreferencesTurnItOnAndOffInAlbumMode)
+{
+    doc()->SetAlbumModeLayout(0);
+    app->GetRouter()->execute(ID_VIEW_ALBUM_MODE);
+    frame()->showMaximized();
+    const auto choose = [this](bool beside) {
+        QTimer::singleShot(0, [beside] {
+            auto* sheet = qobject_cast<CAPreferenceMain*>(QApplication::activeModalWidget());
+            if (!sheet) return;
+            (beside ? sheet->basicPage()->explorerBeside() : sheet->basicPage()->albumOnly())->setChecked(true);
+            sheet->accept();
+        });
+        app->GetRouter()->execute(ID_PREFERENCES);
+    };
+    choose(true);
+    EXPECT_EQ(doc()->GetAlbumModeLayout(), 1);
+    EXPECT_EQ(argumentsReceived(), QStringList{takeFolder});
+    EXPECT_FALSE(frame()->isMaximized());
+    choose(false);
+    EXPECT_EQ(doc()->GetAlbumModeLayout(), 0);
+    EXPECT_TRUE(frame()->isMaximized());
+    EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
 }
