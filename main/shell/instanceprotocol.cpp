@@ -8,7 +8,9 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
+#include <poll.h>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -36,18 +38,37 @@ QByteArray RequestLine(unsigned message, quint32 kind, const QByteArray& data)
          + (data.isEmpty() ? QByteArrayLiteral("-") : data.toBase64()) + '\n';
 }
 
+int RemainingMs(const QDeadlineTimer& deadline) { return int(qMax<qint64>(1, deadline.remainingTime())); }
+}  // namespace
+
 // Reads one line within the deadline; empty when none came.
-QByteArray ReadLine(QLocalSocket& socket, const QDeadlineTimer& deadline)
+static QByteArray ReadLine(QLocalSocket& socket, const QDeadlineTimer& deadline, const std::function<void(int)>& wait)
 {
     while (!socket.canReadLine()) {
         if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0) return {};
-        if (deadline.hasExpired() || !socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
-            if (!socket.canReadLine()) return {};
-        }
+        if (deadline.hasExpired()) return {};
+        wait(RemainingMs(deadline));
     }
     return socket.readLine().trimmed();
 }
-}  // namespace
+
+void CInstanceProtocol::waitServing(QLocalSocket& socket, int timeoutMs)
+{
+    // One poll over the own answer, the listening socket and the open incoming connections.
+    const QList<QLocalSocket*> clients = m_server->findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly);
+    std::vector<pollfd> fds;
+    fds.push_back({int(socket.socketDescriptor()), POLLIN, 0});
+    fds.push_back({int(m_server->socketDescriptor()), POLLIN, 0});
+    for (QLocalSocket* c : clients) fds.push_back({int(c->socketDescriptor()), POLLIN, 0});
+    if (::poll(fds.data(), nfds_t(fds.size()), timeoutMs) <= 0) return;
+    ++m_waiting;
+    // Each of these hands its data to the usual slots, which answer at once.
+    if (fds[1].revents) m_server->waitForNewConnection(0);
+    for (qsizetype i = 0; i < clients.size(); ++i)
+        if (fds[size_t(i) + 2].revents && m_server->children().contains(clients[i])) clients[i]->waitForReadyRead(0);
+    --m_waiting;
+    if (fds[0].revents) socket.waitForReadyRead(0);
+}
 
 CInstanceProtocol::CInstanceProtocol(QObject* parent) : QObject(parent) {}
 
@@ -140,11 +161,12 @@ qint64 CInstanceProtocol::answer(unsigned message, quint32 kind, const QByteArra
         return 1;
     case UM_QUERYBUSY:
         return m_handlers.isBusy && m_handlers.isBusy() ? 1 : 0;
+    // The notices act on the windows: inside this copy's own wait they run when the wait is over.
     case UM_REFRESHALBUM:
-        if (m_handlers.refreshAlbum) m_handlers.refreshAlbum();
+        if (m_handlers.refreshAlbum) runNotice(m_handlers.refreshAlbum);
         return 0;
     case WM_ACTIVATE:
-        if (m_handlers.activate) m_handlers.activate();
+        if (m_handlers.activate) runNotice(m_handlers.activate);
         return 1;
     case WM_COPYDATA:
         if (kind != ALBUMPATH_COPYDATA) return 0;  // the default handling answers nothing
@@ -154,7 +176,26 @@ qint64 CInstanceProtocol::answer(unsigned message, quint32 kind, const QByteArra
     }
 }
 
+void CInstanceProtocol::runNotice(const std::function<void()>& handler)
+{
+    if (m_waiting == 0) handler();
+    else QMetaObject::invokeMethod(this, handler, Qt::QueuedConnection);
+}
+
 qint64 CInstanceProtocol::SendRequest(const QString& socketPath, unsigned message, quint32 kind, const QByteArray& data, bool wantAnswer)
+{
+    return sendRequest(socketPath, message, kind, data, wantAnswer, nullptr);
+}
+
+qint64 CInstanceProtocol::request(const QString& socketPath, unsigned message, quint32 kind, const QByteArray& data, bool wantAnswer) const
+{
+    // Answering while waiting changes only the connections, not what the caller sees.
+    auto* self = const_cast<CInstanceProtocol*>(this);
+    return sendRequest(socketPath, message, kind, data, wantAnswer, self->m_server ? self : nullptr);
+}
+
+qint64 CInstanceProtocol::sendRequest(const QString& socketPath, unsigned message, quint32 kind, const QByteArray& data, bool wantAnswer,
+                                      CInstanceProtocol* serving)
 {
     if (!IsOwnSocket(socketPath)) return -1;
     QLocalSocket socket;
@@ -172,7 +213,14 @@ qint64 CInstanceProtocol::SendRequest(const QString& socketPath, unsigned messag
         if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(int(qMax<qint64>(1, deadline.remainingTime())));
         return 0;
     }
-    const QList<QByteArray> parts = ReadLine(socket, deadline).split(' ');
+    // The request must be on its way before the wait that may not touch the socket's buffers.
+    while (socket.bytesToWrite() > 0 && !deadline.hasExpired())
+        if (!socket.waitForBytesWritten(RemainingMs(deadline))) break;
+    const auto wait = [&socket, serving](int timeoutMs) {
+        if (serving && serving->m_server) serving->waitServing(socket, timeoutMs);
+        else socket.waitForReadyRead(timeoutMs);
+    };
+    const QList<QByteArray> parts = ReadLine(socket, deadline, wait).split(' ');
     socket.abort();
     if (parts.size() != 3 || parts[0] + ' ' + parts[1] != kGreeting) return -1;
     bool ok = false;
@@ -199,21 +247,21 @@ QStringList CInstanceProtocol::OtherInstances() const
 {
     QStringList list;
     for (const QString& path : candidateSockets())
-        if (SendRequest(path, UM_HELLO, 0, {}, true) == 1) list.append(path);
+        if (request(path, UM_HELLO, 0, {}, true) == 1) list.append(path);
     return list;
 }
 
 bool CInstanceProtocol::IsAnotherInstanceRunning() const
 {
     for (const QString& path : candidateSockets())
-        if (SendRequest(path, UM_HELLO, 0, {}, true) == 1) return true;
+        if (request(path, UM_HELLO, 0, {}, true) == 1) return true;
     return false;
 }
 
 bool CInstanceProtocol::IsAnotherInstanceBusy() const
 {
     for (const QString& path : candidateSockets())
-        if (SendRequest(path, UM_QUERYBUSY, 0, {}, true) > 0) return true;
+        if (request(path, UM_QUERYBUSY, 0, {}, true) > 0) return true;
     return false;
 }
 
@@ -221,7 +269,7 @@ QString CInstanceProtocol::FindInstanceWithAlbum(const QString& albumPath) const
 {
     const QByteArray data = albumPath.toUtf8();
     for (const QString& path : candidateSockets())
-        if (SendRequest(path, WM_COPYDATA, ALBUMPATH_COPYDATA, data, true) > 0) return path;
+        if (request(path, WM_COPYDATA, ALBUMPATH_COPYDATA, data, true) > 0) return path;
     return {};
 }
 
@@ -232,5 +280,5 @@ bool CInstanceProtocol::ActivateInstance(const QString& socketPath)
 
 void CInstanceProtocol::BroadcastRefreshAlbum() const
 {
-    for (const QString& path : candidateSockets()) SendRequest(path, UM_REFRESHALBUM, 0, {}, false);
+    for (const QString& path : candidateSockets()) request(path, UM_REFRESHALBUM, 0, {}, false);
 }

@@ -15,7 +15,10 @@
 //  front (what the caller does to the found copy's window); answer 1.
 //
 // The sending calls block the UI thread until the peer answers, at most kAnswerTimeoutMs per
-// copy; a copy that does not answer in time counts as answering 0. UI thread only.
+// copy; a copy that does not answer in time counts as answering 0. While a copy waits it still
+// answers the queries it receives (busy, album path), so two copies asking each other at the
+// same moment both get their answers; the refresh and activate notices received meanwhile run
+// after the wait. UI thread only.
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -66,6 +69,13 @@ public:
     static qint64 SendRequest(const QString& socketPath, unsigned message, quint32 kind, const QByteArray& data, bool wantAnswer);
 
 private:
+    // SendRequest that answers this copy's incoming queries while it waits.
+    qint64 request(const QString& socketPath, unsigned message, quint32 kind, const QByteArray& data, bool wantAnswer) const;
+    static qint64 sendRequest(const QString& socketPath, unsigned message, quint32 kind, const QByteArray& data, bool wantAnswer,
+                              CInstanceProtocol* serving);
+    // Waits at most timeoutMs for the own socket, answering incoming requests meanwhile.
+    void waitServing(QLocalSocket& socket, int timeoutMs);
+    void runNotice(const std::function<void()>& handler);
     QStringList candidateSockets() const;
     void onNewConnection();
     void serve(QLocalSocket* socket);
@@ -73,4 +83,5 @@ private:
 
     QLocalServer* m_server = nullptr;
     Handlers m_handlers;
+    int m_waiting = 0;  // nested sends in progress
 };

@@ -10,6 +10,7 @@
 #include "cmdui.h"
 #include "commandids.h"
 #include "commandrouter.h"
+#include "explorerlauncher.h"
 #include "instanceprotocol.h"
 #include "processwaitdlg.h"
 #include "registry.h"

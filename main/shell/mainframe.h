@@ -26,6 +26,7 @@ class CVidavuDoc;
 class CVidavuFrame;
 class CVidavuView;
 class CWorkPhotoStore;
+class CExplorerLauncher;
 class CommandRouter;
 class QDialog;
 class QLabel;
@@ -113,6 +114,14 @@ public:
     CASplitterCustom* sortingSplitter() const { return m_sortSplitter; }
     CATreeView* treeView(int row) const;
     CAPhotoViewEx* photoList(int row) const;
+    // The custom sorting tree's folder properties: the item ids of the five classification
+    // levels and the shooting location. The custom tree's code, or 0 without an album.
+    int PresetPhotoItemColumns();
+    // Album mode with the layout "Explorer beside the album": the frame takes the right half of
+    // the work area and the file manager is started on the last take folder for the left half.
+    void ShowExplorerBeside();
+    void EndExplorerBeside();
+    CExplorerLauncher* explorerLauncher() const { return m_explorer.get(); }
 
     // Running copies.
     bool IsAnotherInstanceRunning() const;
@@ -182,6 +191,8 @@ private:
     QPointer<QWidget> m_activeView;
     CInstanceProtocol* m_instances = nullptr;
     std::unique_ptr<CWorkPhotoStore> m_workPhotoStore;
+    std::unique_ptr<CExplorerLauncher> m_explorer;
+    bool m_besideExplorer = false;  // the frame was put beside the file manager
     QList<QMenu*> m_topMenus;
     int m_treeStates[22] = {};  // shared by the upper and the lower tree submenu
 };

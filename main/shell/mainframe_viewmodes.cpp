@@ -7,11 +7,15 @@
 #include "batchcreatesettingdlg.h"
 #include "commandids.h"
 #include "commandrouter.h"
+#include "customtreesetup.h"
+#include "explorerlauncher.h"
 #include "messagebox.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
 
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -50,6 +54,7 @@ void CMainFrame::SwitchViewMode(int mode)
         if (m_doc && m_doc->IsKnownStandard() && !m_doc->IsWorkTypeSetChosen()) {
             m_doc->SetPaneTreeMode(0, 3);
             m_doc->SetPaneTreeMode(1, 3);
+            PresetPhotoItemColumns();
         }
         SaveTreeStates();
     } else {
@@ -156,9 +161,52 @@ void CMainFrame::rebuildPanes(int mode)
 
     if (mode == 1 || mode == 4)
         if (CVidavuView* view = GetAlbumView()) view->UpdateFrameControls();
-    if (mode != 1 && m_doc && !m_doc->IsWorkTypeSetChosen()) {
-        if (m_doc->IsKnownStandard()) m_doc->SetWorkTypeSetChosen(true);
-        else m_router->execute(ID_WORKTYPE_SELECT);
+    if (mode == 1 && m_doc && m_doc->GetAlbumModeLayout() == 1) ShowExplorerBeside();
+    if (mode != 1 && m_doc) {
+        if (!m_doc->IsWorkTypeSetChosen()) {
+            if (m_doc->IsKnownStandard()) m_doc->SetWorkTypeSetChosen(true);
+            else m_router->execute(ID_WORKTYPE_SELECT);
+        }
+        if (m_doc->GetAlbumModeLayout() == 1) EndExplorerBeside();
     }
     m_router->scheduleIdleUpdate();
+}
+
+int CMainFrame::PresetPhotoItemColumns()
+{
+    if (!m_doc || m_doc->GetAlbumFolder().isEmpty()) return 0;
+    // The five classification levels and the shooting location; the other levels none.
+    return CCustomTreeSetup::SetCustomFolderProperties(m_doc->GetAlbumFolder(), {19, 18, 1, 2, 3, 5, -1, -1, -1});
+}
+
+void CMainFrame::ShowExplorerBeside()
+{
+    if (!m_doc) return;
+    const QRect work = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    const int half = work.width() / 2;
+    showNormal();
+    setGeometry(QRect(work.left() + half, work.top(), work.width() - half, work.height()));
+    const QRect left(work.left(), work.top(), half, work.height());
+    if (!m_explorer) m_explorer = std::make_unique<CExplorerLauncher>();
+    const int result = m_explorer->Open(m_doc->GetLastTakePath(), &left);
+    m_besideExplorer = result == CExplorerLauncher::kOpened;
+    if (result == CExplorerLauncher::kOpened) return;
+    if (result == CExplorerLauncher::kCancelled)
+        MessageBoxEx(QStringLiteral("エクスプローラの起動を中止しました。"), MB_OK | MB_ICONINFORMATION, {}, this);
+    else
+        MessageBoxEx(QStringLiteral("エクスプローラの起動に失敗しました。"), MB_OK, {}, this);
+    showMaximized();
+}
+
+void CMainFrame::EndExplorerBeside()
+{
+    if (!m_explorer) m_explorer = std::make_unique<CExplorerLauncher>();
+    const int result = m_explorer->Close();
+    // The file manager's window cannot be closed from here (no window is recorded); the frame
+    // that stood beside it takes the whole work area again all the same.
+    const bool wasBeside = m_besideExplorer;
+    m_besideExplorer = false;
+    if (result == CExplorerLauncher::kClosed || result == CExplorerLauncher::kWindowGone
+        || (result == CExplorerLauncher::kNoWindowRecorded && wasBeside))
+        showMaximized();
 }

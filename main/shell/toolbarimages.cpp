@@ -1,5 +1,7 @@
 #include "toolbarimages.h"
 
+#include "shadedbitmap.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -133,38 +135,26 @@ QPixmap Draw(ToolbarImage image)
     return pm;
 }
 
-QPixmap Grey(const QPixmap& pm)
-{
-    QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const int g = 80 + qGray(line[x]) * (230 - 80) / 255;
-            line[x] = qRgba(g, g, g, qAlpha(line[x]));
-        }
-    }
-    return QPixmap::fromImage(img);
-}
-
-QPixmap Scaled(const QPixmap& pm, qreal factor)
-{
-    QPixmap out(32, 32);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSizeF size(32 * factor, 32 * factor);
-    p.drawPixmap(QRectF(QPointF((32 - size.width()) / 2, (32 - size.height()) / 2), size), pm, pm.rect());
-    return out;
-}
 }  // namespace
+
+ToolbarPictures ToolbarPicturesOf(ToolbarImage image)
+{
+    CShadedBitmap bitmap(Draw(image).toImage().convertToFormat(QImage::Format_ARGB32));
+    bitmap.SetTransparentColor(0xFF00FF);
+    ToolbarPictures pictures;
+    pictures.normal = bitmap.Image();
+    pictures.hot = bitmap.CreateScaledCopy({}, 1.1);
+    pictures.disabled = bitmap.CreateScaledCopy(bitmap.CreateGrayCopy({}, 80, 230), 0.9);
+    return pictures;
+}
 
 QIcon ToolbarIcon(ToolbarImage image)
 {
-    const QPixmap normal = Draw(image);
+    const ToolbarPictures pictures = ToolbarPicturesOf(image);
     QIcon icon;
-    icon.addPixmap(normal, QIcon::Normal);
-    icon.addPixmap(Scaled(normal, 1.1), QIcon::Active);
-    icon.addPixmap(Scaled(Grey(normal), 0.9), QIcon::Disabled);
+    icon.addPixmap(QPixmap::fromImage(pictures.normal), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(pictures.hot), QIcon::Active);
+    icon.addPixmap(QPixmap::fromImage(pictures.disabled), QIcon::Disabled);
     return icon;
 }
 

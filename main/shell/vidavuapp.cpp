@@ -4,6 +4,7 @@
 #include "commandrouter.h"
 #include "daodatabasepool.h"
 #include "editmodeselectdlg.h"
+#include "fileutils.h"
 #include "mainframe.h"
 #include "messagebox.h"
 #include "processwaitdlg.h"
@@ -68,6 +69,8 @@ CVidavuApp::CVidavuApp(QObject* parent) : QObject(parent), m_router(new CommandR
 {
     g_app = this;
     SetAppContext(this);
+    // The shared folder's drive keeps the free-space reserve, as the system drive does.
+    SetSharedFolderLookup([this] { return m_sharedFolder; });
     createDatabasePool();
     m_programFolder = ProgramFolder();
     m_templateFolder = Combine(m_programFolder, QStringLiteral("Template"));
@@ -95,7 +98,10 @@ CVidavuApp::~CVidavuApp()
     m_doc = nullptr;
     // After the document and the windows, which borrow the pool's databases.
     destroyDatabasePool();
-    if (g_app == this) g_app = nullptr;
+    if (g_app == this) {
+        g_app = nullptr;
+        SetSharedFolderLookup({});
+    }
     if (GetAppContext() == this) SetAppContext(nullptr);
 }
 

@@ -4,7 +4,51 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <functional>
+
+namespace {
+// The file dialog that accepts only folders inside the picker's root.
+class ConfinedFolderDialog : public QFileDialog {
+public:
+    ConfinedFolderDialog(QWidget* owner, const QString& title, QString root, std::function<void(const QString&)> refused)
+        : QFileDialog(owner, title), m_root(std::move(root)), m_refused(std::move(refused))
+    {
+        if (m_root.isEmpty()) return;
+        connect(this, &QFileDialog::directoryEntered, this, [this](const QString& dir) {
+            if (!CFolderPicker::IsInsideRoot(dir, m_root)) setDirectory(m_root);
+        });
+    }
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty() && !CFolderPicker::IsInsideRoot(chosen.first(), m_root)) {
+            m_refused(chosen.first());
+            return;
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_root;
+    std::function<void(const QString&)> m_refused;
+};
+
+QString Resolved(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(path).absolutePath()) : canonical;
+}
+}  // namespace
+
+bool CFolderPicker::IsInsideRoot(const QString& path, const QString& root)
+{
+    if (root.isEmpty()) return true;
+    const QString p = Resolved(path);
+    const QString r = Resolved(root);
+    return p == r || p.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'));
+}
 
 CFolderPicker::CFolderPicker(QWidget* owner, unsigned flags, const QString& title, int rootFolder)
     : m_owner(owner), m_flags(flags), m_title(title), m_root(rootFolder)
@@ -57,12 +101,14 @@ int CFolderPicker::run(const QString& initial)
 {
     const QString root = SpecialFolderPath(m_root);
     if (root.isEmpty()) return 2;
-    QFileDialog dlg(m_owner, m_title);
+    const QString confinedTo = m_root == 0 ? QString() : root;
+    ConfinedFolderDialog dlg(m_owner, m_title, confinedTo, [this](const QString& path) { OnValidateFailed(path); });
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly);
-    dlg.setDirectory(initial.isEmpty() ? root : initial);
-    if (!initial.isEmpty()) dlg.selectFile(initial);
+    const bool startInside = !initial.isEmpty() && IsInsideRoot(initial, confinedTo);
+    dlg.setDirectory(startInside ? initial : root);
+    if (startInside) dlg.selectFile(initial);
     connect(&dlg, &QFileDialog::currentChanged, this, [this](const QString& path) { OnSelChanged(path); });
     OnInitialized(&dlg);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return 2;

@@ -4,6 +4,11 @@
 // system ("/"), 0x27 pictures, 0x28 the home folder; any other number cannot be resolved (the
 // browse answers 2). Browse answers 1 when a folder was chosen, 2 when cancelled; a cancelled
 // browse leaves the previous choice. UI thread only.
+//
+// The root confines the browser: it opens inside the root (an initial folder outside it gives
+// way to the root), going above the root leads back to it, and a folder outside it cannot be
+// chosen (OnValidateFailed runs and the browser stays open). The desktop (0) holds every drive,
+// so it confines nothing.
 #include <QObject>
 #include <QString>
 
@@ -30,6 +35,9 @@ public:
     virtual void OnValidateFailed(const QString&) {}
 
     static QString SpecialFolderPath(int number);
+    // True when path is the root folder or lies below it (links resolved); an empty root holds
+    // everything.
+    static bool IsInsideRoot(const QString& path, const QString& root);
 
 private:
     int run(const QString& initial);

@@ -7,6 +7,8 @@
 #include "pictureviewoptions.h"
 
 #include <QFile>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -35,6 +37,15 @@ QImage objectPicture(const QString& file, QSize target)
 
 }  // namespace
 
+QPoint PrintingOffset(const QPaintDevice* device)
+{
+    const auto* paged = dynamic_cast<const QPagedPaintDevice*>(device);
+    if (!paged) return {};
+    const QPageLayout layout = paged->pageLayout();
+    if (layout.mode() == QPageLayout::FullPageMode) return {};
+    return layout.paintRectPixels(device->logicalDpiX()).topLeft();
+}
+
 int DrawOleObjectFile(QPainter* painter, const QString& file, const QRect& target, const QRect& /*position*/)
 {
     const QImage picture = objectPicture(file, target.size());
@@ -47,6 +58,9 @@ int DrawOleObjectFile(QPainter* painter, const QString& file, const QRect& targe
     const PictureViewOptions options = GetPictureViewOptions();
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    // The page's coordinates start at the paper's corner, the printer's at its printable area.
+    const QPoint offset = PrintingOffset(painter->device());
+    if (!offset.isNull()) painter->setWorldTransform(painter->worldTransform() * QTransform::fromTranslate(-offset.x(), -offset.y()));
     if (options.trim) {
         painter->drawImage(target, picture, TrimRectForTarget(picture.size(), target.size()));
     } else {

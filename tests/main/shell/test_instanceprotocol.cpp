@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLocalServer>
@@ -39,7 +41,7 @@ protected:
         p->setProcessEnvironment(env);
         p->start(QStringLiteral(RZ_SHELL_PEER), args);
         EXPECT_TRUE(p->waitForStarted());
-        if (args.value(0) == QLatin1String("serve")) EXPECT_EQ(readLine(p), QByteArray("ready"));
+        if (args.value(0) == QLatin1String("serve") || args.value(0) == QLatin1String("crossquery")) EXPECT_EQ(readLine(p), QByteArray("ready"));
         return p;
     }
     static QByteArray readLine(QProcess* p)
@@ -106,6 +108,35 @@ TEST_F(InstanceProtocol, ThisCopyAnswersAnotherOne)
     QObject::connect(peer, &QProcess::finished, &loop, &QEventLoop::quit);
     if (peer->state() != QProcess::NotRunning) loop.exec();
     EXPECT_EQ(peer->readAllStandardOutput().trimmed(), QByteArray("running=1 busy=0 album=1"));
+}
+
+TEST_F(InstanceProtocol, TwoCopiesAskingEachOtherAtOnceBothGetTheirAnswers)
+{
+    int refreshes = 0;
+    CInstanceProtocol self;
+    ASSERT_TRUE(self.Start(answers(true, "/mine.zaz", &refreshes)));
+    QProcess* peer = startPeer({"crossquery"});
+    // The other copy sends a refresh notice and starts asking now; this one asks too without
+    // going back to its event loop, so each is waiting for the other: only answering while
+    // waiting gets both through.
+    peer->write("go\n");
+    ASSERT_TRUE(peer->waitForBytesWritten(5000));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(self.IsAnotherInstanceBusy());
+    EXPECT_LT(clock.elapsed(), CInstanceProtocol::kAnswerTimeoutMs);
+    // The notice runs after the wait, not inside it.
+    EXPECT_EQ(refreshes, 0);
+    // Back in the event loop this copy answers whatever the other still asks.
+    QEventLoop loop;
+    QObject::connect(peer, &QProcess::readyReadStandardOutput, &loop, [&] {
+        if (peer->canReadLine()) loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    if (!peer->canReadLine()) loop.exec();
+    EXPECT_EQ(peer->readLine().trimmed(), QByteArray("busy=1"));
+    if (refreshes == 0) QCoreApplication::sendPostedEvents(&self);
+    EXPECT_EQ(refreshes, 1);
 }
 
 TEST_F(InstanceProtocol, AnotherProgramsSocketIsNeverTakenForACopy)

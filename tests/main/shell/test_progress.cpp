@@ -2,11 +2,15 @@
 #include "postedmessage.h"
 #include "progressdlg.h"
 #include "resourcestrings.h"
+#include "testenv.h"
 #include "waitprogressdlg.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
@@ -101,7 +105,8 @@ TEST(AnimateWaitDialog, ShowsItsMessageWithoutAnAnimationFile)
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("納品物取込"));
     EXPECT_EQ(dlg.messageText(), QString(129, QChar(0x5199)));  // cut to 259 bytes, whole characters
-    EXPECT_TRUE(dlg.animationPath().endsWith(QLatin1String("/FINDFILE.AVI")));
+    EXPECT_EQ(dlg.frameCount(), 0);  // no file in this program folder: the place stays empty
+    EXPECT_FALSE(dlg.isAnimating());
 }
 
 namespace {
@@ -153,4 +158,40 @@ TEST(ProgressDialog, CommandsPostedDuringTheOperationRunAfterIt)
     }
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(sink.log, (QStringList{"step 0", "step 1", "step 2", "command 32812", "tick"}));
+}
+
+TEST(AnimateWaitDialog, ThePictureShippedWithTheProgramPlaysWhileTheOperationKeepsItAlive)
+{
+    const QString shipped = qEnvironmentVariable("RZ_SHIPPED_PROGRAM_DIR") + QStringLiteral("/FINDFILE.GIF");
+    ASSERT_TRUE(QFile::copy(shipped, TestEnv::programFolder() + QStringLiteral("/FINDFILE.GIF")));
+    QMainWindow owner;
+    owner.resize(640, 480);
+    owner.show();
+    CommandSink sink;
+    CAnimateWaitDlg dlg(&owner);
+    dlg.SetCaption(QStringLiteral("電子納品データ読込"));
+    dlg.SetMessage(QStringLiteral("電子納品データを読み込んでいます。\nしばらくお待ちください。"));
+    dlg.show();
+    EXPECT_GT(dlg.frameCount(), 1);
+    EXPECT_TRUE(dlg.isAnimating());
+    EXPECT_EQ(dlg.currentFrame(), 0);
+
+    // The long operation: it pumps only the wait window, whose animation goes on to the next
+    // frames (and round again); the command posted meanwhile waits for the end.
+    PostMessageTo(&sink, WM_COMMAND, 32812, 0);
+    QList<int> seen{0};
+    const QDeadlineTimer deadline(10000);
+    while (seen.size() < dlg.frameCount() + 2 && !deadline.hasExpired()) {
+        dlg.PumpMessages();
+        if (dlg.currentFrame() != seen.last()) seen << dlg.currentFrame();
+    }
+    sink.log << QStringLiteral("done");
+    ASSERT_EQ(seen.size(), dlg.frameCount() + 2);
+    EXPECT_EQ(seen.mid(dlg.frameCount(), 2), (QList<int>{0, 1}));  // it loops
+    QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+    EXPECT_TRUE(dlg.grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/animate-wait.png")));
+    dlg.hide();
+    EXPECT_FALSE(dlg.isAnimating());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(sink.log, (QStringList{"done", "command 32812"}));
 }

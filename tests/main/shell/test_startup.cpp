@@ -1,6 +1,8 @@
 #include "apptestfixture.h"
 #include "commandids.h"
 #include "editmodeselectdlg.h"
+#include "filepath.h"
+#include "fileutils.h"
 #include "messagebox.h"
 #include "registry.h"
 #include "resourcestrings.h"
@@ -103,6 +105,30 @@ TEST_F(StartUp, NewBookConnectsReadsTheLaunchValuesAndPostsNewAlbum)
     // A second end has no folder left to close.
     EXPECT_EQ(app->ExitInstance(), 0);
     EXPECT_EQ(calls.take(), (QList<int>{ZAVE_ORD_END}));
+}
+
+TEST_F(StartUp, TheSharedFoldersDriveKeepsTheFreeSpaceReserveWhileTheBookIsOpen)
+{
+    ASSERT_TRUE(start());
+    const QString shared = app->GetSharedFolder();
+    ASSERT_FALSE(shared.isEmpty());
+    // Two volumes: the server's, which holds the shared folder, and the system's elsewhere.
+    const QString serverRoot = TestEnv::serverFolder();
+    SetDiskSpaceQuery([serverRoot](const QString& path) {
+        DiskSpaceInfo d;
+        d.valid = true;
+        d.volume = path.startsWith(serverRoot) ? QStringLiteral("server") : QStringLiteral("system");
+        d.bytesTotal = 4 * kFreeSpaceReserve;
+        d.bytesFree = d.bytesAvailable = kFreeSpaceReserve + 500;
+        d.clusterSize = 4096;
+        return d;
+    });
+    const CFilePath album(serverRoot + QStringLiteral("/albums/new"));
+    EXPECT_EQ(GetUsableFreeSpace(album, 100, false), 400);
+    // Once the book is closed no shared folder is open: the whole free space counts.
+    app->ExitInstance();
+    EXPECT_EQ(GetUsableFreeSpace(album, 100, false), kFreeSpaceReserve + 400);
+    SetDiskSpaceQuery({});
 }
 
 TEST_F(StartUp, BookSizeIsKeptInBytesAsASigned64BitNumber)

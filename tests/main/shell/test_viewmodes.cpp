@@ -1,16 +1,26 @@
 #include "apptestfixture.h"
 #include "aphotoviewex.h"
+#include "apreferencemain.h"
+#include "apreferencepages.h"
 #include "asplittercustom.h"
 #include "atreeview.h"
 #include "commandids.h"
+#include "explorerlauncher.h"
 #include "messagebox.h"
 #include "vidavuframe.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QRadioButton>
+#include <QTimer>
 #include <QDir>
+#include <QFile>
+#include <QScreen>
 #include <QToolBar>
 #include <QMenu>
 #include <QPointer>
+
+#include <sys/stat.h>
 
 namespace {
 constexpr int kBar = CASplitterCustom::kBarSize;
@@ -263,4 +273,90 @@ TEST_F(ViewModes, LowerSortingSubmenusFollowTheTwoTierMode)
     app->GetRouter()->execute(ID_TREE_DATE_ADD_LOWER);
     EXPECT_EQ(frame()->treeView(1)->lastCommand(), 32900);
     EXPECT_EQ(frame()->treeView(0)->lastCommand(), 0);
+}
+
+namespace {
+// The file manager is a shell that writes its arguments into a pipe the test reads: the read
+// waits for the started program without any sleep.
+class ExplorerBeside : public ViewModes {
+protected:
+    void SetUp() override
+    {
+        ViewModes::SetUp();
+        fifo = TestEnv::root() + "/args.fifo";
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        CExplorerLauncher::SetFileManager("/bin/sh", {"-c", "printf '%s\\n' \"$@\" > \"$0\"", fifo});
+        takeFolder = TestEnv::makeFolder("撮影 フォルダ").chopped(1);
+        doc()->SetLastTakePath(takeFolder);
+        doc()->SetAlbumModeLayout(1);
+        MessageBoxScript::set([](const ShownMessage&) { return IDOK; });
+    }
+    void TearDown() override
+    {
+        CExplorerLauncher::SetFileManager({});
+        ViewModes::TearDown();
+    }
+    QStringList argumentsReceived()
+    {
+        QFile f(fifo);
+        if (!f.open(QIODevice::ReadOnly)) return {"<no fifo>"};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    QString fifo, takeFolder;
+};
+}  // namespace
+
+TEST_F(ExplorerBeside, AlbumModeOpensTheTakeFolderBesideTheWindowAndSortingTakesTheScreenBack)
+{
+    const QRect work = frame()->screen()->availableGeometry();
+    app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER);
+    EXPECT_FALSE(frame()->isMaximized());  // nothing to end before
+    app->GetRouter()->execute(ID_VIEW_ALBUM_MODE);
+    EXPECT_EQ(argumentsReceived(), QStringList{takeFolder});
+    EXPECT_FALSE(frame()->isMaximized());
+    // The right half of the work area (the offscreen screen is narrower than the window's
+    // minimum width, which wins).
+    EXPECT_EQ(frame()->geometry().topLeft(), QPoint(work.left() + work.width() / 2, work.top()));
+    EXPECT_EQ(frame()->geometry().height(), work.height());
+    EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
+
+    app->GetRouter()->execute(ID_VIEW_SORT_AND_ALBUM);
+    EXPECT_TRUE(frame()->isMaximized());
+}
+
+TEST_F(ExplorerBeside, AFileManagerThatCannotStartIsReportedAndTheWindowStaysWhole)
+{
+    CExplorerLauncher::SetFileManager(TestEnv::root() + "/no-such-file-manager");
+    app->GetRouter()->execute(ID_VIEW_ALBUM_MODE);
+    ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+    EXPECT_EQ(MessageBoxScript::shown()[0].text, QStringLiteral("エクスプローラの起動に失敗しました。"));
+    EXPECT_TRUE(frame()->isMaximized());
+    // Back in a sorting mode nothing was beside the window: it is left as it is.
+    frame()->showNormal();
+    app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER);
+    EXPECT_FALSE(frame()->isMaximized());
+}
+
+TEST_F(ExplorerBeside, ThePreferencesTurnItOnAndOffInAlbumMode)
+{
+    doc()->SetAlbumModeLayout(0);
+    app->GetRouter()->execute(ID_VIEW_ALBUM_MODE);
+    frame()->showMaximized();
+    const auto choose = [this](bool beside) {
+        QTimer::singleShot(0, [beside] {
+            auto* sheet = qobject_cast<CAPreferenceMain*>(QApplication::activeModalWidget());
+            if (!sheet) return;
+            (beside ? sheet->basicPage()->explorerBeside() : sheet->basicPage()->albumOnly())->setChecked(true);
+            sheet->accept();
+        });
+        app->GetRouter()->execute(ID_PREFERENCES);
+    };
+    choose(true);
+    EXPECT_EQ(doc()->GetAlbumModeLayout(), 1);
+    EXPECT_EQ(argumentsReceived(), QStringList{takeFolder});
+    EXPECT_FALSE(frame()->isMaximized());
+    choose(false);
+    EXPECT_EQ(doc()->GetAlbumModeLayout(), 0);
+    EXPECT_TRUE(frame()->isMaximized());
+    EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
 }

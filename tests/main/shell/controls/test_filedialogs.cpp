@@ -9,10 +9,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 // Runs f on the modal dialog once it is shown.
@@ -93,4 +95,53 @@ TEST(FileDialogs, FolderPickerChoosesOrKeepsThePreviousChoice)
     EXPECT_EQ(picker.BrowseFromSpecialFolder(0x99), 2);
     CFolderPicker badRoot(nullptr, 3, "x", 0x99);
     EXPECT_EQ(badRoot.BrowseDefault(), 2);
+}
+
+namespace {
+class RecordingPicker : public CFolderPicker {
+public:
+    using CFolderPicker::CFolderPicker;
+    void OnValidateFailed(const QString& path) override { refused << path; }
+    QStringList refused;
+};
+}  // namespace
+
+TEST(FileDialogs, FolderPickerStaysInsideItsRoot)
+{
+    // The home folder (0x28) as the root, made a folder of this test.
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString home = QDir::cleanPath(TestEnv::makeFolder("home"));
+    qputenv("HOME", QFile::encodeName(home));
+    const QString inside = QDir::cleanPath(TestEnv::makeFolder("home/写真"));
+    const QString outside = QDir::cleanPath(TestEnv::makeFolder("outside"));
+    ASSERT_TRUE(QFile::link(outside, home + "/link"));
+
+    RecordingPicker picker(nullptr, 3, "フォルダ", 0x28);
+    QString startedIn, afterGoingUp;
+    bool openAfterRefusals = false, upFound = false;
+    onModal([&](QFileDialog* d) {
+        startedIn = QDir::cleanPath(d->directory().absolutePath());
+        auto* up = d->findChild<QToolButton*>("toParentButton");
+        upFound = up != nullptr;
+        if (up) up->click();  // the user goes up
+        afterGoingUp = QDir::cleanPath(d->directory().absolutePath());
+        for (const QString& refused : {outside, home + "/link"}) {
+            d->selectFile(refused);
+            QMetaObject::invokeMethod(d, "accept");
+        }
+        openAfterRefusals = d->isVisible();
+        d->selectFile(inside);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    const int result = picker.Browse(outside);  // an initial folder outside gives way to the root
+    qputenv("HOME", oldHome);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(startedIn, home);
+    EXPECT_TRUE(upFound);
+    EXPECT_EQ(afterGoingUp, home);
+    EXPECT_TRUE(openAfterRefusals);
+    EXPECT_EQ(picker.refused, (QStringList{outside, home + "/link"}));
+    EXPECT_EQ(picker.GetSelectedPath(1), inside);
+    // The desktop holds every drive: it confines nothing.
+    EXPECT_TRUE(CFolderPicker::IsInsideRoot(outside, QString()));
 }

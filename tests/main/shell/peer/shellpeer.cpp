@@ -2,6 +2,9 @@
 //   serve <busy 0|1> <album path>  answers as a running copy; prints "ready" once listening and
 //                                  "refresh" for each refresh notice; ends when stdin closes
 //   query <album path>             asks the other copies; prints "running=N busy=N album=N"
+//   crossquery                     answers as a busy copy with no album; prints "ready", and on the
+//                                  line "go" on stdin sends the other copies the refresh notice,
+//                                  asks them at once and prints "busy=N"; ends when stdin closes
 //   activate <album path>          brings the copy with the album to the front; prints "activated=N"
 //   exit <code>                    ends at once with the code
 //   block                          waits until it is killed
@@ -61,6 +64,25 @@ int main(int argc, char** argv)
             }
         });
         return runUntilStdinCloses(app);
+    }
+    if (mode == QLatin1String("crossquery")) {
+        CInstanceProtocol protocol;
+        if (!protocol.Start({[] { return true; }, [](const QByteArray&) { return false; }, [] {}, [] {}})) return 2;
+        std::printf("ready\n");
+        std::fflush(stdout);
+        QSocketNotifier input(0, QSocketNotifier::Read);
+        QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+            char buf[64];
+            const ssize_t n = ::read(0, buf, sizeof buf);
+            if (n <= 0) {
+                app.quit();
+                return;
+            }
+            protocol.BroadcastRefreshAlbum();
+            std::printf("busy=%d\n", int(protocol.IsAnotherInstanceBusy()));
+            std::fflush(stdout);
+        });
+        return app.exec();
     }
     if (mode == QLatin1String("serve")) {
         const bool busy = args.value(2) == QLatin1String("1");

@@ -142,6 +142,8 @@ TEST(ShadedBitmap, GreyAndScaledCopiesLeaveTheTransparentColour)
 #include "messagebox.h"
 #include "oleobjectfile.h"
 
+#include <QPdfWriter>
+
 namespace {
 
 TEST(OleObjectFile, DrawsTheObjectsPictureAndReportsAnUnreadableFile)
@@ -172,6 +174,27 @@ TEST(OleObjectFile, DrawsTheObjectsPictureAndReportsAnUnreadableFile)
     EXPECT_EQ(MessageBoxScript::shown()[0].text, "OLEオブジェクトの読み込みに失敗しました。");
     EXPECT_EQ(MessageBoxScript::shown()[0].icon(), unsigned(MB_ICONERROR));
     MessageBoxScript::clear();
+}
+
+TEST(OleObjectFile, PrintingOffsetIsThePrintableAreasCornerOnAPagedDevice)
+{
+    // A page of 300 dpi whose printable area starts 10 mm and 20 mm from the paper's corner.
+    QPdfWriter pdf(TestEnv::root() + "/page.pdf");
+    pdf.setResolution(300);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    ASSERT_TRUE(pdf.setPageMargins(QMarginsF(10, 20, 10, 10), QPageLayout::Millimeter));
+    // 10 mm and 20 mm at 300 dpi (the page layout goes through whole points: a pixel or two off).
+    EXPECT_NEAR(PrintingOffset(&pdf).x(), 118, 2);
+    EXPECT_NEAR(PrintingOffset(&pdf).y(), 236, 2);
+    QPainter painter(&pdf);
+    EXPECT_EQ(DrawOleObjectFile(&painter, makeJpeg(TestEnv::root() + "/object.jpg", {200, 100}), QRect(500, 500, 300, 300), QRect()), 1);
+    painter.end();
+    QPageLayout full = pdf.pageLayout();
+    full.setMode(QPageLayout::FullPageMode);
+    pdf.setPageLayout(full);
+    EXPECT_EQ(PrintingOffset(&pdf), QPoint(0, 0)) << "a device that paints the full page";
+    QImage screen(10, 10, QImage::Format_RGB32);
+    EXPECT_EQ(PrintingOffset(&screen), QPoint(0, 0));
 }
 
 }  // namespace
