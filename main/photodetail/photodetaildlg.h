@@ -272,6 +272,8 @@ private:
     void createFromTemplate();
     void showDrawing(int slot);
     int moveDrawingOut(quint32 photo, int slot);
+    bool restoreDrawingFromPhoto(quint32 photo, int slot, quint32 newPhoto);
+    void undoDrawingMoved(const PhotoUndoEntry& e);
     void refreshDrawingTitles();
     void onColumnSelectionChanged();
     void onStripSelectionChanged();

@@ -94,6 +94,25 @@ int CPhotoDetailDlg::moveDrawingOut(quint32 photo, int slot)
     return id;
 }
 
+bool CPhotoDetailDlg::restoreDrawingFromPhoto(quint32 photo, int slot, quint32 newPhoto)
+{
+    CWorkPhotoStore* store = GetWorkPhotoStore();
+    if (!store || slot < 2) return false;
+    const QString p = QString::number(photo);
+    // An empty drawing at the end, moved down to the slot the drawing left, then the photo's
+    // picture exchanged into it; the photo made from the drawing is then empty and goes.
+    const int last = store->AddReferenceFigure(p, QString());
+    if (last < 0) return false;
+    auto path = [&](int k) {
+        const QString name = store->GetPictureFileName(qint32(photo), k);
+        return name.isEmpty() ? QString() : QDir(m_albumFolder).filePath(name);
+    };
+    for (int k = last + 1; k > slot; --k) store->RenamePhotoFiles(CFilePath(path(k - 1)), CFilePath(path(k)), qint32(photo), qint32(photo), k - 1, k, 0, 1);
+    if (store->ExchangeMainPicture(qint32(newPhoto), qint32(photo), slot) != 1) return false;
+    store->DeletePhoto(QString::number(newPhoto));
+    return true;
+}
+
 void CPhotoDetailDlg::deleteDrawing(int row)
 {
     if (m_busy || !HasDrawingFile(row) || !QFileInfo::exists(m_drawingNav->GetFilePath(row))) return;
@@ -206,8 +225,9 @@ int CPhotoDetailDlg::SwapDrawings(quint32 photo, int slotA, int slotB)
         static_cast<CDrawingNavigator*>(m_drawingNav.get())->SetCurrentPhoto(photo);
         m_drawingNav->Load();
     }
-    const int rc = store->RenamePhotoFiles(CFilePath(m_drawingNav->GetFilePath(slotA - 2)), CFilePath(m_drawingNav->GetFilePath(slotB - 2)),
-                                           qint32(photo), qint32(photo), slotA, slotB, 1, 1);
+    const QString a = HasDrawingFile(slotA - 2) ? m_drawingNav->GetFilePath(slotA - 2) : QString();
+    const QString b = HasDrawingFile(slotB - 2) ? m_drawingNav->GetFilePath(slotB - 2) : QString();
+    const int rc = store->RenamePhotoFiles(CFilePath(a), CFilePath(b), qint32(photo), qint32(photo), slotA, slotB, 0, 1);
     ReloadDrawingStrip();
     RecordNecessaryRecheck(photo);
     return rc;

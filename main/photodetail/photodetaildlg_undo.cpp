@@ -303,6 +303,7 @@ bool CPhotoDetailDlg::undoEntry(const PhotoUndoEntry& e, bool* drawingRows)
         RecordNecessaryRecheck(photo);
         if (photo == m_currentPhoto) *drawingRows = true;
         return true;
+    case 11: undoDrawingMoved(e); return true;
     case 12: {
         const int to = value(e.text, QStringLiteral("TO_INDEX"), QStringLiteral("0")).toInt();
         undoPaneEntry(PhotoUndoEntry{-12, e.number, e.value, {}});  // the item pane saves and reloads first
@@ -385,4 +386,34 @@ void CPhotoDetailDlg::undoFolderMove(const PhotoUndoEntry& e)
     }
     m_photoColumn->setUpdatesEnabled(true);
     m_drawingStrip->setUpdatesEnabled(true);
+}
+
+void CPhotoDetailDlg::undoDrawingMoved(const PhotoUndoEntry& e)
+{
+    const quint32 photo = quint32(e.number);
+    const int slot = int(e.value);
+    const quint32 moved = value(e.text, QStringLiteral("TRANSID"), QStringLiteral("0")).toUInt();
+    if (!moved) return;
+    const bool stripWasEmpty = m_drawingStrip->count() == 0;
+    if (moved == m_currentPhoto) {
+        int row = -1;
+        for (int r = 0; r < m_photoColumn->count(); ++r)
+            if (m_photoColumn->RowPhotoId(r) == moved) row = r;
+        if (row > 0) SelectPhotoRow(row - 1);
+    }
+    restoreDrawingFromPhoto(photo, slot, moved);
+    m_newPhotoSet.remove(moved);
+    if (m_drawingStrip->count() > 0) RefreshPhotoMarks(m_currentPhoto);
+    RecordNecessaryRecheck(photo);
+    const bool unsortedShown = m_sourceKind == kSourceTree && m_folderId == (m_treeMode == 2 ? 0 : -1);
+    if (stripWasEmpty || unsortedShown || m_photoNav->FindEntry(moved) >= 0) {
+        m_firstVisible = -1;
+        ReloadPhotoColumn();
+        for (int r = 0; r < m_photoColumn->count(); ++r)
+            if (m_photoColumn->RowPhotoId(r) == m_currentPhoto) SelectPhotoRow(r);
+    }
+    if (photo == m_currentPhoto) {
+        ReloadDrawingStrip();
+        SelectDrawingRow(slot - 2);
+    }
 }
