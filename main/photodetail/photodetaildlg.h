@@ -24,6 +24,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class CPhotoNavigator;
@@ -44,6 +45,7 @@ class QRadioButton;
 class QStatusBar;
 class QTabWidget;
 class QGroupBox;
+class QTimer;
 struct PhotoDateRecord;
 
 // One undo entry: code = kind, photo = number, value = value (mostly the slot), text = "key=value"
@@ -52,6 +54,10 @@ using PhotoUndoEntry = PhotoEditEntry;
 
 // The album page store's frame item the album view was double-clicked on (not owned).
 using AlbumFrameItem = const void*;
+
+// The structure-template choice of 豆図: returns the chosen picture file, empty when cancelled
+// (tests and the main frame set it; without one a file dialog asks).
+void SetDetailTemplateChooser(std::function<QString()> chooser);
 
 // Messages the two lists post to the screen and the screen posts to itself.
 enum : unsigned {
@@ -266,7 +272,28 @@ private:
     void createFromTemplate();
     void showDrawing(int slot);
     int moveDrawingOut(quint32 photo, int slot);
+    bool restoreDrawingFromPhoto(quint32 photo, int slot, quint32 newPhoto);
+    void undoDrawingMoved(const PhotoUndoEntry& e);
     void refreshDrawingTitles();
+    void onColumnSelectionChanged();
+    void onStripSelectionChanged();
+    void onListFocus(int list);
+    void onRadioClicked(int mode);
+    void onCommand(int id);
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    class CCategoryPhotoNavigator* treeNav() const;
+    void setNavEnabled(bool enabled);
+    // The panes (photodetaildlg_panes.cpp): made, shown, told and flushed by the screen.
+    void createPanes();
+    void showOnPanes(quint32 photo, int slot, const QString& path, bool submit, bool placed);
+    void clearPanes();
+    void closePanes();
+    void idlePanes();
+    void forwardCommand(int id);
+    bool undoPaneEntry(const PhotoUndoEntry& e);
+    bool isItemPaneEditing() const;
+    QStringList m_textDrawAtOpen;
+    QTimer* m_idleTimer = nullptr;
 
     CVidavuDoc* m_doc = nullptr;
     QString m_albumFolder;
