@@ -135,7 +135,7 @@ void CPhotoItemPane::fileDate(int row)
     d.year = date.year;
     d.month = date.month;
     d.day = date.day;
-    int existed = 0;
+    int existed = 0;  // the screen sets 1 when the date was there already
     if (!m_screen->FileDate(quint32(m_photoId), d, &existed)) return;
     const qint32 key = MakeDateKey(d);
     m_dateMap.insert(m_photoId, key);
@@ -156,11 +156,11 @@ void CPhotoItemPane::fileLocation(int row)
 {
     if (!m_screen) return;
     qint32 id = -1;
-    int existed = 0;
-    if (!m_screen->FilePoint(quint32(m_photoId), cell(kColValue, row), &id, &existed)) return;
+    int added = 0;  // the screen sets 1 when it had to make the location
+    if (!m_screen->FilePoint(quint32(m_photoId), cell(kColValue, row), &id, &added)) return;
     m_locationMap.insert(m_photoId, id);
-    if (!existed) m_newLocationIds.insert(id);
-    m_screen->IsFolderShown(1, existed != 0);
+    if (added) m_newLocationIds.insert(id);
+    m_screen->IsFolderShown(1, added == 0);
 }
 
 void CPhotoItemPane::fileCategory()
@@ -174,12 +174,12 @@ void CPhotoItemPane::fileCategory()
         names << v;
     }
     QStringList numbers;
-    int existed = 0;
-    if (!m_screen->FileCategory(quint32(m_photoId), names, &numbers, &existed)) return;
+    int added = 0;  // the screen sets 1 when it had to make folders
+    if (!m_screen->FileCategory(quint32(m_photoId), names, &numbers, &added)) return;
     m_categoryMap.insert(m_photoId, numbers);
     while (numbers.size() < 5) numbers << QStringLiteral("0");
-    if (!existed) m_newCategoryKeys.insert(numbers.mid(0, 5).join(u','));
-    m_screen->IsFolderShown(0, existed != 0);
+    if (added) m_newCategoryKeys.insert(numbers.mid(0, 5).join(u','));
+    m_screen->IsFolderShown(0, added == 0);
 }
 
 void CPhotoItemPane::fileCustom()

@@ -264,3 +264,66 @@ TEST_F(PaneTest, HistoriesAndHelpOfTheSelectedRow)
     QDir().mkpath(dir);
     m_pane->grab().save(dir + QStringLiteral("/photo_item_pane.png"));
 }
+
+#include "photofiling.h"
+#include "pooledalbum.h"
+
+TEST(PhotoItemPaneFiling, SaveFilesIntoTheTreesAndSurvivesAReopen)
+{
+    album::PooledAlbum a(album::kIssueYears.last());
+    ASSERT_TRUE(a.ok());
+    const QVariantMap unsorted = {{QStringLiteral("FolderIDAssort"), -1}, {QStringLiteral("FolderIDPosition"), -1},
+                                  {QStringLiteral("FolderIDDate"), -1}, {QStringLiteral("FolderIDCustom"), -1},
+                                  {QStringLiteral("PrePhotoID"), -1}, {QStringLiteral("NextPhotoID"), -1},
+                                  {QStringLiteral("PrePhotoIDCustom"), -1}, {QStringLiteral("NextPhotoIDCustom"), -1}};
+    a.addPhoto(7, unsorted);
+    QVariantMap trash = unsorted;
+    trash[QStringLiteral("FolderIDAssort")] = -2;
+    a.addPhoto(9, trash);
+    CItemDefinitionTable defs;
+    defs.SetStandardFolder(a.standardFolder());
+    defs.SetStandardKey(a.standardName());
+    ASSERT_EQ(defs.LoadDefinitions(), 0);
+
+    auto edit = [&](CPhotoItemPane& pane, qint32 photo) {
+        pane.SetPhoto(photo, 1);
+        const QList<std::pair<qint32, QString>> values = {{19, QStringLiteral("工事")}, {18, QStringLiteral("施工状況写真")},
+                                                          {1, QStringLiteral("道路土工")}, {5, QStringLiteral("No.12 起点側")},
+                                                          {6, QStringLiteral("2024-05-31")}};
+        for (const auto& [item, text] : values) {
+            const int r = pane.RowOfItem(item);
+            pane.grid()->SetCellText(CPhotoItemPane::kColValue, r, text);
+            ASSERT_EQ(pane.CommitRow(r), 1) << item;
+        }
+        EXPECT_TRUE(pane.HasChanges());
+        ASSERT_EQ(pane.SaveValues(), 1);
+    };
+    {
+        CPhotoDetailDlg screen(nullptr, a.folder());
+        auto* pane = new CPhotoItemPane(&screen, &screen);
+        pane->InitialiseWith(&defs, a.folder(), a.standardFolder());
+        edit(*pane, 7);
+        QList<qint32> folders;
+        ASSERT_TRUE(FindCategoryFolderPath(a.folder(), {QStringLiteral("工事"), QStringLiteral("施工状況写真"), QStringLiteral("道路土工")}, &folders));
+        EXPECT_EQ(GetPhotoAssortFolder(a.folder(), 7), folders.value(2));
+        qint32 point = -1;
+        ASSERT_TRUE(FindPointFolder(a.folder(), QStringLiteral("No.12 起点側"), &point));
+        EXPECT_EQ(a.scalar(QStringLiteral("SELECT FolderIDPosition FROM TBL_PHOTO_MAIN WHERE PhotoID = 7")).toInt(), point);
+        EXPECT_EQ(a.scalar(QStringLiteral("SELECT FolderIDDate FROM TBL_PHOTO_MAIN WHERE PhotoID = 7")).toInt(), 0);
+        EXPECT_FALSE(pane->HasChanges());  // filed where its items say
+
+        // A photo in the trash keeps its folders.
+        edit(*pane, 9);
+        EXPECT_EQ(GetPhotoAssortFolder(a.folder(), 9), -2);
+        pane->CommitAndClose();
+        ASSERT_EQ(a.pool()->CommitAll(), 0);
+    }
+    a.reopen();
+    CPhotoDetailDlg screen(nullptr, a.folder());
+    auto* pane = new CPhotoItemPane(&screen, &screen);
+    pane->InitialiseWith(&defs, a.folder(), a.standardFolder());
+    pane->SetPhoto(7, 1);
+    EXPECT_EQ(pane->grid()->CellText(CPhotoItemPane::kColValue, pane->RowOfItem(1)), QStringLiteral("道路土工"));
+    EXPECT_EQ(pane->grid()->CellText(CPhotoItemPane::kColValue, pane->RowOfItem(6)), QStringLiteral("2024-05-31"));
+    EXPECT_FALSE(pane->HasChanges());
+}
