@@ -105,6 +105,12 @@ TEST_F(PaneTest, EnterCommitsChecksAndRecordsTheOldValue)
     EXPECT_EQ(entries().size(), 1u);
     EXPECT_EQ(MessageBoxScript::shown().last().text, QStringLiteral("文字数を1 文字以内にしてください"));
 
+    // A date of the right form that does not exist is refused too.
+    type(6, QStringLiteral("2023-02-31"));
+    m_pane->PressEnter();
+    EXPECT_EQ(value(6), QString());
+    EXPECT_EQ(MessageBoxScript::shown().last().text, QStringLiteral("不正な文字が含まれています。\n日付で入力してください。"));
+
     // Enter on the last value row of a multi-value item adds a row, recorded for undo.
     type(250, QStringLiteral("一"), 2);
     m_pane->PressEnter();
@@ -219,6 +225,26 @@ TEST_F(PaneTest, BulkCopyAndPasteOntoAnotherPhoto)
     EXPECT_FALSE(m_pane->CanPaste());
     m_pane->CopyChosenItems({});
     EXPECT_TRUE(m_pane->CopyBuffer().isEmpty());
+}
+
+TEST_F(PaneTest, CodeSelectionFillsTheThreeLevelsCheckedAsOneEntry)
+{
+    m_pane->SetPhoto(7, 1);
+    type(1, QStringLiteral("旧工種"));
+    ASSERT_EQ(m_pane->CommitRow(row(1)), 1);
+    QStringList seen;
+    CPhotoItemPane::SetCodeSelector([&](const QStringList& preselected, QStringList* chosen, QWidget*) {
+        seen = preselected;
+        *chosen = {QStringLiteral("道路土工"), QStringLiteral("掘削工"), QString(150, QChar(u'長'))};
+        return true;
+    });
+    m_pane->OnButton(row(1));
+    CPhotoItemPane::SetCodeSelector({});
+    EXPECT_EQ(seen, QStringList{QStringLiteral("旧工種")});
+    EXPECT_EQ(value(1), QStringLiteral("道路土工"));
+    EXPECT_EQ(value(2), QStringLiteral("掘削工"));
+    EXPECT_EQ(value(3), QString());  // too long: refused like a typed value
+    EXPECT_EQ(entries()[0].text, QStringLiteral("1=旧工種,2="));
 }
 
 TEST_F(PaneTest, HistoriesAndHelpOfTheSelectedRow)
