@@ -227,6 +227,24 @@ TEST_F(PaneTest, BulkCopyAndPasteOntoAnotherPhoto)
     EXPECT_TRUE(m_pane->CopyBuffer().isEmpty());
 }
 
+TEST_F(PaneTest, PastedValuesAreCheckedLikeTypedOnes)
+{
+    QFile list(QDir(TestEnv::programFolder()).filePath(QStringLiteral("Template/CheckNG.csv")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(cp932::encode(QStringLiteral("①,(1)\r\n")));
+    list.close();
+    m_pane->SetPhoto(7, 1);
+    type(5, QStringLiteral("起点①"));
+    type(1412, QStringLiteral("1"));
+    m_pane->CopyChosenItems({5, 1412});
+    m_pane->SetPhoto(8, 1);
+    MessageBoxScript::set([](const ShownMessage&) { return IDNO; });
+    m_pane->PasteItems();
+    EXPECT_EQ(value(5), QString());  // the forbidden string was not let through
+    EXPECT_EQ(value(1412), QStringLiteral("1"));
+    EXPECT_EQ(entries()[0].text, QStringLiteral("1412="));
+}
+
 TEST_F(PaneTest, CodeSelectionFillsTheThreeLevelsCheckedAsOneEntry)
 {
     m_pane->SetPhoto(7, 1);
