@@ -245,6 +245,29 @@ TEST_F(PaneTest, PastedValuesAreCheckedLikeTypedOnes)
     EXPECT_EQ(entries()[0].text, QStringLiteral("1412="));
 }
 
+TEST_F(PaneTest, DrawingValuesRecordedBeforeADeleteComeBackByUndo)
+{
+    m_album->exec(QStringLiteral("INSERT INTO TBL_PHOTO_REFERENCE (PhotoID, No_101136, ID_1136, ID_9) VALUES (7, 1, 'P7_2.jpg', '平面図, 全体')"));
+    m_pane->SetPhoto(7, 2);
+    ASSERT_EQ(value(9), QStringLiteral("平面図, 全体"));
+    m_pane->RecordDrawingValues();
+    const PhotoEditEntry e = entries()[0];
+    EXPECT_EQ(e.kind, 3);
+    EXPECT_EQ(e.value, 2u);
+    EXPECT_EQ(e.text, QStringLiteral("1141=,9=平面図\r 全体,1140="));
+    m_album->exec(QStringLiteral("UPDATE TBL_PHOTO_REFERENCE SET ID_9 = NULL WHERE PhotoID = 7"));
+    m_pane->SetPhoto(7, 2);
+    ASSERT_EQ(value(9), QString());
+    EXPECT_EQ(m_pane->UndoItemValues(e), 1);
+    EXPECT_EQ(value(9), QStringLiteral("平面図, 全体"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT ID_9 FROM TBL_PHOTO_REFERENCE WHERE PhotoID = 7 AND No_101136 = 1")), QStringLiteral("平面図, 全体"));
+
+    m_pane->SetPhoto(7, 1);
+    const int before = int(entries().size());
+    m_pane->RecordDrawingValues();  // nothing for a photo
+    EXPECT_EQ(int(entries().size()), before);
+}
+
 TEST_F(PaneTest, CodeSelectionFillsTheThreeLevelsCheckedAsOneEntry)
 {
     m_pane->SetPhoto(7, 1);
