@@ -1,0 +1,193 @@
+// The undo log of the photo detail screen and the reference drawings it records: each change
+// taken back by やり直し on a real work.
+#include "detailnavigators.h"
+#include "detailscreenfixture.h"
+#include "messagebox.h"
+#include "photofiling.h"
+#include "refdrawinglistctrl.h"
+#include "thumbstripctrl.h"
+
+#include <QApplication>
+
+using namespace detailtest;
+
+namespace {
+QList<qint32> kinds(CPhotoDetailDlg& d)
+{
+    QList<qint32> k;
+    for (const PhotoEditEntry& e : d.UndoLog().Entries()) k.prepend(e.kind);  // oldest first
+    return k;
+}
+QString drawingFiles(DetailWork& w, quint32 photo)
+{
+    QStringList names;
+    const int n = w.store.CountReferenceFigures(QString::number(photo));
+    for (int i = 0; i < n; ++i) names << w.store.GetPictureFileName(qint32(photo), i + 2);
+    return names.join(u'|');
+}
+QRgb centre(const QString& path)
+{
+    QImage img(path);
+    return img.isNull() ? 0 : img.pixel(img.width() / 4, img.height() / 2) & 0xF0F0F0;
+}
+struct Yes {
+    Yes() { MessageBoxScript::set([](const ShownMessage&) { return IDYES; }); }
+    ~Yes() { MessageBoxScript::clear(); }
+};
+}  // namespace
+
+TEST(PhotoDetailUndo, SubmitFlagDiscardAndGroups)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+    const int e = d.GetPhotoNavigator()->FindEntry(1);
+    const int submit = d.GetPhotoNavigator()->IsStateZero(e) ? 1 : 0;
+    d.SetSubmitFlag(1, submit, true);  // already so: nothing
+    EXPECT_EQ(d.UndoLog().Count(), 0);
+    d.SetSubmitFlag(1, !submit, true);
+    ASSERT_EQ(d.UndoLog().Count(), 1);
+    EXPECT_EQ(d.UndoLog().Entries().front(), (PhotoEditEntry{6, 1, 1, QStringLiteral("DELI=%1").arg(submit)}));
+    EXPECT_EQ(ReadDeliverFlag(work.folder(), 1), submit);  // the submit state is the deliver flag's opposite
+    EXPECT_EQ(d.GetPhotoColumn()->RowMarks(0)[0], submit ? u'0' : u'1');
+
+    d.BeginUndoGroup(1, 1, {});
+    d.AddUndoEntry({2, 1, 1, QStringLiteral("4=a")});
+    d.AddUndoEntry({2, 1, 1, QStringLiteral("5=b")});
+    d.DiscardUndoEntry(true);  // the abandoned group goes whole
+    EXPECT_EQ(kinds(d), QList<qint32>{6});
+    d.DiscardUndoEntry(false);
+    EXPECT_EQ(d.UndoLog().Count(), 0);
+    d.reject();
+}
+
+TEST(PhotoDetailUndo, ItemValueWithCommasComesBack)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+    CItemValueText* values = work.store.ItemValues();
+    ASSERT_EQ(values->SetItemValueFromText(QStringLiteral("4"), QStringLiteral("杭,基礎,床掘"), QStringLiteral("1"), 1, 0), 0);
+    d.RecordItemValue(1, 4);
+    ASSERT_EQ(values->SetItemValueFromText(QStringLiteral("4"), QStringLiteral("変更後"), QStringLiteral("1"), 1, 0), 0);
+    d.UndoStep();
+    QString back;
+    values->GetItemValueText(QStringLiteral("4"), &back, QStringLiteral("1"), 1, 0);
+    EXPECT_EQ(back, QStringLiteral("杭,基礎,床掘"));
+    EXPECT_EQ(d.UndoLog().Count(), 0);
+    d.reject();
+}
+
+TEST(PhotoDetailUndo, FolderMoveAndBringingAPhotoOfAnotherFolder)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+    QString folderKey, nextKey;
+    ASSERT_TRUE(d.GetFolderKey(1, &folderKey));
+    ASSERT_TRUE(d.GetNextIdKey(1, &nextKey));
+    EXPECT_EQ(folderKey, QStringLiteral("FOLDER=2"));
+    EXPECT_EQ(nextKey, QStringLiteral("NEXT_ID=2"));
+    ASSERT_EQ(MovePhotoToAssortFolder(work.folder(), 1, 3), 0);
+    EXPECT_EQ(d.AddFolderMoveEntry({18, 1, 1, folderKey + u',' + nextKey}), 1);
+    d.ReloadLists();
+    ASSERT_EQ(d.GetPhotoColumn()->count(), 1);
+    d.UndoStep();
+    EXPECT_EQ(d.GetFolderId(), 2);
+    EXPECT_EQ(GetPhotoAssortFolder(work.folder(), 1), 2);
+    ASSERT_EQ(d.GetPhotoColumn()->count(), 2);
+    EXPECT_EQ(d.GetPhotoColumn()->RowPhotoId(0), 1u);  // back in front of its old successor
+    EXPECT_EQ(d.GetCurrentPhotoId(), 1u);
+
+    // An entry of a photo in another folder brings that folder into the column first.
+    d.AddUndoEntry({6, 4, 1, QStringLiteral("DELI=0")});
+    d.UndoStep();
+    EXPECT_EQ(d.GetFolderId(), 3);
+    EXPECT_EQ(d.GetCurrentPhotoId(), 4u);
+    EXPECT_EQ(d.GetPhotoColumn()->RowPhotoId(d.GetPhotoColumn()->SelectedRow()), 4u);
+    // A single-photo screen never records a folder move.
+    CPhotoDetailDlg single(&work.doc, work.folder());
+    single.PrepareSinglePhoto(3);
+    EXPECT_EQ(single.AddFolderMoveEntry({18, 3, 1, folderKey}), 0);
+    single.reject();
+    d.reject();
+}
+
+TEST(PhotoDetailUndo, SwapOfTwoDrawingsAndItsUndo)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_2.jpg"), Qt::red), 1);
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_3.jpg"), Qt::blue), 2);
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+    ASSERT_EQ(d.GetDrawingStrip()->count(), 2);
+    const QRgb red = centre(work.file(QStringLiteral("P1_2.jpg"))), blue = centre(work.file(QStringLiteral("P1_3.jpg")));
+    Yes yes;
+    PostMessageTo(&d, UM_SWAPDRAWINGS, 0, 1);
+    QApplication::sendPostedEvents(&d);
+    EXPECT_EQ(kinds(d), QList<qint32>{12});
+    EXPECT_EQ(centre(d.GetDrawingNavigator()->GetFilePath(0)), blue);
+    EXPECT_EQ(centre(d.GetDrawingNavigator()->GetFilePath(1)), red);
+    EXPECT_TRUE(d.IsReferenceDrawingMode());
+    d.UndoStep();
+    EXPECT_EQ(centre(d.GetDrawingNavigator()->GetFilePath(0)), red);
+    EXPECT_EQ(centre(d.GetDrawingNavigator()->GetFilePath(1)), blue);
+    d.reject();
+}
+
+TEST(PhotoDetailUndo, DrawingDraggedOntoAnEmptyOneIsOneStep)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_2.jpg"), Qt::red), 1);
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_3.jpg"), Qt::blue), 2);
+    ASSERT_EQ(work.addDrawing(1, QString(), Qt::black), 3);
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+    ASSERT_EQ(d.GetDrawingStrip()->count(), 3);
+    EXPECT_FALSE(d.HasDrawingFile(2));
+    const QRgb red = centre(work.file(QStringLiteral("P1_2.jpg")));
+    Yes yes;
+    PostMessageTo(&d, UM_SWAPDRAWINGS, 0, 2);
+    QApplication::sendPostedEvents(&d);
+    EXPECT_EQ(kinds(d), (QList<qint32>{-2, 13, 12, 16, -1}));
+    EXPECT_FALSE(d.HasDrawingFile(0));
+    EXPECT_TRUE(d.HasDrawingFile(2));
+    d.UndoStep();
+    EXPECT_EQ(d.UndoLog().Count(), 0);
+    EXPECT_TRUE(d.HasDrawingFile(0));
+    EXPECT_FALSE(d.HasDrawingFile(2));
+    EXPECT_EQ(centre(d.GetDrawingNavigator()->GetFilePath(0)), red);
+    d.reject();
+}
+
+TEST(PhotoDetailUndo, DrawingMovedOutBecomesAPhotoAndComesBack)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_2.jpg"), Qt::red), 1);
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_3.jpg"), Qt::blue), 2);
+    const QRgb red = centre(work.file(QStringLiteral("P1_2.jpg")));
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+    MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
+    PostMessageTo(&d, UM_DELETEDRAWING, 0);
+    QApplication::sendPostedEvents(&d);
+    MessageBoxScript::clear();
+    // A drawing outside the album leaves without a question, as a photo of its own.
+    EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
+    ASSERT_EQ(d.NewPhotoSet().size(), 1);
+    const quint32 made = d.NewPhotoSet().keys().first();
+    EXPECT_EQ(d.GetDrawingStrip()->count(), 1);
+    EXPECT_EQ(kinds(d), (QList<qint32>{-2, 11, -1}));
+    d.UndoStep();
+    EXPECT_EQ(d.NewPhotoSet().size(), 0);
+    ASSERT_EQ(d.GetDrawingStrip()->count(), 2);
+    EXPECT_EQ(centre(d.GetDrawingNavigator()->GetFilePath(0)), red);
+    EXPECT_FALSE(ReadEntryFlags(work.folder(), made, new EntryFlags));
+    d.reject();
+}
