@@ -1,6 +1,7 @@
 #include "albumpagestore.h"
 
 #include "albumpageindex.h"
+#include "layoutcache.h"
 #include "vidavudoc.h"
 
 CAlbumPageStore::CAlbumPageStore(CAlbumDatabase* database) : m_database(database) {}
@@ -33,12 +34,37 @@ qint32 CAlbumPageStore::GetNextItem(qint32) const { return 0; }
 qint32 CAlbumPageStore::GetPrevItem(qint32) const { return 0; }
 qint32 CAlbumPageStore::GetItemLayout(qint32) const { return 0; }
 
-int CAlbumPageStore::GetItemPictureCount(qint32) const { return 0; }
-int CAlbumPageStore::GetItemTextCount(qint32) const { return 0; }
-int CAlbumPageStore::GetItemTableCount(qint32) const { return 0; }
-int CAlbumPageStore::GetTableRowCount(qint32, int) const { return 0; }
-int CAlbumPageStore::GetTextRowCount(qint32, int) const { return 0; }
-int CAlbumPageStore::GetPictureCount(qint32) const { return 0; }
+// The counts come from the frame's layout; an unknown frame has layout 0, which no album holds.
+int CAlbumPageStore::GetItemPictureCount(qint32 frameNo) const
+{
+    return m_layoutCache ? m_layoutCache->GetPictureSlotCount(GetItemLayout(frameNo)) : 0;
+}
+
+int CAlbumPageStore::GetItemTextCount(qint32 frameNo) const
+{
+    return m_layoutCache ? m_layoutCache->GetTextSlotCount(GetItemLayout(frameNo)) : 0;
+}
+
+int CAlbumPageStore::GetItemTableCount(qint32 frameNo) const
+{
+    return m_layoutCache ? m_layoutCache->GetTableSlotCount(GetItemLayout(frameNo)) : 0;
+}
+
+int CAlbumPageStore::GetTableRowCount(qint32 frameNo, int tableNo) const
+{
+    if (tableNo > GetItemTableCount(frameNo)) return 0;
+    return m_layoutCache ? m_layoutCache->GetTableSlotRowCount(GetItemLayout(frameNo), tableNo) : 0;
+}
+
+int CAlbumPageStore::GetTextRowCount(qint32 frameNo, int textIndex) const
+{
+    return m_layoutCache ? m_layoutCache->GetTextSlotRowCount(GetItemLayout(frameNo), textIndex) : 0;
+}
+
+int CAlbumPageStore::GetPictureCount(qint32 frameNo) const
+{
+    return m_layoutCache ? m_layoutCache->GetFrameCrdCount(GetItemLayout(frameNo)) : 0;
+}
 
 int CAlbumPageStore::GetPictureFile(qint32, int, QString& file)
 {
