@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QObject;
+
 // The summary of the selected folder shown beside the panes.
 struct SortFolderInfo {
     QString label;
@@ -45,4 +47,13 @@ public:
     virtual int GetPhotoTitleLink(int* level = nullptr) const = 0;
     // Preference: a changed shooting date also sets the photo files' times.
     virtual int GetSortFileUpdateFlag() const { return 0; }
+
+    // The pane whose folder the main window's commands and summary follow.
+    virtual void SetActivePane(int /*pane*/) {}
+    // The tree view of a shown sorting row (null when the row is not shown): the other pane's
+    // view receives the changes made in this one.
+    virtual QObject* GetTreeViewWindow(int /*pane*/) const { return nullptr; }
+    // The row's photo list shows the folder of the work folder; force loads it again even when
+    // it is the folder shown.
+    virtual void ShowFolderPhotos(int /*pane*/, qint32 /*folder*/, const QString& /*workFolder*/, int /*force*/) {}
 };
