@@ -71,15 +71,11 @@ int CCategoryTreeMode::RefreshAllPhotoCounts()
     return 1;
 }
 
-int CCategoryTreeMode::RefreshFolderPhotoCount(qint32 folder, int)
+int CCategoryTreeMode::RefreshFolderPhotoCount(qint32 folder, int refreshLists)
 {
-    TreeFolderItem* r = m_map.Find(folder);
-    if (!m_photos || !r) return 1;
-    r->PhotoCount = 0;
-    ReadCounts(
-        m_photos->OpenCategoryFolderCount(folder), [this](qint32* f, qint32* c) { return m_photos->GetCategoryFolderCount(f, c); },
-        [](TreeFolderItem& rec, qint32 n) { rec.PhotoCount = n; });
-    return 1;
+    return RecountFolder(
+        folder, refreshLists, [this, folder] { return m_photos->OpenCategoryFolderCount(folder); },
+        [this](qint32* f, qint32* c) { return m_photos->GetCategoryFolderCount(f, c); });
 }
 
 bool CCategoryTreeMode::FolderPath(qint32 folder, CategoryFolderValues* path) const

@@ -87,15 +87,11 @@ int CCustomTreeMode::RefreshAllPhotoCounts()
     return 1;
 }
 
-int CCustomTreeMode::RefreshFolderPhotoCount(qint32 folder, int)
+int CCustomTreeMode::RefreshFolderPhotoCount(qint32 folder, int refreshLists)
 {
-    TreeFolderItem* r = m_map.Find(folder);
-    if (!m_photos || !r) return 1;
-    r->PhotoCount = 0;
-    ReadCounts(
-        m_photos->OpenCustomFolderCount(folder), [this](qint32* f, qint32* c) { return m_photos->GetCustomFolderCount(f, c); },
-        [](TreeFolderItem& rec, qint32 n) { rec.PhotoCount = n; });
-    return 1;
+    return RecountFolder(
+        folder, refreshLists, [this, folder] { return m_photos->OpenCustomFolderCount(folder); },
+        [this](qint32* f, qint32* c) { return m_photos->GetCustomFolderCount(f, c); });
 }
 
 int CCustomTreeMode::StoreViewOrder(const QList<QPair<qint32, qint32>>& orders)

@@ -56,8 +56,21 @@ public:
     int RefreshPhotoCounts(int mode);
     // Photos ("id,id,...,") dropped on target; with trash 1 they go to the mode's ゴミ箱.
     int DropPhotos(QTreeWidgetItem* target, const QString& photoIds, int trash);
-    // Photos were filed into folder of mode (0-3) elsewhere: recount and redraw.
+    // Photos were filed into folder of mode (0-3) elsewhere: recount and redraw (a folder the
+    // tree does not hold yet rebuilds the tree first); other modes only redraw.
     int OnSelectTreeFolder(int mode, qint32 folder);
+    // Rebuilds the pane's tree of mode from its table, keeping the selection and the first
+    // visible folder; then recounts. 0 when mode is not the pane's mode.
+    int RebuildKeepingView(int mode);
+    // The root text: the launcher value "NewIndexName" read anew (at most 512 characters),
+    // else the text set by SetRootText.
+    QString ReadRootText() const;
+    // Every shown sorting row's photo list loads its tree's selected folder again.
+    void ReloadPhotoLists();
+    // The other pane's tree view in the two-tier screen while it shows mode; else null.
+    QObject* OtherPaneView(int mode) const;
+    // Sends a mirror message to OtherPaneView(mode) (nothing when there is none).
+    void MirrorToOtherPane(int mode, unsigned message, qintptr wParam, qintptr lParam) const;
 
     // --- Commands (ids in treecommandids.h) ---
     // Fills the 22 command states for the selected folder; 0 (all 0) for no mode or no selection.

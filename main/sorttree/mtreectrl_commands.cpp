@@ -1,6 +1,8 @@
 // The tree commands of a sorting pane: what is enabled for the selected folder, the context
 // menu, and carrying a command out.
+#include "atreeview.h"
 #include "categorytreemode.h"
+#include "treepanemessages.h"
 #include "mtreectrl.h"
 #include "searchtreemode.h"
 #include "sorttreedocument.h"
@@ -161,6 +163,7 @@ int CmTreeCtrl::OnTreeCommand(int command)
     CTreeModeBase* h = Mode(mode);
     if (!h) return 0;
     m_busy = true;
+    bool reloadList = false;
     switch (command) {
     case ID_TREEBAR_UP:
     case ID_TREE_MOVE_UP:
@@ -170,8 +173,10 @@ int CmTreeCtrl::OnTreeCommand(int command)
             const bool up = command == ID_TREEBAR_UP || command == ID_TREE_MOVE_UP;
             // The first folder stays below 未仕分け and ゴミ箱.
             if (!(up && idOf(sibling(currentItem(), -1)) <= 0)) {
+                const qint32 folder = h->SelectedFolderId();
                 const int rc = h->MoveFolder(up);
-                if (rc != 0 && rc != 1) MessageBoxForTable(rc);
+                if (rc == 1) MirrorToOtherPane(mode, up ? UM_TREEMIRRORMOVEUP : UM_TREEMIRRORMOVEDOWN, folder, mode);
+                else if (rc != 0) MessageBoxForTable(rc);
             }
         }
         break;
@@ -181,16 +186,27 @@ int CmTreeCtrl::OnTreeCommand(int command)
     case ID_TREE_COLLAPSE:
         ExpandSubtree(command == ID_TREEBAR_EXPAND || command == ID_TREE_EXPAND);
         break;
-    case ID_TREE_DELETE:
-        if (mode == kSearchMode && SearchMode()->DeleteSelectedSearch()) setCurrentItem(h->RootItem());
-        if (mode == kCategoryMode && CategoryMode()->DeleteFolder(true)) setCurrentItem(h->RootItem());
+    case ID_TREE_DELETE: {
+        const qint32 folder = h->SelectedFolderId();
+        bool deleted = false;
+        if (mode == kSearchMode) deleted = SearchMode()->DeleteSelectedSearch();
+        if (mode == kCategoryMode) deleted = CategoryMode()->DeleteFolder(true);
+        if (deleted) {
+            if (mode != kSearchMode) MirrorToOtherPane(mode, UM_TREEMIRRORDELETE, folder, mode);
+            setCurrentItem(h->RootItem());
+            h->SaveSelection();
+            reloadList = true;
+        }
         break;
+    }
     default:
         break;
     }
     m_busy = false;
     UpdateToolbar();
     viewport()->update();
+    if (reloadList)
+        if (auto* view = qobject_cast<CATreeView*>(parentWidget())) view->ReloadPhotoList(1);
     return 1;
 }
 

@@ -54,7 +54,12 @@ public:
     // Exchanges the selected folder with its previous (up) or next sibling: the tree table first,
     // then the tree. 1 moved; 0 nothing to move (or the mode keeps no order); the table's code
     // when it refused (the tree then stays as it was).
-    int MoveFolder(bool up);
+    // mirror: the other pane already stored the order; only the map and the tree change here.
+    int MoveFolder(bool up, bool mirror = false);
+    // The other pane renamed or deleted a folder that the databases already changed: the tree
+    // and the map follow. 1 done; 0 the folder is not in this tree.
+    virtual int SetFolderName(qint32 folder, const QString& name);
+    virtual int RemoveFolder(qint32 folder);
     int RestoreSelection();
     void ResetSelection();
     void SaveSelection();
@@ -93,6 +98,10 @@ protected:
     static void SetPhotoCount(TreeFolderItem& record, qint32 n) { record.PhotoCount = record.IncompleteCount = n; }
     static void TakeOffComplete(TreeFolderItem& record, qint32 n) { record.IncompleteCount -= n; }
     void ResetCounts();
+    // Recounts one folder of the map through its count query (open: opens it, 0 or a code;
+    // read: its row reader), then with refreshLists 1 reloads the photo list of every sorting row.
+    int RecountFolder(qint32 folder, int refreshLists, const std::function<int()>& open,
+                      const std::function<int(qint32*, qint32*)>& read);
     // SubtreeIncompleteCount of every folder from the tree.
     void SumSubtreeIncomplete();
     static QList<qint32> SplitPhotoIds(const QString& text);
