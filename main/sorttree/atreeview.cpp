@@ -57,6 +57,15 @@ CATreeView::CATreeView(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_tree, 1);
     connect(m_mode, &QComboBox::activated, this, &CATreeView::onModeChosen);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &CATreeView::onSelectionChanged);
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { onItemExpanded(item, true); });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { onItemExpanded(item, false); });
+}
+
+void CATreeView::onItemExpanded(QTreeWidgetItem* item, bool expanded)
+{
+    if (!m_built || m_tree->IsBusy()) return;
+    m_tree->UpdateToolbar();
+    if (CTreeModeBase* h = m_tree->PaneHandler()) h->OnItemExpanded(item, expanded);
 }
 
 void CATreeView::SetPaneIndex(int row)
@@ -85,7 +94,10 @@ void CATreeView::OnInitialUpdate()
 void CATreeView::StoreModeState()
 {
     if (!m_built) return;
-    if (CTreeModeBase* h = m_tree->PaneHandler()) h->SaveSelection();
+    if (CTreeModeBase* h = m_tree->PaneHandler()) {
+        h->SaveExpandState();
+        h->SaveSelection();
+    }
 }
 
 void CATreeView::ChangeTreeMode(int mode)

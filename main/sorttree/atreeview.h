@@ -7,6 +7,7 @@
 class QComboBox;
 class QMenu;
 class QToolButton;
+class QTreeWidgetItem;
 class CmTreeCtrl;
 class CSortTreeDocument;
 struct SortPaneNotice;
@@ -56,6 +57,7 @@ private:
     void filingNotice(int mode, const SortPaneNotice* notice, qint32 recountFolder);
     void onModeChosen(int index);
     void onSelectionChanged();
+    void onItemExpanded(QTreeWidgetItem* item, bool expanded);
     void showContextMenu(const QPoint& pos);
 
     int m_paneIndex = 0;

@@ -123,3 +123,8 @@ int CCategoryTreeMode::StoreViewOrder(const QList<QPair<qint32, qint32>>& orders
 {
     return m_table ? m_table->ApplyViewOrder(orders) : DAO_NO_DATABASE;
 }
+
+int CCategoryTreeMode::StoreAttribute(qint32 attribute, const QList<qint32>& folders)
+{
+    return m_table ? m_table->SetAttribute(attribute, folders) : DAO_NO_DATABASE;
+}

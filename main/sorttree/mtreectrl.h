@@ -21,6 +21,7 @@ class CTreeCustomTable;
 class CPhotoPointTable;
 class CPhotoDateTable;
 class CFindResultTable;
+class QDialog;
 class QMenu;
 
 class CmTreeCtrl : public QTreeWidget {
@@ -84,6 +85,14 @@ public:
     // Whether a folder with sub-folders below item is collapsed / expanded.
     void ScanSubtreeExpansion(QTreeWidgetItem* item, bool* collapsed, bool* expanded) const;
 
+    // Runs the command's dialogs (the name dialog, the search dialog); exec() unless set.
+    using DialogRunner = std::function<int(QDialog*)>;
+    void SetDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    int RunDialog(QDialog* dialog) const;
+    // The XML link settings of a custom folder (command 33034): handed the tree and the folder.
+    using XmlLinkOpener = std::function<void(CmTreeCtrl*, qint32)>;
+    void SetXmlLinkOpener(XmlLinkOpener opener) { m_openXmlLink = std::move(opener); }
+
     // Image index of image list 0 or 1.
     QIcon Image(int list, int index) const;
     bool IsBusy() const { return m_busy; }
@@ -102,6 +111,11 @@ signals:
 
 private:
     void ExpansionRule(QTreeWidgetItem* item, int* expand, int* collapse) const;
+    // The name dialog of a classification rename or add; true when it ended with OK.
+    bool CategoryNameDialog(int command);
+    // The search dialog (again: the selected search is run anew without it); then the search
+    // tree shows the search.
+    void SearchCommand(bool again);
     static void MessageBoxForTable(int code);
 
     CSortTreeDocument* m_document = nullptr;
@@ -120,4 +134,6 @@ private:
     std::unique_ptr<CCategoryTreeMode> m_category;
     std::unique_ptr<CCustomTreeMode> m_custom;
     mutable QHash<qint64, QIcon> m_images;
+    DialogRunner m_runDialog;
+    XmlLinkOpener m_openXmlLink;
 };

@@ -316,3 +316,31 @@ int CTreeModeBase::MoveFolder(bool up, bool mirror)
     m_control->SetBusy(busy);
     return 1;
 }
+
+int CTreeModeBase::OnItemExpanded(QTreeWidgetItem* item, bool expanded)
+{
+    TreeFolderItem* r = item ? m_map.Find(item->data(0, Qt::UserRole).toInt()) : nullptr;
+    if (!r || r->FolderNo <= 0) return 0;
+    const int rc = StoreAttribute(expanded ? 1 : 0, {r->FolderNo});
+    if (rc == -1) return 0;
+    if (rc != 0) return rc;
+    r->Attribute = expanded ? 1 : 0;
+    return 1;
+}
+
+int CTreeModeBase::SaveExpandState()
+{
+    QList<qint32> open, closed;
+    m_map.ForEach([&](TreeFolderItem& r) {
+        if (r.FolderNo <= 0 || !r.hItem) return;
+        (r.hItem->isExpanded() ? open : closed).append(r.FolderNo);
+    });
+    for (auto [attribute, ids] : {std::pair{1, &open}, std::pair{0, &closed}}) {
+        if (ids->isEmpty()) continue;
+        const int rc = StoreAttribute(attribute, *ids);
+        if (rc == -1) return 0;
+        if (rc != 0) return rc;
+        for (qint32 id : *ids) m_map.Find(id)->Attribute = attribute;
+    }
+    return 1;
+}

@@ -60,6 +60,12 @@ public:
     // and the map follow. 1 done; 0 the folder is not in this tree.
     virtual int SetFolderName(qint32 folder, const QString& name);
     virtual int RemoveFolder(qint32 folder);
+    // The expansion state of a folder (Attribute 1 expanded, 0 collapsed) in the map and the
+    // tree table, for the modes that keep it. 1 kept; 0 not kept (no such folder or mode);
+    // the table's code when it refused.
+    int OnItemExpanded(QTreeWidgetItem* item, bool expanded);
+    // Every folder's state at once (before the pane leaves the mode, after a whole branch).
+    int SaveExpandState();
     int RestoreSelection();
     void ResetSelection();
     void SaveSelection();
@@ -82,6 +88,8 @@ protected:
     virtual bool HasSpecialFolders() const { return true; }
     // Writes the (folder, ViewOder) pairs to the mode's tree table; 0 or its code.
     virtual int StoreViewOrder(const QList<QPair<qint32, qint32>>& /*orders*/) { return -1; }
+    // Writes Attribute for the folders to the mode's tree table; 0 or its code; -1 none kept.
+    virtual int StoreAttribute(qint32 /*attribute*/, const QList<qint32>& /*folders*/) { return -1; }
     virtual QString StatusLabel(const TreeFolderItem& record, QTreeWidgetItem* item) const;
     QTreeWidgetItem* InsertFolder(QTreeWidgetItem* parent, const QString& text, int image, int selectedImage,
                                   qint32 folder);
