@@ -7,6 +7,7 @@
 #include "messagebox.h"
 #include "mtreectrl.h"
 #include "sortphotolist.h"
+#include "sorttreemenu.h"
 #include "sorttreefixture.h"
 #include "treecommandids.h"
 #include "treemodebase.h"
@@ -205,4 +206,23 @@ TEST_F(TreePanes, ASelectionLoadsTheRowsPhotoListAndMakesThePaneActive)
     views[0].ChangeTreeMode(kDateMode);
     EXPECT_EQ(lists[0].loads.size(), before + 1);
     EXPECT_EQ(work.doc.GetActivePaneIndex(), 0);
+}
+
+TEST_F(TreePanes, AChangedCustomTreeRebuildsThePanesShowingIt)
+{
+    select(0, kCustomMode, 11);
+    select(1, kCategoryMode, 1);
+    const QString category = shape(1);
+    work.insert(QStringLiteral("TBL_PHOTO_MNG_TREE_CUSTOM"),
+                {{"FolderNo", 12}, {"ParentFolderNo", 0}, {"ViewOder", 2}, {"Name", QStringLiteral("現場B")}, {"Attribute", 1},
+                 {"Property1", 19}, {"Property2", -1}},
+                QStringLiteral("CustomTree.mdb"));
+    SortTreeMenu::RebuildTreePanes(&work.doc, kCustomMode);
+    EXPECT_EQ(shape(0), QStringLiteral("新規作成(0)[未仕分け(1),ゴミ箱(1),現場A(3)[詳細(1)],現場B(0)]"));
+    EXPECT_EQ(selected(0), 11);
+    EXPECT_EQ(shape(1), category);
+    // Counts only: the tree stays as it is.
+    work.database(QStringLiteral("CustomTree.mdb"))->execute(QStringLiteral("DELETE FROM TBL_PHOTO_MNG_TREE_CUSTOM WHERE FolderNo = 12"));
+    SendMessageTo(&views[0], UM_TREECUSTOMREFRESH, 0, 0);
+    EXPECT_EQ(shape(0), QStringLiteral("新規作成(0)[未仕分け(1),ゴミ箱(1),現場A(3)[詳細(1)],現場B(0)]"));
 }
