@@ -271,7 +271,23 @@ int CmTreeCtrl::DropPhotos(QTreeWidgetItem* target, const QString& photoIds, int
     const int rc = h->DropPhotos(target, photoIds);
     m_busy = false;
     viewport()->update();
+    if (rc) RefreshOtherPane();
     return rc;
+}
+
+void CmTreeCtrl::RefreshOtherPane()
+{
+    if (!m_document || m_document->GetScreenModeRows() != 2 || (m_pane != 0 && m_pane != 1)) return;
+    auto* view = qobject_cast<CATreeView*>(m_document->GetTreeViewWindow(1 - m_pane));
+    CmTreeCtrl* other = view ? view->Tree() : nullptr;
+    const int mode = m_document->GetPaneTreeModeOf(1 - m_pane);
+    if (!other || other == this || mode < kCategoryMode || mode > kCustomMode) return;
+    const qint32 selected = other->Mode(mode)->SelectedFolderId();
+    Mode(mode)->RefreshFolderPhotoCount(selected, 0);
+    other->Mode(mode)->RefreshFolderPhotoCount(selected, 0);
+    other->Mode(mode)->RefreshAllPhotoCounts();
+    viewport()->update();
+    other->viewport()->update();
 }
 
 int CmTreeCtrl::OnSelectTreeFolder(int mode, qint32 folder)

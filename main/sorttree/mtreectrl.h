@@ -55,7 +55,8 @@ public:
     int OnSelectFolder();
     int ShowFolderStatus();
     int RefreshPhotoCounts(int mode);
-    // Photos ("id,id,...,") dropped on target; with trash 1 they go to the mode's ゴミ箱.
+    // Photos ("id,id,...,") dropped on target; with trash 1 they go to the mode's ゴミ箱. In the
+    // two-tier screen the other pane recounts too.
     int DropPhotos(QTreeWidgetItem* target, const QString& photoIds, int trash);
     // Photos were filed into folder of mode (0-3) elsewhere: recount and redraw (a folder the
     // tree does not hold yet rebuilds the tree first); other modes only redraw.
@@ -111,6 +112,7 @@ signals:
 
 private:
     void ExpansionRule(QTreeWidgetItem* item, int* expand, int* collapse) const;
+    void RefreshOtherPane();
     // The name dialog of a classification rename or add; true when it ended with OK.
     bool CategoryNameDialog(int command);
     // The search dialog (again: the selected search is run anew without it); then the search

@@ -226,3 +226,14 @@ TEST_F(TreePanes, AChangedCustomTreeRebuildsThePanesShowingIt)
     SendMessageTo(&views[0], UM_TREECUSTOMREFRESH, 0, 0);
     EXPECT_EQ(shape(0), QStringLiteral("新規作成(0)[未仕分け(1),ゴミ箱(1),現場A(3)[詳細(1)],現場B(0)]"));
 }
+
+TEST_F(TreePanes, DroppedPhotosAreCountedInTheOtherPaneToo)
+{
+    select(1, kCategoryMode, 3);
+    select(0, kCategoryMode, 3);
+    TreeFolderItem target;
+    views[0].Tree()->CategoryMode()->Map().Lookup(3, target);
+    ASSERT_EQ(views[0].Tree()->DropPhotos(target.hItem, QStringLiteral("1,3,"), 0), 1);
+    EXPECT_EQ(shape(1), QStringLiteral("新規作成(0)[未仕分け(1),ゴミ箱(1),工種A(0)[区分X(1)],工種B(3)]"));
+    EXPECT_EQ(shape(1), shape(0));
+}
