@@ -100,7 +100,7 @@ public:
     int GetPaneTreeModeOf(int pane) const override { return pane == 1 ? m_viewState.lowerTreeMode : m_viewState.upperTreeMode; }
     void SetPaneTreeModeOf(int pane, int mode) override { SetPaneTreeMode(pane, mode); }
     int GetActivePaneIndex() const override { return m_viewState.activePane; }
-    void SetActivePane(int pane) { m_viewState.activePane = pane; }
+    void SetActivePane(int pane) override { m_viewState.activePane = pane; }
     int GetScreenModeRows() const override { return m_viewState.screenMode; }
     qint32 GetPaneFolder(int pane) const override { return m_paneFolder[pane == 1 ? 1 : 0]; }
     void SetPaneFolder(int pane, qint32 folder) override { m_paneFolder[pane == 1 ? 1 : 0] = folder; }
@@ -125,10 +125,10 @@ public:
     void SetShownSortRows(int rows) { m_shownSortRows = rows; }
     int GetShownSortRows() const { return m_sortPanesBuilt ? m_shownSortRows : 0; }
     QObject* GetPhotoListWindow(int pane) const;
-    QObject* GetTreeViewWindow(int pane) const;
+    QObject* GetTreeViewWindow(int pane) const override;
     // The tree view of a row selected a folder: the path is kept and the row's photo list loads
     // the folder (through CSortPhotoList).
-    void ShowFolderPhotos(int pane, qint32 folder, const QString& workFolder, int force);
+    void ShowFolderPhotos(int pane, qint32 folder, const QString& workFolder, int force) override;
     QString GetShownFolderPath() const { return m_shownFolderPath; }
     // While 0 (the detail screen is open), the notices to the photo lists do nothing.
     void SetPaneUpdatesEnabled(int flag) { m_paneUpdates = flag; }

@@ -6,6 +6,8 @@
 #include "atreeview.h"
 #include "cmdui.h"
 #include "commandids.h"
+#include "sorttreemenu.h"
+#include "vidavuapp.h"
 #include "vidavudoc.h"
 
 namespace {
@@ -116,6 +118,32 @@ void CMainFrame::registerSortingCommands()
             });
         }
     }
+
+    // The work's classification and custom trees as a whole: offered while a shown row shows them.
+    auto showsTree = [this](int treeMode) {
+        ViewState state;
+        if (m_doc) m_doc->GetViewState(state);
+        return state.upperTreeMode == treeMode || (m_viewMode == 2 && state.lowerTreeMode == treeMode);
+    };
+    for (auto [id, kind] : {std::pair{ID_WORKTYPE_SET_CREATE, 0}, std::pair{ID_CUSTOM_SORT_SAVE, 3}}) {
+        onCommand(id, [this, kind] {
+            if (m_doc && m_app) SortTreeMenu::SaveTreeTemplate(this, m_doc, kind, m_app->GetXmlTreeUserFolder());
+        });
+        onUpdate(id, [showsTree, kind](CCmdUI& ui) { ui.Enable(showsTree(kind)); });
+    }
+    // "工種選択..." (the classification sets) is left to the view-mode switch's owner: that
+    // switch runs it on its own for a work without a chosen set.
+    for (auto [id, kind] : {std::pair{ID_CUSTOM_SORT_LOAD, 3}}) {
+        onCommand(id, [this, kind] {
+            if (!m_doc || !m_app) return;
+            SortTreeMenu::OpenDefinitionList(this, m_doc, kind, m_app->GetXmlTreeTemplateFolder(), m_app->GetXmlTreeUserFolder());
+            m_doc->SetWorkTypeSetChosen(true);
+        });
+        onUpdate(id, [showsTree, kind](CCmdUI& ui) { ui.Enable(showsTree(kind)); });
+    }
+    onCommand(ID_WORKTYPE_EXPORT, [this] {
+        if (m_doc) SortTreeMenu::ExportCategoryCsv(this, m_doc);
+    });
 
     // "写真の整列": by the pane's tree mode; the lower ones only in the two-tier mode. Their
     // submenu entry is never greyed.

@@ -4,6 +4,7 @@
 #include "sorttreedocument.h"
 #include "treecommandids.h"
 #include "treemodebase.h"
+#include "treepanemessages.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -56,6 +57,15 @@ CATreeView::CATreeView(QWidget* parent) : QWidget(parent)
     layout->addWidget(m_tree, 1);
     connect(m_mode, &QComboBox::activated, this, &CATreeView::onModeChosen);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &CATreeView::onSelectionChanged);
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { onItemExpanded(item, true); });
+    connect(m_tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { onItemExpanded(item, false); });
+}
+
+void CATreeView::onItemExpanded(QTreeWidgetItem* item, bool expanded)
+{
+    if (!m_built || m_tree->IsBusy()) return;
+    m_tree->UpdateToolbar();
+    if (CTreeModeBase* h = m_tree->PaneHandler()) h->OnItemExpanded(item, expanded);
 }
 
 void CATreeView::SetPaneIndex(int row)
@@ -76,13 +86,18 @@ void CATreeView::OnInitialUpdate()
     m_mode->setEnabled(true);
     m_tree->BuildTree(mode, 1);
     m_built = true;
+    m_tree->ShowFolderStatus();
     m_tree->UpdateToolbar();
+    ReloadPhotoList(1);
 }
 
 void CATreeView::StoreModeState()
 {
     if (!m_built) return;
-    if (CTreeModeBase* h = m_tree->PaneHandler()) h->SaveSelection();
+    if (CTreeModeBase* h = m_tree->PaneHandler()) {
+        h->SaveExpandState();
+        h->SaveSelection();
+    }
 }
 
 void CATreeView::ChangeTreeMode(int mode)
@@ -96,8 +111,11 @@ void CATreeView::ChangeTreeMode(int mode)
     }
     m_tree->BuildTree(mode, 1);
     m_built = true;
+    m_document->SetActivePane(m_paneIndex);
+    m_tree->ShowFolderStatus();
     m_tree->OnSelectFolder();
     m_tree->UpdateToolbar();
+    ReloadPhotoList(1);
 }
 
 void CATreeView::onModeChosen(int index) { ChangeTreeMode(index); }
@@ -105,11 +123,149 @@ void CATreeView::onModeChosen(int index) { ChangeTreeMode(index); }
 void CATreeView::onSelectionChanged()
 {
     if (!m_built || m_tree->IsBusy()) return;
-    if (CTreeModeBase* h = m_tree->PaneHandler()) {
-        h->SaveSelection();
+    m_tree->UpdateToolbar();
+    CTreeModeBase* h = m_tree->PaneHandler();
+    if (!h || !m_document) return;
+    h->SaveSelection();
+    h->ShowFolderStatus();
+    m_document->SetActivePane(m_paneIndex);
+    h->OnSelectFolder();
+    m_document->ShowFolderPhotos(m_paneIndex, h->SelectedFolderId(), m_document->GetAlbumFolder(), 1);
+}
+
+void CATreeView::ReloadPhotoList(int force)
+{
+    CTreeModeBase* h = m_built ? m_tree->PaneHandler() : nullptr;
+    if (!h || !m_document) return;
+    if (m_document->GetActivePaneIndex() == m_paneIndex) {
+        h->ShowFolderStatus();
         h->OnSelectFolder();
     }
+    const qint32 folder = h->SelectedFolderId();
+    m_document->ShowFolderPhotos(m_paneIndex, folder == kNoFolder ? kRootFolder : folder, m_document->GetAlbumFolder(), force);
+}
+
+bool CATreeView::event(QEvent* e)
+{
+    if (e->type() != PostedMessageEvent::eventType()) return QWidget::event(e);
+    auto* m = static_cast<PostedMessageEvent*>(e);
+    m->setResult(onMessage(m->message(), m->wParam(), m->lParam()));
+    return true;
+}
+
+qintptr CATreeView::onMessage(unsigned message, qintptr wParam, qintptr lParam)
+{
+    if (!m_built || !m_document) return 0;
+    const int mode = m_document->GetPaneTreeModeOf(m_paneIndex);
+    const auto* notice = reinterpret_cast<const SortPaneNotice*>(lParam);
+    switch (message) {
+    case UM_SELECTTREEFOLDER:
+        return m_tree->OnSelectTreeFolder(int(wParam), qint32(lParam));
+    case UM_TREEDATEFILING:
+        if (mode == kDateMode) filingNotice(mode, notice, notice ? notice->key : kRootFolder);
+        return 1;
+    case UM_TREECATEGORYFILING:
+        if (mode == kCategoryMode) filingNotice(mode, notice, kRootFolder);
+        return 1;
+    case UM_TREEPOINTFILING:
+        if (mode == kPointMode) filingNotice(mode, notice, kRootFolder);
+        return 1;
+    case UM_TREECUSTOMREFRESH:
+        if (mode == kCustomMode) {
+            const SortPaneNotice rebuild{int(wParam), wParam ? 0 : 1, kRootFolder, {}};
+            filingNotice(mode, &rebuild, kRootFolder);
+        }
+        return 1;
+    case UM_TREERECOUNT:
+        return m_tree->RefreshPhotoCounts(mode);
+    case UM_TREEMIRRORMOVEUP:
+    case UM_TREEMIRRORMOVEDOWN:
+        if (lParam == mode && (mode == kCategoryMode || mode == kPointMode || mode == kCustomMode))
+            mirrorMove(qint32(wParam), message == UM_TREEMIRRORMOVEUP);
+        return 1;
+    case UM_TREEMIRRORRENAMECATEGORY:
+    case UM_TREEMIRRORRENAMEPOINT:
+    case UM_TREEMIRRORRENAMECUSTOM: {
+        const int wanted = message == UM_TREEMIRRORRENAMECATEGORY ? kCategoryMode
+                           : message == UM_TREEMIRRORRENAMEPOINT  ? kPointMode
+                                                                  : kCustomMode;
+        const auto* name = reinterpret_cast<const QString*>(lParam);
+        if (mode != wanted || !name) return 0;
+        const bool busy = m_tree->IsBusy();
+        m_tree->SetBusy(true);
+        const int rc = m_tree->PaneHandler()->SetFolderName(qint32(wParam), *name);
+        m_tree->SetBusy(busy);
+        m_tree->viewport()->update();
+        return rc;
+    }
+    case UM_TREEMIRRORDELETE:
+        if (lParam == mode && mode != kSearchMode) mirrorDelete(qint32(wParam));
+        return 1;
+    case UM_TREEMIRRORADDPOINT:
+    case UM_TREEMIRRORREFILED:
+        // The new folders are in the tables already: the tree takes them with their places.
+        if (message == UM_TREEMIRRORADDPOINT ? mode == kPointMode : lParam == mode) {
+            m_tree->RebuildKeepingView(mode);
+            m_tree->viewport()->update();
+        }
+        return 1;
+    case UM_TREEROOTTEXT:
+        if (CTreeModeBase* h = m_tree->PaneHandler(); h && h->RootItem()) h->RootItem()->setText(0, m_tree->ReadRootText());
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CATreeView::filingNotice(int mode, const SortPaneNotice* notice, qint32 recountFolder)
+{
+    CTreeModeBase* h = m_tree->PaneHandler();
+    if (!h) return;
+    if (notice && !notice->countsOnly) m_tree->RebuildKeepingView(mode);
+    else h->RefreshAllPhotoCounts();
+    h->RefreshFolderPhotoCount(recountFolder, 1);
+    m_tree->viewport()->update();
+}
+
+void CATreeView::mirrorMove(qint32 folder, bool up)
+{
+    CTreeModeBase* h = m_tree->PaneHandler();
+    TreeFolderItem r;
+    if (!h || !h->Map().Lookup(folder, r) || !r.hItem) return;
+    const qint32 remembered = h->SelectedFolderId();
+    const bool busy = m_tree->IsBusy();
+    m_tree->SetBusy(true);
+    m_tree->setCurrentItem(r.hItem);
+    h->MoveFolder(up, true);
+    TreeFolderItem back;
+    if (h->Map().Lookup(remembered, back) && back.hItem) m_tree->setCurrentItem(back.hItem);
+    m_tree->SetBusy(busy);
     m_tree->UpdateToolbar();
+    m_tree->viewport()->update();
+}
+
+void CATreeView::mirrorDelete(qint32 folder)
+{
+    CTreeModeBase* h = m_tree->PaneHandler();
+    TreeFolderItem r;
+    if (!h || !h->Map().Lookup(folder, r) || !r.hItem) return;
+    // The selected folder goes when it is the folder or below it.
+    bool wasSelected = false;
+    for (QTreeWidgetItem* i = m_tree->currentItem(); i && !wasSelected; i = i->parent()) wasSelected = i == r.hItem;
+    const bool busy = m_tree->IsBusy();
+    m_tree->SetBusy(true);
+    h->RemoveFolder(folder);
+    if (wasSelected) {
+        m_tree->setCurrentItem(h->RootItem());
+        h->SaveSelection();
+    }
+    m_tree->SetBusy(busy);
+    h->RefreshAllPhotoCounts();
+    // Its photos went to 未仕分け.
+    if (!wasSelected) h->RefreshFolderPhotoCount(kUnsortedFolder, 1);
+    else ReloadPhotoList(1);
+    m_tree->UpdateToolbar();
+    m_tree->viewport()->update();
 }
 
 void CATreeView::RunCommand(int treeCommand)

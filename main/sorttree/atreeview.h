@@ -7,8 +7,10 @@
 class QComboBox;
 class QMenu;
 class QToolButton;
+class QTreeWidgetItem;
 class CmTreeCtrl;
 class CSortTreeDocument;
+struct SortPaneNotice;
 
 class CATreeView : public QWidget {
     Q_OBJECT
@@ -37,10 +39,25 @@ public:
     QToolButton* ToolbarButton(int id) const;
     // The context menu as it would open over the selected folder.
     void FillContextMenu(QMenu* menu) const;
+    // The row's photo list loads the selected folder (force 1: also when it shows it already);
+    // the active pane first publishes the folder.
+    void ReloadPhotoList(int force = 0);
+
+protected:
+    // The messages of the document, the photo import and list, and the other pane.
+    bool event(QEvent* e) override;
 
 private:
+    qintptr onMessage(unsigned message, qintptr wParam, qintptr lParam);
+    // The other pane moved a folder of mode: the same move here, keeping this pane's selection
+    // and the expansion of the folder's ancestors.
+    void mirrorMove(qint32 folder, bool up);
+    void mirrorDelete(qint32 folder);
+    // A filing notice of mode: recount (countsOnly) or rebuild keeping the view, then recount key.
+    void filingNotice(int mode, const SortPaneNotice* notice, qint32 recountFolder);
     void onModeChosen(int index);
     void onSelectionChanged();
+    void onItemExpanded(QTreeWidgetItem* item, bool expanded);
     void showContextMenu(const QPoint& pos);
 
     int m_paneIndex = 0;

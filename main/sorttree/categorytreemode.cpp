@@ -71,15 +71,11 @@ int CCategoryTreeMode::RefreshAllPhotoCounts()
     return 1;
 }
 
-int CCategoryTreeMode::RefreshFolderPhotoCount(qint32 folder, int)
+int CCategoryTreeMode::RefreshFolderPhotoCount(qint32 folder, int refreshLists)
 {
-    TreeFolderItem* r = m_map.Find(folder);
-    if (!m_photos || !r) return 1;
-    r->PhotoCount = 0;
-    ReadCounts(
-        m_photos->OpenCategoryFolderCount(folder), [this](qint32* f, qint32* c) { return m_photos->GetCategoryFolderCount(f, c); },
-        [](TreeFolderItem& rec, qint32 n) { rec.PhotoCount = n; });
-    return 1;
+    return RecountFolder(
+        folder, refreshLists, [this, folder] { return m_photos->OpenCategoryFolderCount(folder); },
+        [this](qint32* f, qint32* c) { return m_photos->GetCategoryFolderCount(f, c); });
 }
 
 bool CCategoryTreeMode::FolderPath(qint32 folder, CategoryFolderValues* path) const
@@ -126,4 +122,9 @@ int CCategoryTreeMode::DropPhotos(QTreeWidgetItem* target, const QString& photoI
 int CCategoryTreeMode::StoreViewOrder(const QList<QPair<qint32, qint32>>& orders)
 {
     return m_table ? m_table->ApplyViewOrder(orders) : DAO_NO_DATABASE;
+}
+
+int CCategoryTreeMode::StoreAttribute(qint32 attribute, const QList<qint32>& folders)
+{
+    return m_table ? m_table->SetAttribute(attribute, folders) : DAO_NO_DATABASE;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // CCategoryTreeMode: tree mode 0, the work-type classification folders of "TreeFrm.mdb" (five
 // levels), counted by the photos' FolderIDAssort.
+#include "foldernamecheck.h"
 #include "photofolderquery.h"
 #include "treemodebase.h"
+#include "treepanemessages.h"
 
 class CTreeCategoryTable;
 
@@ -24,6 +26,22 @@ public:
     // Deletes the selected folder with its branch (after the question when ask); its photos go
     // to 未仕分け. 1 done; 0 declined or refused (database failure: message, nothing changed).
     int DeleteFolder(bool ask);
+    // Checks and converts a name for a folder of level under parent (the name rules of the
+    // level's photo item, then a sibling of the same name; self is the renamed folder). 1 with
+    // the converted name; 0 refused (its message shown).
+    int ValidateFolderName(int level, qint32 parent, CFolderNameCheck::Operation op, QString* name) const;
+    // Adds a folder as the last child of the selected one (a level-0 folder below the root).
+    // The new folder id; 0 refused (name rules) or the table refused.
+    qint32 InsertFolder(const QString& name);
+    using CTreeModeBase::InsertFolder;
+    // The selected folder becomes the document's copied classification folder. 0 without one.
+    int CopyFolder();
+    // Copies the document's copied folder with its branch (no photos) below the selected
+    // folder, merging into folders of the same name. askName(proposed, name out) names the copy
+    // when pasted into its own parent (0: cancelled). 1 pasted; 0 refused or cancelled.
+    int PasteFolder(const std::function<int(const QString&, QString*)>& askName);
+    // The level item ids of levels 0-4.
+    static constexpr qint32 kLevelItems[5] = {19, 18, 1, 2, 3};
     // The path of a folder: its id and the names of the levels down to it. False when a folder
     // on the way is not in the map.
     bool FolderPath(qint32 folder, CategoryFolderValues* path) const;
@@ -31,7 +49,15 @@ public:
 
 protected:
     int StoreViewOrder(const QList<QPair<qint32, qint32>>& orders) override;
+    int StoreAttribute(qint32 attribute, const QList<qint32>& folders) override;
 
 private:
+    // Copies source's branch under destination in the table; the new or merged folder in *target.
+    int CopyFolderTree(QTreeWidgetItem* source, qint32 destination, int destinationLevel, const QString& name);
+    // Tells the other pane to take the changed tree (rebuild).
+    void MirrorRebuild(qint32 folder);
+
     CTreeCategoryTable* m_table = nullptr;
+    SortPaneNotice m_mirrorNotice;
+    QString m_mirrorName;
 };

@@ -87,18 +87,19 @@ int CCustomTreeMode::RefreshAllPhotoCounts()
     return 1;
 }
 
-int CCustomTreeMode::RefreshFolderPhotoCount(qint32 folder, int)
+int CCustomTreeMode::RefreshFolderPhotoCount(qint32 folder, int refreshLists)
 {
-    TreeFolderItem* r = m_map.Find(folder);
-    if (!m_photos || !r) return 1;
-    r->PhotoCount = 0;
-    ReadCounts(
-        m_photos->OpenCustomFolderCount(folder), [this](qint32* f, qint32* c) { return m_photos->GetCustomFolderCount(f, c); },
-        [](TreeFolderItem& rec, qint32 n) { rec.PhotoCount = n; });
-    return 1;
+    return RecountFolder(
+        folder, refreshLists, [this, folder] { return m_photos->OpenCustomFolderCount(folder); },
+        [this](qint32* f, qint32* c) { return m_photos->GetCustomFolderCount(f, c); });
 }
 
 int CCustomTreeMode::StoreViewOrder(const QList<QPair<qint32, qint32>>& orders)
 {
     return m_table ? m_table->ApplyViewOrder(orders) : DAO_NO_DATABASE;
+}
+
+int CCustomTreeMode::StoreAttribute(qint32 attribute, const QList<qint32>& folders)
+{
+    return m_table ? m_table->SetAttribute(attribute, folders) : DAO_NO_DATABASE;
 }

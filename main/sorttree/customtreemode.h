@@ -25,6 +25,7 @@ public:
 
 protected:
     int StoreViewOrder(const QList<QPair<qint32, qint32>>& orders) override;
+    int StoreAttribute(qint32 attribute, const QList<qint32>& folders) override;
 
 private:
     CTreeCustomTable* m_table = nullptr;

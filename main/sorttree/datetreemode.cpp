@@ -116,26 +116,23 @@ int CDateTreeMode::RefreshAllPhotoCounts()
     return 1;
 }
 
-int CDateTreeMode::RefreshFolderPhotoCount(qint32 folder, int)
+int CDateTreeMode::RefreshFolderPhotoCount(qint32 folder, int refreshLists)
 {
-    TreeFolderItem* r = m_map.Find(folder);
-    if (!m_photos || !r) return 1;
-    r->PhotoCount = 0;
-    if (folder == kRootFolder || (folder > 0 && DateKeyDay(folder) == 0)) return 1;
-    int open = 0;
-    if (folder == kTrashFolder) open = m_photos->OpenDateTrashCount();
-    else if (folder == kUnsortedFolder) open = m_photos->OpenDateFolderCount(DbDateTime{});
-    else open = m_photos->OpenDateFolderCount(DbDateTime{DateKeyYear(folder), DateKeyMonth(folder), DateKeyDay(folder), 0, 0, 0});
-    ReadCounts(
-        open,
-        [this, folder](qint32* f, qint32* c) {
-            *f = folder;
-            if (folder == kTrashFolder) return m_photos->GetTrashCount(c);
-            DbDateTime d;
-            return m_photos->GetDateFolderCount(&d, c);
-        },
-        [](TreeFolderItem& rec, qint32 n) { rec.PhotoCount = n; });
-    return 1;
+    // Years, months and the root hold no photos of their own.
+    const bool counted = folder != kRootFolder && !(folder > 0 && DateKeyDay(folder) == 0);
+    std::function<int()> open;
+    if (counted)
+        open = [this, folder] {
+            if (folder == kTrashFolder) return m_photos->OpenDateTrashCount();
+            if (folder == kUnsortedFolder) return m_photos->OpenDateFolderCount(DbDateTime{});
+            return m_photos->OpenDateFolderCount(DbDateTime{DateKeyYear(folder), DateKeyMonth(folder), DateKeyDay(folder), 0, 0, 0});
+        };
+    return RecountFolder(folder, refreshLists, open, [this, folder](qint32* f, qint32* c) {
+        *f = folder;
+        if (folder == kTrashFolder) return m_photos->GetTrashCount(c);
+        DbDateTime d;
+        return m_photos->GetDateFolderCount(&d, c);
+    });
 }
 
 QString CDateTreeMode::StatusLabel(const TreeFolderItem& r, QTreeWidgetItem* item) const

@@ -1,5 +1,6 @@
 #include "foldernamecheck.h"
 
+#include "inputchecker.h"
 #include "messagebox.h"
 
 namespace {
@@ -32,6 +33,19 @@ int CFolderNameCheck::Check(Operation op, QString* name, QWidget* parent) const
 {
     if (!name) return 0;
     QString n = *name;
+    if (m_inputRules) {
+        const CInputChecker checker;
+        if (checker.HasForbiddenChars(n)) {
+            MessageBoxEx(QStringLiteral("禁則文字が存在します。自動変換を行います"), MB_OK, QString(), parent);
+            checker.ReplaceForbiddenCharsInPlace(&n);
+        }
+        QString kinds;
+        if (m_charKinds != 0 && checker.CheckCharKind(m_charKinds, n) != 0) {
+            CInputChecker::GetCharKindNames(m_charKinds, &kinds);
+            MessageBoxEx(QStringLiteral("不正な文字が含まれています。\n%1で入力してください。").arg(kinds), MB_OK, QString(), parent);
+            return 0;
+        }
+    }
     if (m_fileNameRule && HasFileNameChars(n)) {
         MessageBoxEx(QStringLiteral("フォルダ名として使用できない文字が含まれています。\n自動変換を行います。"), MB_OK, QString(), parent);
         n = ReplaceFileNameChars(n);

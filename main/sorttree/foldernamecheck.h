@@ -8,8 +8,8 @@
 //  - more characters than the level's item allows: refused;
 //  - a sibling of the same name (exact comparison, the mode's lookup): refused.
 // An empty name (blanks only) never reaches the check: the name dialog keeps OK disabled.
-// The forbidden-string and character-kind rules of the standard's input checker are applied by
-// the mode before this check. UI thread only.
+// With SetInputRules, first the forbidden strings of the input checker (said, then replaced)
+// and the item's character kinds (refused). UI thread only.
 #include <QString>
 #include <functional>
 
@@ -23,6 +23,13 @@ public:
     // already has the name.
     CFolderNameCheck(int maxChars, bool fileNameRule, std::function<bool(const QString&)> siblingExists);
 
+    // The item's permitted character kinds (0: any) and the forbidden strings apply too.
+    void SetInputRules(unsigned charKinds)
+    {
+        m_inputRules = true;
+        m_charKinds = charKinds;
+    }
+
     // 1 accepted (name converted in place), 0 refused (its message shown).
     int Check(Operation op, QString* name, QWidget* parent = nullptr) const;
 
@@ -33,6 +40,8 @@ public:
 
 private:
     int m_maxChars;
+    bool m_inputRules = false;
+    unsigned m_charKinds = 0;
     bool m_fileNameRule;
     std::function<bool(const QString&)> m_siblingExists;
 };

@@ -1,5 +1,9 @@
 #include "mtreectrl.h"
 
+#include "atreeview.h"
+#include "treepanemessages.h"
+#include "zave.h"
+
 #include "categorytreemode.h"
 #include "customtreemode.h"
 #include "appcontext.h"
@@ -209,7 +213,7 @@ int CmTreeCtrl::BuildTree(int mode, int restore)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_busy = true;
     setUpdatesEnabled(false);
-    h->SetContext(mode == kCustomMode ? 1 : 0, m_rootText);
+    h->SetContext(mode == kCustomMode ? 1 : 0, ReadRootText());
     h->InitRoot();
     h->LoadTree();
     if (mode != kSearchMode) h->RefreshAllPhotoCounts();
@@ -267,7 +271,23 @@ int CmTreeCtrl::DropPhotos(QTreeWidgetItem* target, const QString& photoIds, int
     const int rc = h->DropPhotos(target, photoIds);
     m_busy = false;
     viewport()->update();
+    if (rc) RefreshOtherPane();
     return rc;
+}
+
+void CmTreeCtrl::RefreshOtherPane()
+{
+    if (!m_document || m_document->GetScreenModeRows() != 2 || (m_pane != 0 && m_pane != 1)) return;
+    auto* view = qobject_cast<CATreeView*>(m_document->GetTreeViewWindow(1 - m_pane));
+    CmTreeCtrl* other = view ? view->Tree() : nullptr;
+    const int mode = m_document->GetPaneTreeModeOf(1 - m_pane);
+    if (!other || other == this || mode < kCategoryMode || mode > kCustomMode) return;
+    const qint32 selected = other->Mode(mode)->SelectedFolderId();
+    Mode(mode)->RefreshFolderPhotoCount(selected, 0);
+    other->Mode(mode)->RefreshFolderPhotoCount(selected, 0);
+    other->Mode(mode)->RefreshAllPhotoCounts();
+    viewport()->update();
+    other->viewport()->update();
 }
 
 int CmTreeCtrl::OnSelectTreeFolder(int mode, qint32 folder)
@@ -277,16 +297,67 @@ int CmTreeCtrl::OnSelectTreeFolder(int mode, qint32 folder)
         return 1;
     }
     CTreeModeBase* h = Mode(mode);
+    // The import may have made the folder: the tree takes it from its table first.
+    if (PaneMode() == mode && !h->Map().Find(folder)) RebuildKeepingView(mode);
     const qint32 selected = h->SelectedFolderId();
+    int refreshLists = 1;
     if (m_document && m_document->GetActivePaneIndex() == m_pane && PaneMode() == mode &&
         (selected == kRootFolder || selected == kNoFolder)) {
+        // Selecting 未仕分け loads it into the list already.
         h->SetSelectedFolder(kUnsortedFolder);
         h->RestoreSelection();
+        refreshLists = 0;
     }
     h->RefreshAllPhotoCounts();
-    h->RefreshFolderPhotoCount(folder, 0);
+    h->RefreshFolderPhotoCount(folder, refreshLists);
     viewport()->update();
     return 1;
+}
+
+int CmTreeCtrl::RebuildKeepingView(int mode)
+{
+    CTreeModeBase* h = Mode(mode);
+    if (!h || PaneMode() != mode) return 0;
+    const bool busy = m_busy;
+    m_busy = true;
+    setUpdatesEnabled(false);
+    h->SaveSelection();
+    h->SetContext(mode == kCustomMode ? 1 : 0, ReadRootText());
+    h->InitRoot();
+    h->LoadTree();
+    if (mode != kSearchMode) h->RefreshAllPhotoCounts();
+    if (!h->RestoreSelection()) setCurrentItem(h->RootItem());
+    h->RestoreScroll();
+    setUpdatesEnabled(true);
+    m_busy = busy;
+    return 1;
+}
+
+QString CmTreeCtrl::ReadRootText() const
+{
+    QString text;
+    if (ZaVEGetRegData(QStringLiteral("NewIndexName"), text) == 1 && !text.isEmpty()) return text.left(512);
+    return m_rootText;
+}
+
+void CmTreeCtrl::ReloadPhotoLists()
+{
+    if (!m_document) return;
+    for (int pane = 0; pane < 2; ++pane)
+        if (auto* view = qobject_cast<CATreeView*>(m_document->GetTreeViewWindow(pane))) view->ReloadPhotoList(1);
+}
+
+QObject* CmTreeCtrl::OtherPaneView(int mode) const
+{
+    if (!m_document || m_document->GetScreenModeRows() != 2 || (m_pane != 0 && m_pane != 1)) return nullptr;
+    const int other = 1 - m_pane;
+    if (m_document->GetPaneTreeModeOf(other) != mode) return nullptr;
+    return m_document->GetTreeViewWindow(other);
+}
+
+void CmTreeCtrl::MirrorToOtherPane(int mode, unsigned message, qintptr wParam, qintptr lParam) const
+{
+    if (QObject* view = OtherPaneView(mode)) SendMessageTo(view, message, wParam, lParam);
 }
 
 QIcon CmTreeCtrl::Image(int list, int index) const

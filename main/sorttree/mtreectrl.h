@@ -21,6 +21,7 @@ class CTreeCustomTable;
 class CPhotoPointTable;
 class CPhotoDateTable;
 class CFindResultTable;
+class QDialog;
 class QMenu;
 
 class CmTreeCtrl : public QTreeWidget {
@@ -54,10 +55,24 @@ public:
     int OnSelectFolder();
     int ShowFolderStatus();
     int RefreshPhotoCounts(int mode);
-    // Photos ("id,id,...,") dropped on target; with trash 1 they go to the mode's ゴミ箱.
+    // Photos ("id,id,...,") dropped on target; with trash 1 they go to the mode's ゴミ箱. In the
+    // two-tier screen the other pane recounts too.
     int DropPhotos(QTreeWidgetItem* target, const QString& photoIds, int trash);
-    // Photos were filed into folder of mode (0-3) elsewhere: recount and redraw.
+    // Photos were filed into folder of mode (0-3) elsewhere: recount and redraw (a folder the
+    // tree does not hold yet rebuilds the tree first); other modes only redraw.
     int OnSelectTreeFolder(int mode, qint32 folder);
+    // Rebuilds the pane's tree of mode from its table, keeping the selection and the first
+    // visible folder; then recounts. 0 when mode is not the pane's mode.
+    int RebuildKeepingView(int mode);
+    // The root text: the launcher value "NewIndexName" read anew (at most 512 characters),
+    // else the text set by SetRootText.
+    QString ReadRootText() const;
+    // Every shown sorting row's photo list loads its tree's selected folder again.
+    void ReloadPhotoLists();
+    // The other pane's tree view in the two-tier screen while it shows mode; else null.
+    QObject* OtherPaneView(int mode) const;
+    // Sends a mirror message to OtherPaneView(mode) (nothing when there is none).
+    void MirrorToOtherPane(int mode, unsigned message, qintptr wParam, qintptr lParam) const;
 
     // --- Commands (ids in treecommandids.h) ---
     // Fills the 22 command states for the selected folder; 0 (all 0) for no mode or no selection.
@@ -70,6 +85,14 @@ public:
     void ExpandSubtree(bool expand);
     // Whether a folder with sub-folders below item is collapsed / expanded.
     void ScanSubtreeExpansion(QTreeWidgetItem* item, bool* collapsed, bool* expanded) const;
+
+    // Runs the command's dialogs (the name dialog, the search dialog); exec() unless set.
+    using DialogRunner = std::function<int(QDialog*)>;
+    void SetDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    int RunDialog(QDialog* dialog) const;
+    // The XML link settings of a custom folder (command 33034): handed the tree and the folder.
+    using XmlLinkOpener = std::function<void(CmTreeCtrl*, qint32)>;
+    void SetXmlLinkOpener(XmlLinkOpener opener) { m_openXmlLink = std::move(opener); }
 
     // Image index of image list 0 or 1.
     QIcon Image(int list, int index) const;
@@ -89,6 +112,12 @@ signals:
 
 private:
     void ExpansionRule(QTreeWidgetItem* item, int* expand, int* collapse) const;
+    void RefreshOtherPane();
+    // The name dialog of a classification rename or add; true when it ended with OK.
+    bool CategoryNameDialog(int command);
+    // The search dialog (again: the selected search is run anew without it); then the search
+    // tree shows the search.
+    void SearchCommand(bool again);
     static void MessageBoxForTable(int code);
 
     CSortTreeDocument* m_document = nullptr;
@@ -107,4 +136,6 @@ private:
     std::unique_ptr<CCategoryTreeMode> m_category;
     std::unique_ptr<CCustomTreeMode> m_custom;
     mutable QHash<qint64, QIcon> m_images;
+    DialogRunner m_runDialog;
+    XmlLinkOpener m_openXmlLink;
 };

@@ -1,6 +1,12 @@
 // The tree commands of a sorting pane: what is enabled for the selected folder, the context
 // menu, and carrying a command out.
+#include "atreeview.h"
 #include "categorytreemode.h"
+#include "foldernamedlg.h"
+#include "photosearchstore.h"
+#include "searchconditiondlg.h"
+#include "waitcursor.h"
+#include "treepanemessages.h"
 #include "mtreectrl.h"
 #include "searchtreemode.h"
 #include "sorttreedocument.h"
@@ -153,6 +159,7 @@ void CmTreeCtrl::ExpandSubtree(bool expand)
     };
     apply(item);
     setUpdatesEnabled(true);
+    if (CTreeModeBase* h = PaneHandler()) h->SaveExpandState();
 }
 
 int CmTreeCtrl::OnTreeCommand(int command)
@@ -161,6 +168,7 @@ int CmTreeCtrl::OnTreeCommand(int command)
     CTreeModeBase* h = Mode(mode);
     if (!h) return 0;
     m_busy = true;
+    bool reloadList = false;
     switch (command) {
     case ID_TREEBAR_UP:
     case ID_TREE_MOVE_UP:
@@ -170,8 +178,10 @@ int CmTreeCtrl::OnTreeCommand(int command)
             const bool up = command == ID_TREEBAR_UP || command == ID_TREE_MOVE_UP;
             // The first folder stays below 未仕分け and ゴミ箱.
             if (!(up && idOf(sibling(currentItem(), -1)) <= 0)) {
+                const qint32 folder = h->SelectedFolderId();
                 const int rc = h->MoveFolder(up);
-                if (rc != 0 && rc != 1) MessageBoxForTable(rc);
+                if (rc == 1) MirrorToOtherPane(mode, up ? UM_TREEMIRRORMOVEUP : UM_TREEMIRRORMOVEDOWN, folder, mode);
+                else if (rc != 0) MessageBoxForTable(rc);
             }
         }
         break;
@@ -181,9 +191,64 @@ int CmTreeCtrl::OnTreeCommand(int command)
     case ID_TREE_COLLAPSE:
         ExpandSubtree(command == ID_TREEBAR_EXPAND || command == ID_TREE_EXPAND);
         break;
-    case ID_TREE_DELETE:
-        if (mode == kSearchMode && SearchMode()->DeleteSelectedSearch()) setCurrentItem(h->RootItem());
-        if (mode == kCategoryMode && CategoryMode()->DeleteFolder(true)) setCurrentItem(h->RootItem());
+    case ID_TREE_DELETE: {
+        const qint32 folder = h->SelectedFolderId();
+        bool deleted = false;
+        if (mode == kSearchMode) deleted = SearchMode()->DeleteSelectedSearch();
+        if (mode == kCategoryMode) deleted = CategoryMode()->DeleteFolder(true);
+        if (deleted && mode == kCategoryMode && m_document) m_document->SetTreeClipboard(kCategoryMode, 0);
+        if (deleted) {
+            if (mode != kSearchMode) MirrorToOtherPane(mode, UM_TREEMIRRORDELETE, folder, mode);
+            setCurrentItem(h->RootItem());
+            h->SaveSelection();
+            reloadList = true;
+        }
+        break;
+    }
+    case ID_TREE_RENAME:
+    case ID_TREE_ADD_BELOW:
+        if (mode == kCategoryMode) {
+            QTreeWidgetItem* item = currentItem();
+            const int before = item ? item->childCount() : 0;
+            if (CategoryNameDialog(command) && command == ID_TREE_ADD_BELOW && item && item->childCount() > before) {
+                setCurrentItem(item->child(item->childCount() - 1));
+                h->SaveSelection();
+                reloadList = true;
+            }
+            if (command == ID_TREE_RENAME) ShowFolderStatus();
+        }
+        break;
+    case ID_TREE_XML_LINK:
+        if (mode == kCustomMode && m_openXmlLink) m_openXmlLink(this, h->SelectedFolderId());
+        break;
+    case ID_TREE_COPY:
+        if (mode == kCategoryMode) CategoryMode()->CopyFolder();
+        break;
+    case ID_TREE_PASTE:
+        if (mode == kCategoryMode) {
+            CCategoryTreeMode* category = CategoryMode();
+            TreeFolderItem copied;
+            LookupFolder(m_document ? m_document->GetTreeClipboard(kCategoryMode) : 0, copied);
+            const qint32 destination = h->SelectedFolderId();
+            category->PasteFolder([&](const QString& proposed, QString* name) {
+                CFolderNameDlg dlg(this);
+                dlg.Setup(CFolderNameDlg::ID_PASTE, mode, true, proposed);
+                dlg.SetAcceptFunction([&](QString* n) {
+                    return category->ValidateFolderName(copied.LevelCode, destination, CFolderNameCheck::Paste, n);
+                });
+                if (RunDialog(&dlg) != QDialog::Accepted) return 0;
+                *name = dlg.GetPasteName();
+                return 1;
+            });
+        }
+        break;
+    case ID_TREE_NEW_SEARCH:
+    case ID_TREE_SEARCH_AGAIN:
+        if (mode == kSearchMode) {
+            m_busy = false;
+            SearchCommand(command == ID_TREE_SEARCH_AGAIN);
+            reloadList = true;
+        }
         break;
     default:
         break;
@@ -191,6 +256,8 @@ int CmTreeCtrl::OnTreeCommand(int command)
     m_busy = false;
     UpdateToolbar();
     viewport()->update();
+    if (reloadList)
+        if (auto* view = qobject_cast<CATreeView*>(parentWidget())) view->ReloadPhotoList(1);
     return 1;
 }
 
@@ -244,6 +311,56 @@ void CmTreeCtrl::PrepareContextMenu(QMenu* menu) const
              {ID_TREE_DELETE, "削除", kStateDelete}});
         break;
     }
+}
+
+int CmTreeCtrl::RunDialog(QDialog* dialog) const { return m_runDialog ? m_runDialog(dialog) : dialog->exec(); }
+
+bool CmTreeCtrl::CategoryNameDialog(int command)
+{
+    CCategoryTreeMode* category = CategoryMode();
+    const qint32 folder = category->SelectedFolderId();
+    TreeFolderItem r;
+    if (folder == kNoFolder || !LookupFolder(folder, r) || (command == ID_TREE_RENAME && folder <= 0)) return false;
+    CFolderNameDlg dlg(this);
+    dlg.Setup(command, kCategoryMode, true, r.hItem ? r.hItem->text(0) : QString());
+    if (command == ID_TREE_RENAME)
+        dlg.SetAcceptFunction([&](QString* name) {
+            return category->ValidateFolderName(r.LevelCode, r.ParentFolderNo, CFolderNameCheck::Rename, name) &&
+                           category->RenameFolder(*name)
+                       ? 1
+                       : 0;
+        });
+    else
+        dlg.SetAcceptFunction([&](QString* name) { return category->InsertFolder(*name) > 0 ? 1 : 0; });
+    return RunDialog(&dlg) == QDialog::Accepted;
+}
+
+void CmTreeCtrl::SearchCommand(bool again)
+{
+    if (!m_document) return;
+    const QString base = m_document->GetAlbumFolder().endsWith(u'/') ? m_document->GetAlbumFolder() : m_document->GetAlbumFolder() + u'/';
+    const qint32 selected = SearchMode()->SelectedFolderId();
+    qint32 shown = 0;
+    if (again) {
+        if (selected <= 0) return;
+        CPhotoSearchStore store(base, m_document->GetStandardFolder(), m_document->GetStandardDbName());
+        if (!store.IsOpen()) return;
+        CWaitCursor wait;
+        store.RunSearch(selected);
+        shown = selected;
+    } else {
+        CSearchConditionDlg dlg(this, nullptr, base, m_document->GetStandardFolder(), m_document->GetStandardDbName());
+        dlg.LoadSearch(selected > 0 ? selected : 0);
+        if (RunDialog(&dlg) != QDialog::Accepted || dlg.GetSearchNo() <= 0) return;
+        shown = dlg.GetSearchNo();
+    }
+    setUpdatesEnabled(false);
+    BuildTree(kSearchMode, 0);
+    m_busy = true;
+    if (QTreeWidgetItem* item = ItemOfFolder(shown)) setCurrentItem(item);
+    SearchMode()->SaveSelection();
+    m_busy = false;
+    setUpdatesEnabled(true);
 }
 
 void CmTreeCtrl::MessageBoxForTable(int code)

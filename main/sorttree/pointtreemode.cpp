@@ -52,15 +52,11 @@ int CPointTreeMode::RefreshAllPhotoCounts()
     return 1;
 }
 
-int CPointTreeMode::RefreshFolderPhotoCount(qint32 folder, int)
+int CPointTreeMode::RefreshFolderPhotoCount(qint32 folder, int refreshLists)
 {
-    TreeFolderItem* r = m_map.Find(folder);
-    if (!m_photos || !r) return 1;
-    r->PhotoCount = 0;
-    ReadCounts(
-        m_photos->OpenPositionFolderCount(folder), [this](qint32* f, qint32* c) { return m_photos->GetPositionFolderCount(f, c); },
-        [](TreeFolderItem& rec, qint32 n) { rec.PhotoCount = n; });
-    return 1;
+    return RecountFolder(
+        folder, refreshLists, [this, folder] { return m_photos->OpenPositionFolderCount(folder); },
+        [this](qint32* f, qint32* c) { return m_photos->GetPositionFolderCount(f, c); });
 }
 
 int CPointTreeMode::DropPhotos(QTreeWidgetItem* target, const QString& photoIds)

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QObject;
+
 // The summary of the selected folder shown beside the panes.
 struct SortFolderInfo {
     QString label;
@@ -38,11 +40,38 @@ public:
     // The shown photo items of the standard, for recomputing the required-items flags; null
     // while none are loaded (the stored flags are counted as they are).
     virtual const QList<ItemDefinition>* GetShownPhotoItems() const = 0;
-    // The kind of the folder copied for pasting: 0 classification, 3 custom, -1 none.
-    virtual int GetTreeClipboardKind() const { return -1; }
+    // The folder copied for pasting, one for the whole document: kind 0 classification, 3
+    // custom; a folder id of 0 or less clears it.
+    virtual void SetTreeClipboard(int kind, qint32 folder)
+    {
+        m_clipboardKind = folder > 0 ? kind : -1;
+        m_clipboardFolder = folder > 0 ? folder : 0;
+    }
+    // The copied folder of kind (0 none).
+    virtual qint32 GetTreeClipboard(int kind) const { return m_clipboardKind == kind ? m_clipboardFolder : 0; }
+    // The kind of the copied folder, -1 none.
+    virtual int GetTreeClipboardKind() const { return m_clipboardKind; }
     // Preference: whether the photo title follows a classification level (1 on, 0 off), and
     // the level 1-3 in *level.
     virtual int GetPhotoTitleLink(int* level = nullptr) const = 0;
     // Preference: a changed shooting date also sets the photo files' times.
     virtual int GetSortFileUpdateFlag() const { return 0; }
+
+    // The pane whose folder the main window's commands and summary follow.
+    virtual void SetActivePane(int /*pane*/) {}
+    // The tree view of a shown sorting row (null when the row is not shown): the other pane's
+    // view receives the changes made in this one.
+    virtual QObject* GetTreeViewWindow(int /*pane*/) const { return nullptr; }
+    // The row's photo list shows the folder of the work folder; force loads it again even when
+    // it is the folder shown.
+    virtual void ShowFolderPhotos(int /*pane*/, qint32 /*folder*/, const QString& /*workFolder*/, int /*force*/) {}
+    // The work's delivery standard: the folder of its item database and that database's name.
+    virtual QString GetStandardFolder() const { return QString(); }
+    virtual QString GetStandardDbName() const { return QString(); }
+    // Whether the work's delivery standard is one whose folder names become folders on disk.
+    virtual bool IsKnownStandard() const { return false; }
+
+private:
+    int m_clipboardKind = -1;
+    qint32 m_clipboardFolder = 0;
 };

@@ -234,7 +234,61 @@ QList<qint32> CTreeModeBase::SplitPhotoIds(const QString& text)
     return ids;
 }
 
-int CTreeModeBase::MoveFolder(bool up)
+namespace {
+// Taking an item out of the tree forgets the expansion of its branch: kept here and put back.
+void collectExpanded(QTreeWidgetItem* item, QList<QTreeWidgetItem*>* expanded)
+{
+    if (item->isExpanded()) expanded->append(item);
+    for (int i = 0; i < item->childCount(); ++i) collectExpanded(item->child(i), expanded);
+}
+
+void collectIds(QTreeWidgetItem* item, QList<qint32>* ids)
+{
+    ids->append(item->data(0, Qt::UserRole).toInt());
+    for (int i = 0; i < item->childCount(); ++i) collectIds(item->child(i), ids);
+}
+}  // namespace
+
+int CTreeModeBase::RecountFolder(qint32 folder, int refreshLists, const std::function<int()>& open,
+                                 const std::function<int(qint32*, qint32*)>& read)
+{
+    if (TreeFolderItem* r = m_map.Find(folder); r && m_photos) {
+        r->PhotoCount = 0;
+        if (open) ReadCounts(open(), read, [](TreeFolderItem& rec, qint32 n) { rec.PhotoCount = n; });
+    }
+    if (refreshLists && m_control) m_control->ReloadPhotoLists();
+    return 1;
+}
+
+int CTreeModeBase::SetFolderName(qint32 folder, const QString& name)
+{
+    TreeFolderItem r;
+    if (folder <= 0 || !m_map.Lookup(folder, r) || !r.hItem) return 0;
+    r.hItem->setText(0, name);
+    return 1;
+}
+
+int CTreeModeBase::RemoveFolder(qint32 folder)
+{
+    TreeFolderItem r;
+    if (folder <= 0 || !m_map.Lookup(folder, r) || !r.hItem || !m_control) return 0;
+    QList<qint32> ids;
+    collectIds(r.hItem, &ids);
+    // Later siblings close the gap, as the other pane wrote them.
+    if (QTreeWidgetItem* parent = r.hItem->parent()) {
+        qint32 order = r.ViewOder;
+        for (int i = parent->indexOfChild(r.hItem) + 1; i < parent->childCount(); ++i)
+            if (TreeFolderItem* s = m_map.Find(parent->child(i)->data(0, Qt::UserRole).toInt())) s->ViewOder = order++;
+    }
+    for (qint32 id : ids) m_map.DeleteItemData(id);
+    const bool busy = m_control->IsBusy();
+    m_control->SetBusy(true);
+    delete r.hItem;
+    m_control->SetBusy(busy);
+    return 1;
+}
+
+int CTreeModeBase::MoveFolder(bool up, bool mirror)
 {
     QTreeWidgetItem* item = m_control ? m_control->currentItem() : nullptr;
     QTreeWidgetItem* parent = item ? item->parent() : nullptr;
@@ -248,15 +302,45 @@ int CTreeModeBase::MoveFolder(bool up)
     TreeFolderItem ra, rb;
     // Special folders keep their place.
     if (a <= 0 || b <= 0 || !m_map.Lookup(a, ra) || !m_map.Lookup(b, rb)) return 0;
-    if (const int rc = StoreViewOrder({{a, rb.ViewOder}, {b, ra.ViewOder}}); rc != 0) return rc;
+    if (!mirror)
+        if (const int rc = StoreViewOrder({{a, rb.ViewOder}, {b, ra.ViewOder}}); rc != 0) return rc;
     m_map.SwapOrder(0, a, b);
     const bool busy = m_control->IsBusy();
     m_control->SetBusy(true);
-    const bool expanded = item->isExpanded();
+    QList<QTreeWidgetItem*> expanded;
+    collectExpanded(item, &expanded);
     parent->takeChild(index);
     parent->insertChild(other, item);
-    item->setExpanded(expanded);
+    for (QTreeWidgetItem* e : expanded) e->setExpanded(true);
     m_control->setCurrentItem(item);
     m_control->SetBusy(busy);
+    return 1;
+}
+
+int CTreeModeBase::OnItemExpanded(QTreeWidgetItem* item, bool expanded)
+{
+    TreeFolderItem* r = item ? m_map.Find(item->data(0, Qt::UserRole).toInt()) : nullptr;
+    if (!r || r->FolderNo <= 0) return 0;
+    const int rc = StoreAttribute(expanded ? 1 : 0, {r->FolderNo});
+    if (rc == -1) return 0;
+    if (rc != 0) return rc;
+    r->Attribute = expanded ? 1 : 0;
+    return 1;
+}
+
+int CTreeModeBase::SaveExpandState()
+{
+    QList<qint32> open, closed;
+    m_map.ForEach([&](TreeFolderItem& r) {
+        if (r.FolderNo <= 0 || !r.hItem) return;
+        (r.hItem->isExpanded() ? open : closed).append(r.FolderNo);
+    });
+    for (auto [attribute, ids] : {std::pair{1, &open}, std::pair{0, &closed}}) {
+        if (ids->isEmpty()) continue;
+        const int rc = StoreAttribute(attribute, *ids);
+        if (rc == -1) return 0;
+        if (rc != 0) return rc;
+        for (qint32 id : *ids) m_map.Find(id)->Attribute = attribute;
+    }
     return 1;
 }

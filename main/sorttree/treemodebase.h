@@ -54,7 +54,18 @@ public:
     // Exchanges the selected folder with its previous (up) or next sibling: the tree table first,
     // then the tree. 1 moved; 0 nothing to move (or the mode keeps no order); the table's code
     // when it refused (the tree then stays as it was).
-    int MoveFolder(bool up);
+    // mirror: the other pane already stored the order; only the map and the tree change here.
+    int MoveFolder(bool up, bool mirror = false);
+    // The other pane renamed or deleted a folder that the databases already changed: the tree
+    // and the map follow. 1 done; 0 the folder is not in this tree.
+    virtual int SetFolderName(qint32 folder, const QString& name);
+    virtual int RemoveFolder(qint32 folder);
+    // The expansion state of a folder (Attribute 1 expanded, 0 collapsed) in the map and the
+    // tree table, for the modes that keep it. 1 kept; 0 not kept (no such folder or mode);
+    // the table's code when it refused.
+    int OnItemExpanded(QTreeWidgetItem* item, bool expanded);
+    // Every folder's state at once (before the pane leaves the mode, after a whole branch).
+    int SaveExpandState();
     int RestoreSelection();
     void ResetSelection();
     void SaveSelection();
@@ -77,6 +88,8 @@ protected:
     virtual bool HasSpecialFolders() const { return true; }
     // Writes the (folder, ViewOder) pairs to the mode's tree table; 0 or its code.
     virtual int StoreViewOrder(const QList<QPair<qint32, qint32>>& /*orders*/) { return -1; }
+    // Writes Attribute for the folders to the mode's tree table; 0 or its code; -1 none kept.
+    virtual int StoreAttribute(qint32 /*attribute*/, const QList<qint32>& /*folders*/) { return -1; }
     virtual QString StatusLabel(const TreeFolderItem& record, QTreeWidgetItem* item) const;
     QTreeWidgetItem* InsertFolder(QTreeWidgetItem* parent, const QString& text, int image, int selectedImage,
                                   qint32 folder);
@@ -93,6 +106,10 @@ protected:
     static void SetPhotoCount(TreeFolderItem& record, qint32 n) { record.PhotoCount = record.IncompleteCount = n; }
     static void TakeOffComplete(TreeFolderItem& record, qint32 n) { record.IncompleteCount -= n; }
     void ResetCounts();
+    // Recounts one folder of the map through its count query (open: opens it, 0 or a code;
+    // read: its row reader), then with refreshLists 1 reloads the photo list of every sorting row.
+    int RecountFolder(qint32 folder, int refreshLists, const std::function<int()>& open,
+                      const std::function<int(qint32*, qint32*)>& read);
     // SubtreeIncompleteCount of every folder from the tree.
     void SumSubtreeIncomplete();
     static QList<qint32> SplitPhotoIds(const QString& text);
