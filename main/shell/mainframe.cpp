@@ -157,6 +157,8 @@ void CMainFrame::registerCommands()
     });
 
     onCommand(ID_PREFERENCES, [this] { OnPreferences(); });
+    onCommand(ID_IMPORT_PHOTOS, [this] { OnImportPhotoFiles(); });
+    onCommand(ID_IMPORT_FOLDER, [this] { OnImportFolder(); });
     onCommand(ID_ZOZ_LINK, [this] {
         CBlackboardLink link(m_doc ? m_doc->GetAlbumFolder() : QString(), m_app ? m_app->GetWorkFolder() : QString());
         link.Run();
