@@ -102,19 +102,14 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
     if (GetUsableFreeSpace(CFilePath(folderOf(target)), need, true) <= 0) return false;
     // Written beside the target and swapped in whole: a failed copy (disk full, read error)
     // leaves neither a partial file nor a changed old one.
-    bool ok = false;
-    {
-        QFile in(source);
-        QSaveFile out(target);
-        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
-            ok = true;
-            QByteArray block;
-            while (ok && !(block = in.read(1 << 20)).isEmpty()) ok = out.write(block) == block.size();
-            ok = ok && in.error() == QFileDevice::NoError && in.atEnd();
-            if (ok) ok = out.commit();
-            else out.cancelWriting();
-        }
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    bool ok = QFile::copy(source, part) && QFileInfo(part).size() == QFileInfo(source).size();
+    if (ok) {
+        QFile::remove(target);
+        ok = QFile::rename(part, target);
     }
+    if (!ok) removeQuietly(part);
     if (ok) {
         QFile t(target);
         ok = t.setPermissions(t.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
@@ -128,9 +123,17 @@ bool CPhotoRegistrar::writeSmall(const QString& stored, const PreparedSmallImage
     const QString small = smallPathOf(stored);
     preUpdate(small);
     QByteArray bytes = prepared.picture ? prepared.bytes : IconSmallImage(stored);
-    QSaveFile f(small);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) return false;
-    return f.commit();
+    const QString part = small + QStringLiteral(".part");
+    QFile f(part);
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    f.close();
+    ok = ok && f.error() == QFileDevice::NoError;
+    if (ok) {
+        QFile::remove(small);
+        ok = QFile::rename(part, small);
+    }
+    if (!ok) removeQuietly(part);
+    return ok;
 }
 
 bool CPhotoRegistrar::MakeSmallImage(const QString& stored)

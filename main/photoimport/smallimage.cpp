@@ -1,6 +1,8 @@
 #include "smallimage.h"
 
 #include "picturefile.h"
+
+#include <QTransform>
 #include "picturesave.h"
 
 #include <QBuffer>
@@ -51,30 +53,45 @@ QSize SmallImageSize(int width, int height, int maxPixels, int maxSide)
 PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int maxSide)
 {
     PreparedSmallImage out;
+    // One reader for the header, the orientation and the scaled decode: the file is opened and
+    // its header parsed once.
     QImageReader reader(source);
     reader.setAutoTransform(false);
-    QSize stored = reader.size();
-    const QByteArray kind = reader.format();
-    if (!stored.isValid() || kind.isEmpty()) {
+    const QByteArray kind = reader.canRead() ? reader.format() : QByteArray();
+    const QSize stored = kind.isEmpty() ? QSize() : reader.size();
+    if (!stored.isValid() || stored.isEmpty()) {
         out.why = QStringLiteral("not a picture");
         return out;
     }
-    // The viewing orientation may swap the sides: ask the picture layer for the upright image.
-    QSize target = SmallImageSize(stored.width(), stored.height(), maxPixels, maxSide);
-    QImage image = ReadPictureFile(source, target);
-    if (image.isNull()) {
-        out.why = IsTruncatedJpeg(source) ? QStringLiteral("picture cut off before its end") : QStringLiteral("picture cannot be read");
+    if (kind == "jpeg" && IsTruncatedJpeg(source)) {
+        out.why = QStringLiteral("picture cut off before its end");
         return out;
     }
-    // Upright sides: swapped when the decoded image is turned against the stored one.
-    const bool turned = (image.width() > image.height()) != (stored.width() > stored.height()) && stored.width() != stored.height();
-    const QSize upright = turned ? stored.transposed() : stored;
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    const QSize upright = (turn & QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
     out.pixelCount = qint64(upright.width()) * upright.height();
     const QSize small = SmallImageSize(upright.width(), upright.height(), maxPixels, maxSide).expandedTo(QSize(1, 1));
+    if (kind == "jpeg") {
+        // The smallest libjpeg scale (1/8, 1/4, 1/2) that still holds the small image's pixels.
+        int n = 8;
+        while (n > 1 && (upright.width() / n < small.width() || upright.height() / n < small.height())) n /= 2;
+        if (n > 1) reader.setScaledSize(QSize((stored.width() + n - 1) / n, (stored.height() + n - 1) / n));
+    }
+    QImage image;
+    if (!reader.read(&image)) {
+        out.pixelCount = 0;
+        out.why = QStringLiteral("picture cannot be read");
+        return out;
+    }
+    // The EXIF orientation as the readers apply it: mirror, flip, then a quarter turn clockwise.
+    if (turn & QImageIOHandler::TransformationMirror) image = image.mirrored(true, false);
+    if (turn & QImageIOHandler::TransformationFlip) image = image.mirrored(false, true);
+    if (turn & QImageIOHandler::TransformationRotate90) image = image.transformed(QTransform().rotate(90));
     if (image.size() != small) image = image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QByteArray format = (kind == "png" || kind == "bmp" || kind == "tiff") ? kind : QByteArray("jpeg");
     out.bytes = encode(image, format);
     if (out.bytes.isEmpty()) {
+        out.pixelCount = 0;
         out.why = QStringLiteral("small image cannot be encoded");
         return out;
     }

@@ -75,6 +75,33 @@ TEST(PhotoRegistrar, RegistersCopySmallImageAndRow)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
 }
 
+TEST(PhotoRegistrar, SmallImageIsUprightByTheExifOrientation)
+{
+    const QString camera = TestEnv::makeFolder(QStringLiteral("turned")) + u'/';
+    struct Case {
+        const char* orientation;
+        QSize size;
+        QColor topLeft;
+    } cases[] = {
+        {"1", QSize(800, 600), Qt::red},
+        {"6", QSize(600, 800), Qt::blue},     // a quarter turn clockwise: bottom-left comes up
+        {"8", QSize(600, 800), Qt::green},    // counter-clockwise: top-right comes round
+        {"3", QSize(800, 600), Qt::yellow},   // half a turn
+    };
+    for (const Case& c : cases) {
+        const QString path = picturetest::makeJpeg(camera + QStringLiteral("o%1.jpg").arg(QLatin1String(c.orientation)), QSize(800, 600),
+                                                   {{"Exif.Image.Orientation", c.orientation}});
+        const PreparedSmallImage p = PrepareSmallImage(path, 160000, 400);
+        ASSERT_TRUE(p.picture) << c.orientation;
+        EXPECT_EQ(p.pixelCount, 480000);
+        QImage small = QImage::fromData(p.bytes);
+        EXPECT_EQ(small.size(), SmallImageSize(c.size.width(), c.size.height(), 160000, 400)) << c.orientation;
+        const QColor got = small.pixelColor(10, 10);
+        EXPECT_LT(qAbs(got.red() - c.topLeft.red()) + qAbs(got.green() - c.topLeft.green()) + qAbs(got.blue() - c.topLeft.blue()), 60)
+            << c.orientation << " " << got.name().toStdString();
+    }
+}
+
 TEST(PhotoRegistrar, EveryFailingStepLeavesNoRowAndNoFile)
 {
     const std::pair<CPhotoRegistrar::Step, const char*> steps[] = {
