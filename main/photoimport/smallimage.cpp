@@ -63,6 +63,12 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
         out.why = QStringLiteral("not a picture");
         return out;
     }
+    // A drawing may name other files (images, fonts) that a renderer would read: drawings are
+    // not rendered here.
+    if (kind.startsWith("svg")) {
+        out.why = QStringLiteral("a drawing, shown by its icon");
+        return out;
+    }
     if (kind == "jpeg" && IsTruncatedJpeg(source)) {
         out.why = QStringLiteral("picture cut off before its end");
         return out;

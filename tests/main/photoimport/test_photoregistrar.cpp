@@ -153,14 +153,18 @@ TEST(PhotoRegistrar, BadFilesAreRegisteredWithIconSmallImagesAndNamedInTheSummar
     QByteArray bytes = picturetest::readFile(good);
     picturetest::writeFile(camera + QStringLiteral("truncated.jpg"), bytes.left(bytes.size() / 2));
     picturetest::writeFile(camera + QStringLiteral("text-named.jpg"), QByteArray("this is no picture\n"));
+    picturetest::writeFile(camera + QStringLiteral("secret.png"), QByteArray(2000, 'q'));
+    picturetest::writeFile(camera + QStringLiteral("linked.svg"),
+                           "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' height='100'>"
+                           "<image width='100' height='100' xlink:href='" + QFile::encodeName(camera) + "secret.png'/></svg>");
     CPhotoRegistrar registrar(album.store.get(), album.settings());
-    for (const QString& name : {QStringLiteral("truncated.jpg"), QStringLiteral("text-named.jpg")}) {
+    for (const QString& name : {QStringLiteral("truncated.jpg"), QStringLiteral("text-named.jpg"), QStringLiteral("linked.svg")}) {
         ASSERT_TRUE(registrar.RegisterPhotoFile(camera + name)) << name.toStdString();
         const qint32 id = album.scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
         EXPECT_EQ(album.scalar(QStringLiteral("SELECT MasterFileNumberOfPixels FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), {id}).toInt(), 0);
         EXPECT_EQ(imageSize(album.folder + QStringLiteral("small/S_P%1_1.jpg").arg(id)), QSize(32, 32));
     }
-    EXPECT_EQ(registrar.UnreadablePictures().size(), 2);
+    EXPECT_EQ(registrar.UnreadablePictures().size(), 3);
     EXPECT_TRUE(registrar.ImportSummaryText().contains(QStringLiteral("truncated.jpg: picture cut off before its end")));
     EXPECT_TRUE(registrar.ImportSummaryText().contains(QStringLiteral("text-named.jpg")));
 }
@@ -316,4 +320,60 @@ TEST(PhotoRegistrar, SummaryParagraphsInOrder)
     EXPECT_TRUE(parts[0].startsWith(QStringLiteral("禁則文字")));
     EXPECT_TRUE(parts[1].startsWith(QStringLiteral("写真情報の全て")));
     EXPECT_TRUE(parts[2].startsWith(QStringLiteral("有効文字数")));
+}
+
+TEST(WorkPhotoStore, CreatePhotoRowGivesAHiddenPhotoWithItsFileName)
+{
+    ImportAlbum album;
+    const QString first = album.store->CreatePhotoRow(QStringLiteral("picture.jpg"));
+    const QString second = album.store->CreatePhotoRow(QStringLiteral("other.png"));
+    EXPECT_EQ(first, QStringLiteral("1"));
+    EXPECT_EQ(second, QStringLiteral("2"));
+    EXPECT_EQ(album.scalar(QStringLiteral("SELECT ID_1017 FROM TBL_PHOTO_MAIN WHERE PhotoID = 2")).toString(), QStringLiteral("other.png"));
+    // Hidden: in no folder of either order.
+    EXPECT_TRUE(album.ints(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = -1 OR FolderIDCustom = -1")).isEmpty());
+}
+
+TEST(WorkPhotoStore, TextLinkWalkRepeatsCategoryTwoItems)
+{
+    ImportAlbum album;
+    // Walk every link number once without repeats, then with three repeats: each category-2
+    // item comes three times with the ids and names counted on.
+    QList<std::pair<QString, int>> plain;
+    int counter = 0;
+    for (qint16 n = 1;; ++n) {
+        QString name, id;
+        const int r = album.store->ResolveTextLinkValue(n, &name, &id, nullptr, 0, counter);
+        if (r < 0) break;
+        plain << std::pair{id, r};
+    }
+    ASSERT_FALSE(plain.isEmpty());
+    QStringList repeated;
+    counter = 0;
+    for (qint16 n = 1;; ++n) {
+        QString name, id;
+        if (album.store->ResolveTextLinkValue(n, &name, &id, nullptr, 3, counter) < 0) break;
+        repeated << id;
+    }
+    int expected = 0;
+    for (const auto& [id, r] : plain) expected += r == 2 ? 3 : 1;
+    EXPECT_EQ(repeated.size(), expected);
+    for (qsizetype i = 0, k = 0; i < plain.size(); ++i) {
+        if (plain[i].second != 2) {
+            ++k;
+            continue;
+        }
+        EXPECT_EQ(repeated[k], plain[i].first);
+        EXPECT_EQ(repeated[k + 1], QString::number(plain[i].first.toInt() + 1));
+        EXPECT_EQ(repeated[k + 2], QString::number(plain[i].first.toInt() + 2));
+        k += 3;
+    }
+    EXPECT_EQ(album.store->FindItemTitle(plain.first().first), [&] {
+        QString name;
+        qint16 n = 1;
+        int c = 0;
+        album.store->ResolveTextLinkValue(n, &name, nullptr, nullptr, 0, c);
+        return name + u':';
+    }());
+    EXPECT_EQ(album.store->FindItemTitle(QStringLiteral("999999")), QString());
 }
