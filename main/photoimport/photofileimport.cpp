@@ -44,7 +44,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
 {
     m_importedIds = {-9999};
     m_replacedAny = false;
-    if (!m_doc || !m_store) return false;
+    if (!m_doc || !m_store || m_doc->GetAlbumFolder().isEmpty()) return false;  // no album open
 
     CProgressDlg progress(QStringLiteral("ファイル取り込み"));
     progress.SetCancelMode(1);

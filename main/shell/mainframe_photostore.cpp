@@ -80,7 +80,7 @@ bool CMainFrame::ImportPhotoFiles(const QStringList& paths)
 
 void CMainFrame::OnImportPhotoFiles()
 {
-    if (m_viewMode == 1 || !m_doc) return;
+    if (m_viewMode == 1 || !m_doc || m_doc->GetAlbumFolder().isEmpty()) return;
     if (GetUsableFreeSpace(CFilePath(m_doc->GetAlbumFolder()), 1048576, true) <= 0) return;
     QString start = m_doc->GetLastTakePath();
     if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
