@@ -9,6 +9,7 @@
 #include "progressdlg.h"
 #include "vidavudoc.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 RegistrarSettings RegistrarSettingsOf(const CVidavuDoc* doc)
@@ -75,6 +76,12 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
         if (ahead > 0) registrar.Prefetch(files.mid(i, ahead));
         auto next = [&] { progress.SetPos(++done); };
         if (GetAllocatedSize(CFilePath(path)) == 0) {
+            registrar.NoteSkipped(path, QFileInfo(path).exists() ? QStringLiteral("empty file") : QStringLiteral("not found"));
+            next();
+            continue;
+        }
+        if (!QFileInfo(path).isReadable()) {
+            registrar.NoteSkipped(path, QStringLiteral("cannot be read"));
             next();
             continue;
         }

@@ -404,6 +404,11 @@ QString CPhotoRegistrar::ImportSummaryText() const
         if (m_unreadable.size() > 20) lines << QStringLiteral("... (%1)").arg(m_unreadable.size());
         parts << QStringLiteral("画像として読み込めなかった為、アイコンを縮小画像としたファイルがあります。\n") + lines.join(u'\n');
     }
+    if (!m_skipped.isEmpty()) {
+        QStringList lines = m_skipped.mid(0, 20);
+        if (m_skipped.size() > 20) lines << QStringLiteral("... (%1)").arg(m_skipped.size());
+        parts << QStringLiteral("取り込まなかったファイルがあります。\n") + lines.join(u'\n');
+    }
     return parts.join(QStringLiteral("\n\n"));
 }
 

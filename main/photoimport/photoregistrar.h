@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -99,6 +100,8 @@ public:
     QString ImportSummaryText() const;
     // Files registered whose content could not be read as a picture (name: why).
     const QStringList& UnreadablePictures() const { return m_unreadable; }
+    // A file the run passed over (empty, missing, unreadable), for the summary.
+    void NoteSkipped(const QString& path, const QString& why) { m_skipped << QFileInfo(path).fileName() + QStringLiteral(": ") + why; }
 
     int forbiddenReplaced = 0;
     int infoPartial = 0;
@@ -129,6 +132,7 @@ private:
     QList<qint32> m_registeredIds{-9999};
     QStringList m_importedFiles;
     QStringList m_unreadable;
+    QStringList m_skipped;
     QString m_lastFailure;
     QHash<QString, std::shared_future<PreparedSmallImage>> m_prefetched;
 };

@@ -91,7 +91,10 @@ TEST(PhotoFileImport, RegistersSkipsEmptyFilesAndPlacesTheNewPhotos)
     ASSERT_EQ(t.list0.of(UM_ALBUMPHOTOSCHANGED).size(), 1);
     EXPECT_EQ(t.list0.of(UM_ALBUMPHOTOSCHANGED)[0].wParam, 2);
     EXPECT_EQ(t.list0.of(UM_ALBUMPHOTOSCHANGED)[0].text, QStringLiteral("1,2"));
-    EXPECT_TRUE(t.shown().isEmpty()) << t.shown().join(u'|').toStdString();
+    // One summary names the files passed over.
+    ASSERT_EQ(t.shown().size(), 1) << t.shown().join(u'|').toStdString();
+    EXPECT_TRUE(t.shown()[0].contains(QStringLiteral("empty.jpg: empty file")));
+    EXPECT_TRUE(t.shown()[0].contains(QStringLiteral("missing.jpg: not found")));
 }
 
 TEST(PhotoFileImport, RefusedPathsEndTheRunAfterPlacingWhatCameBefore)
