@@ -1,8 +1,70 @@
 #include "workphotostore.h"
 
+#include "daodatabasepool.h"
+#include "photodatabase.h"
+#include "phototable.h"
+
 CWorkPhotoStore::CWorkPhotoStore() : m_values(this)
 {
     m_values.SetPhotoStore(&m_rows);
 }
 
 CWorkPhotoStore::~CWorkPhotoStore() = default;
+
+QString CWorkPhotoStore::CreatePhotoRow(const QString& pictureFileName)
+{
+    const int photoId = AddNewPhoto(pictureFileName.isNull() ? QStringLiteral("") : pictureFileName);
+    if (photoId < 0) return QStringLiteral("-1");
+    const QString text = QString::number(photoId);
+    if (!pictureFileName.isEmpty()) m_values.SetPhotoItemValue(text, QStringLiteral("1017"), pictureFileName, 0, 1);
+    MovePhotoToFolderEnd(text, -1, -1);
+    CPhotoDataBase photos;
+    if (CDaoDatabase* database = GetPooledFolderDatabase(GetDataFolder(), CPhotoTable::kFileName)) {
+        photos.AttachDatabase(database);
+        photos.SetPhotosHidden({photoId}, 1);
+    }
+    return text;
+}
+
+int CWorkPhotoStore::ResolveTextLinkValue(qint16& n, QString* itemName, QString* itemIdText, int* multiInput, int repeatCount,
+                                          int& counter) const
+{
+    int seen = 0;
+    const ItemDefinition* found = nullptr;
+    ItemDefinition def;
+    for (int k = 1; k <= GetItemCount(); ++k) {
+        if (GetItemAt(k, &def) != 0) return -1;
+        if (def.InformationCategory != 1 || def.PhotoInfoCategory == 0 || def.EnableChange != 1) continue;
+        if (++seen == n) {
+            found = &def;
+            break;
+        }
+    }
+    if (!found || (found->PhotoInfoCategory != 1 && found->PhotoInfoCategory != 2)) return -1;
+    const int result = found->PhotoInfoCategory;
+    QString name = found->ItemName;
+    qint32 id = found->ItemID;
+    if (result == 2 && repeatCount > 0) {
+        if (counter > 0) {
+            id += counter;
+            name += QString::number(counter + 1);
+        }
+        if (++counter >= repeatCount) counter = 0;
+        else --n;
+    }
+    if (itemName) *itemName = name;
+    if (itemIdText) *itemIdText = QString::number(id);
+    if (multiInput) *multiInput = found->MultiInput ? 1 : 0;
+    return result;
+}
+
+QString CWorkPhotoStore::FindItemTitle(const QString& itemIdText, int repeatCount) const
+{
+    int counter = 0;
+    for (qint16 n = 1; n > 0 && n < 32000; ++n) {
+        QString name, id;
+        if (ResolveTextLinkValue(n, &name, &id, nullptr, repeatCount, counter) < 0) break;
+        if (id == itemIdText) return name + u':';
+    }
+    return QString();
+}

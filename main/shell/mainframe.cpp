@@ -158,6 +158,18 @@ void CMainFrame::registerCommands()
     });
 
     onCommand(ID_PREFERENCES, [this] { OnPreferences(); });
+    onCommand(ID_IMPORT_PHOTOS, [this] { OnImportPhotoFiles(); });
+    onCommand(ID_IMPORT_FOLDER, [this] { OnImportFolder(); });
+    onUpdate(ID_IMPORT_PHOTOS, [this](CCmdUI& ui) { ui.Enable(!m_readOnly && m_viewMode != 1 && m_doc && !m_doc->GetAlbumFolder().isEmpty()); });
+    // The folder import builds classification folders: only from the classification tree, and
+    // not below its last level.
+    onUpdate(ID_IMPORT_FOLDER, [this](CCmdUI& ui) {
+        ViewState state;
+        if (m_doc) m_doc->GetViewState(state);
+        const int mode = state.activePane == 0 ? state.upperTreeMode : state.lowerTreeMode;
+        ui.Enable(!m_readOnly && m_viewMode != 1 && m_doc && !m_doc->GetAlbumFolder().isEmpty() && mode == 0 &&
+                  m_doc->GetSelectedCategoryPath().levelValues[4].isEmpty());
+    });
     onCommand(ID_ZOZ_LINK, [this] {
         CBlackboardLink link(m_doc ? m_doc->GetAlbumFolder() : QString(), m_app ? m_app->GetWorkFolder() : QString());
         link.Run();

@@ -86,6 +86,11 @@ public:
     void EnableMainWindowParts(int flag);
     // Files dropped on a photo list go to the photo import; 0 until the import engine is there.
     int ImportDroppedFiles(const QStringList& paths);
+    // The photo file import of the chosen or dropped files; command 32925 and the folder import.
+    bool ImportPhotoFiles(const QStringList& paths);
+    void OnImportPhotoFiles();
+    void OnImportFolder();
+    const QList<qint32>& GetImportedPhotoIds() const { return m_importedPhotoIds; }
     bool IsMainWindowEnabled() const { return m_mainEnabled; }
     bool IsZoomModeOn() const;
     bool IsPartialZoomOn() const;
@@ -186,6 +191,7 @@ private:
     CASplitterCustom* m_mainSplitter = nullptr;
     CASplitterCustom* m_sortSplitter = nullptr;
     int m_viewMode = 0;
+    QList<qint32> m_importedPhotoIds{-9999};
     int m_batchFlag = 0;
     int m_modeRebuild = 0;
     QPointer<QWidget> m_activeView;

@@ -1,0 +1,310 @@
+#include "folderimporter.h"
+
+#include "cp932.h"
+#include "daodatabasepool.h"
+#include "filepath.h"
+#include "fileutils.h"
+#include "messagebox.h"
+#include "photofileimport.h"
+#include "phototable.h"
+#include "progressdlg.h"
+#include "treenodelookup.h"
+#include "treenoderecords.h"
+#include "vidavudoc.h"
+#include "workphotostore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+constexpr qint32 kLevelItems[5] = {19, 18, 1, 2, 3};
+const char* const kLevelNames[5] = {"写真-大分類", "写真区分", "工種", "種別", "細別"};
+}  // namespace
+
+CFolderImporter::CFolderImporter(CWorkPhotoStore* store, const RegistrarSettings& settings, int photoTitleLinkLevel)
+    : m_store(store), m_settings(settings), m_titleLevel(photoTitleLinkLevel), m_registrar(store, settings)
+{
+    for (int k = 0; k < 5; ++k) {
+        const ItemDefinition* def = store ? store->FindItem(kLevelItems[k], CItemDefinitionTable::kPhotoInformation) : nullptr;
+        if (!def) continue;
+        int count = qAbs(int(def->EnableInputCharCount));
+        if (def->EnableInputCharKind & 0x08) count *= 2;
+        levelLimit[k] = count;
+    }
+    m_registrar.SetSmallMaxPixels(160000);
+    m_registrar.SetSmallMaxSide(400);
+}
+
+CFolderImporter::~CFolderImporter() = default;
+
+bool CFolderImporter::isPhotoFile(const QString& name, bool withSvg)
+{
+    static const QStringList kinds = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"), QStringLiteral("tif"),
+                                      QStringLiteral("tiff"), QStringLiteral("png")};
+    const QString ext = QFileInfo(name).suffix().toLower();
+    return kinds.contains(ext) || (withSvg && ext == QLatin1String("svg"));
+}
+
+bool CFolderImporter::ListFolder(const QString& folder, QStringList* files, QStringList* folders, bool withSvg) const
+{
+    QDir dir(folder);
+    if (!dir.exists()) return false;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& e : entries) {
+        if (e.fileName().startsWith(u'.')) continue;
+        if (e.isDir() && !e.isSymLink()) {
+            if (folders) *folders << e.fileName();
+        } else if (e.isFile() && isPhotoFile(e.fileName(), withSvg)) {
+            if (files) *files << e.fileName();
+        }
+    }
+    return true;
+}
+
+bool CFolderImporter::CountTree(const QString& folder, int level, int* photos, int* folders)
+{
+    if (level < 0 || level > 4 || !QFileInfo(folder).isDir()) return false;
+    *photos = 0;
+    *folders = 1;
+    std::function<bool(const QString&, int)> count = [&](const QString& f, int l) {
+        QStringList files, subs;
+        if (!ListFolder(f, &files, &subs, true)) return false;
+        *photos += int(files.size());
+        deepestLevel = qMax(deepestLevel, l);
+        if (l < 4) {
+            *folders += int(subs.size());
+            for (const QString& s : subs)
+                if (!count(f + u'/' + s, l + 1)) return false;
+        }
+        return true;
+    };
+    return count(folder, level);
+}
+
+bool CFolderImporter::AdjustFolderName(QString& name, int level)
+{
+    if (level < 0 || level > 4 || name.isEmpty()) return false;
+    // The folder becomes a folder on disk again on delivery: no file-name characters.
+    static const QString from = QStringLiteral("\"*/:<>?\\|");
+    static const QString to = QStringLiteral("＂＊／：＜＞？￥｜");
+    QString out = name;
+    for (qsizetype i = 0; i < from.size(); ++i) out.replace(from[i], to[i]);
+    if (out != name) namesReplaced = true;
+    if (levelLimit[level] > 0 && cp932::byteLength(out) > levelLimit[level]) {
+        out = cp932::cutToBytes(out, levelLimit[level]);
+        namesTruncated = true;
+    }
+    name = out;
+    return true;
+}
+
+bool CFolderImporter::BuildItemMap(int level, const CategoryFolderValues& record, QMap<qint32, QString>* map) const
+{
+    if (level < 0 || level > 4 || !map) return false;
+    map->clear();
+    for (int k = 0; k <= level; ++k) {
+        map->insert(kLevelItems[k], record.levelValues[size_t(k)]);
+        if (m_titleLevel >= 1 && m_titleLevel <= 3 && kLevelItems[k] == m_titleLevel) map->insert(4, record.levelValues[size_t(k)]);
+    }
+    return true;
+}
+
+bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record, bool showProgress)
+{
+    cancelled = namesReplaced = namesTruncated = false;
+    firstFolder = -9999;
+    deepestLevel = 0;
+    QString folder = QDir::cleanPath(chosen);
+    if (const int refused = CheckImportPath(folder, 256)) {
+        MessageBoxEx(refused == 1 ? QStringLiteral("フォルダパスが長すぎる為、取り込めません。")
+                                  : QStringLiteral("フォルダパスに環境依存文字が含まれている為、取り込めません。"));
+        return false;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        MessageBoxEx(QStringLiteral("指定フォルダが存在しません。"));
+        return false;
+    }
+    QString name = QFileInfo(folder).fileName();
+    int level = 0;
+    while (level < 5 && !record.levelValues[size_t(level)].isEmpty()) ++level;
+    if (level == 5) return false;
+
+    int photos = 0, folders = 0;
+    if (!CountTree(folder, level, &photos, &folders)) return false;
+    const QString question = QStringLiteral("フォルダ「%1」を「%2」として、\n%3 階層分のフォルダと写真を取り込みます。\nよろしいですか？\n\nフォルダ数 : %4        写真枚数 : %5")
+                                 .arg(name, QString::fromUtf8(kLevelNames[level]))
+                                 .arg(deepestLevel - level + 1)
+                                 .arg(folders)
+                                 .arg(photos);
+    if (MessageBoxEx(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    if (!m_registrar.EnsureSmallFolder()) return false;
+    AdjustFolderName(name, level);
+    record.levelValues[size_t(level)] = name;
+
+    std::unique_ptr<CProgressDlg> progress;
+    if (showProgress) {
+        progress = std::make_unique<CProgressDlg>(QStringLiteral("フォルダ取り込み"));
+        progress->SetCancelMode(1);
+        progress->Create(nullptr);
+        progress->SetMessage(QStringLiteral("フォルダ取り込み中"));
+        progress->SetRange(0, folders + photos);
+        progress->SetStep(1);
+    }
+    m_registrar.ClearImportedList();
+    const bool ok = ImportFolder(folder, level, &record, progress.get());
+    if (progress) progress->DestroyProgress();
+    if (ok) {
+        QString text = cancelled ? QStringLiteral("フォルダの取り込みを中断しました。\n") : QStringLiteral("フォルダの取り込みが完了しました。\n");
+        if (namesReplaced) text += QStringLiteral("\n一部のフォルダ名の禁則文字を置換しました。");
+        if (namesTruncated) text += QStringLiteral("\n一部のフォルダ名の有効文字数以降の文字を削除しました。");
+        MessageBoxEx(text, MB_OK | MB_ICONINFORMATION);
+    }
+    return ok;
+}
+
+bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFolderValues* record, CProgressDlg* progress)
+{
+    if (level < 0 || level > 4) return false;
+    QStringList files, subs;
+    if (!ListFolder(folder, &files, &subs)) {
+        MessageBoxEx(QStringLiteral("写真ファイル名の取得に失敗しました。"), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    QString names[5];
+    for (int k = 0; k <= level; ++k) names[k] = record->levelValues[size_t(k)];
+    qint32 nodes[5] = {-1, -1, -1, -1, -1};
+    CTreeNodeLookup lookup(1, m_settings.albumFolder);
+    if (lookup.FindCategoryNode(names, nodes) != 1) {
+        MessageBoxEx(QStringLiteral("仕分けフォルダの作成に失敗しました。"), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    const qint32 folderNode = nodes[level];
+    if (firstFolder == -9999) firstFolder = folderNode;
+    m_registrar.ResetRegisteredIds();
+
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (progress && progress->CheckCancelButton() && MessageBoxEx(QStringLiteral("中断しますか？"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            cancelled = true;
+            break;
+        }
+        const QString path = folder + u'/' + files[i];
+        if (const int refused = CheckImportPath(path)) {
+            MessageBoxEx(refused == 1 ? QStringLiteral("ファイルパスが長すぎる為、取り込めません。")
+                                      : QStringLiteral("ファイルパスに環境依存文字が含まれている為、取り込めません。"));
+            report(path, QStringLiteral("refused: path too long or with characters the code page cannot hold"));
+            return false;
+        }
+        if (prefetch > 0) {
+            QStringList next;
+            for (qsizetype k = i; k < qMin(files.size(), i + prefetch); ++k) next << folder + u'/' + files[k];
+            m_registrar.Prefetch(next);
+        }
+        if (progress) progress->StepIt();
+        if (!QFileInfo(path).isReadable()) {
+            report(path, QStringLiteral("skipped: cannot be read"));
+            continue;
+        }
+        if (GetAllocatedSize(CFilePath(path)) == 0) {
+            report(path, QStringLiteral("skipped: empty file"));
+            continue;
+        }
+        int duplicateId = -1;
+        const int duplicate = m_registrar.CheckDuplicate(path, &duplicateId);
+        bool ok = true;
+        if (duplicate == 0) {
+            ok = m_registrar.ReplacePhotoFile(path, duplicateId);
+            report(path, ok ? QStringLiteral("replaced photo %1").arg(duplicateId) : QStringLiteral("not replaced"));
+            ok = true;  // a replacement that did nothing is no failure of the run
+        } else if (duplicate == 1) {
+            const qsizetype before = m_registrar.UnreadablePictures().size();
+            ok = m_registrar.RegisterPhotoFile(path);
+            QList<qint32> ids;
+            m_registrar.CopyRegisteredIds(ids);
+            if (!ok) report(path, QStringLiteral("refused: ") + m_registrar.LastFailure());
+            else if (m_registrar.UnreadablePictures().size() > before)
+                report(path, QStringLiteral("imported as photo %1 (no picture: %2)").arg(ids.last()).arg(m_registrar.UnreadablePictures().last()));
+            else report(path, QStringLiteral("imported as photo %1").arg(ids.last()));
+        } else {
+            report(path, QStringLiteral("skipped: duplicate of photo %1").arg(duplicateId));
+        }
+        if (!ok) return false;
+    }
+
+    // This folder's new photos into its classification folder.
+    QList<qint32> ids;
+    m_registrar.CopyRegisteredIds(ids);
+    if (ids.first() != -9999) {
+        CPhotoFolderQuery photos;
+        CDaoDatabase* database = GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName);
+        if (database) {
+            photos.AttachDatabase(database);
+            photos.SetPhotoTitleLink(m_titleLevel);
+            record->folder = folderNode;
+            if (photos.MovePhotosToFolderEnd(ids, folderNode) != 0 || photos.AssignCategoryFolder(record, &ids) != 0) {
+                MessageBoxEx(QStringLiteral("写真情報の更新に失敗しました。"), MB_OK | MB_ICONERROR);
+                return false;
+            }
+            QMap<qint32, QString> map;
+            CustomNodePath path;
+            if (!BuildItemMap(level, *record, &map) || lookup.FindCustomNode(map, &path) != 1) {
+                MessageBoxEx(QStringLiteral("仕分けフォルダの作成に失敗しました。"), MB_OK | MB_ICONERROR);
+                return false;
+            }
+            if (photos.MovePhotosToCustomFolderEnd(ids, path.levels[size_t(qBound(0, path.deepestLevel, 9))].folderNo, 0) != 0) {
+                MessageBoxEx(QStringLiteral("写真情報の更新に失敗しました。"), MB_OK | MB_ICONERROR);
+                return false;
+            }
+        }
+    }
+    if (onFolderDone) onFolderDone();
+    if (progress) progress->StepIt();
+    if (cancelled) return true;
+
+    if (level < 4) {
+        for (QString sub : subs) {
+            const QString path = folder + u'/' + sub;
+            if (const int refused = CheckImportPath(path, 256)) {
+                MessageBoxEx(refused == 1 ? QStringLiteral("フォルダパスが長すぎる為、取り込めません。")
+                                          : QStringLiteral("フォルダパスに環境依存文字が含まれている為、取り込めません。"));
+                return false;
+            }
+            AdjustFolderName(sub, level + 1);
+            record->levelValues[size_t(level + 1)] = sub;
+            const bool ok = ImportFolder(path, level + 1, record, progress);
+            if (!ok || cancelled) return ok;
+        }
+        record->levelValues[size_t(level + 1)].clear();
+    }
+    return true;
+}
+
+void RunFolderImportCommand(CVidavuDoc* doc, CWorkPhotoStore* store, bool treeRootSelected, QWidget* parent)
+{
+    if (!doc || !store) return;
+    const CategoryFolderValues record = doc->GetSelectedCategoryPath();
+    if (!record.levelValues[4].isEmpty()) return;
+    QString blocked;
+    if (record.folder == -2) blocked = QStringLiteral("ゴミ箱");
+    else if (record.folder == -1 && !treeRootSelected) blocked = QStringLiteral("未仕分け");
+    if (!blocked.isEmpty()) {
+        MessageBoxEx(QStringLiteral("%1を選択した状態で、フォルダを取り込む事はできません。\n\n「写真-大分類」としてフォルダを取り込む場合は、\n工種仕分け一覧の一番上の項目(%2)を選択して下さい。")
+                         .arg(blocked, QStringLiteral("新規作成")));
+        return;
+    }
+    QString start = doc->GetLastTakePath();
+    if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString chosen = QFileDialog::getExistingDirectory(parent, QStringLiteral("取り込むフォルダを指定して下さい。"), start);
+    if (chosen.isEmpty()) return;
+    int titleLevel = 0;
+    if (!doc->GetPhotoTitleLink(&titleLevel)) titleLevel = 0;
+    CFolderImporter importer(store, RegistrarSettingsOf(doc), titleLevel);
+    importer.prefetch = qMax(0, QThread::idealThreadCount() - 1) * 2;
+    importer.Import(chosen, record, true);
+    doc->SetLastTakePath(chosen);
+    doc->RefreshTreePanes();
+    doc->RefreshCustomTreePanes(1);
+}

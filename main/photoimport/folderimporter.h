@@ -1,0 +1,63 @@
+#pragma once
+// CFolderImporter: imports a folder tree at once and turns its folder structure into the
+// work-type classification tree. The chosen folder becomes a classification folder under the
+// selected one, its subfolders the folders of the next levels (five levels from the root at
+// most), and the photo files of every folder are registered and filed into that folder's
+// classification folder. Every folder's photos are filed as soon as that folder is done, so a
+// stop (or a crash) keeps whole folders. One importer per command. UI thread.
+#include "photofolderquery.h"
+#include "photoregistrar.h"
+
+#include <QStringList>
+#include <functional>
+
+class CProgressDlg;
+class CVidavuDoc;
+class CWorkPhotoStore;
+
+class CFolderImporter {
+public:
+    CFolderImporter(CWorkPhotoStore* store, const RegistrarSettings& settings, int photoTitleLinkLevel = 0);
+    virtual ~CFolderImporter();
+
+    // The whole run: asks first (counts of folders and photos), then imports. False after a
+    // refusal, a "No" or a failure (already reported).
+    bool Import(const QString& folder, CategoryFolderValues record, bool showProgress);
+    bool ImportFolder(const QString& folder, int level, CategoryFolderValues* record, CProgressDlg* progress);
+    bool CountTree(const QString& folder, int level, int* photos, int* folders);
+    // Photo files (no ".svg") and subfolders, in name order; names beginning with "." skipped.
+    bool ListFolder(const QString& folder, QStringList* files, QStringList* folders, bool withSvg = false) const;
+    // File-name characters replaced by their full-width forms; cut to the level's byte limit.
+    bool AdjustFolderName(QString& name, int level);
+    bool BuildItemMap(int level, const CategoryFolderValues& record, QMap<qint32, QString>* map) const;
+
+    bool cancelled = false;
+    bool namesReplaced = false;
+    bool namesTruncated = false;
+    qint32 firstFolder = -9999;
+    int deepestLevel = 0;
+    int levelLimit[5] = {0, 0, 0, 0, 0};
+
+    CPhotoRegistrar& Registrar() { return m_registrar; }
+    // One line per file for the tools: the path and what became of it.
+    std::function<void(const QString& path, const QString& outcome)> onFile;
+    // After each folder's photos are filed (the tools save here).
+    std::function<void()> onFolderDone;
+    // Decodes the small images of the next files on other cores (0: none).
+    int prefetch = 0;
+
+private:
+    void report(const QString& path, const QString& outcome)
+    {
+        if (onFile) onFile(path, outcome);
+    }
+    static bool isPhotoFile(const QString& name, bool withSvg);
+
+    CWorkPhotoStore* m_store;
+    RegistrarSettings m_settings;
+    int m_titleLevel = 0;
+    CPhotoRegistrar m_registrar;
+};
+
+// Command 33048 on a document: the checks of the selection, the folder picker, the import.
+void RunFolderImportCommand(CVidavuDoc* doc, CWorkPhotoStore* store, bool treeRootSelected, QWidget* parent);

@@ -1,0 +1,119 @@
+#include "photofileimport.h"
+
+#include "blackboardlibraries.h"
+#include "cp932.h"
+#include "filepath.h"
+#include "fileutils.h"
+#include "importplacement.h"
+#include "messagebox.h"
+#include "progressdlg.h"
+#include "vidavudoc.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+RegistrarSettings RegistrarSettingsOf(const CVidavuDoc* doc)
+{
+    RegistrarSettings s;
+    if (!doc) return s;
+    s.albumFolder = doc->GetAlbumFolder();
+    ViewState state;
+    doc->GetViewState(state);
+    s.activeTreeMode = state.activePane == 0 ? state.upperTreeMode : state.lowerTreeMode;
+    s.dateSource = doc->GetImportDateSource();
+    s.japaneseNameSuppression = doc->GetJapaneseNameSuppression();
+    s.sortFileUpdate = doc->GetSortFileUpdateFlag();
+    s.selectedDate = doc->GetSelectedDateText();
+    return s;
+}
+
+bool IsBlackboardImportOn(const CVidavuDoc* doc)
+{
+    return doc && doc->GetBlackboardImport() && FindHashCheckDll() && HasBlackboardReaderDlls();
+}
+
+int CheckImportPath(const QString& path, int limit)
+{
+    if (cp932::byteLength(path) >= limit) return 1;
+    if (CFilePath(path).ContainsQuestionMark()) return 2;
+    return 0;
+}
+
+CPhotoFileImport::CPhotoFileImport(CVidavuDoc* doc, CWorkPhotoStore* store) : m_doc(doc), m_store(store) {}
+
+bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
+{
+    m_importedIds = {-9999};
+    m_replacedAny = false;
+    if (!m_doc || !m_store || m_doc->GetAlbumFolder().isEmpty()) return false;  // no album open
+
+    CProgressDlg progress(QStringLiteral("ファイル取り込み"));
+    progress.SetCancelMode(1);
+    progress.Create(progressParent);
+    progress.SetMessage(QStringLiteral("ファイル取り込み中"));
+    progress.SetRange(0, int(files.size()));
+    progress.SetPos(0);
+
+    CPhotoRegistrar registrar(m_store, RegistrarSettingsOf(m_doc));
+    registrar.ClearImportedList();
+    if (!registrar.EnsureSmallFolder()) return false;
+    registrar.SetSmallMaxPixels(160000);
+    registrar.SetSmallMaxSide(400);
+    if (configureRegistrar) configureRegistrar(registrar);
+    // Small images of the next files are decoded on the other cores while this one copies and
+    // writes rows.
+    const int ahead = qMax(0, QThread::idealThreadCount() - 1) * 2;
+
+    int done = 0;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (progress.CheckCancelButton() == 1) break;
+        const QString& path = files[i];
+        if (const int refused = CheckImportPath(path)) {
+            MessageBoxEx(refused == 1 ? QStringLiteral("ファイルパスが長すぎる為、取り込めません。")
+                                      : QStringLiteral("ファイルパスに環境依存文字が含まれている為、取り込めません。"));
+            break;
+        }
+        if (ahead > 0) registrar.Prefetch(files.mid(i, ahead));
+        auto next = [&] { progress.SetPos(++done); };
+        if (GetAllocatedSize(CFilePath(path)) == 0) {
+            registrar.NoteSkipped(path, QFileInfo(path).exists() ? QStringLiteral("empty file") : QStringLiteral("not found"));
+            next();
+            continue;
+        }
+        if (!QFileInfo(path).isReadable()) {
+            registrar.NoteSkipped(path, QStringLiteral("cannot be read"));
+            next();
+            continue;
+        }
+        int duplicateId = -1;
+        const int duplicate = registrar.CheckDuplicate(path, &duplicateId);
+        if (duplicate == 1) {
+            if (!registrar.RegisterPhotoFile(path)) {
+                MessageBoxEx(QStringLiteral("ファイルの取り込みに失敗しました。"), MB_OK | MB_ICONERROR);
+                break;
+            }
+        } else if (duplicate == 0) {
+            m_replacedAny = true;
+            registrar.ReplacePhotoFile(path, duplicateId);
+            m_doc->NotifyPhotoEdited(duplicateId);
+        }
+        next();
+    }
+
+    progress.DestroyProgress();
+    registrar.CopyRegisteredIds(m_importedIds);
+    if (m_importedIds.first() != -9999) {
+        if (!PlaceImportedPhotos(m_doc, m_importedIds, false, 0)) {
+            MessageBoxEx(QStringLiteral("DBへの登録に失敗しました。"), MB_OK | MB_ICONERROR);
+            return false;
+        }
+        QStringList ids;
+        for (qint32 id : m_importedIds) ids << QString::number(id);
+        m_doc->PostTextToPhotoLists(2, ids.join(u','));
+    }
+    m_doc->RefreshTreePanes();
+    m_doc->RefreshCustomTreePanes(1);
+    if (m_replacedAny && onPhotoReplaced) onPhotoReplaced();
+    registrar.ShowImportSummary();
+    return true;
+}

@@ -1,0 +1,419 @@
+#include "photoregistrar.h"
+
+#include "cp932.h"
+#include "daodatabasepool.h"
+#include "daosavepoint.h"
+#include "database.h"
+#include "duplicateimagedlg.h"
+#include "filepath.h"
+#include "fileutils.h"
+#include "imagecomments.h"
+#include "itemvaluetext.h"
+#include "messagebox.h"
+#include "photodatabase.h"
+#include "phototable.h"
+#include "photoitemupdater.h"
+#include "recordset.h"
+#include "workalbumside.h"
+#include "workphotostore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThreadPool>
+
+namespace {
+const QString kSmall = QStringLiteral("small");
+
+bool isJpegName(const QString& path)
+{
+    const QString ext = QFileInfo(path).suffix();
+    return ext.compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0 || ext.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0;
+}
+
+// The folder of a path without a trailing separator.
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+void removeQuietly(const QString& path)
+{
+    if (path.isEmpty()) return;
+    QFile f(path);
+    if (f.exists()) {
+        f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
+        f.remove();
+    }
+}
+}  // namespace
+
+CPhotoRegistrar::CPhotoRegistrar(CWorkPhotoStore* store, const RegistrarSettings& settings) : m_store(store), m_settings(settings)
+{
+    if (!m_settings.albumFolder.isEmpty() && !m_settings.albumFolder.endsWith(u'/')) m_settings.albumFolder += u'/';
+}
+
+CPhotoRegistrar::~CPhotoRegistrar()
+{
+    for (auto& f : m_prefetched) f.wait();
+}
+
+bool CPhotoRegistrar::EnsureSmallFolder()
+{
+    const QString folder = m_settings.albumFolder + kSmall;
+    if (QFileInfo(folder).isDir()) return true;
+    if (CreateFolderPath(CFilePath(folder)) == 1) return true;
+    MessageBoxEx(QStringLiteral("フォルダの作成に失敗しました。"), MB_OK | MB_ICONERROR);
+    return false;
+}
+
+QString CPhotoRegistrar::storedNameFor(qint32 photoId, const QString& source) const
+{
+    const QString prefix = m_store && m_store->GetAlbumSide() ? m_store->GetAlbumSide()->GetAlbumItemPath() : QString();
+    const QString ext = QFileInfo(source).suffix();
+    return QStringLiteral("%1%2_1").arg(prefix).arg(photoId) + (ext.isEmpty() ? QString() : u'.' + ext);
+}
+
+QString CPhotoRegistrar::smallPathOf(const QString& stored) const
+{
+    return QFileInfo(stored).absolutePath() + u'/' + kSmall + QStringLiteral("/S_") + QFileInfo(stored).completeBaseName() +
+           QStringLiteral(".jpg");
+}
+
+void CPhotoRegistrar::preUpdate(const QString& path)
+{
+    if (m_store) m_store->PreUpdatePhotoFiles(path);
+}
+
+void CPhotoRegistrar::Prefetch(const QStringList& sources)
+{
+    const int pixels = m_smallMaxPixels, side = m_smallMaxSide;
+    for (const QString& s : sources)
+        if (!m_prefetched.contains(s)) {
+            auto task = std::make_shared<std::packaged_task<PreparedSmallImage()>>([s, pixels, side] { return PrepareSmallImage(s, pixels, side); });
+            m_prefetched.insert(s, task->get_future().share());
+            QThreadPool::globalInstance()->start([task] { (*task)(); });
+        }
+}
+
+bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target)
+{
+    preUpdate(target);
+    if (!QFileInfo(source).isFile()) return false;
+    const qint64 need = GetAllocatedSize(CFilePath(source));
+    if (GetUsableFreeSpace(CFilePath(folderOf(target)), need, true) <= 0) return false;
+    // Written beside the target and swapped in whole: a failed copy (disk full, read error)
+    // leaves neither a partial file nor a changed old one.
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    bool ok = QFile::copy(source, part) && QFileInfo(part).size() == QFileInfo(source).size();
+    if (ok) {
+        QFile::remove(target);
+        ok = QFile::rename(part, target);
+    }
+    if (!ok) removeQuietly(part);
+    if (ok) {
+        QFile t(target);
+        ok = t.setPermissions(t.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    }
+    if (!ok) MessageBoxEx(QStringLiteral("ファイルのコピーに失敗しました。"), MB_OK | MB_ICONERROR);
+    return ok;
+}
+
+bool CPhotoRegistrar::writeSmall(const QString& stored, const PreparedSmallImage& prepared)
+{
+    const QString small = smallPathOf(stored);
+    preUpdate(small);
+    QByteArray bytes = prepared.picture ? prepared.bytes : IconSmallImage(stored);
+    const QString part = small + QStringLiteral(".part");
+    QFile f(part);
+    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    f.close();
+    ok = ok && f.error() == QFileDevice::NoError;
+    if (ok) {
+        QFile::remove(small);
+        ok = QFile::rename(part, small);
+    }
+    if (!ok) removeQuietly(part);
+    return ok;
+}
+
+bool CPhotoRegistrar::MakeSmallImage(const QString& stored)
+{
+    const PreparedSmallImage prepared = PrepareSmallImage(stored, m_smallMaxPixels, m_smallMaxSide);
+    m_pixelCount = prepared.picture ? prepared.pixelCount : 0;
+    if (!prepared.picture) m_unreadable << QFileInfo(stored).fileName() + QStringLiteral(": ") + prepared.why;
+    return writeSmall(stored, prepared);
+}
+
+bool CPhotoRegistrar::stampSelectedDate(const QString& source, const QString& target)
+{
+    if (!m_settings.sortFileUpdate) return true;
+    const QString date = m_settings.selectedDate == QLatin1String("65535/255/254") ? QString() : m_settings.selectedDate;
+    if (date.isEmpty()) return true;
+    const QStringList f = QString(date).replace(u'/', u',').split(u',');
+    if (f.size() < 3) return false;
+    const QDate day(f[0].toInt(), f[1].toInt(), f[2].toInt());
+    if (!day.isValid()) return false;
+    QFileInfo si(source);
+    QDateTime when = si.birthTime().isValid() ? si.birthTime() : si.lastModified();
+    when.setDate(day);
+    QFile t(target);
+    if (!t.open(QIODevice::ReadWrite)) return false;
+    return t.setFileTime(when, QFileDevice::FileModificationTime) && t.setFileTime(when, QFileDevice::FileAccessTime);
+}
+
+bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
+{
+    m_lastFailure.clear();
+    if (!m_store) return false;
+    CDaoDatabase* database = GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName);
+    if (!database) {
+        m_lastFailure = QStringLiteral("no photo database");
+        return false;
+    }
+    // Taken before the row so that a failure also gives back the PhotoID.
+    PreparedSmallImage prepared;
+    bool havePrepared = false;
+    if (auto it = m_prefetched.find(source); it != m_prefetched.end()) {
+        prepared = it->get();
+        m_prefetched.erase(it);
+        havePrepared = true;
+    }
+
+    CDaoSavepoint savepoint(database);
+    QString target, small;
+    auto fail = [&](const QString& why, const QString& message) {
+        savepoint.Rollback();
+        // The row is gone, so are its files: the PhotoID will be given again.
+        removeQuietly(target);
+        removeQuietly(small);
+        m_lastFailure = why;
+        if (!message.isEmpty()) MessageBoxEx(message, MB_OK | MB_ICONERROR);
+        return false;
+    };
+
+    const int photoId = failed(kStepRow) ? -1 : m_store->AddNewPhoto(QString());
+    if (photoId <= 0) return fail(QStringLiteral("the photo row could not be added"), {});
+    const QString idText = QString::number(photoId);
+    const QString stored = storedNameFor(photoId, source);
+    target = m_settings.albumFolder + stored;
+
+    if (failed(kStepCopy)) return fail(QStringLiteral("copy failed"), QStringLiteral("ファイルのコピーに失敗しました。"));
+    if (!CopyPhotoFile(source, target)) {
+        target.clear();  // nothing of ours was written
+        return fail(QStringLiteral("copy failed"), {});
+    }
+    const bool dateTree = m_settings.activeTreeMode == 2;
+    if (dateTree && (failed(kStepDateStamp) || !stampSelectedDate(source, target)))
+        return fail(QStringLiteral("date stamping failed"), QStringLiteral("撮影日仕分け時のファイルの取り込みに失敗しました。"));
+
+    small = smallPathOf(target);
+    m_pixelCount = 0;
+    if (!havePrepared) prepared = PrepareSmallImage(target, m_smallMaxPixels, m_smallMaxSide);
+    if (prepared.picture) m_pixelCount = prepared.pixelCount;
+    if (failed(kStepSmall) || !writeSmall(target, prepared))
+        return fail(QStringLiteral("small image failed"), QStringLiteral("SMALLファイル作成時のファイルの取り込みに失敗しました。"));
+
+    const QString title = m_settings.japaneseNameSuppression ? QString() : QFileInfo(source).fileName();
+    if (failed(kStepFiles) ||
+        m_store->SetPhotoFiles(idText, folderOf(source), QFileInfo(source).fileName(), stored, title, GetPixelCount()) != 0)
+        return fail(QStringLiteral("the file columns could not be written"), {});
+    if (!dateTree && (failed(kStepDate) || !SetShootingDateItem(source, idText)))
+        return fail(QStringLiteral("the shooting date could not be written"), {});
+    if (failed(kStepFlags) || !SetDefaultFlagItems(idText)) return fail(QStringLiteral("the flag items could not be written"), {});
+    if (failed(kStepVisible) || m_store->MovePhotoToFolderEnd(idText, -1, -1) != 0)
+        return fail(QStringLiteral("the photo could not be filed"), {});
+    if (savepoint.Release() != 0) return fail(QStringLiteral("the photo row could not be kept"), {});
+
+    if (!prepared.picture) m_unreadable << QFileInfo(source).fileName() + QStringLiteral(": ") + prepared.why;
+    m_importedFiles << target;
+    if (m_registeredIds.size() == 1 && m_registeredIds.first() == -9999) m_registeredIds.first() = photoId;
+    else m_registeredIds << photoId;
+    return true;
+}
+
+bool CPhotoRegistrar::ReadExifDateTime(const QString& path, ExifDateTime* out)
+{
+    if (!isJpegName(path)) return false;
+    const QString text = ReadShootingDateText(path);
+    if (text.size() != 19) return false;
+    ExifDateTime t;
+    bool ok[6];
+    t.year = text.mid(0, 4).toInt(&ok[0]);
+    t.month = text.mid(5, 2).toInt(&ok[1]);
+    t.day = text.mid(8, 2).toInt(&ok[2]);
+    t.hour = text.mid(11, 2).toInt(&ok[3]);
+    t.minute = text.mid(14, 2).toInt(&ok[4]);
+    t.second = text.mid(17, 2).toInt(&ok[5]);
+    for (bool b : ok)
+        if (!b) return false;
+    // "0000:00:00 00:00:00" and the like are what cameras write without a clock: no date.
+    if (!QDate(t.year, t.month, t.day).isValid() || t.year < 1 || !QTime(t.hour, t.minute, t.second).isValid()) return false;
+    if (out) *out = t;
+    return true;
+}
+
+bool CPhotoRegistrar::ReadExifShootingDate(const QString& path, QDate* out)
+{
+    if (!isJpegName(path)) return false;
+    QString text = ReadShootingDateText(path);
+    if (text.size() <= 9) return false;
+    while (!text.isEmpty() && (text[0] == u' ' || text[0] == u'\t')) text.remove(0, 1);
+    text = text.left(10);
+    const QDate d(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+    if (!d.isValid() || d.year() < 1) return false;
+    if (out) *out = d;
+    return true;
+}
+
+bool CPhotoRegistrar::SetShootingDateItem(const QString& source, const QString& photoIdText)
+{
+    QString text;
+    auto fromFileTime = [&]() {
+        const QDateTime t = QFileInfo(source).lastModified();
+        if (!t.isValid()) return false;
+        const QDate d = t.toLocalTime().date();
+        text = QStringLiteral("%1/%2/%3").arg(d.year()).arg(d.month()).arg(d.day());
+        return true;
+    };
+    switch (m_settings.dateSource) {
+    case 1: {
+        QDate d;
+        if (ReadExifShootingDate(source, &d)) text = QStringLiteral("%1/%2/%3").arg(d.year()).arg(d.month()).arg(d.day());
+        else if (!fromFileTime()) return false;
+        break;
+    }
+    case 0:
+        if (!fromFileTime()) return false;
+        break;
+    default:
+        break;
+    }
+    if (text.isEmpty()) return true;  // nothing to write on a new row
+    return m_store->ItemValues()->SetPhotoItemValue(photoIdText, QStringLiteral("6"), text, 0, 1) == 0;
+}
+
+bool CPhotoRegistrar::SetDefaultFlagItems(const QString& photoIdText)
+{
+    bool ok = true;
+    const std::pair<qint32, const char*> flags[] = {{1085, "0"}, {1412, "1"}};
+    for (const auto& [item, value] : flags) {
+        const ItemDefinition* def = m_store->FindItem(item, CItemDefinitionTable::kPhotoInformation);
+        if (def && def->Necessary == 0)
+            ok = m_store->ItemValues()->SetPhotoItemValue(photoIdText, QString::number(item), QString::fromLatin1(value), 0, 1) == 0 && ok;
+    }
+    return ok;
+}
+
+void CPhotoRegistrar::TrimBlanks(QString& text)
+{
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x3000); };
+    qsizetype b = 0, e = text.size();
+    while (b < e && blank(text[b])) ++b;
+    while (e > b && blank(text[e - 1])) --e;
+    text = text.mid(b, e - b);
+}
+
+void CPhotoRegistrar::ShortenItemText(QString& value, int maxBytes)
+{
+    if (cp932::byteLength(value) <= maxBytes) return;
+    value = cp932::cutToBytes(value, maxBytes);
+    textShortened = 1;
+}
+
+int CPhotoRegistrar::FindDuplicatePhoto(const QString& path)
+{
+    ExifDateTime mine;
+    if (!ReadExifDateTime(path, &mine)) return -1;
+    CDaoDatabase* database = GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName);
+    if (!database) return -1;
+    const QString name = QFileInfo(path).fileName();
+    int found = -1;
+    try {
+        auto rs = database->openRecordset(
+            QStringLiteral("SELECT PhotoID, PhotoFileName, MasterFileName FROM TBL_PHOTO_MAIN WHERE MasterFileName = ?"),
+            db::RecordsetType::Snapshot, 0, {name});
+        for (; !rs->isEOF(); rs->moveNext()) {
+            if (rs->value(2).toString() != name) continue;  // exact, case and width included
+            ExifDateTime theirs;
+            if (ReadExifDateTime(m_settings.albumFolder + rs->value(1).toString(), &theirs) && theirs == mine) found = rs->value(0).toInt();
+        }
+    } catch (...) {
+        return -1;
+    }
+    return found;
+}
+
+int CPhotoRegistrar::askDuplicate_(const QString& path, int id)
+{
+    CDaoDatabase* database = GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName);
+    if (!database) return -1;
+    DuplicateQuestion q;
+    q.importPath = path;
+    try {
+        auto rs = database->openRecordset(QStringLiteral("SELECT PhotoFileName, ID_19, ID_18, ID_1, ID_2, ID_3 FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"),
+                                          db::RecordsetType::Snapshot, 0, {id});
+        if (rs->isEOF()) return -1;
+        q.existingPath = m_settings.albumFolder + rs->value(0).toString();
+        for (int k = 1; k <= 5; ++k) q.classification << rs->value(k).toString();
+    } catch (...) {
+        return -1;
+    }
+    int later = 0;
+    const int answer = askDuplicate ? askDuplicate(q, &later) : CDuplicateImageDlg::Ask(q, &later);
+    if (answer < 0 || answer > 2) return -1;
+    if (later) m_duplicateAnswer = answer;
+    return answer;
+}
+
+int CPhotoRegistrar::CheckDuplicate(const QString& path, int* duplicateId)
+{
+    if (duplicateId) *duplicateId = -1;
+    if (m_duplicateAnswer == 1) return 1;
+    const int id = FindDuplicatePhoto(path);
+    if (id < 0) return 1;
+    if (duplicateId) *duplicateId = id;
+    return m_duplicateAnswer != -1 ? m_duplicateAnswer : askDuplicate_(path, id);
+}
+
+bool CPhotoRegistrar::ReplacePhotoFile(const QString& source, int photoId)
+{
+    if (!m_store) return false;
+    const QString idText = QString::number(photoId);
+    QString masterPath, masterName, photoFile, title;
+    qint32 pixels = 0;
+    if (m_store->GetPhotoFiles(idText, &masterPath, &masterName, &photoFile, &title, &pixels) != 0 || photoFile.isEmpty()) return false;
+    const QString target = m_settings.albumFolder + photoFile;
+    if (QFileInfo(target).absoluteFilePath().compare(QFileInfo(source).absoluteFilePath(), Qt::CaseInsensitive) == 0) return false;
+    const qint64 need = GetAllocatedSize(CFilePath(source)) + 1048576;
+    if (GetUsableFreeSpace(CFilePath(m_settings.albumFolder), need, true) <= 0) return false;
+    if (!CopyPhotoFile(source, target)) return false;
+    MakeSmallImage(target);
+    return m_store->SetPhotoFiles(idText, folderOf(source), QFileInfo(source).fileName(), photoFile,
+                                  m_settings.japaneseNameSuppression ? QString() : (title.isEmpty() ? QString() : title),
+                                  GetPixelCount()) == 0;
+}
+
+QString CPhotoRegistrar::ImportSummaryText() const
+{
+    QStringList parts;
+    if (forbiddenReplaced) parts << QStringLiteral("禁則文字が使用されていた為、自動置換を行ったファイルがあります。");
+    if (infoPartial) parts << QStringLiteral("写真情報の全てを正常に取得できず、正常に取得できた情報のみで設定が行われたファイルがあります。");
+    if (textShortened) parts << QStringLiteral("有効文字数をオーバーした為、有効文字数以下が削除されたファイルがあります。");
+    if (!m_unreadable.isEmpty()) {
+        QStringList lines = m_unreadable.mid(0, 20);
+        if (m_unreadable.size() > 20) lines << QStringLiteral("... (%1)").arg(m_unreadable.size());
+        parts << QStringLiteral("画像として読み込めなかった為、アイコンを縮小画像としたファイルがあります。\n") + lines.join(u'\n');
+    }
+    if (!m_skipped.isEmpty()) {
+        QStringList lines = m_skipped.mid(0, 20);
+        if (m_skipped.size() > 20) lines << QStringLiteral("... (%1)").arg(m_skipped.size());
+        parts << QStringLiteral("取り込まなかったファイルがあります。\n") + lines.join(u'\n');
+    }
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+void CPhotoRegistrar::ShowImportSummary()
+{
+    const QString text = ImportSummaryText();
+    if (!text.isEmpty()) MessageBoxEx(text, MB_OK | MB_ICONINFORMATION);
+}

@@ -1,0 +1,138 @@
+#pragma once
+// CPhotoRegistrar: the one place where a photo file becomes a photo of the work. It copies the
+// file into the album folder under a name made from the new PhotoID, makes its small image in
+// "small", writes the photo's row of TBL_PHOTO_MAIN and files it at the end of the unsorted
+// folder. One registration is one savepoint of the pool's work-long transaction: when any step
+// fails, the row is rolled back and the files it wrote are removed, so nothing half-imported
+// stays. A caller makes one registrar per operation (an import run) and lets it go at the end.
+//
+// Messages go through the message-box function. UI thread (the small images of files about to
+// be registered may be prepared on worker threads: Prefetch).
+#include "smallimage.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <future>
+
+class CWorkPhotoStore;
+
+// What the registrar takes from the open document.
+struct RegistrarSettings {
+    QString albumFolder;          // the album's data folder
+    int activeTreeMode = 0;       // tree mode of the active sorting pane (2 shooting dates)
+    int dateSource = 1;           // "FileTakeDate": 0 file time, 1 EXIF (else file time), 2 none
+    int japaneseNameSuppression = 0;  // "PicJapGetFileName"
+    int sortFileUpdate = 0;       // "ChangeFileDate": files registered into a date get that date
+    QString selectedDate;         // the date tree's selection ("2024/5/3"; "65535/255/254" none)
+};
+
+// What the duplicate question shows and answers (0 overwrite, 1 add, 2 skip).
+struct DuplicateQuestion {
+    QString existingPath;
+    QString importPath;
+    QStringList classification;  // 大分類, 区分, 工種, 種別, 細別
+};
+
+struct ExifDateTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    friend bool operator==(const ExifDateTime&, const ExifDateTime&) = default;
+};
+
+class CPhotoRegistrar {
+public:
+    // Steps of a registration, for the failure seam of the tests.
+    enum Step { kStepRow, kStepCopy, kStepDateStamp, kStepSmall, kStepFiles, kStepDate, kStepFlags, kStepVisible };
+
+    CPhotoRegistrar(CWorkPhotoStore* store, const RegistrarSettings& settings);
+    virtual ~CPhotoRegistrar();
+
+    void SetSmallMaxPixels(int pixels) { m_smallMaxPixels = pixels; }
+    void SetSmallMaxSide(int side) { m_smallMaxSide = side; }
+    int GetPixelCount() const { return int(qMin<qint64>(m_pixelCount, INT_MAX)); }
+
+    // --- Registration ---
+    // The folder "small" of the album; message 62460 when it cannot be made.
+    bool EnsureSmallFolder();
+    // Registers a file without metadata information: true when the photo is in the work.
+    bool RegisterPhotoFile(const QString& source);
+    // 1 add as new, 0 overwrite *duplicateId, 2 do not import, -1 the question could not be asked.
+    int CheckDuplicate(const QString& path, int* duplicateId);
+    // The photo whose stored file has the same master file name (exactly) and the same EXIF date
+    // and time to the second; -1 when none or the file has no EXIF date and time.
+    int FindDuplicatePhoto(const QString& path);
+    // Copies a new file over an existing photo's stored file and remakes its small image.
+    bool ReplacePhotoFile(const QString& source, int photoId);
+    // Copies source to target: free space for its size, kept copy of an old target, a writable
+    // result. A failed copy leaves no partial target (message 62540).
+    bool CopyPhotoFile(const QString& source, const QString& target);
+    // The small image of a stored file (icon stand-in for files that are no pictures).
+    bool MakeSmallImage(const QString& stored);
+
+    // Prepares the small images of files about to be registered on the thread pool.
+    void Prefetch(const QStringList& sources);
+
+    // --- Metadata ---
+    // "Exif.Photo.DateTimeOriginal" of a ".jpg"/".jpeg" file: the whole date and time (it must be
+    // exactly "YYYY:MM:DD hh:mm:ss" and a real date), or the date alone (its first ten
+    // characters). False when the file has none or it is no date.
+    static bool ReadExifDateTime(const QString& path, ExifDateTime* out);
+    static bool ReadExifShootingDate(const QString& path, QDate* out);
+    bool SetShootingDateItem(const QString& source, const QString& photoIdText);
+    bool SetDefaultFlagItems(const QString& photoIdText);
+    // Half- and full-width blanks off both ends.
+    static void TrimBlanks(QString& text);
+    // Cuts to maxBytes code page 932 bytes without splitting a character; sets the flag.
+    void ShortenItemText(QString& value, int maxBytes);
+
+    // --- Lists and summary of a run ---
+    void CopyRegisteredIds(QList<qint32>& out) const { out = m_registeredIds; }
+    void ResetRegisteredIds() { m_registeredIds = {-9999}; }
+    void CopyImportedList(QStringList& out) const { out += m_importedFiles; }
+    void ClearImportedList() { m_importedFiles.clear(); }
+    // The end-of-run information message (nothing when nothing needs saying).
+    void ShowImportSummary();
+    QString ImportSummaryText() const;
+    // Files registered whose content could not be read as a picture (name: why).
+    const QStringList& UnreadablePictures() const { return m_unreadable; }
+    // A file the run passed over (empty, missing, unreadable), for the summary.
+    void NoteSkipped(const QString& path, const QString& why) { m_skipped << QFileInfo(path).fileName() + QStringLiteral(": ") + why; }
+
+    int forbiddenReplaced = 0;
+    int infoPartial = 0;
+    int textShortened = 0;
+
+    // The duplicate question; by default dialog 318. Returns the answer and sets *useForLater.
+    std::function<int(const DuplicateQuestion&, int* useForLater)> askDuplicate;
+    // Test seam: returns true to make the registration fail at that step.
+    std::function<bool(Step)> failAt;
+    // Where the last registration failed (for the tools' lines); empty after a success.
+    QString LastFailure() const { return m_lastFailure; }
+
+private:
+    bool failed(Step step) { return failAt && failAt(step); }
+    QString storedNameFor(qint32 photoId, const QString& source) const;
+    QString smallPathOf(const QString& stored) const;
+    bool writeSmall(const QString& stored, const PreparedSmallImage& prepared);
+    int askDuplicate_(const QString& path, int id);
+    void preUpdate(const QString& path);
+    bool stampSelectedDate(const QString& source, const QString& target);
+
+    CWorkPhotoStore* m_store;
+    RegistrarSettings m_settings;
+    int m_duplicateAnswer = -1;
+    qint64 m_pixelCount = 0;
+    int m_smallMaxPixels = 160000;
+    int m_smallMaxSide = 400;
+    QList<qint32> m_registeredIds{-9999};
+    QStringList m_importedFiles;
+    QStringList m_unreadable;
+    QStringList m_skipped;
+    QString m_lastFailure;
+    QHash<QString, std::shared_future<PreparedSmallImage>> m_prefetched;
+};

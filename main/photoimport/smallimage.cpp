@@ -1,0 +1,121 @@
+#include "smallimage.h"
+
+#include "picturefile.h"
+
+#include <QTransform>
+#include "picturesave.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+// Half away from zero, as the imaging code rounded its sizes.
+int roundSide(double v) { return int(v < 0 ? v - 0.5 : v + 0.5); }
+
+QByteArray encode(const QImage& image, const QByteArray& format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (format == "jpeg") writer.setQuality(JpegQualityFromFactor(2));
+    QImage out = image;
+    if (format == "jpeg" && out.hasAlphaChannel()) {
+        QImage flat(out.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter(&flat).drawImage(0, 0, out);
+        out = flat;
+    }
+    if (!writer.write(out)) return {};
+    return bytes;
+}
+}  // namespace
+
+QSize SmallImageSize(int width, int height, int maxPixels, int maxSide)
+{
+    const double w = width, h = height;
+    if (double(maxPixels) >= w * h) return {width, height};
+    double nw = 0, nh = 0;
+    if (w < h) {
+        nh = maxSide >= 0 ? double(maxSide) : std::sqrt(double(maxPixels) * h / w);
+        nw = w * nh / h;
+    } else {
+        nw = maxSide >= 0 ? double(maxSide) : std::sqrt(double(maxPixels) * w / h);
+        nh = h * nw / w;
+    }
+    return {roundSide(nw), roundSide(nh)};
+}
+
+PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int maxSide)
+{
+    PreparedSmallImage out;
+    // One reader for the header, the orientation and the scaled decode: the file is opened and
+    // its header parsed once.
+    QImageReader reader(source);
+    reader.setAutoTransform(false);
+    const QByteArray kind = reader.canRead() ? reader.format() : QByteArray();
+    const QSize stored = kind.isEmpty() ? QSize() : reader.size();
+    if (!stored.isValid() || stored.isEmpty()) {
+        out.why = QStringLiteral("not a picture");
+        return out;
+    }
+    // A drawing may name other files (images, fonts) that a renderer would read: drawings are
+    // not rendered here.
+    if (kind.startsWith("svg")) {
+        out.why = QStringLiteral("a drawing, shown by its icon");
+        return out;
+    }
+    if (kind == "jpeg" && IsTruncatedJpeg(source)) {
+        out.why = QStringLiteral("picture cut off before its end");
+        return out;
+    }
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    const QSize upright = (turn & QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
+    out.pixelCount = qint64(upright.width()) * upright.height();
+    const QSize small = SmallImageSize(upright.width(), upright.height(), maxPixels, maxSide).expandedTo(QSize(1, 1));
+    if (kind == "jpeg") {
+        // The smallest libjpeg scale (1/8, 1/4, 1/2) that still holds the small image's pixels.
+        int n = 8;
+        while (n > 1 && (upright.width() / n < small.width() || upright.height() / n < small.height())) n /= 2;
+        if (n > 1) reader.setScaledSize(QSize((stored.width() + n - 1) / n, (stored.height() + n - 1) / n));
+    }
+    QImage image;
+    if (!reader.read(&image)) {
+        out.pixelCount = 0;
+        out.why = QStringLiteral("picture cannot be read");
+        return out;
+    }
+    // The EXIF orientation as the readers apply it: mirror, flip, then a quarter turn clockwise.
+    if (turn & QImageIOHandler::TransformationMirror) image = image.mirrored(true, false);
+    if (turn & QImageIOHandler::TransformationFlip) image = image.mirrored(false, true);
+    if (turn & QImageIOHandler::TransformationRotate90) image = image.transformed(QTransform().rotate(90));
+    if (image.size() != small) image = image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QByteArray format = (kind == "png" || kind == "bmp" || kind == "tiff") ? kind : QByteArray("jpeg");
+    out.bytes = encode(image, format);
+    if (out.bytes.isEmpty()) {
+        out.pixelCount = 0;
+        out.why = QStringLiteral("small image cannot be encoded");
+        return out;
+    }
+    out.picture = true;
+    return out;
+}
+
+QByteArray IconSmallImage(const QString& fileName)
+{
+    Q_UNUSED(fileName);
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setPen(QColor(96, 96, 96));
+        p.drawRect(6, 2, 19, 27);
+        p.drawLine(19, 2, 25, 8);
+        for (int y = 12; y <= 24; y += 4) p.drawLine(10, y, 21, y);
+    }
+    return encode(image, "jpeg");
+}

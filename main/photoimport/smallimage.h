@@ -1,0 +1,27 @@
+#pragma once
+// The small image of a photo: the size rule and the decoding and encoding, which need no
+// database and no window and so may run on worker threads ahead of the registration.
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+
+// The size of the small image of a w x h picture. A picture of maxPixels or fewer keeps its
+// size; otherwise its longer side (its width when both are equal) becomes maxSide and the
+// other follows the aspect ratio, rounded half up. A negative maxSide scales to about
+// maxPixels instead.
+QSize SmallImageSize(int width, int height, int maxPixels, int maxSide);
+
+struct PreparedSmallImage {
+    bool picture = false;  // the source could be read as a picture
+    QByteArray bytes;      // the encoded small image (JPEG, or the picture's own kind)
+    qint64 pixelCount = 0; // width x height of the picture; 0 when it is none
+    QString why;           // why the source is no picture (for the summaries)
+};
+
+// Reads source (in viewing orientation, decoded at a reduced scale where the size rule allows)
+// and encodes its small image. Any thread.
+PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int maxSide);
+
+// A 32 x 32 stand-in small image for files that are no pictures: a white field with a sheet
+// outline. Any thread (QImage only, no text).
+QByteArray IconSmallImage(const QString& fileName);

@@ -1,0 +1,153 @@
+// Times the folder import (tools/importfolder's code) of camera-sized JPEGs with EXIF into a new
+// album against the floor measured in the same run: copying the same files plus decoding each at
+// 1/8 scale with QImageReader. Runs the import with no prefetch (one core) and with the small
+// images decoded ahead on the other cores.
+//   build/tests/bench_import [--count 1000] [--width 4000 --height 3000] [--workdir /tmp/x]
+#include "importrun.h"
+#include "programfolder.h"
+
+#include <QBuffer>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <exiv2/exiv2.hpp>
+
+namespace {
+
+// A camera-like picture: gradients, shapes and grain, so that it compresses as photos do.
+QImage cameraPicture(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, QColor(90, 130, 170));
+    g.setColorAt(1, QColor(160, 140, 100));
+    p.fillRect(image.rect(), g);
+    auto* rng = QRandomGenerator::global();
+    for (int i = 0; i < 400; ++i) {
+        p.setBrush(QColor::fromRgb(rng->bounded(256), rng->bounded(256), rng->bounded(256)));
+        p.drawEllipse(rng->bounded(size.width()), rng->bounded(size.height()), rng->bounded(400), rng->bounded(400));
+    }
+    p.end();
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int n = int(rng->bounded(24)) - 12;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+        }
+    }
+    return image;
+}
+
+void tag(const QString& path, int i)
+{
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    Exiv2::ExifData& exif = image->exifData();
+    exif["Exif.Image.Make"] = std::string("BENCHCAM");
+    exif["Exif.Photo.DateTimeOriginal"] =
+        QStringLiteral("2024:06:%1 %2:%3:%4").arg(1 + i / 3600 % 28, 2, 10, QLatin1Char('0')).arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+            .arg(i % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')).toStdString();
+    image->writeMetadata();
+}
+
+double floorSeconds(const QStringList& files, const QString& target)
+{
+    QDir().mkpath(target);
+    QElapsedTimer t;
+    t.start();
+    for (const QString& f : files) {
+        const QString to = target + u'/' + QFileInfo(f).fileName();
+        QFile::copy(f, to);
+        QImageReader r(to);
+        r.setScaledSize(r.size() / 8);
+        QImage small = r.read();
+        if (small.isNull()) qFatal("floor decode failed");
+    }
+    return t.elapsed() / 1000.0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Pictures."), QStringLiteral("n"), QStringLiteral("1000"));
+    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Width."), QStringLiteral("px"), QStringLiteral("4000"));
+    const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Height."), QStringLiteral("px"), QStringLiteral("3000"));
+    const QCommandLineOption workdir(QStringLiteral("workdir"), QStringLiteral("Scratch folder."), QStringLiteral("dir"));
+    parser.addOptions({count, width, height, workdir});
+    parser.process(app);
+    QTextStream out(stdout);
+    Exiv2::XmpParser::initialize();
+    if (qEnvironmentVariableIsEmpty("RZ_PROGRAM_DIR")) SetProgramFolder(QStringLiteral(RZ_BENCH_PROGRAM_DIR));
+
+    QTemporaryDir scratch(parser.isSet(workdir) ? parser.value(workdir) + QStringLiteral("/bench-XXXXXX") : QDir::tempPath() + QStringLiteral("/bench-import-XXXXXX"));
+    const QString root = scratch.path();
+    const int n = parser.value(count).toInt();
+    const QSize size(parser.value(width).toInt(), parser.value(height).toInt());
+
+    // The pictures: a few different ones, each file with its own EXIF date.
+    const QString pictures = root + QStringLiteral("/pictures/現場");
+    QDir().mkpath(pictures);
+    QList<QByteArray> encoded;
+    for (int k = 0; k < 4; ++k) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter w(&buffer, "jpeg");
+        w.setQuality(92);
+        w.write(cameraPicture(size));
+        encoded << bytes;
+    }
+    QStringList files;
+    for (int i = 0; i < n; ++i) {
+        const QString path = pictures + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(encoded[i % encoded.size()]);
+        f.close();
+        tag(path, i);
+        files << path;
+    }
+    out << QStringLiteral("%1 pictures of %2 x %3, %4 MB each, %5 cores\n")
+               .arg(n).arg(size.width()).arg(size.height()).arg(encoded[0].size() / 1048576.0, 0, 'f', 1).arg(QThread::idealThreadCount());
+    out.flush();
+
+    const double floor = floorSeconds(files, root + QStringLiteral("/floor"));
+    out << QStringLiteral("floor (copy + 1/8 decode, one core): %1 s, %2 ms per picture\n").arg(floor, 0, 'f', 2).arg(floor * 1000 / n, 0, 'f', 1);
+    out.flush();
+
+    auto run = [&](const QString& name, int prefetch) {
+        ImportRunOptions o;
+        o.albumFolder = root + QStringLiteral("/album-") + name;
+        o.pictureFolder = root + QStringLiteral("/pictures/現場");
+        o.prefetch = prefetch;
+        o.quiet = true;
+        QString log;
+        QTextStream logStream(&log);
+        QElapsedTimer t;
+        t.start();
+        const ImportRunResult r = RunFolderImport(o, logStream);
+        const double s = t.elapsed() / 1000.0;
+        out << QStringLiteral("import %1: %2 s, %3 ms per picture, %4 x the floor (%5 imported%6)\n")
+                   .arg(name).arg(s, 0, 'f', 2).arg(s * 1000 / n, 0, 'f', 1).arg(s / floor, 0, 'f', 2).arg(r.imported)
+                   .arg(r.ok ? QString() : QStringLiteral(", ") + r.error);
+        out.flush();
+    };
+    run(QStringLiteral("one core"), 0);
+    run(QStringLiteral("small images ahead on the other cores"), -1);
+    return 0;
+}

@@ -1,0 +1,199 @@
+// The photo file import over a real album and a document whose sorting rows are recorder
+// objects: what a run registers, skips and refuses, and where the photos are placed in each
+// tree mode with the selection posted to the row's tree view.
+#include "importfixture.h"
+#include "importplacement.h"
+#include "messagebox.h"
+#include "photofileimport.h"
+#include "vidavudoc.h"
+
+#include <QCoreApplication>
+#include <QImageReader>
+
+using namespace importtest;
+
+namespace {
+
+struct Recorder : QObject {
+    struct Message {
+        unsigned message;
+        qintptr wParam, lParam;
+        QString text;
+    };
+    QList<Message> messages;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != PostedMessageEvent::eventType()) return QObject::event(e);
+        auto* m = static_cast<PostedMessageEvent*>(e);
+        QString text;
+        if (m->message() == UM_ALBUMPHOTOSCHANGED) text = *reinterpret_cast<const QString*>(m->lParam());
+        messages << Message{m->message(), m->wParam(), m->lParam(), text};
+        return true;
+    }
+    QList<Message> of(unsigned message) const
+    {
+        QList<Message> out;
+        for (const auto& m : messages)
+            if (m.message == message) out << m;
+        return out;
+    }
+};
+
+struct ImportDoc {
+    ImportAlbum album;
+    CVidavuDoc doc;
+    Recorder tree0, list0, tree1, list1;
+    ImportDoc()
+    {
+        doc.SetAlbumFolder(album.folder);
+        doc.SetSortPaneWindows(0, &tree0, &list0);
+        doc.SetSortPaneWindows(1, &tree1, &list1);
+        doc.SetShownSortRows(2);
+        doc.SetImportDateSource(1);
+        MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+        MessageBoxScript::clearShown();
+    }
+    ~ImportDoc() { MessageBoxScript::clear(); }
+    QStringList shown() const
+    {
+        QStringList out;
+        for (const auto& m : MessageBoxScript::shown()) out << m.text;
+        return out;
+    }
+    bool run(const QStringList& files, CPhotoFileImport* import = nullptr)
+    {
+        CPhotoFileImport own(&doc, album.store.get());
+        const bool ok = (import ? import : &own)->ImportPhotoFiles(files);
+        QCoreApplication::sendPostedEvents();
+        return ok;
+    }
+};
+
+}  // namespace
+
+TEST(PhotoFileImport, RegistersSkipsEmptyFilesAndPlacesTheNewPhotos)
+{
+    ImportDoc t;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    const QString a = cameraJpeg(camera + QStringLiteral("A.JPG"), QSize(640, 480));
+    picturetest::writeFile(camera + QStringLiteral("empty.jpg"), QByteArray());
+    const QString b = cameraJpeg(camera + QStringLiteral("B.JPG"), QSize(480, 640), "2024:05:04 08:00:00");
+    CategoryFolderValues path{-1, {}};
+    t.doc.SetSelectedCategoryPath(path);
+
+    CPhotoFileImport import(&t.doc, t.album.store.get());
+    ASSERT_TRUE(t.run({a, camera + QStringLiteral("empty.jpg"), camera + QStringLiteral("missing.jpg"), b}, &import));
+    EXPECT_EQ(import.ImportedPhotoIds(), QList<qint32>({1, 2}));
+    EXPECT_EQ(t.album.ints(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = -1 ORDER BY PhotoID")), QList<qint32>({1, 2}));
+    ASSERT_EQ(t.tree0.of(UM_SELECTTREEFOLDER).size(), 1);
+    EXPECT_EQ(t.tree0.of(UM_SELECTTREEFOLDER)[0].lParam, -1);
+    EXPECT_TRUE(t.tree1.of(UM_SELECTTREEFOLDER).isEmpty()) << "only the active row selects";
+    ASSERT_EQ(t.list0.of(UM_ALBUMPHOTOSCHANGED).size(), 1);
+    EXPECT_EQ(t.list0.of(UM_ALBUMPHOTOSCHANGED)[0].wParam, 2);
+    EXPECT_EQ(t.list0.of(UM_ALBUMPHOTOSCHANGED)[0].text, QStringLiteral("1,2"));
+    // One summary names the files passed over.
+    ASSERT_EQ(t.shown().size(), 1) << t.shown().join(u'|').toStdString();
+    EXPECT_TRUE(t.shown()[0].contains(QStringLiteral("empty.jpg: empty file")));
+    EXPECT_TRUE(t.shown()[0].contains(QStringLiteral("missing.jpg: not found")));
+}
+
+TEST(PhotoFileImport, RefusedPathsEndTheRunAfterPlacingWhatCameBefore)
+{
+    struct Case {
+        QString name;
+        QString message;
+    } cases[] = {
+        {QString(300, u'x') + QStringLiteral(".jpg"), QStringLiteral("ファイルパスが長すぎる為、取り込めません。")},
+        {QStringLiteral("\U0001F600.jpg"), QStringLiteral("ファイルパスに環境依存文字が含まれている為、取り込めません。")},
+    };
+    for (const Case& c : cases) {
+        ImportDoc t;
+        const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+        const QString a = cameraJpeg(camera + QStringLiteral("A.JPG"), QSize(64, 48));
+        const QString c1 = cameraJpeg(camera + QStringLiteral("C.JPG"), QSize(64, 48), "2020:01:01 00:00:00");
+        ASSERT_TRUE(t.run({a, camera + c.name, c1}));
+        EXPECT_EQ(t.album.photoCount(), 1);
+        EXPECT_EQ(t.shown(), QStringList{c.message});
+        EXPECT_EQ(t.tree0.of(UM_SELECTTREEFOLDER).size(), 1);
+    }
+    // 259 bytes pass the length check.
+    EXPECT_EQ(CheckImportPath(QString(259, u'a')), 0);
+    EXPECT_EQ(CheckImportPath(QString(260, u'a')), 1);
+    EXPECT_EQ(CheckImportPath(QString(130, QChar(0x3042))), 1);  // 260 bytes in code page 932
+}
+
+TEST(PhotoFileImport, DuplicateAnsweredOverwriteReplacesTheStoredFile)
+{
+    ImportDoc t;
+    const QString first = TestEnv::makeFolder(QStringLiteral("first")) + u'/';
+    const QString second = TestEnv::makeFolder(QStringLiteral("second")) + u'/';
+    ASSERT_TRUE(t.run({cameraJpeg(first + QStringLiteral("IMG.JPG"), QSize(64, 48))}));
+    const QString again = cameraJpeg(second + QStringLiteral("IMG.JPG"), QSize(48, 64));
+    CPhotoFileImport import(&t.doc, t.album.store.get());
+    int replaced = 0;
+    import.onPhotoReplaced = [&] { ++replaced; };
+    import.configureRegistrar = [](CPhotoRegistrar& r) { r.askDuplicate = [](const DuplicateQuestion&, int*) { return 0; }; };
+    ASSERT_TRUE(t.run({again}, &import));
+    EXPECT_EQ(t.album.photoCount(), 1);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(import.ImportedPhotoIds(), QList<qint32>({-9999}));
+    EXPECT_EQ(QImageReader(t.album.folder + QStringLiteral("P1_1.JPG")).size(), QSize(48, 64));
+}
+
+TEST(ImportPlacement, EachTreeModeFilesAndSelects)
+{
+    struct Case {
+        int mode;
+        std::function<void(CVidavuDoc&)> select;
+        QString column;   // what the photos got
+        QVariant value;
+        qintptr wParam, lParam;  // the posted selection; wParam -1: none
+    };
+    const Case cases[] = {
+        {0, [](CVidavuDoc& d) { d.SetSelectedCategoryPath({-2, {}}); }, QStringLiteral("FolderIDAssort"), -1, 0, -1},  // trash: unsorted
+        {0, [](CVidavuDoc& d) { d.SetSelectedCategoryPath({7, {QStringLiteral("大"), QStringLiteral("区")}}); }, QStringLiteral("ID_18"),
+         QStringLiteral("区"), 0, 7},
+        {1, [](CVidavuDoc& d) { d.SetPaneFolder(0, -2); }, QStringLiteral("FolderIDPosition"), -1, 1, -1},
+        {2, [](CVidavuDoc& d) { d.SetSelectedDateText(QStringLiteral("2023/4/5")); }, QStringLiteral("ID_6"), QStringLiteral("2023-04-05"), 2,
+         2023 << 16 | 4 << 8 | 5},
+        {2, [](CVidavuDoc& d) { d.SetSelectedDateText(QStringLiteral("65535/255/254")); }, QStringLiteral("ID_6"), QString(), 2, 0},
+        {4, [](CVidavuDoc&) {}, QStringLiteral("FolderIDAssort"), -1, -1, 0},
+    };
+    for (const Case& c : cases) {
+        ImportDoc t;
+        const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+        CPhotoRegistrar registrar(t.album.store.get(), t.album.settings());
+        ASSERT_TRUE(registrar.RegisterPhotoFile(cameraJpeg(camera + QStringLiteral("A.JPG"), QSize(64, 48))));
+        t.doc.SetPaneTreeMode(0, c.mode);
+        c.select(t.doc);
+        ASSERT_TRUE(PlaceImportedPhotos(&t.doc, {1}, false, 0)) << c.mode;
+        QCoreApplication::sendPostedEvents();
+        QString value = t.album.scalar(QStringLiteral("SELECT %1 FROM TBL_PHOTO_MAIN WHERE PhotoID = 1").arg(c.column)).toString();
+        if (c.column == QLatin1String("ID_6")) value = value.left(10);
+        EXPECT_EQ(value, c.value.toString()) << c.mode << " " << c.column.toStdString();
+        const auto selected = t.tree0.of(UM_SELECTTREEFOLDER);
+        if (c.wParam < 0) {
+            EXPECT_TRUE(selected.isEmpty()) << c.mode;
+        } else {
+            ASSERT_EQ(selected.size(), 1) << c.mode;
+            EXPECT_EQ(selected[0].wParam, c.wParam);
+            EXPECT_EQ(selected[0].lParam, c.lParam);
+        }
+    }
+}
+
+TEST(ImportPlacement, WithoutDatabaseUpdateOnlySelects)
+{
+    ImportDoc t;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    CPhotoRegistrar registrar(t.album.store.get(), t.album.settings());
+    ASSERT_TRUE(registrar.RegisterPhotoFile(cameraJpeg(camera + QStringLiteral("A.JPG"), QSize(64, 48))));
+    t.doc.SetActivePane(1);
+    t.doc.SetPaneTreeMode(1, 0);
+    t.doc.SetSelectedCategoryPath({9, {QStringLiteral("大")}});
+    ASSERT_TRUE(PlaceImportedPhotos(&t.doc, {1}, true, 0));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(t.album.scalar(QStringLiteral("SELECT FolderIDAssort FROM TBL_PHOTO_MAIN WHERE PhotoID = 1")).toInt(), -1);
+    ASSERT_EQ(t.tree1.of(UM_SELECTTREEFOLDER).size(), 1);
+    EXPECT_EQ(t.tree1.of(UM_SELECTTREEFOLDER)[0].lParam, 9);
+}

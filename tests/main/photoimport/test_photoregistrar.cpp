@@ -1,0 +1,379 @@
+// The photo registrar over a real album: what a registration leaves, the roll-back of every
+// step, the small-image rule, the EXIF dates of damaged files, duplicates and replacement.
+#include "importfixture.h"
+#include "messagebox.h"
+
+#include <QImageReader>
+
+using namespace importtest;
+
+namespace {
+
+QSize imageSize(const QString& path) { return QImageReader(path).size(); }
+
+struct MessageRecorder {
+    MessageRecorder() { MessageBoxScript::set(MessageBoxScript::defaultAnswer); MessageBoxScript::clearShown(); }
+    ~MessageRecorder() { MessageBoxScript::clear(); }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto& m : MessageBoxScript::shown()) out << m.text;
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(SmallImageRule, SizesByTable)
+{
+    struct Case {
+        int w, h, sw, sh;
+    } cases[] = {
+        {400, 400, 400, 400},   // exactly the pixel limit: kept
+        {401, 400, 400, 399},   // 399.002 rounds down
+        {3000, 4000, 300, 400}, // portrait
+        {4000, 3000, 400, 300}, // landscape
+        {4000, 4000, 400, 400}, // square: the width decides
+        {200, 100, 200, 100},   // small pictures are never enlarged
+        {4000, 50, 400, 5},     // a sliver keeps its ratio
+    };
+    for (const Case& c : cases) EXPECT_EQ(SmallImageSize(c.w, c.h, 160000, 400), QSize(c.sw, c.sh)) << c.w << "x" << c.h;
+    // A negative side scales to about the pixel limit.
+    EXPECT_EQ(SmallImageSize(800, 800, 160000, -1), QSize(400, 400));
+}
+
+TEST(PhotoRegistrar, RegistersCopySmallImageAndRow)
+{
+    ImportAlbum album;
+    MessageRecorder messages;
+    const QString source = cameraJpeg(TestEnv::makeFolder(QStringLiteral("camera")) + QStringLiteral("/IMG_0001.JpG"), QSize(800, 600));
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    ASSERT_TRUE(registrar.EnsureSmallFolder());
+    ASSERT_TRUE(registrar.RegisterPhotoFile(source)) << registrar.LastFailure().toStdString();
+
+    const qint32 id = album.scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
+    EXPECT_EQ(album.storedFiles(), QStringList({QStringLiteral("P%1_1.JpG").arg(id), QStringLiteral("small/S_P%1_1.jpg").arg(id)}));
+    EXPECT_EQ(imageSize(album.folder + QStringLiteral("small/S_P%1_1.jpg").arg(id)), QSize(400, 300));
+    auto rs = album.database()->openRecordset(QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN WHERE PhotoID = %1").arg(id), db::RecordsetType::Snapshot);
+    ASSERT_FALSE(rs->isEOF());
+    EXPECT_EQ(rs->value(QStringLiteral("MasterFileName")).toString(), QStringLiteral("IMG_0001.JpG"));
+    EXPECT_EQ(rs->value(QStringLiteral("MasterFilePath")).toString(), QFileInfo(source).absolutePath());
+    EXPECT_EQ(rs->value(QStringLiteral("PhotoFileName")).toString(), QStringLiteral("P%1_1.JpG").arg(id));
+    EXPECT_EQ(rs->value(QStringLiteral("ThumbnailFileName")).toString(), QStringLiteral("S_P%1_1.jpg").arg(id));
+    EXPECT_EQ(rs->value(QStringLiteral("MasterFileNumberOfPixels")).toInt(), 480000);
+    EXPECT_EQ(rs->value(QStringLiteral("FolderIDAssort")).toInt(), -1);
+    EXPECT_EQ(rs->value(QStringLiteral("FolderIDCustom")).toInt(), -1);
+    EXPECT_EQ(rs->value(QStringLiteral("ID_1017")).toString(), QStringLiteral("IMG_0001"));
+    EXPECT_TRUE(rs->value(QStringLiteral("ID_6")).toString().startsWith(QStringLiteral("2024-05-03"))) << rs->value(QStringLiteral("ID_6")).toString().toStdString();
+    QList<qint32> ids;
+    registrar.CopyRegisteredIds(ids);
+    EXPECT_EQ(ids, QList<qint32>({id}));
+    QStringList files;
+    registrar.CopyImportedList(files);
+    registrar.CopyImportedList(files);  // handed twice: the list stays
+    EXPECT_EQ(files.size(), 2);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+TEST(PhotoRegistrar, SmallImageIsUprightByTheExifOrientation)
+{
+    const QString camera = TestEnv::makeFolder(QStringLiteral("turned")) + u'/';
+    struct Case {
+        const char* orientation;
+        QSize size;
+        QColor topLeft;
+    } cases[] = {
+        {"1", QSize(800, 600), Qt::red},
+        {"6", QSize(600, 800), Qt::blue},     // a quarter turn clockwise: bottom-left comes up
+        {"8", QSize(600, 800), Qt::green},    // counter-clockwise: top-right comes round
+        {"3", QSize(800, 600), Qt::yellow},   // half a turn
+    };
+    for (const Case& c : cases) {
+        const QString path = picturetest::makeJpeg(camera + QStringLiteral("o%1.jpg").arg(QLatin1String(c.orientation)), QSize(800, 600),
+                                                   {{"Exif.Image.Orientation", c.orientation}});
+        const PreparedSmallImage p = PrepareSmallImage(path, 160000, 400);
+        ASSERT_TRUE(p.picture) << c.orientation;
+        EXPECT_EQ(p.pixelCount, 480000);
+        QImage small = QImage::fromData(p.bytes);
+        EXPECT_EQ(small.size(), SmallImageSize(c.size.width(), c.size.height(), 160000, 400)) << c.orientation;
+        const QColor got = small.pixelColor(10, 10);
+        EXPECT_LT(qAbs(got.red() - c.topLeft.red()) + qAbs(got.green() - c.topLeft.green()) + qAbs(got.blue() - c.topLeft.blue()), 60)
+            << c.orientation << " " << got.name().toStdString();
+    }
+}
+
+TEST(PhotoRegistrar, EveryFailingStepLeavesNoRowAndNoFile)
+{
+    const std::pair<CPhotoRegistrar::Step, const char*> steps[] = {
+        {CPhotoRegistrar::kStepRow, ""},
+        {CPhotoRegistrar::kStepCopy, "ファイルのコピーに失敗しました。"},
+        {CPhotoRegistrar::kStepSmall, "SMALLファイル作成時のファイルの取り込みに失敗しました。"},
+        {CPhotoRegistrar::kStepFiles, ""},
+        {CPhotoRegistrar::kStepDate, ""},
+        {CPhotoRegistrar::kStepFlags, ""},
+        {CPhotoRegistrar::kStepVisible, ""},
+    };
+    ImportAlbum album;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera"));
+    const QString source = cameraJpeg(camera + QStringLiteral("/IMG_0002.JPG"), QSize(640, 480));
+    for (const auto& [step, message] : steps) {
+        MessageRecorder messages;
+        CPhotoRegistrar registrar(album.store.get(), album.settings());
+        registrar.failAt = [step = step](CPhotoRegistrar::Step s) { return s == step; };
+        EXPECT_FALSE(registrar.RegisterPhotoFile(source)) << step;
+        EXPECT_EQ(album.photoCount(), 0) << step;
+        EXPECT_EQ(album.storedFiles(), QStringList()) << step;
+        EXPECT_EQ(messages.texts(), QString::fromUtf8(message).isEmpty() ? QStringList() : QStringList{QString::fromUtf8(message)}) << step;
+        QList<qint32> ids;
+        registrar.CopyRegisteredIds(ids);
+        EXPECT_EQ(ids, QList<qint32>({-9999})) << step;
+    }
+    // The PhotoID given back is given again.
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    ASSERT_TRUE(registrar.RegisterPhotoFile(source));
+    EXPECT_EQ(album.ints(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN")), QList<qint32>({1}));
+}
+
+TEST(PhotoRegistrar, MissingSourceLeavesNothing)
+{
+    ImportAlbum album;
+    MessageRecorder messages;
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    EXPECT_FALSE(registrar.RegisterPhotoFile(album.folder + QStringLiteral("../nowhere/IMG.JPG")));
+    EXPECT_EQ(album.photoCount(), 0);
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+TEST(PhotoRegistrar, BadFilesAreRegisteredWithIconSmallImagesAndNamedInTheSummary)
+{
+    ImportAlbum album;
+    MessageRecorder messages;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    const QString good = cameraJpeg(camera + QStringLiteral("good.jpg"), QSize(300, 200));
+    QByteArray bytes = picturetest::readFile(good);
+    picturetest::writeFile(camera + QStringLiteral("truncated.jpg"), bytes.left(bytes.size() / 2));
+    picturetest::writeFile(camera + QStringLiteral("text-named.jpg"), QByteArray("this is no picture\n"));
+    picturetest::writeFile(camera + QStringLiteral("secret.png"), QByteArray(2000, 'q'));
+    picturetest::writeFile(camera + QStringLiteral("linked.svg"),
+                           "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' height='100'>"
+                           "<image width='100' height='100' xlink:href='" + QFile::encodeName(camera) + "secret.png'/></svg>");
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    for (const QString& name : {QStringLiteral("truncated.jpg"), QStringLiteral("text-named.jpg"), QStringLiteral("linked.svg")}) {
+        ASSERT_TRUE(registrar.RegisterPhotoFile(camera + name)) << name.toStdString();
+        const qint32 id = album.scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
+        EXPECT_EQ(album.scalar(QStringLiteral("SELECT MasterFileNumberOfPixels FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), {id}).toInt(), 0);
+        EXPECT_EQ(imageSize(album.folder + QStringLiteral("small/S_P%1_1.jpg").arg(id)), QSize(32, 32));
+    }
+    EXPECT_EQ(registrar.UnreadablePictures().size(), 3);
+    EXPECT_TRUE(registrar.ImportSummaryText().contains(QStringLiteral("truncated.jpg: picture cut off before its end")));
+    EXPECT_TRUE(registrar.ImportSummaryText().contains(QStringLiteral("text-named.jpg")));
+}
+
+TEST(PhotoRegistrar, ExifDatesOfDamagedAndOddFiles)
+{
+    const QString camera = TestEnv::makeFolder(QStringLiteral("exif")) + u'/';
+    struct Case {
+        const char* name;
+        std::string dateTime;
+        bool full;
+        bool date;
+    } cases[] = {
+        {"plain.jpg", "2024:05:03 10:20:30", true, true},
+        {"upper.JPEG", "2024:05:03 10:20:30", true, true},
+        {"other-ext.jpe", "2024:05:03 10:20:30", false, false},
+        {"no-clock.jpg", "0000:00:00 00:00:00", false, false},
+        {"blank.jpg", "    :  :     :  :  ", false, false},
+        {"short.jpg", "2024:05", false, false},
+        {"date-only.jpg", "2024:05:03", false, true},
+        {"bad-month.jpg", "2024:13:03 10:20:30", false, false},
+        {"none.jpg", "", false, false},
+    };
+    for (const Case& c : cases) {
+        const QString path = cameraJpeg(camera + QString::fromUtf8(c.name), QSize(64, 48), c.dateTime);
+        ExifDateTime t;
+        QDate d;
+        EXPECT_EQ(CPhotoRegistrar::ReadExifDateTime(path, &t), c.full) << c.name;
+        EXPECT_EQ(CPhotoRegistrar::ReadExifShootingDate(path, &d), c.date) << c.name;
+        if (c.full) EXPECT_EQ(t, (ExifDateTime{2024, 5, 3, 10, 20, 30})) << c.name;
+    }
+    // Damaged EXIF blocks read as no metadata at all.
+    const QString good = cameraJpeg(camera + QStringLiteral("good.jpg"), QSize(64, 48));
+    QByteArray bytes = picturetest::readFile(good);
+    const int tiff = bytes.indexOf("Exif\0\0", 0) + 6;
+    ASSERT_GT(tiff, 6);
+    QByteArray loop = bytes;
+    // The first IFD's offset pointing at its own header: an offset loop.
+    loop[tiff + 4] = 0;
+    loop[tiff + 5] = 0;
+    loop[tiff + 6] = 0;
+    loop[tiff + 7] = 0;
+    picturetest::writeFile(camera + QStringLiteral("offset-loop.jpg"), loop);
+    EXPECT_FALSE(CPhotoRegistrar::ReadExifDateTime(camera + QStringLiteral("offset-loop.jpg"), nullptr));
+    QByteArray counted = bytes;
+    const bool little = bytes.mid(tiff, 2) == "II";
+    const int ifd = little ? int(quint8(bytes[tiff + 4])) | int(quint8(bytes[tiff + 5])) << 8 : int(quint8(bytes[tiff + 7])) | int(quint8(bytes[tiff + 6])) << 8;
+    counted[tiff + ifd] = char(0xFF);  // a tag count far past the end
+    counted[tiff + ifd + 1] = char(0xFF);
+    picturetest::writeFile(camera + QStringLiteral("count-past-end.jpg"), counted);
+    EXPECT_FALSE(CPhotoRegistrar::ReadExifDateTime(camera + QStringLiteral("count-past-end.jpg"), nullptr));
+}
+
+TEST(PhotoRegistrar, ShootingDateItemBySource)
+{
+    ImportAlbum album;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    const QString withDate = cameraJpeg(camera + QStringLiteral("a.jpg"), QSize(64, 48), "2021:02:03 04:05:06");
+    const QString noClock = cameraJpeg(camera + QStringLiteral("b.jpg"), QSize(64, 48), "0000:00:00 00:00:00");
+    QFile(noClock).open(QIODevice::ReadWrite);
+    {
+        QFile f(noClock);
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime(QDate(2019, 7, 8), QTime(12, 0)), QFileDevice::FileModificationTime);
+    }
+    struct Case {
+        int source;
+        QString file;
+        QString date;  // ID_6 as stored, "" for none
+    } cases[] = {
+        {1, withDate, QStringLiteral("2021-02-03")},
+        {1, noClock, QStringLiteral("2019-07-08")},   // no EXIF date: the file's time
+        {0, withDate, QDate::currentDate().toString(Qt::ISODate)},
+        {2, withDate, QString()},
+    };
+    for (const Case& c : cases) {
+        RegistrarSettings s = album.settings();
+        s.dateSource = c.source;
+        CPhotoRegistrar registrar(album.store.get(), s);
+        ASSERT_TRUE(registrar.RegisterPhotoFile(c.file));
+        const qint32 id = album.scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
+        EXPECT_EQ(album.scalar(QStringLiteral("SELECT ID_6 FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), {id}).toString().left(10), c.date)
+            << c.source << " " << c.file.toStdString();
+    }
+}
+
+TEST(PhotoRegistrar, DuplicatesByExactNameAndShootingTime)
+{
+    ImportAlbum album;
+    MessageRecorder messages;
+    const QString first = TestEnv::makeFolder(QStringLiteral("first")) + u'/';
+    const QString second = TestEnv::makeFolder(QStringLiteral("second")) + u'/';
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    ASSERT_TRUE(registrar.RegisterPhotoFile(cameraJpeg(first + QStringLiteral("IMG_1.JPG"), QSize(64, 48), "2024:05:03 10:20:30")));
+
+    struct Case {
+        const char* name;
+        std::string dateTime;
+        int duplicateOf;
+    } cases[] = {
+        {"IMG_1.JPG", "2024:05:03 10:20:30", 1},   // other pixels, same name and second
+        {"IMG_1.JPG", "2024:05:03 10:20:31", -1},  // a second apart
+        {"img_1.JPG", "2024:05:03 10:20:30", -1},  // the name differs in case
+        {"IMG_1.JPG", "", -1},                     // no EXIF date: never a duplicate
+    };
+    for (const Case& c : cases) {
+        const QString path = second + QString::fromUtf8(c.name);
+        QFile::remove(path);
+        picturetest::saveJpeg(picturetest::quadrants(QSize(80, 60)).mirrored(), path);
+        if (!c.dateTime.empty()) picturetest::tagExif(path, {{"Exif.Photo.DateTimeOriginal", c.dateTime}});
+        EXPECT_EQ(registrar.FindDuplicatePhoto(path), c.duplicateOf) << c.name << " " << c.dateTime;
+    }
+
+    // The question: its answer, and the answer remembered for the rest of the run.
+    const QString dup = second + QStringLiteral("IMG_1.JPG");
+    picturetest::tagExif(dup, {{"Exif.Photo.DateTimeOriginal", "2024:05:03 10:20:30"}});
+    QList<DuplicateQuestion> asked;
+    registrar.askDuplicate = [&](const DuplicateQuestion& q, int* later) {
+        asked << q;
+        *later = 1;
+        return 2;
+    };
+    int id = 0;
+    EXPECT_EQ(registrar.CheckDuplicate(dup, &id), 2);
+    EXPECT_EQ(id, 1);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].existingPath, album.folder + QStringLiteral("P1_1.JPG"));
+    EXPECT_EQ(asked[0].classification.size(), 5);
+    EXPECT_EQ(registrar.CheckDuplicate(dup, &id), 2);
+    EXPECT_EQ(asked.size(), 1);
+
+    // Replacing: the stored file takes the new picture, the row its source.
+    const QSize before = imageSize(album.folder + QStringLiteral("small/S_P1_1.jpg"));
+    picturetest::saveJpeg(picturetest::quadrants(QSize(60, 80)), second + QStringLiteral("IMG_R.JPG"));
+    EXPECT_TRUE(registrar.ReplacePhotoFile(second + QStringLiteral("IMG_R.JPG"), 1));
+    EXPECT_EQ(imageSize(album.folder + QStringLiteral("P1_1.JPG")), QSize(60, 80));
+    EXPECT_NE(imageSize(album.folder + QStringLiteral("small/S_P1_1.jpg")), before);
+    EXPECT_EQ(album.scalar(QStringLiteral("SELECT MasterFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = 1")).toString(), QStringLiteral("IMG_R.JPG"));
+    // The stored file itself is no source for its own replacement.
+    EXPECT_FALSE(registrar.ReplacePhotoFile(album.folder + QStringLiteral("p1_1.jpg"), 1));
+}
+
+TEST(PhotoRegistrar, SummaryParagraphsInOrder)
+{
+    ImportAlbum album;
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    EXPECT_EQ(registrar.ImportSummaryText(), QString());
+    registrar.textShortened = 1;
+    registrar.forbiddenReplaced = 1;
+    registrar.infoPartial = 1;
+    const QStringList parts = registrar.ImportSummaryText().split(QStringLiteral("\n\n"));
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_TRUE(parts[0].startsWith(QStringLiteral("禁則文字")));
+    EXPECT_TRUE(parts[1].startsWith(QStringLiteral("写真情報の全て")));
+    EXPECT_TRUE(parts[2].startsWith(QStringLiteral("有効文字数")));
+}
+
+TEST(WorkPhotoStore, CreatePhotoRowGivesAHiddenPhotoWithItsFileName)
+{
+    ImportAlbum album;
+    const QString first = album.store->CreatePhotoRow(QStringLiteral("picture.jpg"));
+    const QString second = album.store->CreatePhotoRow(QStringLiteral("other.png"));
+    EXPECT_EQ(first, QStringLiteral("1"));
+    EXPECT_EQ(second, QStringLiteral("2"));
+    EXPECT_EQ(album.scalar(QStringLiteral("SELECT ID_1017 FROM TBL_PHOTO_MAIN WHERE PhotoID = 2")).toString(), QStringLiteral("other.png"));
+    // Hidden: in no folder of either order.
+    EXPECT_TRUE(album.ints(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = -1 OR FolderIDCustom = -1")).isEmpty());
+}
+
+TEST(WorkPhotoStore, TextLinkWalkRepeatsCategoryTwoItems)
+{
+    ImportAlbum album;
+    // Walk every link number once without repeats, then with three repeats: each category-2
+    // item comes three times with the ids and names counted on.
+    QList<std::pair<QString, int>> plain;
+    int counter = 0;
+    for (qint16 n = 1;; ++n) {
+        QString name, id;
+        const int r = album.store->ResolveTextLinkValue(n, &name, &id, nullptr, 0, counter);
+        if (r < 0) break;
+        plain << std::pair{id, r};
+    }
+    ASSERT_FALSE(plain.isEmpty());
+    QStringList repeated;
+    counter = 0;
+    for (qint16 n = 1;; ++n) {
+        QString name, id;
+        if (album.store->ResolveTextLinkValue(n, &name, &id, nullptr, 3, counter) < 0) break;
+        repeated << id;
+    }
+    int expected = 0;
+    for (const auto& [id, r] : plain) expected += r == 2 ? 3 : 1;
+    EXPECT_EQ(repeated.size(), expected);
+    for (qsizetype i = 0, k = 0; i < plain.size(); ++i) {
+        if (plain[i].second != 2) {
+            ++k;
+            continue;
+        }
+        EXPECT_EQ(repeated[k], plain[i].first);
+        EXPECT_EQ(repeated[k + 1], QString::number(plain[i].first.toInt() + 1));
+        EXPECT_EQ(repeated[k + 2], QString::number(plain[i].first.toInt() + 2));
+        k += 3;
+    }
+    EXPECT_EQ(album.store->FindItemTitle(plain.first().first), [&] {
+        QString name;
+        qint16 n = 1;
+        int c = 0;
+        album.store->ResolveTextLinkValue(n, &name, nullptr, nullptr, 0, c);
+        return name + u':';
+    }());
+    EXPECT_EQ(album.store->FindItemTitle(QStringLiteral("999999")), QString());
+}

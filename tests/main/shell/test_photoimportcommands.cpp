@@ -1,0 +1,77 @@
+// The main frame's photo import: files dropped on a photo list reach the import through the
+// application context and come into the album's real "Photo.mdb".
+#include "albumdatabasecreator.h"
+#include "apptestfixture.h"
+#include "appcontext.h"
+#include "commandids.h"
+#include "daodatabasepool.h"
+#include "database.h"
+#include "messagebox.h"
+#include "phototable.h"
+
+#include <QDir>
+#include <QImage>
+#include <QImageWriter>
+
+namespace {
+
+class PhotoImportCommands : public StartedApp {
+protected:
+    void SetUp() override
+    {
+        TestEnv::seedProgramFolder();
+        StartedApp::SetUp();
+        ASSERT_TRUE(start());
+        const QString year = QStringLiteral("令和5年3月");
+        const QString standard = QStringLiteral("デジタル写真管理情報基準") + year;
+        album = TestEnv::makeFolder(QStringLiteral("album"));
+        ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(album, TestEnv::shippedStandardFolder(year), standard), 1);
+        ASSERT_EQ(CAlbumDatabaseCreator::EnsureTreeDatabases(album), 1);
+        doc()->SetStandard(TestEnv::shippedStandardFolder(year), standard);
+        doc()->SetAlbumFolder(album);
+        MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+        MessageBoxScript::clearShown();
+    }
+    void TearDown() override
+    {
+        MessageBoxScript::clear();
+        StartedApp::TearDown();
+    }
+    int photoCount()
+    {
+        return GetApplicationDatabasePool()->GetDatabase(album + CPhotoTable::kFileName)->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt();
+    }
+    QString picture(const QString& name)
+    {
+        const QString path = TestEnv::makeFolder(QStringLiteral("camera")) + name;
+        QImage image(120, 90, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QImageWriter(path, "jpeg").write(image);
+        return path;
+    }
+    QString album;
+};
+
+}  // namespace
+
+TEST_F(PhotoImportCommands, DroppedFilesAreImportedIntoTheUnsortedFolder)
+{
+    ASSERT_NE(GetAppContext(), nullptr);
+    EXPECT_EQ(GetAppContext()->ImportDroppedFiles({picture(QStringLiteral("a.jpg")), picture(QStringLiteral("b.png"))}), 1);
+    EXPECT_EQ(photoCount(), 2);
+    EXPECT_EQ(frame()->GetImportedPhotoIds(), QList<qint32>({1, 2}));
+    EXPECT_TRUE(QFileInfo(album + QStringLiteral("small")).isDir());
+    EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
+    // Nothing to import: nothing taken.
+    EXPECT_EQ(GetAppContext()->ImportDroppedFiles({}), 0);
+}
+
+TEST_F(PhotoImportCommands, ImportCommandsWaitForAnAlbumAndTheSortingView)
+{
+    doc()->SetAlbumFolder(QString());
+    frame()->OnImportPhotoFiles();  // no album: no dialog, nothing
+    EXPECT_EQ(photoCount(), 0);
+    EXPECT_EQ(GetAppContext()->ImportDroppedFiles({picture(QStringLiteral("c.jpg"))}), 0);
+    EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
+    EXPECT_FALSE(QFileInfo(QStringLiteral("small")).exists()) << "no folder made beside the program";
+}
