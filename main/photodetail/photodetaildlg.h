@@ -52,8 +52,8 @@ struct PhotoDateRecord;
 // items joined by ",". Codes -2 / -1 open and close a group.
 using PhotoUndoEntry = PhotoEditEntry;
 
-// The album page store's frame item the album view was double-clicked on (not owned).
-using AlbumFrameItem = const void*;
+// The album frame the album view was double-clicked on: its frame number (0 = none).
+using AlbumFrameItem = qint32;
 
 // The structure-template choice of 豆図: returns the chosen picture file, empty when cancelled
 // (tests and the main frame set it; without one a file dialog asks).
@@ -322,7 +322,7 @@ private:
     int m_treeMode = -1;
     int m_albumPage = 0;
     int m_pageCount = 0;
-    AlbumFrameItem m_frameItem = nullptr;
+    AlbumFrameItem m_frameItem = 0;
     int m_partIndex = 0;
     qint32 m_folderId = kNoFolder;
     quint32 m_currentPhoto = 0;

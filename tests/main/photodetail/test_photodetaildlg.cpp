@@ -173,3 +173,59 @@ TEST(PhotoDetailDlg, NeverClosesByEscOrEnterAndFlushesAtClose)
     EXPECT_FALSE(QFile::exists(work.file(QStringLiteral("textDraw/made_here.rtf"))));
     delete d;
 }
+
+TEST(PhotoDetailDlg, MarksFollowThePhotoFlags)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    // deliver 0 = to submit, necessary 0 = incomplete, reference, album.
+    work.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET DeliverItemPhoto = 0, NecessaryItemInput = 1, ExistReferencePic = 1, AlubmAttached = 1 WHERE PhotoID = 1"));
+    work.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET DeliverItemPhoto = 1, NecessaryItemInput = 0, ExistReferencePic = 0, AlubmAttached = 0 WHERE PhotoID = 2"));
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_2.jpg"), Qt::red), 1);
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_3.jpg"), Qt::blue), 2);
+    work.side.frames[1].photoId = 1;
+    work.side.frames[1].places = 2;  // room for the photo and its first drawing
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+    EXPECT_EQ(d.GetPhotoColumn()->RowMarks(0), QStringLiteral("1011"));
+    EXPECT_EQ(d.GetPhotoColumn()->RowMarks(1), QStringLiteral("0100"));
+    // A drawing never shows the reference mark; it carries its photo's submit and album state.
+    EXPECT_EQ(d.GetDrawingStrip()->RowMarks(0), QStringLiteral("1001"));
+    EXPECT_EQ(d.GetDrawingStrip()->RowMarks(1), QStringLiteral("1000"));  // beyond the frame's places
+    EXPECT_EQ(d.GetDrawingStrip()->DrawnMarks(), (QList<int>{0, 1, 3}));
+    d.reject();
+}
+
+TEST(PhotoDetailDlg, AlbumSourceWithoutPagesOpensEmptyAndClearsThePanes)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    d.PrepareFromAlbum(0, 1, 0, 1);
+    EXPECT_EQ(d.GetSourceKind(), int(CPhotoDetailDlg::kSourceAlbum));
+    EXPECT_EQ(d.GetPhotoColumn()->count(), 0);
+    EXPECT_EQ(statusText(d), QStringLiteral("1 / 0 ページ"));
+    d.OnIdle();
+    EXPECT_FALSE(d.findChild<QTabWidget*>()->isEnabled());
+    EXPECT_FALSE(button(d, QStringLiteral("豆図"))->isEnabled());
+    d.reject();
+}
+
+TEST(PhotoDetailDlg, ScreenshotWithARealPhotoAndDrawings)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_2.jpg"), QColor(0x79, 0x55, 0x48)), 1);
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_3.jpg"), QColor(0x37, 0x47, 0x4f)), 2);
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(10, QStringLiteral("現場A"), 1, 3), 0);
+    d.resize(1100, 760);
+    d.show();
+    QApplication::processEvents();
+    d.SelectDrawingRow(1);
+    QApplication::processEvents();
+    const QString folder = QStringLiteral(RZ_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(d.grab().save(folder + QStringLiteral("/photodetail_screen.png")));
+    d.reject();
+}
