@@ -312,6 +312,26 @@ int CPhotoDetailDlg::OpenSinglePhoto(quint32 photoId)
     return exec();
 }
 
+int CPhotoDetailDlg::RunFromTree(CVidavuDoc* doc, QWidget* parent, qint32 folderId, const QString& folderCaption, quint32 photoId,
+                                 int treeMode)
+{
+    if (treeMode < 0 || treeMode > 4) return -1;
+    auto screen = std::make_unique<CPhotoDetailDlg>(doc, doc ? doc->GetAlbumFolder() : QString(), parent);
+    return screen->OpenFromTree(folderId, folderCaption, photoId, treeMode);
+}
+
+int CPhotoDetailDlg::RunFromAlbum(CVidavuDoc* doc, QWidget* parent, AlbumFrameItem frameItem, int page, int part, int index)
+{
+    auto screen = std::make_unique<CPhotoDetailDlg>(doc, doc ? doc->GetAlbumFolder() : QString(), parent);
+    return screen->OpenFromAlbum(frameItem, page, part, index);
+}
+
+int CPhotoDetailDlg::RunSinglePhoto(CVidavuDoc* doc, QWidget* parent, quint32 photoId)
+{
+    auto screen = std::make_unique<CPhotoDetailDlg>(doc, doc ? doc->GetAlbumFolder() : QString(), parent);
+    return screen->OpenSinglePhoto(photoId);
+}
+
 void CPhotoDetailDlg::PrepareFromAlbum(AlbumFrameItem frameItem, int page, int part, int index)
 {
     m_sourceKind = kSourceAlbum;

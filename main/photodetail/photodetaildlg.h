@@ -91,6 +91,11 @@ public:
     // (search results) opens as a single photo.
     int OpenFromTree(qint32 folderId, const QString& folderCaption, quint32 photoId, int treeMode);
     int OpenSinglePhoto(quint32 photoId);
+    // What an opener does: make the screen over the document's album, run it modally and delete
+    // it. The result of the Open* call (-1 for a tree mode outside 0..4).
+    static int RunFromTree(CVidavuDoc* doc, QWidget* parent, qint32 folderId, const QString& folderCaption, quint32 photoId, int treeMode);
+    static int RunFromAlbum(CVidavuDoc* doc, QWidget* parent, AlbumFrameItem frameItem, int page, int part, int index);
+    static int RunSinglePhoto(CVidavuDoc* doc, QWidget* parent, quint32 photoId);
     // The same set-up without exec(): the screen is shown modeless (tests, screenshots).
     void PrepareFromAlbum(AlbumFrameItem frameItem, int page, int part, int index);
     int PrepareFromTree(qint32 folderId, const QString& folderCaption, quint32 photoId, int treeMode);

@@ -7,6 +7,7 @@
 #include "thumbstripctrl.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -228,4 +229,38 @@ TEST(PhotoDetailDlg, ScreenshotWithARealPhotoAndDrawings)
     QDir().mkpath(folder);
     EXPECT_TRUE(d.grab().save(folder + QStringLiteral("/photodetail_screen.png")));
     d.reject();
+}
+
+TEST(PhotoDetailDlg, KeepsItsWindowRectangleInsideTheWorkArea)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect saved;
+        QRect expected;
+    };
+    // The whole work area: any move out of it must be undone.
+    const QSize size(qMax(area.width(), 800), qMax(area.height(), 600));
+    const QRect fit(area.topLeft(), size);
+    const Case cases[] = {
+        {"inside", fit, fit},
+        {"below the bottom", fit.translated(0, 50), fit},
+        {"past the right", fit.translated(50, 0), fit},
+        {"above the top", fit.translated(0, -40), fit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CPhotoDetailDlg first(&work.doc, work.folder());
+            ASSERT_EQ(first.PrepareFromTree(2, QString(), 1, 0), 0);
+            first.setGeometry(c.saved);
+            first.reject();  // stores the rectangle
+        }
+        CPhotoDetailDlg second(&work.doc, work.folder());
+        ASSERT_EQ(second.PrepareFromTree(2, QString(), 1, 0), 0);
+        EXPECT_EQ(second.geometry(), c.expected);
+        second.reject();
+    }
 }
