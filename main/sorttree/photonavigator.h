@@ -24,6 +24,15 @@ public:
     quint32 GetEntryValue(int index) const { return valid(index) ? m_entries[index].slot : 0; }
     int FindEntry(quint32 photoId) const;
     bool GetEntryFlags(int index, EntryFlags* flags) const;
+    // Replaces the entry's flags in the list only (the caller writes the photo row); false out of range.
+    bool SetEntryFlags(int index, const EntryFlags& flags)
+    {
+        if (!valid(index)) return false;
+        m_entries[index].flags = flags;
+        return true;
+    }
+    bool IsKindOne(int index) const { return valid(index) && m_entries[index].flags.album == 1; }
+    bool IsStateZero(int index) const { return valid(index) && m_entries[index].flags.deliver == 0; }
     // album folder/small/S_<name>.jpg; empty out of range or without a file.
     QString GetThumbnailPath(int index) const;
     virtual QString GetDisplayText(int index) const { return valid(index) ? m_entries[index].text : QString(); }

@@ -1,0 +1,175 @@
+// The photo detail screen on a real work: its sources, lists, navigation, closing and undo.
+#include "detailnavigators.h"
+#include "detailscreenfixture.h"
+#include "messagebox.h"
+#include "photofiling.h"
+#include "refdrawinglistctrl.h"
+#include "thumbstripctrl.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QKeyEvent>
+
+using namespace detailtest;
+
+namespace {
+QList<quint32> columnPhotos(const CPhotoDetailDlg& d)
+{
+    QList<quint32> ids;
+    for (int r = 0; r < d.GetPhotoColumn()->count(); ++r) ids << d.GetPhotoColumn()->RowPhotoId(r);
+    return ids;
+}
+void keyClick(QWidget* w, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+QString statusText(CPhotoDetailDlg& d) { return d.findChild<QStatusBar*>()->findChild<QLabel*>()->text(); }
+QPushButton* button(CPhotoDetailDlg& d, const QString& text)
+{
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+}  // namespace
+
+TEST(PhotoDetailDlg, OpensEachSourceWithItsListsStatusAndButtons)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    struct Case {
+        const char* name;
+        int mode;
+        qint32 folder;
+        quint32 photo;
+        QList<quint32> photos;
+        quint32 current;
+        QString status;
+        bool prev, next;
+    };
+    const Case cases[] = {
+        {"category folder", 0, 2, 2, {1, 2}, 2, QStringLiteral("対象フォルダ：工種A\\区分X"), true, true},
+        // The photo is no longer in the folder: the folder's first photo is shown.
+        {"photo gone", 0, 2, 4, {1, 2}, 1, QStringLiteral("対象フォルダ：工種A\\区分X"), true, true},
+        {"last folder", 0, 3, 4, {4}, 4, QStringLiteral("対象フォルダ：工種B"), true, false},
+        {"location", 1, 2, 3, {3, 6}, 3, QStringLiteral("撮影箇所：P2"), true, false},
+        {"custom", 3, 10, 6, {1, 2, 6}, 6, QStringLiteral("対象フォルダ：現場A"), true, true},
+        // Search results: one photo, no folders to walk.
+        {"search", 4, 1, 3, {3}, 3, QString(), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPhotoDetailDlg d(&work.doc, work.folder());
+        ASSERT_EQ(d.PrepareFromTree(c.folder, QString(), c.photo, c.mode), 0);
+        EXPECT_EQ(work.doc.GetDetailDialog(), &d);
+        EXPECT_EQ(columnPhotos(d), c.photos);
+        EXPECT_EQ(d.GetCurrentPhotoId(), c.current);
+        EXPECT_EQ(statusText(d), c.status);
+        EXPECT_EQ(button(d, QStringLiteral("|<<"))->isEnabled(), c.prev);
+        EXPECT_EQ(button(d, QStringLiteral(">>|"))->isEnabled(), c.next);
+        EXPECT_TRUE(d.IsMainImageMode());
+        EXPECT_EQ(d.GetPhotoColumn()->RowPhotoId(d.GetPhotoColumn()->SelectedRow()), c.current);
+        d.reject();
+    }
+    CPhotoDetailDlg bad(&work.doc, work.folder());
+    EXPECT_EQ(bad.OpenFromTree(2, QString(), 1, 5), -1);
+    EXPECT_EQ(bad.OpenFromTree(2, QString(), 1, -1), -1);
+    EXPECT_EQ(work.doc.GetDetailDialog(), nullptr);
+}
+
+TEST(PhotoDetailDlg, WalksFoldersWithPhotosAndRowsWithTheKeys)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+    d.GoNext();
+    EXPECT_EQ(columnPhotos(d), QList<quint32>{4});
+    EXPECT_EQ(d.GetCurrentPhotoId(), 4u);
+    EXPECT_EQ(statusText(d), QStringLiteral("対象フォルダ：工種B"));
+    EXPECT_FALSE(button(d, QStringLiteral(">>|"))->isEnabled());
+    d.GoNext();  // no folder with photos after it: nothing changes
+    EXPECT_EQ(d.GetFolderId(), 3);
+    d.GoPrevious();
+    d.GoPrevious();
+    EXPECT_EQ(d.GetFolderId(), 1);
+    EXPECT_EQ(columnPhotos(d), QList<quint32>{3});
+
+    d.GoNext();
+    EXPECT_EQ(columnPhotos(d), (QList<quint32>{1, 2}));
+    // The up and down keys move the selection through the screen, once per release.
+    keyClick(d.GetPhotoColumn(), Qt::Key_Down);
+    EXPECT_EQ(d.GetCurrentPhotoId(), 1u);
+    QApplication::sendPostedEvents(&d);
+    EXPECT_EQ(d.GetCurrentPhotoId(), 2u);
+    keyClick(d.GetPhotoColumn(), Qt::Key_Down);  // at the bottom nothing moves
+    QApplication::sendPostedEvents(&d);
+    EXPECT_EQ(d.GetCurrentPhotoId(), 2u);
+    keyClick(d.GetPhotoColumn(), Qt::Key_Up);
+    QApplication::sendPostedEvents(&d);
+    EXPECT_EQ(d.GetCurrentPhotoId(), 1u);
+    d.reject();
+}
+
+TEST(PhotoDetailDlg, RendersOnlyTheVisibleThumbnailsOfALongFolder)
+{
+    CPhotoDetailDlg::SetWorkAreaHeightForTesting(1000);
+    {
+        DetailWork work;
+        CPhotoDetailDlg d(&work.doc, work.folder());
+        EXPECT_EQ(d.VisibleCount(), 9);  // round(1000 / 152) + 2
+    }
+    CPhotoDetailDlg::SetWorkAreaHeightForTesting(10);  // two thumbnails at a time
+    DetailWork work;
+    ASSERT_TRUE(work.ok());
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(10, QString(), 1, 3), 0);
+    ASSERT_EQ(d.GetPhotoColumn()->count(), 3);
+    EXPECT_EQ(d.GetPhotoColumn()->ImageCount(), 2);
+    EXPECT_EQ(d.GetPhotoColumn()->RowImage(0), 0);
+    EXPECT_EQ(d.GetPhotoColumn()->RowImage(1), 1);
+    EXPECT_EQ(d.GetPhotoColumn()->RowImage(2), -1);  // outside the window: no other row's picture
+    d.reject();
+    CPhotoDetailDlg::SetWorkAreaHeightForTesting(0);
+}
+
+TEST(PhotoDetailDlg, NeverClosesByEscOrEnterAndFlushesAtClose)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    QDir(work.folder()).mkpath(QStringLiteral("textDraw"));
+    QFile old(work.file(QStringLiteral("textDraw/album_text.rtf")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    work.doc.SetPaneUpdatesEnabled(1);
+    auto* d = new CPhotoDetailDlg(&work.doc, work.folder());
+    ASSERT_EQ(d->PrepareFromTree(2, QString(), 1, 0), 0);
+    d->show();
+    EXPECT_EQ(work.doc.GetPaneUpdatesEnabled(), 0);
+    EXPECT_EQ(work.context.enabled, QList<int>{0});
+    EXPECT_TRUE(QDir(d->UndoPaths().UndoFolder()).exists());
+    QFile mine(work.file(QStringLiteral("textDraw/made_here.rtf")));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.close();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        keyClick(d, key);
+        EXPECT_TRUE(d->isVisible());
+    }
+    const QString undoFolder = d->UndoPaths().UndoFolder();
+    button(*d, QStringLiteral("閉じる"))->click();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->result(), int(QDialog::Rejected));
+    EXPECT_EQ(work.doc.GetPaneUpdatesEnabled(), 1);
+    EXPECT_EQ(work.doc.GetDetailDialog(), nullptr);
+    EXPECT_EQ(work.context.enabled, (QList<int>{0, 1}));
+    EXPECT_FALSE(QDir(undoFolder).exists());
+    // Only what the screen wrote into textDraw goes.
+    EXPECT_TRUE(QFile::exists(work.file(QStringLiteral("textDraw/album_text.rtf"))));
+    EXPECT_FALSE(QFile::exists(work.file(QStringLiteral("textDraw/made_here.rtf"))));
+    delete d;
+}
