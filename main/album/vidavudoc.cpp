@@ -6,8 +6,15 @@
 #include "registrysettings.h"
 #include "appcontext.h"
 
-CVidavuDoc::CVidavuDoc(QObject* parent) : QObject(parent)
+CVidavuDoc::CVidavuDoc(QObject* parent)
+    : QObject(parent),
+      m_pageStore(std::make_unique<CAlbumPageStore>(&m_albumDatabase)),
+      m_layoutCache(std::make_unique<CLayoutCache>(&m_albumDatabase))
 {
+    m_pageIndex.Attach(m_layoutCache.get(), m_pageStore.get());
+    m_pageStore->SetLayoutCache(m_layoutCache.get());
+    m_pageStore->SetPageIndex(&m_pageIndex);
+    m_pageStore->SetDocument(this);
     onCommand(ID_NEW_ALBUM, [this] { OnNewAlbum(); });
 }
 

@@ -3,13 +3,18 @@
 // shell needs until the album document is built: the state of the sorting panes and view
 // modes, the auto-save preferences, the busy flags, the path of the open album and the
 // new-album command (32812), which chooses the start mode and posts the view-mode command.
+#include "albumdatabase.h"
+#include "albumpageindex.h"
+#include "albumpagestore.h"
 #include "commandtarget.h"
+#include "layoutcache.h"
 #include "panemessages.h"
 #include "sorttreedocument.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 
 struct ViewState {
     int activePane = 0;       // 0 upper, 1 lower
@@ -208,7 +213,22 @@ public:
     bool IsAlbumBusy() const { return m_albumBusy; }
     void SetAlbumBusy(bool on) { m_albumBusy = on; }
 
+    // The album's stores, owned for the document's life: the database connection, the frame
+    // items, the layouts and the pagination (attached to each other by the constructor).
+    CAlbumDatabase* GetAlbumDatabase() { return &m_albumDatabase; }
+    CAlbumPageStore* GetPageStore() const { return m_pageStore.get(); }
+    CLayoutCache* GetLayoutCache() const { return m_layoutCache.get(); }
+    CAlbumPageIndex* GetPageIndex() { return &m_pageIndex; }
+    // The file-name prefix of the album's item files (prefix + PhotoID + "_" + n).
+    QString GetAlbumItemPath() const { return m_albumItemPath; }
+    void SetAlbumItemPath(const QString& prefix) { m_albumItemPath = prefix; }
+
 private:
+    CAlbumDatabase m_albumDatabase;
+    CAlbumPageIndex m_pageIndex;
+    std::unique_ptr<CAlbumPageStore> m_pageStore;
+    std::unique_ptr<CLayoutCache> m_layoutCache;
+    QString m_albumItemPath;
     QString m_pathName;
     QString m_lastTakePath;
     ViewState m_viewState;
