@@ -16,5 +16,14 @@ public:
     }
     bool operator!=(const CLayoutCorners& o) const { return !(*this == o); }
 
+    // The eight doubles in column order.
+    void Serialize(CAlbumArchive& ar)
+    {
+        upperLeft.Serialize(ar);
+        lowerLeft.Serialize(ar);
+        upperRight.Serialize(ar);
+        lowerRight.Serialize(ar);
+    }
+
     CLayoutCornerPoint upperLeft, lowerLeft, upperRight, lowerRight;
 };

@@ -1,5 +1,7 @@
 #pragma once
 // The font of a text element of a layout or an album page, stored in six table columns.
+#include "albumarchive.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -16,6 +18,17 @@ public:
                alignment == o.alignment;
     }
     bool operator!=(const TFontInfo& o) const { return !(*this == o); }
+
+    // The name, the size (2 bytes), then bold, italic, colour and alignment (4 bytes each).
+    void Serialize(CAlbumArchive& ar)
+    {
+        ar.Exchange(name);
+        ar.Exchange(size);
+        ar.Exchange(bold);
+        ar.Exchange(italic);
+        ar.Exchange(colour);
+        ar.Exchange(alignment);
+    }
 
     QString name;         // "フォント名"
     qint16 size = 0;      // "フォントサイズ", points

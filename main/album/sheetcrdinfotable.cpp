@@ -1,0 +1,78 @@
+#include "sheetcrdinfotable.h"
+
+#include "layoutrowloader.h"
+
+CSheetCrdInfoTable::CSheetCrdInfoTable(CAlbumDatabase* database) : CLayoutRecordset(database) { m_tableNo = kAlbumTable; }
+
+CSheetCrdInfoTable::~CSheetCrdInfoTable() = default;
+
+int CSheetCrdInfoTable::ReadRecord(CSheetCrdInfo& record)
+{
+    GetLong(QStringLiteral("レイアウトコード"), record.layoutCode);
+    GetShort(QStringLiteral("左右タイプ"), record.leftRight);
+    GetShort(QStringLiteral("ヘッダー№"), record.headerNo);
+    GetShort(QStringLiteral("表№"), record.tableNo);
+    GetDouble(QStringLiteral("タイトル幅"), record.titleWidth);
+    GetShort(QStringLiteral("行数"), record.rowCount);
+    GetFlag(QStringLiteral("枠線有無"), record.border);
+    GetFont(record.font);
+    GetCorners(record.corners);
+    GetShort(QStringLiteral("枠線太さ"), record.borderWidth);
+    GetLong(QStringLiteral("枠線線色"), record.borderColour);
+    GetLong(QStringLiteral("枠線線種"), record.borderLineStyle);
+    return 1;
+}
+
+int CSheetCrdInfoTable::WriteRecord(const CSheetCrdInfo& record)
+{
+    SetLong(QStringLiteral("レイアウトコード"), record.layoutCode);
+    SetShort(QStringLiteral("左右タイプ"), record.leftRight);
+    SetShort(QStringLiteral("ヘッダー№"), record.headerNo);
+    SetShort(QStringLiteral("表№"), record.tableNo);
+    SetDouble(QStringLiteral("タイトル幅"), record.titleWidth);
+    SetShort(QStringLiteral("行数"), record.rowCount);
+    SetByte(QStringLiteral("枠線有無"), record.border);
+    SetFont(record.font);
+    SetCorners(record.corners);
+    SetShort(QStringLiteral("枠線太さ"), record.borderWidth);
+    SetLong(QStringLiteral("枠線線色"), record.borderColour);
+    SetLong(QStringLiteral("枠線線種"), record.borderLineStyle);
+    return 1;
+}
+
+int CSheetCrdInfoTable::LoadByLayout(qint32 code, QList<CSheetCrdInfo>& records)
+{
+    return LoadLayoutRows(*this, code, {code, qint16(1)}, records);
+}
+
+int CSheetCrdInfoTable::ReadBorder(CTableBorderInfo& border)
+{
+    GetFlag(QStringLiteral("枠線有無"), border.border);
+    GetShort(QStringLiteral("枠線太さ"), border.width);
+    GetLong(QStringLiteral("枠線線色"), border.colour);
+    GetLong(QStringLiteral("枠線線種"), border.lineStyle);
+    GetDouble(QStringLiteral("タイトル幅"), border.titleWidth);
+    return 1;
+}
+
+int CSheetCrdInfoTable::ReadTableLayout(CTableLayoutInfo& table)
+{
+    GetShort(QStringLiteral("表№"), table.tableNo);
+    GetShort(QStringLiteral("行数"), table.rowCount);
+    ReadBorder(table.border);
+    GetFont(table.font);
+    GetCorners(table.corners);
+    return 1;
+}
+
+int CSheetCrdInfoTable::LoadTableLayouts(qint32 code, QList<CTableLayoutInfo>& tables)
+{
+    if (!SeekNotLess({code, qint16(1), qint16(1)})) return 1;
+    while (IsLayoutCode(code)) {
+        CTableLayoutInfo table;
+        ReadTableLayout(table);
+        tables.append(table);
+        if (!MoveNext() || IsEOF()) break;
+    }
+    return 1;
+}

@@ -1,0 +1,329 @@
+// The photo item editor pane on a real album: rows and values of a photo, commits with their
+// checks and undo entries, value rows of multi-value items, saving and undo, bulk copy and paste.
+#include "albumfixture.h"
+#include "cp932.h"
+#include "itemdefinitiontable.h"
+#include "messagebox.h"
+#include "photodetaildlg.h"
+#include "photoitempane.h"
+#include "spreadsheetex.h"
+#include "testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+using namespace PhotoItemRows;
+
+namespace {
+class PaneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_album = std::make_unique<album::Album>(album::kIssueYears.last());
+        ASSERT_TRUE(m_album->ok());
+        for (int id : {7, 8})
+            m_album->exec(QStringLiteral("INSERT INTO TBL_PHOTO_MAIN (PhotoID, PhotoFileName, FolderIDAssort, ID_4) VALUES (?, ?, -1, ?)"),
+                          {id, QStringLiteral("P%1.JPG").arg(id), QStringLiteral("題名%1").arg(id)});
+        m_defs.SetStandardFolder(m_album->standardFolder());
+        m_defs.SetStandardKey(m_album->standard());
+        ASSERT_EQ(m_defs.LoadDefinitions(), 0);
+        m_screen = std::make_unique<CPhotoDetailDlg>(nullptr, m_album->folder());
+        m_pane = new CPhotoItemPane(m_screen.get(), m_screen.get());
+        m_pane->resize(420, 640);
+        m_pane->InitialiseWith(&m_defs, m_album->folder(), m_album->standardFolder());
+    }
+    void TearDown() override
+    {
+        m_screen.reset();
+        m_album.reset();
+    }
+
+    CSpreadSheetEx* grid() const { return m_pane->grid(); }
+    int row(qint32 item, int k = 0) const { return m_pane->RowOfItem(item) + k; }
+    QString value(qint32 item, int k = 0) const { return grid()->CellText(CPhotoItemPane::kColValue, row(item, k)); }
+    void type(qint32 item, const QString& text, int k = 0)
+    {
+        grid()->SetActiveCell(CPhotoItemPane::kColValue, row(item, k));
+        grid()->SetCellText(CPhotoItemPane::kColValue, row(item, k), text);
+    }
+    std::vector<PhotoEditEntry> entries() const
+    {
+        const auto& e = m_screen->UndoLog().Entries();
+        return {e.begin(), e.end()};
+    }
+    QString stored(const QString& sql) const { return m_album->scalar(sql).toString(); }
+
+    std::unique_ptr<album::Album> m_album;
+    CItemDefinitionTable m_defs;
+    std::unique_ptr<CPhotoDetailDlg> m_screen;
+    CPhotoItemPane* m_pane = nullptr;
+};
+}  // namespace
+
+TEST_F(PaneTest, NoPhotoIsNotEditableAndAPhotoShowsItsValues)
+{
+    EXPECT_EQ(m_pane->HelpTitle(), QStringLiteral("主画像写真情報"));
+    EXPECT_EQ(m_pane->HelpText(), QStringLiteral("編集できません"));
+    EXPECT_EQ(grid()->GetMaxRows(), 16);  // 14 items, item 250 with three rows
+
+    m_pane->SetPhoto(7, 1);
+    EXPECT_EQ(value(4), QStringLiteral("題名7"));
+    EXPECT_EQ(grid()->CellTypeAt(CPhotoItemPane::kColValue, row(6)), int(CGridControl::CellDate));
+    EXPECT_EQ(grid()->CellTypeAt(CPhotoItemPane::kColValue, row(18)), int(CGridControl::CellCombo));
+    EXPECT_EQ(grid()->CellButtonText(CPhotoItemPane::kColButton, row(7)), QStringLiteral("参照..."));
+    EXPECT_EQ(grid()->CellButtonText(CPhotoItemPane::kColButton, row(6)), QStringLiteral("▼..."));
+    // Required and empty is red, optional and empty blue, filled black.
+    EXPECT_EQ(grid()->CellForeColor(CPhotoItemPane::kColName, row(6)), quint32(kRed));
+    EXPECT_EQ(grid()->CellForeColor(CPhotoItemPane::kColName, row(5)), quint32(kBlue));
+    EXPECT_EQ(grid()->CellForeColor(CPhotoItemPane::kColName, row(4)), quint32(kBlack));
+
+    // A reference drawing: its own items, no buttons, no combo cells.
+    m_pane->SetPhoto(7, 2);
+    EXPECT_EQ(grid()->CellText(CPhotoItemPane::kColName, 0), QStringLiteral("参考図項目"));
+    EXPECT_EQ(grid()->GetColWidth(CPhotoItemPane::kColButton), 0);
+    EXPECT_EQ(grid()->CellTypeAt(CPhotoItemPane::kColValue, 1), int(CGridControl::CellEdit));
+}
+
+TEST_F(PaneTest, EnterCommitsChecksAndRecordsTheOldValue)
+{
+    m_pane->SetPhoto(7, 1);
+    type(4, QStringLiteral("足場, 全景"));
+    m_pane->PressEnter();
+    ASSERT_EQ(entries().size(), 1u);
+    EXPECT_EQ(entries()[0].kind, 2);
+    EXPECT_EQ(entries()[0].number, 7);
+    EXPECT_EQ(entries()[0].text, QStringLiteral("4=題名7"));
+    EXPECT_EQ(grid()->GetActiveRow(), row(4) + 1);
+    EXPECT_TRUE(grid()->ComboList(CPhotoItemPane::kColValue, row(4)).startsWith(QStringLiteral("足場, 全景")));
+
+    // A refused value returns to the last accepted one and records nothing.
+    type(1412, QStringLiteral("12"));
+    m_pane->PressEnter();
+    EXPECT_EQ(value(1412), QString());
+    EXPECT_EQ(entries().size(), 1u);
+    EXPECT_EQ(MessageBoxScript::shown().last().text, QStringLiteral("文字数を1 文字以内にしてください"));
+
+    // Enter on the last value row of a multi-value item adds a row, recorded for undo.
+    type(250, QStringLiteral("一"), 2);
+    m_pane->PressEnter();
+    EXPECT_EQ(grid()->GetMaxRows(), 17);
+    EXPECT_EQ(entries()[0].kind, 15);
+    EXPECT_EQ(entries()[0].text, QStringLiteral("ADD=%1").arg(row(250, 3)));
+    EXPECT_EQ(m_pane->UndoValueRow(entries()[0]), 1);
+    EXPECT_EQ(grid()->GetMaxRows(), 16);
+    EXPECT_EQ(m_pane->UndoItemValues(entries()[0]), 0);  // not its kind
+}
+
+TEST_F(PaneTest, SaveFilesNothingTwiceAndUndoRestoresTheStoredValue)
+{
+    m_pane->SetPhoto(7, 1);
+    type(4, QStringLiteral("足場, 全景"));
+    ASSERT_EQ(m_pane->CommitRow(row(4)), 1);
+    type(6, QStringLiteral("2024-05-31"));
+    ASSERT_EQ(m_pane->CommitRow(row(6)), 1);
+    EXPECT_TRUE(m_pane->HasChanges());
+    m_pane->SetPhoto(8, 1);  // saves photo 7
+    EXPECT_EQ(stored(QStringLiteral("SELECT ID_4 FROM TBL_PHOTO_MAIN WHERE PhotoID = 7")), QStringLiteral("足場, 全景"));
+    EXPECT_TRUE(m_album->scalar(QStringLiteral("SELECT ID_6 FROM TBL_PHOTO_MAIN WHERE PhotoID = 7")).toString().startsWith(QStringLiteral("2024-05-31")));
+    EXPECT_TRUE(m_pane->ChangedPhotos().contains(7));
+    EXPECT_EQ(value(4), QStringLiteral("題名8"));
+
+    m_pane->SetPhoto(7, 1);
+    EXPECT_EQ(value(6), QStringLiteral("2024-05-31"));
+    EXPECT_FALSE(m_pane->HasChanges());
+    // The commas of the old value travel as carriage returns and come back.
+    type(4, QStringLiteral("別"));
+    ASSERT_EQ(m_pane->CommitRow(row(4)), 1);
+    EXPECT_EQ(entries()[0].text, QStringLiteral("4=足場\r 全景"));
+    EXPECT_EQ(m_pane->UndoItemValues(entries()[0]), 1);
+    EXPECT_EQ(value(4), QStringLiteral("足場, 全景"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT ID_4 FROM TBL_PHOTO_MAIN WHERE PhotoID = 7")), QStringLiteral("足場, 全景"));
+    EXPECT_FALSE(m_pane->HasChanges());
+}
+
+TEST_F(PaneTest, ValueRowsTrimmedAtSaveAndRemovedRowsComeBackByUndo)
+{
+    for (int k : {1, 2, 3})
+        m_album->exec(QStringLiteral("INSERT INTO TBL_PHOTO_KOUSYU_YOBI (PhotoID, No_250, ID_250) VALUES (7, ?, ?)"), {k, QString(QChar(u'A' + k - 1))});
+    m_pane->SetPhoto(7, 1);
+    ASSERT_EQ(value(250, 2), QStringLiteral("C"));
+    // Two more empty rows, then the save keeps three rows and records two removals in a group.
+    m_pane->AddValueRow(row(250, 2));
+    m_pane->AddValueRow(row(250, 3));
+    type(250, QString(), 2);
+    ASSERT_EQ(m_pane->CommitRow(row(250, 2)), 1);
+    const int before = int(entries().size());
+    ASSERT_EQ(m_pane->SaveValues(), 1);
+    EXPECT_EQ(grid()->GetMaxRows(), 16);
+    const auto e = entries();
+    ASSERT_EQ(int(e.size()), before + 4);  // one group of two removals
+    EXPECT_EQ(e[0].kind, PhotoEditEntry::kGroupClose);
+    EXPECT_EQ(e[1].kind, 15);
+    EXPECT_EQ(e[2].kind, 15);
+    EXPECT_EQ(e[3].kind, PhotoEditEntry::kGroupOpen);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_KOUSYU_YOBI WHERE PhotoID = 7")), QStringLiteral("3"));
+
+    // Removing a stored row deletes it at the next save; undo puts an empty row back.
+    grid()->SetActiveCell(CPhotoItemPane::kColValue, row(250, 1));
+    m_pane->RemoveValueRow(true);
+    EXPECT_EQ(value(250, 1), QString());  // "C" was emptied above, row 2 moved up
+    EXPECT_EQ(m_pane->RemovedRows(), (QStringList{QStringLiteral("250@2#1=B")}));
+    const PhotoEditEntry removal = entries()[0];
+    EXPECT_EQ(removal.text, QStringLiteral("DEL=%1,ID=250").arg(row(250, 1)));
+    ASSERT_EQ(m_pane->SaveValues(), 1);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_KOUSYU_YOBI WHERE PhotoID = 7 AND No_250 = 2")), QStringLiteral("0"));
+    const int rows = grid()->GetMaxRows();
+    EXPECT_EQ(m_pane->UndoValueRow(removal), 1);
+    EXPECT_EQ(grid()->GetMaxRows(), rows + 1);
+    EXPECT_EQ(grid()->CellText(CPhotoItemPane::kColPath, row(250, 1)), QStringLiteral("-1"));
+}
+
+TEST_F(PaneTest, BulkCopyAndPasteOntoAnotherPhoto)
+{
+    m_pane->SetPhoto(7, 1);
+    EXPECT_FALSE(m_pane->CanPaste());
+    for (int k = 0; k < 3; ++k) type(250, QStringLiteral("行%1").arg(k + 1), k);
+    m_pane->AddValueRow(row(250, 2));
+    type(250, QStringLiteral("行4"), 3);
+    type(5, QStringLiteral("起点,側"));
+    for (int r : {row(250), row(250, 1), row(250, 2), row(250, 3), row(5)}) ASSERT_EQ(m_pane->CommitRow(r), 1);
+    CPhotoItemPane::SetCopyChooserForTesting([](QList<PhotoItemCopyRecord>* records, QWidget*) {
+        for (PhotoItemCopyRecord& r : *records) r.chosen = r.itemId == 250 || r.itemId == 5;
+        return true;
+    });
+    m_pane->CopyItems();
+    CPhotoItemPane::SetCopyChooserForTesting({});
+    ASSERT_EQ(m_pane->CopyBuffer().size(), 2);
+    EXPECT_EQ(m_pane->CopyBuffer()[0].value, QStringLiteral("行1\r行2\r行3\r行4"));
+
+    m_pane->SetPhoto(8, 1);
+    ASSERT_TRUE(m_pane->CanPaste());
+    const int before = int(entries().size());
+    m_pane->PasteItems();
+    EXPECT_EQ(value(250, 3), QStringLiteral("行4"));
+    EXPECT_EQ(value(5), QStringLiteral("起点,側"));
+    const auto e = entries();
+    ASSERT_EQ(int(e.size()), before + 2);  // one row added, one change entry
+    EXPECT_EQ(e[1].kind, 15);
+    EXPECT_EQ(e[0].kind, 2);
+    EXPECT_EQ(e[0].number, 8);
+    // Undo brings the photo's own (empty) values back, the comma value included.
+    EXPECT_EQ(m_pane->UndoItemValues(e[0]), 1);
+    EXPECT_EQ(value(5), QString());
+    EXPECT_EQ(value(250), QString());
+
+    // Not onto a reference drawing; copying nothing empties the buffer.
+    m_pane->SetPhoto(8, 2);
+    EXPECT_FALSE(m_pane->CanPaste());
+    m_pane->CopyChosenItems({});
+    EXPECT_TRUE(m_pane->CopyBuffer().isEmpty());
+}
+
+TEST_F(PaneTest, HistoriesAndHelpOfTheSelectedRow)
+{
+    QFile ini(m_album->standardFolder() + QStringLiteral("/PhotoGuide.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(cp932::encode(QStringLiteral("[Construction]\r\n4=写真の題名を入力します。\r\n")));
+    ini.close();
+    m_pane->InitialiseWith(&m_defs, m_album->folder(), m_album->standardFolder());
+    m_pane->SetPhoto(7, 1);
+    bool cancel = false;
+    emit grid()->leaveCell(CPhotoItemPane::kColValue, 1, CPhotoItemPane::kColValue, row(4), &cancel);
+    EXPECT_EQ(m_pane->HelpTitle(), QStringLiteral("写真タイトル"));
+    EXPECT_EQ(m_pane->HelpText(), QStringLiteral("写真の題名を入力します。"));
+
+    for (int i = 1; i <= 22; ++i) {
+        type(4, QStringLiteral("題%1").arg(i));
+        grid()->SetActiveCell(CPhotoItemPane::kColValue, row(4));
+        m_pane->PressEnter();
+    }
+    type(4, QStringLiteral("題5"));
+    grid()->SetActiveCell(CPhotoItemPane::kColValue, row(4));
+    m_pane->PressEnter();
+    const QStringList history = grid()->ComboList(CPhotoItemPane::kColValue, row(4)).split(u'\t');
+    EXPECT_EQ(history.size(), 20);
+    EXPECT_EQ(history.first(), QStringLiteral("題5"));
+    EXPECT_EQ(history.count(QStringLiteral("題5")), 1);
+    m_pane->CommitAndClose();
+    EXPECT_EQ(m_album->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_MNG_PHOTO_INPUT_RECORD2 WHERE ItemID = 4")).toInt(), 20);
+
+    // Screenshot of the filled pane.
+    m_pane->SetPhoto(7, 1);
+    const QList<std::pair<qint32, QString>> filled = {
+        {19, QStringLiteral("工事")}, {18, QStringLiteral("施工状況写真")}, {1, QStringLiteral("道路土工")}, {2, QStringLiteral("掘削工")},
+        {5, QStringLiteral("No.12+5.0 起点側")}, {6, QStringLiteral("2024-05-31")}, {7, QStringLiteral("幅, 設計値 3.5, 実測値 3.52")},
+        {250, QStringLiteral("予備1")}};
+    for (const auto& [item, text] : filled) {
+        type(item, text);
+        ASSERT_EQ(m_pane->CommitRow(row(item)), 1) << item;
+    }
+    m_pane->show();
+    const QString dir = QStringLiteral(RZ_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    m_pane->grab().save(dir + QStringLiteral("/photo_item_pane.png"));
+}
+
+#include "photofiling.h"
+#include "pooledalbum.h"
+
+TEST(PhotoItemPaneFiling, SaveFilesIntoTheTreesAndSurvivesAReopen)
+{
+    album::PooledAlbum a(album::kIssueYears.last());
+    ASSERT_TRUE(a.ok());
+    const QVariantMap unsorted = {{QStringLiteral("FolderIDAssort"), -1}, {QStringLiteral("FolderIDPosition"), -1},
+                                  {QStringLiteral("FolderIDDate"), -1}, {QStringLiteral("FolderIDCustom"), -1},
+                                  {QStringLiteral("PrePhotoID"), -1}, {QStringLiteral("NextPhotoID"), -1},
+                                  {QStringLiteral("PrePhotoIDCustom"), -1}, {QStringLiteral("NextPhotoIDCustom"), -1}};
+    a.addPhoto(7, unsorted);
+    QVariantMap trash = unsorted;
+    trash[QStringLiteral("FolderIDAssort")] = -2;
+    a.addPhoto(9, trash);
+    CItemDefinitionTable defs;
+    defs.SetStandardFolder(a.standardFolder());
+    defs.SetStandardKey(a.standardName());
+    ASSERT_EQ(defs.LoadDefinitions(), 0);
+
+    auto edit = [&](CPhotoItemPane& pane, qint32 photo) {
+        pane.SetPhoto(photo, 1);
+        const QList<std::pair<qint32, QString>> values = {{19, QStringLiteral("工事")}, {18, QStringLiteral("施工状況写真")},
+                                                          {1, QStringLiteral("道路土工")}, {5, QStringLiteral("No.12 起点側")},
+                                                          {6, QStringLiteral("2024-05-31")}};
+        for (const auto& [item, text] : values) {
+            const int r = pane.RowOfItem(item);
+            pane.grid()->SetCellText(CPhotoItemPane::kColValue, r, text);
+            ASSERT_EQ(pane.CommitRow(r), 1) << item;
+        }
+        EXPECT_TRUE(pane.HasChanges());
+        ASSERT_EQ(pane.SaveValues(), 1);
+    };
+    {
+        CPhotoDetailDlg screen(nullptr, a.folder());
+        auto* pane = new CPhotoItemPane(&screen, &screen);
+        pane->InitialiseWith(&defs, a.folder(), a.standardFolder());
+        edit(*pane, 7);
+        QList<qint32> folders;
+        ASSERT_TRUE(FindCategoryFolderPath(a.folder(), {QStringLiteral("工事"), QStringLiteral("施工状況写真"), QStringLiteral("道路土工")}, &folders));
+        EXPECT_EQ(GetPhotoAssortFolder(a.folder(), 7), folders.value(2));
+        qint32 point = -1;
+        ASSERT_TRUE(FindPointFolder(a.folder(), QStringLiteral("No.12 起点側"), &point));
+        EXPECT_EQ(a.scalar(QStringLiteral("SELECT FolderIDPosition FROM TBL_PHOTO_MAIN WHERE PhotoID = 7")).toInt(), point);
+        EXPECT_EQ(a.scalar(QStringLiteral("SELECT FolderIDDate FROM TBL_PHOTO_MAIN WHERE PhotoID = 7")).toInt(), 0);
+        EXPECT_FALSE(pane->HasChanges());  // filed where its items say
+
+        // A photo in the trash keeps its folders.
+        edit(*pane, 9);
+        EXPECT_EQ(GetPhotoAssortFolder(a.folder(), 9), -2);
+        pane->CommitAndClose();
+        ASSERT_EQ(a.pool()->CommitAll(), 0);
+    }
+    a.reopen();
+    CPhotoDetailDlg screen(nullptr, a.folder());
+    auto* pane = new CPhotoItemPane(&screen, &screen);
+    pane->InitialiseWith(&defs, a.folder(), a.standardFolder());
+    pane->SetPhoto(7, 1);
+    EXPECT_EQ(pane->grid()->CellText(CPhotoItemPane::kColValue, pane->RowOfItem(1)), QStringLiteral("道路土工"));
+    EXPECT_EQ(pane->grid()->CellText(CPhotoItemPane::kColValue, pane->RowOfItem(6)), QStringLiteral("2024-05-31"));
+    EXPECT_FALSE(pane->HasChanges());
+}
