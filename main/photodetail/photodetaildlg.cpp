@@ -6,6 +6,7 @@
 #include "detailnavigators.h"
 #include "messagebox.h"
 #include "photonavigator.h"
+#include "phototextrows.h"
 #include "postedmessage.h"
 #include "refdrawinglistctrl.h"
 #include "registrysettings.h"

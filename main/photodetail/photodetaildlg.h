@@ -34,6 +34,7 @@ class CPhotoItemPane;
 class CPhotoTextPane;
 class CRowSettingPane;
 class CPhotoPreviewPane;
+class CPhotoTextAlbum;
 class CVidavuDoc;
 class CWorkPhotoStore;
 class QAbstractButton;
@@ -298,6 +299,7 @@ private:
     bool undoPaneEntry(const PhotoUndoEntry& e);
     bool isItemPaneEditing() const;
     QStringList m_textDrawAtOpen;
+    std::unique_ptr<CPhotoTextAlbum> m_textAlbum;
     QTimer* m_idleTimer = nullptr;
 
     CVidavuDoc* m_doc = nullptr;

@@ -218,15 +218,20 @@ TEST(PhotoDetailDlg, ScreenshotWithARealPhotoAndDrawings)
     ASSERT_TRUE(work.ok() && work.loaded);
     ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_2.jpg"), QColor(0x79, 0x55, 0x48)), 1);
     ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_3.jpg"), QColor(0x37, 0x47, 0x4f)), 2);
+    CItemValueText* values = work.store.ItemValues();
+    values->SetItemValueFromText(QStringLiteral("4"), QStringLiteral("床掘状況"), QStringLiteral("1"), 1, 0);
+    values->SetItemValueFromText(QStringLiteral("5"), QStringLiteral("No.3+20 左岸"), QStringLiteral("1"), 1, 0);
     CPhotoDetailDlg d(&work.doc, work.folder());
     ASSERT_EQ(d.PrepareFromTree(10, QStringLiteral("現場A"), 1, 3), 0);
     d.resize(1100, 760);
     d.show();
     QApplication::processEvents();
-    d.SelectDrawingRow(1);
-    QApplication::processEvents();
     const QString folder = QStringLiteral(RZ_SCREENSHOT_DIR);
     QDir().mkpath(folder);
+    EXPECT_TRUE(d.grab().save(folder + QStringLiteral("/photodetail_screen_photo.png")));
+    d.SelectDrawingRow(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(d.IsReferenceDrawingMode());
     EXPECT_TRUE(d.grab().save(folder + QStringLiteral("/photodetail_screen.png")));
     d.reject();
 }
