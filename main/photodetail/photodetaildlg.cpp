@@ -211,6 +211,7 @@ void CPhotoDetailDlg::initScreen()
     SelectInitialPhoto();
     SetNavigationMenuTexts();
     if (m_initialPart == 1 || m_initialPart == 2) ShowTab(m_initialPart);
+    showInitialPart();
     if (m_doc) m_doc->SetPaneUpdatesEnabled(0);
     if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
     m_idleTimer->start();
@@ -472,10 +473,7 @@ bool CPhotoDetailDlg::event(QEvent* e)
         case UM_DRAWINGDRAGSTART: return true;
         case UM_DELETEDRAWING: deleteDrawing(int(m->wParam())); return true;
         case UM_SWAPDRAWINGS: swapRequest(int(m->wParam()), int(m->lParam())); return true;
-        case UM_DETAILRELOAD:
-            if (m_sourceKind == kSourceAlbum) ReloadDrawingStrip();
-            OnPhotoSelected(m_viewMode == 1 ? 1 : 0);
-            return true;
+        case UM_DETAILRELOAD: reloadTextPane(); return true;
         default: break;
         }
     }

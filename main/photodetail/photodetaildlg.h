@@ -298,6 +298,8 @@ private:
     void forwardCommand(int id);
     bool undoPaneEntry(const PhotoUndoEntry& e);
     bool isItemPaneEditing() const;
+    void reloadTextPane();
+    void showInitialPart();
     QStringList m_textDrawAtOpen;
     std::unique_ptr<CPhotoTextAlbum> m_textAlbum;
     QTimer* m_idleTimer = nullptr;

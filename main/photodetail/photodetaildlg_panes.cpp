@@ -199,3 +199,29 @@ bool CPhotoDetailDlg::undoPaneEntry(const PhotoUndoEntry& e)
 bool CPhotoDetailDlg::isItemPaneEditing() const { return m_itemPane && m_itemPane->grid() && m_itemPane->grid()->IsEditing(); }
 
 int CPhotoDetailDlg::GetTextRowNumber() const { return m_textPane ? m_textPane->GetRowNumber() : 0; }
+
+void CPhotoDetailDlg::reloadTextPane()
+{
+    if (!m_textPane) return;
+    const int row = m_textPane->GetRowNumber();
+    if (m_sourceKind == kSourceAlbum) {
+        m_textPane->LoadRows();
+    } else {
+        const int linked = m_textPane->IsLinkEnabled();
+        m_textPane->SetUpUnlinkedRow();
+        if (linked == 1) m_textPane->SetLinkEnabled(1);
+    }
+    m_textPane->SelectRow(row);
+    m_textPane->ShowCurrentRow();
+    if (m_sourceKind == kSourceAlbum) ReloadDrawingStrip();
+}
+
+void CPhotoDetailDlg::showInitialPart()
+{
+    if (m_initialPart == 1 && m_textPane) {
+        m_textPane->SelectRow(qMax(1, m_partIndex));
+        m_textPane->ShowCurrentRow();
+    } else if (m_initialPart == 2 && m_rowPane) {
+        m_rowPane->SelectTable(m_partIndex);
+    }
+}
