@@ -9,6 +9,7 @@
 #include "registry.h"
 #include "rtftext.h"
 #include "stringtable.h"
+#include "vidavudoc.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -678,4 +679,14 @@ void CPhotoTextPane::EditLineSettings()
     PhotoTextRow& r = m_rows[m_row];
     r.UL = dlg.topLine(), r.RL = dlg.ruledLines(), r.FL = dlg.frameLines();
     SetChecks(r);
+}
+
+void CPhotoTextPane::OpenLinkCopySettings()
+{
+    if (m_photoId == 0) return;
+    SaveCurrentRow();
+    CVidavuDoc* doc = m_screen ? m_screen->GetDocument() : nullptr;
+    CTextLinkListDlg dlg(doc ? doc->GetLayoutCache() : nullptr, doc ? doc->GetPageStore() : nullptr, m_linkItems, nullptr);
+    dlg.SetXmlId(qint32(m_photoId));
+    dlg.DoModal();
 }
