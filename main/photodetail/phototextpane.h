@@ -105,6 +105,7 @@ private:
     void WriteRowFlags();
     void WriteRowLines(const QStringList& paragraphs);
     void SaveRowWithoutUndo();
+    void UpdatePhotoTextRecords();
     void UpdateTopLineEnable();
     void SetChecks(const PhotoTextRow& row);
     QString AlbumFolder() const;
