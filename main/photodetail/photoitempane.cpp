@@ -2,7 +2,9 @@
 
 #include "constructionvaluedlg.h"
 #include "datepickerdlg.h"
+#include "daorecordsetex.h"
 #include "itemdefinitiontable.h"
+#include "messagebox.h"
 #include "photodetaildlg.h"
 #include "photoiteminputcheck.h"
 #include "photoitemsaver.h"
@@ -23,6 +25,11 @@
 using namespace PhotoItemRows;
 
 namespace {
+CPhotoItemPane::CodeSelector& codeSelector()
+{
+    static CPhotoItemPane::CodeSelector selector;
+    return selector;
+}
 constexpr quint32 kButtonFace = 0xF0F0F0;
 constexpr int kHelpHeight = 96;
 }  // namespace
@@ -416,6 +423,13 @@ int CPhotoItemPane::ValidateRow(int row, int ask)
     const CPhotoItemInputCheck check(m_knownStandard);
     const CPhotoItemInputCheck::Rule rule{itemIdAt(row), cell(kColKind, row).toInt(), cell(kColMaxBytes, row).toInt()};
     if (!check.Validate(rule, &value, ask != 0, this)) return 0;
+    // A date item takes only dates that exist (the character kinds let 2023-02-31 through).
+    const ItemDefinition* d = m_definitions ? m_definitions->FindItem(rule.itemId, 1) : nullptr;
+    DbDateTime date;
+    if (d && d->DataType == 8 && !CPhotoItemSaver::ParseDate(value, &date)) {
+        if (ask) MessageBoxEx(CPhotoItemInputCheck::KindMessage(0x20), MB_OK, {}, this);
+        return 0;
+    }
     if (value != shownValue(row)) setValue(row, value);
     return 1;
 }
@@ -454,12 +468,21 @@ void CPhotoItemPane::OnButton(int row)
             picker.GetDate(&y, &m, &d);
             SetDateOfRow(row, y, m, d);
         }
-    } else if (id == kWorkType) {
-        // The standard's work-type code selection belongs to the work information screens; until
-        // it is there the three levels are typed.
+    } else if (id == kWorkType && codeSelector()) {
+        QStringList preselected;
+        for (qint32 level : {kWorkType, kKind, kSubKind}) {
+            const int r = firstRowOf(level);
+            const QString v = r >= 1 ? cell(kColValue, r) : QString();
+            if (v.isEmpty()) break;
+            preselected << v;
+        }
+        QStringList chosen;
+        if (codeSelector()(preselected, &chosen, this)) SetWorkTypes(chosen);
     }
     m_grid->SetActiveCell(kColValue, row);
 }
+
+void CPhotoItemPane::SetCodeSelector(CodeSelector selector) { codeSelector() = std::move(selector); }
 
 void CPhotoItemPane::SetDateOfRow(int row, int year, int month, int day)
 {

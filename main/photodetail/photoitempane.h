@@ -108,8 +108,13 @@ public:
     void SetDateOfRow(int row, int year, int month, int day);
     // Construction values chosen for the row (dialog 220's OK).
     void SetConstructionValues(int row, const QString& text);
-    // Code selection chosen for items 1, 2, 3.
+    // Code selection chosen for items 1, 2, 3 (each value checked like a typed one).
     void SetWorkTypes(const QStringList& names);
+    // The standard's work-type code selection that item 1's button opens: preselected values of
+    // items 1, 2, 3 in, the chosen ones out; false when cancelled. Without one the button does
+    // nothing and the three levels are typed.
+    using CodeSelector = std::function<bool(const QStringList& preselected, QStringList* chosen, QWidget* parent)>;
+    static void SetCodeSelector(CodeSelector selector);
 
     // --- State for the screen and tests ---
     CSpreadSheetEx* grid() const { return m_grid; }

@@ -2,6 +2,7 @@
 // through the detail screen.
 #include "appcontext.h"
 #include "daorecordsetex.h"
+#include "messagebox.h"
 #include "photodetaildlg.h"
 #include "photofiling.h"
 #include "photoitempane.h"
@@ -84,6 +85,12 @@ int CPhotoItemPane::SaveValues()
     const CPhotoItemSaver saver(m_definitions, m_albumFolder);
     const CPhotoItemSaver::SaveResult result = saver.SaveValues(m_photoId, m_imageIndex, &rows, m_removedRows);
     if (!result.opened) return 0;
+    if (!result.failedRows.isEmpty()) {
+        QStringList names;
+        for (int i : result.failedRows) names << rows[i].name;
+        names.removeDuplicates();
+        MessageBoxEx(QStringLiteral("次の項目の値を保存できませんでした。\n%1").arg(names.join(QStringLiteral("、"))), MB_OK | MB_ICONEXCLAMATION, {}, this);
+    }
     fillRows(rows);
     m_addedRows = result.added;
 

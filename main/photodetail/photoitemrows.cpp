@@ -27,8 +27,10 @@ QList<PhotoItemEntry> BuildItemList(const CItemDefinitionTable& definitions, int
         ItemDefinition d;
         if (definitions.GetItemAt(n, &d) != 0) continue;
         if (d.InformationCategory != 1 || d.EnableChange != 1) continue;
+        // A drawing's rows are keyed by the drawing first: an item without a second key holds one
+        // value per drawing, so more rows would overwrite each other.
         if (kind == kDrawing && d.PhotoInfoCategory == 2)
-            out.append({d.ItemName, d.ItemID, d.DeliverCategoryMulti == 1 ? 1 : 0});
+            out.append({d.ItemName, d.ItemID, d.DeliverCategoryMulti == 1 && d.Level >= 2 ? 1 : 0});
         else if (kind == kPhoto && d.PhotoInfoCategory == 1)
             out.append({d.ItemName, d.ItemID, d.MultiInput});
     }

@@ -17,7 +17,7 @@ struct PhotoCheckSettings;
 struct PhotoItemEntry {
     QString name;
     qint32 itemId = 0;
-    int multi = 0;  // photo: MultiInput; drawing: DeliverCategoryMulti == 1
+    int multi = 0;  // photo: MultiInput; drawing: DeliverCategoryMulti == 1 with a second key level
 };
 
 struct PhotoItemRow {

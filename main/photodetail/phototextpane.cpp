@@ -8,7 +8,10 @@
 #include "photopicturestrings.h"
 #include "registry.h"
 #include "rtftext.h"
+#include "folderdatabase.h"
+#include "photodatabase.h"
 #include "stringtable.h"
+#include "vidavudoc.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -576,6 +579,25 @@ void CPhotoTextPane::WriteRowLines(const QStringList& paragraphs)
     for (int j = 0; j < lines.size(); ++j) m_album->SetTextRow(m_frame, m_row + 1, j + 1, lines[j]);
 }
 
+void CPhotoTextPane::UpdatePhotoTextRecords()
+{
+    // Without the album's photo database, or without the photo's row, nothing is recorded.
+    CPhotoDataBase photos;
+    if (AttachFolderDatabase(photos, AlbumFolder(), QStringLiteral("Photo.mdb")) != DAO_OK) return;
+    bool found = false;
+    if (photos.OpenByPhotoId(dbOpenDynaset, 0, qint32(m_photoId)) == DAO_OK) {
+        PhotoRow row{};
+        found = photos.GetRecordCount() > 0 && photos.MoveFirst() == DAO_OK && photos.ReadPhotoRow(&row) == DAO_OK;
+        if (found && row.TextFileExist != 1) {
+            row.TextFileExist = 1;
+            photos.WritePhotoRow(row);
+        }
+        photos.CloseRecordset(0);
+    }
+    if (found) photos.SetPhotoTextFile(qint32(m_photoId), m_row + 1, m_rows[m_row].file);
+    photos.CloseDatabase();
+}
+
 void CPhotoTextPane::SaveRowWithoutUndo()
 {
     const QStringList paragraphs = SplitTextParagraphs(*m_edit->document());
@@ -583,6 +605,7 @@ void CPhotoTextPane::SaveRowWithoutUndo()
         MessageBoxEx(QStringLiteral("説明文のファイルを保存できませんでした。"), MB_OK | MB_ICONERROR, {}, this);
     WriteRowFlags();
     WriteRowLines(paragraphs);
+    UpdatePhotoTextRecords();
     m_savedLength = m_edit->document()->toPlainText().size();
     m_edit->document()->setModified(false);
 }
@@ -678,4 +701,14 @@ void CPhotoTextPane::EditLineSettings()
     PhotoTextRow& r = m_rows[m_row];
     r.UL = dlg.topLine(), r.RL = dlg.ruledLines(), r.FL = dlg.frameLines();
     SetChecks(r);
+}
+
+void CPhotoTextPane::OpenLinkCopySettings()
+{
+    if (m_photoId == 0) return;
+    SaveCurrentRow();
+    CVidavuDoc* doc = m_screen ? m_screen->GetDocument() : nullptr;
+    CTextLinkListDlg dlg(doc ? doc->GetLayoutCache() : nullptr, doc ? doc->GetPageStore() : nullptr, m_linkItems, nullptr);
+    dlg.SetXmlId(qint32(m_photoId));
+    dlg.DoModal();
 }

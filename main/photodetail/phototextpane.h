@@ -11,6 +11,7 @@
 // of 200 or more characters is questioned. UI thread.
 #include "photodetaildlg.h"
 #include "phototextrows.h"
+#include "xmllinkdlgs.h"
 
 #include <QColor>
 #include <QWidget>
@@ -48,6 +49,11 @@ public:
     bool UndoLineFlagsEntry(const PhotoUndoEntry& e);
     void SetLinkEnabled(int on) { m_linkEnabled = on; }
     int IsLinkEnabled() const { return m_linkEnabled; }
+
+    // 写真情報コピー設定: the XML link settings of the photo's frame layout.
+    void OpenLinkCopySettings();
+    // The standard's linkable items offered there (the work photo store reads them).
+    void SetLinkItemSource(CTextLinkListDlg::ItemSource source) { m_linkItems = std::move(source); }
 
     // --- Line settings ---
     void EditLineSettings();
@@ -99,6 +105,7 @@ private:
     void WriteRowFlags();
     void WriteRowLines(const QStringList& paragraphs);
     void SaveRowWithoutUndo();
+    void UpdatePhotoTextRecords();
     void UpdateTopLineEnable();
     void SetChecks(const PhotoTextRow& row);
     QString AlbumFolder() const;
@@ -138,6 +145,7 @@ private:
     int m_lineWarning = 0;
     int m_lengthWarning = 0;
     int m_linkEnabled = 0;
+    CTextLinkListDlg::ItemSource m_linkItems;
     bool m_checking = false;
 
     int m_fontSize = 12;

@@ -105,6 +105,12 @@ TEST_F(PaneTest, EnterCommitsChecksAndRecordsTheOldValue)
     EXPECT_EQ(entries().size(), 1u);
     EXPECT_EQ(MessageBoxScript::shown().last().text, QStringLiteral("文字数を1 文字以内にしてください"));
 
+    // A date of the right form that does not exist is refused too.
+    type(6, QStringLiteral("2023-02-31"));
+    m_pane->PressEnter();
+    EXPECT_EQ(value(6), QString());
+    EXPECT_EQ(MessageBoxScript::shown().last().text, QStringLiteral("不正な文字が含まれています。\n日付で入力してください。"));
+
     // Enter on the last value row of a multi-value item adds a row, recorded for undo.
     type(250, QStringLiteral("一"), 2);
     m_pane->PressEnter();
@@ -219,6 +225,67 @@ TEST_F(PaneTest, BulkCopyAndPasteOntoAnotherPhoto)
     EXPECT_FALSE(m_pane->CanPaste());
     m_pane->CopyChosenItems({});
     EXPECT_TRUE(m_pane->CopyBuffer().isEmpty());
+}
+
+TEST_F(PaneTest, PastedValuesAreCheckedLikeTypedOnes)
+{
+    QFile list(QDir(TestEnv::programFolder()).filePath(QStringLiteral("Template/CheckNG.csv")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(cp932::encode(QStringLiteral("①,(1)\r\n")));
+    list.close();
+    m_pane->SetPhoto(7, 1);
+    type(5, QStringLiteral("起点①"));
+    type(1412, QStringLiteral("1"));
+    m_pane->CopyChosenItems({5, 1412});
+    m_pane->SetPhoto(8, 1);
+    MessageBoxScript::set([](const ShownMessage&) { return IDNO; });
+    m_pane->PasteItems();
+    EXPECT_EQ(value(5), QString());  // the forbidden string was not let through
+    EXPECT_EQ(value(1412), QStringLiteral("1"));
+    EXPECT_EQ(entries()[0].text, QStringLiteral("1412="));
+}
+
+TEST_F(PaneTest, DrawingValuesRecordedBeforeADeleteComeBackByUndo)
+{
+    m_album->exec(QStringLiteral("INSERT INTO TBL_PHOTO_REFERENCE (PhotoID, No_101136, ID_1136, ID_9) VALUES (7, 1, 'P7_2.jpg', '平面図, 全体')"));
+    m_pane->SetPhoto(7, 2);
+    ASSERT_EQ(value(9), QStringLiteral("平面図, 全体"));
+    m_pane->RecordDrawingValues();
+    const PhotoEditEntry e = entries()[0];
+    EXPECT_EQ(e.kind, 3);
+    EXPECT_EQ(e.value, 2u);
+    EXPECT_EQ(e.text, QStringLiteral("1141=,9=平面図\r 全体,1140="));
+    m_album->exec(QStringLiteral("UPDATE TBL_PHOTO_REFERENCE SET ID_9 = NULL WHERE PhotoID = 7"));
+    m_pane->SetPhoto(7, 2);
+    ASSERT_EQ(value(9), QString());
+    EXPECT_EQ(m_pane->UndoItemValues(e), 1);
+    EXPECT_EQ(value(9), QStringLiteral("平面図, 全体"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT ID_9 FROM TBL_PHOTO_REFERENCE WHERE PhotoID = 7 AND No_101136 = 1")), QStringLiteral("平面図, 全体"));
+
+    m_pane->SetPhoto(7, 1);
+    const int before = int(entries().size());
+    m_pane->RecordDrawingValues();  // nothing for a photo
+    EXPECT_EQ(int(entries().size()), before);
+}
+
+TEST_F(PaneTest, CodeSelectionFillsTheThreeLevelsCheckedAsOneEntry)
+{
+    m_pane->SetPhoto(7, 1);
+    type(1, QStringLiteral("旧工種"));
+    ASSERT_EQ(m_pane->CommitRow(row(1)), 1);
+    QStringList seen;
+    CPhotoItemPane::SetCodeSelector([&](const QStringList& preselected, QStringList* chosen, QWidget*) {
+        seen = preselected;
+        *chosen = {QStringLiteral("道路土工"), QStringLiteral("掘削工"), QString(150, QChar(u'長'))};
+        return true;
+    });
+    m_pane->OnButton(row(1));
+    CPhotoItemPane::SetCodeSelector({});
+    EXPECT_EQ(seen, QStringList{QStringLiteral("旧工種")});
+    EXPECT_EQ(value(1), QStringLiteral("道路土工"));
+    EXPECT_EQ(value(2), QStringLiteral("掘削工"));
+    EXPECT_EQ(value(3), QString());  // too long: refused like a typed value
+    EXPECT_EQ(entries()[0].text, QStringLiteral("1=旧工種,2="));
 }
 
 TEST_F(PaneTest, HistoriesAndHelpOfTheSelectedRow)

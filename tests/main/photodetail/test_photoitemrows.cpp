@@ -60,7 +60,8 @@ TEST(PhotoItemRows, RowsOfBothShippedEditions)
 
         const QList<PhotoItemRow> drawing = MakeRows(defs, BuildItemList(defs, kDrawing));
         EXPECT_EQ(ids(drawing), (QList<qint32>{1141, 9, 1140}));
-        EXPECT_EQ(drawing[2].multi, 1);  // DeliverCategoryMulti
+        // 1140 repeats in the delivery but has one key level (the drawing): one row per drawing.
+        EXPECT_EQ(drawing[2].multi, 0);
         EXPECT_FALSE(drawing[0].dateCell);
     }
 }

@@ -9,6 +9,8 @@
 #include "appcontext.h"
 #include "rtftext.h"
 #include "testenv.h"
+#include "database.h"
+#include "photodbfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -257,6 +259,31 @@ TEST_F(TextFixture, DefaultFormatFromTheProfileAndTheLineLimit)
     EXPECT_TRUE(MessageBoxScript::shown().front().text.startsWith(QStringLiteral("行数が10002行を超えました。")))
         << MessageBoxScript::shown().front().text.toStdString();
     EXPECT_LE(pane->editor()->document()->blockCount(), CPhotoTextPane::kMaxLines);
+}
+
+TEST(PhotoTextRecords, SavingARowRecordsItsFileInThePhotoDatabase)
+{
+    const QString work = photodb::makeWork(QStringLiteral("textwork"));
+    {
+        db::Database d;
+        d.open(work + "Photo.mdb");
+        ASSERT_GE(d.execute(QStringLiteral("INSERT INTO TBL_PHOTO_MAIN (PhotoID, TextFileExist) VALUES (7, 0)")), 0);
+    }
+    CPhotoDetailDlg screen(nullptr, work);
+    screen.UndoPaths().SetAlbumFolder(work);
+    screen.UndoPaths().PrepareUndoFolder();
+    CPhotoTextPane pane(&screen);
+    pane.SetPhotoId(7);
+    pane.SetUpUnlinkedRow();
+    pane.ShowCurrentRow();
+    pane.editor()->textCursor().insertText(QStringLiteral("記録"));
+    pane.editor()->document()->setModified(true);
+    pane.SaveCurrentRow();
+    db::Database d;
+    d.open(work + "Photo.mdb");
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT TextFileExist FROM TBL_PHOTO_MAIN WHERE PhotoID = 7")).toInt(), 1);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT TextFileName FROM TBL_PHOTO_MNG_TEXT WHERE PhotoID = 7 AND SubIndex = 1")).toString(),
+              QStringLiteral("7_1.rtf"));
 }
 
 TEST(PhotoTextRows, ParagraphsToFrameLines)
