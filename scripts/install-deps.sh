@@ -9,6 +9,7 @@ PKGS=(
   libsqlite3-dev sqlite3 libxml2-dev libxml2-utils libexiv2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho poppler-utils
+  unrtf
 )
 missing=()
 for p in "${PKGS[@]}"; do

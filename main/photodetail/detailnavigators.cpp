@@ -1,9 +1,13 @@
 #include "detailnavigators.h"
 
+#include "albumpageindex.h"
+#include "albumpagestore.h"
 #include "folderdatabase.h"
 #include "itemdefinitiontable.h"
 #include "photodatabase.h"
 #include "workalbumside.h"
+
+#include <QFileInfo>
 
 namespace {
 const QString kPhotoFile = QStringLiteral("Photo.mdb");
@@ -147,4 +151,60 @@ int CDrawingNavigator::Load()
         AddEntry(text, info.File, m_photo, quint32(i + 2), {album, photo.deliver, 1, 0});
     }
     return qMax(0, n);
+}
+
+int CAlbumPhotoNavigator::Load()
+{
+    Clear();
+    if (!m_store || !m_index) return 0;
+    const int n = m_index->GetPageFrameCount(m_page);
+    for (int k = 0; k < n; ++k) {
+        const qint32 item = m_index->GetPageItem(m_page, k);
+        QString file;
+        m_store->GetPictureFile(item, 1, file);
+        qint32 photo = 0;
+        m_store->GetXmlId(item, photo);
+        QString text;
+        if (m_textMode == 1017 && m_titleItem == 0) {
+            QString extra;
+            m_store->GetPictureExFile(item, 1, extra);
+            text = QFileInfo(extra).fileName();
+        } else if (m_titleItem != 0 && photo > 0) {
+            CSinglePhotoNavigator one(m_albumFolder, m_textMode);
+            one.SetCurrentPhoto(quint32(photo));
+            if (one.Load()) text = one.GetDisplayText(0).trimmed();
+        }
+        if (file.isEmpty()) text = QStringLiteral("NoImage");
+        EntryFlags flags;
+        if (photo > 0) ReadEntryFlags(m_albumFolder, quint32(photo), &flags);
+        flags.album = 1;
+        AddEntry(text, file, quint32(qMax(0, photo)), 1, flags);
+    }
+    return n;
+}
+
+int CAlbumDrawingNavigator::Load()
+{
+    Clear();
+    const quint32 photo = CurrentPhoto();
+    qint32 frame = 0;
+    const int pictures = m_pages && photo && m_pages->FindXmlLink(qint32(photo), frame) ? m_pages->GetItemPictureCount(frame) : 0;
+    CItemDefinitionTable* items = Items();
+    const int stored = items && photo ? qMax(0, items->CountReferenceFigures(QString::number(photo))) : 0;
+    if (pictures - 1 < stored) return CDrawingNavigator::Load();
+    const int deliver = ReadDeliverFlag(m_albumFolder, photo);
+    for (int i = 2; i <= pictures; ++i) {
+        QString file;
+        m_pages->GetPictureFile(frame, i, file);
+        QString text;
+        if (items) {
+            PictureInfo info;
+            info.PhotoID = QString::number(photo);
+            info.Slot = i;
+            if (items->ReadPictureInfo(&info) == 0) text = info.Title.trimmed();
+        }
+        if (file.isEmpty()) text = QStringLiteral("NoImage");
+        AddEntry(text, file, photo, quint32(i), {1, qint16(deliver), 1, 0});
+    }
+    return qMax(0, pictures - 1);
 }

@@ -50,6 +50,7 @@ public:
     }
     void SetCurrentPhoto(quint32 photoId) { m_photo = photoId; }
     quint32 CurrentPhoto() const { return m_photo; }
+    CItemDefinitionTable* Items() const { return m_store; }
     // Number of stored drawing rows (0 without a store or database).
     int Load() override;
 
@@ -61,4 +62,48 @@ private:
 class CSingleDrawingNavigator : public CDrawingNavigator {
 public:
     using CDrawingNavigator::CDrawingNavigator;
+};
+
+class CAlbumPageStore;
+class CAlbumPageIndex;
+
+// The frames of one album page in page order, one entry per frame (also an empty one): the
+// frame's photo (its XML link id), its first picture, "NoImage" without one. The album flag of
+// every entry is 1.
+class CAlbumPhotoNavigator : public CPhotoNavigator {
+public:
+    // titleItemId: 1017 when the standard defines the photo's file name item, else 0.
+    CAlbumPhotoNavigator(const QString& albumFolder, int textMode, CAlbumPageStore* store, CAlbumPageIndex* index, int titleItemId)
+        : CPhotoNavigator(albumFolder, textMode), m_store(store), m_index(index), m_titleItem(titleItemId)
+    {
+    }
+    void SetAlbumPage(qint32 firstItem, int page)
+    {
+        m_firstItem = firstItem;
+        m_page = page;
+    }
+    int GetPage() const { return m_page; }
+    // Number of frames of the page.
+    int Load() override;
+
+private:
+    CAlbumPageStore* m_store;
+    CAlbumPageIndex* m_index;
+    int m_titleItem;
+    qint32 m_firstItem = 0;
+    int m_page = 0;
+};
+
+// The drawings of a photo placed in the album: from its album frame's pictures, unless the photo
+// stores more drawings than the frame shows (then from the stored rows).
+class CAlbumDrawingNavigator : public CDrawingNavigator {
+public:
+    CAlbumDrawingNavigator(const QString& albumFolder, int textMode, CItemDefinitionTable* items, CAlbumPageStore* store)
+        : CDrawingNavigator(albumFolder, textMode, items), m_pages(store)
+    {
+    }
+    int Load() override;
+
+private:
+    CAlbumPageStore* m_pages;
 };

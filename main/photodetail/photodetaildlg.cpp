@@ -1,9 +1,12 @@
 #include "photodetaildlg.h"
 
+#include "albumpageindex.h"
+#include "albumpagestore.h"
 #include "appcontext.h"
 #include "detailnavigators.h"
 #include "messagebox.h"
 #include "photonavigator.h"
+#include "phototextrows.h"
 #include "postedmessage.h"
 #include "refdrawinglistctrl.h"
 #include "registrysettings.h"
@@ -208,6 +211,7 @@ void CPhotoDetailDlg::initScreen()
     SelectInitialPhoto();
     SetNavigationMenuTexts();
     if (m_initialPart == 1 || m_initialPart == 2) ShowTab(m_initialPart);
+    showInitialPart();
     if (m_doc) m_doc->SetPaneUpdatesEnabled(0);
     if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
     m_idleTimer->start();
@@ -310,13 +314,35 @@ int CPhotoDetailDlg::OpenSinglePhoto(quint32 photoId)
     return exec();
 }
 
+int CPhotoDetailDlg::RunFromTree(CVidavuDoc* doc, QWidget* parent, qint32 folderId, const QString& folderCaption, quint32 photoId,
+                                 int treeMode)
+{
+    if (treeMode < 0 || treeMode > 4) return -1;
+    auto screen = std::make_unique<CPhotoDetailDlg>(doc, doc ? doc->GetAlbumFolder() : QString(), parent);
+    return screen->OpenFromTree(folderId, folderCaption, photoId, treeMode);
+}
+
+int CPhotoDetailDlg::RunFromAlbum(CVidavuDoc* doc, QWidget* parent, AlbumFrameItem frameItem, int page, int part, int index)
+{
+    auto screen = std::make_unique<CPhotoDetailDlg>(doc, doc ? doc->GetAlbumFolder() : QString(), parent);
+    return screen->OpenFromAlbum(frameItem, page, part, index);
+}
+
+int CPhotoDetailDlg::RunSinglePhoto(CVidavuDoc* doc, QWidget* parent, quint32 photoId)
+{
+    auto screen = std::make_unique<CPhotoDetailDlg>(doc, doc ? doc->GetAlbumFolder() : QString(), parent);
+    return screen->OpenSinglePhoto(photoId);
+}
+
 void CPhotoDetailDlg::PrepareFromAlbum(AlbumFrameItem frameItem, int page, int part, int index)
 {
     m_sourceKind = kSourceAlbum;
     m_treeMode = -1;
     m_albumPage = page;
-    m_pageCount = qMax(page, 1);
+    m_pageCount = m_doc ? m_doc->GetPageIndex()->GetPageCount() : 0;
     m_frameItem = frameItem;
+    qint32 photo = 0;
+    if (m_doc && m_doc->GetPageStore() && m_doc->GetPageStore()->GetXmlId(frameItem, photo)) m_currentPhoto = quint32(qMax(0, photo));
     m_initialPart = qBound(0, part, 2);
     m_partIndex = index;
     initScreen();
@@ -447,10 +473,7 @@ bool CPhotoDetailDlg::event(QEvent* e)
         case UM_DRAWINGDRAGSTART: return true;
         case UM_DELETEDRAWING: deleteDrawing(int(m->wParam())); return true;
         case UM_SWAPDRAWINGS: swapRequest(int(m->wParam()), int(m->lParam())); return true;
-        case UM_DETAILRELOAD:
-            if (m_sourceKind == kSourceAlbum) ReloadDrawingStrip();
-            OnPhotoSelected(m_viewMode == 1 ? 1 : 0);
-            return true;
+        case UM_DETAILRELOAD: reloadTextPane(); return true;
         default: break;
         }
     }
@@ -632,11 +655,14 @@ void CPhotoDetailDlg::LoadNavigators()
     m_photoNav.reset();
     m_drawingNav.reset();
     switch (m_sourceKind) {
-    case kSourceAlbum:
-        // The album page source needs the album page store; until then it shows the one photo.
-        m_photoNav = std::make_unique<CSinglePhotoNavigator>(m_albumFolder, textMode);
-        m_drawingNav = std::make_unique<CDrawingNavigator>(m_albumFolder, textMode, store);
+    case kSourceAlbum: {
+        CAlbumPageStore* pages = m_doc ? m_doc->GetPageStore() : nullptr;
+        CAlbumPageIndex* index = m_doc ? m_doc->GetPageIndex() : nullptr;
+        const int titleItem = store && store->FindItem(1017, CItemDefinitionTable::kPhotoInformation) ? 1017 : 0;
+        m_photoNav = std::make_unique<CAlbumPhotoNavigator>(m_albumFolder, textMode, pages, index, titleItem);
+        m_drawingNav = std::make_unique<CAlbumDrawingNavigator>(m_albumFolder, textMode, store, pages);
         break;
+    }
     case kSourceTree: {
         std::unique_ptr<CCategoryPhotoNavigator> nav;
         switch (m_treeMode) {
@@ -735,6 +761,8 @@ void CPhotoDetailDlg::ReloadPhotoColumn(bool redraw)
         }
     } else {
         if (auto* single = dynamic_cast<CSinglePhotoNavigator*>(m_photoNav.get())) single->SetCurrentPhoto(m_currentPhoto);
+        if (auto* album = dynamic_cast<CAlbumPhotoNavigator*>(m_photoNav.get()))
+            album->SetAlbumPage(m_doc ? m_doc->GetPageIndex()->GetPageItem(m_albumPage, 0) : 0, m_albumPage);
         m_photoNav->Load();
         fillList(0, 0, m_photoNav->GetCount());
         renderThumbnails(0, 0, m_photoNav->GetCount());
@@ -753,10 +781,12 @@ void CPhotoDetailDlg::ReloadDrawingStrip(bool redraw)
     fillList(1, 0, n);
     renderThumbnails(1, 0, n);
     const int e = m_photoNav ? m_photoNav->FindEntry(m_currentPhoto) : -1;
-    const int placed = m_photoNav && m_photoNav->IsKindOne(e) ? 1 : 0;
+    int placed = m_photoNav && m_photoNav->IsKindOne(e) ? 1 : 0;
     int placedCount = 0;
-    for (int i = 0; i < n; ++i)
-        if (drawings->IsKindOne(i)) ++placedCount;
+    qint32 frame = 0;
+    if (m_doc && m_doc->GetPageStore() && m_doc->GetPageStore()->FindXmlLink(qint32(m_currentPhoto), frame))
+        placedCount = qMax(0, m_doc->GetPageStore()->GetItemPictureCount(frame) - 1);
+    if (m_sourceKind == kSourceAlbum) placed = 1;
     m_drawingStrip->SetAlbumInfo(placed, placed ? placedCount : 0);
     m_drawingStrip->SetSource(m_sourceKind, m_treeMode);
     if (!redraw) m_drawingStrip->setUpdatesEnabled(true);
@@ -835,7 +865,10 @@ void CPhotoDetailDlg::SelectInitialPhoto()
 {
     switch (m_sourceKind) {
     case kSourceAlbum: {
-        const int i = qMax(0, m_photoNav ? m_photoNav->FindEntry(m_currentPhoto) : 0);
+        int i = 0;
+        const int frames = m_doc ? m_doc->GetPageIndex()->GetPageFrameCount(m_albumPage) : 0;
+        for (int k = 0; k < frames; ++k)
+            if (m_doc->GetPageIndex()->GetPageItem(m_albumPage, k) == m_frameItem) i = k;
         if (m_initialPart != 0 || m_partIndex <= 1) {
             SelectPhotoRow(i);
         } else {

@@ -34,6 +34,7 @@ class CPhotoItemPane;
 class CPhotoTextPane;
 class CRowSettingPane;
 class CPhotoPreviewPane;
+class CPhotoTextAlbum;
 class CVidavuDoc;
 class CWorkPhotoStore;
 class QAbstractButton;
@@ -52,8 +53,8 @@ struct PhotoDateRecord;
 // items joined by ",". Codes -2 / -1 open and close a group.
 using PhotoUndoEntry = PhotoEditEntry;
 
-// The album page store's frame item the album view was double-clicked on (not owned).
-using AlbumFrameItem = const void*;
+// The album frame the album view was double-clicked on: its frame number (0 = none).
+using AlbumFrameItem = qint32;
 
 // The structure-template choice of 豆図: returns the chosen picture file, empty when cancelled
 // (tests and the main frame set it; without one a file dialog asks).
@@ -91,6 +92,11 @@ public:
     // (search results) opens as a single photo.
     int OpenFromTree(qint32 folderId, const QString& folderCaption, quint32 photoId, int treeMode);
     int OpenSinglePhoto(quint32 photoId);
+    // What an opener does: make the screen over the document's album, run it modally and delete
+    // it. The result of the Open* call (-1 for a tree mode outside 0..4).
+    static int RunFromTree(CVidavuDoc* doc, QWidget* parent, qint32 folderId, const QString& folderCaption, quint32 photoId, int treeMode);
+    static int RunFromAlbum(CVidavuDoc* doc, QWidget* parent, AlbumFrameItem frameItem, int page, int part, int index);
+    static int RunSinglePhoto(CVidavuDoc* doc, QWidget* parent, quint32 photoId);
     // The same set-up without exec(): the screen is shown modeless (tests, screenshots).
     void PrepareFromAlbum(AlbumFrameItem frameItem, int page, int part, int index);
     int PrepareFromTree(qint32 folderId, const QString& folderCaption, quint32 photoId, int treeMode);
@@ -292,7 +298,10 @@ private:
     void forwardCommand(int id);
     bool undoPaneEntry(const PhotoUndoEntry& e);
     bool isItemPaneEditing() const;
+    void reloadTextPane();
+    void showInitialPart();
     QStringList m_textDrawAtOpen;
+    std::unique_ptr<CPhotoTextAlbum> m_textAlbum;
     QTimer* m_idleTimer = nullptr;
 
     CVidavuDoc* m_doc = nullptr;
@@ -322,7 +331,7 @@ private:
     int m_treeMode = -1;
     int m_albumPage = 0;
     int m_pageCount = 0;
-    AlbumFrameItem m_frameItem = nullptr;
+    AlbumFrameItem m_frameItem = 0;
     int m_partIndex = 0;
     qint32 m_folderId = kNoFolder;
     quint32 m_currentPhoto = 0;

@@ -3,7 +3,10 @@
 // undoes it by its code (the panes undo their own codes).
 #include "photodetaildlg.h"
 
+#include "albumpageindex.h"
+#include "albumpagestore.h"
 #include "detailnavigators.h"
+#include "vidavudoc.h"
 #include "keyvaluetext.h"
 #include "photofiling.h"
 #include "refdrawinglistctrl.h"
@@ -185,9 +188,20 @@ void CPhotoDetailDlg::bringPhoto(quint32 photo)
 {
     if (!m_photoNav) return;
     int e = m_photoNav->FindEntry(photo);
-    if (e < 0) {
+    if (e < 0 && m_sourceKind == kSourceAlbum) {
+        qint32 frame = 0;
+        const int page = m_doc && m_doc->GetPageStore() && m_doc->GetPageStore()->FindXmlLink(qint32(photo), frame)
+                             ? m_doc->GetPageIndex()->FindPageOfItem(frame)
+                             : 0;
+        if (page <= 0) return;  // in no frame of the album: the screen stays on its page
+        m_albumPage = page;
+        m_currentPhoto = photo;
+        ReloadPhotoColumn();
+        ReloadDrawingStrip();
+        UpdateNavButtons();
+    } else if (e < 0) {
         CCategoryPhotoNavigator* tree = treeNav();
-        if (!tree) return;  // an album page or a single photo: nothing else to look in
+        if (!tree) return;  // a single photo: nothing else to look in
         const qint32 unsorted = m_treeMode == 2 ? 0 : -1;
         tree->BuildFolderList();
         qint32 folder = unsorted;

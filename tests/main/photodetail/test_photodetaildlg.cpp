@@ -7,6 +7,7 @@
 #include "thumbstripctrl.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -172,4 +173,99 @@ TEST(PhotoDetailDlg, NeverClosesByEscOrEnterAndFlushesAtClose)
     EXPECT_TRUE(QFile::exists(work.file(QStringLiteral("textDraw/album_text.rtf"))));
     EXPECT_FALSE(QFile::exists(work.file(QStringLiteral("textDraw/made_here.rtf"))));
     delete d;
+}
+
+TEST(PhotoDetailDlg, MarksFollowThePhotoFlags)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    // deliver 0 = to submit, necessary 0 = incomplete, reference, album.
+    work.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET DeliverItemPhoto = 0, NecessaryItemInput = 1, ExistReferencePic = 1, AlubmAttached = 1 WHERE PhotoID = 1"));
+    work.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET DeliverItemPhoto = 1, NecessaryItemInput = 0, ExistReferencePic = 0, AlubmAttached = 0 WHERE PhotoID = 2"));
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_2.jpg"), Qt::red), 1);
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_3.jpg"), Qt::blue), 2);
+    work.side.frames[1].photoId = 1;
+    work.side.frames[1].places = 2;  // room for the photo and its first drawing
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+    EXPECT_EQ(d.GetPhotoColumn()->RowMarks(0), QStringLiteral("1011"));
+    EXPECT_EQ(d.GetPhotoColumn()->RowMarks(1), QStringLiteral("0100"));
+    // A drawing never shows the reference mark; it carries its photo's submit and album state.
+    EXPECT_EQ(d.GetDrawingStrip()->RowMarks(0), QStringLiteral("1001"));
+    EXPECT_EQ(d.GetDrawingStrip()->RowMarks(1), QStringLiteral("1000"));  // beyond the frame's places
+    EXPECT_EQ(d.GetDrawingStrip()->DrawnMarks(), (QList<int>{0, 1, 3}));
+    d.reject();
+}
+
+TEST(PhotoDetailDlg, AlbumSourceWithoutPagesOpensEmptyAndClearsThePanes)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    d.PrepareFromAlbum(0, 1, 0, 1);
+    EXPECT_EQ(d.GetSourceKind(), int(CPhotoDetailDlg::kSourceAlbum));
+    EXPECT_EQ(d.GetPhotoColumn()->count(), 0);
+    EXPECT_EQ(statusText(d), QStringLiteral("1 / 0 ページ"));
+    d.OnIdle();
+    EXPECT_FALSE(d.findChild<QTabWidget*>()->isEnabled());
+    EXPECT_FALSE(button(d, QStringLiteral("豆図"))->isEnabled());
+    d.reject();
+}
+
+TEST(PhotoDetailDlg, ScreenshotWithARealPhotoAndDrawings)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_2.jpg"), QColor(0x79, 0x55, 0x48)), 1);
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_3.jpg"), QColor(0x37, 0x47, 0x4f)), 2);
+    CItemValueText* values = work.store.ItemValues();
+    values->SetItemValueFromText(QStringLiteral("4"), QStringLiteral("床掘状況"), QStringLiteral("1"), 1, 0);
+    values->SetItemValueFromText(QStringLiteral("5"), QStringLiteral("No.3+20 左岸"), QStringLiteral("1"), 1, 0);
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(10, QStringLiteral("現場A"), 1, 3), 0);
+    d.resize(1100, 760);
+    d.show();
+    QApplication::processEvents();
+    const QString folder = QStringLiteral(RZ_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(d.grab().save(folder + QStringLiteral("/photodetail_screen_photo.png")));
+    d.SelectDrawingRow(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(d.IsReferenceDrawingMode());
+    EXPECT_TRUE(d.grab().save(folder + QStringLiteral("/photodetail_screen.png")));
+    d.reject();
+}
+
+TEST(PhotoDetailDlg, KeepsItsWindowRectangleInsideTheWorkArea)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QRect saved;
+        QRect expected;
+    };
+    // The whole work area: any move out of it must be undone.
+    const QSize size(qMax(area.width(), 800), qMax(area.height(), 600));
+    const QRect fit(area.topLeft(), size);
+    const Case cases[] = {
+        {"inside", fit, fit},
+        {"below the bottom", fit.translated(0, 50), fit},
+        {"past the right", fit.translated(50, 0), fit},
+        {"above the top", fit.translated(0, -40), fit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CPhotoDetailDlg first(&work.doc, work.folder());
+            ASSERT_EQ(first.PrepareFromTree(2, QString(), 1, 0), 0);
+            first.setGeometry(c.saved);
+            first.reject();  // stores the rectangle
+        }
+        CPhotoDetailDlg second(&work.doc, work.folder());
+        ASSERT_EQ(second.PrepareFromTree(2, QString(), 1, 0), 0);
+        EXPECT_EQ(second.geometry(), c.expected);
+        second.reject();
+    }
 }

@@ -8,6 +8,7 @@
 #include "thumbstripctrl.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 using namespace detailtest;
 
@@ -108,6 +109,13 @@ TEST(PhotoDetailUndo, FolderMoveAndBringingAPhotoOfAnotherFolder)
     EXPECT_EQ(d.GetFolderId(), 3);
     EXPECT_EQ(d.GetCurrentPhotoId(), 4u);
     EXPECT_EQ(d.GetPhotoColumn()->RowPhotoId(d.GetPhotoColumn()->SelectedRow()), 4u);
+    // A photo in no folder of the tree (7 has no file): navigator and column stay on the folder shown.
+    d.AddUndoEntry({6, 7, 1, QStringLiteral("DELI=0")});
+    d.UndoStep();
+    EXPECT_EQ(d.GetFolderId(), 3);
+    EXPECT_EQ(d.GetPhotoNavigator()->GetCount(), 1);
+    EXPECT_EQ(d.GetPhotoNavigator()->GetEntryPhotoId(0), 4u);
+    EXPECT_EQ(d.GetPhotoColumn()->count(), 1);
     // A single-photo screen never records a folder move.
     CPhotoDetailDlg single(&work.doc, work.folder());
     single.PrepareSinglePhoto(3);
@@ -190,4 +198,96 @@ TEST(PhotoDetailUndo, DrawingMovedOutBecomesAPhotoAndComesBack)
     EXPECT_EQ(centre(d.GetDrawingNavigator()->GetFilePath(0)), red);
     EXPECT_FALSE(ReadEntryFlags(work.folder(), made, new EntryFlags));
     d.reject();
+}
+
+TEST(PhotoDetailUndo, TwentyStepsAreKeptAndUndoIsGreyedAfterThem)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+    auto* undo = d.findChild<QPushButton*>(QString());
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("やり直し")) undo = b;
+    d.OnIdle();
+    EXPECT_FALSE(undo->isEnabled());
+    for (int i = 0; i < 21; ++i) d.AddUndoEntry({8, 1, 1, QString::number(i)});
+    EXPECT_EQ(d.UndoLog().Count(), 20);
+    EXPECT_EQ(d.UndoLog().Entries().back().text, QStringLiteral("1"));  // the first one went
+    d.OnIdle();
+    EXPECT_TRUE(undo->isEnabled());
+    for (int i = 0; i < 20; ++i) d.UndoStep();
+    d.OnIdle();
+    EXPECT_FALSE(undo->isEnabled());
+    d.reject();
+}
+
+TEST(PhotoDetailUndo, DrawingInTheAlbumFrameIsDeletedFromTheFrameAfterAskingAndComesBack)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    work.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET AlubmAttached = 1 WHERE PhotoID = 1"));
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_2.jpg"), Qt::red), 1);
+    work.side.frames[1].photoId = 1;
+    work.side.frames[1].places = 2;
+    work.side.frames[1].pictures = {{1, QStringLiteral("P1.JPG")}, {2, QStringLiteral("P1_2.jpg")}};
+    work.side.frames[1].extras = {{2, QStringLiteral("C:/drawings/plan.jpg")}};
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+    MessageBoxScript::set([](const ShownMessage&) { return IDNO; });
+    PostMessageTo(&d, UM_DELETEDRAWING, 0);
+    QApplication::sendPostedEvents(&d);
+    ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+    EXPECT_TRUE(MessageBoxScript::shown()[0].text.startsWith(QStringLiteral("アルバムに貼り付いている参考図の為")));
+    EXPECT_EQ(d.UndoLog().Count(), 0);  // No changes nothing
+    MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
+    PostMessageTo(&d, UM_DELETEDRAWING, 0);
+    QApplication::sendPostedEvents(&d);
+    MessageBoxScript::clear();
+    EXPECT_EQ(work.side.frames[1].pictures.value(2), QString());
+    EXPECT_EQ(kinds(d), (QList<qint32>{-2, 7, 9, -1}));
+    EXPECT_TRUE(d.NewPhotoSet().isEmpty());
+    d.UndoStep();
+    EXPECT_EQ(work.side.frames[1].pictures.value(2), QStringLiteral("P1_2.jpg"));
+    EXPECT_EQ(work.side.frames[1].extras.value(2), QStringLiteral("C:/drawings/plan.jpg"));
+    d.reject();
+}
+
+TEST(PhotoDetailUndo, TemplateDrawingFillsTheFirstEmptyDrawingOrIsAppended)
+{
+    struct Case {
+        const char* name;
+        bool withEmptyThird;
+        int drawingsAfter;
+        int filledRow;
+    };
+    const Case cases[] = {{"fills drawing 3", true, 3, 2}, {"appends drawing 3", false, 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DetailWork work;
+        ASSERT_TRUE(work.ok() && work.loaded);
+        ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_2.jpg"), Qt::red), 1);
+        ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_3.jpg"), Qt::blue), 2);
+        if (c.withEmptyThird) ASSERT_EQ(work.addDrawing(1, QString(), Qt::black), 3);
+        const QString model = TestEnv::makeFolder(QStringLiteral("models")) + QStringLiteral("box.jpg");
+        drawPicture(model, Qt::yellow, QStringLiteral("豆図"));
+        SetDetailTemplateChooser([model] { return model; });
+        CPhotoDetailDlg d(&work.doc, work.folder());
+        ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+        ASSERT_TRUE(d.IsMainImageMode());
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("豆図")) b->click();
+        ASSERT_EQ(d.GetDrawingStrip()->count(), c.drawingsAfter);
+        EXPECT_TRUE(d.HasDrawingFile(c.filledRow));
+        EXPECT_EQ(centre(d.GetDrawingNavigator()->GetFilePath(c.filledRow)), centre(model));
+        EXPECT_TRUE(d.IsReferenceDrawingMode());
+        EXPECT_EQ(d.UndoLog().Entries().back().kind, -2);
+        EXPECT_EQ(d.UndoLog().Entries().front().kind, -1);
+        // One やり直し takes the drawing back.
+        d.UndoStep();
+        EXPECT_EQ(d.UndoLog().Count(), 0);
+        EXPECT_FALSE(d.HasDrawingFile(c.filledRow));
+        SetDetailTemplateChooser({});
+        d.reject();
+    }
 }

@@ -1,0 +1,679 @@
+#include "photopreviewpane.h"
+
+#include "brightnessdlg.h"
+#include "lead.h"
+#include "makercontrols.h"
+#include "messagebox.h"
+#include "photoeditdlg.h"
+#include "photoimageedit.h"
+#include "photopreviewlabels.h"
+#include "photonavigator.h"
+#include "processwaitdlg.h"
+#include "programfolder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kStripHeight = 52;
+
+QStringList entryValues(const QString& text)
+{
+    QStringList values;
+    for (const QString& item : text.split(QLatin1Char(','))) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        values.push_back(eq < 0 ? item : item.mid(eq + 1));
+    }
+    return values;
+}
+
+QString entryKey(const QString& text)
+{
+    const int eq = text.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : text.left(eq);
+}
+
+}  // namespace
+
+CPhotoPreviewPane::CPhotoPreviewPane(CPhotoDetailDlg* screen, QWidget* parent) : QWidget(parent), m_screen(screen)
+{
+    m_frame = new QWidget(this);
+    m_frame->setAutoFillBackground(true);
+    m_image = new CLead(m_frame);
+    m_strip = new QFrame(this);
+    m_strip->setFrameShape(QFrame::StyledPanel);
+    m_submit = new QCheckBox(QStringLiteral("提出する"), this);
+    m_typeLabel = new CImageTypeLabel(this);
+    m_pixelLabel = new CPixelCountLabel(this);
+    m_group = new QGroupBox(this);
+    const struct {
+        int id;
+        const char* text;
+    } buttons[] = {{IDC_BRIGHTNESS, "明るさ"}, {IDC_ZOOM_IN, "＋"},       {IDC_ZOOM_OUT, "－"},
+                   {IDC_ROTATE_LEFT, "左90"},  {IDC_ROTATE_RIGHT, "右90"}, {IDC_EDIT, "編集"}};
+    for (const auto& b : buttons) {
+        auto* button = new QPushButton(QString::fromUtf8(b.text), this);
+        button->setFixedSize(44, 36);
+        button->setAutoDefault(false);
+        button->setFocusPolicy(Qt::TabFocus);
+        m_buttons.insert(b.id, button);
+    }
+    connect(m_buttons[IDC_ZOOM_IN], &QPushButton::clicked, this, &CPhotoPreviewPane::ZoomIn);
+    connect(m_buttons[IDC_ZOOM_OUT], &QPushButton::clicked, this, &CPhotoPreviewPane::ZoomOut);
+    connect(m_buttons[IDC_ROTATE_LEFT], &QPushButton::clicked, this, [this] { Rotate(-9000); });
+    connect(m_buttons[IDC_ROTATE_RIGHT], &QPushButton::clicked, this, [this] { Rotate(9000); });
+    connect(m_buttons[IDC_BRIGHTNESS], &QPushButton::clicked, this, &CPhotoPreviewPane::AdjustBrightness);
+    connect(m_buttons[IDC_EDIT], &QPushButton::clicked, this, &CPhotoPreviewPane::EditPhoto);
+    // The click is handled after the check box has settled (a posted message in the original).
+    connect(m_submit, &QCheckBox::clicked, this, [this] {
+        if (!m_busy) QMetaObject::invokeMethod(this, &CPhotoPreviewPane::OnSubmitClicked, Qt::QueuedConnection);
+    });
+    connect(m_image, &CLead::DblClick, this, [this] {
+        if (m_buttons[IDC_EDIT]->isEnabled()) EditPhoto();
+    });
+    m_buttons[IDC_ZOOM_OUT]->setEnabled(false);
+    ResetAdjustments();
+    ShowPhoto();
+}
+
+CPhotoPreviewPane::~CPhotoPreviewPane() = default;
+
+QString CPhotoPreviewPane::GetSmallImagePath(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.path() + QStringLiteral("/small/S_") + info.completeBaseName() + QStringLiteral(".jpg");
+}
+
+int CPhotoPreviewPane::fileKind() const { return PhotoFileKindOf(m_path); }
+
+void CPhotoPreviewPane::GetAdjustments(int* intensity, int* contrast, int* gamma) const
+{
+    if (intensity) *intensity = m_intensity;
+    if (contrast) *contrast = m_contrast;
+    if (gamma) *gamma = m_gamma;
+}
+
+QString CPhotoPreviewPane::FileName() const
+{
+    const QString folder = m_screen ? m_screen->GetAlbumFolder() : QString();
+    return folder.isEmpty() ? QFileInfo(m_path).fileName() : QDir(folder).relativeFilePath(m_path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing
+
+void CPhotoPreviewPane::SetPhotoId(quint32 photo)
+{
+    if (photo == m_photoId) return;
+    if (!CPhotoImageEdit::IsNeutral(m_intensity, m_contrast, m_gamma)) BurnInAdjustments();
+    m_zoomStep = 0;
+    ResetAdjustments();
+    ApplyAdjustmentDisplay();
+    m_photoId = photo;
+}
+
+void CPhotoPreviewPane::SetImageKind(int slot)
+{
+    if (slot == m_slot) return;
+    if (!CPhotoImageEdit::IsNeutral(m_intensity, m_contrast, m_gamma)) BurnInAdjustments();
+    m_zoomStep = 0;
+    ResetAdjustments();
+    ApplyAdjustmentDisplay();
+    m_slot = slot;
+}
+
+void CPhotoPreviewPane::SetPhotoPath(const QString& path) { m_path = path; }
+
+void CPhotoPreviewPane::SetSubmitFlag(int flag) { m_submit->setChecked(flag != 0); }
+
+int CPhotoPreviewPane::GetSubmitFlag() const { return m_submit->isChecked() ? 1 : 0; }
+
+void CPhotoPreviewPane::ResetImagePosition()
+{
+    m_image->setGeometry(QRect(QPoint(0, 0), m_frame->size()));
+    FitPicture();
+}
+
+void CPhotoPreviewPane::FitPicture()
+{
+    // Fitted once, then held at that factor: the view's own fit would move the picture back to
+    // its corner on every resize, undoing the centring.
+    m_image->SetProp9A(CLead::kPaintFit);
+    m_image->SetProp9B(m_image->GetProp9B());
+    m_image->SetProp9A(CLead::kPaintZoom);
+}
+
+void CPhotoPreviewPane::CenterImage()
+{
+    // The picture's middle shows: centred where it is smaller than the view, scrolled to its
+    // middle where it is larger.
+    const float W = m_image->GetProp3C(), H = m_image->GetProp3D();
+    m_image->SetDstLeft(std::floor((W - m_image->GetDstWidth()) / 2));
+    m_image->SetDstTop(std::floor((H - m_image->GetDstHeight()) / 2));
+    m_image->ForceRepaint();
+}
+
+void CPhotoPreviewPane::LoadFile()
+{
+    const int kind = fileKind();
+    if (kind == kFileKindDrawing) {
+        C_Pictrel picture;
+        picture.resize(m_image->size().expandedTo(QSize(1, 1)));
+        picture.Invoke60030006();
+        C_Drevkin drawer;
+        drawer.SetTarget(picture.GetPictureBox());
+        drawer.SetFileName(m_path);
+        drawer.SetProp02(false);
+        drawer.SetProp03(true);
+        drawer.Draw();
+        m_image->Invoke155(picture.GetPicture());
+    } else if (kind != kFileKindRaster) {
+        m_image->Load(GetSmallImagePath(m_path), 24, 0, 1);
+    } else {
+        m_image->Load(m_path, 24, 0, 1);
+    }
+}
+
+void CPhotoPreviewPane::ShowPhoto()
+{
+    setUpdatesEnabled(false);
+    ResetImagePosition();
+    bool shown = false;
+    if (!m_path.isEmpty()) {
+        m_image->SetProp11F(false);
+        LoadFile();
+        shown = m_image->GetProp01() != 0;
+        FitPicture();
+        CenterImage();
+        m_image->SetProp11F(true);
+    }
+    UpdateLabels();
+    if (!shown) {
+        // No file, or one that cannot be read: the placeholder, and no picture command.
+        const QString placeholder = QDir(ProgramFolder()).filePath(QStringLiteral("NOIMAGE.JPG"));
+        if (QFileInfo::exists(placeholder) && m_image->Load(placeholder, 24, 0, 1) == 0) {
+            FitPicture();
+            CenterImage();
+        } else {
+            m_image->SetProp01(0);
+        }
+        // A file of another kind without its small image can still be edited.
+        UpdateButtons(!m_path.isEmpty() && fileKind() != kFileKindRaster);
+        if (!m_path.isEmpty()) m_submit->setEnabled(m_slot == 1);
+    } else {
+        UpdateButtons(true);
+    }
+    ApplyAdjustmentDisplay();
+    setUpdatesEnabled(true);
+    update();
+}
+
+void CPhotoPreviewPane::UpdateLabels()
+{
+    const int kind = fileKind();
+    if (kind == kFileKindRaster && m_image->GetProp01() != 0) {
+        m_pixelLabel->SetPixelSize(int(m_image->GetProp28()), int(m_image->GetProp29()));
+        m_typeLabel->SetFormatCode(m_image->GetProp2B());
+        return;
+    }
+    m_pixelLabel->Clear();
+    if (kind == kFileKindNone) m_typeLabel->SetPath(QString());
+    else if (kind == kFileKindOle) m_typeLabel->SetPath(QStringLiteral("x.ole"));
+    else if (kind == kFileKindDrawing) m_typeLabel->SetPath(QStringLiteral("x.fkz"));
+    else m_typeLabel->SetPath(m_path);
+}
+
+void CPhotoPreviewPane::DisableAll()
+{
+    for (QPushButton* b : std::as_const(m_buttons)) b->setEnabled(false);
+    m_submit->setEnabled(false);
+}
+
+void CPhotoPreviewPane::UpdateButtons(bool active)
+{
+    DisableAll();
+    if (!active) return;
+    const int kind = fileKind();
+    if (kind == kFileKindRaster) {
+        for (int id : {IDC_BRIGHTNESS, IDC_ROTATE_LEFT, IDC_ROTATE_RIGHT, IDC_EDIT}) m_buttons[id]->setEnabled(true);
+        m_buttons[IDC_ZOOM_OUT]->setEnabled(m_zoomStep != 0);
+        m_buttons[IDC_ZOOM_IN]->setEnabled(m_zoomStep != 4);
+    } else if (kind == kFileKindOle || kind == kFileKindOther) {
+        m_buttons[IDC_EDIT]->setEnabled(true);
+    }
+    m_submit->setEnabled(m_slot == 1);
+}
+
+void CPhotoPreviewPane::OnIdleUpdate()
+{
+    if (!m_busy) UpdateButtons(!m_path.isEmpty() && (m_image->GetProp01() != 0 || fileKind() != kFileKindRaster));
+}
+
+void CPhotoPreviewPane::RunCommandIfEnabled(int id)
+{
+    QPushButton* b = m_buttons.value(id);
+    if (b && b->isEnabled()) b->click();
+}
+
+void CPhotoPreviewPane::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    LayoutControls();
+}
+
+void CPhotoPreviewPane::LayoutControls()
+{
+    const int top = std::max(0, height() - kStripHeight);
+    m_strip->setGeometry(0, top, width(), kStripHeight);
+    m_typeLabel->setGeometry(12, top + 8, 120, 18);
+    m_pixelLabel->setGeometry(m_typeLabel->geometry().right() + 1, top + 8, 100, 18);
+    m_submit->setGeometry(12, m_typeLabel->geometry().bottom() + 3, 120, 20);
+    m_group->setGeometry(m_pixelLabel->geometry().right() + 1, top, 6 * 45 + 12, kStripHeight);
+    int x = m_pixelLabel->geometry().right() + 1 + 4 + 4;
+    for (int id : {IDC_BRIGHTNESS, IDC_ZOOM_IN, IDC_ZOOM_OUT, IDC_ROTATE_LEFT, IDC_ROTATE_RIGHT, IDC_EDIT}) {
+        m_buttons[id]->move(x, top + 8);
+        x += m_buttons[IDC_BRIGHTNESS]->width() + 1;
+    }
+    m_frame->setGeometry(0, 0, width(), top);
+    if (m_zoomStep == 0) ResetImagePosition();
+    else m_image->setGeometry(QRect(QPoint(0, 0), m_frame->size()));
+    if (fileKind() == kFileKindDrawing && !m_path.isEmpty()) {
+        LoadFile();
+        FitPicture();
+    }
+    CenterImage();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Zoom and submit
+
+void CPhotoPreviewPane::RecordZoomChange()
+{
+    if (m_screen)
+        m_screen->AddUndoEntry({kUndoZoom, qint64(m_photoId), quint32(m_slot), QStringLiteral("ZOOM=%1").arg(m_zoomStep)});
+}
+
+void CPhotoPreviewPane::ApplyZoom()
+{
+    ResetImagePosition();
+    if (m_zoomStep > 0) {
+        const float fit = m_image->GetProp9B();
+        m_image->SetProp9B(fit * kPreviewZoomTable[m_zoomStep] * 0.01f);
+        m_image->SetProp9A(CLead::kPaintZoom);
+    } else {
+        LoadFile();
+        FitPicture();
+    }
+    CenterImage();
+}
+
+void CPhotoPreviewPane::ZoomIn()
+{
+    if (m_busy || m_zoomStep >= 4) return;
+    m_busy = 1;
+    RecordZoomChange();
+    ++m_zoomStep;
+    ApplyZoom();
+    m_buttons[IDC_ZOOM_OUT]->setEnabled(true);
+    m_buttons[IDC_ZOOM_IN]->setEnabled(m_zoomStep != 4);
+    m_busy = 0;
+}
+
+void CPhotoPreviewPane::ZoomOut()
+{
+    if (m_busy || m_zoomStep <= 0) return;
+    m_busy = 1;
+    RecordZoomChange();
+    --m_zoomStep;
+    ApplyZoom();
+    m_buttons[IDC_ZOOM_IN]->setEnabled(true);
+    m_buttons[IDC_ZOOM_OUT]->setEnabled(m_zoomStep != 0);
+    m_busy = 0;
+}
+
+bool CPhotoPreviewPane::UndoZoomEntry(const PhotoUndoEntry& e)
+{
+    if (e.kind != kUndoZoom || quint32(e.number) != m_photoId || int(e.value) != m_slot) return false;
+    m_zoomStep = std::clamp(entryValues(e.text).value(0).toInt(), 0, 4);
+    ApplyZoom();
+    m_buttons[IDC_ZOOM_IN]->setEnabled(m_zoomStep != 4);
+    m_buttons[IDC_ZOOM_OUT]->setEnabled(m_zoomStep != 0);
+    return true;
+}
+
+void CPhotoPreviewPane::OnSubmitClicked()
+{
+    if (m_busy) return;
+    m_busy = 1;
+    DisableAll();
+    const int flag = GetSubmitFlag();
+    if (!m_screen || m_screen->IsMainImageMode()) {
+        m_submitChanged = 1;
+        MarkChanged();
+        if (m_screen) m_screen->SetSubmitFlag(m_photoId, flag, true);
+    }
+    m_busy = 0;
+    UpdateButtons(!m_path.isEmpty() && m_image->GetProp01() != 0);
+}
+
+bool CPhotoPreviewPane::UndoSubmitEntry(const PhotoUndoEntry& e)
+{
+    if (e.kind != kUndoSubmit) return false;
+    const int flag = entryValues(e.text).value(0).toInt() ? 1 : 0;
+    const quint32 photo = quint32(e.number);
+    if (photo == m_photoId) m_submit->setChecked(flag != 0);
+    m_submitChangedSet.insert(photo, flag);
+    if (m_screen) m_screen->SetSubmitFlag(photo, flag, false);
+    return true;
+}
+
+void CPhotoPreviewPane::MarkChanged()
+{
+    if (m_slot != 1) return;
+    if (m_imageChanged) m_imageChangedSet.insert(m_photoId, 1);
+    // The set keeps each photo's own flag, which is what its list is told at close.
+    if (m_submitChanged) m_submitChangedSet.insert(m_photoId, GetSubmitFlag());
+    m_imageChanged = m_submitChanged = 0;
+}
+
+void CPhotoPreviewPane::FlushChanges()
+{
+    if (m_screen) {
+        for (auto it = m_imageChangedSet.cbegin(); it != m_imageChangedSet.cend(); ++it) {
+            m_screen->NotifyPhotoEdited(it.key());
+            const auto s = m_submitChangedSet.find(it.key());
+            if (s != m_submitChangedSet.end()) {
+                m_screen->NotifySubmitMark(it.key(), s.value());
+                m_submitChangedSet.erase(s);
+            }
+        }
+        for (auto it = m_submitChangedSet.cbegin(); it != m_submitChangedSet.cend(); ++it)
+            m_screen->NotifySubmitMark(it.key(), it.value());
+    }
+    m_imageChangedSet.clear();
+    m_submitChangedSet.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Adjustments and file entries
+
+void CPhotoPreviewPane::ResetAdjustments()
+{
+    m_intensity = 0;
+    m_contrast = 0;
+    m_gamma = 100;
+}
+
+void CPhotoPreviewPane::ApplyAdjustmentDisplay()
+{
+    m_image->SetPropAE(qint16(m_intensity * 10));
+    m_image->SetPropAC(qint16(m_contrast * 10));
+    m_image->SetPropAD(qint16(m_gamma));
+}
+
+void CPhotoPreviewPane::RebuildSmallImage()
+{
+    if (m_screen) m_screen->MakeSmallImage(FileName(), m_intensity * 10, m_contrast * 10, m_gamma);
+}
+
+void CPhotoPreviewPane::ReportSaveFailure()
+{
+    MessageBoxEx(QStringLiteral("画像ファイルを保存できませんでした。写真は変更されていません。"), MB_OK | MB_ICONERROR, {}, this);
+}
+
+void CPhotoPreviewPane::BurnInAdjustments()
+{
+    if (m_path.isEmpty() || fileKind() != kFileKindRaster || m_image->GetProp01() == 0) return;
+    CPhotoImageEdit::BurnIn(*m_image, m_intensity, m_contrast, m_gamma);
+    const bool saved = CPhotoImageEdit::SaveOver(*m_image, m_path) == 1;
+    ResetAdjustments();
+    ApplyAdjustmentDisplay();
+    // On failure the file keeps its pixels and the small image is made from it again.
+    if (!saved) ReportSaveFailure();
+    RebuildSmallImage();
+    if (m_screen) m_screen->RefreshImage(m_photoId, m_screen->IsMainImageMode());
+}
+
+void CPhotoPreviewPane::SaveAdjustedPhoto()
+{
+    if (!CPhotoImageEdit::IsNeutral(m_intensity, m_contrast, m_gamma)) BurnInAdjustments();
+}
+
+bool CPhotoPreviewPane::BuildFileEntry(PendingEntry* pending)
+{
+    *pending = PendingEntry{};
+    if (!m_screen) return false;
+    const QString name = FileName();
+    const QString copy = m_screen->MakeUndoCopyName(name);
+    if (copy.isEmpty() || !m_screen->BackupToUndo(name, copy, false)) return false;
+    pending->valid = true;
+    pending->copy = copy;
+    pending->file = name;
+    pending->entry.kind = m_screen->IsReferenceDrawingMode() ? kUndoFileDrawing : kUndoFileMain;
+    pending->entry.number = m_photoId;
+    pending->entry.value = quint32(m_slot);
+    pending->entry.text = QStringLiteral("UPD=%1,ORG=%2,ZOOM=%3,INTENSITY=%4,CONTRAST=%5,GAMMA=%6")
+                              .arg(copy, name)
+                              .arg(m_zoomStep)
+                              .arg(m_intensity)
+                              .arg(m_contrast)
+                              .arg(m_gamma);
+    return true;
+}
+
+void CPhotoPreviewPane::CommitEntry(PendingEntry* pending)
+{
+    if (pending->valid && m_screen) m_screen->AddUndoEntry(pending->entry);
+    pending->valid = false;
+}
+
+void CPhotoPreviewPane::DiscardEntry(PendingEntry* pending)
+{
+    if (!pending->valid) return;
+    if (pending->entry.kind == kUndoFileDrawing) return;  // drawing edits keep their copy
+    if (m_screen) m_screen->DeleteUndoFile(pending->copy, false);
+    pending->valid = false;
+}
+
+void CPhotoPreviewPane::CommitIfChanged(PendingEntry* pending, bool withSmall)
+{
+    if (!pending->valid || pending->entry.kind == kUndoFileDrawing) return;
+    if (m_screen && m_screen->IsFileUnchanged(pending->copy, pending->file, withSmall)) DiscardEntry(pending);
+    else CommitEntry(pending);
+}
+
+bool CPhotoPreviewPane::UndoFileEntry(const PhotoUndoEntry& e)
+{
+    if (e.kind != kUndoFileMain && e.kind != kUndoFileDrawing) return false;
+    ResetAdjustments();
+    const QString key = entryKey(e.text);
+    const QStringList values = entryValues(e.text);
+    if (m_screen) {
+        if (key == QLatin1String("UPD") || key == QLatin1String("DEL")) m_screen->RestoreFromUndo(values.value(0), values.value(1), false);
+        else if (key == QLatin1String("INS")) m_screen->DeleteAlbumFile(values.value(0), false);
+    }
+    m_imageChanged = 1;
+    MarkChanged();
+    if (values.size() > 1 && values[1].compare(FileName(), Qt::CaseInsensitive) == 0) {
+        ShowPhoto();
+        if (values.size() > 2) {
+            m_zoomStep = std::clamp(values[2].toInt(), 0, 4);
+            ApplyZoom();
+            m_buttons[IDC_ZOOM_IN]->setEnabled(m_zoomStep != 4);
+            m_buttons[IDC_ZOOM_OUT]->setEnabled(m_zoomStep != 0);
+        }
+        if (values.size() > 5) {
+            m_intensity = std::clamp(values[3].toInt(), -100, 100);
+            m_contrast = std::clamp(values[4].toInt(), -100, 100);
+            m_gamma = std::clamp(values[5].toInt(), 1, 500);
+        }
+        ApplyAdjustmentDisplay();
+    }
+    if (m_screen && values.size() > 1) m_screen->MakeSmallImage(values[1], m_intensity * 10, m_contrast * 10, m_gamma);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands that change the file
+
+void CPhotoPreviewPane::Rotate(long angle)
+{
+    if (m_busy || fileKind() != kFileKindRaster || m_image->GetProp01() == 0) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_busy = 1;
+    DisableAll();
+    PendingEntry pending;
+    BuildFileEntry(&pending);
+    ResetImagePosition();
+    if (m_zoomStep != 0) {
+        const float fit = m_image->GetProp9B();
+        m_image->SetProp9B(fit * kPreviewZoomTable[m_zoomStep] * 0.01f);
+        m_image->SetProp9A(CLead::kPaintZoom);
+    }
+    m_image->Invoke141(angle, 1, 0xFFFFFF);
+    if (m_zoomStep == 0) FitPicture();
+    CenterImage();
+    if (CPhotoImageEdit::SaveOver(*m_image, m_path) == 1) {
+        CommitEntry(&pending);
+        RebuildSmallImage();
+        if (m_screen) m_screen->RefreshImage(m_photoId, m_screen->IsMainImageMode());
+        if (!m_screen || m_screen->IsMainImageMode()) {
+            m_imageChanged = 1;
+            MarkChanged();
+        }
+    } else {
+        DiscardEntry(&pending);
+        m_zoomStep = 0;
+        ShowPhoto();
+        QApplication::restoreOverrideCursor();
+        ReportSaveFailure();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    m_image->ForceRepaint();
+    m_busy = 0;
+    UpdateButtons(true);
+    QApplication::restoreOverrideCursor();
+}
+
+int CPhotoPreviewPane::RunBrightnessDialog(CBrightnessDlg& dlg) { return dlg.exec(); }
+int CPhotoPreviewPane::RunEditDialog(CPhotoEditDlg& dlg) { return dlg.DoModal(); }
+
+void CPhotoPreviewPane::AdjustBrightness()
+{
+    if (m_busy || fileKind() != kFileKindRaster || m_image->GetProp01() == 0) return;
+    m_busy = 1;
+    DisableAll();
+    PendingEntry pending;
+    BuildFileEntry(&pending);
+    CPreviewBrightnessDlg dlg(m_image->Picture(), this);
+    dlg.SetValues(m_intensity, m_contrast, m_gamma);
+    if (RunBrightnessDialog(dlg) == QDialog::Accepted) {
+        dlg.GetValues(&m_intensity, &m_contrast, &m_gamma);
+        ApplyAdjustmentDisplay();
+        // The file is rewritten when the adjustments are burnt in; the copy taken now is what
+        // undo brings back, with the values before the dialog.
+        RebuildSmallImage();
+        if (m_screen) m_screen->RefreshImage(m_photoId, m_screen->IsMainImageMode());
+        if (!m_screen || m_screen->IsMainImageMode()) {
+            m_imageChanged = 1;
+            MarkChanged();
+        }
+        CommitEntry(&pending);
+    } else {
+        DiscardEntry(&pending);
+    }
+    m_image->ForceRepaint();
+    m_busy = 0;
+    UpdateButtons(true);
+}
+
+int CPhotoPreviewPane::AddDrawingFromEditor(const QString& file)
+{
+    if (!m_screen) return 0;
+    CPhotoNavigator* drawings = m_screen->GetDrawingNavigator();
+    const int slot = (drawings ? drawings->GetCount() : 0) + 2;
+    m_screen->BeginUndoGroup(m_photoId, slot, QString());
+    const int result = m_screen->AddDrawing(m_photoId, slot, file, QString());
+    m_screen->EndUndoGroup(m_photoId, slot, QString());
+    return result;
+}
+
+bool CPhotoPreviewPane::RunExternalEditor(const QString& file)
+{
+    // Only picture kinds the system knows go to the desktop: an imported program or script
+    // would run if it were "opened".
+    if (!IsDesktopEditableExtension(QFileInfo(file).suffix())) return false;
+    CProcessWaitDlg wait(this);
+    if (!wait.Start(QStringLiteral("xdg-open"), {file}, QFileInfo(file).absolutePath())) return false;
+    wait.Wait();
+    return wait.exitCode() == 0;
+}
+
+void CPhotoPreviewPane::EditPhoto()
+{
+    if (m_busy) return;
+    const int kind = fileKind();
+    if (kind != kFileKindRaster && kind != kFileKindOle && kind != kFileKindOther) return;
+    m_busy = 1;
+    DisableAll();
+    PendingEntry pending;
+    if (kind == kFileKindRaster) {
+        BuildFileEntry(&pending);
+        CPhotoNavigator* drawings = m_screen ? m_screen->GetDrawingNavigator() : nullptr;
+        const int count = std::max(1, drawings ? drawings->GetCount() : 1);
+        CPhotoEditDlg dlg(m_path, pending.entry.kind == kUndoFileDrawing, qint32(m_photoId), count, this);
+        dlg.SetAdjustments(m_intensity, m_contrast, m_gamma);
+        if (m_screen) dlg.SetDrawingHandler([this](const QString& file) { return AddDrawingFromEditor(file); });
+        if (RunEditDialog(dlg) == QDialog::Accepted) {
+            CommitEntry(&pending);
+            ResetAdjustments();
+            ApplyAdjustmentDisplay();
+            if (!m_screen || m_screen->IsMainImageMode()) {
+                m_imageChanged = 1;
+                MarkChanged();
+            }
+            RebuildSmallImage();
+            if (m_screen) m_screen->RefreshImage(m_photoId, m_screen->IsMainImageMode());
+        } else {
+            DiscardEntry(&pending);
+        }
+        ResetImagePosition();
+        LoadFile();
+        FitPicture();
+        m_zoomStep = 0;
+        CenterImage();
+        UpdateLabels();
+    } else {
+        // The object's own file (the ".ole" companion of an embedded object) or the file itself.
+        QString target = m_path;
+        if (kind == kFileKindOle && QFileInfo(m_path).suffix().compare(QLatin1String("ole"), Qt::CaseInsensitive) != 0)
+            target = QFileInfo(m_path).path() + u'/' + QFileInfo(m_path).completeBaseName() + QStringLiteral(".ole");
+        BuildFileEntry(&pending);
+        if (RunExternalEditor(target)) {
+            if (m_screen && QFileInfo(m_path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0)
+                m_screen->RenderToSmallImage(m_slot, FileName());
+            CommitIfChanged(&pending, true);
+            if (!m_screen || m_screen->IsMainImageMode()) {
+                m_imageChanged = 1;
+                MarkChanged();
+            }
+            if (m_screen) m_screen->RefreshImage(m_photoId, m_screen->IsMainImageMode());
+            ShowPhoto();
+        } else {
+            MessageBoxEx(QStringLiteral("このファイル形式を編集するアプリケーションが存在しません"), MB_OK | MB_ICONERROR, {}, this);
+            DiscardEntry(&pending);
+        }
+    }
+    m_image->ForceRepaint();
+    m_busy = 0;
+    UpdateButtons(!m_path.isEmpty());
+}

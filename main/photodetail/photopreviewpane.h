@@ -1,0 +1,149 @@
+#pragma once
+// CPhotoPreviewPane: the picture of the photo detail screen - the photo or reference drawing the
+// screen selected, large, with its file type and pixel count, zoom in five steps (100, 125, 150,
+// 200, 400 %), the check box "提出する", and the commands that change the picture file: quarter
+// turns, brightness / contrast / gamma, and editing (the photo edit window for raster photos,
+// the desktop's program for the other picture kinds it knows).
+//
+// Every change of the file is recorded in the screen's undo log (codes 0 / 1, the zoom 14) with a
+// copy of the file in the undo folder, and the pane replays such entries. Adjustments chosen in
+// the brightness dialog are shown at once and written into the file (burnt in) when the photo or
+// the slot changes and when the screen closes. Every save keeps the photo's EXIF
+// (CPhotoImageEdit); a save that fails leaves the file and the undo log as they were and says so.
+//
+// UI thread. The busy flag brackets every command; commands arriving meanwhile return at once.
+#include "photodetaildlg.h"
+
+#include <QHash>
+#include <QWidget>
+
+class CLead;
+class CImageTypeLabel;
+class CPixelCountLabel;
+class CBrightnessDlg;
+class CPhotoEditDlg;
+class QCheckBox;
+class QGroupBox;
+class QFrame;
+class QPushButton;
+
+class CPhotoPreviewPane : public QWidget {
+    Q_OBJECT
+public:
+    enum : int {
+        IDC_SUBMIT = 1150, IDC_EDIT = 1162, IDC_ROTATE_LEFT = 1158, IDC_BRIGHTNESS = 1153, IDC_ROTATE_RIGHT = 1160,
+        IDC_ZOOM_OUT = 1156, IDC_ZOOM_IN = 1154,
+    };
+    enum : int { kUndoFileMain = 0, kUndoFileDrawing = 1, kUndoZoom = 14, kUndoSubmit = 6 };
+
+    CPhotoPreviewPane(CPhotoDetailDlg* screen, QWidget* parent = nullptr);
+    ~CPhotoPreviewPane() override;
+
+    // --- What the screen calls when it shows a photo, in this order ---
+    void SetPhotoId(quint32 photo);
+    void SetImageKind(int slot);
+    void SetPhotoPath(const QString& path);  // empty: no file
+    void SetSubmitFlag(int flag);
+    void ShowPhoto();
+    int GetSubmitFlag() const;
+
+    // The screen's menu commands (1153, 1154, 1156, 1158, 1160, 1162): run when the button is on.
+    void RunCommandIfEnabled(int id);
+    void OnIdleUpdate();
+    // Undo replay; true when the entry was the pane's.
+    bool UndoZoomEntry(const PhotoUndoEntry& e);
+    bool UndoSubmitEntry(const PhotoUndoEntry& e);
+    bool UndoFileEntry(const PhotoUndoEntry& e);
+    // At close: pending adjustments written into the file, then the change sets handed over.
+    void SaveAdjustedPhoto();
+    void FlushChanges();
+
+    // Commands.
+    void ZoomIn();
+    void ZoomOut();
+    void Rotate(long angle);  // hundredths of a degree: -9000 left, 9000 right
+    void AdjustBrightness();
+    void EditPhoto();
+    void OnSubmitClicked();
+
+    // State for the screen and the tests.
+    int zoomStep() const { return m_zoomStep; }
+    int fileKind() const;
+    void GetAdjustments(int* intensity, int* contrast, int* gamma) const;
+    QString photoPath() const { return m_path; }
+    quint32 photoId() const { return m_photoId; }
+    int imageSlot() const { return m_slot; }
+    bool isBusy() const { return m_busy != 0; }
+    CLead* imageView() const { return m_image; }
+    QPushButton* button(int id) const { return m_buttons.value(id); }
+    QCheckBox* submitBox() const { return m_submit; }
+    CImageTypeLabel* typeLabel() const { return m_typeLabel; }
+    CPixelCountLabel* pixelLabel() const { return m_pixelLabel; }
+    const QHash<quint32, int>& imageChangedSet() const { return m_imageChangedSet; }
+    const QHash<quint32, int>& submitChangedSet() const { return m_submitChangedSet; }
+
+    // Small image of a file that is no raster photo: "small/S_<title>.jpg" beside it.
+    static QString GetSmallImagePath(const QString& path);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    // Seams for the tests: the modal dialogs and the desktop's program.
+    virtual int RunBrightnessDialog(CBrightnessDlg& dlg);
+    virtual int RunEditDialog(CPhotoEditDlg& dlg);
+    // Starts the desktop's program for the file and waits for it (bounded); false when none.
+    virtual bool RunExternalEditor(const QString& file);
+
+private:
+    struct PendingEntry {
+        bool valid = false;
+        PhotoUndoEntry entry;
+        QString copy;
+        QString file;
+    };
+
+    void LayoutControls();
+    void CenterImage();
+    void ResetImagePosition();
+    void FitPicture();
+    void ApplyZoom();
+    void RecordZoomChange();
+    void UpdateLabels();
+    void UpdateButtons(bool active);
+    void DisableAll();
+    void ResetAdjustments();
+    void ApplyAdjustmentDisplay();
+    void BurnInAdjustments();
+    void MarkChanged();
+    void RebuildSmallImage();
+    void LoadFile();
+    QString FileName() const;
+    bool BuildFileEntry(PendingEntry* pending);
+    void CommitEntry(PendingEntry* pending);
+    void CommitIfChanged(PendingEntry* pending, bool withSmall);
+    void DiscardEntry(PendingEntry* pending);
+    int AddDrawingFromEditor(const QString& file);
+    void ReportSaveFailure();
+
+    CPhotoDetailDlg* m_screen;
+    QFrame* m_strip;
+    QCheckBox* m_submit;
+    CImageTypeLabel* m_typeLabel;
+    QGroupBox* m_group;
+    QHash<int, QPushButton*> m_buttons;
+    CPixelCountLabel* m_pixelLabel;
+    QWidget* m_frame;
+    CLead* m_image;
+
+    QString m_path;
+    quint32 m_photoId = 0;
+    int m_zoomStep = 0;
+    int m_slot = 1;
+    int m_intensity = 0;
+    int m_contrast = 0;
+    int m_gamma = 100;
+    int m_imageChanged = 0;
+    int m_submitChanged = 0;
+    QHash<quint32, int> m_imageChangedSet;
+    QHash<quint32, int> m_submitChangedSet;
+    int m_busy = 0;
+};

@@ -1,0 +1,615 @@
+#include "rtftext.h"
+
+#include "cp932.h"
+#include "fontsubstitution.h"
+
+#include <QColor>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+enum class Dest { Text, Skip, FontTable, ColourTable };
+
+struct GroupState {
+    Dest dest = Dest::Text;
+    int font = -1;
+    int halfPoints = 24;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    int colour = 0;
+    int align = 0;  // 0 left, 1 centre, 2 right, 3 justify
+    int uc = 1;
+};
+
+struct FontEntry {
+    QString name;
+    int charset = 1;  // 1: the document's code page
+};
+
+QString decodeBytes(const QByteArray& bytes, int codePage)
+{
+    if (bytes.isEmpty()) return {};
+    if (codePage == 932) return cp932::decode(bytes);
+    if (codePage == 65001) return QString::fromUtf8(bytes);
+    QStringDecoder decoder(codePage == 1252 || codePage == 0 ? "windows-1252" : QByteArray("windows-") + QByteArray::number(codePage));
+    if (!decoder.isValid()) return QString::fromLatin1(bytes);
+    return decoder.decode(bytes);
+}
+
+int codePageOfCharset(int charset, int documentCodePage)
+{
+    switch (charset) {
+    case 128: return 932;
+    case 0: return 1252;
+    case 134: return 936;
+    case 136: return 950;
+    case 129: return 949;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 204: return 1251;
+    case 238: return 1250;
+    default: return documentCodePage;
+    }
+}
+
+const QHash<QByteArray, bool>& skippedDestinations()
+{
+    static const QHash<QByteArray, bool> names = [] {
+        QHash<QByteArray, bool> h;
+        for (const char* n : {"stylesheet", "info", "pict", "object", "header", "footer", "headerl", "headerr",
+                              "headerf", "footerl", "footerr", "footerf", "fldinst", "listtable", "listoverridetable",
+                              "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "latentstyles",
+                              "datastore", "pntext", "pntxta", "pntxtb", "footnote", "annotation", "filetbl",
+                              "revtbl", "nonshppict", "shp", "template", "userprops", "operator", "author",
+                              "title", "subject", "keywords", "comment", "doccomm"})
+            h.insert(n, true);
+        return h;
+    }();
+    return names;
+}
+
+class Reader {
+public:
+    explicit Reader(const QByteArray& rtf) : m_rtf(rtf) {}
+
+    bool parse(QTextDocument* doc, QString* error)
+    {
+        if (!m_rtf.trimmed().startsWith("{\\rtf")) {
+            if (error) *error = QStringLiteral("not an RTF text");
+            return false;
+        }
+        QTextDocument target;
+        target.setDefaultFont(doc->defaultFont());
+        m_cursor = QTextCursor(&target);
+        std::vector<GroupState> stack;
+        GroupState state;
+        bool started = false;
+        bool groupStart = false;
+        const int n = int(m_rtf.size());
+        int i = 0;
+        while (i < n) {
+            const char c = m_rtf[i];
+            if (c == '{') {
+                flush(state);
+                if (started) stack.push_back(state);
+                started = true;
+                groupStart = true;
+                ++i;
+                continue;
+            }
+            if (c == '}') {
+                flush(state);
+                if (state.dest == Dest::FontTable) endFontEntry();
+                if (stack.empty()) {
+                    ++i;
+                    m_closed = true;
+                    break;
+                }
+                state = stack.back();
+                stack.pop_back();
+                groupStart = false;
+                ++i;
+                continue;
+            }
+            if (!started) {
+                ++i;
+                continue;
+            }
+            if (c == '\\') {
+                ++i;
+                if (i >= n) break;
+                const char d = m_rtf[i];
+                if (std::isalpha(static_cast<unsigned char>(d))) {
+                    int s = i;
+                    while (i < n && std::isalpha(static_cast<unsigned char>(m_rtf[i]))) ++i;
+                    const QByteArray word = m_rtf.mid(s, i - s);
+                    bool hasParam = false;
+                    int param = 0;
+                    if (i < n && (m_rtf[i] == '-' || std::isdigit(static_cast<unsigned char>(m_rtf[i])))) {
+                        s = i;
+                        ++i;
+                        while (i < n && std::isdigit(static_cast<unsigned char>(m_rtf[i]))) ++i;
+                        param = m_rtf.mid(s, i - s).toInt();
+                        hasParam = true;
+                    }
+                    if (i < n && m_rtf[i] == ' ') ++i;
+                    if (word == "bin" && hasParam) {
+                        i += std::max(0, param);
+                        continue;
+                    }
+                    controlWord(word, hasParam, param, state, groupStart);
+                } else if (d == '\'') {
+                    if (i + 2 < n) {
+                        bool ok = false;
+                        const int v = m_rtf.mid(i + 1, 2).toInt(&ok, 16);
+                        i += 3;
+                        if (ok) textByte(char(v), state);
+                    } else {
+                        i = n;
+                    }
+                } else {
+                    ++i;
+                    controlSymbol(d, state, groupStart);
+                }
+                groupStart = false;
+                continue;
+            }
+            ++i;
+            groupStart = false;
+            if (c == '\r' || c == '\n' || c == '\0') continue;
+            textByte(c, state);
+        }
+        if (!m_closed || !stack.empty()) {
+            if (error) *error = QStringLiteral("the RTF text ends inside a group");
+            return false;
+        }
+        flush(state);
+        applyAlignment(state);
+        doc->clear();
+        doc->setDefaultFont(target.defaultFont());
+        QTextCursor out(doc);
+        out.insertFragment(QTextDocumentFragment(&target));
+        // insertFragment keeps the block formats of every block but the first.
+        QTextCursor first(doc);
+        first.setBlockFormat(target.begin().blockFormat());
+        return true;
+    }
+
+private:
+    void controlWord(const QByteArray& w, bool hasParam, int p, GroupState& s, bool groupStart)
+    {
+        if (s.dest == Dest::Skip) return;
+        if (groupStart && skippedDestinations().contains(w)) {
+            flush(s);
+            s.dest = Dest::Skip;
+            return;
+        }
+        if (s.dest == Dest::FontTable) {
+            if (w == "f") {
+                endFontEntry();
+                m_fontNo = p;
+                m_fontEntry = FontEntry{};
+            } else if (w == "fcharset") {
+                m_fontEntry.charset = p;
+            }
+            return;
+        }
+        if (s.dest == Dest::ColourTable) {
+            if (w == "red") m_colour.setRed(std::clamp(p, 0, 255)), m_colourSet = true;
+            else if (w == "green") m_colour.setGreen(std::clamp(p, 0, 255)), m_colourSet = true;
+            else if (w == "blue") m_colour.setBlue(std::clamp(p, 0, 255)), m_colourSet = true;
+            return;
+        }
+        if (w == "fonttbl") {
+            flush(s);
+            s.dest = Dest::FontTable;
+            m_fontNo = -1;
+            return;
+        }
+        if (w == "colortbl") {
+            flush(s);
+            s.dest = Dest::ColourTable;
+            m_colours.clear();
+            m_colour = QColor(0, 0, 0);
+            m_colourSet = false;
+            return;
+        }
+        if (w == "ansicpg") {
+            m_codePage = p;
+            return;
+        }
+        if (w == "mac") {
+            m_codePage = 10000;
+            return;
+        }
+        if (w == "deff") {
+            m_defaultFont = p;
+            return;
+        }
+        if (w == "uc") {
+            s.uc = std::max(0, p);
+            return;
+        }
+        if (w == "u" && hasParam) {
+            flushBytes(s);
+            if (m_skip > 0) {
+                --m_skip;
+                return;
+            }
+            const char16_t unit = char16_t(p < 0 ? p + 65536 : p);
+            m_text += QChar(unit);
+            m_skip = s.uc;
+            return;
+        }
+        // Anything else ends a run of skipped fallback characters.
+        if (m_skip > 0) {
+            --m_skip;
+            if (w != "par" && w != "line" && w != "tab") return;
+        }
+        if (w == "par" || w == "row" || w == "page" || w == "sect") {
+            flush(s);
+            paragraph(s);
+            return;
+        }
+        if (w == "line") return addText(QString(QChar::LineSeparator), s);
+        if (w == "tab" || w == "cell") return addText(QStringLiteral("\t"), s);
+        if (w == "emdash") return addText(QString(QChar(0x2014)), s);
+        if (w == "endash") return addText(QString(QChar(0x2013)), s);
+        if (w == "bullet") return addText(QString(QChar(0x2022)), s);
+        if (w == "lquote") return addText(QString(QChar(0x2018)), s);
+        if (w == "rquote") return addText(QString(QChar(0x2019)), s);
+        if (w == "ldblquote") return addText(QString(QChar(0x201C)), s);
+        if (w == "rdblquote") return addText(QString(QChar(0x201D)), s);
+
+        // Formats: the pending text keeps the format it was typed in.
+        flush(s);
+        const bool on = !hasParam || p != 0;
+        if (w == "plain") {
+            s.font = -1;
+            s.halfPoints = 24;
+            s.bold = s.italic = s.underline = false;
+            s.colour = 0;
+        } else if (w == "pard") {
+            s.align = 0;
+        } else if (w == "b") {
+            s.bold = on;
+        } else if (w == "i") {
+            s.italic = on;
+        } else if (w == "ul") {
+            s.underline = on;
+        } else if (w == "ulnone") {
+            s.underline = false;
+        } else if (w == "f") {
+            s.font = p;
+        } else if (w == "fs") {
+            if (p > 0) s.halfPoints = p;
+        } else if (w == "cf") {
+            s.colour = p;
+        } else if (w == "ql") {
+            s.align = 0;
+        } else if (w == "qc") {
+            s.align = 1;
+        } else if (w == "qr") {
+            s.align = 2;
+        } else if (w == "qj") {
+            s.align = 3;
+        }
+    }
+
+    void controlSymbol(char d, GroupState& s, bool groupStart)
+    {
+        if (d == '*') {
+            if (groupStart) {
+                flush(s);
+                s.dest = Dest::Skip;
+            }
+            return;
+        }
+        if (s.dest == Dest::Skip) return;
+        switch (d) {
+        case '\\':
+        case '{':
+        case '}': textByte(d, s); break;
+        case '~': addText(QString(QChar(0x00A0)), s); break;
+        case '_': addText(QStringLiteral("-"), s); break;
+        case '\r':
+        case '\n':
+            flush(s);
+            paragraph(s);
+            break;
+        default: break;  // \- optional hyphen, \| and the others
+        }
+    }
+
+    void textByte(char c, GroupState& s)
+    {
+        if (s.dest == Dest::Skip) return;
+        if (s.dest == Dest::FontTable) {
+            if (c == ';') endFontEntry();
+            else m_fontBytes += c;
+            return;
+        }
+        if (s.dest == Dest::ColourTable) {
+            if (c == ';') {
+                m_colours.push_back(m_colourSet ? m_colour : QColor());
+                m_colour = QColor(0, 0, 0);
+                m_colourSet = false;
+            }
+            return;
+        }
+        if (m_skip > 0) {
+            --m_skip;
+            return;
+        }
+        m_bytes += c;
+    }
+
+    void endFontEntry()
+    {
+        if (m_fontNo < 0) {
+            m_fontBytes.clear();
+            return;
+        }
+        QByteArray bytes = m_fontBytes.trimmed();
+        if (!bytes.isEmpty() || !m_fonts.contains(m_fontNo)) {
+            m_fontEntry.name = decodeBytes(bytes, codePageOfCharset(m_fontEntry.charset, m_codePage)).trimmed();
+            m_fonts.insert(m_fontNo, m_fontEntry);
+        }
+        m_fontBytes.clear();
+        m_fontNo = -1;
+    }
+
+    int codePageOf(const GroupState& s) const
+    {
+        const int font = s.font >= 0 ? s.font : m_defaultFont;
+        const auto it = m_fonts.constFind(font);
+        return codePageOfCharset(it == m_fonts.cend() ? 1 : it->charset, m_codePage);
+    }
+
+    void flushBytes(const GroupState& s)
+    {
+        if (m_bytes.isEmpty()) return;
+        m_text += decodeBytes(m_bytes, codePageOf(s));
+        m_bytes.clear();
+    }
+
+    void addText(const QString& text, GroupState& s)
+    {
+        if (s.dest != Dest::Text) return;
+        flushBytes(s);
+        m_text += text;
+    }
+
+    QTextCharFormat charFormat(const GroupState& s) const
+    {
+        QTextCharFormat f;
+        const int font = s.font >= 0 ? s.font : m_defaultFont;
+        const auto it = m_fonts.constFind(font);
+        if (it != m_fonts.cend() && !it->name.isEmpty()) {
+            const QString sub = SubstituteFontFamily(it->name);
+            f.setFontFamilies(sub == it->name ? QStringList{it->name} : QStringList{it->name, sub});
+        }
+        f.setFontPointSize(s.halfPoints / 2.0);
+        f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(s.italic);
+        f.setFontUnderline(s.underline);
+        if (s.colour >= 0 && s.colour < int(m_colours.size()) && m_colours[s.colour].isValid())
+            f.setForeground(m_colours[s.colour]);
+        return f;
+    }
+
+    void flush(GroupState& s)
+    {
+        flushBytes(s);
+        if (m_text.isEmpty() || s.dest != Dest::Text) {
+            m_text.clear();
+            return;
+        }
+        if (m_parPending) {
+            m_cursor.insertBlock();
+            m_parPending = false;
+        }
+        applyAlignment(s);
+        m_cursor.insertText(m_text, charFormat(s));
+        m_text.clear();
+    }
+
+    void paragraph(GroupState& s)
+    {
+        if (s.dest != Dest::Text) return;
+        if (m_parPending) m_cursor.insertBlock();
+        applyAlignment(s);
+        m_parPending = true;
+    }
+
+    void applyAlignment(const GroupState& s)
+    {
+        QTextBlockFormat b = m_cursor.blockFormat();
+        const Qt::Alignment a = s.align == 1 ? Qt::AlignHCenter : s.align == 2 ? Qt::AlignRight : s.align == 3 ? Qt::AlignJustify : Qt::AlignLeft;
+        if (b.alignment() != a) {
+            b.setAlignment(a);
+            m_cursor.setBlockFormat(b);
+        }
+    }
+
+    const QByteArray& m_rtf;
+    QTextCursor m_cursor;
+    QHash<int, FontEntry> m_fonts;
+    int m_fontNo = -1;
+    FontEntry m_fontEntry;
+    QByteArray m_fontBytes;
+    std::vector<QColor> m_colours;
+    QColor m_colour;
+    bool m_colourSet = false;
+    int m_codePage = 1252;
+    int m_defaultFont = 0;
+    QByteArray m_bytes;
+    QString m_text;
+    int m_skip = 0;
+    bool m_parPending = false;
+    bool m_closed = false;
+};
+
+QByteArray escapeText(const QString& text)
+{
+    QByteArray out;
+    const QString forms = cp932::toCp932Forms(text);
+    for (int k = 0; k < forms.size(); ++k) {
+        const QChar ch = forms[k];
+        const ushort u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += '\\';
+            out += char(u);
+        } else if (u == '\t') {
+            out += "\\tab ";
+        } else if (u == 0x2028 || u == '\n' || u == '\r') {
+            out += "\\line ";
+        } else if (u == 0x00A0) {
+            out += "\\~";
+        } else if (u == 0xFFFC) {
+            continue;  // an embedded object has no form here
+        } else if (u >= 0x20 && u < 0x7F) {
+            out += char(u);
+        } else if (u < 0x20) {
+            continue;
+        } else {
+            QString one(ch);
+            if (ch.isHighSurrogate() && k + 1 < forms.size()) one += forms[++k];
+            bool ok = false;
+            const QByteArray bytes = one.size() == 1 ? cp932::encode(one, &ok) : QByteArray();
+            if (ok && !bytes.isEmpty()) {
+                for (const char b : bytes) out += QByteArray("\\'") + QByteArray::number(uchar(b), 16).rightJustified(2, '0');
+            } else {
+                for (const QChar unit : one) out += "\\u" + QByteArray::number(qint16(unit.unicode())) + '?';
+            }
+        }
+    }
+    return out;
+}
+
+QString faceOf(const QTextCharFormat& f, const QTextDocument& doc)
+{
+    const QStringList families = f.fontFamilies().toStringList();
+    if (!families.isEmpty() && !families.first().isEmpty()) return families.first();
+    return doc.defaultFont().family();
+}
+
+double sizeOf(const QTextCharFormat& f, const QTextDocument& doc)
+{
+    if (f.fontPointSize() > 0) return f.fontPointSize();
+    const double d = doc.defaultFont().pointSizeF();
+    return d > 0 ? d : 12.0;
+}
+
+}  // namespace
+
+bool CRtfText::Read(const QByteArray& rtf, QTextDocument* document, QString* error)
+{
+    if (!document) return false;
+    Reader reader(rtf);
+    return reader.parse(document, error);
+}
+
+QByteArray CRtfText::Write(const QTextDocument& document)
+{
+    QStringList fonts;
+    QList<QColor> colours;
+    struct Run {
+        QString text;
+        QTextCharFormat format;
+    };
+    struct Para {
+        Qt::Alignment align;
+        QList<Run> runs;
+    };
+    QList<Para> paras;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        Para p{block.blockFormat().alignment(), {}};
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!frag.isValid()) continue;
+            p.runs.push_back({frag.text(), frag.charFormat()});
+            const QString face = faceOf(frag.charFormat(), document);
+            if (!fonts.contains(face)) fonts.push_back(face);
+            if (frag.charFormat().hasProperty(QTextFormat::ForegroundBrush)) {
+                const QColor c = frag.charFormat().foreground().color();
+                if (!colours.contains(c)) colours.push_back(c);
+            }
+        }
+        paras.push_back(p);
+    }
+    if (fonts.isEmpty()) fonts.push_back(document.defaultFont().family());
+
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl";
+    for (int k = 0; k < fonts.size(); ++k)
+        out += "{\\f" + QByteArray::number(k) + "\\fnil\\fcharset128 " + escapeText(fonts[k]) + ";}";
+    out += "}\r\n{\\colortbl ;";
+    for (const QColor& c : colours)
+        out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
+               QByteArray::number(c.blue()) + ";";
+    out += "}\r\n";
+    for (const Para& p : paras) {
+        out += "\\pard";
+        if (p.align & Qt::AlignHCenter) out += "\\qc";
+        else if (p.align & Qt::AlignRight) out += "\\qr";
+        else if (p.align & Qt::AlignJustify) out += "\\qj";
+        for (const Run& r : p.runs) {
+            const QTextCharFormat& f = r.format;
+            out += "\\plain\\f" + QByteArray::number(fonts.indexOf(faceOf(f, document)));
+            out += "\\fs" + QByteArray::number(qRound(sizeOf(f, document) * 2));
+            if (f.hasProperty(QTextFormat::ForegroundBrush))
+                out += "\\cf" + QByteArray::number(colours.indexOf(f.foreground().color()) + 1);
+            if (f.fontWeight() >= QFont::Bold) out += "\\b";
+            if (f.fontItalic()) out += "\\i";
+            if (f.fontUnderline()) out += "\\ul";
+            out += ' ';
+            out += escapeText(r.text);
+        }
+        out += "\\par\r\n";
+    }
+    out += "}\r\n";
+    return out;
+}
+
+bool CRtfText::LoadFile(const QString& path, QTextDocument* document, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return Read(file.readAll(), document, error);
+}
+
+bool CRtfText::SaveFile(const QString& path, const QTextDocument& document)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    const QByteArray bytes = Write(document);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString CRtfText::PlainText(const QByteArray& rtf)
+{
+    QTextDocument doc;
+    if (!Read(rtf, &doc)) return {};
+    return doc.toPlainText();
+}

@@ -1,0 +1,301 @@
+// The preview pane on a real detail screen (its undo log and undo folder) with real JPEG files:
+// labels and buttons by file kind, the zoom steps and their undo, quarter turns and brightness
+// written into the file with EXIF kept, undo of file changes, unwritable files, the submit flag.
+#include "brightnessdlg.h"
+#include "lead.h"
+#include "messagebox.h"
+#include "photodetaildlg.h"
+#include "photoeditdlg.h"
+#include "photopreviewlabels.h"
+#include "photopreviewpane.h"
+#include "picturetestutil.h"
+#include "testenv.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace picturetest;
+
+namespace {
+
+struct Answers {
+    explicit Answers(int answer) { MessageBoxScript::set([answer](const ShownMessage&) { return answer; }); }
+    ~Answers() { MessageBoxScript::clear(); }
+};
+
+class TestPane : public CPhotoPreviewPane {
+public:
+    using CPhotoPreviewPane::CPhotoPreviewPane;
+    int brightness = 0;
+    bool acceptBrightness = true;
+    std::function<int(CPhotoEditDlg&)> edit;
+    QStringList started;
+
+protected:
+    int RunBrightnessDialog(CBrightnessDlg& dlg) override
+    {
+        dlg.SetValues(brightness, 0, 100);
+        return acceptBrightness ? QDialog::Accepted : QDialog::Rejected;
+    }
+    int RunEditDialog(CPhotoEditDlg& dlg) override { return edit ? edit(dlg) : QDialog::Rejected; }
+    bool RunExternalEditor(const QString& file) override
+    {
+        started.push_back(file);
+        return CPhotoPreviewPane::RunExternalEditor(file);
+    }
+};
+
+struct PaneFixture : ::testing::Test {
+    void SetUp() override
+    {
+        album = TestEnv::makeFolder(QStringLiteral("album"));
+        screen = std::make_unique<CPhotoDetailDlg>(nullptr, album);
+        screen->UndoPaths().SetAlbumFolder(album);
+        screen->UndoPaths().PrepareUndoFolder();
+        pane = new TestPane(screen.get());
+        pane->resize(640, 520);
+    }
+    QString photo(const QString& name, QSize size, const std::map<std::string, std::string>& tags = {})
+    {
+        return makeJpeg(album + name, size, tags);
+    }
+    void show(quint32 id, const QString& path, int submit = 0, int slot = 1)
+    {
+        pane->SetPhotoId(id);
+        pane->SetImageKind(slot);
+        pane->SetPhotoPath(path);
+        pane->SetSubmitFlag(submit);
+        pane->ShowPhoto();
+    }
+    QList<PhotoUndoEntry> entries() const
+    {
+        return QList<PhotoUndoEntry>(screen->UndoLog().Entries().begin(), screen->UndoLog().Entries().end());
+    }
+    bool enabled(int id) const { return pane->button(id)->isEnabled(); }
+
+    QString album;
+    std::unique_ptr<CPhotoDetailDlg> screen;
+    TestPane* pane = nullptr;  // owned by nobody but the test: deleted in TearDown
+    void TearDown() override { delete pane; }
+};
+
+TEST_F(PaneFixture, LabelsAndButtonsByFileKind)
+{
+    saveJpeg(quadrants({64, 48}), TestEnv::programFolder() + "/NOIMAGE.JPG");
+    show(1, QString());
+    EXPECT_EQ(pane->typeLabel()->text(), QStringLiteral("画像なし"));
+    EXPECT_TRUE(pane->pixelLabel()->text().isEmpty());
+    EXPECT_NE(pane->imageView()->GetProp01(), 0) << "the program folder's NOIMAGE.JPG";
+    for (int id : {1153, 1154, 1156, 1158, 1160, 1162}) EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_FALSE(pane->submitBox()->isEnabled());
+
+    show(2, photo("p.jpg", {1600, 1200}), 1);
+    EXPECT_EQ(pane->typeLabel()->text(), QStringLiteral("種類  JPEG形式"));
+    EXPECT_EQ(pane->pixelLabel()->text(), QStringLiteral("192 万画素"));
+    for (int id : {1153, 1154, 1158, 1160, 1162}) EXPECT_TRUE(enabled(id)) << id;
+    EXPECT_FALSE(enabled(1156));
+    EXPECT_TRUE(pane->submitBox()->isEnabled());
+    EXPECT_EQ(pane->GetSubmitFlag(), 1);
+
+    // Other kinds show their small image.
+    saveJpeg(quadrants({40, 30}), album + "small/S_chart.jpg");
+    writeFile(album + "chart.gif", "GIF89a");
+    writeFile(album + "sheet.xlsx", "PK");
+    saveJpeg(quadrants({40, 30}), album + "small/S_sheet.jpg");
+    show(3, album + "chart.gif");
+    EXPECT_EQ(pane->imageView()->GetBitmapWidth(), 40.0f);
+    for (int id : {1153, 1154, 1156, 1158, 1160, 1162}) EXPECT_FALSE(enabled(id)) << id;
+    show(4, album + "sheet.xlsx");
+    EXPECT_EQ(pane->typeLabel()->text(), QStringLiteral("種類  XLSX形式"));
+    EXPECT_TRUE(enabled(1162));
+    for (int id : {1153, 1154, 1156, 1158, 1160}) EXPECT_FALSE(enabled(id)) << id;
+
+    // A drawing slot: no submit check box.
+    show(4, photo("d.jpg", {320, 240}), 0, 2);
+    EXPECT_FALSE(pane->submitBox()->isEnabled());
+
+    // An unreadable photo: the placeholder, no picture command, the submit flag still editable.
+    writeFile(album + "broken.jpg", "not a jpeg");
+    show(5, album + "broken.jpg");
+    EXPECT_FALSE(enabled(1158));
+    EXPECT_FALSE(enabled(1162));
+    EXPECT_TRUE(pane->submitBox()->isEnabled());
+}
+
+TEST_F(PaneFixture, ZoomStepsAndTheirUndo)
+{
+    show(7, photo("z.jpg", {800, 600}));
+    const float fitted = pane->imageView()->GetDstWidth();
+    for (int i = 0; i < 4; ++i) pane->ZoomIn();
+    EXPECT_EQ(pane->zoomStep(), 4);
+    EXPECT_FALSE(enabled(1154));
+    EXPECT_TRUE(enabled(1156));
+    EXPECT_NEAR(pane->imageView()->GetDstWidth(), fitted * 4, 4) << "400 % of the fitted picture";
+    pane->ZoomIn();
+    EXPECT_EQ(pane->zoomStep(), 4);
+    const auto log = entries();
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_EQ(log[0].kind, 14);
+    EXPECT_EQ(log[0].text, QStringLiteral("ZOOM=3"));
+    EXPECT_EQ(log[0].number, 7);
+
+    PhotoUndoEntry e;
+    screen->UndoLog().PopEntry(e);
+    EXPECT_TRUE(pane->UndoZoomEntry(e));
+    EXPECT_EQ(pane->zoomStep(), 3);
+    EXPECT_NEAR(pane->imageView()->GetDstWidth(), fitted * 2, 3);
+    EXPECT_FALSE(pane->UndoZoomEntry({14, 8, 1, QStringLiteral("ZOOM=0")})) << "another photo's entry";
+    for (int i = 0; i < 3; ++i) pane->ZoomOut();
+    EXPECT_EQ(pane->zoomStep(), 0);
+    EXPECT_FALSE(enabled(1156));
+    EXPECT_FLOAT_EQ(pane->imageView()->GetDstWidth(), fitted);
+}
+
+TEST_F(PaneFixture, RotationIsWrittenWithExifAndUndone)
+{
+    const QString path = photo("r.jpg", {400, 200}, {{"Exif.Image.Orientation", "1"}, {"Exif.Photo.DateTimeOriginal", "2023:01:02 03:04:05"}});
+    show(9, path);
+    pane->Rotate(9000);
+    EXPECT_EQ(QImage(path).size(), QSize(200, 400));
+    auto exif = readExif(path);
+    EXPECT_EQ(exif["Exif.Photo.DateTimeOriginal"], "2023:01:02 03:04:05");
+    EXPECT_EQ(exif["Exif.Image.Orientation"], "1");
+    EXPECT_EQ(pane->imageChangedSet().value(9), 1);
+    ASSERT_EQ(entries().size(), 1);
+    const PhotoUndoEntry e = entries().front();
+    EXPECT_EQ(e.kind, 0);
+    EXPECT_TRUE(e.text.startsWith(QStringLiteral("UPD=")));
+    EXPECT_TRUE(e.text.contains(QStringLiteral(",ORG=r.jpg,ZOOM=0,INTENSITY=0,CONTRAST=0,GAMMA=100")));
+    EXPECT_TRUE(QFile::exists(album + "small/S_r.jpg")) << "small image made again";
+
+    PhotoUndoEntry popped;
+    screen->UndoLog().PopEntry(popped);
+    EXPECT_TRUE(pane->UndoFileEntry(popped));
+    EXPECT_EQ(QImage(path).size(), QSize(400, 200)) << "the copy is back";
+    EXPECT_EQ(pane->imageView()->GetBitmapWidth(), 400.0f);
+}
+
+TEST_F(PaneFixture, AnUnwritablePhotoIsNotChanged)
+{
+    const QString path = photo("ro.jpg", {300, 200});
+    const QByteArray before = readFile(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner);
+    show(10, path);
+    {
+        Answers ok(IDOK);
+        pane->Rotate(-9000);
+        ASSERT_FALSE(MessageBoxScript::shown().isEmpty());
+        EXPECT_EQ(MessageBoxScript::shown().back().icon(), unsigned(MB_ICONERROR));
+    }
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(entries().isEmpty()) << "no undo entry for a change that did not happen";
+    EXPECT_EQ(pane->imageView()->GetBitmapWidth(), 300.0f) << "the pane shows the file as it is";
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(PaneFixture, BrightnessIsBurntInWhenLeavingThePhoto)
+{
+    QImage grey(120, 90, QImage::Format_RGB32);
+    grey.fill(qRgb(100, 100, 100));
+    const QString first = album + "g.jpg";
+    saveJpeg(grey, first);
+    tagExif(first, {{"Exif.Image.Make", "SiteCam"}});
+    show(11, first);
+    pane->acceptBrightness = false;
+    pane->AdjustBrightness();
+    EXPECT_TRUE(entries().isEmpty()) << "a cancelled dialog leaves no entry";
+    pane->acceptBrightness = true;
+    pane->brightness = 20;
+    pane->AdjustBrightness();
+    int b = 0;
+    pane->GetAdjustments(&b, nullptr, nullptr);
+    EXPECT_EQ(b, 20);
+    EXPECT_EQ(pane->imageView()->GetPropAE(), 200);
+    ASSERT_EQ(entries().size(), 1);
+    EXPECT_TRUE(entries().front().text.endsWith(QStringLiteral("INTENSITY=0,CONTRAST=0,GAMMA=100")));
+    EXPECT_NEAR(qRed(QImage(first).pixel(60, 45)), 100, 3) << "not yet in the file";
+
+    show(12, photo("next.jpg", {200, 100}));
+    EXPECT_NEAR(qRed(QImage(first).pixel(60, 45)), 151, 3) << "burnt in on leaving";
+    EXPECT_EQ(readExif(first)["Exif.Image.Make"], "SiteCam");
+    pane->GetAdjustments(&b, nullptr, nullptr);
+    EXPECT_EQ(b, 0);
+}
+
+TEST_F(PaneFixture, EditWindowResultAndOtherFiles)
+{
+    const QString path = photo("e.jpg", {400, 300});
+    show(13, path);
+    pane->edit = [](CPhotoEditDlg& dlg) {
+        if (!dlg.InitDialog()) return int(QDialog::Rejected);
+        dlg.RotateRight();
+        Answers yes(IDYES);
+        dlg.CloseWindow();
+        return dlg.result();
+    };
+    pane->EditPhoto();
+    EXPECT_EQ(QImage(path).size(), QSize(300, 400));
+    ASSERT_EQ(entries().size(), 1);
+    EXPECT_EQ(entries().front().kind, 0);
+    pane->edit = [](CPhotoEditDlg&) { return int(QDialog::Rejected); };
+    pane->EditPhoto();
+    EXPECT_EQ(entries().size(), 1) << "a window closed without saving leaves no entry";
+    EXPECT_EQ(QDir(album + "_$UNDO$_").entryList(QDir::Files).size(), 1) << "its copy is deleted";
+
+    // A file of a kind the system does not know is never handed to the desktop.
+    writeFile(album + "tool.exe", "MZ");
+    show(14, album + "tool.exe");
+    EXPECT_TRUE(enabled(1162));
+    {
+        Answers ok(IDOK);
+        pane->EditPhoto();
+        ASSERT_FALSE(MessageBoxScript::shown().isEmpty());
+        EXPECT_EQ(MessageBoxScript::shown().back().text, QStringLiteral("このファイル形式を編集するアプリケーションが存在しません"));
+    }
+    EXPECT_EQ(entries().size(), 1);
+}
+
+TEST_F(PaneFixture, SubmitFlagsAreEachPhotosOwn)
+{
+    show(20, photo("s.jpg", {100, 80}), 0);
+    pane->submitBox()->setChecked(true);
+    pane->OnSubmitClicked();
+    EXPECT_EQ(pane->submitChangedSet().value(20), 1);
+    EXPECT_TRUE(pane->UndoSubmitEntry({6, 21, 1, QStringLiteral("DELI=0")}));
+    EXPECT_EQ(pane->submitChangedSet().value(21, -1), 0) << "the other photo keeps its own flag";
+    EXPECT_TRUE(pane->GetSubmitFlag()) << "the shown photo's box is not touched";
+    EXPECT_TRUE(pane->UndoSubmitEntry({6, 20, 1, QStringLiteral("DELI=0")}));
+    EXPECT_FALSE(pane->GetSubmitFlag());
+    EXPECT_FALSE(pane->UndoSubmitEntry({14, 20, 1, QStringLiteral("ZOOM=0")}));
+    pane->FlushChanges();
+    EXPECT_TRUE(pane->submitChangedSet().isEmpty());
+}
+
+TEST_F(PaneFixture, Screenshot)
+{
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(0, 0, 1600, 600, QColor(140, 180, 230));
+    p.fillRect(0, 600, 1600, 600, QColor(120, 95, 60));
+    p.fillRect(500, 250, 40, 700, Qt::red);
+    p.fillRect(800, 700, 400, 250, QColor(30, 80, 40));
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPixelSize(60);
+    p.setFont(f);
+    p.drawText(QRect(800, 700, 400, 250), Qt::AlignCenter, QStringLiteral("No.5 掘削"));
+    p.end();
+    saveJpeg(image, album + "site.jpg");
+    show(30, album + "site.jpg", 1);
+    pane->show();
+    QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+    pane->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/photopreviewpane.png"));
+    pane->ZoomIn();
+    pane->ZoomIn();
+    pane->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/photopreviewpane_zoom150.png"));
+}
+
+}  // namespace

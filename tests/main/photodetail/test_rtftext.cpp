@@ -1,0 +1,189 @@
+// The rich text files of the photo texts: every format the text pane uses survives a write and
+// a read, files of another writer are read, damaged files are refused, and a second RTF reader
+// reads what we write.
+#include "rtftext.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+QTextCharFormat format(const QString& face, double size, QColor colour, bool bold, bool italic)
+{
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{face});
+    f.setFontPointSize(size);
+    if (colour.isValid()) f.setForeground(colour);
+    f.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(italic);
+    return f;
+}
+
+struct RunInfo {
+    QString text, face;
+    double size;
+    QColor colour;
+    bool bold, italic;
+    Qt::Alignment align;
+};
+
+QList<RunInfo> runs(const QTextDocument& doc)
+{
+    QList<RunInfo> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            const QStringList fams = f.fontFamilies().toStringList();
+            out.push_back({it.fragment().text(), fams.value(0), f.fontPointSize(),
+                           f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(),
+                           f.fontWeight() >= QFont::Bold, f.fontItalic(), b.blockFormat().alignment()});
+        }
+    return out;
+}
+
+TEST(RtfText, EveryFormatOfTheTextPaneRoundTrips)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("掘削工 "), format(QStringLiteral("ＭＳ ゴシック"), 12, {}, false, false));
+    c.insertText(QStringLiteral("No.5 {測点}\\"), format(QStringLiteral("ＭＳ 明朝"), 10.5, QColor(255, 0, 0), true, false));
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    c.insertBlock(centred);
+    c.insertText(QStringLiteral("〜設計値−実測値"), format(QStringLiteral("Arial"), 20, QColor(0, 0, 255), false, true));
+    c.insertBlock(QTextBlockFormat());
+    c.insertText(QStringLiteral("€ ☃ ") + QChar(0x2028) + QStringLiteral("\t次"), format(QStringLiteral("ＭＳ ゴシック"), 9, {}, true, true));
+
+    const QByteArray rtf = CRtfText::Write(doc);
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg932"));
+    for (char ch : rtf) EXPECT_LT(uchar(ch), 0x80) << "RTF is 7-bit text";
+    EXPECT_TRUE(rtf.contains("\\'8c\\'40\\'8d\\'ed")) << "掘削 as code page 932 escapes";
+    EXPECT_TRUE(rtf.contains("\\u8364?")) << "a character outside code page 932 as \\u";
+
+    QTextDocument back;
+    ASSERT_TRUE(CRtfText::Read(rtf, &back));
+    EXPECT_EQ(back.blockCount(), 3);
+    const auto r = runs(back);
+    ASSERT_EQ(r.size(), 4);
+    EXPECT_EQ(r[0].text, QStringLiteral("掘削工 "));
+    EXPECT_EQ(r[0].face, QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(r[0].size, 12.0);
+    EXPECT_FALSE(r[0].colour.isValid());
+    EXPECT_EQ(r[1].text, QStringLiteral("No.5 {測点}\\"));
+    EXPECT_EQ(r[1].face, QStringLiteral("ＭＳ 明朝"));
+    EXPECT_EQ(r[1].size, 10.5);
+    EXPECT_EQ(r[1].colour, QColor(255, 0, 0));
+    EXPECT_TRUE(r[1].bold);
+    EXPECT_FALSE(r[1].italic);
+    EXPECT_EQ(r[0].align & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    EXPECT_EQ(r[2].text, QStringLiteral("～設計値－実測値")) << "JIS forms go out as their code page 932 forms";
+    EXPECT_EQ(r[2].align & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(r[2].colour, QColor(0, 0, 255));
+    EXPECT_TRUE(r[2].italic);
+    EXPECT_EQ(r[3].text, QStringLiteral("€ ☃ ") + QChar(0x2028) + QStringLiteral("\t次"));
+    EXPECT_TRUE(r[3].bold && r[3].italic);
+    EXPECT_EQ(r[3].size, 9.0);
+
+    EXPECT_EQ(CRtfText::Write(back), rtf) << "a second write gives the same bytes";
+}
+
+TEST(RtfText, ReadsAFileOfAnotherWriter)
+{
+    // As a word processor of the platform writes it: generator, default language, a font table
+    // with alternative names, a style sheet, escapes split over runs, \uN with its fallback.
+    const QByteArray other =
+        "{\\rtf1\\ansi\\ansicpg932\\deff0\\nouicompat\\deflang1033\\deflangfe1041"
+        "{\\fonttbl{\\f0\\fmodern\\fprq1\\fcharset128 \\'82\\'6c\\'82\\'72 \\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e{\\*\\falt MS Gothic};}"
+        "{\\f1\\fswiss\\fcharset0 Arial;}}\r\n"
+        "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}\r\n"
+        "{\\stylesheet{ Normal;}{\\s1 heading 1;}}\r\n"
+        "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+        "\\pard\\sa200\\sl276\\slmult1\\f0\\fs24\\lang1041 \\'8e\\'ca\\'90\\'5e\\b\\'90\\'e0\\'96\\'be\\b0\\par\r\n"
+        "\\pard\\qc\\cf1\\i\\f1\\fs32 Caf\\'e9 \\u9731?\\i0\\cf0\\par\r\n"
+        "{\\pict\\wmetafile8\\picw100 0102030405}\\cf2 x\\{y\\}\\tab z\\line w\\par\r\n"
+        "}\r\n\0";
+    QTextDocument doc;
+    QString error;
+    ASSERT_TRUE(CRtfText::Read(other, &doc, &error)) << error.toStdString();
+    EXPECT_EQ(doc.toPlainText(), QStringLiteral("写真説明\nCafé ☃\nx{y}\tz\nw"));
+    const auto r = runs(doc);
+    ASSERT_GE(r.size(), 4);
+    EXPECT_EQ(r[0].face, QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_EQ(r[0].text, QStringLiteral("写真"));
+    EXPECT_FALSE(r[0].bold);
+    EXPECT_EQ(r[1].text, QStringLiteral("説明"));
+    EXPECT_TRUE(r[1].bold);
+    EXPECT_EQ(r[2].face, QStringLiteral("Arial"));
+    EXPECT_EQ(r[2].size, 16.0);
+    EXPECT_EQ(r[2].colour, QColor(255, 0, 0));
+    EXPECT_TRUE(r[2].italic);
+    EXPECT_EQ(r[2].align & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(r.back().colour, QColor(0, 128, 0));
+}
+
+TEST(RtfText, DamagedFilesAreRefusedAndLeaveTheDocument)
+{
+    const QByteArray cases[] = {
+        "", "plain text, not RTF", "{\\rtf1\\ansi {\\b bold} never closed", "{\\rtf1 \\'8", "<html><body>x</body></html>",
+    };
+    for (const QByteArray& bad : cases) {
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("kept"));
+        QString error;
+        EXPECT_FALSE(CRtfText::Read(bad, &doc, &error)) << bad.constData();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(doc.toPlainText(), QStringLiteral("kept"));
+    }
+    QTextDocument doc;
+    EXPECT_FALSE(CRtfText::LoadFile(TestEnv::root() + "/missing.rtf", &doc));
+    doc.setPlainText(QStringLiteral("x"));
+    EXPECT_FALSE(CRtfText::SaveFile(TestEnv::root() + "/no/such/folder/a.rtf", doc));
+}
+
+TEST(RtfText, EmptyTextAndFileRoundTrip)
+{
+    QTextDocument empty;
+    QTextDocument back;
+    back.setPlainText(QStringLiteral("old"));
+    ASSERT_TRUE(CRtfText::Read(CRtfText::Write(empty), &back));
+    EXPECT_TRUE(back.isEmpty());
+
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("一行目\n二行目\n\n四行目"));
+    const QString path = TestEnv::root() + "/row.rtf";
+    ASSERT_TRUE(CRtfText::SaveFile(path, doc));
+    QTextDocument loaded;
+    ASSERT_TRUE(CRtfText::LoadFile(path, &loaded));
+    EXPECT_EQ(loaded.toPlainText(), doc.toPlainText()) << "empty paragraphs are kept";
+}
+
+TEST(RtfText, AnotherReaderReadsOurFiles)
+{
+    const QString unrtf = QStandardPaths::findExecutable(QStringLiteral("unrtf"));
+    if (unrtf.isEmpty()) GTEST_SKIP() << "unrtf is not installed";
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText(QStringLiteral("Plain "), format(QStringLiteral("Arial"), 12, {}, false, false));
+    c.insertText(QStringLiteral("bold"), format(QStringLiteral("Arial"), 12, {}, true, false));
+    c.insertBlock();
+    c.insertText(QStringLiteral("second line"), format(QStringLiteral("Arial"), 12, {}, false, true));
+    const QString path = TestEnv::root() + "/ours.rtf";
+    ASSERT_TRUE(CRtfText::SaveFile(path, doc));
+
+    QProcess p;
+    p.start(unrtf, {QStringLiteral("--html"), path});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_TRUE(html.contains(QStringLiteral("Plain"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<b>bold"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<i>second line"))) << html.toStdString();
+}
+
+}  // namespace
