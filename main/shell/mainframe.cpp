@@ -5,6 +5,10 @@
 #include "makercontrols.h"
 
 #include "aphotoviewex.h"
+#include "daodatabasepool.h"
+#include "itemdefinitiontable.h"
+#include "photodeleter.h"
+#include "photodetaildlg.h"
 #include "asplittercustom.h"
 #include "atreeview.h"
 #include "cmdui.h"
@@ -26,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
@@ -56,6 +61,7 @@ CMainFrame::CMainFrame(CVidavuApp* app, CVidavuDoc* doc, CommandRouter* router)
 
 CMainFrame::~CMainFrame()
 {
+    CAPhotoViewEx::DetailScreenOpener() = {};
     StopAutoSaveTimer();
     if (m_instances) m_instances->Stop();
     delete m_processWait;
@@ -160,6 +166,24 @@ void CMainFrame::registerCommands()
     onCommand(ID_PREFERENCES, [this] { OnPreferences(); });
     onCommand(ID_IMPORT_PHOTOS, [this] { OnImportPhotoFiles(); });
     onCommand(ID_IMPORT_FOLDER, [this] { OnImportFolder(); });
+    // A photo list opens the detail screen on its folder; the list sits below the screen's
+    // library, so the frame hands it the opener.
+    CAPhotoViewEx::DetailScreenOpener() = [this](CAPhotoViewEx*, qint32 folder, const QString& folderText, quint32 photoId, int treeMode) {
+        return CPhotoDetailDlg::RunFromTree(m_doc, this, folder, folderText, photoId, treeMode);
+    };
+    onCommand(ID_EMPTY_TRASH, [this] {
+        if (!m_doc) return;
+        CPhotoDeleter deleter({m_doc->GetAlbumFolder(), m_doc->GetStandardFolder(), m_doc->GetStandardDbName(), nullptr, this});
+        CPhotoDeleter::ShowResult(deleter.EmptyTrash(), this);
+    });
+    onUpdate(ID_EMPTY_TRASH, [this](CCmdUI& ui) {
+        int trash = 0;
+        if (!m_readOnly && m_doc && !m_doc->GetAlbumFolder().isEmpty())
+            if (CDaoDatabasePool* pool = GetApplicationDatabasePool())
+                if (CDaoDatabase* db = pool->GetDatabase(QDir(m_doc->GetAlbumFolder()).filePath(QStringLiteral("Photo.mdb"))))
+                    trash = CItemDefinitionTable::CountTrashPhotos(db);
+        ui.Enable(trash > 0);
+    });
     onUpdate(ID_IMPORT_PHOTOS, [this](CCmdUI& ui) { ui.Enable(!m_readOnly && m_viewMode != 1 && m_doc && !m_doc->GetAlbumFolder().isEmpty()); });
     // The folder import builds classification folders: only from the classification tree, and
     // not below its last level.

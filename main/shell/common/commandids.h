@@ -15,6 +15,7 @@ enum MainCommandId : int {
     // file menu
     ID_WORK_INFO = 32933,
     ID_IMPORT_PHOTOS = 32925,
+    ID_EMPTY_TRASH = 32934,
     ID_IMPORT_FOLDER = 33048,
     ID_CHANGE_STANDARD = 32941,
     ID_DELIVERY_OUTPUT = 32772,

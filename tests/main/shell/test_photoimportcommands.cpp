@@ -75,3 +75,17 @@ TEST_F(PhotoImportCommands, ImportCommandsWaitForAnAlbumAndTheSortingView)
     EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
     EXPECT_FALSE(QFileInfo(QStringLiteral("small")).exists()) << "no folder made beside the program";
 }
+
+TEST_F(PhotoImportCommands, EmptyTrashDeletesTheTrashPhotosAndSaysSo)
+{
+    ASSERT_EQ(GetAppContext()->ImportDroppedFiles({picture(QStringLiteral("keep.jpg")), picture(QStringLiteral("gone.jpg"))}), 1);
+    auto* db = GetApplicationDatabasePool()->GetDatabase(album + CPhotoTable::kFileName);
+    // A photo is in the trash when all four folder columns hold -2.
+    ASSERT_GE(db->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDAssort = -2, FolderIDPosition = -2, "
+                                        "FolderIDDate = -2, FolderIDCustom = -2 WHERE PhotoID = 2")), 0);
+    MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_YESNO ? IDYES : IDOK; });
+    ASSERT_TRUE(frame()->runCommand(ID_EMPTY_TRASH));
+    EXPECT_EQ(photoCount(), 1);
+    ASSERT_FALSE(MessageBoxScript::shown().isEmpty());
+    EXPECT_EQ(MessageBoxScript::shown().last().text, QStringLiteral("削除処理が完了しました"));
+}
