@@ -68,7 +68,7 @@ public:
     void SetThumbnailSizeIndex(int index) { m_thumbnailSizeIndex = index; }
     bool IsWorkTypeSetChosen() const { return m_workTypeSetChosen; }
     void SetWorkTypeSetChosen(bool on) { m_workTypeSetChosen = on; }
-    bool IsKnownStandard() const { return false; }
+    bool IsKnownStandard() const override { return false; }
     // The chosen standard: the folder of its item database and that database's name without
     // ".MDB" (empty while none is chosen).
     QString GetStandardDbName() const { return m_standardDbName; }

@@ -125,7 +125,8 @@ void CMainFrame::registerSortingCommands()
         if (m_doc) m_doc->GetViewState(state);
         return state.upperTreeMode == treeMode || (m_viewMode == 2 && state.lowerTreeMode == treeMode);
     };
-    for (auto [id, kind] : {std::pair{ID_WORKTYPE_SET_CREATE, 0}, std::pair{ID_CUSTOM_SORT_SAVE, 3}}) {
+    for (const auto& [command, treeKind] : {std::pair{ID_WORKTYPE_SET_CREATE, 0}, std::pair{ID_CUSTOM_SORT_SAVE, 3}}) {
+        const int id = command, kind = treeKind;  // structured bindings cannot be captured everywhere
         onCommand(id, [this, kind] {
             if (m_doc && m_app) SortTreeMenu::SaveTreeTemplate(this, m_doc, kind, m_app->GetXmlTreeUserFolder());
         });
@@ -133,7 +134,8 @@ void CMainFrame::registerSortingCommands()
     }
     // "工種選択..." (the classification sets) is left to the view-mode switch's owner: that
     // switch runs it on its own for a work without a chosen set.
-    for (auto [id, kind] : {std::pair{ID_CUSTOM_SORT_LOAD, 3}}) {
+    {
+        const int id = ID_CUSTOM_SORT_LOAD, kind = 3;
         onCommand(id, [this, kind] {
             if (!m_doc || !m_app) return;
             SortTreeMenu::OpenDefinitionList(this, m_doc, kind, m_app->GetXmlTreeTemplateFolder(), m_app->GetXmlTreeUserFolder());
