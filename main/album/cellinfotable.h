@@ -26,4 +26,11 @@ public:
     // The rows of one layout, in key order, replacing the list's content; positioned at (code, 1).
     // 1 when a row at or after the key exists (the list may stay empty), else 0.
     int LoadByLayout(qint32 code, QList<CCellInfo>& records);
+
+protected:
+    // The columns of the header and the frame tables, which differ only in their third key.
+    template <class Record>
+    int ReadColumns(Record& record, const QString& keyColumn, qint16 Record::*key);
+    template <class Record>
+    int WriteColumns(const Record& record, const QString& keyColumn, qint16 Record::*key);
 };

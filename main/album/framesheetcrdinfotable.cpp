@@ -8,36 +8,12 @@ CFrameSheetCrdInfoTable::~CFrameSheetCrdInfoTable() = default;
 
 int CFrameSheetCrdInfoTable::ReadRecord(CFrameSheetCrdInfo& record)
 {
-    GetLong(QStringLiteral("レイアウトコード"), record.layoutCode);
-    GetShort(QStringLiteral("左右タイプ"), record.leftRight);
-    GetShort(QStringLiteral("フレームコード"), record.frameCode);
-    GetShort(QStringLiteral("表№"), record.tableNo);
-    GetDouble(QStringLiteral("タイトル幅"), record.titleWidth);
-    GetShort(QStringLiteral("行数"), record.rowCount);
-    GetFlag(QStringLiteral("枠線有無"), record.border);
-    GetFont(record.font);
-    GetCorners(record.corners);
-    GetShort(QStringLiteral("枠線太さ"), record.borderWidth);
-    GetLong(QStringLiteral("枠線線色"), record.borderColour);
-    GetLong(QStringLiteral("枠線線種"), record.borderLineStyle);
-    return 1;
+    return ReadColumns(record, QStringLiteral("フレームコード"), &CFrameSheetCrdInfo::frameCode);
 }
 
 int CFrameSheetCrdInfoTable::WriteRecord(const CFrameSheetCrdInfo& record)
 {
-    SetLong(QStringLiteral("レイアウトコード"), record.layoutCode);
-    SetShort(QStringLiteral("左右タイプ"), record.leftRight);
-    SetShort(QStringLiteral("フレームコード"), record.frameCode);
-    SetShort(QStringLiteral("表№"), record.tableNo);
-    SetDouble(QStringLiteral("タイトル幅"), record.titleWidth);
-    SetShort(QStringLiteral("行数"), record.rowCount);
-    SetByte(QStringLiteral("枠線有無"), record.border);
-    SetFont(record.font);
-    SetCorners(record.corners);
-    SetShort(QStringLiteral("枠線太さ"), record.borderWidth);
-    SetLong(QStringLiteral("枠線線色"), record.borderColour);
-    SetLong(QStringLiteral("枠線線種"), record.borderLineStyle);
-    return 1;
+    return WriteColumns(record, QStringLiteral("フレームコード"), &CFrameSheetCrdInfo::frameCode);
 }
 
 int CFrameSheetCrdInfoTable::LoadByLayout(qint32 code, QList<CFrameSheetCrdInfo>& records)

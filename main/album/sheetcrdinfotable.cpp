@@ -1,16 +1,18 @@
 #include "sheetcrdinfotable.h"
 
+#include "framesheetcrdinfo.h"
 #include "layoutrowloader.h"
 
 CSheetCrdInfoTable::CSheetCrdInfoTable(CAlbumDatabase* database) : CLayoutRecordset(database) { m_tableNo = kAlbumTable; }
 
 CSheetCrdInfoTable::~CSheetCrdInfoTable() = default;
 
-int CSheetCrdInfoTable::ReadRecord(CSheetCrdInfo& record)
+template <class Record>
+int CSheetCrdInfoTable::ReadColumns(Record& record, const QString& keyColumn, qint16 Record::*key)
 {
     GetLong(QStringLiteral("レイアウトコード"), record.layoutCode);
     GetShort(QStringLiteral("左右タイプ"), record.leftRight);
-    GetShort(QStringLiteral("ヘッダー№"), record.headerNo);
+    GetShort(keyColumn, record.*key);
     GetShort(QStringLiteral("表№"), record.tableNo);
     GetDouble(QStringLiteral("タイトル幅"), record.titleWidth);
     GetShort(QStringLiteral("行数"), record.rowCount);
@@ -23,11 +25,12 @@ int CSheetCrdInfoTable::ReadRecord(CSheetCrdInfo& record)
     return 1;
 }
 
-int CSheetCrdInfoTable::WriteRecord(const CSheetCrdInfo& record)
+template <class Record>
+int CSheetCrdInfoTable::WriteColumns(const Record& record, const QString& keyColumn, qint16 Record::*key)
 {
     SetLong(QStringLiteral("レイアウトコード"), record.layoutCode);
     SetShort(QStringLiteral("左右タイプ"), record.leftRight);
-    SetShort(QStringLiteral("ヘッダー№"), record.headerNo);
+    SetShort(keyColumn, record.*key);
     SetShort(QStringLiteral("表№"), record.tableNo);
     SetDouble(QStringLiteral("タイトル幅"), record.titleWidth);
     SetShort(QStringLiteral("行数"), record.rowCount);
@@ -38,6 +41,21 @@ int CSheetCrdInfoTable::WriteRecord(const CSheetCrdInfo& record)
     SetLong(QStringLiteral("枠線線色"), record.borderColour);
     SetLong(QStringLiteral("枠線線種"), record.borderLineStyle);
     return 1;
+}
+
+template int CSheetCrdInfoTable::ReadColumns(CSheetCrdInfo&, const QString&, qint16 CSheetCrdInfo::*);
+template int CSheetCrdInfoTable::ReadColumns(CFrameSheetCrdInfo&, const QString&, qint16 CFrameSheetCrdInfo::*);
+template int CSheetCrdInfoTable::WriteColumns(const CSheetCrdInfo&, const QString&, qint16 CSheetCrdInfo::*);
+template int CSheetCrdInfoTable::WriteColumns(const CFrameSheetCrdInfo&, const QString&, qint16 CFrameSheetCrdInfo::*);
+
+int CSheetCrdInfoTable::ReadRecord(CSheetCrdInfo& record)
+{
+    return ReadColumns(record, QStringLiteral("ヘッダー№"), &CSheetCrdInfo::headerNo);
+}
+
+int CSheetCrdInfoTable::WriteRecord(const CSheetCrdInfo& record)
+{
+    return WriteColumns(record, QStringLiteral("ヘッダー№"), &CSheetCrdInfo::headerNo);
 }
 
 int CSheetCrdInfoTable::LoadByLayout(qint32 code, QList<CSheetCrdInfo>& records)

@@ -32,4 +32,11 @@ public:
     int ReadTableLayout(CTableLayoutInfo& table);
     // Appends the tables of every header of the layout, positioned at (code, 1, 1). 1.
     int LoadTableLayouts(qint32 code, QList<CTableLayoutInfo>& tables);
+
+protected:
+    // The columns of the header and the frame tables, which differ only in their third key.
+    template <class Record>
+    int ReadColumns(Record& record, const QString& keyColumn, qint16 Record::*key);
+    template <class Record>
+    int WriteColumns(const Record& record, const QString& keyColumn, qint16 Record::*key);
 };

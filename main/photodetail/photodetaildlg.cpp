@@ -915,48 +915,23 @@ void CPhotoDetailDlg::OnPhotoSelected(int list)
     showOnPanes(photo, slot, path, submit, placed);
 }
 
-void CPhotoDetailDlg::GoPrevious()
-{
-    if (isItemPaneEditing() || m_busy) return;
-    setBusy(true);
-    m_photoColumn->scrollToTop();
-    bool moved = false;
-    if (m_sourceKind == kSourceAlbum) {
-        if (m_albumPage > 1) {
-            --m_albumPage;
-            moved = true;
-        }
-    } else if (CCategoryPhotoNavigator* tree = treeNav()) {
-        const qint32 f = tree->FindPrevFolderWithPhotos();
-        if (f != CCategoryPhotoNavigator::kNoFolderFound) {
-            m_folderId = f;
-            m_folderCaption = tree->GetFolderName(f);
-            moved = true;
-        }
-    }
-    if (moved) {
-        ReloadLists();
-        UpdateStatusText();
-        SelectPhotoRow(0);
-        if (m_viewMode == 1) m_photoColumn->setFocus();
-    }
-    m_busy = 0;
-    UpdateNavButtons();
-}
+void CPhotoDetailDlg::GoPrevious() { GoPage(-1); }
 
-void CPhotoDetailDlg::GoNext()
+void CPhotoDetailDlg::GoNext() { GoPage(+1); }
+
+void CPhotoDetailDlg::GoPage(int direction)
 {
     if (isItemPaneEditing() || m_busy) return;
     setBusy(true);
     m_photoColumn->scrollToTop();
     bool moved = false;
     if (m_sourceKind == kSourceAlbum) {
-        if (m_albumPage < m_pageCount) {
-            ++m_albumPage;
+        if (direction < 0 ? m_albumPage > 1 : m_albumPage < m_pageCount) {
+            m_albumPage += direction;
             moved = true;
         }
     } else if (CCategoryPhotoNavigator* tree = treeNav()) {
-        const qint32 f = tree->FindNextFolderWithPhotos();
+        const qint32 f = direction < 0 ? tree->FindPrevFolderWithPhotos() : tree->FindNextFolderWithPhotos();
         if (f != CCategoryPhotoNavigator::kNoFolderFound) {
             m_folderId = f;
             m_folderCaption = tree->GetFolderName(f);

@@ -229,6 +229,7 @@ public:
     void OnPhotoSelected(int list);  // 0 photo column, 1 drawing strip
     void GoPrevious();
     void GoNext();
+    void GoPage(int direction);  // the previous (-1) or next (+1) album page or folder
     void StepRow(int direction);  // the column keys: -1 up, +1 down
     void UpdateStatusText();
     void UpdateNavButtons();

@@ -170,6 +170,7 @@ private:
     void addUndo(int kind, const QString& text);
     bool isPhoto() const { return m_imageIndex < 2; }
     void markChanged();
+    QStringList classificationNames();  // the classification rows' values down to the first empty one
     bool classificationChanged();
     void fileCategory();
     void fileCustom();

@@ -33,9 +33,8 @@ int CPhotoItemPane::HasChanges()
     return changed || !m_removedRows.isEmpty() || !m_addedRows.isEmpty() || classificationChanged();
 }
 
-bool CPhotoItemPane::classificationChanged()
+QStringList CPhotoItemPane::classificationNames()
 {
-    if (!isPhoto() || m_photoId == 0 || m_albumFolder.isEmpty()) return false;
     QStringList names;
     for (qint32 id : kClassItems) {
         const int r = firstRowOf(id);
@@ -43,6 +42,13 @@ bool CPhotoItemPane::classificationChanged()
         if (v.isEmpty()) break;
         names << v;
     }
+    return names;
+}
+
+bool CPhotoItemPane::classificationChanged()
+{
+    if (!isPhoto() || m_photoId == 0 || m_albumFolder.isEmpty()) return false;
+    const QStringList names = classificationNames();
     const qint32 folder = GetPhotoAssortFolder(m_albumFolder, m_photoId);
     if (!isRefilable(folder)) return false;
     if (names.isEmpty()) return folder != -1;
@@ -173,13 +179,7 @@ void CPhotoItemPane::fileLocation(int row)
 void CPhotoItemPane::fileCategory()
 {
     if (!m_screen) return;
-    QStringList names;
-    for (qint32 id : kClassItems) {
-        const int r = firstRowOf(id);
-        const QString v = r >= 1 ? cell(kColValue, r).trimmed() : QString();
-        if (v.isEmpty()) break;
-        names << v;
-    }
+    const QStringList names = classificationNames();
     QStringList numbers;
     int added = 0;  // the screen sets 1 when it had to make folders
     if (!m_screen->FileCategory(quint32(m_photoId), names, &numbers, &added)) return;

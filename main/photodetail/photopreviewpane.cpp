@@ -1,5 +1,6 @@
 #include "photopreviewpane.h"
 
+#include "keyvaluetext.h"
 #include "brightnessdlg.h"
 #include "lead.h"
 #include "makercontrols.h"
@@ -25,16 +26,6 @@
 namespace {
 
 constexpr int kStripHeight = 52;
-
-QStringList entryValues(const QString& text)
-{
-    QStringList values;
-    for (const QString& item : text.split(QLatin1Char(','))) {
-        const int eq = item.indexOf(QLatin1Char('='));
-        values.push_back(eq < 0 ? item : item.mid(eq + 1));
-    }
-    return values;
-}
 
 QString entryKey(const QString& text)
 {
@@ -343,7 +334,7 @@ void CPhotoPreviewPane::ZoomOut()
 bool CPhotoPreviewPane::UndoZoomEntry(const PhotoUndoEntry& e)
 {
     if (e.kind != kUndoZoom || quint32(e.number) != m_photoId || int(e.value) != m_slot) return false;
-    m_zoomStep = std::clamp(entryValues(e.text).value(0).toInt(), 0, 4);
+    m_zoomStep = std::clamp(KeyValueValues(e.text).value(0).toInt(), 0, 4);
     ApplyZoom();
     m_buttons[IDC_ZOOM_IN]->setEnabled(m_zoomStep != 4);
     m_buttons[IDC_ZOOM_OUT]->setEnabled(m_zoomStep != 0);
@@ -368,7 +359,7 @@ void CPhotoPreviewPane::OnSubmitClicked()
 bool CPhotoPreviewPane::UndoSubmitEntry(const PhotoUndoEntry& e)
 {
     if (e.kind != kUndoSubmit) return false;
-    const int flag = entryValues(e.text).value(0).toInt() ? 1 : 0;
+    const int flag = KeyValueValues(e.text).value(0).toInt() ? 1 : 0;
     const quint32 photo = quint32(e.number);
     if (photo == m_photoId) m_submit->setChecked(flag != 0);
     m_submitChangedSet.insert(photo, flag);
@@ -496,7 +487,7 @@ bool CPhotoPreviewPane::UndoFileEntry(const PhotoUndoEntry& e)
     if (e.kind != kUndoFileMain && e.kind != kUndoFileDrawing) return false;
     ResetAdjustments();
     const QString key = entryKey(e.text);
-    const QStringList values = entryValues(e.text);
+    const QStringList values = KeyValueValues(e.text);
     if (m_screen) {
         if (key == QLatin1String("UPD") || key == QLatin1String("DEL")) m_screen->RestoreFromUndo(values.value(0), values.value(1), false);
         else if (key == QLatin1String("INS")) m_screen->DeleteAlbumFile(values.value(0), false);

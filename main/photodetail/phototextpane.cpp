@@ -1,5 +1,6 @@
 #include "phototextpane.h"
 
+#include "keyvaluetext.h"
 #include "appcontext.h"
 #include "fontsubstitution.h"
 #include "linesettingdlg.h"
@@ -41,16 +42,6 @@ QString profile(const QString& key, const QString& def) { return GetProfileSetti
 void saveProfile(const QString& key, const QString& value) { SaveProfileSetting(AppProfileName(), kSection, key, value); }
 
 QString rowCaption(int n) { return QStringLiteral("%1 %2").arg(QStringLiteral("説明文")).arg(n); }
-
-QStringList entryValues(const QString& text)
-{
-    QStringList values;
-    for (const QString& item : text.split(QLatin1Char(','))) {
-        const int eq = item.indexOf(QLatin1Char('='));
-        values.push_back(eq < 0 ? item : item.mid(eq + 1));
-    }
-    return values;
-}
 
 // COLORREF is 0x00BBGGRR.
 QColor fromColorRef(long v) { return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF)); }
@@ -628,7 +619,7 @@ bool CPhotoTextPane::UndoRowEntry(const PhotoUndoEntry& e)
     if (e.kind != kUndoRow) return false;
     const quint32 photo = quint32(e.number);
     const int row = int(e.value);
-    const QStringList values = entryValues(e.text);
+    const QStringList values = KeyValueValues(e.text);
     const bool current = photo == m_photoId && row >= 1 && row <= m_rows.size();
     const QString file = current ? m_rows[row - 1].file : (m_album ? m_album->RowFileName(photo, row) : QString());
     if (m_screen && !file.isEmpty()) m_screen->RestoreFromUndo(values.value(0), file, false);
@@ -655,7 +646,7 @@ bool CPhotoTextPane::UndoLineFlagsEntry(const PhotoUndoEntry& e)
 {
     if (e.kind != kUndoLineFlags) return false;
     int ul = 0, rl = 0, fl = 0;
-    if (!ParseLineFlags(entryValues(e.text), 0, &ul, &rl, &fl)) return false;
+    if (!ParseLineFlags(KeyValueValues(e.text), 0, &ul, &rl, &fl)) return false;
     const qint32 frame = m_album ? m_album->FindFrame(quint32(e.number)) : 0;
     const bool written = frame && m_album->SetTextRowFlags(frame, int(e.value), ul, rl, fl);
     const int row = int(e.value);

@@ -535,8 +535,7 @@ void CAPhotoViewEx::onPhotoFlagsChanged(qint32 photoId)
 {
     const int row = FindRow(photoId);
     if (row < 0 || m_strFolder.isEmpty()) return;
-    CDaoDatabasePool* pool = GetApplicationDatabasePool();
-    CDaoDatabase* db = pool ? pool->GetDatabase(m_strFolder + QStringLiteral("Photo.mdb")) : nullptr;
+    CDaoDatabase* db = photoDatabase();
     if (!db) return;
     CPhotoDataBase photos;
     photos.SetFolder(m_strFolder);
@@ -558,8 +557,7 @@ void CAPhotoViewEx::onPhotoEdited(qint32 photoId)
 {
     const int row = FindRow(photoId);
     if (row < 0 || m_strFolder.isEmpty()) return;
-    CDaoDatabasePool* pool = GetApplicationDatabasePool();
-    CDaoDatabase* db = pool ? pool->GetDatabase(m_strFolder + QStringLiteral("Photo.mdb")) : nullptr;
+    CDaoDatabase* db = photoDatabase();
     if (!db) return;
     CPhotoDataBase photos;
     photos.SetFolder(m_strFolder);
@@ -598,6 +596,12 @@ CmTreeCtrl* CAPhotoViewEx::treeCtrl(int pane) const
     if (!m_doc) return nullptr;
     auto* view = qobject_cast<CATreeView*>(m_doc->GetTreeViewWindow(pane));
     return view ? view->Tree() : nullptr;
+}
+
+CDaoDatabase* CAPhotoViewEx::photoDatabase() const
+{
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    return pool ? pool->GetDatabase(m_strFolder + QStringLiteral("Photo.mdb")) : nullptr;
 }
 
 CAPhotoViewEx* CAPhotoViewEx::otherList() const

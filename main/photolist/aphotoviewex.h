@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <functional>
 
+namespace db { class Database; }
 class CVidavuDoc;
 class CmTreeCtrl;
 class CMoveConfirmDlg;
@@ -143,6 +144,7 @@ private:
     void reportBrokenChain();
     CmTreeCtrl* treeCtrl(int pane) const;
     CAPhotoViewEx* otherList() const;
+    db::Database* photoDatabase() const;  // CDaoDatabase: the folder's Photo.mdb from the pool; null when it cannot open
     int otherPane() const { return m_nPane == 0 ? 1 : 0; }
     bool twoTier() const;
     void selectTreeFolder(int pane, int mode, qint32 folder);

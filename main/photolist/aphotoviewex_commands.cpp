@@ -124,8 +124,7 @@ void CAPhotoViewEx::SetSubmitFlag(int flag)
 {
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty() || m_strFolder.isEmpty()) return;
-    CDaoDatabasePool* pool = GetApplicationDatabasePool();
-    CDaoDatabase* db = pool ? pool->GetDatabase(m_strFolder + QStringLiteral("Photo.mdb")) : nullptr;
+    CDaoDatabase* db = photoDatabase();
     if (!db) return;
     CPhotoDataBase photos;
     photos.SetFolder(m_strFolder);
@@ -198,8 +197,7 @@ void CAPhotoViewEx::SortFolder(int itemId)
 {
     const int mode = GetTreeMode();
     if ((mode != 0 && mode != 3) || m_strFolder.isEmpty() || m_nFolder == -1) return;
-    CDaoDatabasePool* pool = GetApplicationDatabasePool();
-    CDaoDatabase* db = pool ? pool->GetDatabase(m_strFolder + QStringLiteral("Photo.mdb")) : nullptr;
+    CDaoDatabase* db = photoDatabase();
     if (!db) return;
     CPhotoFolderListing l;
     l.SetFolder(m_strFolder);

@@ -192,8 +192,7 @@ void CAPhotoViewEx::MoveRowsTo(int a)
     if ((mode != 0 && mode != 3) || a < 0 || m_strFolder.isEmpty()) return;
     const QList<int> rows = SelectedRows();
     if (rows.isEmpty()) return;
-    CDaoDatabasePool* pool = GetApplicationDatabasePool();
-    CDaoDatabase* db = pool ? pool->GetDatabase(m_strFolder + QStringLiteral("Photo.mdb")) : nullptr;
+    CDaoDatabase* db = photoDatabase();
     if (!db) return;
     StopThumbnailThread(0);
 

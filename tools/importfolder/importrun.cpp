@@ -6,7 +6,6 @@
 #include "messagebox.h"
 #include "photosaveasidestore.h"
 #include "programfolder.h"
-#include "workalbumside.h"
 #include "workphotostore.h"
 
 #include <QDir>
@@ -16,30 +15,6 @@
 
 namespace {
 const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
-
-class ToolAlbumSide : public IWorkAlbumSide {
-public:
-    QString prefix;
-    CPhotoSaveAsideStore* store = nullptr;
-    QString GetAlbumItemPath() const override { return prefix; }
-    QString GetTextFileExtension() const override { return QStringLiteral(".RTF"); }
-    CPhotoSaveAsideStore* GetPhotoFileStore() override { return store; }
-    int GetDrawingTitleLink() const override { return 0; }
-    bool FindXmlLink(qint32, int*) override { return false; }
-    int GetPicturePlaceCount(int) override { return 0; }
-    QString GetPictureFile(int, int) override { return {}; }
-    QString GetPictureExFile(int, int) override { return {}; }
-    void SetPictureFile(int, int, const QString&) override {}
-    void SetPictureExFile(int, int, const QString&) override {}
-    void SetFrameXmlId(int, const QString&) override {}
-    int HasFrameText(qint32) override { return 0; }
-    void RefreshTextFrameRows(int, int) override {}
-    void NotifyPhotosChanged(int, const QString&) override {}
-    void SendToPhotoLists(qint32) override {}
-    void PostTextToPhotoLists(int, const QString&) override {}
-    void NotifyTreePanes(qint32, int) override {}
-    void RefreshFramePicture(int, int) override {}
-};
 }  // namespace
 
 ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
@@ -74,7 +49,7 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
     CDaoDatabasePool* before = GetApplicationDatabasePool();
     SetApplicationDatabasePool(&pool);
     {
-        ToolAlbumSide side;
+        CHeadlessAlbumSide side;
         side.prefix = o.prefix;
         side.store = &files;
         CWorkPhotoStore store;

@@ -4,8 +4,36 @@
 // (a run that was killed is put back to its last save when the next run opens the album), the
 // import of a folder tree as a new classification folder under the root, and a save after
 // every folder (or only at the end).
+#include "workalbumside.h"
+
 #include <QString>
 #include <QTextStream>
+
+// The album side as far as the import uses it without windows: the item prefix and the photo
+// file store (none until set: files are then not kept aside); every notice to the screens is dropped.
+class CHeadlessAlbumSide : public IWorkAlbumSide {
+public:
+    QString prefix = QStringLiteral("P");
+    CPhotoSaveAsideStore* store = nullptr;
+    QString GetAlbumItemPath() const override { return prefix; }
+    QString GetTextFileExtension() const override { return QStringLiteral(".RTF"); }
+    CPhotoSaveAsideStore* GetPhotoFileStore() override { return store; }
+    int GetDrawingTitleLink() const override { return 0; }
+    bool FindXmlLink(qint32, int*) override { return false; }
+    int GetPicturePlaceCount(int) override { return 0; }
+    QString GetPictureFile(int, int) override { return {}; }
+    QString GetPictureExFile(int, int) override { return {}; }
+    void SetPictureFile(int, int, const QString&) override {}
+    void SetPictureExFile(int, int, const QString&) override {}
+    void SetFrameXmlId(int, const QString&) override {}
+    int HasFrameText(qint32) override { return 0; }
+    void RefreshTextFrameRows(int, int) override {}
+    void NotifyPhotosChanged(int, const QString&) override {}
+    void SendToPhotoLists(qint32) override {}
+    void PostTextToPhotoLists(int, const QString&) override {}
+    void NotifyTreePanes(qint32, int) override {}
+    void RefreshFramePicture(int, int) override {}
+};
 
 struct ImportRunOptions {
     QString albumFolder;     // the album's data folder

@@ -16,6 +16,13 @@ int ParseKeyValueList(const QString& line, QStringList& keys, QStringList& value
     return 1;
 }
 
+QStringList KeyValueValues(const QString& line)
+{
+    QStringList keys, values;
+    ParseKeyValueList(line, keys, values);
+    return values;
+}
+
 int JoinWithAt(QString& out, const QString& a, const QString& b)
 {
     if (a.isEmpty() && b.isEmpty()) return 0;

@@ -8,6 +8,8 @@
 // Splits line at commas (no quoting) into keys and values: the text before the first "=" and
 // the text after it; a field without "=" gives an empty key and the whole field. Always 1.
 int ParseKeyValueList(const QString& line, QStringList& keys, QStringList& values);
+// The values alone of ParseKeyValueList.
+QStringList KeyValueValues(const QString& line);
 // out = a + "@" + b; 0 and out unchanged when both are empty.
 int JoinWithAt(QString& out, const QString& a, const QString& b);
 // JoinWithAt, then "#" + c when it gave 1.

@@ -415,6 +415,12 @@ private:
     void flush(GroupState& s)
     {
         flushBytes(s);
+        // Control characters other than tabs and breaks, and object marks without an object,
+        // have no form in a document: the writer could not give them back.
+        m_text.removeIf([](QChar c) {
+            const char16_t u = c.unicode();
+            return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFC;
+        });
         if (m_text.isEmpty() || s.dest != Dest::Text) {
             m_text.clear();
             return;

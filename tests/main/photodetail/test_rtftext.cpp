@@ -187,3 +187,22 @@ TEST(RtfText, AnotherReaderReadsOurFiles)
 }
 
 }  // namespace
+
+TEST(RtfText, ControlCharactersAreDroppedAsTheWriterDrops)
+{
+    // Raw control bytes (the fuzzer's find), escaped ones and object marks: the document keeps
+    // none of them, so what is read is what a save gives back.
+    const QByteArray inputs[] = {
+        QByteArray("{\\rtf1 p\x1d\0\0\0\0\0\0\0t\\par sncond}", 29),
+        "{\\rtf1 a\\'01b\\u31?c\\u65532?d\\par e}",
+    };
+    const QString expected[] = {QStringLiteral("pt\nsncond"), QStringLiteral("abcd\ne")};
+    for (int i = 0; i < 2; ++i) {
+        QTextDocument doc;
+        ASSERT_TRUE(CRtfText::Read(inputs[i], &doc)) << i;
+        EXPECT_EQ(doc.toPlainText(), expected[i]) << i;
+        QTextDocument again;
+        ASSERT_TRUE(CRtfText::Read(CRtfText::Write(doc), &again)) << i;
+        EXPECT_EQ(again.toPlainText(), doc.toPlainText()) << i;
+    }
+}

@@ -5,11 +5,11 @@
 #include "albumeditions.h"
 #include "daodatabasepool.h"
 #include "database.h"
+#include "importrun.h"
 #include "picturetestutil.h"
 #include "photoregistrar.h"
 #include "recordset.h"
 #include "testenv.h"
-#include "workalbumside.h"
 #include "workphotostore.h"
 
 #include <QDir>
@@ -19,34 +19,11 @@
 
 namespace importtest {
 
-// The album side as far as the registrar uses it (item prefix, no photo file store).
-class PrefixSide : public IWorkAlbumSide {
-public:
-    QString GetAlbumItemPath() const override { return QStringLiteral("P"); }
-    QString GetTextFileExtension() const override { return QStringLiteral(".RTF"); }
-    CPhotoSaveAsideStore* GetPhotoFileStore() override { return nullptr; }
-    int GetDrawingTitleLink() const override { return 0; }
-    bool FindXmlLink(qint32, int*) override { return false; }
-    int GetPicturePlaceCount(int) override { return 0; }
-    QString GetPictureFile(int, int) override { return {}; }
-    QString GetPictureExFile(int, int) override { return {}; }
-    void SetPictureFile(int, int, const QString&) override {}
-    void SetPictureExFile(int, int, const QString&) override {}
-    void SetFrameXmlId(int, const QString&) override {}
-    int HasFrameText(qint32) override { return 0; }
-    void RefreshTextFrameRows(int, int) override {}
-    void NotifyPhotosChanged(int, const QString&) override {}
-    void SendToPhotoLists(qint32) override {}
-    void PostTextToPhotoLists(int, const QString&) override {}
-    void NotifyTreePanes(qint32, int) override {}
-    void RefreshFramePicture(int, int) override {}
-};
-
 struct ImportAlbum {
     QString folder;  // with a trailing "/"
     std::unique_ptr<CDaoDatabasePool> pool;
     std::unique_ptr<CWorkPhotoStore> store;
-    PrefixSide side;
+    CHeadlessAlbumSide side;
 
     explicit ImportAlbum(const QString& edition = album::kIssueYears.last(), const QString& name = QStringLiteral("album"))
     {
