@@ -3,6 +3,8 @@
 #include "albumpageindex.h"
 #include "albumpagestore.h"
 #include "appcontext.h"
+#include "asbuiltocxdlg.h"
+#include "asbuiltpaste.h"
 #include "detailnavigators.h"
 #include "messagebox.h"
 #include "photonavigator.h"
@@ -175,7 +177,15 @@ void CPhotoDetailDlg::initScreen()
     if (m_initialised) return;
     m_initialised = true;
     if (m_doc) m_doc->SetDetailDialog(this);
-    if (CAppContext* app = GetAppContext()) app->EnableMainWindow(0);
+    if (CAppContext* app = GetAppContext()) {
+        app->EnableMainWindow(0);
+        // The as-built control's paste goes to this screen while it is open.
+        if (CAsBuiltOcxDlg* host = app->GetAsBuiltOcxHost()) {
+            m_asBuiltSite = CAsBuiltPaste::MakeScreenSite(this);
+            m_asBuiltPaste = std::make_unique<CAsBuiltPaste>(m_asBuiltSite.get(), host->korbeth());
+            host->SetPasteHandler([paste = m_asBuiltPaste.get()] { paste->Run(); });
+        }
+    }
 
     m_paths.SetAlbumFolder(m_albumFolder);
     m_paths.PrepareUndoFolder();
@@ -417,6 +427,12 @@ void CPhotoDetailDlg::finishClose()
 {
     m_closed = true;
     CWaitCursor wait;
+    if (m_asBuiltPaste) {
+        if (CAppContext* app = GetAppContext())
+            if (CAsBuiltOcxDlg* host = app->GetAsBuiltOcxHost()) host->SetPasteHandler({});
+        m_asBuiltPaste.reset();
+        m_asBuiltSite.reset();
+    }
     m_idleTimer->stop();
     if (m_doc) m_doc->SetPaneUpdatesEnabled(1);
     closePanes();

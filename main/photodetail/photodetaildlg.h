@@ -27,6 +27,8 @@
 #include <functional>
 #include <memory>
 
+class CAsBuiltPaste;
+class CAsBuiltPasteSite;
 class CPhotoNavigator;
 class CThumbStripCtrl;
 class CRefDrawingListCtrl;
@@ -303,6 +305,8 @@ private:
     void showInitialPart();
     QStringList m_textDrawAtOpen;
     std::unique_ptr<CPhotoTextAlbum> m_textAlbum;
+    std::unique_ptr<CAsBuiltPasteSite> m_asBuiltSite;
+    std::unique_ptr<CAsBuiltPaste> m_asBuiltPaste;
     QTimer* m_idleTimer = nullptr;
 
     CVidavuDoc* m_doc = nullptr;

@@ -58,6 +58,8 @@ public:
     // --- Line settings ---
     void EditLineSettings();
     void RecordLineSettingsUndo(qint32 frame, int row, bool allFrames);
+    // Records text row n (from 1) of the shown photo for undo, as a save would.
+    void RecordRowForUndo(int n) { RecordRowUndo(n - 1); }
 
     // --- Formatting and the clipboard ---
     void ApplyDefaultFormat();

@@ -305,6 +305,11 @@ CWorkPhotoStore* CVidavuApp::GetWorkPhotoStore()
     return m_frame ? m_frame->GetWorkPhotoStore() : nullptr;
 }
 
+CAsBuiltOcxDlg* CVidavuApp::GetAsBuiltOcxHost()
+{
+    return m_frame ? m_frame->GetAsBuiltOcxHost() : nullptr;
+}
+
 void CVidavuApp::ChooseEditMode()
 {
     if (m_frame) m_frame->ActivateAlbumView();

@@ -66,6 +66,7 @@ public:
     void EnableMainWindow(int flag) override;
     int GetViewMode() const override;
     CWorkPhotoStore* GetWorkPhotoStore() override;
+    CAsBuiltOcxDlg* GetAsBuiltOcxHost() override;
     // 0 current data, 1 and 3 data of the older product, 2 of its XML edition.
     int DetectOldData() const { return DetectOldDataIn(m_sharedFolder); }
     static int DetectOldDataIn(const QString& sharedFolder);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 
+class CAsBuiltOcxDlg;
 class CWorkPhotoStore;
 
 class CAppContext {
@@ -30,6 +31,8 @@ public:
     virtual int GetViewMode() const { return 2; }
     // The work photo store keyed to the open document; null without a main window.
     virtual CWorkPhotoStore* GetWorkPhotoStore() { return nullptr; }
+    // The main frame's hidden host of the maker's controls; null without a main window.
+    virtual CAsBuiltOcxDlg* GetAsBuiltOcxHost() { return nullptr; }
 };
 
 // The registered application (null before it is made and after it is gone).
