@@ -196,7 +196,8 @@ TEST(PhotoDetailUndo, DrawingMovedOutBecomesAPhotoAndComesBack)
     EXPECT_EQ(d.NewPhotoSet().size(), 0);
     ASSERT_EQ(d.GetDrawingStrip()->count(), 2);
     EXPECT_EQ(centre(d.GetDrawingNavigator()->GetFilePath(0)), red);
-    EXPECT_FALSE(ReadEntryFlags(work.folder(), made, new EntryFlags));
+    EntryFlags flags;
+    EXPECT_FALSE(ReadEntryFlags(work.folder(), made, &flags));
     d.reject();
 }
 

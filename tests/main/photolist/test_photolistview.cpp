@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QDir>
 
 using namespace listtest;
@@ -88,9 +90,11 @@ TEST(PhotoListView, RefreshEditsTheRowsInPlace)
         relink(w, 5, c.after);
         list->RefreshList(0);
         list->FinishFill();
-        const QList<qint32> expected(c.after.begin(), c.after.end());
-        EXPECT_EQ(rowIds(*list), expected);
-        EXPECT_EQ(list->RowIds(), expected);
+        // Compared as vectors: Qt's list equality hands memcmp a null pointer for an empty list.
+        const std::vector<qint32> expected(c.after.begin(), c.after.end());
+        const QList<qint32> shown = rowIds(*list), ids = list->RowIds();
+        EXPECT_EQ(std::vector<qint32>(shown.begin(), shown.end()), expected);
+        EXPECT_EQ(std::vector<qint32>(ids.begin(), ids.end()), expected);
         for (int r = 0; r < list->count(); ++r) {
             const bool kept = !c.made.contains(list->GetRowPhotoId(r));
             EXPECT_EQ(list->GetRowBitmap(r) == 1, kept) << "row " << r;
