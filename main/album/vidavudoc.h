@@ -9,6 +9,7 @@
 #include "commandtarget.h"
 #include "layoutcache.h"
 #include "panemessages.h"
+#include "photosaveasidestore.h"
 #include "sorttreedocument.h"
 
 #include <QObject>
@@ -223,12 +224,24 @@ public:
     QString GetAlbumItemPath() const { return m_albumItemPath; }
     void SetAlbumItemPath(const QString& prefix) { m_albumItemPath = prefix; }
 
+    // The album's photo file store: keeps the saved state of the album folder's files while the
+    // databases are in their work-long transaction, so a discard brings deleted or replaced
+    // files back. Null while no backup is active (files are then changed directly).
+    CPhotoSaveAsideStore* GetPhotoFileStore() { return m_fileStore.IsBackupActive() ? &m_fileStore : nullptr; }
+    // Starts the backup of the album folder (after a leftover one was restored); 1 on success.
+    int BeginPhotoFileStore() { return m_albumFolder.isEmpty() ? 0 : m_fileStore.CreateBackup(CFilePath(m_albumFolder)); }
+    // After the databases were saved: the backup holds the saved state again.
+    int SavePhotoFileStore() { return m_fileStore.IsBackupActive() ? m_fileStore.InitializeBackup() : 1; }
+    // With the databases' roll-back: the album folder's files as at the last save; ends the backup.
+    int DiscardPhotoFileStore() { return m_fileStore.RestoreBackup(); }
+
 private:
     CAlbumDatabase m_albumDatabase;
     CAlbumPageIndex m_pageIndex;
     std::unique_ptr<CAlbumPageStore> m_pageStore;
     std::unique_ptr<CLayoutCache> m_layoutCache;
     QString m_albumItemPath;
+    CPhotoSaveAsideStore m_fileStore;
     QString m_pathName;
     QString m_lastTakePath;
     ViewState m_viewState;
