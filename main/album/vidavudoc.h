@@ -72,8 +72,8 @@ public:
     bool IsKnownStandard() const override { return false; }
     // The chosen standard: the folder of its item database and that database's name without
     // ".MDB" (empty while none is chosen).
-    QString GetStandardDbName() const { return m_standardDbName; }
-    QString GetStandardFolder() const { return m_standardFolder; }
+    QString GetStandardDbName() const override { return m_standardDbName; }
+    QString GetStandardFolder() const override { return m_standardFolder; }
     void SetStandard(const QString& folder, const QString& dbName)
     {
         m_standardFolder = folder;
