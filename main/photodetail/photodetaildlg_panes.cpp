@@ -10,6 +10,7 @@
 #include "photopreviewpane.h"
 #include "rowsettingpane.h"
 #include "spreadsheetex.h"
+#include "textlinkitemreader.h"
 #include "vidavudoc.h"
 #include "workalbumside.h"
 #include "workphotostore.h"
@@ -43,6 +44,7 @@ void CPhotoDetailDlg::createPanes()
         m_textAlbum = std::make_unique<CAlbumPhotoTextAlbum>(m_doc->GetPageStore(), extension);
         m_textPane->SetAlbum(m_textAlbum.get());
     }
+    if (store) m_textPane->SetLinkItemSource([store](QList<TextLinkItem>* items) { return ReadTextLinkItems(*store, items); });
     fill(m_tabPages[1], m_textPane);
     m_rowPane = new CRowSettingPane(this, m_tabPages[2]);
     fill(m_tabPages[2], m_rowPane);
@@ -145,6 +147,9 @@ void CPhotoDetailDlg::forwardCommand(int id)
     case 33060:
         if (m_itemPane) m_itemPane->PasteItems();
         return;
+    case 32909:
+        if (m_textPane) m_textPane->OpenLinkCopySettings();
+        return;
     default: break;
     }
     if (!m_textPane) return;
@@ -152,11 +157,17 @@ void CPhotoDetailDlg::forwardCommand(int id)
     case 32883: m_textPane->Cut(); break;
     case 32884: m_textPane->Copy(); break;
     case 32911: m_textPane->Paste(); break;
+    case 32904:
+        if (m_tabs->currentIndex() == 1) m_textPane->ChooseFont();
+        break;
     case 32905:
         if (m_tabs->currentIndex() == 1) m_textPane->ChooseColour();
         break;
     case 32937:
         if (m_tabs->currentIndex() == 1) m_textPane->ChooseWord();
+        break;
+    case 33004:
+        if (m_tabs->currentIndex() == 1) m_textPane->LinkPhotoInformation();
         break;
     case 33016: m_textPane->ResetFontSettings(); break;
     case 33017: m_textPane->SaveFormatAsDefault(); break;

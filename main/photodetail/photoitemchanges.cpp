@@ -22,7 +22,7 @@ CPhotoItemPane::CopyChooser& copyChooser()
 }
 
 // The chooser of the items to copy: a check list of the items.
-bool chooseItems(QList<PhotoItemCopyRecord>* records, QWidget* parent)
+bool chooseItems(QList<PhotoItemCopyRecord>* records, int* /*kind*/, QWidget* parent)
 {
     QDialog dlg(parent);
     dlg.setWindowTitle(QStringLiteral("写真情報一括コピー"));
@@ -109,8 +109,8 @@ int CPhotoItemPane::UndoItemValues(const PhotoEditEntry& entry)
                 fileCustom();
                 if (items.contains(kTitle))
                     if (CAppContext* app = GetAppContext()) app->SetPhotoItemIds(m_photoId);
-            } else if (items.contains(kDrawingTitle) && m_screen) {
-                m_screen->SetDrawingText(cell(kColValue, firstRowOf(kDrawingTitle)), m_imageIndex);
+            } else if (items.contains(m_drawingTitleItem) && m_screen) {
+                m_screen->SetDrawingText(cell(kColValue, firstRowOf(m_drawingTitleItem)), m_imageIndex);
             }
             markChanged();
             if (m_screen) m_screen->RefreshImage(quint32(m_photoId), isPhoto());
@@ -201,15 +201,16 @@ void CPhotoItemPane::CopyItems()
         if (id == 0 || firstRowOf(id) != r) continue;
         records.append({id, 0, cell(kColName, r), QString()});
     }
+    int chosenKind = isPhoto() ? 0 : 1;
     const CopyChooser chooser = copyChooser() ? copyChooser() : CopyChooser(&chooseItems);
-    if (!chooser(&records, this)) return;
+    if (!chooser(&records, &chosenKind, this)) return;
     QList<qint32> chosen;
     for (const PhotoItemCopyRecord& r : records)
         if (r.chosen) chosen << r.itemId;
-    CopyChosenItems(chosen);
+    CopyChosenItems(chosen, chosenKind);
 }
 
-void CPhotoItemPane::CopyChosenItems(const QList<qint32>& itemIds)
+void CPhotoItemPane::CopyChosenItems(const QList<qint32>& itemIds, int kind)
 {
     m_copyBuffer.clear();
     for (int r = 1; r <= m_grid->GetMaxRows(); ++r) {
@@ -226,7 +227,7 @@ void CPhotoItemPane::CopyChosenItems(const QList<qint32>& itemIds)
         }
         m_copyBuffer.append(rec);
     }
-    m_copyKind = isPhoto() ? 0 : 1;
+    m_copyKind = kind == 0 || kind == 1 ? kind : isPhoto() ? 0 : 1;
 }
 
 void CPhotoItemPane::PasteItems()

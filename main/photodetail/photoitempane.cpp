@@ -1,5 +1,6 @@
 #include "photoitempane.h"
 
+#include "codeselectdlg.h"
 #include "constructionvaluedlg.h"
 #include "datepickerdlg.h"
 #include "daorecordsetex.h"
@@ -29,6 +30,20 @@ CPhotoItemPane::CodeSelector& codeSelector()
 {
     static CPhotoItemPane::CodeSelector selector;
     return selector;
+}
+
+// The standard's work-type tree (the estimation system's 工種, 種別, 細別): the names of the
+// chosen entry, one per level.
+bool selectWorkTypes(const QStringList& preselected, QStringList* chosen, QWidget* parent)
+{
+    CCodeSelectDlg dlg(parent);
+    dlg.SetSourceKind(4);
+    dlg.SetTitles(LoadResString(IDS_CODE_SELECT_TITLE), LoadResString(IDS_CODE_SELECT_LABEL));
+    dlg.SetSelectionList(preselected);
+    if (dlg.DoModal() != CCodeSelectDlg::kResultChosen) return false;
+    chosen->clear();
+    dlg.GetResultList(chosen);
+    return true;
 }
 constexpr quint32 kButtonFace = 0xF0F0F0;
 constexpr int kHelpHeight = 96;
@@ -90,6 +105,7 @@ void CPhotoItemPane::InitialiseWith(const CItemDefinitionTable* definitions, con
     if (definitions) {
         m_photoItems = BuildItemList(*definitions, kPhoto);
         m_drawingItems = BuildItemList(*definitions, kDrawing);
+        m_drawingTitleItem = DrawingTitleItem(*definitions);
     }
     layoutControls();
     m_imageIndex = 1;
@@ -468,7 +484,7 @@ void CPhotoItemPane::OnButton(int row)
             picker.GetDate(&y, &m, &d);
             SetDateOfRow(row, y, m, d);
         }
-    } else if (id == kWorkType && codeSelector()) {
+    } else if (id == kWorkType) {
         QStringList preselected;
         for (qint32 level : {kWorkType, kKind, kSubKind}) {
             const int r = firstRowOf(level);
@@ -477,7 +493,8 @@ void CPhotoItemPane::OnButton(int row)
             preselected << v;
         }
         QStringList chosen;
-        if (codeSelector()(preselected, &chosen, this)) SetWorkTypes(chosen);
+        const CodeSelector select = codeSelector() ? codeSelector() : CodeSelector(&selectWorkTypes);
+        if (select(preselected, &chosen, this)) SetWorkTypes(chosen);
     }
     m_grid->SetActiveCell(kColValue, row);
 }

@@ -91,15 +91,17 @@ public:
     int IsType8Entry(const PhotoEditEntry& entry) const;
     bool CanCopy() const;
     bool CanPaste() const;
-    // Command 33059: the chooser gives the records to copy (chosen flags set); false = cancelled.
+    // Command 33059: the chooser gets one record per item (chosen 0, empty value) and the kind
+    // of the shown image (0 photo, 1 drawing), and gives back the chosen flags and the kind;
+    // false = cancelled (the buffer stays).
     void CopyItems();
-    // The copy with the items chosen (what the chooser's OK does).
-    void CopyChosenItems(const QList<qint32>& itemIds);
+    // The copy with the items chosen (what the chooser's OK does); kind -1 = the shown image's.
+    void CopyChosenItems(const QList<qint32>& itemIds, int kind = -1);
     void PasteItems();
     void RecordDrawingValues();
     void AddValueRow(int row);
     void RemoveValueRow(bool record);
-    using CopyChooser = std::function<bool(QList<PhotoItemCopyRecord>* records, QWidget* parent)>;
+    using CopyChooser = std::function<bool(QList<PhotoItemCopyRecord>* records, int* kind, QWidget* parent)>;
     static void SetCopyChooserForTesting(CopyChooser chooser);
 
     // --- Buttons of column 3 ---
@@ -110,9 +112,9 @@ public:
     void SetConstructionValues(int row, const QString& text);
     // Code selection chosen for items 1, 2, 3 (each value checked like a typed one).
     void SetWorkTypes(const QStringList& names);
-    // The standard's work-type code selection that item 1's button opens: preselected values of
-    // items 1, 2, 3 in, the chosen ones out; false when cancelled. Without one the button does
-    // nothing and the three levels are typed.
+    // The work-type code selection that item 1's button opens: preselected values of items 1, 2,
+    // 3 in, the chosen ones out; false when cancelled. The default is the code selection dialog
+    // over the estimation system tree; tests put their own.
     using CodeSelector = std::function<bool(const QStringList& preselected, QStringList* chosen, QWidget* parent)>;
     static void SetCodeSelector(CodeSelector selector);
 
@@ -127,6 +129,7 @@ public:
     const QList<PhotoItemCopyRecord>& CopyBuffer() const { return m_copyBuffer; }
     const QSet<qint32>& ChangedPhotos() const { return m_changedPhotos; }
     bool IsCustomRefiled() const { return m_customRefiled; }
+    qint32 DrawingTitleItemId() const { return m_drawingTitleItem; }
     // Enter on a row, as the grid's key event does.
     void PressEnter();
 
@@ -212,6 +215,7 @@ private:
     bool m_writeDateToFile = false;
     bool m_knownStandard = false;
     qint32 m_thumbnailTextItem = 1017;
+    qint32 m_drawingTitleItem = PhotoItemRows::kDrawingTitle;
     int m_editRow = -1;
     bool m_committing = false;
     bool m_timerArmed = false;

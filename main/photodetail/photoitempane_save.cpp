@@ -124,7 +124,7 @@ int CPhotoItemPane::SaveValues()
         }
     } else if (m_screen) {
         for (int i : result.changedRows)
-            if (rows[i].itemId == kDrawingTitle && m_imageIndex > 1) m_screen->SetDrawingText(rows[i].value, m_imageIndex);
+            if (rows[i].itemId == m_drawingTitleItem && m_imageIndex > 1) m_screen->SetDrawingText(rows[i].value, m_imageIndex);
     }
     m_removedRows.clear();
     m_addedRows.clear();

@@ -96,6 +96,7 @@ CPhotoTextPane::CPhotoTextPane(CPhotoDetailDlg* screen, QWidget* parent) : QWidg
     connect(m_italicBox, &QCheckBox::clicked, this, &CPhotoTextPane::SetItalic);
     connect(m_centreBox, &QCheckBox::clicked, this, &CPhotoTextPane::SetCentred);
     connect(m_colourButton, &QPushButton::clicked, this, &CPhotoTextPane::ChooseColour);
+    connect(m_linkButton, &QPushButton::clicked, this, &CPhotoTextPane::LinkPhotoInformation);
     connect(m_cutButton, &QPushButton::clicked, this, &CPhotoTextPane::Cut);
     connect(m_copyButton, &QPushButton::clicked, this, &CPhotoTextPane::Copy);
     connect(m_pasteButton, &QPushButton::clicked, this, &CPhotoTextPane::Paste);
@@ -391,7 +392,7 @@ void CPhotoTextPane::ShowContextMenu(const QPoint& pos)
     QAction* copy = menu.addAction(QStringLiteral("コピー(&C)"), this, &CPhotoTextPane::Copy);
     QAction* paste = menu.addAction(QStringLiteral("貼り付け(&P)"), this, &CPhotoTextPane::Paste);
     menu.addAction(QStringLiteral("用語辞書(&D)..."), this, &CPhotoTextPane::ChooseWord);
-    QAction* link = menu.addAction(QStringLiteral("写真情報連携(&K)"));
+    QAction* link = menu.addAction(QStringLiteral("写真情報連携(&K)"), this, &CPhotoTextPane::LinkPhotoInformation);
     const bool selected = m_edit->textCursor().hasSelection();
     cut->setEnabled(selected);
     copy->setEnabled(selected);

@@ -11,9 +11,11 @@
 // of 200 or more characters is questioned. UI thread.
 #include "photodetaildlg.h"
 #include "phototextrows.h"
+#include "workphotostore.h"
 #include "xmllinkdlgs.h"
 
 #include <QColor>
+#include <QFont>
 #include <QWidget>
 
 class QCheckBox;
@@ -50,6 +52,14 @@ public:
     void SetLinkEnabled(int on) { m_linkEnabled = on; }
     int IsLinkEnabled() const { return m_linkEnabled; }
 
+    // 写真情報連携: the frame's linked rows take the photo's item values (work photo store), one
+    // undo group for the rows' files; a failure writes nothing and leaves no entry.
+    void LinkPhotoInformation();
+    // The runs of linked rows of a frame; the default reads the frame's layout of the document.
+    using RowLinkSource = std::function<QList<FrameRowLink>(qint32 frame)>;
+    void SetRowLinkSource(RowLinkSource source) { m_rowLinks = std::move(source); }
+    QList<FrameRowLink> FrameRowLinksOf(qint32 frame) const;
+
     // 写真情報コピー設定: the XML link settings of the photo's frame layout.
     void OpenLinkCopySettings();
     // The standard's linkable items offered there (the work photo store reads them).
@@ -73,6 +83,8 @@ public:
     void SetFontFace(const QString& face);
     void SetColour(const QColor& colour);
     void ChooseColour();
+    // 書式 > フォント: the pane's font from the dialog, applied as the default format.
+    void ChooseFont();
     void ChooseWord();
     void Cut();
     void Copy();
@@ -97,6 +109,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     // The colour and font choices (tests answer them).
     virtual QColor RunColourDialog(const QColor& initial);
+    // The font dialog: font in as the start, out as chosen; false when cancelled.
+    virtual bool RunFontDialog(QFont* font);
     virtual QString RunWordChoice();
 
 private:
@@ -148,6 +162,7 @@ private:
     int m_lengthWarning = 0;
     int m_linkEnabled = 0;
     CTextLinkListDlg::ItemSource m_linkItems;
+    RowLinkSource m_rowLinks;
     bool m_checking = false;
 
     int m_fontSize = 12;

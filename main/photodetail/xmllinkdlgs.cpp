@@ -15,13 +15,16 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
 QString rowText(int row) { return QString::asprintf("%2d", row) + QStringLiteral("行目"); }
+// The rows of a line: "%2d～%2d行目", as a line of the list has them.
+QString rowText(int first, int last) { return QString::asprintf("%2d", first) + QStringLiteral("～") + rowText(last); }
 
 }  // namespace
 
@@ -114,8 +117,16 @@ CTextLinkListDlg::CTextLinkListDlg(CLayoutCache* cache, CAlbumPageStore* store, 
 {
     RegisterPhotoPictureStrings();
     setWindowTitle(QStringLiteral("XML連携設定"));
-    m_list = new QListWidget(this);
+    // One column per field of a line, so names of any width line up.
+    m_list = new QTreeWidget(this);
     m_list->setFont(MakeSubstitutedFont(QStringLiteral("ＭＳ ゴシック"), 9));
+    m_list->setColumnCount(3);
+    m_list->setHeaderLabels({QStringLiteral("テキスト名"), QStringLiteral("行"), QStringLiteral("リンク項目")});
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->header()->setStretchLastSection(true);
+    m_list->header()->setSectionsMovable(false);
     m_add = new QPushButton(QStringLiteral("追加"), this);
     m_change = new QPushButton(QStringLiteral("修正"), this);
     m_delete = new QPushButton(QStringLiteral("削除"), this);
@@ -141,6 +152,18 @@ CTextLinkListDlg::CTextLinkListDlg(CLayoutCache* cache, CAlbumPageStore* store, 
     top->addWidget(m_pasteNames);
     top->addWidget(buttons);
     resize(520, 560);
+}
+
+int CTextLinkListDlg::LineCount() const { return m_list->topLevelItemCount(); }
+
+int CTextLinkListDlg::CurrentLine() const { return m_list->currentItem() ? m_list->indexOfTopLevelItem(m_list->currentItem()) : -1; }
+
+void CTextLinkListDlg::SelectLine(int line) { m_list->setCurrentItem(m_list->topLevelItem(line)); }
+
+QString CTextLinkListDlg::LineText(int line, int column) const
+{
+    const QTreeWidgetItem* item = m_list->topLevelItem(line);
+    return item ? item->text(column) : QString();
 }
 
 QPushButton* CTextLinkListDlg::button(int id) const
@@ -176,12 +199,18 @@ int CTextLinkListDlg::DoModal() { return InitDialog() ? exec() : 0; }
 void CTextLinkListDlg::RefreshList(int select)
 {
     m_list->clear();
-    for (const TextLinkLine& l : std::as_const(m_lines)) m_list->addItem(FormatTextLinkLine(l));
+    for (const TextLinkLine& l : std::as_const(m_lines)) {
+        auto* item = new QTreeWidgetItem(m_list, {l.textName, rowText(l.first, l.last), l.itemName});
+        item->setToolTip(0, FormatTextLinkLine(l));
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    m_list->resizeColumnToContents(0);
+    m_list->resizeColumnToContents(1);
     const bool any = !m_lines.isEmpty();
     m_change->setEnabled(any && !m_rows.isEmpty());
     m_delete->setEnabled(any && !m_rows.isEmpty());
     m_add->setEnabled(!m_rows.isEmpty());
-    if (any) m_list->setCurrentRow(std::clamp(select, 0, int(m_lines.size()) - 1));
+    if (any) SelectLine(std::clamp(select, 0, int(m_lines.size()) - 1));
     else m_add->setFocus();
 }
 
@@ -196,7 +225,7 @@ void CTextLinkListDlg::Add()
 
 void CTextLinkListDlg::Change()
 {
-    const int row = m_list->currentRow();
+    const int row = CurrentLine();
     if (row < 0 || row >= m_lines.size()) return;
     const TextLinkLine old = m_lines[row];
     CTextLinkRuleDlg dlg(m_items, m_rows, &old, this);
@@ -206,7 +235,7 @@ void CTextLinkListDlg::Change()
 
 void CTextLinkListDlg::Delete()
 {
-    const int row = m_list->currentRow();
+    const int row = CurrentLine();
     if (row < 0 || row >= m_lines.size()) return;
     if (MessageBoxId(IDS_LINK_DELETE_CONFIRM, MB_YESNO | MB_ICONQUESTION, {}, this) != IDYES) return;
     RemoveTextLinkLine(m_rows, m_lines[row]);

@@ -12,7 +12,7 @@ class CAlbumPageStore;
 class CLayoutCache;
 class QCheckBox;
 class QComboBox;
-class QListWidget;
+class QTreeWidget;
 class QPushButton;
 class CTextLinkListDlg;
 
@@ -76,7 +76,12 @@ public:
     const QList<TextLinkLine>& lines() const { return m_lines; }
     const QList<CRowXmlLink>& rows() const { return m_rows; }
     const QList<TextLinkItem>& items() const { return m_items; }
-    QListWidget* list() const { return m_list; }
+    // The list 1203: one line per row (text name, rows, linked item in their own columns).
+    QTreeWidget* list() const { return m_list; }
+    int LineCount() const;
+    int CurrentLine() const;  // -1 without one
+    void SelectLine(int line);
+    QString LineText(int line, int column) const;
     QPushButton* button(int id) const;
 
 protected:
@@ -93,7 +98,7 @@ private:
     QList<CRowXmlLink> m_rows;
     QList<TextLinkItem> m_items;
     QList<TextLinkLine> m_lines;
-    QListWidget* m_list;
+    QTreeWidget* m_list;
     QPushButton* m_add;
     QPushButton* m_change;
     QPushButton* m_delete;

@@ -68,3 +68,29 @@ QString CWorkPhotoStore::FindItemTitle(const QString& itemIdText, int repeatCoun
     }
     return QString();
 }
+
+int CWorkPhotoStore::CopyPhotoInfoToFrame(qint32 frame, IFrameTextTarget* target)
+{
+    if (!target || GetItemCount() <= 0) return 0;
+    const qint32 photo = target->FramePhotoId(frame);
+    const QList<FrameRowLink> runs = target->FrameRowLinks(frame);
+    if (photo <= 0 || runs.isEmpty()) return 1;
+    QStringList links;
+    QList<qint16> rowCounts;
+    for (const FrameRowLink& run : runs) {
+        links << run.link;
+        rowCounts << qint16(qBound(1, run.lastRow - run.firstRow + 1, 999));
+    }
+    // Each run on its own: an unknown item gives no text for its run only.
+    for (int i = 0; i < runs.size(); ++i) {
+        QStringList one;
+        m_values.ReadItemTextsForPhotos({links[i]}, {QString::number(photo)}, {rowCounts[i]}, &one);
+        const FrameRowLink& run = runs[i];
+        const QStringList lines = one.value(0).split(QLatin1Char('\n'));
+        for (int k = 0; k < lines.size() && run.firstRow + k <= run.lastRow; ++k) {
+            const QString text = lines[k].trimmed();
+            if (!text.isEmpty()) target->SetTextRow(frame, run.textBox, run.firstRow + k, text);
+        }
+    }
+    return 1;
+}

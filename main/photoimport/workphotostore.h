@@ -9,6 +9,26 @@
 #include "itemvaluetext.h"
 #include "photoitemrowstore.h"
 
+// One run of linked text rows of a frame's layout: the text box (from 1), its first and last
+// row (from 1) and the link number as text.
+struct FrameRowLink {
+    int textBox = 0;
+    int firstRow = 0;
+    int lastRow = 0;
+    QString link;
+};
+
+// What copying photo information into a frame's texts needs of the album.
+class IFrameTextTarget {
+public:
+    virtual ~IFrameTextTarget() = default;
+    // The photo placed in the frame (its picture 1); 0 when none.
+    virtual qint32 FramePhotoId(qint32 frame) = 0;
+    virtual QList<FrameRowLink> FrameRowLinks(qint32 frame) = 0;
+    // Row `row` (from 1) of text box `textBox` takes the text.
+    virtual void SetTextRow(qint32 frame, int textBox, int row, const QString& text) = 0;
+};
+
 class CWorkPhotoStore : public CItemDefinitionTable {
 public:
     CWorkPhotoStore();
@@ -35,6 +55,13 @@ public:
     int ResolveTextLinkValue(qint16& n, QString* itemName, QString* itemIdText, int* multiInput, int repeatCount, int& counter) const;
     // The item's name followed by ":", or empty when no link number gives the id.
     QString FindItemTitle(const QString& itemIdText, int repeatCount = 0) const;
+
+    // Copies the photo information of the frame's photo into the frame's linked text rows: a
+    // run of n rows takes the item's values 1 to n, one per row (an item with one value fills
+    // the first row); a row whose value is empty keeps its text. Link numbers are read as the
+    // album copy reads them (ItemValues). Non-zero when the frame was handled; 0 without a
+    // target or without definitions.
+    int CopyPhotoInfoToFrame(qint32 frame, IFrameTextTarget* target);
 
 private:
     CPhotoItemRowStore m_rows;

@@ -1,6 +1,7 @@
 // The photo item editor pane on a real album: rows and values of a photo, commits with their
 // checks and undo entries, value rows of multi-value items, saving and undo, bulk copy and paste.
 #include "albumfixture.h"
+#include "codeselectdlg.h"
 #include "cp932.h"
 #include "itemdefinitiontable.h"
 #include "messagebox.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTreeWidget>
 
 using namespace PhotoItemRows;
 
@@ -195,12 +197,19 @@ TEST_F(PaneTest, BulkCopyAndPasteOntoAnotherPhoto)
     type(250, QStringLiteral("行4"), 3);
     type(5, QStringLiteral("起点,側"));
     for (int r : {row(250), row(250, 1), row(250, 2), row(250, 3), row(5)}) ASSERT_EQ(m_pane->CommitRow(r), 1);
-    CPhotoItemPane::SetCopyChooserForTesting([](QList<PhotoItemCopyRecord>* records, QWidget*) {
-        for (PhotoItemCopyRecord& r : *records) r.chosen = r.itemId == 250 || r.itemId == 5;
+    int offeredKind = -1;
+    CPhotoItemPane::SetCopyChooserForTesting([&](QList<PhotoItemCopyRecord>* records, int* kind, QWidget*) {
+        offeredKind = *kind;
+        for (PhotoItemCopyRecord& r : *records) {
+            EXPECT_EQ(r.chosen, 0);
+            EXPECT_TRUE(r.value.isEmpty());
+            r.chosen = r.itemId == 250 || r.itemId == 5;
+        }
         return true;
     });
     m_pane->CopyItems();
     CPhotoItemPane::SetCopyChooserForTesting({});
+    EXPECT_EQ(offeredKind, 0) << "a photo";
     ASSERT_EQ(m_pane->CopyBuffer().size(), 2);
     EXPECT_EQ(m_pane->CopyBuffer()[0].value, QStringLiteral("行1\r行2\r行3\r行4"));
 
@@ -286,6 +295,38 @@ TEST_F(PaneTest, CodeSelectionFillsTheThreeLevelsCheckedAsOneEntry)
     EXPECT_EQ(value(2), QStringLiteral("掘削工"));
     EXPECT_EQ(value(3), QString());  // too long: refused like a typed value
     EXPECT_EQ(entries()[0].text, QStringLiteral("1=旧工種,2="));
+}
+
+TEST_F(PaneTest, WorkTypeButtonOpensTheEstimationTreeAtTheItemsPath)
+{
+    TestEnv::seedProgramFolder();
+    m_pane->SetPhoto(7, 1);
+    for (auto [item, text] : {std::pair{1, "舗装工"}, std::pair{2, "アスファルト舗装工"}}) {
+        type(item, QString::fromUtf8(text));
+        ASSERT_EQ(m_pane->CommitRow(row(item)), 1);
+    }
+    const int before = int(entries().size());
+    QString caption, preselected;
+    CCodeSelectDlg::SetRunnerForTesting([&](CCodeSelectDlg& d) {
+        caption = d.windowTitle();
+        preselected = d.tree()->currentItem() ? d.tree()->currentItem()->text(0) : QString();
+        d.tree()->setCurrentItem(d.tree()->currentItem()->child(3));  // 表層
+        d.accept();
+    });
+    m_pane->OnButton(row(1));
+    CCodeSelectDlg::SetRunnerForTesting({});
+    EXPECT_EQ(caption, QStringLiteral("工種、種別、細別選択画面"));
+    EXPECT_EQ(preselected, QStringLiteral("アスファルト舗装工"));
+    EXPECT_EQ(value(3), QStringLiteral("表層"));
+    ASSERT_EQ(int(entries().size()), before + 1);
+    EXPECT_EQ(entries().front().text, QStringLiteral("3=")) << "only the changed level is recorded";
+
+    // Cancelled: nothing changes.
+    CCodeSelectDlg::SetRunnerForTesting([](CCodeSelectDlg& d) { d.reject(); });
+    m_pane->OnButton(row(1));
+    CCodeSelectDlg::SetRunnerForTesting({});
+    EXPECT_EQ(value(3), QStringLiteral("表層"));
+    EXPECT_EQ(int(entries().size()), before + 1);
 }
 
 TEST_F(PaneTest, HistoriesAndHelpOfTheSelectedRow)

@@ -1,13 +1,15 @@
 // The XML link settings of text rows: list lines, item expansion, the checks of new and changed
 // lines, and the two dialogs driven as the user drives them.
+#include "itemdbfixture.h"
 #include "messagebox.h"
 #include "photopicturestrings.h"
 #include "testenv.h"
+#include "textlinkitemreader.h"
+#include "workphotostore.h"
 #include "xmllinkdlgs.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -105,8 +107,8 @@ TEST(XmlLinkDialogs, AddChangeDeleteAndClose)
     rows.back().rowNo = 1;
     dlg.SetRows(rows);
     ASSERT_TRUE(dlg.InitDialog());
-    ASSERT_EQ(dlg.list()->count(), 1);
-    EXPECT_EQ(dlg.list()->currentRow(), 0);
+    ASSERT_EQ(dlg.LineCount(), 1);
+    EXPECT_EQ(dlg.CurrentLine(), 0);
 
     dlg.rule = [&](CTextLinkRuleDlg& r) {
         QStringList names;
@@ -119,6 +121,9 @@ TEST(XmlLinkDialogs, AddChangeDeleteAndClose)
     dlg.Add();
     ASSERT_EQ(dlg.lines().size(), 2);
     EXPECT_EQ(dlg.lines()[1].textName, longName) << "a long name reads back whole";
+    EXPECT_EQ(dlg.LineText(1, 0), longName);
+    EXPECT_EQ(dlg.LineText(1, 1), QStringLiteral(" 1～ 1行目")) << "the rows in their own column, whatever the name's width";
+    EXPECT_EQ(dlg.LineText(1, 2), QStringLiteral("撮影箇所"));
 
     dlg.rule = [&](CTextLinkRuleDlg& r) {
         EXPECT_EQ(r.textNameCombo()->currentText(), QStringLiteral("説明文 1"));
@@ -128,7 +133,7 @@ TEST(XmlLinkDialogs, AddChangeDeleteAndClose)
         r.SelectRows(1, 3);
         r.accept();
     };
-    dlg.list()->setCurrentRow(0);
+    dlg.SelectLine(0);
     dlg.Change();
     EXPECT_EQ(dlg.lines()[0], (TextLinkLine{QStringLiteral("説明文 1"), 1, 3, QStringLiteral("工種")})) << "changed in place";
     EXPECT_EQ(dlg.rows()[2].xmlLink, 1);
@@ -140,10 +145,10 @@ TEST(XmlLinkDialogs, AddChangeDeleteAndClose)
         r.grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/xmllinkruledlg.png"));
     }
 
-    dlg.list()->setCurrentRow(1);
+    dlg.SelectLine(1);
     dlg.Delete();
     EXPECT_EQ(dlg.lines().size(), 1);
-    EXPECT_EQ(dlg.list()->currentRow(), 0) << "the new last line";
+    EXPECT_EQ(dlg.CurrentLine(), 0) << "the new last line";
     dlg.Delete();
     EXPECT_FALSE(dlg.button(1205)->isEnabled());
     EXPECT_FALSE(dlg.button(1206)->isEnabled());
@@ -172,6 +177,50 @@ TEST(XmlLinkDialogs, AddChangeDeleteAndClose)
     EXPECT_FALSE(failing.InitDialog());
     EXPECT_EQ(MessageBoxScript::shown().back().text, QStringLiteral("不正なIDが使用されました。お手数ですが、作成元に御連絡下さい。"));
     MessageBoxScript::clear();
+}
+
+// The linkable items come from the work's standard: photo items once, drawing items per frame;
+// a standard without items or with an id that does not fit a row link is refused.
+TEST(XmlLinkItems, ReadFromTheWorkPhotoStore)
+{
+    using itemdb::item;
+    auto drawing = [](int id, const QString& name) {
+        QVariantMap m = item(id, 1, name, 2);
+        m[QStringLiteral("DBTableName")] = QStringLiteral("TBL_PHOTO_REFERENCE");
+        return m;
+    };
+    const struct {
+        const char* key;
+        QList<QVariantMap> defs;
+        int result;
+        QList<TextLinkItem> items;
+    } cases[] = {
+        {"LINKS",
+         {item(4, 1, QStringLiteral("写真タイトル")), item(8, 1, QStringLiteral("固定"), 1, 0), item(1004, 0, QStringLiteral("工事名")),
+          drawing(9, QStringLiteral("参考図タイトル"))},
+         0,
+         {{4, QStringLiteral("写真タイトル"), 0, false}, {9, QStringLiteral("参考図タイトル"), 0, true}}},
+        {"EMPTY", {item(1004, 0, QStringLiteral("工事名"))}, IDS_LINK_XMLID_FAILED, {}},
+        {"WIDE", {item(4, 1, QStringLiteral("写真タイトル")), item(40000, 1, QStringLiteral("広い"))}, IDS_LINK_BAD_ID, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        itemdb::ItemDb db(QStringLiteral("linkitems"), QString::fromLatin1(c.key));
+        for (const QVariantMap& d : c.defs) db.add(d);
+        db.close();
+        CWorkPhotoStore store;
+        store.SetStandardFolder(db.folder());
+        store.SetStandardKey(db.key());
+        ASSERT_EQ(store.LoadDefinitions(), 0);
+        QList<TextLinkItem> items = {{1, QStringLiteral("old"), 0, false}};
+        EXPECT_EQ(ReadTextLinkItems(store, &items), c.result);
+        ASSERT_EQ(items.size(), c.items.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].id, c.items[i].id);
+            EXPECT_EQ(items[i].name, c.items[i].name);
+            EXPECT_EQ(items[i].perFrame, c.items[i].perFrame);
+        }
+    }
 }
 
 }  // namespace
