@@ -322,10 +322,8 @@ int CPhotoListLoader::LoadRecords(const QString& albumFolder, int mode, const QL
     } catch (const db::DbError&) {
         return DAO_FAILED;
     }
-    for (qint32 id : ids) {
-        const auto it = found.constFind(id);
-        if (it == found.constEnd()) return DAO_NO_KEY;  // gone since the chain was read
-        records->append(it.value());
-    }
+    // A photo deleted since the chain was read is left out.
+    for (qint32 id : ids)
+        if (const auto it = found.constFind(id); it != found.constEnd()) records->append(it.value());
     return DAO_OK;
 }

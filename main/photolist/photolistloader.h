@@ -22,8 +22,8 @@ public:
     // the list can show the first screen before the rows' texts are read; the same codes and
     // breaks as LoadPhotos.
     static int LoadChainIds(const QString& albumFolder, int mode, qint32 folder, QList<qint32>* ids);
-    // The records of the photos, in the order of ids; DAO_NO_KEY (no records) when one of them
-    // is no longer there.
+    // The records of the photos, in the order of ids (photos no longer there left out); 26; 1
+    // the query failed.
     static int LoadRecords(const QString& albumFolder, int mode, const QList<qint32>& ids, QList<PhotoListRecord>* records);
     // The date of a shooting-date folder value (year << 16 | month << 8 | day; 0 and -1: no date).
     static void SplitDateFolder(qint32 folder, int* year, int* month, int* day);
