@@ -25,6 +25,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -112,12 +113,36 @@ public:
     using QApplication::QApplication;
     QObject* watched = nullptr;
     std::function<void()> afterEvent;
+    // The longest single event the window's thread handled (outermost events only): a stall
+    // longer than it was the machine's, not the list's.
+    // With the thread's own CPU time of the event that used the most: a long event that used
+    // little CPU waited for the machine.
+    qint64 longestEvent = 0;
+    qint64 mostCpuEvent = 0;
     bool notify(QObject* receiver, QEvent* e) override
     {
+        QElapsedTimer t;
+        t.start();
+        const qint64 cpu0 = threadCpuNs();
+        ++m_depth;
         const bool r = QApplication::notify(receiver, e);
+        --m_depth;
+        if (m_depth == 0) {
+            longestEvent = std::max(longestEvent, t.nsecsElapsed());
+            mostCpuEvent = std::max(mostCpuEvent, threadCpuNs() - cpu0);
+        }
         if (receiver == watched && afterEvent) afterEvent();
         return r;
     }
+
+private:
+    static qint64 threadCpuNs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    }
+    int m_depth = 0;
 };
 
 int main(int argc, char** argv)
@@ -205,6 +230,8 @@ int main(int argc, char** argv)
         list.FinishFill();
         lastTick = -1;
         worstGap = 0;
+        app.longestEvent = 0;
+        app.mostCpuEvent = 0;
         ticker.start();
         int maxLoaded = 0;
         QElapsedTimer s;
@@ -218,9 +245,10 @@ int main(int argc, char** argv)
         }
         ticker.stop();
         const qint64 bytes = qint64(list.GetLoadedCount()) * size * size * 4;
-        std::printf("[%d px] scrolled %d rows in %.1f s: %d thumbnails held (at most %d, limit %d), %.1f MB; longest stall %.1f ms\n",
+        std::printf("[%d px] scrolled %d rows in %.1f s: %d thumbnails held (at most %d, limit %d), %.1f MB; longest stall %.1f ms "
+                    "(longest event handled %.1f ms; most CPU one event used %.1f ms)\n",
                     size, list.count(), s.elapsed() / 1e3, list.GetLoadedCount(), maxLoaded, list.GetMaxLoaded(), bytes / 1048576.0,
-                    worstGap / 1e6);
+                    worstGap / 1e6, app.longestEvent / 1e6, app.mostCpuEvent / 1e6);
         list.StopThumbnailThread(0);
     }
     std::printf("load %s\n", loadAverage().constData());
