@@ -235,6 +235,19 @@ public:
     // With the databases' roll-back: the album folder's files as at the last save; ends the backup.
     int DiscardPhotoFileStore() { return m_fileStore.RestoreBackup(); }
 
+    // The photo files the panorama tool starts from (index 0 and 1); any other index clears
+    // both names.
+    void SetPanoramaPath(int index, const QString& fileName)
+    {
+        if (index == 0 || index == 1) {
+            m_panoramaPaths[index] = fileName;
+        } else {
+            m_panoramaPaths[0].clear();
+            m_panoramaPaths[1].clear();
+        }
+    }
+    QString GetPanoramaPath(int index) const { return index == 0 || index == 1 ? m_panoramaPaths[index] : QString(); }
+
 private:
     CAlbumDatabase m_albumDatabase;
     CAlbumPageIndex m_pageIndex;
@@ -295,4 +308,5 @@ private:
     QString m_photoListText;
     QString m_changedPhotoIds;
     QString m_shownFolderPath;
+    QString m_panoramaPaths[2];
 };

@@ -18,10 +18,15 @@ public:
     void UpdateFrameControls() {}
     bool IsItemOpen() const { return false; }
     void EndZoomTracking(int) {}
+    // Shows and selects the photo's frame when it lies on a page. The pages are not laid out
+    // here yet: the request is kept (the photo asked for last) and nothing moves.
+    void JumpToPhoto(qint32 photoId) { m_jumpPhoto = photoId; }
+    qint32 lastJumpPhoto() const { return m_jumpPhoto; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     int m_completePendingCutCalls = 0;
+    qint32 m_jumpPhoto = 0;
 };

@@ -13,6 +13,7 @@
 #include "thumbnailrenderer.h"
 #include "treemodebase.h"
 #include "vidavudoc.h"
+#include "workphotostore.h"
 
 #include <QDir>
 #include <QScrollBar>
@@ -128,6 +129,8 @@ void CAPhotoViewEx::LoadFolder(qint32 folder, const QString& workFolder, int for
     ClearThumbnails();
     m_rowIds.clear();
     m_records.clear();
+    m_chainIds.clear();
+    m_chainNext = 0;
     m_fileNames.clear();
     ResizeSlots(-1);
     DeleteAllRows();
@@ -147,8 +150,35 @@ void CAPhotoViewEx::ReloadFolder()
     if (m_nFolder != -1) LoadFolder(m_nFolder, m_strFolder, 1);
 }
 
+int CAPhotoViewEx::startChainFill()
+{
+    m_records.clear();
+    m_nNextRecord = 0;
+    m_chainNext = 0;
+    m_chainFailed = false;
+    const int rc = CPhotoListLoader::LoadChainIds(m_strFolder, GetTreeMode(), m_nFolder, &m_chainIds);
+    m_nQueryCount = int(m_chainIds.size());
+    m_brokenChain = rc == CPhotoListLoader::kChainBroken;
+    return rc;
+}
+
 bool CAPhotoViewEx::nextRecord(PhotoListRecord* record)
 {
+    if (m_nNextRecord >= m_records.size() && m_chainNext < m_chainIds.size() && !m_chainFailed) {
+        // The screen's worth first, so that it shows at once; then larger batches.
+        const qsizetype batch = m_chainNext == 0 ? std::max(8, GetSlotCount()) : 100;
+        const QList<qint32> ids = m_chainIds.mid(m_chainNext, batch);
+        m_chainNext += ids.size();
+        QList<PhotoListRecord> read;
+        if (CPhotoListLoader::LoadRecords(m_strFolder, GetTreeMode(), ids, &read) != DAO_OK) {
+            m_chainFailed = true;
+            m_chainNext = m_chainIds.size();
+        }
+        // Photos whose small image is no picture the list shows are left out here, so that
+        // the rows and their ids stay in step.
+        for (const PhotoListRecord& r : read)
+            if (acceptsSmallImage(r.ThumbnailFileName)) m_records.append(r);
+    }
     if (m_nNextRecord >= m_records.size()) return false;
     *record = m_records[m_nNextRecord++];
     m_fileNames.insert(record->PhotoID, record->PhotoFileName);
@@ -158,8 +188,16 @@ bool CAPhotoViewEx::nextRecord(PhotoListRecord* record)
 void CAPhotoViewEx::fillStep()
 {
     if (m_nFillPhase == 1) {
-        const int rc = loadRecords(&m_records);
-        m_nNextRecord = 0;
+        // A chain folder is read as its ids first, the rows' records as the fill gets to them;
+        // the other folders (and a chain whose narrow read fails) in one query.
+        const int mode = GetTreeMode();
+        int rc = mode == 0 || mode == 3 ? startChainFill() : DAO_FAILED;
+        if (rc != DAO_OK && rc != CPhotoListLoader::kChainBroken) {
+            m_chainIds.clear();
+            m_chainNext = 0;
+            rc = loadRecords(&m_records);
+            m_nNextRecord = 0;
+        }
         m_nFillPhase = rc == DAO_OK || rc == CPhotoListLoader::kChainBroken ? 3 : 0;
     }
     bool ended = m_nFillPhase == 0;
@@ -168,7 +206,10 @@ void CAPhotoViewEx::fillStep()
         // appears quickly while the window keeps answering between steps.
         QElapsedTimer budget;
         budget.start();
-        for (int k = 0; k < kRowsPerStep || budget.nsecsElapsed() < kStepBudgetNs; ++k) {
+        // The first step of a chain folder makes only the screen's rows, so that the worker
+        // starts on them at once.
+        const int firstScreen = count() == 0 && !m_chainIds.isEmpty() ? std::max(8, GetSlotCount()) : INT_MAX;
+        for (int k = 0; k < firstScreen && (k < kRowsPerStep || budget.nsecsElapsed() < kStepBudgetNs); ++k) {
             PhotoListRecord record;
             if (!nextRecord(&record)) {
                 ended = true;
@@ -177,7 +218,7 @@ void CAPhotoViewEx::fillStep()
             const int row = FillPhotoItem(count(), record);
             if (row >= 0) m_rowIds.insert(row, record.PhotoID);
         }
-        if (m_nNextRecord >= m_records.size()) ended = true;
+        if (!moreRecords()) ended = true;
     }
     if (ended) {
         ArrangeRows();
@@ -190,6 +231,8 @@ void CAPhotoViewEx::fillStep()
         m_fillTimer.stop();
         m_nNextRecord = 0;
         m_records.clear();
+        m_chainIds.clear();
+        m_chainNext = 0;
         m_reselect.clear();
         if (ended) reportBrokenChain();
     }
@@ -255,6 +298,8 @@ void CAPhotoViewEx::RefreshList(int force)
     if (rc != DAO_OK && rc != CPhotoListLoader::kChainBroken) fresh.clear();
     m_records = fresh;
     m_nNextRecord = 0;
+    m_chainIds.clear();
+    m_chainNext = 0;
     for (const PhotoListRecord& r : m_records) m_fileNames.insert(r.PhotoID, r.PhotoFileName);
 
     bool redrawOff = false;
@@ -367,6 +412,7 @@ void CAPhotoViewEx::WakeThumbnailThread(bool on)
 void CAPhotoViewEx::onThumbnail(quint64 generation, int row, qint32 photoId, const QImage& image)
 {
     if (generation != m_worker->Generation()) return;
+    m_worker->Delivered(photoId);
     const int r = row >= 0 && row < count() && GetRowPhotoId(row) == photoId ? row : FindRow(photoId);
     if (r < 0 || GetRowBitmap(r) != 0) return;
     // A thumbnail made for another cell size (the size changed meanwhile) is made again.
@@ -544,7 +590,13 @@ void CAPhotoViewEx::onPhotoFlagsChanged(qint32 photoId)
     if (photos.ReadPhotoById(photoId, &photo, nullptr) != DAO_OK) return;
     QString code = GetRowText(row, 2).leftJustified(4, u'0');
     code[2] = photo.ExistReferencePic ? u'1' : u'0';
-    const QChar incomplete = photo.NecessaryItemInput == 0 ? u'1' : u'0';
+    // The flag is computed anew from the photo's items and the standard's settings (an edit may
+    // have filled or emptied a necessary item); without the work photo store the stored flag
+    // is shown as it is.
+    int incompleteNow = photo.NecessaryItemInput == 0 ? 1 : 0;
+    if (CAppContext* app = GetAppContext())
+        if (CWorkPhotoStore* store = app->GetWorkPhotoStore()) store->RecheckPhotoNecessaryFlag(photoId, &incompleteNow);
+    const QChar incomplete = incompleteNow ? u'1' : u'0';
     if (code[1] != incomplete) {
         code[1] = incomplete;
         if (m_doc) m_doc->RefreshTreePanes();

@@ -23,6 +23,7 @@ namespace db { class Database; }
 class CVidavuDoc;
 class CmTreeCtrl;
 class CMoveConfirmDlg;
+class CWorkPhotoStore;
 class QMenu;
 class QMimeData;
 
@@ -37,6 +38,14 @@ public:
     // confirmed photos are not registered.
     using ReferenceRegistrar = std::function<int(qint32 photoId, qint32 target)>;
     static ReferenceRegistrar& ReferenceDrawingRegistrar();
+    // The registration the main window sets: the photo's picture (with its small image) becomes
+    // the target's new last figure and the photo's rows go. 1 done; 0 nothing changed (no
+    // store, or a step failed and the steps before it were taken back).
+    static int RegisterReferenceDrawing(CWorkPhotoStore* store, qint32 photoId, qint32 target);
+    // Shows and selects the photo's frame in the album view; set by the main window. Unset: the
+    // jump does nothing.
+    using AlbumJump = std::function<void(qint32 photoId)>;
+    static AlbumJump& AlbumJumper();
     // Shows the confirmation dialog and gives its answer (exec() unless set; tests answer).
     static std::function<int(CMoveConfirmDlg&)>& ConfirmRunner();
 
@@ -89,6 +98,8 @@ public:
     void SetSubmitFlag(int flag);
     void CountSubmitMarks(int* marked, int* unmarked) const;
     bool CanJumpToAlbum() const;
+    // The selected photo's frame in the album view (one selected row that is in the album).
+    void JumpToAlbum();
     qint32 GetTreeFolder() const;
     void MoveSelectedToTrash();
     void DeleteSelectedForGood();
@@ -131,6 +142,8 @@ private:
     void registerCommands();
     void fillStep();
     bool nextRecord(PhotoListRecord* record);
+    bool moreRecords() const { return m_nNextRecord < m_records.size() || m_chainNext < m_chainIds.size(); }
+    int startChainFill();
     int FillPhotoItem(int index, const PhotoListRecord& record);
     QString rowText(const PhotoListRecord& record) const;
     static QString rowCode(const PhotoListRecord& record);
@@ -155,6 +168,11 @@ private:
     QList<qint32> m_rowIds;
     QList<PhotoListRecord> m_records;
     int m_nNextRecord = 0;
+    // A chain folder's PhotoIDs in order; their records are read batch by batch as the fill
+    // reaches them (m_chainNext: the first id not read yet).
+    QList<qint32> m_chainIds;
+    qsizetype m_chainNext = 0;
+    bool m_chainFailed = false;
     int m_nQueryCount = 0;
     QTimer m_fillTimer;
     int m_nFillPhase = 0;

@@ -33,12 +33,6 @@ enum : int {
     CMD_PANORAMA_TOOL = 32882,
 };
 const int kSortItems[3] = {1017, 5, 6};
-
-QStringList& panoramaFiles()
-{
-    static QStringList files;
-    return files;
-}
 }  // namespace
 
 void CAPhotoViewEx::registerCommands()
@@ -49,9 +43,7 @@ void CAPhotoViewEx::registerCommands()
     onCommand(CMD_NO_SUBMIT, [this] { SetSubmitFlag(0); });
     onCommand(CMD_TO_TRASH, [this] { MoveSelectedToTrash(); });
     onCommand(CMD_DELETE, [this] { DeleteSelectedForGood(); });
-    // The album view's frame selection is not reachable from here yet: the command is kept
-    // enabled by its state only.
-    onCommand(CMD_JUMP, [] {});
+    onCommand(CMD_JUMP, [this] { JumpToAlbum(); });
     onCommand(CMD_PANORAMA, [this] { MakePanorama(); });
     onCommandRange(CMD_SORT_FIRST, CMD_SORT_LAST, [this](int id) { SortFolder(kSortItems[(id - CMD_SORT_FIRST) % 3]); });
 }
@@ -183,13 +175,35 @@ void CAPhotoViewEx::DeleteSelectedForGood()
     RefreshList(0);
 }
 
+CAPhotoViewEx::AlbumJump& CAPhotoViewEx::AlbumJumper()
+{
+    static AlbumJump jump;
+    return jump;
+}
+
+void CAPhotoViewEx::JumpToAlbum()
+{
+    if (!CanJumpToAlbum()) return;
+    if (const AlbumJump& jump = AlbumJumper()) jump(GetRowPhotoId(SelectedRows().first()));
+}
+
 void CAPhotoViewEx::MakePanorama()
 {
-    QStringList& files = panoramaFiles();
-    files.clear();
+    if (m_doc) m_doc->SetPanoramaPath(-1, {});
     const QList<int> rows = SelectedRows();
-    if (rows.size() <= 2)
-        for (int r : rows) files << m_fileNames.value(GetRowPhotoId(r));
+    if (m_doc && rows.size() <= 2 && !m_strFolder.isEmpty())
+        if (CDaoDatabase* db = photoDatabase()) {
+            CPhotoDataBase photos;
+            photos.SetFolder(m_strFolder);
+            photos.AttachDatabase(db);
+            // The stored row, not the list's copy: the photo file may have been replaced since.
+            int index = 0;
+            for (int r : rows) {
+                PhotoRow photo;
+                if (photos.ReadPhotoById(GetRowPhotoId(r), &photo, nullptr) == DAO_OK) m_doc->SetPanoramaPath(index, photo.PhotoFileName);
+                ++index;
+            }
+        }
     if (CAppContext* app = GetAppContext()) app->PostCommand(CMD_PANORAMA_TOOL);
 }
 

@@ -11,6 +11,7 @@
 #include "photodatabase.h"
 #include "treemodebase.h"
 #include "vidavudoc.h"
+#include "workphotostore.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -59,6 +60,28 @@ CAPhotoViewEx::ReferenceRegistrar& CAPhotoViewEx::ReferenceDrawingRegistrar()
 {
     static ReferenceRegistrar registrar;
     return registrar;
+}
+
+int CAPhotoViewEx::RegisterReferenceDrawing(CWorkPhotoStore* store, qint32 photoId, qint32 target)
+{
+    if (!store || photoId == target) return 0;
+    const QString t = QString::number(target);
+    // An empty last figure of the target, then the photo's picture exchanged into it; the
+    // photo, now without a picture, leaves its chains and tables.
+    const int figure = store->AddReferenceFigure(t, QString());
+    if (figure < 1) return 0;
+    if (store->ExchangeMainPicture(photoId, target, figure + 1) != 1) {
+        store->DeleteReferenceFigure(t, qint16(figure));
+        return 0;
+    }
+    if (store->DeletePhoto(QString::number(photoId)) != DAO_OK) {
+        // The photo stays as it was: its picture back, the figure gone.
+        store->ExchangeMainPicture(photoId, target, figure + 1);
+        store->DeleteReferenceFigure(t, qint16(figure));
+        return 0;
+    }
+    store->RefreshReferencePicFlag(target);
+    return 1;
 }
 
 QMimeData* CAPhotoViewEx::MakeDragData(const QString& ids) const

@@ -3,6 +3,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <cstring>
+
 void CThumbnailRenderer::FitRect(int w0, int h0, int cx, int cy, int* x, int* y, int* w, int* h)
 {
     const float rx = float(cx) / float(w0);
@@ -21,6 +23,29 @@ void CThumbnailRenderer::FitRect(int w0, int h0, int cx, int cy, int* x, int* y,
     *h = int(float(h0) * scale);
 }
 
+namespace {
+// The cell's frame line: a light grey, three quarters opaque, over the outermost pixels.
+void drawFrame(QImage* cell)
+{
+    const int cx = cell->width(), cy = cell->height();
+    auto blend = [](QRgb d) {
+        auto c = [](int v) { return (0xC0 * 0xC0 + v * (255 - 0xC0) + 127) / 255; };
+        return qRgb(c(qRed(d)), c(qGreen(d)), c(qBlue(d)));
+    };
+    auto* top = reinterpret_cast<QRgb*>(cell->scanLine(0));
+    auto* bottom = reinterpret_cast<QRgb*>(cell->scanLine(cy - 1));
+    for (int x = 0; x < cx; ++x) {
+        top[x] = blend(top[x]);
+        if (cy > 1) bottom[x] = blend(bottom[x]);
+    }
+    for (int y = 1; y < cy - 1; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(cell->scanLine(y));
+        line[0] = blend(line[0]);
+        if (cx > 1) line[cx - 1] = blend(line[cx - 1]);
+    }
+}
+}  // namespace
+
 QImage CThumbnailRenderer::RenderImage(const QImage& picture, int cx, int cy)
 {
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) return {};
@@ -31,11 +56,22 @@ QImage CThumbnailRenderer::RenderImage(const QImage& picture, int cx, int cy)
     FitRect(w0, h0, cx, cy, &x, &y, &w, &h);
     QImage cell(cx, cy, QImage::Format_RGB32);
     cell.fill(Qt::white);
-    QPainter p(&cell);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (w > 2 && h > 2) p.drawImage(QRect(x + 1, y + 1, w - 2, h - 2), picture);
-    p.setPen(QPen(QColor(0xC0, 0xC0, 0xC0, 0xC0), 1.0));
-    p.drawRect(0, 0, cx - 1, cy - 1);
+    if (w > 2 && h > 2) {
+        // A picture already at its place's size is copied line by line, not painted (the frame
+        // line covers the outer pixels of one that fills the cell): the worker makes hundreds.
+        QPoint at(-1, -1);
+        if (picture.size() == QSize(w - 2, h - 2)) at = QPoint(x + 1, y + 1);
+        else if (picture.size() == QSize(w, h)) at = QPoint(x, y);
+        if (at.x() >= 0 && picture.format() == QImage::Format_RGB32) {
+            for (int row = 0; row < h0; ++row)
+                std::memcpy(cell.scanLine(at.y() + row) + at.x() * 4, picture.constScanLine(row), size_t(w0) * 4);
+        } else {
+            QPainter p(&cell);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRect(x + 1, y + 1, w - 2, h - 2), picture);
+        }
+    }
+    drawFrame(&cell);
     return cell;
 }
 
@@ -49,7 +85,9 @@ QImage CThumbnailRenderer::RenderThumbnail(const QString& path, int cx, int cy)
     if (full.isValid() && cx > 0 && cy > 0 && reader.supportsOption(QImageIOHandler::ScaledSize)) {
         int x, y, w, h;
         FitRect(full.width(), full.height(), cx, cy, &x, &y, &w, &h);
-        if (w > 0 && h > 0 && w < full.width() && h < full.height()) reader.setScaledSize(QSize(w, h));
+        // The fitted size itself: a simple fraction of the picture for the usual small images
+        // (400 px into 100 or 200), which the decoder makes without resampling.
+        if (w > 2 && h > 2 && w < full.width() && h < full.height()) reader.setScaledSize(QSize(w, h));
     }
     QImage picture;
     if (!reader.read(&picture)) return {};

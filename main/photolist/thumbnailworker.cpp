@@ -54,8 +54,10 @@ void CThumbnailWorker::Stop(int mode)
     if (m_thread.joinable()) m_thread.join();
     m_running = false;
     std::lock_guard lock(m_mutex);
+    m_current = 0;
     if (mode == 0) {
         m_jobs.clear();
+        m_sent.clear();
         m_signalled = false;
         m_abort = false;
     }
@@ -65,7 +67,12 @@ void CThumbnailWorker::SetJobs(const QList<Job>& jobs, QSize cell)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_jobs = jobs;
+        // Results of another cell size are refused by the list: those photos are made again.
+        if (cell != m_cell) m_sent.clear();
+        const qint32 current = cell == m_cell ? m_current : 0;
+        m_jobs.clear();
+        for (const Job& job : jobs)
+            if (job.photoId != current && !m_sent.contains(job.photoId)) m_jobs.append(job);
         m_cell = cell;
         m_signalled = true;
     }
@@ -79,6 +86,12 @@ void CThumbnailWorker::Wake(bool on)
         m_signalled = on;
     }
     if (on) m_event.notify_all();
+}
+
+void CThumbnailWorker::Delivered(qint32 photoId)
+{
+    std::lock_guard lock(m_mutex);
+    m_sent.remove(photoId);
 }
 
 int CThumbnailWorker::PendingJobs() const
@@ -117,6 +130,7 @@ void CThumbnailWorker::run()
             }
             job = m_jobs.takeFirst();
             cell = m_cell;
+            m_current = job.photoId;
             reported = false;
         }
         if (m_abort.load()) break;
@@ -124,6 +138,12 @@ void CThumbnailWorker::run()
         QImage image = render ? render(job.path, cell.width(), cell.height())
                               : CThumbnailRenderer::RenderThumbnail(job.path, cell.width(), cell.height());
         if (m_abort.load()) break;
+        {
+            std::lock_guard lock(m_mutex);
+            m_current = 0;
+            // Made for the cell size still wanted: on its way, not to be made again meanwhile.
+            if (cell == m_cell) m_sent.insert(job.photoId);
+        }
         emit thumbnailReady(generation, job.row, job.photoId, image);
     }
     --g_running;

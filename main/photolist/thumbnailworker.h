@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSize>
 #include <QString>
 
@@ -42,8 +43,12 @@ public:
     // 0 abort and wait; 1 let the row in hand finish and wait; other modes do nothing.
     void Stop(int mode);
     bool IsRunning() const { return m_running.load(); }
-    // Replaces the waiting jobs (the rows to draw now, in order) and wakes the thread.
+    // Replaces the waiting jobs (the rows to draw now, in order) and wakes the thread. Photos
+    // whose picture is being made or is on its way to the list (not yet Delivered) at the same
+    // cell size are not taken again.
     void SetJobs(const QList<Job>& jobs, QSize cell);
+    // The list has taken (or refused) the result for the photo.
+    void Delivered(qint32 photoId);
     // Wakes a parked thread (on) or clears a pending wake (off).
     void Wake(bool on);
     // The generation of the results that are still wanted; it changes at every abort.
@@ -76,4 +81,6 @@ private:
     bool m_signalled = false;  // under m_mutex
     QList<Job> m_jobs;         // under m_mutex
     QSize m_cell;              // under m_mutex
+    QSet<qint32> m_sent;       // under m_mutex: results emitted, not yet delivered
+    qint32 m_current = 0;      // under m_mutex: the photo being rendered (0 none)
 };

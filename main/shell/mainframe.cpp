@@ -62,6 +62,9 @@ CMainFrame::CMainFrame(CVidavuApp* app, CVidavuDoc* doc, CommandRouter* router)
 CMainFrame::~CMainFrame()
 {
     CAPhotoViewEx::DetailScreenOpener() = {};
+    CAPhotoViewEx::ReferenceDrawingRegistrar() = {};
+    CAPhotoViewEx::AlbumJumper() = {};
+    CPhotoDeleter::FileStoreProvider() = {};
     StopAutoSaveTimer();
     if (m_instances) m_instances->Stop();
     delete m_processWait;
@@ -171,9 +174,18 @@ void CMainFrame::registerCommands()
     CAPhotoViewEx::DetailScreenOpener() = [this](CAPhotoViewEx*, qint32 folder, const QString& folderText, quint32 photoId, int treeMode) {
         return CPhotoDetailDlg::RunFromTree(m_doc, this, folder, folderText, photoId, treeMode);
     };
+    // Photos a list registers as reference drawings, its jump to the album, and the file store
+    // that keeps what deleting removes until the album is saved or discarded.
+    CAPhotoViewEx::ReferenceDrawingRegistrar() = [this](qint32 photoId, qint32 target) {
+        return CAPhotoViewEx::RegisterReferenceDrawing(GetWorkPhotoStore(), photoId, target);
+    };
+    CAPhotoViewEx::AlbumJumper() = [this](qint32 photoId) {
+        if (CVidavuView* view = GetAlbumView()) view->JumpToPhoto(photoId);
+    };
+    CPhotoDeleter::FileStoreProvider() = [this] { return m_doc ? m_doc->GetPhotoFileStore() : nullptr; };
     onCommand(ID_EMPTY_TRASH, [this] {
         if (!m_doc) return;
-        CPhotoDeleter deleter({m_doc->GetAlbumFolder(), m_doc->GetStandardFolder(), m_doc->GetStandardDbName(), nullptr, this});
+        CPhotoDeleter deleter({m_doc->GetAlbumFolder(), m_doc->GetStandardFolder(), m_doc->GetStandardDbName(), m_doc->GetPhotoFileStore(), this});
         CPhotoDeleter::ShowResult(deleter.EmptyTrash(), this);
     });
     onUpdate(ID_EMPTY_TRASH, [this](CCmdUI& ui) {

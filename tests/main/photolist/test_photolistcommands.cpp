@@ -1,5 +1,6 @@
 // The photo list's commands over a real album: reordering by drag, deleting for good, submit
-// marks, the context menu, and files dropped from the desktop.
+// marks, the context menu, files dropped from the desktop, panorama, the jump to the album, and
+// what goes through the work photo store (the necessary flag, reference drawings).
 #include "appcontext.h"
 #include "moveconfirmdlg.h"
 #include "filepath.h"
@@ -7,6 +8,7 @@
 #include "photodeleter.h"
 #include "photolistfixture.h"
 #include "photosaveasidestore.h"
+#include "workphotostore.h"
 
 #include <gtest/gtest.h>
 
@@ -47,10 +49,22 @@ struct FakeApp : CAppContext {
         return 1;
     }
     int GetViewMode() const override { return viewMode; }
+    CWorkPhotoStore* GetWorkPhotoStore() override { return store; }
     QList<int> commands;
+    CWorkPhotoStore* store = nullptr;
     QList<QStringList> imported;
     int viewMode = 2;
 };
+
+// A work photo store keyed to the album, as the main frame keys it.
+void keyStore(CWorkPhotoStore& store, const PhotoListWork& w)
+{
+    store.SetStandardFolder(w.standardFolder());
+    store.SetStandardKey(w.standardName());
+    store.SetDataFolder(w.folder());
+    store.LoadDefinitions();
+    store.LoadPhotoCheckSettings();
+}
 
 }  // namespace
 
@@ -353,4 +367,134 @@ TEST(PhotoListCommands, DroppingPhotosOnAPhotoAsksBeforeMakingThemReferenceDrawi
     }
     CAPhotoViewEx::ConfirmRunner() = {};
     CAPhotoViewEx::ReferenceDrawingRegistrar() = {};
+}
+
+// The stored flag says complete, but the photo's necessary items are empty: the list shows what
+// the store computes (and stores), not the stale flag.
+TEST(PhotoListCommands, PhotoFlagsChangeRecomputesTheNecessaryFlag)
+{
+    PhotoListWork w;
+    ASSERT_TRUE(w.ok());
+    w.addFolder(2, {1, 2});
+    CWorkPhotoStore store;
+    keyStore(store, w);
+    ASSERT_GT(store.CountNecessaryItems(), 0);
+    FakeApp app;
+    app.store = &store;
+    SetAppContext(&app);
+    auto list = w.makeList();
+    list->LoadFolder(2, w.folder(), 0);
+    list->FinishFill();
+    ASSERT_EQ(list->GetRowText(0, 2), QStringLiteral("2000"));
+    w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ExistReferencePic = 1 WHERE PhotoID = 1"));
+    SendMessageTo(list.get(), UM_PHOTOFLAGSCHANGED, 1, 0);
+    EXPECT_EQ(list->GetRowText(0, 2), QStringLiteral("2110"));
+    EXPECT_EQ(w.scalar(QStringLiteral("SELECT NecessaryItemInput FROM TBL_PHOTO_MAIN WHERE PhotoID = 1")).toInt(), 0);
+    EXPECT_EQ(list->GetRowText(1, 2), QStringLiteral("2000")) << "another photo's row is left alone";
+    list->StopThumbnailThread(0);
+    SetAppContext(nullptr);
+}
+
+TEST(PhotoListCommands, PanoramaHandsTheDocumentUpToTwoFileNames)
+{
+    struct Case {
+        const char* name;
+        QList<int> rows;
+        QString first, second;
+    };
+    const Case cases[] = {
+        {"two photos, in order", {0, 2}, QStringLiteral("P1_1.JPG"), QStringLiteral("P3_9.JPG")},
+        {"one photo", {1}, QStringLiteral("P2_1.JPG"), QString()},
+        {"three photos: no names", {0, 1, 2}, QString(), QString()},
+    };
+    PhotoListWork w;
+    ASSERT_TRUE(w.ok());
+    w.addFolder(2, {1, 2, 3});
+    // The stored file name counts, even when the list read an older one.
+    auto list = w.makeList();
+    list->LoadFolder(2, w.folder(), 0);
+    list->FinishFill();
+    w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'P3_9.JPG' WHERE PhotoID = 3"));
+    FakeApp app;
+    SetAppContext(&app);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.doc.SetPanoramaPath(0, QStringLiteral("left over"));
+        w.doc.SetPanoramaPath(1, QStringLiteral("left over"));
+        app.commands.clear();
+        selectRows(*list, c.rows);
+        ASSERT_TRUE(list->runCommand(32998));
+        EXPECT_EQ(w.doc.GetPanoramaPath(0), c.first);
+        EXPECT_EQ(w.doc.GetPanoramaPath(1), c.second);
+        EXPECT_EQ(app.commands, QList<int>({32882}));
+    }
+    list->StopThumbnailThread(0);
+    SetAppContext(nullptr);
+}
+
+TEST(PhotoListCommands, JumpToTheAlbumOnlyForOnePastedPhotoInTheSortingAndAlbumMode)
+{
+    PhotoListWork w;
+    ASSERT_TRUE(w.ok());
+    w.addFolder(2, {1, 2, 3});
+    w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET AlubmAttached = 1 WHERE PhotoID IN (2, 3)"));
+    FakeApp app;
+    SetAppContext(&app);
+    QList<qint32> jumped;
+    CAPhotoViewEx::AlbumJumper() = [&](qint32 id) { jumped << id; };
+    auto list = w.makeList();
+    list->LoadFolder(2, w.folder(), 0);
+    list->FinishFill();
+    struct Case {
+        QList<int> rows;
+        int viewMode;
+        QList<qint32> jumped;
+    };
+    const Case cases[] = {
+        {{1}, 4, {2}},     // pasted, sorting and album
+        {{0}, 4, {}},      // not in the album
+        {{1, 2}, 4, {}},   // two rows
+        {{1}, 2, {}},      // the album view is not shown
+    };
+    for (const Case& c : cases) {
+        jumped.clear();
+        app.viewMode = c.viewMode;
+        selectRows(*list, c.rows);
+        list->runCommand(32947);
+        EXPECT_EQ(jumped, c.jumped) << "rows " << c.rows.size() << " mode " << c.viewMode;
+    }
+    list->StopThumbnailThread(0);
+    CAPhotoViewEx::AlbumJumper() = {};
+    SetAppContext(nullptr);
+}
+
+// A photo registered as a drawing: its picture is the target's new last figure, the photo leaves
+// its folder's chain and its rows go; without a store nothing changes.
+TEST(PhotoListCommands, RegisteringAReferenceDrawingMovesThePictureIntoTheTarget)
+{
+    PhotoListWork w;
+    ASSERT_TRUE(w.ok());
+    w.addFolder(2, {1, 2, 3});
+    CWorkPhotoStore store;
+    keyStore(store, w);
+    EXPECT_EQ(CAPhotoViewEx::RegisterReferenceDrawing(nullptr, 2, 1), 0);
+    EXPECT_EQ(CAPhotoViewEx::RegisterReferenceDrawing(&store, 1, 1), 0);
+    const QByteArray picture = [&] {
+        QFile f(w.photoPath(2));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(picture.isEmpty());
+
+    ASSERT_EQ(CAPhotoViewEx::RegisterReferenceDrawing(&store, 2, 1), 1);
+    EXPECT_EQ(store.CountReferenceFigures(QStringLiteral("1")), 1);
+    const QString figure = store.GetPictureFileName(1, 2);
+    ASSERT_FALSE(figure.isEmpty());
+    QFile f(w.folder() + figure);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << figure.toStdString();
+    EXPECT_EQ(f.readAll(), picture);
+    EXPECT_FALSE(QFileInfo::exists(w.photoPath(2)));
+    EXPECT_EQ(w.ints(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN ORDER BY PhotoID")), QList<qint32>({1, 3}));
+    EXPECT_EQ(w.chain(2), QList<qint32>({1, 3}));
+    EXPECT_EQ(w.scalar(QStringLiteral("SELECT ExistReferencePic FROM TBL_PHOTO_MAIN WHERE PhotoID = 1")).toInt(), 1);
+    EXPECT_EQ(store.GetPictureFileName(1, 1), QStringLiteral("P1_1.JPG")) << "the target keeps its own picture";
 }

@@ -2,6 +2,7 @@
 #include "messagebox.h"
 #include "panemessages.h"
 #include "photolistfixture.h"
+#include "photolistloader.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,52 @@ TEST(PhotoListView, FillsTheFolderInChainOrderWithTitlesAndMarks)
     list->ReloadFolder();
     list->FinishFill();
     EXPECT_EQ(list->GetRowText(0, 0), QStringLiteral("写真 3"));
+}
+
+// A chain folder is read as its ids first and its records as the fill reaches them: the ids and
+// codes are those of the one-query read, broken chains included, and a photo deleted between the
+// two reads is left out.
+TEST(PhotoListLoader, ChainIdsAndRecordsMatchTheWholeFolderRead)
+{
+    struct Case {
+        const char* name;
+        const char* sql;  // the change made to the folder 7 chain 3, 1, 2, 4
+    };
+    const Case cases[] = {
+        {"intact", ""},
+        {"a link out of the folder", "UPDATE TBL_PHOTO_MAIN SET NextPhotoID = 99 WHERE PhotoID = 1"},
+        {"a loop", "UPDATE TBL_PHOTO_MAIN SET NextPhotoID = 3 WHERE PhotoID = 2"},
+        {"no head", "UPDATE TBL_PHOTO_MAIN SET PrePhotoID = 4 WHERE PhotoID = 3"},
+        {"ends early", "UPDATE TBL_PHOTO_MAIN SET NextPhotoID = -1 WHERE PhotoID = 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhotoListWork w;
+        ASSERT_TRUE(w.ok());
+        w.addFolder(7, {3, 1, 2, 4}, false);
+        if (*c.sql) w.database()->execute(QString::fromLatin1(c.sql));
+        QList<PhotoListRecord> whole;
+        const int wholeCode = CPhotoListLoader::LoadPhotos(w.folder(), 0, 7, &whole);
+        QList<qint32> ids, wholeIds;
+        for (const PhotoListRecord& r : whole) wholeIds << r.PhotoID;
+        EXPECT_EQ(CPhotoListLoader::LoadChainIds(w.folder(), 0, 7, &ids), wholeCode);
+        EXPECT_EQ(ids, wholeIds);
+        QList<PhotoListRecord> records;
+        EXPECT_EQ(CPhotoListLoader::LoadRecords(w.folder(), 0, ids, &records), 0);
+        EXPECT_EQ(records, whole);
+    }
+    PhotoListWork w;
+    ASSERT_TRUE(w.ok());
+    w.addFolder(7, {3, 1, 2}, false);
+    QList<qint32> ids;
+    ASSERT_EQ(CPhotoListLoader::LoadChainIds(w.folder(), 0, 7, &ids), 0);
+    w.database()->execute(QStringLiteral("DELETE FROM TBL_PHOTO_MAIN WHERE PhotoID = 1"));
+    QList<PhotoListRecord> records;
+    EXPECT_EQ(CPhotoListLoader::LoadRecords(w.folder(), 0, ids, &records), 0);
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0].PhotoID, 3);
+    EXPECT_EQ(records[1].PhotoID, 2);
+    EXPECT_EQ(CPhotoListLoader::LoadChainIds(w.folder(), 2, 7, &ids), 2) << "dates are no chain";
 }
 
 TEST(PhotoListView, RefreshEditsTheRowsInPlace)

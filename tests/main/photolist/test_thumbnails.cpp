@@ -194,3 +194,40 @@ TEST(ThumbnailWorker, AbortWhileADecodeIsBlockedEndsWithoutDeadlockOrSecondWorke
     EXPECT_EQ(CThumbnailWorker::PeakRunningWorkers(), 1);
     CThumbnailWorker::SetRenderFunction({});
 }
+
+// The list hands over the visible rows again at every fill step and scroll: a photo whose picture
+// is made or on its way is not made a second time, until the list took it or the size changed.
+TEST(ThumbnailWorker, APhotoOnItsWayIsNotRenderedAgain)
+{
+    std::mutex m;
+    QStringList rendered;
+    CThumbnailWorker::SetRenderFunction([&](const QString& p, int cx, int cy) {
+        std::lock_guard lock(m);
+        rendered << p;
+        return QImage(cx, cy, QImage::Format_RGB32);
+    });
+    CThumbnailWorker worker;
+    int ready = 0;
+    QObject::connect(&worker, &CThumbnailWorker::thumbnailReady, &worker, [&] { ++ready; }, Qt::QueuedConnection);
+    auto renderedNow = [&] {
+        std::lock_guard lock(m);
+        return rendered;
+    };
+    worker.Start();
+    const QSize cell(100, 100);
+    worker.SetJobs({{0, 1, QStringLiteral("a")}, {1, 2, QStringLiteral("b")}}, cell);
+    ASSERT_TRUE(waitFor([&] { return ready == 2; }));
+    worker.SetJobs({{0, 1, QStringLiteral("a")}, {1, 2, QStringLiteral("b")}, {2, 3, QStringLiteral("c")}}, cell);
+    ASSERT_TRUE(waitFor([&] { return ready == 3; }));
+    EXPECT_EQ(renderedNow(), QStringList({"a", "b", "c"}));
+    // Taken by the list (and since unloaded, say): made again when asked for.
+    worker.Delivered(1);
+    worker.SetJobs({{0, 1, QStringLiteral("a")}, {1, 2, QStringLiteral("b")}}, cell);
+    ASSERT_TRUE(waitFor([&] { return ready == 4; }));
+    // Another cell size: everything is made again.
+    worker.SetJobs({{1, 2, QStringLiteral("b")}}, QSize(200, 200));
+    ASSERT_TRUE(waitFor([&] { return ready == 5; }));
+    worker.Stop(0);
+    EXPECT_EQ(renderedNow(), QStringList({"a", "b", "c", "a", "b"}));
+    CThumbnailWorker::SetRenderFunction({});
+}

@@ -1,13 +1,17 @@
 // The main frame's photo import: files dropped on a photo list reach the import through the
 // application context and come into the album's real "Photo.mdb".
 #include "albumdatabasecreator.h"
+#include "aphotoviewex.h"
 #include "apptestfixture.h"
 #include "appcontext.h"
 #include "commandids.h"
 #include "daodatabasepool.h"
 #include "database.h"
 #include "messagebox.h"
+#include "photodeleter.h"
 #include "phototable.h"
+#include "vidavuview.h"
+#include "workphotostore.h"
 
 #include <QDir>
 #include <QImage>
@@ -88,4 +92,45 @@ TEST_F(PhotoImportCommands, EmptyTrashDeletesTheTrashPhotosAndSaysSo)
     EXPECT_EQ(photoCount(), 1);
     ASSERT_FALSE(MessageBoxScript::shown().isEmpty());
     EXPECT_EQ(MessageBoxScript::shown().last().text, QStringLiteral("削除処理が完了しました"));
+}
+
+// Deleting for good keeps the files in the document's photo file store: discarding the album
+// brings them back.
+TEST_F(PhotoImportCommands, FilesDeletedForGoodComeBackWhenTheAlbumIsDiscarded)
+{
+    ASSERT_EQ(GetAppContext()->ImportDroppedFiles({picture(QStringLiteral("keep.jpg")), picture(QStringLiteral("gone.jpg"))}), 1);
+    auto* db = GetApplicationDatabasePool()->GetDatabase(album + CPhotoTable::kFileName);
+    const QString name = db->scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = 2")).toString();
+    const QStringList files = CPhotoDeleter::PhotoFiles(album, 2, name);
+    ASSERT_GE(files.size(), 2) << "the photo and its small image";
+    {
+        QFile albumFile(album + QStringLiteral("Album.ZAZOREDOZI"));  // the store keeps the album file with the files
+        ASSERT_TRUE(albumFile.open(QIODevice::WriteOnly));
+        albumFile.write("album");
+    }
+    ASSERT_EQ(doc()->BeginPhotoFileStore(), 1);
+    ASSERT_TRUE(CPhotoDeleter::FileStoreProvider());
+    EXPECT_EQ(CPhotoDeleter::FileStoreProvider()(), doc()->GetPhotoFileStore()) << "the photo lists delete through the same store";
+    ASSERT_GE(db->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDAssort = -2, FolderIDPosition = -2, "
+                                        "FolderIDDate = -2, FolderIDCustom = -2 WHERE PhotoID = 2")), 0);
+    MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_YESNO ? IDYES : IDOK; });
+    ASSERT_TRUE(frame()->runCommand(ID_EMPTY_TRASH));
+    EXPECT_EQ(photoCount(), 1);
+    for (const QString& f : files) EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+    ASSERT_EQ(doc()->DiscardPhotoFileStore(), 1);
+    for (const QString& f : files) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    EXPECT_EQ(doc()->GetPhotoFileStore(), nullptr);
+}
+
+TEST_F(PhotoImportCommands, PhotoListsJumpToTheAlbumViewAndRegisterDrawingsThroughTheFrame)
+{
+    ASSERT_TRUE(CAPhotoViewEx::AlbumJumper());
+    ASSERT_NE(frame()->GetAlbumView(), nullptr);
+    CAPhotoViewEx::AlbumJumper()(7);
+    EXPECT_EQ(frame()->GetAlbumView()->lastJumpPhoto(), 7);
+    ASSERT_EQ(GetAppContext()->ImportDroppedFiles({picture(QStringLiteral("a.jpg")), picture(QStringLiteral("b.jpg"))}), 1);
+    ASSERT_TRUE(CAPhotoViewEx::ReferenceDrawingRegistrar());
+    EXPECT_EQ(CAPhotoViewEx::ReferenceDrawingRegistrar()(2, 1), 1);
+    EXPECT_EQ(photoCount(), 1);
+    EXPECT_EQ(frame()->GetWorkPhotoStore()->CountReferenceFigures(QStringLiteral("1")), 1);
 }

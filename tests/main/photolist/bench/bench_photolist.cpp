@@ -20,8 +20,13 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
+
+#include <QFile>
 
 #include <cstdio>
+#include <ctime>
+#include <functional>
 
 namespace {
 constexpr int kPhotos = 2000;
@@ -71,6 +76,13 @@ void makeWork(const QString& base)
     }
 }
 
+// The machine's load (the figures are only comparable at a similar load).
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("unknown");
+}
+
 template <typename Cond>
 bool waitFor(Cond cond, int ms = 60000)
 {
@@ -94,16 +106,55 @@ bool visibleDone(CAPhotoViewEx& list)
 }
 }  // namespace
 
+// Calls a check after each event the list handled, so that the moment the first screen is
+// complete is taken when it happens, not when the bench's wait next looks.
+class WatchingApp : public QApplication {
+public:
+    using QApplication::QApplication;
+    QObject* watched = nullptr;
+    std::function<void()> afterEvent;
+    // The longest single event the window's thread handled (outermost events only): a stall
+    // longer than it was the machine's, not the list's.
+    // With the thread's own CPU time of the event that used the most: a long event that used
+    // little CPU waited for the machine.
+    qint64 longestEvent = 0;
+    qint64 mostCpuEvent = 0;
+    bool notify(QObject* receiver, QEvent* e) override
+    {
+        QElapsedTimer t;
+        t.start();
+        const qint64 cpu0 = threadCpuNs();
+        ++m_depth;
+        const bool r = QApplication::notify(receiver, e);
+        --m_depth;
+        if (m_depth == 0) {
+            longestEvent = std::max(longestEvent, t.nsecsElapsed());
+            mostCpuEvent = std::max(mostCpuEvent, threadCpuNs() - cpu0);
+        }
+        if (receiver == watched && afterEvent) afterEvent();
+        return r;
+    }
+
+private:
+    static qint64 threadCpuNs()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    }
+    int m_depth = 0;
+};
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    WatchingApp app(argc, argv);
     QTemporaryDir dir;
     const QString base = dir.path() + QLatin1Char('/');
     QElapsedTimer setup;
     setup.start();
     makeWork(base);
-    std::printf("work of %d photos made in %lld ms\n", kPhotos, static_cast<long long>(setup.elapsed()));
+    std::printf("work of %d photos made in %lld ms; load %s\n", kPhotos, static_cast<long long>(setup.elapsed()), loadAverage().constData());
 
     CDaoDatabasePool pool;
     pool.OpenWorkspace();
@@ -127,6 +178,10 @@ int main(int argc, char** argv)
         list.resize(1000, 700);
         list.show();
         list.SetThumbnailSize(size, size);
+        // The window is on screen before the folder is chosen, as in the program: its first
+        // exposure (backing store, style) is not part of showing the folder.
+        waitFor([&] { return list.windowHandle() && list.windowHandle()->isExposed(); });
+        QCoreApplication::processEvents();
 
         // The window's stalls: the longest gap between two ticks of a 5 ms timer.
         QElapsedTimer clock;
@@ -143,9 +198,14 @@ int main(int argc, char** argv)
         t.start();
         clock.start();
         ticker.start();
+        qint64 firstScreen = -1;
+        app.watched = &list;
+        app.afterEvent = [&] {
+            if (firstScreen < 0 && visibleDone(list)) firstScreen = t.nsecsElapsed();
+        };
         list.LoadFolder(kFolder, base, 1);
-        const bool shown = waitFor([&] { return visibleDone(list); });
-        const qint64 firstScreen = t.nsecsElapsed();
+        const bool shown = waitFor([&] { return firstScreen >= 0; });
+        app.afterEvent = {};
         int visibleRows = 0;
         QStringList visiblePaths;
         for (int r = list.GetTopRow(); r < list.count() && list.IsRowVisible(r, list.count()); ++r) {
@@ -162,13 +222,16 @@ int main(int argc, char** argv)
             (void)image;
         }
         const qint64 decode = d.nsecsElapsed();
-        std::printf("[%d px] first screen (%d rows) %s in %.1f ms; decoding them in a row %.1f ms; ratio %.2f\n", size, visibleRows,
-                    shown ? "drawn" : "NOT drawn", firstScreen / 1e6, decode / 1e6, double(firstScreen) / double(decode));
+        std::printf("[%d px] first screen (%d rows) %s in %.1f ms; decoding them in a row %.1f ms; ratio %.2f; longest stall %.1f ms\n",
+                    size, visibleRows, shown ? "drawn" : "NOT drawn", firstScreen / 1e6, decode / 1e6, double(firstScreen) / double(decode),
+                    worstGap / 1e6);
 
         // Scroll through the whole folder, a screen at a time, each screen drawn.
         list.FinishFill();
         lastTick = -1;
         worstGap = 0;
+        app.longestEvent = 0;
+        app.mostCpuEvent = 0;
         ticker.start();
         int maxLoaded = 0;
         QElapsedTimer s;
@@ -182,11 +245,13 @@ int main(int argc, char** argv)
         }
         ticker.stop();
         const qint64 bytes = qint64(list.GetLoadedCount()) * size * size * 4;
-        std::printf("[%d px] scrolled %d rows in %.1f s: %d thumbnails held (at most %d, limit %d), %.1f MB; longest stall %.1f ms\n",
+        std::printf("[%d px] scrolled %d rows in %.1f s: %d thumbnails held (at most %d, limit %d), %.1f MB; longest stall %.1f ms "
+                    "(longest event handled %.1f ms; most CPU one event used %.1f ms)\n",
                     size, list.count(), s.elapsed() / 1e3, list.GetLoadedCount(), maxLoaded, list.GetMaxLoaded(), bytes / 1048576.0,
-                    worstGap / 1e6);
+                    worstGap / 1e6, app.longestEvent / 1e6, app.mostCpuEvent / 1e6);
         list.StopThumbnailThread(0);
     }
+    std::printf("load %s\n", loadAverage().constData());
     SetApplicationDatabasePool(nullptr);
     return 0;
 }
