@@ -12,7 +12,7 @@
 #include <QFileInfo>
 #include <QThread>
 
-RegistrarSettings RegistrarSettingsOf(const CVidavuDoc* doc)
+RegistrarSettings RegistrarSettingsOf(CVidavuDoc* doc)
 {
     RegistrarSettings s;
     if (!doc) return s;
@@ -24,6 +24,7 @@ RegistrarSettings RegistrarSettingsOf(const CVidavuDoc* doc)
     s.japaneseNameSuppression = doc->GetJapaneseNameSuppression();
     s.sortFileUpdate = doc->GetSortFileUpdateFlag();
     s.selectedDate = doc->GetSelectedDateText();
+    s.fileStore = doc->GetPhotoFileStore();
     return s;
 }
 

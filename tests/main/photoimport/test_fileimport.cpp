@@ -197,3 +197,34 @@ TEST(ImportPlacement, WithoutDatabaseUpdateOnlySelects)
     ASSERT_EQ(t.tree1.of(UM_SELECTTREEFOLDER).size(), 1);
     EXPECT_EQ(t.tree1.of(UM_SELECTTREEFOLDER)[0].lParam, 9);
 }
+
+TEST(PhotoFileImport, DiscardingTheAlbumChangesTakesBackImportedAndOverwrittenFiles)
+{
+    ImportDoc t;
+    const QString first = TestEnv::makeFolder(QStringLiteral("first")) + u'/';
+    const QString second = TestEnv::makeFolder(QStringLiteral("second")) + u'/';
+    ASSERT_TRUE(t.run({cameraJpeg(first + QStringLiteral("IMG.JPG"), QSize(64, 48))}));
+    auto contents = [&] {
+        QStringList out;
+        for (const QString& name : t.album.storedFiles())
+            out << name + u'=' + QString::number(qHash(picturetest::readFile(t.album.folder + name)));
+        return out;
+    };
+    const QStringList before = contents();
+    ASSERT_EQ(before.size(), 2);
+    // The store keeps the album's database file ("*.ZAZOREDOZI"); this album has none of its own.
+    picturetest::writeFile(t.album.folder + QStringLiteral("album.ZAZOREDOZI"), "db");
+    ASSERT_EQ(t.doc.BeginPhotoFileStore(), 1);
+
+    // One overwrite of the saved photo and one new photo.
+    CPhotoFileImport import(&t.doc, t.album.store.get());
+    import.configureRegistrar = [](CPhotoRegistrar& r) { r.askDuplicate = [](const DuplicateQuestion&, int*) { return 0; }; };
+    ASSERT_TRUE(t.run({cameraJpeg(second + QStringLiteral("IMG.JPG"), QSize(48, 64)),
+                       cameraJpeg(second + QStringLiteral("NEW.JPG"), QSize(32, 32), "2021:02:03 04:05:06")},
+                      &import));
+    ASSERT_EQ(t.album.storedFiles().size(), 4);
+    ASSERT_NE(contents().mid(0, 1), before.mid(0, 1));
+
+    ASSERT_EQ(t.doc.DiscardPhotoFileStore(), 1);
+    EXPECT_EQ(contents(), before);
+}
