@@ -1,5 +1,6 @@
 #include "folderimporter.h"
 
+#include "authenticitychecker.h"
 #include "cp932.h"
 #include "daodatabasepool.h"
 #include "filepath.h"
@@ -11,6 +12,7 @@
 #include "treenodelookup.h"
 #include "treenoderecords.h"
 #include "vidavudoc.h"
+#include "zave.h"
 #include "workphotostore.h"
 
 #include <QApplication>
@@ -155,6 +157,7 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
         progress->SetStep(1);
     }
     m_registrar.ClearImportedList();
+    if (checker) checker->ResetTime();
     const bool ok = ImportFolder(folder, level, &record, progress.get());
     if (progress) progress->DestroyProgress();
     if (ok) {
@@ -213,17 +216,31 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             continue;
         }
         int duplicateId = -1;
-        const int duplicate = m_registrar.CheckDuplicate(path, &duplicateId);
+        int duplicate = m_registrar.CheckDuplicate(path, &duplicateId);
+        if (checker && (duplicate == 1 || duplicate == 0)) {
+            const int answer = checker->CheckFile(path);
+            if (answer == CAuthenticityChecker::kError) return false;
+            if (answer == CAuthenticityChecker::kAbort) {
+                cancelled = true;
+                break;
+            }
+            if (answer == CAuthenticityChecker::kSkip) {
+                report(path, QStringLiteral("skipped: authenticity check"));
+                continue;
+            }
+        }
         bool ok = true;
         if (duplicate == 0) {
             ok = m_registrar.ReplacePhotoFile(path, duplicateId);
             report(path, ok ? QStringLiteral("replaced photo %1").arg(duplicateId) : QStringLiteral("not replaced"));
+            if (ok && checker) checker->MarkImported(1);
             ok = true;  // a replacement that did nothing is no failure of the run
         } else if (duplicate == 1) {
             const qsizetype before = m_registrar.UnreadablePictures().size();
             ok = m_registrar.RegisterPhotoFile(path);
             QList<qint32> ids;
             m_registrar.CopyRegisteredIds(ids);
+            if (ok && checker) checker->MarkImported(1);
             if (!ok) report(path, QStringLiteral("refused: ") + m_registrar.LastFailure());
             else if (m_registrar.UnreadablePictures().size() > before)
                 report(path, QStringLiteral("imported as photo %1 (no picture: %2)").arg(ids.last()).arg(m_registrar.UnreadablePictures().last()));
@@ -291,8 +308,11 @@ void RunFolderImportCommand(CVidavuDoc* doc, CWorkPhotoStore* store, bool treeRo
     if (record.folder == -2) blocked = QStringLiteral("ゴミ箱");
     else if (record.folder == -1 && !treeRootSelected) blocked = QStringLiteral("未仕分け");
     if (!blocked.isEmpty()) {
+        // The root as the trees show it: the launcher's name for it, else "新規作成".
+        QString root;
+        if (ZaVEGetRegData(QStringLiteral("NewIndexName"), root) != 1 || root.isEmpty()) root = QStringLiteral("新規作成");
         MessageBoxEx(QStringLiteral("%1を選択した状態で、フォルダを取り込む事はできません。\n\n「写真-大分類」としてフォルダを取り込む場合は、\n工種仕分け一覧の一番上の項目(%2)を選択して下さい。")
-                         .arg(blocked, QStringLiteral("新規作成")));
+                         .arg(blocked, root.left(512)));
         return;
     }
     QString start = doc->GetLastTakePath();
@@ -303,7 +323,11 @@ void RunFolderImportCommand(CVidavuDoc* doc, CWorkPhotoStore* store, bool treeRo
     if (!doc->GetPhotoTitleLink(&titleLevel)) titleLevel = 0;
     CFolderImporter importer(store, RegistrarSettingsOf(doc), titleLevel);
     importer.prefetch = qMax(0, QThread::idealThreadCount() - 1) * 2;
+    std::unique_ptr<CAuthenticityChecker> checker;
+    if (IsBlackboardImportOn(doc)) checker = std::make_unique<CAuthenticityChecker>();
+    importer.checker = checker.get();
     importer.Import(chosen, record, true);
+    if (checker && doc->GetAuthenticityResultScreen()) checker->ShowResults();
     doc->SetLastTakePath(chosen);
     doc->RefreshTreePanes();
     doc->RefreshCustomTreePanes(1);

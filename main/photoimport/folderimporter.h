@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 
+class CAuthenticityChecker;
 class CProgressDlg;
 class CVidavuDoc;
 class CWorkPhotoStore;
@@ -45,6 +46,8 @@ public:
     std::function<void()> onFolderDone;
     // Decodes the small images of the next files on other cores (0: none).
     int prefetch = 0;
+    // The authenticity check of the run (set while the blackboard import is on), not owned.
+    CAuthenticityChecker* checker = nullptr;
 
 private:
     void report(const QString& path, const QString& outcome)

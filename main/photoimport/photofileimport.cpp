@@ -1,5 +1,6 @@
 #include "photofileimport.h"
 
+#include "authenticitychecker.h"
 #include "blackboardlibraries.h"
 #include "cp932.h"
 #include "filepath.h"
@@ -7,12 +8,13 @@
 #include "importplacement.h"
 #include "messagebox.h"
 #include "progressdlg.h"
+#include "svgpreviewdlg.h"
 #include "vidavudoc.h"
 
 #include <QFileInfo>
 #include <QThread>
 
-RegistrarSettings RegistrarSettingsOf(const CVidavuDoc* doc)
+RegistrarSettings RegistrarSettingsOf(CVidavuDoc* doc)
 {
     RegistrarSettings s;
     if (!doc) return s;
@@ -24,6 +26,7 @@ RegistrarSettings RegistrarSettingsOf(const CVidavuDoc* doc)
     s.japaneseNameSuppression = doc->GetJapaneseNameSuppression();
     s.sortFileUpdate = doc->GetSortFileUpdateFlag();
     s.selectedDate = doc->GetSelectedDateText();
+    s.fileStore = doc->GetPhotoFileStore();
     return s;
 }
 
@@ -54,6 +57,9 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     progress.SetRange(0, int(files.size()));
     progress.SetPos(0);
 
+    // The authenticity check runs with the blackboard reading, for the whole run.
+    std::unique_ptr<CAuthenticityChecker> checker;
+    if (IsBlackboardImportOn(m_doc)) checker = std::make_unique<CAuthenticityChecker>();
     CPhotoRegistrar registrar(m_store, RegistrarSettingsOf(m_doc));
     registrar.ClearImportedList();
     if (!registrar.EnsureSmallFolder()) return false;
@@ -87,20 +93,36 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
         }
         int duplicateId = -1;
         const int duplicate = registrar.CheckDuplicate(path, &duplicateId);
+        if (checker && (duplicate == 1 || duplicate == 0)) {
+            const int answer = checker->CheckFile(path);
+            if (answer == CAuthenticityChecker::kAbort || answer == CAuthenticityChecker::kError) break;
+            if (answer == CAuthenticityChecker::kSkip) {
+                next();
+                continue;
+            }
+        }
         if (duplicate == 1) {
             if (!registrar.RegisterPhotoFile(path)) {
                 MessageBoxEx(QStringLiteral("ファイルの取り込みに失敗しました。"), MB_OK | MB_ICONERROR);
                 break;
             }
+            if (checker) checker->MarkImported(1);
         } else if (duplicate == 0) {
             m_replacedAny = true;
             registrar.ReplacePhotoFile(path, duplicateId);
             m_doc->NotifyPhotoEdited(duplicateId);
+            if (checker) checker->MarkImported(1);
         }
         next();
     }
 
     progress.DestroyProgress();
+    QStringList copied;
+    registrar.CopyImportedList(copied);
+    CSvgPreviewDlg previews;
+    previews.SetFileStore(m_doc->GetPhotoFileStore());
+    if (previews.Run(copied) > 0) previews.exec();
+    if (checker && m_doc->GetAuthenticityResultScreen()) checker->ShowResults();
     registrar.CopyRegisteredIds(m_importedIds);
     if (m_importedIds.first() != -9999) {
         if (!PlaceImportedPhotos(m_doc, m_importedIds, false, 0)) {

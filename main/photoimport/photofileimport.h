@@ -15,7 +15,7 @@ class CWorkPhotoStore;
 class QWidget;
 
 // The document's settings for a registrar of this document.
-RegistrarSettings RegistrarSettingsOf(const CVidavuDoc* doc);
+RegistrarSettings RegistrarSettingsOf(CVidavuDoc* doc);
 // Whether the blackboard reading and the authenticity check run: the preference and all their
 // libraries beside the program.
 bool IsBlackboardImportOn(const CVidavuDoc* doc);

@@ -13,6 +13,7 @@
 #include "photodatabase.h"
 #include "phototable.h"
 #include "photoitemupdater.h"
+#include "photosaveasidestore.h"
 #include "recordset.h"
 #include "workalbumside.h"
 #include "workphotostore.h"
@@ -81,6 +82,9 @@ QString CPhotoRegistrar::smallPathOf(const QString& stored) const
 void CPhotoRegistrar::preUpdate(const QString& path)
 {
     if (m_store) m_store->PreUpdatePhotoFiles(path);
+    // The store keeps the first state of a file only, so announcing a file twice (also through
+    // the album side) is harmless.
+    if (m_settings.fileStore) m_settings.fileStore->PreUpdateFile(path);
 }
 
 void CPhotoRegistrar::Prefetch(const QStringList& sources)

@@ -20,6 +20,7 @@
 #include <functional>
 #include <future>
 
+class CPhotoSaveAsideStore;
 class CWorkPhotoStore;
 
 // What the registrar takes from the open document.
@@ -30,6 +31,10 @@ struct RegistrarSettings {
     int japaneseNameSuppression = 0;  // "PicJapGetFileName"
     int sortFileUpdate = 0;       // "ChangeFileDate": files registered into a date get that date
     QString selectedDate;         // the date tree's selection ("2024/5/3"; "65535/255/254" none)
+    // The document's photo file store (null while none is active): every file the registrar
+    // writes into the album folder is announced to it first, so discarding the album's changes
+    // removes the imported files with their rows.
+    CPhotoSaveAsideStore* fileStore = nullptr;
 };
 
 // What the duplicate question shows and answers (0 overwrite, 1 add, 2 skip).

@@ -1,10 +1,12 @@
 // The photo file import over a real album and a document whose sorting rows are recorder
 // objects: what a run registers, skips and refuses, and where the photos are placed in each
 // tree mode with the selection posted to the row's tree view.
+#include "authenticitychecker.h"
 #include "importfixture.h"
 #include "importplacement.h"
 #include "messagebox.h"
 #include "photofileimport.h"
+#include "programfolder.h"
 #include "vidavudoc.h"
 
 #include <QCoreApplication>
@@ -196,4 +198,81 @@ TEST(ImportPlacement, WithoutDatabaseUpdateOnlySelects)
     EXPECT_EQ(t.album.scalar(QStringLiteral("SELECT FolderIDAssort FROM TBL_PHOTO_MAIN WHERE PhotoID = 1")).toInt(), -1);
     ASSERT_EQ(t.tree1.of(UM_SELECTTREEFOLDER).size(), 1);
     EXPECT_EQ(t.tree1.of(UM_SELECTTREEFOLDER)[0].lParam, 9);
+}
+
+TEST(PhotoFileImport, DiscardingTheAlbumChangesTakesBackImportedAndOverwrittenFiles)
+{
+    ImportDoc t;
+    const QString first = TestEnv::makeFolder(QStringLiteral("first")) + u'/';
+    const QString second = TestEnv::makeFolder(QStringLiteral("second")) + u'/';
+    ASSERT_TRUE(t.run({cameraJpeg(first + QStringLiteral("IMG.JPG"), QSize(64, 48))}));
+    auto contents = [&] {
+        QStringList out;
+        for (const QString& name : t.album.storedFiles())
+            out << name + u'=' + QString::number(qHash(picturetest::readFile(t.album.folder + name)));
+        return out;
+    };
+    const QStringList before = contents();
+    ASSERT_EQ(before.size(), 2);
+    // The store keeps the album's database file ("*.ZAZOREDOZI"); this album has none of its own.
+    picturetest::writeFile(t.album.folder + QStringLiteral("album.ZAZOREDOZI"), "db");
+    ASSERT_EQ(t.doc.BeginPhotoFileStore(), 1);
+
+    // One overwrite of the saved photo and one new photo.
+    CPhotoFileImport import(&t.doc, t.album.store.get());
+    import.configureRegistrar = [](CPhotoRegistrar& r) { r.askDuplicate = [](const DuplicateQuestion&, int*) { return 0; }; };
+    ASSERT_TRUE(t.run({cameraJpeg(second + QStringLiteral("IMG.JPG"), QSize(48, 64)),
+                       cameraJpeg(second + QStringLiteral("NEW.JPG"), QSize(32, 32), "2021:02:03 04:05:06")},
+                      &import));
+    ASSERT_EQ(t.album.storedFiles().size(), 4);
+    ASSERT_NE(contents().mid(0, 1), before.mid(0, 1));
+
+    ASSERT_EQ(t.doc.DiscardPhotoFileStore(), 1);
+    EXPECT_EQ(contents(), before);
+}
+
+TEST(PhotoFileImport, DrawingsGetRenderedSmallImagesAtTheEnd)
+{
+    ImportDoc t;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    picturetest::writeFile(camera + QStringLiteral("PLAN.SVG"),
+                           "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'><rect width='40' height='30' fill='blue'/></svg>");
+    ASSERT_TRUE(t.run({cameraJpeg(camera + QStringLiteral("A.JPG"), QSize(64, 48)), camera + QStringLiteral("PLAN.SVG")}));
+    EXPECT_EQ(QImageReader(t.album.folder + QStringLiteral("small/S_P1_1.jpg")).size(), QSize(64, 48));
+    const QImage preview(t.album.folder + QStringLiteral("small/S_P2_1.jpg"));
+    ASSERT_EQ(preview.size(), QSize(400, 300));  // no longer the 32 x 32 icon
+    EXPECT_LT(qRed(preview.pixel(200, 150)), 60);
+    EXPECT_GT(qBlue(preview.pixel(200, 150)), 200);
+}
+
+TEST(PhotoFileImport, AuthenticityCheckDecidesBeforeRegistrationWhenTheBlackboardImportIsOn)
+{
+    ImportDoc t;
+    // The stand-in check answers by file name; the reader files only need to be there.
+    const QString program = ProgramFolder() + u'/';
+    QFile::remove(program + QStringLiteral("JACIC_CheckHash.dll"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_CHECKHASH), program + QStringLiteral("JACIC_CheckHash.dll")));
+    for (const char* name : {"XMP_ElectBoardReader.dll", "XMPCore.dll", "XMPFiles.dll"})
+        if (!QFileInfo::exists(program + QString::fromLatin1(name))) picturetest::writeFile(program + QString::fromLatin1(name), "stand-in");
+    t.doc.SetBlackboardImport(1);
+    ASSERT_TRUE(IsBlackboardImportOn(&t.doc));
+    t.doc.SetSelectedCategoryPath({-1, {}});
+    QList<int> asked;
+    CAuthenticityChecker::ConfirmScript() = [&](const QString&, int code) {
+        asked << code;
+        return 2;  // do not import
+    };
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    QStringList files;
+    int n = 0;
+    for (const char* name : {"1_ok.JPG", "-1_altered.JPG", "-301_na.JPG", "-302_error.JPG", "1_after.JPG"})
+        files << cameraJpeg(camera + QString::fromLatin1(name), QSize(32, 24), QStringLiteral("2024:05:0%1 10:00:00").arg(++n).toStdString());
+    ASSERT_TRUE(t.run(files));
+    CAuthenticityChecker::ConfirmScript() = nullptr;
+    EXPECT_EQ(asked, QList<int>{-1});
+    // The error ends the run: the photos before it that passed or were not applicable stay.
+    EXPECT_EQ(t.album.photoCount(), 2);
+    EXPECT_EQ(t.album.scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = -1")).toInt(), 2);
+    ASSERT_FALSE(t.shown().isEmpty());
+    EXPECT_TRUE(t.shown()[0].contains(QStringLiteral("エラーコード：-302")));
 }

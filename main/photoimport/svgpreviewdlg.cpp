@@ -1,0 +1,160 @@
+#include "svgpreviewdlg.h"
+
+#include "messagebox.h"
+#include "photosaveasidestore.h"
+#include "svgreferences.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSvgRenderer>
+
+namespace {
+constexpr qint64 kMaxDrawingBytes = 32 * 1024 * 1024;
+}
+
+QImage RenderSvgPreview(const QString& svgPath, QSize size)
+{
+    QFile file(svgPath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDrawingBytes) return {};
+    const QByteArray own = StripSvgExternalReferences(file.readAll());
+    if (own.isEmpty()) return {};
+    QSvgRenderer svg(own);
+    if (!svg.isValid()) return {};
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QSizeF drawing = svg.viewBoxF().size();
+    if (drawing.isEmpty()) drawing = svg.defaultSize();
+    if (drawing.isEmpty()) drawing = size;
+    const QSizeF fitted = drawing.scaled(size, Qt::KeepAspectRatio);
+    const QRectF target(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted);
+    QPainter p(&image);
+    svg.render(&p, target);
+    return image;
+}
+
+CSvgPreviewDlg::CSvgPreviewDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("プレビュー用画像作成中ﾞ"));
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    m_view = new QLabel(this);
+    m_view->setGeometry(7, 7, kPreviewWidth, kPreviewHeight);
+    m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_progress = new QProgressBar(this);
+    m_progress->setGeometry(7, 310, 400, 16);
+    m_progress->setTextVisible(false);
+    m_abort = new QPushButton(QStringLiteral("中断"), this);
+    m_abort->adjustSize();
+    m_abort->move((420 - m_abort->width()) / 2, 335);
+    connect(m_abort, &QPushButton::clicked, this, &CSvgPreviewDlg::reject);
+    setFixedSize(420, 335 + m_abort->height() + 10);
+}
+
+CSvgPreviewDlg::~CSvgPreviewDlg() = default;
+
+int CSvgPreviewDlg::Run(const QStringList& files)
+{
+    m_jobs.clear();
+    for (const QString& path : files) {
+        const QFileInfo fi(path);
+        if (fi.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0) continue;
+        // The name the registrar gives the small image of a stored file.
+        m_jobs << SvgPreviewJob{path, fi.path() + QStringLiteral("/small/S_") + fi.completeBaseName() + QStringLiteral(".jpg")};
+    }
+    return int(m_jobs.size());
+}
+
+int CSvgPreviewDlg::DoneCount() const { return m_progress->value() - m_progress->minimum(); }
+
+void CSvgPreviewDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_started) return;
+    m_started = true;
+    m_progress->setRange(0, int(m_jobs.size()));
+    m_progress->setValue(0);
+    m_nextJob = m_jobs.isEmpty() ? -1 : 0;
+    // After the window is on screen, so that a long first drawing does not hold it back.
+    QMetaObject::invokeMethod(this, &CSvgPreviewDlg::startNextJob, Qt::QueuedConnection);
+}
+
+void CSvgPreviewDlg::startNextJob()
+{
+    if (m_nextJob < 0 || m_running) {
+        if (m_nextJob < 0 && !m_running && !m_finished) {  // nothing to do
+            m_finished = true;
+            QMetaObject::invokeMethod(this, [this] { done(QDialog::Accepted); }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    m_running = true;
+    m_currentIndex = m_nextJob;
+    m_currentJob = m_jobs[m_nextJob];
+    m_nextJob = m_nextJob + 1 < m_jobs.size() ? m_nextJob + 1 : -1;
+    // Rendered when the event loop comes back, so "中断" is handled between drawings.
+    QMetaObject::invokeMethod(this, &CSvgPreviewDlg::pageReady, Qt::QueuedConnection);
+}
+
+void CSvgPreviewDlg::pageReady()
+{
+    if (m_abortAsked) {  // the abort question is open: go on when it is answered with No
+        m_readyWhileAsking = true;
+        return;
+    }
+    m_running = false;
+    captureAndSave(m_currentJob);
+    m_progress->setValue(m_progress->value() + 1);
+    if (onJobDone) onJobDone(m_currentIndex);
+    if (m_abortAsked) return;  // ended while the job was saved
+    if (m_nextJob >= 0) startNextJob();
+    else {
+        m_finished = true;
+        QMetaObject::invokeMethod(this, [this] { done(QDialog::Accepted); }, Qt::QueuedConnection);
+    }
+}
+
+bool CSvgPreviewDlg::captureAndSave(const SvgPreviewJob& job)
+{
+    const QImage image = RenderSvgPreview(job.svgPath, QSize(kPreviewWidth, kPreviewHeight));
+    if (image.isNull()) return false;  // the icon small image stays
+    m_view->setPixmap(QPixmap::fromImage(image));
+    if (m_fileStore) m_fileStore->PreUpdateFile(job.previewPath);
+    // Written beside and swapped in whole: a failed save keeps the earlier small image.
+    const QString part = job.previewPath + QStringLiteral(".part");
+    QImageWriter writer(part, "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(image)) {
+        QFile::remove(part);
+        return false;
+    }
+    QFile::remove(job.previewPath);
+    if (!QFile::rename(part, job.previewPath)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+void CSvgPreviewDlg::reject()
+{
+    if (!m_finished) {
+        m_abortAsked = true;
+        const int answer = MessageBoxEx(QStringLiteral("プレビュー用画像の作成を中止しますか？"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
+                                        QString(), this);
+        if (answer != IDYES) {
+            m_abortAsked = false;
+            if (m_readyWhileAsking) {
+                m_readyWhileAsking = false;
+                QMetaObject::invokeMethod(this, &CSvgPreviewDlg::pageReady, Qt::QueuedConnection);
+            }
+            return;
+        }
+        m_nextJob = -1;
+    }
+    QDialog::reject();
+}
