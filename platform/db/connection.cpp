@@ -236,20 +236,30 @@ QString Connection::attach(const QString& path, int flags)
     } else if (sqlite3_txn_state(m_db, nullptr) != SQLITE_TXN_WRITE) {
         // SQLite attaches only outside a transaction. Nothing is written yet: end the read
         // transaction, attach, and begin again.
+        auto reopen = [this] {
+            if (m_inTransaction) execRaw(QStringLiteral("BEGIN"));
+            size_t next = 0;
+            reopenSavepoints(0, m_writeLog.size(), &next);
+        };
         execRaw(QStringLiteral("COMMIT"));
         try {
             attachNow(schema, path, flags);
         } catch (...) {
-            execRaw(QStringLiteral("BEGIN"));
+            reopen();
             throw;
         }
-        execRaw(QStringLiteral("BEGIN"));
+        reopen();
     } else {
         // Unsaved changes are pending: roll them back, attach, and run them again, so that the
         // new file joins the same transaction and the changes stay unsaved.
+        if (!m_inTransaction)
+            throw DbError(ErrTransaction, QStringLiteral("\"%1\" cannot be opened while changes outside the transaction are pending.").arg(path));
         auto replay = [this] {
             execRaw(QStringLiteral("BEGIN"));
-            for (const auto& w : m_writeLog) {
+            size_t next = 0;
+            for (size_t i = 0; i < m_writeLog.size(); ++i) {
+                reopenSavepoints(next, i, &next);
+                const auto& w = m_writeLog[i];
                 sqlite3_stmt* st = prepare(w.sql);
                 StmtUse use(st);
                 bindValues(st, w.params);
@@ -259,6 +269,7 @@ QString Connection::attach(const QString& path, int flags)
                     throw DbError(ErrTransaction, QStringLiteral("The unsaved changes could not be carried over while opening \"%1\": %2")
                                                       .arg(QString(schemaPath(QString())), QString::fromUtf8(sqlite3_errmsg(m_db))));
             }
+            reopenSavepoints(next, m_writeLog.size(), &next);
         };
         execRaw(QStringLiteral("ROLLBACK"));
         schemaChanged();
@@ -444,6 +455,7 @@ void Connection::commit()
         if (sqlite3_get_autocommit(m_db)) {
             m_inTransaction = false;
             m_writeLog.clear();
+            m_savepoints.clear();
             schemaChanged();
             detachPending();
         }
@@ -451,6 +463,7 @@ void Connection::commit()
     }
     m_inTransaction = false;
     m_writeLog.clear();
+    m_savepoints.clear();
     detachPending();
 }
 
@@ -465,6 +478,7 @@ void Connection::rollback()
     }
     m_inTransaction = false;
     m_writeLog.clear();
+    m_savepoints.clear();
     schemaChanged();
     detachPending();
 }
@@ -473,32 +487,60 @@ void Connection::atomically(const std::function<void()>& fn)
 {
     const size_t mark = m_writeLog.size();
     execRaw(QStringLiteral("SAVEPOINT rz_atomic"));
+    m_savepoints.emplace_back(QStringLiteral("rz_atomic"), mark);
     try {
         fn();
     } catch (...) {
+        popSavepoint(QStringLiteral("rz_atomic"));
         sqlite3_exec(m_db, "ROLLBACK TO rz_atomic; RELEASE rz_atomic;", nullptr, nullptr, nullptr);
         if (m_writeLog.size() > mark) m_writeLog.resize(mark);
         schemaChanged();
         throw;
     }
+    popSavepoint(QStringLiteral("rz_atomic"));
     execRaw(QStringLiteral("RELEASE rz_atomic"));
 }
 
 void Connection::beginSavepoint(const QString& name)
 {
     execRaw(QStringLiteral("SAVEPOINT %1").arg(name));
-    m_savepointMarks.insert(name, m_writeLog.size());
+    m_savepoints.emplace_back(name, m_writeLog.size());
+}
+
+void Connection::popSavepoint(const QString& name)
+{
+    for (auto it = m_savepoints.rbegin(); it != m_savepoints.rend(); ++it) {
+        if (it->first == name) {
+            // Releasing or rolling back a savepoint ends the ones opened inside it too.
+            m_savepoints.erase(std::next(it).base(), m_savepoints.end());
+            return;
+        }
+    }
+}
+
+void Connection::reopenSavepoints(size_t fromIndex, size_t upToMark, size_t* next)
+{
+    size_t i = fromIndex;
+    for (; i < m_savepoints.size() && m_savepoints[i].second <= upToMark; ++i)
+        execRaw(QStringLiteral("SAVEPOINT %1").arg(m_savepoints[i].first));
+    *next = i;
 }
 
 void Connection::releaseSavepoint(const QString& name)
 {
-    m_savepointMarks.remove(name);
+    popSavepoint(name);
     execRaw(QStringLiteral("RELEASE %1").arg(name));
 }
 
 void Connection::rollbackToSavepoint(const QString& name)
 {
-    const size_t mark = m_savepointMarks.take(name);
+    size_t mark = m_writeLog.size();
+    for (auto it = m_savepoints.rbegin(); it != m_savepoints.rend(); ++it)
+        if (it->first == name) {
+            mark = it->second;
+            break;
+        }
+    popSavepoint(name);
     execRaw(QStringLiteral("ROLLBACK TO %1").arg(name));
     execRaw(QStringLiteral("RELEASE %1").arg(name));
     if (m_writeLog.size() > mark) m_writeLog.resize(mark);

@@ -146,7 +146,11 @@ private:
     QHash<QString, std::shared_ptr<TableSchema>> m_tables;  // schema + '\x1f' + NameKey
     bool m_inTransaction = false;
     std::vector<LoggedWrite> m_writeLog;
-    QHash<QString, size_t> m_savepointMarks;  // name -> write log size at its begin
+    // Open savepoints, outermost first, each with the write log's size at its begin: opening a
+    // file inside a transaction rolls back and replays, and must open them again where they were.
+    std::vector<std::pair<QString, size_t>> m_savepoints;
+    void popSavepoint(const QString& name);
+    void reopenSavepoints(size_t fromIndex, size_t upToMark, size_t* next);
 };
 
 }  // namespace db::detail
