@@ -123,8 +123,11 @@ TEST(DetailTextCommands, PhotoInformationLinkFillsTheLinkedRowsAsOneUndoGroup)
     // title, which photo 1 does not have.
     pane.SetRowLinkSource([](qint32 frame) {
         EXPECT_EQ(frame, 1);
-        return QList<FrameRowLink>{{1, 1, 1, QStringLiteral("19")}, {1, 2, 3, QStringLiteral("18")}, {2, 1, 1, QStringLiteral("4")}};
+        return QList<FrameRowLink>{{1, 1, 1, QStringLiteral("19")}, {1, 2, 3, QStringLiteral("18")}, {2, 1, 1, QStringLiteral("4")},
+                                   {2, 2, 3, QStringLiteral("250")}};
     });
+    // The multi-value item 250: one value per row of its run.
+    for (int k : {1, 2}) ASSERT_EQ(work.store.ItemValues()->SetPhotoItemValue(QStringLiteral("1"), QStringLiteral("250"), QStringLiteral("予備%1").arg(k), 0, k), 0);
     {
         QTextDocument kept;
         kept.setPlainText(QStringLiteral("残す"));
@@ -138,7 +141,8 @@ TEST(DetailTextCommands, PhotoInformationLinkFillsTheLinkedRowsAsOneUndoGroup)
     pane.LinkPhotoInformation();
     EXPECT_EQ(paragraphsOf(work.file(QStringLiteral("T1_1.RTF"))), (QStringList{"工種A", "区分X"}));
     EXPECT_EQ(frames.lines[1], (QStringList{"工種A", "区分X", " "}));
-    EXPECT_EQ(paragraphsOf(work.file(QStringLiteral("T1_2.RTF"))), QStringList{"残す"}) << "an empty value keeps the row";
+    EXPECT_EQ(paragraphsOf(work.file(QStringLiteral("T1_2.RTF"))), (QStringList{"残す", "予備1", "予備2"})) << "an empty value keeps the row";
+    EXPECT_EQ(frames.lines[2], (QStringList{"残す", "予備1", "予備2"}));
     EXPECT_EQ(pane.editor()->toPlainText(), QStringLiteral("工種A\n区分X")) << "the shown row is reloaded";
     const auto& log = screen.UndoLog().Entries();
     QList<qint32> kinds;
