@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
+#include <QDir>
 #include <QPushButton>
 #include <QTreeWidgetItem>
 #include <deque>
@@ -69,6 +70,10 @@ public:
         if (!dates || answers.empty()) return int(QDialog::Rejected);
         titles << dlg->windowTitle();
         texts << dates->GetText();
+        if (titles.size() == 1) {
+            QDir().mkpath(RZ_SCREENSHOT_DIR);
+            dlg->grab().save(QString(RZ_SCREENSHOT_DIR) + QStringLiteral("/shooting_date_dialog.png"));
+        }
         const Answer a = answers.front();
         answers.pop_front();
         if (a.pick.isValid()) {
