@@ -140,7 +140,7 @@ public:
     void SendPhotoEdited(qint32 photoId);     // sent
     void NotifySubmitMark(qint32 photoId, int flag);
     void SendToPhotoLists(qint32 photoId);    // photo information (flags) changed
-    void NotifyPhotoLists(qintptr wParam, qintptr lParam);
+    void NotifyPhotoLists(qintptr wParam, qintptr lParam) override;
     // Kind 2 with the comma-joined ids of new photos.
     void PostTextToPhotoLists(int kind, const QString& text);
     // Kind 1-5 and ids each followed by ","; the upper row's list only.
@@ -151,7 +151,7 @@ public:
     void NotifyDateFiling(qint32 code, qint32 dateKey, int countsOnly = 1);
     void NotifyCategoryFiling(qint32 code, const QList<qint32>& folderPath, int countsOnly = 1);
     void NotifyPointFiling(qint32 code, qint32 pointId, int countsOnly = 1);
-    void RefreshTreePanes();
+    void RefreshTreePanes() override;
     void RefreshCustomTreePanes(int rebuild);
 
     // The open photo detail screen (set by its openers before it is shown, cleared at close).

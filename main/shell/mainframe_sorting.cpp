@@ -132,10 +132,10 @@ void CMainFrame::registerSortingCommands()
         });
         onUpdate(id, [showsTree, kind](CCmdUI& ui) { ui.Enable(showsTree(kind)); });
     }
-    // "工種選択..." (the classification sets) is left to the view-mode switch's owner: that
-    // switch runs it on its own for a work without a chosen set.
-    {
-        const int id = ID_CUSTOM_SORT_LOAD, kind = 3;
+    // "工種選択..." (the classification sets; the view-mode switch runs it for a work without a
+    // chosen set) and the custom definitions: whatever the list ends with, the set counts as chosen.
+    for (const auto& [command, treeKind] : {std::pair{ID_WORKTYPE_SELECT, 0}, std::pair{ID_CUSTOM_SORT_LOAD, 3}}) {
+        const int id = command, kind = treeKind;
         onCommand(id, [this, kind] {
             if (!m_doc || !m_app) return;
             SortTreeMenu::OpenDefinitionList(this, m_doc, kind, m_app->GetXmlTreeTemplateFolder(), m_app->GetXmlTreeUserFolder());

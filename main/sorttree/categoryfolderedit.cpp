@@ -9,7 +9,9 @@
 #include "mtreectrl.h"
 #include "photofolderlisting.h"
 #include "sorttreedocument.h"
+#include "photonecessaryflags.h"
 #include "treecategorytable.h"
+#include "treerefiler.h"
 
 #include <QTreeWidgetItem>
 
@@ -49,10 +51,47 @@ int CCategoryTreeMode::RenameFolder(const QString& name)
     photoStep.Release();
     treeStep.Release();
     r.hItem->setText(0, name);
+    if (!ids.isEmpty()) {
+        RecheckRenamedPhotos(folder);
+        CTreeRefiler(m_control, m_photos).RefileToCustomTree(ids, true);
+    }
     ShowFolderStatus();
     m_mirrorName = name;
     if (m_control) m_control->MirrorToOtherPane(m_mode, UM_TREEMIRRORRENAMECATEGORY, folder, reinterpret_cast<qintptr>(&m_mirrorName));
     return 1;
+}
+
+void CCategoryTreeMode::RecheckRenamedPhotos(qint32 folder)
+{
+    CSortTreeDocument* doc = Document();
+    const QList<ItemDefinition>* shown = ShownPhotoItems();
+    if (!doc || !shown || shown->isEmpty()) return;
+    // The necessary ones among the changeable photo items (Necessary 0 marks them).
+    QList<ItemDefinition> necessary;
+    for (const ItemDefinition& d : *shown)
+        if (d.InformationCategory == 1 && d.EnableChange == 1 && d.Necessary == 0) necessary.append(d);
+    // The new value may complete (or not) the photos' necessary items: the flags are set anew,
+    // all or nothing.
+    CPhotoNecessaryFlags flags;
+    flags.AttachDatabase(m_photos->GetDatabase());
+    CDaoSavepoint step(m_photos->GetDatabase());
+    if (flags.ClearNecessaryFlags() != DAO_OK || flags.UpdateNecessaryFlags(&necessary, nullptr) != DAO_OK) return;
+    step.Release();
+    doc->RefreshTreePanes();
+    // The lists update the incomplete mark of the folder's own photos.
+    QList<QPair<qint32, qint32>> marks;
+    if (m_photos->OpenCategoryFolderPhotos(folder) == DAO_OK) {
+        CDaoRecordsetEx* rs = m_photos->GetRecordsetEx();
+        if (m_photos->GetRecordCount() > 0)
+            for (int move = m_photos->MoveFirst(); move == DAO_OK; move = m_photos->MoveNext()) {
+                qint32 id = 0, necessary = 0;
+                if (rs->GetFieldLong(QStringLiteral("PhotoID"), &id) == DAO_OK &&
+                    rs->GetFieldLong(QStringLiteral("NecessaryItemInput"), &necessary) == DAO_OK)
+                    marks.append({id, necessary < 1 ? 1 : 0});
+            }
+        m_photos->CloseRecordset(0);
+    }
+    for (const auto& [id, incomplete] : marks) doc->NotifyPhotoLists(id, incomplete);
 }
 
 int CCategoryTreeMode::DeleteFolder(bool ask)
@@ -87,7 +126,11 @@ int CCategoryTreeMode::DeleteFolder(bool ask)
     qint32 order = r.ViewOder;
     for (int i = parent->indexOfChild(r.hItem) + 1; i < parent->childCount(); ++i)
         orders.append({parent->child(i)->data(0, Qt::UserRole).toInt(), order++});
-    if (rc == DAO_OK && !orders.isEmpty()) rc = m_table->ApplyViewOrder(orders);
+    if (rc == DAO_OK && !orders.isEmpty()) {
+        QList<QPair<qint32, qint32>> all = AllViewOrders(orders);
+        all.removeIf([&ids](const QPair<qint32, qint32>& p) { return ids.contains(p.first); });
+        rc = m_table->ApplyViewOrder(all);
+    }
     if (rc != DAO_OK) {
         MessageBoxEx(QStringLiteral("データベース更新処理に失敗しました(DEL)"), MB_OK);
         return 0;
@@ -101,6 +144,7 @@ int CCategoryTreeMode::DeleteFolder(bool ask)
     m_control->SetBusy(true);
     delete r.hItem;
     m_control->SetBusy(busy);
+    if (!photos.isEmpty()) CTreeRefiler(m_control, m_photos).RefileToCustomTree(photos);
     RefreshAllPhotoCounts();
     return 1;
 }
@@ -135,9 +179,9 @@ int CCategoryTreeMode::ValidateFolderName(int level, qint32 parent, CFolderNameC
     return check.Check(op, name, window);
 }
 
-qint32 CCategoryTreeMode::InsertFolder(const QString& name)
+qint32 CCategoryTreeMode::InsertFolder(const QString& name, qint32 parent)
 {
-    const qint32 selected = SelectedFolderId();
+    const qint32 selected = parent == kNoFolder ? SelectedFolderId() : parent;
     TreeFolderItem s;
     if (!m_table || selected < 0 || !m_map.Lookup(selected, s) || !s.hItem) return 0;
     const int level = selected == kRootFolder ? 0 : s.LevelCode + 1;

@@ -4,6 +4,7 @@
 #include "daoresult.h"
 #include "mtreectrl.h"
 #include "sorttreedocument.h"
+#include "treerefiler.h"
 #include "treecategorytable.h"
 
 #include <QTreeWidgetItem>
@@ -113,15 +114,24 @@ int CCategoryTreeMode::DropPhotos(QTreeWidgetItem* target, const QString& photoI
     if (ids.isEmpty()) return 1;
     CategoryFolderValues path;
     if (!FolderPath(target->data(0, Qt::UserRole).toInt(), &path)) return 0;
+    const bool fromTrash = Document() && Document()->GetDragSourceFolder() == kTrashFolder;
     if (m_photos->MovePhotosToFolderEnd(ids, path.folder) != 0) return 0;
     if (m_photos->AssignCategoryFolder(&path, &ids) != 0) return 0;
+    if (path.folder != kTrashFolder) {
+        CTreeRefiler refiler(m_control, m_photos);
+        refiler.RefileToCustomTree(ids);
+        if (fromTrash) {
+            refiler.RefileToLocationTree(ids);
+            refiler.RefileToDateTree(ids);
+        }
+    }
     RefreshAllPhotoCounts();
     return 1;
 }
 
 int CCategoryTreeMode::StoreViewOrder(const QList<QPair<qint32, qint32>>& orders)
 {
-    return m_table ? m_table->ApplyViewOrder(orders) : DAO_NO_DATABASE;
+    return m_table ? m_table->ApplyViewOrder(AllViewOrders(orders)) : DAO_NO_DATABASE;
 }
 
 int CCategoryTreeMode::StoreAttribute(qint32 attribute, const QList<qint32>& folders)

@@ -30,9 +30,9 @@ public:
     // level's photo item, then a sibling of the same name; self is the renamed folder). 1 with
     // the converted name; 0 refused (its message shown).
     int ValidateFolderName(int level, qint32 parent, CFolderNameCheck::Operation op, QString* name) const;
-    // Adds a folder as the last child of the selected one (a level-0 folder below the root).
-    // The new folder id; 0 refused (name rules) or the table refused.
-    qint32 InsertFolder(const QString& name);
+    // Adds a folder as the last child of parent (kNoFolder: the selected folder; the root
+    // gives a level-0 folder). The new folder id; 0 refused (name rules) or the table refused.
+    qint32 InsertFolder(const QString& name, qint32 parent = kNoFolder);
     using CTreeModeBase::InsertFolder;
     // The selected folder becomes the document's copied classification folder. 0 without one.
     int CopyFolder();
@@ -54,6 +54,9 @@ protected:
 private:
     // Copies source's branch under destination in the table; the new or merged folder in *target.
     int CopyFolderTree(QTreeWidgetItem* source, qint32 destination, int destinationLevel, const QString& name);
+    // After a rename changed photos' values: their necessary-items flags anew, a recount of
+    // every shown pane, and the folder's photos' incomplete marks to the photo lists.
+    void RecheckRenamedPhotos(qint32 folder);
     // Tells the other pane to take the changed tree (rebuild).
     void MirrorRebuild(qint32 folder);
 

@@ -5,6 +5,7 @@
 #include "photodatetable.h"
 #include "photofolderquery.h"
 #include "sorttreedocument.h"
+#include "treerefiler.h"
 
 #include <QTreeWidgetItem>
 
@@ -170,7 +171,14 @@ int CDateTreeMode::DropPhotos(QTreeWidgetItem* target, const QString& photoIds)
                                        .arg(DateKeyMonth(key), 2, 10, QChar(u'0'))
                                        .arg(DateKeyDay(key), 2, 10, QChar(u'0'))
                                  : QString();
+    const bool fromTrash = Document() && Document()->GetDragSourceFolder() == kTrashFolder;
     if (m_photos->AssignDateValue(date, &ids, key == kTrashFolder ? 1 : 0, 0) != 0) return 0;
+    if (key != kTrashFolder && fromTrash) {
+        CTreeRefiler refiler(m_control, m_photos);
+        refiler.RefileToCategoryTree(ids);
+        refiler.RefileToCustomTree(ids);
+        refiler.RefileToLocationTree(ids);
+    }
     RefreshAllPhotoCounts();
     return 1;
 }

@@ -115,6 +115,11 @@ private:
     void RefreshOtherPane();
     // The name dialog of a classification rename or add; true when it ended with OK.
     bool CategoryNameDialog(int command);
+    // The name dialog of a location rename or add; the added location's id (0 none).
+    qint32 PointNameDialog(int command);
+    // The date dialog of a change or add, shown again while the date is refused; true when a
+    // date was applied (the date tree is then rebuilt with it selected).
+    bool DateDialog(int command);
     // The search dialog (again: the selected search is run anew without it); then the search
     // tree shows the search.
     void SearchCommand(bool again);

@@ -2,6 +2,8 @@
 // menu, and carrying a command out.
 #include "atreeview.h"
 #include "categorytreemode.h"
+#include "datetreemode.h"
+#include "pointtreemode.h"
 #include "foldernamedlg.h"
 #include "photosearchstore.h"
 #include "searchconditiondlg.h"
@@ -196,6 +198,8 @@ int CmTreeCtrl::OnTreeCommand(int command)
         bool deleted = false;
         if (mode == kSearchMode) deleted = SearchMode()->DeleteSelectedSearch();
         if (mode == kCategoryMode) deleted = CategoryMode()->DeleteFolder(true);
+        if (mode == kPointMode) deleted = PointMode()->DeleteFolder(true);
+        if (mode == kDateMode) deleted = DateMode()->DeleteFolder(true);
         if (deleted && mode == kCategoryMode && m_document) m_document->SetTreeClipboard(kCategoryMode, 0);
         if (deleted) {
             if (mode != kSearchMode) MirrorToOtherPane(mode, UM_TREEMIRRORDELETE, folder, mode);
@@ -207,15 +211,29 @@ int CmTreeCtrl::OnTreeCommand(int command)
     }
     case ID_TREE_RENAME:
     case ID_TREE_ADD_BELOW:
-        if (mode == kCategoryMode) {
+    case ID_TREE_ADD_SAME_LEVEL:
+    case ID_TREE_ADD:
+        if (mode == kCategoryMode && command != ID_TREE_ADD) {
+            // The new folder is the last child of the folder it was added to.
             QTreeWidgetItem* item = currentItem();
+            if (command == ID_TREE_ADD_SAME_LEVEL && item) item = item->parent();
             const int before = item ? item->childCount() : 0;
-            if (CategoryNameDialog(command) && command == ID_TREE_ADD_BELOW && item && item->childCount() > before) {
+            if (CategoryNameDialog(command) && command != ID_TREE_RENAME && item && item->childCount() > before) {
                 setCurrentItem(item->child(item->childCount() - 1));
                 h->SaveSelection();
                 reloadList = true;
             }
             if (command == ID_TREE_RENAME) ShowFolderStatus();
+        } else if (mode == kPointMode && command != ID_TREE_ADD) {
+            const qint32 added = PointNameDialog(command);
+            if (added > 0) {
+                setCurrentItem(ItemOfFolder(added));
+                h->SaveSelection();
+                reloadList = true;
+            }
+            if (command == ID_TREE_RENAME) ShowFolderStatus();
+        } else if (mode == kDateMode && (command == ID_TREE_RENAME || command == ID_TREE_ADD)) {
+            reloadList = DateDialog(command);
         }
         break;
     case ID_TREE_XML_LINK:
@@ -320,7 +338,7 @@ bool CmTreeCtrl::CategoryNameDialog(int command)
     CCategoryTreeMode* category = CategoryMode();
     const qint32 folder = category->SelectedFolderId();
     TreeFolderItem r;
-    if (folder == kNoFolder || !LookupFolder(folder, r) || (command == ID_TREE_RENAME && folder <= 0)) return false;
+    if (folder == kNoFolder || !LookupFolder(folder, r) || (command != ID_TREE_ADD_BELOW && folder <= 0)) return false;
     CFolderNameDlg dlg(this);
     dlg.Setup(command, kCategoryMode, true, r.hItem ? r.hItem->text(0) : QString());
     if (command == ID_TREE_RENAME)
@@ -330,9 +348,47 @@ bool CmTreeCtrl::CategoryNameDialog(int command)
                        ? 1
                        : 0;
         });
+    else if (command == ID_TREE_ADD_SAME_LEVEL)
+        dlg.SetAcceptFunction([&](QString* name) { return category->InsertFolder(*name, r.ParentFolderNo) > 0 ? 1 : 0; });
     else
         dlg.SetAcceptFunction([&](QString* name) { return category->InsertFolder(*name) > 0 ? 1 : 0; });
     return RunDialog(&dlg) == QDialog::Accepted;
+}
+
+qint32 CmTreeCtrl::PointNameDialog(int command)
+{
+    CPointTreeMode* point = PointMode();
+    const qint32 folder = point->SelectedFolderId();
+    TreeFolderItem r;
+    if (!LookupFolder(folder, r) || (command == ID_TREE_ADD_BELOW ? folder < 0 : folder <= 0)) return 0;
+    qint32 added = 0;
+    point->SaveSelection();
+    CFolderNameDlg dlg(this);
+    dlg.Setup(command, kPointMode, true, r.hItem ? r.hItem->text(0) : QString());
+    if (command == ID_TREE_RENAME)
+        dlg.SetAcceptFunction([&](QString* name) { return point->RenameFolder(*name); });
+    else
+        dlg.SetAcceptFunction([&](QString* name) { return (added = point->InsertFolder(*name)) > 0 ? 1 : 0; });
+    RunDialog(&dlg);
+    point->RestoreSelection();
+    return added;
+}
+
+bool CmTreeCtrl::DateDialog(int command)
+{
+    CDateTreeMode* date = DateMode();
+    for (;;) {
+        qint32 key = 0;
+        bool cancelled = false;
+        const int rc = date->EditDate(command, &key, &cancelled);
+        if (rc == 1 && !cancelled) continue;
+        if (rc != 0 || cancelled || key <= 0) return false;
+        // The tree is built anew with the new day selected.
+        date->SetSelectedFolder(key);
+        m_busy = false;
+        BuildTree(kDateMode, 1);
+        return true;
+    }
 }
 
 void CmTreeCtrl::SearchCommand(bool again)

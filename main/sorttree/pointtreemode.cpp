@@ -6,6 +6,7 @@
 #include "photofolderquery.h"
 #include "photopointtable.h"
 #include "sorttreedocument.h"
+#include "treerefiler.h"
 
 #include <QTreeWidgetItem>
 
@@ -67,12 +68,21 @@ int CPointTreeMode::DropPhotos(QTreeWidgetItem* target, const QString& photoIds)
     qint32 folder = target->data(0, Qt::UserRole).toInt();
     if (folder == kRootFolder) folder = kUnsortedFolder;
     const QString location = folder > 0 ? target->text(0) : QString();
+    const bool fromTrash = Document() && Document()->GetDragSourceFolder() == kTrashFolder;
     if (m_photos->AssignPositionFolder(folder, location, &ids) != 0) return 0;
+    if (folder != kTrashFolder) {
+        CTreeRefiler refiler(m_control, m_photos);
+        refiler.RefileToCustomTree(ids);
+        if (fromTrash) {
+            refiler.RefileToCategoryTree(ids);
+            refiler.RefileToDateTree(ids);
+        }
+    }
     RefreshAllPhotoCounts();
     return 1;
 }
 
 int CPointTreeMode::StoreViewOrder(const QList<QPair<qint32, qint32>>& orders)
 {
-    return m_table ? m_table->ApplyViewOrder(orders) : DAO_NO_DATABASE;
+    return m_table ? m_table->ApplyViewOrder(AllViewOrders(orders)) : DAO_NO_DATABASE;
 }

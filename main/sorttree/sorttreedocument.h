@@ -68,6 +68,10 @@ public:
     // The work's delivery standard: the folder of its item database and that database's name.
     virtual QString GetStandardFolder() const { return QString(); }
     virtual QString GetStandardDbName() const { return QString(); }
+    // Notices to the shown rows: each photo list's row of a photo (wParam) takes its incomplete
+    // mark (lParam 1 incomplete); each tree view recounts (posted).
+    virtual void NotifyPhotoLists(qintptr /*wParam*/, qintptr /*lParam*/) {}
+    virtual void RefreshTreePanes() {}
     // Whether the work's delivery standard is one whose folder names become folders on disk.
     virtual bool IsKnownStandard() const { return false; }
 

@@ -4,6 +4,7 @@
 #include "mtreectrl.h"
 #include "sorttreedocument.h"
 
+#include <QMap>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -343,4 +344,16 @@ int CTreeModeBase::SaveExpandState()
         for (qint32 id : *ids) m_map.Find(id)->Attribute = attribute;
     }
     return 1;
+}
+
+QList<QPair<qint32, qint32>> CTreeModeBase::AllViewOrders(const QList<QPair<qint32, qint32>>& changed) const
+{
+    QMap<qint32, qint32> orders;
+    m_map.ForEach([&](const TreeFolderItem& r) {
+        if (r.FolderNo > 0) orders.insert(r.FolderNo, r.ViewOder);
+    });
+    for (const auto& [id, order] : changed) orders.insert(id, order);
+    QList<QPair<qint32, qint32>> out;
+    for (auto it = orders.cbegin(); it != orders.cend(); ++it) out.append({it.key(), it.value()});
+    return out;
 }

@@ -88,6 +88,9 @@ protected:
     virtual bool HasSpecialFolders() const { return true; }
     // Writes the (folder, ViewOder) pairs to the mode's tree table; 0 or its code.
     virtual int StoreViewOrder(const QList<QPair<qint32, qint32>>& /*orders*/) { return -1; }
+    // Every folder's (id, ViewOder) from the map with the given pairs applied. The tables' order
+    // writers answer for their last row, so they are always handed all rows.
+    QList<QPair<qint32, qint32>> AllViewOrders(const QList<QPair<qint32, qint32>>& changed) const;
     // Writes Attribute for the folders to the mode's tree table; 0 or its code; -1 none kept.
     virtual int StoreAttribute(qint32 /*attribute*/, const QList<qint32>& /*folders*/) { return -1; }
     virtual QString StatusLabel(const TreeFolderItem& record, QTreeWidgetItem* item) const;

@@ -392,6 +392,7 @@ TEST_F(StartUp, NewAlbumAsksForTheEditModeAndOpensTheChosenMode)
 {
     ASSERT_TRUE(start());
     doc()->SetAlbumCreated(true);
+    doc()->SetWorkTypeSetChosen(true);
     app->GetRouter()->removeEventFilter(&catcher);
     // Answer the edit-mode choice once it is open.
     QTimer::singleShot(0, [] {

@@ -34,6 +34,8 @@ protected:
         frame()->setWindowState(Qt::WindowNoState);
         frame()->setGeometry(0, 0, 1280, 800);
         doc()->SetAlbumCreated(true);
+        // The sorting modes would otherwise open the work-type set list first.
+        doc()->SetWorkTypeSetChosen(true);
     }
     int mainWidth() const { return frame()->mainSplitter()->width(); }
     bool menuEnabled(int position) const { return frame()->topMenu(position)->menuAction()->isEnabled(); }
@@ -359,4 +361,32 @@ TEST_F(ExplorerBeside, ThePreferencesTurnItOnAndOffInAlbumMode)
     EXPECT_EQ(doc()->GetAlbumModeLayout(), 0);
     EXPECT_TRUE(frame()->isMaximized());
     EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
+}
+
+TEST_F(ViewModes, ASortingModeForAWorkWithoutAChosenSetOffersTheSetListFirst)
+{
+    doc()->SetWorkTypeSetChosen(false);
+    QString shown;
+    // The list is closed as soon as it is open; the set counts as chosen whatever it returned.
+    QTimer::singleShot(0, [&shown] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = dlg->windowTitle();
+            dlg->reject();
+        }
+    });
+    ASSERT_TRUE(app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER));
+    EXPECT_EQ(shown, QStringLiteral("工種セット一覧"));
+    EXPECT_TRUE(doc()->IsWorkTypeSetChosen());
+    EXPECT_EQ(frame()->GetViewMode(), 3);
+    // Chosen: the next switch asks nothing.
+    shown.clear();
+    QTimer::singleShot(0, [&shown] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = dlg->windowTitle();
+            dlg->reject();
+        }
+    });
+    ASSERT_TRUE(app->GetRouter()->execute(ID_VIEW_SORT_TWO_TIER));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(shown, QString());
 }

@@ -7,6 +7,7 @@
 #include "inputchecker.h"
 #include "messagebox.h"
 #include "mtreectrl.h"
+#include "panemessages.h"
 #include "sorttreefixture.h"
 #include "treecommandids.h"
 
@@ -206,4 +207,72 @@ TEST_F(CategoryCommands, TheExpansionStateIsKeptInTheTable)
     TreeFolderItem r;
     views[0].Tree()->CategoryMode()->Map().Lookup(1, r);
     EXPECT_FALSE(r.hItem->isExpanded());
+}
+
+namespace {
+// Stands in for a row's photo list: keeps the incomplete marks it is sent.
+class MarkRecorder : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != PostedMessageEvent::eventType()) return QObject::event(e);
+        auto* m = static_cast<PostedMessageEvent*>(e);
+        if (m->message() == UM_SETINCOMPLETEMARK) marks << QStringLiteral("%1:%2").arg(m->wParam()).arg(m->lParam());
+        return true;
+    }
+    QStringList marks;
+};
+}  // namespace
+
+TEST_F(CategoryCommands, AddAtTheSameLevel)
+{
+    struct Case {
+        qint32 folder;
+        const char* typed;
+        const char* tree;
+    };
+    const Case cases[] = {
+        // Beside 区分X: another 区分 (digits only) under 工種A.
+        {2, "34", "新規作成[未仕分け,ゴミ箱,工種A[区分X,34],工種B]"},
+        // Beside a level-0 folder: a level-0 folder at the end.
+        {3, "工種C", "新規作成[未仕分け,ゴミ箱,工種A[区分X,34],工種B,工種C]"},
+    };
+    for (const Case& c : cases) {
+        select(0, c.folder);
+        typed = {QString::fromUtf8(c.typed)};
+        views[0].RunCommand(ID_TREE_ADD_SAME_LEVEL);
+        EXPECT_EQ(messages(), QStringList{});
+        EXPECT_EQ(tree(0), QString::fromUtf8(c.tree));
+        EXPECT_EQ(tree(1), QString::fromUtf8(c.tree));
+        EXPECT_EQ(views[0].Tree()->currentItem()->text(0), QString::fromUtf8(c.typed));
+    }
+    EXPECT_EQ(rows(), QStringLiteral("0/0/1/工種A 0/0/2/工種B 0/0/3/工種C 1/1/1/区分X 1/1/2/34"));
+}
+
+TEST_F(CategoryCommands, ARenameSetsTheNecessaryFlagsAnewAndTellsTheLists)
+{
+    // 区分 (item 18) is the one necessary photo item, kept in TBL_PHOTO_MAIN.
+    for (ItemDefinition& d : items) {
+        d.InformationCategory = 1;
+        d.EnableChange = 1;
+        d.DBTableName = QStringLiteral("TBL_PHOTO_MAIN");
+        d.Necessary = d.ItemID == 18 ? 0 : 1;
+    }
+    MarkRecorder lists[2];
+    for (int pane = 0; pane < 2; ++pane) work.doc.SetSortPaneWindows(pane, &views[pane], &lists[pane]);
+    select(0, 2);
+    typed = {QStringLiteral("56")};
+    views[0].RunCommand(ID_TREE_RENAME);
+    EXPECT_EQ(messages(), QStringList{});
+    // Photos 1 and 2 have 区分 now; 3, 4 and 6 have none (7 has no file and is never complete).
+    QStringList flags;
+    for (int id : {1, 2, 3, 4, 6, 7})
+        flags << work.scalar(QStringLiteral("SELECT NecessaryItemInput FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), {id}).toString();
+    EXPECT_EQ(flags.join(u','), QStringLiteral("1,1,0,0,0,0"));
+    // Both rows' lists hear of the folder's own photos, incomplete 1.
+    for (const MarkRecorder& l : lists) {
+        QStringList got = l.marks;
+        got.sort();
+        EXPECT_EQ(got, (QStringList{QStringLiteral("1:0"), QStringLiteral("2:0"), QStringLiteral("7:1")}));
+    }
 }
