@@ -36,10 +36,29 @@ void CPhotoDetailDlg::DiscardUndoEntry(bool whole)
 
 QString CPhotoDetailDlg::MakeUndoCopyName(const QString& name) const { return m_paths.MakeUndoName(name); }
 int CPhotoDetailDlg::BackupToUndo(const QString& a, const QString& c, bool s) { return m_paths.SaveToUndo(a, c, s); }
-int CPhotoDetailDlg::RestoreFromUndo(const QString& c, const QString& a, bool s) { return m_paths.RestoreFromUndo(c, a, s); }
+int CPhotoDetailDlg::RestoreFromUndo(const QString& c, const QString& a, bool s)
+{
+    PreUpdateFile(a, s);
+    return m_paths.RestoreFromUndo(c, a, s);
+}
 int CPhotoDetailDlg::DeleteUndoFile(const QString& c, bool s) { return m_paths.DeleteFromUndo(c, s); }
-int CPhotoDetailDlg::DeleteAlbumFile(const QString& a, bool s) { return m_paths.DeleteFromAlbum(a, s); }
+int CPhotoDetailDlg::DeleteAlbumFile(const QString& a, bool s)
+{
+    // A file whose saved state could not be kept stays: a discard could not bring it back.
+    if (!PreUpdateFile(a, s)) return 0;
+    return m_paths.DeleteFromAlbum(a, s);
+}
 bool CPhotoDetailDlg::IsFileUnchanged(const QString& c, const QString& a, bool s) const { return m_paths.IsUnchangedSinceUndo(c, a, s); }
+
+int CPhotoDetailDlg::PreUpdateFile(const QString& albumFile, bool withSmall)
+{
+    CPhotoSaveAsideStore* store = m_doc ? m_doc->GetPhotoFileStore() : nullptr;
+    if (!store || albumFile.isEmpty()) return 1;
+    int result = store->PreUpdateFile(QDir(m_albumFolder).filePath(albumFile));
+    // The store keeps "S_" names in the album's "small" folder.
+    if (withSmall && !store->PreUpdateFile(CPhotoEditPaths::SmallImageName(albumFile))) result = 0;
+    return result;
+}
 
 // --- Thumbnails and marks ---
 
@@ -203,6 +222,7 @@ int CPhotoDetailDlg::MakeSmallImage(const QString& albumFile, int intensity, int
             for (int x = 0; x < img.width(); ++x) line[x] = qRgb(lut[qRed(line[x])], lut[qGreen(line[x])], lut[qBlue(line[x])]);
         }
     }
+    PreUpdateFile(CPhotoEditPaths::SmallImageName(albumFile));
     return saveSmall(img, QDir(m_albumFolder).filePath(QStringLiteral("small/") + CPhotoEditPaths::SmallImageName(albumFile))) ? 1 : 0;
 }
 
@@ -216,6 +236,7 @@ int CPhotoDetailDlg::RenderToSmallImage(int, const QString& albumFile)
     p.drawRect(0, 0, img.width() - 1, img.height() - 1);
     p.drawText(img.rect(), Qt::AlignCenter | Qt::TextWordWrap, QFileInfo(albumFile).fileName());
     p.end();
+    PreUpdateFile(CPhotoEditPaths::SmallImageName(albumFile));
     return saveSmall(img, QDir(m_albumFolder).filePath(QStringLiteral("small/") + CPhotoEditPaths::SmallImageName(albumFile))) ? 1 : 0;
 }
 

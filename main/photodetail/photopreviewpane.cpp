@@ -416,6 +416,15 @@ void CPhotoPreviewPane::RebuildSmallImage()
     if (m_screen) m_screen->MakeSmallImage(FileName(), m_intensity * 10, m_contrast * 10, m_gamma);
 }
 
+void CPhotoPreviewPane::KeepCopyBeforeChange()
+{
+    if (!m_screen || m_path.isEmpty()) return;
+    const QString name = FileName();
+    m_screen->PreUpdateFile(name, true);
+    const QString companion = QFileInfo(name).path() + u'/' + QFileInfo(name).completeBaseName() + QStringLiteral(".ole");
+    if (QFileInfo::exists(QDir(m_screen->GetAlbumFolder()).filePath(companion))) m_screen->PreUpdateFile(QDir::cleanPath(companion));
+}
+
 void CPhotoPreviewPane::ReportSaveFailure()
 {
     MessageBoxEx(QStringLiteral("画像ファイルを保存できませんでした。写真は変更されていません。"), MB_OK | MB_ICONERROR, {}, this);
@@ -424,6 +433,7 @@ void CPhotoPreviewPane::ReportSaveFailure()
 void CPhotoPreviewPane::BurnInAdjustments()
 {
     if (m_path.isEmpty() || fileKind() != kFileKindRaster || m_image->GetProp01() == 0) return;
+    KeepCopyBeforeChange();
     CPhotoImageEdit::BurnIn(*m_image, m_intensity, m_contrast, m_gamma);
     const bool saved = CPhotoImageEdit::SaveOver(*m_image, m_path) == 1;
     ResetAdjustments();
@@ -489,7 +499,10 @@ bool CPhotoPreviewPane::UndoFileEntry(const PhotoUndoEntry& e)
     const QString key = entryKey(e.text);
     const QStringList values = KeyValueValues(e.text);
     if (m_screen) {
-        if (key == QLatin1String("UPD") || key == QLatin1String("DEL")) m_screen->RestoreFromUndo(values.value(0), values.value(1), false);
+        // A deleted drawing's copy carries its small image.
+        const bool withSmall = key == QLatin1String("DEL") &&
+                               QFileInfo::exists(QDir(m_screen->UndoPaths().UndoFolder()).filePath(CPhotoEditPaths::SmallImageName(values.value(0))));
+        if (key == QLatin1String("UPD") || key == QLatin1String("DEL")) m_screen->RestoreFromUndo(values.value(0), values.value(1), withSmall);
         else if (key == QLatin1String("INS")) m_screen->DeleteAlbumFile(values.value(0), false);
     }
     m_imageChanged = 1;
@@ -522,6 +535,7 @@ void CPhotoPreviewPane::Rotate(long angle)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_busy = 1;
     DisableAll();
+    KeepCopyBeforeChange();
     PendingEntry pending;
     BuildFileEntry(&pending);
     ResetImagePosition();
@@ -563,6 +577,7 @@ void CPhotoPreviewPane::AdjustBrightness()
     if (m_busy || fileKind() != kFileKindRaster || m_image->GetProp01() == 0) return;
     m_busy = 1;
     DisableAll();
+    KeepCopyBeforeChange();
     PendingEntry pending;
     BuildFileEntry(&pending);
     CPreviewBrightnessDlg dlg(m_image->Picture(), this);
@@ -616,6 +631,7 @@ void CPhotoPreviewPane::EditPhoto()
     if (kind != kFileKindRaster && kind != kFileKindOle && kind != kFileKindOther) return;
     m_busy = 1;
     DisableAll();
+    KeepCopyBeforeChange();
     PendingEntry pending;
     if (kind == kFileKindRaster) {
         BuildFileEntry(&pending);

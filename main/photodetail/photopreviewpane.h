@@ -123,6 +123,8 @@ private:
     void DiscardEntry(PendingEntry* pending);
     int AddDrawingFromEditor(const QString& file);
     void ReportSaveFailure();
+    // The album's photo file store keeps the file, its small image and its ".ole" companion.
+    void KeepCopyBeforeChange();
 
     CPhotoDetailDlg* m_screen;
     QFrame* m_strip;

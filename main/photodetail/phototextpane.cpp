@@ -540,7 +540,9 @@ void CPhotoTextPane::LoadRowText()
 bool CPhotoTextPane::SaveRowText()
 {
     const QString path = rowFilePath(m_row + 1);
-    return !path.isEmpty() && CRtfText::SaveFile(path, *m_edit->document());
+    if (path.isEmpty()) return false;
+    if (m_screen) m_screen->PreUpdateFile(path);
+    return CRtfText::SaveFile(path, *m_edit->document());
 }
 
 void CPhotoTextPane::RecordRowUndo(int row)

@@ -233,6 +233,12 @@ TEST(PhotoDetailUndo, DrawingInTheAlbumFrameIsDeletedFromTheFrameAfterAskingAndC
     work.side.frames[1].places = 2;
     work.side.frames[1].pictures = {{1, QStringLiteral("P1.JPG")}, {2, QStringLiteral("P1_2.jpg")}};
     work.side.frames[1].extras = {{2, QStringLiteral("C:/drawings/plan.jpg")}};
+    const QString drawing = TestEnv::makeFolder(QStringLiteral("original")) + QStringLiteral("P1_2.jpg");
+    ASSERT_TRUE(QFile::copy(work.file("P1_2.jpg"), drawing));
+    QFile database(work.file("album.ZAZOREDOZI"));  // an album has its database
+    ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+    database.close();
+    ASSERT_EQ(work.doc.BeginPhotoFileStore(), 1);
     CPhotoDetailDlg d(&work.doc, work.folder());
     ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
     MessageBoxScript::set([](const ShownMessage&) { return IDNO; });
@@ -246,12 +252,25 @@ TEST(PhotoDetailUndo, DrawingInTheAlbumFrameIsDeletedFromTheFrameAfterAskingAndC
     QApplication::sendPostedEvents(&d);
     MessageBoxScript::clear();
     EXPECT_EQ(work.side.frames[1].pictures.value(2), QString());
-    EXPECT_EQ(kinds(d), (QList<qint32>{-2, 7, 9, -1}));
+    EXPECT_EQ(kinds(d), (QList<qint32>{-2, 1, 7, 9, -1}));
+    EXPECT_FALSE(QFile::exists(work.file("P1_2.jpg"))) << "the drawing's file goes with it";
+    EXPECT_FALSE(QFile::exists(work.file("small/S_P1_2.jpg")));
     EXPECT_TRUE(d.NewPhotoSet().isEmpty());
     d.UndoStep();
     EXPECT_EQ(work.side.frames[1].pictures.value(2), QStringLiteral("P1_2.jpg"));
     EXPECT_EQ(work.side.frames[1].extras.value(2), QStringLiteral("C:/drawings/plan.jpg"));
+    EXPECT_EQ(centre(work.file("P1_2.jpg")), centre(drawing));
+    EXPECT_TRUE(QFile::exists(work.file("small/S_P1_2.jpg")));
+
+    // Deleted again and the screen closed: the album's discard brings the file back.
+    MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
+    PostMessageTo(&d, UM_DELETEDRAWING, 0);
+    QApplication::sendPostedEvents(&d);
+    MessageBoxScript::clear();
+    ASSERT_FALSE(QFile::exists(work.file("P1_2.jpg")));
     d.reject();
+    ASSERT_EQ(work.doc.DiscardPhotoFileStore(), 1);
+    EXPECT_EQ(centre(work.file("P1_2.jpg")), centre(drawing));
 }
 
 TEST(PhotoDetailUndo, TemplateDrawingFillsTheFirstEmptyDrawingOrIsAppended)
