@@ -4,6 +4,7 @@
 
 #include "detailnavigators.h"
 #include "imagecomments.h"
+#include "lead.h"
 #include "photofiling.h"
 #include "refdrawinglistctrl.h"
 #include "thumbstripctrl.h"
@@ -207,16 +208,11 @@ int CPhotoDetailDlg::MakeSmallImage(const QString& albumFile, int intensity, int
     QImage img = reader.read();
     if (img.isNull()) return 0;
     img = img.convertToFormat(QImage::Format_RGB32);
-    // Display adjustments: brightness and contrast in tenths of a percent, gamma in hundredths.
+    // The view's own adjustment (brightness and contrast in tenths of a percent, gamma in
+    // hundredths), so that the small image looks like the photo the preview shows.
     if (intensity || contrast || (gamma > 0 && gamma != 100)) {
-        const double b = intensity / 1000.0 * 255.0, c = (1000.0 + contrast) / 1000.0;
-        const double g = gamma > 0 ? 100.0 / gamma : 1.0;
         uchar lut[256];
-        for (int v = 0; v < 256; ++v) {
-            double x = ((v - 127.5) * c + 127.5 + b) / 255.0;
-            x = std::pow(qBound(0.0, x, 1.0), g);
-            lut[v] = uchar(qBound(0, int(std::lround(x * 255.0)), 255));
-        }
+        for (int v = 0; v < 256; ++v) lut[v] = uchar(CLead::AdjustedValue(v, intensity, contrast, gamma));
         for (int y = 0; y < img.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
             for (int x = 0; x < img.width(); ++x) line[x] = qRgb(lut[qRed(line[x])], lut[qGreen(line[x])], lut[qBlue(line[x])]);
