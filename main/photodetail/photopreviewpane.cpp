@@ -11,6 +11,7 @@
 #include "photonavigator.h"
 #include "processwaitdlg.h"
 #include "programfolder.h"
+#include "workphotostore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -605,11 +606,21 @@ void CPhotoPreviewPane::AdjustBrightness()
 int CPhotoPreviewPane::AddDrawingFromEditor(const QString& file)
 {
     if (!m_screen) return 0;
-    CPhotoNavigator* drawings = m_screen->GetDrawingNavigator();
-    const int slot = (drawings ? drawings->GetCount() : 0) + 2;
-    m_screen->BeginUndoGroup(m_photoId, slot, QString());
-    const int result = m_screen->AddDrawing(m_photoId, slot, file, QString());
-    m_screen->EndUndoGroup(m_photoId, slot, QString());
+    // The first drawing row without a file takes the picture; with none it is appended.
+    CWorkPhotoStore* store = m_screen->GetWorkPhotoStore();
+    const int rows = store ? store->CountReferenceFigures(QString::number(m_photoId)) : 0;
+    int slot = rows + 2;
+    bool fillsRow = false;
+    for (int r = 1; r <= rows && !fillsRow; ++r) {
+        if (store->GetPictureFileName(qint32(m_photoId), r + 1).isEmpty()) {
+            slot = r + 1;
+            fillsRow = true;
+        }
+    }
+    const quint32 photo = m_photoId;
+    m_screen->BeginUndoGroup(photo, slot, QString());
+    const int result = fillsRow ? m_screen->ReplaceDrawing(photo, slot, file, QString()) : m_screen->AddDrawing(photo, slot, file, QString());
+    m_screen->EndUndoGroup(photo, slot, QString());
     return result;
 }
 

@@ -82,6 +82,10 @@ public:
     const QHash<quint32, int>& imageChangedSet() const { return m_imageChangedSet; }
     const QHash<quint32, int>& submitChangedSet() const { return m_submitChangedSet; }
 
+    // The edit window's "参考図として保存": the picture becomes the photo's first drawing without a
+    // file, or a new last drawing (one undo group). The screen's result.
+    int AddDrawingFromEditor(const QString& file);
+
     // Small image of a file that is no raster photo: "small/S_<title>.jpg" beside it.
     static QString GetSmallImagePath(const QString& path);
 
@@ -121,7 +125,6 @@ private:
     void CommitEntry(PendingEntry* pending);
     void CommitIfChanged(PendingEntry* pending, bool withSmall);
     void DiscardEntry(PendingEntry* pending);
-    int AddDrawingFromEditor(const QString& file);
     void ReportSaveFailure();
     // The album's photo file store keeps the file, its small image and its ".ole" companion.
     void KeepCopyBeforeChange();
