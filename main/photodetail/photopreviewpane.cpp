@@ -5,6 +5,7 @@
 #include "lead.h"
 #include "makercontrols.h"
 #include "messagebox.h"
+#include "oleobjectitem.h"
 #include "photoeditdlg.h"
 #include "photoimageedit.h"
 #include "photopreviewlabels.h"
@@ -19,8 +20,11 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSaveFile>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -72,6 +76,10 @@ CPhotoPreviewPane::CPhotoPreviewPane(CPhotoDetailDlg* screen, QWidget* parent) :
     connect(m_image, &CLead::DblClick, this, [this] {
         if (m_buttons[IDC_EDIT]->isEnabled()) EditPhoto();
     });
+    m_oleTimer = new QTimer(this);
+    m_oleTimer->setObjectName(QStringLiteral("oleEditPoll"));
+    m_oleTimer->setInterval(100);
+    connect(m_oleTimer, &QTimer::timeout, this, &CPhotoPreviewPane::OnOleEditPoll);
     m_buttons[IDC_ZOOM_OUT]->setEnabled(false);
     ResetAdjustments();
     ShowPhoto();
@@ -447,6 +455,11 @@ void CPhotoPreviewPane::BurnInAdjustments()
 
 void CPhotoPreviewPane::SaveAdjustedPhoto()
 {
+    // An object still open in its program: what it holds now is taken back; the program runs on.
+    if (m_ole.item) {
+        m_oleTimer->stop();
+        FinishOleEdit();
+    }
     if (!CPhotoImageEdit::IsNeutral(m_intensity, m_contrast, m_gamma)) BurnInAdjustments();
 }
 
@@ -523,7 +536,9 @@ bool CPhotoPreviewPane::UndoFileEntry(const PhotoUndoEntry& e)
         }
         ApplyAdjustmentDisplay();
     }
-    if (m_screen && values.size() > 1) m_screen->MakeSmallImage(values[1], m_intensity * 10, m_contrast * 10, m_gamma);
+    // An object's ".ole" file has no small image of its own: its picture's entry remakes it.
+    if (m_screen && values.size() > 1 && !values[1].endsWith(QLatin1String(".ole"), Qt::CaseInsensitive))
+        m_screen->MakeSmallImage(values[1], m_intensity * 10, m_contrast * 10, m_gamma);
     return true;
 }
 
@@ -670,13 +685,11 @@ void CPhotoPreviewPane::EditPhoto()
         m_zoomStep = 0;
         CenterImage();
         UpdateLabels();
+    } else if (kind == kFileKindOle) {
+        OpenOleItem();
     } else {
-        // The object's own file (the ".ole" companion of an embedded object) or the file itself.
-        QString target = m_path;
-        if (kind == kFileKindOle && QFileInfo(m_path).suffix().compare(QLatin1String("ole"), Qt::CaseInsensitive) != 0)
-            target = QFileInfo(m_path).path() + u'/' + QFileInfo(m_path).completeBaseName() + QStringLiteral(".ole");
         BuildFileEntry(&pending);
-        if (RunExternalEditor(target)) {
+        if (RunExternalEditor(m_path)) {
             if (m_screen && QFileInfo(m_path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0)
                 m_screen->RenderToSmallImage(m_slot, FileName());
             CommitIfChanged(&pending, true);
@@ -694,4 +707,101 @@ void CPhotoPreviewPane::EditPhoto()
     m_image->ForceRepaint();
     m_busy = 0;
     UpdateButtons(!m_path.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Embedded objects
+
+std::unique_ptr<COleObjectItem> CPhotoPreviewPane::CreateOleItem() { return std::make_unique<COleObjectItem>(); }
+
+void CPhotoPreviewPane::OpenOleItem()
+{
+    // One object at a time: an earlier one still open is taken back first.
+    if (m_ole.item) {
+        m_oleTimer->stop();
+        FinishOleEdit();
+    }
+    const QFileInfo info(m_path);
+    const QString oleFile = info.suffix().compare(QLatin1String("ole"), Qt::CaseInsensitive) == 0
+                                ? m_path
+                                : info.path() + u'/' + info.completeBaseName() + QStringLiteral(".ole");
+    std::unique_ptr<COleObjectItem> item = CreateOleItem();
+    if (!QFileInfo::exists(oleFile) || !item->Load(oleFile) || !item->DoVerb(0)) {
+        MessageBoxEx(QStringLiteral("OLEオブジェクトの読み込みに失敗しました。"), MB_OK | MB_ICONERROR, {}, this);
+        return;
+    }
+    KeepCopyBeforeChange();
+    m_ole.item = std::move(item);
+    m_ole.photo = m_photoId;
+    m_ole.slot = m_slot;
+    m_ole.path = m_path;
+    m_ole.code = m_screen && m_screen->IsReferenceDrawingMode() ? kUndoFileDrawing : kUndoFileMain;
+    m_oleTimer->start(100);
+}
+
+void CPhotoPreviewPane::OnOleEditPoll()
+{
+    if (!m_ole.item) {
+        m_oleTimer->stop();
+        return;
+    }
+    if (m_ole.item->GetItemState() == COleObjectItem::kStateOpen) return;
+    m_oleTimer->stop();
+    FinishOleEdit();
+}
+
+void CPhotoPreviewPane::FinishOleEdit()
+{
+    OleEdit e = std::move(m_ole);
+    m_ole = OleEdit{};
+    if (!e.item) return;
+    const QString folder = m_screen ? m_screen->GetAlbumFolder() : QFileInfo(e.path).absolutePath();
+    const QString oleName = QDir(folder).relativeFilePath(e.item->oleFile());
+    const bool ownPicture = e.path != e.item->oleFile();
+    const QString pictureName = ownPicture ? QDir(folder).relativeFilePath(e.path) : QString();
+    if (e.item->IsChanged()) {
+        // The object and its picture as they were, as one step of undo.
+        if (m_screen) {
+            m_screen->BeginUndoGroup(e.photo, e.slot, QString());
+            for (const QString& name : {oleName, pictureName}) {
+                if (name.isEmpty() || !QFileInfo::exists(QDir(folder).filePath(name))) continue;
+                const QString copy = m_screen->MakeUndoCopyName(name);
+                if (copy.isEmpty() || !m_screen->BackupToUndo(name, copy, false)) continue;
+                m_screen->AddUndoEntry({e.code, qint64(e.photo), quint32(e.slot),
+                                        QStringLiteral("UPD=%1,ORG=%2,ZOOM=0,INTENSITY=0,CONTRAST=0,GAMMA=100").arg(copy, name)});
+            }
+            m_screen->EndUndoGroup(e.photo, e.slot, QString());
+            m_screen->PreUpdateFile(oleName);
+        }
+        if (!e.item->SaveBack()) ReportSaveFailure();
+        // The picture is taken again from the object when the object is a picture itself; the
+        // picture of another kind of object stays as it was.
+        static const QStringList writable = {"jpg", "jpeg", "png", "bmp", "tif", "tiff"};
+        if (ownPicture && e.item->IsPicture() && writable.contains(QFileInfo(e.path).suffix().toLower())) {
+            QImageReader current(e.path);
+            const QSize size = current.size().isValid() ? current.size() : QSize(1600, 1200);
+            const QImage picture = e.item->RenderPicture(size);
+            if (m_screen) m_screen->PreUpdateFile(pictureName, true);
+            QSaveFile out(e.path);
+            const QByteArray format = QFileInfo(e.path).suffix().toLower().toLatin1();
+            if (picture.isNull() || !out.open(QIODevice::WriteOnly) || !picture.save(&out, format.constData(), 90) || !out.commit())
+                ReportSaveFailure();
+        }
+    }
+    // The small image is made again in any case, from the picture or from the object.
+    if (m_screen) {
+        if (ownPicture) {
+            if (!m_screen->MakeSmallImage(pictureName, 0, 0, 100)) m_screen->RenderToSmallImage(e.slot, pictureName);
+        } else {
+            const QString small = GetSmallImagePath(e.path);
+            m_screen->PreUpdateFile(QFileInfo(small).fileName());
+            QDir().mkpath(QFileInfo(small).absolutePath());
+            QSaveFile out(small);
+            const QImage picture = e.item->RenderPicture(QSize(400, 300));
+            if (!picture.isNull() && out.open(QIODevice::WriteOnly) && picture.save(&out, "JPEG", 90)) out.commit();
+        }
+        m_screen->RefreshImage(e.photo, e.code == kUndoFileMain);
+    }
+    if (e.slot == 1) m_imageChangedSet.insert(e.photo, 1);
+    if (e.photo == m_photoId && e.slot == m_slot && e.path == m_path) ShowPhoto();
 }
