@@ -147,6 +147,11 @@ public:
     int DeleteUndoFile(const QString& copyName, bool withSmall);
     int DeleteAlbumFile(const QString& albumName, bool withSmall);
     bool IsFileUnchanged(const QString& copyName, const QString& albumName, bool withSmall) const;
+    // Before the screen replaces, creates or deletes a file of the album folder (a name in it or
+    // a path): the document's photo file store keeps its saved state (withSmall: its small image
+    // too), so that discarding the album's changes brings it back. 1 also when no store is
+    // active; 0 when the state could not be kept.
+    int PreUpdateFile(const QString& albumFile, bool withSmall = false);
 
     // Thumbnails and marks.
     bool RefreshPhotoMarks(quint32 photo);

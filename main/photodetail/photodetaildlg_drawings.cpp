@@ -166,7 +166,18 @@ void CPhotoDetailDlg::deleteDrawing(int row)
         }
         const bool before = HasAnyDrawingFile();
         BeginUndoGroup(p, s, {});
-        undoPaneEntry(PhotoUndoEntry{-8, qint64(p), quint32(s), {}});  // the preview pane's DEL file entry
+        // The deleted drawing's files, each with a copy in the undo folder first (a "DEL" file
+        // entry); a file that could not be copied is not deleted.
+        QStringList doomed;
+        const QString drawingFile = QFileInfo(m_drawingNav->GetFilePath(row)).fileName();
+        const QString companion = QFileInfo(drawingFile).completeBaseName() + QStringLiteral(".ole");
+        for (const QString& name : {drawingFile, companion}) {
+            if (name != drawingFile && !QFileInfo::exists(QDir(m_albumFolder).filePath(name))) continue;
+            const QString copy = MakeUndoCopyName(name);
+            if (copy.isEmpty() || !BackupToUndo(name, copy, name == drawingFile)) continue;
+            AddUndoEntry({1, qint64(p), quint32(s), QStringLiteral("DEL=%1,ORG=%2,ZOOM=0,INTENSITY=0,CONTRAST=0,GAMMA=100").arg(copy, name)});
+            doomed << name;
+        }
         RecordFramePicture(p, s);
         undoPaneEntry(PhotoUndoEntry{-9, qint64(p), quint32(s), {}});
         RecordDrawingRow(p, s);
@@ -174,6 +185,7 @@ void CPhotoDetailDlg::deleteDrawing(int row)
             side->SetPictureFile(frame, s, {});
             side->SetPictureExFile(frame, s, {});
         }
+        for (const QString& name : std::as_const(doomed)) DeleteAlbumFile(name, name == drawingFile);
         reloadForSource();
         SelectDrawingRow(qMin(row, m_drawingStrip->count() - 1));
         EndUndoGroup(p, s, {});
@@ -241,6 +253,7 @@ bool placeDrawingFile(CPhotoDetailDlg* screen, const QString& source, const QStr
     const QString target = QDir(screen->GetAlbumFolder()).filePath(name);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return false;
+    screen->PreUpdateFile(name, true);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return false;
     const QByteArray data = in.readAll();

@@ -184,7 +184,6 @@ bool CPhotoDetailDlg::undoPaneEntry(const PhotoUndoEntry& e)
 {
     switch (e.kind) {
     // Requests of the screen's own drawing operations (never in the log).
-    case -8: return false;  // the preview's DEL file entry of the shown drawing
     case -9:
         if (m_itemPane) m_itemPane->RecordDrawingValues();
         return true;

@@ -4,6 +4,7 @@
 
 #include "detailnavigators.h"
 #include "imagecomments.h"
+#include "lead.h"
 #include "photofiling.h"
 #include "refdrawinglistctrl.h"
 #include "thumbstripctrl.h"
@@ -36,10 +37,29 @@ void CPhotoDetailDlg::DiscardUndoEntry(bool whole)
 
 QString CPhotoDetailDlg::MakeUndoCopyName(const QString& name) const { return m_paths.MakeUndoName(name); }
 int CPhotoDetailDlg::BackupToUndo(const QString& a, const QString& c, bool s) { return m_paths.SaveToUndo(a, c, s); }
-int CPhotoDetailDlg::RestoreFromUndo(const QString& c, const QString& a, bool s) { return m_paths.RestoreFromUndo(c, a, s); }
+int CPhotoDetailDlg::RestoreFromUndo(const QString& c, const QString& a, bool s)
+{
+    PreUpdateFile(a, s);
+    return m_paths.RestoreFromUndo(c, a, s);
+}
 int CPhotoDetailDlg::DeleteUndoFile(const QString& c, bool s) { return m_paths.DeleteFromUndo(c, s); }
-int CPhotoDetailDlg::DeleteAlbumFile(const QString& a, bool s) { return m_paths.DeleteFromAlbum(a, s); }
+int CPhotoDetailDlg::DeleteAlbumFile(const QString& a, bool s)
+{
+    // A file whose saved state could not be kept stays: a discard could not bring it back.
+    if (!PreUpdateFile(a, s)) return 0;
+    return m_paths.DeleteFromAlbum(a, s);
+}
 bool CPhotoDetailDlg::IsFileUnchanged(const QString& c, const QString& a, bool s) const { return m_paths.IsUnchangedSinceUndo(c, a, s); }
+
+int CPhotoDetailDlg::PreUpdateFile(const QString& albumFile, bool withSmall)
+{
+    CPhotoSaveAsideStore* store = m_doc ? m_doc->GetPhotoFileStore() : nullptr;
+    if (!store || albumFile.isEmpty()) return 1;
+    int result = store->PreUpdateFile(QDir(m_albumFolder).filePath(albumFile));
+    // The store keeps "S_" names in the album's "small" folder.
+    if (withSmall && !store->PreUpdateFile(CPhotoEditPaths::SmallImageName(albumFile))) result = 0;
+    return result;
+}
 
 // --- Thumbnails and marks ---
 
@@ -188,21 +208,17 @@ int CPhotoDetailDlg::MakeSmallImage(const QString& albumFile, int intensity, int
     QImage img = reader.read();
     if (img.isNull()) return 0;
     img = img.convertToFormat(QImage::Format_RGB32);
-    // Display adjustments: brightness and contrast in tenths of a percent, gamma in hundredths.
+    // The view's own adjustment (brightness and contrast in tenths of a percent, gamma in
+    // hundredths), so that the small image looks like the photo the preview shows.
     if (intensity || contrast || (gamma > 0 && gamma != 100)) {
-        const double b = intensity / 1000.0 * 255.0, c = (1000.0 + contrast) / 1000.0;
-        const double g = gamma > 0 ? 100.0 / gamma : 1.0;
         uchar lut[256];
-        for (int v = 0; v < 256; ++v) {
-            double x = ((v - 127.5) * c + 127.5 + b) / 255.0;
-            x = std::pow(qBound(0.0, x, 1.0), g);
-            lut[v] = uchar(qBound(0, int(std::lround(x * 255.0)), 255));
-        }
+        for (int v = 0; v < 256; ++v) lut[v] = uchar(CLead::AdjustedValue(v, intensity, contrast, gamma));
         for (int y = 0; y < img.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
             for (int x = 0; x < img.width(); ++x) line[x] = qRgb(lut[qRed(line[x])], lut[qGreen(line[x])], lut[qBlue(line[x])]);
         }
     }
+    PreUpdateFile(CPhotoEditPaths::SmallImageName(albumFile));
     return saveSmall(img, QDir(m_albumFolder).filePath(QStringLiteral("small/") + CPhotoEditPaths::SmallImageName(albumFile))) ? 1 : 0;
 }
 
@@ -216,6 +232,7 @@ int CPhotoDetailDlg::RenderToSmallImage(int, const QString& albumFile)
     p.drawRect(0, 0, img.width() - 1, img.height() - 1);
     p.drawText(img.rect(), Qt::AlignCenter | Qt::TextWordWrap, QFileInfo(albumFile).fileName());
     p.end();
+    PreUpdateFile(CPhotoEditPaths::SmallImageName(albumFile));
     return saveSmall(img, QDir(m_albumFolder).filePath(QStringLiteral("small/") + CPhotoEditPaths::SmallImageName(albumFile))) ? 1 : 0;
 }
 

@@ -6,12 +6,15 @@
 #include "photodetaildlg.h"
 #include "photofiling.h"
 #include "photoitempane.h"
+
+#include "photoregistrar.h"
 #include "photoitemsaver.h"
 #include "spreadsheetex.h"
 #include "treenodelookup.h"
 #include "vidavudoc.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QMap>
 
@@ -156,11 +159,12 @@ void CPhotoItemPane::fileDate(int row)
     m_screen->IsFolderShown(2, existed != 0);
     if (m_writeDateToFile) {
         const QString path = m_screen->GetPhotoFilePath(quint32(m_photoId));
-        QFile f(path);
-        if (!path.isEmpty() && f.open(QIODevice::ReadWrite)) {
-            const QDateTime when(QDate(d.year, d.month, d.day), QTime(0, 0));
-            f.setFileTime(when, QFileDevice::FileModificationTime);
-            f.setFileTime(when, QFileDevice::FileAccessTime);
+        if (!path.isEmpty()) {
+            RegistrarSettings settings;
+            settings.albumFolder = m_screen->GetAlbumFolder();
+            CPhotoRegistrar registrar(m_screen->GetWorkPhotoStore(), settings);
+            registrar.ApplyFileTimes({QDir(settings.albumFolder).relativeFilePath(path)},
+                                     QStringLiteral("%1/%2/%3").arg(d.year).arg(d.month).arg(d.day));
         }
     }
 }

@@ -5,12 +5,14 @@
 #include "lead.h"
 #include "makercontrols.h"
 #include "messagebox.h"
+#include "oleobjectitem.h"
 #include "photoeditdlg.h"
 #include "photoimageedit.h"
 #include "photopreviewlabels.h"
 #include "photonavigator.h"
 #include "processwaitdlg.h"
 #include "programfolder.h"
+#include "workphotostore.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,8 +20,11 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSaveFile>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -71,6 +76,10 @@ CPhotoPreviewPane::CPhotoPreviewPane(CPhotoDetailDlg* screen, QWidget* parent) :
     connect(m_image, &CLead::DblClick, this, [this] {
         if (m_buttons[IDC_EDIT]->isEnabled()) EditPhoto();
     });
+    m_oleTimer = new QTimer(this);
+    m_oleTimer->setObjectName(QStringLiteral("oleEditPoll"));
+    m_oleTimer->setInterval(100);
+    connect(m_oleTimer, &QTimer::timeout, this, &CPhotoPreviewPane::OnOleEditPoll);
     m_buttons[IDC_ZOOM_OUT]->setEnabled(false);
     ResetAdjustments();
     ShowPhoto();
@@ -416,6 +425,15 @@ void CPhotoPreviewPane::RebuildSmallImage()
     if (m_screen) m_screen->MakeSmallImage(FileName(), m_intensity * 10, m_contrast * 10, m_gamma);
 }
 
+void CPhotoPreviewPane::KeepCopyBeforeChange()
+{
+    if (!m_screen || m_path.isEmpty()) return;
+    const QString name = FileName();
+    m_screen->PreUpdateFile(name, true);
+    const QString companion = QFileInfo(name).path() + u'/' + QFileInfo(name).completeBaseName() + QStringLiteral(".ole");
+    if (QFileInfo::exists(QDir(m_screen->GetAlbumFolder()).filePath(companion))) m_screen->PreUpdateFile(QDir::cleanPath(companion));
+}
+
 void CPhotoPreviewPane::ReportSaveFailure()
 {
     MessageBoxEx(QStringLiteral("画像ファイルを保存できませんでした。写真は変更されていません。"), MB_OK | MB_ICONERROR, {}, this);
@@ -424,6 +442,7 @@ void CPhotoPreviewPane::ReportSaveFailure()
 void CPhotoPreviewPane::BurnInAdjustments()
 {
     if (m_path.isEmpty() || fileKind() != kFileKindRaster || m_image->GetProp01() == 0) return;
+    KeepCopyBeforeChange();
     CPhotoImageEdit::BurnIn(*m_image, m_intensity, m_contrast, m_gamma);
     const bool saved = CPhotoImageEdit::SaveOver(*m_image, m_path) == 1;
     ResetAdjustments();
@@ -436,6 +455,11 @@ void CPhotoPreviewPane::BurnInAdjustments()
 
 void CPhotoPreviewPane::SaveAdjustedPhoto()
 {
+    // An object still open in its program: what it holds now is taken back; the program runs on.
+    if (m_ole.item) {
+        m_oleTimer->stop();
+        FinishOleEdit();
+    }
     if (!CPhotoImageEdit::IsNeutral(m_intensity, m_contrast, m_gamma)) BurnInAdjustments();
 }
 
@@ -489,7 +513,10 @@ bool CPhotoPreviewPane::UndoFileEntry(const PhotoUndoEntry& e)
     const QString key = entryKey(e.text);
     const QStringList values = KeyValueValues(e.text);
     if (m_screen) {
-        if (key == QLatin1String("UPD") || key == QLatin1String("DEL")) m_screen->RestoreFromUndo(values.value(0), values.value(1), false);
+        // A deleted drawing's copy carries its small image.
+        const bool withSmall = key == QLatin1String("DEL") &&
+                               QFileInfo::exists(QDir(m_screen->UndoPaths().UndoFolder()).filePath(CPhotoEditPaths::SmallImageName(values.value(0))));
+        if (key == QLatin1String("UPD") || key == QLatin1String("DEL")) m_screen->RestoreFromUndo(values.value(0), values.value(1), withSmall);
         else if (key == QLatin1String("INS")) m_screen->DeleteAlbumFile(values.value(0), false);
     }
     m_imageChanged = 1;
@@ -509,7 +536,9 @@ bool CPhotoPreviewPane::UndoFileEntry(const PhotoUndoEntry& e)
         }
         ApplyAdjustmentDisplay();
     }
-    if (m_screen && values.size() > 1) m_screen->MakeSmallImage(values[1], m_intensity * 10, m_contrast * 10, m_gamma);
+    // An object's ".ole" file has no small image of its own: its picture's entry remakes it.
+    if (m_screen && values.size() > 1 && !values[1].endsWith(QLatin1String(".ole"), Qt::CaseInsensitive))
+        m_screen->MakeSmallImage(values[1], m_intensity * 10, m_contrast * 10, m_gamma);
     return true;
 }
 
@@ -522,6 +551,7 @@ void CPhotoPreviewPane::Rotate(long angle)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_busy = 1;
     DisableAll();
+    KeepCopyBeforeChange();
     PendingEntry pending;
     BuildFileEntry(&pending);
     ResetImagePosition();
@@ -563,6 +593,7 @@ void CPhotoPreviewPane::AdjustBrightness()
     if (m_busy || fileKind() != kFileKindRaster || m_image->GetProp01() == 0) return;
     m_busy = 1;
     DisableAll();
+    KeepCopyBeforeChange();
     PendingEntry pending;
     BuildFileEntry(&pending);
     CPreviewBrightnessDlg dlg(m_image->Picture(), this);
@@ -590,11 +621,21 @@ void CPhotoPreviewPane::AdjustBrightness()
 int CPhotoPreviewPane::AddDrawingFromEditor(const QString& file)
 {
     if (!m_screen) return 0;
-    CPhotoNavigator* drawings = m_screen->GetDrawingNavigator();
-    const int slot = (drawings ? drawings->GetCount() : 0) + 2;
-    m_screen->BeginUndoGroup(m_photoId, slot, QString());
-    const int result = m_screen->AddDrawing(m_photoId, slot, file, QString());
-    m_screen->EndUndoGroup(m_photoId, slot, QString());
+    // The first drawing row without a file takes the picture; with none it is appended.
+    CWorkPhotoStore* store = m_screen->GetWorkPhotoStore();
+    const int rows = store ? store->CountReferenceFigures(QString::number(m_photoId)) : 0;
+    int slot = rows + 2;
+    bool fillsRow = false;
+    for (int r = 1; r <= rows && !fillsRow; ++r) {
+        if (store->GetPictureFileName(qint32(m_photoId), r + 1).isEmpty()) {
+            slot = r + 1;
+            fillsRow = true;
+        }
+    }
+    const quint32 photo = m_photoId;
+    m_screen->BeginUndoGroup(photo, slot, QString());
+    const int result = fillsRow ? m_screen->ReplaceDrawing(photo, slot, file, QString()) : m_screen->AddDrawing(photo, slot, file, QString());
+    m_screen->EndUndoGroup(photo, slot, QString());
     return result;
 }
 
@@ -616,6 +657,7 @@ void CPhotoPreviewPane::EditPhoto()
     if (kind != kFileKindRaster && kind != kFileKindOle && kind != kFileKindOther) return;
     m_busy = 1;
     DisableAll();
+    KeepCopyBeforeChange();
     PendingEntry pending;
     if (kind == kFileKindRaster) {
         BuildFileEntry(&pending);
@@ -643,13 +685,11 @@ void CPhotoPreviewPane::EditPhoto()
         m_zoomStep = 0;
         CenterImage();
         UpdateLabels();
+    } else if (kind == kFileKindOle) {
+        OpenOleItem();
     } else {
-        // The object's own file (the ".ole" companion of an embedded object) or the file itself.
-        QString target = m_path;
-        if (kind == kFileKindOle && QFileInfo(m_path).suffix().compare(QLatin1String("ole"), Qt::CaseInsensitive) != 0)
-            target = QFileInfo(m_path).path() + u'/' + QFileInfo(m_path).completeBaseName() + QStringLiteral(".ole");
         BuildFileEntry(&pending);
-        if (RunExternalEditor(target)) {
+        if (RunExternalEditor(m_path)) {
             if (m_screen && QFileInfo(m_path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0)
                 m_screen->RenderToSmallImage(m_slot, FileName());
             CommitIfChanged(&pending, true);
@@ -667,4 +707,101 @@ void CPhotoPreviewPane::EditPhoto()
     m_image->ForceRepaint();
     m_busy = 0;
     UpdateButtons(!m_path.isEmpty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Embedded objects
+
+std::unique_ptr<COleObjectItem> CPhotoPreviewPane::CreateOleItem() { return std::make_unique<COleObjectItem>(); }
+
+void CPhotoPreviewPane::OpenOleItem()
+{
+    // One object at a time: an earlier one still open is taken back first.
+    if (m_ole.item) {
+        m_oleTimer->stop();
+        FinishOleEdit();
+    }
+    const QFileInfo info(m_path);
+    const QString oleFile = info.suffix().compare(QLatin1String("ole"), Qt::CaseInsensitive) == 0
+                                ? m_path
+                                : info.path() + u'/' + info.completeBaseName() + QStringLiteral(".ole");
+    std::unique_ptr<COleObjectItem> item = CreateOleItem();
+    if (!QFileInfo::exists(oleFile) || !item->Load(oleFile) || !item->DoVerb(0)) {
+        MessageBoxEx(QStringLiteral("OLEオブジェクトの読み込みに失敗しました。"), MB_OK | MB_ICONERROR, {}, this);
+        return;
+    }
+    KeepCopyBeforeChange();
+    m_ole.item = std::move(item);
+    m_ole.photo = m_photoId;
+    m_ole.slot = m_slot;
+    m_ole.path = m_path;
+    m_ole.code = m_screen && m_screen->IsReferenceDrawingMode() ? kUndoFileDrawing : kUndoFileMain;
+    m_oleTimer->start(100);
+}
+
+void CPhotoPreviewPane::OnOleEditPoll()
+{
+    if (!m_ole.item) {
+        m_oleTimer->stop();
+        return;
+    }
+    if (m_ole.item->GetItemState() == COleObjectItem::kStateOpen) return;
+    m_oleTimer->stop();
+    FinishOleEdit();
+}
+
+void CPhotoPreviewPane::FinishOleEdit()
+{
+    OleEdit e = std::move(m_ole);
+    m_ole = OleEdit{};
+    if (!e.item) return;
+    const QString folder = m_screen ? m_screen->GetAlbumFolder() : QFileInfo(e.path).absolutePath();
+    const QString oleName = QDir(folder).relativeFilePath(e.item->oleFile());
+    const bool ownPicture = e.path != e.item->oleFile();
+    const QString pictureName = ownPicture ? QDir(folder).relativeFilePath(e.path) : QString();
+    if (e.item->IsChanged()) {
+        // The object and its picture as they were, as one step of undo.
+        if (m_screen) {
+            m_screen->BeginUndoGroup(e.photo, e.slot, QString());
+            for (const QString& name : {oleName, pictureName}) {
+                if (name.isEmpty() || !QFileInfo::exists(QDir(folder).filePath(name))) continue;
+                const QString copy = m_screen->MakeUndoCopyName(name);
+                if (copy.isEmpty() || !m_screen->BackupToUndo(name, copy, false)) continue;
+                m_screen->AddUndoEntry({e.code, qint64(e.photo), quint32(e.slot),
+                                        QStringLiteral("UPD=%1,ORG=%2,ZOOM=0,INTENSITY=0,CONTRAST=0,GAMMA=100").arg(copy, name)});
+            }
+            m_screen->EndUndoGroup(e.photo, e.slot, QString());
+            m_screen->PreUpdateFile(oleName);
+        }
+        if (!e.item->SaveBack()) ReportSaveFailure();
+        // The picture is taken again from the object when the object is a picture itself; the
+        // picture of another kind of object stays as it was.
+        static const QStringList writable = {"jpg", "jpeg", "png", "bmp", "tif", "tiff"};
+        if (ownPicture && e.item->IsPicture() && writable.contains(QFileInfo(e.path).suffix().toLower())) {
+            QImageReader current(e.path);
+            const QSize size = current.size().isValid() ? current.size() : QSize(1600, 1200);
+            const QImage picture = e.item->RenderPicture(size);
+            if (m_screen) m_screen->PreUpdateFile(pictureName, true);
+            QSaveFile out(e.path);
+            const QByteArray format = QFileInfo(e.path).suffix().toLower().toLatin1();
+            if (picture.isNull() || !out.open(QIODevice::WriteOnly) || !picture.save(&out, format.constData(), 90) || !out.commit())
+                ReportSaveFailure();
+        }
+    }
+    // The small image is made again in any case, from the picture or from the object.
+    if (m_screen) {
+        if (ownPicture) {
+            if (!m_screen->MakeSmallImage(pictureName, 0, 0, 100)) m_screen->RenderToSmallImage(e.slot, pictureName);
+        } else {
+            const QString small = GetSmallImagePath(e.path);
+            m_screen->PreUpdateFile(QFileInfo(small).fileName());
+            QDir().mkpath(QFileInfo(small).absolutePath());
+            QSaveFile out(small);
+            const QImage picture = e.item->RenderPicture(QSize(400, 300));
+            if (!picture.isNull() && out.open(QIODevice::WriteOnly) && picture.save(&out, "JPEG", 90)) out.commit();
+        }
+        m_screen->RefreshImage(e.photo, e.code == kUndoFileMain);
+    }
+    if (e.slot == 1) m_imageChangedSet.insert(e.photo, 1);
+    if (e.photo == m_photoId && e.slot == m_slot && e.path == m_path) ShowPhoto();
 }

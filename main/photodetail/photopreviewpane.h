@@ -16,12 +16,15 @@
 
 #include <QHash>
 #include <QWidget>
+#include <memory>
 
 class CLead;
 class CImageTypeLabel;
 class CPixelCountLabel;
 class CBrightnessDlg;
 class CPhotoEditDlg;
+class COleObjectItem;
+class QTimer;
 class QCheckBox;
 class QGroupBox;
 class QFrame;
@@ -65,6 +68,9 @@ public:
     void AdjustBrightness();
     void EditPhoto();
     void OnSubmitClicked();
+    // Timer 100 while an embedded object is open in its program: once the program has ended
+    // the object is taken back (see FinishOleEdit).
+    void OnOleEditPoll();
 
     // State for the screen and the tests.
     int zoomStep() const { return m_zoomStep; }
@@ -82,6 +88,10 @@ public:
     const QHash<quint32, int>& imageChangedSet() const { return m_imageChangedSet; }
     const QHash<quint32, int>& submitChangedSet() const { return m_submitChangedSet; }
 
+    // The edit window's "参考図として保存": the picture becomes the photo's first drawing without a
+    // file, or a new last drawing (one undo group). The screen's result.
+    int AddDrawingFromEditor(const QString& file);
+
     // Small image of a file that is no raster photo: "small/S_<title>.jpg" beside it.
     static QString GetSmallImagePath(const QString& path);
 
@@ -92,6 +102,8 @@ protected:
     virtual int RunEditDialog(CPhotoEditDlg& dlg);
     // Starts the desktop's program for the file and waits for it (bounded); false when none.
     virtual bool RunExternalEditor(const QString& file);
+    // The embedded object of an ".ole" file (tests hand in one whose program they play).
+    virtual std::unique_ptr<COleObjectItem> CreateOleItem();
 
 private:
     struct PendingEntry {
@@ -121,8 +133,22 @@ private:
     void CommitEntry(PendingEntry* pending);
     void CommitIfChanged(PendingEntry* pending, bool withSmall);
     void DiscardEntry(PendingEntry* pending);
-    int AddDrawingFromEditor(const QString& file);
     void ReportSaveFailure();
+    // Embedded objects: the ".ole" file goes to its program; when that has ended a changed
+    // object is written back with its picture and small image, as one undo step.
+    void OpenOleItem();
+    void FinishOleEdit();
+    struct OleEdit {
+        std::unique_ptr<COleObjectItem> item;
+        quint32 photo = 0;
+        int slot = 1;
+        int code = 0;
+        QString path;
+    };
+    OleEdit m_ole;
+    QTimer* m_oleTimer = nullptr;
+    // The album's photo file store keeps the file, its small image and its ".ole" companion.
+    void KeepCopyBeforeChange();
 
     CPhotoDetailDlg* m_screen;
     QFrame* m_strip;

@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextBlock>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -348,7 +350,7 @@ void CPhotoTextPane::OnSelectionChanged()
     if (m_checking) return;
     m_checking = true;
     QTextDocument* doc = m_edit->document();
-    const int lines = doc->blockCount();
+    const int lines = DisplayedLineCount();
     if (lines > kMaxLines) {
         const QString text = StringTable::text(IDS_TEXT_LINES_PREFIX) + QString::number(lines) + StringTable::text(IDS_TEXT_LINES_SUFFIX);
         if (MessageBoxEx(text, MB_OK, {}, this) == IDOK) m_lineWarning = 1;
@@ -383,6 +385,18 @@ void CPhotoTextPane::OnSelectionChanged()
     if (doc->isEmpty() && m_textState == 1)
         QMetaObject::invokeMethod(this, &CPhotoTextPane::ApplyDefaultFormatIfEmpty, Qt::QueuedConnection);
     m_checking = false;
+}
+
+int CPhotoTextPane::DisplayedLineCount() const
+{
+    QTextDocument* doc = m_edit->document();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    int lines = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        layout->blockBoundingRect(b);  // lays the block out when it is not yet
+        lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+    }
+    return lines;
 }
 
 void CPhotoTextPane::ShowContextMenu(const QPoint& pos)
@@ -541,7 +555,9 @@ void CPhotoTextPane::LoadRowText()
 bool CPhotoTextPane::SaveRowText()
 {
     const QString path = rowFilePath(m_row + 1);
-    return !path.isEmpty() && CRtfText::SaveFile(path, *m_edit->document());
+    if (path.isEmpty()) return false;
+    if (m_screen) m_screen->PreUpdateFile(path);
+    return CRtfText::SaveFile(path, *m_edit->document());
 }
 
 void CPhotoTextPane::RecordRowUndo(int row)

@@ -91,6 +91,9 @@ public:
     void Paste();
     void OnIdleUpdate();
     void OnSelectionChanged();
+    // Lines as the editor shows them: each paragraph wrapped at the editor's width (what the
+    // line limit counts).
+    int DisplayedLineCount() const;
 
     // State for the screen and the tests.
     QTextEdit* editor() const { return m_edit; }

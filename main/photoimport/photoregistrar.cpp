@@ -165,6 +165,30 @@ bool CPhotoRegistrar::stampSelectedDate(const QString& source, const QString& ta
     return t.setFileTime(when, QFileDevice::FileModificationTime) && t.setFileTime(when, QFileDevice::FileAccessTime);
 }
 
+int CPhotoRegistrar::ApplyFileTimes(const QStringList& names, const QString& date)
+{
+    const QStringList f = QString(date).replace(u'/', u',').split(u',');
+    if (f.size() < 3) return 0;
+    const QDate day(f[0].trimmed().toInt(), f[1].trimmed().toInt(), f[2].trimmed().toInt());
+    if (!day.isValid()) return 0;
+    int set = 0;
+    for (const QString& name : names) {
+        if (name.isEmpty()) continue;
+        const QString path = m_settings.albumFolder + name;
+        const QFileInfo info(path);
+        if (!info.isFile()) continue;
+        // The time of day of the last write: a creation time cannot be set here, so it would not
+        // survive the next change of day.
+        QDateTime when = info.lastModified();
+        when.setDate(day);
+        // Setting times needs the file open, not writable: a read-only photo keeps its mode.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        if (file.setFileTime(when, QFileDevice::FileModificationTime) && file.setFileTime(when, QFileDevice::FileAccessTime)) ++set;
+    }
+    return set;
+}
+
 bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
 {
     m_lastFailure.clear();

@@ -82,6 +82,12 @@ public:
     // Prepares the small images of files about to be registered on the thread pool.
     void Prefetch(const QStringList& sources);
 
+    // Sets the modification and access times of album files (names relative to the album
+    // folder) to the day of date ("year/month/day"), each keeping its own time of day. A file
+    // that cannot be opened or set is passed over; its permissions are never changed. The
+    // number of files set (0 for a date that is no real day).
+    int ApplyFileTimes(const QStringList& names, const QString& date);
+
     // --- Metadata ---
     // "Exif.Photo.DateTimeOriginal" of a ".jpg"/".jpeg" file: the whole date and time (it must be
     // exactly "YYYY:MM:DD hh:mm:ss" and a real date), or the date alone (its first ten

@@ -4,6 +4,7 @@
 #include "detailscreenfixture.h"
 #include "messagebox.h"
 #include "photofiling.h"
+#include "photopreviewpane.h"
 #include "refdrawinglistctrl.h"
 #include "thumbstripctrl.h"
 
@@ -233,6 +234,12 @@ TEST(PhotoDetailUndo, DrawingInTheAlbumFrameIsDeletedFromTheFrameAfterAskingAndC
     work.side.frames[1].places = 2;
     work.side.frames[1].pictures = {{1, QStringLiteral("P1.JPG")}, {2, QStringLiteral("P1_2.jpg")}};
     work.side.frames[1].extras = {{2, QStringLiteral("C:/drawings/plan.jpg")}};
+    const QString drawing = TestEnv::makeFolder(QStringLiteral("original")) + QStringLiteral("P1_2.jpg");
+    ASSERT_TRUE(QFile::copy(work.file("P1_2.jpg"), drawing));
+    QFile database(work.file("album.ZAZOREDOZI"));  // an album has its database
+    ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+    database.close();
+    ASSERT_EQ(work.doc.BeginPhotoFileStore(), 1);
     CPhotoDetailDlg d(&work.doc, work.folder());
     ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
     MessageBoxScript::set([](const ShownMessage&) { return IDNO; });
@@ -246,12 +253,25 @@ TEST(PhotoDetailUndo, DrawingInTheAlbumFrameIsDeletedFromTheFrameAfterAskingAndC
     QApplication::sendPostedEvents(&d);
     MessageBoxScript::clear();
     EXPECT_EQ(work.side.frames[1].pictures.value(2), QString());
-    EXPECT_EQ(kinds(d), (QList<qint32>{-2, 7, 9, -1}));
+    EXPECT_EQ(kinds(d), (QList<qint32>{-2, 1, 7, 9, -1}));
+    EXPECT_FALSE(QFile::exists(work.file("P1_2.jpg"))) << "the drawing's file goes with it";
+    EXPECT_FALSE(QFile::exists(work.file("small/S_P1_2.jpg")));
     EXPECT_TRUE(d.NewPhotoSet().isEmpty());
     d.UndoStep();
     EXPECT_EQ(work.side.frames[1].pictures.value(2), QStringLiteral("P1_2.jpg"));
     EXPECT_EQ(work.side.frames[1].extras.value(2), QStringLiteral("C:/drawings/plan.jpg"));
+    EXPECT_EQ(centre(work.file("P1_2.jpg")), centre(drawing));
+    EXPECT_TRUE(QFile::exists(work.file("small/S_P1_2.jpg")));
+
+    // Deleted again and the screen closed: the album's discard brings the file back.
+    MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
+    PostMessageTo(&d, UM_DELETEDRAWING, 0);
+    QApplication::sendPostedEvents(&d);
+    MessageBoxScript::clear();
+    ASSERT_FALSE(QFile::exists(work.file("P1_2.jpg")));
     d.reject();
+    ASSERT_EQ(work.doc.DiscardPhotoFileStore(), 1);
+    EXPECT_EQ(centre(work.file("P1_2.jpg")), centre(drawing));
 }
 
 TEST(PhotoDetailUndo, TemplateDrawingFillsTheFirstEmptyDrawingOrIsAppended)
@@ -289,6 +309,41 @@ TEST(PhotoDetailUndo, TemplateDrawingFillsTheFirstEmptyDrawingOrIsAppended)
         EXPECT_EQ(d.UndoLog().Count(), 0);
         EXPECT_FALSE(d.HasDrawingFile(c.filledRow));
         SetDetailTemplateChooser({});
+        d.reject();
+    }
+}
+
+TEST(PhotoDetailDrawings, EditWindowDrawingFillsTheFirstEmptyRowOrIsAppended)
+{
+    struct Case {
+        const char* name;
+        bool emptySecond;
+        int slot;   // where the picture lands
+        int rows;   // drawing rows afterwards
+    };
+    const Case cases[] = {{"fills the empty drawing 2", true, 3, 3}, {"appended as drawing 4", false, 5, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DetailWork work;
+        ASSERT_TRUE(work.ok() && work.loaded);
+        ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_2.jpg"), Qt::red), 1);
+        ASSERT_EQ(work.addDrawing(1, c.emptySecond ? QString() : QStringLiteral("P1_3.jpg"), Qt::blue), 2);
+        ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_4.jpg"), Qt::green), 3);
+        const QString saved = TestEnv::makeFolder(QStringLiteral("edited")) + QStringLiteral("SubFile.jpg");
+        drawPicture(saved, Qt::yellow, QStringLiteral("編集"));
+        CPhotoDetailDlg d(&work.doc, work.folder());
+        ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+        ASSERT_EQ(d.GetPreviewPane()->AddDrawingFromEditor(saved), 1);
+        EXPECT_EQ(work.store.CountReferenceFigures(QStringLiteral("1")), c.rows);
+        const QString name = work.store.GetPictureFileName(1, c.slot);
+        ASSERT_FALSE(name.isEmpty());
+        EXPECT_EQ(centre(work.file(name)), centre(saved));
+        EXPECT_EQ(work.store.GetPictureFileName(1, 2), QStringLiteral("P1_2.jpg")) << "drawing 1 untouched";
+        EXPECT_EQ(work.store.GetPictureFileName(1, 4), QStringLiteral("P1_4.jpg")) << "drawing 3 untouched";
+        EXPECT_EQ(d.UndoLog().Entries().back().kind, PhotoEditEntry::kGroupOpen);
+        d.UndoStep();
+        EXPECT_EQ(d.UndoLog().Count(), 0);
+        EXPECT_TRUE(work.store.GetPictureFileName(1, c.slot).isEmpty() || work.store.CountReferenceFigures(QStringLiteral("1")) < c.rows);
         d.reject();
     }
 }

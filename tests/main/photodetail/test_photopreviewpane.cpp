@@ -299,3 +299,31 @@ TEST_F(PaneFixture, Screenshot)
 }
 
 }  // namespace
+
+TEST_F(PaneFixture, SmallImagesTakeTheAdjustmentTheViewShows)
+{
+    QImage grey(160, 120, QImage::Format_RGB32);
+    grey.fill(qRgb(100, 100, 100));
+    const QString path = album + "adj.jpg";
+    saveJpeg(grey, path);
+    const QString small = album + "small/S_adj.jpg";
+    struct Case {
+        int brightness, contrast, gamma;  // as the dialog shows them
+    };
+    const Case cases[] = {{20, 0, 100}, {0, 60, 100}, {0, -50, 100}, {0, 0, 250}, {-30, 40, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.brightness << "/" << c.contrast << "/" << c.gamma);
+        ASSERT_EQ(screen->MakeSmallImage(QStringLiteral("adj.jpg"), c.brightness * 10, c.contrast * 10, c.gamma), 1);
+        const int expected = CLead::AdjustedValue(100, c.brightness * 10, c.contrast * 10, c.gamma);
+        EXPECT_NEAR(qRed(QImage(small).pixel(40, 30)), expected, 3);
+    }
+
+    // Through the pane: the small image made after the dialog is the shown picture.
+    show(21, path);
+    pane->brightness = 30;
+    pane->AdjustBrightness();
+    QImage shown = pane->imageView()->grab().toImage();
+    const QRgb middle = shown.pixel(shown.width() / 2, shown.height() / 2);
+    EXPECT_NEAR(qRed(QImage(small).pixel(40, 30)), qRed(middle), 3);
+    EXPECT_NEAR(qRed(middle), CLead::AdjustedValue(100, 300, 0, 100), 3);
+}

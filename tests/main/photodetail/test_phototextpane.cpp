@@ -302,3 +302,28 @@ TEST(PhotoTextRows, ParagraphsToFrameLines)
 }
 
 }  // namespace
+
+TEST_F(TextFixture, TheLineLimitCountsTheLinesTheEditorShows)
+{
+    showPhoto(12);
+    pane->resize(460, 380);
+    pane->show();
+    const QString paragraph(150, u'x');  // wider than the editor: several shown lines
+    pane->editor()->textCursor().insertText(paragraph);
+    const int perParagraph = pane->DisplayedLineCount();
+    ASSERT_GT(perParagraph, 1) << "a paragraph wraps";
+    EXPECT_EQ(pane->editor()->document()->blockCount(), 1);
+
+    // Fewer paragraphs than the limit, more shown lines than it: refused and undone.
+    MessageBoxScript::set([](const ShownMessage&) { return IDOK; });
+    const int paragraphs = CPhotoTextPane::kMaxLines / perParagraph + 1;
+    ASSERT_LT(paragraphs, CPhotoTextPane::kMaxLines);
+    QString many;
+    for (int i = 0; i < paragraphs; ++i) many += paragraph + u'\n';
+    pane->editor()->selectAll();
+    pane->editor()->textCursor().insertText(many);
+    ASSERT_FALSE(MessageBoxScript::shown().isEmpty());
+    EXPECT_TRUE(MessageBoxScript::shown().front().text.startsWith(QStringLiteral("行数が")));
+    EXPECT_EQ(pane->editor()->toPlainText(), paragraph) << "the paste is undone";
+    EXPECT_LE(pane->DisplayedLineCount(), CPhotoTextPane::kMaxLines);
+}

@@ -377,3 +377,43 @@ TEST(WorkPhotoStore, TextLinkWalkRepeatsCategoryTwoItems)
     }());
     EXPECT_EQ(album.store->FindItemTitle(QStringLiteral("999999")), QString());
 }
+
+TEST(PhotoRegistrar, FileTimesTakeTheDayAndKeepTheTimeOfDay)
+{
+    const QString folder = TestEnv::makeFolder(QStringLiteral("filetimes"));
+    const QTime clock(14, 25, 36);
+    for (const char* name : {"a.jpg", "b.jpg", "locked.jpg"}) {
+        QFile f(folder + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();  // the write lands before the time is set
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2020, 1, 2), clock), QFileDevice::FileModificationTime));
+    }
+    QFile::setPermissions(folder + "locked.jpg", QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    RegistrarSettings settings;
+    settings.albumFolder = folder;
+    CPhotoRegistrar registrar(nullptr, settings);
+
+    struct Case {
+        const char* date;
+        QStringList names;
+        int set;
+        QDate day;  // of a.jpg afterwards
+    };
+    const Case cases[] = {
+        {"2024/5/3", {"a.jpg", "missing.jpg", "locked.jpg"}, 2, QDate(2024, 5, 3)},
+        {"2024/02/30", {"a.jpg"}, 0, QDate(2024, 5, 3)},  // no such day: nothing changes
+        {"2024/5", {"a.jpg"}, 0, QDate(2024, 5, 3)},
+        {"2023/12/31", {"b.jpg", "a.jpg"}, 2, QDate(2023, 12, 31)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        EXPECT_EQ(registrar.ApplyFileTimes(c.names, QString::fromLatin1(c.date)), c.set);
+        const QDateTime a = QFileInfo(folder + "a.jpg").lastModified();
+        EXPECT_EQ(a.date(), c.day);
+        EXPECT_EQ(a.time().toString(), clock.toString()) << "the time of day stays";
+    }
+    EXPECT_EQ(QFileInfo(folder + "locked.jpg").lastModified().date(), QDate(2024, 5, 3));
+    EXPECT_FALSE(QFile::permissions(folder + "locked.jpg") & QFileDevice::WriteOwner) << "its mode is not changed";
+}
