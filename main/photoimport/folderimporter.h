@@ -10,7 +10,10 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
+class CElectBoardReader;
+class CPhotoInfoImportConfirmDlg;
 class CProgressDlg;
 class CVidavuDoc;
 class CWorkPhotoStore;
@@ -45,6 +48,11 @@ public:
     std::function<void()> onFolderDone;
     // Decodes the small images of the next files on other cores (0: none).
     int prefetch = 0;
+    // Blackboard photos are asked about and take their information, with the folder's
+    // classification in place of the blackboard's (the document's preference and libraries).
+    bool blackboardOn = false;
+    int infoAnswer = 2;  // 1 with the information, 2 without, 0 stop
+    bool infoApplyToAll = false;
 
 private:
     void report(const QString& path, const QString& outcome)
@@ -52,11 +60,15 @@ private:
         if (onFile) onFile(path, outcome);
     }
     static bool isPhotoFile(const QString& name, bool withSvg);
+    // 1 register with the reader's record, 2 plainly, 0 stop, -1 reading error (reported).
+    int askBlackboard(const QString& path, const CategoryFolderValues& record);
 
     CWorkPhotoStore* m_store;
     RegistrarSettings m_settings;
     int m_titleLevel = 0;
     CPhotoRegistrar m_registrar;
+    std::unique_ptr<CElectBoardReader> m_board;
+    std::unique_ptr<CPhotoInfoImportConfirmDlg> m_confirm;
 };
 
 // Command 33048 on a document: the checks of the selection, the folder picker, the import.

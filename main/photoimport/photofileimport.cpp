@@ -2,10 +2,12 @@
 
 #include "blackboardlibraries.h"
 #include "cp932.h"
+#include "electboardreader.h"
 #include "filepath.h"
 #include "fileutils.h"
 #include "importplacement.h"
 #include "messagebox.h"
+#include "photoinfoimportconfirmdlg.h"
 #include "progressdlg.h"
 #include "vidavudoc.h"
 
@@ -24,6 +26,8 @@ RegistrarSettings RegistrarSettingsOf(const CVidavuDoc* doc)
     s.japaneseNameSuppression = doc->GetJapaneseNameSuppression();
     s.sortFileUpdate = doc->GetSortFileUpdateFlag();
     s.selectedDate = doc->GetSelectedDateText();
+    int titleLevel = 0;
+    s.photoTitleLinkLevel = doc->GetPhotoTitleLink(&titleLevel) ? titleLevel : 0;
     return s;
 }
 
@@ -45,6 +49,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
 {
     m_importedIds = {-9999};
     m_replacedAny = false;
+    m_infoPhotoCount = 0;
     if (!m_doc || !m_store || m_doc->GetAlbumFolder().isEmpty()) return false;  // no album open
 
     CProgressDlg progress(QStringLiteral("ファイル取り込み"));
@@ -54,12 +59,19 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     progress.SetRange(0, int(files.size()));
     progress.SetPos(0);
 
-    CPhotoRegistrar registrar(m_store, RegistrarSettingsOf(m_doc));
+    const RegistrarSettings settings = RegistrarSettingsOf(m_doc);
+    CPhotoRegistrar registrar(m_store, settings);
     registrar.ClearImportedList();
     if (!registrar.EnsureSmallFolder()) return false;
     registrar.SetSmallMaxPixels(160000);
     registrar.SetSmallMaxSide(400);
     if (configureRegistrar) configureRegistrar(registrar);
+    // The photo information of blackboard photos, and the remembered answer about taking it.
+    const bool blackboardOn = IsBlackboardImportOn(m_doc);
+    CElectBoardReader board;
+    CPhotoInfoImportConfirmDlg confirm(progressParent);
+    int infoAnswer = 2;
+    bool infoApplyToAll = false;
     // Small images of the next files are decoded on the other cores while this one copies and
     // writes rows.
     const int ahead = qMax(0, QThread::idealThreadCount() - 1) * 2;
@@ -88,6 +100,46 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
         int duplicateId = -1;
         const int duplicate = registrar.CheckDuplicate(path, &duplicateId);
         if (duplicate == 1) {
+            int infoKind = -1;  // 1 blackboard, 0 camera memo
+            if (blackboardOn && !(infoApplyToAll && infoAnswer == 2)) {
+                const int read = board.Read(path);
+                if (read == -1) {
+                    board.Clear();
+                    progress.DestroyProgress();
+                    MessageBoxEx(QStringLiteral("電子小黒板情報の読込処理でエラーが発生しました。\n\nファイルパス:%1").arg(path), MB_OK | MB_ICONERROR);
+                    return false;
+                }
+                if (read == 1) infoKind = CPhotoInfoImportConfirmDlg::kBlackboard;
+            }
+            if (infoKind >= 0) {
+                if (!infoApplyToAll) {
+                    confirm.SetPath(path);
+                    confirm.SetKind(infoKind);
+                    confirm.SetInfo(&board.Info());
+                    infoAnswer = confirm.Ask();
+                    infoApplyToAll = confirm.GetApplyToAll() != 0;
+                }
+                if (infoAnswer == 1) {
+                    const bool ok = registrar.RegisterPhotoFileWithInfo(path, settings.activeTreeMode, &board.Info());
+                    board.Clear();
+                    if (!ok) {
+                        MessageBoxEx(QStringLiteral("ファイルの取り込みに失敗しました。"), MB_OK | MB_ICONERROR);
+                        progress.DestroyProgress();
+                        return false;
+                    }
+                    m_infoPhotoCount++;
+                    next();
+                    continue;
+                }
+                board.Clear();
+                if (infoAnswer == 0) {
+                    if (i == 0) {
+                        progress.DestroyProgress();
+                        return true;  // nothing imported: no end stage
+                    }
+                    break;
+                }
+            }
             if (!registrar.RegisterPhotoFile(path)) {
                 MessageBoxEx(QStringLiteral("ファイルの取り込みに失敗しました。"), MB_OK | MB_ICONERROR);
                 break;

@@ -15,12 +15,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <future>
 
 class CWorkPhotoStore;
+struct ElectBoardInfo;
 
 // What the registrar takes from the open document.
 struct RegistrarSettings {
@@ -30,6 +32,7 @@ struct RegistrarSettings {
     int japaneseNameSuppression = 0;  // "PicJapGetFileName"
     int sortFileUpdate = 0;       // "ChangeFileDate": files registered into a date get that date
     QString selectedDate;         // the date tree's selection ("2024/5/3"; "65535/255/254" none)
+    int photoTitleLinkLevel = 0;  // the title follows classification item 1, 2 or 3; 0 off
 };
 
 // What the duplicate question shows and answers (0 overwrite, 1 add, 2 skip).
@@ -47,7 +50,7 @@ struct ExifDateTime {
 class CPhotoRegistrar {
 public:
     // Steps of a registration, for the failure seam of the tests.
-    enum Step { kStepRow, kStepCopy, kStepDateStamp, kStepSmall, kStepFiles, kStepDate, kStepFlags, kStepVisible };
+    enum Step { kStepRow, kStepCopy, kStepDateStamp, kStepSmall, kStepFiles, kStepDate, kStepFlags, kStepVisible, kStepBoardInfo };
 
     CPhotoRegistrar(CWorkPhotoStore* store, const RegistrarSettings& settings);
     virtual ~CPhotoRegistrar();
@@ -73,6 +76,21 @@ public:
     bool CopyPhotoFile(const QString& source, const QString& target);
     // The small image of a stored file (icon stand-in for files that are no pictures).
     bool MakeSmallImage(const QString& stored);
+
+    // Registers a file with a blackboard or camera-memo record: the photo becomes visible in the
+    // unsorted folders and then takes the record's information (items, classification, custom
+    // and location folders). treeMode 2: its date is the date tree's selection. False after a
+    // failure it reported; when only the information failed ("写真情報の設定に失敗しました。")
+    // the photo stays registered without it. Not recorded in the lists of the run.
+    bool RegisterPhotoFileWithInfo(const QString& source, int treeMode, const ElectBoardInfo* record);
+    // The record's fields as the photo's items; 0 failure (nothing of this call is kept), 25 no
+    // photo database, 1 done.
+    int ApplyElectBoardInfo(int photoId, const ElectBoardInfo* record);
+    // Trimmed, checked and accepted into map (false: empty or refused).
+    bool AcceptItemValue(const QString& itemId, QString& value, QMap<qint32, QString>& map);
+    // Forbidden strings replaced, file-name characters of folder-name items made full-width,
+    // cut to the item's length; false (and infoPartial) when the item refuses its characters.
+    bool CheckItemValue(QString& value, const QString& itemId);
 
     // Prepares the small images of files about to be registered on the thread pool.
     void Prefetch(const QStringList& sources);
