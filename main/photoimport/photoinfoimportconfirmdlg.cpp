@@ -115,6 +115,9 @@ void CPhotoInfoImportConfirmDlg::Build()
     m_grid = new CSpreadSheetEx;
     m_grid->setObjectName(QStringLiteral("1357"));
     m_grid->SetMaxCols(3);
+    m_grid->SetTextAt(1, 0, QStringLiteral("項目名"));
+    m_grid->SetTextAt(2, 0, QStringLiteral("項目名"));
+    m_grid->SetTextAt(3, 0, QStringLiteral("内容"));
     const BoardGrid grid = m_info ? (m_kind == kCameraMemo ? FillCameraMemoRows(*m_info) : FillBlackboardRows(*m_info, m_grey != 0)) : BoardGrid{};
     m_grid->SetMaxRows(int(grid.rows.size()));
     for (int i = 0; i < grid.rows.size(); ++i) {

@@ -345,6 +345,21 @@ TEST(BlackboardDialog, GridRowsOfABlackboardAndOfACameraMemo)
     EXPECT_TRUE(grid.spans.contains(BoardGridSpan{1, 7, 1, 3}));  // one measurement's label
     EXPECT_TRUE(grid.spans.contains(BoardGridSpan{1, 6, 2, 1}));
 
+    // The window as a person sees it: photo, question, grid with the greyed classification.
+    CPhotoInfoImportConfirmDlg dlg;
+    dlg.SetInfo(&r);
+    dlg.SetGreyClassification(1);
+    dlg.SetPath(cameraJpeg(TestEnv::makeFolder(QStringLiteral("camera")) + QStringLiteral("a.jpg"), QSize(400, 300)));
+    dlg.Build();
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("電子小黒板情報取り込みの確認"));
+    EXPECT_EQ(dlg.Grid()->GetMaxRows(), int(grid.rows.size()));
+    dlg.Grid()->SetCol(1);
+    dlg.Grid()->SetRow(1);
+    EXPECT_EQ(dlg.Grid()->GetBackColor(), 0x808080u);
+    dlg.show();
+    QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+    dlg.grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/blackboard_confirm.png"));
+
     EXPECT_TRUE(CPhotoInfoImportConfirmDlg::FillBlackboardRows(ElectBoardInfo{}, false).rows.isEmpty());
     const BoardGrid memo = CPhotoInfoImportConfirmDlg::FillCameraMemoRows(r);
     ASSERT_EQ(memo.rows.size(), 2);
