@@ -83,8 +83,8 @@ public:
     // failure it reported; when only the information failed ("写真情報の設定に失敗しました。")
     // the photo stays registered without it. Not recorded in the lists of the run.
     bool RegisterPhotoFileWithInfo(const QString& source, int treeMode, const ElectBoardInfo* record);
-    // The record's fields as the photo's items; 0 failure (nothing of this call is kept), 25 no
-    // photo database, 1 done.
+    // The record's fields as the photo's items; 0 failure (the photo's rows keep nothing of this
+    // call; sorting folders it made stay, empty), 25 no photo database, 1 done.
     int ApplyElectBoardInfo(int photoId, const ElectBoardInfo* record);
     // Trimmed, checked and accepted into map (false: empty or refused).
     bool AcceptItemValue(const QString& itemId, QString& value, QMap<qint32, QString>& map);

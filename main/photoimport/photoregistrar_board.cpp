@@ -62,6 +62,12 @@ bool CPhotoRegistrar::CheckItemValue(QString& value, const QString& itemId)
     int maxBytes = qAbs(int(def->EnableInputCharCount));
     if (def->EnableInputCharKind & 0x08) maxBytes *= 2;
     if (maxBytes > 0) ShortenItemText(value, maxBytes);
+    // What code page 932 cannot hold cannot be delivered either (a record is code page 932, so
+    // only an undecodable byte of a foreign reader comes here).
+    if (cp932::hasNonCp932(value)) {
+        infoPartial = 1;
+        return false;
+    }
     const unsigned kinds = def->EnableInputCharKind & 0xFF;
     if (kinds != 0 && kinds != 0x0F && checker.CheckCharKind(kinds, value) != 0) {
         infoPartial = 1;

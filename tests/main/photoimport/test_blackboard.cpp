@@ -307,6 +307,32 @@ TEST(BlackboardApply, TitleLinkDepthAndMeasurementLimit)
     }
 }
 
+TEST(BlackboardApply, InTheDateTreeThePhotoTakesTheSelectedDate)
+{
+    ImportAlbum album;
+    RegistrarSettings s = album.settings(2);
+    s.selectedDate = QStringLiteral("2024/6/1");
+    CPhotoRegistrar registrar(album.store.get(), s);
+    Record rec;
+    rec.text(kBoardMajorCategory, rec.info.majorCategory, sizeof rec.info.majorCategory, QStringLiteral("工事"));
+    const QString jpeg = cameraJpeg(TestEnv::makeFolder(QStringLiteral("camera")) + QStringLiteral("IMG.JPG"), QSize(64, 48));
+    ASSERT_TRUE(registrar.RegisterPhotoFileWithInfo(jpeg, 2, &rec.info)) << registrar.LastFailure().toStdString();
+    EXPECT_EQ(album.scalar(QStringLiteral("SELECT ID_6 FROM TBL_PHOTO_MAIN")).toString().left(10), QStringLiteral("2024-06-01"));
+    EXPECT_EQ(album.scalar(QStringLiteral("SELECT ID_19 FROM TBL_PHOTO_MAIN")).toString(), QStringLiteral("工事"));
+}
+
+TEST(BlackboardApply, AnUndecodableTextIsLeftOut)
+{
+    Registered t;
+    Record rec;
+    rec.text(kBoardTitle, rec.info.title, sizeof rec.info.title, QString());
+    std::memcpy(rec.info.title, "\x82\xa0\xff", 4);  // "あ" and a byte that is no code page 932
+    const QString jpeg = cameraJpeg(TestEnv::makeFolder(QStringLiteral("camera")) + QStringLiteral("IMG.JPG"), QSize(64, 48));
+    ASSERT_TRUE(t.registrar.RegisterPhotoFileWithInfo(jpeg, 0, &rec.info)) << t.registrar.LastFailure().toStdString();
+    EXPECT_TRUE(t.column(t.lastId(), QStringLiteral("ID_4")).toString().isEmpty());
+    EXPECT_EQ(t.registrar.infoPartial, 1);
+}
+
 TEST(BlackboardApply, AFailureKeepsThePhotoWithoutTheInformation)
 {
     Registered t;
