@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QTimer>
 #include <cstring>
+#include <dlfcn.h>
 
 using namespace boardtest;
 using namespace importtest;
@@ -110,6 +111,9 @@ TEST(BlackboardReader, ReadsTheStandardsXmpFromRealJpegs)
 
 TEST(BlackboardReader, AMissingOrBrokenLibraryReadsAsAnError)
 {
+    // A library loaded once stays in the process (its name then resolves without the file), so
+    // this needs a process of its own, as CTest runs every test.
+    if (dlopen("XMPCore.dll", RTLD_NOW | RTLD_NOLOAD)) GTEST_SKIP() << "the reader was loaded earlier in this process";
     seedReader();
     const QString jpeg = boardJpeg(TestEnv::makeFolder(QStringLiteral("camera")) + QStringLiteral("a.jpg"), packet(completeBody()));
     // The reader needs its two companions: without one it cannot be loaded.
