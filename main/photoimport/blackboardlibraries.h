@@ -4,8 +4,8 @@
 // library "JACIC_CheckHash.dll", the reader's three files "XMP_ElectBoardReader.dll",
 // "XMPCore.dll" and "XMPFiles.dll". File-existence tests only; nothing is loaded.
 //
-// The libraries are not shipped yet, so an installed program answers false: the import then
-// neither checks authenticity nor reads blackboard information, and the preference page greys
-// its blackboard check boxes.
+// The build lays the blackboard reader's three libraries into the program folder. Without the
+// authenticity library the import neither checks authenticity nor reads blackboard
+// information, and the preference page greys its blackboard check boxes.
 bool FindHashCheckDll();
 bool HasBlackboardReaderDlls();

@@ -3,10 +3,12 @@
 #include "authenticitychecker.h"
 #include "cp932.h"
 #include "daodatabasepool.h"
+#include "electboardreader.h"
 #include "filepath.h"
 #include "fileutils.h"
 #include "messagebox.h"
 #include "photofileimport.h"
+#include "photoinfoimportconfirmdlg.h"
 #include "phototable.h"
 #include "progressdlg.h"
 #include "treenodelookup.h"
@@ -169,6 +171,33 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     return ok;
 }
 
+int CFolderImporter::askBlackboard(const QString& path, const CategoryFolderValues& record)
+{
+    if (!m_board) m_board = std::make_unique<CElectBoardReader>();
+    const int read = m_board->Read(path);
+    if (read == -1) {
+        m_board->Clear();
+        MessageBoxEx(QStringLiteral("電子小黒板情報の読込処理でエラーが発生しました。\n\nファイルパス:%1").arg(path), MB_OK | MB_ICONERROR);
+        report(path, QStringLiteral("refused: the blackboard information cannot be read"));
+        return -1;
+    }
+    if (read != 1) return 2;
+    if (!infoApplyToAll) {
+        if (!m_confirm) m_confirm = std::make_unique<CPhotoInfoImportConfirmDlg>();
+        m_confirm->SetPath(path);
+        m_confirm->SetInfo(&m_board->Info());
+        m_confirm->SetGreyClassification(1);  // the folder's classification replaces the blackboard's
+        infoAnswer = m_confirm->Ask();
+        infoApplyToAll = m_confirm->GetApplyToAll() != 0;
+    }
+    if (infoAnswer == 1) {
+        m_board->OverrideClassification(record);
+        return 1;
+    }
+    m_board->Clear();
+    return infoAnswer == 0 ? 0 : 2;
+}
+
 bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFolderValues* record, CProgressDlg* progress)
 {
     if (level < 0 || level > 4) return false;
@@ -216,7 +245,7 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             continue;
         }
         int duplicateId = -1;
-        int duplicate = m_registrar.CheckDuplicate(path, &duplicateId);
+        const int duplicate = m_registrar.CheckDuplicate(path, &duplicateId);
         if (checker && (duplicate == 1 || duplicate == 0)) {
             const int answer = checker->CheckFile(path);
             if (answer == CAuthenticityChecker::kError) return false;
@@ -229,8 +258,22 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
                 continue;
             }
         }
+        int take = 2;  // the blackboard information: 1 taken, 2 not
+        if (duplicate == 1 && blackboardOn && !(infoApplyToAll && infoAnswer == 2)) {
+            take = askBlackboard(path, *record);
+            if (take == -1) return false;
+            if (take == 0) {
+                cancelled = true;
+                break;
+            }
+        }
         bool ok = true;
-        if (duplicate == 0) {
+        if (duplicate == 1 && take == 1) {
+            ok = m_registrar.RegisterPhotoFileWithInfo(path, 0, &m_board->Info());
+            m_board->Clear();
+            if (ok && checker) checker->MarkImported(1);
+            report(path, ok ? QStringLiteral("imported with its blackboard information") : QStringLiteral("refused: ") + m_registrar.LastFailure());
+        } else if (duplicate == 0) {
             ok = m_registrar.ReplacePhotoFile(path, duplicateId);
             report(path, ok ? QStringLiteral("replaced photo %1").arg(duplicateId) : QStringLiteral("not replaced"));
             if (ok && checker) checker->MarkImported(1);
@@ -326,6 +369,7 @@ void RunFolderImportCommand(CVidavuDoc* doc, CWorkPhotoStore* store, bool treeRo
     std::unique_ptr<CAuthenticityChecker> checker;
     if (IsBlackboardImportOn(doc)) checker = std::make_unique<CAuthenticityChecker>();
     importer.checker = checker.get();
+    importer.blackboardOn = IsBlackboardImportOn(doc);
     importer.Import(chosen, record, true);
     if (checker && doc->GetAuthenticityResultScreen()) checker->ShowResults();
     doc->SetLastTakePath(chosen);

@@ -10,8 +10,11 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class CAuthenticityChecker;
+class CElectBoardReader;
+class CPhotoInfoImportConfirmDlg;
 class CProgressDlg;
 class CVidavuDoc;
 class CWorkPhotoStore;
@@ -48,6 +51,11 @@ public:
     int prefetch = 0;
     // The authenticity check of the run (set while the blackboard import is on), not owned.
     CAuthenticityChecker* checker = nullptr;
+    // Blackboard photos are asked about and take their information, with the folder's
+    // classification in place of the blackboard's (the document's preference and libraries).
+    bool blackboardOn = false;
+    int infoAnswer = 2;  // 1 with the information, 2 without, 0 stop
+    bool infoApplyToAll = false;
 
 private:
     void report(const QString& path, const QString& outcome)
@@ -55,11 +63,15 @@ private:
         if (onFile) onFile(path, outcome);
     }
     static bool isPhotoFile(const QString& name, bool withSvg);
+    // 1 register with the reader's record, 2 plainly, 0 stop, -1 reading error (reported).
+    int askBlackboard(const QString& path, const CategoryFolderValues& record);
 
     CWorkPhotoStore* m_store;
     RegistrarSettings m_settings;
     int m_titleLevel = 0;
     CPhotoRegistrar m_registrar;
+    std::unique_ptr<CElectBoardReader> m_board;
+    std::unique_ptr<CPhotoInfoImportConfirmDlg> m_confirm;
 };
 
 // Command 33048 on a document: the checks of the selection, the folder picker, the import.

@@ -3,10 +3,12 @@
 #include "authenticitychecker.h"
 #include "blackboardlibraries.h"
 #include "cp932.h"
+#include "electboardreader.h"
 #include "filepath.h"
 #include "fileutils.h"
 #include "importplacement.h"
 #include "messagebox.h"
+#include "photoinfoimportconfirmdlg.h"
 #include "progressdlg.h"
 #include "svgpreviewdlg.h"
 #include "vidavudoc.h"
@@ -27,6 +29,8 @@ RegistrarSettings RegistrarSettingsOf(CVidavuDoc* doc)
     s.sortFileUpdate = doc->GetSortFileUpdateFlag();
     s.selectedDate = doc->GetSelectedDateText();
     s.fileStore = doc->GetPhotoFileStore();
+    int titleLevel = 0;
+    s.photoTitleLinkLevel = doc->GetPhotoTitleLink(&titleLevel) ? titleLevel : 0;
     return s;
 }
 
@@ -48,6 +52,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
 {
     m_importedIds = {-9999};
     m_replacedAny = false;
+    m_infoPhotoCount = 0;
     if (!m_doc || !m_store || m_doc->GetAlbumFolder().isEmpty()) return false;  // no album open
 
     CProgressDlg progress(QStringLiteral("ファイル取り込み"));
@@ -60,12 +65,19 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     // The authenticity check runs with the blackboard reading, for the whole run.
     std::unique_ptr<CAuthenticityChecker> checker;
     if (IsBlackboardImportOn(m_doc)) checker = std::make_unique<CAuthenticityChecker>();
-    CPhotoRegistrar registrar(m_store, RegistrarSettingsOf(m_doc));
+    const RegistrarSettings settings = RegistrarSettingsOf(m_doc);
+    CPhotoRegistrar registrar(m_store, settings);
     registrar.ClearImportedList();
     if (!registrar.EnsureSmallFolder()) return false;
     registrar.SetSmallMaxPixels(160000);
     registrar.SetSmallMaxSide(400);
     if (configureRegistrar) configureRegistrar(registrar);
+    // The photo information of blackboard photos, and the remembered answer about taking it.
+    const bool blackboardOn = IsBlackboardImportOn(m_doc);
+    CElectBoardReader board;
+    CPhotoInfoImportConfirmDlg confirm(progressParent);
+    int infoAnswer = 2;
+    bool infoApplyToAll = false;
     // Small images of the next files are decoded on the other cores while this one copies and
     // writes rows.
     const int ahead = qMax(0, QThread::idealThreadCount() - 1) * 2;
@@ -102,6 +114,47 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
             }
         }
         if (duplicate == 1) {
+            int infoKind = -1;  // 1 blackboard, 0 camera memo
+            if (blackboardOn && !(infoApplyToAll && infoAnswer == 2)) {
+                const int read = board.Read(path);
+                if (read == -1) {
+                    board.Clear();
+                    progress.DestroyProgress();
+                    MessageBoxEx(QStringLiteral("電子小黒板情報の読込処理でエラーが発生しました。\n\nファイルパス:%1").arg(path), MB_OK | MB_ICONERROR);
+                    return false;
+                }
+                if (read == 1) infoKind = CPhotoInfoImportConfirmDlg::kBlackboard;
+            }
+            if (infoKind >= 0) {
+                if (!infoApplyToAll) {
+                    confirm.SetPath(path);
+                    confirm.SetKind(infoKind);
+                    confirm.SetInfo(&board.Info());
+                    infoAnswer = confirm.Ask();
+                    infoApplyToAll = confirm.GetApplyToAll() != 0;
+                }
+                if (infoAnswer == 1) {
+                    const bool ok = registrar.RegisterPhotoFileWithInfo(path, settings.activeTreeMode, &board.Info());
+                    board.Clear();
+                    if (!ok) {
+                        MessageBoxEx(QStringLiteral("ファイルの取り込みに失敗しました。"), MB_OK | MB_ICONERROR);
+                        progress.DestroyProgress();
+                        return false;
+                    }
+                    m_infoPhotoCount++;
+                    if (checker) checker->MarkImported(1);
+                    next();
+                    continue;
+                }
+                board.Clear();
+                if (infoAnswer == 0) {
+                    if (i == 0) {
+                        progress.DestroyProgress();
+                        return true;  // nothing imported: no end stage
+                    }
+                    break;
+                }
+            }
             if (!registrar.RegisterPhotoFile(path)) {
                 MessageBoxEx(QStringLiteral("ファイルの取り込みに失敗しました。"), MB_OK | MB_ICONERROR);
                 break;

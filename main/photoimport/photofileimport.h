@@ -33,6 +33,8 @@ public:
     // After a run: the photos registered without information ({-9999} for none).
     const QList<qint32>& ImportedPhotoIds() const { return m_importedIds; }
     bool ReplacedAny() const { return m_replacedAny; }
+    // Photos registered with their blackboard (or camera-memo) information.
+    int InfoPhotoCount() const { return m_infoPhotoCount; }
 
     // Asked when a photo was overwritten (the album view relayouts).
     std::function<void()> onPhotoReplaced;
@@ -45,4 +47,5 @@ private:
     CWorkPhotoStore* m_store;
     QList<qint32> m_importedIds{-9999};
     bool m_replacedAny = false;
+    int m_infoPhotoCount = 0;
 };

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,6 +23,7 @@
 
 class CPhotoSaveAsideStore;
 class CWorkPhotoStore;
+struct ElectBoardInfo;
 
 // What the registrar takes from the open document.
 struct RegistrarSettings {
@@ -35,6 +37,7 @@ struct RegistrarSettings {
     // writes into the album folder is announced to it first, so discarding the album's changes
     // removes the imported files with their rows.
     CPhotoSaveAsideStore* fileStore = nullptr;
+    int photoTitleLinkLevel = 0;  // the title follows classification item 1, 2 or 3; 0 off
 };
 
 // What the duplicate question shows and answers (0 overwrite, 1 add, 2 skip).
@@ -52,7 +55,7 @@ struct ExifDateTime {
 class CPhotoRegistrar {
 public:
     // Steps of a registration, for the failure seam of the tests.
-    enum Step { kStepRow, kStepCopy, kStepDateStamp, kStepSmall, kStepFiles, kStepDate, kStepFlags, kStepVisible };
+    enum Step { kStepRow, kStepCopy, kStepDateStamp, kStepSmall, kStepFiles, kStepDate, kStepFlags, kStepVisible, kStepBoardInfo };
 
     CPhotoRegistrar(CWorkPhotoStore* store, const RegistrarSettings& settings);
     virtual ~CPhotoRegistrar();
@@ -78,6 +81,21 @@ public:
     bool CopyPhotoFile(const QString& source, const QString& target);
     // The small image of a stored file (icon stand-in for files that are no pictures).
     bool MakeSmallImage(const QString& stored);
+
+    // Registers a file with a blackboard or camera-memo record: the photo becomes visible in the
+    // unsorted folders and then takes the record's information (items, classification, custom
+    // and location folders). treeMode 2: its date is the date tree's selection. False after a
+    // failure it reported; when only the information failed ("写真情報の設定に失敗しました。")
+    // the photo stays registered without it. Not recorded in the lists of the run.
+    bool RegisterPhotoFileWithInfo(const QString& source, int treeMode, const ElectBoardInfo* record);
+    // The record's fields as the photo's items; 0 failure (the photo's rows keep nothing of this
+    // call; sorting folders it made stay, empty), 25 no photo database, 1 done.
+    int ApplyElectBoardInfo(int photoId, const ElectBoardInfo* record);
+    // Trimmed, checked and accepted into map (false: empty or refused).
+    bool AcceptItemValue(const QString& itemId, QString& value, QMap<qint32, QString>& map);
+    // Forbidden strings replaced, file-name characters of folder-name items made full-width,
+    // cut to the item's length; false (and infoPartial) when the item refuses its characters.
+    bool CheckItemValue(QString& value, const QString& itemId);
 
     // Prepares the small images of files about to be registered on the thread pool.
     void Prefetch(const QStringList& sources);

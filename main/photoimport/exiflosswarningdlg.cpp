@@ -1,0 +1,71 @@
+#include "exiflosswarningdlg.h"
+
+#include "messagebox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+CExifLossWarningDlg::CExifLossWarningDlg(int* suppress, QWidget* parent) : QDialog(parent), m_suppress(suppress)
+{
+    setWindowTitle(QStringLiteral("デジタルペルシモ"));
+    auto* top = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    auto* icon = new QLabel;
+    icon->setObjectName(QStringLiteral("1355"));
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(new QLabel(QStringLiteral("画像の編集を行った場合、写真のExif情報が削除されます。")));
+    texts->addWidget(new QLabel(QStringLiteral("電子納品の主画像として扱えなくなりますが、よろしいですか？")));
+    row->addLayout(texts, 1);
+    top->addLayout(row);
+    m_box = new QCheckBox(QStringLiteral("今後このメッセージを表示しない。"));
+    m_box->setObjectName(QStringLiteral("1316"));
+    top->addWidget(m_box);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* yes = new QPushButton(QStringLiteral("はい"));
+    auto* no = new QPushButton(QStringLiteral("いいえ"));
+    yes->setDefault(true);
+    buttons->addWidget(yes);
+    buttons->addWidget(no);
+    top->addLayout(buttons);
+    connect(yes, &QPushButton::clicked, this, [this] { Press(IDOK); });
+    connect(no, &QPushButton::clicked, this, [this] { Press(IDCANCEL); });
+}
+
+void CExifLossWarningDlg::Press(int button)
+{
+    if (button == IDOK && m_box->isChecked() && m_suppress) *m_suppress = 1;
+    done(button == IDOK ? IDOK : IDCANCEL);
+}
+
+int CExifLossWarningDlg::DoModal()
+{
+    const int r = exec();
+    return r == IDOK ? IDOK : IDCANCEL;
+}
+
+std::function<int(bool*)>& CExifLossWarningDlg::Script()
+{
+    static std::function<int(bool*)> script;
+    return script;
+}
+
+int CExifLossWarningDlg::Confirm(int* suppress, QWidget* parent)
+{
+    if (suppress && *suppress != 0) return IDOK;
+    if (Script()) {
+        bool dontShow = false;
+        const int answer = Script()(&dontShow) == IDOK ? IDOK : IDCANCEL;
+        if (answer == IDOK && dontShow && suppress) *suppress = 1;
+        return answer;
+    }
+    CExifLossWarningDlg dlg(suppress, parent);
+    return dlg.DoModal();
+}
