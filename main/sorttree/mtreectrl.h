@@ -115,6 +115,10 @@ private:
     void RefreshOtherPane();
     // The name dialog of a classification rename or add; true when it ended with OK.
     bool CategoryNameDialog(int command);
+    // The custom tree's folder dialogs (rename, add, XML links), copy, paste and delete; and the
+    // drop question the custom mode asks through the control.
+    void CustomCommand(int command);
+    void InstallCustomDialogs();
     // The search dialog (again: the selected search is run anew without it); then the search
     // tree shows the search.
     void SearchCommand(bool again);

@@ -2,6 +2,7 @@
 // menu, and carrying a command out.
 #include "atreeview.h"
 #include "categorytreemode.h"
+#include "customtreemode.h"
 #include "foldernamedlg.h"
 #include "photosearchstore.h"
 #include "searchconditiondlg.h"
@@ -196,6 +197,7 @@ int CmTreeCtrl::OnTreeCommand(int command)
         bool deleted = false;
         if (mode == kSearchMode) deleted = SearchMode()->DeleteSelectedSearch();
         if (mode == kCategoryMode) deleted = CategoryMode()->DeleteFolder(true);
+        if (mode == kCustomMode) deleted = CustomMode()->DeleteFolder(true);
         if (deleted && mode == kCategoryMode && m_document) m_document->SetTreeClipboard(kCategoryMode, 0);
         if (deleted) {
             if (mode != kSearchMode) MirrorToOtherPane(mode, UM_TREEMIRRORDELETE, folder, mode);
@@ -207,6 +209,7 @@ int CmTreeCtrl::OnTreeCommand(int command)
     }
     case ID_TREE_RENAME:
     case ID_TREE_ADD_BELOW:
+        if (mode == kCustomMode) CustomCommand(command);
         if (mode == kCategoryMode) {
             QTreeWidgetItem* item = currentItem();
             const int before = item ? item->childCount() : 0;
@@ -220,11 +223,14 @@ int CmTreeCtrl::OnTreeCommand(int command)
         break;
     case ID_TREE_XML_LINK:
         if (mode == kCustomMode && m_openXmlLink) m_openXmlLink(this, h->SelectedFolderId());
+        else if (mode == kCustomMode) CustomCommand(command);
         break;
     case ID_TREE_COPY:
         if (mode == kCategoryMode) CategoryMode()->CopyFolder();
+        if (mode == kCustomMode) CustomCommand(command);
         break;
     case ID_TREE_PASTE:
+        if (mode == kCustomMode) CustomCommand(command);
         if (mode == kCategoryMode) {
             CCategoryTreeMode* category = CategoryMode();
             TreeFolderItem copied;
