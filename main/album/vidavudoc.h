@@ -199,6 +199,12 @@ public:
     QString GetOutputFileSizeSelect() const { return m_outputFileSizeSelect; }
     int GetPhotoMoveMode() const { return m_photoMoveMode; }  // "CustomTreePhotoMoveType"
     void SetPhotoMoveMode(int mode) { m_photoMoveMode = mode; }
+    int GetCustomPhotoMoveMode() const override { return m_photoMoveMode; }
+    void SaveCustomPhotoMoveMode(int mode) override
+    {
+        SetPhotoMoveMode(mode);
+        SavePhotoMoveMode();
+    }
     void SavePreferences();
     void SaveImportPreferences();
     void SaveOutputPreferences();

@@ -2,6 +2,7 @@
 
 #include "daodatabasepool.h"
 #include "panemessages.h"
+#include "photofoldermatch.h"
 #include "photofolderquery.h"
 #include "phototable.h"
 #include "postedmessage.h"
@@ -85,11 +86,28 @@ bool PlaceImportedPhotos(CVidavuDoc* doc, const QList<qint32>& ids, bool noDatab
         break;
     }
     case 3: {
+        // The folder's conditions: the photos take the values of its path.
         qint32 folder = doc->GetPaneFolder(row);
-        if (folder < 1) folder = -1;
+        QMap<qint32, QString> values = doc->GetSelectedCustomValues(row);
+        if (folder < 1) folder = -1, values.clear();
         if (database) {
             if (photos.MovePhotosToCustomFolderEnd(ids, folder, 0) != 0) return false;
-            if (photos.AssignCustomFolder(folder, {}, &ids) != 0) return false;
+            if (photos.AssignCustomFolder(folder, values, &ids) != 0) return false;
+            // The classification and location trees follow the written values (best effort).
+            QString names[5];
+            int n = 0;
+            while (n < 5 && !values.value(kLevelItems[n]).isEmpty()) names[n] = values.value(kLevelItems[n]), ++n;
+            CTreeNodeLookup lookup(1, albumFolder);
+            qint32 nodes[5] = {-1, -1, -1, -1, -1};
+            if (n > 0 && lookup.FindCategoryNode(names, nodes, categoryNodeAdded) == 1 && nodes[n - 1] > 0)
+                photos.MovePhotosToFolderEnd(ids, nodes[n - 1]);
+            qint32 point = -1;
+            if (const QString location = values.value(5); !location.isEmpty() && lookup.FindPhotoPoint(location, &point, categoryNodeAdded) &&
+                                                          point > 0) {
+                CPhotoFolderMatch points;
+                points.AttachDatabase(database);
+                points.SetPositionFolder(ids, point);
+            }
         }
         PostMessageTo(tree, UM_SELECTTREEFOLDER, 3, folder);
         break;
@@ -103,6 +121,5 @@ bool PlaceImportedPhotos(CVidavuDoc* doc, const QList<qint32>& ids, bool noDatab
         break;
     default: break;
     }
-    Q_UNUSED(categoryNodeAdded);
     return true;
 }

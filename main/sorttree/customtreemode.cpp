@@ -103,3 +103,14 @@ int CCustomTreeMode::StoreAttribute(qint32 attribute, const QList<qint32>& folde
 {
     return m_table ? m_table->SetAttribute(attribute, folders) : DAO_NO_DATABASE;
 }
+
+int CCustomTreeMode::OnSelectFolder()
+{
+    if (!m_control) return 0;
+    CustomPathValues values;
+    const qint32 folder = SelectedFolderId();
+    TreeFolderItem r;
+    if (folder > 0 && m_map.Lookup(folder, r)) CollectPathValues(r.hItem, &values);
+    if (CSortTreeDocument* doc = Document()) doc->SetSelectedCustomValues(m_pane, values);
+    return ShowFolderStatus();
+}

@@ -142,6 +142,7 @@ CmTreeCtrl::CmTreeCtrl(QWidget* parent)
     m_search->SetTable(m_findTable.get());
     m_point->Init(this, m_photos.get());
     m_point->SetTable(m_pointTable.get());
+    InstallCustomDialogs();
     m_custom->Init(this, m_photos.get());
     m_custom->SetTable(m_customTable.get());
 }

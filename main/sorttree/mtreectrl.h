@@ -120,6 +120,10 @@ private:
     // The date dialog of a change or add, shown again while the date is refused; true when a
     // date was applied (the date tree is then rebuilt with it selected).
     bool DateDialog(int command);
+    // The custom tree's folder dialogs (rename, add, XML links), copy, paste and delete; and the
+    // drop question the custom mode asks through the control.
+    void CustomCommand(int command);
+    void InstallCustomDialogs();
     // The search dialog (again: the selected search is run anew without it); then the search
     // tree shows the search.
     void SearchCommand(bool again);

@@ -2,6 +2,7 @@
 // menu, and carrying a command out.
 #include "atreeview.h"
 #include "categorytreemode.h"
+#include "customtreemode.h"
 #include "datetreemode.h"
 #include "pointtreemode.h"
 #include "foldernamedlg.h"
@@ -200,6 +201,7 @@ int CmTreeCtrl::OnTreeCommand(int command)
         if (mode == kCategoryMode) deleted = CategoryMode()->DeleteFolder(true);
         if (mode == kPointMode) deleted = PointMode()->DeleteFolder(true);
         if (mode == kDateMode) deleted = DateMode()->DeleteFolder(true);
+        if (mode == kCustomMode) deleted = CustomMode()->DeleteFolder(true);
         if (deleted && mode == kCategoryMode && m_document) m_document->SetTreeClipboard(kCategoryMode, 0);
         if (deleted) {
             if (mode != kSearchMode) MirrorToOtherPane(mode, UM_TREEMIRRORDELETE, folder, mode);
@@ -213,6 +215,7 @@ int CmTreeCtrl::OnTreeCommand(int command)
     case ID_TREE_ADD_BELOW:
     case ID_TREE_ADD_SAME_LEVEL:
     case ID_TREE_ADD:
+        if (mode == kCustomMode && (command == ID_TREE_RENAME || command == ID_TREE_ADD_BELOW)) CustomCommand(command);
         if (mode == kCategoryMode && command != ID_TREE_ADD) {
             // The new folder is the last child of the folder it was added to.
             QTreeWidgetItem* item = currentItem();
@@ -238,11 +241,14 @@ int CmTreeCtrl::OnTreeCommand(int command)
         break;
     case ID_TREE_XML_LINK:
         if (mode == kCustomMode && m_openXmlLink) m_openXmlLink(this, h->SelectedFolderId());
+        else if (mode == kCustomMode) CustomCommand(command);
         break;
     case ID_TREE_COPY:
         if (mode == kCategoryMode) CategoryMode()->CopyFolder();
+        if (mode == kCustomMode) CustomCommand(command);
         break;
     case ID_TREE_PASTE:
+        if (mode == kCustomMode) CustomCommand(command);
         if (mode == kCategoryMode) {
             CCategoryTreeMode* category = CategoryMode();
             TreeFolderItem copied;

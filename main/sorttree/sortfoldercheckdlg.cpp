@@ -2,10 +2,12 @@
 
 #include "customtreerebuild.h"
 #include "messagebox.h"
+#include "progressdlg.h"
 #include "waitcursor.h"
 
 #include <QDialogButtonBox>
 #include <QHash>
+#include <memory>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -89,11 +91,30 @@ void CSortFolderCheckDlg::accept()
     }
     if (m_before) m_before();
     CCustomTreeRebuild rebuild(m_folder);
+    // One progress window per step: copying the rows, reading the photos, filing them.
+    std::unique_ptr<CProgressDlg> progress;
+    int shownPhase = -1;
+    rebuild.SetProgress([&](int phase, int done, int total) {
+        if (phase != shownPhase) {
+            static const char* const captions[] = {"ツリー情報設定中", "写真情報収集中", "写真情報設定中"};
+            const QString caption = QString::fromUtf8(captions[qBound(0, phase, 2)]);
+            progress.reset();
+            progress = std::make_unique<CProgressDlg>(caption);
+            progress->SetCancelMode(2);
+            progress->Create(this);
+            progress->SetMessage(caption + QStringLiteral("..."));
+            progress->SetRange(0, total);
+            progress->SetStep(1);
+            shownPhase = phase;
+        }
+        progress->SetPos(done);
+    });
     CCustomTreeRebuild::Result r;
     {
         CWaitCursor wait;
         r = rebuild.Rebuild(rows);
     }
+    progress.reset();
     if (r != CCustomTreeRebuild::Done) {
         MessageBoxEx(QStringLiteral("カスタム仕分けツリーの再構築に失敗しました。\n元のツリーに戻しました。"), MB_ICONERROR | MB_OK, QString(), this);
         return;

@@ -1,8 +1,12 @@
 #include "sortfoldersettingsdlg.h"
 
 #include "messagebox.h"
+#include "programfolder.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPixmap>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -20,6 +24,12 @@ CSortFolderSettingsDlg::CSortFolderSettingsDlg(QWidget* parent, ICustomFolderEdi
     m_initial.fill(-1);
     setWindowTitle(QStringLiteral("仕分けフォルダの設定"));
     auto* layout = new QVBoxLayout(this);
+    auto* explainBox = new QGroupBox(QStringLiteral("説明"), this);
+    auto* explainLayout = new QVBoxLayout(explainBox);
+    m_picture = new QLabel(explainBox);
+    m_picture->setAlignment(Qt::AlignCenter);
+    explainLayout->addWidget(m_picture);
+    layout->addWidget(explainBox);
     auto* nameBox = new QGroupBox(QStringLiteral("仕分けフォルダ名称設定"), this);
     auto* nameGrid = new QGridLayout(nameBox);
     nameGrid->addWidget(new QLabel(QStringLiteral("名称:"), nameBox), 0, 0);
@@ -128,6 +138,9 @@ bool CSortFolderSettingsDlg::Prepare()
     showRows();
     m_grid->setCurrentCell(m_locked >= 0 ? m_locked : 0, 0);
     m_attribute->setText(m_locked < 0 ? QStringLiteral("ルート") : m_names.value(m_initial[qMin(m_locked, 8)]));
+    // The explanation of the mode, shipped in the program folder; without it the place stays empty.
+    const QString picture = QDir(ProgramFolder()).filePath(m_settings ? QStringLiteral("custom_explain2.png") : QStringLiteral("custom_explain1.png"));
+    m_picture->setPixmap(QFileInfo(picture).isFile() ? QPixmap(picture) : QPixmap());
     updateButtons();
     return true;
 }

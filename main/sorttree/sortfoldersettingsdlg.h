@@ -39,6 +39,7 @@ public:
     QTableWidget* Grid() const { return m_grid; }
     QListWidget* FreeList() const { return m_free; }
     QPushButton* Button(const QString& text) const;
+    QLabel* Picture() const { return m_picture; }
 
 private:
     void showRows();
@@ -49,6 +50,7 @@ private:
     QMap<qint32, QString> m_names;
     QLineEdit* m_name = nullptr;
     QLabel* m_attribute = nullptr;
+    QLabel* m_picture = nullptr;
     QTableWidget* m_grid = nullptr;
     QListWidget* m_free = nullptr;
     QPushButton *m_up = nullptr, *m_down = nullptr, *m_add = nullptr, *m_remove = nullptr;

@@ -4,6 +4,7 @@
 // is given. UI thread only.
 #include "photofolderquery.h"
 
+#include <QMap>
 #include <QString>
 
 class QObject;
@@ -74,8 +75,23 @@ public:
     virtual void RefreshTreePanes() {}
     // Whether the work's delivery standard is one whose folder names become folders on disk.
     virtual bool IsKnownStandard() const { return false; }
+    // The path values (item id -> folder name) of the custom folder selected in a pane; the
+    // photo import files new photos with them.
+    virtual void SetSelectedCustomValues(int pane, const QMap<qint32, QString>& values)
+    {
+        if (pane == 0 || pane == 1) m_customValues[pane] = values;
+    }
+    virtual QMap<qint32, QString> GetSelectedCustomValues(int pane) const
+    {
+        return pane == 0 || pane == 1 ? m_customValues[pane] : QMap<qint32, QString>();
+    }
+    // Photos dropped on a custom folder whose next level is linked: 0 stored there, 1
+    // distributed below it, 2 ask. Save makes an answer the preference.
+    virtual int GetCustomPhotoMoveMode() const { return 2; }
+    virtual void SaveCustomPhotoMoveMode(int /*mode*/) {}
 
 private:
+    QMap<qint32, QString> m_customValues[2];
     int m_clipboardKind = -1;
     qint32 m_clipboardFolder = 0;
 };

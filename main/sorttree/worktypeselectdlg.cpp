@@ -4,6 +4,7 @@
 #include "daosavepoint.h"
 #include "database.h"
 #include "messagebox.h"
+#include "progressdlg.h"
 #include "treecategorytable.h"
 #include "waitcursor.h"
 
@@ -114,13 +115,26 @@ bool CWorkTypeSelectDlg::Load()
         return false;
     }
     m_updating = true;
+    CProgressDlg progress(QStringLiteral("しばらくお待ちください・・"));
+    progress.SetCancelMode(0);
+    progress.Create(this);
+    progress.SetRange(0, int(nodes.size() / 100 + 1));
+    progress.SetStep(1);
+    progress.SetMessage(QStringLiteral("データ読み込み中…"));
     auto* root = new QTreeWidgetItem(m_tree, {m_name});
     root->setFlags(root->flags() | Qt::ItemIsUserCheckable);
     root->setCheckState(0, Qt::Unchecked);
     root->setData(0, kLevelRole, -1);
     QHash<qint32, QTreeWidgetItem*> items;
-    bool sound = true;
-    for (const CategoryNodeRecord& n : nodes) {
+    bool sound = true, cancelled = false;
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        if (progress.CheckCancelButton() &&
+            MessageBoxEx(QStringLiteral("処理を中止します\nよろしいですか？"), MB_ICONQUESTION | MB_YESNO, QString(), &progress) == IDYES) {
+            cancelled = true;
+            break;
+        }
+        if (i % 100 == 0) progress.StepIt();
+        const CategoryNodeRecord& n = nodes[i];
         QTreeWidgetItem* parent = n.LevelCode == 0 ? root : items.value(n.ParentFolderNo);
         if (n.LevelCode < 0 || n.LevelCode > 4 || !parent || (n.LevelCode > 0 && parent->data(0, kLevelRole).toInt() != n.LevelCode - 1) ||
             items.contains(n.FolderNo)) {
@@ -135,6 +149,11 @@ bool CWorkTypeSelectDlg::Load()
         items.insert(n.FolderNo, item);
     }
     m_updating = false;
+    progress.DestroyProgress();
+    if (cancelled) {
+        m_tree->clear();
+        return false;
+    }
     if (!sound) {
         m_tree->clear();
         MessageBoxEx(QStringLiteral("データ入力に失敗しました"), MB_OK, QString(), parentWidget());
@@ -154,10 +173,12 @@ int CWorkTypeSelectDlg::exec()
     return QDialog::exec();
 }
 
-int CWorkTypeSelectDlg::addBranch(QTreeWidgetItem* item, qint32 parent, int level)
+int CWorkTypeSelectDlg::addBranch(QTreeWidgetItem* item, qint32 parent, int level, CProgressDlg* progress)
 {
+    if (progress->CheckCancelButton() &&
+        MessageBoxEx(QStringLiteral("処理を中断します\nよろしいですか？"), MB_ICONQUESTION | MB_YESNO, QString(), progress) == IDYES)
+        return -2;
     qint32 folder = 0;
-    int added = 0;
     if (item->parent()) {
         if (item->checkState(0) != Qt::Checked) return 0;
         CTreeCategoryTable table;
@@ -174,17 +195,15 @@ int CWorkTypeSelectDlg::addBranch(QTreeWidgetItem* item, qint32 parent, int leve
             n.Attribute = 1;
             if (table.AddNode(&n) != DAO_OK) return -1;
             folder = n.FolderNo;
-            added = 1;
+            ++m_added;
         } else if (found != DAO_OK) {
             return -1;
         }
+        progress->StepIt();
     }
-    for (int i = 0; i < item->childCount(); ++i) {
-        const int r = addBranch(item->child(i), folder, item->parent() ? level + 1 : 0);
-        if (r < 0) return r;
-        added += r;
-    }
-    return added;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (const int r = addBranch(item->child(i), folder, item->parent() ? level + 1 : 0, progress); r < 0) return r;
+    return 0;
 }
 
 void CWorkTypeSelectDlg::accept()
@@ -201,13 +220,21 @@ void CWorkTypeSelectDlg::accept()
     } else if (n > 0) {
         CWaitCursor wait;
         CDaoSavepoint keep(m_db);
-        const int r = addBranch(m_tree->topLevelItem(0), 0, 0);
-        if (r < 0) {
+        CProgressDlg progress(QStringLiteral("しばらくお待ちください・・"));
+        progress.SetCancelMode(0);
+        progress.Create(this);
+        progress.SetRange(0, n);
+        progress.SetStep(1);
+        progress.SetMessage(QStringLiteral("データ書き込み中…"));
+        const int r = addBranch(m_tree->topLevelItem(0), 0, 0, &progress);
+        progress.DestroyProgress();
+        if (r == -1) {
             keep.Rollback();
+            m_added = 0;
             MessageBoxEx(QStringLiteral("項目の登録でエラーが発生しました"), MB_OK, QString(), this);
         } else {
+            // Cancelled (-2): the folders added so far stay.
             keep.Release();
-            m_added = r;
         }
     }
     if (m_added > 0 && m_onAdded) m_onAdded();

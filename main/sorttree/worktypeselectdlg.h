@@ -7,7 +7,8 @@
 // A set that cannot be read, or whose rows do not form a classification tree (levels outside
 // 0-4, a folder whose parent is missing or not one level up), is refused with a message before
 // anything changes. A database error while adding takes the additions back (one savepoint) and
-// is reported; cancelling keeps what was added so far. exec(): Accepted after the adding step,
+// is reported; cancelling keeps what was added so far. Loading and adding run behind a progress
+// window whose cancel button asks before it stops. exec(): Accepted after the adding step,
 // Rejected when cancelled or when the set was refused. UI thread only.
 #include <QDialog>
 #include <functional>
@@ -15,6 +16,7 @@
 namespace db {
 class Database;
 }
+class CProgressDlg;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
@@ -44,7 +46,8 @@ public:
     int TickedCount() const;  // the root not counted
 
 private:
-    int addBranch(QTreeWidgetItem* item, qint32 parent, int level);
+    // 0 done, -1 a database error, -2 cancelled; m_added counts the new folders.
+    int addBranch(QTreeWidgetItem* item, qint32 parent, int level, CProgressDlg* progress);
     void updateTip();
 
     QTreeWidget* m_tree = nullptr;

@@ -184,6 +184,44 @@ TEST(ImportPlacement, EachTreeModeFilesAndSelects)
     }
 }
 
+TEST(ImportPlacement, CustomFolderGivesItsPathValuesAndTheOtherTreesFollow)
+{
+    ImportDoc t;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    CPhotoRegistrar registrar(t.album.store.get(), t.album.settings());
+    ASSERT_TRUE(registrar.RegisterPhotoFile(cameraJpeg(camera + QStringLiteral("A.JPG"), QSize(64, 48))));
+    ASSERT_TRUE(registrar.RegisterPhotoFile(cameraJpeg(camera + QStringLiteral("B.JPG"), QSize(64, 48))));
+    auto column = [&](const char* name, int id) {
+        return t.album.scalar(QStringLiteral("SELECT %1 FROM TBL_PHOTO_MAIN WHERE PhotoID = %2").arg(QLatin1String(name)).arg(id)).toString();
+    };
+    t.doc.SetPaneTreeMode(0, 3);
+    t.doc.SetPaneFolder(0, 4);
+    t.doc.SetSelectedCustomValues(0, {{19, QStringLiteral("大")}, {18, QStringLiteral("区")}, {5, QStringLiteral("橋台")}});
+    ASSERT_TRUE(PlaceImportedPhotos(&t.doc, {1}, false, 0));
+    EXPECT_EQ(column("FolderIDCustom", 1), QStringLiteral("4"));
+    EXPECT_EQ(column("ID_18", 1), QStringLiteral("区"));
+    EXPECT_EQ(column("ID_5", 1), QStringLiteral("橋台"));
+    // The classification folder 大/区 and the location 橋台 were made and hold the photo.
+    const int category = column("FolderIDAssort", 1).toInt();
+    auto in = [&](const char* file, const QString& sql) {
+        return t.album.pool->GetDatabase(t.album.folder + QLatin1String(file))->scalar(sql).toString();
+    };
+    EXPECT_EQ(in("TreeFrm.mdb", QStringLiteral("SELECT Name FROM TBL_PHOTO_MNG_TREE_CATEGORY WHERE FolderNo = %1").arg(category)),
+              QStringLiteral("区"));
+    const int point = column("FolderIDPosition", 1).toInt();
+    EXPECT_EQ(in("PhotoPoint.mdb", QStringLiteral("SELECT PhotoPointName FROM TBL_MNG_PHOTO_POINT WHERE PhotoPointID = %1").arg(point)),
+              QStringLiteral("橋台"));
+    // 未仕分け (and the root) takes no values.
+    t.doc.SetPaneFolder(0, 0);
+    ASSERT_TRUE(PlaceImportedPhotos(&t.doc, {2}, false, 0));
+    EXPECT_EQ(column("FolderIDCustom", 2), QStringLiteral("-1"));
+    EXPECT_EQ(column("ID_18", 2), QString());
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(t.tree0.of(UM_SELECTTREEFOLDER).size(), 2);
+    EXPECT_EQ(t.tree0.of(UM_SELECTTREEFOLDER)[0].lParam, 4);
+    EXPECT_EQ(t.tree0.of(UM_SELECTTREEFOLDER)[1].lParam, -1);
+}
+
 TEST(ImportPlacement, WithoutDatabaseUpdateOnlySelects)
 {
     ImportDoc t;

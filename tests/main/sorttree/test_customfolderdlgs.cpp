@@ -3,12 +3,15 @@
 #include "sortfoldersettingsdlg.h"
 
 #include "messagebox.h"
+#include "programfolder.h"
+#include "testenv.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -224,3 +227,29 @@ TEST_F(CustomDialogs, SettingsWithoutChangesTouchNothingAndRenameAsksNothing)
 }
 
 }  // namespace
+
+TEST_F(CustomDialogs, TheExplanationPictureFollowsTheMode)
+{
+    const QString folder = TestEnv::makeFolder(QStringLiteral("explain"));
+    const QString shipped = qEnvironmentVariable("RZ_SHIPPED_PROGRAM_DIR");
+    ASSERT_TRUE(QFile::copy(shipped + QStringLiteral("/custom_explain1.png"), folder + QStringLiteral("/custom_explain1.png")));
+    SetProgramFolder(folder);
+    FakeEditor editor;
+    editor.level = 0;
+    editor.name = QStringLiteral("施工");
+    editor.links = {19, 18, 1, -1, -1, -1, -1, -1, -1};
+    CSortFolderSettingsDlg add(nullptr, &editor, names);
+    add.SetCommand(CSortFolderSettingsDlg::ID_ADD);
+    ASSERT_TRUE(add.Prepare());
+    EXPECT_EQ(add.Picture()->pixmap().size(), QImage(folder + QStringLiteral("/custom_explain1.png")).size());
+    EXPECT_FALSE(add.Picture()->pixmap().isNull());
+    add.show();
+    QDir().mkpath(RZ_SCREENSHOT_DIR);
+    add.grab().save(QString(RZ_SCREENSHOT_DIR) + QStringLiteral("/sort_folder_add_mode_dialog.png"));
+    // The settings mode's picture is not there: its place stays empty.
+    CSortFolderSettingsDlg settings(nullptr, &editor, names);
+    settings.SetCommand(CSortFolderSettingsDlg::ID_RENAME);
+    ASSERT_TRUE(settings.Prepare());
+    EXPECT_TRUE(settings.Picture()->pixmap().isNull());
+    SetProgramFolder(QString());
+}

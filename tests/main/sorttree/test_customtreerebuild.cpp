@@ -1,7 +1,10 @@
 #include "customtreerebuild.h"
 
 #include "daodatabasepool.h"
+#include "messagebox.h"
 #include "pooledalbum.h"
+#include "progresswatch.h"
+#include "sortfoldercheckdlg.h"
 #include "treecustomtable.h"
 
 #include <gtest/gtest.h>
@@ -140,3 +143,18 @@ TEST_F(Rebuild, DamagedOrForeignDefinitionsAreRefused)
 }
 
 }  // namespace
+
+TEST_F(Rebuild, TheDialogShowsEachStepsProgress)
+{
+    MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+    sorttest::ProgressWatch watch;
+    CSortFolderCheckDlg dlg(nullptr, album.folder());
+    dlg.SetSource(QStringLiteral("現場A"), definition);
+    ASSERT_TRUE(dlg.FillPreview());
+    dlg.accept();
+    MessageBoxScript::clear();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(watch.captions, (QStringList{QStringLiteral("ツリー情報設定中"), QStringLiteral("写真情報収集中"), QStringLiteral("写真情報設定中")}));
+    EXPECT_EQ(watch.messages, (QStringList{QStringLiteral("ツリー情報設定中..."), QStringLiteral("写真情報収集中..."), QStringLiteral("写真情報設定中...")}));
+    EXPECT_EQ(folders(), (QList<qint32>{6, 7, -1, -2}));
+}

@@ -4,6 +4,7 @@
 // list.
 #include "atreeview.h"
 #include "categorytreemode.h"
+#include "datetreemode.h"
 #include "messagebox.h"
 #include "mtreectrl.h"
 #include "sortphotolist.h"
@@ -236,4 +237,16 @@ TEST_F(TreePanes, DroppedPhotosAreCountedInTheOtherPaneToo)
     ASSERT_EQ(views[0].Tree()->DropPhotos(target.hItem, QStringLiteral("1,3,"), 0), 1);
     EXPECT_EQ(shape(1), QStringLiteral("新規作成(0)[未仕分け(1),ゴミ箱(1),工種A(0)[区分X(1)],工種B(3)]"));
     EXPECT_EQ(shape(1), shape(0));
+}
+
+TEST_F(TreePanes, ImportFilingInTheDateTreeCountsTheNewDay)
+{
+    select(0, kDateMode, 0);
+    work.addPhoto(8, {{"FolderIDAssort", -1}, {"FolderIDCustom", -1}, {"FolderIDPosition", -1}, {"FolderIDDate", 0},
+                     {"NecessaryItemInput", 0}, {"ID_6", date("2011-07-08")}});
+    PostMessageTo(&views[0], UM_SELECTTREEFOLDER, kDateMode, MakeDateKey(2011, 7, 8));
+    QCoreApplication::sendPostedEvents();
+    TreeFolderItem day;
+    ASSERT_TRUE(views[0].Tree()->DateMode()->Map().Lookup(MakeDateKey(2011, 7, 8), day));
+    EXPECT_EQ(day.PhotoCount, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "messagebox.h"
 #include "pooledalbum.h"
+#include "progresswatch.h"
 #include "treecategorytable.h"
 
 #include <gtest/gtest.h>
@@ -113,3 +114,56 @@ TEST_F(WorkTypeSet, EmptyOrDamagedSetsChangeNothing)
 }
 
 }  // namespace
+
+TEST_F(WorkTypeSet, LoadingAndAddingShowProgressAndCanBeCancelled)
+{
+    const QString wait = QStringLiteral("しばらくお待ちください・・");
+    {
+        sorttest::ProgressWatch watch;
+        CWorkTypeSelectDlg dlg(nullptr, album.database(QStringLiteral("TreeFrm.mdb")));
+        dlg.SetWorkTypeSet(QStringLiteral("標準"), set);
+        ASSERT_TRUE(dlg.Load());
+        find(dlg, QStringLiteral("施工状況"))->setCheckState(0, Qt::Checked);
+        dlg.accept();
+        EXPECT_EQ(watch.captions, (QStringList{wait, wait}));
+        EXPECT_EQ(watch.messages, (QStringList{QStringLiteral("データ読み込み中…"), QStringLiteral("データ書き込み中…")}));
+        EXPECT_EQ(dlg.AddedCount(), 4);
+    }
+    // The cancel button asks; "いいえ" goes on, "はい" stops: the load shows nothing, the write
+    // adds nothing more and the dialog still closes with OK.
+    const QString set2 = makeSet(QStringLiteral("T_二.mdb"), {{1, 0, 0, "基礎工"}});
+    for (int answer : {IDNO, IDYES}) {
+        QStringList asked;
+        MessageBoxScript::set([&](const ShownMessage& m) {
+            asked << m.text;
+            return answer;
+        });
+        sorttest::ProgressWatch cancel(true);
+        CWorkTypeSelectDlg dlg(nullptr, album.database(QStringLiteral("TreeFrm.mdb")));
+        dlg.SetWorkTypeSet(QStringLiteral("二"), set2);
+        EXPECT_EQ(dlg.Load(), answer == IDNO);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("処理を中止します\nよろしいですか？")});
+        if (answer == IDYES) {
+            EXPECT_EQ(dlg.Tree()->topLevelItemCount(), 0);
+            continue;
+        }
+        find(dlg, QStringLiteral("基礎工"))->setCheckState(0, Qt::Checked);
+        asked.clear();
+        dlg.accept();
+        EXPECT_EQ(asked, QStringList{QStringLiteral("処理を中断します\nよろしいですか？")});
+        EXPECT_EQ(dlg.AddedCount(), 1);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    // Cancelled while writing, answered "はい": nothing more is added.
+    MessageBoxScript::set([](const ShownMessage& m) { return m.text.startsWith(QStringLiteral("処理を中断")) ? IDYES : IDNO; });
+    const QString set3 = makeSet(QStringLiteral("T_三.mdb"), {{1, 0, 0, "仮設工"}});
+    sorttest::ProgressWatch cancel(true);
+    CWorkTypeSelectDlg dlg(nullptr, album.database(QStringLiteral("TreeFrm.mdb")));
+    dlg.SetWorkTypeSet(QStringLiteral("三"), set3);
+    ASSERT_TRUE(dlg.Load());
+    find(dlg, QStringLiteral("仮設工"))->setCheckState(0, Qt::Checked);
+    dlg.accept();
+    EXPECT_EQ(dlg.AddedCount(), 0);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(workTree().contains(QStringLiteral("0 仮設工")));
+}
