@@ -6,6 +6,7 @@
 #include "vidavudoc.h"
 
 #include <QDateTime>
+#include <QTreeWidgetItem>
 
 namespace sorttest {
 
@@ -90,5 +91,17 @@ private:
                                     {i ? run[i - 1] : -1, i + 1 < run.size() ? run[i + 1] : -1, run[i]});
     }
 };
+
+// A tree's items as text: "name[child,child[grandchild]]".
+inline QString shape(QTreeWidgetItem* item)
+{
+    QString out = item->text(0);
+    if (item->childCount()) {
+        QStringList kids;
+        for (int i = 0; i < item->childCount(); ++i) kids << shape(item->child(i));
+        out += u'[' + kids.join(u',') + u']';
+    }
+    return out;
+}
 
 }  // namespace sorttest

@@ -50,16 +50,6 @@ public:
         view.Tree()->setCurrentItem(r.hItem);
     }
     std::string tree() const { return shape(custom()->RootItem()).toStdString(); }
-    static QString shape(QTreeWidgetItem* item)
-    {
-        QString out = item->text(0);
-        if (item->childCount()) {
-            QStringList kids;
-            for (int i = 0; i < item->childCount(); ++i) kids << shape(item->child(i));
-            out += u'[' + kids.join(u',') + u']';
-        }
-        return out;
-    }
     // "FolderNo:Name:Property1-Property3" of every row below the root, by FolderNo.
     std::string rows() const
     {
@@ -360,7 +350,7 @@ TEST(CustomFolderEdit, DialogsThroughTheTreeCommandsAndTheOtherPane)
         d->accept();
         return d->result();
     });
-    auto otherTree = [&] { return CustomWork::shape(other.Tree()->CustomMode()->RootItem()).toStdString(); };
+    auto otherTree = [&] { return shape(other.Tree()->CustomMode()->RootItem()).toStdString(); };
 
     work.select(11);
     typed = QStringLiteral("概要");

@@ -22,16 +22,6 @@
 using namespace sorttest;
 
 namespace {
-QString shape(QTreeWidgetItem* item)
-{
-    QString out = item->text(0);
-    if (item->childCount()) {
-        QStringList kids;
-        for (int i = 0; i < item->childCount(); ++i) kids << shape(item->child(i));
-        out += u'[' + kids.join(u',') + u']';
-    }
-    return out;
-}
 
 // One answer of the date dialog: a date to pick in the popup (0: none) and OK or cancel.
 struct Answer {

@@ -18,16 +18,6 @@
 using namespace sorttest;
 
 namespace {
-QString shape(QTreeWidgetItem* item)
-{
-    QString out = item->text(0);
-    if (item->childCount()) {
-        QStringList kids;
-        for (int i = 0; i < item->childCount(); ++i) kids << shape(item->child(i));
-        out += u'[' + kids.join(u',') + u']';
-    }
-    return out;
-}
 
 // The hand-filed work shown in the location tree of both rows; each dialog is answered with the
 // next typed names (a refused name leaves it open, no name left cancels it).

@@ -17,16 +17,6 @@
 using namespace sorttest;
 
 namespace {
-QString shape(QTreeWidgetItem* item)
-{
-    QString out = item->text(0);
-    if (item->childCount()) {
-        QStringList kids;
-        for (int i = 0; i < item->childCount(); ++i) kids << shape(item->child(i));
-        out += u'[' + kids.join(u',') + u']';
-    }
-    return out;
-}
 
 class Refiling : public ::testing::Test {
 protected:
