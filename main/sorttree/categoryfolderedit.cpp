@@ -137,13 +137,7 @@ int CCategoryTreeMode::DeleteFolder(bool ask)
     }
     photoStep.Release();
     treeStep.Release();
-    for (const auto& [id, viewOrder] : orders)
-        if (TreeFolderItem* s = m_map.Find(id)) s->ViewOder = viewOrder;
-    for (qint32 id : ids) m_map.DeleteItemData(id);
-    const bool busy = m_control->IsBusy();
-    m_control->SetBusy(true);
-    delete r.hItem;
-    m_control->SetBusy(busy);
+    ForgetDeletedFolders(orders, ids, r.hItem);
     if (!photos.isEmpty()) CTreeRefiler(m_control, m_photos).RefileToCustomTree(photos);
     RefreshAllPhotoCounts();
     return 1;

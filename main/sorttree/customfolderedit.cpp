@@ -321,13 +321,7 @@ int CCustomTreeMode::DeleteFolder(bool ask)
         return 0;
     }
     ClearCopiedFolder();
-    for (const auto& [id, viewOrder] : orders)
-        if (TreeFolderItem* s = m_map.Find(id)) s->ViewOder = viewOrder;
-    for (qint32 id : ids) m_map.DeleteItemData(id);
-    const bool busy = m_control->IsBusy();
-    m_control->SetBusy(true);
-    delete r.hItem;
-    m_control->SetBusy(busy);
+    ForgetDeletedFolders(orders, ids, r.hItem);
     if (!photos.isEmpty()) mirrorRefiled(category, location, false);
     RefreshAllPhotoCounts();
     return 1;

@@ -151,13 +151,7 @@ int CPointTreeMode::DeleteFolder(bool ask)
     }
     photoStep.Release();
     tableStep.Release();
-    for (const auto& [id, viewOrder] : orders)
-        if (TreeFolderItem* s = m_map.Find(id)) s->ViewOder = viewOrder;
-    m_map.DeleteItemData(folder);
-    const bool busy = m_control->IsBusy();
-    m_control->SetBusy(true);
-    delete r.hItem;
-    m_control->SetBusy(busy);
+    ForgetDeletedFolders(orders, {folder}, r.hItem);
     if (!photos.isEmpty()) CTreeRefiler(m_control, m_photos).RefileToCustomTree(photos);
     RefreshAllPhotoCounts();
     return 1;

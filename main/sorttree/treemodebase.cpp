@@ -357,3 +357,15 @@ QList<QPair<qint32, qint32>> CTreeModeBase::AllViewOrders(const QList<QPair<qint
     for (auto it = orders.cbegin(); it != orders.cend(); ++it) out.append({it.key(), it.value()});
     return out;
 }
+
+void CTreeModeBase::ForgetDeletedFolders(const QList<QPair<qint32, qint32>>& orders, const QList<qint32>& folders,
+                                         QTreeWidgetItem* item)
+{
+    for (const auto& [id, viewOrder] : orders)
+        if (TreeFolderItem* s = m_map.Find(id)) s->ViewOder = viewOrder;
+    for (qint32 id : folders) m_map.DeleteItemData(id);
+    const bool busy = m_control->IsBusy();
+    m_control->SetBusy(true);
+    delete item;
+    m_control->SetBusy(busy);
+}

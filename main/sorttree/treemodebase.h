@@ -91,6 +91,9 @@ protected:
     // Every folder's (id, ViewOder) from the map with the given pairs applied. The tables' order
     // writers answer for their last row, so they are always handed all rows.
     QList<QPair<qint32, qint32>> AllViewOrders(const QList<QPair<qint32, qint32>>& changed) const;
+    // After the tables accepted a delete: the siblings' new orders and the deleted folders go to
+    // the map, and the item leaves the tree without the control reacting to the change.
+    void ForgetDeletedFolders(const QList<QPair<qint32, qint32>>& orders, const QList<qint32>& folders, QTreeWidgetItem* item);
     // Writes Attribute for the folders to the mode's tree table; 0 or its code; -1 none kept.
     virtual int StoreAttribute(qint32 /*attribute*/, const QList<qint32>& /*folders*/) { return -1; }
     virtual QString StatusLabel(const TreeFolderItem& record, QTreeWidgetItem* item) const;
