@@ -189,6 +189,44 @@ int CPhotoRegistrar::ApplyFileTimes(const QStringList& names, const QString& dat
     return set;
 }
 
+void CPhotoRegistrar::removeNewFiles(const NewPhotoFiles& photo)
+{
+    removeQuietly(photo.target);
+    removeQuietly(photo.small);
+}
+
+bool CPhotoRegistrar::addRowWithFiles(const QString& source, bool stampDate, NewPhotoFiles* photo, const FailStep& fail)
+{
+    // Taken before the row so that a failure also gives back the PhotoID.
+    bool havePrepared = false;
+    if (auto it = m_prefetched.find(source); it != m_prefetched.end()) {
+        photo->prepared = it->get();
+        m_prefetched.erase(it);
+        havePrepared = true;
+    }
+    photo->photoId = failed(kStepRow) ? -1 : m_store->AddNewPhoto(QString());
+    if (photo->photoId <= 0) return fail(QStringLiteral("the photo row could not be added"), {});
+    photo->idText = QString::number(photo->photoId);
+    photo->stored = storedNameFor(photo->photoId, source);
+    photo->target = m_settings.albumFolder + photo->stored;
+
+    if (failed(kStepCopy)) return fail(QStringLiteral("copy failed"), QStringLiteral("ファイルのコピーに失敗しました。"));
+    if (!CopyPhotoFile(source, photo->target)) {
+        photo->target.clear();  // nothing of ours was written
+        return fail(QStringLiteral("copy failed"), {});
+    }
+    if (stampDate && (failed(kStepDateStamp) || !stampSelectedDate(source, photo->target)))
+        return fail(QStringLiteral("date stamping failed"), QStringLiteral("撮影日仕分け時のファイルの取り込みに失敗しました。"));
+
+    photo->small = smallPathOf(photo->target);
+    m_pixelCount = 0;
+    if (!havePrepared) photo->prepared = PrepareSmallImage(photo->target, m_smallMaxPixels, m_smallMaxSide);
+    if (photo->prepared.picture) m_pixelCount = photo->prepared.pixelCount;
+    if (failed(kStepSmall) || !writeSmall(photo->target, photo->prepared))
+        return fail(QStringLiteral("small image failed"), QStringLiteral("SMALLファイル作成時のファイルの取り込みに失敗しました。"));
+    return true;
+}
+
 bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
 {
     m_lastFailure.clear();
@@ -198,48 +236,23 @@ bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
         m_lastFailure = QStringLiteral("no photo database");
         return false;
     }
-    // Taken before the row so that a failure also gives back the PhotoID.
-    PreparedSmallImage prepared;
-    bool havePrepared = false;
-    if (auto it = m_prefetched.find(source); it != m_prefetched.end()) {
-        prepared = it->get();
-        m_prefetched.erase(it);
-        havePrepared = true;
-    }
-
     CDaoSavepoint savepoint(database);
-    QString target, small;
+    NewPhotoFiles photo;
     auto fail = [&](const QString& why, const QString& message) {
         savepoint.Rollback();
         // The row is gone, so are its files: the PhotoID will be given again.
-        removeQuietly(target);
-        removeQuietly(small);
+        removeNewFiles(photo);
         m_lastFailure = why;
         if (!message.isEmpty()) MessageBoxEx(message, MB_OK | MB_ICONERROR);
         return false;
     };
-
-    const int photoId = failed(kStepRow) ? -1 : m_store->AddNewPhoto(QString());
-    if (photoId <= 0) return fail(QStringLiteral("the photo row could not be added"), {});
-    const QString idText = QString::number(photoId);
-    const QString stored = storedNameFor(photoId, source);
-    target = m_settings.albumFolder + stored;
-
-    if (failed(kStepCopy)) return fail(QStringLiteral("copy failed"), QStringLiteral("ファイルのコピーに失敗しました。"));
-    if (!CopyPhotoFile(source, target)) {
-        target.clear();  // nothing of ours was written
-        return fail(QStringLiteral("copy failed"), {});
-    }
     const bool dateTree = m_settings.activeTreeMode == 2;
-    if (dateTree && (failed(kStepDateStamp) || !stampSelectedDate(source, target)))
-        return fail(QStringLiteral("date stamping failed"), QStringLiteral("撮影日仕分け時のファイルの取り込みに失敗しました。"));
-
-    small = smallPathOf(target);
-    m_pixelCount = 0;
-    if (!havePrepared) prepared = PrepareSmallImage(target, m_smallMaxPixels, m_smallMaxSide);
-    if (prepared.picture) m_pixelCount = prepared.pixelCount;
-    if (failed(kStepSmall) || !writeSmall(target, prepared))
-        return fail(QStringLiteral("small image failed"), QStringLiteral("SMALLファイル作成時のファイルの取り込みに失敗しました。"));
+    if (!addRowWithFiles(source, dateTree, &photo, fail)) return false;
+    const int photoId = photo.photoId;
+    const QString& idText = photo.idText;
+    const QString& stored = photo.stored;
+    const QString& target = photo.target;
+    const PreparedSmallImage& prepared = photo.prepared;
 
     const QString title = m_settings.japaneseNameSuppression ? QString() : QFileInfo(source).fileName();
     if (failed(kStepFiles) ||

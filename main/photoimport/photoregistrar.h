@@ -151,6 +151,18 @@ private:
     int askDuplicate_(const QString& path, int id);
     void preUpdate(const QString& path);
     bool stampSelectedDate(const QString& source, const QString& target);
+    // The new photo of a registration inside the caller's savepoint: its row, the copied file
+    // (date-stamped when asked) and its small image.
+    struct NewPhotoFiles {
+        int photoId = 0;
+        QString idText, stored, target, small;
+        PreparedSmallImage prepared;
+    };
+    using FailStep = std::function<bool(const QString& why, const QString& message)>;
+    // False after calling fail, which rolls the caller's savepoint back.
+    bool addRowWithFiles(const QString& source, bool stampDate, NewPhotoFiles* photo, const FailStep& fail);
+    // Takes the files made for a failed registration away again.
+    static void removeNewFiles(const NewPhotoFiles& photo);
 
     CWorkPhotoStore* m_store;
     RegistrarSettings m_settings;

@@ -30,16 +30,6 @@ bool isFolderNameItem(int item)
         return false;
     }
 }
-
-void removeFile(const QString& path)
-{
-    if (path.isEmpty()) return;
-    QFile f(path);
-    if (f.exists()) {
-        f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
-        f.remove();
-    }
-}
 }  // namespace
 
 bool CPhotoRegistrar::CheckItemValue(QString& value, const QString& itemId)
@@ -206,41 +196,20 @@ bool CPhotoRegistrar::RegisterPhotoFileWithInfo(const QString& source, int treeM
         m_lastFailure = QStringLiteral("no photo database");
         return false;
     }
-    PreparedSmallImage prepared;
-    bool havePrepared = false;
-    if (auto it = m_prefetched.find(source); it != m_prefetched.end()) {
-        prepared = it->get();
-        m_prefetched.erase(it);
-        havePrepared = true;
-    }
-
     CDaoSavepoint savepoint(database);
-    QString target, small;
+    NewPhotoFiles photo;
     auto fail = [&](const QString& why, const QString& message) {
         savepoint.Rollback();
-        removeFile(target);
-        removeFile(small);
+        removeNewFiles(photo);
         m_lastFailure = why;
         if (!message.isEmpty()) MessageBoxEx(message, MB_OK | MB_ICONERROR);
         return false;
     };
-
-    const int photoId = failed(kStepRow) ? -1 : m_store->AddNewPhoto(QString());
-    if (photoId <= 0) return fail(QStringLiteral("the photo row could not be added"), {});
-    const QString idText = QString::number(photoId);
-    const QString stored = storedNameFor(photoId, source);
-    target = m_settings.albumFolder + stored;
-    if (failed(kStepCopy)) return fail(QStringLiteral("copy failed"), QStringLiteral("ファイルのコピーに失敗しました。"));
-    if (!CopyPhotoFile(source, target)) {
-        target.clear();
-        return fail(QStringLiteral("copy failed"), {});
-    }
-    small = smallPathOf(target);
-    m_pixelCount = 0;
-    if (!havePrepared) prepared = PrepareSmallImage(target, m_smallMaxPixels, m_smallMaxSide);
-    if (prepared.picture) m_pixelCount = prepared.pixelCount;
-    if (failed(kStepSmall) || !writeSmall(target, prepared))
-        return fail(QStringLiteral("small image failed"), QStringLiteral("SMALLファイル作成時のファイルの取り込みに失敗しました。"));
+    if (!addRowWithFiles(source, false, &photo, fail)) return false;
+    const int photoId = photo.photoId;
+    const QString& idText = photo.idText;
+    const QString& stored = photo.stored;
+    const PreparedSmallImage& prepared = photo.prepared;
     if (failed(kStepDate) || !SetShootingDateItem(source, idText))
         return fail(QStringLiteral("the shooting date could not be written"), QStringLiteral("撮影日情報のファイル取り込みに失敗しました。"));
     if (treeMode == 2) {
