@@ -6,6 +6,8 @@
 #include "vidavudoc.h"
 
 #include <QDateTime>
+#include <QDialog>
+#include <QLineEdit>
 #include <QTreeWidgetItem>
 
 namespace sorttest {
@@ -91,6 +93,23 @@ private:
                                     {i ? run[i - 1] : -1, i + 1 < run.size() ? run[i + 1] : -1, run[i]});
     }
 };
+
+// Answers each name dialog with the next typed names: a refused name leaves it open, and it is
+// cancelled when no name is left. The dialogs' titles are collected.
+inline auto typedNameAnswers(QStringList* typed, QStringList* titles)
+{
+    return [typed, titles](QDialog* dlg) {
+        auto* edit = dlg->findChild<QLineEdit*>();
+        *titles << dlg->windowTitle();
+        while (!typed->isEmpty()) {
+            edit->setText(typed->takeFirst());
+            dlg->accept();
+            if (dlg->result() == QDialog::Accepted) return int(QDialog::Accepted);
+        }
+        dlg->reject();
+        return int(QDialog::Rejected);
+    };
+}
 
 // A tree's items as text: "name[child,child[grandchild]]".
 inline QString shape(QTreeWidgetItem* item)

@@ -42,19 +42,7 @@ protected:
             views[pane].SetPaneIndex(pane);
             work.doc.SetSortPaneWindows(pane, &views[pane], nullptr);
             views[pane].OnInitialUpdate();
-            // Each dialog is answered with the next typed names; a refused name leaves it open,
-            // and it is cancelled when no name is left.
-            views[pane].Tree()->SetDialogRunner([this](QDialog* dlg) {
-                auto* edit = dlg->findChild<QLineEdit*>();
-                titles << dlg->windowTitle();
-                while (!typed.isEmpty()) {
-                    edit->setText(typed.takeFirst());
-                    dlg->accept();
-                    if (dlg->result() == QDialog::Accepted) return int(QDialog::Accepted);
-                }
-                dlg->reject();
-                return int(QDialog::Rejected);
-            });
+            views[pane].Tree()->SetDialogRunner(typedNameAnswers(&typed, &titles));
         }
         MessageBoxScript::set(MessageBoxScript::defaultAnswer);
         MessageBoxScript::clearShown();

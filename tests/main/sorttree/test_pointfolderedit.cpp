@@ -37,17 +37,7 @@ public:
             views[pane].SetPaneIndex(pane);
             work.doc.SetSortPaneWindows(pane, &views[pane], nullptr);
             views[pane].OnInitialUpdate();
-            views[pane].Tree()->SetDialogRunner([this](QDialog* dlg) {
-                auto* edit = dlg->findChild<QLineEdit*>();
-                titles << dlg->windowTitle();
-                while (!typed.isEmpty()) {
-                    edit->setText(typed.takeFirst());
-                    dlg->accept();
-                    if (dlg->result() == QDialog::Accepted) return int(QDialog::Accepted);
-                }
-                dlg->reject();
-                return int(QDialog::Rejected);
-            });
+            views[pane].Tree()->SetDialogRunner(typedNameAnswers(&typed, &titles));
         }
         MessageBoxScript::set(MessageBoxScript::defaultAnswer);
         MessageBoxScript::clearShown();
