@@ -110,6 +110,17 @@ public:
     void SetSelectedCategoryPath(const CategoryFolderValues& path) override { m_categoryPath = path; }
     CategoryFolderValues GetSelectedCategoryPath() const { return m_categoryPath; }
     void SetSelectedDateText(const QString& date) override { m_selectedDate = date; }
+    void SetSelectedPointFolder(qint32 id, const QString& name) override
+    {
+        m_selectedPointId = id;
+        m_selectedPointName = name;
+    }
+    // The selected shooting location (-1 and empty: none).
+    qint32 GetSelectedPointFolder(QString* name = nullptr) const
+    {
+        if (name) *name = m_selectedPointName;
+        return m_selectedPointId;
+    }
     QString GetSelectedDateText() const { return m_selectedDate; }
     void SetSelectedFolderInfo(const SortFolderInfo& info) override { m_folderInfo = info; }
     SortFolderInfo GetSelectedFolderInfo() const { return m_folderInfo; }
@@ -300,6 +311,8 @@ private:
     qint32 m_paneFirstVisible[2] = {-3, -3};
     CategoryFolderValues m_categoryPath;
     QString m_selectedDate;
+    qint32 m_selectedPointId = -1;
+    QString m_selectedPointName;
     SortFolderInfo m_folderInfo;
     qint32 m_dragSource = 0;
     const QList<ItemDefinition>* m_shownItems = nullptr;

@@ -86,3 +86,13 @@ int CPointTreeMode::StoreViewOrder(const QList<QPair<qint32, qint32>>& orders)
 {
     return m_table ? m_table->ApplyViewOrder(AllViewOrders(orders)) : DAO_NO_DATABASE;
 }
+
+int CPointTreeMode::OnSelectFolder()
+{
+    const qint32 id = SelectedFolderId();
+    QTreeWidgetItem* item = m_control ? m_control->currentItem() : nullptr;
+    const bool location = id > 0 || id == kTrashFolder;
+    if (CSortTreeDocument* doc = Document()) doc->SetSelectedPointFolder(location ? id : -1, location && item ? item->text(0) : QString());
+    ShowFolderStatus();
+    return 1;
+}

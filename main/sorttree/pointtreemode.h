@@ -16,6 +16,8 @@ public:
     int RefreshAllPhotoCounts() override;
     int RefreshFolderPhotoCount(qint32 folder, int refreshLists) override;
     int DropPhotos(QTreeWidgetItem* target, const QString& photoIds) override;
+    // Publishes the selected location to the document for the import and the lists.
+    int OnSelectFolder() override;
 
     // Checks and converts a location name: the rules of photo item 5, then no location of the
     // same name anywhere in the list (exact comparison; a rename to the own name is refused

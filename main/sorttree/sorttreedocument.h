@@ -35,6 +35,8 @@ public:
     virtual void SetPaneFirstVisible(int pane, qint32 folder) = 0;
     virtual void SetSelectedCategoryPath(const CategoryFolderValues& path) = 0;
     virtual void SetSelectedDateText(const QString& date) = 0;
+    // The shooting location a row selected: its id and name (-1 and empty for the root and 未仕分け).
+    virtual void SetSelectedPointFolder(qint32 /*id*/, const QString& /*name*/) {}
     virtual void SetSelectedFolderInfo(const SortFolderInfo& info) = 0;
     // The folder the dragged photos come from (-2: the trash).
     virtual qint32 GetDragSourceFolder() const = 0;

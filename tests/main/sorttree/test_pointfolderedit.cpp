@@ -187,3 +187,21 @@ TEST(PointFolderEdit, ARefusingDatabaseChangesNothing)
         if (c.command != ID_TREE_ADD_BELOW) EXPECT_EQ(p.rows(), QStringLiteral("P1/1 P2/2"));
     }
 }
+
+// The import and the lists read the selected location from the document: a location gives its
+// id and name, the root and 未仕分け none, the trash its own id.
+TEST_F(PointCommands, TheSelectedLocationIsPublished)
+{
+    select(0, idOf("P2"));
+    QString name;
+    EXPECT_EQ(work.doc.GetSelectedPointFolder(&name), idOf("P2"));
+    EXPECT_EQ(name, QStringLiteral("P2"));
+    for (qint32 folder : {qint32(kRootFolder), qint32(kUnsortedFolder), qint32(kTrashFolder)}) {
+        TreeFolderItem r;
+        if (folder == kRootFolder) r.hItem = views[0].Tree()->PointMode()->RootItem();
+        else ASSERT_TRUE(views[0].Tree()->PointMode()->Map().Lookup(folder, r)) << folder;
+        views[0].Tree()->setCurrentItem(r.hItem);
+        EXPECT_EQ(work.doc.GetSelectedPointFolder(&name), folder == kTrashFolder ? folder : -1) << folder;
+        EXPECT_EQ(name.isEmpty(), folder != kTrashFolder) << folder;
+    }
+}
