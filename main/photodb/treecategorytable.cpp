@@ -82,7 +82,7 @@ int CTreeCategoryTable::FindNode(const QString& fileName, qint32 level, qint32 p
                            .arg(level)
                            .arg(parent)
                            .arg(MakeSqlString(name)));
-    if (rc != DAO_OK) return rc;  // anything but 1 means "found" to the callers: they must check
+    if (rc != DAO_OK) return rc;  // neither found nor "not found": the callers must tell it apart
     if (GetRecordCount() < 1) {
         rc = DAO_FAILED;
     } else {

@@ -29,8 +29,11 @@ int CTreeNodeLookup::FindCategoryNode(const QString (&names)[5], qint32 (&folder
     for (int level = 0; level < 5; ++level) {
         if (names[level].isEmpty()) break;
         qint32 number = 0;
-        if (table.FindNode(file, level, parent, names[level], &number) != DAO_FAILED) {
+        const int found = table.FindNode(file, level, parent, names[level], &number);
+        if (found == DAO_OK) {
             resolved = 1;
+        } else if (found != DAO_FAILED) {
+            return 0;  // the table could not be read: no folder, and nothing added on a guess
         } else {
             CategoryNodeRecord node;
             node.LevelCode = level;

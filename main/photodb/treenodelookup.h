@@ -20,8 +20,9 @@ public:
 
     // Finds or adds the classification path of up to five level names in "TreeFrm.mdb"; stops at
     // the first empty name and leaves the later slots of folderNos unchanged. 1 when the last
-    // level handled was resolved; 0 without folderNos or database, on an empty first name, or
-    // when adding failed. added (when given) is only ever set to 1.
+    // level handled was resolved; 0 without folderNos or database, on an empty first name, when
+    // the table could not be searched, or when adding failed (folderNos may then hold the levels
+    // resolved before). added (when given) is only ever set to 1.
     int FindCategoryNode(const QString (&names)[5], qint32 (&folderNos)[5], qint32* added = nullptr,
                          QList<CategoryNodeRecord>* addedNodes = nullptr);
     // Finds or adds a shooting location in "PhotoPoint.mdb". An empty name gives id -1 and true

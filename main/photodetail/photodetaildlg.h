@@ -175,7 +175,8 @@ public:
     void CopyImageComments(const QString& file);
     void ClearImageComments();
 
-    // Filing after an item change. Each is false for a photo in the trash.
+    // Filing after an item change. Each is false for a photo in the trash; FileCategory also
+    // when the classification folder can be neither found nor made (said in a message).
     bool IsFolderShown(int treeMode, bool keep);
     // levelNames: category names, level 0 first; folderNumbers gets five "%d" texts.
     bool FileCategory(quint32 photo, const QStringList& levelNames, QStringList* folderNumbers, int* flag);

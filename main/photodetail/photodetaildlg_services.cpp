@@ -5,6 +5,7 @@
 #include "detailnavigators.h"
 #include "imagecomments.h"
 #include "lead.h"
+#include "messagebox.h"
 #include "photofiling.h"
 #include "refdrawinglistctrl.h"
 #include "thumbstripctrl.h"
@@ -266,8 +267,13 @@ bool CPhotoDetailDlg::FileCategory(quint32 photo, const QStringList& levelNames,
             for (int i = 0; i < names.size(); ++i) levels[i] = names[i];
             CTreeNodeLookup lookup(1, m_albumFolder);
             qint32 added = 0;
-            lookup.FindCategoryNode(levels, numbers, &added);
+            const int found = lookup.FindCategoryNode(levels, numbers, &added);
             if (flag) *flag = added;
+            // Levels resolved before the failure would file the photo one level too high.
+            if (found != 1) {
+                MessageBoxEx(QStringLiteral("データベース更新処理に失敗しました(FindCategoryNode)"), MB_OK, QString(), this);
+                return false;
+            }
         }
         for (int i = 4; i >= 0; --i)
             if (numbers[i] > 0) {

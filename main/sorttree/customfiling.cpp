@@ -134,8 +134,6 @@ int CCustomTreeMode::refileOtherTrees(const QList<qint32>& ids, bool category, b
             if (!path[0].isEmpty()) {
                 if (lookup.FindCategoryNode(path, nodes) != 1) return DAO_FAILED;
                 for (int k = 0; k < 5 && !path[k].isEmpty(); ++k) target = nodes[k];
-                // The lookup takes a table it cannot read for a found folder: no folder id, no filing.
-                if (target <= 0) return DAO_FAILED;
             }
             if (const int rc = photos.MovePhotosToFolderEnd(it.value(), target); rc != DAO_OK) return rc;
         }

@@ -378,6 +378,45 @@ TEST_F(TreeTablesInPool, LookupsFindOrAddPaths)
     EXPECT_EQ(path.levels[0], (CustomNodePath::Level{-1, -1}));
 }
 
+// A classification table that cannot be searched is a failure: no folder number is handed on
+// and nothing is added in its place.
+TEST_F(TreeTablesInPool, CategoryLookupFailsOnAnUnreadableTable)
+{
+    struct Case {
+        const char* name;
+        bool keepNumberColumn;  // the table is made again with FolderNo alone
+    };
+    const Case cases[] = {
+        {"table missing", false},
+        {"table with its columns missing", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("damaged%1/").arg(int(&c - cases)));
+        QDir().mkpath(folder);
+        ASSERT_EQ(CAlbumDatabaseCreator::EnsureTreeDatabases(folder), 1);
+        {
+            db::Database d;
+            d.open(folder + QStringLiteral("TreeFrm.mdb"));
+            d.dropTable(QStringLiteral("TBL_PHOTO_MNG_TREE_CATEGORY"));
+            if (c.keepNumberColumn) {
+                db::TableDef t(QStringLiteral("TBL_PHOTO_MNG_TREE_CATEGORY"));
+                t.appendField({QStringLiteral("FolderNo"), db::FieldType::Long});
+                d.createTable(t);
+            }
+        }
+        CDaoDatabasePool own;
+        ASSERT_EQ(own.OpenWorkspace(), 0);
+        CTreeNodeLookup lookup(1, folder, &own);
+        const QString names[5] = {QStringLiteral("A"), QStringLiteral("B")};
+        qint32 numbers[5] = {-5, -5, -5, -5, -5};
+        qint32 added = 0;
+        EXPECT_EQ(lookup.FindCategoryNode(names, numbers, &added), 0);
+        EXPECT_EQ(QList<qint32>(numbers, numbers + 5), (QList<qint32>{-5, -5, -5, -5, -5}));
+        EXPECT_EQ(added, 0);
+    }
+}
+
 TEST_F(TreeTablesInPool, SaveReopenAndRollback)
 {
     {

@@ -435,3 +435,29 @@ TEST(PhotoItemPaneFiling, SaveFilesIntoTheTreesAndSurvivesAReopen)
     EXPECT_EQ(pane->grid()->CellText(CPhotoItemPane::kColValue, pane->RowOfItem(6)), QStringLiteral("2024-05-31"));
     EXPECT_FALSE(pane->HasChanges());
 }
+
+// A classification table that cannot be searched files the photo nowhere and says so.
+TEST(PhotoItemPaneFiling, AnUnreadableClassificationTableIsReported)
+{
+    album::PooledAlbum a(album::kIssueYears.last());
+    ASSERT_TRUE(a.ok());
+    a.addPhoto(7, {{QStringLiteral("FolderIDAssort"), -1}, {QStringLiteral("FolderIDPosition"), -1}, {QStringLiteral("FolderIDDate"), -1},
+                   {QStringLiteral("FolderIDCustom"), -1}, {QStringLiteral("PrePhotoID"), -1}, {QStringLiteral("NextPhotoID"), -1},
+                   {QStringLiteral("PrePhotoIDCustom"), -1}, {QStringLiteral("NextPhotoIDCustom"), -1}});
+    {
+        db::Database d;
+        d.open(QDir(a.folder()).filePath(QStringLiteral("TreeFrm.mdb")));
+        d.dropTable(QStringLiteral("TBL_PHOTO_MNG_TREE_CATEGORY"));
+    }
+    MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+    MessageBoxScript::clearShown();
+    CPhotoDetailDlg screen(nullptr, a.folder());
+    QStringList numbers;
+    int added = 0;
+    EXPECT_FALSE(screen.FileCategory(7, {QStringLiteral("工事"), QStringLiteral("施工状況写真")}, &numbers, &added));
+    EXPECT_EQ(GetPhotoAssortFolder(a.folder(), 7), -1);
+    EXPECT_TRUE(numbers.isEmpty());
+    ASSERT_FALSE(MessageBoxScript::shown().isEmpty());
+    EXPECT_EQ(MessageBoxScript::shown().last().text, QStringLiteral("データベース更新処理に失敗しました(FindCategoryNode)"));
+    MessageBoxScript::clear();
+}

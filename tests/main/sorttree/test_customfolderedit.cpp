@@ -213,6 +213,51 @@ TEST(CustomFolderEdit, NewLinksRebuildTheBranchFromThePhotosValues)
     EXPECT_EQ(broken.lastMessage(), std::string("データベース更新処理に失敗しました(SetLevelLinks)"));
 }
 
+// Among three or more first-level folders a move or a delete changes the tree, stores the whole
+// new order and says nothing.
+TEST(CustomFolderEdit, MovesAndDeletesAmongSeveralSiblingsKeepTheOrder)
+{
+    struct Case {
+        const char* name;
+        qint32 folder;
+        std::function<void(CustomWork&)> command;
+        const char* tree;
+        const char* order;  // "Name:ViewOder" of the first-level rows, by ViewOder
+    };
+    auto run = [](int id) { return [id](CustomWork& w) { w.view.RunCommand(id); }; };
+    auto erase = [](CustomWork& w) { EXPECT_EQ(w.custom()->DeleteFolder(false), 1); };
+    const Case cases[] = {
+        {"last one up", 13, run(ID_TREE_MOVE_UP), "新規作成[未仕分け,ゴミ箱,現場A[詳細],現場C,現場B[詳細]]", "現場A:1 現場C:2 現場B:3"},
+        {"first one down", 10, run(ID_TREE_MOVE_DOWN), "新規作成[未仕分け,ゴミ箱,現場B[詳細],現場A[詳細],現場C]", "現場B:1 現場A:2 現場C:3"},
+        {"middle one up", 12, run(ID_TREE_MOVE_UP), "新規作成[未仕分け,ゴミ箱,現場B[詳細],現場A[詳細],現場C]", "現場B:1 現場A:2 現場C:3"},
+        {"delete the first", 10, erase, "新規作成[未仕分け,ゴミ箱,現場B[詳細],現場C]", "現場B:1 現場C:2"},
+        {"delete the middle", 12, erase, "新規作成[未仕分け,ゴミ箱,現場A[詳細],現場C]", "現場A:1 現場C:2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CustomWork work;
+        ASSERT_TRUE(work.ok());
+        MessageScope messages;
+        work.select(kRootFolder);
+        for (const char* name : {"現場B", "現場C"})
+            ASSERT_EQ(work.custom()->AddFolder(QString::fromUtf8(name), {19, 18, 1, -1, -1, -1, -1, -1, -1}, false), 1);
+        // The table's last row is no sibling of the moved or deleted folders.
+        work.select(12);
+        ASSERT_EQ(work.custom()->AddFolder(QStringLiteral("詳細"), {19, 18, 1, -1, -1, -1, -1, -1, -1}, false), 1);
+        work.select(c.folder);
+        c.command(work);
+        EXPECT_EQ(work.lastMessage(), "");
+        EXPECT_EQ(work.tree(), c.tree);
+        QStringList order;
+        auto rs = work.database(QStringLiteral("CustomTree.mdb"))
+                      ->openRecordset(QStringLiteral("SELECT Name, ViewOder FROM TBL_PHOTO_MNG_TREE_CUSTOM WHERE ParentFolderNo = 0 AND "
+                                                     "FolderNo > 0 ORDER BY ViewOder"),
+                                      db::RecordsetType::Snapshot);
+        for (; !rs->isEOF(); rs->moveNext()) order << QStringLiteral("%1:%2").arg(rs->value(0).toString()).arg(rs->value(1).toInt());
+        EXPECT_EQ(order.join(u' ').toStdString(), c.order);
+    }
+}
+
 TEST(CustomFolderEdit, CopyAndPasteABranch)
 {
     CustomWork work;
