@@ -84,6 +84,11 @@ public:
     int FindItem(qint32 itemId, qint16 category, ItemDefinition* out) const;
     // The cached definition itself, or null (for the many readers that only look).
     const ItemDefinition* FindItem(qint32 itemId, qint16 category) const;
+    // The item holding a reference drawing's title: 260 when the standard defines it as a drawing
+    // item, else 9 (参考図タイトル, as the shipped standards do) when that is one, else 260.
+    static constexpr qint32 kDrawingTitleItem = 260;
+    static constexpr qint32 kShippedDrawingTitleItem = 9;
+    qint32 DrawingTitleItem() const;
     int GetItemName(qint32 itemId, qint16 category, QString* out) const;
     // Appends, for each id in order, its definition; ids without one are skipped.
     // 0 at least one appended; 101 none; 2 null out.

@@ -18,6 +18,15 @@ constexpr qint32 kFigureFileItem = 1136;
 bool readOk(int rc) { return rc == DAO_OK || rc == DAO_VALUE_NULL; }
 }  // namespace
 
+qint32 CItemDefinitionTable::DrawingTitleItem() const
+{
+    for (qint32 id : {kDrawingTitleItem, kShippedDrawingTitleItem}) {
+        const ItemDefinition* d = FindItem(id, kPhotoInformation);
+        if (d && d->PhotoInfoCategory == 2) return id;
+    }
+    return kDrawingTitleItem;
+}
+
 QString CItemDefinitionTable::itemFilePath(qint32 photoId, int slot) const
 {
     const QString prefix = m_albumSide ? m_albumSide->GetAlbumItemPath() : QString();
@@ -41,7 +50,9 @@ int CItemDefinitionTable::ReadPictureInfo(PictureInfo* info)
     }
     const qint32 n = info->Slot - 1;
     info->PixelCount = 0;
-    v.GetItemValueText(QStringLiteral("260"), &info->Title, info->PhotoID, n, 0);
+    // By item id, not item number: the numbers 9 to 17 stand for entries of item 9, not its
+    // value for drawing n.
+    v.GetPhotoItemValue(info->PhotoID, QString::number(DrawingTitleItem()), &info->Title, 0, n);
     int rc = v.GetItemValueText(QStringLiteral("1136"), &info->File, info->PhotoID, n, 0);
     if (readOk(rc)) rc = v.GetItemValueText(QStringLiteral("1127"), &info->ExtraText, info->PhotoID, n, 0);
     if (readOk(rc)) rc = v.GetItemValueText(QStringLiteral("1138"), &info->MasterPath, info->PhotoID, n, 0);
@@ -64,7 +75,7 @@ int CItemDefinitionTable::WritePictureInfo(const PictureInfo& info)
         return rc;
     }
     const qint32 n = info.Slot - 1;
-    v.SetItemValueFromText(QStringLiteral("260"), info.Title, info.PhotoID, n, 0);
+    v.SetPhotoItemValue(info.PhotoID, QString::number(DrawingTitleItem()), info.Title, 0, n);
     int rc = v.SetItemValueFromText(QStringLiteral("1136"), info.File, info.PhotoID, n, 0);
     if (rc == DAO_OK) rc = v.SetItemValueFromText(QStringLiteral("1127"), info.ExtraText, info.PhotoID, n, 0);
     if (rc == DAO_OK) rc = v.SetItemValueFromText(QStringLiteral("1138"), info.MasterPath, info.PhotoID, n, 0);

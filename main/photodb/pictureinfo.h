@@ -1,7 +1,7 @@
 #pragma once
 // PictureInfo: one picture slot of a photo as the provider reads and writes it. Slot 1 is the
 // photo itself (its row of TBL_PHOTO_MAIN and items 1017, 1125); slot n + 1 its n-th reference
-// figure (items 1136, 1127, 1137, 1138, 1139 and 260 with inner key n). Plain value.
+// figure (items 1136, 1127, 1137, 1138, 1139 and the drawing title item with inner key n). Plain value.
 #include <QString>
 #include <QtGlobal>
 

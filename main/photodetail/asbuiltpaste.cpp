@@ -70,6 +70,7 @@ public:
     }
     void save()
     {
+        m_site->PreUpdateFile(m_path);
         CRtfText::SaveFile(m_path, m_doc);
         rewriteFrame();
     }
@@ -137,7 +138,10 @@ void CAsBuiltPaste::writeText(quint32 photo, qint32 frame)
 {
     const int settings = AsBuiltRows::ReadPasteSettings();
     const QString path = m_site->TextFilePath(photo);
-    if (!QFileInfo::exists(path)) CRtfText::SaveFile(path, QTextDocument());
+    if (!QFileInfo::exists(path)) {
+        m_site->PreUpdateFile(path);
+        CRtfText::SaveFile(path, QTextDocument());
+    }
     // The paste replaces the whole text.
     RowWriter writer(m_site, path, frame);
 
@@ -230,6 +234,7 @@ public:
         const QString name = pages() ? CAlbumPhotoTextAlbum(pages(), extension).RowFileName(photo, 1) : QStringLiteral("%1_1.rtf").arg(photo);
         return QDir(m_screen->GetAlbumFolder()).filePath(name);
     }
+    void PreUpdateFile(const QString& path) override { m_screen->PreUpdateFile(path); }
     void BeginUndoGroup(quint32 photo, int slot, const QString& label) override { m_screen->BeginUndoGroup(photo, slot, label); }
     void EndUndoGroup(quint32 photo, int slot, const QString& label) override { m_screen->EndUndoGroup(photo, slot, label); }
     void StoreDrawing(quint32 photo, const QString& drawingPath) override

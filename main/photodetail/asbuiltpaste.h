@@ -30,6 +30,8 @@ public:
     virtual void SetFrameTextLine(qint32 frame, int line, const QString& text) = 0;
     // The full path of the photo's (or frame's) text 1 file.
     virtual QString TextFilePath(quint32 photo) = 0;
+    // Before a file of the album folder (full path) is written: the album keeps its saved state.
+    virtual void PreUpdateFile(const QString& path) = 0;
     virtual void BeginUndoGroup(quint32 photo, int slot, const QString& label) = 0;
     virtual void EndUndoGroup(quint32 photo, int slot, const QString& label) = 0;
     // Adds the drawing file as a picture of the photo, or replaces the drawing the screen shows.

@@ -32,6 +32,12 @@ QString value(const QString& text, const QString& key, const QString& fallback =
 // A value inside a key=value list never holds a comma: commas travel as carriage returns.
 QString packValue(QString v) { return v.replace(u',', u'\r'); }
 QString unpackValue(QString v) { return v.replace(u'\r', u','); }
+
+// A drawing row's title is written under the item that holds it in the album's standard.
+QString drawingTitleKey(const CWorkPhotoStore* store)
+{
+    return QString::number(store ? store->DrawingTitleItem() : CItemDefinitionTable::kDrawingTitleItem);
+}
 }  // namespace
 
 // --- Entry writers ---
@@ -44,9 +50,9 @@ void CPhotoDetailDlg::RecordDrawingRow(quint32 photo, int slot)
     info.Slot = slot;
     if (store) store->ReadPictureInfo(&info);
     // Titles may hold commas; they travel as carriage returns as item values do.
-    const QString text = QStringLiteral("1136=%1,1127=%2,260=%3,1137=%4,1138=%5,1139=%6,-10=0")
-                             .arg(packValue(info.File), packValue(info.ExtraText), packValue(info.Title), packValue(info.MasterName),
-                                  packValue(info.MasterPath))
+    const QString text = QStringLiteral("1136=%1,1127=%2,%3=%4,1137=%5,1138=%6,1139=%7,-10=0")
+                             .arg(packValue(info.File), packValue(info.ExtraText), drawingTitleKey(store), packValue(info.Title),
+                                  packValue(info.MasterName), packValue(info.MasterPath))
                              .arg(info.PixelCount);
     AddUndoEntry({9, qint64(photo), quint32(slot), text});
 }
@@ -303,7 +309,7 @@ bool CPhotoDetailDlg::undoEntry(const PhotoUndoEntry& e, bool* drawingRows)
             info.Slot = slot;
             info.File = unpackValue(value(e.text, QStringLiteral("1136")));
             info.ExtraText = unpackValue(value(e.text, QStringLiteral("1127")));
-            info.Title = unpackValue(value(e.text, QStringLiteral("260")));
+            info.Title = unpackValue(value(e.text, drawingTitleKey(store)));
             info.MasterName = unpackValue(value(e.text, QStringLiteral("1137")));
             info.MasterPath = unpackValue(value(e.text, QStringLiteral("1138")));
             info.PixelCount = value(e.text, QStringLiteral("1139"), QStringLiteral("0")).toInt();

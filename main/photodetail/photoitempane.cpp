@@ -105,7 +105,7 @@ void CPhotoItemPane::InitialiseWith(const CItemDefinitionTable* definitions, con
     if (definitions) {
         m_photoItems = BuildItemList(*definitions, kPhoto);
         m_drawingItems = BuildItemList(*definitions, kDrawing);
-        m_drawingTitleItem = DrawingTitleItem(*definitions);
+        m_drawingTitleItem = definitions->DrawingTitleItem();
     }
     layoutControls();
     m_imageIndex = 1;

@@ -15,6 +15,7 @@
 //
 // The screen (not owned; null in tests that need none) receives undo entries, strip texts and
 // the filing calls. UI thread only; messages through the message-box function.
+#include "itemdefinitiontable.h"
 #include "photoitemrows.h"
 
 #include <QDialog>
@@ -215,7 +216,7 @@ private:
     bool m_writeDateToFile = false;
     bool m_knownStandard = false;
     qint32 m_thumbnailTextItem = 1017;
-    qint32 m_drawingTitleItem = PhotoItemRows::kDrawingTitle;
+    qint32 m_drawingTitleItem = CItemDefinitionTable::kDrawingTitleItem;
     int m_editRow = -1;
     bool m_committing = false;
     bool m_timerArmed = false;

@@ -20,14 +20,6 @@ bool IsFolderNameItem(qint32 itemId)
     return IsClassItem(itemId) || itemId == kTitle || itemId == kLocation || itemId == kConstructionValues || itemId == kDescription;
 }
 
-qint32 DrawingTitleItem(const CItemDefinitionTable& definitions)
-{
-    ItemDefinition d;
-    for (qint32 id : {qint32(kDrawingTitle), qint32(kDrawingTitleShipped)})
-        if (definitions.FindItem(id, 1, &d) == 0 && d.PhotoInfoCategory == 2) return id;
-    return kDrawingTitle;
-}
-
 QList<PhotoItemEntry> BuildItemList(const CItemDefinitionTable& definitions, int kind)
 {
     QList<PhotoItemEntry> out;

@@ -54,12 +54,7 @@ enum : qint32 {
     kDescription = 1042,
     kRepresentative = 1085,
     kFrequentSubmission = 1412,
-    kDrawingTitle = 260,
-    kDrawingTitleShipped = 9,  // 参考図タイトル of the shipped standards
 };
-// The reference-drawing item that names a drawing in the screen's strip: 260 when the standard
-// defines it as a drawing item, else 9 when it does (the shipped standards), else 260.
-qint32 DrawingTitleItem(const CItemDefinitionTable& definitions);
 // The five classification levels, in tree order.
 inline constexpr qint32 kClassItems[5] = {19, 18, 1, 2, 3};
 bool IsClassItem(qint32 itemId);

@@ -64,7 +64,9 @@ QString CAlbumPhotoTextAlbum::RowFileName(quint32 xmlId, int row)
                            : QStringLiteral("%1_%2").arg(xmlId).arg(row);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0) name.truncate(dot);
-    return name + QLatin1Char('.') + (m_extension.isEmpty() ? QStringLiteral("rtf") : m_extension);
+    // The album side names the extension with its dot (".RTF", ".RT002").
+    QString extension = m_extension.startsWith(QLatin1Char('.')) ? m_extension.mid(1) : m_extension;
+    return name + QLatin1Char('.') + (extension.isEmpty() ? QStringLiteral("rtf") : extension);
 }
 
 QStringList SplitTextParagraphs(const QTextDocument& document)

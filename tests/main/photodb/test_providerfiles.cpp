@@ -405,15 +405,15 @@ TEST(ProviderFiles, CopyPictureToSlot)
         int sourceSlot, targetSlot;
         bool blocked;  // a folder at the target name
         int rc;
-        // The target slot afterwards (PhotoID and slot filled in below; File with %1). The shipped
-        // editions keep no figure title, so a title never reaches a figure slot.
+        // The target slot afterwards (PhotoID and slot filled in below; File with %1). The title
+        // travels with the picture (the shipped editions keep a figure's in item 9).
         PictureInfo expected;
         Qt::GlobalColor colour;
     };
     const QString kA = QStringLiteral("a");
     const QList<Case> cases = {
         {"a figure onto itself", true, 2, 2, false, 0, {{}, 0, "/fig", "fig.dwg", "P%1_2.png", "", "", 40}, Qt::green},
-        {"own picture onto another photo's figure", false, 1, 2, false, 0, {{}, 0, "/cam", "own.jpg", "P%1_2.jpg", "", "", 100}, Qt::red},
+        {"own picture onto another photo's figure", false, 1, 2, false, 0, {{}, 0, "/cam", "own.jpg", "P%1_2.jpg", "", "own", 100}, Qt::red},
         {"a figure onto a new slot", false, 2, 3, false, 0, {{}, 0, "/fig", "fig.dwg", "P%1_3.png", "", "", 40}, Qt::green},
         {"a slot whose file is missing", false, 3, 2, false, 0, {{}, 0, "", "", "", "", "", 50}, Qt::black},
         {"a folder at the target name", false, 2, 3, true, CItemDefinitionTable::kFilesFailed, {}, Qt::black},

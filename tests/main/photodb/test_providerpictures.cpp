@@ -57,6 +57,37 @@ TEST(ProviderPictures, TwoFiguresOfOnePhotoExchangeFilesAndRows)
     }
 }
 
+// The shipped standards keep a drawing's title in item 9: each figure's title is written there
+// under its own number and read back from it.
+TEST(ProviderPictures, DrawingTitlesGoToTheShippedStandardsTitleItem)
+{
+    for (const QString& year : kIssueYears) {
+        SCOPED_TRACE(year.toStdString());
+        Album album(year, QStringLiteral("titles%1").arg(kIssueYears.indexOf(year)));
+        CItemDefinitionTable& p = *album.provider;
+        ASSERT_EQ(p.DrawingTitleItem(), 9);
+        const int a = p.AddNewPhoto(QStringLiteral("a.jpg"));
+        const QString ta = QString::number(a);
+        ASSERT_EQ(p.AddReferenceFigure(ta, QStringLiteral("P%1_2.jpg").arg(a)), 1);
+        ASSERT_EQ(p.AddReferenceFigure(ta, QStringLiteral("P%1_3.jpg").arg(a)), 2);
+        const QString titles[] = {QStringLiteral("平面図"), QStringLiteral("横断図,No.3")};
+        for (int n = 1; n <= 2; ++n) {
+            PictureInfo info{ta, n + 1};
+            ASSERT_EQ(p.ReadPictureInfo(&info), 0);
+            info.Title = titles[n - 1];
+            ASSERT_EQ(p.WritePictureInfo(info), 0);
+        }
+        for (int n = 1; n <= 2; ++n) {
+            EXPECT_EQ(album.scalar(QStringLiteral("SELECT ID_9 FROM TBL_PHOTO_REFERENCE WHERE PhotoID = ? AND No_101136 = ?"), {a, n}).toString(),
+                      titles[n - 1]);
+            PictureInfo back{ta, n + 1};
+            ASSERT_EQ(p.ReadPictureInfo(&back), 0);
+            EXPECT_EQ(back.Title, titles[n - 1]);
+            EXPECT_EQ(back.File, QStringLiteral("P%1_%2.jpg").arg(a).arg(n + 1));
+        }
+    }
+}
+
 // The photo's own picture goes to an empty figure slot of another photo; with a folder standing
 // at the target name the move fails and nothing changes, neither files nor rows nor notices.
 TEST(ProviderPictures, MainPictureToAnotherPhotosSlotAndAFailedRename)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -58,6 +59,13 @@ struct FakeSite : CAsBuiltPasteSite {
     }
     void PostReload() override { calls << QStringLiteral("reload"); }
     QWidget* Window() override { return nullptr; }
+    // Files announced while they did not exist yet: a file announced only after it was made would
+    // be kept by the album as if it had been there.
+    QStringList announcedNew;
+    void PreUpdateFile(const QString& path) override
+    {
+        if (!QFileInfo::exists(path) && !announcedNew.contains(path)) announcedNew << path;
+    }
 };
 
 const QString kStation = QStringLiteral("No.12+5.0");
@@ -122,9 +130,11 @@ TEST_F(AsBuiltPasteTest, PhotoWithoutFrameGetsItsOwnTextFileWithoutRowCheck)
         site.frameLines = 1;  // far too few for 8 rows: must not be looked at
         site.calls.clear();
         site.lines.clear();
+        site.announcedNew.clear();
         QFile::remove(textFile());
         MessageBoxScript::clearShown();
         CAsBuiltPaste(&site, &control).Run();
+        EXPECT_EQ(site.announcedNew, QStringList{textFile()});
 
         EXPECT_TRUE(shownTexts().isEmpty());
         EXPECT_TRUE(site.lines.isEmpty());
@@ -246,6 +256,7 @@ TEST_F(AsBuiltPasteTest, FailedPointCountWritesHeaderRowsOnly)
 #include "asbuiltocxdlg.h"
 #include "detailscreenfixture.h"
 #include "photodetaildlg.h"
+#include "testenv.h"
 #include "workphotostore.h"
 
 namespace {
@@ -283,5 +294,51 @@ TEST(AsBuiltPasteScreen, PasteGoesToTheOpenScreensPhotoAndStopsAtClose)
     // Closed: the event does nothing.
     emit context.host.korbeth()->pasteRequested();
     EXPECT_EQ(work.store.CountReferenceFigures(QStringLiteral("1")), drawingsBefore + 1);
+    SetAppContext(nullptr);
+}
+
+// Whatever the paste writes into the album folder (the drawing, its small image, the text file)
+// is taken back by the album's discard.
+TEST(AsBuiltPasteScreen, AlbumsDiscardTakesThePasteBack)
+{
+    detailtest::DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    HostContext context;
+    context.store = &work.store;
+    SetAppContext(&context);
+    SaveProfileSetting(AppProfileName(), "Korbeth", "貼り付け設定値", "21");
+    const QString drawing = TestEnv::makeFolder(QStringLiteral("pastesource")) + QStringLiteral("mame.jpg");
+    detailtest::drawPicture(drawing, Qt::yellow, QStringLiteral("豆図"));
+    context.host.korbeth()->SetPointSet(kStation, {}, drawing, {{"P1", "1.20", "1.25", "0.05"}});
+    QFile database(work.file(QStringLiteral("album.ZAZOREDOZI")));  // an album has its database
+    ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+    database.close();
+    // The album's photo, drawing and text files with their bytes (the databases roll back on their own).
+    auto albumFiles = [&] {
+        QMap<QString, QByteArray> files;
+        for (const QString& sub : {QString(), QStringLiteral("small")}) {
+            const QDir dir(QDir(work.folder()).filePath(sub));
+            for (const QString& name : dir.entryList(QDir::Files)) {
+                if (name.contains(QStringLiteral(".mdb"), Qt::CaseInsensitive)) continue;
+                QFile f(dir.filePath(name));
+                if (f.open(QIODevice::ReadOnly)) files[sub.isEmpty() ? name : sub + u'/' + name] = f.readAll();
+            }
+        }
+        return files;
+    };
+    const auto before = albumFiles();
+    ASSERT_EQ(work.doc.BeginPhotoFileStore(), 1);
+    {
+        CPhotoDetailDlg d(&work.doc, work.folder());
+        ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+        emit context.host.korbeth()->pasteRequested();
+        const auto pasted = albumFiles();
+        EXPECT_GE(pasted.size(), before.size() + 3) << "a drawing, its small image and a text file were written";
+        EXPECT_TRUE(pasted.contains(QStringLiteral("1_1.RTF"))) << "the text file has the album's text extension";
+        d.reject();
+    }
+    ASSERT_EQ(work.doc.DiscardPhotoFileStore(), 1);
+    EXPECT_EQ(albumFiles().keys(), before.keys());
+    EXPECT_TRUE(albumFiles() == before);
     SetAppContext(nullptr);
 }

@@ -82,6 +82,32 @@ TEST(PhotoDetailUndo, ItemValueWithCommasComesBack)
     d.reject();
 }
 
+// A drawing row's undo brings its title back into the title item of the shipped standard (9).
+TEST(PhotoDetailUndo, DrawingTitleComesBackInTheStandardsTitleItem)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_2.jpg"), Qt::red), 1);
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+    auto title = [&] {
+        QString t;
+        work.store.ItemValues()->GetPhotoItemValue(QStringLiteral("1"), QStringLiteral("9"), &t, 0, 1);
+        return t;
+    };
+    PictureInfo info{QStringLiteral("1"), 2};
+    ASSERT_EQ(work.store.ReadPictureInfo(&info), 0);
+    info.Title = QStringLiteral("平面図,その1");
+    ASSERT_EQ(work.store.WritePictureInfo(info), 0);
+    ASSERT_EQ(title(), info.Title);
+    d.RecordDrawingRow(1, 2);
+    info.Title = QStringLiteral("変更後");
+    ASSERT_EQ(work.store.WritePictureInfo(info), 0);
+    d.UndoStep();
+    EXPECT_EQ(title(), QStringLiteral("平面図,その1"));
+    d.reject();
+}
+
 TEST(PhotoDetailUndo, FolderMoveAndBringingAPhotoOfAnotherFolder)
 {
     DetailWork work;

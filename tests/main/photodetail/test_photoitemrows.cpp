@@ -60,7 +60,7 @@ TEST(PhotoItemRows, RowsOfBothShippedEditions)
 
         const QList<PhotoItemRow> drawing = MakeRows(defs, BuildItemList(defs, kDrawing));
         EXPECT_EQ(ids(drawing), (QList<qint32>{1141, 9, 1140}));
-        EXPECT_EQ(DrawingTitleItem(defs), 9) << "the shipped standards name a drawing with 参考図タイトル, item 9";
+        EXPECT_EQ(defs.DrawingTitleItem(), 9) << "the shipped standards name a drawing with 参考図タイトル, item 9";
         // 1140 repeats in the delivery but has one key level (the drawing): one row per drawing.
         EXPECT_EQ(drawing[2].multi, 0);
         EXPECT_FALSE(drawing[0].dateCell);
