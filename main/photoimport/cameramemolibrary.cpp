@@ -106,5 +106,12 @@ bool LaunchCameraMemoEditor(bool withList, const QStringList* titles, const Came
         const QString list = QDir(QDir::tempPath()).filePath(QStringLiteral("CamMemList.mta"));
         if (WriteCameraMemoList(list, titles, lists)) arguments << list;
     }
+    if (const auto& starter = CameraMemoEditorStarter()) return starter(editor, arguments);
     return QProcess::startDetached(editor, arguments);
+}
+
+std::function<bool(const QString&, const QStringList&)>& CameraMemoEditorStarter()
+{
+    static std::function<bool(const QString&, const QStringList&)> starter;
+    return starter;
 }

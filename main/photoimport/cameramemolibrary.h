@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 class CCameraMemoLibrary {
 public:
@@ -53,3 +54,5 @@ bool FindCameraMemoEditor(QString* outPath);
 // titles are given (without it when the file cannot be written). False when the editor is not
 // found or does not start.
 bool LaunchCameraMemoEditor(bool withList, const QStringList* titles, const CameraMemoLists& lists);
+// Tests start the editor instead while set: program and arguments, true when started.
+std::function<bool(const QString& program, const QStringList& arguments)>& CameraMemoEditorStarter();

@@ -2,6 +2,7 @@
 
 #include "authenticitychecker.h"
 #include "blackboardlibraries.h"
+#include "cameramemolibrary.h"
 #include "cp932.h"
 #include "electboardreader.h"
 #include "filepath.h"
@@ -78,6 +79,9 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     CPhotoInfoImportConfirmDlg confirm(progressParent);
     int infoAnswer = 2;
     bool infoApplyToAll = false;
+    // Camera memos are read whatever the blackboard switch says; one library for the run.
+    CCameraMemoLibrary memoLibrary;
+    QStringList memoNames, memoValues;
     // Small images of the next files are decoded on the other cores while this one copies and
     // writes rows.
     const int ahead = qMax(0, QThread::idealThreadCount() - 1) * 2;
@@ -115,7 +119,8 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
         }
         if (duplicate == 1) {
             int infoKind = -1;  // 1 blackboard, 0 camera memo
-            if (blackboardOn && !(infoApplyToAll && infoAnswer == 2)) {
+            const bool readInfo = !(infoApplyToAll && infoAnswer == 2);
+            if (readInfo && blackboardOn) {
                 const int read = board.Read(path);
                 if (read == -1) {
                     board.Clear();
@@ -124,6 +129,13 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
                     return false;
                 }
                 if (read == 1) infoKind = CPhotoInfoImportConfirmDlg::kBlackboard;
+            }
+            if (readInfo && infoKind < 0 && memoLibrary.ReadCameraMemo(path, memoNames, memoValues)) {
+                const int taken = board.FillFromCameraMemo(memoNames, memoValues);
+                memoNames.clear();
+                memoValues.clear();
+                if (taken) infoKind = CPhotoInfoImportConfirmDlg::kCameraMemo;
+                else board.Clear();
             }
             if (infoKind >= 0) {
                 if (!infoApplyToAll) {

@@ -2,6 +2,7 @@
 
 #include "asbuiltocxdlg.h"
 #include "blackboardlink.h"
+#include "cameramemolibrary.h"
 #include "makercontrols.h"
 
 #include "aphotoviewex.h"
@@ -20,6 +21,7 @@
 #include "registry.h"
 #include "resourcestrings.h"
 #include "stringtable.h"
+#include "treeorderphotocache.h"
 #include "toolbarimages.h"
 #include "vidavuapp.h"
 #include "vidavudoc.h"
@@ -211,6 +213,12 @@ void CMainFrame::registerCommands()
         link.Run();
     });
     onUpdate(ID_PREFERENCES, [](CCmdUI& ui) { ui.Enable(true); });
+    // "カメラメモ連動": the camera maker's list editor, empty or with the work's classification
+    // names; both only where the editor is installed.
+    onCommand(ID_CAMERA_MEMO_NEW, [] { LaunchCameraMemoEditor(false, nullptr, {}); });
+    onCommand(ID_CAMERA_MEMO_SEND, [this] { SendCameraMemoWorkTypes(); });
+    for (const int id : {ID_CAMERA_MEMO_NEW, ID_CAMERA_MEMO_SEND})
+        onUpdate(id, [](CCmdUI& ui) { ui.Enable(FindCameraMemoEditor(nullptr)); });
 
     onCommand(ID_APP_EXIT, [this] { close(); });
     registerSortingCommands();
@@ -458,3 +466,17 @@ C_Drevkin* CMainFrame::GetDrevkinControl() const { return m_asBuiltHost ? m_asBu
 C_QZMenuIndex* CMainFrame::GetMenuIndexControl() const { return m_asBuiltHost ? m_asBuiltHost->menuIndex() : nullptr; }
 C_Pictrel* CMainFrame::GetPictrelControl() const { return m_asBuiltHost ? m_asBuiltHost->pictrel() : nullptr; }
 C_Korbeth* CMainFrame::GetKorbethControl() const { return m_asBuiltHost ? m_asBuiltHost->korbeth() : nullptr; }
+
+bool CMainFrame::SendCameraMemoWorkTypes()
+{
+    QStringList titles;
+    GetCameraMemoCategoryTitles(titles);
+    // Without an album (or with an unreadable tree) the editor still starts, with empty lists.
+    std::array<QStringList, 5> names;
+    if (m_doc && !m_doc->GetAlbumFolder().isEmpty()) {
+        CTreeOrderPhotoCache tree;
+        tree.SetDataFolder(m_doc->GetAlbumFolder());
+        tree.ReadCategoryTreeNames(&names);
+    }
+    return LaunchCameraMemoEditor(true, &titles, {&names[0], &names[1], &names[2], &names[3], &names[4]});
+}

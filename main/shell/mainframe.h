@@ -90,6 +90,8 @@ public:
     bool ImportPhotoFiles(const QStringList& paths);
     void OnImportPhotoFiles();
     void OnImportFolder();
+    // Command 33021: the list file of the classification tree's names, then the list editor.
+    bool SendCameraMemoWorkTypes();
     const QList<qint32>& GetImportedPhotoIds() const { return m_importedPhotoIds; }
     bool IsMainWindowEnabled() const { return m_mainEnabled; }
     bool IsZoomModeOn() const;

@@ -3,6 +3,7 @@
 // confirmation dialog.
 #include "blackboardfixture.h"
 #include "blackboardlibraries.h"
+#include "cameramemolibrary.h"
 #include "cp932.h"
 #include "electboardreader.h"
 #include "exiflosswarningdlg.h"
@@ -542,6 +543,38 @@ TEST(BlackboardImport, AnswersNoAbortAndAReadingError)
         ASSERT_TRUE(t.run({t.board("a.jpg", "一")}));
         EXPECT_TRUE(t.asked.isEmpty());
         EXPECT_EQ(t.titles(), QStringList({QString()}));
+    }
+}
+
+TEST(BlackboardImport, CameraMemosAreOfferedWithOrWithoutTheBlackboardSwitch)
+{
+    for (const int blackboard : {0, 1}) {
+        SCOPED_TRACE(blackboard);
+        BoardImport t;
+        // The stand-in reader gives every photo of the maker 大分類=工種A, and fails on "fail_*".
+        QFile::remove(CCameraMemoLibrary::LibraryPath());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(FAKE_VSXMETA), CCameraMemoLibrary::LibraryPath()));
+        t.doc.SetBlackboardImport(blackboard);
+        ASSERT_EQ(IsBlackboardImportOn(&t.doc), blackboard == 1);
+        auto photo = [&](const char* name, const std::string& maker) {
+            return picturetest::makeJpeg(t.camera + u'/' + QString::fromLatin1(name), QSize(32, 24), {{"Exif.Image.Make", maker}});
+        };
+        const QStringList files{photo("memo1.jpg", "VESSIK"), photo("other.jpg", "OTHERCAM"), photo("fail_memo.jpg", "VESSIK"),
+                                photo("memo2.jpg", "VESSIK"), photo("memo3.jpg", "VESSIK"), photo("memo4.jpg", "VESSIK")};
+        t.answers({{1, 0}, {2, 0}, {2, 1}});  // はい, いいえ, すべていいえ
+        ASSERT_TRUE(t.run(files));
+        QFile::remove(CCameraMemoLibrary::LibraryPath());
+        // Photos without a memo (other maker, failed read) are not asked about; after すべていいえ
+        // nothing more is read.
+        ASSERT_EQ(t.asked.size(), 3);
+        EXPECT_EQ(t.asked[0].path, files[0]);
+        EXPECT_EQ(t.asked[1].path, files[3]);
+        EXPECT_EQ(t.asked[2].path, files[4]);
+        for (const auto& q : t.asked) EXPECT_EQ(q.kind, CPhotoInfoImportConfirmDlg::kCameraMemo);
+        EXPECT_EQ(t.album.photoCount(), 6);
+        // Only the photo answered はい carries the memo's classification.
+        EXPECT_EQ(t.stringsOf(QStringLiteral("SELECT ID_19 FROM TBL_PHOTO_MAIN ORDER BY PhotoID")),
+                  QStringList({QStringLiteral("工種A"), QString(), QString(), QString(), QString(), QString()}));
     }
 }
 

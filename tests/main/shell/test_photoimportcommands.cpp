@@ -4,6 +4,11 @@
 #include "aphotoviewex.h"
 #include "apptestfixture.h"
 #include "appcontext.h"
+#include "cameramemolibrary.h"
+#include "cmdui.h"
+#include "cp932.h"
+#include "registrysettings.h"
+#include "treecategorytable.h"
 #include "commandids.h"
 #include "daodatabasepool.h"
 #include "database.h"
@@ -133,4 +138,68 @@ TEST_F(PhotoImportCommands, PhotoListsJumpToTheAlbumViewAndRegisterDrawingsThrou
     EXPECT_EQ(CAPhotoViewEx::ReferenceDrawingRegistrar()(2, 1), 1);
     EXPECT_EQ(photoCount(), 1);
     EXPECT_EQ(frame()->GetWorkPhotoStore()->CountReferenceFigures(QStringLiteral("1")), 1);
+}
+
+TEST_F(PhotoImportCommands, CameraMemoCommandsStartTheListEditorWithTheClassificationNames)
+{
+    QList<QStringList> started;  // program, then the arguments
+    CameraMemoEditorStarter() = [&](const QString& program, const QStringList& arguments) {
+        started << (QStringList{program} + arguments);
+        return true;
+    };
+    auto enabled = [&](int id) {
+        QAction action;
+        CCmdUI ui(id, &action);
+        EXPECT_TRUE(frame()->runUpdate(ui));
+        return action.isEnabled();
+    };
+    // Without the maker's editor both are greyed and start nothing.
+    for (const int id : {ID_CAMERA_MEMO_NEW, ID_CAMERA_MEMO_SEND}) {
+        EXPECT_FALSE(enabled(id)) << id;
+        frame()->runCommand(id);
+    }
+    EXPECT_TRUE(started.isEmpty());
+
+    const QString tool = QDir::cleanPath(TestEnv::makeFolder(QStringLiteral("tool")));
+    ASSERT_TRUE(WriteRegistryPathValue(
+        QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\VsxCameraMemo.exe\\Path"), tool));
+    QFile editorFile(tool + QStringLiteral("/VsxMemoListEditor.exe"));
+    ASSERT_TRUE(editorFile.open(QIODevice::WriteOnly));
+    editorFile.close();
+    // The album's classification tree, two branches sharing a work type name.
+    {
+        const QString folder = TestEnv::makeFolder(QStringLiteral("memoalbum"));
+        CTreeCategoryTable tree;
+        tree.SetFolder(folder);
+        ASSERT_EQ(tree.CreateCategoryTreeFile(QStringLiteral("TreeFrm.mdb")), 0);
+        ASSERT_EQ(tree.OpenDatabase(folder + QStringLiteral("TreeFrm.mdb"), false, false), 0);
+        QHash<QString, qint32> numbers;
+        const std::tuple<const char*, int, const char*> nodes[] = {
+            {"工事", 0, nullptr}, {"着手前", 1, "工事"}, {"道路土工", 2, "着手前"}, {"完成", 1, "工事"}, {"道路土工", 2, "完成"}, {"掘削工", 3, "道路土工"}};
+        for (const auto& [name, level, parent] : nodes) {
+            CategoryNodeRecord r;
+            r.Name = QString::fromUtf8(name);
+            r.LevelCode = level;
+            r.ParentFolderNo = parent ? numbers.value(QString::fromUtf8(parent)) : 0;
+            ASSERT_EQ(tree.AddNode(&r), 0);
+            numbers[r.Name] = r.FolderNo;
+        }
+        tree.CloseDatabase();
+        doc()->SetAlbumFolder(folder);
+    }
+    EXPECT_TRUE(enabled(ID_CAMERA_MEMO_NEW));
+    EXPECT_TRUE(enabled(ID_CAMERA_MEMO_SEND));
+    frame()->runCommand(ID_CAMERA_MEMO_NEW);
+    frame()->runCommand(ID_CAMERA_MEMO_SEND);
+    CameraMemoEditorStarter() = nullptr;
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(started[0], QStringList{editorFile.fileName()});
+    ASSERT_EQ(started[1].size(), 2);
+    EXPECT_EQ(started[1][0], editorFile.fileName());
+    QFile list(started[1][1]);
+    EXPECT_EQ(QFileInfo(list).fileName(), QStringLiteral("CamMemList.mta"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QByteArray expected = cp932::encode(QStringLiteral("//**0 S-JIS\r\n//**1 大分類\r\n工事\r\n//**2 区分\r\n着手前\r\n完成\r\n"
+                                                             "//**3 工種\r\n道路土工\r\n//**4 種別\r\n掘削工\r\n//**5 細別\r\n"));
+    EXPECT_EQ(list.readAll(), expected);
 }
