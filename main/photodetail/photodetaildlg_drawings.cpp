@@ -305,16 +305,20 @@ int CPhotoDetailDlg::ReplaceDrawing(quint32 photo, int slot, const QString& file
 {
     CWorkPhotoStore* store = GetWorkPhotoStore();
     if (!store) return 0;
-    RecordDrawingBackup(photo, slot, 0, {});
-    const bool before = HasAnyDrawingFile();
     PictureInfo info;
     info.PhotoID = QString::number(photo);
     info.Slot = slot;
     store->ReadPictureInfo(&info);
     const QString name = info.File.isEmpty() ? drawingName(store, photo, slot, file) : info.File;
+    // An empty row gets a new file: its undo entry must name it with its extension, or the undo
+    // would leave the file behind in the album folder.
+    const QString suffix = QFileInfo(name).suffix();
+    RecordDrawingBackup(photo, slot, 0, suffix.isEmpty() ? QString() : u'.' + suffix);
+    const bool before = HasAnyDrawingFile();
     store->PreUpdatePhotoFiles(QDir(m_albumFolder).filePath(name));
     if (!placeDrawingFile(this, file, name)) {
         MessageBoxEx(QStringLiteral("ファイルのコピーに失敗しました。"), MB_OK | MB_ICONERROR, {}, this);
+        DiscardUndoEntry(false);
         return 0;
     }
     int frame = 0, places = 0;

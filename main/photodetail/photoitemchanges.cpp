@@ -4,50 +4,24 @@
 #include "keyvaluetext.h"
 #include "photodetaildlg.h"
 #include "photoitempane.h"
+#include "photoinfobulkcopydlg.h"
 #include "photoitemsaver.h"
 #include "spreadsheetex.h"
-
-#include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QListWidget>
-#include <QVBoxLayout>
 
 using namespace PhotoItemRows;
 
 namespace {
-CPhotoItemPane::CopyChooser& copyChooser()
+CPhotoItemPane::CopyDialogRunner& copyDialogRunner()
 {
-    static CPhotoItemPane::CopyChooser chooser;
-    return chooser;
-}
-
-// The chooser of the items to copy: a check list of the items.
-bool chooseItems(QList<PhotoItemCopyRecord>* records, int* /*kind*/, QWidget* parent)
-{
-    QDialog dlg(parent);
-    dlg.setWindowTitle(QStringLiteral("写真情報一括コピー"));
-    auto* list = new QListWidget(&dlg);
-    for (const PhotoItemCopyRecord& r : *records) {
-        auto* item = new QListWidgetItem(r.name, list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(r.chosen ? Qt::Checked : Qt::Unchecked);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dlg);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    if (dlg.exec() != QDialog::Accepted) return false;
-    for (int i = 0; i < records->size(); ++i) (*records)[i].chosen = list->item(i)->checkState() == Qt::Checked;
-    return true;
+    static CPhotoItemPane::CopyDialogRunner runner;
+    return runner;
 }
 
 QString forEntry(QString value) { return value.replace(u',', u'\r'); }
 QString fromEntry(QString value) { return value.replace(u'\r', u','); }
 }  // namespace
 
-void CPhotoItemPane::SetCopyChooserForTesting(CopyChooser chooser) { copyChooser() = std::move(chooser); }
+void CPhotoItemPane::SetCopyDialogRunnerForTesting(CopyDialogRunner runner) { copyDialogRunner() = std::move(runner); }
 
 void CPhotoItemPane::RecordChange(int row)
 {
@@ -195,19 +169,22 @@ bool CPhotoItemPane::CanPaste() const
 
 void CPhotoItemPane::CopyItems()
 {
-    QList<PhotoItemCopyRecord> records;
+    QList<BulkCopyItem> items;
     for (int r = 1; r <= m_grid->GetMaxRows(); ++r) {
         const qint32 id = itemIdAt(r);
         if (id == 0 || firstRowOf(id) != r) continue;
-        records.append({id, 0, cell(kColName, r), QString()});
+        items.append({id, 0, cell(kColName, r), QString()});
     }
-    int chosenKind = isPhoto() ? 0 : 1;
-    const CopyChooser chooser = copyChooser() ? copyChooser() : CopyChooser(&chooseItems);
-    if (!chooser(&records, &chosenKind, this)) return;
+    const int kind = isPhoto() ? 0 : 1;
+    CPhotoInfoBulkCopyDlg dlg(this);
+    dlg.SetItems(&items);
+    dlg.SetUseSubList(kind);
+    const int result = copyDialogRunner() ? copyDialogRunner()(dlg) : dlg.exec();
+    if (result != QDialog::Accepted) return;
     QList<qint32> chosen;
-    for (const PhotoItemCopyRecord& r : records)
-        if (r.chosen) chosen << r.itemId;
-    CopyChosenItems(chosen, chosenKind);
+    for (const BulkCopyItem& item : std::as_const(items))
+        if (item.target) chosen << item.itemId;
+    CopyChosenItems(chosen, kind);
 }
 
 void CPhotoItemPane::CopyChosenItems(const QList<qint32>& itemIds, int kind)

@@ -29,6 +29,7 @@
 
 class CItemDefinitionTable;
 class CPhotoDetailDlg;
+class CPhotoInfoBulkCopyDlg;
 class CSpreadSheetEx;
 class QGroupBox;
 class QLabel;
@@ -92,9 +93,8 @@ public:
     int IsType8Entry(const PhotoEditEntry& entry) const;
     bool CanCopy() const;
     bool CanPaste() const;
-    // Command 33059: the chooser gets one record per item (chosen 0, empty value) and the kind
-    // of the shown image (0 photo, 1 drawing), and gives back the chosen flags and the kind;
-    // false = cancelled (the buffer stays).
+    // Command 33059: the bulk-copy dialog lists every item (the drawing list for a reference
+    // drawing); its OK fills the buffer with the ticked items, Cancel leaves the buffer as it was.
     void CopyItems();
     // The copy with the items chosen (what the chooser's OK does); kind -1 = the shown image's.
     void CopyChosenItems(const QList<qint32>& itemIds, int kind = -1);
@@ -102,8 +102,9 @@ public:
     void RecordDrawingValues();
     void AddValueRow(int row);
     void RemoveValueRow(bool record);
-    using CopyChooser = std::function<bool(QList<PhotoItemCopyRecord>* records, int* kind, QWidget* parent)>;
-    static void SetCopyChooserForTesting(CopyChooser chooser);
+    // Runs the filled bulk-copy dialog and returns its result (exec() unless a test answers it).
+    using CopyDialogRunner = std::function<int(CPhotoInfoBulkCopyDlg& dlg)>;
+    static void SetCopyDialogRunnerForTesting(CopyDialogRunner runner);
 
     // --- Buttons of column 3 ---
     void OnButton(int row);

@@ -517,7 +517,11 @@ bool CPhotoPreviewPane::UndoFileEntry(const PhotoUndoEntry& e)
         const bool withSmall = key == QLatin1String("DEL") &&
                                QFileInfo::exists(QDir(m_screen->UndoPaths().UndoFolder()).filePath(CPhotoEditPaths::SmallImageName(values.value(0))));
         if (key == QLatin1String("UPD") || key == QLatin1String("DEL")) m_screen->RestoreFromUndo(values.value(0), values.value(1), withSmall);
-        else if (key == QLatin1String("INS")) m_screen->DeleteAlbumFile(values.value(0), false);
+        else if (key == QLatin1String("INS")) {
+            // The inserted file's small image was made with it and goes with it.
+            const bool smallMade = QFileInfo::exists(QDir(m_screen->UndoPaths().SmallFolder()).filePath(CPhotoEditPaths::SmallImageName(values.value(0))));
+            m_screen->DeleteAlbumFile(values.value(0), smallMade);
+        }
     }
     m_imageChanged = 1;
     MarkChanged();

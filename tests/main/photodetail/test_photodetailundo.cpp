@@ -9,6 +9,7 @@
 #include "thumbstripctrl.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QPushButton>
 
 using namespace detailtest;
@@ -31,6 +32,20 @@ QRgb centre(const QString& path)
 {
     QImage img(path);
     return img.isNull() ? 0 : img.pixel(img.width() / 4, img.height() / 2) & 0xF0F0F0;
+}
+// Every file under the album folder but the screen's undo folder.
+QStringList albumFiles(DetailWork& w, CPhotoDetailDlg& d)
+{
+    QStringList files;
+    const QDir album(w.folder());
+    QDirIterator it(w.folder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        if (f.absoluteFilePath().startsWith(QFileInfo(d.UndoPaths().UndoFolder()).absoluteFilePath())) continue;
+        files << album.relativeFilePath(f.absoluteFilePath());
+    }
+    files.sort();
+    return files;
 }
 struct Yes {
     Yes() { MessageBoxScript::set([](const ShownMessage&) { return IDYES; }); }
@@ -322,6 +337,7 @@ TEST(PhotoDetailUndo, TemplateDrawingFillsTheFirstEmptyDrawingOrIsAppended)
         CPhotoDetailDlg d(&work.doc, work.folder());
         ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
         ASSERT_TRUE(d.IsMainImageMode());
+        const QStringList filesBefore = albumFiles(work, d);
         for (QPushButton* b : d.findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("豆図")) b->click();
         ASSERT_EQ(d.GetDrawingStrip()->count(), c.drawingsAfter);
@@ -334,6 +350,7 @@ TEST(PhotoDetailUndo, TemplateDrawingFillsTheFirstEmptyDrawingOrIsAppended)
         d.UndoStep();
         EXPECT_EQ(d.UndoLog().Count(), 0);
         EXPECT_FALSE(d.HasDrawingFile(c.filledRow));
+        EXPECT_EQ(albumFiles(work, d), filesBefore) << "the new file and its small image are gone";
         SetDetailTemplateChooser({});
         d.reject();
     }
@@ -359,6 +376,7 @@ TEST(PhotoDetailDrawings, EditWindowDrawingFillsTheFirstEmptyRowOrIsAppended)
         drawPicture(saved, Qt::yellow, QStringLiteral("編集"));
         CPhotoDetailDlg d(&work.doc, work.folder());
         ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+        const QStringList filesBefore = albumFiles(work, d);
         ASSERT_EQ(d.GetPreviewPane()->AddDrawingFromEditor(saved), 1);
         EXPECT_EQ(work.store.CountReferenceFigures(QStringLiteral("1")), c.rows);
         const QString name = work.store.GetPictureFileName(1, c.slot);
@@ -370,6 +388,7 @@ TEST(PhotoDetailDrawings, EditWindowDrawingFillsTheFirstEmptyRowOrIsAppended)
         d.UndoStep();
         EXPECT_EQ(d.UndoLog().Count(), 0);
         EXPECT_TRUE(work.store.GetPictureFileName(1, c.slot).isEmpty() || work.store.CountReferenceFigures(QStringLiteral("1")) < c.rows);
+        EXPECT_EQ(albumFiles(work, d), filesBefore) << "the new file and its small image are gone";
         d.reject();
     }
 }

@@ -2,10 +2,12 @@
 // checks and undo entries, value rows of multi-value items, saving and undo, bulk copy and paste.
 #include "albumfixture.h"
 #include "codeselectdlg.h"
+#include "gridcontrol.h"
 #include "cp932.h"
 #include "itemdefinitiontable.h"
 #include "messagebox.h"
 #include "photodetaildlg.h"
+#include "photoinfobulkcopydlg.h"
 #include "photoitempane.h"
 #include "spreadsheetex.h"
 #include "testenv.h"
@@ -197,21 +199,35 @@ TEST_F(PaneTest, BulkCopyAndPasteOntoAnotherPhoto)
     type(250, QStringLiteral("行4"), 3);
     type(5, QStringLiteral("起点,側"));
     for (int r : {row(250), row(250, 1), row(250, 2), row(250, 3), row(5)}) ASSERT_EQ(m_pane->CommitRow(r), 1);
-    int offeredKind = -1;
-    CPhotoItemPane::SetCopyChooserForTesting([&](QList<PhotoItemCopyRecord>* records, int* kind, QWidget*) {
-        offeredKind = *kind;
-        for (PhotoItemCopyRecord& r : *records) {
-            EXPECT_EQ(r.chosen, 0);
-            EXPECT_TRUE(r.value.isEmpty());
-            r.chosen = r.itemId == 250 || r.itemId == 5;
-        }
-        return true;
-    });
+    // The real bulk-copy dialog, answered in place of its modal wait: every item listed, none ticked.
+    QStringList remembered;
+    auto answer = [&](QList<qint32> tick, int result) {
+        CPhotoItemPane::SetCopyDialogRunnerForTesting([&, tick, result](CPhotoInfoBulkCopyDlg& dlg) {
+            dlg.show();
+            CGridControl* grid = dlg.Grid();
+            remembered.clear();
+            EXPECT_GE(grid->GridRows(), 2);
+            for (int r = 1; r <= grid->GridRows(); ++r) {
+                if (grid->IsCellChecked(2, r)) remembered << grid->CellText(1, r);
+                if (tick.contains(grid->CellText(1, r).toInt())) grid->SetCellChecked(2, r, true);
+            }
+            if (result == QDialog::Accepted) dlg.accept(); else dlg.reject();
+            return dlg.result();
+        });
+    };
+    answer({250, 5}, QDialog::Accepted);
     m_pane->CopyItems();
-    CPhotoItemPane::SetCopyChooserForTesting({});
-    EXPECT_EQ(offeredKind, 0) << "a photo";
+    EXPECT_TRUE(remembered.isEmpty());
     ASSERT_EQ(m_pane->CopyBuffer().size(), 2);
     EXPECT_EQ(m_pane->CopyBuffer()[0].value, QStringLiteral("行1\r行2\r行3\r行4"));
+    // Reopened, the dialog ticks the items copied last time; Cancel keeps the buffer.
+    answer({}, QDialog::Rejected);
+    m_pane->CopyChosenItems({5});
+    m_pane->CopyItems();
+    remembered.sort();
+    EXPECT_EQ(remembered, QStringList({QStringLiteral("250"), QStringLiteral("5")}));
+    ASSERT_EQ(m_pane->CopyBuffer().size(), 1);
+    m_pane->CopyChosenItems({250, 5});
 
     m_pane->SetPhoto(8, 1);
     ASSERT_TRUE(m_pane->CanPaste());
@@ -232,6 +248,10 @@ TEST_F(PaneTest, BulkCopyAndPasteOntoAnotherPhoto)
     // Not onto a reference drawing; copying nothing empties the buffer.
     m_pane->SetPhoto(8, 2);
     EXPECT_FALSE(m_pane->CanPaste());
+    // A drawing's copy offers its own list, with nothing remembered from the photo's.
+    m_pane->CopyItems();
+    CPhotoItemPane::SetCopyDialogRunnerForTesting({});
+    EXPECT_TRUE(remembered.isEmpty());
     m_pane->CopyChosenItems({});
     EXPECT_TRUE(m_pane->CopyBuffer().isEmpty());
 }
