@@ -461,7 +461,7 @@ TEST(PhotoListCommands, JumpToTheAlbumOnlyForOnePastedPhotoInTheSortingAndAlbumM
         app.viewMode = c.viewMode;
         selectRows(*list, c.rows);
         list->runCommand(32947);
-        EXPECT_EQ(jumped, c.jumped) << "rows " << c.rows.size() << " mode " << c.viewMode;
+        EXPECT_EQ(std::vector<qint32>(jumped.begin(), jumped.end()), std::vector<qint32>(c.jumped.begin(), c.jumped.end())) << "rows " << c.rows.size() << " mode " << c.viewMode;
     }
     list->StopThumbnailThread(0);
     CAPhotoViewEx::AlbumJumper() = {};
