@@ -577,17 +577,25 @@ void CAPhotoViewEx::onAlbumPhotosChanged(int kind, const QString& ids)
         if (CmTreeCtrl* tree = treeCtrl(m_nPane)) tree->RefreshPhotoCounts(mode);
 }
 
-void CAPhotoViewEx::onPhotoFlagsChanged(qint32 photoId)
+// The list's row of a shown photo and its record read anew; -1 when it is not shown or cannot
+// be read.
+int CAPhotoViewEx::readShownPhoto(qint32 photoId, PhotoRow* photo, PhotoRowTexts* texts)
 {
     const int row = FindRow(photoId);
-    if (row < 0 || m_strFolder.isEmpty()) return;
+    if (row < 0 || m_strFolder.isEmpty()) return -1;
     CDaoDatabase* db = photoDatabase();
-    if (!db) return;
+    if (!db) return -1;
     CPhotoDataBase photos;
     photos.SetFolder(m_strFolder);
     photos.AttachDatabase(db);
+    return photos.ReadPhotoById(photoId, photo, texts) == DAO_OK ? row : -1;
+}
+
+void CAPhotoViewEx::onPhotoFlagsChanged(qint32 photoId)
+{
     PhotoRow photo;
-    if (photos.ReadPhotoById(photoId, &photo, nullptr) != DAO_OK) return;
+    const int row = readShownPhoto(photoId, &photo, nullptr);
+    if (row < 0) return;
     QString code = GetRowText(row, 2).leftJustified(4, u'0');
     code[2] = photo.ExistReferencePic ? u'1' : u'0';
     // The flag is computed anew from the photo's items and the standard's settings (an edit may
@@ -607,16 +615,10 @@ void CAPhotoViewEx::onPhotoFlagsChanged(qint32 photoId)
 
 void CAPhotoViewEx::onPhotoEdited(qint32 photoId)
 {
-    const int row = FindRow(photoId);
-    if (row < 0 || m_strFolder.isEmpty()) return;
-    CDaoDatabase* db = photoDatabase();
-    if (!db) return;
-    CPhotoDataBase photos;
-    photos.SetFolder(m_strFolder);
-    photos.AttachDatabase(db);
     PhotoRow photo;
     PhotoRowTexts texts;
-    if (photos.ReadPhotoById(photoId, &photo, &texts) != DAO_OK) return;
+    const int row = readShownPhoto(photoId, &photo, &texts);
+    if (row < 0) return;
     qint32 folder = 0;
     switch (GetTreeMode()) {
     case 0: folder = photo.FolderIDAssort; break;

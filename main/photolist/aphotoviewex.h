@@ -20,6 +20,8 @@
 #include <functional>
 
 namespace db { class Database; }
+struct PhotoRow;
+struct PhotoRowTexts;
 class CVidavuDoc;
 class CmTreeCtrl;
 class CMoveConfirmDlg;
@@ -151,6 +153,7 @@ private:
     void onThumbnail(quint64 generation, int row, qint32 photoId, const QImage& image);
     void handleMessage(unsigned message, qintptr wParam, qintptr lParam, qintptr* result);
     void onAlbumPhotosChanged(int kind, const QString& ids);
+    int readShownPhoto(qint32 photoId, PhotoRow* photo, PhotoRowTexts* texts);
     void onPhotoFlagsChanged(qint32 photoId);
     void onPhotoEdited(qint32 photoId);
     void setCodeChar(int row, int position, QChar value);
