@@ -3,12 +3,15 @@
 #include "layoutselect.h"
 #include "messagebox.h"
 
+#include "picturememory.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTextStream>
 
 int main(int argc, char* argv[])
 {
+    TunePictureMemory();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plexor"));
 

@@ -2,12 +2,15 @@
 #include "messagebox.h"
 #include "vidavuapp.h"
 
+#include "picturememory.h"
+
 #include <QApplication>
 #include <QTextStream>
 #include <QTimer>
 
 int main(int argc, char* argv[])
 {
+    TunePictureMemory();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rovezeru"));
     QApplication::setApplicationVersion(QStringLiteral("5.0.0"));

@@ -22,6 +22,7 @@ namespace {
 constexpr int kFillInterval = 5;  // ms between fill steps
 constexpr int kRowsPerStep = 3;   // at least, per step
 constexpr qint64 kStepBudgetNs = 8'000'000;  // a step adds rows for about this long
+constexpr qint64 kShortStepNs = 1'000'000;   // while the screen waits for its thumbnails
 constexpr int kListTrashFolder = -2;
 
 bool acceptsSmallImage(const QString& name)
@@ -48,7 +49,7 @@ CAPhotoViewEx::CAPhotoViewEx(QWidget* parent) : CListViewEx(parent), m_worker(ne
     setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::CopyAction);
     m_fillTimer.setSingleShot(true);
-    connect(&m_fillTimer, &QTimer::timeout, this, &CAPhotoViewEx::fillStep);
+    connect(&m_fillTimer, &QTimer::timeout, this, [this] { fillStep(true); });
     connect(m_worker, &CThumbnailWorker::thumbnailReady, this, &CAPhotoViewEx::onThumbnail, Qt::QueuedConnection);
     connect(
         m_worker, &CThumbnailWorker::jobsDone, this,
@@ -166,7 +167,7 @@ bool CAPhotoViewEx::nextRecord(PhotoListRecord* record)
 {
     if (m_nNextRecord >= m_records.size() && m_chainNext < m_chainIds.size() && !m_chainFailed) {
         // The screen's worth first, so that it shows at once; then larger batches.
-        const qsizetype batch = m_chainNext == 0 ? std::max(8, GetSlotCount()) : 100;
+        const qsizetype batch = m_chainNext == 0 ? std::max(8, GetSlotCount()) : screenAwaitsThumbnails() ? 20 : 100;
         const QList<qint32> ids = m_chainIds.mid(m_chainNext, batch);
         m_chainNext += ids.size();
         QList<PhotoListRecord> read;
@@ -185,7 +186,7 @@ bool CAPhotoViewEx::nextRecord(PhotoListRecord* record)
     return true;
 }
 
-void CAPhotoViewEx::fillStep()
+void CAPhotoViewEx::fillStep(bool timed)
 {
     if (m_nFillPhase == 1) {
         // A chain folder is read as its ids first, the rows' records as the fill gets to them;
@@ -201,15 +202,25 @@ void CAPhotoViewEx::fillStep()
         m_nFillPhase = rc == DAO_OK || rc == CPhotoListLoader::kChainBroken ? 3 : 0;
     }
     bool ended = m_nFillPhase == 0;
+    if (timed && m_nFillPhase == 3 && screenAwaitsThumbnails() && m_worker->HasUndelivered()) {
+        // Pictures for the screen are waiting in the queue: they go first.
+        m_fillTimer.start(0);
+        return;
+    }
     if (m_nFillPhase == 3) {
         // At least a few rows, then as many as fit in the step's time, so that a large folder
         // appears quickly while the window keeps answering between steps.
         QElapsedTimer budget;
         budget.start();
+        // While the rows on screen still wait for their pictures, short steps, so that each
+        // finished thumbnail is shown as soon as it arrives.
+        const bool awaiting = timed && screenAwaitsThumbnails();
+        const int minRows = awaiting ? 1 : kRowsPerStep;
+        const qint64 stepNs = awaiting ? kShortStepNs : kStepBudgetNs;
         // The first step of a chain folder makes only the screen's rows, so that the worker
         // starts on them at once.
         const int firstScreen = count() == 0 && !m_chainIds.isEmpty() ? std::max(8, GetSlotCount()) : INT_MAX;
-        for (int k = 0; k < firstScreen && (k < kRowsPerStep || budget.nsecsElapsed() < kStepBudgetNs); ++k) {
+        for (int k = 0; k < firstScreen && (k < minRows || budget.nsecsElapsed() < stepNs); ++k) {
             PhotoListRecord record;
             if (!nextRecord(&record)) {
                 ended = true;
@@ -226,7 +237,7 @@ void CAPhotoViewEx::fillStep()
     }
     WakeThumbnailThread(true);
     if (m_nFillPhase != 0) {
-        m_fillTimer.start(kFillInterval);
+        m_fillTimer.start(timed && screenAwaitsThumbnails() ? 0 : kFillInterval);
     } else {
         m_fillTimer.stop();
         m_nNextRecord = 0;
@@ -240,7 +251,7 @@ void CAPhotoViewEx::fillStep()
 
 void CAPhotoViewEx::FinishFill()
 {
-    while (m_nFillPhase != 0) fillStep();
+    while (m_nFillPhase != 0) fillStep(false);
 }
 
 void CAPhotoViewEx::reportBrokenChain()
@@ -386,6 +397,15 @@ void CAPhotoViewEx::StopThumbnailThread(int mode)
         m_nFillPhase = 0;
     }
     m_worker->Stop(mode);
+}
+
+bool CAPhotoViewEx::screenAwaitsThumbnails() const
+{
+    if (!m_worker->IsRunning()) return false;
+    const int n = count();
+    for (int r = GetTopRow(); r < n && IsRowVisible(r, n); ++r)
+        if (GetRowBitmap(r) == 0) return true;
+    return false;
 }
 
 void CAPhotoViewEx::WakeThumbnailThread(bool on)

@@ -142,9 +142,13 @@ protected:
 
 private:
     void registerCommands();
-    void fillStep();
+    // One step of the timed fill; a step run by the timer gives way to thumbnails the screen
+    // waits for, one run to finish the fill does not.
+    void fillStep(bool timed);
     bool nextRecord(PhotoListRecord* record);
     bool moreRecords() const { return m_nNextRecord < m_records.size() || m_chainNext < m_chainIds.size(); }
+    // A row on screen still lacks its picture while the worker runs.
+    bool screenAwaitsThumbnails() const;
     int startChainFill();
     int FillPhotoItem(int index, const PhotoListRecord& record);
     QString rowText(const PhotoListRecord& record) const;

@@ -100,6 +100,12 @@ int CThumbnailWorker::PendingJobs() const
     return int(m_jobs.size());
 }
 
+bool CThumbnailWorker::HasUndelivered() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_sent.isEmpty();
+}
+
 void CThumbnailWorker::run()
 {
 #ifdef Q_OS_LINUX

@@ -55,6 +55,8 @@ public:
     quint64 Generation() const { return m_generation.load(); }
     bool AbortRequested() const { return m_abort.load(); }
     int PendingJobs() const;
+    // Results emitted that the list has not taken yet.
+    bool HasUndelivered() const;
 
     // The renderer used by every worker (CThumbnailRenderer::RenderThumbnail unless set; tests
     // put a slow one in). Set it only while no worker runs.

@@ -4,6 +4,7 @@
 //                                <album data folder> <picture folder>
 // The album's databases are made when missing. The chosen folder becomes a 写真-大分類 folder.
 #include "importrun.h"
+#include "picturememory.h"
 #include "programfolder.h"
 
 #include <QCommandLineParser>
@@ -13,6 +14,7 @@
 
 int main(int argc, char* argv[])
 {
+    TunePictureMemory();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("importfolder"));
     QCommandLineParser parser;

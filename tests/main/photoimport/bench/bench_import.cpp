@@ -3,6 +3,7 @@
 // 1/8 scale with QImageReader. Runs the import with no prefetch (one core) and with the small
 // images decoded ahead on the other cores.
 //   build/tests/bench_import [--count 1000] [--width 4000 --height 3000] [--workdir /tmp/x]
+#include "picturememory.h"
 #include "importrun.h"
 #include "programfolder.h"
 
@@ -82,6 +83,7 @@ double floorSeconds(const QStringList& files, const QString& target)
 
 int main(int argc, char* argv[])
 {
+    TunePictureMemory();  // as importfolder does
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Pictures."), QStringLiteral("n"), QStringLiteral("1000"));

@@ -1,6 +1,8 @@
 // The photo list on a folder of 2,000 photos whose small images are 400-pixel JPEGs: (1) time
 // from selecting the folder to the first screen of thumbnails, against decoding the same small
-// images one after another with QImageReader; (2) the thumbnails held after scrolling through
+// images one after another with QImageReader (the median of several tries of each: at 400 px
+// the screen holds four pictures, a millisecond's work, where one scheduling hiccup of the
+// machine would decide a single try); (2) the thumbnails held after scrolling through
 // the whole folder, against the load limit; (3) the longest the window's thread was blocked
 // while the worker ran.
 #include "albumdatabasecreator.h"
@@ -8,6 +10,7 @@
 #include "daodatabasepool.h"
 #include "database.h"
 #include "photolistloader.h"
+#include "picturememory.h"
 #include "phototable.h"
 #include "tabledef.h"
 #include "vidavudoc.h"
@@ -24,7 +27,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 #include <ctime>
 #include <functional>
 
@@ -81,6 +87,12 @@ QByteArray loadAverage()
 {
     QFile f(QStringLiteral("/proc/loadavg"));
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("unknown");
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 template <typename Cond>
@@ -148,6 +160,7 @@ private:
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    TunePictureMemory();  // as the program does
     WatchingApp app(argc, argv);
     QTemporaryDir dir;
     const QString base = dir.path() + QLatin1Char('/');
@@ -172,20 +185,81 @@ int main(int argc, char** argv)
                     l.nsecsElapsed() / 1e6, rc);
     }
     const int sizes[] = {100, 200, 400};
+    constexpr int kTries = 9;
     for (int size : sizes) {
-        CAPhotoViewEx list;
-        list.SetDocument(&doc);
-        list.resize(1000, 700);
-        list.show();
-        list.SetThumbnailSize(size, size);
-        // The window is on screen before the folder is chosen, as in the program: its first
-        // exposure (backing store, style) is not part of showing the folder.
-        waitFor([&] { return list.windowHandle() && list.windowHandle()->isExposed(); });
-        QCoreApplication::processEvents();
+        // The list of the last try is scrolled below.
+        std::unique_ptr<CAPhotoViewEx> kept;
+        std::vector<double> shownMs, decodeMs;
+        qint64 worstGap = 0;
+        int visibleRows = 0;
+        bool allShown = true;
+        for (int attempt = 0; attempt < kTries; ++attempt) {
+            auto list = std::make_unique<CAPhotoViewEx>();
+            list->SetDocument(&doc);
+            list->resize(1000, 700);
+            list->show();
+            list->SetThumbnailSize(size, size);
+            // The window is on screen before the folder is chosen, as in the program: its first
+            // exposure (backing store, style) is not part of showing the folder.
+            waitFor([&] { return list->windowHandle() && list->windowHandle()->isExposed(); });
+            QCoreApplication::processEvents();
 
-        // The window's stalls: the longest gap between two ticks of a 5 ms timer.
+            // The window's stalls: the longest gap between two ticks of a 5 ms timer.
+            QElapsedTimer clock;
+            qint64 lastTick = -1;
+            QTimer ticker;
+            ticker.setInterval(5);
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                const qint64 now = clock.nsecsElapsed();
+                if (lastTick >= 0) worstGap = std::max(worstGap, now - lastTick);
+                lastTick = now;
+            });
+
+            QElapsedTimer t;
+            t.start();
+            clock.start();
+            ticker.start();
+            qint64 firstScreen = -1;
+            app.watched = list.get();
+            app.afterEvent = [&] {
+                if (firstScreen < 0 && visibleDone(*list)) firstScreen = t.nsecsElapsed();
+            };
+            list->LoadFolder(kFolder, base, 1);
+            allShown = waitFor([&] { return firstScreen >= 0; }) && allShown;
+            app.afterEvent = {};
+            app.watched = nullptr;
+            ticker.stop();
+            QStringList visiblePaths;
+            for (int r = list->GetTopRow(); r < list->count() && list->IsRowVisible(r, list->count()); ++r)
+                visiblePaths << list->GetRowText(r, 3);
+            visibleRows = int(visiblePaths.size());
+            // The same small images decoded one after another.
+            QElapsedTimer d;
+            d.start();
+            for (const QString& p : visiblePaths) {
+                QImageReader reader(p);
+                QImage image = reader.read();
+                (void)image;
+            }
+            decodeMs.push_back(d.nsecsElapsed() / 1e6);
+            shownMs.push_back(firstScreen / 1e6);
+            if (attempt + 1 < kTries) {
+                list->StopThumbnailThread(0);
+                list.reset();
+                QCoreApplication::processEvents();
+            } else {
+                kept = std::move(list);
+            }
+        }
+        const double shown = median(shownMs), decode = median(decodeMs);
+        std::printf("[%d px] first screen (%d rows) %s in %.1f ms (median of %d, %.1f-%.1f); decoding them in a row %.1f ms "
+                    "(%.1f-%.1f); ratio %.2f; longest stall %.1f ms\n",
+                    size, visibleRows, allShown ? "drawn" : "NOT drawn", shown, kTries, *std::min_element(shownMs.begin(), shownMs.end()),
+                    *std::max_element(shownMs.begin(), shownMs.end()), decode, *std::min_element(decodeMs.begin(), decodeMs.end()),
+                    *std::max_element(decodeMs.begin(), decodeMs.end()), shown / decode, worstGap / 1e6);
+        CAPhotoViewEx& list = *kept;
         QElapsedTimer clock;
-        qint64 lastTick = -1, worstGap = 0;
+        qint64 lastTick = -1;
         QTimer ticker;
         ticker.setInterval(5);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
@@ -193,38 +267,7 @@ int main(int argc, char** argv)
             if (lastTick >= 0) worstGap = std::max(worstGap, now - lastTick);
             lastTick = now;
         });
-
-        QElapsedTimer t;
-        t.start();
         clock.start();
-        ticker.start();
-        qint64 firstScreen = -1;
-        app.watched = &list;
-        app.afterEvent = [&] {
-            if (firstScreen < 0 && visibleDone(list)) firstScreen = t.nsecsElapsed();
-        };
-        list.LoadFolder(kFolder, base, 1);
-        const bool shown = waitFor([&] { return firstScreen >= 0; });
-        app.afterEvent = {};
-        int visibleRows = 0;
-        QStringList visiblePaths;
-        for (int r = list.GetTopRow(); r < list.count() && list.IsRowVisible(r, list.count()); ++r) {
-            ++visibleRows;
-            visiblePaths << list.GetRowText(r, 3);
-        }
-        ticker.stop();
-        // The same small images decoded one after another.
-        QElapsedTimer d;
-        d.start();
-        for (const QString& p : visiblePaths) {
-            QImageReader reader(p);
-            QImage image = reader.read();
-            (void)image;
-        }
-        const qint64 decode = d.nsecsElapsed();
-        std::printf("[%d px] first screen (%d rows) %s in %.1f ms; decoding them in a row %.1f ms; ratio %.2f; longest stall %.1f ms\n",
-                    size, visibleRows, shown ? "drawn" : "NOT drawn", firstScreen / 1e6, decode / 1e6, double(firstScreen) / double(decode),
-                    worstGap / 1e6);
 
         // Scroll through the whole folder, a screen at a time, each screen drawn.
         list.FinishFill();
