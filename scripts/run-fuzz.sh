@@ -24,7 +24,10 @@ configure_clang_sanitized "$BUILD_DIR" \
   -DRZ_FUZZ=ON
 cmake --build "$BUILD_DIR" --parallel "${JOBS:-$(nproc)}" --target fuzz_targets
 
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+# intercept_tls_get_addr=0: the runtime of clang up to 16 takes a thread-local block of a loaded
+# library whose address ends in 0x010 for an old glibc header and reads a wrong range from
+# before it; LeakSanitizer's thread scanner then crashes at exit ("Tracer caught signal 11").
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
 out="$PWD/$BUILD_DIR/fuzz"
