@@ -1,6 +1,7 @@
 #include "asbuiltpastesettingsdlg.h"
 
 #include "appcontext.h"
+#include "asbuiltrows.h"
 #include "registry.h"
 
 #include <QCheckBox>
@@ -21,7 +22,7 @@ CAsBuiltPasteSettingsDlg::CAsBuiltPasteSettingsDlg(QWidget* parent) : QDialog(pa
     auto* group = new QGroupBox;
     auto* boxes = new QVBoxLayout(group);
     const char* texts[] = {"測点名", "工種分類", "工種", "豆図名", "検測点情報タイトル"};
-    const int value = ReadSettings();
+    const int value = AsBuiltRows::ReadPasteSettings();
     for (int bit = 0; bit < 5; ++bit) {
         m_boxes[bit] = new QCheckBox(QString::fromUtf8(texts[bit]));
         m_boxes[bit]->setChecked(value & (1 << bit));
@@ -34,15 +35,6 @@ CAsBuiltPasteSettingsDlg::CAsBuiltPasteSettingsDlg(QWidget* parent) : QDialog(pa
     connect(buttons, &QDialogButtonBox::accepted, this, &CAsBuiltPasteSettingsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CAsBuiltPasteSettingsDlg::reject);
     top->addWidget(buttons);
-}
-
-int CAsBuiltPasteSettingsDlg::ReadSettings()
-{
-    const QString text = GetProfileSetting(AppProfileName(), kSection, kEntry, QStringLiteral("21")).trimmed();
-    qsizetype digits = 0;
-    if (digits < text.size() && (text[0] == u'-' || text[0] == u'+')) ++digits;
-    while (digits < text.size() && text[digits].isDigit()) ++digits;
-    return text.left(digits).toInt();
 }
 
 void CAsBuiltPasteSettingsDlg::accept()

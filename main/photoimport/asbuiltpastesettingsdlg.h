@@ -1,8 +1,8 @@
 #pragma once
 // CAsBuiltPasteSettingsDlg: "出来形貼り付け設定", which texts an as-built paste writes. The five
-// boxes are the bits of the profile value "Korbeth" / "貼り付け設定値" (decimal text, "21" when
-// missing): 1 測点名, 2 工種分類, 4 工種, 8 豆図名, 16 検測点情報タイトル. OK writes the sum of the
-// ticked boxes; Cancel writes nothing.
+// boxes are the bits of the profile value "Korbeth" / "貼り付け設定値", read as the paste reads it
+// (AsBuiltRows::ReadPasteSettings): 1 測点名, 2 工種分類, 4 工種, 8 豆図名, 16 検測点情報タイトル.
+// OK writes the sum of the ticked boxes; Cancel writes nothing.
 #include <QDialog>
 
 class QCheckBox;
@@ -14,9 +14,6 @@ public:
 
     QCheckBox* Box(int bit) const { return m_boxes[bit]; }
     void accept() override;
-
-    // The stored value as the dialog reads it: its leading digits, 0 when there are none.
-    static int ReadSettings();
 
 private:
     QCheckBox* m_boxes[5] = {};

@@ -46,5 +46,5 @@ void CAuthenticityChecker::ShowResults()
     CHashCheckResultDlg dlg;
     dlg.SetLibrary(&m_library);
     dlg.SetCheckTime(&m_checkTime);
-    dlg.exec();
+    dlg.DoModal();
 }

@@ -1,5 +1,7 @@
 #include "blackboardlinkdlg.h"
 
+#include "messagebox.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
@@ -24,15 +26,37 @@ CBlackboardLinkDlg::CBlackboardLinkDlg(QWidget* parent) : QDialog(parent)
     top->addWidget(buttons);
 }
 
+void CBlackboardLinkDlg::fill()
+{
+    if (m_filled) return;
+    m_filled = true;
+    m_selectedIndex = -1;
+    m_list->addItems(m_categoryNames);
+    if (m_list->count() > 0) m_list->setCurrentRow(0);
+}
+
 void CBlackboardLinkDlg::showEvent(QShowEvent* event)
 {
-    if (!m_filled) {
-        m_filled = true;
-        m_selectedIndex = -1;
-        m_list->addItems(m_categoryNames);
-        if (m_list->count() > 0) m_list->setCurrentRow(0);
-    }
+    fill();
     QDialog::showEvent(event);
+}
+
+std::function<int(const QStringList&, int*)>& CBlackboardLinkDlg::Script()
+{
+    static std::function<int(const QStringList&, int*)> script;
+    return script;
+}
+
+int CBlackboardLinkDlg::DoModal()
+{
+    fill();
+    if (Script()) {
+        int index = m_categoryNames.isEmpty() ? -1 : 0;
+        if (Script()(m_categoryNames, &index) != IDOK) return IDCANCEL;
+        m_selectedIndex = index >= 0 && index < m_categoryNames.size() ? index : -1;
+        return IDOK;
+    }
+    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 void CBlackboardLinkDlg::accept()

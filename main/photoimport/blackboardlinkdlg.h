@@ -4,6 +4,7 @@
 // GetSelectedIndex answers -1 after Cancel or when the list is empty.
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 class QListWidget;
 
@@ -17,11 +18,19 @@ public:
     QListWidget* List() const { return m_list; }
 
     void accept() override;
+    // Runs the window modally: IDOK or IDCANCEL. While Script is set it answers instead.
+    int DoModal();
+
+    // Tests answer instead of the window while set: IDOK with *selectedIndex (the first entry
+    // preselected, -1 for an empty list), or IDCANCEL.
+    static std::function<int(const QStringList& names, int* selectedIndex)>& Script();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fill();
+
     QStringList m_categoryNames;
     int m_selectedIndex = -1;
     bool m_filled = false;

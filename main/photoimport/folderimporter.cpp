@@ -162,6 +162,10 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     if (checker) checker->ResetTime();
     const bool ok = ImportFolder(folder, level, &record, progress.get());
     if (progress) progress->DestroyProgress();
+    // The end stage runs after a failure too: first the result list, then the panes, and the
+    // closing message last.
+    if (checker && blackboardOn && showCheckResults) checker->ShowResults();
+    if (onRunEnd) onRunEnd();
     if (ok) {
         QString text = cancelled ? QStringLiteral("フォルダの取り込みを中断しました。\n") : QStringLiteral("フォルダの取り込みが完了しました。\n");
         if (namesReplaced) text += QStringLiteral("\n一部のフォルダ名の禁則文字を置換しました。");
@@ -370,9 +374,11 @@ void RunFolderImportCommand(CVidavuDoc* doc, CWorkPhotoStore* store, bool treeRo
     if (IsBlackboardImportOn(doc)) checker = std::make_unique<CAuthenticityChecker>();
     importer.checker = checker.get();
     importer.blackboardOn = IsBlackboardImportOn(doc);
+    importer.showCheckResults = doc->GetAuthenticityResultScreen() != 0;
+    importer.onRunEnd = [doc] {
+        doc->RefreshTreePanes();
+        doc->RefreshCustomTreePanes(1);
+    };
     importer.Import(chosen, record, true);
-    if (checker && doc->GetAuthenticityResultScreen()) checker->ShowResults();
     doc->SetLastTakePath(chosen);
-    doc->RefreshTreePanes();
-    doc->RefreshCustomTreePanes(1);
 }

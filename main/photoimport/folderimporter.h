@@ -56,6 +56,11 @@ public:
     bool blackboardOn = false;
     int infoAnswer = 2;  // 1 with the information, 2 without, 0 stop
     bool infoApplyToAll = false;
+    // The authenticity results are shown at the end of the run (the document's preference).
+    bool showCheckResults = false;
+    // After the walk, once the results were shown and before the closing message: the caller
+    // refreshes its panes here, so the message stands over the imported photos.
+    std::function<void()> onRunEnd;
 
 private:
     void report(const QString& path, const QString& outcome)

@@ -46,6 +46,19 @@ std::function<QString(const QString&)>& CHashCheckResultDlg::SaveScript()
     return script;
 }
 
+std::function<int(CHashCheckResultDlg&)>& CHashCheckResultDlg::Script()
+{
+    static std::function<int(CHashCheckResultDlg&)> script;
+    return script;
+}
+
+int CHashCheckResultDlg::DoModal()
+{
+    fill();
+    if (Script()) return Script()(*this);
+    return exec();
+}
+
 void CHashCheckResultDlg::showEvent(QShowEvent* event)
 {
     fill();

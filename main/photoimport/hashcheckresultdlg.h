@@ -19,6 +19,11 @@ public:
     CGridControl* Grid() { return m_grid; }
     // "CSV出力": asks for the file (default name from the check time) and writes the list.
     void OnCsvOutput();
+    // Fills the rows and runs the window modally; while Script is set it answers instead.
+    int DoModal();
+
+    // Tests look at the filled dialog instead of the window while it is set.
+    static std::function<int(CHashCheckResultDlg& dlg)>& Script();
 
     // The save question; by default the file dialog. Tests answer instead while it is set
     // (an empty answer cancels).

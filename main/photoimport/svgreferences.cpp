@@ -9,6 +9,14 @@ bool isInternalReference(QStringView value)
     const QStringView v = value.trimmed();
     return v.startsWith(u'#') || v.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
 }
+
+// A namespace name that can be written back between double quotes as it is.
+bool isPlainNamespaceName(QStringView uri)
+{
+    for (QChar c : uri)
+        if (c == u'"' || c == u'&' || c == u'<' || c.unicode() < 0x20) return false;
+    return true;
+}
 }  // namespace
 
 QByteArray StripSvgExternalReferences(const QByteArray& svg)
@@ -22,15 +30,19 @@ QByteArray StripSvgExternalReferences(const QByteArray& svg)
             w.writeStartDocument();
             break;
         case QXmlStreamReader::StartElement: {
-            // Declared before the element so that its own name finds its prefix.
+            // Names as they stand, each declaration on its own element: a declaration written
+            // before the element would land in the parent's still open tag.
+            w.writeStartElement(in.qualifiedName().toString());
             for (const QXmlStreamNamespaceDeclaration& ns : in.namespaceDeclarations()) {
+                // The writer puts namespace names out unescaped: a quote in one would end the
+                // declaration and let the rest become attributes of the element (an href).
+                if (!isPlainNamespaceName(ns.namespaceUri())) return {};
                 if (ns.prefix().isEmpty()) w.writeDefaultNamespace(ns.namespaceUri().toString());
                 else w.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
             }
-            w.writeStartElement(in.namespaceUri().toString(), in.name().toString());
             for (const QXmlStreamAttribute& a : in.attributes()) {
                 if (a.name() == QLatin1String("href") && !isInternalReference(a.value())) continue;
-                w.writeAttribute(a);
+                w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
             }
             break;
         }

@@ -7,5 +7,5 @@
 // The drawing with every reference outside itself removed: "href" attributes (any namespace)
 // whose value is neither a "#fragment" nor an inline "data:" address, processing instructions
 // and the document type declaration. Elements, other attributes and text stay. Empty when the
-// text is not well-formed XML.
+// text is not well-formed XML or a namespace name holds a quote, "&", "<" or a control character.
 QByteArray StripSvgExternalReferences(const QByteArray& svg);

@@ -1,8 +1,8 @@
 #include "blackboardlink.h"
 
+#include "blackboardlinkdlg.h"
 #include "daoresult.h"
 #include "folderdatabase.h"
-#include "fontsubstitution.h"
 #include "messagebox.h"
 #include "processwaitdlg.h"
 #include "registrysettings.h"
@@ -12,14 +12,9 @@
 #include "workphotostore.h"
 #include "zave.h"
 
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
@@ -114,26 +109,6 @@ bool CBlackboardLink::ReadMajorCategories(QList<CategoryNodeRecord>* majors)
     return true;
 }
 
-bool CBlackboardLink::chooseFrom(const QStringList& names, int* index)
-{
-    // The choice dialog "zoz連携" (a stand-in until photo import brings its own).
-    QDialog dlg;
-    dlg.setWindowTitle(QStringLiteral("zoz連携"));
-    dlg.setFont(DialogFont());
-    auto* layout = new QVBoxLayout(&dlg);
-    layout->addWidget(new QLabel(QStringLiteral("zozPad / zoz工事黒板と連携を行います。")));
-    auto* combo = new QComboBox;
-    combo->addItems(names);
-    layout->addWidget(combo);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    if (dlg.exec() != QDialog::Accepted) return false;
-    *index = combo->currentIndex();
-    return true;
-}
-
 int CBlackboardLink::ChooseMajorCategory(qint32* number, QString* name)
 {
     QList<CategoryNodeRecord> majors;
@@ -141,11 +116,17 @@ int CBlackboardLink::ChooseMajorCategory(qint32* number, QString* name)
     if (majors.isEmpty()) return 3;
     QStringList names;
     for (const CategoryNodeRecord& m : majors) names.append(m.Name);
-    int index = 0;
-    if (!chooseFrom(names, &index) || index < 0 || index >= majors.size()) return 2;
+    QWidget* owner = nullptr;
+    if (CVidavuApp* app = GetVidavuApp()) owner = app->GetMainFrame();
+    CBlackboardLinkDlg dlg(owner);
+    dlg.SetCategoryNames(names);
+    if (dlg.DoModal() != IDOK) return IDCANCEL;
+    // The list's selection can be cleared by hand: OK then chooses nothing.
+    const int index = dlg.GetSelectedIndex();
+    if (index < 0 || index >= majors.size()) return IDCANCEL;
     *number = majors[index].FolderNo;
     *name = majors[index].Name;
-    return 1;
+    return IDOK;
 }
 
 int CBlackboardLink::WriteLinkFile(const QString& path, qint32 majorNumber, const QString& majorName)

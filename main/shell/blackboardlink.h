@@ -36,8 +36,8 @@ public:
     QString MakeLinkFileName(const QDateTime& when = QDateTime::currentDateTime()) const;
     // The major categories (top nodes, in tree order). False when the tree cannot be read.
     bool ReadMajorCategories(QList<CategoryNodeRecord>* majors);
-    // 3 when there is none (no dialog); otherwise the dialog's result (1 OK, 2 cancelled) with the
-    // chosen node.
+    // 3 when there is none (no dialog); otherwise the answer of the choice dialog "zoz連携" (the
+    // first name preselected): 1 OK with the chosen node, 2 cancelled or OK with nothing selected.
     int ChooseMajorCategory(qint32* number, QString* name);
     int WriteLinkFile(const QString& path, qint32 majorNumber, const QString& majorName);
     // Item 1009 of the work information; the launcher's "ConstructName" when that cannot be read.
@@ -46,10 +46,6 @@ public:
     virtual int StartLinkProgram(const QString& linkFile);
 
     static QString QuoteField(const QString& text);
-
-protected:
-    // The choice dialog "zoz連携"; false when cancelled. Tests replace it.
-    virtual bool chooseFrom(const QStringList& names, int* index);
 
 private:
     bool readTree();

@@ -4,15 +4,29 @@
 #include "cp932.h"
 #include "registry.h"
 
+#include <climits>
+
 namespace AsBuiltRows {
+
+int PasteSettingsValue(const QString& text)
+{
+    // Leading blanks, a sign, the digits; the rest is ignored. Too large a number stops at the
+    // int's limit instead of wrapping into other bits.
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = qMin<qint64>(value * 10 + (text[i].unicode() - u'0'), qint64(INT_MAX) + 1);
+    if (negative) return int(-value);
+    return int(qMin<qint64>(value, INT_MAX));
+}
 
 int ReadPasteSettings()
 {
-    bool ok = false;
-    const int v = GetProfileSetting(AppProfileName(), QStringLiteral("Korbeth"), QStringLiteral("貼り付け設定値"), QStringLiteral("21"))
-                      .trimmed()
-                      .toInt(&ok);
-    return ok ? v : 21;
+    return PasteSettingsValue(
+        GetProfileSetting(AppProfileName(), QStringLiteral("Korbeth"), QStringLiteral("貼り付け設定値"), QStringLiteral("21")));
 }
 
 int RowsNeeded(int settings, int pointCount, bool countFailed)

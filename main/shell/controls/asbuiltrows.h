@@ -13,7 +13,11 @@ namespace AsBuiltRows {
 
 // The paste settings bits (profile "Korbeth", "貼り付け設定値", default 21).
 enum Settings { StationBit = 1, WorkTypeClassBit = 2, WorkTypeBit = 4, DrawingNameBit = 8, TitleRowBit = 16 };
+// The stored value as the paste and its settings dialog both read it: "21" when there is no
+// entry; otherwise its leading number (blanks and a sign allowed), 0 when it has none, so an
+// empty entry means no rows.
 int ReadPasteSettings();
+int PasteSettingsValue(const QString& text);
 // Rows a paste needs: the set header bits plus the points; 0 when the point count failed.
 int RowsNeeded(int settings, int pointCount, bool countFailed);
 

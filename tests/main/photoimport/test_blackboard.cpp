@@ -8,6 +8,9 @@
 #include "electboardreader.h"
 #include "exiflosswarningdlg.h"
 #include "folderimporter.h"
+#include "gridcontrol.h"
+#include "hashcheckresultdlg.h"
+#include "authenticitychecker.h"
 #include "messagebox.h"
 #include "photofiling.h"
 #include "photofileimport.h"
@@ -626,4 +629,47 @@ TEST(BlackboardImport, FolderImportTakesTheBoardButKeepsTheFoldersClassification
     EXPECT_EQ(t.stringsOf(QStringLiteral("SELECT ID_19 FROM TBL_PHOTO_MAIN")), QStringList({QStringLiteral("現場A")}));
     EXPECT_TRUE(t.stringsOf(QStringLiteral("SELECT ID_1 FROM TBL_PHOTO_MAIN")).value(0).isEmpty());
     EXPECT_EQ(t.album.scalar(QStringLiteral("SELECT FolderIDAssort FROM TBL_PHOTO_MAIN")).toInt(), importer.firstFolder);
+}
+
+TEST(BlackboardImport, FolderImportShowsTheResultListBeforeItsClosingMessage)
+{
+    struct Case {
+        const char* name;
+        QStringList files;
+        QStringList events;  // what the user sees, in order
+    } cases[] = {
+        {"complete", {QStringLiteral("a.jpg")}, {"question", "results a.jpg", "panes", "フォルダの取り込みが完了しました。\n"}},
+        // A refusal in the walk still shows the list, but no closing message.
+        {"refused file",
+         {QStringLiteral("a.jpg"), QStringLiteral("b\U0001F600.jpg")},
+         {"question", "ファイルパスに環境依存文字が含まれている為、取り込めません。", "results a.jpg", "panes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardImport t;
+        const QString root = TestEnv::makeFolder(QString::fromLatin1(c.name)) + QStringLiteral("現場");
+        for (const QString& f : c.files) cameraJpeg(root + u'/' + f, QSize(64, 48));
+        QStringList events;
+        MessageBoxScript::set([&](const ShownMessage& m) {
+            events << (m.text.startsWith(QStringLiteral("フォルダ「")) ? QStringLiteral("question") : m.text);
+            return MessageBoxScript::defaultAnswer(m);
+        });
+        CHashCheckResultDlg::Script() = [&](CHashCheckResultDlg& dlg) {
+            QStringList rows;
+            for (int r = 1; r <= dlg.Grid()->GridRows(); ++r) rows << dlg.Grid()->CellText(2, r);
+            events << QStringLiteral("results ") + rows.join(u',');
+            return 1;
+        };
+        CAuthenticityChecker checker;
+        CFolderImporter importer(t.album.store.get(), t.album.settings(), 0);
+        importer.checker = &checker;
+        importer.blackboardOn = true;
+        importer.showCheckResults = true;
+        importer.onRunEnd = [&] { events << QStringLiteral("panes"); };
+        importer.Import(root, CategoryFolderValues{}, false);
+        CHashCheckResultDlg::Script() = nullptr;
+        MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+        EXPECT_EQ(events.join(u'|').toStdString(), c.events.join(u'|').toStdString());
+        EXPECT_EQ(t.album.photoCount(), 1);
+    }
 }

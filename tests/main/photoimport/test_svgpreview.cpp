@@ -84,9 +84,18 @@ TEST(SvgPreview, DrawingsRenderWithoutReadingTheFilesTheyName)
         EXPECT_EQ(countPixels(image, qRgb(255, 0, 0)), 0);
         EXPECT_EQ(countPixels(image, qRgb(0, 0, 255)) > 0, c.blue);
     }
-    // Not a drawing: no picture, and the caller keeps the icon.
+    // Not a drawing: no picture, and the caller keeps the icon. Also a namespace name with a quote:
+    // written back as it stands it would close its declaration and put an href on the element.
     picturetest::writeFile(dir + QStringLiteral("broken.svg"), "<svg xmlns='http://www.w3.org/2000/svg'><rect");
     EXPECT_TRUE(RenderSvgPreview(dir + QStringLiteral("broken.svg"), QSize(400, 300)).isNull());
+    const QByteArray smuggled =
+        drawing("<image width='100' height='100'><g xmlns:q='x&quot; xlink:href=&quot;" + abs + "secret.png'/></image>");
+    EXPECT_TRUE(StripSvgExternalReferences(smuggled).isEmpty());
+    picturetest::writeFile(dir + QStringLiteral("smuggled.svg"), smuggled);
+    EXPECT_TRUE(RenderSvgPreview(dir + QStringLiteral("smuggled.svg"), QSize(400, 300)).isNull());
+    // Each declaration stays on its own element, names as they were.
+    EXPECT_EQ(StripSvgExternalReferences("<s:svg xmlns:s='http://www.w3.org/2000/svg'><s:g xmlns:s='urn:other'/></s:svg>"),
+              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><s:svg xmlns:s=\"http://www.w3.org/2000/svg\"><s:g xmlns:s=\"urn:other\"/></s:svg>\n"));
 }
 
 TEST(SvgPreview, RunMakesJobsOnlyForDrawings)

@@ -1,4 +1,5 @@
 #include "blackboardlink.h"
+#include "blackboardlinkdlg.h"
 #include "daoresult.h"
 #include "messagebox.h"
 #include "registrysettings.h"
@@ -39,21 +40,25 @@ QString makeTree(const QList<Node>& nodes)
     return dir;
 }
 
+// The link with the choice dialog answered by a script: it takes the entry `choose` with OK,
+// or cancels, and keeps what it was offered.
 class ScriptedLink : public CBlackboardLink {
 public:
-    using CBlackboardLink::CBlackboardLink;
+    ScriptedLink(const QString& albumFolder, const QString& workFolder) : CBlackboardLink(albumFolder, workFolder)
+    {
+        CBlackboardLinkDlg::Script() = [this](const QStringList& names, int* index) {
+            offered = names;
+            preselected = *index;
+            *index = choose;
+            return cancel ? IDCANCEL : IDOK;
+        };
+    }
+    ~ScriptedLink() override { CBlackboardLinkDlg::Script() = nullptr; }
     int choose = 0;
     bool cancel = false;
     QStringList offered;
+    int preselected = -2;
     QString GetConstructionName() override { return QStringLiteral("国道\"1号\"改良工事"); }
-
-protected:
-    bool chooseFrom(const QStringList& names, int* index) override
-    {
-        offered = names;
-        *index = choose;
-        return !cancel;
-    }
 };
 
 QStringList lines(const QString& path)
@@ -109,6 +114,7 @@ TEST(BlackboardLink, LinkFileOfTheChosenMajorCategory)
     QString name;
     ASSERT_EQ(link.ChooseMajorCategory(&number, &name), 1);
     EXPECT_EQ(link.offered, (QStringList{"工事写真", "品質\"管理\""}));
+    EXPECT_EQ(link.preselected, 0);
     EXPECT_EQ(name, "工事写真");
     const QString path = TestEnv::root() + "/link.csv";
     ASSERT_EQ(link.WriteLinkFile(path, number, name), 1);
@@ -175,5 +181,43 @@ TEST(BlackboardLink, ProgramGetsTheFileAsAnArgumentOfItsOwn)
     link.Run();
     ASSERT_EQ(MessageBoxScript::shown().size(), 1);
     EXPECT_EQ(MessageBoxScript::shown()[0].text, "zozコネクトの起動に失敗しました。");
+    MessageBoxScript::clear();
+}
+
+TEST(BlackboardLink, ChoiceDialogAnswers)
+{
+    const QString dir = makeTree({{"工事写真", 0, nullptr}, {"着手前", 1, "工事写真"}, {"品質管理", 0, nullptr}});
+    struct Case {
+        const char* name;
+        int choose;
+        bool cancel;
+        int result;
+        QString chosen;
+    } cases[] = {
+        {"first", 0, false, 1, "工事写真"},
+        {"second", 1, false, 1, "品質管理"},
+        {"cancelled", 1, true, 2, "<none>"},
+        {"OK with nothing selected", -1, false, 2, "<none>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedLink link(dir, TestEnv::root());
+        link.choose = c.choose;
+        link.cancel = c.cancel;
+        qint32 number = -5;
+        QString name = "<none>";
+        EXPECT_EQ(link.ChooseMajorCategory(&number, &name), c.result);
+        EXPECT_EQ(name, c.chosen);
+        EXPECT_EQ(number != -5, c.result == 1);
+    }
+    // Run stops quietly after a cancel: no file, no program.
+    MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+    MessageBoxScript::clearShown();
+    const QString work = TestEnv::makeFolder("cancelled work");
+    ScriptedLink link(dir, work);
+    link.cancel = true;
+    link.Run();
+    EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
+    EXPECT_TRUE(QDir(work).entryList(QDir::Files).isEmpty());
     MessageBoxScript::clear();
 }

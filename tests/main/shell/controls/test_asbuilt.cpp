@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <climits>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -32,6 +33,27 @@ TEST(AsBuiltRows, RowsNeeded)
     EXPECT_EQ(ReadPasteSettings(), 21);
     SaveProfileSetting(AppProfileName(), "Korbeth", "貼り付け設定値", "31");
     EXPECT_EQ(ReadPasteSettings(), 31);
+}
+
+TEST(AsBuiltRows, PasteSettingsReadOneWay)
+{
+    struct Case {
+        const char* stored;  // nullptr: no entry
+        int value;
+    } cases[] = {
+        {nullptr, 21}, {"", 0},  {"0", 0},     {"1", 1},      {"2", 2},       {"4", 4},           {"8", 8},
+        {"16", 16},    {"21", 21}, {"31", 31}, {" 10", 10},   {"3abc", 3},    {"abc", 0},         {"-", 0},
+        {"+5", 5},     {"-1", -1}, {"99999999999999999999", INT_MAX},
+    };
+    // The case without an entry comes first, while the test's settings are empty.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        if (c.stored) SaveProfileSetting(AppProfileName(), "Korbeth", "貼り付け設定値", QString::fromUtf8(c.stored));
+        EXPECT_EQ(ReadPasteSettings(), c.value);
+    }
+    // An empty entry asks for no header rows, only the points.
+    SaveProfileSetting(AppProfileName(), "Korbeth", "貼り付け設定値", "");
+    EXPECT_EQ(RowsNeeded(ReadPasteSettings(), 3, false), 3);
 }
 
 TEST(AsBuiltRows, DataRowsKeepWholeValues)
