@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTreeWidget>
 
 namespace {
 constexpr qint32 kLevelItems[5] = {19, 18, 1, 2, 3};
@@ -167,12 +168,28 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     if (checker && blackboardOn && showCheckResults) checker->ShowResults();
     if (onRunEnd) onRunEnd();
     if (ok) {
+        SelectFirstImportedFolder();
         QString text = cancelled ? QStringLiteral("フォルダの取り込みを中断しました。\n") : QStringLiteral("フォルダの取り込みが完了しました。\n");
         if (namesReplaced) text += QStringLiteral("\n一部のフォルダ名の禁則文字を置換しました。");
         if (namesTruncated) text += QStringLiteral("\n一部のフォルダ名の有効文字数以降の文字を削除しました。");
         MessageBoxEx(text, MB_OK | MB_ICONINFORMATION);
     }
     return ok;
+}
+
+bool CFolderImporter::SelectFirstImportedFolder()
+{
+    if (firstFolder < 0 || !tree) return false;
+    QTreeWidgetItem* caret = tree->currentItem();
+    if (!caret) return false;
+    for (int i = 0; i < caret->childCount(); ++i) {
+        QTreeWidgetItem* child = caret->child(i);
+        if (child->data(0, Qt::UserRole).toInt() == firstFolder) {
+            tree->setCurrentItem(child);
+            return true;
+        }
+    }
+    return false;
 }
 
 int CFolderImporter::askBlackboard(const QString& path, const CategoryFolderValues& record)
@@ -379,6 +396,11 @@ void RunFolderImportCommand(CVidavuDoc* doc, CWorkPhotoStore* store, bool treeRo
         doc->RefreshTreePanes();
         doc->RefreshCustomTreePanes(1);
     };
+    // The tree view of the active pane holds its tree control.
+    if (QObject* view = doc->GetTreeViewWindow(doc->GetActivePaneIndex())) {
+        importer.tree = qobject_cast<QTreeWidget*>(view);
+        if (!importer.tree) importer.tree = view->findChild<QTreeWidget*>();
+    }
     importer.Import(chosen, record, true);
     doc->SetLastTakePath(chosen);
 }

@@ -16,6 +16,7 @@ class CAuthenticityChecker;
 class CElectBoardReader;
 class CPhotoInfoImportConfirmDlg;
 class CProgressDlg;
+class QTreeWidget;
 class CVidavuDoc;
 class CWorkPhotoStore;
 
@@ -61,6 +62,11 @@ public:
     // After the walk, once the results were shown and before the closing message: the caller
     // refreshes its panes here, so the message stands over the imported photos.
     std::function<void()> onRunEnd;
+    // The active pane's sorting tree (not owned; may be null): after a run that went well, the
+    // caret item's child holding the first imported folder becomes the caret.
+    QTreeWidget* tree = nullptr;
+    // False when no folder was imported, there is no tree or the caret has no such child.
+    bool SelectFirstImportedFolder();
 
 private:
     void report(const QString& path, const QString& outcome)

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstring>
 #include <dlfcn.h>
 
@@ -638,7 +639,7 @@ TEST(BlackboardImport, FolderImportShowsTheResultListBeforeItsClosingMessage)
         QStringList files;
         QStringList events;  // what the user sees, in order
     } cases[] = {
-        {"complete", {QStringLiteral("a.jpg")}, {"question", "results a.jpg", "panes", "フォルダの取り込みが完了しました。\n"}},
+        {"complete", {QStringLiteral("a.jpg")}, {"question", "results a.jpg", "panes", "select", "フォルダの取り込みが完了しました。\n"}},
         // A refusal in the walk still shows the list, but no closing message.
         {"refused file",
          {QStringLiteral("a.jpg"), QStringLiteral("b\U0001F600.jpg")},
@@ -665,11 +666,48 @@ TEST(BlackboardImport, FolderImportShowsTheResultListBeforeItsClosingMessage)
         importer.checker = &checker;
         importer.blackboardOn = true;
         importer.showCheckResults = true;
-        importer.onRunEnd = [&] { events << QStringLiteral("panes"); };
+        // The active pane's tree: the refresh brings the new folder in under the caret (the
+        // root), beside an older one.
+        QTreeWidget tree;
+        auto* rootItem = new QTreeWidgetItem(&tree);
+        tree.setCurrentItem(rootItem);
+        importer.tree = &tree;
+        importer.onRunEnd = [&] {
+            events << QStringLiteral("panes");
+            for (qint32 id : {999, importer.firstFolder}) (new QTreeWidgetItem(rootItem))->setData(0, Qt::UserRole, id);
+            QObject::connect(&tree, &QTreeWidget::currentItemChanged, [&](QTreeWidgetItem* now) {
+                if (now && now->data(0, Qt::UserRole).toInt() == importer.firstFolder) events << QStringLiteral("select");
+            });
+        };
         importer.Import(root, CategoryFolderValues{}, false);
         CHashCheckResultDlg::Script() = nullptr;
         MessageBoxScript::set(MessageBoxScript::defaultAnswer);
         EXPECT_EQ(events.join(u'|').toStdString(), c.events.join(u'|').toStdString());
         EXPECT_EQ(t.album.photoCount(), 1);
+    }
+}
+
+TEST(BlackboardImport, FirstImportedFolderBecomesTheCaret)
+{
+    QTreeWidget tree;
+    auto* root = new QTreeWidgetItem(&tree);
+    for (qint32 id : {4, 9}) (new QTreeWidgetItem(root))->setData(0, Qt::UserRole, id);
+    tree.setCurrentItem(root);
+    BoardImport t;
+    struct Case {
+        const char* name;
+        qint32 firstFolder;
+        bool withTree;
+        bool selected;
+    } cases[] = {{"nothing imported", -9999, true, false}, {"no tree", 9, false, false}, {"not under the caret", 12, true, false},
+                 {"found", 9, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFolderImporter importer(t.album.store.get(), t.album.settings(), 0);
+        importer.firstFolder = c.firstFolder;
+        importer.tree = c.withTree ? &tree : nullptr;
+        EXPECT_EQ(importer.SelectFirstImportedFolder(), c.selected);
+        EXPECT_EQ(tree.currentItem() == root, !c.selected);
+        tree.setCurrentItem(root);
     }
 }
