@@ -89,6 +89,36 @@ QByteArray loadAverage()
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("unknown");
 }
 
+// The window's stalls: the longest gap between two ticks of a 5 ms timer.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        m_ticker.setInterval(5);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_lastTick >= 0) m_worstGap = std::max(m_worstGap, now - m_lastTick);
+            m_lastTick = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_ticker.start();
+    }
+    qint64 stop()
+    {
+        m_ticker.stop();
+        return m_worstGap;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QTimer m_ticker;
+    qint64 m_lastTick = -1;
+    qint64 m_worstGap = 0;
+};
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -204,21 +234,10 @@ int main(int argc, char** argv)
             waitFor([&] { return list->windowHandle() && list->windowHandle()->isExposed(); });
             QCoreApplication::processEvents();
 
-            // The window's stalls: the longest gap between two ticks of a 5 ms timer.
-            QElapsedTimer clock;
-            qint64 lastTick = -1;
-            QTimer ticker;
-            ticker.setInterval(5);
-            QObject::connect(&ticker, &QTimer::timeout, [&] {
-                const qint64 now = clock.nsecsElapsed();
-                if (lastTick >= 0) worstGap = std::max(worstGap, now - lastTick);
-                lastTick = now;
-            });
-
+            StallWatch stalls;
             QElapsedTimer t;
             t.start();
-            clock.start();
-            ticker.start();
+            stalls.start();
             qint64 firstScreen = -1;
             app.watched = list.get();
             app.afterEvent = [&] {
@@ -228,7 +247,7 @@ int main(int argc, char** argv)
             allShown = waitFor([&] { return firstScreen >= 0; }) && allShown;
             app.afterEvent = {};
             app.watched = nullptr;
-            ticker.stop();
+            worstGap = std::max(worstGap, stalls.stop());
             QStringList visiblePaths;
             for (int r = list->GetTopRow(); r < list->count() && list->IsRowVisible(r, list->count()); ++r)
                 visiblePaths << list->GetRowText(r, 3);
@@ -258,24 +277,13 @@ int main(int argc, char** argv)
                     *std::max_element(shownMs.begin(), shownMs.end()), decode, *std::min_element(decodeMs.begin(), decodeMs.end()),
                     *std::max_element(decodeMs.begin(), decodeMs.end()), shown / decode, worstGap / 1e6);
         CAPhotoViewEx& list = *kept;
-        QElapsedTimer clock;
-        qint64 lastTick = -1;
-        QTimer ticker;
-        ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            if (lastTick >= 0) worstGap = std::max(worstGap, now - lastTick);
-            lastTick = now;
-        });
-        clock.start();
 
         // Scroll through the whole folder, a screen at a time, each screen drawn.
         list.FinishFill();
-        lastTick = -1;
-        worstGap = 0;
+        StallWatch stalls;
         app.longestEvent = 0;
         app.mostCpuEvent = 0;
-        ticker.start();
+        stalls.start();
         int maxLoaded = 0;
         QElapsedTimer s;
         s.start();
@@ -286,12 +294,12 @@ int main(int argc, char** argv)
             maxLoaded = std::max(maxLoaded, list.GetLoadedCount());
             if (pos >= bar->maximum()) break;
         }
-        ticker.stop();
+        const qint64 scrollGap = stalls.stop();
         const qint64 bytes = qint64(list.GetLoadedCount()) * size * size * 4;
         std::printf("[%d px] scrolled %d rows in %.1f s: %d thumbnails held (at most %d, limit %d), %.1f MB; longest stall %.1f ms "
                     "(longest event handled %.1f ms; most CPU one event used %.1f ms)\n",
                     size, list.count(), s.elapsed() / 1e3, list.GetLoadedCount(), maxLoaded, list.GetMaxLoaded(), bytes / 1048576.0,
-                    worstGap / 1e6, app.longestEvent / 1e6, app.mostCpuEvent / 1e6);
+                    scrollGap / 1e6, app.longestEvent / 1e6, app.mostCpuEvent / 1e6);
         list.StopThumbnailThread(0);
     }
     std::printf("load %s\n", loadAverage().constData());
