@@ -3,16 +3,35 @@
 set(RZ_PCH_HEADERS <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QVariant>
     <QDir> <QFile> <QFileInfo> <QDateTime> <memory> <vector> <string> <functional>)
 
-# One precompiled header for the whole tree: a .gch of the Qt headers is over 100 MB, so each
-# target making its own cost more than it saved.
-function(rz_use_pch target)
-  if(NOT TARGET rz_pch)
-    file(WRITE ${CMAKE_BINARY_DIR}/rz_pch.cpp "// precompiled header carrier\n")
-    add_library(rz_pch STATIC ${CMAKE_BINARY_DIR}/rz_pch.cpp)
-    target_link_libraries(rz_pch PUBLIC Qt6::Core)
-    target_precompile_headers(rz_pch PRIVATE ${RZ_PCH_HEADERS})
+# Precompiled headers shared by many targets: a .gch of the Qt headers is over 100 MB, so each
+# target making its own cost more than it saved. Three of them: Qt Core for the libraries without
+# windows, Qt Widgets for those with, and the tests' one with GoogleTest (its templates were a
+# third of a test file's compile time).
+set(RZ_PCH_WIDGET_HEADERS ${RZ_PCH_HEADERS} <QWidget> <QDialog> <QApplication> <QPainter> <QImage> <QPixmap>
+    <QLabel> <QPushButton> <QLineEdit> <QComboBox> <QCheckBox> <QTreeWidget> <QListWidget> <QBoxLayout> <QTimer>)
+set(RZ_PCH_TEST_HEADERS ${RZ_PCH_WIDGET_HEADERS} <QTemporaryDir> <gtest/gtest.h>)
+
+function(rz_pch_carrier carrier headers)
+  if(NOT TARGET ${carrier})
+    file(WRITE ${CMAKE_BINARY_DIR}/${carrier}.cpp "// precompiled header carrier\n")
+    add_library(${carrier} STATIC ${CMAKE_BINARY_DIR}/${carrier}.cpp)
+    target_link_libraries(${carrier} PUBLIC ${ARGN})
+    target_precompile_headers(${carrier} PRIVATE ${${headers}})
   endif()
-  target_precompile_headers(${target} REUSE_FROM rz_pch)
+endfunction()
+
+# kind: CORE, WIDGETS or TEST.
+function(rz_use_pch target kind)
+  if(kind STREQUAL "TEST")
+    rz_pch_carrier(rz_test_pch RZ_PCH_TEST_HEADERS Qt6::Widgets GTest::gtest)
+    target_precompile_headers(${target} REUSE_FROM rz_test_pch)
+  elseif(kind STREQUAL "WIDGETS")
+    rz_pch_carrier(rz_widgets_pch RZ_PCH_WIDGET_HEADERS Qt6::Widgets)
+    target_precompile_headers(${target} REUSE_FROM rz_widgets_pch)
+  else()
+    rz_pch_carrier(rz_pch RZ_PCH_HEADERS Qt6::Core)
+    target_precompile_headers(${target} REUSE_FROM rz_pch)
+  endif()
 endfunction()
 
 function(rz_library name)
@@ -21,7 +40,11 @@ function(rz_library name)
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  rz_use_pch(${name})
+  if("${ARG_DEPS}" MATCHES "pf_widgets|Qt6::Widgets")
+    rz_use_pch(${name} WIDGETS)
+  else()
+    rz_use_pch(${name} CORE)
+  endif()
 endfunction()
 
 # Test executable of one folder under tests/: every .cpp of the folder, one CTest entry per test.
@@ -31,7 +54,7 @@ function(rz_test name)
   add_executable(${name} ${_srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE rz_testsupport ${ARG_DEPS})
-  rz_use_pch(${name})
+  rz_use_pch(${name} TEST)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RZ_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/fixtures;RZ_SHIPPED_PROGRAM_DIR=${PROGRAM_DIR}")
 endfunction()
