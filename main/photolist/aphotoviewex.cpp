@@ -50,6 +50,11 @@ CAPhotoViewEx::CAPhotoViewEx(QWidget* parent) : CListViewEx(parent), m_worker(ne
     setDefaultDropAction(Qt::CopyAction);
     m_fillTimer.setSingleShot(true);
     connect(&m_fillTimer, &QTimer::timeout, this, [this] { fillStep(true); });
+    // The drag's own auto-scroll (the view's one scrolls at once in a narrow band).
+    setAutoScroll(false);
+    m_dragScroll.setInterval(50);
+    connect(&m_dragScroll, &QTimer::timeout, this,
+            [this] { DragAutoScroll(m_hoverPoint, m_hoverTime.isValid() ? m_hoverTime.elapsed() : 0); });
     connect(m_worker, &CThumbnailWorker::thumbnailReady, this, &CAPhotoViewEx::onThumbnail, Qt::QueuedConnection);
     connect(
         m_worker, &CThumbnailWorker::jobsDone, this,
@@ -369,7 +374,7 @@ void CAPhotoViewEx::RefreshList(int force)
         Relayout();
         setUpdatesEnabled(true);
     }
-    m_brokenReported = false;
+    // A broken chain is reported once per folder shown, not again at every refresh.
     m_nFillPhase = 3;
     m_fillTimer.start(kFillInterval);
     StartThumbnailThread();

@@ -118,6 +118,10 @@ public:
     void RefreshRowTrees();
     // The drop of data on the list at a viewport point; true when it was taken.
     bool DropData(const QMimeData* data, const QPoint& pos);
+    // While dragging over the list: once the cursor has rested more than 300 ms, the list
+    // scrolls towards a 50-pixel band at the top or bottom by the cursor's depth in it, until
+    // it reaches that end. The pixels scrolled (negative: up).
+    int DragAutoScroll(const QPoint& pos, qint64 restedMs);
 
     // Set by the splitter while it recomputes its layout.
     bool isInSplitterLayout() const { return m_inSplitterLayout; }
@@ -194,5 +198,6 @@ private:
     QPoint m_hoverPoint{-1, -1};
     QElapsedTimer m_hoverTime;
     bool m_autoScroll = false;
+    QTimer m_dragScroll;  // scrolls while the cursor rests in a band during a drag
     int m_dragSourcePane = -1;
 };

@@ -37,8 +37,13 @@ const int kSortItems[3] = {1017, 5, 6};
 
 void CAPhotoViewEx::registerCommands()
 {
-    onCommand(CMD_DETAIL, [this] { OpenDetailScreen(); });
-    onCommand(CMD_DETAIL_LOWER, [this] { OpenDetailScreen(); });
+    // The commands open one photo only; the double click opens the first selected one.
+    onCommand(CMD_DETAIL, [this] {
+        if (SelectedRows().size() == 1) OpenDetailScreen();
+    });
+    onCommand(CMD_DETAIL_LOWER, [this] {
+        if (SelectedRows().size() == 1) OpenDetailScreen();
+    });
     onCommand(CMD_SUBMIT, [this] { SetSubmitFlag(1); });
     onCommand(CMD_NO_SUBMIT, [this] { SetSubmitFlag(0); });
     onCommand(CMD_TO_TRASH, [this] { MoveSelectedToTrash(); });

@@ -13,11 +13,13 @@
 #include "vidavudoc.h"
 #include "workphotostore.h"
 
+#include <QCursor>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QUrl>
 
 namespace {
@@ -112,6 +114,7 @@ void CAPhotoViewEx::startDrag(Qt::DropActions)
     auto* drag = new QDrag(this);
     drag->setMimeData(MakeDragData(SelectedIdText()));
     drag->setPixmap(MakeDragImage(dragged));
+    drag->setHotSpot(DragHotSpot(dragged, viewport()->mapFromGlobal(QCursor::pos())));
     g_dragSource = this;
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     g_dragSource = nullptr;
@@ -121,19 +124,27 @@ void CAPhotoViewEx::startDrag(Qt::DropActions)
 void CAPhotoViewEx::dragEnterEvent(QDragEnterEvent* e)
 {
     m_hoverPoint = QPoint(-1, -1);
+    m_hoverTime.start();
+    m_autoScroll = false;
     if (e->mimeData()->hasFormat(kIdFormat) || e->mimeData()->hasUrls()) e->acceptProposedAction();
     else e->ignore();
 }
 
 void CAPhotoViewEx::dragMoveEvent(QDragMoveEvent* e)
 {
-    CListViewEx::dragMoveEvent(e);  // auto-scroll near the edges
+    CListViewEx::dragMoveEvent(e);
     const QMimeData* data = e->mimeData();
     if (GetTreeMode() == 4) {
         SetDropMarks(-1, -1, false);
         e->ignore();
         return;
     }
+    const QPoint pos = e->position().toPoint();
+    if (pos != m_hoverPoint) {
+        m_hoverPoint = pos;
+        m_hoverTime.start();
+    }
+    if (!m_dragScroll.isActive()) m_dragScroll.start();
     if (data->hasFormat(kIdFormat)) {
         if (g_dragSource == this) {
             int part = -1;
@@ -159,14 +170,39 @@ void CAPhotoViewEx::dragMoveEvent(QDragMoveEvent* e)
     e->ignore();
 }
 
+int CAPhotoViewEx::DragAutoScroll(const QPoint& pos, qint64 restedMs)
+{
+    if (!m_autoScroll && restedMs > 300) m_autoScroll = true;
+    if (!m_autoScroll) return 0;
+    QScrollBar* bar = verticalScrollBar();
+    const int h = viewport()->height();
+    const int y = pos.y();
+    int delta = 0;
+    if (y >= 0 && y <= 50) {
+        if (bar->value() > bar->minimum()) delta = -(50 - y);
+        else m_autoScroll = false;
+    } else if (y > h - 50 && y < h) {
+        if (bar->value() < bar->maximum()) delta = y - h + 50;
+        else m_autoScroll = false;
+    }
+    if (delta == 0) return 0;
+    const int before = bar->value();
+    bar->setValue(before + delta);  // the worker is woken by the scroll
+    return bar->value() - before;
+}
+
 void CAPhotoViewEx::dragLeaveEvent(QDragLeaveEvent* e)
 {
+    m_dragScroll.stop();
+    m_autoScroll = false;
     SetDropMarks(-1, -1, false);
     CListViewEx::dragLeaveEvent(e);
 }
 
 void CAPhotoViewEx::dropEvent(QDropEvent* e)
 {
+    m_dragScroll.stop();
+    m_autoScroll = false;
     const bool taken = DropData(e->mimeData(), e->position().toPoint());
     if (taken) {
         e->setDropAction(Qt::CopyAction);

@@ -455,8 +455,19 @@ QPixmap CListViewEx::MakeDragImage(int draggedRow) const
         const QPixmap pm = RowPixmap(row);
         p.drawPixmap(QRect(offset, offset, 100, 100), pm.isNull() ? m_placeholder : pm);
     };
-    for (int i = n - 1; i >= 0; --i) draw(others[i], 4 * (i + 1));
+    // The other rows in selection order from the back, each 4 pixels further to the front.
+    for (int i = 0; i < n; ++i) draw(others[i], 4 * (n - i));
     draw(draggedRow, 0);
     p.end();
     return image;
+}
+
+QPoint CListViewEx::DragHotSpot(int draggedRow, const QPoint& at) const
+{
+    // Where the cursor holds the row's picture, in the drag picture's 100-pixel cell.
+    const QRect r = rowRect(draggedRow);
+    const QPoint inCell = at - QPoint(r.left() + kMarginX, r.top() + kMarginTop);
+    const int x = std::clamp(inCell.x() * 100 / std::max(1, m_cxCell), 0, 99);
+    const int y = std::clamp(inCell.y() * 100 / std::max(1, m_cyCell), 0, 99);
+    return QPoint(x, y);
 }

@@ -84,6 +84,8 @@ public:
     const QImage& MarkImage(int k) const { return m_marks[k]; }
     // The picture shown while dragging the selected rows (the dragged row's thumbnail on top).
     QPixmap MakeDragImage(int draggedRow) const;
+    // The cursor's place in that picture for a drag begun at viewport point at.
+    QPoint DragHotSpot(int draggedRow, const QPoint& at) const;
     QList<int> SelectedRows() const;
 
 protected:

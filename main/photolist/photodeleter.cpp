@@ -139,14 +139,17 @@ int CPhotoDeleter::deletePhotos(const QList<qint32>& ids, bool albumCheck)
     bool albumLeft = false, filesLeft = false, failed = false;
     const int n = int(ids.size());
     for (int i = 0; i < n; ++i) {
-        if (progress.CheckCancelButton() &&
-            MessageBoxEx(QStringLiteral("削除処理を中断します\nよろしいですか？"), MB_YESNO | MB_ICONQUESTION, {}, &progress) == IDYES) {
-            result = Stopped;
-            break;
+        // Cancel asks: Yes stops; No passes over the photo in hand (it stays) and goes on.
+        bool take = true;
+        if (progress.CheckCancelButton()) {
+            if (MessageBoxEx(QStringLiteral("削除処理を中断します\nよろしいですか？"), MB_YESNO | MB_ICONQUESTION, {}, &progress) == IDYES) {
+                result = Stopped;
+                break;
+            }
+            take = false;
         }
         const qint32 id = ids[i];
-        bool take = true;
-        if (albumCheck) {
+        if (take && albumCheck) {
             take = photos.OpenUnattachedPhoto(id) == 1;
             photos.CloseRecordset(0);
             if (!take) albumLeft = true;

@@ -8,10 +8,12 @@
 #include "photodeleter.h"
 #include "photolistfixture.h"
 #include "photosaveasidestore.h"
+#include "progressdlg.h"
 #include "workphotostore.h"
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -187,6 +189,84 @@ TEST(PhotoDeleter, AFileThatCannotGoKeepsItsPhotoAndIsReported)
     MessageBoxScript::set([](const ShownMessage&) { return int(IDNO); });
     EXPECT_EQ(deleter.EmptyTrash(), CPhotoDeleter::NotConfirmed);
     MessageBoxScript::clear();
+}
+
+// Presses the progress window's cancel key as soon as the window shows.
+class CancelOnShow : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && !pressed)
+            if (auto* dlg = qobject_cast<CProgressDlg*>(o)) {
+                pressed = true;
+                QCoreApplication::postEvent(dlg, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            }
+        return false;
+    }
+    bool pressed = false;
+};
+
+TEST(PhotoDeleter, CancellingAndAnsweringNoLeavesThePhotoInHandAndGoesOn)
+{
+    const QString stopQuestion = QStringLiteral("削除処理を中断します\nよろしいですか？");
+    struct Case {
+        int stopAnswer;
+        int result;
+        QList<qint32> left;
+    } cases[] = {
+        {IDNO, CPhotoDeleter::Done, {1}},           // photo 1 stays, 2 and 3 go
+        {IDYES, CPhotoDeleter::Stopped, {1, 2, 3}}, // stopped before the first
+    };
+    for (const Case& c : cases) {
+        PhotoListWork w;
+        ASSERT_TRUE(w.ok());
+        w.addFolder(-2, {1, 2, 3});
+        CPhotoDeleter::Context context;
+        context.albumFolder = w.folder();
+        context.standardFolder = w.standardFolder();
+        context.standardName = w.standardName();
+        MessageBoxScript::set([&](const ShownMessage& m) { return m.text == stopQuestion ? c.stopAnswer : int(IDYES); });
+        MessageBoxScript::clearShown();
+        CancelOnShow cancel;
+        qApp->installEventFilter(&cancel);
+        CPhotoDeleter deleter(context);
+        const int result = deleter.DeleteSelectedPhotos(QStringLiteral("1,2,3,"));
+        qApp->removeEventFilter(&cancel);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(w.ints(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN ORDER BY PhotoID")), c.left);
+        for (int id : {1, 2, 3}) {
+            EXPECT_EQ(QFileInfo::exists(w.photoPath(id)), c.left.contains(id)) << id;
+            EXPECT_EQ(QFileInfo::exists(w.smallPath(id)), c.left.contains(id)) << id;
+        }
+        int asked = 0;
+        for (const ShownMessage& m : MessageBoxScript::shown()) asked += m.text == stopQuestion;
+        EXPECT_EQ(asked, 1);
+    }
+    MessageBoxScript::clear();
+}
+
+TEST(PhotoListCommands, TheDetailCommandOpensExactlyOneSelectedPhoto)
+{
+    PhotoListWork w;
+    ASSERT_TRUE(w.ok());
+    w.addFolder(4, {1, 2, 3}, false);
+    auto list = w.makeList(0);
+    list->LoadFolder(4, w.folder(), 0);
+    list->FinishFill();
+    QList<quint32> opened;
+    CAPhotoViewEx::DetailScreenOpener() = [&](CAPhotoViewEx*, qint32, const QString&, quint32 photoId, int) {
+        opened << photoId;
+        return 1;
+    };
+    selectRows(*list, {0, 2});
+    list->runCommand(32990);
+    EXPECT_TRUE(opened.isEmpty());
+    selectRows(*list, {2});
+    list->runCommand(32990);
+    list->runCommand(32996);
+    EXPECT_EQ(opened, QList<quint32>({3, 3}));
+    CAPhotoViewEx::DetailScreenOpener() = {};
+    list->StopThumbnailThread(0);
 }
 
 TEST(PhotoListCommands, SubmitMarksShowWhatWasStored)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QScrollBar>
 
 using namespace listtest;
 
@@ -188,9 +189,14 @@ TEST(PhotoListView, ABrokenChainListsUpToTheBreakAndSaysSoOnce)
     EXPECT_EQ(rowIds(*list), QList<qint32>({1, 2}));
     ASSERT_EQ(MessageBoxScript::shown().size(), 1);
     EXPECT_TRUE(MessageBoxScript::shown()[0].text.contains(QStringLiteral("並び順が壊れています")));
+    // Refreshing the same folder does not say it again; showing it anew does.
     list->RefreshList(0);
     list->FinishFill();
     EXPECT_EQ(rowIds(*list), QList<qint32>({1, 2}));
+    EXPECT_EQ(MessageBoxScript::shown().size(), 1);
+    list->ReloadFolder();
+    list->FinishFill();
+    EXPECT_EQ(MessageBoxScript::shown().size(), 2);
     MessageBoxScript::clear();
 }
 
@@ -285,4 +291,34 @@ TEST(PhotoListView, ScreenshotsAtEachThumbnailSize)
         list->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/photo_list_%1.png").arg(sizes[index]));
     }
     list->StopThumbnailThread(0);
+}
+
+TEST(PhotoListView, DragAutoScrollStartsAfterARestAndStopsAtTheEnd)
+{
+    CAPhotoViewEx list;
+    list.resize(400, 300);
+    list.show();
+    for (int r = 0; r < 200; ++r) list.InsertRow(r, QString::number(r));
+    list.Relayout();
+    QScrollBar* bar = list.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(100);
+    const int h = list.viewport()->height();
+    struct Step {
+        int y;
+        qint64 rested;
+        int scrolled;
+    } steps[] = {
+        {20, 100, 0},       // not rested long enough
+        {20, 400, -30},     // rested: scrolls by the depth in the top band
+        {20, 0, -30},       // and goes on without resting again
+        {150, 0, 0},        // outside the bands nothing moves
+        {h - 10, 0, 40},    // the bottom band scrolls down
+        {10, 0, -40},
+        {10, 0, -40},       // 100 - 30 - 30 + 40 - 40 - 40 = 0: the top
+        {10, 0, 0},         // at the top it stops ...
+        {h - 10, 0, 0},     // ... until the cursor rests again
+        {h - 10, 400, 40},
+    };
+    for (const Step& s : steps) EXPECT_EQ(list.DragAutoScroll(QPoint(50, s.y), s.rested), s.scrolled) << s.y << " " << s.rested;
 }

@@ -118,6 +118,32 @@ TEST(ListViewEx, HitTestTellsOnBeforeAndAfterACell)
     EXPECT_EQ(part, 2);
 }
 
+TEST(ListViewEx, DragPictureStacksTheSelectionBehindTheDraggedRow)
+{
+    CListViewEx list;
+    list.resize(600, 400);
+    list.show();
+    const QColor colours[3] = {Qt::red, Qt::green, Qt::blue};
+    for (int r = 0; r < 3; ++r) {
+        list.InsertRow(r, QString::number(r));
+        QPixmap pm(100, 100);
+        pm.fill(colours[r]);
+        list.SetRowBitmap(r, 1, pm);
+        list.item(r)->setSelected(true);
+    }
+    list.Relayout();
+    // Row 1 dragged: rows 0 and 2 behind it, the first selected one furthest back.
+    const QImage image = list.MakeDragImage(1).toImage();
+    ASSERT_EQ(image.size(), QSize(108, 108));
+    EXPECT_EQ(image.pixelColor(50, 50), colours[1]);
+    EXPECT_EQ(image.pixelColor(102, 102), colours[2]);  // row 2 at (4, 4)
+    EXPECT_EQ(image.pixelColor(106, 106), colours[0]);  // row 0 at (8, 8)
+    // The cursor keeps its place on the picture.
+    const QRect cell = list.visualRect(list.model()->index(1, 0));
+    const QPoint hot = list.DragHotSpot(1, cell.topLeft() + QPoint(8 + 30, 4 + 60));
+    EXPECT_EQ(hot, QPoint(30, 60));
+}
+
 namespace {
 // A renderer that blocks inside its decode until released.
 struct SlowRender {
