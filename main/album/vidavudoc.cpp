@@ -4,6 +4,7 @@
 #include "commandids.h"
 #include "editmodeselectdlg.h"
 #include "registrysettings.h"
+#include "waitcursor.h"
 #include "appcontext.h"
 
 CVidavuDoc::CVidavuDoc(QObject* parent)
@@ -152,6 +153,14 @@ void CVidavuDoc::ShowFolderPhotos(int pane, qint32 folder, const QString& workFo
     // has registered the shown rows).
     if (auto* list = dynamic_cast<CSortPhotoList*>(m_photoLists[pane].data()))
         list->LoadFolder(folder, workFolder, force);
+}
+
+void CVidavuDoc::RefreshPhotoLists()
+{
+    CWaitCursor wait;
+    ForShownRows(*this, true, [](QObject* w) {
+        if (auto* list = dynamic_cast<CSortPhotoList*>(w)) list->RefreshList(0);
+    });
 }
 
 void CVidavuDoc::NotifyPhotoEdited(qint32 photoId)

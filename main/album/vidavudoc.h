@@ -141,6 +141,7 @@ public:
     // The tree view of a row selected a folder: the path is kept and the row's photo list loads
     // the folder (through CSortPhotoList).
     void ShowFolderPhotos(int pane, qint32 folder, const QString& workFolder, int force) override;
+    void RefreshPhotoLists() override;
     QString GetShownFolderPath() const { return m_shownFolderPath; }
     // While 0 (the detail screen is open), the notices to the photo lists do nothing.
     void SetPaneUpdatesEnabled(int flag) { m_paneUpdates = flag; }

@@ -68,7 +68,7 @@ public:
     void LoadFolder(qint32 folder, const QString& workFolder, int force) override;
     void ReloadFolder();
     // Reads the folder again and edits the rows in place (force: rebuilds them all).
-    void RefreshList(int force);
+    void RefreshList(int force) override;
     // Runs the fill to its end at once (the timer's steps one after another).
     void FinishFill();
     bool IsFilling() const { return m_nFillPhase != 0; }

@@ -212,7 +212,7 @@ int CCustomTreeMode::RenameFolder(const QString& name)
         m_control->MirrorToOtherPane(m_mode, UM_TREEMIRRORRENAMECUSTOM, folder, reinterpret_cast<qintptr>(&m_mirrorName));
         if (!changed.isEmpty()) {
             mirrorRefiled(category, location, false);
-            m_control->ReloadPhotoLists();
+            m_control->RefreshPhotoLists();
         }
     }
     return 1;

@@ -341,11 +341,9 @@ QString CmTreeCtrl::ReadRootText() const
     return m_rootText;
 }
 
-void CmTreeCtrl::ReloadPhotoLists()
+void CmTreeCtrl::RefreshPhotoLists()
 {
-    if (!m_document) return;
-    for (int pane = 0; pane < 2; ++pane)
-        if (auto* view = qobject_cast<CATreeView*>(m_document->GetTreeViewWindow(pane))) view->ReloadPhotoList(1);
+    if (m_document) m_document->RefreshPhotoLists();
 }
 
 QObject* CmTreeCtrl::OtherPaneView(int mode) const

@@ -67,8 +67,8 @@ public:
     // The root text: the launcher value "NewIndexName" read anew (at most 512 characters),
     // else the text set by SetRootText.
     QString ReadRootText() const;
-    // Every shown sorting row's photo list loads its tree's selected folder again.
-    void ReloadPhotoLists();
+    // Every shown sorting row's photo list reads its folder again, editing its rows in place.
+    void RefreshPhotoLists();
     // The other pane's tree view in the two-tier screen while it shows mode; else null.
     QObject* OtherPaneView(int mode) const;
     // Sends a mirror message to OtherPaneView(mode) (nothing when there is none).

@@ -68,6 +68,8 @@ public:
     // The row's photo list shows the folder of the work folder; force loads it again even when
     // it is the folder shown.
     virtual void ShowFolderPhotos(int /*pane*/, qint32 /*folder*/, const QString& /*workFolder*/, int /*force*/) {}
+    // Every shown sorting row's photo list reads its folder again, in place.
+    virtual void RefreshPhotoLists() {}
     // The work's delivery standard: the folder of its item database and that database's name.
     virtual QString GetStandardFolder() const { return QString(); }
     virtual QString GetStandardDbName() const { return QString(); }

@@ -257,7 +257,7 @@ int CTreeModeBase::RecountFolder(qint32 folder, int refreshLists, const std::fun
         r->PhotoCount = 0;
         if (open) ReadCounts(open(), read, [](TreeFolderItem& rec, qint32 n) { rec.PhotoCount = n; });
     }
-    if (refreshLists && m_control) m_control->ReloadPhotoLists();
+    if (refreshLists && m_control) m_control->RefreshPhotoLists();
     return 1;
 }
 

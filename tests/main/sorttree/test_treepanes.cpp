@@ -30,6 +30,7 @@ public:
         loads << QStringLiteral("%1/%2").arg(folder).arg(force);
         lastWork = workFolder;
     }
+    void RefreshList(int force) override { loads << QStringLiteral("refresh/%1").arg(force); }
     QStringList loads;
     QString lastWork;
 };
@@ -171,9 +172,10 @@ TEST_F(TreePanes, NoticesOfTheDocumentRecountOrRebuild)
     QCoreApplication::sendPostedEvents();
     views[1].Tree()->PaneHandler()->Map().Lookup(MakeDateKey(2009, 4, 15), day);
     EXPECT_EQ(day.PhotoCount, 3);
-    // The recount with refresh reloaded both rows' lists.
-    EXPECT_EQ(lists[0].loads.last(), QStringLiteral("2/1"));
-    EXPECT_EQ(lists[1].loads.last(), QStringLiteral("%1/1").arg(MakeDateKey(2009, 4, 15)));
+    // The recount with refresh edits both rows' lists in place: no reload, which would lose
+    // their selection and scroll place.
+    EXPECT_EQ(lists[0].loads.last(), QStringLiteral("refresh/0"));
+    EXPECT_EQ(lists[1].loads.last(), QStringLiteral("refresh/0"));
 }
 
 TEST_F(TreePanes, ImportFilingRecountsAndTakesNewFolders)
