@@ -16,6 +16,7 @@
 #include "treenodelookup.h"
 #include "treenoderecords.h"
 #include "vidavudoc.h"
+#include "waitcursor.h"
 #include "zave.h"
 #include "workphotostore.h"
 
@@ -144,22 +145,15 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     while (level < 5 && !record.levelValues[size_t(level)].isEmpty()) ++level;
     if (level == 5) return false;
 
-    // The wait cursor stands from the counting to the end of the run.
-    // (The developers' tool runs without a window system: no cursor and no windows there.)
+    // The wait cursor stands over the counting pass, the one stretch without a window; the walk
+    // has its progress window (an application-wide wait cursor would also stand over the
+    // questions of the walk).
     const bool windows = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    struct WaitCursor {
-        bool on;
-        explicit WaitCursor(bool shown) : on(shown)
-        {
-            if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-        }
-        ~WaitCursor()
-        {
-            if (on) QApplication::restoreOverrideCursor();
-        }
-    } wait(windows);
     int photos = 0, folders = 0;
-    if (!CountTree(folder, level, &photos, &folders)) return false;
+    {
+        CWaitCursor wait;
+        if (!CountTree(folder, level, &photos, &folders)) return false;
+    }
     const QString question = QStringLiteral("フォルダ「%1」を「%2」として、\n%3 階層分のフォルダと写真を取り込みます。\nよろしいですか？\n\nフォルダ数 : %4        写真枚数 : %5")
                                  .arg(name, QString::fromUtf8(kLevelNames[level]))
                                  .arg(deepestLevel - level + 1)
