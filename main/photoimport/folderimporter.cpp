@@ -168,6 +168,7 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     if (showProgress) {
         progress = std::make_unique<CProgressDlg>(QStringLiteral("フォルダ取り込み"));
         progress->SetCancelMode(1);
+        progress->setWindowFlag(Qt::WindowStaysOnTopHint);  // top-most, as the walk may take long
         progress->Create(progressParent);
         progress->SetMessage(QStringLiteral("フォルダ取り込み中"));
         progress->SetRange(0, folders + photos);
