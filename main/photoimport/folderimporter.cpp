@@ -6,14 +6,17 @@
 #include "electboardreader.h"
 #include "filepath.h"
 #include "fileutils.h"
+#include "inputchecker.h"
 #include "messagebox.h"
 #include "photofileimport.h"
 #include "photoinfoimportconfirmdlg.h"
 #include "phototable.h"
 #include "progressdlg.h"
+#include "svgpreviewdlg.h"
 #include "treenodelookup.h"
 #include "treenoderecords.h"
 #include "vidavudoc.h"
+#include "waitcursor.h"
 #include "zave.h"
 #include "workphotostore.h"
 
@@ -93,18 +96,20 @@ bool CFolderImporter::CountTree(const QString& folder, int level, int* photos, i
 bool CFolderImporter::AdjustFolderName(QString& name, int level)
 {
     if (level < 0 || level > 4 || name.isEmpty()) return false;
-    // The folder becomes a folder on disk again on delivery: no file-name characters.
-    static const QString from = QStringLiteral("\"*/:<>?\\|");
-    static const QString to = QStringLiteral("＂＊／：＜＞？￥｜");
+    // The forbidden strings of the user's and the shipped list; a list that cannot be read
+    // changes nothing here and the name goes on with the other corrections.
     QString out = name;
-    for (qsizetype i = 0; i < from.size(); ++i) out.replace(from[i], to[i]);
+    const bool listed = CInputChecker().ReplaceForbiddenCharsInPlace(&out) != 0;
+    if (!listed) out = name;
+    // The folder becomes a folder on disk again on delivery: no file-name characters.
+    CInputChecker::ReplaceFileNameChars(&out);
     if (out != name) namesReplaced = true;
     if (levelLimit[level] > 0 && cp932::byteLength(out) > levelLimit[level]) {
         out = cp932::cutToBytes(out, levelLimit[level]);
         namesTruncated = true;
     }
     name = out;
-    return true;
+    return listed;
 }
 
 bool CFolderImporter::BuildItemMap(int level, const CategoryFolderValues& record, QMap<qint32, QString>* map) const
@@ -123,6 +128,8 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     cancelled = namesReplaced = namesTruncated = false;
     firstFolder = -9999;
     deepestLevel = 0;
+    infoApplyToAll = false;
+    infoAnswer = 2;
     QString folder = QDir::cleanPath(chosen);
     if (const int refused = CheckImportPath(folder, 256)) {
         MessageBoxEx(refused == 1 ? QStringLiteral("フォルダパスが長すぎる為、取り込めません。")
@@ -138,8 +145,15 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     while (level < 5 && !record.levelValues[size_t(level)].isEmpty()) ++level;
     if (level == 5) return false;
 
+    // The wait cursor stands over the counting pass, the one stretch without a window; the walk
+    // has its progress window (an application-wide wait cursor would also stand over the
+    // questions of the walk).
+    const bool windows = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     int photos = 0, folders = 0;
-    if (!CountTree(folder, level, &photos, &folders)) return false;
+    {
+        CWaitCursor wait;
+        if (!CountTree(folder, level, &photos, &folders)) return false;
+    }
     const QString question = QStringLiteral("フォルダ「%1」を「%2」として、\n%3 階層分のフォルダと写真を取り込みます。\nよろしいですか？\n\nフォルダ数 : %4        写真枚数 : %5")
                                  .arg(name, QString::fromUtf8(kLevelNames[level]))
                                  .arg(deepestLevel - level + 1)
@@ -154,7 +168,8 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     if (showProgress) {
         progress = std::make_unique<CProgressDlg>(QStringLiteral("フォルダ取り込み"));
         progress->SetCancelMode(1);
-        progress->Create(nullptr);
+        progress->setWindowFlag(Qt::WindowStaysOnTopHint);  // top-most, as the walk may take long
+        progress->Create(progressParent);
         progress->SetMessage(QStringLiteral("フォルダ取り込み中"));
         progress->SetRange(0, folders + photos);
         progress->SetStep(1);
@@ -163,8 +178,15 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     if (checker) checker->ResetTime();
     const bool ok = ImportFolder(folder, level, &record, progress.get());
     if (progress) progress->DestroyProgress();
-    // The end stage runs after a failure too: first the result list, then the panes, and the
-    // closing message last.
+    // The end stage runs after a failure too: the drawings' previews, the result list, then the
+    // panes, and the closing message last.
+    if (windows) {
+        QStringList copied;
+        m_registrar.CopyImportedList(copied);
+        CSvgPreviewDlg previews;
+        previews.SetFileStore(m_settings.fileStore);
+        if (previews.Run(copied) > 0) previews.exec();
+    }
     if (checker && blackboardOn && showCheckResults) checker->ShowResults();
     if (onRunEnd) onRunEnd();
     if (ok) {
@@ -295,10 +317,11 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             if (ok && checker) checker->MarkImported(1);
             report(path, ok ? QStringLiteral("imported with its blackboard information") : QStringLiteral("refused: ") + m_registrar.LastFailure());
         } else if (duplicate == 0) {
+            // A failed replacement (reported by the registrar) ends the walk like a failed
+            // registration.
             ok = m_registrar.ReplacePhotoFile(path, duplicateId);
-            report(path, ok ? QStringLiteral("replaced photo %1").arg(duplicateId) : QStringLiteral("not replaced"));
+            report(path, ok ? QStringLiteral("replaced photo %1").arg(duplicateId) : QStringLiteral("refused: photo %1 not replaced").arg(duplicateId));
             if (ok && checker) checker->MarkImported(1);
-            ok = true;  // a replacement that did nothing is no failure of the run
         } else if (duplicate == 1) {
             const qsizetype before = m_registrar.UnreadablePictures().size();
             ok = m_registrar.RegisterPhotoFile(path);
@@ -401,6 +424,7 @@ void RunFolderImportCommand(CVidavuDoc* doc, CWorkPhotoStore* store, bool treeRo
         importer.tree = qobject_cast<QTreeWidget*>(view);
         if (!importer.tree) importer.tree = view->findChild<QTreeWidget*>();
     }
+    importer.progressParent = parent;
     importer.Import(chosen, record, true);
     doc->SetLastTakePath(chosen);
 }

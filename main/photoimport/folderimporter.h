@@ -17,6 +17,7 @@ class CElectBoardReader;
 class CPhotoInfoImportConfirmDlg;
 class CProgressDlg;
 class QTreeWidget;
+class QWidget;
 class CVidavuDoc;
 class CWorkPhotoStore;
 
@@ -65,6 +66,8 @@ public:
     // The active pane's sorting tree (not owned; may be null): after a run that went well, the
     // caret item's child holding the first imported folder becomes the caret.
     QTreeWidget* tree = nullptr;
+    // Owner of the progress window (the main window), may be null.
+    QWidget* progressParent = nullptr;
     // False when no folder was imported, there is no tree or the caret has no such child.
     bool SelectFirstImportedFolder();
 

@@ -2,15 +2,19 @@
 // objects: what a run registers, skips and refuses, and where the photos are placed in each
 // tree mode with the selection posted to the row's tree view.
 #include "authenticitychecker.h"
+#include "folderimporter.h"
 #include "importfixture.h"
 #include "importplacement.h"
 #include "messagebox.h"
 #include "photofileimport.h"
 #include "programfolder.h"
+#include "progressdlg.h"
 #include "vidavudoc.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QPushButton>
 
 using namespace importtest;
 
@@ -313,4 +317,59 @@ TEST(PhotoFileImport, AuthenticityCheckDecidesBeforeRegistrationWhenTheBlackboar
     EXPECT_EQ(t.album.scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = -1")).toInt(), 2);
     ASSERT_FALSE(t.shown().isEmpty());
     EXPECT_TRUE(t.shown()[0].contains(QStringLiteral("エラーコード：-302")));
+}
+
+namespace {
+// Presses "中 断" of the shown progress window while the first photo is being registered.
+void cancelDuringFirstPhoto(CPhotoRegistrar& registrar)
+{
+    registrar.failAt = [pressed = false](CPhotoRegistrar::Step step) mutable {
+        if (step != CPhotoRegistrar::kStepVisible || pressed) return false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<CProgressDlg*>(w); progress && progress->isVisible())
+                if (auto* button = progress->findChild<QPushButton*>()) {
+                    button->click();
+                    pressed = true;
+                }
+        return false;
+    };
+}
+}  // namespace
+
+// "中 断" on the progress window ends either import after the current photo; what came before
+// is placed and the run ends normally.
+TEST(PhotoFileImport, CancelOnTheProgressWindowKeepsWhatCameBefore)
+{
+    {
+        SCOPED_TRACE("file import");
+        ImportDoc t;
+        const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+        QStringList files;
+        for (int k = 0; k < 3; ++k)
+            files << cameraJpeg(camera + QStringLiteral("IMG_%1.JPG").arg(k), QSize(64, 48), QStringLiteral("2024:05:0%1 10:00:00").arg(k + 1).toStdString());
+        t.doc.SetSelectedCategoryPath(CategoryFolderValues{-1, {}});
+        CPhotoFileImport import(&t.doc, t.album.store.get());
+        import.configureRegistrar = cancelDuringFirstPhoto;
+        ASSERT_TRUE(t.run(files, &import));
+        EXPECT_EQ(import.ImportedPhotoIds(), QList<qint32>({1}));
+        EXPECT_EQ(t.album.photoCount(), 1);
+        EXPECT_EQ(t.tree0.of(UM_SELECTTREEFOLDER).size(), 1) << "the photo before the stop is placed";
+    }
+    {
+        SCOPED_TRACE("folder import");
+        ImportDoc t;
+        const QString root = TestEnv::makeFolder(QStringLiteral("pictures")) + QStringLiteral("現場");
+        cameraJpeg(root + QStringLiteral("/a.jpg"), QSize(64, 48), "2024:05:01 10:00:00");
+        cameraJpeg(root + QStringLiteral("/b.jpg"), QSize(64, 48), "2024:05:02 10:00:00");
+        cameraJpeg(root + QStringLiteral("/区分/c.jpg"), QSize(64, 48), "2024:05:03 10:00:00");
+        CFolderImporter importer(t.album.store.get(), t.album.settings(), 0);
+        cancelDuringFirstPhoto(importer.Registrar());
+        EXPECT_TRUE(importer.Import(root, CategoryFolderValues{-1, {}}, true));
+        EXPECT_TRUE(importer.cancelled);
+        EXPECT_EQ(t.album.photoCount(), 1);
+        EXPECT_EQ(t.album.scalar(QStringLiteral("SELECT FolderIDAssort FROM TBL_PHOTO_MAIN")).toInt(), importer.firstFolder);
+        const QStringList shown = t.shown();
+        EXPECT_TRUE(shown.contains(QStringLiteral("中断しますか？"))) << shown.join(u'|').toStdString();
+        EXPECT_EQ(shown.value(shown.size() - 1), QStringLiteral("フォルダの取り込みを中断しました。\n"));
+    }
 }

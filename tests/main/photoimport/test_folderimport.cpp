@@ -1,8 +1,12 @@
 // The folder import through the developers' tool's run: a tree of camera JPEGs and bad files
 // becomes classification folders with one line per file, and a run killed in the middle leaves
 // the work as at its last save, files and rows agreeing.
+#include "cp932.h"
+#include "folderimporter.h"
 #include "importfixture.h"
 #include "importrun.h"
+#include "inputchecker.h"
+#include "messagebox.h"
 #include "photosaveasidestore.h"
 
 #include <QProcess>
@@ -160,4 +164,95 @@ TEST(FolderImport, KilledRunLeavesTheLastSave)
     EXPECT_EQ(r.imported, 8 * 6 - rows);
     expectFilesAndRowsAgree(album, &rows);
     EXPECT_EQ(rows, 8 * 6);
+}
+
+// Folder names become classification names: the forbidden strings of the user's and the
+// shipped list are replaced, file-name characters made full-width, and the result is cut to
+// the level's byte limit without splitting a character.
+TEST(FolderImport, FolderNamesLoseForbiddenStringsAndAreCut)
+{
+    ImportAlbum album;
+    {
+        QFile user(CInputChecker::UserListPath());
+        ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+        user.write(cp932::encode(QStringLiteral("現場,ゲンバ\r\n")));
+    }
+    CFolderImporter importer(album.store.get(), album.settings(), 0);
+    const int limit = importer.levelLimit[1];
+    ASSERT_GT(limit, 4);
+    struct Case {
+        const char* name;
+        int level;
+        QString folder;
+        QString expected;
+        bool replaced;
+        bool truncated;
+    } cases[] = {
+        {"plain", 1, QStringLiteral("区分1"), QStringLiteral("区分1"), false, false},
+        {"shipped list", 1, QStringLiteral("工区①"), QStringLiteral("工区(1)"), true, false},
+        {"user list", 1, QStringLiteral("現場A"), QStringLiteral("ゲンバA"), true, false},
+        {"file-name character", 1, QStringLiteral("工:種"), QStringLiteral("工：種"), true, false},
+        // An odd limit stops before the double-byte character it would split.
+        {"cut", 1, QString(limit, u'a') + QStringLiteral("b"), QString(limit, u'a'), false, true},
+        {"cut whole characters", 1, QStringLiteral("a") + QString(limit, u'あ'), QStringLiteral("a") + QString((limit - 1) / 2, u'あ'), false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        importer.namesReplaced = importer.namesTruncated = false;
+        QString name = c.folder;
+        EXPECT_TRUE(importer.AdjustFolderName(name, c.level));
+        EXPECT_EQ(name, c.expected);
+        EXPECT_EQ(importer.namesReplaced, c.replaced);
+        EXPECT_EQ(importer.namesTruncated, c.truncated);
+    }
+
+    // Through a run: the rows hold the corrected names and the closing message says so.
+    const QString root = TestEnv::makeFolder(QStringLiteral("pictures")) + QStringLiteral("現場①");
+    cameraJpeg(root + QStringLiteral("/a.jpg"), QSize(64, 48));
+    cameraJpeg(root + QStringLiteral("/区分②/b.jpg"), QSize(64, 48), "2024:01:02 03:04:05");
+    MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+    MessageBoxScript::clearShown();
+    ASSERT_TRUE(importer.Import(root, CategoryFolderValues{-1, {}}, false));
+    ASSERT_FALSE(MessageBoxScript::shown().isEmpty());
+    const QString closing = MessageBoxScript::shown().last().text;
+    MessageBoxScript::clear();
+    EXPECT_TRUE(closing.contains(QStringLiteral("一部のフォルダ名の禁則文字を置換しました。"))) << closing.toStdString();
+    EXPECT_EQ(album.scalar(QStringLiteral("SELECT ID_19 FROM TBL_PHOTO_MAIN WHERE MasterFileName = 'b.jpg'")).toString(), QStringLiteral("ゲンバ(1)"));
+    EXPECT_EQ(album.scalar(QStringLiteral("SELECT ID_18 FROM TBL_PHOTO_MAIN WHERE MasterFileName = 'b.jpg'")).toString(), QStringLiteral("区分(2)"));
+}
+
+// A photo the user chose to overwrite whose copy fails ends the walk like a failed
+// registration: the message of the copy, no closing message, no later file, the old file kept.
+TEST(FolderImport, FailedReplacementEndsTheRun)
+{
+    ImportAlbum album;
+    const QString root = TestEnv::makeFolder(QStringLiteral("pictures")) + QStringLiteral("現場");
+    cameraJpeg(root + QStringLiteral("/a.jpg"), QSize(64, 48));
+    MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+    {
+        CFolderImporter first(album.store.get(), album.settings(), 0);
+        ASSERT_TRUE(first.Import(root, CategoryFolderValues{-1, {}}, false));
+    }
+    const QString stored = album.folder + album.storedFiles().first();
+    const QByteArray before = picturetest::readFile(stored);
+    // The copy is written beside the stored file first; a folder in that place makes it fail.
+    ASSERT_TRUE(QDir().mkpath(stored + QStringLiteral(".part")));
+    cameraJpeg(root + QStringLiteral("/a.jpg"), QSize(80, 60));  // same name and date: a duplicate
+    cameraJpeg(root + QStringLiteral("/b.jpg"), QSize(64, 48), "2024:01:02 03:04:05");
+
+    CFolderImporter second(album.store.get(), album.settings(), 0);
+    second.Registrar().askDuplicate = [](const DuplicateQuestion&, int*) { return 0; };  // overwrite
+    QStringList lines;
+    second.onFile = [&](const QString& path, const QString& outcome) { lines << QFileInfo(path).fileName() + u' ' + outcome; };
+    MessageBoxScript::clearShown();
+    EXPECT_FALSE(second.Import(root, CategoryFolderValues{-1, {}}, false));
+    QStringList texts;
+    for (const ShownMessage& m : MessageBoxScript::shown()) texts << m.text;
+    MessageBoxScript::clear();
+    EXPECT_TRUE(texts.contains(QStringLiteral("ファイルのコピーに失敗しました。"))) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.last().startsWith(QStringLiteral("フォルダの取り込み"))) << texts.join(u'|').toStdString();
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("a.jpg refused"))) << lines[0].toStdString();
+    EXPECT_EQ(album.photoCount(), 1);
+    EXPECT_EQ(picturetest::readFile(stored), before);
 }
