@@ -1,10 +1,12 @@
 // The photo registrar over a real album: what a registration leaves, the roll-back of every
 // step, the small-image rule, the EXIF dates of damaged files, duplicates and replacement.
+#include "electboardreader.h"
 #include "importfixture.h"
 #include "messagebox.h"
 #include "pictureinfo.h"
 
 #include <QBuffer>
+#include <cstring>
 #include <QImageReader>
 
 using namespace importtest;
@@ -470,6 +472,23 @@ TEST(PhotoRegistrar, EmbeddedObjectsBecomeJpegPictures)
     EXPECT_GT(qGray(QImage(dir + QStringLiteral("picture.jpg")).pixel(60, 45)), 240);
     EXPECT_FALSE(CPhotoRegistrar::RenderOleFileToJpeg(dir + QStringLiteral("gone.ole"), QString()));
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("gone.jpg")));
+}
+
+TEST(PhotoRegistrar, BoardInformationHidesAPhotoWhoseFileIsGone)
+{
+    ImportAlbum album;
+    MessageRecorder messages;
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    ASSERT_TRUE(registrar.RegisterPhotoFile(cameraJpeg(camera + QStringLiteral("A.JPG"), QSize(64, 48))));
+    ASSERT_TRUE(registrar.RegisterPhotoFile(cameraJpeg(camera + QStringLiteral("B.JPG"), QSize(64, 48))));
+    ASSERT_TRUE(QFile::remove(album.folder + QStringLiteral("P2_1.JPG")));
+    ElectBoardInfo info{};
+    std::strcpy(info.title, "\x8f\xf3\x8b\xb5");  // "状況" in code page 932
+    info.flags = kBoardTitle;
+    for (int id : {1, 2}) EXPECT_EQ(registrar.ApplyElectBoardInfo(id, &info), 1) << id;
+    EXPECT_EQ(album.ints(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = -1 ORDER BY PhotoID")), QList<qint32>({1}));
+    EXPECT_EQ(album.scalar(QStringLiteral("SELECT ID_4 FROM TBL_PHOTO_MAIN WHERE PhotoID = 2")).toString(), QStringLiteral("状況"));
 }
 
 TEST(PhotoRegistrar, SummaryParagraphsInOrder)
