@@ -537,6 +537,20 @@ int CPhotoRegistrar::ReplaceReferenceFigure(const QString& source, int photoId, 
     return rc != 0 ? -1 : n;
 }
 
+int CPhotoRegistrar::InsertReferenceFigure(const QString& source, int photoId, int position, const QString& title)
+{
+    int c = AddReferenceFigure(source, photoId, title);
+    if (c < 0) return -1;
+    position = qMax(position, 2);  // figure 1 is the photo itself
+    int result = 1;
+    // Figure c + 1 (the new one) changes places with the one before it until it stands at position.
+    for (; c >= position; --c) {
+        result = m_store->RenamePhotoFiles(CFilePath(), CFilePath(), photoId, photoId, c, c + 1, 0, 1);
+        if (result != 1) break;
+    }
+    return result;
+}
+
 bool CPhotoRegistrar::recordFigureFile(const QString& stored)
 {
     const QString smallFolder = QFileInfo(smallPathOf(stored)).absolutePath();

@@ -90,6 +90,10 @@ public:
     // The file in place of figure n: n, or -1 when it could not be recorded. The old file goes
     // only after the new one is in place, so a failed copy keeps the old figure.
     int ReplaceReferenceFigure(const QString& source, int photoId, int n, const QString& title);
+    // The file as a new figure moved forward to figure number position (2 or more): 1 when it
+    // stayed last, else the code of the last exchange (1 done); -1 when it could not be added.
+    // An exchange that fails ends the moving: every figure keeps its file and row.
+    int InsertReferenceFigure(const QString& source, int photoId, int position, const QString& title);
     // Records a file that already lies in the album folder (stored) as figure n, with its small
     // image; an empty source records an empty figure. True when the figure was recorded.
     // RegisterFigureFile: without sourceKnown the figure keeps its recorded source; the photo's

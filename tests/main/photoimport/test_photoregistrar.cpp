@@ -438,6 +438,33 @@ TEST(PhotoRegistrar, ReferenceFiguresAreCopiedRecordedAndReplaced)
     EXPECT_EQ(album.scalar(QStringLiteral("SELECT ExistReferencePic FROM TBL_PHOTO_MAIN WHERE PhotoID = 1")).toInt(), 1);
 }
 
+TEST(PhotoRegistrar, InsertedFiguresMoveForwardToTheirPlace)
+{
+    ImportAlbum album;
+    MessageRecorder messages;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("figures")) + u'/';
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    ASSERT_TRUE(registrar.RegisterPhotoFile(cameraJpeg(camera + QStringLiteral("IMG_1.JPG"), QSize(64, 48))));
+    for (const char* name : {"a.png", "b.png", "c.jpeg", "d.png"}) QImage(QSize(10, 10), QImage::Format_RGB32).save(camera + QString::fromLatin1(name));
+    ASSERT_EQ(registrar.AddReferenceFigure(camera + QStringLiteral("a.png"), 1, QString()), 1);
+    ASSERT_EQ(registrar.AddReferenceFigure(camera + QStringLiteral("b.png"), 1, QString()), 2);
+    EXPECT_EQ(registrar.InsertReferenceFigure(camera + QStringLiteral("c.jpeg"), 1, 2, QStringLiteral("新図")), 1);
+    // Beyond the last figure: it stays last.
+    EXPECT_EQ(registrar.InsertReferenceFigure(camera + QStringLiteral("d.png"), 1, 9, QString()), 1);
+    const QStringList masters{QStringLiteral("新図"), QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("d.png")};
+    for (int slot = 2; slot <= 5; ++slot) {
+        PictureInfo info;
+        info.PhotoID = QStringLiteral("1");
+        info.Slot = slot;
+        ASSERT_EQ(album.store->ReadPictureInfo(&info), 0);
+        EXPECT_EQ(info.MasterName, masters[slot - 2]) << slot;
+        EXPECT_TRUE(info.File.startsWith(QStringLiteral("P1_%1.").arg(slot))) << info.File.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(album.folder + info.File)) << info.File.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(album.folder + QStringLiteral("P1_2.jpeg")));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
 TEST(PhotoRegistrar, EmbeddedObjectsBecomeJpegPictures)
 {
     const QString dir = TestEnv::makeFolder(QStringLiteral("objects")) + u'/';
