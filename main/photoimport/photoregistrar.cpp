@@ -3,7 +3,9 @@
 #include "cp932.h"
 #include "daodatabasepool.h"
 #include "daosavepoint.h"
+#include "drawingtitlehandover.h"
 #include "database.h"
+#include "drawingrenderer.h"
 #include "duplicateimagedlg.h"
 #include "filepath.h"
 #include "fileutils.h"
@@ -13,7 +15,10 @@
 #include "photodatabase.h"
 #include "phototable.h"
 #include "photoitemupdater.h"
+#include "pictureinfo.h"
 #include "photosaveasidestore.h"
+#include "picturesave.h"
+#include "svgpreviewdlg.h"
 #include "recordset.h"
 #include "workalbumside.h"
 #include "workphotostore.h"
@@ -21,11 +26,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
 #include <QSaveFile>
 #include <QThreadPool>
 
 namespace {
 const QString kSmall = QStringLiteral("small");
+constexpr qint32 kFigureJapaneseNameItem = 1141;
 
 bool isJpegName(const QString& path)
 {
@@ -66,11 +75,11 @@ bool CPhotoRegistrar::EnsureSmallFolder()
     return false;
 }
 
-QString CPhotoRegistrar::storedNameFor(qint32 photoId, const QString& source) const
+QString CPhotoRegistrar::storedNameFor(qint32 photoId, const QString& source, int slot) const
 {
     const QString prefix = m_store && m_store->GetAlbumSide() ? m_store->GetAlbumSide()->GetAlbumItemPath() : QString();
     const QString ext = QFileInfo(source).suffix();
-    return QStringLiteral("%1%2_1").arg(prefix).arg(photoId) + (ext.isEmpty() ? QString() : u'.' + ext);
+    return QStringLiteral("%1%2_%3").arg(prefix).arg(photoId).arg(slot) + (ext.isEmpty() ? QString() : u'.' + ext);
 }
 
 QString CPhotoRegistrar::smallPathOf(const QString& stored) const
@@ -126,7 +135,7 @@ bool CPhotoRegistrar::writeSmall(const QString& stored, const PreparedSmallImage
 {
     const QString small = smallPathOf(stored);
     preUpdate(small);
-    QByteArray bytes = prepared.picture ? prepared.bytes : IconSmallImage(stored);
+    QByteArray bytes = prepared.bytes.isEmpty() ? IconSmallImage(stored) : prepared.bytes;
     const QString part = small + QStringLiteral(".part");
     QFile f(part);
     bool ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
@@ -140,11 +149,20 @@ bool CPhotoRegistrar::writeSmall(const QString& stored, const PreparedSmallImage
     return ok;
 }
 
+void CPhotoRegistrar::drawDrawing(const QString& stored, PreparedSmallImage* prepared)
+{
+    // Only the drawing format's own lower-case extension: ".FKZ" files get the icon.
+    if (prepared->picture || QFileInfo(stored).suffix() != QLatin1String("fkz")) return;
+    prepared->bytes = DrawingSmallImage(stored);
+    if (!prepared->bytes.isEmpty()) prepared->why.clear();
+}
+
 bool CPhotoRegistrar::MakeSmallImage(const QString& stored)
 {
-    const PreparedSmallImage prepared = PrepareSmallImage(stored, m_smallMaxPixels, m_smallMaxSide);
+    PreparedSmallImage prepared = PrepareSmallImage(stored, m_smallMaxPixels, m_smallMaxSide);
     m_pixelCount = prepared.picture ? prepared.pixelCount : 0;
-    if (!prepared.picture) m_unreadable << QFileInfo(stored).fileName() + QStringLiteral(": ") + prepared.why;
+    drawDrawing(stored, &prepared);
+    if (isUnreadable(prepared)) m_unreadable << QFileInfo(stored).fileName() + QStringLiteral(": ") + prepared.why;
     return writeSmall(stored, prepared);
 }
 
@@ -221,6 +239,7 @@ bool CPhotoRegistrar::addRowWithFiles(const QString& source, bool stampDate, New
     photo->small = smallPathOf(photo->target);
     m_pixelCount = 0;
     if (!havePrepared) photo->prepared = PrepareSmallImage(photo->target, m_smallMaxPixels, m_smallMaxSide);
+    drawDrawing(photo->target, &photo->prepared);
     if (photo->prepared.picture) m_pixelCount = photo->prepared.pixelCount;
     if (failed(kStepSmall) || !writeSmall(photo->target, photo->prepared))
         return fail(QStringLiteral("small image failed"), QStringLiteral("SMALLファイル作成時のファイルの取り込みに失敗しました。"));
@@ -265,7 +284,7 @@ bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
         return fail(QStringLiteral("the photo could not be filed"), {});
     if (savepoint.Release() != 0) return fail(QStringLiteral("the photo row could not be kept"), {});
 
-    if (!prepared.picture) m_unreadable << QFileInfo(source).fileName() + QStringLiteral(": ") + prepared.why;
+    if (isUnreadable(prepared)) m_unreadable << QFileInfo(source).fileName() + QStringLiteral(": ") + prepared.why;
     m_importedFiles << target;
     if (m_registeredIds.size() == 1 && m_registeredIds.first() == -9999) m_registeredIds.first() = photoId;
     else m_registeredIds << photoId;
@@ -419,19 +438,196 @@ int CPhotoRegistrar::CheckDuplicate(const QString& path, int* duplicateId)
 bool CPhotoRegistrar::ReplacePhotoFile(const QString& source, int photoId)
 {
     if (!m_store) return false;
-    const QString idText = QString::number(photoId);
-    QString masterPath, masterName, photoFile, title;
-    qint32 pixels = 0;
-    if (m_store->GetPhotoFiles(idText, &masterPath, &masterName, &photoFile, &title, &pixels) != 0 || photoFile.isEmpty()) return false;
-    const QString target = m_settings.albumFolder + photoFile;
+    CDaoDatabase* database = GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName);
+    if (!database) return false;
+    PhotoRow row;
+    {
+        CPhotoDataBase photos;
+        photos.AttachDatabase(database);
+        if (photos.ReadPhotoById(photoId, &row, nullptr) != 0 || row.PhotoFileName.isEmpty()) return false;
+    }
+    const QString target = m_settings.albumFolder + row.PhotoFileName;
     if (QFileInfo(target).absoluteFilePath().compare(QFileInfo(source).absoluteFilePath(), Qt::CaseInsensitive) == 0) return false;
     const qint64 need = GetAllocatedSize(CFilePath(source)) + 1048576;
     if (GetUsableFreeSpace(CFilePath(m_settings.albumFolder), need, true) <= 0) return false;
     if (!CopyPhotoFile(source, target)) return false;
     MakeSmallImage(target);
-    return m_store->SetPhotoFiles(idText, folderOf(source), QFileInfo(source).fileName(), photoFile,
-                                  m_settings.japaneseNameSuppression ? QString() : (title.isEmpty() ? QString() : title),
-                                  GetPixelCount()) == 0;
+    // Only the source columns follow the new file: the photo's names, items and places stay.
+    CPhotoDataBase photos;
+    photos.AttachDatabase(database);
+    if (photos.OpenByPhotoId(dbOpenDynaset, dbConsistent, photoId) != 0) return false;
+    row.MasterFileName = QFileInfo(source).fileName();
+    row.MasterFilePath = folderOf(source);
+    row.MasterFileNumberOfPixels = GetPixelCount();
+    const int rc = photos.GetRecordCount() > 0 ? photos.WritePhotoRow(row) : 54;
+    photos.CloseRecordset(0);
+    return rc == 0;
+}
+
+int CPhotoRegistrar::writeFigure(const QString& idText, int n, const QString& folder, const QString& masterName,
+                                 const QString& stored, const QString& japaneseName)
+{
+    PictureInfo info;
+    info.PhotoID = idText;
+    info.Slot = n;
+    m_store->ReadPictureInfo(&info);  // the figure's title stays as it is
+    info.MasterPath = folder;
+    info.MasterName = masterName;
+    info.File = stored;
+    info.ExtraText.clear();
+    info.PixelCount = stored.isEmpty() ? 0 : GetPixelCount();
+    const int rc = m_store->WritePictureInfo(info);
+    // The figure's Japanese file name; a standard without the item has none.
+    if (rc == 0 && m_store->FindItem(kFigureJapaneseNameItem, CItemDefinitionTable::kPhotoInformation))
+        m_store->ItemValues()->SetPhotoItemValue(idText, QString::number(kFigureJapaneseNameItem), japaneseName, 0, n - 1);
+    return rc;
+}
+
+void CPhotoRegistrar::handOverFigureTitle(int photoId, int n)
+{
+    // The document's link of figure titles to the photo title.
+    if (!m_store || !m_store->GetAlbumSide() || !m_store->GetAlbumSide()->GetDrawingTitleLink()) return;
+    CDrawingTitleHandOver hand(m_store, m_store->ItemValues());
+    hand.SetDataFolder(m_store->GetDataFolder());
+    hand.SetPhotoItemIdByNo(photoId, n);
+}
+
+int CPhotoRegistrar::AddReferenceFigure(const QString& source, int photoId, const QString& title)
+{
+    if (!m_store) return -1;
+    const QString idText = QString::number(photoId);
+    const int b = m_store->AddReferenceFigure(idText, QString());
+    if (b < 0) return -1;
+    const int n = b + 1;
+    const QString stored = storedNameFor(photoId, source, n);
+    const QString target = m_settings.albumFolder + stored;
+    if (IsDifferentPath(CFilePath(source), CFilePath(target)) && !CopyPhotoFile(source, target)) return b;
+    MakeSmallImage(target);
+    const QString file = QFileInfo(source).fileName();
+    const QString japanese = m_settings.japaneseNameSuppression ? QString() : (title.isEmpty() ? QFileInfo(source).completeBaseName() : title);
+    const int rc = writeFigure(idText, n, folderOf(source), title.isEmpty() ? file : title, stored, japanese);
+    handOverFigureTitle(photoId, n);
+    return rc != 0 ? -1 : b;
+}
+
+int CPhotoRegistrar::ReplaceReferenceFigure(const QString& source, int photoId, int n, const QString& title)
+{
+    if (!m_store || n < 2) return -1;
+    const QString idText = QString::number(photoId);
+    const QString oldName = m_store->GetPictureFileName(photoId, n);
+    const QString stored = storedNameFor(photoId, source, n);
+    const QString target = m_settings.albumFolder + stored;
+    // The new file first: a failed copy keeps the old figure and its file.
+    if (!CopyPhotoFile(source, target)) return n;
+    auto dropOld = [&](const QString& path) {
+        if (path.isEmpty() || !IsDifferentPath(CFilePath(path), CFilePath(target)) || !QFileInfo(path).isFile()) return;
+        preUpdate(path);
+        removeQuietly(path);
+    };
+    if (!oldName.isEmpty()) {
+        const QString old = m_settings.albumFolder + oldName;
+        dropOld(old);
+        // The companion of the old file: an embedded object shown by the old picture.
+        dropOld(QFileInfo(old).absolutePath() + u'/' + QFileInfo(old).completeBaseName() + QStringLiteral(".ole"));
+    }
+    MakeSmallImage(target);
+    const QString japanese = title.isEmpty() ? QFileInfo(source).completeBaseName() : title;
+    const int rc = writeFigure(idText, n, folderOf(source), title.isEmpty() ? QFileInfo(source).fileName() : title, stored, japanese);
+    handOverFigureTitle(photoId, n);
+    return rc != 0 ? -1 : n;
+}
+
+int CPhotoRegistrar::InsertReferenceFigure(const QString& source, int photoId, int position, const QString& title)
+{
+    int c = AddReferenceFigure(source, photoId, title);
+    if (c < 0) return -1;
+    position = qMax(position, 2);  // figure 1 is the photo itself
+    int result = 1;
+    // Figure c + 1 (the new one) changes places with the one before it until it stands at position.
+    for (; c >= position; --c) {
+        result = m_store->RenamePhotoFiles(CFilePath(), CFilePath(), photoId, photoId, c, c + 1, 0, 1);
+        if (result != 1) break;
+    }
+    return result;
+}
+
+bool CPhotoRegistrar::recordFigureFile(const QString& stored)
+{
+    const QString smallFolder = QFileInfo(smallPathOf(stored)).absolutePath();
+    if (!QFileInfo(smallFolder).isDir() && CreateFolderPath(CFilePath(smallFolder)) != 1) return false;
+    MakeSmallImage(stored);
+    m_importedFiles << stored;
+    return true;
+}
+
+bool CPhotoRegistrar::RegisterFigureFile(const QString& source, const QString& stored, const QString& photoIdText, int n, bool sourceKnown,
+                                         const QString& title)
+{
+    if (!m_store) return false;
+    if (source.isEmpty()) return writeFigure(photoIdText, n, QString(), QString(), QString(), QString()) == 0;
+    if (!recordFigureFile(stored)) return false;
+    QString folder, name, japanese;
+    if (sourceKnown) {
+        folder = folderOf(source);
+        name = QFileInfo(source).fileName();
+        japanese = m_settings.japaneseNameSuppression ? QString() : (title.isEmpty() ? QFileInfo(source).completeBaseName() : title);
+    } else {
+        PictureInfo recorded;
+        recorded.PhotoID = photoIdText;
+        recorded.Slot = n;
+        m_store->ReadPictureInfo(&recorded);
+        folder = recorded.MasterPath;
+        name = recorded.MasterName;
+    }
+    const bool ok = writeFigure(photoIdText, n, folder, name, QFileInfo(stored).fileName(), japanese) == 0;
+    SetDefaultFlagItems(photoIdText);
+    if (sourceKnown && m_store->GetAlbumSide() && m_store->GetAlbumSide()->GetDrawingTitleLink()) {
+        const qint32 photoId = photoIdText.toInt();
+        handOverFigureTitle(photoId, n);
+        int incomplete = 0;
+        m_store->RecheckPhotoNecessaryFlag(photoId, &incomplete);
+        if (m_store->GetAlbumSide()) m_store->GetAlbumSide()->NotifyTreePanes(photoId, 1);
+    }
+    return ok;
+}
+
+bool CPhotoRegistrar::RegisterImportedFigureFile(const QString& source, const QString& stored, const QString& photoIdText, int n,
+                                                 const QString& title)
+{
+    if (!m_store) return false;
+    if (source.isEmpty()) return writeFigure(photoIdText, n, QString(), QString(), QString(), QString()) == 0;
+    if (!recordFigureFile(stored)) return false;
+    const QString japanese = title.isEmpty() ? QFileInfo(source).completeBaseName() : title;
+    return writeFigure(photoIdText, n, folderOf(source), QFileInfo(source).fileName(), QFileInfo(stored).fileName(), japanese) == 0;
+}
+
+bool CPhotoRegistrar::RenderOleFileToJpeg(const QString& source, const QString& target)
+{
+    const QFileInfo in(source);
+    if (!in.isFile()) return false;
+    const QString out = target.isEmpty() ? in.absolutePath() + u'/' + in.completeBaseName() + QStringLiteral(".jpg") : target;
+    QImage image;
+    {
+        QImageReader reader(source);
+        reader.setDecideFormatFromContent(true);
+        const QByteArray kind = reader.canRead() ? reader.format() : QByteArray();
+        // A drawing is read only through the stripper: it could name other files.
+        if (kind.startsWith("svg")) image = RenderSvgPreview(source, QSize(400, 300));
+        else if (!kind.isEmpty() && !reader.read(&image)) image = QImage();
+    }
+    if (image.isNull()) image = PlaceholderPicture(source, QSize(320, 240));
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, image);
+    QSaveFile file(out);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QImageWriter writer(&file, "jpeg");
+    writer.setQuality(JpegQualityFromFactor(2));
+    if (!writer.write(flat)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 QString CPhotoRegistrar::ImportSummaryText() const

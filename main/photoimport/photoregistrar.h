@@ -82,6 +82,33 @@ public:
     // The small image of a stored file (icon stand-in for files that are no pictures).
     bool MakeSmallImage(const QString& stored);
 
+    // --- Reference figures (figure 1 is the photo, 2, 3, ... its figures) ---
+    // The file as a new last figure of the photo, stored as "<prefix><photo>_<n><ext>" with its
+    // small image: the figure's row number (n - 1), or -1 when it could not be recorded. When
+    // the copy fails the new row stays without a file (the copy step has said so).
+    int AddReferenceFigure(const QString& source, int photoId, const QString& title);
+    // The file in place of figure n: n, or -1 when it could not be recorded. The old file goes
+    // only after the new one is in place, so a failed copy keeps the old figure.
+    int ReplaceReferenceFigure(const QString& source, int photoId, int n, const QString& title);
+    // The file as a new figure moved forward to figure number position (2 or more): 1 when it
+    // stayed last, else the code of the last exchange (1 done); -1 when it could not be added.
+    // An exchange that fails ends the moving: every figure keeps its file and row.
+    int InsertReferenceFigure(const QString& source, int photoId, int position, const QString& title);
+    // Records a file that already lies in the album folder (stored) as figure n, with its small
+    // image; an empty source records an empty figure. True when the figure was recorded.
+    // RegisterFigureFile: without sourceKnown the figure keeps its recorded source; the photo's
+    // default flags are set. RegisterImportedFigureFile: always the source, always a name.
+    bool RegisterFigureFile(const QString& source, const QString& stored, const QString& photoIdText, int n, bool sourceKnown,
+                            const QString& title);
+    bool RegisterImportedFigureFile(const QString& source, const QString& stored, const QString& photoIdText, int n,
+                                    const QString& title);
+
+    // An embedded object's file (".ole": the object's own file) as a JPEG picture at target, or
+    // beside source under its title with ".jpg" when target is empty: the picture itself when
+    // the object is one (drawings stripped of outside references), else a card with its icon and
+    // name. False when source is no file or the picture cannot be written (nothing half written).
+    static bool RenderOleFileToJpeg(const QString& source, const QString& target);
+
     // Registers a file with a blackboard or camera-memo record: the photo becomes visible in the
     // unsorted folders and then takes the record's information (items, classification, custom
     // and location folders). treeMode 2: its date is the date tree's selection. False after a
@@ -145,9 +172,18 @@ public:
 
 private:
     bool failed(Step step) { return failAt && failAt(step); }
-    QString storedNameFor(qint32 photoId, const QString& source) const;
+    QString storedNameFor(qint32 photoId, const QString& source, int slot = 1) const;
+    int writeFigure(const QString& idText, int n, const QString& folder, const QString& masterName, const QString& stored,
+                    const QString& japaneseName);
+    void handOverFigureTitle(int photoId, int n);
+    // The small image of a figure file already in the album folder; the file joins the run's list.
+    bool recordFigureFile(const QString& stored);
     QString smallPathOf(const QString& stored) const;
     bool writeSmall(const QString& stored, const PreparedSmallImage& prepared);
+    // A ".fkz" drawing that is no picture: its small image drawn by the drawing renderer.
+    static void drawDrawing(const QString& stored, PreparedSmallImage* prepared);
+    // Neither a picture nor a drawn drawing: its small image is the icon (named in the summary).
+    static bool isUnreadable(const PreparedSmallImage& p) { return !p.picture && p.bytes.isEmpty(); }
     int askDuplicate_(const QString& path, int id);
     void preUpdate(const QString& path);
     bool stampSelectedDate(const QString& source, const QString& target);

@@ -184,7 +184,15 @@ int CPhotoRegistrar::ApplyElectBoardInfo(int photoId, const ElectBoardInfo* reco
     }
     const qint32 customFolder = custom.levels[size_t(qBound(0, custom.deepestLevel, 9))].folderNo;
     if (customFolder > 0 && MovePhotoToCustomFolder(folder, photoId, customFolder) != 0) return 0;
-    return savepoint.Release() == 0 ? 1 : 0;
+    if (savepoint.Release() != 0) return 0;
+    // A photo whose file is not in the album folder is not shown.
+    const QString file = m_store->GetPhotoFileName(idText);
+    if (!QFileInfo(folder + file).isFile()) {
+        CPhotoDataBase photos;
+        photos.AttachDatabase(database);
+        photos.SetPhotosHidden({photoId}, 1);
+    }
+    return 1;
 }
 
 bool CPhotoRegistrar::RegisterPhotoFileWithInfo(const QString& source, int treeMode, const ElectBoardInfo* record)
@@ -226,7 +234,7 @@ bool CPhotoRegistrar::RegisterPhotoFileWithInfo(const QString& source, int treeM
     if (failed(kStepVisible) || m_store->MovePhotoToFolderEnd(idText, -1, -1) != 0)
         return fail(QStringLiteral("the photo could not be filed"), {});
     if (savepoint.Release() != 0) return fail(QStringLiteral("the photo row could not be kept"), {});
-    if (!prepared.picture) m_unreadable << QFileInfo(source).fileName() + QStringLiteral(": ") + prepared.why;
+    if (isUnreadable(prepared)) m_unreadable << QFileInfo(source).fileName() + QStringLiteral(": ") + prepared.why;
 
     if (ApplyElectBoardInfo(photoId, record) == 0) {
         m_lastFailure = QStringLiteral("the photo information could not be set");

@@ -1,5 +1,6 @@
 #include "smallimage.h"
 
+#include "drawingrenderer.h"
 #include "picturefile.h"
 
 #include <QTransform>
@@ -117,5 +118,14 @@ QByteArray IconSmallImage(const QString& fileName)
         p.drawLine(19, 2, 25, 8);
         for (int y = 12; y <= 24; y += 4) p.drawLine(10, y, 21, y);
     }
+    return encode(image, "jpeg");
+}
+
+QByteArray DrawingSmallImage(const QString& path)
+{
+    QImage image;
+    RenderDrawing(path, image, QSize(150, 150));
+    if (image.isNull()) return {};
+    if (image.size() != QSize(150, 150)) image = image.scaled(QSize(150, 150), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return encode(image, "jpeg");
 }

@@ -25,3 +25,6 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
 // A 32 x 32 stand-in small image for files that are no pictures: a white field with a sheet
 // outline. Any thread (QImage only, no text).
 QByteArray IconSmallImage(const QString& fileName);
+
+// The 150 x 150 small image of a ".fkz" drawing, drawn by the drawing renderer. UI thread.
+QByteArray DrawingSmallImage(const QString& path);

@@ -1,8 +1,12 @@
 // The photo registrar over a real album: what a registration leaves, the roll-back of every
 // step, the small-image rule, the EXIF dates of damaged files, duplicates and replacement.
+#include "electboardreader.h"
 #include "importfixture.h"
 #include "messagebox.h"
+#include "pictureinfo.h"
 
+#include <QBuffer>
+#include <cstring>
 #include <QImageReader>
 
 using namespace importtest;
@@ -169,6 +173,34 @@ TEST(PhotoRegistrar, BadFilesAreRegisteredWithIconSmallImagesAndNamedInTheSummar
     EXPECT_TRUE(registrar.ImportSummaryText().contains(QStringLiteral("text-named.jpg")));
 }
 
+TEST(PhotoRegistrar, DrawingsAreDrawnOnlyUnderTheirOwnExtension)
+{
+    ImportAlbum album;
+    MessageRecorder messages;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("drawings")) + u'/';
+    struct Case {
+        const char* name;
+        QSize small;
+    } cases[] = {
+        {"plan.fkz", QSize(150, 150)},  // drawn by the drawing renderer
+        {"PLAN2.FKZ", QSize(32, 32)},   // the extension is compared with case: an icon
+    };
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    for (const Case& c : cases) {
+        const QString path = camera + QString::fromLatin1(c.name);
+        picturetest::writeFile(path, QByteArray("FKZ drawing of the maker's format\n"));
+        ASSERT_TRUE(registrar.RegisterPhotoFile(path)) << c.name;
+        const qint32 id = album.scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
+        EXPECT_EQ(album.scalar(QStringLiteral("SELECT MasterFileNumberOfPixels FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), {id}).toInt(), 0);
+        EXPECT_EQ(imageSize(album.folder + QStringLiteral("small/S_P%1_1.jpg").arg(id)), c.small) << c.name;
+        EXPECT_EQ(registrar.MakeSmallImage(album.folder + QStringLiteral("P%1_1.").arg(id) + QFileInfo(path).suffix()), true);
+        EXPECT_EQ(imageSize(album.folder + QStringLiteral("small/S_P%1_1.jpg").arg(id)), c.small) << c.name;
+    }
+    // Only the icon one counts as a file that could not be shown.
+    EXPECT_EQ(registrar.UnreadablePictures().size(), 2);
+    for (const QString& line : registrar.UnreadablePictures()) EXPECT_FALSE(line.contains(QStringLiteral(".fkz"))) << line.toStdString();
+}
+
 TEST(PhotoRegistrar, ExifDatesOfDamagedAndOddFiles)
 {
     const QString camera = TestEnv::makeFolder(QStringLiteral("exif")) + u'/';
@@ -305,6 +337,185 @@ TEST(PhotoRegistrar, DuplicatesByExactNameAndShootingTime)
     EXPECT_EQ(album.scalar(QStringLiteral("SELECT MasterFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = 1")).toString(), QStringLiteral("IMG_R.JPG"));
     // The stored file itself is no source for its own replacement.
     EXPECT_FALSE(registrar.ReplacePhotoFile(album.folder + QStringLiteral("p1_1.jpg"), 1));
+}
+
+TEST(PhotoRegistrar, ReplacingAFileKeepsThePhotosNamesAndItems)
+{
+    ImportAlbum album;
+    MessageRecorder messages;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    const QString other = TestEnv::makeFolder(QStringLiteral("other")) + u'/';
+    RegistrarSettings settings = album.settings();
+    settings.japaneseNameSuppression = 1;  // a new name would be empty: the old one must stay
+    CPhotoRegistrar registrar(album.store.get(), settings);
+    ASSERT_TRUE(registrar.RegisterPhotoFile(cameraJpeg(camera + QStringLiteral("IMG_1.JPG"), QSize(64, 48))));
+    ASSERT_EQ(album.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_1017 = ?, ID_4 = ? WHERE PhotoID = 1"),
+                                        {QStringLiteral("橋台.第2回"), QStringLiteral("配筋状況")}),
+              1);
+    ASSERT_TRUE(registrar.ReplacePhotoFile(cameraJpeg(other + QStringLiteral("NEW.JPG"), QSize(900, 300)), 1));
+    auto rs = album.database()->openRecordset(QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN WHERE PhotoID = 1"), db::RecordsetType::Snapshot);
+    ASSERT_FALSE(rs->isEOF());
+    EXPECT_EQ(rs->value(QStringLiteral("MasterFileName")).toString(), QStringLiteral("NEW.JPG"));
+    EXPECT_EQ(rs->value(QStringLiteral("MasterFilePath")).toString(), QFileInfo(other + QStringLiteral("NEW.JPG")).absolutePath());
+    EXPECT_EQ(rs->value(QStringLiteral("MasterFileNumberOfPixels")).toInt(), 270000);
+    EXPECT_EQ(rs->value(QStringLiteral("PhotoFileName")).toString(), QStringLiteral("P1_1.JPG"));
+    EXPECT_EQ(rs->value(QStringLiteral("ID_1017")).toString(), QStringLiteral("橋台.第2回"));
+    EXPECT_EQ(rs->value(QStringLiteral("ID_4")).toString(), QStringLiteral("配筋状況"));
+    EXPECT_EQ(rs->value(QStringLiteral("FolderIDAssort")).toInt(), -1);
+    EXPECT_EQ(imageSize(album.folder + QStringLiteral("small/S_P1_1.jpg")), QSize(400, 133));
+    // A photo that is not there: nothing copied.
+    EXPECT_FALSE(registrar.ReplacePhotoFile(other + QStringLiteral("NEW.JPG"), 77));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+TEST(PhotoRegistrar, ReferenceFiguresAreCopiedRecordedAndReplaced)
+{
+    ImportAlbum album;
+    MessageRecorder messages;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("figures")) + u'/';
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    ASSERT_TRUE(registrar.RegisterPhotoFile(cameraJpeg(camera + QStringLiteral("IMG_1.JPG"), QSize(64, 48))));
+    picturetest::saveJpeg(picturetest::quadrants(QSize(500, 400)), camera + QStringLiteral("plan.jpeg"));
+    QImage(QSize(30, 20), QImage::Format_RGB32).save(camera + QStringLiteral("detail.png"));
+    auto figure = [&](int slot) {
+        PictureInfo info;
+        info.PhotoID = QStringLiteral("1");
+        info.Slot = slot;
+        EXPECT_EQ(album.store->ReadPictureInfo(&info), 0);
+        return info;
+    };
+    auto japaneseName = [&](int slot) {
+        QString text;
+        album.store->ItemValues()->GetPhotoItemValue(QStringLiteral("1"), QStringLiteral("1141"), &text, 0, slot - 1);
+        return text;
+    };
+
+    // Figure 2 without a title, figure 3 with one: the row number, the file under the photo's number.
+    EXPECT_EQ(registrar.AddReferenceFigure(camera + QStringLiteral("plan.jpeg"), 1, QString()), 1);
+    EXPECT_EQ(registrar.AddReferenceFigure(camera + QStringLiteral("detail.png"), 1, QStringLiteral("配筋図")), 2);
+    PictureInfo second = figure(2), third = figure(3);
+    EXPECT_EQ(second.File, QStringLiteral("P1_2.jpeg"));
+    EXPECT_EQ(second.MasterName, QStringLiteral("plan.jpeg"));
+    EXPECT_EQ(second.MasterPath, QFileInfo(camera + QStringLiteral("plan.jpeg")).absolutePath());
+    EXPECT_EQ(japaneseName(2), QStringLiteral("plan"));
+    EXPECT_EQ(second.PixelCount, 200000);
+    EXPECT_EQ(third.File, QStringLiteral("P1_3.png"));
+    EXPECT_EQ(third.MasterName, QStringLiteral("配筋図"));
+    EXPECT_EQ(japaneseName(3), QStringLiteral("配筋図"));
+    EXPECT_EQ(imageSize(album.folder + QStringLiteral("small/S_P1_2.jpg")), QSize(400, 320));
+    EXPECT_TRUE(QFileInfo::exists(album.folder + QStringLiteral("small/S_P1_3.jpg")));
+
+    // Replaced by a file of another kind: the old file goes, the new one takes the number.
+    picturetest::writeFile(album.folder + QStringLiteral("P1_3.ole"), QByteArray("embedded object"));
+    PictureInfo titled = figure(3);
+    titled.Title = QStringLiteral("配筋図その2");
+    ASSERT_EQ(album.store->WritePictureInfo(titled), 0);
+    EXPECT_EQ(registrar.ReplaceReferenceFigure(camera + QStringLiteral("plan.jpeg"), 1, 3, QString()), 3);
+    EXPECT_FALSE(QFileInfo::exists(album.folder + QStringLiteral("P1_3.png")));
+    EXPECT_FALSE(QFileInfo::exists(album.folder + QStringLiteral("P1_3.ole")));
+    EXPECT_TRUE(QFileInfo::exists(album.folder + QStringLiteral("P1_3.jpeg")));
+    EXPECT_EQ(figure(3).File, QStringLiteral("P1_3.jpeg"));
+    EXPECT_EQ(figure(3).MasterName, QStringLiteral("plan.jpeg"));
+    EXPECT_EQ(figure(3).Title, QStringLiteral("配筋図その2"));  // the user's title stays
+    // A source that cannot be copied keeps the figure as it was.
+    EXPECT_EQ(registrar.ReplaceReferenceFigure(camera + QStringLiteral("gone.png"), 1, 3, QString()), 3);
+    EXPECT_TRUE(QFileInfo::exists(album.folder + QStringLiteral("P1_3.jpeg")));
+    EXPECT_EQ(figure(3).File, QStringLiteral("P1_3.jpeg"));
+
+    // A file a data link already put into the album folder.
+    const int row = album.store->AddReferenceFigure(QStringLiteral("1"), QString());
+    ASSERT_EQ(row, 3);
+    QFile::copy(camera + QStringLiteral("detail.png"), album.folder + QStringLiteral("P1_4.png"));
+    EXPECT_TRUE(registrar.RegisterImportedFigureFile(camera + QStringLiteral("detail.png"), album.folder + QStringLiteral("P1_4.png"),
+                                                     QStringLiteral("1"), 4, QString()));
+    EXPECT_EQ(figure(4).File, QStringLiteral("P1_4.png"));
+    EXPECT_EQ(japaneseName(4), QStringLiteral("detail"));
+    EXPECT_EQ(figure(4).PixelCount, 600);
+    EXPECT_TRUE(QFileInfo::exists(album.folder + QStringLiteral("small/S_P1_4.jpg")));
+    QStringList imported;
+    registrar.CopyImportedList(imported);
+    EXPECT_TRUE(imported.contains(album.folder + QStringLiteral("P1_4.png")));
+    EXPECT_EQ(album.scalar(QStringLiteral("SELECT ExistReferencePic FROM TBL_PHOTO_MAIN WHERE PhotoID = 1")).toInt(), 1);
+}
+
+TEST(PhotoRegistrar, InsertedFiguresMoveForwardToTheirPlace)
+{
+    ImportAlbum album;
+    MessageRecorder messages;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("figures")) + u'/';
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    ASSERT_TRUE(registrar.RegisterPhotoFile(cameraJpeg(camera + QStringLiteral("IMG_1.JPG"), QSize(64, 48))));
+    for (const char* name : {"a.png", "b.png", "c.jpeg", "d.png"}) QImage(QSize(10, 10), QImage::Format_RGB32).save(camera + QString::fromLatin1(name));
+    ASSERT_EQ(registrar.AddReferenceFigure(camera + QStringLiteral("a.png"), 1, QString()), 1);
+    ASSERT_EQ(registrar.AddReferenceFigure(camera + QStringLiteral("b.png"), 1, QString()), 2);
+    EXPECT_EQ(registrar.InsertReferenceFigure(camera + QStringLiteral("c.jpeg"), 1, 2, QStringLiteral("新図")), 1);
+    // Beyond the last figure: it stays last.
+    EXPECT_EQ(registrar.InsertReferenceFigure(camera + QStringLiteral("d.png"), 1, 9, QString()), 1);
+    const QStringList masters{QStringLiteral("新図"), QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("d.png")};
+    for (int slot = 2; slot <= 5; ++slot) {
+        PictureInfo info;
+        info.PhotoID = QStringLiteral("1");
+        info.Slot = slot;
+        ASSERT_EQ(album.store->ReadPictureInfo(&info), 0);
+        EXPECT_EQ(info.MasterName, masters[slot - 2]) << slot;
+        EXPECT_TRUE(info.File.startsWith(QStringLiteral("P1_%1.").arg(slot))) << info.File.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(album.folder + info.File)) << info.File.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(album.folder + QStringLiteral("P1_2.jpeg")));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+}
+
+TEST(PhotoRegistrar, EmbeddedObjectsBecomeJpegPictures)
+{
+    const QString dir = TestEnv::makeFolder(QStringLiteral("objects")) + u'/';
+    QImage picture(QSize(120, 90), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    picture.save(&png, "PNG");
+    picturetest::writeFile(dir + QStringLiteral("picture.ole"), png.data());
+    picturetest::writeFile(dir + QStringLiteral("letter.ole"), QByteArray("%!PS plain document text"));
+    picturetest::writeFile(dir + QStringLiteral("drawing.ole"),
+                           "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'><rect width='40' height='30' fill='red'/></svg>");
+    struct Case {
+        const char* source;
+        const char* target;  // empty: beside the source
+        const char* written;
+        QSize size;
+    } cases[] = {
+        {"picture.ole", "", "picture.jpg", QSize(120, 90)},     // the object is a picture
+        {"letter.ole", "out/letter.jpg", "out/letter.jpg", QSize(320, 240)},  // a card with its name
+        {"drawing.ole", "", "drawing.jpg", QSize(400, 300)},    // a drawing, rendered
+    };
+    QDir().mkpath(dir + QStringLiteral("out"));
+    for (const Case& c : cases) {
+        const QString target = *c.target ? dir + QString::fromLatin1(c.target) : QString();
+        EXPECT_TRUE(CPhotoRegistrar::RenderOleFileToJpeg(dir + QString::fromLatin1(c.source), target)) << c.source;
+        QImageReader written(dir + QString::fromLatin1(c.written));
+        EXPECT_EQ(written.format(), QByteArray("jpeg")) << c.source;
+        EXPECT_EQ(written.size(), c.size) << c.source;
+    }
+    // The transparent picture lies on white.
+    EXPECT_GT(qGray(QImage(dir + QStringLiteral("picture.jpg")).pixel(60, 45)), 240);
+    EXPECT_FALSE(CPhotoRegistrar::RenderOleFileToJpeg(dir + QStringLiteral("gone.ole"), QString()));
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("gone.jpg")));
+}
+
+TEST(PhotoRegistrar, BoardInformationHidesAPhotoWhoseFileIsGone)
+{
+    ImportAlbum album;
+    MessageRecorder messages;
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    ASSERT_TRUE(registrar.RegisterPhotoFile(cameraJpeg(camera + QStringLiteral("A.JPG"), QSize(64, 48))));
+    ASSERT_TRUE(registrar.RegisterPhotoFile(cameraJpeg(camera + QStringLiteral("B.JPG"), QSize(64, 48))));
+    ASSERT_TRUE(QFile::remove(album.folder + QStringLiteral("P2_1.JPG")));
+    ElectBoardInfo info{};
+    std::strcpy(info.title, "\x8f\xf3\x8b\xb5");  // "状況" in code page 932
+    info.flags = kBoardTitle;
+    for (int id : {1, 2}) EXPECT_EQ(registrar.ApplyElectBoardInfo(id, &info), 1) << id;
+    EXPECT_EQ(album.ints(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = -1 ORDER BY PhotoID")), QList<qint32>({1}));
+    EXPECT_EQ(album.scalar(QStringLiteral("SELECT ID_4 FROM TBL_PHOTO_MAIN WHERE PhotoID = 2")).toString(), QStringLiteral("状況"));
 }
 
 TEST(PhotoRegistrar, SummaryParagraphsInOrder)
