@@ -4,12 +4,12 @@ set(RZ_PCH_HEADERS <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <
     <QDir> <QFile> <QFileInfo> <QDateTime> <memory> <vector> <string> <functional>)
 
 # Precompiled headers shared by many targets: a .gch of the Qt headers is over 100 MB, so each
-# target making its own cost more than it saved. Three of them: Qt Core for the libraries without
-# windows, Qt Widgets for those with, and the tests' one with GoogleTest (its templates were a
-# third of a test file's compile time).
-set(RZ_PCH_WIDGET_HEADERS ${RZ_PCH_HEADERS} <QWidget> <QDialog> <QApplication> <QPainter> <QImage> <QPixmap>
-    <QLabel> <QPushButton> <QLineEdit> <QComboBox> <QCheckBox> <QTreeWidget> <QListWidget> <QBoxLayout> <QTimer>)
-set(RZ_PCH_TEST_HEADERS ${RZ_PCH_WIDGET_HEADERS} <QTemporaryDir> <gtest/gtest.h>)
+# target making its own cost more than it saved. One of Qt Core for the libraries (one with the
+# widget headers measured no faster) and the tests' one with GoogleTest, whose templates were a
+# third of a test file's compile time.
+set(RZ_PCH_TEST_HEADERS ${RZ_PCH_HEADERS} <QWidget> <QDialog> <QApplication> <QPainter> <QImage> <QPixmap>
+    <QLabel> <QPushButton> <QLineEdit> <QComboBox> <QCheckBox> <QTreeWidget> <QListWidget> <QBoxLayout> <QTimer>
+    <QTemporaryDir> <gtest/gtest.h>)
 
 function(rz_pch_carrier carrier headers)
   if(NOT TARGET ${carrier})
@@ -20,14 +20,11 @@ function(rz_pch_carrier carrier headers)
   endif()
 endfunction()
 
-# kind: CORE, WIDGETS or TEST.
+# kind: CORE or TEST.
 function(rz_use_pch target kind)
   if(kind STREQUAL "TEST")
     rz_pch_carrier(rz_test_pch RZ_PCH_TEST_HEADERS Qt6::Widgets GTest::gtest)
     target_precompile_headers(${target} REUSE_FROM rz_test_pch)
-  elseif(kind STREQUAL "WIDGETS")
-    rz_pch_carrier(rz_widgets_pch RZ_PCH_WIDGET_HEADERS Qt6::Widgets)
-    target_precompile_headers(${target} REUSE_FROM rz_widgets_pch)
   else()
     rz_pch_carrier(rz_pch RZ_PCH_HEADERS Qt6::Core)
     target_precompile_headers(${target} REUSE_FROM rz_pch)
@@ -40,11 +37,7 @@ function(rz_library name)
   add_library(${name} STATIC ${_srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  if("${ARG_DEPS}" MATCHES "pf_widgets|Qt6::Widgets")
-    rz_use_pch(${name} WIDGETS)
-  else()
-    rz_use_pch(${name} CORE)
-  endif()
+  rz_use_pch(${name} CORE)
 endfunction()
 
 # Test executable of one folder under tests/: every .cpp of the folder, one CTest entry per test.
