@@ -207,7 +207,10 @@ void CAPhotoViewEx::fillStep(bool timed)
         m_nFillPhase = rc == DAO_OK || rc == CPhotoListLoader::kChainBroken ? 3 : 0;
     }
     bool ended = m_nFillPhase == 0;
-    if (timed && m_nFillPhase == 3 && screenAwaitsThumbnails() && m_worker->HasUndelivered()) {
+    // While the rows on screen still wait for their pictures, a timed step is short, so that
+    // each finished thumbnail is shown as soon as it arrives.
+    const bool awaiting = timed && m_nFillPhase == 3 && screenAwaitsThumbnails();
+    if (awaiting && m_worker->HasUndelivered()) {
         // Pictures for the screen are waiting in the queue: they go first.
         m_fillTimer.start(0);
         return;
@@ -217,9 +220,6 @@ void CAPhotoViewEx::fillStep(bool timed)
         // appears quickly while the window keeps answering between steps.
         QElapsedTimer budget;
         budget.start();
-        // While the rows on screen still wait for their pictures, short steps, so that each
-        // finished thumbnail is shown as soon as it arrives.
-        const bool awaiting = timed && screenAwaitsThumbnails();
         const int minRows = awaiting ? 1 : kRowsPerStep;
         const qint64 stepNs = awaiting ? kShortStepNs : kStepBudgetNs;
         // The first step of a chain folder makes only the screen's rows, so that the worker
