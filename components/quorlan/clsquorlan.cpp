@@ -221,8 +221,7 @@ int clsQuorlan::OpenTable(int table, QuorlanRecordset& rs, int& value)
         const QString name = database.findTable(schema->name);
         if (name.isEmpty())
             return fail(QrTableMissing, QStringLiteral("The database \"%1\" has no table \"%2\" (table %3).")
-                                            .arg(it->second.path, schema->name)
-                                            .arg(table));
+                                            .arg(it->second.path, schema->name, QString::number(table)));
         const int options = database.isReadOnly() ? db::OptReadOnly : 0;
         std::shared_ptr<db::Recordset> opened(database.openRecordset(name, db::RecordsetType::Table, options).release());
         // The catalogue's key index, or the primary index of a file made elsewhere.
@@ -325,8 +324,7 @@ void clsQuorlan::GetTableDef(int table, QuorlanTableDef& def, int& code)
         const QString name = it->second.database->findTable(schema->name);
         if (name.isEmpty()) {
             code = fail(QrTableMissing, QStringLiteral("The database \"%1\" has no table \"%2\" (table %3).")
-                                            .arg(it->second.path, schema->name)
-                                            .arg(table));
+                                            .arg(it->second.path, schema->name, QString::number(table)));
             return;
         }
         def.m_database = it->second.database;

@@ -13,7 +13,7 @@ CDaoDatabasePool* g_applicationPool = nullptr;
 
 QString messageOf(const std::exception& e)
 {
-    if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return QStringLiteral("%1 (%2)").arg(d->message()).arg(d->number());
+    if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return QStringLiteral("%1 (%2)").arg(d->message(), QString::number(d->number()));
     return QString::fromLocal8Bit(e.what());
 }
 }  // namespace

@@ -56,7 +56,7 @@ int CDrawingTitleHandOver::SetPhotoItemIds(qint32 photoId)
 {
     Target t;
     if (!prepare(photoId, true, &t)) return 0;
-    return run(t, QStringLiteral("UPDATE %1 SET ID_9 = ? WHERE PhotoID = %2 AND ID_1137 <> \"\";").arg(t.table).arg(photoId),
+    return run(t, QStringLiteral("UPDATE %1 SET ID_9 = ? WHERE PhotoID = %2 AND ID_1137 <> \"\";").arg(t.table, QString::number(photoId)),
                {t.title});
 }
 
@@ -64,7 +64,7 @@ int CDrawingTitleHandOver::SetPhotoItemIdByNo(qint32 photoId, qint32 n)
 {
     Target t;
     if (!prepare(photoId, true, &t)) return 0;
-    return run(t, QStringLiteral("UPDATE %1 SET ID_9 = ? WHERE PhotoID = %2 AND %3 = %4;").arg(t.table).arg(photoId).arg(t.keyColumn).arg(n - 1),
+    return run(t, QStringLiteral("UPDATE %1 SET ID_9 = ? WHERE PhotoID = %2 AND %3 = %4;").arg(t.table, QString::number(photoId), t.keyColumn, QString::number(n - 1)),
                {t.title});
 }
 
@@ -72,7 +72,7 @@ int CDrawingTitleHandOver::ClearPhotoItemIdByNo(qint32 photoId, qint32 n)
 {
     Target t;
     if (!prepare(photoId, false, &t)) return 0;
-    return run(t, QStringLiteral("UPDATE %1 SET ID_9 = \"\" WHERE PhotoID = %2 AND %3 = %4;").arg(t.table).arg(photoId).arg(t.keyColumn).arg(n - 1),
+    return run(t, QStringLiteral("UPDATE %1 SET ID_9 = \"\" WHERE PhotoID = %2 AND %3 = %4;").arg(t.table, QString::number(photoId), t.keyColumn, QString::number(n - 1)),
                {});
 }
 

@@ -62,7 +62,7 @@ int CItemDefinitionTable::LoadDefinitions()
         case DAO_FILE_NOT_FOUND: m_lastError = QStringLiteral("%1: the item database does not exist").arg(file); break;
         case DAO_OPEN_FAILED: m_lastError = QStringLiteral("%1: the item database cannot be opened (damaged or not a database)").arg(file); break;
         case DAO_RECORDSET_OPEN_FAILED: m_lastError = QStringLiteral("%1: TBL_FORMAT_CATEGORY cannot be read").arg(file); break;
-        default: m_lastError = QStringLiteral("%1: the item database cannot be read (code %2)").arg(file).arg(rc); break;
+        default: m_lastError = QStringLiteral("%1: the item database cannot be read (code %2)").arg(file, QString::number(rc)); break;
         }
         return 1;
     }

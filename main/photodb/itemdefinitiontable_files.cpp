@@ -254,7 +254,7 @@ int CItemDefinitionTable::SwapPhotoTextFiles(qint32 photoA, qint32 photoB)
     const QString folder = CFilePath(m_dataFolder).RemoveBackslash().text();
     auto textFiles = [&](qint32 id) {
         // The number is what follows "<prefix><id>_", so a prefix holding "_" does not matter.
-        const QString head = QStringLiteral("%1%2_").arg(prefix).arg(id);
+        const QString head = QStringLiteral("%1%2_").arg(prefix, QString::number(id));
         QList<int> numbers;
         // Matched as the program's file searches do: a prefix holding "[" or "]" is no pattern.
         const QString pattern = head + QStringLiteral("*") + ext;
@@ -266,8 +266,8 @@ int CItemDefinitionTable::SwapPhotoTextFiles(qint32 photoA, qint32 photoB)
         }
         return numbers;
     };
-    auto textPath = [&](qint32 id, int n) { return QStringLiteral("%1/%2%3_%4%5").arg(folder, prefix).arg(id).arg(n).arg(ext); };
-    auto tempPath = [&](int n) { return QStringLiteral("%1/Rename_%2%3").arg(folder).arg(n).arg(ext); };
+    auto textPath = [&](qint32 id, int n) { return QStringLiteral("%1/%2%3_%4%5").arg(folder, prefix, QString::number(id), QString::number(n), ext); };
+    auto tempPath = [&](int n) { return QStringLiteral("%1/Rename_%2%3").arg(folder, QString::number(n), ext); };
 
     CDaoSavepoint savepoint(photoDatabase());
     CFileChangeJournal j;
@@ -316,7 +316,7 @@ int CItemDefinitionTable::CopyPictureToSlot(const QString& sourceId, int sourceS
     if (rc != DAO_OK) return rc;
     const QString prefix = m_albumSide ? m_albumSide->GetAlbumItemPath() : QString();
     const QString source = info.File.isEmpty() ? QString() : albumFile(info.File);
-    const QString target = albumFile(QStringLiteral("%1%2_%3").arg(prefix, targetId).arg(targetSlot)) + CFilePath(info.File).GetExtension().text();
+    const QString target = albumFile(QStringLiteral("%1%2_%3").arg(prefix, targetId, QString::number(targetSlot))) + CFilePath(info.File).GetExtension().text();
     CDaoSavepoint savepoint(photoDatabase());
     CFileChangeJournal j;
     if (isFile(source)) {

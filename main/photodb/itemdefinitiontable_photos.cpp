@@ -304,7 +304,7 @@ int CItemDefinitionTable::IsPhotoUnused(qint32 photoId)
     // Any picture of the photo (the photo itself or a figure, whatever its extension) counts.
     const QString prefix = m_albumSide ? m_albumSide->GetAlbumItemPath() : QString();
     // Matched as the program's file searches do: a prefix holding "[" or "]" is no pattern.
-    const QString pattern = QStringLiteral("%1%2_*.*").arg(prefix).arg(photoId);
+    const QString pattern = QStringLiteral("%1%2_*.*").arg(prefix, QString::number(photoId));
     for (const QString& name : QDir(m_dataFolder).entryList(QDir::Files | QDir::Hidden))
         if (CFileFindEx::MatchesPattern(name, pattern)) return 0;
     return m_albumSide && m_albumSide->HasFrameText(photoId) ? 0 : 1;

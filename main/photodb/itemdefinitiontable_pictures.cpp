@@ -30,7 +30,7 @@ qint32 CItemDefinitionTable::DrawingTitleItem() const
 QString CItemDefinitionTable::itemFilePath(qint32 photoId, int slot) const
 {
     const QString prefix = m_albumSide ? m_albumSide->GetAlbumItemPath() : QString();
-    return albumFile(QStringLiteral("%1%2_%3").arg(prefix).arg(photoId).arg(slot));
+    return albumFile(QStringLiteral("%1%2_%3").arg(prefix, QString::number(photoId), QString::number(slot)));
 }
 
 QString CItemDefinitionTable::albumFile(const QString& name) const

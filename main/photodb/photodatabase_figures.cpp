@@ -45,7 +45,7 @@ int CPhotoDataBase::AddFigureRow(CDaoDatabase* database, qint32 photoId, const Q
     if (figureDefinition(GetStandardFolder(), standardName, &d) != DAO_OK) return -1;
     AttachDatabase(database);
     if (OpenPhotoMain(dbOpenDynaset, dbConsistent,
-                      QStringLiteral("SELECT * FROM %1 WHERE PhotoID=%2").arg(JetBracketName(d.DBTableName)).arg(photoId)) != DAO_OK)
+                      QStringLiteral("SELECT * FROM %1 WHERE PhotoID=%2").arg(JetBracketName(d.DBTableName), QString::number(photoId))) != DAO_OK)
         return -1;
     const QString key = d.keyColumn(qBound(1, int(d.Level), 9));
     CDaoRecordsetEx* rs = m_recordset.get();
@@ -77,7 +77,7 @@ int CPhotoDataBase::ReadFigureFileName(qint32 photoId, const QString& standardNa
     const bool openedHere = !m_recordset;
     if (openedHere) {
         rc = OpenPhotoMain(dbOpenDynaset, dbConsistent,
-                           QStringLiteral("SELECT * FROM %1 WHERE PhotoID=%2 ORDER BY %3").arg(JetBracketName(d.DBTableName)).arg(photoId).arg(d.keyColumn(1)));
+                           QStringLiteral("SELECT * FROM %1 WHERE PhotoID=%2 ORDER BY %3").arg(JetBracketName(d.DBTableName), QString::number(photoId), d.keyColumn(1)));
         if (rc != DAO_OK) return rc;
     }
     if (GetRecordCount() < n) rc = DAO_NO_ROW;
@@ -98,7 +98,7 @@ int CPhotoDataBase::WriteFigureFileName(qint32 photoId, const QString& standardN
     int rc = figureDefinition(GetStandardFolder(), standardName, &d);
     if (rc != DAO_OK) return rc;
     rc = OpenPhotoMain(dbOpenDynaset, dbConsistent,
-                       QStringLiteral("SELECT * FROM %1 WHERE PhotoID=%2 ORDER BY %3").arg(JetBracketName(d.DBTableName)).arg(photoId).arg(d.keyColumn(1)));
+                       QStringLiteral("SELECT * FROM %1 WHERE PhotoID=%2 ORDER BY %3").arg(JetBracketName(d.DBTableName), QString::number(photoId), d.keyColumn(1)));
     if (rc != DAO_OK) return rc;
     if (GetRecordCount() < n) rc = DAO_NO_ROW;
     else if ((rc = MoveFirst()) == DAO_OK && n >= 2) rc = Move(n - 1);
@@ -175,12 +175,8 @@ int CPhotoDataBase::SwapFigureRows(CDaoDatabase* database, const QString& standa
     for (const QString& table : splitTables(tableList)) {
         rc = OpenPhotoMain(dbOpenDynaset, dbConsistent,
                            QStringLiteral("SELECT * FROM %1 WHERE ((PhotoID=%2 AND %3=%4) OR (PhotoID=%5 AND %3=%6))")
-                               .arg(JetBracketName(table))
-                               .arg(photoA)
-                               .arg(key)
-                               .arg(a)
-                               .arg(photoB)
-                               .arg(b));
+                               .arg(JetBracketName(table), QString::number(photoA), key, QString::number(a), QString::number(photoB),
+                                    QString::number(b)));
         if (rc == DAO_OK && GetRecordCount() > 0) SwapKeysInRecordset(photoA, a, photoB, b, key);
         CloseRecordset(0);
     }
@@ -223,7 +219,7 @@ int CPhotoDataBase::RenumberFigureRows(qint32 photoId, const QString& tableList,
     const QStringList tables = splitTables(tableList);
     if (tables.isEmpty() || JetBracketName(keyColumn).isEmpty()) return DAO_NULL_ARGUMENT;
     auto select = [&](const QString& columns, const QString& table) {
-        return QStringLiteral("SELECT %1 FROM %2 WHERE  PhotoID = %3 ORDER BY %4;").arg(columns, JetBracketName(table)).arg(photoId).arg(keyColumn);
+        return QStringLiteral("SELECT %1 FROM %2 WHERE  PhotoID = %3 ORDER BY %4;").arg(columns, JetBracketName(table), QString::number(photoId), keyColumn);
     };
     // Old number -> new number, for the other tables of the group.
     QHash<qint32, qint32> renumbered;
@@ -237,7 +233,7 @@ int CPhotoDataBase::RenumberFigureRows(qint32 photoId, const QString& tableList,
             rs->SetFieldLong(keyColumn, i);
             QString name;
             if (rs->GetFieldString(kFigureFileColumn, &name) == DAO_OK && !name.isEmpty())
-                rs->SetFieldString(kFigureFileColumn, QStringLiteral("%1%2_%3").arg(namePrefix).arg(photoId).arg(i + 1) + CFilePath(name).GetExtension().text());
+                rs->SetFieldString(kFigureFileColumn, QStringLiteral("%1%2_%3").arg(namePrefix, QString::number(photoId), QString::number(i + 1)) + CFilePath(name).GetExtension().text());
         }
         CloseRecordset(0);
     }

@@ -53,7 +53,7 @@ QStringList CPhotoEraser::FileNames(qint32 photoId, const QString& standardName)
         const QString figureTable = JetBracketName(tables.section(QLatin1Char(','), 0, 0));
         if (!figureTable.isEmpty() &&
             m_photos->OpenPhotoMain(dbOpenSnapshot, dbReadOnly,
-                                    QStringLiteral("SELECT ID_1136 FROM %1 WHERE PhotoID = %2 ORDER BY %3").arg(figureTable).arg(photoId).arg(key)) == DAO_OK) {
+                                    QStringLiteral("SELECT ID_1136 FROM %1 WHERE PhotoID = %2 ORDER BY %3").arg(figureTable, QString::number(photoId), key)) == DAO_OK) {
             for (int n = m_photos->GetRecordCount(); n > 0; --n, m_photos->MoveNext()) {
                 QString name;
                 if (m_photos->GetRecordsetEx()->GetFieldString(QStringLiteral("ID_1136"), &name) == DAO_OK) addPicture(name, QString(), &names);

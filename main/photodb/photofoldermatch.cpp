@@ -176,7 +176,8 @@ int CPhotoFolderMatch::SetPositionFolderAndItems(const QMap<qint32, QString>& va
     bool openedHere = false;
     int rc = UseOwnDatabase(&openedHere);
     if (rc != DAO_OK) return rc;
-    rc = Execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDPosition = %1 %2 WHERE PhotoID = %3").arg(folder).arg(terms).arg(photoId));
+    rc = Execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDPosition = %1 %2 WHERE PhotoID = %3")
+                     .arg(QString::number(folder), terms, QString::number(photoId)));
     ReleaseOwnDatabase(openedHere);
     return rc;
 }

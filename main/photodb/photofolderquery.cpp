@@ -181,8 +181,8 @@ int CPhotoFolderQuery::BuildMissingItemQuery(const QList<ItemDefinition>* defini
         if (d.DBTableName != table) continue;
         if (prefix.isEmpty() && d.PhotoInfoCategory == 2)
             prefix = QStringLiteral("(%1.ID_1136 Is Not Null AND %1.ID_1136 <> \"\") AND ").arg(table);
-        const QString term = d.DataType == 8 ? QStringLiteral("(%1.ID_%2 Is Null)").arg(table).arg(d.ItemID)
-                                             : QStringLiteral("(%1.ID_%2 Is Null OR %1.ID_%2 = \"\")").arg(table).arg(d.ItemID);
+        const QString term = d.DataType == 8 ? QStringLiteral("(%1.ID_%2 Is Null)").arg(table, QString::number(d.ItemID))
+                                             : QStringLiteral("(%1.ID_%2 Is Null OR %1.ID_%2 = \"\")").arg(table, QString::number(d.ItemID));
         if (!terms.isEmpty()) terms += QStringLiteral(" AND ");
         terms += term;
     }
@@ -193,8 +193,10 @@ int CPhotoFolderQuery::BuildMissingItemQuery(const QList<ItemDefinition>* defini
 int CPhotoFolderQuery::runPerBatch(const QString& statementFormat, const QList<qint32>& ids, const QString& termFormat,
                                    const QVariantList& params)
 {
+    // Only the last "%COND%" is the placeholder: a quoted value before it may hold the same text.
+    const qsizetype at = statementFormat.lastIndexOf(QStringLiteral("%COND%"));
     for (const QString& condition : treetable::batchedConditions(ids, termFormat)) {
-        const int rc = Execute(QString(statementFormat).replace(QStringLiteral("%COND%"), condition), dbConsistent, params);
+        const int rc = Execute(at < 0 ? statementFormat : QString(statementFormat).replace(at, 6, condition), dbConsistent, params);
         if (rc != DAO_OK) return rc;
     }
     return DAO_OK;
@@ -326,10 +328,8 @@ int CPhotoFolderQuery::AllUpdateAssortFolderName(const CategoryFolderValues* fol
         }
     }
     rc = Execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_%1 = %2%3 WHERE %4;")
-                     .arg(kLevelItems[renamed])
-                     .arg(q(name))
-                     .arg(titled ? QStringLiteral(",ID_4 = %1").arg(q(name)) : QString())
-                     .arg(condition),
+                     .arg(QString::number(kLevelItems[renamed]), q(name),
+                          titled ? QStringLiteral(",ID_4 = %1").arg(q(name)) : QString(), condition),
                  dbConsistent);
     if (titled && m_titleChanged && !found.isEmpty()) m_titleChanged(found);
     return rc;

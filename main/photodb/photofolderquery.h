@@ -147,7 +147,7 @@ private:
     int openCounts(const QString& sql);
     int openPhotos(const QString& sql);
     int readFolderCount(const char* column, qint32* folder, qint32* count);
-    // Runs statementFormat ("%COND%" the batch condition) per batch of 50 with termFormat ("%1" id).
+    // Runs statementFormat (its last "%COND%" the batch condition) per batch of 50 with termFormat ("%1" id).
     int runPerBatch(const QString& statementFormat, const QList<qint32>& ids, const QString& termFormat,
                     const QVariantList& params = {});
     int readIds(const QString& sql, QList<qint32>* ids);

@@ -75,7 +75,7 @@ int CPhotoItemStore::LoadPhotoItems(qint32 photoId, const QStringList& tables)
         const QString order = keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
         auto rs = std::make_unique<CDaoRecordsetEx>();
         rs->SetDatabase(m_database);
-        if (rs->Open(dbOpenDynaset, QStringLiteral("SELECT * FROM %1 WHERE PhotoID = %2%3;").arg(table).arg(photoId).arg(order),
+        if (rs->Open(dbOpenDynaset, QStringLiteral("SELECT * FROM %1 WHERE PhotoID = %2%3;").arg(table, QString::number(photoId), order),
                      dbConsistent) != DAO_OK)
             return DAO_FAILED;
         Entry& e = m_tables[name];

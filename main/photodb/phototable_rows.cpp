@@ -25,7 +25,7 @@ int CPhotoTable::OpenPhotoMain(int openType, int options, const QString& sql)
 int CPhotoTable::OpenByPhotoId(int openType, int options, qint32 photoId, const QString& table)
 {
     // The table name is the program's own (a fixed or item table name), never user text.
-    return OpenPhotoMain(openType, options, QStringLiteral("SELECT * FROM %1 WHERE PhotoID = %2").arg(table).arg(photoId));
+    return OpenPhotoMain(openType, options, QStringLiteral("SELECT * FROM %1 WHERE PhotoID = %2").arg(table, QString::number(photoId)));
 }
 
 int CPhotoTable::OpenItemRows(int openType, int options, const PhotoItemValueRecord* record)

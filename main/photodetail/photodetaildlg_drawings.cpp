@@ -266,7 +266,7 @@ QString drawingName(CWorkPhotoStore* store, quint32 photo, int slot, const QStri
 {
     const QString prefix = store && store->GetAlbumSide() ? QFileInfo(store->GetAlbumSide()->GetAlbumItemPath()).fileName() : QStringLiteral("P");
     const QString suffix = QFileInfo(source).suffix();
-    return QStringLiteral("%1%2_%3").arg(prefix.isEmpty() ? QStringLiteral("P") : prefix).arg(photo).arg(slot) +
+    return QStringLiteral("%1%2_%3").arg(prefix.isEmpty() ? QStringLiteral("P") : prefix, QString::number(photo), QString::number(slot)) +
            (suffix.isEmpty() ? QString() : u'.' + suffix);
 }
 }  // namespace

@@ -52,8 +52,7 @@ void CPhotoDetailDlg::RecordDrawingRow(quint32 photo, int slot)
     // Titles may hold commas; they travel as carriage returns as item values do.
     const QString text = QStringLiteral("1136=%1,1127=%2,%3=%4,1137=%5,1138=%6,1139=%7,-10=0")
                              .arg(packValue(info.File), packValue(info.ExtraText), drawingTitleKey(store), packValue(info.Title),
-                                  packValue(info.MasterName), packValue(info.MasterPath))
-                             .arg(info.PixelCount);
+                                  packValue(info.MasterName), packValue(info.MasterPath), QString::number(info.PixelCount));
     AddUndoEntry({9, qint64(photo), quint32(slot), text});
 }
 
@@ -101,9 +100,8 @@ void CPhotoDetailDlg::RecordItemValue(quint32 photo, int itemId)
 void CPhotoDetailDlg::RecordDrawingBackup(quint32 photo, int slot, int albumFlag, const QString& extension)
 {
     CWorkPhotoStore* store = GetWorkPhotoStore();
-    const QString itemPath = QStringLiteral("%1%2_%3").arg(store && store->GetAlbumSide() ? store->GetAlbumSide()->GetAlbumItemPath() : QStringLiteral("P"))
-                                 .arg(photo)
-                                 .arg(slot);
+    const QString itemPath = QStringLiteral("%1%2_%3").arg(store && store->GetAlbumSide() ? store->GetAlbumSide()->GetAlbumItemPath() : QStringLiteral("P"),
+                                                          QString::number(photo), QString::number(slot));
     if (albumFlag == 1) {
         const QString name = QFileInfo(itemPath).fileName() + extension;
         const QString copy = MakeUndoCopyName(name);

@@ -236,7 +236,7 @@ QString CPhotoItemSaver::RowKey(const QList<PhotoItemRow>& rows, int row, int im
     const PhotoItemRow& r = rows.at(row);
     if (!UsesHashedKey(r, imageIndex)) return QString::number(r.itemId);
     const int first = PhotoItemRows::FirstRowOf(rows, r.itemId);
-    return QStringLiteral("%1@%2#%3").arg(r.itemId).arg(r.path).arg(row - first);
+    return QStringLiteral("%1@%2#%3").arg(QString::number(r.itemId), r.path, QString::number(row - first));
 }
 
 bool CPhotoItemSaver::ParseDate(const QString& text, DbDateTime* date)

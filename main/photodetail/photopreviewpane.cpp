@@ -477,11 +477,8 @@ bool CPhotoPreviewPane::BuildFileEntry(PendingEntry* pending)
     pending->entry.number = m_photoId;
     pending->entry.value = quint32(m_slot);
     pending->entry.text = QStringLiteral("UPD=%1,ORG=%2,ZOOM=%3,INTENSITY=%4,CONTRAST=%5,GAMMA=%6")
-                              .arg(copy, name)
-                              .arg(m_zoomStep)
-                              .arg(m_intensity)
-                              .arg(m_contrast)
-                              .arg(m_gamma);
+                              .arg(copy, name, QString::number(m_zoomStep), QString::number(m_intensity),
+                                   QString::number(m_contrast), QString::number(m_gamma));
     return true;
 }
 

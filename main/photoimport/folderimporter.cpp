@@ -155,10 +155,8 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
         if (!CountTree(folder, level, &photos, &folders)) return false;
     }
     const QString question = QStringLiteral("フォルダ「%1」を「%2」として、\n%3 階層分のフォルダと写真を取り込みます。\nよろしいですか？\n\nフォルダ数 : %4        写真枚数 : %5")
-                                 .arg(name, QString::fromUtf8(kLevelNames[level]))
-                                 .arg(deepestLevel - level + 1)
-                                 .arg(folders)
-                                 .arg(photos);
+                                 .arg(name, QString::fromUtf8(kLevelNames[level]), QString::number(deepestLevel - level + 1),
+                                      QString::number(folders), QString::number(photos));
     if (MessageBoxEx(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     if (!m_registrar.EnsureSmallFolder()) return false;
     AdjustFolderName(name, level);

@@ -79,7 +79,7 @@ QString CPhotoRegistrar::storedNameFor(qint32 photoId, const QString& source, in
 {
     const QString prefix = m_store && m_store->GetAlbumSide() ? m_store->GetAlbumSide()->GetAlbumItemPath() : QString();
     const QString ext = QFileInfo(source).suffix();
-    return QStringLiteral("%1%2_%3").arg(prefix).arg(photoId).arg(slot) + (ext.isEmpty() ? QString() : u'.' + ext);
+    return QStringLiteral("%1%2_%3").arg(prefix, QString::number(photoId), QString::number(slot)) + (ext.isEmpty() ? QString() : u'.' + ext);
 }
 
 QString CPhotoRegistrar::smallPathOf(const QString& stored) const

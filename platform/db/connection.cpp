@@ -206,7 +206,7 @@ void Connection::checkOpened(const QString& schema, const QString& path, int fla
             if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) v = sqlite3_column_int(st, 0);
             sqlite3_finalize(st);
             if (rc != SQLITE_ROW) throw fail(rc);
-            rc = sqlite3_exec(m_db, QStringLiteral("BEGIN; PRAGMA %1.user_version=%2; COMMIT;").arg(s).arg(v).toUtf8().constData(),
+            rc = sqlite3_exec(m_db, QStringLiteral("BEGIN; PRAGMA %1.user_version=%2; COMMIT;").arg(s, QString::number(v)).toUtf8().constData(),
                               nullptr, nullptr, nullptr);
             if (rc != SQLITE_OK) {
                 if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);

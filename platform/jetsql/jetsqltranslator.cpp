@@ -164,7 +164,7 @@ private:
     {
         const Token& t = peek();
         QString near = t.kind == Tok::End ? QStringLiteral("end of statement") : QStringLiteral("'%1'").arg(t.text);
-        throw Failure{msg + QStringLiteral(" near %1 at %2").arg(near).arg(t.pos + 1)};
+        throw Failure{msg + QStringLiteral(" near %1 at %2").arg(near, QString::number(t.pos + 1))};
     }
     void expect(Tok kind, const char* what)
     {

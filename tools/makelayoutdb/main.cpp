@@ -78,7 +78,7 @@ double number(const QString& path, int line, const QString& text)
 {
     bool ok = false;
     const double v = text.toDouble(&ok);
-    if (!ok) throw SourceError{QStringLiteral("%1:%2: \"%3\" is no number").arg(path).arg(line).arg(text)};
+    if (!ok) throw SourceError{QStringLiteral("%1:%2: \"%3\" is no number").arg(path, QString::number(line), text)};
     return v;
 }
 
@@ -91,12 +91,11 @@ std::map<int, Size> readSizes(const QString& path)
     for (const auto& [line, f] : readLines(path)) {
         if (f.first() != QLatin1String("size") || f.size() < 10)
             throw SourceError{QStringLiteral("%1:%2: expected: size <code> <縦|横> <height> <width> <top> <bottom> <left> <right> <name>")
-                                  .arg(path)
-                                  .arg(line)};
+                                  .arg(path, QString::number(line))};
         Size s;
         s.code = int(number(path, line, f[1]));
         s.portrait = f[2] == QStringLiteral("縦");
-        if (!s.portrait && f[2] != QStringLiteral("横")) throw SourceError{QStringLiteral("%1:%2: 縦 or 横").arg(path).arg(line)};
+        if (!s.portrait && f[2] != QStringLiteral("横")) throw SourceError{QStringLiteral("%1:%2: 縦 or 横").arg(path, QString::number(line))};
         s.height = number(path, line, f[3]);
         s.width = number(path, line, f[4]);
         s.top = number(path, line, f[5]);
@@ -104,7 +103,7 @@ std::map<int, Size> readSizes(const QString& path)
         s.left = number(path, line, f[7]);
         s.right = number(path, line, f[8]);
         s.name = rest(f, 9);
-        if (!sizes.emplace(s.code, s).second) throw SourceError{QStringLiteral("%1:%2: size %3 twice").arg(path).arg(line).arg(s.code)};
+        if (!sizes.emplace(s.code, s).second) throw SourceError{QStringLiteral("%1:%2: size %3 twice").arg(path, QString::number(line), QString::number(s.code))};
     }
     return sizes;
 }
@@ -112,7 +111,7 @@ std::map<int, Size> readSizes(const QString& path)
 QList<Template> readTemplates(const QString& path, const std::map<int, Size>& sizes)
 {
     QList<Template> out;
-    auto fail = [&](int line, const QString& why) { throw SourceError{QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(why)}; };
+    auto fail = [&](int line, const QString& why) { throw SourceError{QStringLiteral("%1:%2: %3").arg(path, QString::number(line), why)}; };
     auto rect = [&](int line, const QStringList& f, int at) {
         Rect r{number(path, line, f[at]), number(path, line, f[at + 1]), number(path, line, f[at + 2]), number(path, line, f[at + 3])};
         if (r.right <= r.left || r.bottom <= r.top) fail(line, QStringLiteral("a rectangle needs left < right and top < bottom"));
@@ -158,14 +157,14 @@ QList<Template> readTemplates(const QString& path, const std::map<int, Size>& si
     }
     // Slots and boxes lie inside every frame of their layout.
     for (const Template& t : out) {
-        if (t.frames.isEmpty()) throw SourceError{QStringLiteral("%1: layout %2 has no frame").arg(path).arg(t.code)};
+        if (t.frames.isEmpty()) throw SourceError{QStringLiteral("%1: layout %2 has no frame").arg(path, QString::number(t.code))};
         for (const Rect& fr : t.frames) {
             QList<Rect> inner;
             for (const Slot& s : t.pictures) inner << s.r;
             for (const Slot& s : t.texts) inner << s.r;
             for (const Rect& r : inner)
                 if (r.left < 0 || r.top < 0 || r.right > fr.right - fr.left + 1e-9 || r.bottom > fr.bottom - fr.top + 1e-9)
-                    throw SourceError{QStringLiteral("%1: layout %2: a slot or text box is outside its frame").arg(path).arg(t.code)};
+                    throw SourceError{QStringLiteral("%1: layout %2: a slot or text box is outside its frame").arg(path, QString::number(t.code))};
         }
     }
     return out;

@@ -82,7 +82,7 @@ int CCsvFile::WriteLine(const QString& text)
     bool ok = true;
     char32_t bad = 0;
     QByteArray bytes = cp932::encode(line, &ok, &bad);
-    if (!ok) setError(QStringLiteral("%1: U+%2 cannot be written in code page 932").arg(m_path).arg(quint32(bad), 4, 16, QLatin1Char('0')));
+    if (!ok) setError(QStringLiteral("%1: U+%2 cannot be written in code page 932").arg(m_path, QStringLiteral("%1").arg(quint32(bad), 4, 16, QLatin1Char('0'))));
     // A lone LF becomes CR LF; a CR LF already there is kept as it is.
     QByteArray out;
     out.reserve(bytes.size() + 8);

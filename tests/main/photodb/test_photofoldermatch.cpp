@@ -148,3 +148,21 @@ TEST(PhotoFolderMatch, LocationFolderOfManyPhotos)
     EXPECT_EQ(a.ints(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE FolderIDPosition = 8")), QList<qint32>{120});
     EXPECT_EQ(a.scalar(QStringLiteral("SELECT FolderIDPosition FROM TBL_PHOTO_MAIN WHERE PhotoID = 121")).toInt(), 1);
 }
+
+// Item values that look like placeholders are stored as typed beside the folder and photo numbers.
+TEST(PhotoFolderMatch, PlaceholderLikeItemValuesAreStoredAsTyped)
+{
+    PooledAlbum a(album::kIssueYears.last());
+    ASSERT_TRUE(a.ok());
+    a.addPhoto(6, {{QStringLiteral("FolderIDPosition"), 1}});
+    CPhotoFolderMatch m;
+    m.SetFolder(a.folder());
+    for (const char* text : {"%1", "%2", "%3", "%%", "100%3", "A%3B"}) {
+        const QString value = QString::fromUtf8(text);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(m.SetPositionFolderAndItems({{5, value}, {4, value + QStringLiteral("!")}}, 6, 14), 0);
+        EXPECT_EQ(a.scalar(QStringLiteral("SELECT ID_5 FROM TBL_PHOTO_MAIN WHERE PhotoID = 6")).toString(), value);
+        EXPECT_EQ(a.scalar(QStringLiteral("SELECT ID_4 FROM TBL_PHOTO_MAIN WHERE PhotoID = 6")).toString(), value + QStringLiteral("!"));
+        EXPECT_EQ(a.scalar(QStringLiteral("SELECT FolderIDPosition FROM TBL_PHOTO_MAIN WHERE PhotoID = 6")).toInt(), 14);
+    }
+}

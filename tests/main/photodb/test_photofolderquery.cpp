@@ -237,6 +237,41 @@ TEST_F(PhotoFolders, AssignRenameSaveAndRollback)
     EXPECT_EQ(readScalar(file, QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_18 = '新'")).toInt(), 3);
 }
 
+// Texts that look like placeholders are values like any other: stored as typed by a folder
+// rename, an assignment and a custom rename, and matched as typed by the next rename.
+TEST_F(PhotoFolders, PlaceholderLikeTextsAreStoredAsTyped)
+{
+    t.SetPhotoTitleLink(1);
+    auto value = [&](const char* column, int id) {
+        return t.GetDatabase()
+            ->scalar(QStringLiteral("SELECT %1 FROM TBL_PHOTO_MAIN WHERE PhotoID = ?").arg(QLatin1String(column)), {id})
+            .toString();
+    };
+    QString old = QStringLiteral("細別");
+    for (const char* text : {"%1", "%2", "%3", "%%", "100%3", "A%3B", "%COND%", "x\"%1|%2'"}) {
+        const QString name = QString::fromUtf8(text);
+        SCOPED_TRACE(text);
+        // Level 3 renamed, and with the title linked to it the title too: photos 1, 2 and 5.
+        qint32 count = -1;
+        CategoryFolderValues folder{10, {QStringLiteral("工種A"), QStringLiteral("種別"), old, QString(), QString()}};
+        EXPECT_EQ(t.AllUpdateAssortFolderName(&folder, name, &count, nullptr), 0);
+        EXPECT_EQ(t.GetDatabase()->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_1 = ? AND ID_4 = ?"),
+                                          {name, name}).toInt(), 3);
+        old = name;
+
+        const QList<qint32> six = {6};
+        CategoryFolderValues assigned{12, {name, name + QStringLiteral("!"), QString(), QString(), QString()}};
+        EXPECT_EQ(t.AssignCategoryFolder(&assigned, &six), 0);
+        EXPECT_EQ(value("ID_19", 6), name);
+        EXPECT_EQ(value("ID_18", 6), name + QStringLiteral("!"));
+
+        QList<qint32> found;
+        EXPECT_EQ(t.AllUpdateCustomFolderName({{19, name}}, 5, name + QStringLiteral("?"), &count, &found), 0);
+        EXPECT_EQ(found, QList<qint32>{6});
+        EXPECT_EQ(value("ID_5", 6), name + QStringLiteral("?"));
+    }
+}
+
 TEST_F(PhotoFolders, SortedListsAndItemTexts)
 {
     // Location ascending, date descending, then PhotoID; an empty key is skipped.

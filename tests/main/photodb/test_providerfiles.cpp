@@ -344,6 +344,32 @@ TEST(ProviderFiles, UnusedPhotoSearchesItsOwnFileNames)
     }
 }
 
+// An album prefix that looks like a placeholder is part of the file names as written: a copied
+// figure lands on "<prefix><id>_<slot>" and the photo's own files are found by that name.
+TEST(ProviderFiles, PlaceholderLikePrefixIsPartOfTheFileNames)
+{
+    int serial = 0;
+    for (const char* text : {"%1", "%2", "%3", "%%", "100%3", "A%3B"}) {
+        SCOPED_TRACE(text);
+        const QString prefix = QString::fromUtf8(text);
+        Album album(kIssueYears.last(), QStringLiteral("prefix%1").arg(serial++));
+        album.side.prefix = prefix;
+        CItemDefinitionTable& p = *album.provider;
+        const int a = p.AddNewPhoto(QStringLiteral("a.jpg")), b = p.AddNewPhoto(QStringLiteral("b.jpg"));
+        const QString figure = prefix + QString::number(a) + QStringLiteral("_2.png");
+        album.writePicture(figure, Qt::green);
+        ASSERT_EQ(p.WritePictureInfo({QString::number(a), 2, "/fig", "fig.dwg", figure, "", "", 40}), 0);
+        EXPECT_EQ(p.IsPhotoUnused(a), 0);
+
+        ASSERT_EQ(p.CopyPictureToSlot(QString::number(a), 2, QString::number(b), 3), 0);
+        PictureInfo copied{QString::number(b), 3};
+        ASSERT_EQ(p.ReadPictureInfo(&copied), 0);
+        const QString expected = prefix + QString::number(b) + QStringLiteral("_3.png");
+        EXPECT_EQ(copied.File, expected);
+        EXPECT_EQ(album.colourOf(expected), rgb(Qt::green));
+    }
+}
+
 // Two slots of one photo exchanged with relocation: the slot left empty is removed when it is a
 // figure and kept when it is the photo itself; photos shown with both slots are not relocated.
 TEST(ProviderFiles, RenameWithRelocationRemovesOnlyAnEmptiedFigure)

@@ -221,6 +221,30 @@ TEST(FolderImport, FolderNamesLoseForbiddenStringsAndAreCut)
     EXPECT_EQ(album.scalar(QStringLiteral("SELECT ID_18 FROM TBL_PHOTO_MAIN WHERE MasterFileName = 'b.jpg'")).toString(), QStringLiteral("区分(2)"));
 }
 
+// A folder name that looks like a placeholder is shown in the question and stored as typed.
+TEST(FolderImport, PlaceholderLikeFolderNamesAreShownAndStoredAsTyped)
+{
+    ImportAlbum album;
+    CFolderImporter importer(album.store.get(), album.settings(), 0);
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("placeholders"));
+    int n = 0;
+    for (const char* text : {"%1", "%2", "%3", "%%", "100%3", "A%3B"}) {
+        SCOPED_TRACE(text);
+        const QString name = QString::fromUtf8(text);
+        const QString file = QStringLiteral("p%1.jpg").arg(n++);
+        cameraJpeg(pictures + name + QLatin1Char('/') + file, QSize(64, 48));
+        MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+        MessageBoxScript::clearShown();
+        ASSERT_TRUE(importer.Import(pictures + name, CategoryFolderValues{-1, {}}, false));
+        ASSERT_FALSE(MessageBoxScript::shown().isEmpty());
+        const QString question = MessageBoxScript::shown().first().text;
+        MessageBoxScript::clear();
+        EXPECT_TRUE(question.startsWith(QStringLiteral("フォルダ「%1」を「写真-大分類」として、\n1 階層分").arg(name))) << question.toStdString();
+        EXPECT_TRUE(question.endsWith(QStringLiteral("フォルダ数 : 1        写真枚数 : 1"))) << question.toStdString();
+        EXPECT_EQ(album.scalar(QStringLiteral("SELECT ID_19 FROM TBL_PHOTO_MAIN WHERE MasterFileName = ?"), {file}).toString(), name);
+    }
+}
+
 // A photo the user chose to overwrite whose copy fails ends the walk like a failed
 // registration: the message of the copy, no closing message, no later file, the old file kept.
 TEST(FolderImport, FailedReplacementEndsTheRun)

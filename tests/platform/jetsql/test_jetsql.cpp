@@ -419,6 +419,19 @@ TEST(JetSql, RefusedStatements)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// A refusal quotes the statement's text as written and says where it stands.
+TEST(JetSql, RefusalQuotesPlaceholderLikeTextAsWritten)
+{
+    for (const char* text : {"%1", "%2", "%3", "%%", "100%3", "A%3B"}) {
+        SCOPED_TRACE(text);
+        const QString jet = u("SELECT * FROM t WHERE a = 1 [") + QString::fromUtf8(text) + u("]");
+        QString error;
+        EXPECT_TRUE(TranslateJetSql(jet, {}, &error).isEmpty());
+        EXPECT_TRUE(error.contains(QString::fromUtf8(text))) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(u(" at ") + QString::number(jet.indexOf(u'[') + 1))) << error.toStdString();
+    }
+}
+
 // Texts made of the characters that matter to the translation: any text quoted with JetQuoteText
 // comes back unchanged, and no statement text, however broken, crashes the translator or yields
 // a statement SQLite runs differently from what was refused.
