@@ -32,8 +32,9 @@ int hasRoot(const QString& folder)
 
 }  // namespace
 
-int CCustomTreeSetup::EnsureCustomTree(const QString& folder)
+int CCustomTreeSetup::EnsureCustomTree(const QString& folder, QList<CategoryNodeRecord>* skipped)
 {
+    if (skipped) skipped->clear();
     const QString dir = withSlash(folder);
     if (CDaoTable::FileExists(dir + kCustomFile)) {
         // A file that cannot be read is left alone rather than filled over.
@@ -50,10 +51,18 @@ int CCustomTreeSetup::EnsureCustomTree(const QString& folder)
     // What an earlier attempt left without its root is cleared first.
     int rc = tree.Execute(QStringLiteral("DELETE FROM TBL_PHOTO_MNG_TREE_CUSTOM;"));
     if (rc == DAO_OK) rc = PrepareCustomColumns(dir);
-    if (rc == DAO_OK) rc = CopyCategoryTreeToCustom(dir);
+    QList<CategoryNodeRecord> left;
+    if (rc == DAO_OK) {
+        rc = CopyCategoryTreeToCustom(dir, &left);
+        // Folders that would not copy are reported, not retried: without the root the fill would
+        // fail the same way at every opening and the album would never get its tree.
+        if (!left.isEmpty()) rc = DAO_OK;
+    }
     if (rc == DAO_OK) rc = tree.AddRootNode();
     tree.CloseDatabase();
-    return rc == DAO_OK ? 1 : 0;
+    if (rc != DAO_OK) return 0;
+    if (skipped) *skipped = left;
+    return 1;
 }
 
 int CCustomTreeSetup::PrepareCustomColumns(const QString& folder)
@@ -67,7 +76,7 @@ int CCustomTreeSetup::PrepareCustomColumns(const QString& folder)
     return rc;
 }
 
-int CCustomTreeSetup::CopyCategoryTreeToCustom(const QString& folder)
+int CCustomTreeSetup::CopyCategoryTreeToCustom(const QString& folder, QList<CategoryNodeRecord>* skipped)
 {
     CTreeCustomTable custom;
     int rc = AttachFolderDatabase(custom, folder, kCustomFile);
@@ -92,7 +101,10 @@ int CCustomTreeSetup::CopyCategoryTreeToCustom(const QString& folder)
                 n.Properties = CTreeCustomTable::kDefaultProperties;
                 rc = custom.AddNode(&n);
             }
-            if (first == DAO_OK) first = rc;
+            if (rc != DAO_OK) {
+                if (first == DAO_OK) first = rc;
+                if (skipped) skipped->append(c);
+            }
         }
         category.CloseRecordset(0);
     } else {

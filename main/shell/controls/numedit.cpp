@@ -76,10 +76,13 @@ bool CNumEdit::Paste()
 
 void CNumEdit::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The menu's paste goes through the same filter as Ctrl+V.
+    // The menu's paste goes through the same filter as Ctrl+V. Qt's standard menu sets no
+    // shortcut on its actions (it only shows one after a tab in the text), and only later Qt
+    // versions name them: the item is known by its name or by Qt's own caption for it.
     QMenu* menu = createStandardContextMenu();
+    const QString pasteCaption = QLineEdit::tr("&Paste");
     for (QAction* action : menu->actions())
-        if (action->shortcut() == QKeySequence(QKeySequence::Paste)) {
+        if (action->objectName() == QLatin1String("edit-paste") || action->text().section(QLatin1Char('\t'), 0, 0) == pasteCaption) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this, [this] { Paste(); });
         }

@@ -5,11 +5,13 @@
 #include "layoutselect.h"
 #include "programfolder.h"
 #include "recordset.h"
+#include "shotcheck.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -20,6 +22,14 @@ void saveScreenshot(const QImage& image, const QString& name)
 {
     QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
     image.save(QStringLiteral(SCREENSHOT_DIR) + QLatin1Char('/') + name);
+}
+
+// The label that shows the preview picture.
+const QLabel* previewBox(const frmLayout& f)
+{
+    for (const QLabel* l : f.findChildren<QLabel*>())
+        if (!l->pixmap().isNull()) return l;
+    return nullptr;
 }
 
 struct Chooser : LayoutRun {
@@ -167,6 +177,9 @@ TEST_F(Chooser, ListsTheTemplatesWithPreviewsAndSavesScreenshots)
     EXPECT_FALSE(f.scrollBar()->isEnabled());
     EXPECT_EQ(f.currentIndex(), 0);
     saveScreenshot(f.grab().toImage(), QStringLiteral("layout_chooser.png"));
+    for (int i = 0; i < f.entryCount(); ++i) EXPECT_TRUE(shot::VisibleInside(f.entry(i), &f)) << i;
+    EXPECT_TRUE(shot::VisibleInside(f.selectButton(), &f));
+    EXPECT_TRUE(shot::VisibleInside(f.cancelButton(), &f));
     for (int i = 0; i < 7; ++i) {
         f.entry(i)->click();
         EXPECT_EQ(f.currentIndex(), i);
@@ -175,12 +188,24 @@ TEST_F(Chooser, ListsTheTemplatesWithPreviewsAndSavesScreenshots)
         EXPECT_FALSE(f.menuDelete()->isEnabled());
         EXPECT_TRUE(f.menuMake()->isEnabled());
         const QImage preview = f.preview();
-        // Something is drawn: the page holds dark lines.
-        int dark = 0;
-        for (int y = 0; y < preview.height(); y += 2)
-            for (int x = 0; x < preview.width(); x += 2) dark += qGray(preview.pixel(x, y)) < 128;
-        EXPECT_GT(dark, 50) << i;
         saveScreenshot(preview, QStringLiteral("layout_preview_template%1.png").arg(i + 1));
+        // Every picture slot of every frame is outlined where the layout puts it (twips, 15 a
+        // pixel), and the window shows that picture in its preview box.
+        ASSERT_GT(layout.FrameNum(), 0) << i;
+        ASSERT_GT(layout.PicNum(), 0) << i;
+        for (int frame = 1; frame <= layout.FrameNum(); ++frame) {
+            ASSERT_TRUE(layout.setFrameCD(frame));
+            for (int pic = 1; pic <= layout.PicNum(); ++pic) {
+                ASSERT_TRUE(layout.setPicNo(pic));
+                const Layout::Corners c = layout.PicCorners();
+                const QRectF slot = QRectF(QPointF(c.ulx, c.uly) / 15, QPointF(c.drx, c.dly) / 15).normalized();
+                EXPECT_TRUE(shot::FrameDrawn(preview, slot)) << "template " << i + 1 << " frame " << frame << " picture " << pic;
+            }
+        }
+        const QLabel* box = previewBox(f);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(shot::VisibleInside(box, &f));
+        EXPECT_EQ(f.grab().toImage().copy(shot::rectIn(box, &f)).convertToFormat(QImage::Format_RGB32), preview) << i;
     }
     f.entry(7)->click();
     EXPECT_EQ(f.selectedCaption(), QStringLiteral("新規作成"));

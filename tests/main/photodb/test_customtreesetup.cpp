@@ -128,6 +128,44 @@ TEST(CustomTreeSetup, FailedFillIsRetried)
     EXPECT_EQ(customRows(a), kFilled);
 }
 
+TEST(CustomTreeSetup, AFolderThatWillNotCopyIsLeftOutAndReportedOnce)
+{
+    PooledAlbum a(album::kIssueYears.last());
+    ASSERT_TRUE(a.ok());
+    makeOldAlbum(a);
+    // A damaged classification tree without its key: folder number 2 twice. The custom tree
+    // keeps its folder numbers unique, so the second one cannot be copied.
+    CDaoDatabase* trees = a.database(kCategory);
+    const QString table = QStringLiteral("TBL_PHOTO_MNG_TREE_CATEGORY");
+    db::TableDef plain(table);
+    for (db::FieldInfo f : trees->tableDef(table).fields()) {
+        f.attributes = db::AttrUpdatable;
+        plain.appendField(f);
+    }
+    trees->dropTable(table);
+    trees->createTable(plain);
+    const QList<std::tuple<int, int, int, int, const char*>> folders = {
+        {1, 0, 0, 1, "工事"}, {2, 1, 1, 1, "土工"}, {3, 1, 1, 2, "舗装工"}, {2, 1, 1, 3, "重複"}};
+    for (const auto& [no, level, parent, view, name] : folders)
+        a.insert(table,
+                 {{QStringLiteral("FolderNo"), no}, {QStringLiteral("LevelCode"), level}, {QStringLiteral("ParentFolderNo"), parent},
+                  {QStringLiteral("ViewOder"), view}, {QStringLiteral("Name"), QString::fromUtf8(name)}, {QStringLiteral("Attribute"), 1}},
+                 kCategory);
+    ASSERT_EQ(a.pool()->CommitAll(), 0);
+
+    QList<CategoryNodeRecord> skipped;
+    EXPECT_EQ(CCustomTreeSetup::EnsureCustomTree(a.folder(), &skipped), 1);
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_EQ(skipped[0].FolderNo, 2);
+    EXPECT_EQ(skipped[0].Name, QStringLiteral("重複"));
+    EXPECT_EQ(customRows(a), kFilled);
+    EXPECT_EQ(customColumns(a), (QList<qint32>{2, -1, 3, 3, -1, -1, 2, 1, -1}));
+    // The tree is there: the next opening neither fills again nor reports again.
+    EXPECT_EQ(CCustomTreeSetup::EnsureCustomTree(a.folder(), &skipped), 1);
+    EXPECT_TRUE(skipped.isEmpty());
+    EXPECT_EQ(customRows(a), kFilled);
+}
+
 TEST(CustomTreeSetup, FolderPropertiesOfEveryFolder)
 {
     PooledAlbum a(album::kIssueYears.first());

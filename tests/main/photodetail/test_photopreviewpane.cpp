@@ -9,6 +9,7 @@
 #include "photopreviewlabels.h"
 #include "photopreviewpane.h"
 #include "picturetestutil.h"
+#include "shotcheck.h"
 #include "testenv.h"
 
 #include <QCheckBox>
@@ -292,10 +293,50 @@ TEST_F(PaneFixture, Screenshot)
     show(30, album + "site.jpg", 1);
     pane->show();
     QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
-    pane->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/photopreviewpane.png"));
+    const QImage fitted = pane->grab().toImage();
+    ASSERT_TRUE(fitted.save(QStringLiteral(RZ_SCREENSHOT_DIR "/photopreviewpane.png")));
     pane->ZoomIn();
     pane->ZoomIn();
-    pane->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/photopreviewpane_zoom150.png"));
+    const QImage zoomed = pane->grab().toImage();
+    ASSERT_TRUE(zoomed.save(QStringLiteral(RZ_SCREENSHOT_DIR "/photopreviewpane_zoom150.png")));
+
+    // The view above the strip of controls, every control inside the pane.
+    CLead* view = pane->imageView();
+    EXPECT_TRUE(shot::VisibleInside(view, pane));
+    EXPECT_LE(shot::rectIn(view, pane).bottom(), pane->typeLabel()->mapTo(pane, QPoint(0, 0)).y());
+    for (QWidget* w : std::initializer_list<QWidget*>{pane->typeLabel(), pane->pixelLabel(), pane->submitBox()})
+        EXPECT_TRUE(shot::VisibleInside(w, pane));
+    for (int id : {CPhotoPreviewPane::IDC_BRIGHTNESS, CPhotoPreviewPane::IDC_ZOOM_IN, CPhotoPreviewPane::IDC_ZOOM_OUT,
+                   CPhotoPreviewPane::IDC_ROTATE_LEFT, CPhotoPreviewPane::IDC_ROTATE_RIGHT, CPhotoPreviewPane::IDC_EDIT})
+        EXPECT_TRUE(shot::VisibleInside(pane->button(id), pane)) << id;
+    EXPECT_TRUE(pane->submitBox()->isChecked());
+
+    // The photo fitted into the view and centred, then at 150 % around the same middle: each part
+    // of the photo in its colour where that puts it.
+    const QRect area = shot::rectIn(view, pane);
+    const double fit = std::min(area.width() / 1600.0, area.height() / 1200.0);
+    const struct {
+        const char* part;
+        QPoint inPhoto;
+        QColor colour;
+    } parts[] = {{"sky", {300, 300}, QColor(140, 180, 230)},  {"ground", {300, 1000}, QColor(120, 95, 60)},
+                 {"pole", {520, 500}, QColor(255, 0, 0)},     {"board", {830, 920}, QColor(30, 80, 40)},
+                 {"sky right", {1400, 450}, QColor(140, 180, 230)}, {"ground right", {1450, 1100}, QColor(120, 95, 60)}};
+    for (const auto& [picture, scale] : {std::pair{fitted, fit}, std::pair{zoomed, fit * 1.5}}) {
+        SCOPED_TRACE(scale);
+        int seen = 0;
+        for (const auto& p : parts) {
+            const QPointF at = QPointF(area.center()) + (QPointF(p.inPhoto) - QPointF(800, 600)) * scale;
+            const QRect spot(at.toPoint() - QPoint(2, 2), QSize(5, 5));
+            if (!area.adjusted(4, 4, -4, -4).contains(spot)) continue;
+            ++seen;
+            EXPECT_TRUE(shot::HasColour(picture, spot, p.colour, 24)) << p.part;
+        }
+        EXPECT_GE(seen, 3);
+    }
+    // The board's caption is drawn inside it.
+    const QPointF board = QPointF(area.center()) + (QPointF(1000, 825) - QPointF(800, 600)) * fit;
+    EXPECT_TRUE(shot::HasInk(fitted, QRect(board.toPoint() - QPoint(20, 6), QSize(40, 12)), QColor(30, 80, 40)));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "registry.h"
 #include "registrysettings.h"
 #include "shelltestutil.h"
+#include "shotcheck.h"
 #include "spreadsheetex.h"
 #include "testenv.h"
 #include "vidavudoc.h"
@@ -20,8 +21,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -255,11 +259,39 @@ TEST(PreferenceSheet, ScreenshotOfEachPage)
     Sheet s(false);
     s.doc.SetStandard(TestEnv::shippedStandardFolder(QStringLiteral("平成28年3月")), QStringLiteral("デジタル写真管理情報基準平成28年3月"));
     s.sheet->show();
+    const QStringList captions = {"基本設定", "取込設定", "出力設定", "カスタム仕分け", "禁則文字", "自動保存"};
+    ASSERT_EQ(s.sheet->GetPageCount(), captions.size());
+    auto* tabs = s.sheet->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
     for (int i = 0; i < s.sheet->GetPageCount(); ++i) {
+        SCOPED_TRACE(captions[i].toStdString());
         s.sheet->SetActivePage(i);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(s.sheet->grab().save(folder + QStringLiteral("/preferences-page%1.png").arg(i + 1)));
+        const QImage shot = s.sheet->grab().toImage();
+        EXPECT_TRUE(shot.save(folder + QStringLiteral("/preferences-page%1.png").arg(i + 1)));
+        EXPECT_EQ(tabs->tabText(i), captions[i]);
+        EXPECT_TRUE(shot::VisibleInside(tabs->tabBar(), s.sheet.get()));
+        const QRect tab = tabs->tabBar()->tabRect(i).translated(shot::rectIn(tabs->tabBar(), s.sheet.get()).topLeft());
+        EXPECT_TRUE(shot::HasInk(shot, tab.adjusted(3, 3, -3, -3), shot.pixelColor(tab.center().x(), tab.top() + 3), 10))
+            << "the tab's caption";
+        CPropertyPage* page = s.sheet->GetPage(i);
+        EXPECT_TRUE(shot::VisibleInside(page, s.sheet.get()));
+        EXPECT_TRUE(shot::ControlsShown(page, s.sheet.get(), shot));
+        for (const char* button : {"OK", "ｷｬﾝｾﾙ"}) EXPECT_TRUE(shot::CaptionShown(s.sheet.get(), QString::fromUtf8(button)));
     }
+    // The photo kinds of the standard fill the output page's grid below its drawn header.
+    s.sheet->SetActivePage(2);
+    CSpreadSheetEx* grid = s.sheet->outputPage()->kindGrid();
+    const QImage shot = s.sheet->grab().toImage();
+    ASSERT_GT(grid->GetMaxRows(), 0);
+    QHeaderView* header = grid->horizontalHeader();
+    const QRect title(header->mapTo(s.sheet.get(), QPoint(header->sectionViewportPosition(0), 0)), QSize(header->sectionSize(0), header->height()));
+    EXPECT_TRUE(shot::VisibleInside(grid, s.sheet.get()));
+    EXPECT_TRUE(shot::HasInk(shot, title.adjusted(2, 2, -2, -2), shot.pixelColor(title.right() - 2, title.bottom() - 2), 10))
+        << "the column title " << grid->CellText(1, 0).toStdString();
+    const QRect first = grid->visualRect(grid->model()->index(0, 0)).translated(shot::rectIn(grid->viewport(), s.sheet.get()).topLeft());
+    EXPECT_TRUE(shot::HasInk(shot, first.adjusted(1, 1, -1, -1), shot.pixelColor(first.right() - 2, first.bottom() - 2), 10))
+        << "the first kind " << grid->CellText(1, 1).toStdString();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "commandids.h"
 #include "explorerlauncher.h"
 #include "messagebox.h"
+#include "shotcheck.h"
 #include "vidavuframe.h"
 
 #include <QApplication>
@@ -182,12 +183,40 @@ TEST_F(ViewModes, ScreenshotOfEachMode)
                                                  {ID_VIEW_SORT_ONE_TIER, "mode3-sorting-one-tier"},
                                                  {ID_VIEW_SORT_AND_ALBUM, "mode4-sorting-and-album"}};
     for (const auto& [command, name] : modes) {
+        SCOPED_TRACE(name);
         app->GetRouter()->execute(command);
         app->GetRouter()->updateIdle();
         QCoreApplication::processEvents();
         const QImage shot = frame()->grab().toImage();
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(folder + QStringLiteral("/mainframe-%1.png").arg(QLatin1String(name))));
+
+        const int mode = frame()->GetViewMode();
+        EXPECT_TRUE(shot::VisibleInside(frame()->mainToolBar(), frame()));
+        // The panes of the mode fill their places inside the window; the others take no room.
+        QWidget* album = frame()->mainSplitter()->GetPane(0, 1);
+        const bool albumShown = mode == 1 || mode == 4;
+        if (albumShown) EXPECT_TRUE(shot::VisibleInside(album, frame()));
+        else EXPECT_TRUE(!album || !album->isVisibleTo(frame()) || album->width() == 0);
+        const int rows = mode == 2 ? 2 : mode == 1 ? 0 : 1;
+        QList<QRect> panes;
+        for (int row = 0; row < rows; ++row) {
+            for (QWidget* pane : std::initializer_list<QWidget*>{frame()->treeView(row), frame()->photoList(row)}) {
+                EXPECT_TRUE(shot::VisibleInside(pane, frame())) << row;
+                panes << shot::rectIn(pane, frame());
+            }
+        }
+        if (albumShown) panes << shot::rectIn(album, frame());
+        for (int a = 0; a < panes.size(); ++a)
+            for (int b = a + 1; b < panes.size(); ++b) EXPECT_FALSE(panes[a].intersects(panes[b])) << a << " " << b;
+        // The tree lies left of its list.
+        for (int row = 0; row < rows; ++row)
+            EXPECT_LT(shot::rectIn(frame()->treeView(row), frame()).right(), shot::rectIn(frame()->photoList(row), frame()).left());
+        // The panes are drawn: each shows its own background at its place, not the frame's.
+        for (const QRect& r : panes) {
+            const QColor inside = shot.pixelColor(r.center());
+            EXPECT_TRUE(shot::HasColour(shot, QRect(r.center() - QPoint(10, 10), QSize(20, 20)), inside, 8, 0.9));
+        }
     }
 }
 

@@ -7,12 +7,16 @@
 #include "messagebox.h"
 #include "programfolder.h"
 #include "registry.h"
+#include "shotcheck.h"
 #include "testenv.h"
 #include "webbrowser2.h"
 
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QFrame>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
@@ -273,15 +277,49 @@ TEST(SmallDialogs, Screenshots)
 {
     const QString folder = QStringLiteral(RZ_SCREENSHOT_DIR);
     QDir().mkpath(folder);
+
+    // Line settings: top and ruled lines on, the frame off; the text image draws just those.
     CLineSettingDlg lines(1, 1, 0, {});
     lines.show();
-    EXPECT_TRUE(lines.grab().save(folder + "/dialog-linesettings.png"));
+    const QImage linesShot = lines.grab().toImage();
+    EXPECT_TRUE(linesShot.save(folder + "/dialog-linesettings.png"));
+    for (const char* caption : {"線描画", "テキストイメージ", "上線", "罫線", "枠線", "OK", "ｷｬﾝｾﾙ"})
+        EXPECT_TRUE(shot::CaptionShown(&lines, QString::fromUtf8(caption)));
+    EXPECT_TRUE(lines.topBox()->isChecked() && lines.ruledBox()->isChecked() && !lines.frameBox()->isChecked());
+    QWidget* image = shot::captioned(&lines, QStringLiteral("テキストイメージ"))->findChild<QWidget*>();
+    ASSERT_TRUE(shot::VisibleInside(image, &lines));
+    const QRect at = shot::rectIn(image, &lines);
+    const QRect inner = QRect(at.topLeft(), at.size()).adjusted(2, 2, -2, -2);
+    EXPECT_TRUE(shot::HasColour(linesShot, QRect(inner.left() + 1, inner.top(), inner.width() - 2, 1), Qt::black, 40))
+        << "the top line";
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(shot::HasColour(linesShot, QRect(inner.left() + 1, inner.top() + i * (inner.height() / 5), inner.width() - 2, 1),
+                                    Qt::black, 40))
+            << "ruled line " << i;
+    EXPECT_TRUE(shot::HasColour(linesShot, QRect(inner.left(), inner.top() + 3, 1, inner.height() / 5 - 4), Qt::white, 8))
+        << "no frame on the left";
+
     DatePickerDlg date;
     date.SetDate(2024, 1, 31);
     date.show();
-    EXPECT_TRUE(date.grab().save(folder + "/dialog-datepicker.png"));
+    const QImage dateShot = date.grab().toImage();
+    EXPECT_TRUE(dateShot.save(folder + "/dialog-datepicker.png"));
+    EXPECT_TRUE(shot::VisibleInside(date.calendar(), &date));
+    EXPECT_EQ(date.calendar()->selectedDate(), QDate(2024, 1, 31));
+    for (const char* caption : {"OK", "ｷｬﾝｾﾙ", "2024"}) EXPECT_TRUE(shot::CaptionShown(&date, QString::fromUtf8(caption)));
+
     NameInputDialog name;
     name.setName("新しいアルバム");
+    name.setColour(0x00FF00);
     name.show();
-    EXPECT_TRUE(name.grab().save(folder + "/dialog-nameinput.png"));
+    const QImage nameShot = name.grab().toImage();
+    EXPECT_TRUE(nameShot.save(folder + "/dialog-nameinput.png"));
+    for (const char* caption : {"色変更", "OK", "ｷｬﾝｾﾙ"}) EXPECT_TRUE(shot::CaptionShown(&name, QString::fromUtf8(caption)));
+    EXPECT_TRUE(shot::VisibleInside(name.nameEdit(), &name));
+    EXPECT_EQ(name.nameEdit()->text(), QStringLiteral("新しいアルバム"));
+    // The colour sample left of the name, inside its box.
+    const QFrame* sample = name.findChild<QFrame*>();
+    ASSERT_TRUE(shot::VisibleInside(sample, &name));
+    EXPECT_LE(sample->geometry().right(), name.nameEdit()->geometry().left()) << "the sample lies left of the name";
+    EXPECT_TRUE(shot::HasColour(nameShot, shot::rectIn(sample, &name).adjusted(2, 2, -2, -2), QColor(0, 255, 0), 8));
 }

@@ -1,6 +1,7 @@
 #include "msflexgrid.h"
 #include "spreadsheetex.h"
 #include "fontsubstitution.h"
+#include "shotcheck.h"
 
 #include <gtest/gtest.h>
 
@@ -347,5 +348,37 @@ TEST(GridScreenshot, SpreadSheetWithHeadersLocksAndCellTypes)
     QCoreApplication::processEvents();
     const QString folder = QStringLiteral(RZ_SCREENSHOT_DIR);
     QDir().mkpath(folder);
-    EXPECT_TRUE(grid.grab().save(folder + "/grid-spreadsheet.png"));
+    const QImage shot = grid.grab().toImage();
+    EXPECT_TRUE(shot.save(folder + "/grid-spreadsheet.png"));
+
+    // Every cell with a text shows it inside the grid: ink over the cell's own background.
+    // Row 0 is the column header; data cells sit one row and one column up in the model.
+    const auto cell = [&grid](int col, int row) {
+        QHeaderView* top = grid.horizontalHeader();
+        if (row == 0)
+            return QRect(top->mapTo(&grid, QPoint(top->sectionViewportPosition(col - 1), 0)), QSize(top->sectionSize(col - 1), top->height()));
+        return grid.visualRect(grid.model()->index(row - 1, col - 1)).translated(shot::rectIn(grid.viewport(), &grid).topLeft());
+    };
+    const auto background = [&](const QRect& r) { return shot.pixelColor(r.right() - 2, r.bottom() - 2); };
+    const struct {
+        int col, row;
+        const char* text;
+    } texts[] = {{1, 0, "項目名"}, {2, 0, "内容"}, {1, 1, "工種"}, {1, 4, "写真タイトル"}, {1, 6, "施工管理値"},
+                 {2, 1, "道路改良"}, {2, 4, "掘削状況"}, {2, 5, "20240131"}, {3, 6, "参照..."}};
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.text);
+        const QRect r = cell(t.col, t.row);
+        EXPECT_TRUE(grid.rect().contains(r));
+        EXPECT_TRUE(shot::HasInk(shot, r.adjusted(1, 1, -1, -1), background(r)));
+    }
+    EXPECT_TRUE(shot::HasInk(shot, cell(2, 2).adjusted(1, 1, -1, -1), background(cell(2, 2)))) << "the combo's choice 掘削工";
+    // The value written in red shows red.
+    const QRect red = cell(2, 6);
+    int reddish = 0;
+    for (int y = red.top(); y <= red.bottom(); ++y)
+        for (int x = red.left(); x <= red.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            reddish += c.red() > 150 && c.green() < 110 && c.blue() < 110;
+        }
+    EXPECT_GT(reddish, 10);
 }

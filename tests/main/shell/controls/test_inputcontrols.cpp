@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -70,6 +72,41 @@ TEST(NumEdit, TypingAndPastingTable)
             QTest::keySequence(&edit, QKeySequence::Paste);
         }
         EXPECT_EQ(edit.text(), c.expected);
+        EXPECT_EQ(MessageBeepCount() > beeps, c.beeps);
+    }
+}
+
+TEST(NumEdit, ContextMenuPasteIsFilteredToo)
+{
+    const struct {
+        const char* clipboard;
+        const char* expected;
+        bool beeps;
+    } cases[] = {{"12a", "5", true}, {"1.2", "51.2", false}, {"１", "5", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        CNumEdit edit;
+        edit.show();
+        edit.setText("5");
+        QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        const int beeps = MessageBeepCount();
+        bool clicked = false;
+        // The menu runs its own loop: its paste item is clicked as a user would, once it is up.
+        QTimer::singleShot(0, [&clicked] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* a : menu->actions())
+                if (a->text().startsWith(QLatin1String("&Paste")) && a->isEnabled()) {
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                    clicked = true;
+                    return;
+                }
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&edit, &event);
+        ASSERT_TRUE(clicked) << "the menu offers an enabled paste item";
+        EXPECT_EQ(edit.text(), QString::fromLatin1(c.expected));
         EXPECT_EQ(MessageBeepCount() > beeps, c.beeps);
     }
 }

@@ -3,6 +3,7 @@
 #include "lead.h"
 #include "picturesave.h"
 #include "picturetestutil.h"
+#include "shotcheck.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -157,7 +158,35 @@ TEST(Lead, Screenshot)
     const QImage shot = window.grab().toImage();
     QDir().mkpath(RZ_SCREENSHOT_DIR);
     ASSERT_TRUE(shot.save(QString(RZ_SCREENSHOT_DIR) + "/image_view.png"));
-    EXPECT_TRUE(near(shot.pixel(10 + 200, 10 + 280), QColor(133, 113, 83), 20)) << "ground, brightened";
+
+    EXPECT_TRUE(shot::VisibleInside(&view, &window));
+    // Fitted: the 640 x 480 photo fills the 400 x 300 view, each part brightened at its place.
+    const auto brightened = [](QRgb c) {
+        return QColor(CLead::AdjustedValue(qRed(c), 100, 0, 100), CLead::AdjustedValue(qGreen(c), 100, 0, 100),
+                      CLead::AdjustedValue(qBlue(c), 100, 0, 100));
+    };
+    const struct {
+        const char* part;
+        QPoint inPhoto;
+    } parts[] = {{"sky", {60, 40}}, {"ground", {100, 420}}, {"pier", {320, 300}}, {"beam", {420, 125}}, {"ground right", {600, 460}}};
+    for (const auto& p : parts) {
+        const QPoint at = QPoint(10, 10) + QPoint(qRound(p.inPhoto.x() * 0.625), qRound(p.inPhoto.y() * 0.625));
+        EXPECT_TRUE(shot::HasColour(shot, QRect(at - QPoint(2, 2), QSize(5, 5)), brightened(photo.pixel(p.inPhoto)), 12)) << p.part;
+    }
+    // The selection band: white under black dashes along each side, over the picture.
+    // (An outline of 90 x 170 covers the pixels from the band's left to left + 90.)
+    const QPoint tl(170, 70), tr(170 + 90, 70), bl(170, 70 + 170), br(170 + 90, 70 + 170);
+    for (const QLine& side : {QLine(tl, tr), QLine(bl, br), QLine(tl, bl), QLine(tr, br)}) {
+        int black = 0, white = 0, all = 0;
+        const QPoint step = side.dx() ? QPoint(1, 0) : QPoint(0, 1);
+        for (QPoint p = side.p1() + 4 * step; p != side.p2() - 4 * step; p += step, ++all) {
+            black += shot::distance(shot.pixel(p), Qt::black) < 40;
+            white += shot::distance(shot.pixel(p), Qt::white) < 40;
+        }
+        EXPECT_GT(black * 4, all) << side.p1().x() << "," << side.p1().y();
+        EXPECT_GT(white * 6, all) << side.p1().x() << "," << side.p1().y();
+        EXPECT_GT((black + white) * 10, all * 9) << side.p1().x() << "," << side.p1().y();
+    }
 }
 
 }  // namespace
