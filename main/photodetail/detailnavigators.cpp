@@ -6,6 +6,7 @@
 #include "itemdefinitiontable.h"
 #include "photodatabase.h"
 #include "workalbumside.h"
+#include "workphotostore.h"
 
 #include <QFileInfo>
 
@@ -115,6 +116,17 @@ bool RefreshEntryFlags(CPhotoNavigator& nav, const QString& albumFolder, int ind
     return true;
 }
 
+qint16 ReadDrawingCheckFlag(CWorkPhotoStore* store, quint32 photoId, int slot)
+{
+    const ItemDefinition* item = store ? store->FindItem(9, CItemDefinitionTable::kPhotoInformation) : nullptr;
+    if (!item || item->Necessary != 0) return 1;
+    QString value;
+    store->ItemValues()->GetPhotoItemValue(QString::number(photoId), QStringLiteral("9"), &value, 0, slot - 1);
+    return value.isEmpty() ? 0 : 1;
+}
+
+CItemDefinitionTable* CDrawingNavigator::Items() const { return m_store; }
+
 int CSinglePhotoNavigator::Load()
 {
     Clear();
@@ -148,7 +160,7 @@ int CDrawingNavigator::Load()
         if (m_store->ReadPictureInfo(&info) != 0) continue;
         if (album == 1 && i >= placed) album = 0;
         const QString text = info.File.isEmpty() ? QStringLiteral("NoImage") : info.Title.trimmed();
-        AddEntry(text, info.File, m_photo, quint32(i + 2), {album, photo.deliver, 1, 0});
+        AddEntry(text, info.File, m_photo, quint32(i + 2), {album, photo.deliver, ReadDrawingCheckFlag(m_store, m_photo, i + 2), 0});
     }
     return qMax(0, n);
 }
@@ -204,7 +216,7 @@ int CAlbumDrawingNavigator::Load()
             if (items->ReadPictureInfo(&info) == 0) text = info.Title.trimmed();
         }
         if (file.isEmpty()) text = QStringLiteral("NoImage");
-        AddEntry(text, file, photo, quint32(i), {1, qint16(deliver), 1, 0});
+        AddEntry(text, file, photo, quint32(i), {1, qint16(deliver), ReadDrawingCheckFlag(Store(), photo, i), 0});
     }
     return qMax(0, pictures - 1);
 }

@@ -7,6 +7,7 @@
 #include "photonavigator.h"
 
 class CItemDefinitionTable;
+class CWorkPhotoStore;
 
 // TRUE and the four flags when the photo's row could be read.
 bool ReadEntryFlags(const QString& albumFolder, quint32 photoId, EntryFlags* flags);
@@ -24,6 +25,10 @@ bool SetEntryDeliverFlag(CPhotoNavigator& nav, const QString& albumFolder, int i
 bool SetEntryReferenceFlag(CPhotoNavigator& nav, const QString& albumFolder, int index, int value);
 // Re-reads the entry's flags from its photo row; false when unreadable (entry unchanged).
 bool RefreshEntryFlags(CPhotoNavigator& nav, const QString& albumFolder, int index);
+// The necessary word of drawing `slot` (>= 2) of a photo: 0 only when the standard defines
+// photo item 9 as one that must be filled in (Necessary 0) and the photo's item 9 for that
+// drawing (key slot - 1) is empty; 1 in every other case (also without a store).
+qint16 ReadDrawingCheckFlag(CWorkPhotoStore* store, quint32 photoId, int slot);
 
 class CSinglePhotoNavigator : public CPhotoNavigator {
 public:
@@ -44,18 +49,19 @@ private:
 // far as its album frame has places for drawings.
 class CDrawingNavigator : public CPhotoNavigator {
 public:
-    CDrawingNavigator(const QString& albumFolder, int textMode, CItemDefinitionTable* store)
+    CDrawingNavigator(const QString& albumFolder, int textMode, CWorkPhotoStore* store)
         : CPhotoNavigator(albumFolder, textMode), m_store(store)
     {
     }
     void SetCurrentPhoto(quint32 photoId) { m_photo = photoId; }
     quint32 CurrentPhoto() const { return m_photo; }
-    CItemDefinitionTable* Items() const { return m_store; }
+    CItemDefinitionTable* Items() const;
+    CWorkPhotoStore* Store() const { return m_store; }
     // Number of stored drawing rows (0 without a store or database).
     int Load() override;
 
 private:
-    CItemDefinitionTable* m_store;
+    CWorkPhotoStore* m_store;
     quint32 m_photo = 0;
 };
 
@@ -98,7 +104,7 @@ private:
 // stores more drawings than the frame shows (then from the stored rows).
 class CAlbumDrawingNavigator : public CDrawingNavigator {
 public:
-    CAlbumDrawingNavigator(const QString& albumFolder, int textMode, CItemDefinitionTable* items, CAlbumPageStore* store)
+    CAlbumDrawingNavigator(const QString& albumFolder, int textMode, CWorkPhotoStore* items, CAlbumPageStore* store)
         : CDrawingNavigator(albumFolder, textMode, items), m_pages(store)
     {
     }

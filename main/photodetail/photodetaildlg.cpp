@@ -8,6 +8,7 @@
 #include "detailnavigators.h"
 #include "messagebox.h"
 #include "photonavigator.h"
+#include "phototextpane.h"
 #include "phototextrows.h"
 #include "postedmessage.h"
 #include "refdrawinglistctrl.h"
@@ -534,7 +535,11 @@ void CPhotoDetailDlg::onCommand(int id)
     case 1152: GoPrevious(); break;
     case 1161: GoNext(); break;
     case 1164:
-        if (!m_busy) PostMessageTo(this, UM_UNDO);
+        // The button takes no focus: a typed row is saved first, as leaving the editor would,
+        // so that this undo takes back the typing and not the save before it.
+        if (m_busy) break;
+        if (m_textPane) m_textPane->SaveCurrentRow();
+        PostMessageTo(this, UM_UNDO);
         break;
     case 1137: onRadioClicked(0); break;
     case 1138: onRadioClicked(1); break;

@@ -181,6 +181,8 @@ public:
     // levelNames: category names, level 0 first; folderNumbers gets five "%d" texts.
     bool FileCategory(quint32 photo, const QStringList& levelNames, QStringList* folderNumbers, int* flag);
     bool FilePoint(quint32 photo, const QString& locationName, qint32* pointId, int* flag);
+    // An all-zero date (an emptied shooting date) adds no day; the photo only goes back into
+    // the date tree.
     bool FileDate(quint32 photo, const PhotoDateRecord& date, int* flag);
     // Pass the filing to the document; true when the screen's own source is that tree.
     bool ReportDateFiling(quint32 photo, qint32 dateKey);

@@ -307,7 +307,9 @@ bool CPhotoDetailDlg::FilePoint(quint32 photo, const QString& locationName, qint
 bool CPhotoDetailDlg::FileDate(quint32 photo, const PhotoDateRecord& date, int* flag)
 {
     if (IsPhotoInTrash(m_albumFolder, qint32(photo))) return false;
-    const bool existed = AddPhotoDate(m_albumFolder, date);
+    // A photo without a date has no day to add: it only goes back into the date tree.
+    const bool noDate = date.year == 0 && date.month == 0 && date.day == 0;
+    const bool existed = noDate || AddPhotoDate(m_albumFolder, date);
     if (flag) *flag = existed ? 1 : 0;
     SetPhotoDateFolder(m_albumFolder, qint32(photo), date);
     return true;

@@ -9,6 +9,8 @@
 #include "vidavudoc.h"
 #include "keyvaluetext.h"
 #include "photofiling.h"
+#include "phototextpane.h"
+#include "rowsettingpane.h"
 #include "refdrawinglistctrl.h"
 #include "thumbstripctrl.h"
 #include "treephotonavigator.h"
@@ -265,10 +267,16 @@ void CPhotoDetailDlg::selectViewFor(const PhotoUndoEntry& e)
         ShowTab(0);
         break;
     case 4:
-    case 19: ShowTab(1); break;
+    case 19:
+        ShowTab(1);
+        if (m_textPane && value >= 1 && m_textPane->GetRowNumber() != value) m_textPane->ShowRow(value);
+        break;
     case 5:
+        // The entry's values belong to its table: shown in any other they would be written
+        // into that table of the album.
         ShowTableTab();
         ShowTab(2);
+        if (m_rowPane) m_rowPane->ShowTableOf(e);
         break;
     case 14:
     case 15:

@@ -146,18 +146,21 @@ int CPhotoItemPane::SaveValues()
 void CPhotoItemPane::fileDate(int row)
 {
     DbDateTime date;
-    if (!CPhotoItemSaver::ParseDate(cell(kColValue, row), &date) || date.isNull() || !m_screen) return;
+    if (!CPhotoItemSaver::ParseDate(cell(kColValue, row), &date) || !m_screen) return;
+    // An emptied date is filed too (the all-zero date): the date tree must lose the photo's day.
     PhotoDateRecord d;
-    d.year = date.year;
-    d.month = date.month;
-    d.day = date.day;
+    if (!date.isNull()) {
+        d.year = date.year;
+        d.month = date.month;
+        d.day = date.day;
+    }
     int existed = 0;  // the screen sets 1 when the date was there already
     if (!m_screen->FileDate(quint32(m_photoId), d, &existed)) return;
     const qint32 key = MakeDateKey(d);
     m_dateMap.insert(m_photoId, key);
     if (!existed) m_newDateKeys.insert(key);
     m_screen->IsFolderShown(2, existed != 0);
-    if (m_writeDateToFile) {
+    if (m_writeDateToFile && !date.isNull()) {
         const QString path = m_screen->GetPhotoFilePath(quint32(m_photoId));
         if (!path.isEmpty()) {
             RegistrarSettings settings;

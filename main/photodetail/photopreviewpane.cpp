@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImageReader>
@@ -80,6 +81,21 @@ CPhotoPreviewPane::CPhotoPreviewPane(CPhotoDetailDlg* screen, QWidget* parent) :
     m_oleTimer->setObjectName(QStringLiteral("oleEditPoll"));
     m_oleTimer->setInterval(100);
     connect(m_oleTimer, &QTimer::timeout, this, &CPhotoPreviewPane::OnOleEditPoll);
+    // A program writes a file in several steps, or replaces it: the change is taken once the
+    // file has been quiet for a moment.
+    m_shellSettle = new QTimer(this);
+    m_shellSettle->setObjectName(QStringLiteral("shellEditSettle"));
+    m_shellSettle->setSingleShot(true);
+    m_shellSettle->setInterval(kShellSettleMs);
+    connect(m_shellSettle, &QTimer::timeout, this, &CPhotoPreviewPane::OnShellEditSettled);
+    m_shellWatcher = new QFileSystemWatcher(this);
+    connect(m_shellWatcher, &QFileSystemWatcher::fileChanged, this, [this] { m_shellSettle->start(); });
+    connect(m_shellWatcher, &QFileSystemWatcher::directoryChanged, this, [this] {
+        // A file saved by replacing it leaves the watch: it is watched again once it is back.
+        if (m_shell.active && !m_shellWatcher->files().contains(m_shell.path) && QFileInfo::exists(m_shell.path))
+            m_shellWatcher->addPath(m_shell.path);
+        m_shellSettle->start();
+    });
     m_buttons[IDC_ZOOM_OUT]->setEnabled(false);
     ResetAdjustments();
     ShowPhoto();
@@ -455,6 +471,7 @@ void CPhotoPreviewPane::BurnInAdjustments()
 
 void CPhotoPreviewPane::SaveAdjustedPhoto()
 {
+    EndShellEdit();
     // An object still open in its program: what it holds now is taken back; the program runs on.
     if (m_ole.item) {
         m_oleTimer->stop();
@@ -467,18 +484,26 @@ bool CPhotoPreviewPane::BuildFileEntry(PendingEntry* pending)
 {
     *pending = PendingEntry{};
     if (!m_screen) return false;
-    const QString name = FileName();
+    const int code = m_screen->IsReferenceDrawingMode() ? kUndoFileDrawing : kUndoFileMain;
+    return BuildFileEntryFor(pending, code, m_photoId, m_slot, FileName(), m_zoomStep, m_intensity, m_contrast, m_gamma);
+}
+
+bool CPhotoPreviewPane::BuildFileEntryFor(PendingEntry* pending, int code, quint32 photo, int slot, const QString& name, int zoom,
+                                          int intensity, int contrast, int gamma)
+{
+    *pending = PendingEntry{};
+    if (!m_screen) return false;
     const QString copy = m_screen->MakeUndoCopyName(name);
     if (copy.isEmpty() || !m_screen->BackupToUndo(name, copy, false)) return false;
     pending->valid = true;
     pending->copy = copy;
     pending->file = name;
-    pending->entry.kind = m_screen->IsReferenceDrawingMode() ? kUndoFileDrawing : kUndoFileMain;
-    pending->entry.number = m_photoId;
-    pending->entry.value = quint32(m_slot);
+    pending->entry.kind = code;
+    pending->entry.number = photo;
+    pending->entry.value = quint32(slot);
     pending->entry.text = QStringLiteral("UPD=%1,ORG=%2,ZOOM=%3,INTENSITY=%4,CONTRAST=%5,GAMMA=%6")
-                              .arg(copy, name, QString::number(m_zoomStep), QString::number(m_intensity),
-                                   QString::number(m_contrast), QString::number(m_gamma));
+                              .arg(copy, name, QString::number(zoom), QString::number(intensity),
+                                   QString::number(contrast), QString::number(gamma));
     return true;
 }
 
@@ -519,6 +544,13 @@ bool CPhotoPreviewPane::UndoFileEntry(const PhotoUndoEntry& e)
             const bool smallMade = QFileInfo::exists(QDir(m_screen->UndoPaths().SmallFolder()).filePath(CPhotoEditPaths::SmallImageName(values.value(0))));
             m_screen->DeleteAlbumFile(values.value(0), smallMade);
         }
+    }
+    // A watched file put back by undo: that is no save of its program, and the program's next
+    // save is taken back to this state.
+    if (m_shell.active && values.value(1).compare(m_shell.name, Qt::CaseInsensitive) == 0) {
+        m_shellSettle->stop();
+        DiscardEntry(&m_shell.pending);
+        BuildFileEntryFor(&m_shell.pending, m_shell.pending.entry.kind, m_shell.photo, m_shell.slot, m_shell.name, 0, 0, 0, 100);
     }
     m_imageChanged = 1;
     MarkChanged();
@@ -662,6 +694,12 @@ void CPhotoPreviewPane::EditPhoto()
     PendingEntry pending;
     if (kind == kFileKindRaster) {
         BuildFileEntry(&pending);
+        // "参考図として保存" in the window makes the screen show the new drawing: what the window
+        // writes over is still the picture it was opened on.
+        const quint32 photo = m_photoId;
+        const int slot = m_slot;
+        const QString name = FileName();
+        const bool mainImage = !m_screen || m_screen->IsMainImageMode();
         CPhotoNavigator* drawings = m_screen ? m_screen->GetDrawingNavigator() : nullptr;
         const int count = std::max(1, drawings ? drawings->GetCount() : 1);
         CPhotoEditDlg dlg(m_path, pending.entry.kind == kUndoFileDrawing, qint32(m_photoId), count, this);
@@ -671,12 +709,11 @@ void CPhotoPreviewPane::EditPhoto()
             CommitEntry(&pending);
             ResetAdjustments();
             ApplyAdjustmentDisplay();
-            if (!m_screen || m_screen->IsMainImageMode()) {
-                m_imageChanged = 1;
-                MarkChanged();
+            if (mainImage && slot == 1) m_imageChangedSet.insert(photo, 1);
+            if (m_screen) {
+                m_screen->MakeSmallImage(name, 0, 0, 100);
+                m_screen->RefreshImage(photo, mainImage);
             }
-            RebuildSmallImage();
-            if (m_screen) m_screen->RefreshImage(m_photoId, m_screen->IsMainImageMode());
         } else {
             DiscardEntry(&pending);
         }
@@ -689,17 +726,18 @@ void CPhotoPreviewPane::EditPhoto()
     } else if (kind == kFileKindOle) {
         OpenOleItem();
     } else {
+        EndShellEdit();
         BuildFileEntry(&pending);
         if (RunExternalEditor(m_path)) {
-            if (m_screen && QFileInfo(m_path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0)
-                m_screen->RenderToSmallImage(m_slot, FileName());
-            CommitIfChanged(&pending, true);
-            if (!m_screen || m_screen->IsMainImageMode()) {
-                m_imageChanged = 1;
-                MarkChanged();
-            }
-            if (m_screen) m_screen->RefreshImage(m_photoId, m_screen->IsMainImageMode());
-            ShowPhoto();
+            // The program runs on its own: its saves are taken as they come (TakeShellEdit).
+            m_shell.active = true;
+            m_shell.pending = pending;
+            m_shell.photo = m_photoId;
+            m_shell.slot = m_slot;
+            m_shell.mainImage = !m_screen || m_screen->IsMainImageMode();
+            m_shell.path = m_path;
+            m_shell.name = FileName();
+            WatchShellEdit();
         } else {
             MessageBoxEx(QStringLiteral("このファイル形式を編集するアプリケーションが存在しません"), MB_OK | MB_ICONERROR, {}, this);
             DiscardEntry(&pending);
@@ -805,4 +843,52 @@ void CPhotoPreviewPane::FinishOleEdit()
     }
     if (e.slot == 1) m_imageChangedSet.insert(e.photo, 1);
     if (e.photo == m_photoId && e.slot == m_slot && e.path == m_path) ShowPhoto();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files edited by the desktop's programs
+
+void CPhotoPreviewPane::WatchShellEdit()
+{
+    m_shellWatcher->addPath(m_shell.path);
+    m_shellWatcher->addPath(QFileInfo(m_shell.path).absolutePath());
+}
+
+void CPhotoPreviewPane::OnShellEditSettled()
+{
+    // Not inside another command of the pane or the screen: it is taken when that has ended.
+    if (m_busy || (m_screen && m_screen->IsBusy())) {
+        m_shellSettle->start();
+        return;
+    }
+    TakeShellEdit();
+}
+
+void CPhotoPreviewPane::TakeShellEdit()
+{
+    if (!m_shell.active || !m_screen || !m_shell.pending.valid) return;
+    // Half way through a replace, or nothing of this file changed: wait for the next change.
+    if (!QFileInfo::exists(m_shell.path) || m_screen->IsFileUnchanged(m_shell.pending.copy, m_shell.name, false)) return;
+    if (QFileInfo(m_shell.path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0)
+        m_screen->RenderToSmallImage(m_shell.slot, m_shell.name);
+    CommitIfChanged(&m_shell.pending, false);
+    if (m_shell.mainImage && m_shell.slot == 1) m_imageChangedSet.insert(m_shell.photo, 1);
+    m_screen->RefreshImage(m_shell.photo, m_shell.mainImage);
+    if (m_shell.photo == m_photoId && m_shell.slot == m_slot && m_shell.path == m_path && !m_busy) ShowPhoto();
+    // The next save of the program is a step of its own, taken back to what this one wrote.
+    const int code = m_shell.pending.entry.kind;
+    BuildFileEntryFor(&m_shell.pending, code, m_shell.photo, m_shell.slot, m_shell.name, 0, 0, 0, 100);
+    emit shellEditTaken();
+}
+
+void CPhotoPreviewPane::EndShellEdit()
+{
+    if (!m_shell.active) return;
+    m_shellSettle->stop();
+    TakeShellEdit();
+    if (!m_shellWatcher->files().isEmpty()) m_shellWatcher->removePaths(m_shellWatcher->files());
+    if (!m_shellWatcher->directories().isEmpty()) m_shellWatcher->removePaths(m_shellWatcher->directories());
+    ShellEdit e = std::move(m_shell);
+    m_shell = ShellEdit{};
+    DiscardEntry(&e.pending);
 }

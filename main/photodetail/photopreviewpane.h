@@ -25,6 +25,7 @@ class CBrightnessDlg;
 class CPhotoEditDlg;
 class COleObjectItem;
 class QTimer;
+class QFileSystemWatcher;
 class QCheckBox;
 class QGroupBox;
 class QFrame;
@@ -32,6 +33,10 @@ class QPushButton;
 
 class CPhotoPreviewPane : public QWidget {
     Q_OBJECT
+signals:
+    // An outside edit of a watched file was taken (its undo step, small image and marks).
+    void shellEditTaken();
+
 public:
     enum : int {
         IDC_SUBMIT = 1150, IDC_EDIT = 1162, IDC_ROTATE_LEFT = 1158, IDC_BRIGHTNESS = 1153, IDC_ROTATE_RIGHT = 1160,
@@ -57,7 +62,8 @@ public:
     bool UndoZoomEntry(const PhotoUndoEntry& e);
     bool UndoSubmitEntry(const PhotoUndoEntry& e);
     bool UndoFileEntry(const PhotoUndoEntry& e);
-    // At close: pending adjustments written into the file, then the change sets handed over.
+    // At close: pending adjustments written into the file (and a file still watched after an
+    // outside edit taken as it is now), then the change sets handed over.
     void SaveAdjustedPhoto();
     void FlushChanges();
 
@@ -71,6 +77,14 @@ public:
     // Timer 100 while an embedded object is open in its program: once the program has ended
     // the object is taken back (see FinishOleEdit).
     void OnOleEditPoll();
+    // A file handed to the desktop's program is watched until the screen closes or another
+    // file is handed out: each time it has been written and has settled (kShellSettleMs
+    // without a further change) the change is taken as one undo step with a new small image.
+    // TakeShellEdit does that step at once; EndShellEdit takes a change still pending and stops.
+    void TakeShellEdit();
+    void EndShellEdit();
+    bool isWatchingShellEdit() const { return m_shell.active; }
+    static constexpr int kShellSettleMs = 300;
 
     // State for the screen and the tests.
     int zoomStep() const { return m_zoomStep; }
@@ -100,7 +114,9 @@ protected:
     // Seams for the tests: the modal dialogs and the desktop's program.
     virtual int RunBrightnessDialog(CBrightnessDlg& dlg);
     virtual int RunEditDialog(CPhotoEditDlg& dlg);
-    // Starts the desktop's program for the file and waits for it (bounded); false when none.
+    // Starts the desktop's program for the file; false when none could be started. Only the
+    // launcher is waited for (bounded): the program itself runs on, and the pane watches the
+    // file (TakeShellEdit).
     virtual bool RunExternalEditor(const QString& file);
     // The embedded object of an ".ole" file (tests hand in one whose program they play).
     virtual std::unique_ptr<COleObjectItem> CreateOleItem();
@@ -130,6 +146,10 @@ private:
     void LoadFile();
     QString FileName() const;
     bool BuildFileEntry(PendingEntry* pending);
+    // The same for a file that need not be the one shown (album-relative name), with the view
+    // values of a fresh picture.
+    bool BuildFileEntryFor(PendingEntry* pending, int code, quint32 photo, int slot, const QString& name, int zoom, int intensity,
+                           int contrast, int gamma);
     void CommitEntry(PendingEntry* pending);
     void CommitIfChanged(PendingEntry* pending, bool withSmall);
     void DiscardEntry(PendingEntry* pending);
@@ -147,6 +167,20 @@ private:
     };
     OleEdit m_ole;
     QTimer* m_oleTimer = nullptr;
+    struct ShellEdit {
+        bool active = false;
+        PendingEntry pending;
+        quint32 photo = 0;
+        int slot = 1;
+        bool mainImage = true;
+        QString path;  // absolute
+        QString name;  // album-relative
+    };
+    void WatchShellEdit();
+    void OnShellEditSettled();
+    ShellEdit m_shell;
+    QFileSystemWatcher* m_shellWatcher = nullptr;
+    QTimer* m_shellSettle = nullptr;
     // The album's photo file store keeps the file, its small image and its ".ole" companion.
     void KeepCopyBeforeChange();
 

@@ -560,15 +560,22 @@ bool CPhotoTextPane::SaveRowText()
     return CRtfText::SaveFile(path, *m_edit->document());
 }
 
+bool CPhotoTextPane::BackupRowForUndo(int row, PhotoUndoEntry* entry, QString* copy)
+{
+    if (!m_screen || row < 0 || row >= m_rows.size()) return false;
+    const PhotoTextRow& r = m_rows[row];
+    *copy = m_screen->MakeUndoCopyName(r.file);
+    // A row file that does not exist yet has no copy: undo then removes the file.
+    m_screen->BackupToUndo(r.file, *copy, false);
+    *entry = {kUndoRow, qint64(m_photoId), quint32(row + 1), QStringLiteral("%1=%2,%3").arg(row + 1).arg(*copy, LineFlagsText(r.UL, r.RL, r.FL))};
+    return true;
+}
+
 void CPhotoTextPane::RecordRowUndo(int row)
 {
-    if (!m_screen || row < 0 || row >= m_rows.size()) return;
-    const PhotoTextRow& r = m_rows[row];
-    const QString copy = m_screen->MakeUndoCopyName(r.file);
-    // A row file that does not exist yet has no copy: undo then removes the file.
-    m_screen->BackupToUndo(r.file, copy, false);
-    m_screen->AddUndoEntry({kUndoRow, qint64(m_photoId), quint32(row + 1),
-                            QStringLiteral("%1=%2,%3").arg(row + 1).arg(copy, LineFlagsText(r.UL, r.RL, r.FL))});
+    PhotoUndoEntry entry;
+    QString copy;
+    if (BackupRowForUndo(row, &entry, &copy)) m_screen->AddUndoEntry(entry);
 }
 
 void CPhotoTextPane::WriteRowFlags()

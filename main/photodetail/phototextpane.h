@@ -53,7 +53,9 @@ public:
     int IsLinkEnabled() const { return m_linkEnabled; }
 
     // 写真情報連携: the frame's linked rows take the photo's item values (work photo store), one
-    // undo group for the rows' files; a failure writes nothing and leaves no entry.
+    // undo group for the rows' files that were written. When the values cannot be had nothing
+    // is written and no entry is left; a row file that cannot be saved is reported and left
+    // out of the group, the rows written before and after it stay in it.
     void LinkPhotoInformation();
     // The runs of linked rows of a frame; the default reads the frame's layout of the document.
     using RowLinkSource = std::function<QList<FrameRowLink>(qint32 frame)>;
@@ -121,6 +123,8 @@ private:
     void LoadRowText();
     bool SaveRowText();
     void RecordRowUndo(int row);
+    // The copy and entry RecordRowUndo makes, without handing the entry to the log.
+    bool BackupRowForUndo(int row, PhotoUndoEntry* entry, QString* copy);
     void WriteRowFlags();
     void WriteRowLines(const QStringList& paragraphs);
     void SaveRowWithoutUndo();

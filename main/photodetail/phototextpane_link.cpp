@@ -12,6 +12,7 @@
 #include "workphotostore.h"
 
 #include <QDir>
+#include <QMap>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -19,6 +20,7 @@
 #include <QTextEdit>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -48,21 +50,24 @@ public:
         f.setFontUnderline(false);
         c.insertText(text, f);
     }
-    // Saves every changed box and writes its lines into the frame; false when a file failed.
-    bool Flush(qint32 frame, CPhotoSaveAsideStore* fileStore)
+    // Saves every changed box and writes its lines into the frame: the boxes written. *failed
+    // is set when a box's file could not be saved (the others are written all the same).
+    QList<int> Flush(qint32 frame, CPhotoSaveAsideStore* fileStore, bool* failed)
     {
-        bool ok = true;
+        QList<int> written;
+        *failed = false;
         for (auto& [box, doc] : m_docs) {
             const QString path = m_file(box);
             if (fileStore) fileStore->PreUpdateFile(path);
             if (!CRtfText::SaveFile(path, *doc)) {
-                ok = false;
+                *failed = true;
                 continue;
             }
+            written << box;
             const QStringList lines = FrameLinesOf(SplitTextParagraphs(*doc), m_album->TextAreaLineCount(frame, box));
             for (int j = 0; j < lines.size(); ++j) m_album->SetTextRow(frame, box, j + 1, lines[j]);
         }
-        return ok;
+        return written;
     }
 
 private:
@@ -109,22 +114,31 @@ void CPhotoTextPane::LinkPhotoInformation()
     QList<int> boxes;
     for (const FrameRowLink& r : runs)
         if (r.textBox >= 1 && r.textBox <= m_rows.size() && !boxes.contains(r.textBox)) boxes << r.textBox;
-    m_screen->BeginUndoGroup(m_photoId, m_row + 1, QString());
-    for (int box : std::as_const(boxes)) RecordRowUndo(box - 1);
-    m_screen->EndUndoGroup(m_photoId, m_row + 1, QString());
+    // The rows' files are copied before anything is written; the undo group takes the rows
+    // that were written, so a save that fails part way can still be taken back.
+    QMap<int, std::pair<PhotoUndoEntry, QString>> copies;
+    for (int box : std::as_const(boxes)) {
+        PhotoUndoEntry entry;
+        QString copy;
+        if (BackupRowForUndo(box - 1, &entry, &copy)) copies.insert(box, {entry, copy});
+    }
 
     CWorkPhotoStore* store = m_screen->GetWorkPhotoStore();
     PaneFrameTarget target(m_album, [&runs](qint32) { return runs; }, [this](int box) { return rowFilePath(box); });
-    bool ok = store && store->CopyPhotoInfoToFrame(frame, &target) != 0;
-    if (ok) {
+    QList<int> written;
+    if (store && store->CopyPhotoInfoToFrame(frame, &target) != 0) {
         CVidavuDoc* doc = m_screen->GetDocument();
-        ok = target.Flush(frame, doc ? doc->GetPhotoFileStore() : nullptr);
-        if (!ok) MessageBoxEx(QStringLiteral("説明文のファイルを保存できませんでした。"), MB_OK | MB_ICONERROR, {}, this);
+        bool failed = false;
+        written = target.Flush(frame, doc ? doc->GetPhotoFileStore() : nullptr, &failed);
+        if (failed) MessageBoxEx(QStringLiteral("説明文のファイルを保存できませんでした。"), MB_OK | MB_ICONERROR, {}, this);
     }
-    if (!ok) {
-        m_screen->DiscardUndoEntry(true);
-        return;
+    if (!written.isEmpty()) m_screen->BeginUndoGroup(m_photoId, m_row + 1, QString());
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
+        if (written.contains(it.key())) m_screen->AddUndoEntry(it.value().first);
+        else m_screen->DeleteUndoFile(it.value().second, false);
     }
+    if (written.isEmpty()) return;
+    m_screen->EndUndoGroup(m_photoId, m_row + 1, QString());
     LoadRowText();
     m_edit->moveCursor(QTextCursor::Start);
     m_edit->document()->setModified(false);

@@ -226,9 +226,21 @@ int CRowSettingPane::CommitRow(int row)
     return 1;
 }
 
+void CRowSettingPane::ShowTableOf(const PhotoEditEntry& entry)
+{
+    if (qint32(entry.number) != m_photoId) SetFrame(qint32(entry.number));
+    const int table = int(entry.value);
+    if (table < 1 || table > m_combo->count() || table == GetCurrentTable()) return;
+    SaveChanges();
+    SelectTable(table);
+}
+
 int CRowSettingPane::UndoEntry(const PhotoEditEntry& entry)
 {
     if (entry.kind != kUndoTableRow) return 0;
+    ShowTableOf(entry);
+    // A table the frame no longer has: its values have nowhere to go.
+    if (int(entry.value) != GetCurrentTable()) return 1;
     m_filling = true;
     for (const QString& part : entry.text.split(u',')) {
         const int eq = part.indexOf(u'=');

@@ -73,7 +73,11 @@ public:
     int GetCurrentTable() const;
     void SetComboIndex(int n);
     void SaveChanges();
-    // Kind 5 entries: each "row=value" goes back into the row; 1, or 0 for another kind.
+    // Shows the frame of the entry's photo and the entry's table (number = photo, value =
+    // table), writing back the changes of the table shown before.
+    void ShowTableOf(const PhotoEditEntry& entry);
+    // Kind 5 entries: the entry's table is shown first (ShowTableOf), then each "row=value"
+    // goes back into its row; 1, or 0 for another kind.
     int UndoEntry(const PhotoEditEntry& entry);
     // The grid's change of a row: 1 accepted, 0 refused (the last accepted value is shown again).
     int CommitRow(int row);

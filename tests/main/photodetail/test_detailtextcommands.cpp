@@ -7,12 +7,18 @@
 #include "rtftext.h"
 #include "testenv.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTextCursor>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace detailtest;
@@ -155,4 +161,125 @@ TEST(DetailTextCommands, PhotoInformationLinkFillsTheLinkedRowsAsOneUndoGroup)
     work.context.store = nullptr;
     pane.LinkPhotoInformation();
     EXPECT_EQ(int(screen.UndoLog().Entries().size()), before);
+}
+
+namespace {
+void typeInto(CPhotoTextPane* pane, const QString& text)
+{
+    QTextCursor c = pane->editor()->textCursor();
+    c.movePosition(QTextCursor::End);
+    c.insertText(text);
+    pane->editor()->document()->setModified(true);
+}
+QPushButton* undoButton(CPhotoDetailDlg& d)
+{
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("やり直し")) return b;
+    return nullptr;
+}
+}  // namespace
+
+// やり直し of a text row's entry shows the text tab with the entry's row, whatever row is shown.
+TEST(DetailTextCommands, UndoShowsTheTextRowOfItsEntry)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CPhotoDetailDlg&, CPhotoTextPane*)> record;
+        QString textAfter;
+        bool frameLine;
+    };
+    const Case cases[] = {
+        {"row file", [](CPhotoDetailDlg&, CPhotoTextPane* pane) {
+             pane->ShowRow(2);
+             typeInto(pane, QStringLiteral("二行目"));
+             pane->SaveCurrentRow();
+         }, QString(), false},
+        {"line flags", [](CPhotoDetailDlg& d, CPhotoTextPane*) { d.AddUndoEntry({CPhotoTextPane::kUndoLineFlags, 1, 2, QStringLiteral("UL=1,RL=0,FL=1")}); },
+         QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DetailWork work;
+        ASSERT_TRUE(work.ok() && work.loaded);
+        work.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET AlubmAttached = 1 WHERE PhotoID = 1"));
+        CPhotoDetailDlg d(&work.doc, work.folder());
+        ASSERT_EQ(d.PrepareFromTree(2, QString(), 2, 0), 0);
+        OneFrameAlbum frames;
+        CPhotoTextPane* pane = d.GetTextPane();
+        pane->SetAlbum(&frames);
+        d.SelectPhotoRow(0);
+        ASSERT_EQ(d.GetCurrentPhotoId(), 1u);
+        ASSERT_EQ(pane->rows().size(), 2);
+        d.ShowTab(1);
+        c.record(d, pane);
+        ASSERT_EQ(d.UndoLog().Count(), 1);
+        pane->ShowRow(1);
+        d.ShowTab(0);
+
+        d.UndoStep();
+        EXPECT_EQ(d.GetCurrentTab(), 1);
+        EXPECT_EQ(pane->GetRowNumber(), 2);
+        EXPECT_EQ(pane->editor()->toPlainText(), c.textAfter);
+        EXPECT_EQ(pane->checkBox(1193)->isChecked(), c.frameLine) << "枠線 of the entry's row";
+        d.reject();
+    }
+}
+
+// The undo button takes no focus: a typed row is saved before the undo runs, so the undo takes
+// back the typing and not the save before it.
+TEST(DetailTextCommands, UndoButtonTakesBackTheTypingNotTheSaveBeforeIt)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+    CPhotoTextPane* pane = d.GetTextPane();
+    d.ShowTab(1);
+    typeInto(pane, QStringLiteral("一回目"));
+    pane->SaveCurrentRow();
+    ASSERT_EQ(d.UndoLog().Count(), 1);
+    typeInto(pane, QStringLiteral("、二回目"));
+    d.OnIdle();
+    ASSERT_TRUE(undoButton(d)->isEnabled());
+    undoButton(d)->click();
+    QApplication::sendPostedEvents(&d);
+    EXPECT_EQ(pane->editor()->toPlainText(), QStringLiteral("一回目"));
+    EXPECT_EQ(paragraphsOf(pane->rowFilePath(1)), QStringList{QStringLiteral("一回目")});
+    EXPECT_EQ(d.UndoLog().Count(), 1) << "the first save can still be taken back";
+    d.reject();
+}
+
+// A row file that cannot be written part way through the link: the rows written stay and can be
+// taken back as one step.
+TEST(DetailTextCommands, PhotoInformationLinkKeepsTheUndoOfTheRowsItWrote)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    CPhotoDetailDlg screen(&work.doc, work.folder());
+    screen.UndoPaths().SetAlbumFolder(work.folder());
+    screen.UndoPaths().PrepareUndoFolder();
+    OneFrameAlbum frames;
+    CPhotoTextPane pane(&screen);
+    pane.SetAlbum(&frames);
+    pane.SetRowLinkSource([](qint32) {
+        return QList<FrameRowLink>{{1, 1, 1, QStringLiteral("19")}, {2, 1, 1, QStringLiteral("18")}};
+    });
+    ASSERT_TRUE(QDir(work.folder()).mkdir(QStringLiteral("T1_2.RTF")));  // area 2's file cannot be written
+    pane.SetPhotoId(1);
+    pane.LoadRows();
+    pane.ShowCurrentRow();
+    pane.SetLinkEnabled(1);
+
+    pane.LinkPhotoInformation();
+    ASSERT_FALSE(MessageBoxScript::shown().isEmpty());
+    EXPECT_EQ(MessageBoxScript::shown().last().text, QStringLiteral("説明文のファイルを保存できませんでした。"));
+    EXPECT_EQ(paragraphsOf(work.file(QStringLiteral("T1_1.RTF"))), QStringList{QStringLiteral("工種A")});
+    std::vector<PhotoEditEntry> log(screen.UndoLog().Entries().begin(), screen.UndoLog().Entries().end());
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].kind, PhotoEditEntry::kGroupClose);
+    EXPECT_EQ(log[1].kind, CPhotoTextPane::kUndoRow);
+    EXPECT_EQ(log[1].value, 1u) << "the row that was written";
+    EXPECT_EQ(log[2].kind, PhotoEditEntry::kGroupOpen);
+    EXPECT_TRUE(pane.UndoRowEntry(log[1]));
+    EXPECT_EQ(paragraphsOf(work.file(QStringLiteral("T1_1.RTF"))), QStringList{QString()}) << "back to the empty row it was";
 }

@@ -5,8 +5,16 @@
 #include "photofiling.h"
 #include "refdrawinglistctrl.h"
 #include "thumbstripctrl.h"
+#include "database.h"
+#include "photoitempane.h"
+#include "postedmessage.h"
+#include "spreadsheetex.h"
+#include "treepanemessages.h"
+#include "testenv.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QScreen>
 #include <QLabel>
 #include <QPushButton>
@@ -195,6 +203,142 @@ TEST(PhotoDetailDlg, MarksFollowThePhotoFlags)
     EXPECT_EQ(d.GetDrawingStrip()->RowMarks(1), QStringLiteral("1000"));  // beyond the frame's places
     EXPECT_EQ(d.GetDrawingStrip()->DrawnMarks(), (QList<int>{0, 1, 3}));
     d.reject();
+}
+
+// The marks are the program folder's pictures: a row of the column shows the ones its code
+// names and no other.
+TEST(PhotoDetailDlg, ScreenshotShowsTheMarksOfEachRow)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    work.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET DeliverItemPhoto = 0, NecessaryItemInput = 1, ExistReferencePic = 1, AlubmAttached = 1 WHERE PhotoID = 1"));
+    work.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET DeliverItemPhoto = 1, NecessaryItemInput = 0, ExistReferencePic = 0, AlubmAttached = 0 WHERE PhotoID = 2"));
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 2, 0), 0);
+    CThumbStripCtrl* column = d.GetPhotoColumn();
+    QImage marks[4];
+    for (int k = 0; k < 4; ++k) {
+        marks[k] = QImage(QDir(TestEnv::programFolder()).filePath(QStringLiteral("alb_mark%1.png").arg(k + 1)));
+        ASSERT_FALSE(marks[k].isNull()) << "alb_mark" << k + 1 << ".png ships in the program folder";
+        EXPECT_FALSE(column->Mark(k).isNull());
+        EXPECT_FALSE(d.GetDrawingStrip()->Mark(k).isNull());
+    }
+    d.resize(1100, 760);
+    d.show();
+    QApplication::processEvents();
+    const QImage shot = column->viewport()->grab().toImage();
+    QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+    EXPECT_TRUE(d.grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/photodetail_marks.png")));
+    // Each mark's own colour (its middle left, inside the rim) counted in a row's picture.
+    auto count = [&](int row, int k) {
+        const QRect r = column->visualItemRect(column->item(row)).intersected(shot.rect());
+        const QRgb colour = marks[k].pixel(3, 8);
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += shot.pixel(x, y) == colour;
+        return n;
+    };
+    const struct {
+        int row;
+        QString code;
+    } rows[] = {{0, QStringLiteral("1011")}, {1, QStringLiteral("0100")}};
+    for (const auto& r : rows) {
+        ASSERT_EQ(column->RowMarks(r.row), r.code);
+        for (int k = 0; k < 4; ++k) {
+            if (r.code[k] == u'1') EXPECT_GT(count(r.row, k), 20) << "row " << r.row << " mark " << k + 1;
+            else EXPECT_EQ(count(r.row, k), 0) << "row " << r.row << " mark " << k + 1;
+        }
+    }
+    d.reject();
+}
+
+// A drawing's necessary word follows its title item (9) when the standard asks for that item.
+TEST(PhotoDetailDlg, DrawingWithoutItsRequiredTitleIsMarkedIncomplete)
+{
+    struct Case {
+        const char* name;
+        int necessary;       // item 9's Necessary in the standard (0 = must be filled in)
+        QString titledMarks, untitledMarks;
+    };
+    const Case cases[] = {
+        {"required", 0, QStringLiteral("1000"), QStringLiteral("1100")},
+        {"optional (as shipped)", 11, QStringLiteral("1000"), QStringLiteral("1000")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DetailWork work;
+        ASSERT_TRUE(work.ok() && work.loaded);
+        {
+            db::Database standard;
+            standard.open(work.store.GetStandardDatabasePath());
+            ASSERT_EQ(standard.execute(QStringLiteral("UPDATE TBL_FORMAT_CATEGORY SET Necessary = ? WHERE ItemID = 9"), {c.necessary}), 1);
+        }
+        const QString key = work.store.GetStandardKey();
+        work.store.SetStandardKey(QString());
+        work.store.SetStandardKey(key);
+        ASSERT_EQ(work.store.LoadDefinitions(), 0);
+        work.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET DeliverItemPhoto = 0, AlubmAttached = 0 WHERE PhotoID = 1"));
+        ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_2.jpg"), Qt::red), 1);
+        ASSERT_EQ(work.addDrawing(1, QStringLiteral("P1_3.jpg"), Qt::blue), 2);
+        ASSERT_EQ(work.store.ItemValues()->SetPhotoItemValue(QStringLiteral("1"), QStringLiteral("9"), QStringLiteral("平面図"), 0, 1), 0);
+        CPhotoDetailDlg d(&work.doc, work.folder());
+        ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+        ASSERT_EQ(d.GetDrawingStrip()->count(), 2);
+        EXPECT_EQ(d.GetDrawingStrip()->RowMarks(0), c.titledMarks);
+        EXPECT_EQ(d.GetDrawingStrip()->RowMarks(1), c.untitledMarks);
+        d.reject();
+    }
+}
+
+namespace {
+// A sorting row's tree view: the filing notices the document posts to it.
+class TreeViewStandIn : public QObject {
+public:
+    QList<std::pair<quint32, qint32>> dateFilings;  // photo, date key
+    bool event(QEvent* e) override
+    {
+        if (e->type() != PostedMessageEvent::eventType()) return QObject::event(e);
+        auto* m = static_cast<PostedMessageEvent*>(e);
+        if (m->message() == UM_TREEDATEFILING)
+            dateFilings.append({quint32(m->wParam()), reinterpret_cast<const SortPaneNotice*>(m->lParam())->key});
+        return true;
+    }
+};
+}  // namespace
+
+// A shooting date set, then emptied: each time the photo is filed into the date tree and the
+// sorting rows hear of it when the screen closes.
+TEST(PhotoDetailDlg, ShootingDateSetOrEmptiedIsFiledAndReported)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    TreeViewStandIn tree;
+    work.doc.SetSortPaneWindows(0, &tree, nullptr);
+    work.doc.SetShownSortRows(1);
+    const struct {
+        const char* name;
+        QString date;
+        qint32 key;
+    } steps[] = {{"set", QStringLiteral("2024-05-31"), MakeDateKey(2024, 5, 31)}, {"emptied", QString(), 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        work.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDDate = -1 WHERE PhotoID = 1"));
+        {
+            CPhotoDetailDlg d(&work.doc, work.folder());
+            ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+            CPhotoItemPane* pane = d.GetItemPane();
+            const int r = pane->RowOfItem(6);
+            ASSERT_GE(r, 1);
+            pane->grid()->SetCellText(CPhotoItemPane::kColValue, r, step.date);
+            ASSERT_EQ(pane->CommitRow(r), 1);
+            ASSERT_EQ(pane->SaveValues(), 1);
+            d.reject();
+        }
+        EXPECT_EQ(work.database()->scalar(QStringLiteral("SELECT FolderIDDate FROM TBL_PHOTO_MAIN WHERE PhotoID = 1")).toInt(), 0);
+        tree.dateFilings.clear();
+        QApplication::sendPostedEvents(&tree);
+        EXPECT_EQ(tree.dateFilings, (QList<std::pair<quint32, qint32>>{{1u, step.key}}));
+    }
 }
 
 TEST(PhotoDetailDlg, AlbumSourceWithoutPagesOpensEmptyAndClearsThePanes)

@@ -3,6 +3,7 @@
 #include "detailnavigators.h"
 #include "detailscreenfixture.h"
 #include "messagebox.h"
+#include "photoeditdlg.h"
 #include "photofiling.h"
 #include "photopreviewpane.h"
 #include "refdrawinglistctrl.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace detailtest;
 
@@ -391,4 +393,39 @@ TEST(PhotoDetailDrawings, EditWindowDrawingFillsTheFirstEmptyRowOrIsAppended)
         EXPECT_EQ(albumFiles(work, d), filesBefore) << "the new file and its small image are gone";
         d.reject();
     }
+}
+
+// "参考図として保存" in the edit window and then an overwrite of the photo: the screen shows the new
+// drawing by then, but the small image made again is the photo's, and the photo column follows.
+TEST(PhotoDetailDrawings, PhotoOverwrittenAfterSavingADrawingGetsItsOwnSmallImage)
+{
+    DetailWork work;
+    ASSERT_TRUE(work.ok() && work.loaded);
+    CPhotoDetailDlg d(&work.doc, work.folder());
+    ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
+    ASSERT_EQ(d.GetDrawingStrip()->count(), 0);
+    const QString small = work.file(QStringLiteral("small/S_P1.jpg"));
+    ASSERT_GT(QImage(small).width(), QImage(small).height());
+    Yes yes;
+    bool driven = false;
+    QTimer::singleShot(0, &d, [&] {
+        auto* window = qobject_cast<CPhotoEditDlg*>(QApplication::activeModalWidget());
+        if (!window) return;
+        driven = true;
+        window->SaveAsDrawing();
+        window->RotateRight();
+        window->CloseWindow();
+    });
+    d.GetPreviewPane()->EditPhoto();
+    ASSERT_TRUE(driven) << "the edit window was shown";
+    ASSERT_EQ(d.GetDrawingStrip()->count(), 1) << "the drawing was saved";
+    EXPECT_TRUE(d.IsReferenceDrawingMode());
+    EXPECT_GT(QImage(work.file(QStringLiteral("P1.JPG"))).height(), QImage(work.file(QStringLiteral("P1.JPG"))).width());
+    EXPECT_GT(QImage(small).height(), QImage(small).width()) << "the photo's small image is made again";
+    EXPECT_TRUE(d.GetPreviewPane()->imageChangedSet().contains(1)) << "the photo lists hear of it at close";
+    // The column's thumbnail of the photo now stands upright: white beside it, not the photo.
+    const QImage thumb = d.GetPhotoColumn()->Image(d.GetPhotoColumn()->RowImage(0)).toImage();
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_EQ(thumb.pixelColor(8, 60), QColor(Qt::white));
+    d.reject();
 }

@@ -13,6 +13,9 @@
 #include "testenv.h"
 
 #include <QCheckBox>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -21,6 +24,14 @@
 using namespace picturetest;
 
 namespace {
+
+// A later modification time, as a program's save gives it (the change test compares times).
+void touch(const QString& path, int seconds)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(seconds), QFileDevice::FileModificationTime));
+}
 
 struct Answers {
     explicit Answers(int answer) { MessageBoxScript::set([answer](const ShownMessage&) { return answer; }); }
@@ -34,6 +45,8 @@ public:
     bool acceptBrightness = true;
     std::function<int(CPhotoEditDlg&)> edit;
     QStringList started;
+    // The desktop as the test plays it: the program "started" runs on and writes when the test says.
+    bool desktopStarts = false;
 
 protected:
     int RunBrightnessDialog(CBrightnessDlg& dlg) override
@@ -45,7 +58,7 @@ protected:
     bool RunExternalEditor(const QString& file) override
     {
         started.push_back(file);
-        return CPhotoPreviewPane::RunExternalEditor(file);
+        return desktopStarts || CPhotoPreviewPane::RunExternalEditor(file);
     }
 };
 
@@ -257,6 +270,57 @@ TEST_F(PaneFixture, EditWindowResultAndOtherFiles)
         EXPECT_EQ(MessageBoxScript::shown().back().text, QStringLiteral("このファイル形式を編集するアプリケーションが存在しません"));
     }
     EXPECT_EQ(entries().size(), 1);
+}
+
+// A file handed to the desktop's program: each save the program makes while the screen is open
+// becomes an undo step with a new small image; nothing is recorded before the program writes.
+TEST_F(PaneFixture, OutsideProgramSavesAreTakenWhenTheyHappen)
+{
+    const QString sheet = album + "sheet.xlsx";
+    ASSERT_TRUE(writeFile(sheet, "PK first"));
+    show(40, sheet);
+    pane->desktopStarts = true;
+    pane->EditPhoto();
+    ASSERT_EQ(pane->started, QStringList{sheet});
+    EXPECT_TRUE(pane->isWatchingShellEdit());
+    EXPECT_TRUE(entries().isEmpty()) << "the program has not written yet";
+    EXPECT_FALSE(QFile::exists(album + "small/S_sheet.jpg"));
+
+    // Waits for the pane to take a save (a time-out only ends a test that would hang).
+    auto taken = [this] {
+        QEventLoop loop;
+        bool got = false;
+        QObject::connect(pane, &CPhotoPreviewPane::shellEditTaken, &loop, [&] {
+            got = true;
+            loop.quit();
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        return got;
+    };
+    const QByteArray saves[] = {"PK second", "PK third"};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(writeFile(sheet, saves[i]));
+        touch(sheet, 60 * (i + 1));
+        ASSERT_TRUE(taken()) << "save " << i + 1;
+        ASSERT_EQ(entries().size(), i + 1);
+        EXPECT_EQ(entries().front().kind, 0);
+        EXPECT_TRUE(entries().front().text.startsWith(QStringLiteral("UPD=")));
+    }
+    EXPECT_TRUE(QFile::exists(album + "small/S_sheet.jpg"));
+    EXPECT_TRUE(pane->imageChangedSet().contains(40));
+
+    // Step by step back to what the file was before the program.
+    EXPECT_TRUE(pane->UndoFileEntry(entries().front()));
+    EXPECT_EQ(readFile(sheet), QByteArray("PK second"));
+    EXPECT_TRUE(pane->UndoFileEntry(entries().back()));
+    EXPECT_EQ(readFile(sheet), QByteArray("PK first"));
+    pane->TakeShellEdit();
+    EXPECT_EQ(entries().size(), 2) << "what undo put back is no save of the program";
+
+    // The screen closing ends the watch.
+    pane->SaveAdjustedPhoto();
+    EXPECT_FALSE(pane->isWatchingShellEdit());
 }
 
 TEST_F(PaneFixture, SubmitFlagsAreEachPhotosOwn)

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QMap>
+#include <functional>
 
 namespace {
 struct Cell {
@@ -134,6 +135,38 @@ TEST_F(RowPaneTest, EditsAreRecordedAndWrittenBackOnTableSwitch)
     m_pane->SaveChanges();
     EXPECT_EQ(m_source->writes.last(), std::make_tuple(1, 3, QStringLiteral("新")));
     EXPECT_FALSE(m_pane->HasChangedRows());
+}
+
+// An undo after the pane moved on goes back into the table (and photo) the edit was made in,
+// never into the table shown at the time.
+TEST_F(RowPaneTest, UndoGoesBackIntoTheTableItWasMadeIn)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> moveOn;
+    };
+    const Case cases[] = {
+        {"another table shown", [this] { m_pane->tableCombo()->setCurrentIndex(0); }},
+        {"another photo shown", [this] { m_pane->SetFrame(8); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_source->tables[1][0].text = QStringLiteral("道路土工");
+        m_source->tables[2][0].text = QStringLiteral("値1");
+        m_pane->SetFrame(7);
+        m_pane->SelectTable(2);
+        edit(1, QStringLiteral("新しい値"));
+        const PhotoEditEntry e = m_screen->UndoLog().Entries().front();
+        c.moveOn();
+        ASSERT_EQ(m_source->tables[2][0].text, QStringLiteral("新しい値"));
+
+        EXPECT_EQ(m_pane->UndoEntry(e), 1);
+        EXPECT_EQ(m_pane->GetCurrentTable(), 2);
+        EXPECT_EQ(grid()->CellText(2, 1), QStringLiteral("値1"));
+        m_pane->SaveChanges();
+        EXPECT_EQ(m_source->tables[2][0].text, QStringLiteral("値1"));
+        EXPECT_EQ(m_source->tables[1][0].text, QStringLiteral("道路土工")) << "table 1 keeps its value";
+    }
 }
 
 TEST_F(RowPaneTest, ForbiddenStringsAskAndNoKeepsTheLastValue)
