@@ -152,14 +152,15 @@ void CATreeView::ChangeTreeMode(int mode)
         return;
     }
     StoreModeState();
+    const bool sameMode = m_built && m_document->GetPaneTreeModeOf(m_paneIndex) == mode;
     m_document->SetPaneTreeModeOf(m_paneIndex, mode);
     {
         const QSignalBlocker block(m_mode);
         m_mode->setCurrentIndex(mode);
     }
     // The pane's folder memory holds an id of the mode it leaves, which means nothing in the
-    // new one: the new tree starts at its root.
-    m_tree->BuildTree(mode, 0);
+    // new one: a new mode's tree starts at its root, a rebuild of the same one keeps its folder.
+    m_tree->BuildTree(mode, sameMode ? 1 : 0);
     m_built = true;
     m_document->SetActivePane(m_paneIndex);
     m_tree->ShowFolderStatus();

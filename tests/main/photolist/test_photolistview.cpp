@@ -179,15 +179,17 @@ TEST(PhotoListView, AChainBatchWithNothingToShowDoesNotEndTheFill)
 {
     PhotoListWork w;
     ASSERT_TRUE(w.ok());
-    // The chain's first 30 photos have PNG small images: the first read-ahead batch yields no row.
+    // The chain's first 60 photos have PNG small images: the first read-ahead batch (a small
+    // window's worth) yields no row.
     QList<int> ids;
-    for (int id = 1; id <= 40; ++id) ids << id;
+    for (int id = 1; id <= 64; ++id) ids << id;
     w.addFolder(5, ids, false);
-    w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ThumbnailFileName = 'S_P.PNG' WHERE PhotoID <= 30"));
-    auto list = w.makeList();
+    w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ThumbnailFileName = 'S_P.PNG' WHERE PhotoID <= 60"));
+    auto list = w.makeList(0, QSize(240, 180));
+    ASSERT_LT(list->GetSlotCount(), 60);
     list->LoadFolder(5, w.folder(), 0);
     list->FinishFill();
-    const QList<qint32> expected(ids.begin() + 30, ids.end());
+    const QList<qint32> expected(ids.begin() + 60, ids.end());
     EXPECT_EQ(rowIds(*list), expected);
     EXPECT_EQ(list->RowIds(), expected);
     list->StopThumbnailThread(0);
