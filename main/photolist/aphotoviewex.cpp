@@ -170,7 +170,9 @@ int CAPhotoViewEx::startChainFill()
 
 bool CAPhotoViewEx::nextRecord(PhotoListRecord* record)
 {
-    if (m_nNextRecord >= m_records.size() && m_chainNext < m_chainIds.size() && !m_chainFailed) {
+    // A batch may yield nothing usable (refused small images, rows deleted since the ids were
+    // read): the next batch is read then, so that the rest of the folder is still listed.
+    while (m_nNextRecord >= m_records.size() && m_chainNext < m_chainIds.size() && !m_chainFailed) {
         // The screen's worth first, so that it shows at once; then larger batches.
         const qsizetype batch = m_chainNext == 0 ? std::max(8, GetSlotCount()) : screenAwaitsThumbnails() ? 20 : 100;
         const QList<qint32> ids = m_chainIds.mid(m_chainNext, batch);

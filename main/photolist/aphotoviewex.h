@@ -25,6 +25,7 @@ struct PhotoRowTexts;
 class CVidavuDoc;
 class CmTreeCtrl;
 class CMoveConfirmDlg;
+class QDrag;
 class CWorkPhotoStore;
 class QMenu;
 class QMimeData;
@@ -50,6 +51,9 @@ public:
     static AlbumJump& AlbumJumper();
     // Shows the confirmation dialog and gives its answer (exec() unless set; tests answer).
     static std::function<int(CMoveConfirmDlg&)>& ConfirmRunner();
+    // Carries out a drag the list started and gives the drop action (QDrag::exec unless set;
+    // tests deliver the drag to its target themselves).
+    static std::function<Qt::DropAction(QDrag*)>& DragRunner();
 
     explicit CAPhotoViewEx(QWidget* parent = nullptr);
     ~CAPhotoViewEx() override;

@@ -23,7 +23,7 @@
 #include <QUrl>
 
 namespace {
-const QString kIdFormat = QStringLiteral("application/x-rovezeru-photo-ids");
+const QString kIdFormat = CmTreeCtrl::PhotoIdMimeType();
 QPointer<CAPhotoViewEx> g_dragSource;
 
 QList<qint32> splitIds(const QString& text)
@@ -55,6 +55,12 @@ QString CAPhotoViewEx::NotPictureMessage()
 std::function<int(CMoveConfirmDlg&)>& CAPhotoViewEx::ConfirmRunner()
 {
     static std::function<int(CMoveConfirmDlg&)> runner;
+    return runner;
+}
+
+std::function<Qt::DropAction(QDrag*)>& CAPhotoViewEx::DragRunner()
+{
+    static std::function<Qt::DropAction(QDrag*)> runner;
     return runner;
 }
 
@@ -116,7 +122,12 @@ void CAPhotoViewEx::startDrag(Qt::DropActions)
     drag->setPixmap(MakeDragImage(dragged));
     drag->setHotSpot(DragHotSpot(dragged, viewport()->mapFromGlobal(QCursor::pos())));
     g_dragSource = this;
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    if (DragRunner()) {
+        DragRunner()(drag);
+        drag->deleteLater();
+    } else {
+        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    }
     g_dragSource = nullptr;
     SetDropMarks(-1, -1, false);
 }

@@ -14,15 +14,34 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <functional>
+
+namespace {
+const char* const kSearchModeText = "検索結果一覧";
+
+// The mode list, which brings its items up to date each time it opens.
+class ModeCombo : public QComboBox {
+public:
+    ModeCombo(QWidget* parent, std::function<void()> aboutToOpen) : QComboBox(parent), m_aboutToOpen(std::move(aboutToOpen)) {}
+    void showPopup() override
+    {
+        if (m_aboutToOpen) m_aboutToOpen();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> m_aboutToOpen;
+};
+}  // namespace
 
 CATreeView::CATreeView(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    m_mode = new QComboBox(this);
+    m_mode = new ModeCombo(this, [this] { UpdateModeList(); });
     m_mode->addItems({QStringLiteral("工種仕分け一覧"), QStringLiteral("撮影箇所一覧"), QStringLiteral("撮影日一覧"),
-                      QStringLiteral("カスタム仕分け一覧"), QStringLiteral("検索結果一覧")});
+                      QStringLiteral("カスタム仕分け一覧"), QString::fromUtf8(kSearchModeText)});
     m_mode->setEnabled(false);
     m_tree = new CmTreeCtrl(this);
     auto* bar = new QHBoxLayout;
@@ -78,6 +97,12 @@ void CATreeView::OnInitialUpdate()
 {
     if (!m_document || m_document->GetAlbumFolder().isEmpty()) return;
     m_tree->OpenWork(m_document);
+    // Only one pane shows the search results: when both would, the lower one starts with the
+    // classification.
+    if (m_paneIndex == 1 && m_document->GetPaneTreeModeOf(0) == kSearchMode && m_document->GetPaneTreeModeOf(1) == kSearchMode) {
+        m_document->SetPaneTreeModeOf(1, kCategoryMode);
+        m_document->SetActivePane(1);
+    }
     const int mode = m_document->GetPaneTreeModeOf(m_paneIndex);
     {
         const QSignalBlocker block(m_mode);
@@ -100,16 +125,42 @@ void CATreeView::StoreModeState()
     }
 }
 
+bool CATreeView::OtherPaneShowsSearch() const
+{
+    return m_document && m_document->GetScreenModeRows() == 2 && (m_paneIndex == 0 || m_paneIndex == 1) &&
+           m_document->GetPaneTreeModeOf(1 - m_paneIndex) == kSearchMode;
+}
+
+void CATreeView::UpdateModeList()
+{
+    const QSignalBlocker block(m_mode);
+    if (OtherPaneShowsSearch()) {
+        if (m_mode->count() == kTreeModeCount && m_mode->currentIndex() != kSearchMode) m_mode->removeItem(kSearchMode);
+    } else if (m_mode->count() < kTreeModeCount) {
+        m_mode->insertItem(kSearchMode, QString::fromUtf8(kSearchModeText));
+    }
+}
+
 void CATreeView::ChangeTreeMode(int mode)
 {
     if (!m_document || mode < 0 || mode >= kTreeModeCount) return;
+    if (mode == kSearchMode && OtherPaneShowsSearch()) {
+        // The list may still offer it (chosen with the wheel or the keys while closed).
+        const QSignalBlocker block(m_mode);
+        m_mode->setCurrentIndex(m_document->GetPaneTreeModeOf(m_paneIndex));
+        UpdateModeList();
+        return;
+    }
     StoreModeState();
+    const bool sameMode = m_built && m_document->GetPaneTreeModeOf(m_paneIndex) == mode;
     m_document->SetPaneTreeModeOf(m_paneIndex, mode);
     {
         const QSignalBlocker block(m_mode);
         m_mode->setCurrentIndex(mode);
     }
-    m_tree->BuildTree(mode, 1);
+    // The pane's folder memory holds an id of the mode it leaves, which means nothing in the
+    // new one: a new mode's tree starts at its root, a rebuild of the same one keeps its folder.
+    m_tree->BuildTree(mode, sameMode ? 1 : 0);
     m_built = true;
     m_document->SetActivePane(m_paneIndex);
     m_tree->ShowFolderStatus();

@@ -31,8 +31,12 @@ public:
     // Fills the 22 command states of the tree control; 0: no tree mode yet (all left 0).
     int GetCommandStates(int states[22]) const;
 
-    // Shows tree mode 0-4 in this pane (as choosing it in the list does).
+    // Shows tree mode 0-4 in this pane (as choosing it in the list does). The search results
+    // are refused while the other pane of the two-tier screen shows them.
     void ChangeTreeMode(int mode);
+    // The mode list as it opens: without "検索結果一覧" while the other pane of the two-tier
+    // screen shows the search results, with it otherwise.
+    void UpdateModeList();
     CmTreeCtrl* Tree() const { return m_tree; }
     QComboBox* ModeList() const { return m_mode; }
     // The pane toolbar's buttons 1130-1133 (up, down, expand, collapse).
@@ -48,6 +52,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    bool OtherPaneShowsSearch() const;
     qintptr onMessage(unsigned message, qintptr wParam, qintptr lParam);
     // The other pane moved a folder of mode: the same move here, keeping this pane's selection
     // and the expansion of the folder's ancestors.

@@ -20,10 +20,13 @@
 #include "treecustomtable.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -41,6 +44,12 @@ public:
         QStyleOptionViewItem opt = option;
         // The selection stays visible while the tree has no focus.
         if (opt.state & QStyle::State_Selected) opt.state |= QStyle::State_Active;
+        // While photos are dragged over the tree, the folder they would go to is the one shown
+        // highlighted.
+        if (const QModelIndex drop = m_tree->DropHighlightIndex(); drop.isValid()) {
+            if (index.siblingAtColumn(0) == drop) opt.state |= QStyle::State_Selected | QStyle::State_Active;
+            else opt.state &= ~QStyle::State_Selected;
+        }
         QStyledItemDelegate::paint(painter, opt, index);
         if (!index.parent().isValid()) return;
         TreeFolderItem r;
@@ -65,6 +74,21 @@ public:
 private:
     CmTreeCtrl* m_tree;
     QFont m_font;
+};
+
+// While photos are dragged over the tree, the selected row's branch area is not painted as
+// selected either: the drop target alone looks chosen.
+class DropStyle : public QProxyStyle {
+public:
+    explicit DropStyle(CmTreeCtrl* tree) : m_tree(tree) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override
+    {
+        if (hint == SH_ItemView_ShowDecorationSelected && widget == m_tree && m_tree->DropHighlightIndex().isValid()) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+
+private:
+    CmTreeCtrl* m_tree;
 };
 
 // A 16 x 16 folder picture; the colour tells the kind, a red corner marks missing items.
@@ -134,6 +158,12 @@ CmTreeCtrl::CmTreeCtrl(QWidget* parent)
     setUniformRowHeights(true);
     setIconSize(QSize(16, 16));
     setItemDelegate(new CountDelegate(this));
+    auto* style = new DropStyle(this);
+    style->setParent(this);
+    setStyle(style);
+    // Photos are dropped here from the photo lists; the tree's own items are not dragged.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
     m_category->Init(this, m_photos.get());
     m_category->SetTable(m_categoryTable.get());
     m_date->Init(this, m_photos.get());
@@ -276,6 +306,75 @@ int CmTreeCtrl::DropPhotos(QTreeWidgetItem* target, const QString& photoIds, int
     return rc;
 }
 
+QTreeWidgetItem* CmTreeCtrl::PhotoDropTarget(const QPoint& pos) const
+{
+    const int mode = PaneMode();
+    if (mode < kCategoryMode || mode > kCustomMode) return nullptr;
+    QTreeWidgetItem* item = itemAt(pos);
+    if (!item) return nullptr;
+    const qint32 folder = item->data(0, Qt::UserRole).toInt();
+    // In the date tree only the day counts: years and months hold no photos.
+    if ((mode == kDateMode ? folder & 0xFF : folder) == 0) return nullptr;
+    return item;
+}
+
+void CmTreeCtrl::setDropHighlight(QTreeWidgetItem* item)
+{
+    const QPersistentModelIndex index = item ? QPersistentModelIndex(indexFromItem(item)) : QPersistentModelIndex();
+    if (index == m_dropHighlight) return;
+    m_dropHighlight = index;
+    viewport()->update();
+}
+
+void CmTreeCtrl::dragEnterEvent(QDragEnterEvent* event)
+{
+    setDropHighlight(nullptr);
+    if (!event->mimeData()->hasFormat(PhotoIdMimeType())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CmTreeCtrl::dragMoveEvent(QDragMoveEvent* event)
+{
+    QTreeWidgetItem* target =
+        event->mimeData()->hasFormat(PhotoIdMimeType()) ? PhotoDropTarget(event->position().toPoint()) : nullptr;
+    setDropHighlight(target);
+    if (!target) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CmTreeCtrl::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setDropHighlight(nullptr);
+    event->accept();
+}
+
+void CmTreeCtrl::dropEvent(QDropEvent* event)
+{
+    setDropHighlight(nullptr);
+    QTreeWidgetItem* target =
+        event->mimeData()->hasFormat(PhotoIdMimeType()) ? PhotoDropTarget(event->position().toPoint()) : nullptr;
+    if (!target) {
+        event->ignore();
+        return;
+    }
+    const QString ids = QString::fromLatin1(event->mimeData()->data(PhotoIdMimeType()));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int rc = DropPhotos(target, ids, 0);
+    QApplication::restoreOverrideCursor();
+    // The photos left the folder the list they came from shows.
+    if (rc) RefreshPhotoLists();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
 void CmTreeCtrl::RefreshOtherPane()
 {
     if (!m_document || m_document->GetScreenModeRows() != 2 || (m_pane != 0 && m_pane != 1)) return;
@@ -297,12 +396,20 @@ int CmTreeCtrl::OnSelectTreeFolder(int mode, qint32 folder)
         viewport()->update();
         return 1;
     }
+    if (PaneMode() != mode) {
+        // Only the shown mode's map holds live items; another mode's went with the tree's last
+        // build (the notice may have been posted before the pane changed modes). Its photos
+        // still moved: the lists read their folders again.
+        RefreshPhotoLists();
+        viewport()->update();
+        return 1;
+    }
     CTreeModeBase* h = Mode(mode);
     // The import may have made the folder: the tree takes it from its table first.
-    if (PaneMode() == mode && !h->Map().Find(folder)) RebuildKeepingView(mode);
+    if (!h->Map().Find(folder)) RebuildKeepingView(mode);
     const qint32 selected = h->SelectedFolderId();
     int refreshLists = 1;
-    if (m_document && m_document->GetActivePaneIndex() == m_pane && PaneMode() == mode &&
+    if (m_document && m_document->GetActivePaneIndex() == m_pane &&
         (selected == kRootFolder || selected == kNoFolder)) {
         // Selecting 未仕分け loads it into the list already.
         h->SetSelectedFolder(kUnsortedFolder);

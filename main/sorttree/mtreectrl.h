@@ -58,6 +58,14 @@ public:
     // Photos ("id,id,...,") dropped on target; with trash 1 they go to the mode's ゴミ箱. In the
     // two-tier screen the other pane recounts too.
     int DropPhotos(QTreeWidgetItem* target, const QString& photoIds, int trash);
+    // The drag format of the photo lists: the photo id text "id,id,...,".
+    static QString PhotoIdMimeType() { return QStringLiteral("application/x-rovezeru-photo-ids"); }
+    // The folder item under pos (viewport coordinates) that takes dropped photos: any folder but
+    // the root, in the date tree only days, 未仕分け and ゴミ箱; none in the search results.
+    QTreeWidgetItem* PhotoDropTarget(const QPoint& pos) const;
+    // The item shown as drop target during a drag over the tree (null when none).
+    QTreeWidgetItem* DropHighlight() const { return itemFromIndex(m_dropHighlight); }
+    QModelIndex DropHighlightIndex() const { return m_dropHighlight; }
     // Photos were filed into folder of mode (0-3) elsewhere: recount and redraw (a folder the
     // tree does not hold yet rebuilds the tree first); other modes only redraw.
     int OnSelectTreeFolder(int mode, qint32 folder);
@@ -110,7 +118,15 @@ public:
 signals:
     void toolbarStateChanged(int up, int down, int expand, int collapse);
 
+protected:
+    // Photos dragged from a photo list are filed into the folder they are dropped on.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    void setDropHighlight(QTreeWidgetItem* item);
     void ExpansionRule(QTreeWidgetItem* item, int* expand, int* collapse) const;
     void RefreshOtherPane();
     // The name dialog of a classification rename or add; true when it ended with OK.
@@ -147,4 +163,5 @@ private:
     mutable QHash<qint64, QIcon> m_images;
     DialogRunner m_runDialog;
     XmlLinkOpener m_openXmlLink;
+    QPersistentModelIndex m_dropHighlight;
 };

@@ -53,7 +53,10 @@ int CSearchTreeMode::DeleteSelectedSearch()
 {
     const qint32 no = SelectedFolderId();
     TreeFolderItem r;
-    if (no <= 0 || !m_table || !m_map.Lookup(no, r)) return 0;
+    if (no <= 0 || !m_table || !m_map.Lookup(no, r) || !r.hItem) return 0;
+    const QString question = QStringLiteral("「") + r.hItem->text(0) + QStringLiteral("」") +
+                             QStringLiteral("  の検索結果を削除してよろしいですか？");
+    if (MessageBoxEx(question, MB_ICONQUESTION | MB_OKCANCEL, QString(), m_control) != IDOK) return 0;
     if (m_table->DeleteSearches({no}) != 0) {
         MessageBoxEx(QStringLiteral("データベース更新処理に失敗しました(DEL)"), MB_OK);
         return 0;

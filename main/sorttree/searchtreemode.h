@@ -11,8 +11,9 @@ public:
     void SetTable(CFindResultTable* table) { m_table = table; }
 
     int LoadTree() override;
-    // Deletes the selected search: its row first; only when the database took it does the item
-    // go. 1 deleted; 0 nothing selected or the database refused (message shown).
+    // Deletes the selected search after asking: its row first; only when the database took it
+    // does the item go. 1 deleted; 0 nothing selected, the question not answered OK, or the
+    // database refused (message shown).
     int DeleteSelectedSearch();
 
 protected:

@@ -1,5 +1,6 @@
 #include "worktypeselectdlg.h"
 
+#include "checktreectrl.h"
 #include "cp932.h"
 #include "daosavepoint.h"
 #include "database.h"
@@ -27,8 +28,9 @@ CWorkTypeSelectDlg::CWorkTypeSelectDlg(QWidget* parent, db::Database* tree) : QD
     setWindowTitle(QStringLiteral("工種の選択"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("項目を選択して下さい。"), this));
-    m_tree = new QTreeWidget(this);
-    m_tree->setHeaderHidden(true);
+    m_tree = new CheckTreeCtrl(this);
+    // Every rule: a tick spreads down and up, an untick down only.
+    m_tree->Init(CheckTreeCtrl::SpreadDown | CheckTreeCtrl::AnyChildChecks | CheckTreeCtrl::UncheckKeepsAncestors);
     m_tree->setMinimumSize(360, 360);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_tree, 1);
@@ -41,19 +43,7 @@ CWorkTypeSelectDlg::CWorkTypeSelectDlg(QWidget* parent, db::Database* tree) : QD
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &CWorkTypeSelectDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
-        if (m_updating) return;
-        m_updating = true;
-        SetCheckedBelow(item, item->checkState(0) == Qt::Checked);
-        // The root is ticked only while one of its folders is.
-        if (QTreeWidgetItem* root = m_tree->topLevelItem(0)) {
-            bool any = false;
-            for (int i = 0; i < root->childCount() && !any; ++i) any = root->child(i)->checkState(0) == Qt::Checked;
-            if (!any) root->setCheckState(0, Qt::Unchecked);
-        }
-        m_updating = false;
-        updateTip();
-    });
+    connect(m_tree, &CheckTreeCtrl::checksChanged, this, &CWorkTypeSelectDlg::onChecksChanged);
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QTreeWidgetItem* item = m_tree->itemAt(pos);
         if (!item) return;
@@ -64,7 +54,8 @@ CWorkTypeSelectDlg::CWorkTypeSelectDlg(QWidget* parent, db::Database* tree) : QD
         tick->setEnabled(item->childCount() > 0);
         untick->setEnabled(item->childCount() > 0);
         QAction* chosen = menu.exec(m_tree->viewport()->mapToGlobal(pos));
-        if (chosen) item->setCheckState(0, chosen == tick ? Qt::Checked : Qt::Unchecked);
+        if (chosen == tick) m_tree->CheckBranch(item);
+        else if (chosen == untick) m_tree->UncheckBranch(item);
     });
 }
 
@@ -74,17 +65,21 @@ void CWorkTypeSelectDlg::SetWorkTypeSet(const QString& name, const QString& path
     m_path = path;
 }
 
-void CWorkTypeSelectDlg::SetCheckedBelow(QTreeWidgetItem* item, bool checked)
+void CWorkTypeSelectDlg::onChecksChanged()
 {
-    item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-    for (int i = 0; i < item->childCount(); ++i) SetCheckedBelow(item->child(i), checked);
+    if (QTreeWidgetItem* root = m_tree->topLevelItem(0)) {
+        bool any = false;
+        for (int i = 0; i < root->childCount() && !any; ++i) any = m_tree->GetCheck(root->child(i)) == 1;
+        if (!any) m_tree->SetUnchecked(root);
+    }
+    updateTip();
 }
 
 int CWorkTypeSelectDlg::TickedCount() const
 {
     int n = 0;
-    for (QTreeWidgetItemIterator it(m_tree, QTreeWidgetItemIterator::Checked); *it; ++it)
-        if ((*it)->parent()) ++n;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if ((*it)->parent() && m_tree->GetCheck(*it) == 1) ++n;
     return n;
 }
 
@@ -114,16 +109,13 @@ bool CWorkTypeSelectDlg::Load()
         MessageBoxEx(QStringLiteral("データ入力に失敗しました"), MB_OK, QString(), parentWidget());
         return false;
     }
-    m_updating = true;
     CProgressDlg progress(QStringLiteral("しばらくお待ちください・・"));
     progress.SetCancelMode(0);
     progress.Create(this);
     progress.SetRange(0, int(nodes.size() / 100 + 1));
     progress.SetStep(1);
     progress.SetMessage(QStringLiteral("データ読み込み中…"));
-    auto* root = new QTreeWidgetItem(m_tree, {m_name});
-    root->setFlags(root->flags() | Qt::ItemIsUserCheckable);
-    root->setCheckState(0, Qt::Unchecked);
+    QTreeWidgetItem* root = m_tree->InsertCheckItem(m_name);
     root->setData(0, kLevelRole, -1);
     QHash<qint32, QTreeWidgetItem*> items;
     bool sound = true, cancelled = false;
@@ -141,14 +133,11 @@ bool CWorkTypeSelectDlg::Load()
             sound = false;
             break;
         }
-        auto* item = new QTreeWidgetItem(parent, {n.Name});
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
+        QTreeWidgetItem* item = m_tree->InsertCheckItem(n.Name, parent);
         item->setData(0, kFolderRole, n.FolderNo);
         item->setData(0, kLevelRole, n.LevelCode);
         items.insert(n.FolderNo, item);
     }
-    m_updating = false;
     progress.DestroyProgress();
     if (cancelled) {
         m_tree->clear();
@@ -180,7 +169,7 @@ int CWorkTypeSelectDlg::addBranch(QTreeWidgetItem* item, qint32 parent, int leve
         return -2;
     qint32 folder = 0;
     if (item->parent()) {
-        if (item->checkState(0) != Qt::Checked) return 0;
+        if (m_tree->GetCheck(item) != 1) return 0;
         CTreeCategoryTable table;
         table.AttachDatabase(m_db);
         const QString name = cp932::cutToBytes(item->text(0), 254);

@@ -1,8 +1,9 @@
 #pragma once
 // Dialog "工種の選択": shows a stored classification set ("T_" file) as a tree with check boxes;
 // on OK the ticked folders are added to the work's classification tree ("TreeFrm.mdb" of the
-// pool), reusing folders of the same name at the same place. An unticked folder is skipped with
-// everything below it.
+// pool), reusing folders of the same name at the same place. Ticking a folder ticks everything
+// below it and every folder above it (a folder is added under its parents only); unticking
+// leaves the folders above as they are. An unticked folder is skipped with everything below it.
 //
 // A set that cannot be read, or whose rows do not form a classification tree (levels outside
 // 0-4, a folder whose parent is missing or not one level up), is refused with a message before
@@ -16,10 +17,10 @@
 namespace db {
 class Database;
 }
+class CheckTreeCtrl;
 class CProgressDlg;
 class QLabel;
 class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 class CWorkTypeSelectDlg : public QDialog {
@@ -39,18 +40,19 @@ public:
     int exec() override;
     void accept() override;
 
-    QTreeWidget* Tree() const { return m_tree; }
+    CheckTreeCtrl* Tree() const { return m_tree; }
     int AddedCount() const { return m_added; }
-    // Ticks or unticks an item with everything below it.
-    static void SetCheckedBelow(QTreeWidgetItem* item, bool checked);
     int TickedCount() const;  // the root not counted
 
 private:
     // 0 done, -1 a database error, -2 cancelled; m_added counts the new folders.
     int addBranch(QTreeWidgetItem* item, qint32 parent, int level, CProgressDlg* progress);
+    // After every change of the ticks: the root is unticked when none of its folders is ticked,
+    // and the count is shown.
+    void onChecksChanged();
     void updateTip();
 
-    QTreeWidget* m_tree = nullptr;
+    CheckTreeCtrl* m_tree = nullptr;
     QLabel* m_tip = nullptr;
     QPushButton* m_ok = nullptr;
     db::Database* m_db;
@@ -58,5 +60,4 @@ private:
     std::function<void()> m_onAdded;
     int m_added = 0;
     bool m_loaded = false;
-    bool m_updating = false;
 };

@@ -175,6 +175,26 @@ TEST(PhotoListView, RefusedSmallImagesKeepRowsAndIdsInStep)
     EXPECT_EQ(list->FindRow(4), 2);
 }
 
+TEST(PhotoListView, AChainBatchWithNothingToShowDoesNotEndTheFill)
+{
+    PhotoListWork w;
+    ASSERT_TRUE(w.ok());
+    // The chain's first 60 photos have PNG small images: the first read-ahead batch (a small
+    // window's worth) yields no row.
+    QList<int> ids;
+    for (int id = 1; id <= 64; ++id) ids << id;
+    w.addFolder(5, ids, false);
+    w.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ThumbnailFileName = 'S_P.PNG' WHERE PhotoID <= 60"));
+    auto list = w.makeList(0, QSize(240, 180));
+    ASSERT_LT(list->GetSlotCount(), 60);
+    list->LoadFolder(5, w.folder(), 0);
+    list->FinishFill();
+    const QList<qint32> expected(ids.begin() + 60, ids.end());
+    EXPECT_EQ(rowIds(*list), expected);
+    EXPECT_EQ(list->RowIds(), expected);
+    list->StopThumbnailThread(0);
+}
+
 TEST(PhotoListView, ABrokenChainListsUpToTheBreakAndSaysSoOnce)
 {
     PhotoListWork w;

@@ -122,7 +122,7 @@ TEST_F(SortTreeModes, SelectingAFolderPublishesItsPathAndSummary)
     view.Tree()->setCurrentItem(mode.RootItem());
     EXPECT_EQ(work.doc.GetSelectedCategoryPath().folder, -1);
 
-    // A day folder hands its date on; the selection is kept per pane across a mode switch.
+    // A day folder hands its date on.
     show(kDateMode);
     CTreeModeBase& dates = *view.Tree()->Mode(kDateMode);
     ASSERT_TRUE(dates.Map().Lookup(MakeDateKey(2009, 5, 1), r));

@@ -130,17 +130,34 @@ TEST_F(TreeCommands, ExpandAndCollapseTheWholeBranch)
     EXPECT_TRUE(r.hItem->isExpanded());
 }
 
-TEST_F(TreeCommands, ASearchGoesFromTheTreeOnlyWhenTheDatabaseDeletedIt)
+TEST_F(TreeCommands, ASearchGoesAfterItsQuestionAndOnlyWhenTheDatabaseDeletedIt)
 {
+    const QString question = QStringLiteral("「杭」  の検索結果を削除してよろしいですか？");
+    // Cancelled: the search stays.
+    MessageBoxScript::set([](const ShownMessage&) { return int(IDCANCEL); });
     select(kSearchMode, 1);
+    view.RunCommand(ID_TREE_DELETE);
+    ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+    EXPECT_EQ(MessageBoxScript::shown()[0].text, question);
+    EXPECT_EQ(MessageBoxScript::shown()[0].flags, unsigned(MB_ICONQUESTION | MB_OKCANCEL));
+    EXPECT_EQ(children(view.Tree()->Mode(kSearchMode)->RootItem()), (QStringList{QStringLiteral("基礎"), QStringLiteral("杭")}));
+    EXPECT_EQ(work.ints(QStringLiteral("SELECT No FROM TBL_FIND_RESULT_TREE ORDER BY No"), QStringLiteral("FindResultList.mdb")),
+              (QList<qint32>{1, 2}));
+
+    // OK: the row and the item go.
+    MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_OKCANCEL ? int(IDOK) : int(IDCANCEL); });
+    MessageBoxScript::clearShown();
     view.RunCommand(ID_TREE_DELETE);
     EXPECT_EQ(children(view.Tree()->Mode(kSearchMode)->RootItem()), QStringList{QStringLiteral("基礎")});
     EXPECT_EQ(work.ints(QStringLiteral("SELECT No FROM TBL_FIND_RESULT_TREE"), QStringLiteral("FindResultList.mdb")), QList<qint32>{2});
 
+    // The database refuses: the item stays and the failure is said after the question.
     select(kSearchMode, 2);
     work.database(QStringLiteral("FindResultList.mdb"))->dropTable(QStringLiteral("TBL_FIND_RESULT_TREE"));
+    MessageBoxScript::clearShown();
     view.RunCommand(ID_TREE_DELETE);
     EXPECT_EQ(children(view.Tree()->Mode(kSearchMode)->RootItem()), QStringList{QStringLiteral("基礎")});
-    ASSERT_EQ(MessageBoxScript::shown().size(), 1);
-    EXPECT_EQ(MessageBoxScript::shown().first().text, QStringLiteral("データベース更新処理に失敗しました(DEL)"));
+    ASSERT_EQ(MessageBoxScript::shown().size(), 2);
+    EXPECT_EQ(MessageBoxScript::shown()[0].text, QStringLiteral("「基礎」  の検索結果を削除してよろしいですか？"));
+    EXPECT_EQ(MessageBoxScript::shown()[1].text, QStringLiteral("データベース更新処理に失敗しました(DEL)"));
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QTreeWidgetItem>
 
@@ -251,4 +252,63 @@ TEST_F(TreePanes, ImportFilingInTheDateTreeCountsTheNewDay)
     TreeFolderItem day;
     ASSERT_TRUE(views[0].Tree()->DateMode()->Map().Lookup(MakeDateKey(2011, 7, 8), day));
     EXPECT_EQ(day.PhotoCount, 1);
+}
+
+TEST_F(TreePanes, AModeChangeStartsTheNewTreeAtItsRoot)
+{
+    // Classification folder 2 and location 2 share nothing but the number.
+    select(0, kCategoryMode, 2);
+    views[0].ChangeTreeMode(kPointMode);
+    EXPECT_EQ(selected(0), kRootFolder);
+    EXPECT_EQ(work.doc.GetPaneFolder(0), kRootFolder);
+    EXPECT_EQ(lists[0].loads.last(), QStringLiteral("0/1"));
+}
+
+TEST_F(TreePanes, AFilingNoticeForAModeThePaneLeftOnlyRefreshesTheLists)
+{
+    work.doc.SetActivePane(0);
+    select(0, kCategoryMode, 0);
+    // The classification tree's items go with the switch; the notice was on its way.
+    views[0].ChangeTreeMode(kPointMode);
+    const QString points = shape(0);
+    lists[0].loads.clear();
+    PostMessageTo(&views[0], UM_SELECTTREEFOLDER, kCategoryMode, 2);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(shape(0), points);
+    EXPECT_EQ(selected(0), kRootFolder);
+    EXPECT_EQ(lists[0].loads, QStringList{QStringLiteral("refresh/0")});
+}
+
+TEST_F(TreePanes, OnlyOnePaneShowsTheSearchResults)
+{
+    QComboBox* upper = views[0].ModeList();
+    auto openList = [&] {
+        upper->showPopup();
+        upper->hidePopup();
+        QStringList texts;
+        for (int i = 0; i < upper->count(); ++i) texts << upper->itemText(i);
+        return texts;
+    };
+    select(0, kCategoryMode, 0);
+    select(1, kSearchMode, 0);
+    EXPECT_FALSE(openList().contains(QStringLiteral("検索結果一覧")));
+    // Chosen all the same (the wheel turns a closed list): refused.
+    views[0].ChangeTreeMode(kSearchMode);
+    EXPECT_EQ(work.doc.GetPaneTreeModeOf(0), kCategoryMode);
+    EXPECT_EQ(upper->currentIndex(), kCategoryMode);
+
+    select(1, kDateMode, 0);
+    EXPECT_EQ(openList().value(kSearchMode), QStringLiteral("検索結果一覧"));
+    views[0].ChangeTreeMode(kSearchMode);
+    EXPECT_EQ(work.doc.GetPaneTreeModeOf(0), kSearchMode);
+
+    // Both stored with the search results: the lower pane starts with the classification.
+    work.doc.SetPaneTreeMode(1, kSearchMode);
+    CATreeView lower;
+    lower.SetDocument(&work.doc);
+    lower.SetPaneIndex(1);
+    lower.OnInitialUpdate();
+    EXPECT_EQ(work.doc.GetPaneTreeModeOf(1), kCategoryMode);
+    EXPECT_EQ(lower.ModeList()->currentIndex(), kCategoryMode);
+    EXPECT_EQ(work.doc.GetActivePaneIndex(), 1);
 }

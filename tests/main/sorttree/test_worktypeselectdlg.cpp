@@ -1,5 +1,6 @@
 #include "worktypeselectdlg.h"
 
+#include "checktreectrl.h"
 #include "messagebox.h"
 #include "pooledalbum.h"
 #include "progresswatch.h"
@@ -9,6 +10,9 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -53,6 +57,38 @@ protected:
         const auto hits = dlg.Tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
         return hits.isEmpty() ? nullptr : hits.first();
     }
+    // A click on the folder's box.
+    void tick(CWorkTypeSelectDlg& dlg, const char* name)
+    {
+        QTreeWidgetItem* item = find(dlg, QString::fromUtf8(name));
+        ASSERT_TRUE(item) << name;
+        if (!dlg.isVisible()) dlg.show();
+        QTreeWidget* tree = dlg.Tree();
+        tree->scrollToItem(item);
+        QStyleOptionViewItem option;
+        option.initFrom(tree->viewport());
+        option.rect = tree->visualItemRect(item);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
+    }
+    static int ticked(QTreeWidgetItem* item) { return item->checkState(0) == Qt::Checked ? 1 : 0; }
+    // The work's folders as "level path", the path from the top folder down.
+    QStringList workPaths()
+    {
+        QMap<qint32, QPair<qint32, QString>> folders;
+        auto rs = album.database(QStringLiteral("TreeFrm.mdb"))
+                      ->openRecordset(QStringLiteral("SELECT FolderNo, ParentFolderNo, Name FROM TBL_PHOTO_MNG_TREE_CATEGORY"));
+        for (; !rs->isEOF(); rs->moveNext()) folders.insert(rs->value(0).toInt(), {rs->value(1).toInt(), rs->value(2).toString()});
+        QStringList out;
+        for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+            QStringList path{it->second};
+            for (qint32 p = it->first; p && folders.contains(p) && path.size() < 9; p = folders[p].first) path.prepend(folders[p].second);
+            out << path.join(u'/');
+        }
+        out.sort();
+        return out;
+    }
 
     album::PooledAlbum album{album::kIssueYears[1], QStringLiteral("wts")};
     QString folder, set;
@@ -66,8 +102,8 @@ TEST_F(WorkTypeSet, TickedBranchesAddedOnceUntickedParentsSkipChildren)
         dlg.SetWorkTypeSet(QStringLiteral("標準"), set);
         dlg.SetOnAdded([&] { ++refreshed; });
         ASSERT_TRUE(dlg.Load());
-        find(dlg, QStringLiteral("施工状況"))->setCheckState(0, Qt::Checked);  // ticks everything below
-        find(dlg, QStringLiteral("品質"))->setCheckState(0, Qt::Unchecked);
+        tick(dlg, "施工状況");  // ticks everything below
+        tick(dlg, "品質");      // unticks it again
         EXPECT_EQ(dlg.TickedCount(), 3);
         dlg.show();
         QDir().mkpath(RZ_SCREENSHOT_DIR);
@@ -77,17 +113,36 @@ TEST_F(WorkTypeSet, TickedBranchesAddedOnceUntickedParentsSkipChildren)
     }
     EXPECT_EQ(workTree(), (QStringList{QStringLiteral("0 施工状況"), QStringLiteral("1 出来形"), QStringLiteral("2 舗装工")}));
     {
-        // Again with everything ticked: the existing folders are reused, only 品質 is new; a
-        // ticked folder below an unticked one is not added.
+        // Again with everything ticked: the existing folders are reused, only 品質 is new.
         CWorkTypeSelectDlg dlg(nullptr, album.database(QStringLiteral("TreeFrm.mdb")));
         dlg.SetWorkTypeSet(QStringLiteral("標準"), set);
         ASSERT_TRUE(dlg.Load());
-        find(dlg, QStringLiteral("施工状況"))->setCheckState(0, Qt::Checked);
+        tick(dlg, "施工状況");
         dlg.accept();
         EXPECT_EQ(dlg.AddedCount(), 1);
     }
     EXPECT_EQ(workTree().size(), 4);
     EXPECT_EQ(refreshed, 1);
+}
+
+TEST_F(WorkTypeSet, ATickedFolderBringsTheFoldersAboveIt)
+{
+    CWorkTypeSelectDlg dlg(nullptr, album.database(QStringLiteral("TreeFrm.mdb")));
+    dlg.SetWorkTypeSet(QStringLiteral("標準"), set);
+    ASSERT_TRUE(dlg.Load());
+    tick(dlg, "舗装工");
+    for (const char* name : {"施工状況", "出来形", "舗装工"}) EXPECT_EQ(ticked(find(dlg, QString::fromUtf8(name))), 1) << name;
+    EXPECT_EQ(ticked(find(dlg, QStringLiteral("品質"))), 0);
+    EXPECT_EQ(ticked(dlg.Tree()->topLevelItem(0)), 1);
+    EXPECT_EQ(dlg.TickedCount(), 3);
+    // Unticking it leaves the folders above ticked.
+    tick(dlg, "舗装工");
+    EXPECT_EQ(ticked(find(dlg, QStringLiteral("舗装工"))), 0);
+    EXPECT_EQ(ticked(find(dlg, QStringLiteral("出来形"))), 1);
+    tick(dlg, "舗装工");
+    dlg.accept();
+    EXPECT_EQ(dlg.AddedCount(), 3);
+    EXPECT_EQ(workPaths(), (QStringList{QStringLiteral("施工状況"), QStringLiteral("施工状況/出来形"), QStringLiteral("施工状況/出来形/舗装工")}));
 }
 
 TEST_F(WorkTypeSet, EmptyOrDamagedSetsChangeNothing)
@@ -123,7 +178,7 @@ TEST_F(WorkTypeSet, LoadingAndAddingShowProgressAndCanBeCancelled)
         CWorkTypeSelectDlg dlg(nullptr, album.database(QStringLiteral("TreeFrm.mdb")));
         dlg.SetWorkTypeSet(QStringLiteral("標準"), set);
         ASSERT_TRUE(dlg.Load());
-        find(dlg, QStringLiteral("施工状況"))->setCheckState(0, Qt::Checked);
+        tick(dlg, "施工状況");
         dlg.accept();
         EXPECT_EQ(watch.captions, (QStringList{wait, wait}));
         EXPECT_EQ(watch.messages, (QStringList{QStringLiteral("データ読み込み中…"), QStringLiteral("データ書き込み中…")}));
@@ -147,7 +202,7 @@ TEST_F(WorkTypeSet, LoadingAndAddingShowProgressAndCanBeCancelled)
             EXPECT_EQ(dlg.Tree()->topLevelItemCount(), 0);
             continue;
         }
-        find(dlg, QStringLiteral("基礎工"))->setCheckState(0, Qt::Checked);
+        tick(dlg, "基礎工");
         asked.clear();
         dlg.accept();
         EXPECT_EQ(asked, QStringList{QStringLiteral("処理を中断します\nよろしいですか？")});
@@ -161,7 +216,7 @@ TEST_F(WorkTypeSet, LoadingAndAddingShowProgressAndCanBeCancelled)
     CWorkTypeSelectDlg dlg(nullptr, album.database(QStringLiteral("TreeFrm.mdb")));
     dlg.SetWorkTypeSet(QStringLiteral("三"), set3);
     ASSERT_TRUE(dlg.Load());
-    find(dlg, QStringLiteral("仮設工"))->setCheckState(0, Qt::Checked);
+    tick(dlg, "仮設工");
     dlg.accept();
     EXPECT_EQ(dlg.AddedCount(), 0);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
