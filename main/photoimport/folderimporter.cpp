@@ -22,11 +22,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTreeWidget>
+
+#include <dirent.h>
 
 namespace {
 constexpr qint32 kLevelItems[5] = {19, 18, 1, 2, 3};
@@ -57,20 +61,77 @@ bool CFolderImporter::isPhotoFile(const QString& name, bool withSvg)
     return kinds.contains(ext) || (withSvg && ext == QLatin1String("svg"));
 }
 
-bool CFolderImporter::ListFolder(const QString& folder, QStringList* files, QStringList* folders, bool withSvg) const
+bool CFolderImporter::ListFolder(const QString& folder, QStringList* files, QStringList* folders, bool withSvg,
+                                 QList<QPair<QString, QString>>* passed) const
 {
+    if (listFails && listFails(folder)) return false;
+    // QDir lists a folder it may not read as an empty one: open it first to tell them apart.
+    if (DIR* d = ::opendir(QFile::encodeName(folder).constData())) ::closedir(d);
+    else return false;
     QDir dir(folder);
-    if (!dir.exists()) return false;
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    auto pass = [&](const QString& name, const QString& why) {
+        if (passed) passed->append({name, why});
+    };
     for (const QFileInfo& e : entries) {
-        if (e.fileName().startsWith(u'.')) continue;
-        if (e.isDir() && !e.isSymLink()) {
-            if (folders) *folders << e.fileName();
-        } else if (e.isFile() && isPhotoFile(e.fileName(), withSvg)) {
-            if (files) *files << e.fileName();
+        const QString name = e.fileName();
+        if (name.startsWith(u'.')) {
+            pass(name, e.isDir() ? QStringLiteral("skipped: hidden folder") : QStringLiteral("skipped: hidden file"));
+        } else if (e.isDir() && e.isSymLink()) {
+            // A link may lead back up the tree: never followed.
+            pass(name, QStringLiteral("skipped: link to a folder, not followed"));
+        } else if (e.isDir()) {
+            if (folders) *folders << name;
+        } else if (!e.isFile()) {
+            pass(name, QStringLiteral("skipped: not a regular file"));
+        } else if (isPhotoFile(name, withSvg)) {
+            if (files) *files << name;
+        } else {
+            const QString ext = e.suffix().toLower();
+            if (ext == QLatin1String("svg")) pass(name, QStringLiteral("skipped: drawings (.svg) are not imported by the folder import"));
+            else if (ext.isEmpty()) pass(name, QStringLiteral("skipped: not a photo file (no extension)"));
+            else pass(name, QStringLiteral("skipped: not a photo file (.") + ext + u')');
         }
     }
     return true;
+}
+
+void CFolderImporter::passOver(const QString& path, const QString& outcome)
+{
+    report(path, outcome);
+    const QString shown = !m_base.isEmpty() && path.startsWith(m_base) ? path.mid(m_base.size()) : path;
+    m_passedOver << shown + QStringLiteral(": ") + outcome;
+}
+
+void CFolderImporter::notLookedAt(const QString& folder, const QStringList& names, bool folders)
+{
+    const QString why = cancelled ? QStringLiteral("skipped: not looked at, the import was stopped")
+                                  : QStringLiteral("skipped: not looked at, the import ended early");
+    for (const QString& name : names) passOver(folder + u'/' + name, folders ? why + QStringLiteral(" (folder)") : why);
+}
+
+void CFolderImporter::passOverTooDeep(const QString& folder)
+{
+    passOver(folder, QStringLiteral("skipped: folder below the 細別 level, the deepest the classification tree holds"));
+    // Its photos by name, so none goes missing without a line; links are not followed here either.
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList photos;
+    while (it.hasNext()) {
+        it.next();
+        if (isPhotoFile(it.fileName(), false)) photos << it.filePath();
+    }
+    photos.sort();
+    for (const QString& p : photos) passOver(p, QStringLiteral("skipped: below the 細別 level"));
+}
+
+QString CFolderImporter::PassedOverText() const
+{
+    if (m_passedOver.isEmpty()) return {};
+    constexpr int kShown = 30;
+    QStringList lines = m_passedOver.mid(0, kShown);
+    if (m_passedOver.size() > kShown) lines << QStringLiteral("... (%1)").arg(m_passedOver.size());
+    return QStringLiteral("取り込まなかったファイル・フォルダがあります。\n") + lines.join(u'\n');
 }
 
 bool CFolderImporter::CountTree(const QString& folder, int level, int* photos, int* folders)
@@ -80,7 +141,8 @@ bool CFolderImporter::CountTree(const QString& folder, int level, int* photos, i
     *folders = 1;
     std::function<bool(const QString&, int)> count = [&](const QString& f, int l) {
         QStringList files, subs;
-        if (!ListFolder(f, &files, &subs, true)) return false;
+        // Only the chosen folder must be readable; the walk gives a line for any other.
+        if (!ListFolder(f, &files, &subs, true)) return f != folder;
         *photos += int(files.size());
         deepestLevel = qMax(deepestLevel, l);
         if (l < 4) {
@@ -130,6 +192,7 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     deepestLevel = 0;
     infoApplyToAll = false;
     infoAnswer = 2;
+    m_passedOver.clear();
     QString folder = QDir::cleanPath(chosen);
     if (const int refused = CheckImportPath(folder, 256)) {
         MessageBoxEx(refused == 1 ? QStringLiteral("フォルダパスが長すぎる為、取り込めません。")
@@ -152,7 +215,10 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     int photos = 0, folders = 0;
     {
         CWaitCursor wait;
-        if (!CountTree(folder, level, &photos, &folders)) return false;
+        if (!CountTree(folder, level, &photos, &folders)) {
+            MessageBoxEx(QStringLiteral("写真ファイル名の取得に失敗しました。"), MB_OK | MB_ICONERROR);
+            return false;
+        }
     }
     const QString question = QStringLiteral("フォルダ「%1」を「%2」として、\n%3 階層分のフォルダと写真を取り込みます。\nよろしいですか？\n\nフォルダ数 : %4        写真枚数 : %5")
                                  .arg(name, QString::fromUtf8(kLevelNames[level]), QString::number(deepestLevel - level + 1),
@@ -174,7 +240,10 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     }
     m_registrar.ClearImportedList();
     if (checker) checker->ResetTime();
+    m_base = QFileInfo(folder).path() + u'/';
+    m_startLevel = level;
     const bool ok = ImportFolder(folder, level, &record, progress.get());
+    m_startLevel = -1;
     if (progress) progress->DestroyProgress();
     // The end stage runs after a failure too: the drawings' previews, the result list, then the
     // panes, and the closing message last.
@@ -194,6 +263,8 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
         if (namesTruncated) text += QStringLiteral("\n一部のフォルダ名の有効文字数以降の文字を削除しました。");
         MessageBoxEx(text, MB_OK | MB_ICONINFORMATION);
     }
+    // What the walk left out, and why: also after a failure, when it names the files never seen.
+    if (!m_passedOver.isEmpty()) MessageBoxEx(PassedOverText(), MB_OK | MB_ICONINFORMATION);
     return ok;
 }
 
@@ -243,7 +314,13 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
 {
     if (level < 0 || level > 4) return false;
     QStringList files, subs;
-    if (!ListFolder(folder, &files, &subs)) {
+    QList<QPair<QString, QString>> passed;
+    if (!ListFolder(folder, &files, &subs, false, &passed)) {
+        // A subfolder the walk cannot read is passed over with its line; the chosen one ends it.
+        if (m_startLevel >= 0 && level > m_startLevel) {
+            passOver(folder, QStringLiteral("skipped: folder cannot be read"));
+            return true;
+        }
         MessageBoxEx(QStringLiteral("写真ファイル名の取得に失敗しました。"), MB_OK | MB_ICONERROR);
         return false;
     }
@@ -253,23 +330,36 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
     CTreeNodeLookup lookup(1, m_settings.albumFolder);
     if (lookup.FindCategoryNode(names, nodes) != 1) {
         MessageBoxEx(QStringLiteral("仕分けフォルダの作成に失敗しました。"), MB_OK | MB_ICONERROR);
+        notLookedAt(folder, files, false);
+        notLookedAt(folder, subs, true);
         return false;
     }
     const qint32 folderNode = nodes[level];
     if (firstFolder == -9999) firstFolder = folderNode;
     m_registrar.ResetRegisteredIds();
+    for (const auto& [name, why] : passed) passOver(folder + u'/' + name, why);
+    // From here every early return names what it leaves unseen.
+    qsizetype at = 0;
+    auto endEarly = [&](bool result) {
+        notLookedAt(folder, files.mid(at + 1), false);
+        notLookedAt(folder, subs, true);
+        return result;
+    };
 
     for (qsizetype i = 0; i < files.size(); ++i) {
+        at = i;
         if (progress && progress->CheckCancelButton() && MessageBoxEx(QStringLiteral("中断しますか？"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
             cancelled = true;
+            at = i - 1;  // this file was not looked at either
             break;
         }
         const QString path = folder + u'/' + files[i];
+        // A name the album cannot keep refuses that file alone; the summary names it.
         if (const int refused = CheckImportPath(path)) {
-            MessageBoxEx(refused == 1 ? QStringLiteral("ファイルパスが長すぎる為、取り込めません。")
-                                      : QStringLiteral("ファイルパスに環境依存文字が含まれている為、取り込めません。"));
-            report(path, QStringLiteral("refused: path too long or with characters the code page cannot hold"));
-            return false;
+            passOver(path, refused == 1 ? QStringLiteral("refused: ファイルパスが長すぎる為、取り込めません。")
+                                        : QStringLiteral("refused: ファイルパスに環境依存文字が含まれている為、取り込めません。"));
+            if (progress) progress->StepIt();
+            continue;
         }
         if (prefetch > 0) {
             QStringList next;
@@ -278,33 +368,38 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
         }
         if (progress) progress->StepIt();
         if (!QFileInfo(path).isReadable()) {
-            report(path, QStringLiteral("skipped: cannot be read"));
+            passOver(path, QStringLiteral("skipped: cannot be read"));
             continue;
         }
         if (GetAllocatedSize(CFilePath(path)) == 0) {
-            report(path, QStringLiteral("skipped: empty file"));
+            passOver(path, QStringLiteral("skipped: empty file"));
             continue;
         }
         int duplicateId = -1;
         const int duplicate = m_registrar.CheckDuplicate(path, &duplicateId);
         if (checker && (duplicate == 1 || duplicate == 0)) {
             const int answer = checker->CheckFile(path);
-            if (answer == CAuthenticityChecker::kError) return false;
+            if (answer == CAuthenticityChecker::kError) {
+                passOver(path, QStringLiteral("refused: the authenticity check failed"));
+                return endEarly(false);
+            }
             if (answer == CAuthenticityChecker::kAbort) {
                 cancelled = true;
+                passOver(path, QStringLiteral("skipped: the import was stopped"));
                 break;
             }
             if (answer == CAuthenticityChecker::kSkip) {
-                report(path, QStringLiteral("skipped: authenticity check"));
+                passOver(path, QStringLiteral("skipped: authenticity check"));
                 continue;
             }
         }
         int take = 2;  // the blackboard information: 1 taken, 2 not
         if (duplicate == 1 && blackboardOn && !(infoApplyToAll && infoAnswer == 2)) {
             take = askBlackboard(path, *record);
-            if (take == -1) return false;
+            if (take == -1) return endEarly(false);
             if (take == 0) {
                 cancelled = true;
+                passOver(path, QStringLiteral("skipped: the import was stopped"));
                 break;
             }
         }
@@ -313,12 +408,14 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             ok = m_registrar.RegisterPhotoFileWithInfo(path, 0, &m_board->Info());
             m_board->Clear();
             if (ok && checker) checker->MarkImported(1);
-            report(path, ok ? QStringLiteral("imported with its blackboard information") : QStringLiteral("refused: ") + m_registrar.LastFailure());
+            if (ok) report(path, QStringLiteral("imported with its blackboard information"));
+            else passOver(path, QStringLiteral("refused: ") + m_registrar.LastFailure());
         } else if (duplicate == 0) {
             // A failed replacement (reported by the registrar) ends the walk like a failed
             // registration.
             ok = m_registrar.ReplacePhotoFile(path, duplicateId);
-            report(path, ok ? QStringLiteral("replaced photo %1").arg(duplicateId) : QStringLiteral("refused: photo %1 not replaced").arg(duplicateId));
+            if (ok) report(path, QStringLiteral("replaced photo %1").arg(duplicateId));
+            else passOver(path, QStringLiteral("refused: photo %1 not replaced").arg(duplicateId));
             if (ok && checker) checker->MarkImported(1);
         } else if (duplicate == 1) {
             const qsizetype before = m_registrar.UnreadablePictures().size();
@@ -326,15 +423,17 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             QList<qint32> ids;
             m_registrar.CopyRegisteredIds(ids);
             if (ok && checker) checker->MarkImported(1);
-            if (!ok) report(path, QStringLiteral("refused: ") + m_registrar.LastFailure());
+            if (!ok) passOver(path, QStringLiteral("refused: ") + m_registrar.LastFailure());
             else if (m_registrar.UnreadablePictures().size() > before)
                 report(path, QStringLiteral("imported as photo %1 (no picture: %2)").arg(ids.last()).arg(m_registrar.UnreadablePictures().last()));
             else report(path, QStringLiteral("imported as photo %1").arg(ids.last()));
         } else {
-            report(path, QStringLiteral("skipped: duplicate of photo %1").arg(duplicateId));
+            passOver(path, duplicate == -1 ? QStringLiteral("skipped: the duplicate question could not be asked")
+                                           : QStringLiteral("skipped: duplicate of photo %1").arg(duplicateId));
         }
-        if (!ok) return false;
+        if (!ok) return endEarly(false);
     }
+    if (cancelled) notLookedAt(folder, files.mid(at + 1), false);
 
     // This folder's new photos into its classification folder.
     QList<qint32> ids;
@@ -348,38 +447,51 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             record->folder = folderNode;
             if (photos.MovePhotosToFolderEnd(ids, folderNode) != 0 || photos.AssignCategoryFolder(record, &ids) != 0) {
                 MessageBoxEx(QStringLiteral("写真情報の更新に失敗しました。"), MB_OK | MB_ICONERROR);
+                notLookedAt(folder, subs, true);
                 return false;
             }
             QMap<qint32, QString> map;
             CustomNodePath path;
             if (!BuildItemMap(level, *record, &map) || lookup.FindCustomNode(map, &path) != 1) {
                 MessageBoxEx(QStringLiteral("仕分けフォルダの作成に失敗しました。"), MB_OK | MB_ICONERROR);
+                notLookedAt(folder, subs, true);
                 return false;
             }
             if (photos.MovePhotosToCustomFolderEnd(ids, path.levels[size_t(qBound(0, path.deepestLevel, 9))].folderNo, 0) != 0) {
                 MessageBoxEx(QStringLiteral("写真情報の更新に失敗しました。"), MB_OK | MB_ICONERROR);
+                notLookedAt(folder, subs, true);
                 return false;
             }
         }
     }
     if (onFolderDone) onFolderDone();
     if (progress) progress->StepIt();
-    if (cancelled) return true;
+    if (cancelled) {
+        notLookedAt(folder, subs, true);
+        return true;
+    }
 
     if (level < 4) {
-        for (QString sub : subs) {
+        for (qsizetype k = 0; k < subs.size(); ++k) {
+            QString sub = subs[k];
             const QString path = folder + u'/' + sub;
+            // A folder name the album cannot keep refuses that folder (and what it holds) alone.
             if (const int refused = CheckImportPath(path, 256)) {
-                MessageBoxEx(refused == 1 ? QStringLiteral("フォルダパスが長すぎる為、取り込めません。")
-                                          : QStringLiteral("フォルダパスに環境依存文字が含まれている為、取り込めません。"));
-                return false;
+                passOver(path, refused == 1 ? QStringLiteral("refused: フォルダパスが長すぎる為、取り込めません。")
+                                            : QStringLiteral("refused: フォルダパスに環境依存文字が含まれている為、取り込めません。"));
+                continue;
             }
             AdjustFolderName(sub, level + 1);
             record->levelValues[size_t(level + 1)] = sub;
             const bool ok = ImportFolder(path, level + 1, record, progress);
-            if (!ok || cancelled) return ok;
+            if (!ok || cancelled) {
+                notLookedAt(folder, subs.mid(k + 1), true);
+                return ok;
+            }
         }
         record->levelValues[size_t(level + 1)].clear();
+    } else {
+        for (const QString& sub : subs) passOverTooDeep(folder + u'/' + sub);
     }
     return true;
 }

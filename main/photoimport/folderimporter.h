@@ -8,6 +8,8 @@
 #include "photofolderquery.h"
 #include "photoregistrar.h"
 
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -32,7 +34,11 @@ public:
     bool ImportFolder(const QString& folder, int level, CategoryFolderValues* record, CProgressDlg* progress);
     bool CountTree(const QString& folder, int level, int* photos, int* folders);
     // Photo files (no ".svg") and subfolders, in name order; names beginning with "." skipped.
-    bool ListFolder(const QString& folder, QStringList* files, QStringList* folders, bool withSvg = false) const;
+    // Every other entry goes to passed (when given) as its name and why it is not taken: hidden
+    // names, other file kinds, folder links (never followed), entries that are no file.
+    // False when the folder cannot be listed.
+    bool ListFolder(const QString& folder, QStringList* files, QStringList* folders, bool withSvg = false,
+                    QList<QPair<QString, QString>>* passed = nullptr) const;
     // File-name characters replaced by their full-width forms; cut to the level's byte limit.
     bool AdjustFolderName(QString& name, int level);
     bool BuildItemMap(int level, const CategoryFolderValues& record, QMap<qint32, QString>* map) const;
@@ -45,8 +51,17 @@ public:
     int levelLimit[5] = {0, 0, 0, 0, 0};
 
     CPhotoRegistrar& Registrar() { return m_registrar; }
-    // One line per file for the tools: the path and what became of it.
+    // One line per file for the tools: the path and what became of it. Every file and folder the
+    // walk passes over has a line too ("skipped: ..." or "refused: ..."), also those it never
+    // looked at because the walk ended early.
     std::function<void(const QString& path, const QString& outcome)> onFile;
+    // The lines of the files and folders the last run passed over ("path: why", the path
+    // relative to the chosen folder's parent), in walk order; shown after the closing message.
+    const QStringList& PassedOver() const { return m_passedOver; }
+    QString PassedOverText() const;
+    // Test seam: true makes listing that folder fail as an unreadable folder's does (root may
+    // read every folder).
+    std::function<bool(const QString& folder)> listFails;
     // After each folder's photos are filed (the tools save here).
     std::function<void()> onFolderDone;
     // Decodes the small images of the next files on other cores (0: none).
@@ -76,6 +91,12 @@ private:
     {
         if (onFile) onFile(path, outcome);
     }
+    // A file or folder that is not imported: a line for the tools and one for the summary.
+    void passOver(const QString& path, const QString& outcome);
+    // The files and folders that an early end of the walk leaves unseen.
+    void notLookedAt(const QString& folder, const QStringList& names, bool folders);
+    // A folder below the deepest level: it and every photo file in it.
+    void passOverTooDeep(const QString& folder);
     static bool isPhotoFile(const QString& name, bool withSvg);
     // 1 register with the reader's record, 2 plainly, 0 stop, -1 reading error (reported).
     int askBlackboard(const QString& path, const CategoryFolderValues& record);
@@ -86,6 +107,9 @@ private:
     CPhotoRegistrar m_registrar;
     std::unique_ptr<CElectBoardReader> m_board;
     std::unique_ptr<CPhotoInfoImportConfirmDlg> m_confirm;
+    QStringList m_passedOver;
+    QString m_base;         // the chosen folder's parent, for the summary's paths
+    int m_startLevel = -1;  // the chosen folder's level while a run goes on
 };
 
 // Command 33048 on a document: the checks of the selection, the folder picker, the import.

@@ -380,10 +380,27 @@ void CPhotoRegistrar::ShortenItemText(QString& value, int maxBytes)
     textShortened = 1;
 }
 
+namespace {
+// Same length and same bytes, read a block at a time.
+bool sameFileContent(const QString& a, const QString& b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size()) return false;
+    constexpr qint64 kBlock = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(kBlock);
+        if (x.isEmpty() || x != fb.read(kBlock)) return false;
+    }
+    return true;
+}
+}  // namespace
+
 int CPhotoRegistrar::FindDuplicatePhoto(const QString& path)
 {
     ExifDateTime mine;
-    if (!ReadExifDateTime(path, &mine)) return -1;
+    // Without a shooting time the only sign of the same picture left is the same file: without
+    // this comparison every repeat import would add such photos again.
+    const bool dated = ReadExifDateTime(path, &mine);
     CDaoDatabase* database = GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName);
     if (!database) return -1;
     const QString name = QFileInfo(path).fileName();
@@ -394,8 +411,10 @@ int CPhotoRegistrar::FindDuplicatePhoto(const QString& path)
             db::RecordsetType::Snapshot, 0, {name});
         for (; !rs->isEOF(); rs->moveNext()) {
             if (rs->value(2).toString() != name) continue;  // exact, case and width included
+            const QString stored = m_settings.albumFolder + rs->value(1).toString();
             ExifDateTime theirs;
-            if (ReadExifDateTime(m_settings.albumFolder + rs->value(1).toString(), &theirs) && theirs == mine) found = rs->value(0).toInt();
+            const bool theirsDated = ReadExifDateTime(stored, &theirs);
+            if (dated ? (theirsDated && theirs == mine) : (!theirsDated && sameFileContent(path, stored))) found = rs->value(0).toInt();
         }
     } catch (...) {
         return -1;

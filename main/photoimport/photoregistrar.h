@@ -72,7 +72,8 @@ public:
     // 1 add as new, 0 overwrite *duplicateId, 2 do not import, -1 the question could not be asked.
     int CheckDuplicate(const QString& path, int* duplicateId);
     // The photo whose stored file has the same master file name (exactly) and the same EXIF date
-    // and time to the second; -1 when none or the file has no EXIF date and time.
+    // and time to the second; when neither file has an EXIF date and time, the same name and the
+    // same bytes. -1 when none.
     int FindDuplicatePhoto(const QString& path);
     // Copies a new file over an existing photo's stored file and remakes its small image.
     bool ReplacePhotoFile(const QString& source, int photoId);

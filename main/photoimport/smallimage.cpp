@@ -1,6 +1,7 @@
 #include "smallimage.h"
 
 #include "drawingrenderer.h"
+#include "largepicture.h"
 #include "picturefile.h"
 
 #include <QTransform>
@@ -70,6 +71,11 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
         out.why = QStringLiteral("a drawing, shown by its icon");
         return out;
     }
+    // A header is believed only within bounds (decompression bombs).
+    if (const QString refusal = PictureSizeRefusal(stored, QFileInfo(source).size()); !refusal.isEmpty()) {
+        out.why = refusal;
+        return out;
+    }
     if (kind == "jpeg" && IsTruncatedJpeg(source)) {
         out.why = QStringLiteral("picture cut off before its end");
         return out;
@@ -85,7 +91,15 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
         if (n > 1) reader.setScaledSize(QSize((stored.width() + n - 1) / n, (stored.height() + n - 1) / n));
     }
     QImage image;
-    if (!reader.read(&image)) {
+    if (kind != "jpeg" && IsLargePicture(stored)) {
+        // Too large to decode whole: straight to the small image's size, in stored orientation.
+        const QSize storedSmall = (turn & QImageIOHandler::TransformationRotate90) ? small.transposed() : small;
+        image = ReadLargePicture(source, kind, storedSmall, &out.why);
+        if (image.isNull()) {
+            out.pixelCount = 0;
+            return out;
+        }
+    } else if (!reader.read(&image)) {
         out.pixelCount = 0;
         out.why = QStringLiteral("picture cannot be read");
         return out;

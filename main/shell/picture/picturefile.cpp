@@ -1,6 +1,7 @@
 #include "picturefile.h"
 
 #include "filepath.h"
+#include "largepicture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -148,6 +149,14 @@ QImage ReadPictureFile(const QString& path, QSize minimumSize)
     if (format == "jpeg" && IsTruncatedJpeg(path)) return {};
     const QImageIOHandler::Transformations t = reader.transformation();
     const QSize fileSize = reader.size();
+    if (!fileSize.isEmpty() && !PictureSizeRefusal(fileSize, QFileInfo(path).size()).isEmpty()) return {};
+    if (format != "jpeg" && minimumSize.isValid() && !minimumSize.isEmpty() && IsLargePicture(fileSize)) {
+        // Too large to decode whole: straight to the smallest size that keeps minimumSize.
+        const QSize shown = oriented(fileSize, t);
+        const double f = std::min(1.0, std::max(double(minimumSize.width()) / shown.width(), double(minimumSize.height()) / shown.height()));
+        const QSize want(std::max(1, int(std::ceil(fileSize.width() * f))), std::max(1, int(std::ceil(fileSize.height() * f))));
+        return applyTransformation(ReadLargePicture(path, format, want, nullptr), t);
+    }
     if (format == "jpeg" && minimumSize.isValid() && !fileSize.isEmpty()) {
         const QSize shown = oriented(fileSize, t);
         int n = 8;

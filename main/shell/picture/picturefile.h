@@ -24,8 +24,10 @@
 // A target with a side of 0 or less trims nothing and shrinks nothing.
 int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim, bool shrink, bool keepAspect);
 
-// Reads one file, orientation applied, no fallback. With minimumSize valid, a JPEG may be
-// decoded scaled down, but never below minimumSize (in viewing orientation). Null on failure.
+// Reads one file, orientation applied, no fallback. With minimumSize valid, a JPEG, or a picture
+// too large to decode whole (largepicture.h), may be decoded scaled down, but never below
+// minimumSize (in viewing orientation). Null on failure and for a header claiming more than a
+// picture may have.
 QImage ReadPictureFile(const QString& path, QSize minimumSize = {});
 
 // The part of a w x h picture that trimming to target keeps (in the picture's pixels): for

@@ -9,10 +9,12 @@
 #include "messagebox.h"
 #include "photosaveasidestore.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryFile>
 #include <csignal>
+#include <unistd.h>
 
 using namespace importtest;
 
@@ -78,12 +80,15 @@ TEST(FolderImport, TreeBecomesClassificationFoldersWithALinePerFile)
     const ImportRunResult r = RunFolderImport(o, out);
     ASSERT_TRUE(r.ok) << r.error.toStdString() << "\n" << text.toStdString();
     EXPECT_EQ(r.imported, 6) << text.toStdString();  // a, b, truncated, text, plain, c
-    EXPECT_EQ(r.skipped, 1) << text.toStdString();   // empty
+    // empty, the drawing, the hidden folder, the folder below 細別 and the photo in it
+    EXPECT_EQ(r.skipped, 5) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("truncated.jpg: imported as photo"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("picture cut off before its end"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("empty.jpg: skipped: empty file")));
-    EXPECT_FALSE(text.contains(QStringLiteral("drawing.svg")));
-    EXPECT_FALSE(text.contains(QStringLiteral("/d.jpg")));
+    EXPECT_TRUE(text.contains(QStringLiteral("drawing.svg: skipped: drawings (.svg) are not imported"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("too-deep: skipped: folder below the 細別 level"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("too-deep/d.jpg: skipped: below the 細別 level"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(".hidden: skipped: hidden folder"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("e.jpg")));
     EXPECT_TRUE(text.contains(QStringLiteral("一部のフォルダ名の禁則文字を置換しました。"))) << text.toStdString();
 
@@ -107,12 +112,16 @@ TEST(FolderImport, TreeBecomesClassificationFoldersWithALinePerFile)
     SetApplicationDatabasePool(nullptr);
     }
 
-    // Again: every photo is a duplicate now and is skipped.
+    // Again: every photo is a duplicate now and is skipped, those without an EXIF date (the
+    // same file again) too.
     text.clear();
     const ImportRunResult again = RunFolderImport(o, out);
     EXPECT_TRUE(again.ok) << again.error.toStdString() << text.toStdString();
-    EXPECT_EQ(again.imported, 2) << text.toStdString();  // text.jpg and plain.png: without an EXIF date never duplicates
-    EXPECT_TRUE(text.contains(QStringLiteral("b.jpg: skipped: duplicate of photo"))) << text.toStdString();
+    EXPECT_EQ(again.imported, 0) << text.toStdString();
+    for (const char* name : {"b.jpg", "text.jpg", "plain.png"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(name) + QStringLiteral(": skipped: duplicate of photo"))) << name << text.toStdString();
+    expectFilesAndRowsAgree(album, &rows);
+    EXPECT_EQ(rows, 6);
 }
 
 TEST(FolderImport, KilledRunLeavesTheLastSave)
@@ -246,7 +255,8 @@ TEST(FolderImport, PlaceholderLikeFolderNamesAreShownAndStoredAsTyped)
 }
 
 // A photo the user chose to overwrite whose copy fails ends the walk like a failed
-// registration: the message of the copy, no closing message, no later file, the old file kept.
+// registration: the message of the copy, no closing message, no later file (only its line),
+// the old file kept.
 TEST(FolderImport, FailedReplacementEndsTheRun)
 {
     ImportAlbum album;
@@ -275,8 +285,119 @@ TEST(FolderImport, FailedReplacementEndsTheRun)
     MessageBoxScript::clear();
     EXPECT_TRUE(texts.contains(QStringLiteral("ファイルのコピーに失敗しました。"))) << texts.join(u'|').toStdString();
     EXPECT_FALSE(texts.last().startsWith(QStringLiteral("フォルダの取り込み"))) << texts.join(u'|').toStdString();
-    ASSERT_EQ(lines.size(), 1) << lines.join(u'|').toStdString();
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("a.jpg refused"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("b.jpg skipped: not looked at, the import ended early"));
     EXPECT_EQ(album.photoCount(), 1);
     EXPECT_EQ(picturetest::readFile(stored), before);
+}
+
+// Every file and folder the walk passes over has a line saying why, in the tool's lines and in
+// the message after the closing one; a name the album cannot keep refuses that file or folder
+// alone and the walk goes on.
+TEST(FolderImport, PassedOverFilesAndFoldersEachGetALine)
+{
+    ImportAlbum album;
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures"));
+    const QString root = pictures + QStringLiteral("現場");
+    cameraJpeg(root + QStringLiteral("/a.jpg"), QSize(64, 48), "2024:01:02 03:04:01");
+    cameraJpeg(root + QStringLiteral("/what?.jpg"), QSize(64, 48), "2024:01:02 03:04:02");
+    cameraJpeg(root + QStringLiteral("/smile😀.jpg"), QSize(64, 48), "2024:01:02 03:04:03");
+    cameraJpeg(root + QStringLiteral("/한글.jpg"), QSize(64, 48), "2024:01:02 03:04:04");
+    cameraJpeg(root + QStringLiteral("/z.jpg"), QSize(64, 48), "2024:01:02 03:04:05");
+    picturetest::writeFile(root + QStringLiteral("/anim.gif"), QByteArray("GIF89a"));
+    picturetest::writeFile(root + QStringLiteral("/photo.HEIC"), QByteArray("ftypheic"));
+    picturetest::writeFile(root + QStringLiteral("/notes"), QByteArray("text"));
+    cameraJpeg(pictures + QStringLiteral("elsewhere/x.jpg"), QSize(64, 48), "2024:01:02 03:04:06");
+    ASSERT_TRUE(QFile::link(pictures + QStringLiteral("elsewhere"), root + QStringLiteral("/linked")));
+    cameraJpeg(root + QStringLiteral("/locked/b.jpg"), QSize(64, 48), "2024:01:02 03:04:07");
+    cameraJpeg(root + QStringLiteral("/区分?/c.jpg"), QSize(64, 48), "2024:01:02 03:04:08");
+    cameraJpeg(root + QStringLiteral("/区分/工種/種別/細別/e.jpg"), QSize(64, 48), "2024:01:02 03:04:09");
+    cameraJpeg(root + QStringLiteral("/区分/工種/種別/細別/深い/d.jpg"), QSize(64, 48), "2024:01:02 03:04:10");
+    const QString locked = root + QStringLiteral("/locked");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+
+    CFolderImporter importer(album.store.get(), album.settings(), 0);
+    // Root reads a mode-000 folder: the seam fails its listing as it fails for anyone else.
+    importer.listFails = [&](const QString& folder) { return ::geteuid() == 0 && folder == locked; };
+    QMap<QString, QString> lines;
+    importer.onFile = [&](const QString& path, const QString& outcome) { lines.insert(path.mid(root.size() + 1), outcome); };
+    MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+    MessageBoxScript::clearShown();
+    const bool ok = importer.Import(root, CategoryFolderValues{-1, {}}, false);
+    QStringList texts;
+    for (const ShownMessage& m : MessageBoxScript::shown()) texts << m.text;
+    MessageBoxScript::clear();
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(ok) << texts.join(u'|').toStdString();
+
+    struct Expected {
+        QString path;
+        QString outcome;
+    } expected[] = {
+        {QStringLiteral("a.jpg"), QStringLiteral("imported as photo")},
+        {QStringLiteral("z.jpg"), QStringLiteral("imported as photo")},
+        {QStringLiteral("区分/工種/種別/細別/e.jpg"), QStringLiteral("imported as photo")},
+        {QStringLiteral("what?.jpg"), QStringLiteral("refused: ファイルパスに環境依存文字が含まれている為、取り込めません。")},
+        {QStringLiteral("smile😀.jpg"), QStringLiteral("refused: ファイルパスに環境依存文字が含まれている為、取り込めません。")},
+        {QStringLiteral("한글.jpg"), QStringLiteral("refused: ファイルパスに環境依存文字が含まれている為、取り込めません。")},
+        {QStringLiteral("区分?"), QStringLiteral("refused: フォルダパスに環境依存文字が含まれている為、取り込めません。")},
+        {QStringLiteral("anim.gif"), QStringLiteral("skipped: not a photo file (.gif)")},
+        {QStringLiteral("photo.HEIC"), QStringLiteral("skipped: not a photo file (.heic)")},
+        {QStringLiteral("notes"), QStringLiteral("skipped: not a photo file (no extension)")},
+        {QStringLiteral("linked"), QStringLiteral("skipped: link to a folder, not followed")},
+        {QStringLiteral("locked"), QStringLiteral("skipped: folder cannot be read")},
+        {QStringLiteral("区分/工種/種別/細別/深い"), QStringLiteral("skipped: folder below the 細別 level")},
+        {QStringLiteral("区分/工種/種別/細別/深い/d.jpg"), QStringLiteral("skipped: below the 細別 level")},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.path.toStdString());
+        ASSERT_TRUE(lines.contains(e.path)) << lines.keys().join(u'|').toStdString();
+        EXPECT_TRUE(lines[e.path].startsWith(e.outcome)) << lines[e.path].toStdString();
+    }
+    EXPECT_EQ(lines.size(), int(std::size(expected))) << lines.keys().join(u'|').toStdString();
+    EXPECT_EQ(album.photoCount(), 3);
+
+    // The run completed, and the message after the closing one names what it left out.
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts[texts.size() - 2], QStringLiteral("フォルダの取り込みが完了しました。\n"));
+    const QString summary = texts.last();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("取り込まなかったファイル・フォルダがあります。"))) << summary.toStdString();
+    for (const Expected& e : expected)
+        if (!e.outcome.startsWith(QLatin1String("imported")))
+            EXPECT_TRUE(summary.contains(QStringLiteral("現場/") + e.path + QStringLiteral(": ") + e.outcome)) << e.path.toStdString();
+}
+
+// Where the walk ends early (a failed registration), the files and folders it never looked at
+// are named, and the message says so although no closing message comes.
+TEST(FolderImport, AnEarlyEndNamesWhatWasNeverLookedAt)
+{
+    ImportAlbum album;
+    const QString root = TestEnv::makeFolder(QStringLiteral("pictures")) + QStringLiteral("現場");
+    for (int k = 1; k <= 3; ++k)
+        cameraJpeg(root + QStringLiteral("/%1.jpg").arg(k), QSize(64, 48), QStringLiteral("2024:01:02 03:04:0%1").arg(k).toStdString());
+    cameraJpeg(root + QStringLiteral("/sub/4.jpg"), QSize(64, 48), "2024:01:02 03:04:09");
+
+    CFolderImporter importer(album.store.get(), album.settings(), 0);
+    int smalls = 0;
+    importer.Registrar().failAt = [&](CPhotoRegistrar::Step step) { return step == CPhotoRegistrar::kStepSmall && ++smalls == 2; };
+    QStringList lines;
+    importer.onFile = [&](const QString& path, const QString& outcome) { lines << path.mid(root.size() + 1) + QStringLiteral(": ") + outcome; };
+    MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+    MessageBoxScript::clearShown();
+    EXPECT_FALSE(importer.Import(root, CategoryFolderValues{-1, {}}, false));
+    QStringList texts;
+    for (const ShownMessage& m : MessageBoxScript::shown()) texts << m.text;
+    MessageBoxScript::clear();
+
+    ASSERT_EQ(lines.size(), 4) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("1.jpg: imported"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2.jpg: refused"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("3.jpg: skipped: not looked at, the import ended early"));
+    EXPECT_EQ(lines[3], QStringLiteral("sub: skipped: not looked at, the import ended early (folder)"));
+    EXPECT_EQ(album.photoCount(), 1);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_FALSE(texts.contains(QStringLiteral("フォルダの取り込みが完了しました。\n")));
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("現場/3.jpg: skipped: not looked at"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("現場/sub: skipped: not looked at"))) << texts.join(u'|').toStdString();
 }

@@ -2,6 +2,7 @@
 // step, the small-image rule, the EXIF dates of damaged files, duplicates and replacement.
 #include "electboardreader.h"
 #include "importfixture.h"
+#include "largepicturefixture.h"
 #include "messagebox.h"
 #include "pictureinfo.h"
 
@@ -44,6 +45,36 @@ TEST(SmallImageRule, SizesByTable)
     for (const Case& c : cases) EXPECT_EQ(SmallImageSize(c.w, c.h, 160000, 400), QSize(c.sw, c.sh)) << c.w << "x" << c.h;
     // A negative side scales to about the pixel limit.
     EXPECT_EQ(SmallImageSize(800, 800, 160000, -1), QSize(400, 400));
+}
+
+// Pictures above the readers' 128 MB limit get their small image all the same; a header that
+// claims more than its file can hold gets none, with the reason.
+TEST(SmallImageRule, LargePngAndTiffGetTheirSmallImage)
+{
+    const QSize large(7000, 5000);
+    struct Case {
+        const char* name;
+        QString path;
+    } cases[] = {
+        {"png", largepicture::quadrantsPng(large)},
+        {"tiff", largepicture::quadrantsTiff(large, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PreparedSmallImage p = PrepareSmallImage(c.path, 160000, 400);
+        ASSERT_TRUE(p.picture) << p.why.toStdString();
+        EXPECT_EQ(p.pixelCount, 7000LL * 5000);
+        QImage small;
+        ASSERT_TRUE(small.loadFromData(p.bytes));
+        EXPECT_EQ(small.size(), QSize(400, 286));
+        EXPECT_EQ(small.pixelColor(100, 70).rgb(), QColor(Qt::red).rgb());
+        EXPECT_EQ(small.pixelColor(300, 210).rgb(), QColor(Qt::yellow).rgb());
+    }
+    const QString bomb = largepicture::pngClaiming(TestEnv::makeFolder(QStringLiteral("bomb")) + QStringLiteral("bomb.png"), QSize(20000, 15000), 1000);
+    const PreparedSmallImage p = PrepareSmallImage(bomb, 160000, 400);
+    EXPECT_FALSE(p.picture);
+    EXPECT_EQ(p.pixelCount, 0);
+    EXPECT_TRUE(p.why.contains(QStringLiteral("cannot hold"))) << p.why.toStdString();
 }
 
 TEST(PhotoRegistrar, RegistersCopySmallImageAndRow)
@@ -308,6 +339,28 @@ TEST(PhotoRegistrar, DuplicatesByExactNameAndShootingTime)
         picturetest::saveJpeg(picturetest::quadrants(QSize(80, 60)).mirrored(), path);
         if (!c.dateTime.empty()) picturetest::tagExif(path, {{"Exif.Photo.DateTimeOriginal", c.dateTime}});
         EXPECT_EQ(registrar.FindDuplicatePhoto(path), c.duplicateOf) << c.name << " " << c.dateTime;
+    }
+
+    // Neither file with an EXIF date: the same name is a duplicate when it is the same file.
+    const QString undated = first + QStringLiteral("IMG_2.JPG");
+    picturetest::saveJpeg(picturetest::quadrants(QSize(64, 48)), undated);
+    ASSERT_TRUE(registrar.RegisterPhotoFile(undated));
+    const int undatedId = album.scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
+    struct Undated {
+        const char* name;
+        QImage picture;  // null: a copy of the registered file
+        int duplicateOf;
+    } undatedCases[] = {
+        {"IMG_2.JPG", QImage(), undatedId},
+        {"IMG_2.JPG", picturetest::quadrants(QSize(64, 48)).mirrored(), -1},  // other bytes
+        {"IMG_2x.JPG", QImage(), -1},                                          // other name
+    };
+    for (const Undated& c : undatedCases) {
+        const QString path = second + QString::fromUtf8(c.name);
+        QFile::remove(path);
+        if (c.picture.isNull()) ASSERT_TRUE(QFile::copy(undated, path));
+        else picturetest::saveJpeg(c.picture, path);
+        EXPECT_EQ(registrar.FindDuplicatePhoto(path), c.duplicateOf) << c.name;
     }
 
     // The question: its answer, and the answer remembered for the rest of the run.

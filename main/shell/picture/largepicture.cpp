@@ -1,0 +1,204 @@
+#include "largepicture.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <tiffio.h>
+
+namespace {
+
+// QImageReader's default allocation limit.
+constexpr qint64 kReaderLimit = 128LL * 1024 * 1024;
+// The deepest a reader decodes to: 8 bytes a pixel (16-bit colour with alpha).
+constexpr qint64 kDeepestPixelBytes = 8;
+// Deflate keeps at most 1032 to 1; a 1-bit picture packs 8 pixels a byte: a real file holds at
+// most about 8300 pixels a byte. Far more is a header that lies.
+constexpr qint64 kMaxPixelsPerByte = 10000;
+// The most one band of decoded rows, or one strip libtiff decodes, may take.
+constexpr qint64 kBandBytes = 16LL * 1024 * 1024;
+constexpr qint64 kStripBytes = 256LL * 1024 * 1024;
+
+// Averages source rows into the result: every source pixel counts towards the result pixel it
+// falls into, so nothing is skipped however much smaller the result is.
+class BoxShrinker {
+public:
+    BoxShrinker(int sourceWidth, int sourceHeight, QSize size)
+        : m_sourceHeight(sourceHeight), m_out(size, QImage::Format_ARGB32), m_column(size_t(sourceWidth)),
+          m_perColumn(size_t(size.width())), m_sums(size_t(size.width()) * 4)
+    {
+        for (int x = 0; x < sourceWidth; ++x) {
+            m_column[size_t(x)] = int(qint64(x) * size.width() / sourceWidth);
+            ++m_perColumn[size_t(m_column[size_t(x)])];
+        }
+    }
+    bool isNull() const { return m_out.isNull(); }
+    // Row y of the source, pixels as 0xAABBGGRR (libtiff's order).
+    void addRow(int y, const uint32_t* abgr)
+    {
+        const int outY = int(qint64(y) * m_out.height() / m_sourceHeight);
+        if (outY != m_row) flush(outY);
+        for (size_t x = 0; x < m_column.size(); ++x) {
+            const uint32_t p = abgr[x];
+            quint64* s = &m_sums[size_t(m_column[x]) * 4];
+            s[0] += p & 0xFF;
+            s[1] += (p >> 8) & 0xFF;
+            s[2] += (p >> 16) & 0xFF;
+            s[3] += p >> 24;
+        }
+        ++m_rows;
+    }
+    QImage result()
+    {
+        flush(-1);
+        return m_opaque ? m_out.convertToFormat(QImage::Format_RGB32) : m_out;
+    }
+
+private:
+    void flush(int next)
+    {
+        if (m_row >= 0 && m_rows > 0) {
+            auto* line = reinterpret_cast<QRgb*>(m_out.scanLine(m_row));
+            for (int x = 0; x < m_out.width(); ++x) {
+                const quint64 n = quint64(m_perColumn[size_t(x)]) * quint64(m_rows);
+                const quint64* s = &m_sums[size_t(x) * 4];
+                auto avg = [n](quint64 v) { return int(n ? (v + n / 2) / n : 0); };
+                const int a = avg(s[3]);
+                if (a != 255) m_opaque = false;
+                line[x] = qRgba(avg(s[0]), avg(s[1]), avg(s[2]), a);
+            }
+        }
+        std::fill(m_sums.begin(), m_sums.end(), 0);
+        m_rows = 0;
+        m_row = next;
+    }
+
+    int m_sourceHeight;
+    QImage m_out;
+    std::vector<int> m_column;     // result column of every source column
+    std::vector<int> m_perColumn;  // source columns falling into each result column
+    std::vector<quint64> m_sums;   // R, G, B, A of the result row being gathered
+    int m_row = -1;
+    int m_rows = 0;
+    bool m_opaque = true;
+};
+
+struct TiffMessages {
+    QString last;
+};
+
+int keepTiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    auto* m = static_cast<TiffMessages*>(user);
+    m->last = module ? QString::fromLocal8Bit(module) + QStringLiteral(": ") + QString::fromLocal8Bit(text) : QString::fromLocal8Bit(text);
+    return 1;  // handled: nothing on stderr
+}
+
+int dropTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+QImage readTiff(const QString& path, QSize size, QString* why)
+{
+    TiffMessages messages;
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    // Per handle, not the process-wide handlers: decodes run on several threads.
+    TIFFOpenOptionsSetErrorHandlerExtR(options, keepTiffError, &messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, dropTiffWarning, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kStripBytes);
+    std::unique_ptr<TIFF, void (*)(TIFF*)> tif(TIFFOpenExt(QFile::encodeName(path).constData(), "r", options), TIFFClose);
+    TIFFOpenOptionsFree(options);
+    auto fail = [&](const QString& text) {
+        *why = QStringLiteral("picture cannot be read: ") + text;
+        return QImage();
+    };
+    if (!tif) return fail(messages.last);
+    char message[1024] = {};
+    TIFFRGBAImage img;
+    if (!TIFFRGBAImageOK(tif.get(), message) || !TIFFRGBAImageBegin(&img, tif.get(), 0, message))
+        return fail(QString::fromLocal8Bit(message));
+    // Rows in stored order: the caller turns the picture by its orientation tag.
+    img.orientation = ORIENTATION_TOPLEFT;
+    img.req_orientation = ORIENTATION_TOPLEFT;
+    const qint64 width = img.width, height = img.height;
+    if (width <= 0 || height <= 0) {
+        TIFFRGBAImageEnd(&img);
+        return fail(QStringLiteral("no pixels"));
+    }
+    // Whole strips (or rows of tiles) a band, as many as fit the band's memory.
+    uint32_t unit = 0;
+    if (TIFFIsTiled(tif.get())) TIFFGetFieldDefaulted(tif.get(), TIFFTAG_TILELENGTH, &unit);
+    else TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &unit);
+    const qint64 fit = qMax<qint64>(1, kBandBytes / (width * 4));
+    qint64 band = qBound<qint64>(1, unit, height);
+    band = band > fit ? fit : band * qMax<qint64>(1, fit / band);
+    band = qMin(band, height);
+    BoxShrinker shrink(int(width), int(height), size.boundedTo(QSize(int(width), int(height))));
+    if (shrink.isNull()) {
+        TIFFRGBAImageEnd(&img);
+        return fail(QStringLiteral("no memory for the small picture"));
+    }
+    std::vector<uint32_t> raster(size_t(width * band));
+    for (qint64 row = 0; row < height; row += band) {
+        const qint64 rows = qMin(band, height - row);
+        img.row_offset = int(row);
+        img.col_offset = 0;
+        if (!TIFFRGBAImageGet(&img, raster.data(), uint32_t(width), uint32_t(rows))) {
+            TIFFRGBAImageEnd(&img);
+            return fail(messages.last.isEmpty() ? QStringLiteral("damaged at row %1").arg(row) : messages.last);
+        }
+        for (qint64 r = 0; r < rows; ++r) shrink.addRow(int(row + r), raster.data() + r * width);
+    }
+    TIFFRGBAImageEnd(&img);
+    return shrink.result();
+}
+
+}  // namespace
+
+bool IsLargePicture(QSize stored)
+{
+    return qint64(stored.width()) * stored.height() * kDeepestPixelBytes > kReaderLimit;
+}
+
+QString PictureSizeRefusal(QSize stored, qint64 fileBytes)
+{
+    const qint64 pixels = qint64(stored.width()) * stored.height();
+    if (stored.width() > kMaxPictureSide || stored.height() > kMaxPictureSide || pixels > kMaxPicturePixels)
+        return QStringLiteral("picture refused: its header claims %1 x %2 pixels, more than a picture may have").arg(stored.width()).arg(stored.height());
+    if (IsLargePicture(stored) && fileBytes >= 0 && pixels > qMax<qint64>(fileBytes, 1) * kMaxPixelsPerByte)
+        return QStringLiteral("picture refused: a file of %1 bytes cannot hold the %2 x %3 pixels its header claims")
+            .arg(fileBytes)
+            .arg(stored.width())
+            .arg(stored.height());
+    return {};
+}
+
+QImage ReadLargePicture(const QString& path, const QByteArray& format, QSize size, QString* why)
+{
+    QString ignored;
+    if (!why) why = &ignored;
+    if (size.isEmpty()) {
+        *why = QStringLiteral("picture cannot be read: no size to decode to");
+        return {};
+    }
+    if (format == "tiff") return readTiff(path, size, why);
+    if (format == "png") {
+        // Qt's PNG reader decodes row by row straight into a scaled size.
+        QImageReader reader(path, format);
+        reader.setAutoTransform(false);
+        reader.setScaledSize(size);
+        QImage image;
+        if (!reader.read(&image) || image.size() != size) {
+            *why = QStringLiteral("picture cannot be read: ") + reader.errorString();
+            return {};
+        }
+        return image;
+    }
+    *why = QStringLiteral("picture too large to read (%1 pictures are read whole only)").arg(QString::fromLatin1(format));
+    return {};
+}

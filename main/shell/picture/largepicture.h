@@ -1,0 +1,32 @@
+#pragma once
+// Pictures too large to decode whole within the image readers' memory limit (128 MB a picture,
+// about 32 megapixels at 4 bytes a pixel). They are decoded straight to a reduced size a band of
+// rows at a time, so a decode takes about the memory of its result: PNG through Qt's reader,
+// which then decodes row by row; TIFF through libtiff, a band of strips or tiles at a time.
+// (JPEG needs none of this: libjpeg decodes it at 1/2 to 1/8 of its size.)
+//
+// A header is believed only within bounds, against decompression bombs: a picture claiming more
+// than kMaxPicturePixels or a side above kMaxPictureSide, or a large picture in a file far too
+// small for what it claims, is refused unread.
+//
+// No windows, no shared state: any thread.
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+constexpr qint64 kMaxPicturePixels = 400LL * 1000 * 1000;
+constexpr int kMaxPictureSide = 65000;
+
+// True when decoding a picture of this stored size whole would pass the readers' limit.
+bool IsLargePicture(QSize stored);
+
+// Why a picture whose header claims `stored` in a file of fileBytes is not to be decoded at all
+// (for the summaries); empty when it may be.
+QString PictureSizeRefusal(QSize stored, qint64 fileBytes);
+
+// Decodes path (format as QImageReader names it: "png", "tiff") straight to size, in the
+// picture's stored orientation (the caller applies the EXIF orientation), averaging the pixels
+// each result pixel covers. A null image with *why set when the format cannot be decoded this
+// way or the file is damaged.
+QImage ReadLargePicture(const QString& path, const QByteArray& format, QSize size, QString* why);
