@@ -42,9 +42,9 @@ public:
     bool isOpen() const;
     void close();
 
-    int recordCount() const { return int(m_rowids.size()); }
-    bool isBOF() const { return m_pos < 0 || m_rowids.empty(); }
-    bool isEOF() const { return m_pos >= int(m_rowids.size()); }
+    int recordCount() const { return rowCount(); }
+    bool isBOF() const { return m_pos < 0 || rowCount() == 0; }
+    bool isEOF() const { return m_pos >= rowCount(); }
     // 0-based position of the current row; -1 when there is none.
     int absolutePosition() const;
 
@@ -101,20 +101,45 @@ private:
     QString orderBy() const;
     void refetch(qint64 rowid, QVariant* into);
     int positionOf(qint64 rowid);
-    int sortedPositionOf(int excludeRow, const QVariant* rowValues);
+    int sortedPositionOf(const QVariant* rowValues);
     void insertRow(int at, qint64 rowid, std::vector<QVariant>&& values);
     void eraseRow(int at);
+    void moveGap(int at);
+    void clearRows();
+    void refreshWritePlan(detail::Connection* c);
+    void buildWriteSql(bool adding);
     bool find(const QString& criteria, int from, int step);
+
+    // The rows are kept in one array with a gap of unused rows where the last ones were deleted
+    // or added, so that deleting or adding rows one after another while moving through the
+    // recordset costs the rows between them, not every row after them.
+    int rowCount() const { return int(m_rowids.size()) - m_gapLen; }
+    size_t physical(int row) const { return size_t(row < m_gapAt ? row : row + m_gapLen); }
+    qint64 rowidAt(int row) const { return m_rowids[physical(row)]; }
+    QVariant* valuesAt(int row) { return m_values.data() + physical(row) * m_columns.size(); }
+    const QVariant* valuesAt(int row) const { return m_values.data() + physical(row) * m_columns.size(); }
 
     struct Column {
         QString name;
         int type = 0;       // FieldType, 0 when the column has no declared type
         int size = 0;
         int base = -1;      // column of the base table; -1 for an expression
+        bool autoIncrement = false;
+        // Write plan (refreshWritePlan): a value written reads back unchanged (the declared
+        // type keeps it as converted); the column holds Null when a new row does not set it.
+        bool exact = false;
+        bool nullWhenUnset = false;
+        bool rowidAlias = false;  // an AUTOINCREMENT key: a new row's value is its rowid
+    };
+    struct IndexKey {
+        int col;
+        bool desc;
+        bool nocase;
     };
 
     detail::Connection* conn() const;  // 3420 once the database is closed
     std::weak_ptr<detail::Connection> m_conn;
+    mutable detail::Connection* m_connRaw = nullptr;  // m_conn's, valid while m_alive is
     std::weak_ptr<bool> m_alive;
     QString m_schema;
     bool m_readOnlyDb = false;
@@ -125,6 +150,7 @@ private:
     std::shared_ptr<const detail::TableSchema> m_base;
     QString m_indexName;
     int m_indexNo = -1;
+    std::vector<IndexKey> m_indexKeys;  // columns of the current index, in key order
     bool m_updatable = false;
     bool m_hasRowid = false;
     bool m_closed = false;
@@ -133,6 +159,8 @@ private:
     QHash<QString, int> m_columnByKey;
     std::vector<qint64> m_rowids;
     std::vector<QVariant> m_values;  // row-major, m_columns.size() per row
+    int m_gapAt = 0;                 // first unused row (a row number), then m_gapLen unused
+    int m_gapLen = 0;
     QHash<qint64, int> m_posByRowid;
     bool m_posValid = false;
     int m_pos = -1;
@@ -145,9 +173,21 @@ private:
     std::vector<bool> m_dirty;
     qint64 m_editRowid = 0;
     QString m_refetchSql;
+    QString m_deleteSql;
+    // What the last written statement was made for; rows written one after another usually
+    // set the same fields, so its text (and its prepared statement) is reused.
     std::vector<bool> m_lastMask;
     bool m_lastMaskAdd = false;
+    bool m_lastMaskValid = false;
     QString m_lastSql;
+    std::vector<int> m_returned;   // columns read back by the statement's RETURNING
+    bool m_allDirty = false;
+    bool m_keyChanged = false;
+    QVariantList m_writeParams;
+    // Schema generation the write plan was made for; -1 before the first write.
+    qint64 m_planGeneration = -1;
+    bool m_rereadRow = false;      // triggers may change a written row: read it back whole
+    bool m_hasComputed = false;
 };
 
 }  // namespace db
