@@ -16,19 +16,25 @@ using detail::StmtUse;
 
 namespace {
 // Value as a program reads it back after it was stored in storage form.
-QVariant displayOf(const QVariant& storage, FieldType type)
+QVariant displayOf(QVariant&& storage, FieldType type)
 {
-    if (storage.isNull()) return {};
-    // Integers are stored as qlonglong (toStorage); read them without QVariant's conversion.
-    const qlonglong* n = storage.typeId() == QMetaType::LongLong ? static_cast<const qlonglong*>(storage.constData()) : nullptr;
     switch (type) {
-    case FieldType::Boolean: return (n ? *n : storage.toLongLong()) != 0;
+    case FieldType::Boolean:
     case FieldType::Byte:
     case FieldType::Integer:
-    case FieldType::Long: return n ? int(*n) : storage.toInt();
-    case FieldType::Single: return storage.toFloat();
-    case FieldType::Date: return storage;  // converted when read (Recordset::value)
-    default: return storage;
+    case FieldType::Long:
+    case FieldType::Single: {
+        if (storage.isNull()) return {};
+        // Integers are stored as qlonglong (toStorage); read them without QVariant's conversion.
+        const qlonglong* n = storage.typeId() == QMetaType::LongLong ? static_cast<const qlonglong*>(storage.constData()) : nullptr;
+        if (type == FieldType::Boolean) return (n ? *n : storage.toLongLong()) != 0;
+        if (type == FieldType::Single) return storage.toFloat();
+        return n ? int(*n) : storage.toInt();
+    }
+    default:
+        // Dates stay texts: converted when read (Recordset::value).
+        if (storage.isNull()) return {};
+        return std::move(storage);
     }
 }
 
@@ -387,7 +393,9 @@ QVariant Recordset::value(int i) const
 {
     checkAlive();
     if (i < 0 || i >= fieldCount()) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection: field %1.").arg(i));
-    const QVariant& v = m_editMode != EditMode::None ? m_buffer[i] : (checkCurrent(), valuesAt(m_pos)[i]);
+    QVariant v;
+    if (m_editMode != EditMode::None && m_dirty[size_t(i)]) v = displayOf(QVariant(m_bufferStorage.at(i)), FieldType(m_columns[size_t(i)].type));
+    else if (m_editMode != EditMode::Add) v = (checkCurrent(), valuesAt(m_pos)[i]);  // an edit keeps the row current
     if (m_columns[size_t(i)].type == int(FieldType::Date) && !v.isNull() && v.typeId() != QMetaType::QDateTime) {
         const QDateTime dt = dateFromStorage(v);
         if (dt.isValid()) return dt;
@@ -411,10 +419,7 @@ void Recordset::setValue(int i, const QVariant& v)
     const Column& col = m_columns[size_t(i)];
     if (col.base < 0 || col.autoIncrement)
         throw DbError(ErrFieldNotUpdatable, QStringLiteral("Field \"%1\" cannot be updated.").arg(col.name));
-    const FieldType t = FieldType(col.type);
-    QVariant storage = detail::toStorage(v, t, col.name);
-    m_buffer[i] = displayOf(storage, t);
-    m_bufferStorage[i] = std::move(storage);
+    m_bufferStorage[i] = detail::toStorage(v, FieldType(col.type), col.name);
     m_dirty[size_t(i)] = true;
 }
 
@@ -425,15 +430,12 @@ void Recordset::addNew()
     endEdit();
     m_editMode = EditMode::Add;
     const int n = fieldCount();
-    if (m_buffer.size() != n) {
-        m_buffer = QVariantList(n);
+    if (m_bufferStorage.size() != n) {
         m_bufferStorage = QVariantList(n);
     } else {
-        // Only what the last edit or new row left behind needs clearing.
-        for (int i = 0; i < n; ++i) {
-            if (m_buffer.at(i).isValid()) m_buffer[i] = QVariant();
+        // Values written are moved out; only a cancelled or failed one is left.
+        for (int i = 0; i < n; ++i)
             if (m_bufferStorage.at(i).isValid()) m_bufferStorage[i] = QVariant();
-        }
     }
     m_dirty.assign(size_t(n), false);
 }
@@ -446,13 +448,8 @@ void Recordset::edit()
     endEdit();
     m_editMode = EditMode::InProgress;
     const int n = fieldCount();
-    if (m_buffer.size() != n) {
-        m_buffer = QVariantList(n);
-        m_bufferStorage = QVariantList(n);
-    }
     // Storage values are read only for fields set in this edit.
-    const QVariant* row = valuesAt(m_pos);
-    for (int i = 0; i < n; ++i) m_buffer[i] = row[i];
+    if (m_bufferStorage.size() != n) m_bufferStorage = QVariantList(n);
     m_dirty.assign(size_t(n), false);
     m_editRowid = rowidAt(m_pos);
 }
@@ -599,24 +596,24 @@ void Recordset::moveGap(int at)
     m_gapAt = at;
 }
 
-void Recordset::insertRow(int at, qint64 rowid, std::vector<QVariant>&& values)
+void Recordset::insertRow(int at, qint64 rowid, QVariant* values)
 {
     const size_t nc = m_columns.size();
     if (m_gapLen > 0) {
         moveGap(at);
         const size_t p = size_t(m_gapAt);
         m_rowids[p] = rowid;
-        std::move(values.begin(), values.end(), m_values.begin() + std::ptrdiff_t(p * nc));
+        std::move(values, values + nc, m_values.begin() + std::ptrdiff_t(p * nc));
         ++m_gapAt;
         --m_gapLen;
     } else if (at == rowCount()) {
         if (m_values.size() + nc > m_values.capacity()) m_values.reserve(std::max(m_values.capacity() * 2, m_values.size() + nc));
         m_rowids.push_back(rowid);
-        for (QVariant& v : values) m_values.push_back(std::move(v));
+        m_values.insert(m_values.end(), std::make_move_iterator(values), std::make_move_iterator(values + nc));
     } else {
         m_rowids.insert(m_rowids.begin() + at, rowid);
-        m_values.insert(m_values.begin() + std::ptrdiff_t(size_t(at) * nc), std::make_move_iterator(values.begin()),
-                        std::make_move_iterator(values.end()));
+        m_values.insert(m_values.begin() + std::ptrdiff_t(size_t(at) * nc), std::make_move_iterator(values),
+                        std::make_move_iterator(values + nc));
     }
     m_posValid = false;
 }
@@ -680,20 +677,22 @@ void Recordset::update()
     // otherwise was returned by the statement (buildWriteSql).
     if (adding) {
         const qint64 rowid = sqlite3_last_insert_rowid(c->handle());
-        std::vector<QVariant> row(nc);
+        std::vector<QVariant>& row = m_newRow;
+        row.resize(nc);
+        for (QVariant& v : row)
+            if (v.isValid()) v = QVariant();
         if (reread) {
             refetch(rowid, row.data());
         } else {
             for (size_t i = 0; i < nc; ++i) {
-                if (m_columns[i].base < 0) continue;
-                if (m_dirty[i]) row[i] = std::move(m_buffer[int(i)]);
+                if (m_dirty[i]) row[i] = displayOf(std::move(m_bufferStorage[int(i)]), FieldType(m_columns[i].type));
                 else if (m_columns[i].rowidAlias) row[i] = int(rowid);
             }
             for (size_t k = 0; k < m_returned.size(); ++k) row[size_t(m_returned[k])] = std::move(returned[k]);
         }
         endEdit();
         const int at = sortedPositionOf(row.data());
-        insertRow(at, rowid, std::move(row));
+        insertRow(at, rowid, row.data());
         // The current row stays the one that was current before AddNew.
         if (m_pos >= at) ++m_pos;
         return;
@@ -709,7 +708,7 @@ void Recordset::update()
     if (!moves && !reread) {
         QVariant* dst = valuesAt(at);
         for (size_t i = 0; i < nc; ++i)
-            if (m_dirty[i]) dst[i] = std::move(m_buffer[int(i)]);
+            if (m_dirty[i]) dst[i] = displayOf(std::move(m_bufferStorage[int(i)]), FieldType(m_columns[i].type));
         for (size_t k = 0; k < m_returned.size(); ++k) dst[m_returned[k]] = std::move(returned[k]);
         return;
     }
@@ -718,14 +717,14 @@ void Recordset::update()
         refetch(rowid, row.data());
     } else {
         const QVariant* old = valuesAt(at);
-        for (size_t i = 0; i < nc; ++i) row[i] = m_dirty[i] ? std::move(m_buffer[int(i)]) : old[i];
+        for (size_t i = 0; i < nc; ++i) row[i] = m_dirty[i] ? displayOf(std::move(m_bufferStorage[int(i)]), FieldType(m_columns[i].type)) : old[i];
         for (size_t k = 0; k < m_returned.size(); ++k) row[size_t(m_returned[k])] = std::move(returned[k]);
     }
     if (moves) {
         // The edited row moves to its place in index order and stays current.
         eraseRow(at);
         const int to = sortedPositionOf(row.data());
-        insertRow(to, rowid, std::move(row));
+        insertRow(to, rowid, row.data());
         m_pos = to;
         return;
     }

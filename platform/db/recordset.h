@@ -102,7 +102,7 @@ private:
     void refetch(qint64 rowid, QVariant* into);
     int positionOf(qint64 rowid);
     int sortedPositionOf(const QVariant* rowValues);
-    void insertRow(int at, qint64 rowid, std::vector<QVariant>&& values);
+    void insertRow(int at, qint64 rowid, QVariant* values);  // moves the values in
     void eraseRow(int at);
     void moveGap(int at);
     void clearRows();
@@ -168,8 +168,9 @@ private:
     bool m_noMatch = false;
 
     EditMode m_editMode = EditMode::None;
-    QVariantList m_buffer;         // values as read back
-    QVariantList m_bufferStorage;  // the same in storage form
+    // Values set since AddNew or Edit, in storage form (m_dirty); the other fields read as the
+    // current row's (Edit) or Null (AddNew).
+    QVariantList m_bufferStorage;
     std::vector<bool> m_dirty;
     qint64 m_editRowid = 0;
     QString m_refetchSql;
@@ -184,6 +185,7 @@ private:
     bool m_allDirty = false;
     bool m_keyChanged = false;
     QVariantList m_writeParams;
+    std::vector<QVariant> m_newRow;  // a row being made; its values are moved out
     // Schema generation the write plan was made for; -1 before the first write.
     qint64 m_planGeneration = -1;
     bool m_rereadRow = false;      // triggers may change a written row: read it back whole
