@@ -143,7 +143,9 @@ void Recordset::close()
 void Recordset::clearRows()
 {
     m_rowids.clear();
+    m_blocks.clear();
     m_values.clear();
+    m_freeBlocks.clear();
     m_gapAt = 0;
     m_gapLen = 0;
     m_posValid = false;
@@ -255,6 +257,7 @@ void Recordset::load()
     const size_t nc = m_columns.size();
     qint64 serial = 0;
     while (c->step(st)) {
+        m_blocks.push_back(int(m_rowids.size()));
         m_rowids.push_back(off ? sqlite3_column_int64(st, 0) : ++serial);
         for (size_t i = 0; i < nc; ++i) m_values.push_back(detail::readColumn(st, int(i) + off, m_columns[i].type, true));
     }
@@ -462,7 +465,7 @@ void Recordset::cancelUpdate()
     endEdit();
 }
 
-void Recordset::refetch(qint64 rowid, QVariant* into)
+void Recordset::refetch(qint64 rowid, QVariant* into) const
 {
     Connection* c = conn();
     sqlite3_stmt* st = c->prepare(m_refetchSql);
@@ -513,9 +516,9 @@ void Recordset::buildWriteSql(bool adding)
     m_returned.clear();
     m_allDirty = true;
     m_keyChanged = false;
-    // The whole row is read again afterwards when triggers may change it, and after an edit of a
-    // query with computed columns: then nothing is returned by the statement itself.
-    const bool reread = m_rereadRow || (!adding && m_hasComputed);
+    // Nothing is returned by the statement itself when the row is read again afterwards: rows
+    // not held, triggers that may change it, an edit of a query with computed columns.
+    const bool reread = !holdsWrittenRows() || m_rereadRow || (!adding && m_hasComputed);
     for (size_t i = 0; i < nc; ++i) {
         const Column& col = m_columns[i];
         if (m_dirty[i]) {
@@ -580,50 +583,85 @@ int Recordset::sortedPositionOf(const QVariant* row)
 
 void Recordset::moveGap(int at)
 {
-    const size_t nc = m_columns.size();
     const size_t g = size_t(m_gapAt), len = size_t(m_gapLen), to = size_t(at);
     if (len > 0 && to < g) {
         // The rows between move behind the gap.
         std::move_backward(m_rowids.begin() + std::ptrdiff_t(to), m_rowids.begin() + std::ptrdiff_t(g), m_rowids.begin() + std::ptrdiff_t(g + len));
-        std::move_backward(m_values.begin() + std::ptrdiff_t(to * nc), m_values.begin() + std::ptrdiff_t(g * nc),
-                           m_values.begin() + std::ptrdiff_t((g + len) * nc));
+        std::move_backward(m_blocks.begin() + std::ptrdiff_t(to), m_blocks.begin() + std::ptrdiff_t(g), m_blocks.begin() + std::ptrdiff_t(g + len));
     } else if (len > 0 && to > g) {
         // The rows between move in front of it.
         std::move(m_rowids.begin() + std::ptrdiff_t(g + len), m_rowids.begin() + std::ptrdiff_t(to + len), m_rowids.begin() + std::ptrdiff_t(g));
-        std::move(m_values.begin() + std::ptrdiff_t((g + len) * nc), m_values.begin() + std::ptrdiff_t((to + len) * nc),
-                  m_values.begin() + std::ptrdiff_t(g * nc));
+        std::move(m_blocks.begin() + std::ptrdiff_t(g + len), m_blocks.begin() + std::ptrdiff_t(to + len), m_blocks.begin() + std::ptrdiff_t(g));
     }
     m_gapAt = at;
 }
 
-void Recordset::insertRow(int at, qint64 rowid, QVariant* values)
+int Recordset::newBlock() const
+{
+    if (!m_freeBlocks.empty()) {
+        const int b = m_freeBlocks.back();
+        m_freeBlocks.pop_back();
+        return b;
+    }
+    const size_t nc = m_columns.size();
+    if (m_values.size() + nc > m_values.capacity()) m_values.reserve(std::max(m_values.capacity() * 2, m_values.size() + nc));
+    m_values.resize(m_values.size() + nc);
+    return nc ? int(m_values.size() / nc) - 1 : 0;
+}
+
+QVariant* Recordset::valuesAt(int row) const
 {
     const size_t nc = m_columns.size();
+    int& block = m_blocks[physical(row)];
+    if (block < 0) {
+        const int b = newBlock();
+        try {
+            refetch(m_rowids[physical(row)], m_values.data() + size_t(b) * nc);
+        } catch (...) {
+            m_freeBlocks.push_back(b);
+            throw;
+        }
+        block = b;
+    }
+    return m_values.data() + size_t(block) * nc;
+}
+
+void Recordset::dropValues(int row)
+{
+    int& block = m_blocks[physical(row)];
+    if (block < 0) return;
+    const size_t nc = m_columns.size();
+    for (size_t i = 0; i < nc; ++i) m_values[size_t(block) * nc + i] = QVariant();
+    m_freeBlocks.push_back(block);
+    block = -1;
+}
+
+void Recordset::insertRow(int at, qint64 rowid, QVariant* values)
+{
+    // No values: the row is read from the file when asked for.
+    int block = -1;
+    if (values) {
+        block = newBlock();
+        std::move(values, values + m_columns.size(), m_values.begin() + std::ptrdiff_t(size_t(block) * m_columns.size()));
+    }
     if (m_gapLen > 0) {
         moveGap(at);
-        const size_t p = size_t(m_gapAt);
-        m_rowids[p] = rowid;
-        std::move(values, values + nc, m_values.begin() + std::ptrdiff_t(p * nc));
+        m_rowids[size_t(m_gapAt)] = rowid;
+        m_blocks[size_t(m_gapAt)] = block;
         ++m_gapAt;
         --m_gapLen;
-    } else if (at == rowCount()) {
-        if (m_values.size() + nc > m_values.capacity()) m_values.reserve(std::max(m_values.capacity() * 2, m_values.size() + nc));
-        m_rowids.push_back(rowid);
-        m_values.insert(m_values.end(), std::make_move_iterator(values), std::make_move_iterator(values + nc));
     } else {
         m_rowids.insert(m_rowids.begin() + at, rowid);
-        m_values.insert(m_values.begin() + std::ptrdiff_t(size_t(at) * nc), std::make_move_iterator(values),
-                        std::make_move_iterator(values + nc));
+        m_blocks.insert(m_blocks.begin() + at, block);
     }
     m_posValid = false;
 }
 
 void Recordset::eraseRow(int at)
 {
+    dropValues(at);
     // The row joins the gap: the gap moves next to it first.
     moveGap(at);
-    QVariant* v = valuesAt(at);
-    for (size_t i = 0; i < m_columns.size(); ++i) v[i] = QVariant();
     ++m_gapLen;
     m_posValid = false;
 }
@@ -641,7 +679,8 @@ void Recordset::update()
         endEdit();
         return;
     }
-    refreshWritePlan(c);
+    const bool holds = holdsWrittenRows();
+    if (holds) refreshWritePlan(c);
     if (!m_lastMaskValid || adding != m_lastMaskAdd || m_dirty != m_lastMask) buildWriteSql(adding);
     // A new row setting every field binds the edit buffer itself.
     const QVariantList* params = &m_bufferStorage;
@@ -654,7 +693,7 @@ void Recordset::update()
     }
     std::vector<QVariant> returned(m_returned.size());
     int changed = 0;
-    bool reread = m_rereadRow;
+    bool reread = holds && m_rereadRow;
     {
         sqlite3_stmt* st = c->prepare(m_lastSql);
         StmtUse use(st);
@@ -668,13 +707,20 @@ void Recordset::update()
         changed = sqlite3_changes(c->handle());
         // SQLite made the statement again: the schema changed, also by another connection (a
         // trigger may have come). This row is read back whole; the next write plans again.
-        if (sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0) != prepared) {
+        if (holds && sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0) != prepared) {
             reread = true;
             m_planGeneration = -1;
         }
     }
     // The values written were converted to their fields' types already; what the file may hold
     // otherwise was returned by the statement (buildWriteSql).
+    if (adding && !holds) {
+        endEdit();
+        const int at = rowCount();
+        insertRow(at, sqlite3_last_insert_rowid(c->handle()), nullptr);
+        if (m_pos >= at) ++m_pos;
+        return;
+    }
     if (adding) {
         const qint64 rowid = sqlite3_last_insert_rowid(c->handle());
         std::vector<QVariant>& row = m_newRow;
@@ -703,6 +749,10 @@ void Recordset::update()
     int at = m_pos;
     if (at < 0 || at >= rowCount() || rowidAt(at) != rowid) at = positionOf(rowid);
     if (at < 0) return;
+    if (!holds) {
+        dropValues(at);
+        return;
+    }
     const bool moves = m_keyChanged && m_type == RecordsetType::Table;
     reread = reread || m_hasComputed;
     if (!moves && !reread) {
@@ -776,7 +826,13 @@ bool Recordset::find(const QString& criteria, int from, int step)
     StmtUse use(st);
     const size_t nc = m_columns.size();
     for (int r = from; r >= 0 && r < rowCount(); r += step) {
-        const QVariant* v = valuesAt(r);
+        const QVariant* v = nullptr;
+        try {
+            v = valuesAt(r);
+        } catch (const DbError& e) {
+            if (e.number() != ErrDeletedRecord) throw;
+            continue;  // deleted by another recordset: no match
+        }
         for (size_t i = 0; i < nc; ++i) detail::bindValue(st, int(i) + 1, detail::toStorage(v[i]));
         bool hit = false;
         if (c->step(st)) hit = sqlite3_column_type(st, 0) != SQLITE_NULL && sqlite3_column_double(st, 0) != 0.0;

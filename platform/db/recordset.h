@@ -99,25 +99,33 @@ private:
     void endEdit();
     QString tableRef() const;
     QString orderBy() const;
-    void refetch(qint64 rowid, QVariant* into);
+    void refetch(qint64 rowid, QVariant* into) const;
     int positionOf(qint64 rowid);
     int sortedPositionOf(const QVariant* rowValues);
     void insertRow(int at, qint64 rowid, QVariant* values);  // moves the values in
     void eraseRow(int at);
     void moveGap(int at);
+    void dropValues(int row);
+    int newBlock() const;
     void clearRows();
     void refreshWritePlan(detail::Connection* c);
     void buildWriteSql(bool adding);
     bool find(const QString& criteria, int from, int step);
 
-    // The rows are kept in one array with a gap of unused rows where the last ones were deleted
-    // or added, so that deleting or adding rows one after another while moving through the
-    // recordset costs the rows between them, not every row after them.
+    // The rows (rowid and the block of their values) are kept in arrays with a gap of unused
+    // entries where the last ones were deleted or added, so that deleting or adding rows one
+    // after another while moving through the recordset costs the rows between them, not every
+    // row after them.
     int rowCount() const { return int(m_rowids.size()) - m_gapLen; }
     size_t physical(int row) const { return size_t(row < m_gapAt ? row : row + m_gapLen); }
     qint64 rowidAt(int row) const { return m_rowids[physical(row)]; }
-    QVariant* valuesAt(int row) { return m_values.data() + physical(row) * m_columns.size(); }
-    const QVariant* valuesAt(int row) const { return m_values.data() + physical(row) * m_columns.size(); }
+    // The row's values, read from the file first when this recordset does not hold them (3167
+    // when the row is gone). Valid until the next call.
+    QVariant* valuesAt(int row) const;
+    // Rows written through a recordset in no index order are not held but read again when
+    // asked for: a program writing many rows seldom reads them back. A table recordset in
+    // index order holds them, to place new rows by their keys.
+    bool holdsWrittenRows() const { return m_type == RecordsetType::Table && m_indexNo >= 0; }
 
     struct Column {
         QString name;
@@ -158,7 +166,9 @@ private:
     std::vector<Column> m_columns;
     QHash<QString, int> m_columnByKey;
     std::vector<qint64> m_rowids;
-    std::vector<QVariant> m_values;  // row-major, m_columns.size() per row
+    mutable std::vector<int> m_blocks;     // per row: block of m_values, -1 while not read
+    mutable std::vector<QVariant> m_values;  // blocks of m_columns.size() values
+    mutable std::vector<int> m_freeBlocks;
     int m_gapAt = 0;                 // first unused row (a row number), then m_gapLen unused
     int m_gapLen = 0;
     QHash<qint64, int> m_posByRowid;

@@ -337,13 +337,15 @@ TEST(RecordsetWrites, ShowWhatTheFileHolds)
         const QString file = path(QStringLiteral("w%1.mdb").arg(++fileNo));
         Database::create(file);
         runRaw(file, "CREATE TABLE T (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(20) DEFAULT 'none', "
-                     "n INTEGER DEFAULT 7, flag BOOLEAN DEFAULT -1, odd FOO, stamp DATETIME)");
+                     "n INTEGER DEFAULT 7, flag BOOLEAN DEFAULT -1, odd FOO, stamp DATETIME); CREATE INDEX ix_id ON T(id)");
         if (*c.extraSql) runRaw(file, c.extraSql);
         Database d;
         d.open(file);
         for (const char* source : {"T", "SELECT * FROM T ORDER BY id"}) {
             const bool table = std::string(source) == "T";
+            // A table recordset in index order holds the rows it writes; a dynaset reads them again.
             auto rs = d.openRecordset(QString::fromLatin1(source), table ? RecordsetType::Table : RecordsetType::Dynaset);
+            if (table) rs->setIndex(QStringLiteral("ix_id"));
             for (int round = 0; round < 2; ++round) {  // the second row reuses the statements
                 rs->addNew();
                 for (const auto& [field, v] : c.set) rs->setValue(QString::fromLatin1(field), v);
@@ -368,10 +370,11 @@ TEST(RecordsetWrites, FollowSchemaChanges)
 {
     const QString file = path(QStringLiteral("s.mdb"));
     Database::create(file);
-    runRaw(file, "CREATE TABLE T (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(20), n INTEGER)");
+    runRaw(file, "CREATE TABLE T (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(20), n INTEGER); CREATE INDEX ix_n ON T(n)");
     Database d;
     d.open(file);
-    auto rs = d.openRecordset(QStringLiteral("SELECT * FROM T ORDER BY id"));
+    auto rs = d.openRecordset(QStringLiteral("T"), RecordsetType::Table);
+    rs->setIndex(QStringLiteral("ix_n"));
     auto addRow = [&](int n) {
         rs->addNew();
         rs->setValue(QStringLiteral("n"), n);
@@ -419,6 +422,17 @@ TEST_F(RecordsetTest, EditAfterAnotherRecordsetChangedTheTable)
     EXPECT_EQ(errorOf([&] { first->update(); }), db::ErrDeletedRecord);
     EXPECT_EQ(first->editMode(), db::EditMode::None);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM P WHERE Name = 'gone'")).toInt(), 0);
+
+    // A row the first one added, deleted elsewhere before it was read: not found, and reading it
+    // says it is deleted.
+    first->addNew();
+    first->setValue(QStringLiteral("PhotoID"), 9);
+    first->update();
+    d.execute(QStringLiteral("DELETE FROM P WHERE PhotoID = 9"));
+    EXPECT_FALSE(first->findFirst(QStringLiteral("[PhotoID] >= 9")));
+    first->moveLast();
+    EXPECT_EQ(errorOf([&] { first->value(QStringLiteral("Name")); }), db::ErrDeletedRecord);
+    EXPECT_TRUE(first->findFirst(QStringLiteral("[PhotoID] = 5")));
 }
 
 namespace {

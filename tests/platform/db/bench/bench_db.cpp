@@ -266,8 +266,25 @@ QVariant editedValue(const QVariantList& row, int c, int i)
     }
 }
 
+// The edited values of every row, made once (as rows() are) so that making them is not timed.
+const std::vector<QVariantList>& editedRows()
+{
+    static const std::vector<QVariantList> r = [] {
+        std::vector<QVariantList> out;
+        out.reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            QVariantList row;
+            for (int c = 0; c < kCols; ++c) row << (c == 0 ? rows()[size_t(i)][0] : editedValue(rows()[size_t(i)], c, i));
+            out.push_back(row);
+        }
+        return out;
+    }();
+    return r;
+}
+
 void BM_EngineEditRecordset(benchmark::State& state)
 {
+    editedRows();
     timeOnFilledCopies(state, [](benchmark::State& st, const QString& f) {
         db::Database d;
         st.PauseTiming();
@@ -276,9 +293,9 @@ void BM_EngineEditRecordset(benchmark::State& state)
         st.ResumeTiming();
         db::Transaction tx(d);
         for (int i = 0; !rs->isEOF(); rs->moveNext(), ++i) {
-            const QVariantList& row = rows()[size_t(i)];
+            const QVariantList& row = editedRows()[size_t(i)];
             rs->edit();
-            for (int c = 1; c < kCols; ++c) rs->setValue(c, editedValue(row, c, i));
+            for (int c = 1; c < kCols; ++c) rs->setValue(c, row[c]);
             rs->update();
         }
         tx.commit();
@@ -294,7 +311,7 @@ void BM_PlainUpdate(benchmark::State& state)
         for (int i = 0; i < kRows; ++i) {
             std::vector<std::string> t;
             for (int c = 1; c < kCols; ++c) {
-                const QVariant v = editedValue(rows()[size_t(i)], c, i);
+                const QVariant& v = editedRows()[size_t(i)][c];
                 if (v.typeId() == QMetaType::QString) t.push_back(v.toString().toStdString());
                 else if (v.typeId() == QMetaType::QDateTime) t.push_back(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
                 else t.push_back(std::to_string(v.typeId() == QMetaType::Bool ? (v.toBool() ? -1 : 0) : v.toLongLong()));
