@@ -6,7 +6,9 @@
 //   (AddNew/Edit/Update/Delete write through to the table at once).
 // - Snapshot: a fixed copy of the rows; read-only.
 // The rows are read when the recordset opens, so RecordCount is complete at once. Rows added
-// through a dynaset appear at its end; through a table recordset, at their index position.
+// through a dynaset appear at its end; through a table recordset, at their index position. A row
+// added or edited through a dynaset or a table recordset without an index order is read from
+// the file again when next asked for (3167 when it has been deleted since).
 // Failures throw DbError: 3021 no current record, 3167 the current row was deleted, 3265 no
 // field of that name, 3020 Update/SetValue without AddNew/Edit, 3027 read-only, 3022 duplicate
 // key, 3421 a value that does not fit the field, 3251 Seek on a non-table recordset.
