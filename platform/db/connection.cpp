@@ -549,6 +549,7 @@ void Connection::rollbackToSavepoint(const QString& name)
 
 void Connection::schemaChanged()
 {
+    ++m_schemaGeneration;
     m_names.clear();
     m_tables.clear();
     m_translated.clear();

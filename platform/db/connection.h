@@ -99,8 +99,10 @@ public:
     void releaseSavepoint(const QString& name);
     void rollbackToSavepoint(const QString& name);
 
-    // Schema knowledge, refreshed after DDL.
+    // Schema knowledge, refreshed after DDL. The generation counts the changes, so that callers
+    // holding plans made from the schema know when to make them again.
     void schemaChanged();
+    qint64 schemaGeneration() const { return m_schemaGeneration; }
     std::shared_ptr<const TableSchema> table(const QString& schema, const QString& name);  // null when none
     QStringList tableNames(const QString& schema);
 
@@ -143,6 +145,7 @@ private:
     QString m_lastPrepared;
     sqlite3_stmt* m_lastStmt = nullptr;
     QHash<QString, SchemaNames> m_names;
+    qint64 m_schemaGeneration = 0;
     QHash<QString, std::shared_ptr<TableSchema>> m_tables;  // schema + '\x1f' + NameKey
     bool m_inTransaction = false;
     std::vector<LoggedWrite> m_writeLog;

@@ -16,17 +16,25 @@ using detail::StmtUse;
 
 namespace {
 // Value as a program reads it back after it was stored in storage form.
-QVariant displayOf(const QVariant& storage, FieldType type)
+QVariant displayOf(QVariant&& storage, FieldType type)
 {
-    if (storage.isNull()) return {};
     switch (type) {
-    case FieldType::Boolean: return storage.toLongLong() != 0;
+    case FieldType::Boolean:
     case FieldType::Byte:
     case FieldType::Integer:
-    case FieldType::Long: return storage.toInt();
-    case FieldType::Single: return storage.toFloat();
-    case FieldType::Date: return storage;  // converted when read (Recordset::value)
-    default: return storage;
+    case FieldType::Long:
+    case FieldType::Single: {
+        if (storage.isNull()) return {};
+        // Integers are stored as qlonglong (toStorage); read them without QVariant's conversion.
+        const qlonglong* n = storage.typeId() == QMetaType::LongLong ? static_cast<const qlonglong*>(storage.constData()) : nullptr;
+        if (type == FieldType::Boolean) return (n ? *n : storage.toLongLong()) != 0;
+        if (type == FieldType::Single) return storage.toFloat();
+        return n ? int(*n) : storage.toInt();
+    }
+    default:
+        // Dates stay texts: converted when read (Recordset::value).
+        if (storage.isNull()) return {};
+        return std::move(storage);
     }
 }
 
@@ -79,6 +87,34 @@ int compareValues(const QVariant& a, const QVariant& b, bool nocase)
 }
 
 bool isTextType(int t) { return t == int(FieldType::Text) || t == int(FieldType::Memo); }
+
+// SQLite's column affinity for a declared type (its rules, in their order).
+enum class Affinity { Integer, Text, Blob, Real, Numeric };
+
+Affinity affinityOf(const char* declared)
+{
+    const QByteArray d = QByteArray(declared ? declared : "").toUpper();
+    if (d.contains("INT")) return Affinity::Integer;
+    if (d.contains("CHAR") || d.contains("CLOB") || d.contains("TEXT")) return Affinity::Text;
+    if (d.contains("BLOB") || d.isEmpty()) return Affinity::Blob;
+    if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB")) return Affinity::Real;
+    return Affinity::Numeric;
+}
+
+// Whether a value converted for the field (toStorage) reads back as written: numbers keep
+// their value under any affinity but text's, texts only where they are not taken for numbers,
+// dates ("yyyy-MM-dd hh:mm:ss") and bytes everywhere.
+bool keepsWrittenValue(FieldType type, Affinity affinity)
+{
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo: return affinity == Affinity::Text || affinity == Affinity::Blob;
+    case FieldType::Date:
+    case FieldType::Binary:
+    case FieldType::LongBinary: return true;
+    default: return affinity != Affinity::Text;
+    }
+}
 }  // namespace
 
 Recordset::~Recordset() = default;
@@ -86,9 +122,13 @@ Recordset::~Recordset() = default;
 Connection* Recordset::conn() const
 {
     if (m_closed || m_alive.expired()) throw DbError(ErrObjectClosed, QStringLiteral("The recordset or its database is closed."));
-    auto c = m_conn.lock();
-    if (!c) throw DbError(ErrObjectClosed, QStringLiteral("The database of the recordset is closed."));
-    return c.get();
+    // The database holds its connection for as long as m_alive lives.
+    if (!m_connRaw) {
+        auto c = m_conn.lock();
+        if (!c) throw DbError(ErrObjectClosed, QStringLiteral("The database of the recordset is closed."));
+        m_connRaw = c.get();
+    }
+    return m_connRaw;
 }
 
 bool Recordset::isOpen() const { return !m_closed && !m_alive.expired(); }
@@ -96,9 +136,19 @@ bool Recordset::isOpen() const { return !m_closed && !m_alive.expired(); }
 void Recordset::close()
 {
     m_closed = true;
-    m_rowids.clear();
-    m_values.clear();
+    clearRows();
     m_editMode = EditMode::None;
+}
+
+void Recordset::clearRows()
+{
+    m_rowids.clear();
+    m_blocks.clear();
+    m_values.clear();
+    m_freeBlocks.clear();
+    m_gapAt = 0;
+    m_gapLen = 0;
+    m_posValid = false;
 }
 
 void Recordset::checkAlive() const { (void)conn(); }
@@ -122,9 +172,10 @@ void Recordset::load()
     Connection* c = conn();
     m_columns.clear();
     m_columnByKey.clear();
-    m_rowids.clear();
-    m_values.clear();
-    m_posValid = false;
+    clearRows();
+    m_indexKeys.clear();
+    m_lastMaskValid = false;
+    m_planGeneration = -1;
     m_editMode = EditMode::None;
     m_currentDeleted = false;
     m_noMatch = false;
@@ -196,6 +247,7 @@ void Recordset::load()
         if (col.base >= 0) {
             col.type = int(m_base->columns[col.base].type);
             col.size = m_base->columns[col.base].size;
+            col.autoIncrement = m_base->columns[col.base].autoIncrement;
         } else if (const char* decl = sqlite3_column_decltype(st, i + off)) {
             FieldType t = fieldTypeFromDeclared(QString::fromUtf8(decl), &col.size);
             col.type = int(t);
@@ -205,27 +257,41 @@ void Recordset::load()
     const size_t nc = m_columns.size();
     qint64 serial = 0;
     while (c->step(st)) {
+        m_blocks.push_back(int(m_rowids.size()));
         m_rowids.push_back(off ? sqlite3_column_int64(st, 0) : ++serial);
         for (size_t i = 0; i < nc; ++i) m_values.push_back(detail::readColumn(st, int(i) + off, m_columns[i].type, true));
     }
     m_pos = 0;
+    m_hasComputed = false;
     if (m_base) {
         QStringList cols;
-        for (const Column& col : m_columns) cols << (col.base >= 0 ? quoteName(m_base->columns[col.base].name) : QStringLiteral("NULL"));
+        for (const Column& col : m_columns) {
+            cols << (col.base >= 0 ? quoteName(m_base->columns[col.base].name) : QStringLiteral("NULL"));
+            m_hasComputed = m_hasComputed || col.base < 0;
+        }
         m_refetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(cols.join(QStringLiteral(", ")), tableRef());
+        m_deleteSql = QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(tableRef());
+    }
+    if (m_type == RecordsetType::Table && m_indexNo >= 0) {
+        for (QString f : m_base->indexes[m_indexNo].fields) {
+            const bool desc = f.startsWith(QLatin1Char('-'));
+            if (desc) f = f.mid(1);
+            const int col = fieldIndex(f);
+            if (col >= 0) m_indexKeys.push_back({col, desc, isTextType(m_columns[size_t(col)].type)});
+        }
     }
 }
 
 int Recordset::absolutePosition() const
 {
-    if (m_currentDeleted || m_pos < 0 || m_pos >= int(m_rowids.size())) return -1;
+    if (m_currentDeleted || m_pos < 0 || m_pos >= rowCount()) return -1;
     return m_pos;
 }
 
 void Recordset::checkCurrent() const
 {
     if (m_currentDeleted) throw DbError(ErrDeletedRecord, QStringLiteral("Record is deleted."));
-    if (m_pos < 0 || m_pos >= int(m_rowids.size())) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+    if (m_pos < 0 || m_pos >= rowCount()) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
 }
 
 void Recordset::checkUpdatable() const
@@ -239,7 +305,7 @@ void Recordset::moveFirst()
 {
     checkAlive();
     endEdit();
-    if (m_rowids.empty()) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+    if (rowCount() == 0) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
     m_pos = 0;
     m_currentDeleted = false;
 }
@@ -248,8 +314,8 @@ void Recordset::moveLast()
 {
     checkAlive();
     endEdit();
-    if (m_rowids.empty()) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
-    m_pos = int(m_rowids.size()) - 1;
+    if (rowCount() == 0) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+    m_pos = rowCount() - 1;
     m_currentDeleted = false;
 }
 
@@ -262,7 +328,7 @@ void Recordset::moveNext()
         m_currentDeleted = false;
         return;
     }
-    if (isEOF() || m_rowids.empty()) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+    if (isEOF() || rowCount() == 0) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
     ++m_pos;
 }
 
@@ -275,7 +341,7 @@ void Recordset::movePrevious()
         --m_pos;
         return;
     }
-    if (m_pos < 0 || m_rowids.empty()) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+    if (m_pos < 0 || rowCount() == 0) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
     --m_pos;
 }
 
@@ -295,7 +361,7 @@ void Recordset::move(int rows)
         checkCurrent();
         target = m_pos + rows;
     }
-    m_pos = std::clamp(target, -1, int(m_rowids.size()));
+    m_pos = std::clamp(target, -1, rowCount());
 }
 
 QString Recordset::fieldName(int i) const
@@ -330,7 +396,9 @@ QVariant Recordset::value(int i) const
 {
     checkAlive();
     if (i < 0 || i >= fieldCount()) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection: field %1.").arg(i));
-    const QVariant& v = m_editMode != EditMode::None ? m_buffer[i] : (checkCurrent(), m_values[size_t(m_pos) * m_columns.size() + size_t(i)]);
+    QVariant v;
+    if (m_editMode != EditMode::None && m_dirty[size_t(i)]) v = displayOf(QVariant(m_bufferStorage.at(i)), FieldType(m_columns[size_t(i)].type));
+    else if (m_editMode != EditMode::Add) v = (checkCurrent(), valuesAt(m_pos)[i]);  // an edit keeps the row current
     if (m_columns[size_t(i)].type == int(FieldType::Date) && !v.isNull() && v.typeId() != QMetaType::QDateTime) {
         const QDateTime dt = dateFromStorage(v);
         if (dt.isValid()) return dt;
@@ -352,12 +420,9 @@ void Recordset::setValue(int i, const QVariant& v)
     if (m_editMode == EditMode::None)
         throw DbError(ErrUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     const Column& col = m_columns[size_t(i)];
-    if (col.base < 0 || m_base->columns[col.base].autoIncrement)
+    if (col.base < 0 || col.autoIncrement)
         throw DbError(ErrFieldNotUpdatable, QStringLiteral("Field \"%1\" cannot be updated.").arg(col.name));
-    const FieldType t = m_base->columns[col.base].type;
-    const QVariant storage = detail::toStorage(v, t, col.name);
-    m_bufferStorage[i] = storage;
-    m_buffer[i] = displayOf(storage, t);
+    m_bufferStorage[i] = detail::toStorage(v, FieldType(col.type), col.name);
     m_dirty[size_t(i)] = true;
 }
 
@@ -368,14 +433,12 @@ void Recordset::addNew()
     endEdit();
     m_editMode = EditMode::Add;
     const int n = fieldCount();
-    if (m_buffer.size() != n) {
-        m_buffer = QVariantList(n);
+    if (m_bufferStorage.size() != n) {
         m_bufferStorage = QVariantList(n);
     } else {
-        for (int i = 0; i < n; ++i) {
-            m_buffer[i] = QVariant();
-            m_bufferStorage[i] = QVariant();
-        }
+        // Values written are moved out; only a cancelled or failed one is left.
+        for (int i = 0; i < n; ++i)
+            if (m_bufferStorage.at(i).isValid()) m_bufferStorage[i] = QVariant();
     }
     m_dirty.assign(size_t(n), false);
 }
@@ -388,11 +451,10 @@ void Recordset::edit()
     endEdit();
     m_editMode = EditMode::InProgress;
     const int n = fieldCount();
-    m_buffer = QVariantList(n);
-    m_bufferStorage = QVariantList(n);
-    for (int i = 0; i < n; ++i) m_buffer[i] = m_values[size_t(m_pos) * size_t(n) + size_t(i)];
+    // Storage values are read only for fields set in this edit.
+    if (m_bufferStorage.size() != n) m_bufferStorage = QVariantList(n);
     m_dirty.assign(size_t(n), false);
-    m_editRowid = m_rowids[size_t(m_pos)];
+    m_editRowid = rowidAt(m_pos);
 }
 
 void Recordset::cancelUpdate()
@@ -403,7 +465,7 @@ void Recordset::cancelUpdate()
     endEdit();
 }
 
-void Recordset::refetch(qint64 rowid, QVariant* into)
+void Recordset::refetch(qint64 rowid, QVariant* into) const
 {
     Connection* c = conn();
     sqlite3_stmt* st = c->prepare(m_refetchSql);
@@ -413,31 +475,97 @@ void Recordset::refetch(qint64 rowid, QVariant* into)
     for (size_t i = 0; i < m_columns.size(); ++i) into[i] = detail::readColumn(st, int(i), m_columns[i].type, true);
 }
 
-int Recordset::sortedPositionOf(int, const QVariant* row)
+void Recordset::refreshWritePlan(Connection* c)
 {
-    const int count = int(m_rowids.size());
-    if (m_type != RecordsetType::Table) return count;
-    struct Key {
-        int col;
-        bool desc;
-        bool nocase;
-    };
-    std::vector<Key> keys;
-    if (m_indexNo >= 0) {
-        for (QString f : m_base->indexes[m_indexNo].fields) {
-            const bool desc = f.startsWith(QLatin1Char('-'));
-            if (desc) f = f.mid(1);
-            const int c = fieldIndex(f);
-            if (c >= 0) keys.push_back({c, desc, isTextType(m_columns[size_t(c)].type)});
+    if (m_planGeneration == c->schemaGeneration()) return;
+    const QByteArray schema = m_schema.toUtf8();
+    const QByteArray table = m_base->name.toUtf8();
+    for (Column& col : m_columns) {
+        col.exact = false;
+        col.nullWhenUnset = false;
+        col.rowidAlias = false;
+        if (col.base < 0) continue;
+        const detail::ColumnInfo& info = m_base->columns[col.base];
+        const char* declared = nullptr;
+        int notNull = 0, primaryKey = 0, autoIncrement = 0;
+        if (sqlite3_table_column_metadata(c->handle(), schema.constData(), table.constData(), info.name.toUtf8().constData(), &declared,
+                                          nullptr, &notNull, &primaryKey, &autoIncrement) != SQLITE_OK)
+            continue;  // read back whatever was written
+        col.exact = keepsWrittenValue(FieldType(col.type), affinityOf(declared));
+        col.nullWhenUnset = !primaryKey && info.defaultSql.isEmpty();
+        // AUTOINCREMENT is allowed only on an INTEGER PRIMARY KEY, which is the rowid.
+        col.rowidAlias = autoIncrement && col.type == int(FieldType::Long);
+    }
+    // A trigger may change the row it fires for; temporary triggers can sit on any table.
+    {
+        sqlite3_stmt* st = c->prepare(QStringLiteral("SELECT (SELECT count(*) FROM %1.sqlite_master WHERE type='trigger' AND tbl_name=?1 "
+                                                     "COLLATE NOCASE) + (SELECT count(*) FROM temp.sqlite_master WHERE type='trigger')")
+                                          .arg(quoteName(m_schema)));
+        StmtUse use(st);
+        detail::bindValue(st, 1, m_base->name);
+        m_rereadRow = c->step(st) && sqlite3_column_int(st, 0) > 0;
+    }
+    m_planGeneration = c->schemaGeneration();
+    m_lastMaskValid = false;
+}
+
+void Recordset::buildWriteSql(bool adding)
+{
+    const size_t nc = m_columns.size();
+    QStringList names, back;
+    m_returned.clear();
+    m_allDirty = true;
+    m_keyChanged = false;
+    // Nothing is returned by the statement itself when the row is read again afterwards: rows
+    // not held, triggers that may change it, an edit of a query with computed columns.
+    const bool reread = !holdsWrittenRows() || m_rereadRow || (!adding && m_hasComputed);
+    for (size_t i = 0; i < nc; ++i) {
+        const Column& col = m_columns[i];
+        if (m_dirty[i]) {
+            names << quoteName(m_base->columns[col.base].name);
+            for (const IndexKey& k : m_indexKeys) m_keyChanged = m_keyChanged || k.col == int(i);
+        } else {
+            m_allDirty = false;
+        }
+        if (reread || col.base < 0) continue;
+        // What the file holds is known without asking: a value written as converted into a
+        // field that keeps it, a field left alone by an edit, a new row's unset field without a
+        // default (Null) or its AUTOINCREMENT key (the rowid).
+        const bool known = m_dirty[i] ? col.exact : (!adding || col.nullWhenUnset || col.rowidAlias);
+        if (!known) {
+            m_returned.push_back(int(i));
+            back << quoteName(m_base->columns[col.base].name);
         }
     }
-    const size_t nc = m_columns.size();
+    if (adding) {
+        if (names.isEmpty()) {
+            m_lastSql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tableRef());
+        } else {
+            QStringList marks;
+            for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
+            m_lastSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tableRef(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        }
+    } else {
+        QStringList parts;
+        for (const QString& n : std::as_const(names)) parts << n + QStringLiteral("=?");
+        m_lastSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(tableRef(), parts.join(QStringLiteral(", ")));
+    }
+    if (!back.isEmpty()) m_lastSql += QStringLiteral(" RETURNING ") + back.join(QStringLiteral(", "));
+    m_lastMask = m_dirty;
+    m_lastMaskAdd = adding;
+    m_lastMaskValid = true;
+}
+
+int Recordset::sortedPositionOf(const QVariant* row)
+{
+    const int count = rowCount();
+    if (m_type != RecordsetType::Table) return count;
     // Rows are in (index keys, rowid) order; the row goes after every row with keys <= its keys
     // (a new row has the highest rowid).
     auto less = [&](int r) {
         // true when row r sorts before the given row
-        const QVariant* v = &m_values[size_t(r) * nc];
-        for (const Key& k : keys) {
+        const QVariant* v = valuesAt(r);
+        for (const IndexKey& k : m_indexKeys) {
             int cmp = compareValues(v[k.col], row[k.col], k.nocase);
             if (k.desc) cmp = -cmp;
             if (cmp != 0) return cmp < 0;
@@ -453,26 +581,88 @@ int Recordset::sortedPositionOf(int, const QVariant* row)
     return lo;
 }
 
-void Recordset::insertRow(int at, qint64 rowid, std::vector<QVariant>&& values)
+void Recordset::moveGap(int at)
 {
+    const size_t g = size_t(m_gapAt), len = size_t(m_gapLen), to = size_t(at);
+    if (len > 0 && to < g) {
+        // The rows between move behind the gap.
+        std::move_backward(m_rowids.begin() + std::ptrdiff_t(to), m_rowids.begin() + std::ptrdiff_t(g), m_rowids.begin() + std::ptrdiff_t(g + len));
+        std::move_backward(m_blocks.begin() + std::ptrdiff_t(to), m_blocks.begin() + std::ptrdiff_t(g), m_blocks.begin() + std::ptrdiff_t(g + len));
+    } else if (len > 0 && to > g) {
+        // The rows between move in front of it.
+        std::move(m_rowids.begin() + std::ptrdiff_t(g + len), m_rowids.begin() + std::ptrdiff_t(to + len), m_rowids.begin() + std::ptrdiff_t(g));
+        std::move(m_blocks.begin() + std::ptrdiff_t(g + len), m_blocks.begin() + std::ptrdiff_t(to + len), m_blocks.begin() + std::ptrdiff_t(g));
+    }
+    m_gapAt = at;
+}
+
+int Recordset::newBlock() const
+{
+    if (!m_freeBlocks.empty()) {
+        const int b = m_freeBlocks.back();
+        m_freeBlocks.pop_back();
+        return b;
+    }
     const size_t nc = m_columns.size();
     if (m_values.size() + nc > m_values.capacity()) m_values.reserve(std::max(m_values.capacity() * 2, m_values.size() + nc));
-    if (size_t(at) == m_rowids.size()) {
-        m_rowids.push_back(rowid);
-        for (QVariant& v : values) m_values.push_back(std::move(v));
+    m_values.resize(m_values.size() + nc);
+    return nc ? int(m_values.size() / nc) - 1 : 0;
+}
+
+QVariant* Recordset::valuesAt(int row) const
+{
+    const size_t nc = m_columns.size();
+    int& block = m_blocks[physical(row)];
+    if (block < 0) {
+        const int b = newBlock();
+        try {
+            refetch(m_rowids[physical(row)], m_values.data() + size_t(b) * nc);
+        } catch (...) {
+            m_freeBlocks.push_back(b);
+            throw;
+        }
+        block = b;
+    }
+    return m_values.data() + size_t(block) * nc;
+}
+
+void Recordset::dropValues(int row)
+{
+    int& block = m_blocks[physical(row)];
+    if (block < 0) return;
+    const size_t nc = m_columns.size();
+    for (size_t i = 0; i < nc; ++i) m_values[size_t(block) * nc + i] = QVariant();
+    m_freeBlocks.push_back(block);
+    block = -1;
+}
+
+void Recordset::insertRow(int at, qint64 rowid, QVariant* values)
+{
+    // No values: the row is read from the file when asked for.
+    int block = -1;
+    if (values) {
+        block = newBlock();
+        std::move(values, values + m_columns.size(), m_values.begin() + std::ptrdiff_t(size_t(block) * m_columns.size()));
+    }
+    if (m_gapLen > 0) {
+        moveGap(at);
+        m_rowids[size_t(m_gapAt)] = rowid;
+        m_blocks[size_t(m_gapAt)] = block;
+        ++m_gapAt;
+        --m_gapLen;
     } else {
         m_rowids.insert(m_rowids.begin() + at, rowid);
-        m_values.insert(m_values.begin() + std::ptrdiff_t(size_t(at) * nc), std::make_move_iterator(values.begin()),
-                        std::make_move_iterator(values.end()));
+        m_blocks.insert(m_blocks.begin() + at, block);
     }
     m_posValid = false;
 }
 
 void Recordset::eraseRow(int at)
 {
-    const size_t nc = m_columns.size();
-    m_rowids.erase(m_rowids.begin() + at);
-    m_values.erase(m_values.begin() + std::ptrdiff_t(size_t(at) * nc), m_values.begin() + std::ptrdiff_t(size_t(at + 1) * nc));
+    dropValues(at);
+    // The row joins the gap: the gap moves next to it first.
+    moveGap(at);
+    ++m_gapLen;
     m_posValid = false;
 }
 
@@ -482,83 +672,113 @@ void Recordset::update()
     if (m_editMode == EditMode::None)
         throw DbError(ErrUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     const size_t nc = m_columns.size();
-    QVariantList params;
-    bool keyChanged = false;
-    bool anyDirty = false;
-    for (size_t i = 0; i < nc; ++i) {
-        if (!m_dirty[i]) continue;
-        anyDirty = true;
-        params << m_bufferStorage[int(i)];
-        if (m_type == RecordsetType::Table && m_indexNo >= 0) {
-            for (const QString& f : m_base->indexes[m_indexNo].fields)
-                if (fieldIndex(f.startsWith(QLatin1Char('-')) ? f.mid(1) : f) == int(i)) keyChanged = true;
-        }
-    }
-    // The statement text depends only on which fields changed; rows written one after another
-    // usually change the same ones, so the text (and its prepared statement) is reused.
     const bool adding = m_editMode == EditMode::Add;
-    if (m_dirty != m_lastMask || adding != m_lastMaskAdd) {
-        QStringList names, parts;
-        for (size_t i = 0; i < nc; ++i)
-            if (m_dirty[i]) names << quoteName(m_base->columns[m_columns[i].base].name);
-        if (adding) {
-            if (names.isEmpty()) {
-                m_lastSql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tableRef());
-            } else {
-                for (int i = 0; i < names.size(); ++i) parts << QStringLiteral("?");
-                m_lastSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tableRef(), names.join(QStringLiteral(", ")), parts.join(QStringLiteral(", ")));
-            }
-        } else {
-            for (const QString& n : std::as_const(names)) parts << n + QStringLiteral("=?");
-            m_lastSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(tableRef(), parts.join(QStringLiteral(", ")));
-        }
-        m_lastMask = m_dirty;
-        m_lastMaskAdd = adding;
-    }
-    std::vector<QVariant> row(nc);
-    if (adding) {
-        c->execute(m_lastSql, params);
-        const qint64 rowid = sqlite3_last_insert_rowid(c->handle());
-        refetch(rowid, row.data());
+    bool anyDirty = false;
+    for (size_t i = 0; i < nc && !anyDirty; ++i) anyDirty = m_dirty[i];
+    if (!adding && !anyDirty) {
         endEdit();
-        const int at = sortedPositionOf(-1, row.data());
-        insertRow(at, rowid, std::move(row));
+        return;
+    }
+    const bool holds = holdsWrittenRows();
+    if (holds) refreshWritePlan(c);
+    if (!m_lastMaskValid || adding != m_lastMaskAdd || m_dirty != m_lastMask) buildWriteSql(adding);
+    // A new row setting every field binds the edit buffer itself.
+    const QVariantList* params = &m_bufferStorage;
+    if (!adding || !m_allDirty) {
+        m_writeParams.clear();
+        for (size_t i = 0; i < nc; ++i)
+            if (m_dirty[i]) m_writeParams.append(m_bufferStorage.at(int(i)));
+        if (!adding) m_writeParams.append(m_editRowid);
+        params = &m_writeParams;
+    }
+    std::vector<QVariant> returned(m_returned.size());
+    int changed = 0;
+    bool reread = holds && m_rereadRow;
+    {
+        sqlite3_stmt* st = c->prepare(m_lastSql);
+        StmtUse use(st);
+        detail::bindValues(st, *params);
+        const int prepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (c->step(st, *params, &m_lastSql)) {
+            for (size_t k = 0; k < m_returned.size(); ++k)
+                returned[k] = detail::readColumn(st, int(k), m_columns[size_t(m_returned[k])].type, true);
+            while (c->step(st, *params, &m_lastSql)) {}
+        }
+        changed = sqlite3_changes(c->handle());
+        // SQLite made the statement again: the schema changed, also by another connection (a
+        // trigger may have come). This row is read back whole; the next write plans again.
+        if (holds && sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0) != prepared) {
+            reread = true;
+            m_planGeneration = -1;
+        }
+    }
+    // The values written were converted to their fields' types already; what the file may hold
+    // otherwise was returned by the statement (buildWriteSql).
+    if (adding && !holds) {
+        endEdit();
+        const int at = rowCount();
+        insertRow(at, sqlite3_last_insert_rowid(c->handle()), nullptr);
+        if (m_pos >= at) ++m_pos;
+        return;
+    }
+    if (adding) {
+        const qint64 rowid = sqlite3_last_insert_rowid(c->handle());
+        std::vector<QVariant>& row = m_newRow;
+        row.resize(nc);
+        for (QVariant& v : row)
+            if (v.isValid()) v = QVariant();
+        if (reread) {
+            refetch(rowid, row.data());
+        } else {
+            for (size_t i = 0; i < nc; ++i) {
+                if (m_dirty[i]) row[i] = displayOf(std::move(m_bufferStorage[int(i)]), FieldType(m_columns[i].type));
+                else if (m_columns[i].rowidAlias) row[i] = int(rowid);
+            }
+            for (size_t k = 0; k < m_returned.size(); ++k) row[size_t(m_returned[k])] = std::move(returned[k]);
+        }
+        endEdit();
+        const int at = sortedPositionOf(row.data());
+        insertRow(at, rowid, row.data());
         // The current row stays the one that was current before AddNew.
         if (m_pos >= at) ++m_pos;
         return;
     }
-    const qint64 rowid = m_editRowid;
-    if (anyDirty) {
-        params << rowid;
-        const int changed = c->execute(m_lastSql, params);
-        if (changed == 0) {
-            endEdit();
-            throw DbError(ErrDeletedRecord, QStringLiteral("Record is deleted."));
-        }
-    }
     endEdit();
-    if (!anyDirty) return;
+    if (changed == 0) throw DbError(ErrDeletedRecord, QStringLiteral("Record is deleted."));
+    const qint64 rowid = m_editRowid;
     int at = m_pos;
-    if (at < 0 || at >= int(m_rowids.size()) || m_rowids[size_t(at)] != rowid) at = positionOf(rowid);
+    if (at < 0 || at >= rowCount() || rowidAt(at) != rowid) at = positionOf(rowid);
     if (at < 0) return;
-    // The written values were converted to their fields' types already, so they are what the
-    // file now holds; only a query with computed columns reads the row back.
-    bool computed = false;
-    for (const Column& col : m_columns) computed = computed || col.base < 0;
-    if (computed) {
+    if (!holds) {
+        dropValues(at);
+        return;
+    }
+    const bool moves = m_keyChanged && m_type == RecordsetType::Table;
+    reread = reread || m_hasComputed;
+    if (!moves && !reread) {
+        QVariant* dst = valuesAt(at);
+        for (size_t i = 0; i < nc; ++i)
+            if (m_dirty[i]) dst[i] = displayOf(std::move(m_bufferStorage[int(i)]), FieldType(m_columns[i].type));
+        for (size_t k = 0; k < m_returned.size(); ++k) dst[m_returned[k]] = std::move(returned[k]);
+        return;
+    }
+    std::vector<QVariant> row(nc);
+    if (reread) {
         refetch(rowid, row.data());
     } else {
-        for (size_t i = 0; i < nc; ++i) row[i] = m_dirty[i] ? m_buffer[int(i)] : m_values[size_t(at) * nc + i];
+        const QVariant* old = valuesAt(at);
+        for (size_t i = 0; i < nc; ++i) row[i] = m_dirty[i] ? displayOf(std::move(m_bufferStorage[int(i)]), FieldType(m_columns[i].type)) : old[i];
+        for (size_t k = 0; k < m_returned.size(); ++k) row[size_t(m_returned[k])] = std::move(returned[k]);
     }
-    if (keyChanged && m_type == RecordsetType::Table) {
+    if (moves) {
         // The edited row moves to its place in index order and stays current.
         eraseRow(at);
-        const int to = sortedPositionOf(-1, row.data());
-        insertRow(to, rowid, std::move(row));
+        const int to = sortedPositionOf(row.data());
+        insertRow(to, rowid, row.data());
         m_pos = to;
         return;
     }
-    std::move(row.begin(), row.end(), m_values.begin() + std::ptrdiff_t(size_t(at) * nc));
+    std::move(row.begin(), row.end(), valuesAt(at));
 }
 
 void Recordset::deleteCurrent()
@@ -567,8 +787,14 @@ void Recordset::deleteCurrent()
     checkUpdatable();
     checkCurrent();
     endEdit();
-    const qint64 rowid = m_rowids[size_t(m_pos)];
-    c->execute(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(tableRef()), {rowid});
+    m_writeParams.clear();
+    m_writeParams.append(rowidAt(m_pos));
+    {
+        sqlite3_stmt* st = c->prepare(m_deleteSql);
+        StmtUse use(st);
+        detail::bindValues(st, m_writeParams);
+        while (c->step(st, m_writeParams, &m_deleteSql)) {}
+    }
     eraseRow(m_pos);
     m_currentDeleted = true;
 }
@@ -577,8 +803,8 @@ int Recordset::positionOf(qint64 rowid)
 {
     if (!m_posValid) {
         m_posByRowid.clear();
-        m_posByRowid.reserve(qsizetype(m_rowids.size()));
-        for (size_t i = 0; i < m_rowids.size(); ++i) m_posByRowid.insert(m_rowids[i], int(i));
+        m_posByRowid.reserve(qsizetype(rowCount()));
+        for (int i = 0; i < rowCount(); ++i) m_posByRowid.insert(rowidAt(i), i);
         m_posValid = true;
     }
     return m_posByRowid.value(rowid, -1);
@@ -599,8 +825,14 @@ bool Recordset::find(const QString& criteria, int from, int step)
     sqlite3_stmt* st = c->prepare(sql);
     StmtUse use(st);
     const size_t nc = m_columns.size();
-    for (int r = from; r >= 0 && r < int(m_rowids.size()); r += step) {
-        const QVariant* v = &m_values[size_t(r) * nc];
+    for (int r = from; r >= 0 && r < rowCount(); r += step) {
+        const QVariant* v = nullptr;
+        try {
+            v = valuesAt(r);
+        } catch (const DbError& e) {
+            if (e.number() != ErrDeletedRecord) throw;
+            continue;  // deleted by another recordset: no match
+        }
         for (size_t i = 0; i < nc; ++i) detail::bindValue(st, int(i) + 1, detail::toStorage(v[i]));
         bool hit = false;
         if (c->step(st)) hit = sqlite3_column_type(st, 0) != SQLITE_NULL && sqlite3_column_double(st, 0) != 0.0;
@@ -618,7 +850,7 @@ bool Recordset::find(const QString& criteria, int from, int step)
 }
 
 bool Recordset::findFirst(const QString& criteria) { return find(criteria, 0, 1); }
-bool Recordset::findLast(const QString& criteria) { return find(criteria, int(m_rowids.size()) - 1, -1); }
+bool Recordset::findLast(const QString& criteria) { return find(criteria, rowCount() - 1, -1); }
 bool Recordset::findNext(const QString& criteria) { return find(criteria, m_currentDeleted ? m_pos : m_pos + 1, 1); }
 bool Recordset::findPrevious(const QString& criteria) { return find(criteria, m_pos - 1, -1); }
 

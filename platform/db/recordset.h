@@ -6,7 +6,9 @@
 //   (AddNew/Edit/Update/Delete write through to the table at once).
 // - Snapshot: a fixed copy of the rows; read-only.
 // The rows are read when the recordset opens, so RecordCount is complete at once. Rows added
-// through a dynaset appear at its end; through a table recordset, at their index position.
+// through a dynaset appear at its end; through a table recordset, at their index position. A row
+// added or edited through a dynaset or a table recordset without an index order is read from
+// the file again when next asked for (3167 when it has been deleted since).
 // Failures throw DbError: 3021 no current record, 3167 the current row was deleted, 3265 no
 // field of that name, 3020 Update/SetValue without AddNew/Edit, 3027 read-only, 3022 duplicate
 // key, 3421 a value that does not fit the field, 3251 Seek on a non-table recordset.
@@ -42,9 +44,9 @@ public:
     bool isOpen() const;
     void close();
 
-    int recordCount() const { return int(m_rowids.size()); }
-    bool isBOF() const { return m_pos < 0 || m_rowids.empty(); }
-    bool isEOF() const { return m_pos >= int(m_rowids.size()); }
+    int recordCount() const { return rowCount(); }
+    bool isBOF() const { return m_pos < 0 || rowCount() == 0; }
+    bool isEOF() const { return m_pos >= rowCount(); }
     // 0-based position of the current row; -1 when there is none.
     int absolutePosition() const;
 
@@ -99,22 +101,55 @@ private:
     void endEdit();
     QString tableRef() const;
     QString orderBy() const;
-    void refetch(qint64 rowid, QVariant* into);
+    void refetch(qint64 rowid, QVariant* into) const;
     int positionOf(qint64 rowid);
-    int sortedPositionOf(int excludeRow, const QVariant* rowValues);
-    void insertRow(int at, qint64 rowid, std::vector<QVariant>&& values);
+    int sortedPositionOf(const QVariant* rowValues);
+    void insertRow(int at, qint64 rowid, QVariant* values);  // moves the values in
     void eraseRow(int at);
+    void moveGap(int at);
+    void dropValues(int row);
+    int newBlock() const;
+    void clearRows();
+    void refreshWritePlan(detail::Connection* c);
+    void buildWriteSql(bool adding);
     bool find(const QString& criteria, int from, int step);
+
+    // The rows (rowid and the block of their values) are kept in arrays with a gap of unused
+    // entries where the last ones were deleted or added, so that deleting or adding rows one
+    // after another while moving through the recordset costs the rows between them, not every
+    // row after them.
+    int rowCount() const { return int(m_rowids.size()) - m_gapLen; }
+    size_t physical(int row) const { return size_t(row < m_gapAt ? row : row + m_gapLen); }
+    qint64 rowidAt(int row) const { return m_rowids[physical(row)]; }
+    // The row's values, read from the file first when this recordset does not hold them (3167
+    // when the row is gone). Valid until the next call.
+    QVariant* valuesAt(int row) const;
+    // Rows written through a recordset in no index order are not held but read again when
+    // asked for: a program writing many rows seldom reads them back. A table recordset in
+    // index order holds them, to place new rows by their keys.
+    bool holdsWrittenRows() const { return m_type == RecordsetType::Table && m_indexNo >= 0; }
 
     struct Column {
         QString name;
         int type = 0;       // FieldType, 0 when the column has no declared type
         int size = 0;
         int base = -1;      // column of the base table; -1 for an expression
+        bool autoIncrement = false;
+        // Write plan (refreshWritePlan): a value written reads back unchanged (the declared
+        // type keeps it as converted); the column holds Null when a new row does not set it.
+        bool exact = false;
+        bool nullWhenUnset = false;
+        bool rowidAlias = false;  // an AUTOINCREMENT key: a new row's value is its rowid
+    };
+    struct IndexKey {
+        int col;
+        bool desc;
+        bool nocase;
     };
 
     detail::Connection* conn() const;  // 3420 once the database is closed
     std::weak_ptr<detail::Connection> m_conn;
+    mutable detail::Connection* m_connRaw = nullptr;  // m_conn's, valid while m_alive is
     std::weak_ptr<bool> m_alive;
     QString m_schema;
     bool m_readOnlyDb = false;
@@ -125,6 +160,7 @@ private:
     std::shared_ptr<const detail::TableSchema> m_base;
     QString m_indexName;
     int m_indexNo = -1;
+    std::vector<IndexKey> m_indexKeys;  // columns of the current index, in key order
     bool m_updatable = false;
     bool m_hasRowid = false;
     bool m_closed = false;
@@ -132,7 +168,11 @@ private:
     std::vector<Column> m_columns;
     QHash<QString, int> m_columnByKey;
     std::vector<qint64> m_rowids;
-    std::vector<QVariant> m_values;  // row-major, m_columns.size() per row
+    mutable std::vector<int> m_blocks;     // per row: block of m_values, -1 while not read
+    mutable std::vector<QVariant> m_values;  // blocks of m_columns.size() values
+    mutable std::vector<int> m_freeBlocks;
+    int m_gapAt = 0;                 // first unused row (a row number), then m_gapLen unused
+    int m_gapLen = 0;
     QHash<qint64, int> m_posByRowid;
     bool m_posValid = false;
     int m_pos = -1;
@@ -140,14 +180,28 @@ private:
     bool m_noMatch = false;
 
     EditMode m_editMode = EditMode::None;
-    QVariantList m_buffer;         // values as read back
-    QVariantList m_bufferStorage;  // the same in storage form
+    // Values set since AddNew or Edit, in storage form (m_dirty); the other fields read as the
+    // current row's (Edit) or Null (AddNew).
+    QVariantList m_bufferStorage;
     std::vector<bool> m_dirty;
     qint64 m_editRowid = 0;
     QString m_refetchSql;
+    QString m_deleteSql;
+    // What the last written statement was made for; rows written one after another usually
+    // set the same fields, so its text (and its prepared statement) is reused.
     std::vector<bool> m_lastMask;
     bool m_lastMaskAdd = false;
+    bool m_lastMaskValid = false;
     QString m_lastSql;
+    std::vector<int> m_returned;   // columns read back by the statement's RETURNING
+    bool m_allDirty = false;
+    bool m_keyChanged = false;
+    QVariantList m_writeParams;
+    std::vector<QVariant> m_newRow;  // a row being made; its values are moved out
+    // Schema generation the write plan was made for; -1 before the first write.
+    qint64 m_planGeneration = -1;
+    bool m_rereadRow = false;      // triggers may change a written row: read it back whole
+    bool m_hasComputed = false;
 };
 
 }  // namespace db

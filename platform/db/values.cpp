@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QStringEncoder>
 #include <memory>
 #include <vector>
 #include <cmath>
@@ -13,12 +12,38 @@
 
 namespace db {
 
+namespace {
+// "yyyy-MM-dd hh:mm:ss" into 19 characters; false for a year outside 0..9999.
+template <typename Char>
+bool formatDate(const QDate& d, const QTime& t, Char* p)
+{
+    if (d.year() < 0 || d.year() > 9999) return false;
+    auto put = [](Char* at, int value, int digits) {
+        for (int k = digits - 1; k >= 0; --k, value /= 10) at[k] = Char('0' + value % 10);
+    };
+    put(p, d.year(), 4);
+    p[4] = '-';
+    put(p + 5, d.month(), 2);
+    p[7] = '-';
+    put(p + 8, d.day(), 2);
+    p[10] = ' ';
+    put(p + 11, t.hour(), 2);
+    p[13] = ':';
+    put(p + 14, t.minute(), 2);
+    p[16] = ':';
+    put(p + 17, t.second(), 2);
+    return true;
+}
+}  // namespace
+
 QString dateToStorage(const QDateTime& dt)
 {
-    // Hand-made: QDateTime::toString with a format is slow for bulk writes.
+    // Hand-made: QDateTime::toString with a format, and even snprintf, are slow for bulk writes.
     const QDate d = dt.date();
     const QTime t = dt.time();
-    char buf[32];
+    QString out(19, Qt::Uninitialized);
+    if (formatDate(d, t, reinterpret_cast<char16_t*>(out.data()))) return out;
+    char buf[48];
     const int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
     return QString::fromLatin1(buf, n);
 }
@@ -85,7 +110,13 @@ qlonglong integerOf(const QVariant& v, const QString& field, qlonglong lo, qlong
 {
     bool ok = false;
     qlonglong n = 0;
-    if (v.typeId() == QMetaType::Bool) {
+    if (v.typeId() == QMetaType::Int) {
+        n = *static_cast<const int*>(v.constData());
+        ok = true;
+    } else if (v.typeId() == QMetaType::LongLong) {
+        n = *static_cast<const qlonglong*>(v.constData());
+        ok = true;
+    } else if (v.typeId() == QMetaType::Bool) {
         n = v.toBool() ? -1 : 0;
         ok = true;
     } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
@@ -121,6 +152,8 @@ double doubleOf(const QVariant& v, const QString& field)
 QVariant toStorage(const QVariant& v, FieldType type, const QString& field)
 {
     if (v.isNull() || !v.isValid()) return {};
+    // Texts into text fields, the usual case, as they are.
+    if ((type == FieldType::Text || type == FieldType::Memo) && v.typeId() == QMetaType::QString) return v;
     switch (type) {
     case FieldType::Boolean: {
         if (v.typeId() == QMetaType::Bool) return qlonglong(v.toBool() ? -1 : 0);
@@ -144,6 +177,11 @@ QVariant toStorage(const QVariant& v, FieldType type, const QString& field)
     case FieldType::Single: return double(float(doubleOf(v, field)));
     case FieldType::Double: return doubleOf(v, field);
     case FieldType::Date: {
+        if (v.typeId() == QMetaType::QDateTime) {
+            const QDateTime* dt = static_cast<const QDateTime*>(v.constData());
+            if (!dt->isValid()) conversionError(field, v);
+            return dateToStorage(*dt);
+        }
         const QDateTime dt = dateFromStorage(v.typeId() == QMetaType::QString ? QVariant(v.toString()) : v);
         if (!dt.isValid()) conversionError(field, v);
         return dateToStorage(dt);
@@ -193,6 +231,36 @@ struct Arena {
     void giveBack(size_t n) { used -= n; }
 };
 
+// UTF-8 of a text into out (room for 3 bytes per UTF-16 unit); nullptr when the text holds half
+// of a surrogate pair. Hand-made: the general encoder's set-up costs more than a short text.
+char* toUtf8(const QString& s, char* out)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    const char16_t* const end = p + s.size();
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
+            const char32_t u = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(*p++) - 0xDC00);
+            *out++ = char(0xF0 | (u >> 18));
+            *out++ = char(0x80 | ((u >> 12) & 0x3F));
+            *out++ = char(0x80 | ((u >> 6) & 0x3F));
+            *out++ = char(0x80 | (u & 0x3F));
+        } else {
+            return nullptr;
+        }
+    }
+    return out;
+}
+
 void bindOne(sqlite3_stmt* stmt, int i, const QVariant& v, bool stable, Arena* arena = nullptr)
 {
     const auto how = stable ? SQLITE_STATIC : SQLITE_TRANSIENT;
@@ -207,7 +275,8 @@ void bindOne(sqlite3_stmt* stmt, int i, const QVariant& v, bool stable, Arena* a
         case QMetaType::SChar: case QMetaType::UChar:
             rc = sqlite3_bind_int(stmt, i, v.toInt());
             break;
-        case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
+        case QMetaType::LongLong: rc = sqlite3_bind_int64(stmt, i, *static_cast<const qlonglong*>(v.constData())); break;
+        case QMetaType::UInt: case QMetaType::ULongLong: case QMetaType::Long: case QMetaType::ULong:
             rc = sqlite3_bind_int64(stmt, i, v.toLongLong());
             break;
         case QMetaType::Double: case QMetaType::Float: rc = sqlite3_bind_double(stmt, i, v.toDouble()); break;
@@ -220,16 +289,12 @@ void bindOne(sqlite3_stmt* stmt, int i, const QVariant& v, bool stable, Arena* a
             const QString* s = static_cast<const QString*>(v.constData());
             if (arena) {
                 // UTF-8 into the caller's buffer (sized beforehand, so it does not move): SQLite
-                // stores UTF-8 and would otherwise convert and copy each text itself. Stateless
-                // and reset per value: a high surrogate at the end of one text must not be held
-                // over into the next (3 bytes more than its room).
-                static thread_local QStringEncoder enc(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-                enc.resetState();
+                // stores UTF-8 and would otherwise convert and copy each text itself.
                 const size_t room = size_t(s->size()) * 3 + 1;
                 char* begin = arena->take(room);
-                char* end = enc.appendToBuffer(begin, *s);
-                arena->giveBack(room - size_t(end - begin));
-                if (enc.hasError())
+                char* end = toUtf8(*s, begin);
+                arena->giveBack(end ? room - size_t(end - begin) : room);
+                if (!end)
                     throw DbError(ErrTypeConversion, QStringLiteral("Data type conversion error: the text \"%1\" holds half of a "
                                                                     "surrogate pair (a broken character) and cannot be stored.")
                                                          .arg(s->left(40)));
@@ -242,24 +307,11 @@ void bindOne(sqlite3_stmt* stmt, int i, const QVariant& v, bool stable, Arena* a
         case QMetaType::QDateTime:
             if (arena) {
                 const QDateTime* dt = static_cast<const QDateTime*>(v.constData());
-                const QDate d = dt->date();
-                const QTime t = dt->time();
-                if (d.year() < 0 || d.year() > 9999) return bindOne(stmt, i, toStorage(v), false);
                 char* p = arena->take(19);
-                auto put = [](char* at, int value, int digits) {
-                    for (int k = digits - 1; k >= 0; --k, value /= 10) at[k] = char('0' + value % 10);
-                };
-                put(p, d.year(), 4);
-                p[4] = '-';
-                put(p + 5, d.month(), 2);
-                p[7] = '-';
-                put(p + 8, d.day(), 2);
-                p[10] = ' ';
-                put(p + 11, t.hour(), 2);
-                p[13] = ':';
-                put(p + 14, t.minute(), 2);
-                p[16] = ':';
-                put(p + 17, t.second(), 2);
+                if (!formatDate(dt->date(), dt->time(), p)) {
+                    arena->giveBack(19);
+                    return bindOne(stmt, i, toStorage(v), false);
+                }
                 rc = sqlite3_bind_text(stmt, i, p, 19, SQLITE_STATIC);
                 break;
             }

@@ -1,6 +1,9 @@
 // Recordsets: moving, Seek on the current index, finding by a Jet filter, and changing rows.
 #include "dbtestutil.h"
+#include "savepoint.h"
 #include "workspace.h"
+
+#include <sqlite3.h>
 
 using namespace dbtest;
 using db::Database;
@@ -276,4 +279,252 @@ TEST(RecordsetInWorkspace, ChangesStayInTheTransaction)
     }
     EXPECT_EQ(readV(path(QStringLiteral("a.db")), 1).toString(), QStringLiteral("old1"));
     EXPECT_TRUE(readV(path(QStringLiteral("a.db")), 4).isNull());
+}
+
+namespace {
+
+// Every field of the recordset's current row.
+QVariantList rowOf(db::Recordset& rs)
+{
+    QVariantList out;
+    for (int i = 0; i < rs.fieldCount(); ++i) out << rs.value(i);
+    return out;
+}
+
+// SQL run on a connection of its own, as another program would: schema this engine does not make.
+void runRaw(const QString& file, const char* sql)
+{
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &h), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(h);
+}
+
+// The row with the given rowid as a recordset opened afresh reads it from the file.
+QVariantList fileRow(Database& d, const QString& table, qint64 id)
+{
+    auto rs = d.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE id = ?").arg(table), RecordsetType::Snapshot, 0, {id});
+    return rs->recordCount() == 1 ? rowOf(*rs) : QVariantList();
+}
+
+}  // namespace
+
+// A row written through a recordset shows what the file holds: defaults and the automatic key of
+// a new row, values the column's declared type changes, and what a trigger changes.
+TEST(RecordsetWrites, ShowWhatTheFileHolds)
+{
+    struct Case {
+        const char* name;
+        const char* extraSql;  // run after the table is made; empty for none
+        std::vector<std::pair<const char*, QVariant>> set;  // fields set on the new row
+        std::vector<std::pair<const char*, QVariant>> edit; // then on an edit of it
+    };
+    const Case cases[] = {
+        {"defaults and key", "", {{"name", QStringLiteral("a")}}, {{"n", 5}}},
+        {"all fields", "", {{"name", QStringLiteral("b")}, {"n", 2}, {"flag", false}, {"odd", QStringLiteral("x")}},
+         {{"name", QStringLiteral("c")}, {"flag", true}}},
+        // "odd" is declared with a type of no DAO kind: SQLite takes "1.50" for the number 1.5.
+        {"declared type converts", "", {{"odd", QStringLiteral("1.50")}}, {{"odd", QStringLiteral("2.50")}}},
+        {"trigger changes the row", "CREATE TRIGGER t_up AFTER UPDATE ON T BEGIN UPDATE T SET n = n + 100 WHERE id = new.id; END",
+         {{"name", QStringLiteral("d")}}, {{"name", QStringLiteral("e")}}},
+        {"trigger on insert", "CREATE TRIGGER t_in AFTER INSERT ON T BEGIN UPDATE T SET name = 'by trigger' WHERE id = new.id; END",
+         {{"n", 1}}, {}},
+    };
+    int fileNo = 0;
+    for (const Case& c : cases) {
+        const QString file = path(QStringLiteral("w%1.mdb").arg(++fileNo));
+        Database::create(file);
+        runRaw(file, "CREATE TABLE T (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(20) DEFAULT 'none', "
+                     "n INTEGER DEFAULT 7, flag BOOLEAN DEFAULT -1, odd FOO, stamp DATETIME); CREATE INDEX ix_id ON T(id)");
+        if (*c.extraSql) runRaw(file, c.extraSql);
+        Database d;
+        d.open(file);
+        for (const char* source : {"T", "SELECT * FROM T ORDER BY id"}) {
+            const bool table = std::string(source) == "T";
+            // A table recordset in index order holds the rows it writes; a dynaset reads them again.
+            auto rs = d.openRecordset(QString::fromLatin1(source), table ? RecordsetType::Table : RecordsetType::Dynaset);
+            if (table) rs->setIndex(QStringLiteral("ix_id"));
+            for (int round = 0; round < 2; ++round) {  // the second row reuses the statements
+                rs->addNew();
+                for (const auto& [field, v] : c.set) rs->setValue(QString::fromLatin1(field), v);
+                rs->update();
+                rs->moveLast();
+                const qint64 id = rs->value(QStringLiteral("id")).toLongLong();
+                ASSERT_GT(id, 0) << c.name;
+                EXPECT_EQ(rowOf(*rs), fileRow(d, QStringLiteral("T"), id)) << c.name << " new row, " << source;
+                if (c.edit.empty()) continue;
+                rs->edit();
+                for (const auto& [field, v] : c.edit) rs->setValue(QString::fromLatin1(field), v);
+                rs->update();
+                EXPECT_EQ(rowOf(*rs), fileRow(d, QStringLiteral("T"), id)) << c.name << " edited row, " << source;
+            }
+        }
+    }
+}
+
+// What a write reads back follows the schema: a trigger made by another program after the
+// recordset wrote its first row, and a field added in a savepoint that is rolled back.
+TEST(RecordsetWrites, FollowSchemaChanges)
+{
+    const QString file = path(QStringLiteral("s.mdb"));
+    Database::create(file);
+    runRaw(file, "CREATE TABLE T (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(20), n INTEGER); CREATE INDEX ix_n ON T(n)");
+    Database d;
+    d.open(file);
+    auto rs = d.openRecordset(QStringLiteral("T"), RecordsetType::Table);
+    rs->setIndex(QStringLiteral("ix_n"));
+    auto addRow = [&](int n) {
+        rs->addNew();
+        rs->setValue(QStringLiteral("n"), n);
+        rs->update();
+        rs->moveLast();
+        return rs->value(QStringLiteral("name")).toString();
+    };
+    EXPECT_EQ(addRow(1), QString());
+    runRaw(file, "CREATE TRIGGER t_in AFTER INSERT ON T BEGIN UPDATE T SET name = 'by trigger' WHERE id = new.id; END");
+    EXPECT_EQ(addRow(2), QStringLiteral("by trigger"));
+    EXPECT_EQ(addRow(3), QStringLiteral("by trigger"));
+    d.beginTransaction();
+    {
+        db::Savepoint sp(d);
+        d.addField(QStringLiteral("T"), {QStringLiteral("extra"), FieldType::Long, 0, db::AttrUpdatable, QStringLiteral("5")});
+        EXPECT_EQ(addRow(4), QStringLiteral("by trigger"));
+        sp.rollback();
+    }
+    EXPECT_EQ(addRow(5), QStringLiteral("by trigger"));
+    d.commitTransaction();
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM T WHERE name = 'by trigger'")).toInt(), 3);
+    EXPECT_EQ(rowOf(*rs), fileRow(d, QStringLiteral("T"), rs->value(QStringLiteral("id")).toLongLong()));
+}
+
+// Two recordsets on one table: an edit writes only the fields it set, and an edit of a row the
+// other one deleted is refused.
+TEST_F(RecordsetTest, EditAfterAnotherRecordsetChangedTheTable)
+{
+    auto first = d.openRecordset(QStringLiteral("SELECT * FROM P ORDER BY PhotoID"));
+    auto second = d.openRecordset(QStringLiteral("SELECT * FROM P ORDER BY PhotoID"));
+    second->edit();
+    second->setValue(QStringLiteral("Folder"), 99);
+    second->update();
+    first->edit();
+    first->setValue(QStringLiteral("Name"), QStringLiteral("first"));
+    first->update();
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT Folder FROM P WHERE PhotoID = 1")).toInt(), 99);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT Name FROM P WHERE PhotoID = 1")).toString(), QStringLiteral("first"));
+
+    second->moveNext();
+    second->deleteCurrent();
+    first->moveNext();
+    first->edit();
+    first->setValue(QStringLiteral("Name"), QStringLiteral("gone"));
+    EXPECT_EQ(errorOf([&] { first->update(); }), db::ErrDeletedRecord);
+    EXPECT_EQ(first->editMode(), db::EditMode::None);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM P WHERE Name = 'gone'")).toInt(), 0);
+
+    // A row the first one added, deleted elsewhere before it was read: not found, and reading it
+    // says it is deleted.
+    first->addNew();
+    first->setValue(QStringLiteral("PhotoID"), 9);
+    first->update();
+    d.execute(QStringLiteral("DELETE FROM P WHERE PhotoID = 9"));
+    EXPECT_FALSE(first->findFirst(QStringLiteral("[PhotoID] >= 9")));
+    first->moveLast();
+    EXPECT_EQ(errorOf([&] { first->value(QStringLiteral("Name")); }), db::ErrDeletedRecord);
+    EXPECT_TRUE(first->findFirst(QStringLiteral("[PhotoID] = 5")));
+}
+
+namespace {
+
+// PhotoIDs in the recordset's order; the current row stays where it was.
+std::vector<int> idsOf(db::Recordset& rs)
+{
+    const int at = rs.absolutePosition();
+    std::vector<int> out;
+    for (rs.moveFirst(); !rs.isEOF(); rs.moveNext()) out.push_back(rs.value(QStringLiteral("PhotoID")).toInt());
+    if (at >= 0) {
+        rs.moveFirst();
+        rs.move(at);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Rows deleted and added while moving through a recordset: the recordset keeps the file's rows
+// in its order, and deleting moves on to the row that followed.
+TEST(RecordsetRows, DeletesAndAddsWhileMoving)
+{
+    Database::create(path(QStringLiteral("m.mdb")));
+    Database d;
+    d.open(path(QStringLiteral("m.mdb")));
+    db::TableDef t(QStringLiteral("Q"));
+    t.appendField({QStringLiteral("PhotoID"), FieldType::Long});
+    t.appendField({QStringLiteral("Folder"), FieldType::Long});
+    t.appendField({QStringLiteral("Name"), FieldType::Text, 20});
+    t.appendIndex({QStringLiteral("PrimaryKey"), {QStringLiteral("PhotoID")}, true, true});
+    t.appendIndex({QStringLiteral("FolderName"), {QStringLiteral("Folder"), QStringLiteral("-Name")}, false, false});
+    d.createTable(t);
+    for (int id = 1; id <= 30; ++id)
+        d.execute(QStringLiteral("INSERT INTO Q (PhotoID, Folder, Name) VALUES (?, ?, ?)"), {id, id % 4, QStringLiteral("n%1").arg(id, 2, 10, QLatin1Char('0'))});
+
+    const std::pair<const char*, RecordsetType> kinds[] = {{"Q", RecordsetType::Table}, {"SELECT * FROM Q ORDER BY PhotoID", RecordsetType::Dynaset}};
+    int nextId = 100;
+    for (const auto& [source, type] : kinds) {
+        const QString src = QString::fromLatin1(source);
+        auto open = [&] {
+            auto rs = d.openRecordset(src, type);
+            if (type == RecordsetType::Table) rs->setIndex(QStringLiteral("FolderName"));
+            return rs;
+        };
+        const std::string kind = source;
+        auto rs = open();
+        // Every third row, walking forward.
+        std::vector<int> expected;
+        int i = 0, deleted = 0;
+        for (int id : idsOf(*rs))
+            if (i++ % 3 != 0) expected.push_back(id);
+        i = 0;
+        for (rs->moveFirst(); !rs->isEOF(); rs->moveNext(), ++i) {
+            if (i % 3 != 0) continue;
+            const int id = rs->value(QStringLiteral("PhotoID")).toInt();
+            rs->deleteCurrent();
+            ++deleted;
+            EXPECT_EQ(errorOf([&] { rs->value(0); }), db::ErrDeletedRecord);
+            EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM Q WHERE PhotoID = ?"), {id}).toInt(), 0);
+        }
+        EXPECT_EQ(idsOf(*rs), expected) << kind;
+        EXPECT_EQ(idsOf(*rs), idsOf(*open())) << kind;
+        // New rows among the deleted ones (a table recordset puts them in index order).
+        rs->moveFirst();
+        rs->move(3);
+        const int current = rs->value(QStringLiteral("PhotoID")).toInt();
+        for (int k = 0; k < 3; ++k) {
+            rs->addNew();
+            rs->setValue(QStringLiteral("PhotoID"), ++nextId);
+            rs->setValue(QStringLiteral("Folder"), k);
+            rs->setValue(QStringLiteral("Name"), QStringLiteral("n15x"));
+            rs->update();
+            EXPECT_EQ(rs->value(QStringLiteral("PhotoID")).toInt(), current) << kind;
+        }
+        EXPECT_EQ(idsOf(*rs), idsOf(*open())) << kind;
+        // Rows of folder 2, walking backward; then one row's folder changes (it moves in index
+        // order) and a row is found by a filter.
+        for (rs->moveLast(); !rs->isBOF(); rs->movePrevious())
+            if (rs->value(QStringLiteral("Folder")).toInt() == 2) rs->deleteCurrent();
+        EXPECT_EQ(idsOf(*rs), idsOf(*open())) << kind;
+        rs->moveFirst();
+        rs->move(2);
+        rs->edit();
+        rs->setValue(QStringLiteral("Folder"), 3);
+        rs->update();
+        auto fresh = open();
+        EXPECT_EQ(idsOf(*rs), idsOf(*fresh)) << kind;
+        ASSERT_TRUE(rs->findFirst(QStringLiteral("[Folder]=1 AND [Name] < 'n20'")));
+        ASSERT_TRUE(fresh->findFirst(QStringLiteral("[Folder]=1 AND [Name] < 'n20'")));
+        EXPECT_EQ(rs->absolutePosition(), fresh->absolutePosition()) << kind;
+        EXPECT_EQ(rs->recordCount(), d.scalar(QStringLiteral("SELECT count(*) FROM Q")).toInt()) << kind;
+        EXPECT_GT(deleted, 5);
+    }
 }

@@ -1,9 +1,11 @@
 // The engine against plain SQLite statements on the same file layout: 50,000 rows of a
-// 40-column photo table inserted in one transaction, and a grouped count by folder over them.
+// 40-column photo table inserted in one transaction, every row then changed (all fields but the
+// key) and every other row deleted, each in one transaction, and a grouped count by folder.
 #include "database.h"
 #include "workspace.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -236,6 +238,154 @@ const QString& filledFile()
     return f;
 }
 
+// A copy of the filled file per iteration, made while the timer is paused.
+template <typename Work>
+void timeOnFilledCopies(benchmark::State& state, Work work)
+{
+    filledFile();
+    QTemporaryDir dir;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString f = dir.filePath(QStringLiteral("Filled%1.mdb").arg(++n));
+        QFile::copy(filledFile(), f);
+        state.ResumeTiming();
+        work(state, f);
+    }
+}
+
+// The values an edit writes into row i: every field but PhotoID changed.
+QVariant editedValue(const QVariantList& row, int c, int i)
+{
+    const QVariant& v = row[c];
+    switch (v.typeId()) {
+    case QMetaType::QString: return v.toString() + QStringLiteral("改");
+    case QMetaType::QDateTime: return v.toDateTime().addDays(1);
+    case QMetaType::Bool: return !v.toBool();
+    default: return v.toInt() + i + 7;
+    }
+}
+
+// The edited values of every row, made once (as rows() are) so that making them is not timed.
+const std::vector<QVariantList>& editedRows()
+{
+    static const std::vector<QVariantList> r = [] {
+        std::vector<QVariantList> out;
+        out.reserve(kRows);
+        for (int i = 0; i < kRows; ++i) {
+            QVariantList row;
+            for (int c = 0; c < kCols; ++c) row << (c == 0 ? rows()[size_t(i)][0] : editedValue(rows()[size_t(i)], c, i));
+            out.push_back(row);
+        }
+        return out;
+    }();
+    return r;
+}
+
+void BM_EngineEditRecordset(benchmark::State& state)
+{
+    editedRows();
+    timeOnFilledCopies(state, [](benchmark::State& st, const QString& f) {
+        db::Database d;
+        st.PauseTiming();
+        d.open(f);
+        auto rs = d.openRecordset(QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN ORDER BY PhotoID"), db::RecordsetType::Dynaset);
+        st.ResumeTiming();
+        db::Transaction tx(d);
+        for (int i = 0; !rs->isEOF(); rs->moveNext(), ++i) {
+            const QVariantList& row = editedRows()[size_t(i)];
+            rs->edit();
+            for (int c = 1; c < kCols; ++c) rs->setValue(c, row[c]);
+            rs->update();
+        }
+        tx.commit();
+    });
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The same change by plain SQLite: an UPDATE by key with the values already in storage form.
+void BM_PlainUpdate(benchmark::State& state)
+{
+    static const std::vector<std::vector<std::string>> texts = [] {
+        std::vector<std::vector<std::string>> out;
+        for (int i = 0; i < kRows; ++i) {
+            std::vector<std::string> t;
+            for (int c = 1; c < kCols; ++c) {
+                const QVariant& v = editedRows()[size_t(i)][c];
+                if (v.typeId() == QMetaType::QString) t.push_back(v.toString().toStdString());
+                else if (v.typeId() == QMetaType::QDateTime) t.push_back(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
+                else t.push_back(std::to_string(v.typeId() == QMetaType::Bool ? (v.toBool() ? -1 : 0) : v.toLongLong()));
+            }
+            out.push_back(std::move(t));
+        }
+        return out;
+    }();
+    const db::TableDef t = photoTable();
+    QStringList sets;
+    for (int c = 1; c < kCols; ++c) sets << t.fields()[c].name + QStringLiteral("=?");
+    const QByteArray sql = QStringLiteral("UPDATE TBL_PHOTO_MAIN SET %1 WHERE rowid=?").arg(sets.join(QStringLiteral(", "))).toUtf8();
+    std::vector<bool> isInt;
+    for (int c = 1; c < kCols; ++c) isInt.push_back(rows().front()[c].typeId() != QMetaType::QString && rows().front()[c].typeId() != QMetaType::QDateTime);
+    timeOnFilledCopies(state, [&](benchmark::State& st, const QString& f) {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(f.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(h, sql.constData(), -1, &s, nullptr);
+        for (int i = 0; i < kRows; ++i) {
+            for (int c = 1; c < kCols; ++c) {
+                const std::string& v = texts[size_t(i)][size_t(c - 1)];
+                if (isInt[size_t(c - 1)]) sqlite3_bind_int64(s, c, std::stoll(v));
+                else sqlite3_bind_text(s, c, v.data(), int(v.size()), SQLITE_STATIC);
+            }
+            sqlite3_bind_int64(s, kCols, i + 1);
+            if (sqlite3_step(s) != SQLITE_DONE) st.SkipWithError("update failed");
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    });
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Every other row deleted while walking forward, as a filtered clean-up does.
+void BM_EngineDeleteRecordset(benchmark::State& state)
+{
+    timeOnFilledCopies(state, [](benchmark::State& st, const QString& f) {
+        db::Database d;
+        st.PauseTiming();
+        d.open(f);
+        auto rs = d.openRecordset(QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN ORDER BY PhotoID"), db::RecordsetType::Dynaset);
+        st.ResumeTiming();
+        db::Transaction tx(d);
+        for (int i = 0; !rs->isEOF(); rs->moveNext(), ++i)
+            if (i % 2 == 0) rs->deleteCurrent();
+        tx.commit();
+    });
+    state.SetItemsProcessed(state.iterations() * kRows / 2);
+}
+
+void BM_PlainDelete(benchmark::State& state)
+{
+    timeOnFilledCopies(state, [](benchmark::State& st, const QString& f) {
+        sqlite3* h = nullptr;
+        sqlite3_open_v2(f.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(h, "DELETE FROM TBL_PHOTO_MAIN WHERE rowid=?", -1, &s, nullptr);
+        for (int i = 0; i < kRows; i += 2) {
+            sqlite3_bind_int64(s, 1, i + 1);
+            if (sqlite3_step(s) != SQLITE_DONE) st.SkipWithError("delete failed");
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    });
+    state.SetItemsProcessed(state.iterations() * kRows / 2);
+}
+
 const char* kGroupSql = "SELECT FolderNo, Count(*) AS N FROM TBL_PHOTO_MAIN GROUP BY FolderNo";
 
 void BM_EngineGroupCount(benchmark::State& state)
@@ -273,6 +423,10 @@ BENCHMARK(BM_PlainInsertFromQt)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EngineInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EngineInsertWorkspace)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EngineInsertRecordset)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainUpdate)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineEditRecordset)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainDelete)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineDeleteRecordset)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PlainGroupCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineGroupCount)->Unit(benchmark::kMillisecond);
 
