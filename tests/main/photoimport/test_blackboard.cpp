@@ -640,10 +640,12 @@ TEST(BlackboardImport, FolderImportShowsTheResultListBeforeItsClosingMessage)
         QStringList events;  // what the user sees, in order
     } cases[] = {
         {"complete", {QStringLiteral("a.jpg")}, {"question", "results a.jpg", "panes", "select", "フォルダの取り込みが完了しました。\n"}},
-        // A refusal in the walk still shows the list, but no closing message.
+        // A name the album cannot keep refuses that file alone: the run completes, and the
+        // message after the closing one names it.
         {"refused file",
          {QStringLiteral("a.jpg"), QStringLiteral("b\U0001F600.jpg")},
-         {"question", "ファイルパスに環境依存文字が含まれている為、取り込めません。", "results a.jpg", "panes"}},
+         {"question", "results a.jpg", "panes", "select", "フォルダの取り込みが完了しました。\n",
+          "取り込まなかったファイル・フォルダがあります。\n現場/b\U0001F600.jpg: refused: ファイルパスに環境依存文字が含まれている為、取り込めません。"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -370,6 +370,11 @@ TEST(PhotoFileImport, CancelOnTheProgressWindowKeepsWhatCameBefore)
         EXPECT_EQ(t.album.scalar(QStringLiteral("SELECT FolderIDAssort FROM TBL_PHOTO_MAIN")).toInt(), importer.firstFolder);
         const QStringList shown = t.shown();
         EXPECT_TRUE(shown.contains(QStringLiteral("中断しますか？"))) << shown.join(u'|').toStdString();
-        EXPECT_EQ(shown.value(shown.size() - 1), QStringLiteral("フォルダの取り込みを中断しました。\n"));
+        EXPECT_EQ(shown.value(shown.size() - 2), QStringLiteral("フォルダの取り込みを中断しました。\n"));
+        // What the stop left unseen is named after the closing message.
+        EXPECT_TRUE(shown.value(shown.size() - 1).contains(QStringLiteral("現場/b.jpg: skipped: not looked at, the import was stopped")))
+            << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.value(shown.size() - 1).contains(QStringLiteral("現場/区分: skipped: not looked at, the import was stopped (folder)")))
+            << shown.join(u'|').toStdString();
     }
 }
