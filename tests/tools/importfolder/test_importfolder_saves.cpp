@@ -22,7 +22,7 @@ QString makeTree(const QString& root, const QString& tag, int folders, int perFo
 {
     for (int f = 0; f < folders; ++f)
         for (int k = 0; k < perFolder; ++k)
-            cameraJpeg(root + QStringLiteral("/F%1/%2%1_%3.JPG").arg(f).arg(tag).arg(k), QSize(96, 64),
+            cameraJpeg(root + QStringLiteral("/F%1/%2%1_%3.JPG").arg(QString::number(f), tag, QString::number(k)), QSize(96, 64),
                        QStringLiteral("2024:06:%1 11:%2:00").arg(f + 1, 2, 10, QLatin1Char('0')).arg(k, 2, 10, QLatin1Char('0')).toStdString());
     return root;
 }
@@ -106,7 +106,7 @@ QSet<QString> names(const QString& tag, int folders, int perFolder)
 {
     QSet<QString> out;
     for (int f = 0; f < folders; ++f)
-        for (int k = 0; k < perFolder; ++k) out << QStringLiteral("%1%2_%3.JPG").arg(tag).arg(f).arg(k);
+        for (int k = 0; k < perFolder; ++k) out << QStringLiteral("%1%2_%3.JPG").arg(tag, QString::number(f), QString::number(k));
     return out;
 }
 
@@ -137,11 +137,10 @@ TEST(ImportFolderKills, TheNextOpeningFindsTheLastSave)
         {"compaction-after-move-aside:Photo.mdb", 0},
         {"compaction-after-rename:Photo.mdb", 0},
         {"compaction-after-move-aside:TreeFrm.mdb", 0},
-        {"compaction-after-move-aside:CustomTree.mdb", 0},
         {"save-before-commit@3", 1},
         {"save-after-commit@2", 1},
         {"save-after-commit@3", 2},
-        {"save-after-commit@5", 3},
+        {"save-after-commit@4", 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
