@@ -3,10 +3,14 @@
 #include "compaction.h"
 #include "database.h"
 #include "dberror.h"
+#include "killpoint.h"
+#include "photosaveasidestore.h"
 #include "workspace.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <climits>
 
 namespace {
 CDaoDatabasePool* g_applicationPool = nullptr;
@@ -16,7 +20,31 @@ QString messageOf(const std::exception& e)
     if (const auto* d = dynamic_cast<const db::DbError*>(&e)) return QStringLiteral("%1 (%2)").arg(d->message(), QString::number(d->number()));
     return QString::fromLocal8Bit(e.what());
 }
+
+const QString kBackupFolder = QStringLiteral("Backup");
+
+// Whether this process made the file, empty, after an "OP_" or "SV_" copy of that name was
+// written: the copies then hold an earlier file's data, perhaps the last of it.
+bool madeAfterItsCopies(const QString& path)
+{
+    const QDateTime made = db::Database::createdInThisProcess(path);
+    if (!made.isValid()) return false;
+    const QFileInfo fi(path);
+    const QString folder = fi.absolutePath() + QLatin1Char('/') + kBackupFolder + QLatin1Char('/');
+    for (const QString& prefix : {QStringLiteral("OP_"), QStringLiteral("SV_")}) {
+        const QFileInfo copy(folder + prefix + fi.fileName());
+        if (copy.isFile() && copy.lastModified() < made) return true;
+    }
+    return false;
+}
 }  // namespace
+
+void CDaoDatabasePool::SetError(const std::exception& e)
+{
+    m_lastError = messageOf(e);
+    const auto* d = dynamic_cast<const db::DbError*>(&e);
+    m_lastErrorNumber = d ? d->number() : 0;
+}
 
 CDaoDatabasePool* GetApplicationDatabasePool() { return g_applicationPool; }
 void SetApplicationDatabasePool(CDaoDatabasePool* pool) { g_applicationPool = pool; }
@@ -101,6 +129,7 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
         if (e.key == key) return e.database.get();
     if (!m_workspace) {
         m_lastError = QStringLiteral("The database pool has no workspace.");
+        m_lastErrorNumber = 0;
         return nullptr;
     }
     // After CloseAll the same workspace serves the next work.
@@ -111,8 +140,11 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
         db::recoverCompaction(path);
     } catch (...) {
     }
+    // A file this process has just made holds nothing yet; where copies of an earlier file of
+    // that name exist (the file was lost), they are the last of its data and stay.
+    const bool keepBackups = madeAfterItsCopies(path);
     // The safety copy and the compaction are best effort: the opening goes on whatever they did.
-    BackupPooledDatabaseFile(path, QStringLiteral("OP_"), QStringLiteral("Backup"));
+    if (!keepBackups) BackupPooledDatabaseFile(path, QStringLiteral("OP_"), kBackupFolder);
     CompactDatabaseFile(path);
 
     std::unique_ptr<CDaoDatabase> database;
@@ -123,17 +155,19 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
             m_inTransaction = 1;
         }
     } catch (const std::exception& e) {
-        m_lastError = messageOf(e);
+        SetError(e);
         if (database) database->close();
         return nullptr;
     }
     m_lastError.clear();
-    m_entries.push_back({path, key, std::move(database)});
+    m_lastErrorNumber = 0;
+    m_entries.push_back({path, key, std::move(database), keepBackups});
     return m_entries.back().database.get();
 }
 
-int CDaoDatabasePool::EndTransaction(bool commit)
+int CDaoDatabasePool::EndTransaction(bool commit, bool* ended)
 {
+    if (ended) *ended = false;
     if (m_inTransaction != 1 || !m_workspace) return DAO_FAILED;
     // The databases stay open across the save: the workspace's connection keeps them attached,
     // so the queries the table classes hold stay usable.
@@ -141,7 +175,7 @@ int CDaoDatabasePool::EndTransaction(bool commit)
         if (commit) m_workspace->commit();
         else m_workspace->rollback();
     } catch (const std::exception& e) {
-        m_lastError = messageOf(e);
+        SetError(e);
         // The files are as at the last save. When the engine dropped the transaction (and with
         // it the changes), the next one begins so that the pool stays in its transaction state.
         if (!m_workspace->inTransaction()) {
@@ -152,16 +186,19 @@ int CDaoDatabasePool::EndTransaction(bool commit)
         }
         return DAO_FAILED;
     }
+    if (ended) *ended = true;
     if (commit) {
-        for (const Entry& e : m_entries) BackupPooledDatabaseFile(e.path, QStringLiteral("SV_"), QStringLiteral("Backup"));
+        for (const Entry& e : m_entries)
+            if (!e.keepBackups) BackupPooledDatabaseFile(e.path, QStringLiteral("SV_"), kBackupFolder);
     }
     try {
         m_workspace->begin();
     } catch (const std::exception& e) {
-        m_lastError = messageOf(e);
+        SetError(e);
         return DAO_FAILED;
     }
     m_lastError.clear();
+    m_lastErrorNumber = 0;
     return DAO_OK;
 }
 
@@ -169,13 +206,83 @@ int CDaoDatabasePool::CommitAll() { return EndTransaction(true); }
 
 int CDaoDatabasePool::RollbackAll() { return EndTransaction(false); }
 
+int CDaoDatabasePool::CommitAndSettle(CPhotoSaveAsideStore& store)
+{
+    if (m_inTransaction != 1 || !m_workspace) return DAO_FAILED;
+    // The save's number goes into the pooled files of the album folder: the next opening reads
+    // it from there (OpenFileStore). New files hold 1 from their creation, so numbers start above.
+    const QString folder = store.IsBackupActive() ? QFileInfo(store.GetAlbumFolder().text()).canonicalFilePath() : QString();
+    std::vector<CDaoDatabase*> albumFiles;
+    qint64 number = qMax<qint64>(store.GetSaveNumber(), 1);
+    try {
+        for (const Entry& e : m_entries) {
+            if (folder.isEmpty() || QFileInfo(e.key).absolutePath() != folder || e.database->isReadOnly()) continue;
+            albumFiles.push_back(e.database.get());
+            number = qMax<qint64>(number, e.database->userVersion());
+        }
+        ++number;
+        if (number > INT_MAX) throw db::DbError(db::ErrInvalidArgument, QStringLiteral("The save number ran out."));
+        for (CDaoDatabase* d : albumFiles) d->setUserVersion(int(number));
+    } catch (const std::exception& e) {
+        SetError(e);
+        return DAO_FAILED;
+    }
+    if (!albumFiles.empty() && store.MarkSavePending(number) != 1) {
+        m_lastError = QStringLiteral("The photo file store beside \"%1\" could not be written.").arg(store.GetAlbumFolder().text());
+        m_lastErrorNumber = 0;
+        return DAO_FAILED;
+    }
+    db::testing::killPoint(QStringLiteral("save-before-commit"));
+    bool committed = false;
+    EndTransaction(true, &committed);
+    if (!committed) {
+        store.ClearSavePending();
+        return DAO_FAILED;
+    }
+    db::testing::killPoint(QStringLiteral("save-after-commit"));
+    // From here the save stands whatever else fails: never report it as not saved.
+    const int renewed = albumFiles.empty() ? store.InitializeBackup() : store.InitializeBackup(number);
+    if (renewed != 1) {
+        m_lastError = QStringLiteral("Saved, but the photo file store beside \"%1\" could not be renewed.").arg(store.GetAlbumFolder().text());
+        m_lastErrorNumber = 0;
+        return DAO_FILE_STORE_FAILED;
+    }
+    return DAO_OK;
+}
+
+int CDaoDatabasePool::OpenFileStore(CPhotoSaveAsideStore& store, const QString& albumFolder)
+{
+    QString folder = albumFolder;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    // Every database of the folder, also one whose compaction was stopped (opening repairs it)
+    // and whose interrupted commit must be rolled back before its number is read.
+    QSet<QString> files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.mdb"), QStringLiteral("*.mdb.ORG"), QStringLiteral("*.mdb.NEW")}, QDir::Files | QDir::Hidden)) {
+        QString base = name;
+        if (base.endsWith(QLatin1String(".ORG")) || base.endsWith(QLatin1String(".NEW"))) base.chop(4);
+        files.insert(dir.filePath(base));
+    }
+    qint64 committed = -1;
+    for (const QString& path : std::as_const(files)) {
+        try {
+            db::Database d;
+            d.open(path);
+            committed = qMax<qint64>(committed, d.userVersion());
+        } catch (...) {
+            // Not a database of ours: it holds no save number.
+        }
+    }
+    return store.CreateBackup(CFilePath(folder), committed);
+}
+
 int CDaoDatabasePool::CloseAll()
 {
     if (!m_workspace) return DAO_FAILED;
     try {
         m_workspace->close();  // rolls back an open transaction
     } catch (const std::exception& e) {
-        m_lastError = messageOf(e);
+        SetError(e);
     }
     m_inTransaction = 0;
     m_entries.clear();
@@ -192,7 +299,7 @@ int CDaoDatabasePool::CompactDatabaseFile(const QString& path)
         // it back on any failure.
         db::compactDatabaseFile(path);
     } catch (const std::exception& e) {
-        m_lastError = messageOf(e);
+        SetError(e);
         return DAO_FAILED;
     }
     return DAO_OK;

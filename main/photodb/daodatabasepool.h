@@ -9,7 +9,9 @@
 // back what was not saved and closes everything.
 //
 // Files beside each pooled database: the folder "Backup" with "OP_" + file name (the file as the
-// pool first opened it) and "SV_" + file name (the file after the last save); during a
+// pool first opened it) and "SV_" + file name (the file after the last save; neither copy is
+// taken over an older one from a file this process has just made, which holds nothing yet and
+// may stand where a lost file was); during a
 // compaction, file name + ".ORG" and + ".NEW", both gone again when it ends. A compaction never
 // loses the file: the original stays until the compacted copy has taken its place, and comes back
 // on any failure.
@@ -31,6 +33,8 @@
 #include <QString>
 #include <memory>
 #include <vector>
+
+class CPhotoSaveAsideStore;
 
 class CDaoDatabasePool {
 public:
@@ -54,6 +58,18 @@ public:
     // copies and begins the next transaction. 0; 1 no transaction or workspace, or the engine
     // failed (the files stay as at the last save).
     int CommitAll();
+    // A save of an album: CommitAll and the photo file store settled with it, so that a kill at
+    // any point leaves rows and files of the same save. The save's number (above the store's and
+    // every number the pooled files of the store's album folder hold) goes into those files
+    // inside the transaction, the store marks it pending, the commit runs, and the store is
+    // renewed under that number. 0 saved; 1 the commit failed (nothing saved: the store still
+    // holds the last save, so discarding puts the album folder back); 3 saved, but the store
+    // could not be renewed (an opening later finds the save committed and keeps its files).
+    int CommitAndSettle(CPhotoSaveAsideStore& store);
+    // Starts the photo file store of an album folder before its databases are pooled: the save
+    // number the folder's "*.mdb" files hold decides whether a backup left by a killed run is
+    // restored or was saved. The store's result.
+    static int OpenFileStore(CPhotoSaveAsideStore& store, const QString& albumFolder);
     // Discards everything since the last save (or the first opening) and begins the next
     // transaction; the databases stay open. 0; 1 as CommitAll.
     int RollbackAll();
@@ -69,6 +85,8 @@ public:
     bool HoldsDatabase(const QString& path) const;
     // Why the last failing operation failed (the engine's message); empty after success.
     const QString& LastError() const { return m_lastError; }
+    // The engine's error number of LastError (db::ErrDiskFull for a full disk); 0 when none.
+    int LastErrorNumber() const { return m_lastErrorNumber; }
 
     // The canonical form under which paths are compared.
     static QString CanonicalPath(const QString& path);
@@ -78,14 +96,17 @@ private:
         QString path;     // as first asked for
         QString key;      // CanonicalPath(path)
         std::unique_ptr<CDaoDatabase> database;
+        bool keepBackups = false;  // made by this process over older copies: they stay
     };
-    int EndTransaction(bool commit);
+    int EndTransaction(bool commit, bool* ended = nullptr);  // ended: the commit or rollback itself went through
+    void SetError(const std::exception& e);
 
     qint32 m_inTransaction = 0;
     std::unique_ptr<CDaoWorkspace> m_workspace;
     bool m_workspaceOpen = false;
     std::vector<Entry> m_entries;
     QString m_lastError;
+    int m_lastErrorNumber = 0;
 };
 
 // The application's one pool, for the classes of the database layer that borrow a database per

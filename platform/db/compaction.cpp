@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "dberror.h"
+#include "killpoint.h"
 #include "workspace.h"
 
 #include <QDir>
@@ -112,10 +113,18 @@ bool recoverCompaction(const QString& path)
 {
     const QString org = path + QStringLiteral(".ORG");
     const QString fresh = path + QStringLiteral(".NEW");
+    const bool hasOrg = QFileInfo::exists(org);
+    const bool hasFresh = QFileInfo::exists(fresh);
+    if (!hasOrg && !hasFresh) return false;
     bool restored = false;
-    if (!QFileInfo::exists(path) && QFileInfo::exists(org)) {
+    if (hasOrg && (hasFresh || !QFileInfo::exists(path))) {
+        // Stopped between moving the original aside and the copy taking its name: ".ORG" is the
+        // original. A file under the name now was made after the stop (an empty new database);
+        // it and its journal give way, so that the journal is never played into the original.
+        QFile::remove(path + QStringLiteral("-journal"));
         restored = moveFile(org, path);
-    } else if (QFileInfo::exists(path) && QFileInfo::exists(org)) {
+        if (!restored) return false;
+    } else if (hasOrg) {
         // The compacted copy had taken the name already: the original is no longer needed.
         QFile::remove(org);
     }
@@ -153,8 +162,11 @@ void compactDatabaseFile(const QString& path)
             throw fail(QStringLiteral("the compacted copy is not sound"));
         }
     }
+    const QString name = QFileInfo(path).fileName();
+    testing::killPoint(QStringLiteral("compaction-after-copy:") + name);
     if (testing::fault() == testing::CompactionFault::AfterCompactedCopy) throw fail(QStringLiteral("injected fault"));
     if (!moveFile(path, org)) throw fail(QStringLiteral("the original could not be moved aside"));
+    testing::killPoint(QStringLiteral("compaction-after-move-aside:") + name);
     const bool injected = testing::fault() == testing::CompactionFault::AfterMoveAside;
     if (injected || !moveFile(fresh, path)) {
         // Put the original back under its name.
@@ -163,6 +175,7 @@ void compactDatabaseFile(const QString& path)
                                          .arg(path, org));
         throw fail(injected ? QStringLiteral("injected fault") : QStringLiteral("the compacted copy could not take the file's name"));
     }
+    testing::killPoint(QStringLiteral("compaction-after-rename:") + name);
     QFile::remove(org);
 }
 

@@ -18,9 +18,11 @@ void compactDatabase(const QString& src, const QString& dst);
 // would go on writing to the replaced file).
 void compactDatabaseFile(const QString& path);
 
-// Repairs what an interrupted compactDatabaseFile left: the original comes back from ".ORG"
-// when the file itself is missing; leftover ".NEW"/".ORG" files are removed. True when the file
-// was restored from ".ORG".
+// Repairs what an interrupted compactDatabaseFile left. ".ORG" beside ".NEW", or ".ORG" with no
+// file under the name, is the original: it takes the name back (replacing a file made there since
+// the stop). ".ORG" beside the file alone is a finished run's leftover and goes, as does ".NEW".
+// True when the file was restored from ".ORG". Every opening and creation of a database file
+// runs it first (Database::open and create, Workspace::openDatabase).
 bool recoverCompaction(const QString& path);
 
 // A consistent copy of a database file at dst, replacing dst atomically (the backup is written
@@ -28,7 +30,9 @@ bool recoverCompaction(const QString& path);
 void copyDatabaseFile(const QString& src, const QString& dst);
 
 namespace testing {
-// Test seam: makes compactDatabaseFile fail at a step, as a failed disk operation would.
+// Test seam: makes compactDatabaseFile fail at a step, as a failed disk operation would. Its kill
+// points (killpoint.h) are "compaction-after-copy:", "compaction-after-move-aside:" and
+// "compaction-after-rename:" followed by the file name.
 enum class CompactionFault { None, AfterCompactedCopy, AfterMoveAside };
 void setCompactionFault(CompactionFault fault);
 }  // namespace testing

@@ -1,12 +1,15 @@
 #include "database.h"
 
+#include "compaction.h"
 #include "connection.h"
 #include "cp932.h"
 #include "dberror.h"
 #include "values.h"
 #include "workspace.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <sqlite3.h>
 
 namespace db {
@@ -84,8 +87,23 @@ Database::~Database()
     }
 }
 
+namespace {
+QHash<QString, QDateTime>& createdFiles()
+{
+    static QHash<QString, QDateTime> files;
+    return files;
+}
+}  // namespace
+
+QDateTime Database::createdInThisProcess(const QString& path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? QDateTime() : createdFiles().value(c);
+}
+
 void Database::create(const QString& path)
 {
+    recoverCompaction(path);
     if (QFileInfo::exists(path))
         throw DbError(ErrDatabaseExists, QStringLiteral("Database \"%1\" already exists.").arg(path));
     sqlite3* h = nullptr;
@@ -102,6 +120,8 @@ void Database::create(const QString& path)
         QFile::remove(path);
         throw DbError(ErrDiskIo, QStringLiteral("The database \"%1\" could not be written.").arg(path));
     }
+    const QFileInfo made(path);
+    createdFiles().insert(made.canonicalFilePath(), made.lastModified());
 }
 
 void Database::open(const QString& path, int flags)
@@ -216,6 +236,21 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString& source, Record
     }
     rs->load();
     return rs;
+}
+
+int Database::userVersion() const
+{
+    checkOpen();
+    sqlite3_stmt* st = m_conn->prepare(QStringLiteral("PRAGMA %1.user_version").arg(quoteName(m_schema)));
+    detail::StmtUse use(st);
+    return m_conn->step(st) ? sqlite3_column_int(st, 0) : 0;
+}
+
+void Database::setUserVersion(int value)
+{
+    checkOpen();
+    if (isReadOnly()) throw DbError(ErrReadOnly, QStringLiteral("The database \"%1\" is read-only.").arg(m_path));
+    m_conn->execute(QStringLiteral("PRAGMA %1.user_version = %2").arg(quoteName(m_schema), QString::number(value)), {});
 }
 
 QStringList Database::tableNames() const

@@ -7,6 +7,7 @@
 #include "recordset.h"
 #include "tabledef.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -28,8 +29,12 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Creates an empty database file. 3204 when the file exists; 3026/3043/3051 when it cannot
-    // be written. The file is closed again.
+    // be written. The file is closed again. An interrupted compaction of the file is repaired
+    // first, so a file that only lost its name for a moment is found, not made anew.
     static void create(const QString& path);
+    // When create made this file (canonical path) in this process, its modification time then
+    // (a new, empty database, not the data of an earlier run); invalid otherwise.
+    static QDateTime createdInThisProcess(const QString& path);
 
     // Opens the file on a connection of its own (outside any workspace transaction).
     // 3024 missing file, 3343 not a database, 3049 damaged, 3045 in use (locked exclusively by
@@ -71,6 +76,11 @@ public:
     void addField(const QString& table, const FieldInfo& field);
     void createIndex(const QString& table, const IndexInfo& index);
     void dropTable(const QString& table);
+
+    // The file's application number (SQLite's user version; create sets 1). Written inside the
+    // open transaction, it is committed with the rest of it. The pool keeps its save number here.
+    int userVersion() const;
+    void setUserVersion(int value);
 
     // Reads the whole file and reports what is damaged: empty when sound. Slow on big files.
     QString checkIntegrity() const;

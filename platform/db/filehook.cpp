@@ -22,6 +22,12 @@ struct HookFile {
 
 sqlite3_vfs* realVfs() { return sqlite3_vfs_find(nullptr); }
 
+WriteFault& writeFault()
+{
+    static WriteFault f;
+    return f;
+}
+
 void fire(FileEvent e, const char* path)
 {
     if (hook()) hook()(e, path);
@@ -39,7 +45,9 @@ int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 off) { return REAL(f)->
 int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 off)
 {
     auto* h = reinterpret_cast<HookFile*>(f);
-    fire((h->flags & SQLITE_OPEN_MAIN_DB) ? FileEvent::WriteDatabase : FileEvent::WriteJournal, h->name);
+    const FileEvent e = (h->flags & SQLITE_OPEN_MAIN_DB) ? FileEvent::WriteDatabase : FileEvent::WriteJournal;
+    fire(e, h->name);
+    if (writeFault() && writeFault()(e, h->name)) return SQLITE_FULL;
     return h->real->pMethods->xWrite(h->real, p, n, off);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) { return REAL(f)->pMethods->xTruncate(REAL(f), size); }
@@ -127,6 +135,7 @@ const char* hookVfsName()
 }
 
 void setFileHook(FileHook h) { hook() = std::move(h); }
-bool hasFileHook() { return static_cast<bool>(hook()); }
+void setWriteFault(WriteFault f) { writeFault() = std::move(f); }
+bool hasFileHook() { return static_cast<bool>(hook()) || static_cast<bool>(writeFault()); }
 
 }  // namespace db::testing

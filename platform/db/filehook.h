@@ -12,7 +12,11 @@ enum class FileEvent { WriteDatabase, WriteJournal, SyncDatabase, SyncJournal, D
 using FileHook = std::function<void(FileEvent event, const char* path)>;
 
 void setFileHook(FileHook hook);  // an empty hook removes it
-bool hasFileHook();
+// A write for which the fault answers true fails as on a full disk (SQLite's "disk full"), and
+// nothing of it reaches the file. Connections opened while it is set go through it.
+using WriteFault = std::function<bool(FileEvent event, const char* path)>;
+void setWriteFault(WriteFault fault);  // an empty fault removes it
+bool hasFileHook();  // a hook or a write fault is set
 // The name of the hooking file layer, registered on first use.
 const char* hookVfsName();
 

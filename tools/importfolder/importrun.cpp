@@ -2,24 +2,37 @@
 
 #include "albumdatabasecreator.h"
 #include "daodatabasepool.h"
+#include "dberror.h"
 #include "folderimporter.h"
 #include "messagebox.h"
 #include "photosaveasidestore.h"
 #include "programfolder.h"
+#include "resourcestrings.h"
+#include "stringtable.h"
 #include "workphotostore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QThread>
 
 namespace {
 const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
+const QString kCopyFailed = QStringLiteral("ファイルのコピーに失敗しました。");
+
+qint64 freeBytes(const QString& folder)
+{
+    const QStorageInfo disk(folder);
+    return disk.isValid() ? disk.bytesAvailable() : -1;
+}
 }  // namespace
 
 ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
 {
     ImportRunResult r;
+    // The messages the import shows by number (the disk-space one among them).
+    if (!StringTable::contains(IDS_DISK_SPACE_SHORT)) RegisterMainProgramStrings();
     QString album = QDir(o.albumFolder).absolutePath() + u'/';
     const QString standardFolder = ProgramFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/デジタル写真管理情報基準/") + o.edition;
     const QString standard = kStandardName + o.edition;
@@ -36,7 +49,7 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
         QFile marker(album + QStringLiteral("album.ZAZOREDOZI"));
         marker.open(QIODevice::WriteOnly);
     }
-    if (files.CreateBackup(CFilePath(album.chopped(1))) != 1) {
+    if (CDaoDatabasePool::OpenFileStore(files, album) != 1) {
         r.error = QStringLiteral("cannot start the photo file store beside %1").arg(album);
         return r;
     }
@@ -46,6 +59,7 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
     }
     CDaoDatabasePool pool;
     pool.OpenWorkspace();
+    bool restoreFiles = false;  // a save failed: the files go back with the rows
     CDaoDatabasePool* before = GetApplicationDatabasePool();
     SetApplicationDatabasePool(&pool);
     {
@@ -60,9 +74,12 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
         } else {
             store.SetDataFolder(album);
             store.SetAlbumSide(&side);
+            // A copy refused for want of room says so, and where.
+            bool roomShort = false;
             MessageBoxScript::set([&](const ShownMessage& m) {
                 if (!(m.buttons() == MB_YESNO && m.text.startsWith(QStringLiteral("フォルダ「"))))
                     out << "message: " << QString(m.text).replace(u'\n', u' ') << '\n';
+                if (m.text == kCopyFailed || m.text == StringTable::text(IDS_DISK_SPACE_SHORT)) roomShort = true;
                 return m.buttons() == MB_YESNO ? (m.text == QStringLiteral("中断しますか？") ? IDNO : IDYES) : IDOK;
             });
             RegistrarSettings settings;
@@ -74,26 +91,66 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
                 if (outcome.startsWith(QLatin1String("imported")) || outcome.startsWith(QLatin1String("replaced"))) ++r.imported;
                 else if (outcome.startsWith(QLatin1String("skipped"))) ++r.skipped;
                 else ++r.refused;
-                if (!o.quiet) {
-                    out << path << ": " << outcome << '\n';
-                    out.flush();  // a watcher sees every file as it is done
+                if (!o.quiet) out << path << ": " << outcome << '\n';
+                if (roomShort) {
+                    roomShort = false;
+                    const qint64 size = QFileInfo(path).size();
+                    const qint64 room = freeBytes(album);
+                    if (room >= 0 && room < size + (64 << 10))
+                        out << QStringLiteral("disk full: %1 has %2 bytes free, %3 needs %4")
+                                   .arg(album, QString::number(room), QFileInfo(path).fileName(), QString::number(size))
+                            << '\n';
                 }
+                out.flush();  // a watcher sees every file as it is done
             };
+            // Every save is checked. A failed one stops the walk; what it did not save is
+            // rolled back below, the photo files with it.
+            int savedImported = 0;
+            int saveResult = DAO_OK;
             auto save = [&] {
-                if (pool.CommitAll() == 0) files.InitializeBackup();
+                if (saveResult != DAO_OK) return;
+                saveResult = pool.CommitAndSettle(files);
+                if (saveResult == DAO_OK) {
+                    savedImported = r.imported;
+                    return;
+                }
+                importer.cancelled = true;
+                if (saveResult == DAO_FILE_STORE_FAILED) r.error = pool.LastError();
+                else if (pool.LastErrorNumber() == db::ErrDiskFull)
+                    r.error = QStringLiteral("the save failed: the disk of %1 is full (%2 bytes free)").arg(album, QString::number(freeBytes(album)));
+                else r.error = QStringLiteral("the save failed: %1").arg(pool.LastError());
+                out << "save failed: " << r.error << '\n';
+                out.flush();
             };
             if (o.saveEveryFolder) importer.onFolderDone = save;
+            // The last save comes before the closing message, which then tells the truth.
+            bool saved = false;
+            importer.onRunEnd = [&] {
+                save();
+                saved = true;
+            };
             CategoryFolderValues root{-1, {}};
             r.ok = importer.Import(o.pictureFolder, root, false);
-            save();
+            if (!saved) save();
             MessageBoxScript::clear();
-            if (!r.ok && r.error.isEmpty()) r.error = QStringLiteral("the import ended early");
+            if (saveResult != DAO_OK) {
+                r.ok = false;
+                const int unsaved = r.imported - savedImported;
+                r.imported = savedImported;
+                if (saveResult == DAO_FAILED) {
+                    restoreFiles = true;
+                    r.error += QStringLiteral("; %1 imported photos were not kept").arg(unsaved);
+                }
+            } else if (!r.ok && r.error.isEmpty()) {
+                r.error = QStringLiteral("the import ended early");
+            }
         }
         store.SetAlbumSide(nullptr);
     }
     SetApplicationDatabasePool(before);
-    pool.CloseAll();
-    files.ReleaseBackup();
+    pool.CloseAll();  // rolls back what was not saved
+    if (!restoreFiles) files.ReleaseBackup();
+    else if (files.RestoreBackup() != 1) r.error += QStringLiteral("; the album folder could not be put back yet (the next run does it)");
     out << QStringLiteral("imported %1, skipped %2, refused %3").arg(r.imported).arg(r.skipped).arg(r.refused) << '\n';
     out.flush();
     return r;

@@ -3,7 +3,11 @@
 // tests use it: the album's databases in the pool, the photo file store over the album folder
 // (a run that was killed is put back to its last save when the next run opens the album), the
 // import of a folder tree as a new classification folder under the root, and a save after
-// every folder (or only at the end).
+// every folder (or only at the end). Each save commits and settles the file store in one call
+// (CDaoDatabasePool::CommitAndSettle), so a kill at any point leaves rows and files of one save.
+// A save that fails ends the run as a failure: what it did not keep is rolled back, its photo
+// files with it. A copy refused for want of room is followed by a "disk full:" line naming the
+// album folder.
 #include "workalbumside.h"
 
 #include <QString>

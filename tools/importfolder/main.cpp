@@ -4,6 +4,7 @@
 //                                <album data folder> <picture folder>
 // The album's databases are made when missing. The chosen folder becomes a 写真-大分類 folder.
 #include "importrun.h"
+#include "killpoint.h"
 #include "picturememory.h"
 #include "programfolder.h"
 
@@ -39,6 +40,8 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(program)) SetProgramFolder(parser.value(program));
     else if (qEnvironmentVariableIsEmpty("RZ_PROGRAM_DIR")) SetProgramFolder(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin")).absolutePath());
+    // Tests stop the tool at a named point of a compaction or a save, as a kill would.
+    if (qEnvironmentVariableIsSet("RZ_KILL_POINT")) db::testing::setKillPoint(qEnvironmentVariable("RZ_KILL_POINT"));
     ImportRunOptions o;
     o.albumFolder = parser.positionalArguments()[0];
     o.pictureFolder = QFileInfo(parser.positionalArguments()[1]).absoluteFilePath();

@@ -13,6 +13,8 @@ const QString kDatabasePattern = QStringLiteral("*.ZAZOREDOZI");
 const QString kKept = QStringLiteral("$SV$");
 const QString kKeptWriting = QStringLiteral("$SV_");
 const QString kAdded = QStringLiteral("$DE$");
+const QString kPending = QStringLiteral("$CM$");
+const QString kPart = QStringLiteral(".part");
 const QString kSmallPrefix = QStringLiteral("S_");
 const QString kSmallFolder = QStringLiteral("small");
 
@@ -32,7 +34,7 @@ void CPhotoSaveAsideStore::SetBackupFolders()
     m_backupWorkFolder = CFilePath(m_albumFolder.text() + QStringLiteral("$BA_"));
 }
 
-int CPhotoSaveAsideStore::CreateBackup(const CFilePath& albumFolder)
+int CPhotoSaveAsideStore::CreateBackup(const CFilePath& albumFolder, qint64 committedSave)
 {
     CFilePath folder;
     folder = albumFolder;  // assignment from a path value trims
@@ -43,9 +45,19 @@ int CPhotoSaveAsideStore::CreateBackup(const CFilePath& albumFolder)
     m_albumFolder = folder;
     SetBackupFolders();
     if (BackupPathExists(m_backupWorkFolder) && !QuietDelete(m_backupWorkFolder)) return 0;
+    if (committedSave >= 0 && BackupPathExists(m_backupFolder)) {
+        const qint64 pending = PendingSave();
+        if (pending >= 0 && committedSave >= pending) {
+            // The run ended after its save had committed and before the backup was renewed: the
+            // album folder's files are those of the committed rows.
+            RemovePartFiles();
+            if (!DestroyBackup()) return 0;
+        }
+    }
     RestoreBackup();
     m_albumFolder = folder;
     SetBackupFolders();
+    m_saveNumber = committedSave;
     return makeBackupFolder();
 }
 
@@ -56,19 +68,70 @@ int CPhotoSaveAsideStore::makeBackupFolder()
     return QuietRename(m_backupWorkFolder, m_backupFolder);
 }
 
-int CPhotoSaveAsideStore::InitializeBackup()
+int CPhotoSaveAsideStore::InitializeBackup() { return InitializeBackup(m_saveNumber); }
+
+int CPhotoSaveAsideStore::InitializeBackup(qint64 savedNumber)
 {
+    m_saveNumber = savedNumber;
     if (!BackupPathExists(m_backupFolder)) return 1;
     if (!QuietRename(m_backupFolder, m_backupWorkFolder)) return 0;
+    // The pending marker goes with the rest: the renewed backup holds the committed save.
     if (!QuietDelete(CombinePath(m_backupWorkFolder, QStringLiteral("*.*")))) return 0;
     if (!QuietCopy(CombinePath(m_albumFolder, kDatabasePattern), m_backupWorkFolder)) return 0;
     return QuietRename(m_backupWorkFolder, m_backupFolder);
+}
+
+int CPhotoSaveAsideStore::MarkSavePending(qint64 number)
+{
+    if (m_backupFolder.isEmpty()) return 1;
+    if (!BackupPathExists(m_backupFolder)) return 0;
+    ClearSavePending();
+    QFile marker(CombinePath(m_backupFolder, kPending + QString::number(number)).text());
+    if (!marker.open(QIODevice::WriteOnly)) return 0;
+    marker.close();
+    return 1;
+}
+
+void CPhotoSaveAsideStore::ClearSavePending()
+{
+    if (m_backupFolder.isEmpty()) return;
+    if (ListBackupFiles(CombinePath(m_backupFolder, kPending + QStringLiteral("*.*")).text(), kPending) > 0) {
+        const QStringList numbers = m_fileList;
+        for (const QString& n : numbers) QFile::remove(CombinePath(m_backupFolder, kPending + n).text());
+    }
+}
+
+qint64 CPhotoSaveAsideStore::PendingSave()
+{
+    qint64 pending = -1;
+    if (ListBackupFiles(CombinePath(m_backupFolder, kPending + QStringLiteral("*.*")).text(), kPending) > 0) {
+        for (const QString& n : std::as_const(m_fileList)) {
+            bool ok = false;
+            const qint64 v = n.toLongLong(&ok);
+            if (ok) pending = qMax(pending, v);
+        }
+    }
+    return pending;
+}
+
+void CPhotoSaveAsideStore::RemovePartFiles()
+{
+    // A kept or added file may have been half written beside its name when the run ended.
+    for (const QString& prefix : {kKept, kAdded}) {
+        if (ListBackupFiles(CombinePath(m_backupFolder, prefix + QStringLiteral("*.*")).text(), prefix) <= 0) continue;
+        const QStringList names = m_fileList;
+        for (const QString& name : names) {
+            const QString part = AlbumFileFor(name).text() + kPart;
+            if (QFileInfo(part).isFile()) QFile::remove(part);
+        }
+    }
 }
 
 int CPhotoSaveAsideStore::RestoreBackup()
 {
     if (m_backupFolder.isEmpty() || !BackupPathExists(m_backupFolder)) return 1;
     const CFilePath small = CombinePath(m_baseFolder, kSmallFolder);
+    RemovePartFiles();
 
     if (!QuietCopy(CombinePath(m_backupFolder, kDatabasePattern), m_baseFolder)) return 0;
 

@@ -5,10 +5,18 @@
 //   - copies of the album's database files ("*.ZAZOREDOZI") as last saved;
 //   - "$SV$" + name: the album file (or, for "S_" names, the small image in "small") as it was
 //     before its first change since the last save ("$SV_" + name while being written);
-//   - "$DE$" + name: an empty marker for a file that did not exist at the last save.
+//   - "$DE$" + name: an empty marker for a file that did not exist at the last save;
+//   - "$CM$" + number: an empty marker while a save of that number commits (see below).
 // While the backup folder is built or rebuilt it is named with "$BA_"; such a folder and "$SV_"
 // files are never taken for a finished backup. Discarding the changes, or opening an album whose
 // backup was left by a run that did not end properly, puts the album folder back from it.
+//
+// Saves are numbered. The database pool writes the number of a save into the album's databases
+// inside the transaction it commits, marks the save pending here first and renews the backup
+// under the new number after the commit (CDaoDatabasePool::CommitAndSettle). An opening that finds
+// a backup whose pending save the databases have committed keeps the album folder as it is (its
+// files belong to the committed rows) and only drops the backup; any other leftover backup is
+// restored. A leftover ".part" file (a copy being written) of a file the backup knows goes too.
 //
 // One object per album document, for the document's life. All operations return 1 for success
 // and 0 for failure and show no message (the document reports). A failed step leaves what was
@@ -25,10 +33,20 @@ public:
     virtual ~CPhotoSaveAsideStore();
 
     // Starts the backup of an album: removes a leftover "$BA_" folder, restores from a leftover
-    // "$BA$" folder, then builds a fresh backup of the album's database files.
-    int CreateBackup(const CFilePath& albumFolder);
-    // After a save in place: the backup holds exactly the saved state again.
+    // "$BA$" folder, then builds a fresh backup of the album's database files. committedSave is
+    // the save number the album's databases hold (-1: not known); a leftover backup whose pending
+    // save is not above it was saved and is dropped instead of restored.
+    int CreateBackup(const CFilePath& albumFolder, qint64 committedSave = -1);
+    // After a save in place: the backup holds exactly the saved state again (the save number
+    // stays, or becomes savedNumber).
     int InitializeBackup();
+    int InitializeBackup(qint64 savedNumber);
+    // Before the commit of save number: the "$CM$" marker. ClearSavePending drops it again after
+    // a commit that failed.
+    int MarkSavePending(qint64 number);
+    void ClearSavePending();
+    // The number of the save the backup holds (-1: not known).
+    qint64 GetSaveNumber() const { return m_saveNumber; }
     // Puts the album folder back into the backed-up state and ends the backup. 1 also when no
     // backup is active or its folder is missing.
     int RestoreBackup();
@@ -53,6 +71,8 @@ private:
     int MarkNewFile(const QString& name);
     int ListBackupFiles(const QString& pattern, const QString& prefix);
     static bool BackupPathExists(const CFilePath& path);
+    qint64 PendingSave();     // the "$CM$" number of the backup folder; -1 when none
+    void RemovePartFiles();   // ".part" beside every file the backup knows
     bool HasKeptState(const QString& name) const;
     CFilePath AlbumFileFor(const QString& name) const;  // "S_" names live in "small"
     static int QuietCopy(const CFilePath& source, const CFilePath& destination);
@@ -64,6 +84,7 @@ private:
     CFilePath m_baseFolder;        // where restored files go back (the album folder)
     CFilePath m_backupFolder;      // album folder + "$BA$"; empty: no backup active
     CFilePath m_backupWorkFolder;  // album folder + "$BA_"
+    qint64 m_saveNumber = -1;
 };
 
 // Copies a database file to <its folder>/<subfolder>/<prefix><file name>, replacing an older

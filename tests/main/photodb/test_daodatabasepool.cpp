@@ -4,11 +4,14 @@
 #include "daodatabasepool.h"
 #include "daotable.h"
 #include "dberror.h"
+#include "filehook.h"
+#include "photosaveasidestore.h"
 #include "photodbtestutil.h"
 #include "workspace.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -310,6 +313,93 @@ TEST_F(Pool, AnInterruptedCompactionIsRepairedBeforeOpening)
     ASSERT_NE(d, nullptr) << pool.LastError().toStdString();
     EXPECT_EQ(d->scalar(QStringLiteral("SELECT Name FROM T WHERE ID = 1")).toString(), QStringLiteral("n1"));
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".ORG")));
+}
+
+// A file lost and made again, empty, by this process: the copies of the lost one stay through
+// its opening and its saves. A file made before its copies were taken renews them as usual.
+TEST_F(Pool, AFileMadeAnewLeavesTheCopiesOfTheLostOne)
+{
+    writeAll(openAll(), QStringLiteral("precious"));
+    ASSERT_EQ(pool.CommitAll(), 0);
+    ASSERT_EQ(pool.CloseAll(), 0);
+    const QString file = path(kFiles[0]);
+    const QString op = TestEnv::root() + QStringLiteral("/Backup/OP_") + kFiles[0];
+    const QString sv = TestEnv::root() + QStringLiteral("/Backup/SV_") + kFiles[0];
+    for (const QString& copy : {op, sv}) {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);  // an earlier run's
+    }
+    ASSERT_TRUE(QFile::remove(file));
+    makeSampleFile(file, 0);
+
+    CDaoDatabase* made = pool.GetDatabase(file);
+    ASSERT_NE(made, nullptr);
+    CDaoDatabase* tree = pool.GetDatabase(path(kFiles[2]));
+    ASSERT_NE(tree, nullptr);
+    writeAll({made, tree}, QStringLiteral("after"));
+    ASSERT_EQ(pool.CommitAll(), 0);
+    EXPECT_EQ(nameOf(op), QStringLiteral("n1"));
+    EXPECT_EQ(nameOf(sv), QStringLiteral("precious"));
+    EXPECT_EQ(nameOf(TestEnv::root() + QStringLiteral("/Backup/OP_") + kFiles[2]), QStringLiteral("precious"));
+    EXPECT_EQ(nameOf(TestEnv::root() + QStringLiteral("/Backup/SV_") + kFiles[2]), QStringLiteral("after"));
+}
+
+// A save of an album numbers the album folder's files inside the commit and renews the photo
+// file store after it; a save that fails on a full disk leaves the store as at the last save.
+TEST_F(Pool, CommitAndSettleTiesTheFileStoreToTheCommit)
+{
+    const QString album = TestEnv::root();
+    const QString common = TestEnv::makeFolder(QStringLiteral("common")) + QStringLiteral("Common.mdb");
+    makeSampleFile(common, 1);
+    QFile(album + QStringLiteral("/album.ZAZOREDOZI")).open(QIODevice::WriteOnly);
+    auto userVersion = [](const QString& file) {
+        db::Database d;
+        d.open(file);
+        return d.userVersion();
+    };
+    auto addPhoto = [&](CPhotoSaveAsideStore& store, const QString& name) {
+        ASSERT_EQ(store.PreUpdateFile(album + u'/' + name), 1);
+        QFile f(album + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    const QString backup = album + QStringLiteral("$BA$");
+    bool diskFull = false;
+    // The commit's first write to a database file finds the disk full (its rollback then finds room).
+    db::testing::setWriteFault([&](db::testing::FileEvent e, const char*) {
+        if (!diskFull || e != db::testing::FileEvent::WriteDatabase) return false;
+        diskFull = false;
+        return true;
+    });
+    struct Unset {
+        ~Unset() { db::testing::setWriteFault({}); }
+    } unset;
+
+    CPhotoSaveAsideStore store;
+    ASSERT_EQ(CDaoDatabasePool::OpenFileStore(store, album + u'/'), 1);
+    EXPECT_EQ(store.GetSaveNumber(), 1);  // what new files hold
+    auto dbs = openAll();
+    ASSERT_NE(pool.GetDatabase(common), nullptr);
+    addPhoto(store, QStringLiteral("P1_1.jpg"));
+    writeAll(dbs, QStringLiteral("saved"));
+    ASSERT_EQ(pool.CommitAndSettle(store), 0) << pool.LastError().toStdString();
+    EXPECT_EQ(store.GetSaveNumber(), 2);
+    for (const QString& f : kFiles) EXPECT_EQ(userVersion(path(f)), 2) << f.toStdString();
+    EXPECT_EQ(userVersion(common), 1);  // another folder's file is no part of the album's count
+    EXPECT_EQ(QDir(backup).entryList(QDir::Files), QStringList{QStringLiteral("album.ZAZOREDOZI")});
+
+    addPhoto(store, QStringLiteral("P2_1.jpg"));
+    writeAll(dbs, QStringLiteral("unsaved"));
+    diskFull = true;
+    EXPECT_EQ(pool.CommitAndSettle(store), 1);
+    EXPECT_EQ(pool.LastErrorNumber(), db::ErrDiskFull) << pool.LastError().toStdString();
+    EXPECT_EQ(store.GetSaveNumber(), 2);
+    EXPECT_EQ(QDir(backup).entryList(QDir::Files), (QStringList{QStringLiteral("$DE$P2_1.jpg"), QStringLiteral("album.ZAZOREDOZI")}));
+    ASSERT_EQ(pool.CloseAll(), 0);
+    expectFiles(QStringLiteral("saved"), 4);
+    ASSERT_EQ(store.RestoreBackup(), 1);
+    EXPECT_TRUE(QFileInfo::exists(album + QStringLiteral("/P1_1.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(album + QStringLiteral("/P2_1.jpg")));
 }
 
 TEST_F(Pool, BadFilesAreRefusedAndLeftAsTheyWere)

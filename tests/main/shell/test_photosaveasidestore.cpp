@@ -6,6 +6,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QFile>
 
 using namespace shelltest;
 
@@ -143,6 +144,58 @@ TEST_F(PhotoSaveAsideStoreTest, OpeningAfterACrashRestoresAndStartsAFreshBackup)
     EXPECT_FALSE(exists(album + "/5.jpg"));
     EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
     EXPECT_EQ(readFile(backup + "/Album.ZAZOREDOZI"), QByteArray("album v1"));
+}
+
+// A run that ends inside a save: whether the next opening puts the folder back depends on
+// whether the databases committed the save that was pending. Half-written copies go either way.
+TEST_F(PhotoSaveAsideStoreTest, OpeningKeepsTheFilesOfACommittedSaveOnly)
+{
+    struct Case {
+        const char* name;
+        bool markPending;
+        qint64 committed;  // what the databases hold at the next opening
+        bool kept;         // the files of the save stay
+    };
+    const Case cases[] = {
+        {"killed before the commit", true, 4, false},
+        {"killed after the commit", true, 5, true},
+        {"a later save committed", true, 6, true},
+        {"no save under way", false, 5, false},
+        {"committed number not known", true, -1, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        {
+            CPhotoSaveAsideStore crashed;
+            ASSERT_EQ(crashed.CreateBackup(CFilePath(album), 4), 1) << c.name;
+            EXPECT_EQ(crashed.GetSaveNumber(), 4);
+            change(crashed, "1.jpg", "one saved");
+            ASSERT_EQ(crashed.PreUpdateFile(album + "/7.jpg"), 1);
+            writeFile(album + "/7.jpg", "seven");
+            ASSERT_EQ(crashed.PreUpdateFile(album + "/small/S_7.jpg"), 1);
+            writeFile(album + "/small/S_7.jpg.part", "half a small image");
+            if (c.markPending) ASSERT_EQ(crashed.MarkSavePending(5), 1);
+        }
+        CPhotoSaveAsideStore store;
+        ASSERT_EQ(store.CreateBackup(CFilePath(album), c.committed), 1) << c.name;
+        EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray(c.kept ? "one saved" : "one")) << c.name;
+        EXPECT_EQ(exists(album + "/7.jpg"), c.kept) << c.name;
+        EXPECT_FALSE(exists(album + "/small/S_7.jpg.part")) << c.name;
+        EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"})) << c.name;
+        EXPECT_EQ(store.GetSaveNumber(), c.committed);
+        store.ReleaseBackup();
+        writeFile(album + "/1.jpg", "one");
+        QFile::remove(album + "/7.jpg");
+    }
+
+    // The renewal after a commit drops the pending marker and keeps the new number.
+    CPhotoSaveAsideStore store;
+    ASSERT_EQ(store.CreateBackup(CFilePath(album), 4), 1);
+    ASSERT_EQ(store.MarkSavePending(5), 1);
+    EXPECT_TRUE(exists(backup + "/$CM$5"));
+    ASSERT_EQ(store.InitializeBackup(5), 1);
+    EXPECT_EQ(store.GetSaveNumber(), 5);
+    EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
 }
 
 TEST_F(PhotoSaveAsideStoreTest, FailuresLeaveTheBackupInPlace)

@@ -1,6 +1,7 @@
 // Compaction in place never loses the database; copies are consistent.
 #include "compaction.h"
 #include "dbtestutil.h"
+#include "killpoint.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -115,6 +116,69 @@ TEST(Compaction, InterruptedRunIsRepaired)
     EXPECT_FALSE(db::recoverCompaction(file));
     expectNoLeftovers(file);
     EXPECT_EQ(readV(file, 1).toString(), QStringLiteral("orig1"));
+}
+
+// A compaction killed at each of its steps: whatever the next opening does first (create the
+// file when it looks missing, or open it), it finds the original data, and no leftovers stay.
+TEST(Compaction, KilledRunIsRepairedBeforeTheFileIsMadeOrOpened)
+{
+    struct Case {
+        const char* point;
+        bool createFirst;  // the opening starts by making the file when it is missing
+    };
+    const Case cases[] = {
+        {"compaction-after-copy", false},
+        {"compaction-after-move-aside", false},
+        {"compaction-after-move-aside", true},
+        {"compaction-after-rename", false},
+        {"compaction-after-rename", true},
+    };
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("Photo-%1.mdb").arg(int(&c - cases));
+        const QString file = path(name);
+        const std::string label = std::string(c.point) + (c.createFirst ? " then create" : " then open");
+        makeKvFile(file, 300, QStringLiteral("saved"));
+        {
+            Database d;
+            d.open(file);
+            d.execute(QStringLiteral("DELETE FROM T WHERE k > 200"));  // something to compact away
+        }
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            db::testing::setKillPoint(QString::fromLatin1(c.point) + u':' + name);
+            errorOf([&] { db::compactDatabaseFile(file); });
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << label;
+
+        if (c.createFirst) EXPECT_EQ(errorOf([&] { Database::create(file); }), db::ErrDatabaseExists) << label;
+        EXPECT_EQ(readV(file, 200).toString(), QStringLiteral("saved200")) << label;
+        EXPECT_TRUE(readV(file, 201).isNull()) << label;
+        expectNoLeftovers(file);
+    }
+}
+
+// The state the old order of opening left: the creators had made a new empty file beside the
+// original moved aside. The original wins, and the new file's journal is not played into it.
+TEST(Compaction, AFileMadeAfterTheStopGivesWayToTheOriginal)
+{
+    const QString file = path(QStringLiteral("TreeFrm.mdb"));
+    makeKvFile(file, 5, QStringLiteral("orig"));
+    QFile::rename(file, file + QStringLiteral(".ORG"));
+    QFile::copy(file + QStringLiteral(".ORG"), file + QStringLiteral(".NEW"));
+    const QString made = path(QStringLiteral("made.mdb"));
+    makeKvFile(made, 1, QStringLiteral("new"));
+    QFile::rename(made, file);
+    writeBytes(file + QStringLiteral("-journal"), QByteArray(4096, 'j'));
+    Database d;
+    d.open(file);
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT v FROM T WHERE k = 5")).toString(), QStringLiteral("orig5"));
+    EXPECT_TRUE(d.checkIntegrity().isEmpty());
+    d.close();
+    expectNoLeftovers(file);
 }
 
 TEST(Compaction, CopyIsConsistentAndReplacesTheTarget)

@@ -1,0 +1,41 @@
+#include "killpoint.h"
+
+#include <csignal>
+
+namespace db::testing {
+namespace {
+struct Point {
+    QString name;
+    int nth = 1;
+    int reached = 0;
+    std::function<void()> action;
+};
+Point& point()
+{
+    static Point p;
+    return p;
+}
+}  // namespace
+
+void setKillPoint(const QString& spec, std::function<void()> action)
+{
+    Point p;
+    const qsizetype at = spec.lastIndexOf(u'@');
+    p.name = at < 0 ? spec : spec.left(at);
+    p.nth = at < 0 ? 1 : qMax(1, spec.mid(at + 1).toInt());
+    p.action = std::move(action);
+    point() = std::move(p);
+}
+
+void killPoint(const QString& name)
+{
+    Point& p = point();
+    if (p.name.isEmpty() || p.name != name || ++p.reached != p.nth) return;
+    if (p.action) {
+        p.action();
+        return;
+    }
+    ::raise(SIGKILL);
+}
+
+}  // namespace db::testing
