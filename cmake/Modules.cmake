@@ -58,6 +58,11 @@ function(rz_test name)
   target_link_libraries(${name} PRIVATE rz_testsupport ${ARG_DEPS})
   rz_use_pch(${name} TEST)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${RZ_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${RZ_UNITY_BATCH_SIZE})
+  # A test fixture in an anonymous namespace is fine in its own file; GCC warns about it once the
+  # file is included into a unity batch.
+  if(RZ_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RZ_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/fixtures;RZ_SHIPPED_PROGRAM_DIR=${PROGRAM_DIR}")
 endfunction()
