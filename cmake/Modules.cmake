@@ -31,6 +31,14 @@ function(rz_use_pch target kind)
   endif()
 endfunction()
 
+# Unity builds: the .cpp files of a library or a test folder are compiled a batch at a time, so
+# the Qt and GoogleTest headers and their template instances are compiled once per batch
+# instead of once per file. The names a .cpp file keeps to itself (anonymous namespace, static)
+# must therefore be unique within its folder, and a macro or using-directive of a .cpp file
+# reaches the files after it in its batch. RZ_UNITY_BUILD=OFF compiles file by file, as a check that each file includes what it uses.
+option(RZ_UNITY_BUILD "Compile the sources of the libraries and tests in batches" ON)
+set(RZ_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch (0: the whole folder)")
+
 function(rz_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -38,6 +46,7 @@ function(rz_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   rz_use_pch(${name} CORE)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${RZ_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${RZ_UNITY_BATCH_SIZE})
 endfunction()
 
 # Test executable of one folder under tests/: every .cpp of the folder, one CTest entry per test.
@@ -48,6 +57,12 @@ function(rz_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE rz_testsupport ${ARG_DEPS})
   rz_use_pch(${name} TEST)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${RZ_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${RZ_UNITY_BATCH_SIZE})
+  # A test fixture in an anonymous namespace is fine in its own file; GCC warns about it once the
+  # file is included into a unity batch.
+  if(RZ_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RZ_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/fixtures;RZ_SHIPPED_PROGRAM_DIR=${PROGRAM_DIR}")
 endfunction()

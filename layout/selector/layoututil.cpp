@@ -12,7 +12,7 @@
 #include <cmath>
 
 namespace {
-constexpr double kTwipsPerPixel = 15.0;
+constexpr double kFormTwipsPerPixel = 15.0;
 
 bool isSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
@@ -138,17 +138,17 @@ void RestoreWindowPlacement(QWidget* form, const QString& app, int defaultState)
     };
     const QRect g = form->geometry();
     const int state = int(std::lround(read("WINState", defaultState)));
-    double left = read("WINLeft", g.x() * kTwipsPerPixel), top = read("WINTop", g.y() * kTwipsPerPixel);
-    const double width = read("WINWidth", g.width() * kTwipsPerPixel), height = read("WINHeight", g.height() * kTwipsPerPixel);
+    double left = read("WINLeft", g.x() * kFormTwipsPerPixel), top = read("WINTop", g.y() * kFormTwipsPerPixel);
+    const double width = read("WINWidth", g.width() * kFormTwipsPerPixel), height = read("WINHeight", g.height() * kFormTwipsPerPixel);
     const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (screen) {
-        const double sw = screen->geometry().width() * kTwipsPerPixel, sh = screen->geometry().height() * kTwipsPerPixel;
+        const double sw = screen->geometry().width() * kFormTwipsPerPixel, sh = screen->geometry().height() * kFormTwipsPerPixel;
         if (left + width > sw) left = sw - width;
         if (top + height > sh) top = sh - height;
     }
     if (left < 0) left = 0;
     if (top < 0) top = 0;
-    form->setGeometry(int(left / kTwipsPerPixel), int(top / kTwipsPerPixel), int(width / kTwipsPerPixel), int(height / kTwipsPerPixel));
+    form->setGeometry(int(left / kFormTwipsPerPixel), int(top / kFormTwipsPerPixel), int(width / kFormTwipsPerPixel), int(height / kFormTwipsPerPixel));
     form->setWindowState(state == 2 ? Qt::WindowMaximized : state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
 }
 
@@ -160,10 +160,10 @@ void SaveWindowPlacement(QWidget* form, const QString& app)
     SaveProfileSetting(app, section, QStringLiteral("WINState"), QString::number(state));
     if (state != 0) return;
     const QRect g = form->geometry();
-    SaveProfileSetting(app, section, QStringLiteral("WINLeft"), QString::number(g.x() * kTwipsPerPixel));
-    SaveProfileSetting(app, section, QStringLiteral("WINTop"), QString::number(g.y() * kTwipsPerPixel));
-    SaveProfileSetting(app, section, QStringLiteral("WINWidth"), QString::number(g.width() * kTwipsPerPixel));
-    SaveProfileSetting(app, section, QStringLiteral("WINHeight"), QString::number(g.height() * kTwipsPerPixel));
+    SaveProfileSetting(app, section, QStringLiteral("WINLeft"), QString::number(g.x() * kFormTwipsPerPixel));
+    SaveProfileSetting(app, section, QStringLiteral("WINTop"), QString::number(g.y() * kFormTwipsPerPixel));
+    SaveProfileSetting(app, section, QStringLiteral("WINWidth"), QString::number(g.width() * kFormTwipsPerPixel));
+    SaveProfileSetting(app, section, QStringLiteral("WINHeight"), QString::number(g.height() * kFormTwipsPerPixel));
 }
 
 bool FocusNextControl(QWidget* form, QWidget* control)

@@ -3,7 +3,7 @@
 #include "daorecordsetex.h"
 
 namespace {
-const QString kFile = QStringLiteral("Address.mdb");
+const QString kAddressFile = QStringLiteral("Address.mdb");
 }
 
 QString CAddressCodeTable::codeColumn(qint16 codeKind)
@@ -18,7 +18,7 @@ QString CAddressCodeTable::codeColumn(qint16 codeKind)
 
 int CAddressCodeTable::OpenCodes(int openType, int options, const QString& sql)
 {
-    return OpenQuery(kFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_ADDRESS_CODE") : sql, options);
+    return OpenQuery(kAddressFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_ADDRESS_CODE") : sql, options);
 }
 
 int CAddressCodeTable::OpenAll(int openType, int options)
@@ -42,12 +42,12 @@ int CAddressCodeTable::LookupNames(AddressCodeQuery* query)
     if (!query) return DAO_NULL_ARGUMENT;
     const QString column = codeColumn(query->codeKind);
     qint32 prefecture = 0;
-    int rc = firstRow(kFile,
+    int rc = firstRow(kAddressFile,
                       QStringLiteral("SELECT * FROM TBL_ADDRESS_CODE WHERE LevelCode = 1 AND ParentFolderNo = 0 AND ") +
                           codeTerm(column, query->prefectureCode),
                       &query->prefectureName, &prefecture);
     if (rc != DAO_OK) return rc;
-    return firstRow(kFile,
+    return firstRow(kAddressFile,
                     QStringLiteral("SELECT * FROM TBL_ADDRESS_CODE WHERE LevelCode = 2 AND ParentFolderNo = %1 AND ")
                             .arg(prefecture) +
                         codeTerm(column, query->municipalityCode),

@@ -16,7 +16,7 @@ QString withSlash(const QString& folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-bool isFile(const QString& path) { return QFileInfo(path).isFile(); }
+bool isExistingFile(const QString& path) { return QFileInfo(path).isFile(); }
 }  // namespace
 
 int CAlbumDatabaseCreator::EnsurePhotoDatabase(const QString& folder, const QString& standardFolder,
@@ -29,7 +29,7 @@ int CAlbumDatabaseCreator::EnsurePhotoDatabase(const QString& folder, const QStr
     table.CreatePhotoDatabaseFile();  // 21 when it exists: left as it is
     table.CreatePhotoTables();        // creates or upgrades; the column step decides
     if (table.AddItemColumns(standardName) != DAO_OK) return 0;
-    return isFile(table.PhotoDatabasePath()) ? 1 : 0;
+    return isExistingFile(table.PhotoDatabasePath()) ? 1 : 0;
 }
 
 int CAlbumDatabaseCreator::EnsureConstructionDatabase(const QString& folder, const QString& standardFolder,
@@ -45,7 +45,7 @@ int CAlbumDatabaseCreator::EnsureConstructionDatabase(const QString& folder, con
         table.CreateNotConvertTable();
         table.AddItemTables(standardName);
     }
-    return isFile(dir + QStringLiteral("Construction.mdb")) ? 1 : 0;
+    return isExistingFile(dir + QStringLiteral("Construction.mdb")) ? 1 : 0;
 }
 
 int CAlbumDatabaseCreator::EnsureTreeDatabases(const QString& folder)
@@ -80,6 +80,6 @@ int CAlbumDatabaseCreator::EnsureTreeDatabases(const QString& folder)
     }
     for (const char* name : {CTreeCategoryTable::kFileName, CPhotoPointTable::kFileName, CPhotoDateTable::kFileName,
                              CFindResultTable::kFileName, CTreeCustomTable::kFileName})
-        if (!isFile(dir + QLatin1String(name))) return 0;
+        if (!isExistingFile(dir + QLatin1String(name))) return 0;
     return 1;
 }

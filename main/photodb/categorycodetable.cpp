@@ -3,7 +3,7 @@
 #include "daorecordsetex.h"
 
 namespace {
-const QString kFile = QStringLiteral("Category.mdb");
+const QString kCategoryCodeFile = QStringLiteral("Category.mdb");
 }
 
 QString CCategoryCodeTable::codeColumn(qint16 codeKind)
@@ -13,7 +13,7 @@ QString CCategoryCodeTable::codeColumn(qint16 codeKind)
 
 int CCategoryCodeTable::OpenCodes(int openType, int options, const QString& sql)
 {
-    return OpenQuery(kFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_CATEGORY_CODE") : sql, options);
+    return OpenQuery(kCategoryCodeFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_CATEGORY_CODE") : sql, options);
 }
 
 int CCategoryCodeTable::OpenAll(int openType, int options)
@@ -32,7 +32,7 @@ int CCategoryCodeTable::ReadCode(CategoryCodeRecord* record)
 int CCategoryCodeTable::GetTopName(qint16 codeKind, qint32 code, QString* name)
 {
     if (!name) return DAO_NULL_ARGUMENT;
-    return firstRow(kFile,
+    return firstRow(kCategoryCodeFile,
                     QStringLiteral("SELECT * FROM TBL_CATEGORY_CODE WHERE LevelCode = 1 AND ParentFolderNo = 0 AND ") +
                         codeTerm(codeColumn(codeKind), QString::number(code)),
                     name, nullptr);
@@ -44,12 +44,12 @@ int CCategoryCodeTable::GetSubName(qint16 codeKind, const QString& topName, qint
     // The name comes from the work data; it is put in as a Jet string expression, so a quote in
     // it cannot end the text.
     qint32 top = 0;
-    int rc = firstRow(kFile,
+    int rc = firstRow(kCategoryCodeFile,
                       QStringLiteral("SELECT * FROM TBL_CATEGORY_CODE WHERE LevelCode = 1 AND ParentFolderNo = 0 AND Name=") +
                           MakeSqlString(topName),
                       nullptr, &top);
     if (rc != DAO_OK) return rc;
-    return firstRow(kFile,
+    return firstRow(kCategoryCodeFile,
                     QStringLiteral("SELECT * FROM TBL_CATEGORY_CODE WHERE LevelCode = 2 AND ParentFolderNo = %1 AND ").arg(top) +
                         codeTerm(codeColumn(codeKind), QStringLiteral("%1").arg(code, 3, 10, QLatin1Char('0'))),
                     name, nullptr);
@@ -59,11 +59,11 @@ int CCategoryCodeTable::GetNamesOfSubCode(qint16 codeKind, qint32 code, QString*
 {
     if (!topName || !subName) return DAO_NULL_ARGUMENT;
     qint32 parent = 0;
-    int rc = firstRow(kFile,
+    int rc = firstRow(kCategoryCodeFile,
                       QStringLiteral("SELECT * FROM TBL_CATEGORY_CODE WHERE LevelCode = 2 AND ") +
                           codeTerm(codeColumn(codeKind), QString::number(code)) + QStringLiteral(";"),
                       subName, nullptr, &parent);
     if (rc != DAO_OK) return rc;
-    return firstRow(kFile, QStringLiteral("SELECT * FROM TBL_CATEGORY_CODE WHERE LevelCode = 1 AND FolderNo = %1;").arg(parent),
+    return firstRow(kCategoryCodeFile, QStringLiteral("SELECT * FROM TBL_CATEGORY_CODE WHERE LevelCode = 1 AND FolderNo = %1;").arg(parent),
                     topName, nullptr);
 }

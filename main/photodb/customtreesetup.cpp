@@ -11,7 +11,7 @@ const QString kPhotoFile = QStringLiteral("Photo.mdb");
 const QString kCategoryFile = QString::fromLatin1(CTreeCategoryTable::kFileName);
 const QString kCustomFile = QString::fromLatin1(CTreeCustomTable::kFileName);
 
-QString withSlash(const QString& folder)
+QString withTrailingSlash(const QString& folder)
 {
     return folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')) ? folder
                                                                                                        : folder + QLatin1Char('/');
@@ -35,7 +35,7 @@ int hasRoot(const QString& folder)
 int CCustomTreeSetup::EnsureCustomTree(const QString& folder, QList<CategoryNodeRecord>* skipped)
 {
     if (skipped) skipped->clear();
-    const QString dir = withSlash(folder);
+    const QString dir = withTrailingSlash(folder);
     if (CDaoTable::FileExists(dir + kCustomFile)) {
         // A file that cannot be read is left alone rather than filled over.
         const int root = hasRoot(dir);

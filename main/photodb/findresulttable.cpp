@@ -6,7 +6,7 @@
 const char* const CFindResultTable::kFileName = "FindResultList.mdb";
 
 namespace {
-const QString kFile = QString::fromLatin1(CFindResultTable::kFileName);
+const QString kFindResultFile = QString::fromLatin1(CFindResultTable::kFileName);
 }
 
 QString CFindResultTable::ResultTableName(qint32 no) { return QStringLiteral("TBL_FIND_RESULT_NO%1").arg(no); }
@@ -15,7 +15,7 @@ int CFindResultTable::CreateFindResultFile()
 {
     using treetable::ColumnSpec;
     const int u = dbUpdatableField;
-    return treetable::createSingleTableFile(*this, kFile, QStringLiteral("TBL_FIND_RESULT_TREE"),
+    return treetable::createSingleTableFile(*this, kFindResultFile, QStringLiteral("TBL_FIND_RESULT_TREE"),
                                             {ColumnSpec{"No", dbLong, 0, u, 2}, ColumnSpec{"FindDate", dbDate, 0, u, 0},
                                              ColumnSpec{"FindSrcData", dbText, 255, u, 0},
                                              ColumnSpec{"FindCounter", dbLong, 0, u, 0},
@@ -24,12 +24,12 @@ int CFindResultTable::CreateFindResultFile()
 
 int CFindResultTable::OpenSearches(int openType, int options, const QString& sql)
 {
-    return OpenQuery(kFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_FIND_RESULT_TREE") : sql, options);
+    return OpenQuery(kFindResultFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_FIND_RESULT_TREE") : sql, options);
 }
 
 int CFindResultTable::OpenSearchesByDate(int openType, int options)
 {
-    return OpenQuery(kFile, openType, QStringLiteral("SELECT * FROM TBL_FIND_RESULT_TREE ORDER BY FindDate;"), options);
+    return OpenQuery(kFindResultFile, openType, QStringLiteral("SELECT * FROM TBL_FIND_RESULT_TREE ORDER BY FindDate;"), options);
 }
 
 int CFindResultTable::ReadSearch(SearchRecord* record)

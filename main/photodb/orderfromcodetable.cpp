@@ -3,7 +3,7 @@
 #include "daorecordsetex.h"
 
 namespace {
-const QString kFile = QStringLiteral("OrderFrom.mdb");
+const QString kOrderFromFile = QStringLiteral("OrderFrom.mdb");
 }
 
 QString COrderFromCodeTable::codeColumn(qint16 codeKind)
@@ -17,7 +17,7 @@ QString COrderFromCodeTable::codeColumn(qint16 codeKind)
 
 int COrderFromCodeTable::OpenCodes(int openType, int options, const QString& sql)
 {
-    return OpenQuery(kFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_ORDER_FROM_CODE") : sql, options);
+    return OpenQuery(kOrderFromFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_ORDER_FROM_CODE") : sql, options);
 }
 
 int COrderFromCodeTable::OpenAll(int openType, int options)
@@ -50,7 +50,7 @@ int COrderFromCodeTable::LookupNames(OrderFromCodeQuery* query)
                                       .arg(level)
                                       .arg(parent);
         qint32 folder = 0;
-        const int rc = firstRow(kFile, sql + codeTerm(column, query->codes[level - 1]), &query->names[level - 1], &folder);
+        const int rc = firstRow(kOrderFromFile, sql + codeTerm(column, query->codes[level - 1]), &query->names[level - 1], &folder);
         if (rc != DAO_OK) return rc;
         parent = folder;
     }

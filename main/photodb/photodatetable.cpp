@@ -5,7 +5,7 @@
 const char* const CPhotoDateTable::kFileName = "PhotoDate.mdb";
 
 namespace {
-const QString kFile = QString::fromLatin1(CPhotoDateTable::kFileName);
+const QString kPhotoDateFile = QString::fromLatin1(CPhotoDateTable::kFileName);
 
 // A Jet date literal, month first, without leading zeros. Only numbers enter the statement.
 QString dateLiteral(qint32 year, qint32 month, qint32 day, qint32 hour, qint32 minute, qint32 second)
@@ -17,18 +17,18 @@ QString dateLiteral(qint32 year, qint32 month, qint32 day, qint32 hour, qint32 m
 int CPhotoDateTable::CreatePhotoDateFile()
 {
     using treetable::ColumnSpec;
-    return treetable::createSingleTableFile(*this, kFile, QStringLiteral("TBL_MNG_PHOTO_DATE"),
+    return treetable::createSingleTableFile(*this, kPhotoDateFile, QStringLiteral("TBL_MNG_PHOTO_DATE"),
                                             {ColumnSpec{"PhotoDate", dbDate, 0, dbUpdatableField, 0}});
 }
 
 int CPhotoDateTable::OpenDates(int openType, int options, const QString& sql)
 {
-    return OpenQuery(kFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_MNG_PHOTO_DATE") : sql, options);
+    return OpenQuery(kPhotoDateFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_MNG_PHOTO_DATE") : sql, options);
 }
 
 int CPhotoDateTable::OpenDatesSorted(int openType, int options)
 {
-    return OpenQuery(kFile, openType, QStringLiteral("SELECT * FROM TBL_MNG_PHOTO_DATE ORDER BY PhotoDate"), options);
+    return OpenQuery(kPhotoDateFile, openType, QStringLiteral("SELECT * FROM TBL_MNG_PHOTO_DATE ORDER BY PhotoDate"), options);
 }
 
 int CPhotoDateTable::ReadDate(DbDateTime* date)

@@ -11,8 +11,8 @@
 #include <QSet>
 
 namespace {
-const QString kPhotoFile = QStringLiteral("Photo.mdb");
-const qint32 kLevelItems[5] = {19, 18, 1, 2, 3};
+const QString kQueryPhotoFile = QStringLiteral("Photo.mdb");
+const qint32 kQueryLevelItems[5] = {19, 18, 1, 2, 3};
 
 // The condition on the shooting date of a date folder: a Jet date literal (month first, numbers
 // only), or Is Null for the folder of the photos without a date.
@@ -29,14 +29,14 @@ QString dateCondition(const QString& column, const DbDateTime& d)
         .arg(d.second);
 }
 
-QString q(const QString& text) { return CDaoTable::MakeSqlString(text); }
+QString sqlQuoted(const QString& text) { return CDaoTable::MakeSqlString(text); }
 
 const QString kTrashAll =
     QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDAssort = -2, FolderIDCustom = -2, FolderIDDate = -2, FolderIDPosition = -2 WHERE %COND%");
 }  // namespace
 
-int CPhotoFolderQuery::openCounts(const QString& sql) { return OpenQuery(kPhotoFile, dbOpenSnapshot, sql, dbReadOnly); }
-int CPhotoFolderQuery::openPhotos(const QString& sql) { return OpenQuery(kPhotoFile, dbOpenDynaset, sql, dbConsistent); }
+int CPhotoFolderQuery::openCounts(const QString& sql) { return OpenQuery(kQueryPhotoFile, dbOpenSnapshot, sql, dbReadOnly); }
+int CPhotoFolderQuery::openPhotos(const QString& sql) { return OpenQuery(kQueryPhotoFile, dbOpenDynaset, sql, dbConsistent); }
 
 namespace {
 // Photos with a file per folder of one folder column; condition narrows it to one folder.
@@ -205,7 +205,7 @@ int CPhotoFolderQuery::runPerBatch(const QString& statementFormat, const QList<q
 int CPhotoFolderQuery::readIds(const QString& sql, QList<qint32>* ids)
 {
     ids->clear();
-    int rc = OpenQuery(kPhotoFile, dbOpenSnapshot, sql, dbReadOnly);
+    int rc = OpenQuery(kQueryPhotoFile, dbOpenSnapshot, sql, dbReadOnly);
     if (rc != DAO_OK) return rc;
     if (GetRecordCount() > 0) {
         for (rc = MoveFirst(); rc == DAO_OK; rc = MoveNext()) {
@@ -227,9 +227,9 @@ int CPhotoFolderQuery::AssignCategoryFolder(const CategoryFolderValues* folder, 
     if (folder->folder == -2) return runPerBatch(kTrashAll, *photoIds,
                                                  QStringLiteral("PhotoID = %1"));
     QStringList sets;
-    for (int k = 0; k < 5; ++k) sets << QStringLiteral("ID_%1 = %2").arg(kLevelItems[k]).arg(q(folder->levelValues[k]));
+    for (int k = 0; k < 5; ++k) sets << QStringLiteral("ID_%1 = %2").arg(kQueryLevelItems[k]).arg(sqlQuoted(folder->levelValues[k]));
     const bool titled = m_titleLinkLevel >= 1 && m_titleLinkLevel <= 3;
-    if (titled) sets << QStringLiteral("ID_4 = %1").arg(q(folder->levelValues[m_titleLinkLevel + 1]));
+    if (titled) sets << QStringLiteral("ID_4 = %1").arg(sqlQuoted(folder->levelValues[m_titleLinkLevel + 1]));
     const int rc = runPerBatch(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDAssort = %1, %2 WHERE %COND%")
                                    .arg(folder->folder)
                                    .arg(sets.join(QLatin1Char(','))),
@@ -243,7 +243,7 @@ int CPhotoFolderQuery::AssignCustomFolder(qint32 folder, const QMap<qint32, QStr
     if (!photoIds) return DAO_NULL_ARGUMENT;
     if (!IsDatabaseOpen()) return DAO_NO_DATABASE;
     QString items;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) items += QStringLiteral(", ID_%1 = %2").arg(it.key()).arg(q(it.value()));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) items += QStringLiteral(", ID_%1 = %2").arg(it.key()).arg(sqlQuoted(it.value()));
     const QString assignment =
         (folder == -2 ? QStringLiteral("FolderIDCustom = -2, FolderIDAssort = -2, FolderIDDate = -2, FolderIDPosition = -2")
                       : QStringLiteral("FolderIDCustom = %1, FolderIDDate = 0").arg(folder)) +
@@ -264,7 +264,7 @@ int CPhotoFolderQuery::AssignPositionFolder(qint32 folder, const QString& locati
     if (folder == -2) moveToTrashChains(*photoIds, 3);
     if (folder == -2)
         return runPerBatch(kTrashAll, *photoIds, QStringLiteral("PhotoID=%1"));
-    return runPerBatch(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDPosition = %1, ID_5 = %2 WHERE %COND%").arg(folder).arg(q(location)),
+    return runPerBatch(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDPosition = %1, ID_5 = %2 WHERE %COND%").arg(folder).arg(sqlQuoted(location)),
                        *photoIds, QStringLiteral("PhotoID=%1"));
 }
 
@@ -313,7 +313,7 @@ int CPhotoFolderQuery::AllUpdateAssortFolderName(const CategoryFolderValues* fol
     int renamed = -1;
     for (int k = 0; k < 5; ++k) {
         if (folder->levelValues[k].isEmpty()) continue;
-        condition += QStringLiteral(" AND ID_%1=%2").arg(kLevelItems[k]).arg(q(folder->levelValues[k]));
+        condition += QStringLiteral(" AND ID_%1=%2").arg(kQueryLevelItems[k]).arg(sqlQuoted(folder->levelValues[k]));
         renamed = k;
     }
     if (renamed < 0) return DAO_NULL_ARGUMENT;
@@ -328,8 +328,8 @@ int CPhotoFolderQuery::AllUpdateAssortFolderName(const CategoryFolderValues* fol
         }
     }
     rc = Execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_%1 = %2%3 WHERE %4;")
-                     .arg(QString::number(kLevelItems[renamed]), q(name),
-                          titled ? QStringLiteral(",ID_4 = %1").arg(q(name)) : QString(), condition),
+                     .arg(QString::number(kQueryLevelItems[renamed]), sqlQuoted(name),
+                          titled ? QStringLiteral(",ID_4 = %1").arg(sqlQuoted(name)) : QString(), condition),
                  dbConsistent);
     if (titled && m_titleChanged && !found.isEmpty()) m_titleChanged(found);
     return rc;
@@ -342,12 +342,12 @@ int CPhotoFolderQuery::AllUpdateCustomFolderName(const QMap<qint32, QString>& va
     if (!IsDatabaseOpen()) return DAO_NO_DATABASE;
     if (values.isEmpty()) return DAO_NULL_ARGUMENT;
     QString condition = QStringLiteral("PhotoFileName <> \"\" AND FolderIDCustom <> -2");
-    for (auto it = values.cbegin(); it != values.cend(); ++it) condition += QStringLiteral(" AND ID_%1 = %2").arg(it.key()).arg(q(it.value()));
+    for (auto it = values.cbegin(); it != values.cend(); ++it) condition += QStringLiteral(" AND ID_%1 = %2").arg(it.key()).arg(sqlQuoted(it.value()));
     QList<qint32> found;
     int rc = readIds(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE ( %1 );").arg(condition), &found);
     if (rc != DAO_OK) return rc;
     if (found.isEmpty()) return DAO_OK;
-    rc = runPerBatch(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_%1 = %2 WHERE ( %COND% );").arg(itemId).arg(q(name)), found,
+    rc = runPerBatch(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_%1 = %2 WHERE ( %COND% );").arg(itemId).arg(sqlQuoted(name)), found,
                      QStringLiteral("PhotoID = %1"));
     if (itemId == 4 && m_titleChanged) m_titleChanged(found);
     if (ids && count) {
@@ -361,7 +361,7 @@ int CPhotoFolderQuery::AllUpdatePointFolderName(const QString& oldName, const QS
 {
     if (count) *count = 0;
     if (!IsDatabaseOpen()) return DAO_NO_DATABASE;
-    const QString condition = QStringLiteral("PhotoFileName <> \"\" AND ID_5=%1").arg(q(oldName));
+    const QString condition = QStringLiteral("PhotoFileName <> \"\" AND ID_5=%1").arg(sqlQuoted(oldName));
     if (ids && count) {
         QList<qint32> found;
         const int rc = readIds(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE ( %1 );").arg(condition), &found);
@@ -371,7 +371,7 @@ int CPhotoFolderQuery::AllUpdatePointFolderName(const QString& oldName, const QS
             *count = qint32(found.size());
         }
     }
-    return Execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_5 = %1 WHERE %2;").arg(q(newName), condition), dbConsistent);
+    return Execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_5 = %1 WHERE %2;").arg(sqlQuoted(newName), condition), dbConsistent);
 }
 
 int CPhotoFolderQuery::AllUpdateDateFolderName(const DbDateTime& oldDate, qint32 year, qint32 month, qint32 day)
@@ -411,7 +411,7 @@ int CPhotoFolderQuery::moveToTrashChains(const QList<qint32>& photoIds, int whic
 
 int CPhotoFolderQuery::readFileNames(const QString& sql, QStringList* files)
 {
-    int rc = OpenQuery(kPhotoFile, dbOpenSnapshot, sql, dbReadOnly);
+    int rc = OpenQuery(kQueryPhotoFile, dbOpenSnapshot, sql, dbReadOnly);
     if (rc != DAO_OK) return rc;
     if (GetRecordCount() > 0) {
         for (rc = MoveFirst(); rc == DAO_OK; rc = MoveNext()) {
@@ -479,7 +479,7 @@ int CPhotoFolderQuery::openFolderSorted(const char* folderColumn, qint32 folder,
     if (m_recordset) return DAO_RECORDSET_EXISTS;
     int rc = DAO_OK;
     if (database) rc = AttachDatabase(database);
-    else if (!IsDatabaseOpen()) rc = OpenDatabase(GetFolder() + kPhotoFile, true, false);
+    else if (!IsDatabaseOpen()) rc = OpenDatabase(GetFolder() + kQueryPhotoFile, true, false);
     if (rc != DAO_OK) return rc;
     QList<QString> columns;
     try {
@@ -551,7 +551,7 @@ int CPhotoFolderQuery::OpenItemTextUnion(const QString& standardName)
     closePart();
     definitions.CloseRecordset(1);
     if (rc != DAO_OK) return rc;
-    if (!IsDatabaseOpen() && (rc = OpenDatabase(GetFolder() + kPhotoFile, false, true)) != DAO_OK) return rc;
-    return OpenQuery(kPhotoFile, dbOpenSnapshot, QStringLiteral("SELECT PhotoID, Item FROM [%1]. AS PhotoID;").arg(unionText),
+    if (!IsDatabaseOpen() && (rc = OpenDatabase(GetFolder() + kQueryPhotoFile, false, true)) != DAO_OK) return rc;
+    return OpenQuery(kQueryPhotoFile, dbOpenSnapshot, QStringLiteral("SELECT PhotoID, Item FROM [%1]. AS PhotoID;").arg(unionText),
                      dbReadOnly);
 }

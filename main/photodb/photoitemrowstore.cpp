@@ -57,7 +57,7 @@ void toBuffer(int dataType, const QVariant& v, void* buffer)
     }
 }
 
-bool hasStorage(int dataType)
+bool typeHasStorage(int dataType)
 {
     switch (dataType & 0xFFFF) {
     case dbBoolean: case dbByte: case dbInteger: case dbLong: case dbDouble: case dbDate: case dbText: case dbMemo:
@@ -74,7 +74,7 @@ int CPhotoItemRowStore::ReadPhotoItem(qint32 photoId, ItemValueRecord* request, 
     PhotoItemValueRecord rows;
     if (!request || !database || !rowsOf(photoId, *request, &rows)) return DAO_NULL_ARGUMENT;
     const int type = request->Definition.DataType;
-    if (!hasStorage(type)) return DAO_OK;
+    if (!typeHasStorage(type)) return DAO_OK;
     if (!request->ValueBuffer) return DAO_NULL_ARGUMENT;
     CPhotoTable table;
     int rc = table.AttachDatabase(database);
@@ -96,7 +96,7 @@ int CPhotoItemRowStore::WritePhotoItem(qint32 photoId, ItemValueRecord* request,
     PhotoItemValueRecord rows;
     if (!request || !database || !rowsOf(photoId, *request, &rows)) return DAO_NULL_ARGUMENT;
     const int type = request->Definition.DataType;
-    if (!hasStorage(type)) return DAO_OK;
+    if (!typeHasStorage(type)) return DAO_OK;
     CPhotoTable table;
     int rc = table.AttachDatabase(database);
     if (rc == DAO_OK) rc = table.OpenItemRows(dbOpenDynaset, dbConsistent, &rows);

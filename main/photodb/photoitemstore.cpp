@@ -14,7 +14,7 @@
 namespace {
 
 // Texts read through the store fit a 255-byte buffer with its terminator.
-constexpr int kReadBytes = 254;
+constexpr int kItemReadBytes = 254;
 
 ItemValueRecord itemRequest(const PhotoItemValueRecord& r)
 {
@@ -24,7 +24,7 @@ ItemValueRecord itemRequest(const PhotoItemValueRecord& r)
     std::copy(std::begin(r.Keys), std::end(r.Keys), out.Keys);
     out.Definition = r.Definition;
     out.ValueBuffer = r.ValueBuffer;
-    out.BufferSize = kReadBytes;
+    out.BufferSize = kItemReadBytes;
     return out;
 }
 
@@ -125,7 +125,7 @@ int CPhotoItemStore::GetItemValue(PhotoItemValueRecord* request)
     CDaoRecordsetEx* rs = request ? GetItemRecordset(request->Definition.DBTableName) : nullptr;
     if (!rs) return DAO_FAILED;
     const ItemDefinition& d = request->Definition;
-    return ReadItemValueColumn(rs, d.ItemID, d.DataType, request->ValueBuffer, kReadBytes);
+    return ReadItemValueColumn(rs, d.ItemID, d.DataType, request->ValueBuffer, kItemReadBytes);
 }
 
 int CPhotoItemStore::SetItemValue(PhotoItemValueRecord* request)

@@ -11,7 +11,7 @@ namespace {
 const QString kMain = QStringLiteral("TBL_PHOTO_MAIN");
 
 // Table names of the standard's file go into statements as names: only plain ones are taken.
-bool isPlainName(const QString& name)
+bool isPlainTableName(const QString& name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return plain.match(name).hasMatch();
@@ -83,7 +83,7 @@ int CPhotoNecessaryFlags::updateFlags(const QList<ItemDefinition>* items, bool o
             c += d.DataType == 8 ? QStringLiteral(" AND (%1.ID_%2 Is Not Null)").arg(kMain).arg(d.ItemID)
                                  : QStringLiteral(" AND (%1.ID_%2 Is Not Null AND %1.ID_%2 <> \"\")").arg(kMain).arg(d.ItemID);
         } else if (!otherTables.contains(d.DBTableName)) {
-            if (!isPlainName(d.DBTableName)) return DAO_NULL_ARGUMENT;
+            if (!isPlainTableName(d.DBTableName)) return DAO_NULL_ARGUMENT;
             otherTables << d.DBTableName;
         }
     }
@@ -192,7 +192,7 @@ int CPhotoNecessaryFlags::ClearReferencePicFlag(qint32 photoId)
 int CPhotoNecessaryFlags::UpdateReferencePicFlags(ItemDefinition definition, qint32 photoId)
 {
     const QString& t = definition.DBTableName;
-    if (!isPlainName(t)) return DAO_NULL_ARGUMENT;
+    if (!isPlainTableName(t)) return DAO_NULL_ARGUMENT;
     return execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET TBL_PHOTO_MAIN.ExistReferencePic = 1 WHERE TBL_PHOTO_MAIN.PhotoID IN "
                                   "(SELECT %1.PhotoID FROM %1 WHERE %1.PhotoID = %2 AND %1.ID_%3 <> \"\");")
                        .arg(t)
@@ -205,7 +205,7 @@ int CPhotoNecessaryFlags::BuildEnteredValueCondition(const QList<ItemDefinition>
     if (!group || !condition || !params) return DAO_NULL_ARGUMENT;
     if (group->isEmpty()) return DAO_FAILED;
     const QString& t = group->first().DBTableName;
-    if (!isPlainName(t)) return DAO_NULL_ARGUMENT;
+    if (!isPlainTableName(t)) return DAO_NULL_ARGUMENT;
     QStringList terms;
     QVariantList values;
     for (const ItemDefinition& d : *group) {

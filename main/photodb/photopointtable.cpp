@@ -7,13 +7,13 @@
 const char* const CPhotoPointTable::kFileName = "PhotoPoint.mdb";
 
 namespace {
-const QString kFile = QString::fromLatin1(CPhotoPointTable::kFileName);
+const QString kPhotoPointFile = QString::fromLatin1(CPhotoPointTable::kFileName);
 }
 
 int CPhotoPointTable::CreatePhotoPointFile()
 {
     using treetable::ColumnSpec;
-    return treetable::createSingleTableFile(*this, kFile, QStringLiteral("TBL_MNG_PHOTO_POINT"),
+    return treetable::createSingleTableFile(*this, kPhotoPointFile, QStringLiteral("TBL_MNG_PHOTO_POINT"),
                                             {ColumnSpec{"PhotoPointID", dbLong, 0, dbAutoIncrField, 2},
                                              ColumnSpec{"PhotoPointName", dbText, 255, dbUpdatableField, 0},
                                              ColumnSpec{"ViewOder", dbLong, 0, dbUpdatableField, 1}});
@@ -21,12 +21,12 @@ int CPhotoPointTable::CreatePhotoPointFile()
 
 int CPhotoPointTable::OpenPoints(int openType, int options, const QString& sql)
 {
-    return OpenQuery(kFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_MNG_PHOTO_POINT") : sql, options);
+    return OpenQuery(kPhotoPointFile, openType, sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_MNG_PHOTO_POINT") : sql, options);
 }
 
 int CPhotoPointTable::OpenPointsSorted(int openType, int options)
 {
-    return OpenQuery(kFile, openType, QStringLiteral("SELECT * FROM TBL_MNG_PHOTO_POINT ORDER BY ViewOder"), options);
+    return OpenQuery(kPhotoPointFile, openType, QStringLiteral("SELECT * FROM TBL_MNG_PHOTO_POINT ORDER BY ViewOder"), options);
 }
 
 int CPhotoPointTable::ReadPoint(CategoryNodeRecord* record)

@@ -7,7 +7,7 @@
 
 namespace {
 
-QString itemColumn(qint32 itemId) { return QStringLiteral("ID_%1").arg(itemId); }
+QString itemColumnName(qint32 itemId) { return QStringLiteral("ID_%1").arg(itemId); }
 
 }  // namespace
 
@@ -96,20 +96,20 @@ int CPhotoTable::ReadPhotoRow(PhotoRow* row, PhotoRowTexts* texts)
 #undef RZ_READ
 
     QString fileName;
-    if (rs.GetFieldString(itemColumn(1017), &fileName) == DAO_OK)
+    if (rs.GetFieldString(itemColumnName(1017), &fileName) == DAO_OK)
         row->FileNameText = fileName;
     else if (!row->MasterFileName.isEmpty())
         row->FileNameText = row->MasterFileName;
 
     if (texts) {
         QString t;
-        texts->Title = rs.GetFieldString(itemColumn(4), &t) == DAO_OK ? t : QString();
-        texts->Location = rs.GetFieldString(itemColumn(5), &t) == DAO_OK ? t : QString();
+        texts->Title = rs.GetFieldString(itemColumnName(4), &t) == DAO_OK ? t : QString();
+        texts->Location = rs.GetFieldString(itemColumnName(5), &t) == DAO_OK ? t : QString();
         DbDateTime date;
-        texts->ShootDate = rs.GetFieldDate(itemColumn(6), &date) == DAO_OK && !date.isNull()
+        texts->ShootDate = rs.GetFieldDate(itemColumnName(6), &date) == DAO_OK && !date.isNull()
                                ? QString::asprintf("%d-%02d-%02d", date.year, date.month, date.day)
                                : QString();
-        texts->Explanation = rs.GetFieldString(itemColumn(1042), &t) == DAO_OK ? cp932::cutToBytes(t, 254) : QString();
+        texts->Explanation = rs.GetFieldString(itemColumnName(1042), &t) == DAO_OK ? cp932::cutToBytes(t, 254) : QString();
     }
     return DAO_OK;
 }
@@ -204,7 +204,7 @@ int CPhotoTable::ReadItemValues(qint32 itemId, int dataType, QVariant* value, in
     if (!value) return DAO_NULL_ARGUMENT;
     if (!m_recordset) return DAO_NO_RECORDSET;
     const CDaoRecordsetEx& rs = *m_recordset;
-    const QString column = itemColumn(itemId);
+    const QString column = itemColumnName(itemId);
     int rc = DAO_OK;
     switch (dataType & 0xFFFF) {
     case dbBoolean: {
@@ -253,7 +253,7 @@ int CPhotoTable::WriteItemValues(qint32 itemId, int dataType, const QVariant& va
 {
     if (!m_recordset) return DAO_NO_RECORDSET;
     CDaoRecordsetEx& rs = *m_recordset;
-    const QString column = itemColumn(itemId);
+    const QString column = itemColumnName(itemId);
     if (value.isNull()) return rs.SetFieldNull(column);
     switch (dataType & 0xFFFF) {
     case dbBoolean: return rs.SetFieldBool(column, value.toInt());

@@ -8,7 +8,7 @@ const char* const CTreeCategoryTable::kFileName = "TreeFrm.mdb";
 const char* const CTreeCategoryTable::kTable = "TBL_PHOTO_MNG_TREE_CATEGORY";
 
 namespace {
-const QString kFile = QString::fromLatin1(CTreeCategoryTable::kFileName);
+const QString kTreeCategoryFile = QString::fromLatin1(CTreeCategoryTable::kFileName);
 }
 
 int CTreeCategoryTable::CreateCategoryTreeFile(const QString& fileName)
@@ -97,7 +97,7 @@ int CTreeCategoryTable::FindNode(const QString& fileName, qint32 level, qint32 p
 int CTreeCategoryTable::AddNode(CategoryNodeRecord* record)
 {
     if (!record) return DAO_NULL_ARGUMENT;
-    int rc = OpenChildren(kFile, dbOpenDynaset, 0, record->LevelCode, record->ParentFolderNo);
+    int rc = OpenChildren(kTreeCategoryFile, dbOpenDynaset, 0, record->LevelCode, record->ParentFolderNo);
     if (rc != DAO_OK) return rc;
     if (record->ViewOder < 1) {
         qint32 largest = 0;
@@ -156,7 +156,7 @@ int CTreeCategoryTable::ListChildren(qint32 folderNo, QList<qint32>* children)
     if (!children) return DAO_NULL_ARGUMENT;
     children->clear();
     if (!IsDatabaseOpen()) return DAO_NO_DATABASE;
-    int rc = OpenNodes(kFile, dbOpenSnapshot, dbReadOnly,
+    int rc = OpenNodes(kTreeCategoryFile, dbOpenSnapshot, dbReadOnly,
                        QStringLiteral("SELECT * FROM TBL_PHOTO_MNG_TREE_CATEGORY WHERE ParentFolderNo = %1 ORDER BY ViewOder;")
                            .arg(folderNo));
     if (rc != DAO_OK) return rc;
@@ -167,7 +167,7 @@ int CTreeCategoryTable::ListChildren(qint32 folderNo, QList<qint32>* children)
 
 int CTreeCategoryTable::ApplyViewOrder(const ViewOrderList& orders)
 {
-    int rc = OpenNodes(kFile, dbOpenDynaset, 0);
+    int rc = OpenNodes(kTreeCategoryFile, dbOpenDynaset, 0);
     if (rc != DAO_OK) return rc;
     rc = treetable::writeViewOrders(*this, QStringLiteral("FolderNo"), orders, DAO_NULL_ARGUMENT);
     CloseRecordset(0);

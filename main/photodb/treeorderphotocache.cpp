@@ -12,9 +12,9 @@
 
 namespace {
 
-const QString kPhotoFile = QStringLiteral("Photo.mdb");
-const QString kCategoryFile = QString::fromLatin1(CTreeCategoryTable::kFileName);
-const QString kCustomFile = QString::fromLatin1(CTreeCustomTable::kFileName);
+const QString kOrderPhotoFile = QStringLiteral("Photo.mdb");
+const QString kOrderCategoryFile = QString::fromLatin1(CTreeCategoryTable::kFileName);
+const QString kOrderCustomFile = QString::fromLatin1(CTreeCustomTable::kFileName);
 const QString kPointFile = QString::fromLatin1(CPhotoPointTable::kFileName);
 
 // The classification tree's folders depth first: the rows come level by level, parents before
@@ -24,8 +24,8 @@ const QString kPointFile = QString::fromLatin1(CPhotoPointTable::kFileName);
 int categoryOrder(const QString& folder, QList<qint32>* order, QHash<qint32, CategoryNodeRecord>* nodes)
 {
     CTreeCategoryTable tree;
-    if (AttachFolderDatabase(tree, folder, kCategoryFile, true) != DAO_OK) return DAO_OPEN_FAILED;
-    if (tree.OpenAll(kCategoryFile, dbOpenSnapshot, dbReadOnly) != DAO_OK) {
+    if (AttachFolderDatabase(tree, folder, kOrderCategoryFile, true) != DAO_OK) return DAO_OPEN_FAILED;
+    if (tree.OpenAll(kOrderCategoryFile, dbOpenSnapshot, dbReadOnly) != DAO_OK) {
         tree.CloseDatabase();
         return DAO_FAILED;
     }
@@ -57,7 +57,7 @@ int categoryOrder(const QString& folder, QList<qint32>* order, QHash<qint32, Cat
 int CTreeOrderPhotoCache::fill(Tree tree, const QList<qint32>& order)
 {
     CPhotoFolderListing photos;
-    if (AttachFolderDatabase(photos, m_folder, kPhotoFile, true) != DAO_OK) return DAO_OPEN_FAILED;
+    if (AttachFolderDatabase(photos, m_folder, kOrderPhotoFile, true) != DAO_OK) return DAO_OPEN_FAILED;
     const int counted = tree == Tree::Category ? photos.OpenCategoryFolderCounts()
                         : tree == Tree::Custom ? photos.OpenCustomFolderCounts()
                                                : photos.OpenPositionFolderCounts();
@@ -136,7 +136,7 @@ int CTreeOrderPhotoCache::CachePhotosInLocationOrder()
 int CTreeOrderPhotoCache::CachePhotosInCustomOrder()
 {
     CTreeCustomTable tree;
-    if (AttachFolderDatabase(tree, m_folder, kCustomFile, true) != DAO_OK) return DAO_OPEN_FAILED;
+    if (AttachFolderDatabase(tree, m_folder, kOrderCustomFile, true) != DAO_OK) return DAO_OPEN_FAILED;
     QList<qint32> order;
     QList<qint32> parents = {0};
     int levelCode = DAO_OK;

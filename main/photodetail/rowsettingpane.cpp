@@ -13,7 +13,7 @@
 #include <QLabel>
 
 namespace {
-constexpr quint32 kButtonFace = 0xF0F0F0;
+constexpr quint32 kRowPaneButtonFace = 0xF0F0F0;
 constexpr quint32 kWindow = 0xFFFFFF;
 enum { kColTitle = 1, kColValue = 2, kColAccepted = 3, kColRead = 4 };
 }  // namespace
@@ -149,7 +149,7 @@ void CRowSettingPane::showTable(int n)
             QString text;
             bool shared = false;
             if (!m_source->CellText(m_frame, n, i, &text, &shared)) continue;
-            const quint32 back = shared ? kButtonFace : kWindow;
+            const quint32 back = shared ? kRowPaneButtonFace : kWindow;
             m_grid->SetCellBackColor(kColTitle, i, back);
             m_grid->SetCellBackColor(kColValue, i, back);
             m_grid->SetCellLocked(kColValue, i, shared);

@@ -13,7 +13,7 @@
 #include <QMap>
 
 namespace {
-constexpr qint32 kLevelItems[5] = {19, 18, 1, 2, 3};
+constexpr qint32 kPlacementLevelItems[5] = {19, 18, 1, 2, 3};
 
 // The deepest custom folder for the item values, or 0 (best effort: failures are ignored).
 qint32 customFolderFor(const QString& albumFolder, const QMap<qint32, QString>& values, qint32* added)
@@ -57,7 +57,7 @@ bool PlaceImportedPhotos(CVidavuDoc* doc, const QList<qint32>& ids, bool noDatab
             if (photos.MovePhotosToFolderEnd(ids, path.folder) != 0) return false;
             if (photos.AssignCategoryFolder(&path, &ids) != 0) return false;
             QMap<qint32, QString> values;
-            for (int k = 0; k < 5 && !path.levelValues[size_t(k)].isEmpty(); ++k) values.insert(kLevelItems[k], path.levelValues[size_t(k)]);
+            for (int k = 0; k < 5 && !path.levelValues[size_t(k)].isEmpty(); ++k) values.insert(kPlacementLevelItems[k], path.levelValues[size_t(k)]);
             if (const qint32 custom = customFolderFor(albumFolder, values, customNodeAdded); custom > 0)
                 photos.MovePhotosToCustomFolderEnd(ids, custom, 0);
         }
@@ -96,7 +96,7 @@ bool PlaceImportedPhotos(CVidavuDoc* doc, const QList<qint32>& ids, bool noDatab
             // The classification and location trees follow the written values (best effort).
             QString names[5];
             int n = 0;
-            while (n < 5 && !values.value(kLevelItems[n]).isEmpty()) names[n] = values.value(kLevelItems[n]), ++n;
+            while (n < 5 && !values.value(kPlacementLevelItems[n]).isEmpty()) names[n] = values.value(kPlacementLevelItems[n]), ++n;
             CTreeNodeLookup lookup(1, albumFolder);
             qint32 nodes[5] = {-1, -1, -1, -1, -1};
             if (n > 0 && lookup.FindCategoryNode(names, nodes, categoryNodeAdded) == 1 && nodes[n - 1] > 0)

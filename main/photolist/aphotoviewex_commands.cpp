@@ -18,7 +18,7 @@
 #include <QMouseEvent>
 
 namespace {
-constexpr int kListTrashFolder = -2;
+constexpr int kListTrashFolderId = -2;
 enum : int {
     CMD_DETAIL = 32990,
     CMD_DETAIL_LOWER = 32996,
@@ -152,8 +152,8 @@ void CAPhotoViewEx::MoveSelectedToTrash()
     if (MessageBoxEx(QStringLiteral("選択された写真をゴミ箱へ移動しますか？ "), MB_YESNO | MB_ICONQUESTION, {}, this) != IDYES) return;
     const int mode = GetTreeMode();
     if (CmTreeCtrl* tree = treeCtrl(m_nPane)) tree->DropPhotos(nullptr, ids, 1);
-    selectTreeFolder(m_nPane, mode, kListTrashFolder);
-    if (twoTier() && m_doc) selectTreeFolder(otherPane(), m_doc->GetPaneTreeModeOf(otherPane()), kListTrashFolder);
+    selectTreeFolder(m_nPane, mode, kListTrashFolderId);
+    if (twoTier() && m_doc) selectTreeFolder(otherPane(), m_doc->GetPaneTreeModeOf(otherPane()), kListTrashFolderId);
     RefreshList(0);
 }
 
@@ -175,8 +175,8 @@ void CAPhotoViewEx::DeleteSelectedForGood()
     CPhotoDeleter deleter(context);
     deleter.DeleteSelectedPhotos(ids);
     const int mode = GetTreeMode();
-    selectTreeFolder(m_nPane, mode, kListTrashFolder);
-    if (twoTier() && m_doc) selectTreeFolder(otherPane(), m_doc->GetPaneTreeModeOf(otherPane()), kListTrashFolder);
+    selectTreeFolder(m_nPane, mode, kListTrashFolderId);
+    if (twoTier() && m_doc) selectTreeFolder(otherPane(), m_doc->GetPaneTreeModeOf(otherPane()), kListTrashFolderId);
     RefreshList(0);
 }
 
@@ -266,7 +266,7 @@ void CAPhotoViewEx::FillContextMenu(QMenu* menu) const
     add(CMD_PANORAMA, QStringLiteral("パノラマ写真作成..."), true);
     if (mode == 4) return;  // a search result deletes nothing
     menu->addSeparator();
-    if (GetTreeFolder() == kListTrashFolder) add(CMD_DELETE, QStringLiteral("削除"), true);
+    if (GetTreeFolder() == kListTrashFolderId) add(CMD_DELETE, QStringLiteral("削除"), true);
     else add(CMD_TO_TRASH, QStringLiteral("削除"), true);
 }
 

@@ -11,13 +11,13 @@
 #include "vidavudoc.h"
 
 namespace {
-struct TreeItem {
+struct SortTreeItem {
     int upperId;
     int lowerId;
     int position;     // in the tree control's command states
     int treeCommand;  // the tree's own context-menu command
 };
-const TreeItem kTreeItems[] = {
+const SortTreeItem kSortTreeItems[] = {
     {ID_TREE_UP_UPPER, ID_TREE_UP_LOWER, 0, 32894},
     {ID_TREE_DOWN_UPPER, ID_TREE_DOWN_LOWER, 1, 32895},
     {ID_TREE_EXPAND_UPPER, ID_TREE_EXPAND_LOWER, 2, 32896},
@@ -67,7 +67,7 @@ bool SortsByTreeMode(int treeMode) { return treeMode == 0 || treeMode == 3; }
 
 void CMainFrame::registerSortingCommands()
 {
-    for (const TreeItem& item : kTreeItems) {
+    for (const SortTreeItem& item : kSortTreeItems) {
         for (int row = 0; row < 2; ++row) {
             const int id = row ? item.lowerId : item.upperId;
             const int first = row ? ID_TREE_UP_LOWER : ID_TREE_UP_UPPER;

@@ -19,16 +19,16 @@
 #include <QTreeWidgetItem>
 
 namespace {
-const QString kFile = QString::fromLatin1(CTreeCustomTable::kFileName);
+const QString kCustomTreeFile = QString::fromLatin1(CTreeCustomTable::kFileName);
 
-bool isCategoryItem(qint32 item) { return item == 19 || item == 18 || item == 1 || item == 2 || item == 3; }
+bool isCategoryLevelItem(qint32 item) { return item == 19 || item == 18 || item == 1 || item == 2 || item == 3; }
 
 qint32 idOf(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : kNoFolder; }
 
-void collectBranch(QTreeWidgetItem* item, QList<qint32>* ids)
+void collectCustomBranch(QTreeWidgetItem* item, QList<qint32>* ids)
 {
     ids->append(idOf(item));
-    for (int i = 0; i < item->childCount(); ++i) collectBranch(item->child(i), ids);
+    for (int i = 0; i < item->childCount(); ++i) collectCustomBranch(item->child(i), ids);
 }
 
 // The photos with a file, outside the trash, whose values equal the path values (every such
@@ -118,7 +118,7 @@ int CCustomTreeMode::CheckFolderName(qint32 parent, QString* name, qint32 item) 
         return 0;
     }
     CustomNodeRecord existing;
-    const int found = m_table ? m_table->FindChild(kFile, parent, n, &existing) : DAO_NO_DATABASE;
+    const int found = m_table ? m_table->FindChild(kCustomTreeFile, parent, n, &existing) : DAO_NO_DATABASE;
     if (found == DAO_OK) {
         MessageBoxEx(QStringLiteral("同一名称が存在します。"), MB_OK, QString(), window);
         return 0;
@@ -195,7 +195,7 @@ int CCustomTreeMode::RenameFolder(const QString& name)
     }
     qint32 count = 0;
     QList<qint32> changed;
-    const bool category = isCategoryItem(item), location = item == 5;
+    const bool category = isCategoryLevelItem(item), location = item == 5;
     int rc = m_photos->AllUpdateCustomFolderName(values, item, n, &count, &changed);
     if (rc == DAO_OK) rc = refileOtherTrees(changed, category, location, false);
     if (rc != DAO_OK || photoStep.Release() != 0 || treeStep.Release() != 0) {
@@ -248,7 +248,7 @@ int CCustomTreeMode::SetLevelLinks(const CustomLevelLinks& links)
     collectLeafPaths(m_map, r.hItem, &walk, &leaves);
     QList<qint32> below;
     for (int i = 0; i < r.hItem->childCount(); ++i)
-        if (idOf(r.hItem->child(i)) > 0) collectBranch(r.hItem->child(i), &below);
+        if (idOf(r.hItem->child(i)) > 0) collectCustomBranch(r.hItem->child(i), &below);
     CWaitCursor wait;
     CDaoSavepoint treeStep(m_table->GetDatabase());
     CDaoSavepoint photoStep(m_photos->GetDatabase());
@@ -295,11 +295,11 @@ int CCustomTreeMode::DeleteFolder(bool ask)
     for (int level = qBound(0, r.LevelCode, 8); level <= 8 && r.Property[size_t(level)] != -1; ++level) {
         const qint32 item = r.Property[size_t(level)];
         cleared.insert(item, QString());
-        category = category || isCategoryItem(item);
+        category = category || isCategoryLevelItem(item);
         location = location || item == 5;
     }
     QList<qint32> ids;
-    collectBranch(r.hItem, &ids);
+    collectCustomBranch(r.hItem, &ids);
     QTreeWidgetItem* parentItem = r.hItem->parent();
     ViewOrderList orders;
     qint32 order = r.ViewOder;
@@ -410,7 +410,7 @@ int CCustomTreeMode::PasteFolder(const std::function<int(const QString&, QString
     CDaoSavepoint step(m_table->GetDatabase());
     int rc = DAO_OK;
     CustomNodeRecord existing;
-    const int found = name.isEmpty() ? m_table->FindChild(kFile, t.id, c.hItem->text(0), &existing) : DAO_FAILED;
+    const int found = name.isEmpty() ? m_table->FindChild(kCustomTreeFile, t.id, c.hItem->text(0), &existing) : DAO_FAILED;
     if (found == DAO_OK) {
         // A child of that name takes the copied branch in: one path per leaf below the copy.
         FolderRef e;

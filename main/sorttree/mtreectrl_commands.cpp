@@ -20,7 +20,7 @@
 #include <QMenu>
 
 namespace {
-qint32 idOf(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : kNoFolder; }
+qint32 itemIdOf(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toInt() : kNoFolder; }
 
 QTreeWidgetItem* sibling(QTreeWidgetItem* item, int step)
 {
@@ -36,7 +36,7 @@ void CmTreeCtrl::ScanSubtreeExpansion(QTreeWidgetItem* item, bool* collapsed, bo
     if (!item) return;
     for (int i = 0; i < item->childCount(); ++i) {
         QTreeWidgetItem* child = item->child(i);
-        if (idOf(child) > 0 && child->childCount()) (child->isExpanded() ? *expanded : *collapsed) = true;
+        if (itemIdOf(child) > 0 && child->childCount()) (child->isExpanded() ? *expanded : *collapsed) = true;
         ScanSubtreeExpansion(child, collapsed, expanded);
     }
 }
@@ -62,7 +62,7 @@ int CmTreeCtrl::GetCommandState(int states[kTreeCommandStateCount]) const
     const int mode = PaneMode();
     QTreeWidgetItem* item = currentItem();
     if (mode < 0 || mode >= kTreeModeCount || !item) return 0;
-    const qint32 id = idOf(item);
+    const qint32 id = itemIdOf(item);
     TreeFolderItem r;
     LookupFolder(id, r);
     QTreeWidgetItem* prev = sibling(item, -1);
@@ -80,7 +80,7 @@ int CmTreeCtrl::GetCommandState(int states[kTreeCommandStateCount]) const
             for (int i = 0; i < kTreeCommandStateCount; ++i) s[i] = 0;
             s[kStateCategoryAddBelow] = id == kRootFolder;
         } else if (r.LevelCode == 0) {
-            if (prev && idOf(prev) <= 0) s[kStateUp] = 0;
+            if (prev && itemIdOf(prev) <= 0) s[kStateUp] = 0;
             s[kStateCategoryCopy] = 0;
             s[kStateCategoryPaste] = clipboard == 0;
         } else if (r.LevelCode >= 4) {
@@ -94,7 +94,7 @@ int CmTreeCtrl::GetCommandState(int states[kTreeCommandStateCount]) const
         s[kStateDown] = next != nullptr;
         ExpansionRule(item, &s[kStateExpand], &s[kStateCollapse]);
         s[kStateDelete] = s[kStatePointRename] = s[kStatePointAddSameLevel] = s[kStatePointAdd] = 1;
-        if (id > 0 && prev && idOf(prev) <= 0) s[kStateUp] = 0;
+        if (id > 0 && prev && itemIdOf(prev) <= 0) s[kStateUp] = 0;
         if (id <= 0) {
             s[kStateUp] = s[kStateDown] = s[kStateExpand] = s[kStateCollapse] = 0;
             s[kStateDelete] = s[kStatePointRename] = s[kStatePointAddSameLevel] = 0;
@@ -113,7 +113,7 @@ int CmTreeCtrl::GetCommandState(int states[kTreeCommandStateCount]) const
     case kCustomMode:
         ExpansionRule(item, &s[kStateExpand], &s[kStateCollapse]);
         if (id > 0) {
-            s[kStateUp] = prev && idOf(prev) > 0;
+            s[kStateUp] = prev && itemIdOf(prev) > 0;
             s[kStateDown] = next != nullptr;
             s[kStateDelete] = 1;
             s[kStateCustomRename] = s[kStateCustomAdd] = s[kStateCustomXmlLink] = s[kStateCustomCopy] = s[kStateCustomPaste] = 1;
@@ -143,9 +143,9 @@ int CmTreeCtrl::UpdateToolbar()
         down = sibling(item, 1) != nullptr;
     }
     ExpansionRule(item, &expand, &collapse);
-    const qint32 id = idOf(item);
+    const qint32 id = itemIdOf(item);
     TreeFolderItem r;
-    if (id > 0 && LookupFolder(id, r) && r.LevelCode == 0 && idOf(sibling(item, -1)) <= 0) up = 0;
+    if (id > 0 && LookupFolder(id, r) && r.LevelCode == 0 && itemIdOf(sibling(item, -1)) <= 0) up = 0;
     if (id <= 0) up = down = expand = collapse = 0;
     emit toolbarStateChanged(up, down, expand, collapse);
     return 1;
@@ -180,7 +180,7 @@ int CmTreeCtrl::OnTreeCommand(int command)
         if (mode == kCategoryMode || mode == kPointMode || mode == kCustomMode) {
             const bool up = command == ID_TREEBAR_UP || command == ID_TREE_MOVE_UP;
             // The first folder stays below 未仕分け and ゴミ箱.
-            if (!(up && idOf(sibling(currentItem(), -1)) <= 0)) {
+            if (!(up && itemIdOf(sibling(currentItem(), -1)) <= 0)) {
                 const qint32 folder = h->SelectedFolderId();
                 const int rc = h->MoveFolder(up);
                 if (rc == 1) MirrorToOtherPane(mode, up ? UM_TREEMIRRORMOVEUP : UM_TREEMIRRORMOVEDOWN, folder, mode);

@@ -14,9 +14,9 @@
 #include <QTreeWidgetItem>
 
 namespace {
-constexpr qint32 kLocationItem = 5;
+constexpr qint32 kPointLocationItem = 5;
 
-QString dbFailure(const char* step) { return QStringLiteral("データベース更新処理に失敗しました(%1)").arg(QLatin1String(step)); }
+QString dbFailureText(const char* step) { return QStringLiteral("データベース更新処理に失敗しました(%1)").arg(QLatin1String(step)); }
 }  // namespace
 
 int CPointTreeMode::ValidateFolderName(CFolderNameCheck::Operation op, QString* name) const
@@ -25,7 +25,7 @@ int CPointTreeMode::ValidateFolderName(CFolderNameCheck::Operation op, QString* 
     const ItemDefinition* item = nullptr;
     if (const QList<ItemDefinition>* items = ShownPhotoItems())
         for (const ItemDefinition& d : *items)
-            if (d.ItemID == kLocationItem) item = &d;
+            if (d.ItemID == kPointLocationItem) item = &d;
     const CSortTreeDocument* doc = Document();
     // Locations are one flat list: a name may appear once in all of it.
     CFolderNameCheck check(item ? qAbs(item->EnableInputCharCount) : 0, doc && doc->IsKnownStandard(), [&](const QString& n) {
@@ -58,7 +58,7 @@ qint32 CPointTreeMode::InsertFolder(const QString& name)
     int rc = m_table->AddPoint(&row);
     if (rc == DAO_OK) rc = m_table->ApplyViewOrder(AllViewOrders(shifted + QList<QPair<qint32, qint32>>{{row.FolderNo, row.ViewOder}}));
     if (rc != DAO_OK) {
-        MessageBoxEx(dbFailure("AddPhotoPoint"), MB_OK, QString(), m_control);
+        MessageBoxEx(dbFailureText("AddPhotoPoint"), MB_OK, QString(), m_control);
         return 0;
     }
     step.Release();
@@ -94,14 +94,14 @@ int CPointTreeMode::RenameFolder(const QString& name)
     CDaoSavepoint tableStep(m_table->GetDatabase());
     CDaoSavepoint photoStep(m_photos->GetDatabase());
     if (m_table->RenamePoint(folder, n) != DAO_OK) {
-        MessageBoxEx(dbFailure("UpdateFolderName"), MB_OK, QString(), m_control);
+        MessageBoxEx(dbFailureText("UpdateFolderName"), MB_OK, QString(), m_control);
         return 0;
     }
     qint32 count = 0;
     QList<qint32> ids;
     if (m_photos->AllUpdatePointFolderName(old, n, &count, &ids) != DAO_OK) {
         // The savepoints take the location's new name back with the photos' values.
-        MessageBoxEx(dbFailure("AllUpdatePointFolderName"), MB_OK, QString(), m_control);
+        MessageBoxEx(dbFailureText("AllUpdatePointFolderName"), MB_OK, QString(), m_control);
         return 0;
     }
     photoStep.Release();
@@ -146,7 +146,7 @@ int CPointTreeMode::DeleteFolder(bool ask)
         rc = match.MoveMatchingToPositionFolder(name, kUnsortedFolder, &photos);
     }
     if (rc != DAO_OK) {
-        MessageBoxEx(dbFailure("DeletePhotoPoint"), MB_OK, QString(), m_control);
+        MessageBoxEx(dbFailureText("DeletePhotoPoint"), MB_OK, QString(), m_control);
         return 0;
     }
     photoStep.Release();

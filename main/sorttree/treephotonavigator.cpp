@@ -12,7 +12,7 @@
 #include <functional>
 
 namespace {
-const QString kPhotoFile = QStringLiteral("Photo.mdb");
+const QString kNavigatorPhotoFile = QStringLiteral("Photo.mdb");
 
 // Appends the children of parent depth first, each named "<parent's name>\<name>".
 void appendDepthFirst(qint32 parent, const QHash<qint32, QList<QPair<qint32, QString>>>& children, QList<qint32>* list,
@@ -185,7 +185,7 @@ int CCategoryPhotoNavigator::Load()
 {
     Clear();
     CPhotoFolderListing photos;
-    if (AttachFolderDatabase(photos, m_albumFolder, kPhotoFile, true) != DAO_OK) return 0;
+    if (AttachFolderDatabase(photos, m_albumFolder, kNavigatorPhotoFile, true) != DAO_OK) return 0;
     if (OpenFolderPhotos(photos, m_folder) != DAO_OK) return 0;
     const int n = qMax(0, photos.GetRecordCount());
     QList<PhotoListRecord> rows(n);
@@ -202,7 +202,7 @@ int CCategoryPhotoNavigator::Load()
 int CCategoryPhotoNavigator::folderHasPhotos(qint32 folder) const
 {
     CPhotoFolderListing photos;
-    if (AttachFolderDatabase(photos, m_albumFolder, kPhotoFile, true) != DAO_OK) return 0;
+    if (AttachFolderDatabase(photos, m_albumFolder, kNavigatorPhotoFile, true) != DAO_OK) return 0;
     if (OpenFolderPhotos(photos, folder) != DAO_OK) return 0;
     const int n = qMax(0, photos.GetRecordCount());
     photos.CloseRecordset(0);

@@ -12,7 +12,7 @@
 
 namespace {
 
-QString withSeparator(QString folder)
+QString withTrailingSeparator(QString folder)
 {
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\'))) folder += QLatin1Char('/');
     return folder;
@@ -21,7 +21,7 @@ QString withSeparator(QString folder)
 }  // namespace
 
 CTreeTemplateWriter::CTreeTemplateWriter(int kind, db::Database* source, const QString& templateFolder)
-    : m_kind(kind), m_source(source), m_folder(withSeparator(templateFolder))
+    : m_kind(kind), m_source(source), m_folder(withTrailingSeparator(templateFolder))
 {
 }
 
@@ -95,7 +95,7 @@ CTreeTemplateWriter::Result CTreeTemplateWriter::exportCategory(const QString& p
     }
     const QFileInfo info(path);
     CTreeCategoryTable target;
-    target.SetFolder(withSeparator(info.absolutePath()));
+    target.SetFolder(withTrailingSeparator(info.absolutePath()));
     if (target.CreateCategoryTreeFile(info.fileName()) != DAO_OK) return ExportFailed;
     if (target.OpenDatabase(path, true, false) != DAO_OK) return ExportFailed;
     QHash<qint32, qint32> renumbered;
@@ -140,7 +140,7 @@ CTreeTemplateWriter::Result CTreeTemplateWriter::exportCustom(const QString& pat
     }
     const QFileInfo info(path);
     CTreeCustomTable target;
-    target.SetFolder(withSeparator(info.absolutePath()));
+    target.SetFolder(withTrailingSeparator(info.absolutePath()));
     if (target.CreateCustomTreeFile(info.fileName(), false) != DAO_OK) return ExportFailed;
     if (target.OpenDatabase(path, true, false) != DAO_OK) return ExportFailed;
     for (int i = 0; i < rows.size(); ++i) {

@@ -5,7 +5,7 @@
 #include <map>
 
 namespace {
-constexpr double kMm = 56.7;
+constexpr double kTemplateMm = 56.7;
 
 struct Source {
     QString name;
@@ -84,27 +84,27 @@ TEST_F(LayoutRun, EveryTemplateLoadsAsItsSourceDescribesIt)
             ASSERT_TRUE(l.setFrameCD(f));
             const QList<double>& fr = s.frames[f - 1];
             const Layout::Corners c = l.FrameCorners();
-            EXPECT_NEAR(c.ulx, fr[0] * kMm, 1e-6);
-            EXPECT_NEAR(c.dry, fr[3] * kMm, 1e-6);
+            EXPECT_NEAR(c.ulx, fr[0] * kTemplateMm, 1e-6);
+            EXPECT_NEAR(c.dry, fr[3] * kTemplateMm, 1e-6);
             for (const QList<double>& p : s.pictures) {
                 ASSERT_TRUE(l.setPicNo(int(p[0])));
-                EXPECT_NEAR(l.PicCorners().ulx, (fr[0] + p[1]) * kMm, 1e-6);
-                EXPECT_NEAR(l.PicCorners().dry, (fr[1] + p[4]) * kMm, 1e-6);
+                EXPECT_NEAR(l.PicCorners().ulx, (fr[0] + p[1]) * kTemplateMm, 1e-6);
+                EXPECT_NEAR(l.PicCorners().dry, (fr[1] + p[4]) * kTemplateMm, 1e-6);
             }
             for (const QList<double>& t : s.texts) {
                 ASSERT_TRUE(l.setTextNo(int(t[0])));
                 EXPECT_EQ(l.RowNum(), int(t[1]));
-                EXPECT_NEAR(l.TextCorners().urx, (fr[0] + t[4]) * kMm, 1e-6);
+                EXPECT_NEAR(l.TextCorners().urx, (fr[0] + t[4]) * kTemplateMm, 1e-6);
                 // The last row's underline runs along the box's bottom.
                 ASSERT_TRUE(l.setRowNo(int(t[1])));
-                EXPECT_NEAR(l.Row_SY(), (fr[1] + t[5]) * kMm, 1e-6);
-                EXPECT_NEAR(l.Row_EX() - l.Row_SX(), (t[4] - t[2]) * kMm, 1e-6);
+                EXPECT_NEAR(l.Row_SY(), (fr[1] + t[5]) * kTemplateMm, 1e-6);
+                EXPECT_NEAR(l.Row_EX() - l.Row_SX(), (t[4] - t[2]) * kTemplateMm, 1e-6);
             }
         }
         ASSERT_EQ(l.PunchNum(), s.punches.size());
         for (int p = 1; p <= l.PunchNum(); ++p) {
             ASSERT_TRUE(l.setPunchNo(p));
-            EXPECT_NEAR(l.PunchY(), s.punches[p - 1][1] * kMm, 1e-6);
+            EXPECT_NEAR(l.PunchY(), s.punches[p - 1][1] * kTemplateMm, 1e-6);
         }
         QStringList literals;
         for (int n = 1; n <= l.LiteralNum(); ++n) {

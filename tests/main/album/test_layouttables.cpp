@@ -19,7 +19,7 @@ namespace {
 QString userFolder() { return TestEnv::programFolder() + QStringLiteral("/User"); }
 QString templateFolder() { return TestEnv::programFolder() + QStringLiteral("/Template"); }
 QString userFile() { return userFolder() + QStringLiteral("/Layout2.pho"); }
-QString albumFolder() { return QDir(TestEnv::root()).filePath(QStringLiteral("Album001")); }
+QString tablesAlbumFolder() { return QDir(TestEnv::root()).filePath(QStringLiteral("Album001")); }
 
 // The shipped libraries and a new album, open on one connection.
 struct Libraries : ::testing::Test {
@@ -27,9 +27,9 @@ struct Libraries : ::testing::Test {
     void SetUp() override
     {
         TestEnv::seedProgramFolder();
-        QDir().mkpath(albumFolder());
-        ASSERT_TRUE(db.CreateAlbum(albumFolder(), QStringLiteral("A.pho")));
-        ASSERT_TRUE(db.OpenAlbum(albumFolder(), QStringLiteral("A.pho"), 0)) << qPrintable(db.component()->LastError());
+        QDir().mkpath(tablesAlbumFolder());
+        ASSERT_TRUE(db.CreateAlbum(tablesAlbumFolder(), QStringLiteral("A.pho")));
+        ASSERT_TRUE(db.OpenAlbum(tablesAlbumFolder(), QStringLiteral("A.pho"), 0)) << qPrintable(db.component()->LastError());
         openLibraries();
     }
     void openLibraries()
@@ -167,7 +167,7 @@ TEST_F(Libraries, AccessorsOpenTheLibrariesOwnTableNumbers)
         ASSERT_GT(album, 0);
         const QMap<QString, int> userColumns = columnsOf(userFile(), user);
         EXPECT_EQ(columnsOf(templ, tmpl), userColumns);
-        EXPECT_EQ(columnsOf(albumFolder() + QStringLiteral("/A.pho"), album), userColumns);
+        EXPECT_EQ(columnsOf(tablesAlbumFolder() + QStringLiteral("/A.pho"), album), userColumns);
     }
 }
 

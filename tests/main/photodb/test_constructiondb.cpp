@@ -17,8 +17,8 @@
 
 namespace {
 
-const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
-const QStringList kIssueYears = {QStringLiteral("平成28年3月"), QStringLiteral("令和5年3月")};
+const QString kConstructionStandardName = QStringLiteral("デジタル写真管理情報基準");
+const QStringList kConstructionIssueYears = {QStringLiteral("平成28年3月"), QStringLiteral("令和5年3月")};
 
 // A new work database for the standard: file, TBL_CONSTRUCT_NOT_CONVERT, item tables, in the
 // order the new-album step runs them.
@@ -53,10 +53,10 @@ int expectedSize(int type, int count)
 TEST(ConstructionSchema, NewDatabaseOfEachShippedEditionHasEveryTableColumnAndIndex)
 {
     TestEnv::seedProgramFolder();
-    for (const QString& year : kIssueYears) {
+    for (const QString& year : kConstructionIssueYears) {
         SCOPED_TRACE(year.toStdString());
-        const QString folder = TestEnv::makeFolder(QStringLiteral("work_") + QString::number(kIssueYears.indexOf(year)));
-        createWorkDatabase(folder, TestEnv::shippedStandardFolder(year), kStandardName + year);
+        const QString folder = TestEnv::makeFolder(QStringLiteral("work_") + QString::number(kConstructionIssueYears.indexOf(year)));
+        createWorkDatabase(folder, TestEnv::shippedStandardFolder(year), kConstructionStandardName + year);
 
         db::Database d;
         d.open(folder + QStringLiteral("Construction.mdb"), db::Database::ReadOnly);
@@ -84,7 +84,7 @@ TEST(ConstructionSchema, NewDatabaseOfEachShippedEditionHasEveryTableColumnAndIn
 
         // The item tables from the standard's work-information rows.
         db::Database items;
-        items.open(TestEnv::shippedStandardFolder(year) + QLatin1Char('/') + kStandardName + year + QStringLiteral(".MDB"), db::Database::ReadOnly);
+        items.open(TestEnv::shippedStandardFolder(year) + QLatin1Char('/') + kConstructionStandardName + year + QStringLiteral(".MDB"), db::Database::ReadOnly);
         auto rs = items.openRecordset(
             QStringLiteral("SELECT ItemID, DBTableName, DataType, EnableInputCharCount, Level, SubIndex1Item, SubIndex2Item "
                            "FROM TBL_FORMAT_CATEGORY WHERE InformationCategory = 0"),
@@ -152,7 +152,7 @@ TEST(ConstructionSchema, NewDatabaseOfEachShippedEditionHasEveryTableColumnAndIn
         CConstructionTable t;
         t.SetFolder(folder);
         t.SetStandardFolder(TestEnv::shippedStandardFolder(year));
-        EXPECT_EQ(t.AddItemTables(kStandardName + year), 0);
+        EXPECT_EQ(t.AddItemTables(kConstructionStandardName + year), 0);
         EXPECT_EQ(t.CreateNotConvertTable(), 0);
         db::Database again;
         again.open(folder + QStringLiteral("Construction.mdb"), db::Database::ReadOnly);

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
+const QString kDefinitionStandardName = QStringLiteral("デジタル写真管理情報基準");
 
 struct Edition {
     QString issueYear;
@@ -39,7 +39,7 @@ TEST(ShippedStandards, EveryFixedItemResolvesInEachEdition)
         SCOPED_TRACE(e.issueYear.toStdString());
         CItemDefinitionTable table;
         table.SetStandardFolder(shippedFolder(e));
-        table.SetStandardKey(kStandardName + e.issueYear);
+        table.SetStandardKey(kDefinitionStandardName + e.issueYear);
         ASSERT_EQ(table.LoadDefinitions(), 0) << table.LastLoadError().toStdString();
         EXPECT_GT(table.GetItemCount(), fixed.size());
         for (const FixedItem& f : fixed) {

@@ -28,7 +28,7 @@ QByteArray jpeg(QRgb colour)
     return bytes;
 }
 
-void write(const QString& path, const QByteArray& content)
+void writeFileBytes(const QString& path, const QByteArray& content)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -36,7 +36,7 @@ void write(const QString& path, const QByteArray& content)
     f.write(content);
 }
 
-QByteArray read(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -56,7 +56,7 @@ QMap<QString, QByteArray> addPhoto(const Album& a, qint32 id)
         {QStringLiteral("A%1_3.png").arg(id), "png figure"},
         {QStringLiteral("A%1_1.rtf").arg(id), "{\\rtf1 text row}"},
     };
-    for (auto it = files.begin(); it != files.end(); ++it) write(a.folder() + it.key(), it.value());
+    for (auto it = files.begin(); it != files.end(); ++it) writeFileBytes(a.folder() + it.key(), it.value());
     a.exec(QStringLiteral("INSERT INTO TBL_PHOTO_MAIN (PhotoID, PhotoFileName, ThumbnailFileName, PrePhotoID, NextPhotoID) VALUES (?, ?, ?, -1, -1)"),
            {id, p + ".JPG", "S_" + p + ".jpg"});
     for (int n : {1, 2})
@@ -68,7 +68,7 @@ QMap<QString, QByteArray> addPhoto(const Album& a, qint32 id)
     return files;
 }
 
-int rowsOf(const Album& a, qint32 id)
+int photoRowsOf(const Album& a, qint32 id)
 {
     int n = 0;
     for (const char* t : {"TBL_PHOTO_MAIN", "TBL_PHOTO_REFERENCE", "TBL_PHOTO_MNG_TEXT", "TBL_PHOTO_EXPLANATION", "TBL_PHOTO_DIAGRAM"})
@@ -88,7 +88,7 @@ TEST(PhotoEraser, APhotoGoesForGoodAndADiscardBringsItBack)
         const QMap<QString, QByteArray> files9 = addPhoto(a, 9);
         ASSERT_EQ(a.pool().CommitAll(), 0);
         CPhotoSaveAsideStore store;
-        write(a.folder() + "Album.ZAZOREDOZI", "album");  // the album's own database file
+        writeFileBytes(a.folder() + "Album.ZAZOREDOZI", "album");  // the album's own database file
         ASSERT_EQ(store.CreateBackup(CFilePath(a.folder())), 1);
 
         CPhotoDataBase photos;
@@ -96,16 +96,16 @@ TEST(PhotoEraser, APhotoGoesForGoodAndADiscardBringsItBack)
         CPhotoEraser eraser(&photos, a.folder(), &store);
         ASSERT_EQ(eraser.ErasePhoto(7, a.standard()), 0);
         EXPECT_TRUE(eraser.KeptFiles().isEmpty());
-        EXPECT_EQ(rowsOf(a, 7), 0);
+        EXPECT_EQ(photoRowsOf(a, 7), 0);
         for (const QString& f : files7.keys()) EXPECT_FALSE(QFile::exists(a.folder() + f)) << f.toStdString();
-        EXPECT_EQ(rowsOf(a, 9), 6);
-        for (auto it = files9.begin(); it != files9.end(); ++it) EXPECT_EQ(read(a.folder() + it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(photoRowsOf(a, 9), 6);
+        for (auto it = files9.begin(); it != files9.end(); ++it) EXPECT_EQ(fileBytes(a.folder() + it.key()), it.value()) << it.key().toStdString();
 
         // Discarding the work: the pool's rollback and the store's restore.
         ASSERT_EQ(a.pool().RollbackAll(), 0);
         ASSERT_EQ(store.RestoreBackup(), 1);
-        EXPECT_EQ(rowsOf(a, 7), 6);
-        for (auto it = files7.begin(); it != files7.end(); ++it) EXPECT_EQ(read(a.folder() + it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(photoRowsOf(a, 7), 6);
+        for (auto it = files7.begin(); it != files7.end(); ++it) EXPECT_EQ(fileBytes(a.folder() + it.key()), it.value()) << it.key().toStdString();
     }
 }
 
@@ -130,7 +130,7 @@ TEST(PhotoEraser, BadInputLosesNothing)
          {}, 0, {}, {}, 0},
         {"a text row that names a file outside the album",
          [](const Album& a) {
-             write(a.folder() + "../outside.rtf", "not the album's");
+             writeFileBytes(a.folder() + "../outside.rtf", "not the album's");
              a.exec(QStringLiteral("UPDATE TBL_PHOTO_MNG_TEXT SET TextFileName = '../outside.rtf' WHERE PhotoID = 7"));
          },
          {}, CPhotoEraser::kFilesKept, {"../outside.rtf"}, {"../outside.rtf", "A7_1.rtf"}, 0},
@@ -151,7 +151,7 @@ TEST(PhotoEraser, BadInputLosesNothing)
         addPhoto(a, 7);
         c.damage(a);
         CPhotoSaveAsideStore store;
-        write(a.folder() + "Album.ZAZOREDOZI", "album");  // the album's own database file
+        writeFileBytes(a.folder() + "Album.ZAZOREDOZI", "album");  // the album's own database file
         ASSERT_EQ(store.CreateBackup(CFilePath(a.folder())), 1);
         CPhotoDataBase photos;
         a.attach(photos);
@@ -159,7 +159,7 @@ TEST(PhotoEraser, BadInputLosesNothing)
         EXPECT_EQ(eraser.ErasePhoto(7, c.standard.isEmpty() ? a.standard() : c.standard), c.result);
         EXPECT_EQ(eraser.KeptFiles(), c.kept);
         for (const QString& f : c.stillThere) EXPECT_TRUE(QFileInfo::exists(a.folder() + f)) << f.toStdString();
-        EXPECT_EQ(rowsOf(a, 7), c.rowsLeft);
+        EXPECT_EQ(photoRowsOf(a, 7), c.rowsLeft);
         store.ReleaseBackup();
     }
     CPhotoDataBase photos;

@@ -18,7 +18,7 @@ QVariantMap row(qint32 folder, const QString& level19, qint32 pre = -1, qint32 n
             {QStringLiteral("ID_19"), level19}};
 }
 
-QVariantMap with(QVariantMap m, const QVariantMap& more)
+QVariantMap merged(QVariantMap m, const QVariantMap& more)
 {
     m.insert(more);
     return m;
@@ -33,11 +33,11 @@ TEST(PhotoFolderMatch, MovesPhotosByTheirItemValues)
         PooledAlbum a(edition);
         ASSERT_TRUE(a.ok());
         const qint32 hidden3 = CPhotoDataBase::HiddenFolderValue(3);
-        a.addPhoto(1, with(row(3, QStringLiteral("工事")), {{QStringLiteral("ID_18"), QStringLiteral("施工状況写真")}}));
-        a.addPhoto(2, with(row(-2, QStringLiteral("工事")), {{QStringLiteral("FolderIDPosition"), -2}, {QStringLiteral("FolderIDDate"), -2}}));
+        a.addPhoto(1, merged(row(3, QStringLiteral("工事")), {{QStringLiteral("ID_18"), QStringLiteral("施工状況写真")}}));
+        a.addPhoto(2, merged(row(-2, QStringLiteral("工事")), {{QStringLiteral("FolderIDPosition"), -2}, {QStringLiteral("FolderIDDate"), -2}}));
         a.addPhoto(3, row(4, QStringLiteral("測量")));
-        a.addPhoto(4, with(row(5, QStringLiteral("工事")), {{QStringLiteral("PhotoFileName"), QStringLiteral("")}}));
-        a.addPhoto(5, with(row(hidden3, QStringLiteral("工事")), {{QStringLiteral("ID_5"), QStringLiteral("No.1 \"左岸\"")}}));
+        a.addPhoto(4, merged(row(5, QStringLiteral("工事")), {{QStringLiteral("PhotoFileName"), QStringLiteral("")}}));
+        a.addPhoto(5, merged(row(hidden3, QStringLiteral("工事")), {{QStringLiteral("ID_5"), QStringLiteral("No.1 \"左岸\"")}}));
         a.addPhoto(6, row(7, QStringLiteral("")));
         auto readChain = [&](qint32 folder, bool custom) {
             CPhotoDataBase p;

@@ -89,7 +89,7 @@ QList<qint32> orderOf(CPhotoFolderQuery& t, int open)
 }
 
 // The photo ids of the open query, ascending.
-QList<qint32> ids(CPhotoFolderQuery& t, int open)
+QList<qint32> queryIds(CPhotoFolderQuery& t, int open)
 {
     QList<qint32> out = orderOf(t, open);
     std::sort(out.begin(), out.end());
@@ -161,11 +161,11 @@ TEST_F(PhotoFolders, CountsMatchAHandCount)
     EXPECT_EQ(necessary, (Counts{{10, 1}, {11, 1}, {-2, 1}}));
 
     // Lists: the category list keeps the row without a file; position, date and trash lists do not.
-    EXPECT_EQ(ids(t, t.OpenCategoryFolderPhotos(10)), (QList<qint32>{1, 2, 4}));
-    EXPECT_EQ(ids(t, t.OpenPositionFolderPhotos(1)), (QList<qint32>{1, 2}));
-    EXPECT_EQ(ids(t, t.OpenDateFolderPhotos(DbDateTime{})), (QList<qint32>{3}));
-    EXPECT_EQ(ids(t, t.OpenDateFolderPhotos(DbDateTime{2009, 4, 16, 0, 0, 0})), (QList<qint32>{6}));
-    EXPECT_EQ(ids(t, t.OpenDateTrashPhotos()), (QList<qint32>{5}));
+    EXPECT_EQ(queryIds(t, t.OpenCategoryFolderPhotos(10)), (QList<qint32>{1, 2, 4}));
+    EXPECT_EQ(queryIds(t, t.OpenPositionFolderPhotos(1)), (QList<qint32>{1, 2}));
+    EXPECT_EQ(queryIds(t, t.OpenDateFolderPhotos(DbDateTime{})), (QList<qint32>{3}));
+    EXPECT_EQ(queryIds(t, t.OpenDateFolderPhotos(DbDateTime{2009, 4, 16, 0, 0, 0})), (QList<qint32>{6}));
+    EXPECT_EQ(queryIds(t, t.OpenDateTrashPhotos()), (QList<qint32>{5}));
 }
 
 TEST_F(PhotoFolders, MissingItemQuery)
@@ -197,7 +197,7 @@ TEST_F(PhotoFolders, AssignRenameSaveAndRollback)
     const QList<qint32> moved = {1, 2};
     ASSERT_EQ(t.AssignCategoryFolder(&folder, &moved), 0);
     EXPECT_EQ(titled, moved);
-    EXPECT_EQ(ids(t, t.OpenCategoryFolderPhotos(11)), (QList<qint32>{1, 2, 3}));
+    EXPECT_EQ(queryIds(t, t.OpenCategoryFolderPhotos(11)), (QList<qint32>{1, 2, 3}));
     EXPECT_EQ(t.GetDatabase()->scalar(QStringLiteral("SELECT ID_4 FROM TBL_PHOTO_MAIN WHERE PhotoID = 2")).toString(),
               QStringLiteral("x\"|'"));
 
@@ -217,21 +217,21 @@ TEST_F(PhotoFolders, AssignRenameSaveAndRollback)
     EXPECT_EQ(count, 2);
     ASSERT_EQ(t.AllUpdateDateFolderName(DbDateTime{2009, 4, 15, 0, 0, 0}, 0, 0, 0), 0);
     EXPECT_EQ(t.GetDatabase()->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_6 Is Null")).toInt(), 3);
-    EXPECT_EQ(ids(t, t.OpenDateFolderPhotos(DbDateTime{})), (QList<qint32>{1, 2, 3}));
+    EXPECT_EQ(queryIds(t, t.OpenDateFolderPhotos(DbDateTime{})), (QList<qint32>{1, 2, 3}));
     ASSERT_EQ(t.AssignDateValue(QStringLiteral("2010/1/2"), &moved, 0, 0), 0);
-    EXPECT_EQ(ids(t, t.OpenDateFolderPhotos(DbDateTime{2010, 1, 2, 0, 0, 0})), (QList<qint32>{1, 2}));
+    EXPECT_EQ(queryIds(t, t.OpenDateFolderPhotos(DbDateTime{2010, 1, 2, 0, 0, 0})), (QList<qint32>{1, 2}));
     EXPECT_EQ(t.AssignDateValue(QStringLiteral("not a date"), &moved, 0, 0), DAO_NULL_ARGUMENT);
     const QList<qint32> toTrash = {3};
     ASSERT_EQ(t.AssignPositionFolder(-2, QString(), &toTrash), 0);
-    EXPECT_EQ(ids(t, t.OpenDateTrashPhotos()), (QList<qint32>{3, 5}));
+    EXPECT_EQ(queryIds(t, t.OpenDateTrashPhotos()), (QList<qint32>{3, 5}));
     ASSERT_EQ(t.AssignCustomFolder(101, {{5, QStringLiteral("P9")}}, &toTrash), 0);  // back out of the date trash
-    EXPECT_EQ(ids(t, t.OpenDateTrashPhotos()), (QList<qint32>{5}));
+    EXPECT_EQ(queryIds(t, t.OpenDateTrashPhotos()), (QList<qint32>{5}));
 
     // Rollback returns exactly the last save.
     ASSERT_EQ(pool.RollbackAll(), 0);
     EXPECT_EQ(t.GetDatabase()->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_6 Is Null")).toInt(), 1);
     EXPECT_EQ(t.GetDatabase()->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_5 = 'P2'")).toInt(), 2);
-    EXPECT_EQ(ids(t, t.OpenDateTrashPhotos()), (QList<qint32>{5}));
+    EXPECT_EQ(queryIds(t, t.OpenDateTrashPhotos()), (QList<qint32>{5}));
     t.CloseDatabase();
     ASSERT_EQ(pool.CloseAll(), 0);
     EXPECT_EQ(readScalar(file, QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_18 = '新'")).toInt(), 3);
@@ -338,8 +338,8 @@ TEST_F(PhotoFolders, ChainRunHooksAndFileTimes)
     // The trash moves hand the photos to the chain hook first; a failure stops the custom move.
     QList<std::pair<QList<qint32>, int>> calls;
     int answer = 0;
-    t.SetTrashChainHook([&](const QList<qint32>& ids, int which) {
-        calls.append({ids, which});
+    t.SetTrashChainHook([&](const QList<qint32>& queryIds, int which) {
+        calls.append({queryIds, which});
         return answer;
     });
     const QList<qint32> one = {6};

@@ -114,7 +114,7 @@ QString schemaText(const QString& file)
     return out;
 }
 
-const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
+const QString kTableStandardName = QStringLiteral("デジタル写真管理情報基準");
 
 }  // namespace
 
@@ -125,7 +125,7 @@ TEST(PhotoDatabaseSchema, ANewWorkForEachShippedEditionHasEveryTableColumnAndInd
     for (const QString& year : {QStringLiteral("平成28年3月"), QStringLiteral("令和5年3月")}) {
         SCOPED_TRACE(year.toStdString());
         const QString standardFolder = TestEnv::shippedStandardFolder(year);
-        const QString standard = kStandardName + year;
+        const QString standard = kTableStandardName + year;
         ASSERT_TRUE(QFile::exists(standardFolder + QLatin1Char('/') + standard + QStringLiteral(".MDB")));
         const QString work = TestEnv::root() + QStringLiteral("/work%1/").arg(++editions);
         QDir().mkpath(work);

@@ -14,7 +14,7 @@ using namespace provider_test;
 
 namespace {
 
-QStringList figures(Album& album, int photo)
+QStringList providerFigures(Album& album, int photo)
 {
     QStringList out;
     auto rs = album.database()->openRecordset(
@@ -120,7 +120,7 @@ TEST(ProviderFiles, ReplaceWithEmptyPhoto)
             EXPECT_EQ(album.colourOf(QStringLiteral("P%1_1.jpg").arg(a)), rgb(Qt::red));
             EXPECT_EQ(album.colourOf(QStringLiteral("small/S_P%1_2.jpg").arg(a)), rgb(Qt::green));
             EXPECT_EQ(album.scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt(), photosBefore);
-            EXPECT_EQ(figures(album, a), (QStringList{QStringLiteral("P%1_2.png").arg(a), QString(), QStringLiteral("P%1_4.jpg").arg(a)}));
+            EXPECT_EQ(providerFigures(album, a), (QStringList{QStringLiteral("P%1_2.png").arg(a), QString(), QStringLiteral("P%1_4.jpg").arg(a)}));
             EXPECT_EQ(album.side.frames[1].photoId, a);
             expectNoLeftovers(album);
             continue;
@@ -129,8 +129,8 @@ TEST(ProviderFiles, ReplaceWithEmptyPhoto)
         const int q = album.side.frames[1].photoId;
         ASSERT_NE(q, a);
         EXPECT_EQ(rowCount(album, QStringLiteral("TBL_PHOTO_MAIN"), a), 0);
-        EXPECT_TRUE(figures(album, a).isEmpty());
-        EXPECT_EQ(figures(album, q), QStringList(QList<QString>(c.places - 1, QString())));
+        EXPECT_TRUE(providerFigures(album, a).isEmpty());
+        EXPECT_EQ(providerFigures(album, q), QStringList(QList<QString>(c.places - 1, QString())));
         EXPECT_EQ(p.GetPhotoFileName(QString::number(q)), QString());
         // The new photo waits hidden until the album operation shows it.
         EXPECT_EQ(album.scalar(QStringLiteral("SELECT FolderIDAssort FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), {q}).toInt(),
@@ -146,7 +146,7 @@ TEST(ProviderFiles, ReplaceWithEmptyPhoto)
         EXPECT_EQ(album.files(), before);
         EXPECT_EQ(album.files(QStringLiteral("small")), smallBefore);
         EXPECT_EQ(album.colourOf(QStringLiteral("P%1_4.jpg").arg(a)), rgb(Qt::blue));
-        EXPECT_EQ(figures(album, a).size(), 3);
+        EXPECT_EQ(providerFigures(album, a).size(), 3);
         EXPECT_EQ(rowCount(album, QStringLiteral("TBL_PHOTO_MAIN"), q), 0);
     }
 }
@@ -200,8 +200,8 @@ TEST(ProviderFiles, ExchangeAlbumPhotosFramesKeepTheirFigures)
         EXPECT_EQ(album.side.frames[1].extras[1], QStringLiteral("b.jpg"));
 
         // Frame 1 (now B) keeps the green figure; frame 2 (now A) the three of B.
-        EXPECT_EQ(figures(album, b), QStringList{QStringLiteral("P%1_2.png").arg(b)});
-        EXPECT_EQ(figures(album, a), (QStringList{QStringLiteral("P%1_2.jpg").arg(a), QStringLiteral("P%1_3.bmp").arg(a),
+        EXPECT_EQ(providerFigures(album, b), QStringList{QStringLiteral("P%1_2.png").arg(b)});
+        EXPECT_EQ(providerFigures(album, a), (QStringList{QStringLiteral("P%1_2.jpg").arg(a), QStringLiteral("P%1_3.bmp").arg(a),
                                                   QStringLiteral("P%1_4.jpg").arg(a)}));
         EXPECT_EQ(album.colourOf(QStringLiteral("P%1_2.png").arg(b)), rgb(Qt::green));
         EXPECT_EQ(album.colourOf(QStringLiteral("P%1_2.jpg").arg(a)), rgb(Qt::yellow));
@@ -231,7 +231,7 @@ TEST(ProviderFiles, ExchangeAlbumPhotosFramesKeepTheirFigures)
         EXPECT_EQ(album.files(), before);
         EXPECT_EQ(album.files(QStringLiteral("small")), smallBefore);
         EXPECT_EQ(album.colourOf(QStringLiteral("P%1_3.bmp").arg(b)), rgb(Qt::cyan));
-        EXPECT_EQ(figures(album, a), QStringList{QStringLiteral("P%1_2.png").arg(a)});
+        EXPECT_EQ(providerFigures(album, a), QStringList{QStringLiteral("P%1_2.png").arg(a)});
     }
 }
 
@@ -247,8 +247,8 @@ TEST(ProviderFiles, ExchangeAlbumPhotosStopsAtTheFirstFailedSlot)
     QDir().mkpath(album.folder + QStringLiteral("P%1_3.bmp").arg(a));
 
     EXPECT_EQ(p.ExchangeAlbumPhotos(a, b), CItemDefinitionTable::kFilesFailed);
-    EXPECT_EQ(figures(album, a), (QStringList{QStringLiteral("P%1_2.jpg").arg(a), QString(), QString()}));
-    EXPECT_EQ(figures(album, b), (QStringList{QStringLiteral("P%1_2.png").arg(b), QStringLiteral("P%1_3.bmp").arg(b),
+    EXPECT_EQ(providerFigures(album, a), (QStringList{QStringLiteral("P%1_2.jpg").arg(a), QString(), QString()}));
+    EXPECT_EQ(providerFigures(album, b), (QStringList{QStringLiteral("P%1_2.png").arg(b), QStringLiteral("P%1_3.bmp").arg(b),
                                               QStringLiteral("P%1_4.jpg").arg(b)}));
     EXPECT_EQ(album.colourOf(QStringLiteral("P%1_2.jpg").arg(a)), rgb(Qt::yellow));
     EXPECT_EQ(album.colourOf(QStringLiteral("P%1_2.png").arg(b)), rgb(Qt::green));
@@ -279,7 +279,7 @@ TEST(ProviderFiles, ExchangeAlbumPhotosMovesFiguresWithoutAFile)
 
     EXPECT_EQ(p.ExchangeAlbumPhotos(a, b), 1);
     EXPECT_EQ(p.CountReferenceFigures(ta), 0);
-    EXPECT_EQ(figures(album, b), (QStringList{QStringLiteral("P%1_2.png").arg(b), QString()}));
+    EXPECT_EQ(providerFigures(album, b), (QStringList{QStringLiteral("P%1_2.png").arg(b), QString()}));
     PictureInfo moved{tb, 3};
     EXPECT_EQ(p.ReadPictureInfo(&moved), 0);
     EXPECT_EQ(moved.MasterPath, QStringLiteral("/drawings"));
@@ -295,7 +295,7 @@ TEST(ProviderFiles, ExchangeAlbumPhotosNeedsBothInFrames)
     const QStringList before = album.files();
     EXPECT_EQ(album.provider->ExchangeAlbumPhotos(t.a, t.b), 0);
     EXPECT_EQ(album.files(), before);
-    EXPECT_EQ(figures(album, t.a).size(), 1);
+    EXPECT_EQ(providerFigures(album, t.a).size(), 1);
     EXPECT_EQ(album.side.frames[1].photoId, t.a);
 }
 
@@ -408,7 +408,7 @@ TEST(ProviderFiles, RenameWithRelocationRemovesOnlyAnEmptiedFigure)
         EXPECT_EQ(p.RenamePhotoFiles(CFilePath(), CFilePath(), a, a, c.slotA, c.slotB, 1, 1), 1);
         QStringList expected;
         for (const QString& f : c.figuresAfter) expected << f.arg(a);
-        EXPECT_EQ(figures(album, a), expected);
+        EXPECT_EQ(providerFigures(album, a), expected);
         EXPECT_EQ(p.GetPhotoFileName(QString::number(a)), c.ownAfter.arg(a));
         QStringList named = expected;
         if (!c.ownAfter.isEmpty()) named.prepend(c.ownAfter.arg(a));

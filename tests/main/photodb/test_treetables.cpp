@@ -19,7 +19,7 @@
 using namespace pdbtest;
 
 namespace {
-struct Col {
+struct TreeCol {
     const char* name;
     db::FieldType type;
     bool autoNumber;
@@ -35,7 +35,7 @@ QString albumFolder()
 
 // Checks one table of a file against the list: every column with its type (text 255), automatic
 // numbers, and a one-column index named like the column where the list says so.
-void expectTable(const QString& file, const QString& table, const QList<Col>& cols)
+void expectTable(const QString& file, const QString& table, const QList<TreeCol>& cols)
 {
     SCOPED_TRACE(table.toStdString());
     db::Database d;
@@ -45,7 +45,7 @@ void expectTable(const QString& file, const QString& table, const QList<Col>& co
     ASSERT_EQ(def.fields().size(), cols.size());
     int indexes = 0;
     for (int i = 0; i < cols.size(); ++i) {
-        const Col& c = cols[i];
+        const TreeCol& c = cols[i];
         SCOPED_TRACE(c.name);
         const db::FieldInfo& f = def.fields()[i];
         EXPECT_EQ(f.name, QString::fromLatin1(c.name));
@@ -66,7 +66,7 @@ void expectTable(const QString& file, const QString& table, const QList<Col>& co
     EXPECT_EQ(def.indexes().size(), indexes);
 }
 
-QList<QList<QVariant>> rows(const QString& file, const QString& sql)
+QList<QList<QVariant>> treeRows(const QString& file, const QString& sql)
 {
     db::Database d;
     d.open(file, db::Database::ReadOnly);
@@ -89,7 +89,7 @@ TEST(TreeDatabases, NewAlbumGetsEveryFileTableColumnAndIndex)
     expectTable(dir + "TreeFrm.mdb", "TBL_PHOTO_MNG_TREE_CATEGORY",
                 {{"FolderNo", T::Long, true, 2}, {"LevelCode", T::Long, false, 1}, {"ParentFolderNo", T::Long, false, 1},
                  {"ViewOder", T::Long, false, 1}, {"Name", T::Text, false, 0}, {"Attribute", T::Long, false, 0}});
-    QList<Col> custom = {{"FolderNo", T::Long, false, 2}, {"ParentFolderNo", T::Long, false, 1},
+    QList<TreeCol> custom = {{"FolderNo", T::Long, false, 2}, {"ParentFolderNo", T::Long, false, 1},
                          {"ViewOder", T::Long, false, 1}, {"Name", T::Text, false, 0}, {"Attribute", T::Long, false, 0}};
     static const char* props[10] = {"Property1", "Property2", "Property3", "Property4", "Property5",
                                     "Property6", "Property7", "Property8", "Property9", "Property10"};
@@ -103,7 +103,7 @@ TEST(TreeDatabases, NewAlbumGetsEveryFileTableColumnAndIndex)
                  {"FindCounter", T::Long, false, 0}, {"FindOption", T::Long, false, 0}});
 
     // The custom tree's root folder, exactly one row.
-    const auto root = rows(dir + "CustomTree.mdb", "SELECT * FROM TBL_PHOTO_MNG_TREE_CUSTOM");
+    const auto root = treeRows(dir + "CustomTree.mdb", "SELECT * FROM TBL_PHOTO_MNG_TREE_CUSTOM");
     ASSERT_EQ(root.size(), 1);
     const QList<int> expected = {0, -10, 1, -1, 1, 19, 18, 1, 2, 3, -1, -1, -1, -1, -1};
     for (int c = 0; c < expected.size(); ++c)
@@ -125,8 +125,8 @@ TEST(TreeDatabases, NewAlbumGetsEveryFileTableColumnAndIndex)
     EXPECT_EQ(CTreeCategoryTable().CreateCategoryTreeFile(dir + "TreeFrm.mdb"), DAO_FILE_EXISTS);
     ASSERT_TRUE(QFile::remove(dir + "CustomTree.mdb"));
     EXPECT_EQ(CAlbumDatabaseCreator::EnsureTreeDatabases(dir), 1);
-    EXPECT_EQ(rows(dir + "TreeFrm.mdb", "SELECT Name FROM TBL_PHOTO_MNG_TREE_CATEGORY").size(), 1);
-    EXPECT_EQ(rows(dir + "CustomTree.mdb", "SELECT * FROM TBL_PHOTO_MNG_TREE_CUSTOM").size(), 1);
+    EXPECT_EQ(treeRows(dir + "TreeFrm.mdb", "SELECT Name FROM TBL_PHOTO_MNG_TREE_CATEGORY").size(), 1);
+    EXPECT_EQ(treeRows(dir + "CustomTree.mdb", "SELECT * FROM TBL_PHOTO_MNG_TREE_CUSTOM").size(), 1);
 }
 
 TEST(TreeDatabases, FailedCreationLeavesNoFile)
@@ -315,7 +315,7 @@ TEST_F(TreeTablesInPool, PointsDatesAndSearches)
     EXPECT_EQ(searches.DeleteSearches({}), DAO_SQL_REFUSED);
     ASSERT_EQ(searches.AddSearch(&seven), 0);  // the table left by the deleted search is reused, empty
     ASSERT_EQ(pool.CommitAll(), 0);
-    EXPECT_EQ(rows(dir + "FindResultList.mdb", "SELECT PhotoID FROM TBL_FIND_RESULT_NO7").size(), 0);
+    EXPECT_EQ(treeRows(dir + "FindResultList.mdb", "SELECT PhotoID FROM TBL_FIND_RESULT_NO7").size(), 0);
     ASSERT_EQ(searches.OpenSearchesByDate(dbOpenSnapshot, dbReadOnly), 0);
     SearchRecord back;
     ASSERT_EQ(searches.ReadSearch(&back), 0);
@@ -438,7 +438,7 @@ TEST_F(TreeTablesInPool, SaveReopenAndRollback)
         EXPECT_EQ(top, QList<qint32>{n.FolderNo});
     }
     ASSERT_EQ(pool.CloseAll(), 0);
-    const auto saved = rows(dir + "TreeFrm.mdb", "SELECT * FROM TBL_PHOTO_MNG_TREE_CATEGORY");
+    const auto saved = treeRows(dir + "TreeFrm.mdb", "SELECT * FROM TBL_PHOTO_MNG_TREE_CATEGORY");
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0], (QList<QVariant>{1, 0, 0, 1, QStringLiteral("saved"), 1}));
 }
@@ -484,7 +484,7 @@ TEST(TreeDatabases, NewAlbumForEachShippedEdition)
         QDir().mkpath(dir);
         ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(dir, standardFolder, name), 1);
         ASSERT_EQ(CAlbumDatabaseCreator::EnsureTreeDatabases(dir), 1);
-        const auto items = rows(standardFolder + QLatin1Char('/') + name + QStringLiteral(".MDB"),
+        const auto items = treeRows(standardFolder + QLatin1Char('/') + name + QStringLiteral(".MDB"),
                                 "SELECT ItemID FROM TBL_FORMAT_CATEGORY WHERE InformationCategory = 1 AND "
                                 "DBTableName = 'TBL_PHOTO_MAIN'");
         ASSERT_FALSE(items.isEmpty());

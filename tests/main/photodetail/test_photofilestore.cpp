@@ -39,7 +39,7 @@ protected:
 };
 
 // Every file of the album folder and its "small" folder (not the undo folder) with its bytes.
-std::map<QString, QByteArray> albumFiles(const QString& album)
+std::map<QString, QByteArray> albumFileBytes(const QString& album)
 {
     std::map<QString, QByteArray> files;
     for (const QString& sub : {QString(), QStringLiteral("small")}) {
@@ -116,7 +116,7 @@ TEST(PhotoDetailFileStore, EveryFileChangeIsUndoneByTheAlbumsDiscard)
         ASSERT_TRUE(saveJpeg(QImage(photo).scaled(120, 80), album + "small/S_P1.jpg"));
         ASSERT_TRUE(writeFile(album + "8_1.rtf", "{\\rtf1\\ansi old text\\par}"));
         ASSERT_TRUE(writeFile(album + "album.ZAZOREDOZI", "db"));  // an album has its database
-        const auto before = albumFiles(album);
+        const auto before = albumFileBytes(album);
 
         CVidavuDoc doc;
         doc.SetAlbumFolder(QDir::cleanPath(album));
@@ -134,10 +134,10 @@ TEST(PhotoDetailFileStore, EveryFileChangeIsUndoneByTheAlbumsDiscard)
             pane->SetPhotoPath(photo);
             pane->ShowPhoto();
             c.change(stage);
-            EXPECT_NE(albumFiles(album), before) << "the change reached the album folder";
+            EXPECT_NE(albumFileBytes(album), before) << "the change reached the album folder";
         }
         ASSERT_EQ(doc.DiscardPhotoFileStore(), 1);
-        const auto after = albumFiles(album);
+        const auto after = albumFileBytes(album);
         EXPECT_EQ(after.size(), before.size());
         for (const auto& [name, bytes] : before) EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name.toStdString();
     }

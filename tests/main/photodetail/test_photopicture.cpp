@@ -22,7 +22,7 @@ using namespace picturetest;
 
 namespace {
 
-void saveShot(QWidget& w, const QString& name)
+void savePictureShot(QWidget& w, const QString& name)
 {
     QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
     w.grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/") + name);
@@ -185,7 +185,7 @@ TEST(BrightnessDialog, FieldsBarsAndConfirmation)
     dlg.OnHScroll(CBrightnessDlg::SB_LINERIGHT, 0, dlg.brightnessBar());
     EXPECT_EQ(dlg.brightnessEdit()->text(), QStringLiteral("100")) << "kept within -100..100";
     dlg.OnHScroll(CBrightnessDlg::SB_THUMBTRACK, 130, dlg.gammaBar());
-    saveShot(dlg, QStringLiteral("brightnessdlg.png"));
+    savePictureShot(dlg, QStringLiteral("brightnessdlg.png"));
 
     {
         ScriptedMessages answers([](const ShownMessage&) { return IDCANCEL; });
@@ -311,7 +311,7 @@ TEST(PhotoEditWindow, ZoomRotateCutAndSaveOverThePhoto)
     ASSERT_TRUE(dlg.hasSelection());
     EXPECT_TRUE(dlg.button(1172)->isEnabled());
     EXPECT_NEAR(dlg.selection().width() / dlg.selection().height(), 127.0 / 89.0, 0.01);
-    saveShot(dlg, QStringLiteral("photoeditdlg_selection.png"));
+    savePictureShot(dlg, QStringLiteral("photoeditdlg_selection.png"));
     const QSizeF cutSize = dlg.selection().size();
     {
         ScriptedMessages yes([](const ShownMessage&) { return IDYES; });
@@ -329,7 +329,7 @@ TEST(PhotoEditWindow, ZoomRotateCutAndSaveOverThePhoto)
     dlg.GetAdjustments(&b, nullptr, nullptr);
     EXPECT_EQ(b, 30);
     EXPECT_EQ(dlg.imageView()->GetPropAE(), 300);
-    saveShot(dlg, QStringLiteral("photoeditdlg.png"));
+    savePictureShot(dlg, QStringLiteral("photoeditdlg.png"));
 
     {
         ScriptedMessages yes([](const ShownMessage&) { return IDYES; });

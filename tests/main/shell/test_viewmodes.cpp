@@ -24,7 +24,7 @@
 #include <sys/stat.h>
 
 namespace {
-constexpr int kBar = CASplitterCustom::kBarSize;
+constexpr int kViewBar = CASplitterCustom::kBarSize;
 
 class ViewModes : public StartedApp {
 protected:
@@ -83,25 +83,25 @@ TEST_F(ViewModes, EachModeRebuildsThePanesWithItsWidths)
         switch (c.mode) {
         case 1:  // album only
             EXPECT_EQ(main->columnWidth(0), 0);
-            EXPECT_EQ(main->columnWidth(1), w - kBar);
+            EXPECT_EQ(main->columnWidth(1), w - kViewBar);
             break;
         case 2:  // two tiers filling the window, rows of equal height
             EXPECT_EQ(main->columnWidth(0), w);
             EXPECT_EQ(main->columnWidth(1), 0);
             EXPECT_EQ(sorting->columnWidth(0), 300);
-            EXPECT_NEAR(sorting->rowHeight(0), sorting->rowHeight(1), kBar + 1);
+            EXPECT_NEAR(sorting->rowHeight(0), sorting->rowHeight(1), kViewBar + 1);
             break;
         case 3:  // one tier filling the window: tree 300, the list the rest
             EXPECT_EQ(main->columnWidth(0), w);
             EXPECT_EQ(main->columnWidth(1), 0);
             EXPECT_EQ(sorting->columnWidth(0), 300);
-            EXPECT_EQ(sorting->columnWidth(1), w - 300 - kBar);
+            EXPECT_EQ(sorting->columnWidth(1), w - 300 - kViewBar);
             break;
         case 4: {  // sorting 1.3 : album 1.0, tree 0.5 : list 1.0
-            const int left = int((w - 2 * kBar + 1) / 2.3 * 1.3);
+            const int left = int((w - 2 * kViewBar + 1) / 2.3 * 1.3);
             EXPECT_EQ(main->columnWidth(0), left);
-            EXPECT_EQ(main->columnWidth(1), w - left - kBar);
-            EXPECT_EQ(sorting->columnWidth(0), int((left - 2 * kBar + 1) / 1.5 * 0.5));
+            EXPECT_EQ(main->columnWidth(1), w - left - kViewBar);
+            EXPECT_EQ(sorting->columnWidth(0), int((left - 2 * kViewBar + 1) / 1.5 * 0.5));
             break;
         }
         }

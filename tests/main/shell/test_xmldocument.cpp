@@ -14,7 +14,7 @@
 #include <libxml/valid.h>
 
 namespace {
-QString writeFile(const QString& path, const QByteArray& bytes)
+QString writeTestFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -28,10 +28,10 @@ QString writeSjis(const QString& path, const char* utf8)
     bool ok = false;
     const QByteArray bytes = cp932::encode(QString::fromUtf8(utf8), &ok);
     EXPECT_TRUE(ok);
-    return writeFile(path, bytes);
+    return writeTestFile(path, bytes);
 }
 
-QByteArray readAll(const QString& path)
+QByteArray readBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -184,9 +184,9 @@ TEST(XmlDocument, TextsAreCutToTheBufferInCodePage932Bytes)
 
     // A fixed value of the DTD reads as present; "写真タイトル" has neither attributes nor defaults.
     const QString noVersion = photoFolder() + QStringLiteral("/PHOTO2.XML");
-    QByteArray bytes = readAll(path);
+    QByteArray bytes = readBytes(path);
     bytes.replace(" DTD_version=\"05\"", "");
-    writeFile(noVersion, bytes);
+    writeTestFile(noVersion, bytes);
     CXmlDocument y;
     ASSERT_EQ(y.Load(noVersion), 0) << qPrintable(y.LastErrorText());
     ASSERT_EQ(y.SelectNodes(QStringLiteral("/photodata")), 1);
@@ -209,7 +209,7 @@ TEST(XmlDocument, ShiftJisDocumentKeepsSpecialAndCodePage932CharactersThroughSav
         ASSERT_EQ(x.SetNodeText(U("<補足>&①")), 0);
         ASSERT_EQ(x.Save(path), 1) << qPrintable(x.LastErrorText());
     }
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = readBytes(path);
     EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>")) << bytes.left(60).constData();
     EXPECT_TRUE(bytes.contains("A&amp;B &lt;C&gt;"));
     // "①" 87 40, "髙" FB FC, "～" 81 60: code page 932, not plain Shift_JIS; "〜" takes the same
@@ -234,11 +234,11 @@ TEST(XmlDocument, ShiftJisDocumentKeepsSpecialAndCodePage932CharactersThroughSav
 TEST(XmlDocument, TemplateCopiesFillAndSaveAsAValidDocument)
 {
     const QString folder = TestEnv::root() + QStringLiteral("/out");
-    writeFile(folder + QStringLiteral("/INDEX_C.DTD"),
+    writeTestFile(folder + QStringLiteral("/INDEX_C.DTD"),
               "<!ELEMENT index (info, record*, footer)>\n<!ELEMENT info (#PCDATA)>\n"
               "<!ELEMENT record (name, size)>\n<!ELEMENT name (#PCDATA)>\n<!ELEMENT size (#PCDATA)>\n"
               "<!ELEMENT footer EMPTY>\n");
-    const QString path = writeFile(folder + QStringLiteral("/INDEX_C.XML"),
+    const QString path = writeTestFile(folder + QStringLiteral("/INDEX_C.XML"),
                                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE index SYSTEM \"INDEX_C.DTD\">\n"
                                    "<index><info>i</info><record><name/><size/></record><footer/></index>\n");
     CXmlDocument x;
@@ -264,7 +264,7 @@ TEST(XmlDocument, TemplateCopiesFillAndSaveAsAValidDocument)
     const QString saved = folder + QStringLiteral("/INDEX_D.XML");
     ASSERT_EQ(x.Save(saved), 1);
     EXPECT_TRUE(validByLibxml2(saved));
-    const QByteArray bytes = readAll(saved);
+    const QByteArray bytes = readBytes(saved);
     EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     EXPECT_TRUE(bytes.contains(U("<name>写真3.JPG</name>").toUtf8()));
 }
@@ -272,7 +272,7 @@ TEST(XmlDocument, TemplateCopiesFillAndSaveAsAValidDocument)
 TEST(XmlDocument, ValidatesAgainstTheDtdBesideTheDocument)
 {
     const QString folder = TestEnv::root() + QStringLiteral("/dtd");
-    writeFile(folder + QStringLiteral("/photo05.dtd"), "<!ELEMENT r (a, b)>\n<!ELEMENT a (#PCDATA)>\n<!ELEMENT b EMPTY>\n");
+    writeTestFile(folder + QStringLiteral("/photo05.dtd"), "<!ELEMENT r (a, b)>\n<!ELEMENT a (#PCDATA)>\n<!ELEMENT b EMPTY>\n");
     struct Case { const char* name; const char* xml; bool valid; };
     const Case cases[] = {
         {"valid", "<!DOCTYPE r SYSTEM \"photo05.dtd\"><r><a>x</a><b/></r>", true},
@@ -286,7 +286,7 @@ TEST(XmlDocument, ValidatesAgainstTheDtdBesideTheDocument)
         {"internal subset broken", "<!DOCTYPE r [<!ELEMENT r EMPTY>]><r>t</r>", false},
     };
     for (const Case& c : cases) {
-        const QString path = writeFile(folder + QStringLiteral("/doc.xml"), QByteArray("<?xml version=\"1.0\"?>\n") + c.xml);
+        const QString path = writeTestFile(folder + QStringLiteral("/doc.xml"), QByteArray("<?xml version=\"1.0\"?>\n") + c.xml);
         CXmlDocument x;
         const int rc = x.Load(path);
         if (c.valid) {
@@ -302,11 +302,11 @@ TEST(XmlDocument, ValidatesAgainstTheDtdBesideTheDocument)
 TEST(XmlDocument, ReadsNoFileButItsOwnDtd)
 {
     const QString outside = TestEnv::root() + QStringLiteral("/outside");
-    writeFile(outside + QStringLiteral("/secret.txt"), "TOPSECRET");
-    writeFile(outside + QStringLiteral("/r.dtd"), "<!ELEMENT r (#PCDATA)>");
-    writeFile(outside + QStringLiteral("/leak.ent"), "<!ENTITY leak \"TOPSECRET\">");
+    writeTestFile(outside + QStringLiteral("/secret.txt"), "TOPSECRET");
+    writeTestFile(outside + QStringLiteral("/r.dtd"), "<!ELEMENT r (#PCDATA)>");
+    writeTestFile(outside + QStringLiteral("/leak.ent"), "<!ENTITY leak \"TOPSECRET\">");
     const QString folder = TestEnv::root() + QStringLiteral("/set");
-    writeFile(folder + QStringLiteral("/beside.txt"), "TOPSECRET");
+    writeTestFile(folder + QStringLiteral("/beside.txt"), "TOPSECRET");
     const QString secret = outside + QStringLiteral("/secret.txt");
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("/r.dtd"), folder + QStringLiteral("/link.dtd")));
 
@@ -330,7 +330,7 @@ TEST(XmlDocument, ReadsNoFileButItsOwnDtd)
         {"DTD beside as a link to another folder", QStringLiteral("<!DOCTYPE r SYSTEM \"link.dtd\"><r>TOP</r>"), true},
     };
     for (const Case& c : cases) {
-        const QString path = writeFile(folder + QStringLiteral("/doc.xml"), c.xml.toUtf8());
+        const QString path = writeTestFile(folder + QStringLiteral("/doc.xml"), c.xml.toUtf8());
         CXmlDocument x;
         const int rc = x.Load(path);
         if (c.mustFail) EXPECT_NE(rc, 0) << c.name;
@@ -345,7 +345,7 @@ TEST(XmlDocument, ReadsNoFileButItsOwnDtd)
         ASSERT_EQ(x.GetNodeText(1024, &t), 0) << c.name;
         EXPECT_FALSE(t.contains(QStringLiteral("TOPSECRET"))) << c.name;
         ASSERT_EQ(x.Save(folder + QStringLiteral("/saved.xml")), 1) << c.name;
-        EXPECT_FALSE(readAll(folder + QStringLiteral("/saved.xml")).contains("TOPSECRET")) << c.name;
+        EXPECT_FALSE(readBytes(folder + QStringLiteral("/saved.xml")).contains("TOPSECRET")) << c.name;
     }
 }
 
@@ -363,7 +363,7 @@ TEST(XmlDocument, BrokenInputGivesTheFailureResult)
         {"not UTF-8", "<?xml version=\"1.0\"?><r>\x8E\xCA</r>"},
     };
     for (const Case& c : cases) {
-        const QString path = writeFile(folder + QStringLiteral("/doc.xml"), c.bytes);
+        const QString path = writeTestFile(folder + QStringLiteral("/doc.xml"), c.bytes);
         CXmlDocument x;
         EXPECT_GT(x.Load(path), 0) << c.name;
         EXPECT_FALSE(x.HasDocument()) << c.name;
@@ -374,7 +374,7 @@ TEST(XmlDocument, BrokenInputGivesTheFailureResult)
     EXPECT_GT(x.Load(folder + QStringLiteral("/missing.xml")), 0);
     EXPECT_TRUE(x.LastErrorText().contains(QStringLiteral("missing.xml")));
     // A failed save keeps the file that was there.
-    const QString path = writeFile(folder + QStringLiteral("/good.xml"), "<r>x</r>");
+    const QString path = writeTestFile(folder + QStringLiteral("/good.xml"), "<r>x</r>");
     ASSERT_EQ(x.Load(path), 0);
     EXPECT_EQ(x.Save(folder + QStringLiteral("/no/such/folder/out.xml")), 0);
     EXPECT_FALSE(x.LastErrorText().isEmpty());
@@ -399,14 +399,14 @@ TEST(XmlDocument, EntityReferencesThatExpandFarBeyondTheDocumentAreRefusedAtLoad
          "<!DOCTYPE r [<!ENTITY e \"" + repeated("x", 1000) + "\">]><r>" + repeated("<a>&e;</a>", 2000) + "</r>"},
     };
     for (const Case& c : cases) {
-        const QString path = writeFile(folder + QStringLiteral("/doc.xml"), c.bytes);
+        const QString path = writeTestFile(folder + QStringLiteral("/doc.xml"), c.bytes);
         CXmlDocument x;
         EXPECT_EQ(x.Load(path), XML_ERR_ENTITY_LOOP) << c.name;
         EXPECT_FALSE(x.HasDocument()) << c.name;
         EXPECT_TRUE(x.LastErrorText().contains(QStringLiteral("doc.xml"))) << c.name;
     }
     // A few small entities are fine, in text and attributes alike.
-    const QString path = writeFile(folder + QStringLiteral("/small.xml"),
+    const QString path = writeTestFile(folder + QStringLiteral("/small.xml"),
                                    "<!DOCTYPE r [<!ELEMENT r (#PCDATA)><!ATTLIST r a CDATA #IMPLIED><!ENTITY co \"Company\">]>"
                                    "<r a=\"&co;-&co;\">" + repeated("&co;", 100) + "</r>");
     CXmlDocument x;
@@ -445,7 +445,7 @@ TEST(XmlDocument, EditsUnderNodesTheListStillHoldsAreSafe)
     const QString saved = TestEnv::root() + QStringLiteral("/edited.xml");
     ASSERT_EQ(x.Save(saved), 1);
     x.Close();
-    const QString text = cp932::decode(readAll(saved));
+    const QString text = cp932::decode(readBytes(saved));
     EXPECT_TRUE(text.contains(U("<写真情報>x</写真情報>"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(QStringLiteral("P000000")));
 }

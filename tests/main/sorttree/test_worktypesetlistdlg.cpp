@@ -15,7 +15,7 @@
 
 namespace {
 
-QPushButton* button(QWidget& w, const QString& text)
+QPushButton* buttonNamed(QWidget& w, const QString& text)
 {
     for (auto* b : w.findChildren<QPushButton*>())
         if (b->text() == text) return b;
@@ -55,9 +55,9 @@ TEST_F(DefinitionList, ListsByKindSuppliedFilesCannotBeDeleted)
     CWorkTypeSetListDlg dlg(nullptr, supplied, user);
     dlg.SetTreeKind(0);
     EXPECT_EQ(names(dlg), (QStringList{QStringLiteral("標準"), QStringLiteral("自分")}));
-    EXPECT_FALSE(button(dlg, QStringLiteral("削除(&D)"))->isEnabled());  // the supplied one is selected
+    EXPECT_FALSE(buttonNamed(dlg, QStringLiteral("削除(&D)"))->isEnabled());  // the supplied one is selected
     dlg.List()->setCurrentItem(dlg.List()->topLevelItem(1));
-    EXPECT_TRUE(button(dlg, QStringLiteral("削除(&D)"))->isEnabled());
+    EXPECT_TRUE(buttonNamed(dlg, QStringLiteral("削除(&D)"))->isEnabled());
     answers = {IDNO};
     dlg.DeleteSelected();
     EXPECT_TRUE(QFile::exists(user + QStringLiteral("T_自分.mdb")));
@@ -88,8 +88,8 @@ TEST_F(DefinitionList, ListsByKindSuppliedFilesCannotBeDeleted)
     QDir(user).removeRecursively();
     CWorkTypeSetListDlg none(nullptr, supplied, user);
     none.SetTreeKind(3);
-    EXPECT_FALSE(button(none, QStringLiteral("開く(&O)"))->isEnabled());
-    EXPECT_FALSE(button(none, QStringLiteral("削除(&D)"))->isEnabled());
+    EXPECT_FALSE(buttonNamed(none, QStringLiteral("開く(&O)"))->isEnabled());
+    EXPECT_FALSE(buttonNamed(none, QStringLiteral("削除(&D)"))->isEnabled());
 }
 
 TEST_F(DefinitionList, CheckDialogPreviewsAndRebuilds)
@@ -136,7 +136,7 @@ TEST_F(DefinitionList, CheckDialogPreviewsAndRebuilds)
     CSortFolderCheckDlg empty(nullptr, album.folder());
     empty.SetSource(QStringLiteral("空"), user + QStringLiteral("CT_空.mdb"));
     ASSERT_TRUE(empty.FillPreview());
-    EXPECT_FALSE(button(empty, QStringLiteral("OK"))->isEnabled());
+    EXPECT_FALSE(buttonNamed(empty, QStringLiteral("OK"))->isEnabled());
     SetApplicationDatabasePool(nullptr);
 }
 

@@ -7,7 +7,7 @@
 #include <QFile>
 
 namespace {
-void writeCp932(const QString& path, const QString& text)
+void writeCp932File(const QString& path, const QString& text)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -69,12 +69,12 @@ TEST(InputChecker, KindNames)
 
 TEST(InputChecker, ForbiddenStringsUserCopyFirstThenFixed)
 {
-    writeCp932(CInputChecker::FixedListPath(), QStringLiteral("①,(1)\r\n髙,高\r\n"));
+    writeCp932File(CInputChecker::FixedListPath(), QStringLiteral("①,(1)\r\n髙,高\r\n"));
     CInputChecker checker;
     EXPECT_EQ(checker.HasForbiddenChars(QStringLiteral("杭①")), 1);  // the user copy is missing
     EXPECT_EQ(checker.HasForbiddenChars(QStringLiteral("杭1")), 0);
 
-    writeCp932(CInputChecker::UserListPath(), QStringLiteral("杭,\"くい,\"\r\n"));
+    writeCp932File(CInputChecker::UserListPath(), QStringLiteral("杭,\"くい,\"\r\n"));
     QString text = QStringLiteral("杭①髙");
     EXPECT_EQ(checker.ReplaceForbiddenCharsInPlace(&text), 1);
     EXPECT_EQ(text, QStringLiteral("くい,(1)高"));
@@ -101,7 +101,7 @@ TEST(InputChecker, FileNameCharactersAreWholeCharacters)
 
 TEST(InputChecker, ExtendedRuleTakesKanjiAndListedRangesOnly)
 {
-    writeCp932(TestEnv::programFolder() + QStringLiteral("/SpecialStandardID.ini"),
+    writeCp932File(TestEnv::programFolder() + QStringLiteral("/SpecialStandardID.ini"),
                QStringLiteral("[Check_JHMethod]\r\nDataCount=1\r\n[Check_JHMethodData]\r\nCount1=7\r\n"));
     const CInputChecker plain(7);
     EXPECT_TRUE(plain.IsExtendedRule());

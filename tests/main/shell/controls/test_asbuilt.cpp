@@ -22,9 +22,7 @@
 #include <QPainter>
 #include <climits>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+#include "qstringprint.h"
 
 using namespace AsBuiltRows;
 

@@ -11,9 +11,7 @@
 #include <QTest>
 #include <functional>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+#include "qstringprint.h"
 
 namespace {
 // Texts of the data cells, cells joined by "|", rows by ";".

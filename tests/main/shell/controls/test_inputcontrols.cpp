@@ -22,9 +22,7 @@
 #include <QTest>
 #include <QTimer>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
+#include "qstringprint.h"
 
 namespace {
 struct NumCase {
