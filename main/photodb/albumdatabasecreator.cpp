@@ -8,6 +8,9 @@
 #include "treecategorytable.h"
 #include "treecustomtable.h"
 
+#include "compaction.h"
+
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -17,12 +20,26 @@ QString withSlash(const QString& folder)
 }
 
 bool isExistingFile(const QString& path) { return QFileInfo(path).isFile(); }
+
+// A compaction stopped between its renames leaves the original as ".ORG" and no file under the
+// name: it must take the name back before a creator makes a new empty file there.
+void recoverStoppedCompactions(const QString& dir)
+{
+    const QStringList left = QDir(dir).entryList({QStringLiteral("*.ORG"), QStringLiteral("*.NEW")}, QDir::Files);
+    for (const QString& name : left) {
+        try {
+            db::recoverCompaction(dir + name.left(name.size() - 4));
+        } catch (...) {
+        }
+    }
+}
 }  // namespace
 
 int CAlbumDatabaseCreator::EnsurePhotoDatabase(const QString& folder, const QString& standardFolder,
                                                const QString& standardName)
 {
     const QString dir = withSlash(folder);
+    recoverStoppedCompactions(dir);
     CPhotoTable table;
     table.SetFolder(dir);
     table.SetStandardFolder(standardFolder);
@@ -36,6 +53,7 @@ int CAlbumDatabaseCreator::EnsureConstructionDatabase(const QString& folder, con
                                                       const QString& standardName)
 {
     const QString dir = withSlash(folder);
+    recoverStoppedCompactions(dir);
     {
         // Each step leaves what exists alone; only the file test below decides.
         CConstructionTable table;
@@ -51,6 +69,7 @@ int CAlbumDatabaseCreator::EnsureConstructionDatabase(const QString& folder, con
 int CAlbumDatabaseCreator::EnsureTreeDatabases(const QString& folder)
 {
     const QString dir = withSlash(folder);
+    recoverStoppedCompactions(dir);
     // Each creator leaves an existing file alone (21); its result is not looked at: only the
     // files present afterwards decide.
     {

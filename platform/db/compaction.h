@@ -21,8 +21,9 @@ void compactDatabaseFile(const QString& path);
 // Repairs what an interrupted compactDatabaseFile left. ".ORG" beside ".NEW", or ".ORG" with no
 // file under the name, is the original: it takes the name back (replacing a file made there since
 // the stop). ".ORG" beside the file alone is a finished run's leftover and goes, as does ".NEW".
-// True when the file was restored from ".ORG". Every opening and creation of a database file
-// runs it first (Database::open and create, Workspace::openDatabase).
+// True when the file was restored from ".ORG". Whoever makes or opens a compacted file runs it
+// first (the album's database creators and pool); plain opening does not, since other writers
+// use the same names for protocols of their own (layout conversion, tree templates).
 bool recoverCompaction(const QString& path);
 
 // A consistent copy of a database file at dst, replacing dst atomically (the backup is written

@@ -112,7 +112,6 @@ int TableSchema::columnIndex(const QString& name) const { return columnByKey.val
 
 std::shared_ptr<Connection> Connection::openFile(const QString& path, int flags)
 {
-    recoverCompaction(path);
     checkFileBeforeOpen(path);
     std::shared_ptr<Connection> c(new Connection);
     const int f = ((flags & OpenReadOnly) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
@@ -221,7 +220,6 @@ void Connection::checkOpened(const QString& schema, const QString& path, int fla
 
 QString Connection::attach(const QString& path, int flags)
 {
-    recoverCompaction(path);
     checkFileBeforeOpen(path);
     const QString canonical = QFileInfo(path).canonicalFilePath();
     for (auto& a : m_attachments) {

@@ -103,7 +103,6 @@ QDateTime Database::createdInThisProcess(const QString& path)
 
 void Database::create(const QString& path)
 {
-    recoverCompaction(path);
     if (QFileInfo::exists(path))
         throw DbError(ErrDatabaseExists, QStringLiteral("Database \"%1\" already exists.").arg(path));
     sqlite3* h = nullptr;

@@ -154,6 +154,7 @@ TEST(Compaction, KilledRunIsRepairedBeforeTheFileIsMadeOrOpened)
         ::waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << label;
 
+        db::recoverCompaction(file);
         if (c.createFirst) EXPECT_EQ(errorOf([&] { Database::create(file); }), db::ErrDatabaseExists) << label;
         EXPECT_EQ(readV(file, 200).toString(), QStringLiteral("saved200")) << label;
         EXPECT_TRUE(readV(file, 201).isNull()) << label;
@@ -173,6 +174,7 @@ TEST(Compaction, AFileMadeAfterTheStopGivesWayToTheOriginal)
     makeKvFile(made, 1, QStringLiteral("new"));
     QFile::rename(made, file);
     writeBytes(file + QStringLiteral("-journal"), QByteArray(4096, 'j'));
+    db::recoverCompaction(file);
     Database d;
     d.open(file);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT v FROM T WHERE k = 5")).toString(), QStringLiteral("orig5"));
