@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 QString withSlash(const QString& folder)
@@ -25,10 +26,12 @@ bool isExistingFile(const QString& path) { return QFileInfo(path).isFile(); }
 // name: it must take the name back before a creator makes a new empty file there.
 void recoverStoppedCompactions(const QString& dir)
 {
-    const QStringList left = QDir(dir).entryList({QStringLiteral("*.ORG"), QStringLiteral("*.NEW")}, QDir::Files);
-    for (const QString& name : left) {
+    QSet<QString> bases;  // ".ORG" and ".NEW" of one file are one repair
+    for (const QString& name : QDir(dir).entryList({QStringLiteral("*.ORG"), QStringLiteral("*.NEW")}, QDir::Files))
+        bases.insert(name.left(name.size() - 4));
+    for (const QString& base : std::as_const(bases)) {
         try {
-            db::recoverCompaction(dir + name.left(name.size() - 4));
+            db::recoverCompaction(dir + base);
         } catch (...) {
         }
     }

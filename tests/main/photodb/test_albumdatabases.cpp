@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -73,6 +74,33 @@ TEST(AlbumDatabases, NewAlbumOfEachShippedEditionGetsItsWorkDatabases)
     const QString missing = TestEnv::root() + QStringLiteral("/no/such/folder");
     EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(missing, TestEnv::shippedStandardFolder(kIssueYears[0]), kStandardName + kIssueYears[0]), 0);
     EXPECT_FALSE(QFile::exists(missing + QStringLiteral("/Construction.mdb")));
+}
+
+// A compaction stopped with the tree database moved aside (its copy beside it, or gone): the
+// creators find the original instead of making an empty file, and the pool opens the data.
+TEST(AlbumDatabases, AStoppedCompactionIsRepairedBeforeTheCreatorsLook)
+{
+    const QString folder = TestEnv::makeFolder(QStringLiteral("album"));
+    const QString file = folder + QStringLiteral("TreeFrm.mdb");
+    ASSERT_EQ(CAlbumDatabaseCreator::EnsureTreeDatabases(folder), 1);
+    {
+        db::Database d;
+        d.open(file);
+        d.execute(QStringLiteral("INSERT INTO TBL_PHOTO_MNG_TREE_CATEGORY (LevelCode, ParentFolderNo, ViewOder, Name, Attribute) VALUES (0, 0, 1, 'kept', 0)"));
+    }
+    for (const bool copyLeft : {true, false}) {
+        SCOPED_TRACE(copyLeft ? "copy left beside it" : "original alone");
+        ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".ORG")));
+        if (copyLeft) ASSERT_TRUE(QFile::copy(file + QStringLiteral(".ORG"), file + QStringLiteral(".NEW")));
+        ASSERT_EQ(CAlbumDatabaseCreator::EnsureTreeDatabases(folder), 1);
+        CDaoDatabasePool pool;
+        ASSERT_EQ(pool.OpenWorkspace(), 0);
+        CDaoDatabase* d = pool.GetDatabase(file);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->scalar(QStringLiteral("SELECT count(*) FROM TBL_PHOTO_MNG_TREE_CATEGORY WHERE Name = 'kept'")).toInt(), 1);
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".ORG")));
+        EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".NEW")));
+    }
 }
 
 // The tables of a new album are kept at once, before the work's pool opens the files: a discard
