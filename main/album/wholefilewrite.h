@@ -1,0 +1,15 @@
+#pragma once
+// Ends a QSaveFile write only when the file on disk holds every byte written. A write that a
+// full disk (or a file size limit) cut short can still be reported as whole by QSaveFile, which
+// would then put the short file in place of the earlier one; the size on disk is checked before
+// the rename, and a short file is dropped, so the earlier file stays.
+#include <QSaveFile>
+
+inline bool CommitWholeFile(QSaveFile& file, qint64 bytesWritten)
+{
+    if (!file.flush() || file.error() != QFileDevice::NoError || file.size() != bytesWritten) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
