@@ -3,7 +3,6 @@
 #include "cp932.h"
 #include "wholefilewrite.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>

@@ -4,6 +4,7 @@
 #include "wholefilewrite.h"
 
 #include <QFile>
+#include <QList>
 #include <QSaveFile>
 
 void AlbumSettings::ResetViewValues()

@@ -9,9 +9,11 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
+#include <QPolygon>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>

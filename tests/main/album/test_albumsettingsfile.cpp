@@ -213,6 +213,8 @@ TEST(AlbumSettingsFile, AFileCutAtAFieldLoadsFromZaz4OnAndFailsBeforeIt)
         {"ZAZ3 straight after ZAZ1", all.left(24) + all.mid(all.indexOf("ZAZ3")), CAlbumSettingsFile::BadIndex, -1, -5,
          -1, -1, -1},
         {"a whole file", all, CAlbumSettingsFile::Ok, 7, 2, 4, 1, 15},
+        {"a UTF-16 text in ZAZ4", upToZaz3 + "ZAZ4" + QByteArray::fromHex("fffeff03") + QByteArray("/\0x\0\xe5\x5d", 6),
+         CAlbumSettingsFile::Ok, 7, -5, -1, -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,6 +227,7 @@ TEST(AlbumSettingsFile, AFileCutAtAFieldLoadsFromZaz4OnAndFailsBeforeIt)
         EXPECT_EQ(s.viewKind, c.viewKind);
         EXPECT_EQ(s.picJapFileName, c.picJapFileName);
         EXPECT_EQ(s.autoSaveMinutes, c.autoSaveMinutes);
+        if (c.bytes.endsWith(QByteArray("\xe5\x5d", 2))) EXPECT_EQ(s.lastImportFolder, QStringLiteral("/x工"));
     }
 }
 
