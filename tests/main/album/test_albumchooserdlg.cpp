@@ -189,7 +189,12 @@ TEST(AlbumChooserDlg, SelectWritesTheGridIntoTheSet)
     CSpreadSheet* g = dlg.grid();
     ChooserMessages messages;
 
-    // No layout chosen: nothing is added.
+    // A cancelled name does not start the layout program; no layout chosen: nothing is added.
+    dlg.nameAnswers.push_back({false, QString(), 0});
+    dlg.layouts.push_back(130);
+    dlg.OnAdd();
+    EXPECT_EQ(dlg.layouts.size(), 1u);
+    dlg.layouts.clear();
     dlg.nameAnswers.push_back({true, QStringLiteral("捨て"), 0});
     dlg.OnAdd();
     EXPECT_EQ(g->GetMaxRows(), 3);
