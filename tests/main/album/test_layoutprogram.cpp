@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,8 +110,12 @@ TEST_F(LayoutProgram, TheChosenLayoutIsCopiedIntoTheAlbum)
     doc.GetLayoutCache()->OpenTables();
     doc.GetLayoutCache()->SetDocument(&doc);
 
+    // The wait serves the event loop (other copies' questions come through it) while busy.
+    bool servedWhileBusy = false;
+    QTimer::singleShot(0, [&] { servedWhileBusy = doc.IsBusy(); });
     int asked = 0;
     EXPECT_EQ(ChooseLayoutIntoAlbum(doc, asked), 101);
+    EXPECT_TRUE(servedWhileBusy);
     // The layout program wrote the first entry of its list: a template.
     const QList<QByteArray> answer = readFile(resultFile()).split(',');
     ASSERT_EQ(answer.size(), 4);
