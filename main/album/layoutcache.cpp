@@ -66,7 +66,9 @@ const CLayoutCacheEntry* CLayoutCache::Find(qint32 layoutCode)
     auto entry = std::make_unique<CLayoutCacheEntry>();
     entry->layoutCode = layoutCode;
     if (!m_layouts.FindLayout(layoutCode, entry->layout)) return nullptr;
-    m_sizes.FindSize(entry->layout.sizeCode, entry->paper);
+    // Only the layout's own paper: another size's row would give the page a wrong size.
+    CSizeInfo paper;
+    if (m_sizes.FindSize(entry->layout.sizeCode, paper) && paper.sizeCode == entry->layout.sizeCode) entry->paper = paper;
     m_texts.LoadFrameOneAreas(layoutCode, entry->textAreas);
     m_pictures.LoadFrameOneAreas(layoutCode, entry->pictureAreas);
     m_headers.LoadByLayout(layoutCode, entry->headers);
@@ -250,7 +252,7 @@ int CLayoutCache::GetHeaderAreaRect(qint32 code, double& left, double& top, doub
     if (!e) return 0;
     if (e->headers.isEmpty()) {
         left = top = right = bottom = 0.0;
-        return 1;
+        return 0;
     }
     cornersOut(e->headers.first().corners, false, left, top, right, bottom);
     if (mirror) mirrorX(e->paper.width, left, right);

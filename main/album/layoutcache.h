@@ -23,6 +23,7 @@
 #include "framesheetcrdinfotable.h"
 #include "headerliteralinfotable.h"
 #include "headersetinfotable.h"
+#include "layoutallinfo.h"
 #include "layoutcacheentry.h"
 #include "layoutinfotable.h"
 #include "literaltextinfotable.h"
@@ -48,6 +49,7 @@
 #include <unordered_map>
 
 class CAlbumDatabase;
+class CVidavuDoc;
 
 class CLayoutCache {
 public:
@@ -88,7 +90,7 @@ public:
     int GetTableSlotFont(qint32 layoutCode, int n, TFontInfo& font);
     // The border as stored.
     int GetTableSlotBorder(qint32 layoutCode, int n, CTableBorderInfo& border);
-    // The first header's area; all four outs 0 when the layout has no header.
+    // The first header's area; 0 with all four outs 0 when the layout has no header.
     int GetHeaderAreaRect(qint32 layoutCode, double& left, double& top, double& right, double& bottom, bool mirror);
     int GetHeaderTableCount(qint32 layoutCode);
     int GetHeaderCellCount(qint32 layoutCode, int n);
@@ -143,8 +145,25 @@ public:
     // beyond the list are left as they are.
     int SetRowXmlLink(qint32 layoutCode, const QList<CRowXmlLink>& rows);
     // The runs of XML-linked rows of frame 1 (the list is emptied first): consecutive rows of one
-    // text area with one non-zero link value form a run; runs never cross text areas.
+    // text area with one non-zero link value form a run; runs never cross text areas, and an
+    // unlinked row ends a run (callers fill every row of a run with the linked item).
     int GetRowRecords(qint32 layoutCode, QList<CRowSpan>& spans);
+
+    // --- Whole layouts ---
+    // Every row of the layout from the tables (not from the cache) into the holder, replacing
+    // its lists: 0 when table 20 has no row (code, 1), else 1.
+    int LoadLayoutAllInfo(qint32 layoutCode, CLayoutAllInfo& info);
+    // Copies a layout of the layout library into the album and checks it against page 1 (see
+    // CLayoutInserter::InsertFromLibrary): the album code to use, 2 declined, -1 refused or
+    // failed. -1 also while no document is set.
+    int InsertLayout(qint32 libraryCode, int& asked);
+    // The document whose album the cache serves (its folder, pages and file store for
+    // InsertLayout); not owned. The document sets it when it makes the cache.
+    void SetDocument(CVidavuDoc* document) { m_document = document; }
+    CVidavuDoc* document() const { return m_document; }
+    // Deletes every row of the layout code from the album's layout tables (not the paper,
+    // which layouts share); the cache forgets the code. 1 when every row went.
+    int RemoveLayoutRows(qint32 layoutCode);
 
     // The accessors, in the order they are opened.
     CLayoutInfoTable m_layouts;                // 20
@@ -177,6 +196,7 @@ private:
     static void cornersOut(const CLayoutCorners& c, bool bottomFromRight, double& left, double& top, double& right, double& bottom);
 
     CAlbumDatabase* m_database;  // not owned
+    CVidavuDoc* m_document = nullptr;  // not owned
     std::unordered_map<qint32, std::unique_ptr<CLayoutCacheEntry>> m_entries;
     bool m_open = false;
 };

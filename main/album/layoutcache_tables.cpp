@@ -223,7 +223,7 @@ int CLayoutCache::SetPageHeaderCellText(int page, int tableNo, int cellNo, const
 int CLayoutCache::GetXmlLinkedRows(qint32 code, QList<CRowXmlLink>& rows)
 {
     rows.clear();
-    if (!m_open || !m_rows.SeekNotLess({code, qint16(1), qint16(1)})) return 0;
+    if (!m_open || !m_rows.SeekNotLess({code, qint16(1), qint16(1)}) || !m_rows.IsLayoutCode(code) || !m_rows.IsFrameCode(1)) return 0;
     while (m_rows.IsLayoutCode(code) && m_rows.IsFrameCode(1)) {
         CRowXmlLink row;
         qint16 index = 0;
@@ -239,7 +239,8 @@ int CLayoutCache::GetXmlLinkedRows(qint32 code, QList<CRowXmlLink>& rows)
 
 int CLayoutCache::SetRowXmlLink(qint32 code, const QList<CRowXmlLink>& rows)
 {
-    if (!m_open || !m_rows.SeekNotLess({code, qint16(1), qint16(1)})) return 0;
+    // The rows at or after the key may be another layout's.
+    if (!m_open || !m_rows.SeekNotLess({code, qint16(1), qint16(1)}) || !m_rows.IsLayoutCode(code)) return 0;
     qsizetype p = 0;
     qint16 frame = 0;
     bool first = true;
@@ -263,7 +264,7 @@ int CLayoutCache::SetRowXmlLink(qint32 code, const QList<CRowXmlLink>& rows)
 int CLayoutCache::GetRowRecords(qint32 code, QList<CRowSpan>& spans)
 {
     spans.clear();
-    if (!m_open || !m_rows.SeekNotLess({code, qint16(1), qint16(1)})) return 0;
+    if (!m_open || !m_rows.SeekNotLess({code, qint16(1), qint16(1)}) || !m_rows.IsLayoutCode(code) || !m_rows.IsFrameCode(1)) return 0;
     qint16 previous = 0;
     qint16 area = 0;
     bool first = true;

@@ -178,7 +178,7 @@ TEST_F(Cache, RectanglesAndTheirMirrors)
         {"no such text area", [&](double& l, double& t, double& r, double& b) { return cache->GetTextSlotRect(101, 1, l, t, r, b, false); }, 0, -1, -1, -1, -1},
         {"a layout without text areas", [&](double& l, double& t, double& r, double& b) { return cache->GetTextSlotRect(102, 101, l, t, r, b, false); }, 0, -1, -1, -1, -1},
         {"header area", [&](double& l, double& t, double& r, double& b) { return cache->GetHeaderAreaRect(101, l, t, r, b, false); }, 1, 20, 5, 190, 30},
-        {"no header: zeros", [&](double& l, double& t, double& r, double& b) { return cache->GetHeaderAreaRect(102, l, t, r, b, false); }, 1, 0, 0, 0, 0},
+        {"no header: 0 and zeros", [&](double& l, double& t, double& r, double& b) { return cache->GetHeaderAreaRect(102, l, t, r, b, false); }, 0, 0, 0, 0, 0},
         {"header line mirrored", [&](double& l, double& t, double& r, double& b) { return cache->GetHeaderTextRect(101, l, t, r, b, true); }, 1, 30, 2, 180, 8},
     };
     for (const Case& c : cases) {
@@ -313,4 +313,85 @@ TEST_F(Cache, TheAlbumSettingsRowIsMadeOnce)
     EXPECT_EQ(version, QStringLiteral("Ver5"));
     EXPECT_TRUE(info.MoveNext());
     EXPECT_TRUE(info.IsEOF()) << "one row";
+}
+
+TEST_F(Cache, APaperSizeTheAlbumLacksIsNotTakenFromTheNextSize)
+{
+    CSizeInfo b4 = filled<CSizeInfo>();
+    b4.sizeCode = 4, b4.width = 257, b4.height = 364;
+    add(cache->m_sizes, b4);
+    CLayoutInfo l;
+    l.layoutCode = 300, l.leftRight = 1, l.sizeCode = 2, l.frameCount = 1;
+    add(cache->m_layouts, l);
+    int w = -1, h = -1;
+    cache->GetPaperSize(300, w, h);
+    EXPECT_EQ(w, 0) << "size 2 is not in the album; size 4 is not its paper";
+    EXPECT_EQ(h, 0);
+    CLayoutAllInfo all;
+    ASSERT_EQ(cache->LoadLayoutAllInfo(300, all), 1);
+    EXPECT_EQ(all.paper.width, 0);
+}
+
+TEST_F(Cache, WritesOnAMissingRowTouchNoOtherLayoutPageOrCell)
+{
+    // 102 has no fixed texts, so the next rows in key order are 103's; page 3 has no cell rows.
+    CPageCellText text;
+    text.page = 4, text.headerNo = 1, text.tableNo = 1, text.cellNo = 1, text.text = QStringLiteral("第4頁");
+    add(cache->m_pageCellTexts, text);
+    TFontInfo font;
+    font.name = QStringLiteral("ＭＳ 明朝");
+    QList<CRowXmlLink> links(5);
+    struct Case {
+        const char* what;
+        std::function<int()> write;
+    };
+    const Case cases[] = {
+        {"header text", [&] { return cache->SetHeaderText(102, QStringLiteral("x"), QStringLiteral("x")); }},
+        {"footer text", [&] { return cache->SetFooterText(102, QStringLiteral("x"), QStringLiteral("x")); }},
+        {"header font", [&] { return cache->SetHeaderFont(102, font); }},
+        {"footer font", [&] { return cache->SetFooterFont(102, font); }},
+        {"header alignment", [&] { return cache->SetHeaderAlignment(102, 2); }},
+        {"footer alignment", [&] { return cache->SetFooterAlignment(102, 2); }},
+        {"row links", [&] { return cache->SetRowXmlLink(100, links); }},
+        {"page header cell", [&] { return cache->SetPageHeaderCellText(3, 1, 1, QStringLiteral("x")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.write(), 0);
+    }
+    QList<CLiteralTextInfo> texts;
+    cache->m_literals.LoadByLayout(103, texts);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0].indexNo, 1);
+    EXPECT_EQ(texts[0].text, QStringLiteral("1"));
+    EXPECT_NE(texts[0].font.name, font.name);
+    QList<CRowXmlLink> rows;
+    cache->GetXmlLinkedRows(101, rows);
+    EXPECT_EQ(rows[1].xmlLink, 4) << "layout 101's rows keep their links";
+    QString body;
+    EXPECT_EQ(cache->GetPageHeaderCellText(4, 1, 1, body), 1);
+    EXPECT_EQ(body, QStringLiteral("第4頁"));
+}
+
+TEST_F(Cache, LoadLayoutAllInfoGathersEveryRowOfTheCode)
+{
+    CLayoutAllInfo all;
+    all.frames.append(CFrameCrdInfo());
+    EXPECT_EQ(cache->LoadLayoutAllInfo(150, all), 0) << "no layout row 150";
+    ASSERT_EQ(cache->LoadLayoutAllInfo(101, all), 1);
+    EXPECT_EQ(all.layout.layoutCode, 101);
+    EXPECT_EQ(all.paper.sizeName, QStringLiteral("Ａ４縦"));
+    EXPECT_EQ(all.frames.size(), 2);
+    EXPECT_EQ(all.pictureSlots.size(), 1);
+    EXPECT_EQ(all.textSlots.size(), 1);
+    EXPECT_EQ(all.textRows.size(), 10) << "the rows of every frame";
+    EXPECT_EQ(all.headers.size(), 1);
+    EXPECT_EQ(all.headerTables.size(), 2);
+    EXPECT_EQ(all.tableSlots.size(), 2);
+    EXPECT_EQ(all.tableSlotCells.size(), 1);
+    EXPECT_EQ(all.fixedTexts.size(), 2);
+    EXPECT_TRUE(all.headerPictures.isEmpty());
+    ASSERT_EQ(cache->LoadLayoutAllInfo(102, all), 1);
+    EXPECT_TRUE(all.frames.isEmpty()) << "the lists are replaced";
+    EXPECT_TRUE(all.textRows.isEmpty());
 }

@@ -1,0 +1,77 @@
+#include "layoutprogram.h"
+
+#include "csvfile.h"
+#include "layoutcache.h"
+#include "processwaitdlg.h"
+#include "programfolder.h"
+#include "vidavudoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+LayoutProgramHost& host()
+{
+    static LayoutProgramHost h;
+    return h;
+}
+
+// The C library's decimal conversion: blanks skipped, a sign, the digits up to the first other
+// character; 0 when there are none.
+int leadingNumber(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) negative = text[i++] == QLatin1Char('-');
+    qint64 value = 0;
+    for (; i < text.size() && text[i].isDigit() && text[i].unicode() < 128 && value < (qint64(1) << 32); ++i)
+        value = value * 10 + (text[i].unicode() - '0');
+    return int(negative ? -value : value);
+}
+}  // namespace
+
+void SetLayoutProgramHost(LayoutProgramHost h) { host() = std::move(h); }
+
+QString LayoutSelectResultPath() { return QDir(ProgramFolder()).filePath(QStringLiteral("LayoutSelect.ini")); }
+
+int RunLayoutSelection(CVidavuDoc& doc, int& layoutCode, int ordinary, int refFigureCount)
+{
+    const LayoutProgramHost& h = host();
+    if (!h.anotherCopyBusy || !h.launchPath) return 0;
+    // Both copies would share the program folder's result file.
+    if (h.anotherCopyBusy()) return 0;
+    doc.SetBusy(true);
+    int result = 0;
+    const QString resultFile = LayoutSelectResultPath();
+    // Only an answer of this run counts: a file that cannot be cleared could be an old one.
+    if (!QFileInfo::exists(resultFile) || QFile::remove(resultFile)) {
+        const QString argument = (ordinary ? QStringLiteral("0,0") : QStringLiteral("2,") + QString::number(refFigureCount)) +
+                                 QLatin1Char(',') + h.launchPath();
+        CProcessWaitDlg wait(h.owner ? h.owner() : nullptr);
+        if (wait.Start(QDir(ProgramFolder()).filePath(QStringLiteral("Plexor")), {argument})) {
+            wait.Wait();
+            wait.ReleaseHandles();
+            CCsvFile file;
+            file.Splitter().SetSeparators(QStringLiteral(","));
+            if (file.Open(resultFile, CCsvFile::modeRead | CCsvFile::typeText)) {
+                file.ReadRecord();
+                layoutCode = leadingNumber(file.GetField(0));
+                file.Close();
+                result = 1;
+            }
+        }
+    }
+    doc.SetBusy(false);
+    if (h.activateAlbumView) h.activateAlbumView();
+    return result;
+}
+
+int ChooseLayoutIntoAlbum(CVidavuDoc& doc, int& asked)
+{
+    int libraryCode = 0;
+    if (!RunLayoutSelection(doc, libraryCode, 1, 0)) return 0;
+    CLayoutCache* cache = doc.GetLayoutCache();
+    return cache ? cache->InsertLayout(libraryCode, asked) : -1;
+}
