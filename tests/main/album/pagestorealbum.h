@@ -54,6 +54,8 @@ struct PageStore : ::testing::Test {
     CLayoutCache* cache = nullptr;
     NoticeRecorder list;
     QString folder;  // the album folder, without a trailing "/"
+    // The page store's tests see the chain alone; the page index's tests paginate.
+    bool paginate = false;
 
     void SetUp() override
     {
@@ -72,6 +74,7 @@ struct PageStore : ::testing::Test {
         fillLayouts();
         s = doc->GetPageStore();
         s->SetItemDefinitions(photos->provider.get());
+        if (!paginate) s->SetPageIndex(nullptr);
         ASSERT_EQ(s->Open(1), 1);
     }
     void TearDown() override
@@ -165,13 +168,15 @@ struct PageStore : ::testing::Test {
         for (int i = 2; i <= n; ++i) ASSERT_EQ(s->InsertItems(i - 1, 102, 0, 1, 0, 1, 1), 1);
         ASSERT_EQ(chain().size(), n);
     }
-    // Empties the frame and picture tables (the only rows the chain cases make).
+    // Empties the frame, picture and link tables (the rows the chain cases make).
     void wipe()
     {
         s->Close(1);
         TFrameTable rows(doc->GetAlbumDatabase());
         CAlbPictureInfoTable pictures(doc->GetAlbumDatabase());
-        for (CLayoutRecordset* t : {static_cast<CLayoutRecordset*>(&rows), static_cast<CLayoutRecordset*>(&pictures)}) {
+        CXmlLinkTable links(doc->GetAlbumDatabase());
+        for (CLayoutRecordset* t : {static_cast<CLayoutRecordset*>(&rows), static_cast<CLayoutRecordset*>(&pictures),
+                                    static_cast<CLayoutRecordset*>(&links)}) {
             ASSERT_TRUE(t->Open());
             while (t->MoveFirst() && !t->IsEOF()) ASSERT_TRUE(t->Delete());
             t->Close();
