@@ -365,3 +365,113 @@ TEST_F(PageStore, ChangeNoticesKeepTheirKinds)
 }
 
 }  // namespace pagestore
+
+namespace pagestore {
+
+// A linked cell shows the value of its photo item, as the item's type writes it.
+TEST_F(PageStore, ALinkedCellShowsItsPhotoItemsValue)
+{
+    ASSERT_EQ(s->AddFirstItem(101, 1), 1);
+    qint32 photo = 0;
+    ASSERT_EQ(s->GetXmlId(1, photo), 1);
+    auto itemOfType = [&](qint16 type) {
+        for (int n = 1; n <= photos->provider->GetItemCount(); ++n) {
+            ItemDefinition d;
+            if (photos->provider->GetItemAt(n, &d) == 0 && d.DataType == type && d.Level == 0 &&
+                d.InformationCategory == CItemDefinitionTable::kPhotoInformation)
+                return d;
+        }
+        return ItemDefinition();
+    };
+    const ItemDefinition date = itemOfType(8), text = itemOfType(10);
+    ASSERT_NE(date.ItemID, 0);
+    ASSERT_NE(text.ItemID, 0);
+    {
+        CPhotoItemStore values;
+        values.AttachDatabase(photos->database());
+        ASSERT_EQ(values.LoadPhotoItems(photo, {date.DBTableName, text.DBTableName}), 0);
+        DbDateTime day;
+        day.year = 2026, day.month = 12, day.day = 3;
+        QString title = QStringLiteral("床掘工");
+        for (auto [d, buffer] : {std::pair{date, static_cast<void*>(&day)}, std::pair{text, static_cast<void*>(&title)}}) {
+            PhotoItemValueRecord r;
+            r.PhotoID = photo, r.ItemID = d.ItemID, r.Definition = d, r.ValueBuffer = buffer;
+            ASSERT_EQ(values.SetItemValue(&r), 0);
+        }
+        values.CloseAll(0);
+    }
+    CAlbFrmCellInfo dateCell, textCell;
+    dateCell.cellNo = 1, dateCell.linkFlag = 1, dateCell.linkedItem = date.ItemID;
+    textCell.cellNo = 2, textCell.linkFlag = 1, textCell.linkedItem = text.ItemID;
+    ASSERT_EQ(s->WriteTableCells(1, 1, {dateCell, textCell}, 1), 0);
+
+    struct Case {
+        QString format;
+        int row;
+        QString shown;
+    } cases[] = {{QString(), 1, QStringLiteral("2026123")}, {QStringLiteral("/"), 1, QStringLiteral("2026/12/3")},
+                 {QString(), 2, QStringLiteral("床掘工")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.shown));
+        s->SetStandardDateFormat(c.format);
+        ASSERT_EQ(s->OpenTableCells(1, 1), 0);
+        QString shown;
+        qint16 linked = 0;
+        EXPECT_EQ(s->GetTableCellText(1, 1, c.row, shown, &linked), 1);
+        EXPECT_EQ(linked, 1);
+        EXPECT_EQ(shown, c.shown);
+        s->CloseTableCells();
+    }
+}
+
+// Clearing a frame empties every slot: pictures with their files (a notice for slot 1), texts
+// with their text file, table cells, and the present flag.
+TEST_F(PageStore, ClearingAFrameEmptiesEverySlot)
+{
+    ASSERT_EQ(s->AddFirstItem(101, 1), 1);
+    QString id;
+    s->GetXmlIdText(1, id);
+    const QString picture = s->GetItemFileWithExt(1, 1, QStringLiteral(".jpg")).GetFileName().text();
+    photos->writePicture(picture, Qt::blue);
+    touch(s->GetItemFileWithExt(1, 1, QStringLiteral(".ole")).GetFileName().text());
+    touch(s->GetTextFilePath(1, 1).GetFileName().text());
+    ASSERT_EQ(s->SetPictureFile(1, 1, picture), 1);
+    ASSERT_EQ(s->SetPictureExFile(1, 1, QStringLiteral("extra.ole")), 1);
+    ASSERT_EQ(s->SetTextRow(1, 1, 1, QStringLiteral("測点")), 1);
+    ASSERT_EQ(s->OpenTableCells(1, 1), 0);
+    ASSERT_EQ(s->SetTableCellText(1, 1, 1, QStringLiteral("No.3"), 0), 1);
+    s->CloseTableCells();
+    ASSERT_EQ(s->SetItemPresent(1, 1), 1);
+
+    EXPECT_EQ(s->ClearFrame(1), 1);
+    QString name = QStringLiteral("x");
+    EXPECT_EQ(s->GetPictureFile(1, 1, name), 1);
+    EXPECT_TRUE(name.isEmpty());
+    EXPECT_EQ(s->GetPictureExFile(1, 1, name), 0) << "the extra row is gone";
+    for (const QString& gone : {picture, QStringLiteral("small/S_") + QFileInfo(picture).completeBaseName() + QStringLiteral(".jpg"),
+                                s->GetItemFileWithExt(1, 1, QStringLiteral(".ole")).GetFileName().text(),
+                                s->GetTextFilePath(1, 1).GetFileName().text()})
+        EXPECT_FALSE(QFile::exists(file(gone))) << qPrintable(gone);
+    ASSERT_EQ(s->GetPending().size(), 1);
+    EXPECT_EQ(s->GetPending()[0].Kind, 3);
+    EXPECT_EQ(s->GetPending()[0].Text, id);
+    CAlbRowInfoTable rows(doc->GetAlbumDatabase());
+    ASSERT_TRUE(rows.Open());
+    QList<CAlbRowInfo> lines;
+    rows.LoadByFrameIndex(1, 1, lines);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].text.isEmpty());
+    ASSERT_EQ(s->OpenTableCells(1, 1), 0);
+    QString cell = QStringLiteral("x");
+    EXPECT_EQ(s->GetTableCellText(1, 1, 1, cell, nullptr), 1);
+    EXPECT_TRUE(cell.isEmpty());
+    s->CloseTableCells();
+    TFrameTable frames(doc->GetAlbumDatabase());
+    ASSERT_TRUE(frames.Open());
+    ASSERT_TRUE(frames.SeekFrame(1));
+    TFrame row;
+    frames.ReadRecord(row);
+    EXPECT_EQ(row.present, 0);
+}
+
+}  // namespace pagestore
