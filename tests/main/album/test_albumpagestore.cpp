@@ -176,6 +176,16 @@ TEST_F(PageStore, TextFlagsAndPictureFilesGoToTheirRows)
     texts.GetShort(QStringLiteral("行数"), packed);
     EXPECT_EQ(packed, 2) << "the row count is kept";
 
+    // Every frame of the layout takes the flags, and only those.
+    ASSERT_EQ(s->InsertItems(1, 101, 0, 1, 0, 0, 0), 1);  // frame 2
+    ASSERT_EQ(s->InsertItems(2, 102, 0, 1, 0, 0, 0), 1);  // frame 3, another layout
+    ASSERT_EQ(s->SetTextFlagsForLayout(1, 1, 0, 0, 0), 1);
+    for (const qint32 f : {1, 2}) {
+        s->GetTextFlags(f, 1, underline, a, b);
+        EXPECT_EQ(QList<qint32>({underline, a, b}), QList<qint32>({0, 0, 0})) << f;
+    }
+    EXPECT_EQ(s->GetTextFlags(3, 1, underline, a, b), 0) << "layout 102 has no text";
+
     EXPECT_EQ(s->SetPictureFile(1, 1, QStringLiteral("P1_1.jpg")), 1);
     QString name;
     ASSERT_EQ(s->GetPictureFile(1, 1, name), 1);
@@ -472,6 +482,45 @@ TEST_F(PageStore, ClearingAFrameEmptiesEverySlot)
     TFrame row;
     frames.ReadRecord(row);
     EXPECT_EQ(row.present, 0);
+}
+
+}  // namespace pagestore
+
+namespace pagestore {
+
+TEST_F(PageStore, XmlLinksAreWrittenPerSlotOrPerFrame)
+{
+    ASSERT_EQ(s->AddFirstItem(101, 0), 1);
+    ASSERT_EQ(s->InsertItems(1, 101, 0, 1, 0, 0, 0), 1);  // frame 2
+    CFramePictureEntry a, b;
+    a.xmlId = QStringLiteral("41"), b.xmlId = QStringLiteral("42");
+    ASSERT_EQ(s->AddXmlLinks(0, {a, b}, 1), 1);  // by position: frame 1
+    QList<CFramePictureEntry> entries;
+    ASSERT_EQ(s->GetPictureEntries(1, entries), 1);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0].xmlId, QStringLiteral("41"));
+    EXPECT_EQ(entries[1].xmlId, QStringLiteral("42"));
+    qint32 id = 0;
+    ASSERT_EQ(s->GetXmlId(0, id, 1), 1);
+    EXPECT_EQ(id, 41);
+    EXPECT_EQ(s->GetXmlId(5, id, 1), 0) << "a position out of range";
+
+    EXPECT_EQ(s->SetXmlLink(2, 1, QStringLiteral("99"), 0), 1);
+    EXPECT_EQ(s->GetXmlId(2, id), 0) << "frame 2 has no row of its own to change";
+    s->GetXmlId(1, id);
+    EXPECT_EQ(id, 41) << "and no other frame's row changed";
+    ASSERT_EQ(s->SetXmlLink(1, 2, QStringLiteral("43"), 0), 1);
+    s->GetPictureEntries(1, entries);
+    EXPECT_EQ(entries[1].xmlId, QStringLiteral("43"));
+
+    EXPECT_EQ(s->SetFrameXmlId(2, QStringLiteral("7")), 0) << "no rows";
+    EXPECT_EQ(s->SetFrameXmlId(1, QStringLiteral("7")), 1);
+    s->GetPictureEntries(1, entries);
+    EXPECT_EQ((QStringList{entries[0].xmlId, entries[1].xmlId}), (QStringList{QStringLiteral("7"), QStringLiteral("7")}));
+    qint32 frame = 0;
+    ASSERT_EQ(s->FindXmlLink(7, frame), 1);
+    EXPECT_EQ(frame, 1);
+    EXPECT_EQ(s->FindXmlLink(41, frame), 0);
 }
 
 }  // namespace pagestore
