@@ -208,18 +208,24 @@ int CAlbumPageStore::DeleteFrameFiles(qint32 frameNo)
             m_photoStore->DeleteReferenceFigure(id, qint16(n));
     }
 
-    // Every file under the frame's name, then their small images; each listing is taken once,
-    // and the first file that cannot go ends the deletion.
+    // Every file under the frame's name ("<prefix><X>_*.*"), then their small images
+    // ("small/S_<prefix><X>_*.jpg"). The names are compared as text, not as a wildcard pattern,
+    // so a prefix holding "[" or "*" matches only itself. Each listing is taken once, and the
+    // first file that cannot go ends the deletion.
     const QString stem = GetItemFilePath(frameNo, 0, 0).text().chopped(1);  // prefix + X + "_"
     const QString folder = GetAlbumFolderPath().text();
     const struct {
-        QString folder, pattern;
-    } passes[] = {{folder, stem + QStringLiteral("*.*")},
-                  {QDir(folder).filePath(QStringLiteral("small")), QStringLiteral("S_") + stem + QStringLiteral("*.jpg")}};
+        QString folder, head, tail;
+    } passes[] = {{folder, stem, QStringLiteral(".")},
+                  {QDir(folder).filePath(QStringLiteral("small")), QStringLiteral("S_") + stem, QStringLiteral(".jpg")}};
     for (const auto& pass : passes) {
         const QDir dir(pass.folder);
         if (pass.folder.isEmpty() || !dir.exists()) continue;
-        for (const QString& name : dir.entryList({pass.pattern}, QDir::Files | QDir::Hidden)) {
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            if (!name.startsWith(pass.head, Qt::CaseInsensitive)) continue;
+            const QString rest = name.mid(pass.head.size());
+            if (pass.tail == QStringLiteral(".") ? !rest.contains(QLatin1Char('.')) : !rest.endsWith(pass.tail, Qt::CaseInsensitive))
+                continue;
             const QString path = dir.filePath(name);
             if (!DeleteItemFile(CFilePath(path))) {
                 MessageBoxEx(QStringLiteral("次のファイルを削除できませんでした。\n") + QDir::toNativeSeparators(path),

@@ -524,3 +524,22 @@ TEST_F(PageStore, XmlLinksAreWrittenPerSlotOrPerFrame)
 }
 
 }  // namespace pagestore
+
+namespace pagestore {
+
+// The frame's files are found by name, not by pattern: a prefix with a wildcard character
+// matches only itself.
+TEST_F(PageStore, AFramesFilesAreFoundByTheirNameAlone)
+{
+    doc->SetAlbumItemPath(QStringLiteral("P*"));
+    ASSERT_EQ(s->AddFirstItem(102, 0), 1);
+    touch(QStringLiteral("P*-1_1.RTF"));
+    touch(QStringLiteral("PX-1_1.RTF"));
+    touch(QStringLiteral("small/S_PX-1_1.jpg"));
+    ASSERT_EQ(s->DeleteFrameFiles(1), 1);
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("P*-1_1.RTF"))));
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("PX-1_1.RTF"))));
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("small/S_PX-1_1.jpg"))));
+}
+
+}  // namespace pagestore
