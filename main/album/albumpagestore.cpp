@@ -1,144 +1,357 @@
+// CAlbumPageStore: the store itself and the chain of frame items (table 10).
 #include "albumpagestore.h"
 
 #include "albumpageindex.h"
-#include "layoutcache.h"
-#include "vidavudoc.h"
 
-CAlbumPageStore::CAlbumPageStore(CAlbumDatabase* database) : m_database(database) {}
+#include <QHash>
+#include <QSet>
 
-CAlbumPageStore::~CAlbumPageStore() = default;
+CAlbumPageStore::CAlbumPageStore(CAlbumDatabase* database)
+    : m_frames(database),
+      m_sheets(database),
+      m_cells(database),
+      m_texts(database),
+      m_textExs(database),
+      m_rows(database),
+      m_pictures(database),
+      m_pictureExs(database),
+      m_xmlLinks(database),
+      m_xmlQuery(database),
+      m_database(database)
+{
+}
+
+CAlbumPageStore::~CAlbumPageStore()
+{
+    CloseTableCells();
+    m_frames.Close();
+    m_sheets.Close();
+    m_cells.Close();
+    m_texts.Close();
+    m_textExs.Close();
+    m_rows.Close();
+    m_pictures.Close();
+    m_pictureExs.Close();
+    m_xmlLinks.Close();
+    m_xmlQuery.CloseQuery();
+}
 
 int CAlbumPageStore::Open(int loadItems)
 {
+    CLayoutRecordset* tables[] = {&m_frames, &m_sheets, &m_cells, &m_texts, &m_textExs,
+                                  &m_rows,   &m_pictures, &m_pictureExs, &m_xmlLinks};
+    bool ok = true;
+    for (CLayoutRecordset* t : tables) ok = t->Open() && ok;
     if (loadItems) LoadItems();
-    return 1;
+    return ok ? 1 : 0;
 }
 
 int CAlbumPageStore::Close(int clearItems)
 {
+    CloseTableCells();
+    CLayoutRecordset* tables[] = {&m_frames, &m_sheets, &m_cells, &m_texts, &m_textExs,
+                                  &m_rows,   &m_pictures, &m_pictureExs, &m_xmlLinks};
+    for (CLayoutRecordset* t : tables) t->Close();
+    m_xmlQuery.CloseQuery();
     if (clearItems) ClearItems();
     return 1;
 }
 
-int CAlbumPageStore::LoadItems() { return 1; }
+int CAlbumPageStore::LoadItems()
+{
+    ClearItems();
+    QHash<qint32, TFrame> rows;
+    qint32 start = 0;
+    bool haveStart = false;
+    if (m_frames.MoveFirst()) {
+        while (!m_frames.IsEOF()) {
+            TFrame f;
+            m_frames.ReadRecord(f);
+            rows.insert(f.frameNo, f);
+            if (f.prevFrame == -1) {
+                start = f.frameNo;
+                haveStart = true;
+            }
+            if (!m_frames.MoveNext()) break;
+        }
+    }
+    // A broken table (a link to a missing row, or a circle) ends the walk where it breaks.
+    QSet<qint32> seen;
+    for (qint32 n = start; haveStart && rows.contains(n) && !seen.contains(n);) {
+        seen.insert(n);
+        CFrameItem item;
+        item.frame = rows.value(n);
+        m_items.append(item);
+        if (item.frame.nextFrame == -1) break;
+        n = item.frame.nextFrame;
+    }
+    return 1;
+}
 
 void CAlbumPageStore::ClearItems()
 {
+    m_items.clear();
     if (m_pageIndex) m_pageIndex->Clear();
 }
 
-int CAlbumPageStore::GetItemCount() const { return 0; }
-qint32 CAlbumPageStore::GetItem(int) const { return 0; }
-int CAlbumPageStore::IndexOfItem(qint32) const { return -1; }
-qint32 CAlbumPageStore::GetNextItem(qint32) const { return 0; }
-qint32 CAlbumPageStore::GetPrevItem(qint32) const { return 0; }
-qint32 CAlbumPageStore::GetItemLayout(qint32) const { return 0; }
+int CAlbumPageStore::GetItemCount() const { return int(m_items.size()); }
 
-// The counts come from the frame's layout; an unknown frame has layout 0, which no album holds.
-int CAlbumPageStore::GetItemPictureCount(qint32 frameNo) const
+qint32 CAlbumPageStore::GetItem(int position) const
 {
-    return m_layoutCache ? m_layoutCache->GetPictureSlotCount(GetItemLayout(frameNo)) : 0;
+    return position >= 0 && position < m_items.size() ? m_items.at(position).frame.frameNo : 0;
 }
 
-int CAlbumPageStore::GetItemTextCount(qint32 frameNo) const
+int CAlbumPageStore::IndexOfItem(qint32 frameNo) const
 {
-    return m_layoutCache ? m_layoutCache->GetTextSlotCount(GetItemLayout(frameNo)) : 0;
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items.at(i).frame.frameNo == frameNo) return i;
+    return -1;
 }
 
-int CAlbumPageStore::GetItemTableCount(qint32 frameNo) const
+qint32 CAlbumPageStore::GetNextItem(qint32 frameNo) const
 {
-    return m_layoutCache ? m_layoutCache->GetTableSlotCount(GetItemLayout(frameNo)) : 0;
+    const CFrameItem* item = FindItemObject(frameNo);
+    return item ? item->frame.nextFrame : 0;
 }
 
-int CAlbumPageStore::GetTableRowCount(qint32 frameNo, int tableNo) const
+qint32 CAlbumPageStore::GetPrevItem(qint32 frameNo) const
 {
-    if (tableNo > GetItemTableCount(frameNo)) return 0;
-    return m_layoutCache ? m_layoutCache->GetTableSlotRowCount(GetItemLayout(frameNo), tableNo) : 0;
+    const CFrameItem* item = FindItemObject(frameNo);
+    return item ? item->frame.prevFrame : 0;
 }
 
-int CAlbumPageStore::GetTextRowCount(qint32 frameNo, int textIndex) const
+qint32 CAlbumPageStore::GetItemLayout(qint32 frameNo) const
 {
-    return m_layoutCache ? m_layoutCache->GetTextSlotRowCount(GetItemLayout(frameNo), textIndex) : 0;
+    const CFrameItem* item = FindItemObject(frameNo);
+    return item ? item->frame.layoutCode : 0;
 }
 
-int CAlbumPageStore::GetPictureCount(qint32 frameNo) const
+CFrameItem* CAlbumPageStore::FindItemObject(qint32 frameNo)
 {
-    return m_layoutCache ? m_layoutCache->GetFrameCrdCount(GetItemLayout(frameNo)) : 0;
+    if (frameNo == -1) return nullptr;
+    for (CFrameItem& item : m_items)
+        if (item.frame.frameNo == frameNo) return &item;
+    return nullptr;
 }
 
-int CAlbumPageStore::GetPictureFile(qint32, int, QString& file)
+const CFrameItem* CAlbumPageStore::FindItemObject(qint32 frameNo) const
 {
-    file.clear();
-    return 0;
+    return const_cast<CAlbumPageStore*>(this)->FindItemObject(frameNo);
 }
 
-int CAlbumPageStore::GetPictureExFile(qint32, int, QString& file)
+CFrameItem* CAlbumPageStore::GetItemObject(int position)
 {
-    file.clear();
-    return 0;
+    return position >= 0 && position < m_items.size() ? &m_items[position] : nullptr;
 }
 
-int CAlbumPageStore::SetPictureFile(qint32, int, const QString&) { return 0; }
-int CAlbumPageStore::SetPictureExFile(qint32, int, const QString&) { return 0; }
-int CAlbumPageStore::ClearPictureSlot(qint32, int, int) { return 0; }
-
-int CAlbumPageStore::GetTextFlags(qint32, int, qint32&, qint32&, qint32&) { return 0; }
-int CAlbumPageStore::SetTextFlags(qint32, int, qint32, qint32, qint32) { return 0; }
-int CAlbumPageStore::SetTextRow(qint32, int, int, const QString&) { return 0; }
-
-// The photo database's convention: not 0 is a failure.
-int CAlbumPageStore::OpenTableCells(qint32, int) { return 1; }
-void CAlbumPageStore::CloseTableCells() {}
-
-int CAlbumPageStore::GetTableCellText(qint32, int, int, QString& text, qint16* linked)
+qint32 CAlbumPageStore::frameAt(qint32 frameOrPosition, int byPosition) const
 {
-    text.clear();
-    if (linked) *linked = 0;
-    return 0;
+    return byPosition ? GetItem(frameOrPosition) : frameOrPosition;
 }
 
-int CAlbumPageStore::SetTableCellText(qint32, int, int, const QString&, int) { return 0; }
-
-int CAlbumPageStore::GetXmlId(qint32, qint32& xmlId, int)
+int CAlbumPageStore::SetItemLinks(qint32 a, qint32 b)
 {
-    xmlId = 0;
-    return 0;
+    int result = 1;
+    if (a != -1) {
+        if (CFrameItem* item = FindItemObject(a)) item->frame.nextFrame = b;
+        else result = 0;
+    }
+    if (b != -1) {
+        if (CFrameItem* item = FindItemObject(b)) item->frame.prevFrame = a;
+        else result = 0;
+    }
+    return result;
 }
 
-int CAlbumPageStore::GetXmlIdText(qint32, QString& xmlId, int)
+int CAlbumPageStore::LinkItemFromTable(qint32 frameNo)
 {
-    xmlId = QStringLiteral("0");
-    return 0;
+    if (FindItemObject(frameNo) || !m_frames.SeekFrame(frameNo)) return 0;
+    CFrameItem item;
+    m_frames.ReadRecord(item.frame);
+    int at = int(m_items.size());
+    if (item.frame.prevFrame == -1) {
+        at = 0;
+    } else {
+        const int prev = IndexOfItem(item.frame.prevFrame);
+        if (prev >= 0) at = prev + 1;
+    }
+    m_items.insert(at, item);
+    SetItemLinks(item.frame.prevFrame, frameNo);
+    SetItemLinks(frameNo, item.frame.nextFrame);
+    return 1;
 }
 
-int CAlbumPageStore::FindXmlLink(qint32, qint32&) { return 0; }
-
-CFilePath CAlbumPageStore::GetItemFilePath(qint32 number, int slot, int numberGiven)
+void CAlbumPageStore::removeItem(qint32 frameNo)
 {
-    qint32 xmlId = number;
-    if (!numberGiven) GetXmlId(number, xmlId);
-    const QString prefix = m_document ? m_document->GetAlbumItemPath() : QString();
-    return CFilePath(prefix + QString::number(xmlId) + QLatin1Char('_') + QString::number(slot));
+    const int at = IndexOfItem(frameNo);
+    if (at >= 0) m_items.removeAt(at);
 }
 
-CFilePath CAlbumPageStore::GetItemFullPath(qint32 frameNo, int slot)
+qint32 CAlbumPageStore::createFrameRow(qint32 layoutCode)
 {
-    CFilePath path(m_document ? m_document->GetAlbumFolder() : QString());
-    path.Append(GetItemFilePath(frameNo, slot, 0));
-    return path;
+    if (!m_frames.AddFrameRow()) return 0;
+    m_frames.SetLong(QStringLiteral("レイアウトコード"), layoutCode);
+    m_frames.SetFlag(QStringLiteral("有無フラグ"), 0);
+    if (!m_frames.Update()) return 0;
+    return m_frames.GetLastFrameNo();
 }
 
-CFilePath CAlbumPageStore::GetItemFileWithExt(qint32 frameNo, int slot, const QString& extension)
+int CAlbumPageStore::paginate(int registerPhotos, int argument)
 {
-    CFilePath path = GetItemFullPath(frameNo, slot);
-    path.RenameExtension(extension);
-    return path;
+    return m_pageIndex ? m_pageIndex->Paginate(registerPhotos, argument) : 1;
 }
 
-CFilePath CAlbumPageStore::GetThumbnailPath(const CFilePath& path)
+int CAlbumPageStore::AddFirstItem(qint32 layoutCode, int registerPhotos)
 {
-    CFilePath small = path.GetFolder();
-    small.Append(QStringLiteral("small"));
-    small.Append(QStringLiteral("S_") + path.GetFileTitle().text() + QStringLiteral(".jpg"));
-    return small;
+    if (!m_items.isEmpty()) return 0;
+    const qint32 frameNo = createFrameRow(layoutCode);
+    if (!frameNo || !LinkItemFromTable(frameNo)) return 0;
+    InitFrameContents(layoutCode, frameNo, registerPhotos);
+    return paginate(registerPhotos, 1);
+}
+
+int CAlbumPageStore::InsertItems(qint32 anchor, qint32 layoutCode, int before, int count, int registerPhotos, int repaginate,
+                                 int paginationArg)
+{
+    if (!FindItemObject(anchor)) return 0;
+    int result = 1;
+    for (int i = 0; i < count; ++i) {
+        const qint32 frameNo = createFrameRow(layoutCode);
+        if (!frameNo) {
+            result = 0;
+            break;
+        }
+        // The anchor as it is now: each new frame has updated its links.
+        const TFrame a = FindItemObject(anchor)->frame;
+        if (before) {
+            m_frames.LinkFrames(a.prevFrame, frameNo);
+            m_frames.LinkFrames(frameNo, anchor);
+        } else {
+            m_frames.LinkFrames(anchor, frameNo);
+            m_frames.LinkFrames(frameNo, a.nextFrame);
+        }
+        InitFrameContents(layoutCode, frameNo, registerPhotos);
+        LinkItemFromTable(frameNo);
+    }
+    if (repaginate) paginate(registerPhotos, paginationArg);
+    return result;
+}
+
+int CAlbumPageStore::ReplaceItemLayout(qint32 frameNo, qint32 layoutCode)
+{
+    const CFrameItem* old = FindItemObject(frameNo);
+    if (!old) return 0;
+    const TFrame f = old->frame;
+    const qint32 newFrame = createFrameRow(layoutCode);
+    if (!newFrame) return 0;
+    m_frames.LinkFrames(f.prevFrame, newFrame);
+    m_frames.LinkFrames(newFrame, f.nextFrame);
+    removeItem(frameNo);
+    InitFrameContents(layoutCode, newFrame, 1);
+    LinkItemFromTable(newFrame);
+    return paginate(1, 1);
+}
+
+int CAlbumPageStore::MoveItemBefore(qint32 frameNo, qint32 beforeFrameNo)
+{
+    const CFrameItem* a = FindItemObject(frameNo);
+    const CFrameItem* b = FindItemObject(beforeFrameNo);
+    // Either would make a frame its own neighbour.
+    if (!a || !b || frameNo == beforeFrameNo || a->frame.nextFrame == beforeFrameNo) return 0;
+    const qint32 c = a->frame.prevFrame, d = a->frame.nextFrame, e = b->frame.prevFrame;
+    const int r1 = m_frames.LinkFrames(c, d);
+    const int r2 = m_frames.LinkFrames(e, frameNo);
+    const int r3 = m_frames.LinkFrames(frameNo, beforeFrameNo);
+    Reload();
+    paginate(1, 1);
+    return r1 == 1 && r2 == 1 && r3 == 1 ? 1 : 0;
+}
+
+int CAlbumPageStore::UnlinkItemRow(qint32 frameNo)
+{
+    QString file;
+    GetPictureFile(frameNo, 1, file);
+    if (file.isEmpty() && m_photoStore) {
+        qint32 xmlId = 0;
+        GetXmlId(frameNo, xmlId);
+        // A frame without a photo of its own deletes none.
+        if (xmlId > 0) m_photoStore->DeletePhoto(QString::number(xmlId));
+    }
+    if (!m_frames.SeekFrame(frameNo)) return 0;
+    TFrame row;
+    m_frames.ReadRecord(row);
+    if (!m_frames.Delete()) return 0;
+    return m_frames.LinkFrames(row.prevFrame, row.nextFrame);
+}
+
+int CAlbumPageStore::DeleteItem(qint32 frameNo, int notify, int repaginate)
+{
+    const CFrameItem* item = FindItemObject(frameNo);
+    if (!item) return 0;
+    const TFrame f = item->frame;
+    QString file;
+    GetPictureFile(frameNo, 1, file);
+    if (file.isEmpty()) {
+        // A file left behind would be lost to the album: the frame stays with it.
+        if (!DeleteFrameFiles(frameNo)) return 0;
+    } else if (notify) {
+        QString xmlId;
+        GetXmlIdText(frameNo, xmlId);
+        if (m_photoStore) m_photoStore->SetAlbumAttached(xmlId, 0);
+        AddPending(4, xmlId);
+    }
+    UnlinkItemRow(frameNo);
+    SetItemLinks(f.prevFrame, f.nextFrame);
+    removeItem(frameNo);
+    if (repaginate) paginate(1, 1);
+    return 1;
+}
+
+int CAlbumPageStore::DeleteSelectedItems(const QList<qint32>& frames)
+{
+    if (frames.isEmpty()) return 0;
+    const qint32 firstLayout = GetItemLayout(frames.first());
+    int result = 0;
+    for (qsizetype i = frames.size() - 1; i >= 0; --i) {
+        const CFrameItem* item = FindItemObject(frames.at(i));
+        if (!item) continue;
+        const TFrame f = item->frame;
+        QString file;
+        GetPictureFile(f.frameNo, 1, file);
+        if (!file.isEmpty()) {
+            QString xmlId;
+            GetXmlIdText(f.frameNo, xmlId);
+            if (m_photoStore) m_photoStore->SetAlbumAttached(xmlId, 0);
+            AddPending(4, xmlId);
+            result = 1;
+        } else {
+            result = DeleteFrameFiles(f.frameNo);
+        }
+        if (result) {
+            UnlinkItemRow(f.frameNo);
+            SetItemLinks(f.prevFrame, f.nextFrame);
+            removeItem(f.frameNo);
+        }
+    }
+    if (m_items.isEmpty() && firstLayout) AddFirstItem(firstLayout, 1);
+    paginate(1, 1);
+    return result;
+}
+
+int CAlbumPageStore::SetItemLinksInTable(qint32 frameNo, qint32 prev, qint32 next)
+{
+    if (!m_frames.SeekFrame(frameNo) || !m_frames.Edit()) return 0;
+    m_frames.SetLong(QStringLiteral("前ポインタ"), prev);
+    m_frames.SetLong(QStringLiteral("次ポインタ"), next);
+    return m_frames.Update() ? 1 : 0;
+}
+
+int CAlbumPageStore::SetItemPresent(qint32 frameNo, int present)
+{
+    CFrameItem* item = FindItemObject(frameNo);
+    if (!item) return 0;
+    item->frame.present = present;
+    if (!m_frames.SeekFrame(frameNo) || !m_frames.Edit()) return 0;
+    m_frames.SetFlag(QStringLiteral("有無フラグ"), present);
+    return m_frames.Update() ? 1 : 0;
 }

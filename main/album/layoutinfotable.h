@@ -20,7 +20,7 @@ public:
     // text reads as empty. 1.
     int ReadRecord(CLayoutInfo& record);
     // The record into the current row; AddNew or Edit before and Update after are the caller's.
-    // Flags are written as their low byte. 1.
+    // Flags are written as yes/no (any non-zero value is true). 1.
     int WriteRecord(const CLayoutInfo& record);
     // The layout's row into the record; 0 with the record untouched when the code has no row
     // (even when a greater code has one).

@@ -203,6 +203,7 @@ bool CLayoutRecordset::SetByte(const QString& column, qint32 value)
 {
     return SetValue(column, QVariant(uint(quint8(value & 0xFF))));
 }
+bool CLayoutRecordset::SetFlag(const QString& column, qint32 value) { return SetByte(column, value != 0 ? -1 : 0); }
 bool CLayoutRecordset::SetString(const QString& column, const QString& value) { return SetValue(column, QVariant(value)); }
 
 bool CLayoutRecordset::GetCorners(CLayoutCorners& c) const
@@ -251,8 +252,8 @@ bool CLayoutRecordset::SetFont(const TFontInfo& f)
 {
     bool ok = SetString(QStringLiteral("フォント名"), f.name);
     ok = SetShort(QStringLiteral("フォントサイズ"), f.size) && ok;
-    ok = SetByte(QStringLiteral("フォントBold"), f.bold) && ok;
-    ok = SetByte(QStringLiteral("フォントItalic"), f.italic) && ok;
+    ok = SetFlag(QStringLiteral("フォントBold"), f.bold) && ok;
+    ok = SetFlag(QStringLiteral("フォントItalic"), f.italic) && ok;
     ok = SetLong(QStringLiteral("フォントカラー"), f.colour) && ok;
     ok = SetLong(QStringLiteral("配置タイプ"), f.alignment) && ok;
     return ok;

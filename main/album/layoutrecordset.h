@@ -67,6 +67,9 @@ public:
     bool SetDouble(const QString& column, double value);
     // Only the low 8 bits are written (-1 writes 255; on a Yes/No column 256 writes false).
     bool SetByte(const QString& column, qint32 value);
+    // A yes/no value: any non-zero flag is written as true (-1), so that a flag whose low byte
+    // is 0 (256) does not turn false.
+    bool SetFlag(const QString& column, qint32 value);
     bool SetString(const QString& column, const QString& value);
 
     bool GetCorners(CLayoutCorners& corners) const;

@@ -22,7 +22,7 @@ int CPicFrameLineInfoTable::WriteRecord(const CPicFrameLineInfo& record)
     SetShort(QStringLiteral("左右タイプ"), record.leftRight);
     SetShort(QStringLiteral("フレームコード"), record.frameCode);
     SetShort(QStringLiteral("インデックス№"), record.indexNo);
-    SetByte(QStringLiteral("枠線有無"), record.border);
+    SetFlag(QStringLiteral("枠線有無"), record.border);
     return 1;
 }
 

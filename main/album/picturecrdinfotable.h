@@ -22,7 +22,7 @@ public:
     // text reads as empty. 1.
     int ReadRecord(CPictureCrdInfo& record);
     // The record into the current row; AddNew or Edit before and Update after are the caller's.
-    // Flags are written as their low byte. 1.
+    // Flags are written as yes/no (any non-zero value is true). 1.
     int WriteRecord(const CPictureCrdInfo& record);
     // The rows of one layout, in key order, replacing the list's content; positioned at (code, 1).
     // 1 when a row at or after the key exists (the list may stay empty), else 0.

@@ -34,7 +34,7 @@ int CSheetCrdInfoTable::WriteColumns(const Record& record, const QString& keyCol
     SetShort(QStringLiteral("表№"), record.tableNo);
     SetDouble(QStringLiteral("タイトル幅"), record.titleWidth);
     SetShort(QStringLiteral("行数"), record.rowCount);
-    SetByte(QStringLiteral("枠線有無"), record.border);
+    SetFlag(QStringLiteral("枠線有無"), record.border);
     SetFont(record.font);
     SetCorners(record.corners);
     SetShort(QStringLiteral("枠線太さ"), record.borderWidth);

@@ -22,7 +22,7 @@ int CSizeInfoTable::WriteRecord(const CSizeInfo& record)
 {
     SetShort(QStringLiteral("サイズコード"), record.sizeCode);
     SetString(QStringLiteral("サイズ名"), record.sizeName);
-    SetByte(QStringLiteral("向き"), record.orientation);
+    SetFlag(QStringLiteral("向き"), record.orientation);
     SetLong(QStringLiteral("縦サイズ"), record.height);
     SetLong(QStringLiteral("横サイズ"), record.width);
     SetLong(QStringLiteral("上余白"), record.topMargin);

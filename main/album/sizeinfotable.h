@@ -20,7 +20,7 @@ public:
     // text reads as empty. 1.
     int ReadRecord(CSizeInfo& record);
     // The record into the current row; AddNew or Edit before and Update after are the caller's.
-    // Flags are written as their low byte. 1.
+    // Flags are written as yes/no (any non-zero value is true). 1.
     int WriteRecord(const CSizeInfo& record);
     // The paper row at or after the size code into the record (a missing code gives the next
     // greater one); the seek's result, the record untouched when it fails.

@@ -58,7 +58,7 @@ TEST(AlbumStores, ItemFilesAreNamedAfterPrefixNumberAndSlot)
     doc.SetAlbumItemPath(QStringLiteral("P20260101"));
     CAlbumPageStore& s = *doc.GetPageStore();
     EXPECT_EQ(s.GetItemFilePath(1234, 2, 1).text(), QStringLiteral("P202601011234_2"));
-    EXPECT_EQ(s.GetItemFilePath(9, 1, 0).text(), QStringLiteral("P202601010_1")) << "an unlinked frame has XMLID 0";
+    EXPECT_EQ(s.GetItemFilePath(9, 1, 0).text(), QStringLiteral("P20260101-9_1")) << "a frame without an XMLID: its own number";
     EXPECT_EQ(CAlbumPageStore::GetThumbnailPath(CFilePath(QStringLiteral("/albums/A1/P1_1.fkz"))).text(),
               QStringLiteral("/albums/A1/small/S_P1_1.jpg"));
 }

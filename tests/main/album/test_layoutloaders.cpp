@@ -93,7 +93,7 @@ TEST_F(Album, LayoutLoadersTakeOnlyTheirCodeAndTellWhetherAnyRowFollows)
     EXPECT_EQ(frames.LoadByLayout(500, none), 1) << "the frame loader answers 1 in any case";
 }
 
-TEST_F(Album, NullColumnsKeepDefaultsAndFlagsKeepTheirLowByte)
+TEST_F(Album, NullColumnsKeepDefaultsAndFlagsStayYesOrNo)
 {
     CTextCrdInfoTable texts(&db);
     ASSERT_TRUE(texts.Open());
@@ -139,7 +139,7 @@ TEST_F(Album, NullColumnsKeepDefaultsAndFlagsKeepTheirLowByte)
         qint32 code;
         qint32 border;
     };
-    for (const Case c : {Case{556, 0}, Case{299, -1}, Case{301, -1}}) {
+    for (const Case c : {Case{556, -1}, Case{299, -1}, Case{301, -1}}) {
         SCOPED_TRACE(c.code);
         QList<CPicFrameLineInfo> rows2;
         ASSERT_EQ(borders.LoadByLayout(c.code, rows2), 1);

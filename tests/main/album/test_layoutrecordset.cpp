@@ -180,7 +180,7 @@ TEST(LayoutRecordset, TypedValuesNullsFlagsCornersAndFonts)
     font.name = QStringLiteral("ＭＳ ゴシック");
     font.size = 12;
     font.bold = -1;
-    font.italic = 256;  // only the low byte is written: not italic
+    font.italic = 256;  // a flag whose low byte is 0 is still a yes
     font.colour = 0x0000FF;
     font.alignment = 1;
     EXPECT_TRUE(sheets.SetFont(font));
@@ -203,7 +203,7 @@ TEST(LayoutRecordset, TypedValuesNullsFlagsCornersAndFonts)
     ASSERT_TRUE(sheets.GetFont(fontBack));
     EXPECT_EQ(fontBack.name, font.name);
     EXPECT_EQ(fontBack.bold, -1);
-    EXPECT_EQ(fontBack.italic, 0);
+    EXPECT_EQ(fontBack.italic, -1);
     EXPECT_EQ(fontBack.colour, 0x0000FF);
     double x = 0;
     ASSERT_TRUE(sheets.GetDouble(QStringLiteral("左上X座標"), x)) << "half-width spelling";
