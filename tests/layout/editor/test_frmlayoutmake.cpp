@@ -273,3 +273,24 @@ TEST_F(Editor, ScreenshotsOfEachTemplate)
         EXPECT_EQ(f->paper().handles().size(), 8);
     }
 }
+
+// A backup that could not be made whole is said at the opening and never put back: putting back
+// a part would drop the pictures it lacks.
+TEST_F(Editor, AnIncompleteBackupIsNeverRestored)
+{
+    writeFile(stpic() + QStringLiteral("/A.jpg"), "a");
+    writeFile(stpic() + QStringLiteral("/B.jpg"), "b");
+    QDir().mkpath(stpicBack() + QStringLiteral("/B.jpg"));  // a folder where the copy of B.jpg goes
+    EditLayout user;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(1), user));
+    ASSERT_TRUE(SaveEditLayout(l, user, 150));
+    MessageBoxScript::clearShown();
+    auto f = open(indexOf(150), user.name);
+    EXPECT_TRUE(shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("固定画像の控えを作れませんでした")));
+    answer(IDNO);
+    f->ConfirmQuit();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(filesIn(stpic()), (QStringList{QStringLiteral("A.jpg"), QStringLiteral("B.jpg")}));
+    EXPECT_EQ(fileBytes(stpic() + QStringLiteral("/B.jpg")), QByteArray("b"));
+    MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
+}
