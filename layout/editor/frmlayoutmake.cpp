@@ -92,6 +92,8 @@ void frmLayoutMake::buildWindow()
     side->addWidget(m_stbData, 1);
     m_cmdEnd = new QPushButton(QStringLiteral("終了"), this);
     m_cmdEnd->setObjectName(QStringLiteral("cmdEnd"));
+    // Enter belongs to the fields (it moves on); it must not press 終了.
+    m_cmdEnd->setAutoDefault(false);
     connect(m_cmdEnd, &QPushButton::clicked, this, &frmLayoutMake::ConfirmQuit);
     side->addWidget(m_cmdEnd);
 
@@ -104,6 +106,9 @@ void frmLayoutMake::buildWindow()
     m_status->addWidget(m_stStyle);
     outer->addWidget(m_status);
     connect(m_txtName, &QLineEdit::textEdited, this, [this](const QString& text) { m_stName->setText(text); });
+    // In the panel's fields Enter acts as Tab.
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        connect(e, &QLineEdit::returnPressed, this, [this, e] { FocusNextControl(this, e); });
 }
 
 QString frmLayoutMake::layoutCodeText() const { return m_lblData01_01->text(); }

@@ -220,12 +220,7 @@ bool LoadEditLayout(Layout& layout, int index, EditLayout& out, QStringList* pro
 
     try {
         readPicOptions(out, skipped);
-        std::vector<int> missing;
-        out.sheets = ReadLayoutSheets(out.layoutCode, out.lrType, 1, &missing);
-        for (int n : missing) {
-            Q_UNUSED(n);
-            MessageBoxEx(QStringLiteral("ＤＢ読込みエラー：\r\nテーブルのオープンに失敗しました"), MB_OK | MB_ICONWARNING, kCaption);
-        }
+        out.sheets = ReadLayoutSheets(out.layoutCode, out.lrType, 1);
         QStringList refused;
         out.header = ReadLayoutHeader(out.layoutCode, out.lrType, &refused);
         for (const QString& name : refused) skipped << QStringLiteral("固定画像のファイル名「") + name + QStringLiteral("」は使えません。");
@@ -257,12 +252,29 @@ bool sizeRowExists(Layout& layout, qint16 sizeCode)
     return rs && LayoutQuorlan().SeekRow(layoutdb::Sizes, rs, {sizeCode}) == QrOk && !rs->isEOF();
 }
 
+// Every row of the layout in the user library: tables 2-8 through the Layout object's own
+// recordsets, the header copy, tables and picture options directly. The paper size row is shared
+// with every layout of that size and stays as it is.
+void removeLayoutRows(Layout& layout, qint32 code, qint16 lr)
+{
+    for (const int table : {layoutdb::Layouts, layoutdb::Punches, layoutdb::Frames, layoutdb::Literals, layoutdb::Pictures,
+                            layoutdb::Texts, layoutdb::Rows}) {
+        QuorlanRecordset& rs = layout.recordset(table);
+        if (!rs) throw db::DbError(db::ErrObjectClosed, QStringLiteral("テーブル %1 が開かれていません。").arg(table));
+        if (LayoutQuorlan().SeekFirst(table, rs, {code, lr}) != QrOk) continue;
+        while (!rs->isEOF() && rs->value(col("レイアウトコード")).toInt() == code && rs->value(col("左右タイプ")).toInt() == lr) {
+            rs->deleteCurrent();
+            rs->moveNext();
+        }
+    }
+    for (const int table : {35, 36, 37, 38, 39, 40, 41, 50}) RowWriter(table, {}).removeLayout(code, lr);
+}
+
 void writeAll(Layout& layout, const EditLayout& in, qint32 code)
 {
     const qint16 lr = 1;
     check(layoutdb::Layouts);
-    // Flag 1: the paper size row is shared with every layout of that size; it stays as it is.
-    ok(layout.subDelete_Data(code, lr, in.paper.sizeCode, 1));
+    removeLayoutRows(layout, code, lr);
     if (!sizeRowExists(layout, in.paper.sizeCode)) {
         check(layoutdb::Sizes);
         ok(layout.Output_Size(in.paper.sizeCode, in.paper.sizeName, in.paper.portrait, qint32(qRound(in.paper.heightMm)),
@@ -278,6 +290,10 @@ void writeAll(Layout& layout, const EditLayout& in, qint32 code)
                                  l.style.italic, l.style.color, qint16(l.align), cornersOf(l.rect)));
     check(35);
     WriteLayoutHeader(code, lr, in.header);
+    // Writers of the tables written for every frame, kept for all frames.
+    check(41);
+    RowWriter lines(41, {col("レイアウトコード"), col("左右タイプ"), col("フレームコード"), col("インデックス№"), col("枠線有無")});
+    RowWriter sheets = SheetWriter(), cells = SheetRowWriter();
     qint16 m = 0;
     for (const RectMm& f : in.frames) {
         ++m;
@@ -295,19 +311,10 @@ void writeAll(Layout& layout, const EditLayout& in, qint32 code)
         qint16 n = 0;
         for (const RectMm& pic : in.pictures) ok(layout.Output_Pic(code, lr, m, ++n, cornersOf(pic)));
         check(41);
-        {
-            OpenedTable lines(41);
-            for (qint16 s = 1; s <= qint16(in.pictures.size()) && s <= kMaxSlots; ++s)
-                lines.add([&](db::Recordset& rs) {
-                    rs.setValue(col("レイアウトコード"), code);
-                    rs.setValue(col("左右タイプ"), lr);
-                    rs.setValue(col("フレームコード"), m);
-                    rs.setValue(col("インデックス№"), s);
-                    rs.setValue(col("枠線有無"), in.picOptions[size_t(s)].frameLine ? -1 : 0);
-                });
-        }
+        for (qint16 s = 1; s <= qint16(in.pictures.size()) && s <= kMaxSlots; ++s)
+            lines.add({code, lr, m, s, in.picOptions[size_t(s)].frameLine ? -1 : 0});
         check(layoutdb::UserFrameSheets);
-        WriteLayoutSheets(code, lr, m, in.sheets);
+        WriteLayoutSheets(sheets, cells, code, lr, m, in.sheets);
     }
 }
 }  // namespace

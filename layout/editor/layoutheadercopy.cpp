@@ -38,23 +38,6 @@ Box boxOf(const QuorlanRecordset& rs)
     return {rs->value(col("左上Ｘ座標")).toDouble(), rs->value(col("左上Ｙ座標")).toDouble(), rs->value(col("右下Ｘ座標")).toDouble(),
             rs->value(col("右下Ｙ座標")).toDouble()};
 }
-void setBox(db::Recordset& rs, double l, double t, double r, double b)
-{
-    rs.setValue(col("左上Ｘ座標"), l);
-    rs.setValue(col("左上Ｙ座標"), t);
-    rs.setValue(col("左下Ｘ座標"), l);
-    rs.setValue(col("左下Ｙ座標"), b);
-    rs.setValue(col("右下Ｘ座標"), r);
-    rs.setValue(col("右下Ｙ座標"), b);
-    rs.setValue(col("右上Ｘ座標"), r);
-    rs.setValue(col("右上Ｙ座標"), t);
-}
-void setKey(db::Recordset& rs, qint32 code, qint16 lrType)
-{
-    rs.setValue(col("レイアウトコード"), code);
-    rs.setValue(col("左右タイプ"), lrType);
-    rs.setValue(col("ヘッダー№"), kHeaderNo);
-}
 }  // namespace
 
 LayoutHeaderCopy ReadLayoutHeader(qint32 code, qint16 lrType, QStringList* refused)
@@ -62,20 +45,17 @@ LayoutHeaderCopy ReadLayoutHeader(qint32 code, qint16 lrType, QStringList* refus
     LayoutHeaderCopy h;
     const QVariantList key{code, lrType, kHeaderNo};
     {
-        OpenedTable t(tableFor(35, code));
-        t.forEach(key, kHeaderKey, [&] {
+        ForEachRow(tableFor(35, code), kHeaderKey, key, [&](const QuorlanRecordset& rs) {
             if (h.present) return;
             h.present = true;
-            h.name = trimAtNull(columnOr(t.rs(), col("ヘッダー名"), QString()).toString());
-            const Box b = boxOf(t.rs());
+            h.name = trimAtNull(columnOr(rs, col("ヘッダー名"), QString()).toString());
+            const Box b = boxOf(rs);
             h.left = b.left, h.top = b.top, h.right = b.right, h.bottom = b.bottom;
         });
     }
     if (!h.present) return h;
     {
-        OpenedTable t(tableFor(36, code));
-        t.forEach(key, kHeaderKey, [&] {
-            QuorlanRecordset& rs = t.rs();
+        ForEachRow(tableFor(36, code), kHeaderKey, key, [&](const QuorlanRecordset& rs) {
             LayoutHeaderTableRecord r;
             r.tableNo = qint16(rs->value(col("表№")).toInt());
             r.titleWidth = rs->value(col("タイトル幅")).toDouble();
@@ -96,9 +76,7 @@ LayoutHeaderCopy ReadLayoutHeader(qint32 code, qint16 lrType, QStringList* refus
         });
     }
     {
-        OpenedTable t(tableFor(37, code));
-        t.forEach(key, kHeaderKey, [&] {
-            QuorlanRecordset& rs = t.rs();
+        ForEachRow(tableFor(37, code), kHeaderKey, key, [&](const QuorlanRecordset& rs) {
             LayoutHeaderRowRecord r;
             r.tableNo = qint16(rs->value(col("表№")).toInt());
             r.cellNo = qint16(rs->value(col("セル№")).toInt());
@@ -110,9 +88,7 @@ LayoutHeaderCopy ReadLayoutHeader(qint32 code, qint16 lrType, QStringList* refus
         });
     }
     {
-        OpenedTable t(tableFor(38, code));
-        t.forEach(key, kHeaderKey, [&] {
-            QuorlanRecordset& rs = t.rs();
+        ForEachRow(tableFor(38, code), kHeaderKey, key, [&](const QuorlanRecordset& rs) {
             LayoutHeaderPicRecord r;
             r.index = qint16(rs->value(col("インデックス№")).toInt());
             r.fileName = columnOr(rs, col("ファイル名"), QString()).toString().trimmed();
@@ -126,9 +102,7 @@ LayoutHeaderCopy ReadLayoutHeader(qint32 code, qint16 lrType, QStringList* refus
         });
     }
     {
-        OpenedTable t(tableFor(50, code));
-        t.forEach(key, kHeaderKey, [&] {
-            QuorlanRecordset& rs = t.rs();
+        ForEachRow(tableFor(50, code), kHeaderKey, key, [&](const QuorlanRecordset& rs) {
             LayoutHeaderTextRecord r;
             r.index = qint16(rs->value(col("インデックス№")).toInt());
             r.text = columnOr(rs, col("文字列"), QString()).toString();
@@ -149,73 +123,38 @@ LayoutHeaderCopy ReadLayoutHeader(qint32 code, qint16 lrType, QStringList* refus
 void WriteLayoutHeader(qint32 code, qint16 lrType, const LayoutHeaderCopy& h)
 {
     if (!h.present) return;
+    const QStringList key{col("レイアウトコード"), col("左右タイプ"), col("ヘッダー№")};
+    const QStringList box{col("左上Ｘ座標"), col("左上Ｙ座標"), col("左下Ｘ座標"), col("左下Ｙ座標"),
+                          col("右下Ｘ座標"), col("右下Ｙ座標"), col("右上Ｘ座標"), col("右上Ｙ座標")};
+    auto corners = [](double l, double t, double r, double b) { return QVariantList{l, t, l, b, r, b, r, t}; };
+    const QVariantList k{code, lrType, kHeaderNo};
+    RowWriter(35, key + QStringList{col("ヘッダー名")} + box).add(k + QVariantList{h.name} + corners(h.left, h.top, h.right, h.bottom));
     {
-        OpenedTable t(35);
-        t.add([&](db::Recordset& rs) {
-            setKey(rs, code, lrType);
-            rs.setValue(col("ヘッダー名"), h.name);
-            setBox(rs, h.left, h.top, h.right, h.bottom);
-        });
-    }
-    {
-        OpenedTable t(36);
+        RowWriter w(36, key + QStringList{col("表№"), col("タイトル幅"), col("行数"), col("枠線有無"), col("フォント名"),
+                                          col("フォントサイズ"), col("フォントBold"), col("フォントItalic"), col("フォントカラー"),
+                                          col("配置タイプ")} +
+                            box + QStringList{col("枠線太さ"), col("枠線線色"), col("枠線線種")});
         for (const LayoutHeaderTableRecord& r : h.tables)
-            t.add([&](db::Recordset& rs) {
-                setKey(rs, code, lrType);
-                rs.setValue(col("表№"), r.tableNo);
-                rs.setValue(col("タイトル幅"), r.titleWidth);
-                rs.setValue(col("行数"), r.rows);
-                rs.setValue(col("枠線有無"), r.drawFrame ? -1 : 0);
-                rs.setValue(col("フォント名"), r.fontName);
-                rs.setValue(col("フォントサイズ"), r.fontSize);
-                rs.setValue(col("フォントBold"), r.bold ? -1 : 0);
-                rs.setValue(col("フォントItalic"), r.italic ? -1 : 0);
-                rs.setValue(col("フォントカラー"), r.color);
-                rs.setValue(col("配置タイプ"), r.align);
-                setBox(rs, r.left, r.top, r.right, r.bottom);
-                rs.setValue(col("枠線太さ"), r.lineWidth);
-                rs.setValue(col("枠線線色"), r.lineColor);
-                rs.setValue(col("枠線線種"), r.lineStyle);
-            });
+            w.add(k + QVariantList{r.tableNo, r.titleWidth, r.rows, r.drawFrame ? -1 : 0, r.fontName, r.fontSize, r.bold ? -1 : 0,
+                                   r.italic ? -1 : 0, r.color, r.align} +
+                  corners(r.left, r.top, r.right, r.bottom) + QVariantList{r.lineWidth, r.lineColor, r.lineStyle});
     }
     {
-        OpenedTable t(37);
-        for (const LayoutHeaderRowRecord& r : h.rows)
-            t.add([&](db::Recordset& rs) {
-                setKey(rs, code, lrType);
-                rs.setValue(col("表№"), r.tableNo);
-                rs.setValue(col("セル№"), r.cellNo);
-                rs.setValue(col("タイトル"), r.title);
-                rs.setValue(col("表示タイトル"), r.dspTitle);
-                rs.setValue(col("行高さ"), r.height);
-                rs.setValue(col("共有指定"), r.share);
-            });
+        RowWriter w(37, key + QStringList{col("表№"), col("セル№"), col("タイトル"), col("表示タイトル"), col("行高さ"), col("共有指定")});
+        for (const LayoutHeaderRowRecord& r : h.rows) w.add(k + QVariantList{r.tableNo, r.cellNo, r.title, r.dspTitle, r.height, r.share});
     }
     {
-        OpenedTable t(38);
+        RowWriter w(38, key + QStringList{col("インデックス№"), col("ファイル名")} + box);
         for (const LayoutHeaderPicRecord& r : h.pictures)
-            t.add([&](db::Recordset& rs) {
-                setKey(rs, code, lrType);
-                rs.setValue(col("インデックス№"), r.index);
-                rs.setValue(col("ファイル名"), r.fileName);
-                setBox(rs, r.left, r.top, r.right, r.bottom);
-            });
+            w.add(k + QVariantList{r.index, r.fileName} + corners(r.left, r.top, r.right, r.bottom));
     }
     {
-        OpenedTable t(50);
+        RowWriter w(50, key + QStringList{col("インデックス№"), col("文字列"), col("フォント名"), col("フォントサイズ"), col("フォントBold"),
+                                          col("フォントItalic"), col("フォントカラー"), col("配置タイプ")} +
+                            box);
         for (const LayoutHeaderTextRecord& r : h.texts)
-            t.add([&](db::Recordset& rs) {
-                setKey(rs, code, lrType);
-                rs.setValue(col("インデックス№"), r.index);
-                rs.setValue(col("文字列"), r.text);
-                rs.setValue(col("フォント名"), r.fontName);
-                rs.setValue(col("フォントサイズ"), r.fontSize);
-                rs.setValue(col("フォントBold"), r.bold ? -1 : 0);
-                rs.setValue(col("フォントItalic"), r.italic ? -1 : 0);
-                rs.setValue(col("フォントカラー"), r.color);
-                rs.setValue(col("配置タイプ"), r.align);
-                setBox(rs, r.left, r.top, r.right, r.bottom);
-            });
+            w.add(k + QVariantList{r.index, r.text, r.fontName, r.fontSize, r.bold ? -1 : 0, r.italic ? -1 : 0, r.color, r.align} +
+                  corners(r.left, r.top, r.right, r.bottom));
     }
 }
 

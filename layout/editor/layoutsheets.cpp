@@ -9,15 +9,14 @@ namespace {
 const QStringList kFrameKey{col("レイアウトコード"), col("左右タイプ"), col("フレームコード")};
 }  // namespace
 
-std::vector<LayoutSheetRecord> ReadLayoutSheets(qint32 code, qint16 lrType, qint16 frame, std::vector<int>* missingRows)
+std::vector<LayoutSheetRecord> ReadLayoutSheets(qint32 code, qint16 lrType, qint16 frame)
 {
     const bool tmpl = layoutdb::isTemplateCode(code);
-    OpenedTable sheets(tmpl ? layoutdb::TemplateFrameSheets : layoutdb::UserFrameSheets);
-    OpenedTable cells(tmpl ? layoutdb::TemplateFrameCells : layoutdb::UserFrameCells);
+    const int sheetTable = tmpl ? layoutdb::TemplateFrameSheets : layoutdb::UserFrameSheets;
+    const int cellTable = tmpl ? layoutdb::TemplateFrameCells : layoutdb::UserFrameCells;
     const QVariantList key{code, lrType, frame};
     std::vector<LayoutSheetRecord> out;
-    sheets.forEach(key, kFrameKey, [&] {
-        QuorlanRecordset& rs = sheets.rs();
+    ForEachRow(sheetTable, kFrameKey, key, [&](const QuorlanRecordset& rs) {
         LayoutSheetRecord s;
         s.drawFrame = columnOr(rs, col("枠線有無"), s.drawFrame).toInt() != 0;
         s.fontName = columnOr(rs, col("フォント名"), s.fontName).toString();
@@ -38,10 +37,8 @@ std::vector<LayoutSheetRecord> ReadLayoutSheets(qint32 code, qint16 lrType, qint
         out.push_back(std::move(s));
     });
     // Rows by the table number as read: a table stored as number 5 alone still gets its rows.
-    bool anyRow = false;
     for (LayoutSheetRecord& s : out) {
-        cells.forEach({code, lrType, frame, s.tableNo}, kFrameKey + QStringList{col("表№")}, [&] {
-            QuorlanRecordset& rs = cells.rs();
+        ForEachRow(cellTable, kFrameKey + QStringList{col("表№")}, {code, lrType, frame, s.tableNo}, [&](const QuorlanRecordset& rs) {
             LayoutSheetRowRecord r;
             r.title = columnOr(rs, col("タイトル"), QString()).toString();
             r.dspTitle = columnOr(rs, col("表示ﾀｲﾄﾙ"), QString()).toString();
@@ -49,63 +46,46 @@ std::vector<LayoutSheetRecord> ReadLayoutSheets(qint32 code, qint16 lrType, qint
             r.share = qint16(columnOr(rs, col("共有指定"), 0).toInt());
             s.rows.push_back(std::move(r));
         });
-        anyRow = anyRow || !s.rows.empty();
     }
-    if (missingRows && !anyRow)
-        for (size_t i = 0; i < out.size(); ++i) missingRows->push_back(int(i) + 1);
     return out;
+}
+
+RowWriter SheetWriter()
+{
+    return RowWriter(layoutdb::UserFrameSheets,
+                     {col("レイアウトコード"), col("左右タイプ"), col("フレームコード"), col("表№"), col("タイトル幅"), col("行数"),
+                      col("枠線有無"), col("フォント名"), col("フォントサイズ"), col("フォントBold"), col("フォントItalic"),
+                      col("フォントカラー"), col("配置タイプ"), col("左上Ｘ座標"), col("左上Ｙ座標"), col("右下Ｘ座標"),
+                      col("右下Ｙ座標"), col("左下Ｘ座標"), col("左下Ｙ座標"), col("右上Ｘ座標"), col("右上Ｙ座標"),
+                      col("枠線太さ"), col("枠線線色"), col("枠線線種")});
+}
+
+RowWriter SheetRowWriter()
+{
+    return RowWriter(layoutdb::UserFrameCells, {col("レイアウトコード"), col("左右タイプ"), col("フレームコード"), col("表№"),
+                                                col("セル№"), col("タイトル"), col("表示タイトル"), col("行高さ"), col("共有指定")});
 }
 
 void WriteLayoutSheets(qint32 code, qint16 lrType, qint16 frame, const std::vector<LayoutSheetRecord>& sheets)
 {
     if (sheets.empty()) return;
-    OpenedTable table(layoutdb::UserFrameSheets);
-    OpenedTable cells(layoutdb::UserFrameCells);
+    RowWriter table = SheetWriter(), cells = SheetRowWriter();
+    WriteLayoutSheets(table, cells, code, lrType, frame, sheets);
+}
+
+void WriteLayoutSheets(RowWriter& table, RowWriter& cells, qint32 code, qint16 lrType, qint16 frame,
+                       const std::vector<LayoutSheetRecord>& sheets)
+{
     int n = 0;
     for (const LayoutSheetRecord& s : sheets) {
         ++n;
         const double x1 = s.left, y1 = s.top, x2 = s.left + s.width, y2 = s.top + s.height;
-        table.add([&](db::Recordset& rs) {
-            rs.setValue(col("レイアウトコード"), code);
-            rs.setValue(col("左右タイプ"), lrType);
-            rs.setValue(col("フレームコード"), frame);
-            rs.setValue(col("表№"), n);
-            rs.setValue(col("タイトル幅"), s.titleWidth);
-            rs.setValue(col("行数"), int(s.rows.size()));
-            rs.setValue(col("枠線有無"), s.drawFrame ? -1 : 0);
-            rs.setValue(col("フォント名"), s.fontName);
-            rs.setValue(col("フォントサイズ"), s.fontSize);
-            rs.setValue(col("フォントBold"), s.fontBold ? -1 : 0);
-            rs.setValue(col("フォントItalic"), s.fontItalic ? -1 : 0);
-            rs.setValue(col("フォントカラー"), s.fontColor);
-            rs.setValue(col("配置タイプ"), s.align);
-            rs.setValue(col("左上Ｘ座標"), x1);
-            rs.setValue(col("左上Ｙ座標"), y1);
-            rs.setValue(col("右下Ｘ座標"), x2);
-            rs.setValue(col("右下Ｙ座標"), y2);
-            rs.setValue(col("左下Ｘ座標"), x1);
-            rs.setValue(col("左下Ｙ座標"), y2);
-            rs.setValue(col("右上Ｘ座標"), x2);
-            rs.setValue(col("右上Ｙ座標"), y1);
-            rs.setValue(col("枠線太さ"), s.frameWidth);
-            rs.setValue(col("枠線線色"), s.frameColor);
-            rs.setValue(col("枠線線種"), s.frameStyle);
-        });
+        table.add({code, lrType, frame, n, s.titleWidth, int(s.rows.size()), s.drawFrame ? -1 : 0, s.fontName, s.fontSize,
+                   s.fontBold ? -1 : 0, s.fontItalic ? -1 : 0, s.fontColor, s.align, x1, y1, x2, y2, x1, y2, x2, y1, s.frameWidth,
+                   s.frameColor, s.frameStyle});
         int r = 0;
-        for (const LayoutSheetRowRecord& row : s.rows) {
-            ++r;
-            cells.add([&](db::Recordset& rs) {
-                rs.setValue(col("レイアウトコード"), code);
-                rs.setValue(col("左右タイプ"), lrType);
-                rs.setValue(col("フレームコード"), frame);
-                rs.setValue(col("表№"), n);
-                rs.setValue(col("セル№"), r);
-                rs.setValue(col("タイトル"), row.title);
-                rs.setValue(col("表示タイトル"), row.dspTitle);
-                rs.setValue(col("行高さ"), row.rowHeight);
-                rs.setValue(col("共有指定"), row.share);
-            });
-        }
+        for (const LayoutSheetRowRecord& row : s.rows)
+            cells.add({code, lrType, frame, n, ++r, row.title, row.dspTitle, row.rowHeight, row.share});
     }
 }
 

@@ -33,13 +33,19 @@ struct LayoutSheetRecord {
     int tableNo = 0;        // 表№ as read; matches the rows while reading
 };
 
-// The tables of one frame of a layout (template tables for codes below 100). A table whose rows
-// are all missing keeps an empty row list and is named in `missingRows` (1-based positions).
-std::vector<LayoutSheetRecord> ReadLayoutSheets(qint32 code, qint16 lrType, qint16 frame, std::vector<int>* missingRows = nullptr);
+// The tables of one frame of a layout (template tables for codes below 100). A table without
+// stored rows reads with an empty row list: only a table that cannot be read is a failure.
+std::vector<LayoutSheetRecord> ReadLayoutSheets(qint32 code, qint16 lrType, qint16 frame);
 
 // Adds the rows of `sheets` as the tables of one frame of user layout `code` (tables 39 and 40);
 // numbers are positions, 1 up.
 void WriteLayoutSheets(qint32 code, qint16 lrType, qint16 frame, const std::vector<LayoutSheetRecord>& sheets);
+// The same through writers the caller keeps for all frames of a save.
+class RowWriter;
+RowWriter SheetWriter();
+RowWriter SheetRowWriter();
+void WriteLayoutSheets(RowWriter& table, RowWriter& cells, qint32 code, qint16 lrType, qint16 frame,
+                       const std::vector<LayoutSheetRecord>& sheets);
 
 // Each row's height divided by the table's height (1 when the table has no height), so that the
 // rows keep their proportions when the table is resized.

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QTest>
 
 using namespace layoutedit;
 
@@ -104,6 +105,19 @@ TEST_F(Editor, OpensNewEditedAndReferenceLayouts)
         EXPECT_GT(f->paper().paperScale(), 20);
         EXPECT_EQ(f->paper().handles().size(), 8) << "frame 1 is selected";
     }
+}
+
+// Enter in the name box moves on as Tab does and does not close the editor.
+TEST_F(Editor, EnterInTheNameBoxMovesOn)
+{
+    auto f = open(indexOf(1), QStringLiteral("x"));
+    f->activateWindow();
+    f->nameBox()->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(f->focusWidget(), f->nameBox());
+    QTest::keyClick(f->nameBox(), Qt::Key_Return);
+    EXPECT_TRUE(f->isVisible());
+    ASSERT_NE(f->focusWidget(), nullptr);
+    EXPECT_NE(f->focusWidget(), f->nameBox());
 }
 
 // Rounding settings as the rounding dialog leaves them, and values it never writes.

@@ -83,6 +83,26 @@ TEST_F(Model, ALayoutSavedTwiceLoadsOnce)
     EXPECT_EQ(third.header.tables.size(), 1u);
     EXPECT_EQ(third.header.pictures.size(), 1u);
     EXPECT_EQ(third.texts.size(), again.texts.size());
+
+    // The next layout loaded brings its own (no) tables and header, none of this one's.
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(2), third));
+    EXPECT_TRUE(third.sheets.empty());
+    EXPECT_FALSE(third.header.present);
+    EXPECT_TRUE(third.header.pictures.empty());
+}
+
+// A table stored without rows is no failure of the database: it loads with no rows and no message.
+TEST_F(Model, ATableWithoutRowsLoadsQuietly)
+{
+    EditLayout e = richLayout();
+    e.sheets[0].rows.clear();
+    ASSERT_TRUE(SaveEditLayout(l, e, 150));
+    MessageBoxScript::clearShown();
+    EditLayout again;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(150), again));
+    ASSERT_EQ(again.sheets.size(), 1u);
+    EXPECT_TRUE(again.sheets[0].rows.empty());
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(QLatin1Char('|')).toStdString();
 }
 
 // The paper size row is shared by every layout of that size: a save keeps its margins.
