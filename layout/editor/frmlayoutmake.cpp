@@ -212,8 +212,8 @@ bool frmLayoutMake::BeginLayoutEdit()
         if (!m_name.isEmpty()) {
             m_lblData01_01->setText(numberText(m_edit.layoutCode));
         } else {
+            // A reference copy keeps the source's picture options: they are read after the clear.
             m_lblData01_01->setText(QStringLiteral(" "));
-            m_edit.picOptions.fill(PicOption{});
         }
         m_edit.name = m_name;
         m_txtName->setText(m_name);

@@ -2,7 +2,9 @@
 // quitting with or without a save, with the fixed pictures.
 #include "editorfixture.h"
 
+#include "frmlayout.h"
 #include "frmlayoutmake.h"
+#include "layoutselect.h"
 #include "registry.h"
 #include "shotcheck.h"
 #include "zave.h"
@@ -12,6 +14,7 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 using namespace layoutedit;
 
@@ -307,4 +310,59 @@ TEST_F(Editor, AnIncompleteBackupIsNeverRestored)
     EXPECT_EQ(filesIn(stpic()), (QStringList{QStringLiteral("A.jpg"), QStringLiteral("B.jpg")}));
     EXPECT_EQ(fileBytes(stpic() + QStringLiteral("/B.jpg")), QByteArray("b"));
     MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
+}
+
+// The chooser's three commands run the editor and show what it saved: 修正 renames a user layout
+// in place, 参照作成 adds a copy, 新規作成 without a picture slot leaves the list as it was.
+TEST_F(Editor, TheChooserRunsTheEditorAndShowsItsResult)
+{
+    EditLayout user;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(1), user));
+    user.name = QStringLiteral("元の名前");
+    ASSERT_TRUE(SaveEditLayout(l, user, 150));
+    struct Case {
+        const char* name;
+        void (frmLayout::*command)();
+        qint32 chosen;  // the entry chosen before the command (0: none)
+        QString typed;
+        int countChange;
+        qint32 savedAs;
+    } const cases[] = {
+        {"edit", &frmLayout::mnuL_Edit_Click, 150, QStringLiteral("改名"), 0, 150},
+        {"reference copy", &frmLayout::mnuL_Make_Click, 3, QStringLiteral("写真１枚の写し"), 1, 151},
+        {"new", &frmLayout::mnuL_New_Click, 0, QStringLiteral("新しい"), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmLayout chooser(l);
+        ASSERT_TRUE(chooser.InitForm());
+        const int before = chooser.layoutCount();
+        if (c.chosen) chooser.optLayout_Click(indexOf(c.chosen));
+        bool ran = false;
+        SetLayoutEditorRunner([&](QWidget* parent, int& index, QString& name) {
+            frmLayoutMake editor(l, userFolder(), parent);
+            editor.setSet_Index(index);
+            editor.setSet_Name(name);
+            // Once the editor is on screen, the person types a name and quits.
+            QTimer::singleShot(0, &editor, [&] {
+                ran = editor.isVisible();
+                editor.nameBox()->setText(c.typed);
+                editor.ConfirmQuit();
+            });
+            editor.subForm_Set();
+            index = editor.Set_Index();
+            name = editor.Set_Name();
+        });
+        answer(IDYES);
+        (chooser.*c.command)();
+        SetLayoutEditorRunner({});
+        MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(chooser.layoutCount(), before + c.countChange);
+        if (c.savedAs) {
+            EXPECT_EQ(chooser.currentIndex(), indexOf(c.savedAs)) << "the saved layout is chosen";
+            EXPECT_EQ(l.entries()[size_t(indexOf(c.savedAs))].LayoutNM, c.typed);
+            EXPECT_TRUE(l.SaveFlg());
+        }
+    }
 }
