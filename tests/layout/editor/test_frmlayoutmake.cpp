@@ -5,6 +5,7 @@
 #include "frmlayout.h"
 #include "frmlayoutmake.h"
 #include "layoutselect.h"
+#include "quorlancatalogue.h"
 #include "registry.h"
 #include "shotcheck.h"
 #include "zave.h"
@@ -365,4 +366,23 @@ TEST_F(Editor, TheChooserRunsTheEditorAndShowsItsResult)
             EXPECT_TRUE(l.SaveFlg());
         }
     }
+}
+
+// A library with no layout at all still opens the editor on a new layout.
+TEST_F(LayoutRun, TheEditorOpensOnAnEmptyLibrary)
+{
+    const QString templates = TestEnv::programFolder() + QStringLiteral("/Template/Template.PHO");
+    ASSERT_TRUE(QFile::remove(templates));
+    quorlan::QuorlanCatalogue::createFile(templates, quorlan::TemplateLibrary);
+    Layout l;
+    ASSERT_TRUE(l.OpenLayoutDB());
+    QStringList names;
+    ASSERT_EQ(l.GetLayoutNM(names), 0);
+    frmLayoutMake f(l, TestEnv::programFolder() + QStringLiteral("/User"));
+    f.setSet_Index(0);
+    EXPECT_TRUE(f.BeginLayoutEdit());
+    EXPECT_EQ(f.editLayout().frames.size(), 1u);
+    EXPECT_EQ(f.editLayout().paper.heightMm, 297);
+    EXPECT_EQ(f.LayoutEndCD(), 100);
+    l.CloseLayoutDB();
 }
