@@ -115,7 +115,6 @@ QString frmLayoutMake::layoutCodeText() const { return m_lblData01_01->text(); }
 
 void frmLayoutMake::subForm_Set()
 {
-    CenterForm(this);
     if (!BeginLayoutEdit()) return;
     exec();
 }
@@ -296,6 +295,14 @@ void frmLayoutMake::ConfirmQuit()
     done(save ? QDialog::Accepted : QDialog::Rejected);
     hide();
     m_quitting = false;
+}
+
+void frmLayoutMake::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Centred once its frame is known, which is only when it is shown.
+    if (!m_centred) CenterForm(this);
+    m_centred = true;
 }
 
 void frmLayoutMake::closeEvent(QCloseEvent* event)

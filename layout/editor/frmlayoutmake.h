@@ -63,6 +63,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
@@ -83,6 +84,7 @@ private:
     int m_snapUnit = 2;
     bool m_saved = false;
     bool m_quitting = false;
+    bool m_centred = false;
 
     layoutedit::LayoutPaperScene* m_scene = nullptr;
     QGraphicsView* m_view = nullptr;

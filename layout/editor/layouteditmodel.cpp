@@ -322,8 +322,12 @@ void writeAll(Layout& layout, const EditLayout& in, qint32 code)
 bool SaveEditLayout(Layout& layout, const EditLayout& in, qint32 code)
 {
     const std::shared_ptr<db::Database> database = LayoutQuorlan().database(layoutdb::UserDatabase);
-    if (!database || layoutdb::isTemplateCode(code)) {
+    if (!database) {
         MessageBoxEx(QStringLiteral("ＤＢ書き込みエラー：\r\nテーブルのオープンに失敗しました"), MB_OK | MB_ICONWARNING, kCaption);
+        return false;
+    }
+    if (layoutdb::isTemplateCode(code)) {  // the caller settles a user code first
+        MessageBoxEx(QStringLiteral("ＤＢ書き込みエラー：\r\n参照専用レイアウトには保存できません。"), MB_OK | MB_ICONWARNING, kCaption);
         return false;
     }
     std::optional<db::Savepoint> save;

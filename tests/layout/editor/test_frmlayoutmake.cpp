@@ -15,6 +15,7 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QTest>
+#include <QScreen>
 #include <QTimer>
 
 using namespace layoutedit;
@@ -339,7 +340,8 @@ TEST_F(Editor, TheChooserRunsTheEditorAndShowsItsResult)
         ASSERT_TRUE(chooser.InitForm());
         const int before = chooser.layoutCount();
         if (c.chosen) chooser.optLayout_Click(indexOf(c.chosen));
-        bool ran = false;
+        bool ran = false, centred = false;
+        QString centreInfo;
         SetLayoutEditorRunner([&](QWidget* parent, int& index, QString& name) {
             frmLayoutMake editor(l, userFolder(), parent);
             editor.setSet_Index(index);
@@ -347,6 +349,9 @@ TEST_F(Editor, TheChooserRunsTheEditorAndShowsItsResult)
             // Once the editor is on screen, the person types a name and quits.
             QTimer::singleShot(0, &editor, [&] {
                 ran = editor.isVisible();
+                const QPoint off = editor.frameGeometry().center() - editor.screen()->availableGeometry().center();
+                centred = std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
+                centreInfo = QStringLiteral("%1,%2 %3x%4 on %5x%6").arg(editor.frameGeometry().x()).arg(editor.frameGeometry().y()).arg(editor.frameGeometry().width()).arg(editor.frameGeometry().height()).arg(editor.screen()->availableGeometry().width()).arg(editor.screen()->availableGeometry().height());
                 editor.nameBox()->setText(c.typed);
                 editor.ConfirmQuit();
             });
@@ -359,6 +364,7 @@ TEST_F(Editor, TheChooserRunsTheEditorAndShowsItsResult)
         SetLayoutEditorRunner({});
         MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
         EXPECT_TRUE(ran);
+        EXPECT_TRUE(centred) << "the editor opens in the middle of the screen: " << centreInfo.toStdString();
         EXPECT_EQ(chooser.layoutCount(), before + c.countChange);
         if (c.savedAs) {
             EXPECT_EQ(chooser.currentIndex(), indexOf(c.savedAs)) << "the saved layout is chosen";
@@ -385,4 +391,48 @@ TEST_F(LayoutRun, TheEditorOpensOnAnEmptyLibrary)
     EXPECT_EQ(f.editLayout().paper.heightMm, 297);
     EXPECT_EQ(f.LayoutEndCD(), 100);
     l.CloseLayoutDB();
+}
+
+// A user layout with a table in its frames and a header copy with a fixed picture, as drawn.
+TEST_F(Editor, ScreenshotOfTablesAndHeaderCopy)
+{
+    QImage logo(120, 60, QImage::Format_RGB32);
+    logo.fill(QColor(0, 160, 0));
+    QDir().mkpath(stpic());
+    ASSERT_TRUE(logo.save(stpic() + QStringLiteral("/SPL15001.jpg"), "JPEG"));
+    EditLayout e;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(1), e));
+    LayoutSheetRecord s;
+    s.left = 116, s.top = 60, s.width = 59, s.height = 20, s.titleWidth = 20;
+    s.rows = {{10, QStringLiteral("工種"), QString(), 0}, {10, QStringLiteral("測点"), QString(), 0}};
+    e.sheets = {s};
+    e.texts.front().rect.height = 55;  // the text box above the table
+    e.literals.clear();
+    e.header.present = true;
+    e.header.name = QStringLiteral("標準");
+    e.header.left = 25, e.header.top = 1, e.header.right = 200, e.header.bottom = 13;
+    e.header.pictures.push_back({1, QStringLiteral("\\STPIC\\SPL15001.jpg"), 150, 0, 175, 12});
+    e.header.texts.push_back({1, QStringLiteral("工事写真帳"), QStringLiteral("ＭＳ 明朝"), 14, true, false, 0, 6, 60, 0, 140, 12});
+    ASSERT_TRUE(SaveEditLayout(l, e, 150));
+
+    auto f = open(indexOf(150), e.name);
+    ASSERT_EQ(f->editLayout().sheets.size(), 1u);
+    ASSERT_EQ(f->editLayout().header.pictures.size(), 1u);
+    const QImage shot = f->grab().toImage();
+    saveScreenshot(shot, QStringLiteral("layout_editor_tables_header.png"));
+    auto* view = f->findChild<QGraphicsView*>(QStringLiteral("fraBack"));
+    auto onShot = [&](const QRectF& sceneRect) {
+        return view->mapFromScene(sceneRect).boundingRect().translated(shot::rectIn(view->viewport(), f.get()).topLeft());
+    };
+    const QRect paper = onShot(f->paper().paperRect());
+    const double s_ = f->paper().paperScale() / 15;  // pixels a millimetre
+    auto mm = [&](double l, double t, double r, double b) {
+        return QRect(paper.left() + int(l * s_), paper.top() + int(t * s_), int((r - l) * s_), int((b - t) * s_));
+    };
+    // The fixed picture stands in its place in green; the header's text is drawn.
+    EXPECT_TRUE(shot::HasColour(shot, mm(25 + 152, 1 + 2, 25 + 173, 1 + 10), QColor(0, 160, 0), 40));
+    EXPECT_TRUE(shot::HasInk(shot, mm(25 + 60, 1, 25 + 140, 13), Qt::white));
+    // The table's rows carry their titles in frame 1.
+    const QRect table = onShot(f->paper().elementRect(SelKind::Sheet, 1));
+    EXPECT_TRUE(shot::HasInk(shot, table.adjusted(2, 2, -table.width() / 2, -2), Qt::white));
 }
