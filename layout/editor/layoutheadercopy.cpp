@@ -40,6 +40,13 @@ Box boxOf(const QuorlanRecordset& rs)
 }
 }  // namespace
 
+int LibraryLineStyleToBorderStyle(const QVariant& stored)
+{
+    const int pen = stored.isNull() ? 0 : stored.toInt();
+    if (pen >= 0 && pen <= 4) return pen + 1;
+    return pen == 5 ? 0 : pen;
+}
+
 LayoutHeaderCopy ReadLayoutHeader(qint32 code, qint16 lrType, QStringList* refused)
 {
     LayoutHeaderCopy h;

@@ -7,9 +7,16 @@
 // Read and write throw db::DbError when the component refuses a table or a row. Main thread only.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <vector>
 
 namespace layoutedit {
+
+// Line styles: the header library keeps a table's 枠線線種 as a pen style (0 solid, 1 dashed,
+// 2 dotted, 3 dash-dot, 4 dash-dot-dot, 5 none), the layout's header copy as the border style
+// the editor draws with (0 none, 1 solid, 2 dashed, 3 dotted, 4 dash-dot, 5 dash-dot-dot).
+// An empty library value counts as 0; any other value is kept as it is.
+int LibraryLineStyleToBorderStyle(const QVariant& stored);
 
 struct LayoutHeaderTableRecord {
     qint16 tableNo = 0;
@@ -22,7 +29,7 @@ struct LayoutHeaderTableRecord {
     qint32 color = 0, align = 0;
     double left = 0, top = 0, right = 0, bottom = 0;
     qint16 lineWidth = 1;
-    qint32 lineColor = 0, lineStyle = 0;
+    qint32 lineColor = 0, lineStyle = 0;  // lineStyle: a border style
 };
 
 struct LayoutHeaderRowRecord {

@@ -36,6 +36,21 @@ QPen pen(const QColor& c, Qt::PenStyle style = Qt::SolidLine)
     return p;
 }
 
+// A border style of the header copy (0 none, 1 solid, 2 dashed, 3 dotted, 4 dash-dot,
+// 5 dash-dot-dot).
+Qt::PenStyle borderStyle(qint32 code)
+{
+    switch (code) {
+    case 0: return Qt::NoPen;
+    case 2: return Qt::DashLine;
+    case 3: return Qt::DotLine;
+    case 4: return Qt::DashDotLine;
+    case 5: return Qt::DashDotDotLine;
+    default: return Qt::SolidLine;
+    }
+}
+
+// A pen style of the layout's tables (0 solid, 1 dashed, 2 dotted, 3 dash-dot, 4 dash-dot-dot).
 Qt::PenStyle lineStyle(qint32 code)
 {
     switch (code) {
@@ -252,7 +267,7 @@ void LayoutPaperScene::drawHeaderCopy()
     };
     for (const LayoutHeaderTableRecord& t : h.tables) {
         const QRectF r = inArea(t.left, t.top, t.right, t.bottom);
-        const QPen line = t.drawFrame ? pen(windowsColor(t.lineColor), lineStyle(t.lineStyle)) : pen(Qt::lightGray, Qt::DotLine);
+        const QPen line = t.drawFrame ? pen(windowsColor(t.lineColor), borderStyle(t.lineStyle)) : pen(Qt::lightGray, Qt::DotLine);
         addRect(r, line);
         addLine(r.left() + t.titleWidth * m_scale, r.top(), r.left() + t.titleWidth * m_scale, r.bottom(), line);
         QFont font = MakeSubstitutedFont(t.fontName, 1);

@@ -1,4 +1,5 @@
 // The panel's numberings: paper list positions, header and footer contents, XML-link items.
+#include "layoutheadercopy.h"
 #include "layoutpanellists.h"
 
 #include <gtest/gtest.h>
@@ -39,4 +40,10 @@ TEST(PanelLists, XmlLinkNumberings)
     EXPECT_TRUE(IsKnownXmlCode(1412));
     const std::pair<int, int> tabs[] = {{1, 2}, {8, 2}, {9, 3}, {17, 3}, {18, 2}, {19, 2}, {20, 4}, {25, 4}};
     for (const auto& [row, tab] : tabs) EXPECT_EQ(XmlRowToTab(row), tab) << row;
+}
+
+TEST(PanelLists, LibraryLineStylesBecomeBorderStyles)
+{
+    const std::pair<QVariant, int> cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 0}, {QVariant(), 1}, {9, 9}, {-1, -1}};
+    for (const auto& [stored, held] : cases) EXPECT_EQ(LibraryLineStyleToBorderStyle(stored), held) << stored.toString().toStdString();
 }
