@@ -8,9 +8,11 @@
 // a list position with a name: that layout, saved under its own code (templates and reference-
 // only layouts under a new code); a list position without a name: a nameless copy of it.
 //
-// The paper is one graphics scene (LayoutPaperScene). The editing commands of the editor's menus,
-// the sub-dialogs and the header editor are not here yet: the editor shows the layout, lets the
-// name be changed and saves or leaves it. Messages go through MessageBoxEx. Main thread only.
+// The paper is one graphics scene (LayoutPaperScene). Not here yet: the menus, toolbar and the
+// editing with the mouse and the property panel, undo, the XML-link settings, the sub-dialogs,
+// the header chooser and the header library. The editor shows the layout, lets its name be
+// changed and saves or leaves it; the stored XML links of the text rows are saved as loaded.
+// Messages go through MessageBoxEx. Main thread only.
 #include "fixedpicturebackup.h"
 #include "layouteditmodel.h"
 #include "layoutpaperscene.h"

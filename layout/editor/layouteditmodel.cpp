@@ -7,12 +7,11 @@
 #include "layoutquorlan.h"
 #include "layouttableio.h"
 #include "layouttables.h"
-#include "quorlancatalogue.h"
 #include "messagebox.h"
+#include "quorlancatalogue.h"
 #include "recordset.h"
 #include "savepoint.h"
 
-#include <QDir>
 #include <optional>
 
 namespace layoutedit {
