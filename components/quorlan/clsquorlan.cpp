@@ -121,6 +121,12 @@ int clsQuorlan::openFile(const QString& path, bool readOnly, std::shared_ptr<db:
 
 bool clsQuorlan::isDatabaseOpen(int number) const { return m_open.count(number) != 0; }
 
+std::shared_ptr<db::Database> clsQuorlan::database(int number) const
+{
+    const auto it = m_open.find(number);
+    return it == m_open.end() ? nullptr : it->second.database;
+}
+
 int clsQuorlan::OpenDatabase(int number, QString& name, int& mode)
 {
     Q_UNUSED(mode);

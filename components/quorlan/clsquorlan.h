@@ -104,6 +104,9 @@ public:
     QString LastError() const { return m_lastError; }
     // The file that database `number` is (or would be) opened from; empty when unknown.
     QString databasePath(int number, const QString& name) const;
+    // The engine database behind an open database number (null when it is not open), so that a
+    // caller can keep a change over several tables together under a savepoint.
+    std::shared_ptr<db::Database> database(int number) const;
 
 private:
     struct OpenDb {

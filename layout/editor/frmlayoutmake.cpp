@@ -1,22 +1,325 @@
 #include "frmlayoutmake.h"
 
-#include <QDialogButtonBox>
+#include "layout.h"
+#include "layoutquorlan.h"
+#include "layoutselect.h"
+#include "layouttables.h"
+#include "layoututil.h"
+#include "messagebox.h"
+#include "recordset.h"
+#include "registry.h"
+#include "zave.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QGraphicsView>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
-frmLayoutMake::frmLayoutMake(QWidget* parent) : QDialog(parent)
+using namespace layoutedit;
+
+namespace {
+const QString kSettingsApp = QStringLiteral("土木ペルシモ設定値");
+const QString kEnvironment = QStringLiteral("Environment");
+constexpr int kTwipsPerPixel = 15;
+
+// Numbers in captions carry a leading blank when not negative.
+QString numberText(qint64 n) { return n >= 0 ? QLatin1Char(' ') + QString::number(n) : QString::number(n); }
+}  // namespace
+
+frmLayoutMake::frmLayoutMake(QWidget* parent) : frmLayoutMake(TheLayout(), LayoutQuorlan().GetUserFolder(), parent) {}
+
+frmLayoutMake::frmLayoutMake(Layout& layout, const QString& userFolder, QWidget* parent)
+    : QDialog(parent), m_layout(layout), m_userFolder(userFolder), m_backup(userFolder)
 {
-    setWindowTitle(QStringLiteral("ﾚｲｱｳﾄ作成"));
+    setWindowTitle(QStringLiteral("レイアウト作成"));
+    buildWindow();
 }
+
+frmLayoutMake::~frmLayoutMake() = default;
+
+void frmLayoutMake::buildWindow()
+{
+    resize(11820 / kTwipsPerPixel, 8350 / kTwipsPerPixel);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    outer->addLayout(row, 1);
+
+    m_scene = new LayoutPaperScene(this);
+    m_scene->setUserFolder(m_userFolder);
+    m_view = new QGraphicsView(m_scene, this);
+    m_view->setObjectName(QStringLiteral("fraBack"));
+    m_view->setBackgroundBrush(palette().color(QPalette::Mid));
+    // Outlines stay one crisp pixel in their own colour, as the controls they stand for.
+    m_view->setRenderHint(QPainter::Antialiasing, false);
+    m_view->setFixedSize(int(kBackWidth / kTwipsPerPixel) + 4, int(kBackHeight / kTwipsPerPixel) + 4);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->scale(1.0 / kTwipsPerPixel, 1.0 / kTwipsPerPixel);
+    row->addWidget(m_view);
+
+    auto* side = new QVBoxLayout;
+    row->addLayout(side, 1);
+    m_stbData = new QTabWidget(this);
+    m_stbData->setObjectName(QStringLiteral("stbData"));
+    auto* page = new QWidget(m_stbData);
+    auto* form = new QFormLayout(page);
+    m_lblData01_01 = new QLabel(page);
+    m_lblData01_01->setObjectName(QStringLiteral("lblData01_01"));
+    m_lblData01_01->hide();
+    m_txtName = new QLineEdit(page);
+    m_txtName->setObjectName(QStringLiteral("txtData01_02"));
+    LimitTextLength(m_txtName, 30);
+    m_txtPaper = new QLineEdit(page);
+    m_txtHeight = new QLineEdit(page);
+    m_txtWidth = new QLineEdit(page);
+    m_txtHeader = new QLineEdit(page);
+    m_txtFooter = new QLineEdit(page);
+    for (QLineEdit* e : {m_txtPaper, m_txtHeight, m_txtWidth, m_txtHeader, m_txtFooter}) e->setReadOnly(true);
+    form->addRow(QStringLiteral("レイアウト名"), m_txtName);
+    form->addRow(QStringLiteral("用紙"), m_txtPaper);
+    form->addRow(QStringLiteral("用紙 縦サイズ"), m_txtHeight);
+    form->addRow(QStringLiteral("用紙 横サイズ"), m_txtWidth);
+    form->addRow(QStringLiteral("ヘッダー"), m_txtHeader);
+    form->addRow(QStringLiteral("フッター"), m_txtFooter);
+    m_stbData->addTab(page, QStringLiteral("レイアウト"));
+    side->addWidget(m_stbData, 1);
+    m_cmdEnd = new QPushButton(QStringLiteral("終了"), this);
+    m_cmdEnd->setObjectName(QStringLiteral("cmdEnd"));
+    // Enter belongs to the fields (it moves on); it must not press 終了.
+    m_cmdEnd->setAutoDefault(false);
+    connect(m_cmdEnd, &QPushButton::clicked, this, &frmLayoutMake::ConfirmQuit);
+    side->addWidget(m_cmdEnd);
+
+    m_status = new QStatusBar(this);
+    m_stName = new QLabel(m_status);
+    m_stPaper = new QLabel(m_status);
+    m_stStyle = new QLabel(m_status);
+    m_status->addWidget(m_stName, 1);
+    m_status->addWidget(m_stPaper);
+    m_status->addWidget(m_stStyle);
+    outer->addWidget(m_status);
+    connect(m_txtName, &QLineEdit::textEdited, this, [this](const QString& text) { m_stName->setText(text); });
+    // In the panel's fields Enter acts as Tab.
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        connect(e, &QLineEdit::returnPressed, this, [this, e] { FocusNextControl(this, e); });
+}
+
+QString frmLayoutMake::layoutCodeText() const { return m_lblData01_01->text(); }
 
 void frmLayoutMake::subForm_Set()
 {
-    auto* box = new QVBoxLayout(this);
-    box->addWidget(new QLabel(m_name.isEmpty() ? QStringLiteral("レイアウトの作成はまだできません。")
-                                               : QStringLiteral("レイアウト「%1」の修正はまだできません。").arg(m_name),
-                              this));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    box->addWidget(buttons);
+    if (!BeginLayoutEdit()) return;
     exec();
+}
+
+void frmLayoutMake::readRounding()
+{
+    const QString rounding = GetProfileSetting(kSettingsApp, kEnvironment, QStringLiteral("L丸め設定"));
+    if (rounding.isEmpty()) {
+        m_snapUnit = 2;
+        m_snapOn = true;
+        return;
+    }
+    if (TrimAtNull(rounding) != QStringLiteral("1")) {
+        m_snapUnit = 0;
+        m_snapOn = false;
+        return;
+    }
+    QString coord = GetProfileSetting(kSettingsApp, kEnvironment, QStringLiteral("Layout_CreateCoord"));
+    if (coord.contains(QLatin1Char(','))) {
+        coord = coord.left(1);
+        SaveProfileSetting(kSettingsApp, kEnvironment, QStringLiteral("Layout_CreateCoord"), coord);
+    }
+    bool ok = false;
+    const int grid = TrimAtNull(coord).toInt(&ok);
+    // A value the rounding dialog never writes gets its default, the 5 mm grid.
+    m_snapUnit = ok && grid >= 0 && grid <= 2 ? grid + 1 : 2;
+    m_snapOn = true;
+}
+
+void frmLayoutMake::newLayout()
+{
+    m_edit = EditLayout{};
+    Paper& p = m_edit.paper;
+    // The default paper: the A4 portrait row of the size table, else its first row.
+    QuorlanRecordset& sizes = m_layout.recordset(layoutdb::Sizes);
+    if (sizes && LayoutQuorlan().MoveRecord(layoutdb::Sizes, QrMoveFirst, sizes) == QrOk) {
+        bool first = true;
+        do {
+            const double h = sizes->value(QStringLiteral("縦サイズ")).toDouble(), w = sizes->value(QStringLiteral("横サイズ")).toDouble();
+            if (first || (h == 297 && w == 210)) {
+                p.sizeCode = qint16(sizes->value(QStringLiteral("サイズコード")).toInt());
+                p.sizeName = sizes->value(QStringLiteral("サイズ名")).toString();
+                p.portrait = sizes->value(QStringLiteral("向き")).toInt() != 0;
+                p.heightMm = h, p.widthMm = w;
+                p.marginTop = sizes->value(QStringLiteral("上余白")).toDouble();
+                p.marginBottom = sizes->value(QStringLiteral("下余白")).toDouble();
+                p.marginLeft = sizes->value(QStringLiteral("左余白")).toDouble();
+                p.marginRight = sizes->value(QStringLiteral("右余白")).toDouble();
+                p.found = true;
+                if (!first) break;
+            }
+            first = false;
+        } while (LayoutQuorlan().MoveRecord(layoutdb::Sizes, QrMoveNext, sizes) == QrOk);
+    }
+    if (!p.found) p.heightMm = 297, p.widthMm = 210, p.portrait = true;
+    qint32 mt = qint32(p.marginTop), mb = qint32(p.marginBottom), ml = qint32(p.marginLeft), mr = qint32(p.marginRight);
+    GetPrnMargin(mt, mb, ml, mr);
+    m_edit.centerX = 3.0;
+    m_edit.centerY = p.heightMm / 2;
+    const double lineW = p.widthMm - mr - ml;
+    LiteralItem head;
+    head.index = 2, head.align = 6, head.format = QStringLiteral("（なし）");
+    head.rect = {double(ml), 10, lineW, 5};
+    LiteralItem foot = head;
+    foot.index = 12, foot.format = QStringLiteral("n/m");
+    foot.rect.top = p.heightMm - 10 - 5;
+    m_edit.literals = {head, foot};
+    const double cx = kPunchLeft + kPunchSize / 2;
+    m_edit.punches = {{cx, p.heightMm / 2 - 40}, {cx, p.heightMm / 2 + 40}};
+    const double fh = (p.heightMm - (mb + mt + 10)) / (p.portrait ? 3 : 2);
+    const double fw = (p.widthMm - (mr + ml + 10)) / (p.portrait ? 1 : 2);
+    m_edit.frames = {{double(ml + 5), double(mt + 5), fw, fh}};
+}
+
+bool frmLayoutMake::BeginLayoutEdit()
+{
+    QStringList names;
+    const int count = m_layout.GetLayoutNM(names, 1);
+    m_layoutEndCD = 100;
+    for (const Layout::ListEntry& e : m_layout.entries()) m_layoutEndCD = std::max(m_layoutEndCD, e.LayoutCD);
+
+    QString failed;
+    if (!m_backup.Take(&failed))
+        MessageBoxEx(QStringLiteral("固定画像の控えを作れませんでした。保存せずに終了しても固定画像は元に戻りません。\r\n") + failed,
+                     MB_OK | MB_ICONINFORMATION, caption());
+    m_txtName->clear();
+    m_lblData01_01->clear();
+    readRounding();
+
+    if (m_index < 0 || m_index >= count) {
+        newLayout();
+    } else {
+        if (!LoadEditLayout(m_layout, m_index, m_edit)) return false;
+        if (!m_name.isEmpty()) {
+            m_lblData01_01->setText(numberText(m_edit.layoutCode));
+        } else {
+            // A reference copy keeps the source's picture options: they are read after the clear.
+            m_lblData01_01->setText(QStringLiteral(" "));
+        }
+        m_edit.name = m_name;
+        m_txtName->setText(m_name);
+    }
+    m_scene->select(SelKind::Frame, 1);
+    showFields();
+    RefreshPaper();
+    return true;
+}
+
+void frmLayoutMake::showFields()
+{
+    const Paper& p = m_edit.paper;
+    m_txtPaper->setText(p.sizeName);
+    m_txtHeight->setText(numberText(qRound(p.heightMm)));
+    m_txtWidth->setText(numberText(qRound(p.widthMm)));
+    const LiteralItem* head = m_edit.literal(1, 10);
+    const LiteralItem* foot = m_edit.literal(11, 99);
+    m_txtHeader->setText(head ? HeadFootCaption(*head) : QString());
+    m_txtFooter->setText(foot ? HeadFootCaption(*foot) : QString());
+    m_stName->setText(m_txtName->text());
+    m_stPaper->setText(p.sizeName);
+    m_stStyle->setText(p.portrait ? QStringLiteral("縦") : QStringLiteral("横"));
+}
+
+void frmLayoutMake::RefreshPaper()
+{
+    m_scene->setLayout(m_edit);
+    m_scene->Rebuild();
+}
+
+void frmLayoutMake::ConfirmQuit()
+{
+    bool save = false;
+    if (m_edit.pictures.empty()) {
+        if (MessageBoxEx(QStringLiteral("保存せずに終了します。"), MB_OKCANCEL | MB_ICONINFORMATION, caption(), this) != IDOK) return;
+    } else {
+        const int answer =
+            MessageBoxEx(QStringLiteral("レイアウトのデータを登録しますか？"), MB_YESNOCANCEL | MB_ICONQUESTION, caption(), this);
+        if (answer == IDCANCEL) return;
+        save = answer == IDYES;
+    }
+    if (save) {
+        const QString name = TrimAtNull(m_txtName->text());
+        if (name.isEmpty()) {
+            MessageBoxEx(QStringLiteral("レイアウト名が未入力です。"), MB_OK | MB_ICONINFORMATION, caption(), this);
+            m_stbData->setCurrentIndex(0);
+            m_txtName->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        // Templates (codes below 100) are read only everywhere: they are saved as new layouts.
+        qint32 code = TrimAtNull(layoutCodeText()).toInt();
+        if (code == 0) {
+            code = m_layoutEndCD + 1;
+        } else if (layoutdb::isTemplateCode(code)) {
+            code = m_layoutEndCD + 1;
+            MessageBoxEx(QStringLiteral("参照専用レイアウトです。新規登録をします。\r新レイアウトＮｏ ") + numberText(code),
+                         MB_OK | MB_ICONINFORMATION, caption(), this);
+        }
+        m_edit.name = name;
+        // A refused save leaves the layout as it was and the editor open; the failure was shown.
+        if (!SaveEditLayout(m_layout, m_edit, code)) return;
+        m_lblData01_01->setText(numberText(code));
+        QStringList names;
+        m_layout.GetLayoutNM(names, 1);
+        m_index = m_layout.Layout_CD_Cnt(code, 1) + 1;
+        m_name = name;
+        ZaVESetRegData(QStringLiteral("レイアウトコード"), QString::number(m_index));
+        m_backup.Discard();
+        m_layout.setSaveFlg(true);
+        m_saved = true;
+    } else {
+        QString failed;
+        if (!m_backup.Restore(&failed))
+            MessageBoxEx(QStringLiteral("固定画像を元に戻せませんでした。控えは次のフォルダーに残っています。\r\n") + m_backup.backupFolder() +
+                             QStringLiteral("\r\n") + failed,
+                         MB_OK | MB_ICONWARNING, caption(), this);
+    }
+    m_quitting = true;
+    done(save ? QDialog::Accepted : QDialog::Rejected);
+    hide();
+    m_quitting = false;
+}
+
+void frmLayoutMake::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Centred once its frame is known, which is only when it is shown.
+    if (!m_centred) CenterForm(this);
+    m_centred = true;
+}
+
+void frmLayoutMake::closeEvent(QCloseEvent* event)
+{
+    if (m_quitting) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    ConfirmQuit();
+}
+
+void frmLayoutMake::reject()
+{
+    if (m_quitting) {
+        QDialog::reject();
+        return;
+    }
+    ConfirmQuit();
 }

@@ -1,0 +1,112 @@
+#include "fixedpicturebackup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cmath>
+
+namespace layoutedit {
+namespace {
+QFileInfoList filesOf(const QString& folder) { return QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+
+void removeFiles(const QString& folder)
+{
+    for (const QFileInfo& f : filesOf(folder)) QFile::remove(f.absoluteFilePath());
+}
+
+// Copies one file through a temporary name beside the target, so the target is replaced only by
+// a complete copy.
+bool copyChecked(const QFileInfo& source, const QString& target)
+{
+    const QString temp = target + QStringLiteral(".copying");
+    QFile::remove(temp);
+    if (!QFile::copy(source.absoluteFilePath(), temp) || QFileInfo(temp).size() != source.size()) {
+        QFile::remove(temp);
+        return false;
+    }
+    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return QFile::rename(temp, target);
+}
+}  // namespace
+
+bool ShellFileOperation(const QString& from, const QString& to, QString* failed)
+{
+    if (!QDir().mkpath(to)) {
+        if (failed) *failed = to;
+        return false;
+    }
+    for (const QFileInfo& f : filesOf(from)) {
+        if (!copyChecked(f, to + QLatin1Char('/') + f.fileName())) {
+            if (failed) *failed = f.fileName();
+            return false;
+        }
+    }
+    return true;
+}
+
+FixedPictureBackup::FixedPictureBackup(const QString& userFolder)
+    : m_folder(userFolder + QStringLiteral("/STPIC")), m_backup(userFolder + QStringLiteral("/STPIC_BACK"))
+{
+}
+
+bool FixedPictureBackup::HoldsFile(const QString& folder) { return !filesOf(folder).isEmpty(); }
+
+bool FixedPictureBackup::Take(QString* failed)
+{
+    m_taken = false;
+    QDir().mkpath(m_folder);
+    // A backup left by a run that ended without quitting belongs to no picture set of now.
+    removeFiles(m_backup);
+    if (!HoldsFile(m_folder)) return true;
+    if (!ShellFileOperation(m_folder, m_backup, failed)) {
+        removeFiles(m_backup);
+        return false;
+    }
+    m_taken = true;
+    return true;
+}
+
+bool FixedPictureBackup::Restore(QString* failed)
+{
+    if (!m_taken) return true;
+    const QFileInfoList kept = filesOf(m_backup);
+    // Put every kept picture back first; only then drop the copies made since.
+    if (!ShellFileOperation(m_backup, m_folder, failed)) return false;
+    QStringList keptNames;
+    for (const QFileInfo& f : kept) keptNames << f.fileName();
+    for (const QFileInfo& f : filesOf(m_folder))
+        if (!keptNames.contains(f.fileName())) QFile::remove(f.absoluteFilePath());
+    removeFiles(m_backup);
+    m_taken = false;
+    return true;
+}
+
+void FixedPictureBackup::Discard()
+{
+    removeFiles(m_backup);
+    m_taken = false;
+}
+
+bool GetPrnMargin(qint32& top, qint32& bottom, qint32& left, qint32& right)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return false;
+    QPrinter printer(info);
+    // The smallest margins of the printer's page are its unprintable offsets.
+    const QMarginsF m = printer.pageLayout().minimumMargins();
+    const double perMm = printer.pageLayout().units() == QPageLayout::Millimeter ? 1.0
+                         : printer.pageLayout().units() == QPageLayout::Inch     ? 25.4
+                                                                                 : 25.4 / 72.0;
+    auto whole = [perMm](double v) { return qint32(std::nearbyint(v * perMm)); };
+    top = bottom = whole(m.top());
+    left = right = whole(m.left());
+    return true;
+}
+
+}  // namespace layoutedit

@@ -1,0 +1,354 @@
+// The editor's layout: loading from and saving to the layout libraries.
+#include "layouteditmodel.h"
+
+#include "database.h"
+#include "dberror.h"
+#include "layout.h"
+#include "layoutquorlan.h"
+#include "layouttableio.h"
+#include "layouttables.h"
+#include "messagebox.h"
+#include "quorlancatalogue.h"
+#include "recordset.h"
+#include "savepoint.h"
+
+#include <optional>
+
+namespace layoutedit {
+namespace {
+using layoutdb::kTwipsPerMm;
+
+const QString kCaption = QStringLiteral("レイアウト作成");
+constexpr int kMaxPunches = 2;
+constexpr int kMaxRows = 50;
+
+SaveFault g_fault;
+
+double mm(double twips) { return twips / kTwipsPerMm; }
+
+RectMm rectOf(const Layout::Corners& twips, double dxMm = 0, double dyMm = 0)
+{
+    RectMm r;
+    r.left = mm(twips.ulx) - dxMm;
+    r.top = mm(twips.uly) - dyMm;
+    r.width = mm(twips.drx - twips.ulx);
+    r.height = mm(twips.dly - twips.uly);
+    return r;
+}
+
+Layout::Corners cornersOf(const RectMm& r, double dx = 0, double dy = 0)
+{
+    const double l = r.left + dx, t = r.top + dy, rt = l + r.width, b = t + r.height;
+    return {l, t, l, b, rt, b, rt, t};
+}
+
+// Picture options of a layout from the frame-line table (41, template 67) and, where the
+// library has it, the ratio table (46, template 72); a table that does not open is skipped.
+void readPicOptions(EditLayout& out, QStringList& problems)
+{
+    const bool tmpl = layoutdb::isTemplateCode(out.layoutCode);
+    for (const int table : {tmpl ? 72 : 46, tmpl ? 67 : 41}) {
+        QuorlanRecordset rs;
+        int value = 0;
+        // The ratio table is not in every library.
+        if (!quorlan::QuorlanCatalogue::table(table) || LayoutQuorlan().OpenTable(table, rs, value) != QrOk || !rs) continue;
+        const bool ratios = table == 46 || table == 72;
+        for (bool more = rs->recordCount() > 0; more; rs->moveNext(), more = !rs->isEOF()) {
+            if (rs->value(col("レイアウトコード")).toInt() != out.layoutCode || rs->value(col("左右タイプ")).toInt() != out.lrType) continue;
+            const int i = rs->value(col("インデックス№")).toInt();
+            if (i < 0 || i > kMaxSlots) {
+                problems << QStringLiteral("画像のインデックス№ %1 は範囲外です。").arg(i);
+                continue;
+            }
+            PicOption& o = out.picOptions[size_t(i)];
+            if (ratios) {
+                o.fixedRatio = columnOr(rs, col("比率指定"), 0).toInt() != 0;
+                o.ratio = columnOr(rs, col("横比率"), 0).toFloat();
+            } else {
+                o.frameLine = columnOr(rs, col("枠線有無"), 0).toInt() != 0;
+            }
+        }
+        LayoutQuorlan().CloseTable(table);
+    }
+}
+
+void showProblems(const QStringList& problems, bool refused)
+{
+    if (problems.isEmpty()) return;
+    QString text = refused ? QStringLiteral("レイアウトを読み込めません。") : QStringLiteral("レイアウトの一部を読み込みませんでした。");
+    for (const QString& p : problems) text += QStringLiteral("\r\n") + p;
+    MessageBoxEx(text, MB_OK | MB_ICONWARNING, kCaption);
+}
+}  // namespace
+
+const LiteralItem* EditLayout::literal(int fromIndex, int toIndex) const
+{
+    for (const LiteralItem& l : literals)
+        if (l.index >= fromIndex && l.index <= toIndex) return &l;
+    return nullptr;
+}
+
+int EditLayout::textBoxCount() const
+{
+    int n = 0;
+    for (const TextItem& t : texts) n += t.index >= 1 && t.index <= kMaxTextBoxIndex;
+    return n;
+}
+
+void SetSaveFault(SaveFault fault) { g_fault = std::move(fault); }
+
+QString FixedPictureFolder(const QString& programFolder) { return programFolder + QStringLiteral("/User/STPIC"); }
+
+bool IsFixedPictureName(const QString& stored)
+{
+    QString name = stored.trimmed();
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
+    const QString prefix = QStringLiteral("STPIC/");
+    if (!name.startsWith(prefix, Qt::CaseInsensitive)) return false;
+    const QString file = name.mid(prefix.size());
+    return !file.isEmpty() && !file.contains(QLatin1Char('/')) && file != QStringLiteral(".") && file != QStringLiteral("..") &&
+           !file.contains(QLatin1Char(':')) && !file.contains(QChar(0));
+}
+
+bool LoadEditLayout(Layout& layout, int index, EditLayout& out, QStringList* problemsOut)
+{
+    out = EditLayout{};
+    QStringList problems, skipped;
+    if (!layout.SetLayout(index)) {
+        problems << QStringLiteral("一覧の位置 %1 にレイアウトがありません。").arg(index);
+        showProblems(problems, true);
+        if (problemsOut) *problemsOut = problems;
+        return false;
+    }
+    const double keepRate = layout.Rate();
+    layout.LoadLayoutData();
+    layout.setRate(1);  // twips as stored
+
+    out.layoutCode = layout.LayoutCD();
+    out.lrType = layout.LRType();
+    out.groupCode = layout.GroupCD();
+    out.name = layout.LayoutNM();
+    out.centerX = mm(layout.CenterX());
+    out.centerY = mm(layout.CenterY());
+    Paper& p = out.paper;
+    p.found = layout.paperFound();
+    p.sizeCode = layout.entries()[size_t(index)].SizeCD;
+    p.sizeName = layout.SizeNM();
+    p.portrait = layout.PaperStyle() != 0;
+    p.heightMm = layout.PaperHeightMm();
+    p.widthMm = layout.PaperWidthMm();
+    p.marginTop = mm(layout.MarginU());
+    p.marginBottom = mm(layout.MarginD());
+    p.marginLeft = mm(layout.MarginL());
+    p.marginRight = mm(layout.MarginR());
+
+    // Stored numbers become positions in the editor's arrays: check them before anything is read.
+    if (layout.PunchNum() > kMaxPunches) problems << QStringLiteral("パンチ№ %1 は範囲外です。").arg(layout.PunchNum());
+    if (layout.FrameNum() < 0 || layout.FrameNum() > kMaxFrames)
+        problems << QStringLiteral("フレーム数 %1 は範囲外です。").arg(layout.FrameNum());
+    if (layout.PicNum() > kMaxSlots) problems << QStringLiteral("画像のインデックス№ %1 は範囲外です。").arg(layout.PicNum());
+    if (layout.TextNum() > kTitleBase + kMaxTextBoxIndex)
+        problems << QStringLiteral("テキストのインデックス№ %1 は範囲外です。").arg(layout.TextNum());
+    if (layout.RowLimit() > kMaxRows) problems << QStringLiteral("行数 %1 は範囲外です。").arg(layout.RowLimit());
+    int outCount = 0, inCount = 0;
+    for (int i = 1; i <= layout.LiteralNum(); ++i) {
+        layout.setLiteralNo(i);
+        const int k = layout.LiteralNo_CD();
+        outCount += k >= 100 && k < 1000;
+        inCount += k >= 1000;
+        if (k >= 100 && k < 1000 && k - 100 > kMaxSlots) problems << QStringLiteral("文字列のインデックス№ %1 は範囲外です。").arg(k);
+        if (k >= 1000 && k - 1000 > kMaxSlots) problems << QStringLiteral("文字列のインデックス№ %1 は範囲外です。").arg(k);
+    }
+    if (outCount > kMaxSlots || inCount > kMaxSlots) problems << QStringLiteral("フリーテキストが多すぎます。");
+    if (!problems.isEmpty()) {
+        layout.setRate(keepRate);
+        showProblems(problems, true);
+        if (problemsOut) *problemsOut = problems;
+        out = EditLayout{};
+        return false;
+    }
+
+    for (int n = 1; n <= layout.PunchNum(); ++n) {
+        layout.setPunchNo(n);
+        out.punches.emplace_back(mm(layout.PunchX()), mm(layout.PunchY()));
+    }
+    for (int i = 1; i <= layout.LiteralNum(); ++i) {
+        layout.setLiteralNo(i);
+        LiteralItem l;
+        l.index = layout.LiteralNo_CD();
+        l.text = layout.LiteralStr();
+        l.format = layout.LiteralFormat();
+        l.style.fontName = layout.LiteralFontNM();
+        l.style.fontSize = layout.LiteralFontSize();
+        l.style.bold = layout.LiteralFontBold();
+        l.style.italic = layout.LiteralFontItalic();
+        l.style.color = layout.LiteralFontColor();
+        l.align = layout.LiteralAlign();
+        l.rect = rectOf(layout.LiteralCorners());
+        out.literals.push_back(l);
+    }
+    for (int d = 1; d <= layout.FrameNum(); ++d) {
+        layout.setFrameCD(d);
+        out.frames.push_back(rectOf(layout.FrameCorners()));
+    }
+    if (!out.frames.empty()) {
+        layout.setFrameCD(1);
+        const RectMm& f = out.frames.front();
+        for (int m = 1; m <= layout.PicNum(); ++m) {
+            layout.setPicNo(m);
+            out.pictures.push_back(rectOf(layout.PicCorners(), f.left, f.top));
+        }
+        for (int m = 1; m <= layout.TextNum(); ++m) {
+            layout.setTextNo(m);
+            const int k = int(layout.TextIndex());
+            if (!((k >= 1 && k <= kMaxTextBoxIndex) || (k > kTitleBase && k <= kTitleBase + kMaxTextBoxIndex))) continue;
+            TextItem t;
+            t.index = k;
+            t.rect = rectOf(layout.TextCorners(), f.left, f.top);
+            const double top = t.rect.top + f.top, left = t.rect.left + f.left;
+            for (int r = 1; r <= layout.RowNum(); ++r) {
+                layout.setRowNo(r);
+                t.rows.push_back({mm(layout.Row_SX()) - left, mm(layout.Row_SY()) - top, mm(layout.Row_EX()) - left,
+                                  mm(layout.Row_EY()) - top, layout.Row_XML()});
+            }
+            out.texts.push_back(std::move(t));
+        }
+    }
+    layout.setRate(keepRate);
+
+    try {
+        readPicOptions(out, skipped);
+        out.sheets = ReadLayoutSheets(out.layoutCode, out.lrType, 1);
+        QStringList refused;
+        out.header = ReadLayoutHeader(out.layoutCode, out.lrType, &refused);
+        for (const QString& name : refused) skipped << QStringLiteral("固定画像のファイル名「") + name + QStringLiteral("」は使えません。");
+    } catch (const db::DbError& e) {
+        MessageBoxEx(QStringLiteral("ＤＢ読込みエラー\r\n") + e.message(), MB_OK | MB_ICONWARNING, kCaption);
+    }
+    showProblems(skipped, false);
+    if (problemsOut) *problemsOut = skipped;
+    return true;
+}
+
+namespace {
+// A refusal of the save itself (a Layout writer already told the user, or the test seam).
+struct SaveRefused {};
+
+void check(int table)
+{
+    if (g_fault && !g_fault(table))
+        throw db::DbError(db::ErrDiskFull, QStringLiteral("テーブル %1 に書き込めません。").arg(table));
+}
+void ok(bool written)
+{
+    if (!written) throw SaveRefused{};
+}
+
+bool sizeRowExists(Layout& layout, qint16 sizeCode)
+{
+    QuorlanRecordset& rs = layout.recordset(layoutdb::Sizes);
+    return rs && LayoutQuorlan().SeekRow(layoutdb::Sizes, rs, {sizeCode}) == QrOk && !rs->isEOF();
+}
+
+// Every row of the layout in the user library: tables 2-8 through the Layout object's own
+// recordsets, the header copy, tables and picture options directly. The paper size row is shared
+// with every layout of that size and stays as it is.
+void removeLayoutRows(Layout& layout, qint32 code, qint16 lr)
+{
+    for (const int table : {layoutdb::Layouts, layoutdb::Punches, layoutdb::Frames, layoutdb::Literals, layoutdb::Pictures,
+                            layoutdb::Texts, layoutdb::Rows}) {
+        QuorlanRecordset& rs = layout.recordset(table);
+        if (!rs) throw db::DbError(db::ErrObjectClosed, QStringLiteral("テーブル %1 が開かれていません。").arg(table));
+        if (LayoutQuorlan().SeekFirst(table, rs, {code, lr}) != QrOk) continue;
+        while (!rs->isEOF() && rs->value(col("レイアウトコード")).toInt() == code && rs->value(col("左右タイプ")).toInt() == lr) {
+            rs->deleteCurrent();
+            rs->moveNext();
+        }
+    }
+    for (const int table : {35, 36, 37, 38, 39, 40, 41, 50}) RowWriter(table, {}).removeLayout(code, lr);
+}
+
+void writeAll(Layout& layout, const EditLayout& in, qint32 code)
+{
+    const qint16 lr = 1;
+    check(layoutdb::Layouts);
+    removeLayoutRows(layout, code, lr);
+    if (!sizeRowExists(layout, in.paper.sizeCode)) {
+        check(layoutdb::Sizes);
+        ok(layout.Output_Size(in.paper.sizeCode, in.paper.sizeName, in.paper.portrait, qint32(qRound(in.paper.heightMm)),
+                              qint32(qRound(in.paper.widthMm)), 10, 10, 10, 10));
+    }
+    ok(layout.Output_Layout(code, lr, in.groupCode, in.paper.sizeCode, in.name, qint16(in.frames.size()), in.centerX, in.centerY));
+    check(layoutdb::Punches);
+    qint16 p = 0;
+    for (const auto& [x, y] : in.punches) ok(layout.Output_Punch(code, lr, ++p, x, y));
+    check(layoutdb::Literals);
+    for (const LiteralItem& l : in.literals)
+        ok(layout.Output_Literal(code, lr, qint16(l.index), l.text, l.format, l.style.fontName, qint16(l.style.fontSize), l.style.bold,
+                                 l.style.italic, l.style.color, qint16(l.align), cornersOf(l.rect)));
+    check(35);
+    WriteLayoutHeader(code, lr, in.header);
+    // Writers of the tables written for every frame, kept for all frames.
+    check(41);
+    RowWriter lines(41, {col("レイアウトコード"), col("左右タイプ"), col("フレームコード"), col("インデックス№"), col("枠線有無")});
+    RowWriter sheets = SheetWriter(), cells = SheetRowWriter();
+    qint16 m = 0;
+    for (const RectMm& f : in.frames) {
+        ++m;
+        check(layoutdb::Frames);
+        ok(layout.Output_Frame(code, lr, m, cornersOf(f)));
+        check(layoutdb::Texts);
+        for (const TextItem& t : in.texts) {
+            ok(layout.Output_Text(code, lr, m, qint16(t.index), qint16(t.rows.size()), cornersOf(t.rect)));
+            qint16 r = 0;
+            for (const TextRow& row : t.rows)
+                ok(layout.Output_TextLine(code, lr, m, qint16(t.index), ++r, row.startX, row.startY, row.endX, row.endY, 0,
+                                          QStringLiteral(" "), qint16(row.xml)));
+        }
+        check(layoutdb::Pictures);
+        qint16 n = 0;
+        for (const RectMm& pic : in.pictures) ok(layout.Output_Pic(code, lr, m, ++n, cornersOf(pic)));
+        check(41);
+        for (qint16 s = 1; s <= qint16(in.pictures.size()) && s <= kMaxSlots; ++s)
+            lines.add({code, lr, m, s, in.picOptions[size_t(s)].frameLine ? -1 : 0});
+        check(layoutdb::UserFrameSheets);
+        WriteLayoutSheets(sheets, cells, code, lr, m, in.sheets);
+    }
+}
+}  // namespace
+
+bool SaveEditLayout(Layout& layout, const EditLayout& in, qint32 code)
+{
+    const std::shared_ptr<db::Database> database = LayoutQuorlan().database(layoutdb::UserDatabase);
+    if (!database) {
+        MessageBoxEx(QStringLiteral("ＤＢ書き込みエラー：\r\nテーブルのオープンに失敗しました"), MB_OK | MB_ICONWARNING, kCaption);
+        return false;
+    }
+    if (layoutdb::isTemplateCode(code)) {  // the caller settles a user code first
+        MessageBoxEx(QStringLiteral("ＤＢ書き込みエラー：\r\n参照専用レイアウトには保存できません。"), MB_OK | MB_ICONWARNING, kCaption);
+        return false;
+    }
+    std::optional<db::Savepoint> save;
+    try {
+        save.emplace(*database);
+        writeAll(layout, in, code);
+        save->release();
+        return true;
+    } catch (const db::DbError& e) {
+        MessageBoxEx(QStringLiteral("ＤＢ書き込みエラー\r\n") + e.message(), MB_OK | MB_ICONWARNING, kCaption);
+    } catch (const SaveRefused&) {
+        // The writer has shown its failure.
+    }
+    try {
+        if (save && save->isActive()) save->rollback();
+    } catch (const db::DbError& e) {
+        MessageBoxEx(QStringLiteral("ＤＢ書き込みエラー\r\n") + e.message(), MB_OK | MB_ICONWARNING, kCaption);
+    }
+    // The library's own recordsets read rows the rollback took back.
+    for (int t = layoutdb::Groups; t <= layoutdb::Rows; ++t)
+        if (QuorlanRecordset& rs = layout.recordset(t)) rs->requery();
+    return false;
+}
+
+}  // namespace layoutedit
