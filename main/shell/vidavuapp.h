@@ -49,7 +49,10 @@ public:
     QString GetWorkFolder() const { return m_workFolder; }
 
     int IsReadOnlyMode() const { return m_readOnly; }
-    void SetReadOnlyMode(int flag);
+    void SetReadOnlyMode(int flag) override;
+    bool HandOverAlbumToOtherInstance(const QString& infoFile) override;
+    int RenderCurrentPageImage(const QString& file) override;
+    int AskIndexClose(const QString& albumPrefix, int mode) override;
     int GetOldDataKind() const { return m_oldDataKind; }
     void SetOldDataKind(int kind) { m_oldDataKind = kind; }
     int IsEditModeChosen() const override { return m_editModeChosen; }
