@@ -271,9 +271,9 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     m_readOnly = writable ? 0 : 1;
     if (CAppContext* app = GetAppContext()) app->SetReadOnlyMode(m_readOnly);
 
-    const QString databaseFile = QDir(folder).filePath(CurrentAlbumFileName());
-    BackupDatabaseFile(databaseFile, QStringLiteral("OP_"), QStringLiteral("Backup"));
     if (!OpenAlbumDatabase(folder, CurrentAlbumFileName(), IDS_ALBUM_OPEN_FAILED)) return fail(0);
+    // The opening copy of a database that did open.
+    BackupDatabaseFile(QDir(folder).filePath(CurrentAlbumFileName()), QStringLiteral("OP_"), QStringLiteral("Backup"));
     m_pathName = infoFile;
     ApplyAlbumStandard();
     m_pageIndex.Paginate(1, 1);

@@ -99,7 +99,9 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     }
     db::testing::killPoint(QStringLiteral("album-save-album-committed"));
     // The work databases and the photo files of this save, settled as one.
-    const int settled = pool ? pool->CommitAndSettle(m_fileStore) : 1;
+    int settled = 0;
+    if (pool && pool->IsInTransaction()) settled = pool->CommitAndSettle(m_fileStore);
+    else if (m_fileStore.IsBackupActive() && !m_fileStore.InitializeBackup()) settled = 3;  // no work database changed
     if (settled == 1) {
         MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
         reopen();
