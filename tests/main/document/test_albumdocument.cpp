@@ -24,6 +24,7 @@
 #include "zavelocalbook.h"
 #include "aphotoviewex.h"
 #include "atreeview.h"
+#include "mtreectrl.h"
 
 #include <gtest/gtest.h>
 
@@ -477,4 +478,141 @@ TEST(AlbumDocumentPlaceholders, ConvertingOldBookDataSaysItIsNotAvailable)
     EXPECT_EQ(doc.AutoSave(), 0);
     EXPECT_TRUE(shownTexts().isEmpty());
     MessageBoxScript::clear();
+}
+
+// Saving elsewhere needs room for the whole album at the new place, not only for what lies
+// there already.
+TEST_F(SampleAlbum, SavingElsewhereNeedsRoomForTheWholeAlbum)
+{
+    CVidavuDoc* doc = openDoc();
+    const qint64 album = GetAllocatedSize(CFilePath(folder));
+    ASSERT_GT(album, 65536);
+    // The new place's volume has a megabyte and half the album free; the system's is apart.
+    SetDiskSpaceQuery([album](const QString& path) {
+        DiskSpaceInfo d;
+        d.valid = true;
+        d.volume = path == SystemFolder() ? QStringLiteral("/system") : QStringLiteral("/data");
+        d.bytesTotal = qint64(1) << 34;
+        d.bytesAvailable = d.bytesFree = path == SystemFolder() ? d.bytesTotal : 1048576 + album / 2;
+        return d;
+    });
+    const int saved = doc->SaveAlbum(shared + QStringLiteral("/Other.pex"));
+    const int savedInPlace = doc->SaveAlbum(info);
+    SetDiskSpaceQuery({});
+    EXPECT_EQ(saved, 0);
+    EXPECT_FALSE(QFileInfo(shared + QStringLiteral("/Other")).exists());
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_DISK_SPACE_SHORT)});
+    // In place the megabyte is enough.
+    EXPECT_EQ(savedInPlace, 1);
+}
+
+// The started program on the sample album: makebook makes the book and its album in its own
+// process, the program opens it and shows its photos; a second start finds the same album.
+TEST(SampleAlbumProgram, StartsOnTheSampleAlbumAndFindsItsPhotos)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZ_RUNTIME_DIR"), TestEnv::makeFolder(QStringLiteral("run")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess make;
+    make.setProcessEnvironment(env);
+    make.start(QStringLiteral(RZ_MAKEBOOK), {QStringLiteral("--sample-album"), QStringLiteral("--photos"), QStringLiteral("12"),
+                                             QStringLiteral("Sample")});
+    ASSERT_TRUE(make.waitForFinished(120000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    const QString launchPath = QString::fromUtf8(make.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(launchPath.isEmpty());
+
+    env.insert(QStringLiteral("RZ_QUIT_AFTER_START"), QStringLiteral("1"));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(RZ_MAIN_PROGRAM), {launchPath});
+        ASSERT_TRUE(program.waitForFinished(120000));
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        // Exit code 0: the main window was shown and no message came up.
+        EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("/Velmora.pex: "))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("下層フォルダ合計 12枚"))) << out.toStdString();
+    }
+}
+
+// The main window over the opened sample album in each view mode, with a work-type folder
+// chosen in the sorting tree, and the close question.
+TEST_F(SampleAlbum, ScreenshotsOfTheOpenedAlbumAndTheCloseQuestion)
+{
+    SetAppContext(nullptr);
+    SetApplicationDatabasePool(nullptr);
+    qputenv("RZ_RUNTIME_DIR", TestEnv::makeFolder(QStringLiteral("run")).toLocal8Bit());
+    auto app = std::make_unique<CVidavuApp>();
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), launchPath})) << shownTexts().join(u'|').toStdString();
+    QCoreApplication::sendPostedEvents();
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_EQ(app->GetDocument()->GetAlbumFolder(), folder);
+    EXPECT_EQ(frame->GetViewMode(), 3);
+    // The batch creation offered for an album without pages is not what these pictures show.
+    app->GetDocument()->SetAlbumCreated(true);
+    frame->resize(1280, 800);
+
+    const QString shots = QStringLiteral(RZ_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    const std::pair<int, const char*> modes[] = {{ID_VIEW_ALBUM_MODE, "album"},
+                                                 {ID_VIEW_SORT_TWO_TIER, "sorting-two-tier"},
+                                                 {ID_VIEW_SORT_ONE_TIER, "sorting-one-tier"},
+                                                 {ID_VIEW_SORT_AND_ALBUM, "sorting-and-album"}};
+    for (const auto& [command, name] : modes) {
+        SCOPED_TRACE(name);
+        app->GetRouter()->execute(command);
+        QCoreApplication::sendPostedEvents();
+        const int mode = frame->GetViewMode();
+        const int rows = mode == 2 ? 2 : mode == 1 ? 0 : 1;
+        for (int row = 0; row < rows; ++row) {
+            CmTreeCtrl* tree = frame->treeView(row)->Tree();
+            const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("土工"), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1) << row;
+            // A pane that comes back keeps its folder chosen: choosing it again changes nothing.
+            tree->setCurrentItem(tree->topLevelItem(0));
+            tree->setCurrentItem(found.first());
+            QCoreApplication::sendPostedEvents();
+            CAPhotoViewEx* list = frame->photoList(row);
+            list->FinishFill();
+            // Two of the six photos are filed under 土工.
+            EXPECT_EQ(list->RowIds().size(), 2) << row;
+            EXPECT_TRUE(shot::VisibleInside(list, frame)) << row;
+            EXPECT_TRUE(shot::VisibleInside(frame->treeView(row), frame)) << row;
+        }
+        app->GetRouter()->updateIdle();
+        QCoreApplication::processEvents();
+        const QImage shot = frame->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(shots + QStringLiteral("/album-opened-%1.png").arg(QLatin1String(name))));
+        if (rows > 0) {
+            const QRect list = shot::rectIn(frame->photoList(0), frame);
+            EXPECT_TRUE(shot::HasInk(shot, list, frame->photoList(0)->palette().color(QPalette::Base), 200));
+            EXPECT_TRUE(frame->photoCountText().startsWith(QStringLiteral("土工 2枚"))) << frame->photoCountText().toStdString();
+        }
+    }
+
+    std::unique_ptr<QDialog> question(C_QZMenuIndex::CreateQuestion(QStringLiteral("ALBUM00"), 2, nullptr));
+    question->show();
+    QCoreApplication::processEvents();
+    const QImage picture = question->grab().toImage();
+    EXPECT_TRUE(picture.save(shots + QStringLiteral("/album-close-question.png")));
+    for (const char* caption : {"インデックス名: ALBUM00", "保存(S)", "保存しない(N)", "キャンセル"})
+        EXPECT_TRUE(shot::CaptionShown(question.get(), QString::fromUtf8(caption))) << caption;
+    EXPECT_TRUE(shot::ControlsShown(question.get(), question.get(), picture));
+
+    // Closing the window asks the question; "discard" closes the album.
+    C_QZMenuIndex::SetAnswerer([](const QString& name, short mode) {
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_EQ(mode, 2);
+        return short(C_QZMenuIndex::AnswerDiscard);
+    });
+    EXPECT_TRUE(frame->close());
+    C_QZMenuIndex::SetAnswerer({});
+    EXPECT_TRUE(app->GetDocument()->GetAlbumFolder().isEmpty());
+    app->ExitInstance();
+    app.reset();
+    qunsetenv("RZ_RUNTIME_DIR");
 }
