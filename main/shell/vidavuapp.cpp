@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVersionNumber>
@@ -150,6 +151,12 @@ void CVidavuApp::SetReadOnlyMode(int flag)
 {
     m_readOnly = flag;
     if (m_frame) m_frame->SetReadOnlyMode(flag);
+}
+
+QString CVidavuApp::GetProgramDrive() const
+{
+    const QStorageInfo volume(m_programFolder);
+    return volume.isValid() ? volume.rootPath() : QString();
 }
 
 bool CVidavuApp::HandOverAlbumToOtherInstance(const QString& infoFile)

@@ -29,6 +29,8 @@ public:
 
     // Folders, all below the program folder (the XML viewer folder beside it).
     QString GetProgramFolder() const { return m_programFolder; }
+    // The root of the program folder's volume (there are no drive letters here).
+    QString GetProgramDrive() const;
     QString GetTemplateFolder() const { return m_templateFolder; }
     QString GetUserFolder() const { return m_userFolder; }
     QString GetXmlViewerFolder() const { return m_xmlViewerFolder; }
