@@ -616,3 +616,38 @@ TEST_F(SampleAlbum, ScreenshotsOfTheOpenedAlbumAndTheCloseQuestion)
     app.reset();
     qunsetenv("RZ_RUNTIME_DIR");
 }
+
+// The running program's work photo store works over the open album: an imported photo is stored
+// under the album's item prefix and kept by the photo file store, so a discard takes the file
+// back with its row.
+TEST_F(SampleAlbum, PhotosImportedInTheProgramFollowTheAlbumAndADiscard)
+{
+    SetAppContext(nullptr);
+    SetApplicationDatabasePool(nullptr);
+    qputenv("RZ_RUNTIME_DIR", TestEnv::makeFolder(QStringLiteral("run")).toLocal8Bit());
+    auto app = std::make_unique<CVidavuApp>();
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), launchPath}));
+    QCoreApplication::sendPostedEvents();
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_EQ(app->GetDocument()->GetAlbumFolder(), folder);
+    const QStringList before = QDir(folder).entryList({QStringLiteral("*.JPG")}, QDir::Files);
+
+    const QString photo = TestEnv::makeFolder(QStringLiteral("camera")) + QStringLiteral("DSC_0001.JPG");
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(photo, "JPG"));
+    ASSERT_TRUE(frame->ImportPhotoFiles({photo})) << shownTexts().join(u'|').toStdString();
+    QStringList added = QDir(folder).entryList({QStringLiteral("*.JPG")}, QDir::Files);
+    for (const QString& f : before) added.removeOne(f);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_TRUE(added.first().startsWith(QStringLiteral("ALBUM00"))) << added.first().toStdString();
+
+    C_QZMenuIndex::SetAnswerer([](const QString&, short) { return short(C_QZMenuIndex::AnswerDiscard); });
+    EXPECT_TRUE(app->GetDocument()->SaveModified());
+    C_QZMenuIndex::SetAnswerer({});
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.JPG")}, QDir::Files), before);
+    EXPECT_EQ(onDisk().which(), QStringLiteral("before"));
+    app->ExitInstance();
+    app.reset();
+    qunsetenv("RZ_RUNTIME_DIR");
+}
