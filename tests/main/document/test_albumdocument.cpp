@@ -568,6 +568,8 @@ TEST_F(SampleAlbum, ScreenshotsOfTheOpenedAlbumAndTheCloseQuestion)
         const int mode = frame->GetViewMode();
         const int rows = mode == 2 ? 2 : mode == 1 ? 0 : 1;
         for (int row = 0; row < rows; ++row) {
+            // A new pane's list shows the folder its tree starts on.
+            EXPECT_EQ(frame->photoList(row)->GetWorkFolder(), folder + u'/') << row;
             CmTreeCtrl* tree = frame->treeView(row)->Tree();
             const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("土工"), Qt::MatchExactly | Qt::MatchRecursive);
             ASSERT_EQ(found.size(), 1) << row;
