@@ -1,6 +1,7 @@
 #include "mainframe.h"
 #include "messagebox.h"
 #include "vidavuapp.h"
+#include "vidavudoc.h"
 
 #include "picturememory.h"
 
@@ -37,6 +38,10 @@ int main(int argc, char* argv[])
                 const bool shown = frame && frame->isVisible();
                 QTextStream(stdout) << "Rovezeru: event loop reached, main window " << (shown ? "shown" : "not shown")
                                     << ": " << (frame ? frame->windowTitle() : QString()) << Qt::endl;
+                // The open album and the photo count of the folder the sorting pane shows.
+                const CVidavuDoc* doc = app.GetDocument();
+                if (doc && !doc->GetAlbumFolder().isEmpty())
+                    QTextStream(stdout) << "Rovezeru: album " << doc->GetPathName() << ": " << frame->photoCountText() << Qt::endl;
                 // Ends every loop, also that of a window the first posted command opened.
                 QCoreApplication::exit(shown && messages == 0 ? 0 : 1);
             });

@@ -17,6 +17,20 @@ CVidavuDoc::CVidavuDoc(QObject* parent)
     m_pageStore->SetPageIndex(&m_pageIndex);
     m_pageStore->SetDocument(this);
     onCommand(ID_NEW_ALBUM, [this] { OnNewAlbum(); });
+    // Save in place; the launcher's question of the save command comes with the file commands.
+    onCommand(ID_FILE_SAVE, [this] {
+        if (!m_albumFolder.isEmpty()) OnSaveDocument(m_pathName);
+    });
+}
+
+CVidavuDoc::~CVidavuDoc()
+{
+    // An album still open was not saved: its databases roll back with the pool, and the next
+    // opening puts its folder back from the backup copy.
+    m_layoutCache->CloseTables();
+    m_pageStore->Close(1);
+    m_albumDatabase.CloseAlbum(false);
+    UnlockAlbumFolder();
 }
 
 bool CVidavuDoc::OnNewDocument()
@@ -81,12 +95,6 @@ void CVidavuDoc::SetFileDialogRect(int left, int top, int right, int bottom)
 
 void CVidavuDoc::SaveLastTakePath() { CRegistrySettings().SaveLastTakePath(m_lastTakePath); }
 
-bool CVidavuDoc::OnOpenDocument(const QString& path)
-{
-    m_pathName = path;
-    return true;
-}
-
 void CVidavuDoc::OnNewAlbum()
 {
     CAppContext* app = GetAppContext();
@@ -99,6 +107,8 @@ void CVidavuDoc::OnNewAlbum()
 
 void CVidavuDoc::SetPaneTreeMode(int pane, int mode)
 {
+    // The photo count text follows the tree mode set last, whatever the pane.
+    m_viewState.currentTreeMode = mode;
     if (pane == 0) m_viewState.upperTreeMode = mode;
     else if (pane == 1) m_viewState.lowerTreeMode = mode;
 }
@@ -196,11 +206,10 @@ void CVidavuDoc::NotifyPhotoLists(qintptr wParam, qintptr lParam)
 void CVidavuDoc::PostTextToPhotoLists(int kind, const QString& text)
 {
     if (!m_paneUpdates) return;
-    // The lists read the text when the message arrives, so it is held by the document.
+    // The lists read the text when the message arrives: each notice keeps its own copy.
     m_photoListText = text;
-    ForShownRows(*this, true, [&](QObject* w) {
-        PostMessageTo(w, UM_ALBUMPHOTOSCHANGED, kind, reinterpret_cast<qintptr>(&m_photoListText));
-    });
+    const QString* own = keepUntilDelivered(text);
+    ForShownRows(*this, true, [&](QObject* w) { PostMessageTo(w, UM_ALBUMPHOTOSCHANGED, kind, reinterpret_cast<qintptr>(own)); });
 }
 
 void CVidavuDoc::NotifyPhotosChanged(int kind, const QString& ids)
@@ -214,9 +223,8 @@ void CVidavuDoc::NotifyPhotosChanged(int kind, const QString& ids)
 void CVidavuDoc::NotifyDateFiling(qint32 code, qint32 dateKey, int countsOnly)
 {
     m_dateNotice = SortPaneNotice{code, countsOnly, dateKey, {}};
-    ForShownRows(*this, false, [&](QObject* w) {
-        PostMessageTo(w, UM_TREEDATEFILING, code, reinterpret_cast<qintptr>(&m_dateNotice));
-    });
+    const SortPaneNotice* own = keepUntilDelivered(m_dateNotice);
+    ForShownRows(*this, false, [&](QObject* w) { PostMessageTo(w, UM_TREEDATEFILING, code, reinterpret_cast<qintptr>(own)); });
 }
 
 void CVidavuDoc::NotifyCategoryFiling(qint32 code, const QList<qint32>& folderPath, int countsOnly)
@@ -230,9 +238,8 @@ void CVidavuDoc::NotifyCategoryFiling(qint32 code, const QList<qint32>& folderPa
 void CVidavuDoc::NotifyPointFiling(qint32 code, qint32 pointId, int countsOnly)
 {
     m_pointNotice = SortPaneNotice{code, countsOnly, pointId, {}};
-    ForShownRows(*this, false, [&](QObject* w) {
-        PostMessageTo(w, UM_TREEPOINTFILING, code, reinterpret_cast<qintptr>(&m_pointNotice));
-    });
+    const SortPaneNotice* own = keepUntilDelivered(m_pointNotice);
+    ForShownRows(*this, false, [&](QObject* w) { PostMessageTo(w, UM_TREEPOINTFILING, code, reinterpret_cast<qintptr>(own)); });
 }
 
 void CVidavuDoc::RefreshTreePanes()

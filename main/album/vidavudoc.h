@@ -15,6 +15,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <deque>
 #include <memory>
 
 struct ViewState {
@@ -37,22 +39,70 @@ class CVidavuDoc : public QObject, public CommandTarget, public CSortTreeDocumen
     Q_OBJECT
 public:
     explicit CVidavuDoc(QObject* parent = nullptr);
+    ~CVidavuDoc() override;
 
     // The framework's new-document step: loads "LastTakePath"; 1 (nothing can fail yet).
     bool OnNewDocument();
-    bool OnOpenDocument(const QString& path);
     QString GetPathName() const { return m_pathName; }
     void SetPathName(const QString& path) { m_pathName = path; }
-    // The save-modified step before closing; false when the user refuses to close.
-    bool SaveModified() { return true; }
+
+    // ---- The open album (vidavudoc_album.cpp) ------------------------------------------------
+    // Opens the album of an information file ("<folder>.pex" beside "<folder>"): locks the
+    // folder ("album.pck", an advisory lock that a crashed holder no longer holds), puts back a
+    // folder left unsaved by an earlier run, reads the settings, finds the master album
+    // database ("*.ZAZOREDOZI" whose title ends in "00"), starts the photo file store, opens the
+    // album database with its page store, layout cache and page index. false after its message
+    // (nothing stays open or locked); true with the album open (modified when writable) and the
+    // command of the saved view mode posted.
+    bool OnOpenDocument(const QString& path);
+    // How often and how far apart the opening looks for a folder still being made (50, 500 ms).
+    static void SetFolderWaitForTesting(int checks, int intervalMs);
+    // 1, or 0 after messageId (when not 0): album database, page store, layout cache.
+    int OpenAlbumDatabase(const QString& folder, const QString& fileName, int messageId);
+    // Page store, layout cache and album database closed (commit keeps the album database's
+    // changes); then, unless keepPool, the pooled work databases are committed with the photo
+    // file store settled, or rolled back with the album folder's files put back. 1, or 0 after
+    // messageId (when not 0); a failed commit leaves the changes unsaved and the backup as it was.
+    int CloseAlbumDatabase(int commit, int messageId, int keepPool);
+    // The folder's "album.pck" locked for this document; 0 after 62572 when another holds it.
+    int LockAlbumFolder(const QString& folder);
+    void UnlockAlbumFolder();
+    bool IsAlbumLocked() const { return m_lockFd >= 0; }
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool on) { m_modified = on; }
+    int IsReadOnly() const { return m_readOnly; }
+    QString GetAlbumFolderTitle() const { return m_albumFolderTitle; }
+    // The classification folders the custom tree's first fill passed over at the last opening.
+    QStringList GetSkippedCustomFolders() const { return m_skippedCustomFolders; }
+    void SetNewAlbumFlags() { m_notYetIndexed = 1; m_createdThisRun = 1; }
+    int IsNotYetIndexed() const { return m_notYetIndexed; }
+
+    // ---- Saving and closing (vidavudoc_save.cpp) --------------------------------------------
+    // The framework's save step (toolbar disabled meanwhile); SaveAlbum's result.
+    bool OnSaveDocument(const QString& path);
+    // Saves the album to the information file path: in place, or elsewhere (the album folder is
+    // copied there and the document moves to it). One save is atomic across the album
+    // database, the work databases, the photo files and the settings file: a kill at any point
+    // leaves the album at its last save or at this one. 1, or 0 after its message.
+    int SaveAlbum(const QString& path);
+    // The close question (the launcher's index control): true to go on closing (the album was
+    // saved, discarded, or nothing was open), false to keep the album open.
+    bool SaveModified();
+    // The launcher values of the album ("DisplayDataName", "CADPageCnt", "IndexStatus",
+    // "NewIndexAttr").
+    void UpdateLauncherIndex();
+    // The final close: the album database committed, the backup copy removed.
+    void OnCloseDocument();
     // The folder of the last photo import: read at every new document, written back when the
     // main window closes (preference "LastTakePath").
     void SaveLastTakePath();
     QString GetLastTakePath() const { return m_lastTakePath; }
     void SetLastTakePath(const QString& path) { m_lastTakePath = path; }
-    void AutoSave() { ++m_autoSaves; }
+    // Saves the open writable album in place; 0 when there is none or the save failed. The
+    // conversion of old book data is not built yet: it says so and answers failure.
+    int AutoSave();
     int autoSaveCount() const { return m_autoSaves; }
-    void ConvertBookData() {}
+    int ConvertBookData();
 
     // Command 32812.
     void OnNewAlbum();
@@ -69,7 +119,8 @@ public:
     void SetThumbnailSizeIndex(int index) { m_thumbnailSizeIndex = index; }
     bool IsWorkTypeSetChosen() const { return m_workTypeSetChosen; }
     void SetWorkTypeSetChosen(bool on) { m_workTypeSetChosen = on; }
-    bool IsKnownStandard() const override { return false; }
+    // True once a delivery standard is chosen (its item database folder and name are known).
+    bool IsKnownStandard() const override { return !m_standardDbName.isEmpty() && !m_standardFolder.isEmpty(); }
     // The chosen standard: the folder of its item database and that database's name without
     // ".MDB" (empty while none is chosen).
     QString GetStandardDbName() const override { return m_standardDbName; }
@@ -128,7 +179,7 @@ public:
     void SetDragSourceFolder(qint32 folder) { m_dragSource = folder; }
     const QList<ItemDefinition>* GetShownPhotoItems() const override { return m_shownItems; }
     void SetShownPhotoItems(const QList<ItemDefinition>* items) { m_shownItems = items; }
-    int GetPageCount() const { return 0; }
+    int GetPageCount() const { return m_pageIndex.GetPageCount(); }
 
     // The windows of the sorting rows, registered by the main window whenever it builds its
     // sorting panes; rows = number of sorting rows shown, 0 in the album-only view. Before the
@@ -267,6 +318,37 @@ public:
     QString GetPanoramaPath(int index) const { return index == 0 || index == 1 ? m_panoramaPaths[index] : QString(); }
 
 private:
+    // Joining points with the classes other parts of the program provide.
+    // The album settings file: 1 read (the members it holds set), 0 damaged or cut short, -1
+    // missing or unreadable.
+    int ReadAlbumSettings(const QString& path);
+    // 1 written whole (a temporary file renamed over the old one), 0 failed.
+    int WriteAlbumSettings(const QString& path);
+    // The database file name of the album of the work that is current (the master album).
+    QString CurrentAlbumFileName() const;
+    // Keeps "Changer.dat" (the albums of a work) with the save; 1 done.
+    int SaveAlbumSet();
+    // The delivery standard of the album when its settings name none: the shipped edition.
+    void ApplyAlbumStandard();
+
+    // A copy of a posted notice's record that lives until the notices posted with it were
+    // delivered (a later notice never overwrites what an earlier one carries).
+    template <typename T>
+    const T* keepUntilDelivered(const T& value)
+    {
+        auto record = std::make_shared<T>(value);
+        m_postedRecords.push_back(record);
+        QMetaObject::invokeMethod(this, [this] { if (!m_postedRecords.empty()) m_postedRecords.pop_front(); }, Qt::QueuedConnection);
+        return record.get();
+    }
+
+    // The settings file's copy inside the album folder, saved with the album's files.
+    QString SettingsCopyPath() const;
+    int SettleSettingsCopy(const QString& infoFile);
+    int StartFileStore(const QString& folder);
+    int MakeAlbumWritable(const QString& folder, const QString& infoFile);
+    void ResetAlbumState();
+
     CAlbumDatabase m_albumDatabase;
     CAlbumPageIndex m_pageIndex;
     std::unique_ptr<CAlbumPageStore> m_pageStore;
@@ -329,4 +411,13 @@ private:
     QString m_changedPhotoIds;
     QString m_shownFolderPath;
     QString m_panoramaPaths[2];
+    QString m_albumFolderTitle;
+    QStringList m_skippedCustomFolders;
+    std::deque<std::shared_ptr<const void>> m_postedRecords;
+    int m_lockFd = -1;
+    bool m_modified = false;
+    int m_readOnly = 0;
+    int m_notYetIndexed = 0;
+    int m_createdThisRun = 0;
+    bool m_launcherDialogOpen = false;
 };

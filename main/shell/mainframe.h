@@ -4,6 +4,7 @@
 // stored window placement and the answering side of the protocol between running copies.
 // Commands come through the application's command router; this frame is one target of its
 // route (after the active view and the document). UI thread only.
+#include "workalbumside.h"
 #include "commandtarget.h"
 
 #include <QMainWindow>
@@ -198,6 +199,8 @@ private:
     int m_modeRebuild = 0;
     QPointer<QWidget> m_activeView;
     CInstanceProtocol* m_instances = nullptr;
+    // The store's album side over the document; made before the store, so it outlives it.
+    std::unique_ptr<IWorkAlbumSide> m_albumSide;
     std::unique_ptr<CWorkPhotoStore> m_workPhotoStore;
     std::unique_ptr<CExplorerLauncher> m_explorer;
     bool m_besideExplorer = false;  // the frame was put beside the file manager

@@ -3,6 +3,8 @@
 #include "mainframe.h"
 #include "vidavudoc.h"
 #include "workphotostore.h"
+#include "albumpagestore.h"
+#include "workalbumside.h"
 #include "filepath.h"
 #include "fileutils.h"
 #include "folderimporter.h"
@@ -14,10 +16,75 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace {
+// The album side of the work photo store in the running program: the open document's item
+// prefix and photo file store, its page store's frames, and the notices to the panes.
+class CDocumentAlbumSide : public IWorkAlbumSide {
+public:
+    CDocumentAlbumSide(CVidavuDoc* doc, CMainFrame* frame) : m_doc(doc), m_frame(frame) {}
+    QString GetAlbumItemPath() const override { return m_doc->GetAlbumItemPath(); }
+    QString GetTextFileExtension() const override { return QStringLiteral(".RTF"); }
+    CPhotoSaveAsideStore* GetPhotoFileStore() override { return m_doc->GetPhotoFileStore(); }
+    int GetDrawingTitleLink() const override { return m_doc->GetDrawingTitleLink(); }
+    bool FindXmlLink(qint32 photoId, int* frame) override
+    {
+        qint32 found = 0;
+        if (!m_doc->GetPageStore()->FindXmlLink(photoId, found) || found == 0) return false;
+        if (frame) *frame = found;
+        return true;
+    }
+    int GetPicturePlaceCount(int frame) override { return m_doc->GetPageStore()->GetPictureCount(frame); }
+    QString GetPictureFile(int frame, int picture) override
+    {
+        QString file;
+        m_doc->GetPageStore()->GetPictureFile(frame, picture, file);
+        return file;
+    }
+    QString GetPictureExFile(int frame, int picture) override
+    {
+        QString file;
+        m_doc->GetPageStore()->GetPictureExFile(frame, picture, file);
+        return file;
+    }
+    void SetPictureFile(int frame, int picture, const QString& fileName) override { m_doc->GetPageStore()->SetPictureFile(frame, picture, fileName); }
+    void SetPictureExFile(int frame, int picture, const QString& fileName) override { m_doc->GetPageStore()->SetPictureExFile(frame, picture, fileName); }
+    // Frame links are written by the page store's own operations.
+    void SetFrameXmlId(int, const QString&) override {}
+    int HasFrameText(qint32 photoId) override
+    {
+        qint32 frame = 0;
+        if (!m_doc->GetPageStore()->FindXmlLink(photoId, frame) || frame == 0) return 0;
+        CAlbumPageStore* pages = m_doc->GetPageStore();
+        for (int t = 1; t <= pages->GetItemTextCount(frame); ++t)
+            if (pages->GetTextRowCount(frame, t) > 0) return 1;
+        return 0;
+    }
+    void RefreshTextFrameRows(int frame, int) override { RefreshFramePicture(frame, 0); }
+    void NotifyPhotosChanged(int kind, const QString& photoIds) override { m_doc->NotifyPhotosChanged(kind, photoIds); }
+    void SendToPhotoLists(qint32 photoId) override { m_doc->SendToPhotoLists(photoId); }
+    void PostTextToPhotoLists(int kind, const QString& text) override { m_doc->PostTextToPhotoLists(kind, text); }
+    void NotifyTreePanes(qint32 photoId, int flag) override
+    {
+        m_doc->NotifyPhotoLists(photoId, flag);
+        m_doc->RefreshTreePanes();
+    }
+    void RefreshFramePicture(int frame, int) override
+    {
+        if (QObject* view = m_frame->GetAlbumView()) PostMessageTo(view, WM_APP + 1, 0, frame);
+    }
+
+private:
+    CVidavuDoc* m_doc;
+    CMainFrame* m_frame;
+};
+}  // namespace
+
 CWorkPhotoStore* CMainFrame::GetWorkPhotoStore()
 {
     if (!m_workPhotoStore) m_workPhotoStore = std::make_unique<CWorkPhotoStore>();
+    if (!m_albumSide && m_doc) m_albumSide = std::make_unique<CDocumentAlbumSide>(m_doc, this);
     CWorkPhotoStore* store = m_workPhotoStore.get();
+    store->SetAlbumSide(m_albumSide.get());
     // Every access follows the open document: another album may use another standard, and
     // "Check.ini" may have been edited since the last use.
     store->SetStandardFolder(m_doc ? m_doc->GetStandardFolder() : QString());

@@ -114,12 +114,14 @@ void CMainFrame::rebuildPanes(int mode)
         tree->SetDocument(m_doc);
         list->SetPaneIndex(row);
         list->SetDocument(m_doc);
-        tree->OnInitialUpdate();
-        list->OnInitialUpdate();
+        // The row's windows are known to the document before the tree builds: the tree's first
+        // selection loads this row's list, not the list of the view it replaces.
         if (m_doc) {
             list->SetThumbnailSizeIndex(m_doc->GetThumbnailSizeIndex());
             m_doc->SetSortPaneWindows(row, tree, list);
         }
+        tree->OnInitialUpdate();
+        list->OnInitialUpdate();
     }
     // The album-only view shows no sorting row to notify.
     if (m_doc) m_doc->SetShownSortRows(mode == 1 ? 0 : layout.rows);

@@ -6,6 +6,7 @@
 #include "editmodeselectdlg.h"
 #include "fileutils.h"
 #include "mainframe.h"
+#include "makercontrols.h"
 #include "messagebox.h"
 #include "processwaitdlg.h"
 #include "programfolder.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVersionNumber>
@@ -151,6 +153,32 @@ void CVidavuApp::SetReadOnlyMode(int flag)
     if (m_frame) m_frame->SetReadOnlyMode(flag);
 }
 
+QString CVidavuApp::GetProgramDrive() const
+{
+    const QStorageInfo volume(m_programFolder);
+    return volume.isValid() ? volume.rootPath() : QString();
+}
+
+bool CVidavuApp::HandOverAlbumToOtherInstance(const QString& infoFile)
+{
+    if (!m_frame || m_frame->FindInstanceWithAlbum(infoFile).isEmpty()) return false;
+    // The other copy came to the front with the album; this one ends.
+    QMetaObject::invokeMethod(m_frame, "close", Qt::QueuedConnection);
+    return true;
+}
+
+int CVidavuApp::RenderCurrentPageImage(const QString&)
+{
+    // The album view draws no pages yet: the launcher keeps its old image.
+    return 0;
+}
+
+int CVidavuApp::AskIndexClose(const QString& albumPrefix, int mode)
+{
+    C_QZMenuIndex* control = m_frame ? m_frame->GetMenuIndexControl() : nullptr;
+    return control ? control->CallMethod60030001(albumPrefix, 1, false, short(mode), m_launchPath) : C_QZMenuIndex::AnswerSave;
+}
+
 void CVidavuApp::seedLastUsedAlbums()
 {
     const QString section = QStringLiteral("LastUsedAlbum");
@@ -258,8 +286,7 @@ bool CVidavuApp::openFirstAlbum()
                            + QStringLiteral("コンバートを行ってもよろしいですか？\n")
                            + QStringLiteral("(「いいえ」を選択するとBook画面に戻ります。)");
         if (MessageBoxEx(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {}, m_frame) != IDYES) return false;
-        m_doc->ConvertBookData();
-        return true;
+        return m_doc->ConvertBookData() == 1;
     }
     const QString infoFile = Combine(m_sharedFolder, kAlbumInfoFile);
     bool found = false;
@@ -406,7 +433,9 @@ void CVidavuApp::RemoveFromRecentAlbumList(const QString& path)
 
 CVidavuDoc* CVidavuApp::OpenDocumentFile(const QString& path)
 {
-    if (m_doc && m_doc->GetPageCount() > 0 && path.compare(m_doc->GetPathName(), Qt::CaseInsensitive) != 0) {
+    // With an album open, another album information file goes to the desktop (another copy).
+    if (m_doc && !m_doc->GetAlbumFolder().isEmpty()) {
+        if (path.compare(m_doc->GetPathName(), Qt::CaseInsensitive) == 0) return m_doc;
         if (QFileInfo(path).suffix().compare(QLatin1String("pex"), Qt::CaseInsensitive) != 0) {
             MessageBoxId(IDS_NOT_ALBUM_INFO_FILE, MB_OK);
             return nullptr;

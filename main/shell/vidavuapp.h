@@ -29,6 +29,8 @@ public:
 
     // Folders, all below the program folder (the XML viewer folder beside it).
     QString GetProgramFolder() const { return m_programFolder; }
+    // The root of the program folder's volume (there are no drive letters here).
+    QString GetProgramDrive() const;
     QString GetTemplateFolder() const { return m_templateFolder; }
     QString GetUserFolder() const { return m_userFolder; }
     QString GetXmlViewerFolder() const { return m_xmlViewerFolder; }
@@ -49,7 +51,10 @@ public:
     QString GetWorkFolder() const { return m_workFolder; }
 
     int IsReadOnlyMode() const { return m_readOnly; }
-    void SetReadOnlyMode(int flag);
+    void SetReadOnlyMode(int flag) override;
+    bool HandOverAlbumToOtherInstance(const QString& infoFile) override;
+    int RenderCurrentPageImage(const QString& file) override;
+    int AskIndexClose(const QString& albumPrefix, int mode) override;
     int GetOldDataKind() const { return m_oldDataKind; }
     void SetOldDataKind(int kind) { m_oldDataKind = kind; }
     int IsEditModeChosen() const override { return m_editModeChosen; }

@@ -1,20 +1,27 @@
 // makebook: makes a local book on a server folder and prints its launch path, so that the
 // programs can be started on it:
-//   build/tools/bin/makebook [--server <folder>] [--size-mb <n>] [--work-folder <folder>] [<book name>]
+//   build/tools/bin/makebook [--server <folder>] [--size-mb <n>] [--work-folder <folder>]
+//                            [--sample-album [--photos <n>]] [<book name>]
 //   build/bin/Rovezeru "<launch path>"
 //   build/bin/Plexor " 0,0,<launch path>"
 // Running it again for the same book prints the same launch path and changes nothing the
 // programs wrote.
+#include "programfolder.h"
+#include "samplealbum.h"
 #include "zavelocalbook.h"
 #include "zaveserver.h"
 
+#include <QDir>
+
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The sample photos are drawn with text: a headless tool needs no display for that.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("makebook"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Makes a local book and prints its launch path."));
@@ -26,7 +33,11 @@ int main(int argc, char* argv[])
                                   QStringLiteral("n"), QStringLiteral("0"));
     const QCommandLineOption work(QStringLiteral("work-folder"), QStringLiteral("Work folder of the book."),
                                   QStringLiteral("folder"));
-    parser.addOptions({server, size, work});
+    const QCommandLineOption sample(QStringLiteral("sample-album"),
+                                    QStringLiteral("Also make the book's sample album with drawn photos (once)."));
+    const QCommandLineOption photos(QStringLiteral("photos"), QStringLiteral("Photos of the sample album."), QStringLiteral("n"),
+                                    QStringLiteral("36"));
+    parser.addOptions({server, size, work, sample, photos});
     parser.addPositionalArgument(QStringLiteral("book"), QStringLiteral("Book name (default: Sample)."));
     parser.process(app);
 
@@ -50,6 +61,24 @@ int main(int argc, char* argv[])
     if (!r.ok) {
         err << "makebook: " << r.error << '\n';
         return 1;
+    }
+    if (parser.isSet(sample)) {
+        // The standards and layouts the album needs are those of the built programs.
+        if (qEnvironmentVariableIsEmpty("RZ_PROGRAM_DIR"))
+            SetProgramFolder(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin")).absolutePath());
+        const int count = parser.value(photos).toInt(&ok);
+        if (!ok || count < 1) {
+            err << "makebook: --photos takes a number of 1 or more\n";
+            return 2;
+        }
+        QString log;
+        QTextStream logStream(&log);
+        const SampleAlbumResult album = MakeSampleAlbum(r.launchPath, count, logStream);
+        if (!album.ok) {
+            err << "makebook: the sample album: " << album.error << '\n' << log;
+            return 1;
+        }
+        if (!album.existed) err << "makebook: sample album " << album.infoFile << " with " << album.photos << " photos\n";
     }
     QTextStream(stdout) << r.launchPath << '\n';
     return 0;

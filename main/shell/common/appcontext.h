@@ -4,6 +4,7 @@
 // libraries can reach it without linking the shell (which links them). UI thread only.
 
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 class CAsBuiltOcxDlg;
@@ -33,6 +34,15 @@ public:
     virtual CWorkPhotoStore* GetWorkPhotoStore() { return nullptr; }
     // The main frame's hidden host of the maker's controls; null without a main window.
     virtual CAsBuiltOcxDlg* GetAsBuiltOcxHost() { return nullptr; }
+    // The application's read-only flag (the main window's commands follow it).
+    virtual void SetReadOnlyMode(int /*flag*/) {}
+    // When another running copy has the album information file open: brings it to the front,
+    // closes this copy's main window and answers true. false when none has it.
+    virtual bool HandOverAlbumToOtherInstance(const QString& /*infoFile*/) { return false; }
+    // The album view's current page rendered into an image file for the launcher; 1 done.
+    virtual int RenderCurrentPageImage(const QString& /*file*/) { return 0; }
+    // The close question of the launcher's index control: -90 cancel, -16 discard, else save.
+    virtual int AskIndexClose(const QString& /*albumPrefix*/, int /*mode*/) { return 0; }
 };
 
 // The registered application (null before it is made and after it is gone).

@@ -3,8 +3,10 @@
 #include "cp932.h"
 #include "fontsubstitution.h"
 #include "programfolder.h"
+#include "zave.h"
 
 #include <QApplication>
+#include <memory>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -12,7 +14,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QPainter>
 #include <QStyle>
 #include <QSvgRenderer>
@@ -202,4 +206,60 @@ void C_QZSvyDic::Invoke60030005(int mode)
         m_top = at.y();
     }
     m_chosen = runList(Words());
+}
+
+// ---- C_QZMenuIndex ----------------------------------------------------------------------------
+
+namespace {
+C_QZMenuIndex::Answerer& indexAnswerer()
+{
+    static C_QZMenuIndex::Answerer answerer;
+    return answerer;
+}
+}  // namespace
+
+void C_QZMenuIndex::SetAnswerer(Answerer answerer) { indexAnswerer() = std::move(answerer); }
+
+QDialog* C_QZMenuIndex::CreateQuestion(const QString& indexName, short mode, QWidget* parent)
+{
+    auto* dlg = new QDialog(parent);
+    dlg->setObjectName(QStringLiteral("IndexCloseQuestion"));
+    dlg->setWindowTitle(QStringLiteral("インデックスの保存"));
+    auto* layout = new QVBoxLayout(dlg);
+    const bool closing = mode == 1 || mode == 2;
+    auto* name = new QLabel(QStringLiteral("インデックス名: ") + indexName, dlg);
+    name->setObjectName(QStringLiteral("indexName"));
+    layout->addWidget(name);
+    layout->addWidget(new QLabel(closing ? QStringLiteral("アルバムを閉じます。変更を保存しますか？") : QStringLiteral("アルバムを保存しますか？"), dlg));
+    auto* buttons = new QDialogButtonBox(dlg);
+    QPushButton* save = buttons->addButton(QStringLiteral("保存(&S)"), QDialogButtonBox::AcceptRole);
+    save->setObjectName(QStringLiteral("save"));
+    save->setDefault(true);
+    QObject::connect(save, &QPushButton::clicked, dlg, [dlg] { dlg->done(1); });
+    if (closing) {
+        QPushButton* discard = buttons->addButton(QStringLiteral("保存しない(&N)"), QDialogButtonBox::DestructiveRole);
+        discard->setObjectName(QStringLiteral("discard"));
+        QObject::connect(discard, &QPushButton::clicked, dlg, [dlg] { dlg->done(2); });
+    }
+    QPushButton* cancel = buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QObject::connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->done(0); });
+    layout->addWidget(buttons);
+    return dlg;
+}
+
+short C_QZMenuIndex::CallMethod60030001(const QString& albumPrefix, short, bool, short mode, const QString&)
+{
+    QString indexName;
+    if (!ZaVEGetRegData(QStringLiteral("NewIndexName"), indexName) || indexName.isEmpty()) indexName = albumPrefix;
+    if (indexAnswerer()) return indexAnswerer()(indexName, mode);
+    std::unique_ptr<QDialog> dlg(CreateQuestion(indexName, mode, window()));
+    switch (dlg->exec()) {
+    case 1:
+        return AnswerSave;
+    case 2:
+        return AnswerDiscard;
+    default:
+        return AnswerCancel;
+    }
 }

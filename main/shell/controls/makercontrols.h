@@ -9,8 +9,8 @@
 // C_Drevkin        - draws a drawing file into a C_Pictrel picture: images and SVG drawings are
 //                    drawn fitted and centred; a file of any other format (".fkz" drawings have
 //                    no reader here) is drawn as a document icon with the file's name.
-// C_QZMenuIndex    - the launcher's menu entry of the book; there is no launcher menu to update
-//                    here, so the call answers 0 (done) and changes nothing.
+// C_QZMenuIndex    - the launcher's menu entry of the book: its close question is a dialog of
+//                    ours naming the index, whose buttons answer the control's codes.
 // C_Korbeth        - as-built photo data: an inspection point set held in memory (empty until
 //                    one is given), answered through the status-returning calls (0 success,
 //                    1 when the data asked for is not there). Event 1 (paste) is the signal
@@ -20,6 +20,7 @@
 //                    read back with GetProp68030004.
 // C_TintaroControl - the colour palette: placed nowhere, no operation called.
 #include <QImage>
+#include <functional>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -80,9 +81,18 @@ private:
 class C_QZMenuIndex : public QWidget {
     Q_OBJECT
 public:
+    enum : short { AnswerSave = 0, AnswerDiscard = -16, AnswerCancel = -90 };
     explicit C_QZMenuIndex(QWidget* parent = nullptr) : QWidget(parent) {}
-    // 0x60030001 (album item path, 1, false, mode 1/2/5/6, launch or album path).
-    short CallMethod60030001(const QString&, short, bool, short, const QString&) { return 0; }
+    // 0x60030001 (album item path, 1, false, mode 1/2/5/6, launch path): the index question.
+    // Modes 1 and 2 (closing) ask 保存 / 保存しない / キャンセル, modes 5 and 6 (the save command)
+    // 保存 / キャンセル. Answers AnswerSave, AnswerDiscard or AnswerCancel. The index is named
+    // by the launcher value "NewIndexName", else by the album item path.
+    short CallMethod60030001(const QString& albumPrefix, short, bool, short mode, const QString& launchPath);
+    // The question's window (for its picture); the caller owns it.
+    static QDialog* CreateQuestion(const QString& indexName, short mode, QWidget* parent);
+    // Tests answer instead of the window (index name, mode); empty shows the window again.
+    using Answerer = std::function<short(const QString& indexName, short mode)>;
+    static void SetAnswerer(Answerer answerer);
 };
 
 // One inspection point of the as-built data.

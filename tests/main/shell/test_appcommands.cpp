@@ -1,3 +1,4 @@
+#include "albumdatabase.h"
 #include "apptestfixture.h"
 #include "commandids.h"
 #include "registry.h"
@@ -20,7 +21,11 @@ TEST_F(AppCommands, OpenedAlbumsJoinTheRecentFileListKeptAcrossRuns)
     SaveProfileSetting(kProfile, "Recent File List", "File1", "/old/album.zaz");
     ASSERT_TRUE(start());
     EXPECT_EQ(app->GetRecentFileList(), QStringList{"/old/album.zaz"});
-    const QString album = TestEnv::root() + "/a.zaz";
+    // A real album: its information file and its folder with the master album database.
+    const QString album = TestEnv::root() + "/a.pex";
+    QDir().mkpath(TestEnv::root() + "/a");
+    ASSERT_TRUE(CAlbumDatabase().CreateAlbum(TestEnv::root() + "/a", QStringLiteral("A00.ZAZOREDOZI")));
+    QFile(album).open(QIODevice::WriteOnly);
     app->SetOpenFilePrompt([album] { return album; });
     app->GetRouter()->execute(ID_FILE_OPEN);
     EXPECT_EQ(doc()->GetPathName(), album);

@@ -1,3 +1,4 @@
+#include "albumdatabase.h"
 #include "apptestfixture.h"
 #include "commandids.h"
 #include "editmodeselectdlg.h"
@@ -242,15 +243,18 @@ TEST_F(StartUp, AlbumOfTheLaunchParameterIsOpenedFromTheSharedFolder)
     const ZaVEBook book = s.book(QStringLiteral("工事A"));
     const QString shared = s.sharedFolder(book);
     WriteFile(shared + "/Velmora.pex");
-    WriteFile(shared + "/Velmora/Album00.ZAZOREDOZI");
+    QDir().mkpath(shared + "/Velmora");
+    ASSERT_TRUE(CAlbumDatabase().CreateAlbum(shared + "/Velmora", QStringLiteral("Album00.ZAZOREDOZI")));
     ASSERT_TRUE(s.server.setValue(s.entryOf(book), "AppLaunchParam", shared + "/Velmora.pex"));
 
     ASSERT_TRUE(start());
     EXPECT_EQ(app->GetLaunchParam(), shared + "/Velmora.pex");
     EXPECT_EQ(app->GetOldDataKind(), 0);
     EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
-    EXPECT_TRUE(catcher.commands.isEmpty());
+    // The opened album shows its saved view mode (the default one-tier sorting).
+    EXPECT_EQ(catcher.commands, QList<int>{ID_VIEW_SORT_ONE_TIER});
     EXPECT_EQ(doc()->GetPathName(), shared + "/Velmora.pex");
+    EXPECT_EQ(doc()->GetAlbumItemPath(), QStringLiteral("Album00"));
     EXPECT_TRUE(frame()->isVisible());
 }
 
@@ -282,9 +286,12 @@ TEST_F(StartUp, OldDataIsOfferedForConversionAndNoEndsTheStart)
         MessageBoxScript::clearShown();
         const int answer = c.answer;
         MessageBoxScript::set([answer](const ShownMessage&) { return answer; });
-        EXPECT_EQ(start(), c.answer == IDYES);
+        // Declined, the start ends; accepted, the conversion (not built yet) says so and the
+        // start ends too.
+        EXPECT_FALSE(start());
         EXPECT_EQ(app->GetOldDataKind(), c.kind);
-        ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+        ASSERT_EQ(MessageBoxScript::shown().size(), c.answer == IDYES ? 2 : 1);
+        if (c.answer == IDYES) EXPECT_EQ(MessageBoxScript::shown()[1].text, StringTable::text(IDS_COMMAND_NOT_AVAILABLE));
         const ShownMessage& m = MessageBoxScript::shown()[0];
         EXPECT_TRUE(m.text.startsWith(QString::fromUtf8(c.product) + kNewAlbumQuestionTail)) << m.text.toStdString();
         EXPECT_TRUE(m.text.endsWith(QStringLiteral("(「いいえ」を選択するとBook画面に戻ります。)")));

@@ -1,0 +1,255 @@
+// The album document: saving in place or elsewhere, the close question and the final close.
+#include "vidavudoc.h"
+
+#include "appcontext.h"
+#include "daodatabasepool.h"
+#include "fileoperation.h"
+#include "fileutils.h"
+#include "killpoint.h"
+#include "messagebox.h"
+#include "photosaveasidestore.h"
+#include "resourcestrings.h"
+#include "waitcursor.h"
+#include "zave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+constexpr qint64 kSaveReserve = 1048576;
+
+bool CopyWholeFile(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.write(in.readAll());
+    return out.commit();
+}
+
+// Removes an album: its information file, its folder and the folder's backup copy.
+int DeleteAlbumFiles(const QString& folder, int messageId)
+{
+    const QString info = folder + QStringLiteral(".pex");
+    if (QFileInfo(info).isFile() && !QFile::remove(info)) {
+        if (messageId) MessageBoxId(messageId, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    for (const QString& f : {folder, folder + QStringLiteral("$BA$")}) {
+        if (!QFileInfo(f).isDir()) continue;
+        SetAttributesTree(CFilePath(f), FILE_ATTRIBUTE_NORMAL);
+        if (!CFileOperation().DeleteTree(CFilePath(f))) {
+            if (messageId) MessageBoxId(messageId, MB_OK | MB_ICONERROR);
+            return 0;
+        }
+    }
+    return 1;
+}
+}  // namespace
+
+bool CVidavuDoc::OnSaveDocument(const QString& path)
+{
+    CWaitCursor wait;
+    CAppContext* app = GetAppContext();
+    if (app) app->EnableMainWindow(0);
+    const int result = SaveAlbum(path);
+    if (app) app->EnableMainWindow(1);
+    return result == 1;
+}
+
+int CVidavuDoc::SaveAlbum(const QString& path)
+{
+    CWaitCursor wait;
+    if (m_albumFolder.isEmpty() || m_readOnly) return 0;
+    QFileInfo target(path);
+    QString newInfo = QDir::cleanPath(target.absolutePath() + QLatin1Char('/') + target.completeBaseName() + QStringLiteral(".pex"));
+    const QString newFolder = newInfo.left(newInfo.size() - 4);
+    const QString oldFolder = m_albumFolder;
+    const QString oldInfo = oldFolder + QStringLiteral(".pex");
+    const bool elsewhere = newInfo.compare(oldInfo, Qt::CaseInsensitive) != 0;
+
+    if (elsewhere && !CanOpenExclusively(CFilePath(QDir(newFolder).filePath(QStringLiteral("album.pck"))))) {
+        MessageBoxId(IDS_ALBUM_IN_USE, MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    // Room where the album is written: elsewhere the whole album goes there.
+    qint64 needed = kSaveReserve;
+    if (elsewhere) needed += GetAllocatedSize(CFilePath(oldFolder)) + GetAllocatedSize(CFilePath(oldInfo));
+    if (GetUsableFreeSpace(CFilePath(elsewhere ? newFolder : oldFolder), needed, true) <= 0) return 0;
+
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    auto reopen = [&] {
+        if (OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), 0)) m_pageIndex.Paginate(1, 1);
+    };
+
+    // The settings go into the album folder first, kept aside like the photo files, so they
+    // are saved and put back with the album's rows.
+    const QString settingsCopy = SettingsCopyPath();
+    if ((m_fileStore.IsBackupActive() && !m_fileStore.PreUpdateFile(settingsCopy)) || !WriteAlbumSettings(settingsCopy)) {
+        MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    db::testing::killPoint(QStringLiteral("album-save-settings"));
+    if (!CloseAlbumDatabase(1, IDS_ALBUM_SAVE_FAILED, 1)) {
+        reopen();
+        return 0;
+    }
+    db::testing::killPoint(QStringLiteral("album-save-album-committed"));
+    // The work databases and the photo files of this save, settled as one.
+    int settled = 0;
+    if (pool && pool->IsInTransaction()) settled = pool->CommitAndSettle(m_fileStore);
+    else if (m_fileStore.IsBackupActive() && !m_fileStore.InitializeBackup()) settled = 3;  // no work database changed
+    if (settled == 1) {
+        MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
+        reopen();
+        return 0;
+    }
+    db::testing::killPoint(QStringLiteral("album-save-committed"));
+    if (!CopyWholeFile(settingsCopy, oldInfo)) {
+        // The copy inside the folder is the saved one: the next opening puts it in place.
+        MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
+    }
+    BackupDatabaseFile(QDir(oldFolder).filePath(CurrentAlbumFileName()), QStringLiteral("SV_"), QStringLiteral("Backup"));
+    SaveAlbumSet();
+
+    if (elsewhere) {
+        // Every database of the old place is closed before its folder is copied.
+        if (pool) pool->CloseAll();
+        m_fileStore.ReleaseBackup();
+        UnlockAlbumFolder();
+        const bool removed = DeleteAlbumFiles(newFolder, 0);
+        bool copied = removed && CFileOperation().CopyTree(CFilePath(oldFolder), CFilePath(newFolder));
+        if (copied) {
+            // The settings copy takes the new folder's name.
+            const QString moved = QDir(newFolder).filePath(QFileInfo(oldFolder).fileName() + QStringLiteral(".pex"));
+            const QString renamed = QDir(newFolder).filePath(QFileInfo(newFolder).fileName() + QStringLiteral(".pex"));
+            if (moved != renamed) {
+                QFile::remove(renamed);
+                copied = QFile::rename(moved, renamed);
+            }
+            copied = copied && CopyWholeFile(renamed, newInfo);
+        }
+        if (!copied) {
+            DeleteAlbumFiles(newFolder, 0);
+            MessageBoxId(IDS_FILE_COPY_FAILED, MB_OK | MB_ICONERROR);
+            LockAlbumFolder(oldFolder);
+            if (StartFileStore(oldFolder)) reopen();
+            return 0;
+        }
+        if (m_notYetIndexed) DeleteAlbumFiles(oldFolder, IDS_DELETE_FAILED);
+        LockAlbumFolder(newFolder);
+        m_albumFolder = QDir::cleanPath(newFolder);
+        m_albumFolderTitle = QFileInfo(m_albumFolder).fileName();
+        m_pathName = newInfo;
+        m_readOnly = MakeAlbumWritable(newFolder, newInfo) ? 0 : 1;
+        if (CAppContext* app = GetAppContext()) app->SetReadOnlyMode(m_readOnly);
+        if (!m_readOnly && !StartFileStore(newFolder)) MessageBoxId(IDS_ALBUM_BACKUP_FAILED, MB_OK | MB_ICONERROR);
+    } else if (settled == 3) {
+        MessageBoxId(IDS_ALBUM_INIT_FAILED, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    m_notYetIndexed = 0;
+    if (!OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), IDS_ALBUM_SAVE_FAILED)) return 0;
+    m_pageIndex.Paginate(1, 1);
+    SetModifiedFlag(!m_readOnly);
+    return 1;
+}
+
+void CVidavuDoc::UpdateLauncherIndex()
+{
+    ZaVESetRegData(QStringLiteral("DisplayDataName"), m_albumItemPath + QStringLiteral(".JPG"));
+    ZaVESetRegData(QStringLiteral("CADPageCnt"), QStringLiteral("1"));
+    const QString status = m_notYetIndexed ? QStringLiteral("0") : m_createdThisRun ? QStringLiteral("1") : QStringLiteral("2");
+    ZaVESetRegData(QStringLiteral("IndexStatus"), status);
+    ZaVESetRegData(QStringLiteral("NewIndexAttr"), status);
+}
+
+bool CVidavuDoc::SaveModified()
+{
+    CWaitCursor wait;
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    auto closeAlbum = [&] {
+        UnlockAlbumFolder();
+        ResetAlbumState();
+    };
+    if (!m_modified) {
+        if (!m_albumFolder.isEmpty()) {
+            CloseAlbumDatabase(0, 0, 0);
+            if (pool) pool->CloseAll();
+            if (m_fileStore.IsBackupActive()) m_fileStore.DestroyBackup();
+            closeAlbum();
+        }
+        return true;
+    }
+    CAppContext* app = GetAppContext();
+    m_launcherDialogOpen = true;
+    const int answer = app ? app->AskIndexClose(m_albumItemPath, m_notYetIndexed ? 1 : 2) : 0;
+    m_launcherDialogOpen = false;
+    if (answer == -90) return false;
+
+    if (answer == -16) {
+        UpdateLauncherIndex();
+        CloseAlbumDatabase(0, 0, 0);
+        // Every database closed before the album folder's files go back.
+        if (pool) pool->CloseAll();
+        if (m_notYetIndexed) {
+            UnlockAlbumFolder();
+            m_fileStore.ReleaseBackup();
+            DeleteAlbumFiles(m_albumFolder, IDS_DELETE_FAILED);
+            m_notYetIndexed = 0;
+        } else {
+            const QString zaz = m_albumFolder + QStringLiteral(".zaz");
+            if (!QFileInfo(zaz).isFile() && !WriteAlbumSettings(zaz)) {
+                MessageBoxId(IDS_ALBUM_INFO_CREATE_FAILED, MB_OK | MB_ICONERROR);
+                return false;
+            }
+            if (m_fileStore.RestoreBackup() != 1) MessageBoxId(IDS_ALBUM_REPAIR_FAILED, MB_OK | MB_ICONERROR);
+        }
+        closeAlbum();
+        return true;
+    }
+
+    if (GetUsableFreeSpace(CFilePath(m_albumFolder), kSaveReserve, true) <= 0) {
+        UpdateLauncherIndex();
+        return false;
+    }
+    m_notYetIndexed = 0;
+    ZaVESetRegData(QStringLiteral("AppLaunchParam"), m_albumItemPath);
+    QString tagFolder;
+    if (ZaVEGetRegData(QStringLiteral("TagFolderPath"), tagFolder) && !tagFolder.isEmpty() && app)
+        app->RenderCurrentPageImage(QDir(tagFolder).filePath(m_albumItemPath + QStringLiteral(".JPG")));
+    UpdateLauncherIndex();
+    if (!OnSaveDocument(m_pathName)) return false;
+    CloseAlbumDatabase(1, 0, 1);
+    if (pool) pool->CloseAll();  // nothing is left unsaved
+    if (m_fileStore.IsBackupActive()) m_fileStore.DestroyBackup();
+    closeAlbum();
+    return true;
+}
+
+void CVidavuDoc::OnCloseDocument()
+{
+    CWaitCursor wait;
+    if (m_albumFolder.isEmpty()) return;
+    if (CloseAlbumDatabase(1, IDS_ALBUM_CLOSE_FAILED, 0) && m_fileStore.IsBackupActive()) m_fileStore.DestroyBackup();
+    if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) pool->CloseAll();
+    UnlockAlbumFolder();
+    ResetAlbumState();
+}
+
+int CVidavuDoc::AutoSave()
+{
+    ++m_autoSaves;
+    // Nothing to save without a writable album, nor while the close question is open.
+    if (m_albumFolder.isEmpty() || m_readOnly || m_launcherDialogOpen) return 0;
+    return OnSaveDocument(m_pathName) ? 1 : 0;
+}
+
+int CVidavuDoc::ConvertBookData()
+{
+    MessageBoxId(IDS_COMMAND_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
+    return 0;
+}

@@ -1,0 +1,655 @@
+// The album document over a real sample album (album database, photo database with six drawn
+// photos, classification tree): opening, saving in place and elsewhere, the close question's
+// three answers, damaged inputs, saves killed at every point, and the started program.
+#include "albumchange.h"
+#include "appcontext.h"
+#include "commandids.h"
+#include "commandrouter.h"
+#include "daodatabasepool.h"
+#include "fileutils.h"
+#include "makercontrols.h"
+#include "mainframe.h"
+#include "messagebox.h"
+#include "treepanemessages.h"
+#include "postedmessage.h"
+#include "qstringprint.h"
+#include "resourcestrings.h"
+#include "samplealbum.h"
+#include "shotcheck.h"
+#include "stringtable.h"
+#include "testenv.h"
+#include "vidavuapp.h"
+#include "vidavudoc.h"
+#include "zave.h"
+#include "zavelocalbook.h"
+#include "aphotoviewex.h"
+#include "atreeview.h"
+#include "mtreectrl.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTreeWidget>
+
+namespace {
+
+struct ScriptedApp : CAppContext {
+    int answer = 0;
+    QList<int> askedModes;
+    QList<int> posted;
+    int readOnly = -1;
+    void ChooseEditMode() override {}
+    int IsEditModeChosen() const override { return 0; }
+    void SetEditModeChosen(int) override {}
+    void PostCommand(int id) override { posted.append(id); }
+    void SetReadOnlyMode(int flag) override { readOnly = flag; }
+    int AskIndexClose(const QString&, int mode) override
+    {
+        askedModes.append(mode);
+        return answer;
+    }
+};
+
+// Every file below a folder with a digest of its content (the lock file's content is nothing).
+QMap<QString, QString> snapshot(const QString& folder)
+{
+    QMap<QString, QString> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        out.insert(path.mid(folder.size()), QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex()));
+    }
+    return out;
+}
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + src.mid(from.size());
+        if (it.fileInfo().isDir()) QDir().mkpath(dst);
+        else QFile::copy(src, dst);
+    }
+}
+
+QStringList shownTexts()
+{
+    QStringList out;
+    for (const ShownMessage& m : MessageBoxScript::shown()) out << m.text;
+    return out;
+}
+
+class SampleAlbum : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestEnv::seedProgramFolder();
+        RegisterMainProgramStrings();
+        ZaVELocalBookRequest book;
+        book.serverRoot = TestEnv::serverFolder();
+        book.bookName = QStringLiteral("工事A");
+        const ZaVELocalBookResult made = ZaVEMakeLocalBook(book);
+        ASSERT_TRUE(made.ok) << made.error.toStdString();
+        launchPath = made.launchPath;
+        QString log;
+        QTextStream logStream(&log);
+        const SampleAlbumResult album = MakeSampleAlbum(launchPath, 6, logStream);
+        ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
+        ASSERT_EQ(album.photos, 6) << log.toStdString();
+        info = album.infoFile;
+        folder = info.chopped(4);
+        shared = QFileInfo(info).absolutePath();
+        photoId = albumchange::firstPhotoId(folder);
+        photoFile = albumchange::photoFile(folder, photoId);
+        ASSERT_FALSE(photoFile.isEmpty());
+        ZaVESetMenuRegPath(launchPath);
+        pool.OpenWorkspace();
+        SetApplicationDatabasePool(&pool);
+        SetAppContext(&ctx);
+        MessageBoxScript::set([](const ShownMessage& m) { return MessageBoxScript::defaultAnswer(m); });
+        MessageBoxScript::clearShown();
+        CVidavuDoc::SetFolderWaitForTesting(1, 0);
+    }
+    void TearDown() override
+    {
+        docs.clear();
+        SetAppContext(nullptr);
+        SetApplicationDatabasePool(nullptr);
+        pool.CloseAll();
+        MessageBoxScript::clear();
+        CVidavuDoc::SetFolderWaitForTesting(50, 500);
+        ZaVEEnd();
+    }
+    CVidavuDoc* newDoc()
+    {
+        docs.push_back(std::make_unique<CVidavuDoc>());
+        return docs.back().get();
+    }
+    CVidavuDoc* openDoc()
+    {
+        CVidavuDoc* doc = newDoc();
+        EXPECT_TRUE(doc->OnOpenDocument(info)) << shownTexts().join(u'|').toStdString();
+        return doc;
+    }
+    albumchange::State onDisk() const { return albumchange::read(folder, photoFile); }
+
+public:
+    QString launchPath, info, folder, shared, photoFile;
+    qint32 photoId = 0;
+    CDaoDatabasePool pool;
+    ScriptedApp ctx;
+    std::vector<std::unique_ptr<CVidavuDoc>> docs;
+};
+
+}  // namespace
+
+TEST_F(SampleAlbum, OpeningLocksBacksUpAndShowsTheSavedViewMode)
+{
+    CVidavuDoc* doc = openDoc();
+    EXPECT_EQ(doc->GetAlbumFolder(), folder);
+    EXPECT_EQ(doc->GetAlbumItemPath(), QStringLiteral("ALBUM00"));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(ctx.readOnly, 0);
+    EXPECT_TRUE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("$BA$")).isDir());
+    EXPECT_EQ(ctx.posted, QList<int>{ID_VIEW_SORT_ONE_TIER});
+    // The photo file store keeps the album folder's files for a discard.
+    EXPECT_NE(doc->GetPhotoFileStore(), nullptr);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+
+    // A second holder is refused and the first keeps the album.
+    CVidavuDoc* second = newDoc();
+    EXPECT_FALSE(second->OnOpenDocument(info));
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_IN_USE)});
+    EXPECT_TRUE(second->GetAlbumFolder().isEmpty());
+    EXPECT_TRUE(doc->IsAlbumLocked());
+    EXPECT_FALSE(CanOpenExclusively(CFilePath(folder + QStringLiteral("/album.pck"))));
+}
+
+TEST_F(SampleAlbum, SavingInPlaceKeepsTheChangeAndTheAlbumStaysOpen)
+{
+    CVidavuDoc* doc = openDoc();
+    ASSERT_TRUE(albumchange::apply(folder, photoId, photoFile, doc->GetPhotoFileStore()));
+    ASSERT_EQ(doc->SaveAlbum(info), 1) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(onDisk().which(), QStringLiteral("after"));
+    // The current album's database is open again and the album counts as modified.
+    EXPECT_TRUE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->IsAlbumLocked());
+    // The settings are kept inside the folder too, with the save.
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Velmora.pex")).isFile());
+
+    // Closing with "save": everything released, the backup copy gone.
+    ctx.answer = C_QZMenuIndex::AnswerSave;
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_EQ(ctx.askedModes, QList<int>{2});
+    EXPECT_TRUE(doc->GetAlbumFolder().isEmpty());
+    EXPECT_FALSE(QFileInfo(folder + QStringLiteral("$BA$")).exists());
+    EXPECT_TRUE(CanOpenExclusively(CFilePath(folder + QStringLiteral("/album.pck"))));
+
+    CVidavuDoc* again = openDoc();
+    EXPECT_EQ(again->GetAlbumFolder(), folder);
+    EXPECT_EQ(onDisk().which(), QStringLiteral("after"));
+}
+
+TEST_F(SampleAlbum, TheCloseQuestionsAnswers)
+{
+    // Cancel: the album stays open with its change.
+    CVidavuDoc* doc = openDoc();
+    ASSERT_TRUE(albumchange::apply(folder, photoId, photoFile, doc->GetPhotoFileStore()));
+    ctx.answer = C_QZMenuIndex::AnswerCancel;
+    EXPECT_FALSE(doc->SaveModified());
+    EXPECT_EQ(doc->GetAlbumFolder(), folder);
+    EXPECT_TRUE(doc->IsAlbumLocked());
+    EXPECT_TRUE(QFileInfo(folder + QLatin1Char('/') + albumchange::kNewFile).isFile());
+
+    // Discard: rows and files as at the last save, the album closed.
+    ctx.answer = C_QZMenuIndex::AnswerDiscard;
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_TRUE(doc->GetAlbumFolder().isEmpty());
+    EXPECT_FALSE(doc->IsAlbumLocked());
+    EXPECT_EQ(onDisk().which(), QStringLiteral("before"));
+
+    CVidavuDoc* again = openDoc();
+    EXPECT_EQ(again->GetAlbumFolder(), folder);
+    EXPECT_EQ(onDisk().which(), QStringLiteral("before"));
+}
+
+TEST_F(SampleAlbum, SavingElsewhereMovesTheOpenAlbum)
+{
+    CVidavuDoc* doc = openDoc();
+    ASSERT_TRUE(albumchange::apply(folder, photoId, photoFile, doc->GetPhotoFileStore()));
+    const QString otherInfo = shared + QStringLiteral("/Other.pex");
+    const QString other = shared + QStringLiteral("/Other");
+    ASSERT_EQ(doc->SaveAlbum(otherInfo), 1) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(doc->GetAlbumFolder(), other);
+    EXPECT_EQ(doc->GetPathName(), otherInfo);
+    EXPECT_TRUE(QFileInfo(otherInfo).isFile());
+    EXPECT_TRUE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
+    EXPECT_EQ(albumchange::read(other, photoFile).which(), QStringLiteral("after"));
+    // The old place is free, the new one held.
+    EXPECT_TRUE(CanOpenExclusively(CFilePath(folder + QStringLiteral("/album.pck"))));
+    EXPECT_FALSE(CanOpenExclusively(CFilePath(other + QStringLiteral("/album.pck"))));
+
+    // A later change is saved at the new place only.
+    ctx.answer = C_QZMenuIndex::AnswerSave;
+    EXPECT_TRUE(doc->SaveModified());
+    CVidavuDoc* reopened = newDoc();
+    EXPECT_TRUE(reopened->OnOpenDocument(otherInfo)) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(reopened->GetAlbumItemPath(), QStringLiteral("ALBUM00"));
+}
+
+TEST_F(SampleAlbum, SavingElsewhereOntoAnAlbumInUseWritesNothing)
+{
+    CVidavuDoc* doc = openDoc();
+    const QString other = shared + QStringLiteral("/Busy");
+    QDir().mkpath(other);
+    CVidavuDoc* holder = newDoc();
+    ASSERT_TRUE(holder->LockAlbumFolder(other));
+    const auto before = snapshot(other);
+    EXPECT_EQ(doc->SaveAlbum(shared + QStringLiteral("/Busy.pex")), 0);
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_IN_USE)});
+    EXPECT_EQ(snapshot(other), before);
+    EXPECT_FALSE(QFileInfo(shared + QStringLiteral("/Busy.pex")).exists());
+    EXPECT_EQ(doc->GetAlbumFolder(), folder);
+}
+
+TEST_F(SampleAlbum, SavingWithoutRoomSaysSoAndWritesNothing)
+{
+    CVidavuDoc* doc = openDoc();
+    ASSERT_TRUE(albumchange::apply(folder, photoId, photoFile, doc->GetPhotoFileStore()));
+    SetDiskSpaceQuery([](const QString&) {
+        DiskSpaceInfo d;
+        d.valid = true;
+        d.volume = QStringLiteral("/full");
+        d.bytesTotal = 1 << 30;
+        d.bytesAvailable = d.bytesFree = 4096;
+        return d;
+    });
+    const int saved = doc->SaveAlbum(info);
+    SetDiskSpaceQuery({});
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_DISK_SPACE_SHORT)});
+    ctx.answer = C_QZMenuIndex::AnswerDiscard;
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_EQ(onDisk().which(), QStringLiteral("before"));
+}
+
+TEST_F(SampleAlbum, LauncherIndexValuesFollowTheAlbumsHistory)
+{
+    auto status = [] {
+        QString s, a;
+        ZaVEGetRegData(QStringLiteral("IndexStatus"), s);
+        ZaVEGetRegData(QStringLiteral("NewIndexAttr"), a);
+        return s + u'/' + a;
+    };
+    CVidavuDoc* doc = openDoc();
+    doc->UpdateLauncherIndex();
+    EXPECT_EQ(status(), QStringLiteral("2/2"));
+    QString name;
+    ZaVEGetRegData(QStringLiteral("DisplayDataName"), name);
+    EXPECT_EQ(name, QStringLiteral("ALBUM00.JPG"));
+    doc->SetNewAlbumFlags();
+    doc->UpdateLauncherIndex();
+    EXPECT_EQ(status(), QStringLiteral("0/0"));
+    // Created in this run and saved.
+    ASSERT_EQ(doc->SaveAlbum(info), 1);
+    doc->UpdateLauncherIndex();
+    EXPECT_EQ(status(), QStringLiteral("1/1"));
+}
+
+// Each damaged input gets its message, and the album folder, its information file and the
+// lock are left as they were.
+TEST_F(SampleAlbum, DamagedInputsAreRefusedAndChangeNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<QString(SampleAlbum&)> damage;  // the path to open
+        int message;
+    };
+    const Case cases[] = {
+        {"not an information file", [](SampleAlbum& t) { return t.folder + QStringLiteral(".zaz"); }, IDS_NOT_ALBUM_INFO_FILE},
+        {"folder missing",
+         [](SampleAlbum& t) {
+             QDir(t.folder).removeRecursively();
+             return t.info;
+         },
+         IDS_ALBUM_FOLDER_NOT_FOUND},
+        {"settings file missing",
+         [](SampleAlbum& t) {
+             QFile::remove(t.info);
+             return t.info;
+         },
+         IDS_ALBUM_OPEN_FAILED},
+        {"settings file cut short",
+         [](SampleAlbum& t) {
+             QFile f(t.info);
+             f.open(QIODevice::WriteOnly);
+             f.write("ZA");
+             return t.info;
+         },
+         IDS_ALBUM_OPEN_FAILED},
+        {"album database damaged",
+         [](SampleAlbum& t) {
+             QFile f(t.folder + QStringLiteral("/ALBUM00.ZAZOREDOZI"));
+             f.open(QIODevice::WriteOnly);
+             f.write(QByteArray(4096, 'x'));
+             return t.info;
+         },
+         IDS_ALBUM_OPEN_FAILED},
+        {"no master album database",
+         [](SampleAlbum& t) {
+             QFile::rename(t.folder + QStringLiteral("/ALBUM00.ZAZOREDOZI"), t.folder + QStringLiteral("/ALBUM01.ZAZOREDOZI"));
+             return t.info;
+         },
+         IDS_ALBUM_NOT_FOUND},
+    };
+    const QString pristine = QDir::cleanPath(TestEnv::makeFolder(QStringLiteral("pristine")));
+    copyTree(shared, pristine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(shared).removeRecursively();
+        copyTree(pristine, shared);
+        const QString path = c.damage(*this);
+        const auto before = snapshot(shared);
+        MessageBoxScript::clearShown();
+        CVidavuDoc* doc = newDoc();
+        EXPECT_FALSE(doc->OnOpenDocument(path));
+        EXPECT_EQ(shownTexts(), QStringList{StringTable::text(c.message)});
+        EXPECT_TRUE(doc->GetAlbumFolder().isEmpty());
+        EXPECT_FALSE(doc->IsAlbumLocked());
+        EXPECT_EQ(snapshot(shared), before);
+        EXPECT_FALSE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
+    }
+}
+
+TEST_F(SampleAlbum, AFolderLeftUnsavedIsPutBackAtTheNextOpening)
+{
+    // A run that changed the album and ended without saving or discarding (its backup copy
+    // stays, its transaction never committed).
+    {
+        CVidavuDoc* doc = openDoc();
+        ASSERT_TRUE(albumchange::apply(folder, photoId, photoFile, doc->GetPhotoFileStore()));
+        docs.clear();
+        pool.CloseAll();
+    }
+    ASSERT_TRUE(QFileInfo(folder + QStringLiteral("$BA$")).isDir());
+    CVidavuDoc* doc = openDoc();
+    EXPECT_EQ(doc->GetAlbumFolder(), folder);
+    EXPECT_EQ(onDisk().which(), QStringLiteral("before"));
+}
+
+// A second process opens the album, changes it and saves; killed at each point of the save (or
+// while the album is open unsaved), the next opening finds the last save or the new one, with
+// rows and files agreeing.
+TEST_F(SampleAlbum, ASaveKilledAtAnyPointLeavesOneSave)
+{
+    struct Case {
+        const char* killPoint;
+        const char* mode;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"album-unsaved", "unsaved", "before"},
+        {"album-save-settings", "save", "before"},
+        {"album-save-album-committed", "save", "before"},
+        {"save-before-commit", "save", "before"},
+        {"save-after-commit", "save", "after"},
+        {"album-save-committed", "save", "after"},
+        {"", "save", "after"},
+    };
+    const QString pristine = QDir::cleanPath(TestEnv::makeFolder(QStringLiteral("pristine")));
+    copyTree(shared, pristine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.killPoint);
+        docs.clear();
+        pool.CloseAll();
+        QDir(shared).removeRecursively();
+        copyTree(pristine, shared);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (*c.killPoint) env.insert(QStringLiteral("RZ_KILL_POINT"), QString::fromLatin1(c.killPoint));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(RZ_DOC_SAVER), {TestEnv::programFolder(), info, QString::number(photoId), photoFile, QString::fromLatin1(c.mode)});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString output = QString::fromUtf8(p.readAll());
+        if (*c.killPoint) EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << output.toStdString();
+        else EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+
+        MessageBoxScript::clearShown();
+        CVidavuDoc* doc = openDoc();
+        EXPECT_EQ(doc->GetAlbumFolder(), folder);
+        EXPECT_EQ(onDisk().which(), QString::fromLatin1(c.expected));
+        EXPECT_TRUE(QFileInfo(info).isFile());
+    }
+}
+
+TEST(AlbumDocumentNotices, PostedNoticesCarryTheirOwnValues)
+{
+    struct Receiver : QObject {
+        QList<qint32> values;
+        bool event(QEvent* e) override
+        {
+            if (e->type() != PostedMessageEvent::eventType()) return QObject::event(e);
+            auto* m = static_cast<PostedMessageEvent*>(e);
+            if (m->message() == UM_TREEDATEFILING || m->message() == UM_TREEPOINTFILING)
+                values.append(reinterpret_cast<const SortPaneNotice*>(m->lParam())->key);
+            return true;
+        }
+    } tree;
+    QObject list;
+    CVidavuDoc doc;
+    doc.SetSortPaneWindows(0, &tree, &list);
+    doc.SetShownSortRows(1);
+    doc.NotifyDateFiling(1, (2024 << 16) | (4 << 8) | 8);
+    doc.NotifyDateFiling(1, (2024 << 16) | (5 << 8) | 1);
+    doc.NotifyPointFiling(1, 17);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(tree.values, (QList<qint32>{(2024 << 16) | (4 << 8) | 8, (2024 << 16) | (5 << 8) | 1, 17}));
+}
+
+TEST(AlbumDocumentNotices, TheLastTreeModeSetDecidesThePhotoCountText)
+{
+    CVidavuDoc doc;
+    FolderStatus status;
+    doc.SetPaneTreeMode(1, 4);
+    EXPECT_EQ(doc.GetFolderStatus(status), 4);
+    doc.SetPaneTreeMode(0, 2);
+    EXPECT_EQ(doc.GetFolderStatus(status), 2);
+}
+
+TEST(AlbumDocumentPlaceholders, ConvertingOldBookDataSaysItIsNotAvailable)
+{
+    RegisterMainProgramStrings();
+    MessageBoxScript::set([](const ShownMessage&) { return IDOK; });
+    CVidavuDoc doc;
+    EXPECT_EQ(doc.ConvertBookData(), 0);
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_COMMAND_NOT_AVAILABLE)});
+    // Without an album auto-save saves nothing and says nothing.
+    MessageBoxScript::clearShown();
+    EXPECT_EQ(doc.AutoSave(), 0);
+    EXPECT_TRUE(shownTexts().isEmpty());
+    MessageBoxScript::clear();
+}
+
+// Saving elsewhere needs room for the whole album at the new place, not only for what lies
+// there already.
+TEST_F(SampleAlbum, SavingElsewhereNeedsRoomForTheWholeAlbum)
+{
+    CVidavuDoc* doc = openDoc();
+    const qint64 album = GetAllocatedSize(CFilePath(folder));
+    ASSERT_GT(album, 65536);
+    // The new place's volume has a megabyte and half the album free; the system's is apart.
+    SetDiskSpaceQuery([album](const QString& path) {
+        DiskSpaceInfo d;
+        d.valid = true;
+        d.volume = path == SystemFolder() ? QStringLiteral("/system") : QStringLiteral("/data");
+        d.bytesTotal = qint64(1) << 34;
+        d.bytesAvailable = d.bytesFree = path == SystemFolder() ? d.bytesTotal : 1048576 + album / 2;
+        return d;
+    });
+    const int saved = doc->SaveAlbum(shared + QStringLiteral("/Other.pex"));
+    const int savedInPlace = doc->SaveAlbum(info);
+    SetDiskSpaceQuery({});
+    EXPECT_EQ(saved, 0);
+    EXPECT_FALSE(QFileInfo(shared + QStringLiteral("/Other")).exists());
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_DISK_SPACE_SHORT)});
+    // In place the megabyte is enough.
+    EXPECT_EQ(savedInPlace, 1);
+}
+
+// The started program on the sample album: makebook makes the book and its album in its own
+// process, the program opens it and shows its photos; a second start finds the same album.
+TEST(SampleAlbumProgram, StartsOnTheSampleAlbumAndFindsItsPhotos)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZ_RUNTIME_DIR"), TestEnv::makeFolder(QStringLiteral("run")));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess make;
+    make.setProcessEnvironment(env);
+    make.start(QStringLiteral(RZ_MAKEBOOK), {QStringLiteral("--sample-album"), QStringLiteral("--photos"), QStringLiteral("12"),
+                                             QStringLiteral("Sample")});
+    ASSERT_TRUE(make.waitForFinished(120000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().toStdString();
+    const QString launchPath = QString::fromUtf8(make.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(launchPath.isEmpty());
+
+    env.insert(QStringLiteral("RZ_QUIT_AFTER_START"), QStringLiteral("1"));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(RZ_MAIN_PROGRAM), {launchPath});
+        ASSERT_TRUE(program.waitForFinished(120000));
+        const QString out = QString::fromUtf8(program.readAllStandardOutput());
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        // Exit code 0: the main window was shown and no message came up.
+        EXPECT_EQ(program.exitCode(), 0) << out.toStdString() << err.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("/Velmora.pex: "))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("下層フォルダ合計 12枚"))) << out.toStdString();
+    }
+}
+
+// The main window over the opened sample album in each view mode, with a work-type folder
+// chosen in the sorting tree, and the close question.
+TEST_F(SampleAlbum, ScreenshotsOfTheOpenedAlbumAndTheCloseQuestion)
+{
+    SetAppContext(nullptr);
+    SetApplicationDatabasePool(nullptr);
+    qputenv("RZ_RUNTIME_DIR", TestEnv::makeFolder(QStringLiteral("run")).toLocal8Bit());
+    auto app = std::make_unique<CVidavuApp>();
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), launchPath})) << shownTexts().join(u'|').toStdString();
+    QCoreApplication::sendPostedEvents();
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_EQ(app->GetDocument()->GetAlbumFolder(), folder);
+    EXPECT_EQ(frame->GetViewMode(), 3);
+    // The batch creation offered for an album without pages is not what these pictures show.
+    app->GetDocument()->SetAlbumCreated(true);
+    frame->resize(1280, 800);
+
+    const QString shots = QStringLiteral(RZ_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    const std::pair<int, const char*> modes[] = {{ID_VIEW_ALBUM_MODE, "album"},
+                                                 {ID_VIEW_SORT_TWO_TIER, "sorting-two-tier"},
+                                                 {ID_VIEW_SORT_ONE_TIER, "sorting-one-tier"},
+                                                 {ID_VIEW_SORT_AND_ALBUM, "sorting-and-album"}};
+    for (const auto& [command, name] : modes) {
+        SCOPED_TRACE(name);
+        app->GetRouter()->execute(command);
+        QCoreApplication::sendPostedEvents();
+        const int mode = frame->GetViewMode();
+        const int rows = mode == 2 ? 2 : mode == 1 ? 0 : 1;
+        for (int row = 0; row < rows; ++row) {
+            // A new pane's list shows the folder its tree starts on.
+            EXPECT_EQ(frame->photoList(row)->GetWorkFolder(), folder + u'/') << row;
+            CmTreeCtrl* tree = frame->treeView(row)->Tree();
+            const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("土工"), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(found.size(), 1) << row;
+            // A pane that comes back keeps its folder chosen: choosing it again changes nothing.
+            tree->setCurrentItem(tree->topLevelItem(0));
+            tree->setCurrentItem(found.first());
+            QCoreApplication::sendPostedEvents();
+            CAPhotoViewEx* list = frame->photoList(row);
+            list->FinishFill();
+            // Two of the six photos are filed under 土工.
+            EXPECT_EQ(list->RowIds().size(), 2) << row;
+            EXPECT_TRUE(shot::VisibleInside(list, frame)) << row;
+            EXPECT_TRUE(shot::VisibleInside(frame->treeView(row), frame)) << row;
+        }
+        app->GetRouter()->updateIdle();
+        QCoreApplication::processEvents();
+        const QImage shot = frame->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(shots + QStringLiteral("/album-opened-%1.png").arg(QLatin1String(name))));
+        if (rows > 0) {
+            const QRect list = shot::rectIn(frame->photoList(0), frame);
+            EXPECT_TRUE(shot::HasInk(shot, list, frame->photoList(0)->palette().color(QPalette::Base), 200));
+            EXPECT_TRUE(frame->photoCountText().startsWith(QStringLiteral("土工 2枚"))) << frame->photoCountText().toStdString();
+        }
+    }
+
+    std::unique_ptr<QDialog> question(C_QZMenuIndex::CreateQuestion(QStringLiteral("ALBUM00"), 2, nullptr));
+    question->show();
+    QCoreApplication::processEvents();
+    const QImage picture = question->grab().toImage();
+    EXPECT_TRUE(picture.save(shots + QStringLiteral("/album-close-question.png")));
+    for (const char* caption : {"インデックス名: ALBUM00", "保存(S)", "保存しない(N)", "キャンセル"})
+        EXPECT_TRUE(shot::CaptionShown(question.get(), QString::fromUtf8(caption))) << caption;
+    EXPECT_TRUE(shot::ControlsShown(question.get(), question.get(), picture));
+
+    // Closing the window asks the question; "discard" closes the album.
+    C_QZMenuIndex::SetAnswerer([](const QString& name, short mode) {
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_EQ(mode, 2);
+        return short(C_QZMenuIndex::AnswerDiscard);
+    });
+    EXPECT_TRUE(frame->close());
+    C_QZMenuIndex::SetAnswerer({});
+    EXPECT_TRUE(app->GetDocument()->GetAlbumFolder().isEmpty());
+    app->ExitInstance();
+    app.reset();
+    qunsetenv("RZ_RUNTIME_DIR");
+}
+
+// The running program's work photo store works over the open album: an imported photo is stored
+// under the album's item prefix and kept by the photo file store, so a discard takes the file
+// back with its row.
+TEST_F(SampleAlbum, PhotosImportedInTheProgramFollowTheAlbumAndADiscard)
+{
+    SetAppContext(nullptr);
+    SetApplicationDatabasePool(nullptr);
+    qputenv("RZ_RUNTIME_DIR", TestEnv::makeFolder(QStringLiteral("run")).toLocal8Bit());
+    auto app = std::make_unique<CVidavuApp>();
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), launchPath}));
+    QCoreApplication::sendPostedEvents();
+    CMainFrame* frame = app->GetMainFrame();
+    ASSERT_EQ(app->GetDocument()->GetAlbumFolder(), folder);
+    const QStringList before = QDir(folder).entryList({QStringLiteral("*.JPG")}, QDir::Files);
+
+    const QString photo = TestEnv::makeFolder(QStringLiteral("camera")) + QStringLiteral("DSC_0001.JPG");
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(photo, "JPG"));
+    ASSERT_TRUE(frame->ImportPhotoFiles({photo})) << shownTexts().join(u'|').toStdString();
+    QStringList added = QDir(folder).entryList({QStringLiteral("*.JPG")}, QDir::Files);
+    for (const QString& f : before) added.removeOne(f);
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_TRUE(added.first().startsWith(QStringLiteral("ALBUM00"))) << added.first().toStdString();
+
+    C_QZMenuIndex::SetAnswerer([](const QString&, short) { return short(C_QZMenuIndex::AnswerDiscard); });
+    EXPECT_TRUE(app->GetDocument()->SaveModified());
+    C_QZMenuIndex::SetAnswerer({});
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.JPG")}, QDir::Files), before);
+    EXPECT_EQ(onDisk().which(), QStringLiteral("before"));
+    app->ExitInstance();
+    app.reset();
+    qunsetenv("RZ_RUNTIME_DIR");
+}
