@@ -142,7 +142,9 @@ TEST(CustomTreeSetup, AFolderThatWillNotCopyIsLeftOutAndReportedOnce)
     CDaoDatabase* trees = a.database(kCategory);
     const QString table = QStringLiteral("TBL_PHOTO_MNG_TREE_CATEGORY");
     db::TableDef plain(table);
-    for (db::FieldInfo f : trees->tableDef(table).fields()) {
+    // fields() is a member of the definition: it must outlive the loop.
+    const db::TableDef keyed = trees->tableDef(table);
+    for (db::FieldInfo f : keyed.fields()) {
         f.attributes = db::AttrUpdatable;
         plain.appendField(f);
     }
