@@ -398,7 +398,12 @@ void frmLayout::DrawLayout()
                     else if (h == 101) text = (m_layout.TextNum() == 101 ? QStringLiteral("写真") : QStringLiteral("参考図")) + QStringLiteral("ﾀｲﾄﾙ");
                     else if (h == 102) text = QStringLiteral("写真ﾀｲﾄﾙ");
                     else text = QStringLiteral("参考図") + QString::number(h - 101) + QStringLiteral("ﾀｲﾄﾙ");
-                    DrawFontText(p, (t.drx + t.dlx) / 2, (t.uly + t.dly) / 2, label, text);
+                    // On white, black: the label sits on the box's ruled lines.
+                    TextStyle onLines = label;
+                    onLines.opaque = true;
+                    onLines.color = 0xFFFFFF;
+                    onLines.opaqueTextColor = 0;
+                    DrawFontText(p, (t.drx + t.dlx) / 2, (t.uly + t.dly) / 2, onLines, text);
                 }
             } while (q.MoveRecord(textTable, QrMoveNext, texts) == QrOk);
         }

@@ -5,11 +5,15 @@
 #include "treecategorytable.h"
 #include "treecustomtable.h"
 
+#include <QSet>
+
 namespace {
 
 const QString kPhotoFile = QStringLiteral("Photo.mdb");
 const QString kCategoryFile = QString::fromLatin1(CTreeCategoryTable::kFileName);
 const QString kCustomFile = QString::fromLatin1(CTreeCustomTable::kFileName);
+// 未仕分け of the custom tree.
+constexpr qint32 kUnsortedCustomFolder = -1;
 
 QString withTrailingSlash(const QString& folder)
 {
@@ -30,11 +34,70 @@ int hasRoot(const QString& folder)
     return rc == DAO_NO_ROW ? 0 : -1;
 }
 
+// The custom folders the tree shows: the root and, level by level, every folder whose parent it
+// shows. A folder under one that is missing is not shown.
+int shownCustomFolders(CTreeCustomTable& tree, QSet<qint32>* shown)
+{
+    QList<CustomNodeRecord> rows;
+    int rc = tree.OpenAll(kCustomFile, dbOpenSnapshot, dbReadOnly);
+    if (rc != DAO_OK) return rc;
+    for (int moved = tree.GetRecordCount() > 0 ? tree.MoveFirst() : DAO_EOF; moved == DAO_OK && rc == DAO_OK; moved = tree.MoveNext()) {
+        CustomNodeRecord r;
+        if ((rc = tree.ReadNode(&r)) == DAO_OK) rows << r;
+    }
+    tree.CloseRecordset(0);
+    if (rc != DAO_OK) return rc;
+    shown->clear();
+    shown->insert(0);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const CustomNodeRecord& r : std::as_const(rows))
+            if (r.FolderNo > 0 && !shown->contains(r.FolderNo) && shown->contains(r.ParentFolderNo)) {
+                shown->insert(r.FolderNo);
+                grew = true;
+            }
+    }
+    return DAO_OK;
+}
+
+// Photos whose custom folder (shown or hidden from it) the tree does not show are filed at the
+// end of 未仕分け, or hidden from it; their PhotoIDs are appended to moved.
+int fileUnshownPhotosUnsorted(const QString& folder, CTreeCustomTable& tree, QList<qint32>* moved)
+{
+    QSet<qint32> shown;
+    int rc = shownCustomFolders(tree, &shown);
+    if (rc != DAO_OK) return rc;
+    CPhotoDataBase photos;
+    if ((rc = AttachFolderDatabase(photos, folder, kPhotoFile)) != DAO_OK) return rc;
+    QList<qint32> inChain, hidden;
+    rc = photos.OpenPhotoMain(dbOpenSnapshot, dbReadOnly,
+                              QStringLiteral("SELECT PhotoID, FolderIDCustom FROM TBL_PHOTO_MAIN WHERE FolderIDCustom > 0;"));
+    if (rc == DAO_OK) {
+        CDaoRecordsetEx* rs = photos.GetRecordsetEx();
+        for (int step = photos.GetRecordCount() > 0 ? photos.MoveFirst() : DAO_EOF; step == DAO_OK && rc == DAO_OK; step = photos.MoveNext()) {
+            qint32 id = 0, value = 0;
+            if ((rc = rs->GetFieldLong(QStringLiteral("PhotoID"), &id)) != DAO_OK) break;
+            if ((rc = rs->GetFieldLong(QStringLiteral("FolderIDCustom"), &value)) != DAO_OK) break;
+            const qint32 restored = CPhotoDataBase::RestoredFolderValue(value);
+            if (restored > 0 && !shown.contains(restored)) (restored == value ? inChain : hidden) << id;
+        }
+        photos.CloseRecordset(0);
+    }
+    if (rc == DAO_OK && !inChain.isEmpty()) rc = photos.MovePhotosToCustomFolderEnd(inChain, kUnsortedCustomFolder, 0);
+    for (qsizetype i = 0; rc == DAO_OK && i < hidden.size(); ++i)
+        rc = photos.Execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET FolderIDCustom = ? WHERE PhotoID = ?;"), dbConsistent,
+                            {CPhotoDataBase::HiddenFolderValue(kUnsortedCustomFolder), hidden[i]});
+    photos.CloseDatabase();
+    if (rc == DAO_OK && moved) *moved << inChain << hidden;
+    return rc;
+}
+
 }  // namespace
 
-int CCustomTreeSetup::EnsureCustomTree(const QString& folder, QList<CategoryNodeRecord>* skipped)
+int CCustomTreeSetup::EnsureCustomTree(const QString& folder, QList<CategoryNodeRecord>* skipped, QList<qint32>* unsorted)
 {
     if (skipped) skipped->clear();
+    if (unsorted) unsorted->clear();
     const QString dir = withTrailingSlash(folder);
     if (CDaoTable::FileExists(dir + kCustomFile)) {
         // A file that cannot be read is left alone rather than filled over.
@@ -58,10 +121,14 @@ int CCustomTreeSetup::EnsureCustomTree(const QString& folder, QList<CategoryNode
         // fail the same way at every opening and the album would never get its tree.
         if (!left.isEmpty()) rc = DAO_OK;
     }
+    // Their photos would point at folders the tree does not show.
+    QList<qint32> moved;
+    if (rc == DAO_OK && !left.isEmpty()) rc = fileUnshownPhotosUnsorted(dir, tree, &moved);
     if (rc == DAO_OK) rc = tree.AddRootNode();
     tree.CloseDatabase();
     if (rc != DAO_OK) return 0;
     if (skipped) *skipped = left;
+    if (unsorted) *unsorted = moved;
     return 1;
 }
 

@@ -20,8 +20,12 @@ public:
     // (columns prepared, folders copied, root written); else 0 (retried on the next call).
     // Classification folders that could not be copied do not hold the fill back: the tree is
     // made without them and they are listed in skipped (when given) by the call that fills, so
-    // the caller reports them once; every other call leaves skipped empty.
-    static int EnsureCustomTree(const QString& folder, QList<CategoryNodeRecord>* skipped = nullptr);
+    // the caller reports them once; every other call leaves skipped empty. The photos filed in
+    // them, or in folders below them, which the tree cannot show, go to 未仕分け (-1; a photo
+    // hidden from such a folder is hidden from 未仕分け) and are listed in unsorted (when given)
+    // for the same report.
+    static int EnsureCustomTree(const QString& folder, QList<CategoryNodeRecord>* skipped = nullptr,
+                                QList<qint32>* unsorted = nullptr);
     // Photo.mdb: adds the custom order columns when missing and copies the category order and
     // folders into them for every photo. 0, or the code of the first failing step.
     static int PrepareCustomColumns(const QString& folder);

@@ -197,6 +197,11 @@ void Connection::checkOpened(const QString& schema, const QString& path, int fla
             if (rc != SQLITE_OK) throw fail(rc);
         }
     }
+    // SQLite's default page cache (2 MB a file) overflows in one long transaction over a photo
+    // table of tens of thousands of rows: the changed pages are then written out and read back
+    // again before the commit. Pages are taken only as they are used.
+    rc = sqlite3_exec(m_db, QStringLiteral("PRAGMA %1.cache_size=-65536").arg(s).toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw fail(rc);
     if (flags & OpenExclusive) {
         // Exclusive locking mode keeps the lock once taken; a write to this file alone takes the
         // exclusive lock now, so that nobody else can open the file while we hold it.

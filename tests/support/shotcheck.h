@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyle>
 #include <QColor>
 #include <QGroupBox>
 #include <QImage>
@@ -170,21 +173,33 @@ inline ::testing::AssertionResult FrameDrawn(const QImage& image, const QRectF& 
 
 // Every shown control placed directly on parent lies whole inside window (a control pushed out
 // of its page or cut off by it fails), and each label, check box, radio button and group box with
-// a caption has its text drawn in the picture of window (ink over the window's background).
+// a caption, on parent or in one of its group boxes, has its text drawn in the picture of window
+// (ink over the window's background; beside the box of a check box or radio button).
 inline ::testing::AssertionResult ControlsShown(const QWidget* parent, const QWidget* window, const QImage& picture)
 {
     const QColor background = window->palette().color(QPalette::Window);
     int checked = 0;
-    for (const QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    // Placement of the controls on parent; captions of those in group boxes too.
+    for (const QWidget* w : parent->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window)) continue;
-        if (::testing::AssertionResult r = VisibleInside(w, window); !r) return r;
-        ++checked;
+        if (w->parentWidget() == parent) {
+            if (::testing::AssertionResult r = VisibleInside(w, window); !r) return r;
+            ++checked;
+        } else if (!qobject_cast<const QGroupBox*>(w->parentWidget())) {
+            continue;
+        }
         QString text;
         if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
         else if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->inherits("QPushButton")) text = b->text();
         else if (auto* g = qobject_cast<const QGroupBox*>(w)) text = g->title();
-        if (text.trimmed().isEmpty()) continue;
-        if (::testing::AssertionResult r = HasInk(picture, rectIn(w, window), background, 5); !r)
+        // A greyed caption is drawn faint on purpose.
+        if (text.trimmed().isEmpty() || !w->isEnabled()) continue;
+        // A check box's or radio button's own box is ink too: the caption is looked for beside it.
+        QRect where = rectIn(w, window);
+        if (qobject_cast<const QCheckBox*>(w)) where.setLeft(where.left() + w->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) + 2);
+        else if (qobject_cast<const QRadioButton*>(w))
+            where.setLeft(where.left() + w->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, w) + 2);
+        if (::testing::AssertionResult r = HasInk(picture, where, background, 5); !r)
             return r << " (" << nameOf(w).toStdString() << " \"" << text.toStdString() << "\")";
     }
     if (checked == 0) return ::testing::AssertionFailure() << nameOf(parent).toStdString() << " shows no control";

@@ -202,6 +202,21 @@ TEST_F(Chooser, ListsTheTemplatesWithPreviewsAndSavesScreenshots)
                 EXPECT_TRUE(shot::FrameDrawn(preview, slot)) << "template " << i + 1 << " frame " << frame << " picture " << pic;
             }
         }
+        // The first text box's label is drawn on white: no ruled line of the box runs through
+        // its middle.
+        if (layout.TextNum() > 0 && layout.setFrameCD(1) && layout.setTextNo(1)) {
+            const Layout::Corners t = layout.TextCorners();
+            const QPoint centre = (QPointF((t.drx + t.dlx) / 2, (t.uly + t.dly) / 2) / 15).toPoint();
+            const double half = layout.Rate() * 480 / 15 / 2;
+            for (int r = 1; r <= layout.RowNum(); ++r) {
+                ASSERT_TRUE(layout.setRowNo(r));
+                const int y = qRound(layout.Row_SY() / 15);
+                if (std::abs(y - centre.y()) > half - 1) continue;
+                int dark = 0;
+                for (int x = centre.x() - 8; x <= centre.x() + 8; ++x) dark += qGray(preview.pixel(x, y)) < 128;
+                EXPECT_LT(dark, 12) << "template " << i + 1 << ": ruled line " << r << " runs through the label";
+            }
+        }
         const QLabel* box = previewBox(f);
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(shot::VisibleInside(box, &f));

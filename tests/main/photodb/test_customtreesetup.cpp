@@ -1,11 +1,14 @@
 // The first fill of an album's custom tree from its classification tree and the custom folder
 // properties, on a real album of each shipped edition through the pool.
 #include "customtreesetup.h"
+#include "photodatabase.h"
 #include "pooledalbum.h"
+#include "treecustomtable.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <sqlite3.h>
 
 namespace {
 
@@ -134,36 +137,68 @@ TEST(CustomTreeSetup, AFolderThatWillNotCopyIsLeftOutAndReportedOnce)
     ASSERT_TRUE(a.ok());
     makeOldAlbum(a);
     // A damaged classification tree without its key: folder number 2 twice. The custom tree
-    // keeps its folder numbers unique, so the second one cannot be copied.
+    // keeps its folder numbers unique, so the second one cannot be copied; its photos are in
+    // the first.
     CDaoDatabase* trees = a.database(kCategory);
     const QString table = QStringLiteral("TBL_PHOTO_MNG_TREE_CATEGORY");
     db::TableDef plain(table);
-    for (db::FieldInfo f : trees->tableDef(table).fields()) {
+    // fields() is a member of the definition: it must outlive the loop.
+    const db::TableDef keyed = trees->tableDef(table);
+    for (db::FieldInfo f : keyed.fields()) {
         f.attributes = db::AttrUpdatable;
         plain.appendField(f);
     }
     trees->dropTable(table);
     trees->createTable(plain);
     const QList<std::tuple<int, int, int, int, const char*>> folders = {
-        {1, 0, 0, 1, "工事"}, {2, 1, 1, 1, "土工"}, {3, 1, 1, 2, "舗装工"}, {2, 1, 1, 3, "重複"}};
+        {1, 0, 0, 1, "工事"}, {2, 1, 1, 1, "土工"}, {3, 1, 1, 2, "舗装工"}, {2, 1, 1, 3, "重複"}, {4, 1, 1, 4, "基礎工"}, {5, 2, 4, 1, "下"}};
     for (const auto& [no, level, parent, view, name] : folders)
         a.insert(table,
                  {{QStringLiteral("FolderNo"), no}, {QStringLiteral("LevelCode"), level}, {QStringLiteral("ParentFolderNo"), parent},
                   {QStringLiteral("ViewOder"), view}, {QStringLiteral("Name"), QString::fromUtf8(name)}, {QStringLiteral("Attribute"), 1}},
                  kCategory);
+    // Photos 4 and 5 in folder 4, 6 in folder 5 below it, 7 hidden from folder 4.
+    const QList<std::tuple<int, int, int, int>> photos = {{4, 4, -1, 5}, {5, 4, 4, -1}, {6, 5, -1, -1}, {7, 4 | 0x40000000, -2, -2}};
+    for (const auto& [id, folder, pre, next] : photos)
+        a.addPhoto(id, {{QStringLiteral("FolderIDAssort"), folder}, {QStringLiteral("PrePhotoID"), pre}, {QStringLiteral("NextPhotoID"), next},
+                        {QStringLiteral("FolderIDCustom"), -10}, {QStringLiteral("PrePhotoIDCustom"), -2}, {QStringLiteral("NextPhotoIDCustom"), -2}});
     ASSERT_EQ(a.pool()->CommitAll(), 0);
+    // An earlier fill left the custom tree without its root, in a file that refuses folder 4.
+    {
+        CTreeCustomTable tree;
+        tree.SetFolder(a.folder());
+        ASSERT_EQ(tree.CreateCustomTreeFile(kCustom, false), 0);
+    }
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open((a.folder() + kCustom).toUtf8().constData(), &raw), SQLITE_OK);
+    for (const char* when : {"INSERT", "UPDATE"})
+        ASSERT_EQ(sqlite3_exec(raw,
+                               QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON TBL_PHOTO_MNG_TREE_CUSTOM WHEN NEW.FolderNo = 4 "
+                                              "BEGIN SELECT RAISE(ABORT, 'refused'); END;")
+                                   .arg(QLatin1String(when))
+                                   .toUtf8()
+                                   .constData(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    sqlite3_close(raw);
 
     QList<CategoryNodeRecord> skipped;
-    EXPECT_EQ(CCustomTreeSetup::EnsureCustomTree(a.folder(), &skipped), 1);
-    ASSERT_EQ(skipped.size(), 1);
-    EXPECT_EQ(skipped[0].FolderNo, 2);
-    EXPECT_EQ(skipped[0].Name, QStringLiteral("重複"));
-    EXPECT_EQ(customRows(a), kFilled);
-    EXPECT_EQ(customColumns(a), (QList<qint32>{2, -1, 3, 3, -1, -1, 2, 1, -1}));
+    QList<qint32> unsorted;
+    EXPECT_EQ(CCustomTreeSetup::EnsureCustomTree(a.folder(), &skipped, &unsorted), 1);
+    QStringList left;
+    for (const CategoryNodeRecord& r : std::as_const(skipped)) left << QString::number(r.FolderNo) + u' ' + r.Name;
+    EXPECT_EQ(left, (QStringList{QStringLiteral("2 重複"), QStringLiteral("4 基礎工")}));
+    EXPECT_EQ(unsorted, (QList<qint32>{4, 5, 6, 7}));
+    EXPECT_EQ(customRows(a), kFilled + QStringList{QStringLiteral("5 4 1 下 1 19 18 1 2 3 -1 -1 -1 -1 -1")})
+        << "folder 5 is copied but not shown below the missing folder";
+    // Photos 4 to 6 follow each other in 未仕分け; 7 is hidden from it.
+    EXPECT_EQ(customColumns(a), (QList<qint32>{2, -1, 3, 3, -1, -1, 2, 1, -1, -1, -1, 5, -1, 4, 6, -1, 5, -1,
+                                               CPhotoDataBase::HiddenFolderValue(-1), -2, -2}));
     // The tree is there: the next opening neither fills again nor reports again.
-    EXPECT_EQ(CCustomTreeSetup::EnsureCustomTree(a.folder(), &skipped), 1);
+    EXPECT_EQ(CCustomTreeSetup::EnsureCustomTree(a.folder(), &skipped, &unsorted), 1);
     EXPECT_TRUE(skipped.isEmpty());
-    EXPECT_EQ(customRows(a), kFilled);
+    EXPECT_TRUE(unsorted.isEmpty());
+    EXPECT_EQ(customColumns(a).mid(9, 9), (QList<qint32>{-1, -1, 5, -1, 4, 6, -1, 5, -1}));
 }
 
 TEST(CustomTreeSetup, FolderPropertiesOfEveryFolder)

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 using namespace detailtest;
 
@@ -115,19 +116,45 @@ TEST(DetailTextCommands, FontChoiceBecomesTheTypingFormatAndCancelKeepsIt)
     EXPECT_TRUE(pane.offered.bold());
 }
 
-TEST(DetailTextCommands, PhotoInformationLinkFillsTheLinkedRowsAsOneUndoGroup)
-{
+namespace {
+// A work album's detail screen with a text pane on frame 1's two text areas, ready for the
+// photo information link once showPhoto1 has loaded photo 1's rows.
+class DetailTextLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.ok() && work.loaded);
+        screen = std::make_unique<CPhotoDetailDlg>(&work.doc, work.folder());
+        screen->UndoPaths().SetAlbumFolder(work.folder());
+        screen->UndoPaths().PrepareUndoFolder();
+        pane = std::make_unique<CPhotoTextPane>(screen.get());
+        pane->SetAlbum(&frames);
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        screen.reset();
+    }
+    void showPhoto1()
+    {
+        pane->SetPhotoId(1);
+        pane->LoadRows();
+        pane->ShowCurrentRow();
+        pane->SetLinkEnabled(1);
+    }
+
     DetailWork work;
-    ASSERT_TRUE(work.ok() && work.loaded);
-    CPhotoDetailDlg screen(&work.doc, work.folder());
-    screen.UndoPaths().SetAlbumFolder(work.folder());
-    screen.UndoPaths().PrepareUndoFolder();
     OneFrameAlbum frames;
-    CPhotoTextPane pane(&screen);
-    pane.SetAlbum(&frames);
+    std::unique_ptr<CPhotoDetailDlg> screen;
+    std::unique_ptr<CPhotoTextPane> pane;
+};
+}  // namespace
+
+TEST_F(DetailTextLink, PhotoInformationLinkFillsTheLinkedRowsAsOneUndoGroup)
+{
     // Area 1: row 1 the first classification level, rows 2-3 the second; area 2: the photo
     // title, which photo 1 does not have.
-    pane.SetRowLinkSource([](qint32 frame) {
+    pane->SetRowLinkSource([](qint32 frame) {
         EXPECT_EQ(frame, 1);
         return QList<FrameRowLink>{{1, 1, 1, QStringLiteral("19")}, {1, 2, 3, QStringLiteral("18")}, {2, 1, 1, QStringLiteral("4")},
                                    {2, 2, 3, QStringLiteral("250")}};
@@ -139,18 +166,15 @@ TEST(DetailTextCommands, PhotoInformationLinkFillsTheLinkedRowsAsOneUndoGroup)
         kept.setPlainText(QStringLiteral("残す"));
         ASSERT_TRUE(CRtfText::SaveFile(work.file(QStringLiteral("T1_2.RTF")), kept));
     }
-    pane.SetPhotoId(1);
-    pane.LoadRows();
-    pane.ShowCurrentRow();
-    pane.SetLinkEnabled(1);
+    showPhoto1();
 
-    pane.LinkPhotoInformation();
+    pane->LinkPhotoInformation();
     EXPECT_EQ(paragraphsOf(work.file(QStringLiteral("T1_1.RTF"))), (QStringList{"工種A", "区分X"}));
     EXPECT_EQ(frames.lines[1], (QStringList{"工種A", "区分X", " "}));
     EXPECT_EQ(paragraphsOf(work.file(QStringLiteral("T1_2.RTF"))), (QStringList{"残す", "予備1", "予備2"})) << "an empty value keeps the row";
     EXPECT_EQ(frames.lines[2], (QStringList{"残す", "予備1", "予備2"}));
-    EXPECT_EQ(pane.editor()->toPlainText(), QStringLiteral("工種A\n区分X")) << "the shown row is reloaded";
-    const auto& log = screen.UndoLog().Entries();
+    EXPECT_EQ(pane->editor()->toPlainText(), QStringLiteral("工種A\n区分X")) << "the shown row is reloaded";
+    const auto& log = screen->UndoLog().Entries();
     QList<qint32> kinds;
     for (const PhotoEditEntry& e : log) kinds << e.kind;
     EXPECT_EQ(kinds, (QList<qint32>{PhotoEditEntry::kGroupClose, CPhotoTextPane::kUndoRow, CPhotoTextPane::kUndoRow, PhotoEditEntry::kGroupOpen}))
@@ -159,8 +183,8 @@ TEST(DetailTextCommands, PhotoInformationLinkFillsTheLinkedRowsAsOneUndoGroup)
     // Without the work photo store nothing is written and the group is dropped again.
     const int before = int(log.size());
     work.context.store = nullptr;
-    pane.LinkPhotoInformation();
-    EXPECT_EQ(int(screen.UndoLog().Entries().size()), before);
+    pane->LinkPhotoInformation();
+    EXPECT_EQ(int(screen->UndoLog().Entries().size()), before);
 }
 
 namespace {
@@ -251,35 +275,24 @@ TEST(DetailTextCommands, UndoButtonTakesBackTheTypingNotTheSaveBeforeIt)
 
 // A row file that cannot be written part way through the link: the rows written stay and can be
 // taken back as one step.
-TEST(DetailTextCommands, PhotoInformationLinkKeepsTheUndoOfTheRowsItWrote)
+TEST_F(DetailTextLink, PhotoInformationLinkKeepsTheUndoOfTheRowsItWrote)
 {
-    DetailWork work;
-    ASSERT_TRUE(work.ok() && work.loaded);
-    CPhotoDetailDlg screen(&work.doc, work.folder());
-    screen.UndoPaths().SetAlbumFolder(work.folder());
-    screen.UndoPaths().PrepareUndoFolder();
-    OneFrameAlbum frames;
-    CPhotoTextPane pane(&screen);
-    pane.SetAlbum(&frames);
-    pane.SetRowLinkSource([](qint32) {
+    pane->SetRowLinkSource([](qint32) {
         return QList<FrameRowLink>{{1, 1, 1, QStringLiteral("19")}, {2, 1, 1, QStringLiteral("18")}};
     });
     ASSERT_TRUE(QDir(work.folder()).mkdir(QStringLiteral("T1_2.RTF")));  // area 2's file cannot be written
-    pane.SetPhotoId(1);
-    pane.LoadRows();
-    pane.ShowCurrentRow();
-    pane.SetLinkEnabled(1);
+    showPhoto1();
 
-    pane.LinkPhotoInformation();
+    pane->LinkPhotoInformation();
     ASSERT_FALSE(MessageBoxScript::shown().isEmpty());
     EXPECT_EQ(MessageBoxScript::shown().last().text, QStringLiteral("説明文のファイルを保存できませんでした。"));
     EXPECT_EQ(paragraphsOf(work.file(QStringLiteral("T1_1.RTF"))), QStringList{QStringLiteral("工種A")});
-    std::vector<PhotoEditEntry> log(screen.UndoLog().Entries().begin(), screen.UndoLog().Entries().end());
+    std::vector<PhotoEditEntry> log(screen->UndoLog().Entries().begin(), screen->UndoLog().Entries().end());
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0].kind, PhotoEditEntry::kGroupClose);
     EXPECT_EQ(log[1].kind, CPhotoTextPane::kUndoRow);
     EXPECT_EQ(log[1].value, 1u) << "the row that was written";
     EXPECT_EQ(log[2].kind, PhotoEditEntry::kGroupOpen);
-    EXPECT_TRUE(pane.UndoRowEntry(log[1]));
+    EXPECT_TRUE(pane->UndoRowEntry(log[1]));
     EXPECT_EQ(paragraphsOf(work.file(QStringLiteral("T1_1.RTF"))), QStringList{QString()}) << "back to the empty row it was";
 }

@@ -368,8 +368,11 @@ TEST_F(PaneFixture, Screenshot)
     CLead* view = pane->imageView();
     EXPECT_TRUE(shot::VisibleInside(view, pane));
     EXPECT_LE(shot::rectIn(view, pane).bottom(), pane->typeLabel()->mapTo(pane, QPoint(0, 0)).y());
-    for (QWidget* w : std::initializer_list<QWidget*>{pane->typeLabel(), pane->pixelLabel(), pane->submitBox()})
+    // Each shows its text: ink over the pane's background.
+    for (QWidget* w : std::initializer_list<QWidget*>{pane->typeLabel(), pane->pixelLabel(), pane->submitBox()}) {
         EXPECT_TRUE(shot::VisibleInside(w, pane));
+        EXPECT_TRUE(shot::HasInk(fitted, shot::rectIn(w, pane), pane->palette().color(QPalette::Window))) << shot::nameOf(w).toStdString();
+    }
     for (int id : {CPhotoPreviewPane::IDC_BRIGHTNESS, CPhotoPreviewPane::IDC_ZOOM_IN, CPhotoPreviewPane::IDC_ZOOM_OUT,
                    CPhotoPreviewPane::IDC_ROTATE_LEFT, CPhotoPreviewPane::IDC_ROTATE_RIGHT, CPhotoPreviewPane::IDC_EDIT})
         EXPECT_TRUE(shot::VisibleInside(pane->button(id), pane)) << id;

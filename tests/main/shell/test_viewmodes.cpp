@@ -212,10 +212,17 @@ TEST_F(ViewModes, ScreenshotOfEachMode)
         // The tree lies left of its list.
         for (int row = 0; row < rows; ++row)
             EXPECT_LT(shot::rectIn(frame()->treeView(row), frame()).right(), shot::rectIn(frame()->photoList(row), frame()).left());
-        // The panes are drawn: each shows its own background at its place, not the frame's.
-        for (const QRect& r : panes) {
-            const QColor inside = shot.pixelColor(r.center());
-            EXPECT_TRUE(shot::HasColour(shot, QRect(r.center() - QPoint(10, 10), QSize(20, 20)), inside, 8, 0.9));
+        // The panes are drawn: each shows its own background at its place, not the frame's. The
+        // trees and lists are empty, so their middle is the views' base colour; the album pane
+        // draws its desk.
+        const QColor frameColour = frame()->palette().color(QPalette::Window);
+        for (int k = 0; k < panes.size(); ++k) {
+            const QRect middle(panes[k].center() - QPoint(10, 10), QSize(20, 20));
+            const bool isAlbum = albumShown && k == panes.size() - 1;
+            if (!isAlbum) EXPECT_TRUE(shot::HasColour(shot, middle, frame()->palette().color(QPalette::Base), 8, 0.9)) << "pane " << k;
+            const QColor inside = shot.pixelColor(middle.center());
+            EXPECT_TRUE(shot::HasColour(shot, middle, inside, 8, 0.9)) << "pane " << k;
+            EXPECT_GT(shot::distance(inside.rgb(), frameColour), 8) << "pane " << k << " shows the frame's colour";
         }
     }
 }

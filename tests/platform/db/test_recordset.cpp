@@ -471,7 +471,10 @@ TEST(RecordsetRows, DeletesAndAddsWhileMoving)
 
     const std::pair<const char*, RecordsetType> kinds[] = {{"Q", RecordsetType::Table}, {"SELECT * FROM Q ORDER BY PhotoID", RecordsetType::Dynaset}};
     int nextId = 100;
-    for (const auto& [source, type] : kinds) {
+    for (const auto& k : kinds) {
+        // Named copies, not structured bindings: the lambda below captures them.
+        const char* const source = k.first;
+        const RecordsetType type = k.second;
         const QString src = QString::fromLatin1(source);
         auto open = [&] {
             auto rs = d.openRecordset(src, type);

@@ -282,23 +282,33 @@ const std::vector<QVariantList>& editedRows()
     return r;
 }
 
-void BM_EngineEditRecordset(benchmark::State& state)
+// Times work on a dynaset of every row in PhotoID order, inside one transaction, on a copy of
+// the filled file; opening the copy and the recordset is not timed.
+template <typename Work>
+void timeOnFilledRecordset(benchmark::State& state, Work work)
 {
-    editedRows();
-    timeOnFilledCopies(state, [](benchmark::State& st, const QString& f) {
+    timeOnFilledCopies(state, [&](benchmark::State& st, const QString& f) {
         db::Database d;
         st.PauseTiming();
         d.open(f);
         auto rs = d.openRecordset(QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN ORDER BY PhotoID"), db::RecordsetType::Dynaset);
         st.ResumeTiming();
         db::Transaction tx(d);
-        for (int i = 0; !rs->isEOF(); rs->moveNext(), ++i) {
-            const QVariantList& row = editedRows()[size_t(i)];
-            rs->edit();
-            for (int c = 1; c < kCols; ++c) rs->setValue(c, row[c]);
-            rs->update();
-        }
+        work(*rs);
         tx.commit();
+    });
+}
+
+void BM_EngineEditRecordset(benchmark::State& state)
+{
+    editedRows();
+    timeOnFilledRecordset(state, [](db::Recordset& rs) {
+        for (int i = 0; !rs.isEOF(); rs.moveNext(), ++i) {
+            const QVariantList& row = editedRows()[size_t(i)];
+            rs.edit();
+            for (int c = 1; c < kCols; ++c) rs.setValue(c, row[c]);
+            rs.update();
+        }
     });
     state.SetItemsProcessed(state.iterations() * kRows);
 }
@@ -352,16 +362,9 @@ void BM_PlainUpdate(benchmark::State& state)
 // Every other row deleted while walking forward, as a filtered clean-up does.
 void BM_EngineDeleteRecordset(benchmark::State& state)
 {
-    timeOnFilledCopies(state, [](benchmark::State& st, const QString& f) {
-        db::Database d;
-        st.PauseTiming();
-        d.open(f);
-        auto rs = d.openRecordset(QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN ORDER BY PhotoID"), db::RecordsetType::Dynaset);
-        st.ResumeTiming();
-        db::Transaction tx(d);
-        for (int i = 0; !rs->isEOF(); rs->moveNext(), ++i)
-            if (i % 2 == 0) rs->deleteCurrent();
-        tx.commit();
+    timeOnFilledRecordset(state, [](db::Recordset& rs) {
+        for (int i = 0; !rs.isEOF(); rs.moveNext(), ++i)
+            if (i % 2 == 0) rs.deleteCurrent();
     });
     state.SetItemsProcessed(state.iterations() * kRows / 2);
 }

@@ -1,0 +1,46 @@
+// Large-picture header check: the input as a PNG or TIFF file. Its size is read from the header
+// as the import and the photo code read it, checked against the bounds against decompression
+// bombs, and a picture too large to decode whole that passes them is decoded reduced, as the
+// small images are made.
+#include "fuzzsupport.h"
+#include "largepicture.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_largepicture";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+
+    const QString path = fuzz::writeFile(QStringLiteral("picture.bin"), data, size);
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QByteArray format = reader.canRead() ? reader.format() : QByteArray();
+    if (format != "png" && format != "tiff") return 0;
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty()) return 0;
+
+    const qint64 bytes = QFileInfo(path).size();
+    const QString refusal = PictureSizeRefusal(stored, bytes);
+    const qint64 pixels = qint64(stored.width()) * stored.height();
+    if (!refusal.isEmpty()) {
+        FUZZ_CHECK(refusal.startsWith(QStringLiteral("picture refused: ")));
+        return 0;
+    }
+    // What passes is within the bounds.
+    FUZZ_CHECK(stored.width() <= kMaxPictureSide && stored.height() <= kMaxPictureSide);
+    FUZZ_CHECK(pixels <= kMaxPicturePixels);
+    if (!IsLargePicture(stored)) return 0;
+    FUZZ_CHECK(pixels <= bytes * 10000);
+
+    const QSize small = QSize(stored.width() / 64, stored.height() / 64).expandedTo(QSize(1, 1));
+    QString why;
+    const QImage image = ReadLargePicture(path, format, small, &why);
+    if (image.isNull()) FUZZ_CHECK(why.startsWith(QStringLiteral("picture cannot be read")));
+    else FUZZ_CHECK(image.size() == small);
+    return 0;
+}
