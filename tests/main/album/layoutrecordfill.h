@@ -20,8 +20,29 @@
 #include "tfontinfo.h"
 
 #include <QBuffer>
+#include <gtest/gtest.h>
 
 namespace layouttest {
+
+// A rectangle's corners in millimetres.
+inline CLayoutCorners cornersOf(double l, double t, double r, double b)
+{
+    CLayoutCorners c;
+    c.upperLeft = {l, t};
+    c.lowerLeft = {l, b};
+    c.upperRight = {r, t};
+    c.lowerRight = {r, b};
+    return c;
+}
+
+// One record written as a new row of its table.
+template <class Table, class Record>
+void addRecord(Table& t, const Record& r)
+{
+    ASSERT_TRUE(t.AddNew());
+    t.WriteRecord(r);
+    ASSERT_TRUE(t.Update());
+}
 
 inline CLayoutCorners corners(double base)
 {

@@ -5,6 +5,7 @@
 #include "albumdatabase.h"
 #include "albumpagestore.h"
 #include "layoutcache.h"
+#include "layoutrecordfill.h"
 #include "messagebox.h"
 #include "providerfixture.h"
 #include "qstringprint.h"
@@ -15,6 +16,9 @@
 #include <gtest/gtest.h>
 
 namespace pagestore {
+
+using layouttest::addRecord;
+using layouttest::cornersOf;
 
 // The document's photo list window: what the change notices hand over.
 struct NoticeRecorder : QObject {
@@ -28,21 +32,6 @@ struct NoticeRecorder : QObject {
         return true;
     }
 };
-
-CLayoutCorners box(double l, double t, double r, double b)
-{
-    CLayoutCorners c;
-    c.upperLeft = {l, t}, c.lowerLeft = {l, b}, c.upperRight = {r, t}, c.lowerRight = {r, b};
-    return c;
-}
-
-template <class Table, class Record>
-void add(Table& t, const Record& r)
-{
-    ASSERT_TRUE(t.AddNew());
-    t.WriteRecord(r);
-    ASSERT_TRUE(t.Update());
-}
 
 // Layout 101: two frames a page, two picture areas, one text area of 2 rows, one table of 3
 // rows. Layout 102: one frame a page, one picture area and nothing else. Layout 103: three frames
@@ -90,34 +79,34 @@ struct PageStore : ::testing::Test {
     {
         CSizeInfo a4;
         a4.sizeCode = 1, a4.width = 210, a4.height = 297, a4.sizeName = QStringLiteral("Ａ４縦");
-        add(cache->m_sizes, a4);
+        addRecord(cache->m_sizes, a4);
         a4.sizeCode = 2, a4.width = 297, a4.height = 210, a4.sizeName = QStringLiteral("Ａ４横");
-        add(cache->m_sizes, a4);
+        addRecord(cache->m_sizes, a4);
         for (const auto& [code, frames] : {std::pair{101, 2}, std::pair{102, 1}, std::pair{103, 3}}) {
             CLayoutInfo l;
             l.layoutCode = code, l.leftRight = 1, l.sizeCode = code == 103 ? 2 : 1, l.frameCount = qint16(frames);
-            add(cache->m_layouts, l);
+            addRecord(cache->m_layouts, l);
             for (int f = 1; f <= frames; ++f) {
                 CFrameCrdInfo fr;
-                fr.layoutCode = code, fr.leftRight = 1, fr.frameCode = qint16(f), fr.corners = box(5, 10 + 140 * (f - 1), 200, 140 * f);
-                add(cache->m_frames, fr);
+                fr.layoutCode = code, fr.leftRight = 1, fr.frameCode = qint16(f), fr.corners = cornersOf(5, 10 + 140 * (f - 1), 200, 140 * f);
+                addRecord(cache->m_frames, fr);
             }
         }
         for (const auto& [code, index] : {std::pair{101, 1}, std::pair{101, 2}, std::pair{102, 1}}) {
             CPictureCrdInfo p;
-            p.layoutCode = code, p.leftRight = 1, p.frameCode = 1, p.indexNo = qint16(index), p.corners = box(5, 5, 60, 60);
-            add(cache->m_pictures, p);
+            p.layoutCode = code, p.leftRight = 1, p.frameCode = 1, p.indexNo = qint16(index), p.corners = cornersOf(5, 5, 60, 60);
+            addRecord(cache->m_pictures, p);
         }
         CTextCrdInfo t;
-        t.layoutCode = 101, t.leftRight = 1, t.frameCode = 1, t.indexNo = 1, t.rowCount = 2, t.corners = box(70, 5, 190, 60);
-        add(cache->m_texts, t);
+        t.layoutCode = 101, t.leftRight = 1, t.frameCode = 1, t.indexNo = 1, t.rowCount = 2, t.corners = cornersOf(70, 5, 190, 60);
+        addRecord(cache->m_texts, t);
         CFrameSheetCrdInfo table;
         table.layoutCode = 101, table.leftRight = 1, table.frameCode = 1, table.tableNo = 1, table.rowCount = 3;
-        table.corners = box(70, 70, 190, 130);
-        add(cache->m_frameTables, table);
+        table.corners = cornersOf(70, 70, 190, 130);
+        addRecord(cache->m_frameTables, table);
         CSheetCrdInfo header;
         header.layoutCode = 103, header.leftRight = 1, header.headerNo = 1, header.tableNo = 1, header.rowCount = 2;
-        add(cache->m_headerTables, header);
+        addRecord(cache->m_headerTables, header);
     }
 
     QList<qint32> chain() const

@@ -109,11 +109,11 @@ TEST_F(PageIndex, RepairDropsAShortPageOnlyWhenEveryPhotoOfItIsGone)
         s->SetPageIndex(x);
         CPageTableInfo header;
         header.page = 1, header.headerNo = 1, header.tableNo = 1, header.rowCount = 2;
-        add(cache->m_pageTables, header);
+        addRecord(cache->m_pageTables, header);
         for (const auto& [page, text] : {std::pair{1, QStringLiteral("一")}, std::pair{2, QStringLiteral("二")}}) {
             CPageCellText cell;
             cell.page = qint16(page), cell.headerNo = 1, cell.tableNo = 1, cell.cellNo = 1, cell.text = text;
-            add(cache->m_pageCellTexts, cell);
+            addRecord(cache->m_pageCellTexts, cell);
         }
         QSet<qint32> asked;
         x->SetPhotoGoneCheck([&](qint32 frame, const QString&) {
@@ -210,7 +210,7 @@ TEST_F(PageIndex, HeaderCellTextsFollowTheirPages)
     ASSERT_EQ(x->Paginate(1, 1), 1);
     CPageTableInfo first;
     first.page = 1, first.headerNo = 1, first.tableNo = 1, first.rowCount = 2;
-    add(cache->m_pageTables, first);
+    addRecord(cache->m_pageTables, first);
     EXPECT_EQ(x->ClearHeaderCells(1), 0) << "no stored text yet: the rows are added";
     ASSERT_EQ(cache->SetPageHeaderCellText(1, 1, 1, QStringLiteral("一")), 1);
     ASSERT_EQ(x->InsertPage(103, 1, 0), 1);

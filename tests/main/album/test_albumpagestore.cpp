@@ -82,7 +82,7 @@ TEST_F(PageStore, LoadingFollowsTheChainAndEndsAtABreak)
         TFrameTable rows(doc->GetAlbumDatabase());
         ASSERT_TRUE(rows.Open());
         while (rows.MoveFirst() && !rows.IsEOF()) ASSERT_TRUE(rows.Delete());
-        for (const TFrame& r : c.rows) add(rows, r);
+        for (const TFrame& r : c.rows) addRecord(rows, r);
         rows.Close();
         EXPECT_EQ(s->Open(0), 1);
         EXPECT_EQ(s->LoadItems(), 1);

@@ -14,24 +14,6 @@ using namespace layouttest;
 
 namespace {
 
-CLayoutCorners rect(double l, double t, double r, double b)
-{
-    CLayoutCorners c;
-    c.upperLeft = {l, t};
-    c.lowerLeft = {l, b};
-    c.upperRight = {r, t};
-    c.lowerRight = {r, b};
-    return c;
-}
-
-template <class Table, class Record>
-void add(Table& t, const Record& r)
-{
-    ASSERT_TRUE(t.AddNew());
-    t.WriteRecord(r);
-    ASSERT_TRUE(t.Update());
-}
-
 struct Cache : ::testing::Test {
     CAlbumDatabase db;
     std::unique_ptr<CLayoutCache> cache;
@@ -55,19 +37,19 @@ struct Cache : ::testing::Test {
         CLayoutInfo l;
         l.layoutCode = code, l.leftRight = 1, l.sizeCode = 1, l.frameCount = frames;
         l.layoutName = QStringLiteral("L%1").arg(code);
-        add(cache->m_layouts, l);
+        addRecord(cache->m_layouts, l);
     }
     void literal(qint32 code, qint16 index, const CLayoutCorners& c = CLayoutCorners())
     {
         CLiteralTextInfo r;
         r.layoutCode = code, r.leftRight = 1, r.indexNo = index, r.text = QString::number(index), r.corners = c;
-        add(cache->m_literals, r);
+        addRecord(cache->m_literals, r);
     }
     void row(qint16 frame, qint16 area, qint16 rowNo, qint16 link)
     {
         CRowCrdInfo r;
         r.layoutCode = 101, r.leftRight = 1, r.frameCode = frame, r.indexNo = area, r.rowNo = rowNo, r.xmlLink = link;
-        add(cache->m_rows, r);
+        addRecord(cache->m_rows, r);
     }
     // Layout 101: two frames on Ａ４縦, one picture area, one text area, a header with a table
     // and a frame table; 102 and 103 without areas; 104 a header line at index 2.
@@ -75,35 +57,35 @@ struct Cache : ::testing::Test {
     {
         CSizeInfo a4 = filled<CSizeInfo>();
         a4.sizeCode = 1, a4.width = 210, a4.height = 297, a4.sizeName = QStringLiteral("Ａ４縦");
-        add(cache->m_sizes, a4);
+        addRecord(cache->m_sizes, a4);
         layout(101, 2);
         layout(102, 1);
         layout(103, 1);
         layout(104, 1);
         layout(200, 1);
-        for (const auto& [frame, c] : {std::pair{1, rect(5, 10, 95, 100)}, std::pair{2, rect(10, 150, 100, 240)}}) {
+        for (const auto& [frame, c] : {std::pair{1, cornersOf(5, 10, 95, 100)}, std::pair{2, cornersOf(10, 150, 100, 240)}}) {
             CFrameCrdInfo f;
             f.layoutCode = 101, f.leftRight = 1, f.frameCode = qint16(frame), f.corners = c;
-            add(cache->m_frames, f);
+            addRecord(cache->m_frames, f);
         }
         CPictureCrdInfo p;
-        p.layoutCode = 101, p.leftRight = 1, p.frameCode = 1, p.indexNo = 1, p.corners = rect(5, 5, 40, 60);
-        add(cache->m_pictures, p);
+        p.layoutCode = 101, p.leftRight = 1, p.frameCode = 1, p.indexNo = 1, p.corners = cornersOf(5, 5, 40, 60);
+        addRecord(cache->m_pictures, p);
         CTextCrdInfo t;
-        t.layoutCode = 101, t.leftRight = 1, t.frameCode = 1, t.indexNo = 101, t.rowCount = 3, t.corners = rect(45, 5, 90, 60);
-        add(cache->m_texts, t);
+        t.layoutCode = 101, t.leftRight = 1, t.frameCode = 1, t.indexNo = 101, t.rowCount = 3, t.corners = cornersOf(45, 5, 90, 60);
+        addRecord(cache->m_texts, t);
         CHeaderSetInfo h = filled<CHeaderSetInfo>();
-        h.layoutCode = 101, h.headerNo = 1, h.corners = rect(20, 5, 190, 30);
-        add(cache->m_headers, h);
+        h.layoutCode = 101, h.headerNo = 1, h.corners = cornersOf(20, 5, 190, 30);
+        addRecord(cache->m_headers, h);
         for (const qint32 style : {0, 7}) {
             CSheetCrdInfo s = filled<CSheetCrdInfo>();
             s.layoutCode = 101, s.headerNo = 1, s.tableNo = qint16(style + 1), s.borderLineStyle = style;
-            add(cache->m_headerTables, s);
+            addRecord(cache->m_headerTables, s);
             CFrameSheetCrdInfo f = filled<CFrameSheetCrdInfo>();
             f.layoutCode = 101, f.frameCode = 1, f.tableNo = qint16(style + 1), f.borderLineStyle = style, f.rowCount = 4;
-            add(cache->m_frameTables, f);
+            addRecord(cache->m_frameTables, f);
         }
-        literal(101, 3, rect(30, 2, 180, 8));
+        literal(101, 3, cornersOf(30, 2, 180, 8));
         literal(101, 101);
         literal(103, 1);
         literal(103, 101);
@@ -118,7 +100,7 @@ struct Cache : ::testing::Test {
         }
         CFrameCellInfo cell = filled<CFrameCellInfo>();
         cell.layoutCode = 101, cell.frameCode = 1, cell.tableNo = 1, cell.cellNo = 2;
-        add(cache->m_frameCells, cell);
+        addRecord(cache->m_frameCells, cell);
     }
 };
 
@@ -289,7 +271,7 @@ TEST_F(Cache, TextRowRunsLinkSettingsAndCells)
 
     CPageCellText text;
     text.page = 2, text.headerNo = 1, text.tableNo = 1, text.cellNo = 3;
-    add(cache->m_pageCellTexts, text);
+    addRecord(cache->m_pageCellTexts, text);
     EXPECT_EQ(cache->SetPageHeaderCellText(2, 1, 3, QStringLiteral("第1工区")), 1);
     QString body;
     EXPECT_EQ(cache->GetPageHeaderCellText(2, 1, 3, body), 1);
@@ -319,10 +301,10 @@ TEST_F(Cache, APaperSizeTheAlbumLacksIsNotTakenFromTheNextSize)
 {
     CSizeInfo b4 = filled<CSizeInfo>();
     b4.sizeCode = 4, b4.width = 257, b4.height = 364;
-    add(cache->m_sizes, b4);
+    addRecord(cache->m_sizes, b4);
     CLayoutInfo l;
     l.layoutCode = 300, l.leftRight = 1, l.sizeCode = 2, l.frameCount = 1;
-    add(cache->m_layouts, l);
+    addRecord(cache->m_layouts, l);
     int w = -1, h = -1;
     cache->GetPaperSize(300, w, h);
     EXPECT_EQ(w, 0) << "size 2 is not in the album; size 4 is not its paper";
@@ -337,7 +319,7 @@ TEST_F(Cache, WritesOnAMissingRowTouchNoOtherLayoutPageOrCell)
     // 102 has no fixed texts, so the next rows in key order are 103's; page 3 has no cell rows.
     CPageCellText text;
     text.page = 4, text.headerNo = 1, text.tableNo = 1, text.cellNo = 1, text.text = QStringLiteral("第4頁");
-    add(cache->m_pageCellTexts, text);
+    addRecord(cache->m_pageCellTexts, text);
     TFontInfo font;
     font.name = QStringLiteral("ＭＳ 明朝");
     QList<CRowXmlLink> links(5);

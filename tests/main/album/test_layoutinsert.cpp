@@ -4,6 +4,7 @@
 #include "albumdatabase.h"
 #include "layoutcache.h"
 #include "layoutinsert.h"
+#include "layoutrecordfill.h"
 #include "librarytable.h"
 #include "messagebox.h"
 #include "qstringprint.h"
@@ -13,25 +14,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+using namespace layouttest;
+
 namespace {
-
-CLayoutCorners box(double l, double t, double r, double b)
-{
-    CLayoutCorners c;
-    c.upperLeft = {l, t};
-    c.lowerLeft = {l, b};
-    c.upperRight = {r, t};
-    c.lowerRight = {r, b};
-    return c;
-}
-
-template <class Table, class Record>
-void put(Table& t, const Record& r)
-{
-    ASSERT_TRUE(t.AddNew());
-    t.WriteRecord(r);
-    ASSERT_TRUE(t.Update());
-}
 
 // A user layout of two frames, each with a photo slot, a text box of two rows and a table.
 struct UserLayout {
@@ -120,44 +105,44 @@ struct Insert : ::testing::Test {
             CLayoutInfo l;
             l.layoutCode = u.code, l.leftRight = 1, l.groupCode = 1, l.sizeCode = u.size, l.layoutName = u.name;
             l.frameCount = qint16(u.frames), l.centre = {105, 148.5};
-            put(layouts, l);
+            addRecord(layouts, l);
             for (int f = 1; f <= u.frames; ++f) {
                 const qint16 fc = qint16(f);
                 CFrameCrdInfo fr;
-                fr.layoutCode = u.code, fr.leftRight = 1, fr.frameCode = fc, fr.corners = box(20, 20 + 130 * (fc - 1), 190, 140 + 130 * (fc - 1));
-                put(frames, fr);
+                fr.layoutCode = u.code, fr.leftRight = 1, fr.frameCode = fc, fr.corners = cornersOf(20, 20 + 130 * (fc - 1), 190, 140 + 130 * (fc - 1));
+                addRecord(frames, fr);
                 CPictureCrdInfo p;
-                p.layoutCode = u.code, p.leftRight = 1, p.frameCode = fc, p.indexNo = 1, p.corners = box(0, 0, 100, 75);
-                put(pictures, p);
+                p.layoutCode = u.code, p.leftRight = 1, p.frameCode = fc, p.indexNo = 1, p.corners = cornersOf(0, 0, 100, 75);
+                addRecord(pictures, p);
                 CTextCrdInfo t;
-                t.layoutCode = u.code, t.leftRight = 1, t.frameCode = fc, t.indexNo = 1, t.rowCount = 2, t.corners = box(105, 0, 170, 75);
-                put(texts, t);
+                t.layoutCode = u.code, t.leftRight = 1, t.frameCode = fc, t.indexNo = 1, t.rowCount = 2, t.corners = cornersOf(105, 0, 170, 75);
+                addRecord(texts, t);
                 for (qint16 r = 1; r <= 2; ++r) {
                     CRowCrdInfo row;
                     row.layoutCode = u.code, row.leftRight = 1, row.frameCode = fc, row.indexNo = 1, row.rowNo = r;
                     row.underlineStart = {0, 30.0 * r}, row.underlineEnd = {65, 30.0 * r}, row.xmlLink = r == 1 ? u.link : 0;
-                    put(rows, row);
+                    addRecord(rows, row);
                 }
                 CFrameSheetCrdInfo s;
-                s.layoutCode = u.code, s.leftRight = 1, s.frameCode = fc, s.tableNo = 1, s.rowCount = 1, s.corners = box(0, 80, 170, 100);
-                put(sheets, s);
+                s.layoutCode = u.code, s.leftRight = 1, s.frameCode = fc, s.tableNo = 1, s.rowCount = 1, s.corners = cornersOf(0, 80, 170, 100);
+                addRecord(sheets, s);
                 CFrameCellInfo c;
                 c.layoutCode = u.code, c.leftRight = 1, c.frameCode = fc, c.tableNo = 1, c.cellNo = 1, c.title = u.cellTitle;
-                put(cells, c);
+                addRecord(cells, c);
             }
             if (!u.header.isEmpty()) {
                 CHeaderSetInfo h;
-                h.layoutCode = u.code, h.leftRight = 1, h.headerNo = 1, h.headerName = u.header, h.corners = box(20, 5, 190, 18);
-                put(headers, h);
+                h.layoutCode = u.code, h.leftRight = 1, h.headerNo = 1, h.headerName = u.header, h.corners = cornersOf(20, 5, 190, 18);
+                addRecord(headers, h);
                 CSheetCrdInfo ht;
-                ht.layoutCode = u.code, ht.leftRight = 1, ht.headerNo = 1, ht.tableNo = 1, ht.rowCount = 2, ht.corners = box(120, 5, 190, 18);
-                put(headerTables, ht);
+                ht.layoutCode = u.code, ht.leftRight = 1, ht.headerNo = 1, ht.tableNo = 1, ht.rowCount = 2, ht.corners = cornersOf(120, 5, 190, 18);
+                addRecord(headerTables, ht);
             }
             for (int i = 0; i < u.pictures.size(); ++i) {
                 CStaticPicInfo p;
                 p.layoutCode = u.code, p.leftRight = 1, p.headerNo = 1, p.indexNo = qint16(i + 1), p.fileName = u.pictures[i];
-                p.corners = box(20 + 10 * i, 5, 28 + 10 * i, 13);
-                put(headerPictures, p);
+                p.corners = cornersOf(20 + 10 * i, 5, 28 + 10 * i, 13);
+                addRecord(headerPictures, p);
             }
             for (CLayoutRecordset* t : QList<CLayoutRecordset*>{&layouts, &frames, &pictures, &texts, &rows, &sheets, &cells,
                                                                 &headers, &headerPictures, &headerTables})
