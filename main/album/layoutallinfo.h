@@ -2,7 +2,9 @@
 // One complete page layout gathered in memory: the layout row, its paper and every row of the
 // layout's tables, in the order the album clipboard carries them. Filled by
 // CLayoutCache::LoadLayoutAllInfo and written into an album by CLayoutInserter::InsertFromHolder.
-// A value: copies are deep. Its clipboard stream belongs with the other holders.
+// A value: copies are deep. Serialize is its clipboard stream: each member's own stream in the
+// order of the members below, arrays as their count and elements, nothing else.
+#include "albumarchive.h"
 #include "cellinfo.h"
 #include "framecellinfo.h"
 #include "framecrdinfo.h"
@@ -27,6 +29,10 @@ public:
     virtual ~CLayoutAllInfo() = default;
     CLayoutAllInfo(const CLayoutAllInfo&) = default;
     CLayoutAllInfo& operator=(const CLayoutAllInfo&) = default;
+
+    // Loading replaces every member; after a bad archive (ok() false) the members are partly
+    // read, so a reader loads into a fresh holder and keeps it only when the archive is ok.
+    void Serialize(CAlbumArchive& ar);
 
     CLayoutInfo layout;                       // table 20
     CSizeInfo paper;                          // table 13
