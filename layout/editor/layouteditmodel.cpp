@@ -42,16 +42,15 @@ Layout::Corners cornersOf(const RectMm& r, double dx = 0, double dy = 0)
     return {l, t, l, b, rt, b, rt, t};
 }
 
-// Picture options of a layout from the frame-line table (41, template 67) and, where the
-// library has it, the ratio table (46, template 72); a table that does not open is skipped.
+// Picture options of a layout from the frame-line table (41, template 67) and the ratio table
+// (46, template 72); a table that does not open (an older library) is skipped.
 void readPicOptions(EditLayout& out, QStringList& problems)
 {
     const bool tmpl = layoutdb::isTemplateCode(out.layoutCode);
     for (const int table : {tmpl ? 72 : 46, tmpl ? 67 : 41}) {
         QuorlanRecordset rs;
         int value = 0;
-        // The ratio table is not in every library.
-        if (!quorlan::QuorlanCatalogue::table(table) || LayoutQuorlan().OpenTable(table, rs, value) != QrOk || !rs) continue;
+        if (LayoutQuorlan().OpenTable(table, rs, value) != QrOk || !rs) continue;
         const bool ratios = table == 46 || table == 72;
         for (bool more = rs->recordCount() > 0; more; rs->moveNext(), more = !rs->isEOF()) {
             if (rs->value(col("レイアウトコード")).toInt() != out.layoutCode || rs->value(col("左右タイプ")).toInt() != out.lrType) continue;
@@ -266,7 +265,7 @@ void removeLayoutRows(Layout& layout, qint32 code, qint16 lr)
             rs->moveNext();
         }
     }
-    for (const int table : {35, 36, 37, 38, 39, 40, 41, 50}) RowWriter(table, {}).removeLayout(code, lr);
+    for (const int table : {35, 36, 37, 38, 39, 40, 41, 46, 50}) RowWriter(table, {}).removeLayout(code, lr);
 }
 
 void writeAll(Layout& layout, const EditLayout& in, qint32 code)
@@ -292,6 +291,8 @@ void writeAll(Layout& layout, const EditLayout& in, qint32 code)
     // Writers of the tables written for every frame, kept for all frames.
     check(41);
     RowWriter lines(41, {col("レイアウトコード"), col("左右タイプ"), col("フレームコード"), col("インデックス№"), col("枠線有無")});
+    check(46);
+    RowWriter ratios(46, {col("レイアウトコード"), col("左右タイプ"), col("フレームコード"), col("インデックス№"), col("比率指定"), col("横比率")});
     RowWriter sheets = SheetWriter(), cells = SheetRowWriter();
     qint16 m = 0;
     for (const RectMm& f : in.frames) {
@@ -312,6 +313,9 @@ void writeAll(Layout& layout, const EditLayout& in, qint32 code)
         check(41);
         for (qint16 s = 1; s <= qint16(in.pictures.size()) && s <= kMaxSlots; ++s)
             lines.add({code, lr, m, s, in.picOptions[size_t(s)].frameLine ? -1 : 0});
+        check(46);
+        for (qint16 s = 1; s <= qint16(in.pictures.size()) && s <= kMaxSlots; ++s)
+            ratios.add({code, lr, m, s, in.picOptions[size_t(s)].fixedRatio ? -1 : 0, double(in.picOptions[size_t(s)].ratio)});
         check(layoutdb::UserFrameSheets);
         WriteLayoutSheets(sheets, cells, code, lr, m, in.sheets);
     }
