@@ -282,3 +282,23 @@ TEST_F(Library, ScreenshotOfACopiedLibraryHeader)
     EXPECT_TRUE(shot::HasInk(shot, mm(5 + 36, 2, 5 + 95, 18), Qt::white));                    // the text
     EXPECT_FALSE(shot::HasColour(shot, mm(5 + 36, 2, 5 + 95, 18), QColor(0, 160, 0), 40));    // no picture over the text
 }
+
+// A user library from before the ratio table still takes a save: the ratio rows are left out.
+TEST_F(Library, ALibraryWithoutTheRatioTableStillSaves)
+{
+    {
+        db::Database d;
+        d.open(userFile());
+        d.dropTable(QStringLiteral("画像比率"));
+        d.close();
+    }
+    openLibraries();
+    EditLayout e;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(1), e));
+    e.picOptions[1].frameLine = true;
+    ASSERT_TRUE(SaveEditLayout(l, e, 150)) << shownTexts().join(QLatin1Char('|')).toStdString();
+    EditLayout back;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(150), back));
+    EXPECT_TRUE(back.picOptions[1].frameLine);
+    EXPECT_FALSE(back.picOptions[1].fixedRatio);
+}
