@@ -125,6 +125,28 @@ QList<Role> roles()
          layoutKey() + Cols{sht("ヘッダー№"), sht("インデックス№"), txt("文字列")} + font() + corners(),
          lkey({"ヘッダー№", "インデックス№"})},
 
+        // Picture-slot ratios; a save replaces the layout's rows.
+        {-1, 46, 72, "画像比率",
+         layoutKey() + Cols{sht("フレームコード"), sht("インデックス№"), flag("比率指定"), col("横比率", FieldType::Single)},
+         lkey({"フレームコード", "インデックス№"})},
+
+        // The header library: user headers in the user library (group numbers from 1), the headers
+        // that come with the program in the template library (from 30001). Element corners are
+        // relative to the header frame.
+        {-1, 42, 68, "ヘッダーライブラリ",
+         Cols{sht("グループ№"), txt("ヘッダー名")} + corners() + Cols{lng("サイズコード"), sht("向き")}, keys({"グループ№"})},
+        {-1, 43, 69, "ヘッダーライブラリ表",
+         Cols{sht("グループ№"), lng("表№")} + corners() +
+             Cols{dbl("タイトル幅"), lng("行数"), flag("枠線有無"), sht("枠線太さ"), lng("枠線線色"), lng("枠線線種")} + font(),
+         keys({"グループ№", "表№"})},
+        {-1, 44, 70, "ヘッダーライブラリセル",
+         {sht("グループ№"), lng("表№"), lng("セル№"), txt("タイトル"), txt("表示タイトル"), dbl("行高さ"), sht("共有指定")},
+         keys({"グループ№", "表№", "セル№"})},
+        {-1, 45, 71, "ヘッダーライブラリ固定画像", Cols{sht("グループ№"), sht("インデックス№"), txt("ファイル名")} + corners(),
+         keys({"グループ№", "インデックス№"})},
+        {-1, 49, 73, "ヘッダーライブラリ固定文字列", Cols{sht("グループ№"), lng("インデックス№"), txt("文字列")} + font() + corners(),
+         keys({"グループ№", "インデックス№"})},
+
         // Album contents.
         {9, -1, -1, "アルバム",
          {txt("アルバム名称"), flag("文字属性管理フラグ"), txt("フォント名"), sht("フォントサイズ"), flag("フォントBold"),

@@ -10,7 +10,8 @@
 //
 // The paper is one graphics scene (LayoutPaperScene). Not here yet: the menus, toolbar and the
 // editing with the mouse and the property panel, undo, the XML-link settings, the sub-dialogs,
-// the header chooser and the header library. The editor shows the layout, lets its name be
+// the header chooser and the header content list (the library and the header copy made from it
+// are in layoutheaderlibrary.h). The editor shows the layout, lets its name be
 // changed and saves or leaves it; the stored XML links of the text rows are saved as loaded.
 // Messages go through MessageBoxEx. Main thread only.
 #include "fixedpicturebackup.h"

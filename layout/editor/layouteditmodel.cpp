@@ -42,16 +42,15 @@ Layout::Corners cornersOf(const RectMm& r, double dx = 0, double dy = 0)
     return {l, t, l, b, rt, b, rt, t};
 }
 
-// Picture options of a layout from the frame-line table (41, template 67) and, where the
-// library has it, the ratio table (46, template 72); a table that does not open is skipped.
+// Picture options of a layout from the frame-line table (41, template 67) and the ratio table
+// (46, template 72); a table that does not open (an older library) is skipped.
 void readPicOptions(EditLayout& out, QStringList& problems)
 {
     const bool tmpl = layoutdb::isTemplateCode(out.layoutCode);
     for (const int table : {tmpl ? 72 : 46, tmpl ? 67 : 41}) {
         QuorlanRecordset rs;
         int value = 0;
-        // The ratio table is not in every library.
-        if (!quorlan::QuorlanCatalogue::table(table) || LayoutQuorlan().OpenTable(table, rs, value) != QrOk || !rs) continue;
+        if (LayoutQuorlan().OpenTable(table, rs, value) != QrOk || !rs) continue;
         const bool ratios = table == 46 || table == 72;
         for (bool more = rs->recordCount() > 0; more; rs->moveNext(), more = !rs->isEOF()) {
             if (rs->value(col("レイアウトコード")).toInt() != out.layoutCode || rs->value(col("左右タイプ")).toInt() != out.lrType) continue;
@@ -251,6 +250,14 @@ bool sizeRowExists(Layout& layout, qint16 sizeCode)
     return rs && LayoutQuorlan().SeekRow(layoutdb::Sizes, rs, {sizeCode}) == QrOk && !rs->isEOF();
 }
 
+// A library made before the ratio table existed has none: its ratio rows are left out.
+bool hasRatioTable()
+{
+    const quorlan::TableSchema* schema = quorlan::QuorlanCatalogue::table(46);
+    const std::shared_ptr<db::Database> database = LayoutQuorlan().database(schema->database);
+    return database && !database->findTable(schema->name).isEmpty();
+}
+
 // Every row of the layout in the user library: tables 2-8 through the Layout object's own
 // recordsets, the header copy, tables and picture options directly. The paper size row is shared
 // with every layout of that size and stays as it is.
@@ -267,6 +274,7 @@ void removeLayoutRows(Layout& layout, qint32 code, qint16 lr)
         }
     }
     for (const int table : {35, 36, 37, 38, 39, 40, 41, 50}) RowWriter(table, {}).removeLayout(code, lr);
+    if (hasRatioTable()) RowWriter(46, {}).removeLayout(code, lr);
 }
 
 void writeAll(Layout& layout, const EditLayout& in, qint32 code)
@@ -292,6 +300,11 @@ void writeAll(Layout& layout, const EditLayout& in, qint32 code)
     // Writers of the tables written for every frame, kept for all frames.
     check(41);
     RowWriter lines(41, {col("レイアウトコード"), col("左右タイプ"), col("フレームコード"), col("インデックス№"), col("枠線有無")});
+    check(46);
+    std::optional<RowWriter> ratios;
+    if (hasRatioTable())
+        ratios.emplace(46, QStringList{col("レイアウトコード"), col("左右タイプ"), col("フレームコード"), col("インデックス№"), col("比率指定"),
+                                       col("横比率")});
     RowWriter sheets = SheetWriter(), cells = SheetRowWriter();
     qint16 m = 0;
     for (const RectMm& f : in.frames) {
@@ -312,6 +325,9 @@ void writeAll(Layout& layout, const EditLayout& in, qint32 code)
         check(41);
         for (qint16 s = 1; s <= qint16(in.pictures.size()) && s <= kMaxSlots; ++s)
             lines.add({code, lr, m, s, in.picOptions[size_t(s)].frameLine ? -1 : 0});
+        check(46);
+        for (qint16 s = 1; ratios && s <= qint16(in.pictures.size()) && s <= kMaxSlots; ++s)
+            ratios->add({code, lr, m, s, in.picOptions[size_t(s)].fixedRatio ? -1 : 0, double(in.picOptions[size_t(s)].ratio)});
         check(layoutdb::UserFrameSheets);
         WriteLayoutSheets(sheets, cells, code, lr, m, in.sheets);
     }

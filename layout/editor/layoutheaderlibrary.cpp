@@ -1,0 +1,240 @@
+#include "layoutheaderlibrary.h"
+
+#include "database.h"
+#include "dberror.h"
+#include "layouteditmodel.h"
+#include "layoutquorlan.h"
+#include "layouttableio.h"
+#include "quorlancatalogue.h"
+#include "recordset.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+namespace layoutedit {
+namespace {
+
+struct Part {
+    int header, tables, rows, pictures, texts;
+    qint32 startGroup;
+};
+constexpr Part kSystemPart{68, 69, 70, 71, 73, 30001};
+constexpr Part kUserPart{42, 43, 44, 45, 49, 1};
+
+QString libTrimAtNull(QString s)
+{
+    const int nul = s.indexOf(QChar(0));
+    if (nul >= 0) s.truncate(nul);
+    return s.trimmed();
+}
+
+struct LibCorners {
+    double left, top, width, height;
+};
+LibCorners libCorners(const QuorlanRecordset& rs)
+{
+    const double l = rs->value(col("左上Ｘ座標")).toDouble(), t = rs->value(col("左上Ｙ座標")).toDouble();
+    return {l, t, rs->value(col("右下Ｘ座標")).toDouble() - l, rs->value(col("右下Ｙ座標")).toDouble() - t};
+}
+
+// Every row of a library table from the part's first group to the table's end, in key order.
+void libForEachFrom(int table, qint32 startGroup, const std::function<void(const QuorlanRecordset&)>& visit)
+{
+    const quorlan::TableSchema* schema = quorlan::QuorlanCatalogue::table(table);
+    const std::shared_ptr<db::Database> database = schema ? LayoutQuorlan().database(schema->database) : nullptr;
+    if (!database || database->findTable(schema->name).isEmpty())
+        throw db::DbError(db::ErrTableNotFound, QStringLiteral("テーブルのオープンに失敗しました"));
+    const QString sql = QStringLiteral("SELECT * FROM [") + schema->name + QStringLiteral("] WHERE [グループ№]>=? ORDER BY [") +
+                        schema->key.join(QStringLiteral("],[")) + QLatin1Char(']');
+    const QuorlanRecordset rs(database->openRecordset(sql, db::RecordsetType::Snapshot, 0, {startGroup}).release());
+    for (; !rs->isEOF(); rs->moveNext()) visit(rs);
+}
+
+void libReadPart(const Part& part, HeaderLibrary& lib)
+{
+    std::vector<LibraryHeaderRecord> headers;
+    libForEachFrom(part.header, part.startGroup, [&](const QuorlanRecordset& rs) {
+        LibraryHeaderRecord h;
+        const LibCorners c = libCorners(rs);
+        h.left = c.left, h.top = c.top, h.width = c.width, h.height = c.height;
+        h.headerName = columnOr(rs, col("ヘッダー名"), QString()).toString();
+        h.groupNo = rs->value(col("グループ№")).toInt();
+        headers.push_back(h);
+    });
+    // The element tables are read once and matched to their headers by group.
+    std::vector<LibraryTableRecord> tables;
+    libForEachFrom(part.tables, part.startGroup, [&](const QuorlanRecordset& rs) {
+        LibraryTableRecord t;
+        t.groupNo = rs->value(col("グループ№")).toInt();
+        t.tableNo = rs->value(col("表№")).toInt();
+        const LibCorners c = libCorners(rs);
+        t.left = c.left, t.top = c.top, t.width = c.width, t.height = c.height;
+        t.titleWidth = rs->value(col("タイトル幅")).toDouble();
+        t.drawFrame = columnOr(rs, col("枠線有無"), -1).toInt() != 0;
+        t.fontName = columnOr(rs, col("フォント名"), t.fontName).toString();
+        t.fontSize = qint16(columnOr(rs, col("フォントサイズ"), 9).toInt());
+        t.fontBold = columnOr(rs, col("フォントBold"), 0).toInt() != 0;
+        t.fontItalic = columnOr(rs, col("フォントItalic"), 0).toInt() != 0;
+        t.fontColor = columnOr(rs, col("フォントカラー"), 0).toInt();
+        t.align = columnOr(rs, col("配置タイプ"), 0).toInt();
+        t.frameWidth = qint16(columnOr(rs, col("枠線太さ"), 1).toInt());
+        t.frameColor = columnOr(rs, col("枠線線色"), 0).toInt();
+        t.frameStyle = LibraryLineStyleToBorderStyle(rs->value(col("枠線線種")));
+        tables.push_back(t);
+    });
+    libForEachFrom(part.rows, part.startGroup, [&](const QuorlanRecordset& rs) {
+        LibraryRowRecord r;
+        r.groupNo = rs->value(col("グループ№")).toInt();
+        r.tableNo = rs->value(col("表№")).toInt();
+        r.rowHeight = rs->value(col("行高さ")).toDouble();
+        r.title = libTrimAtNull(columnOr(rs, col("タイトル"), QString()).toString());
+        r.dspTitle = columnOr(rs, col("表示タイトル"), QString()).toString();
+        r.share = qint16(columnOr(rs, col("共有指定"), 0).toInt());
+        for (LibraryTableRecord& t : tables)
+            if (t.groupNo == r.groupNo && t.tableNo == r.tableNo) {
+                t.rows.push_back(r);
+                break;
+            }
+    });
+    for (LibraryTableRecord& t : tables) {
+        double sum = 0;
+        for (const LibraryRowRecord& r : t.rows) sum += r.rowHeight;
+        if (float(sum) != float(t.height)) t.height = sum;
+    }
+    libForEachFrom(part.pictures, part.startGroup, [&](const QuorlanRecordset& rs) {
+        LibraryPicRecord p;
+        p.groupNo = rs->value(col("グループ№")).toInt();
+        p.index = qint16(rs->value(col("インデックス№")).toInt());
+        p.fileName = libTrimAtNull(columnOr(rs, col("ファイル名"), QString()).toString());
+        const LibCorners c = libCorners(rs);
+        p.left = c.left, p.top = c.top, p.width = c.width, p.height = c.height;
+        lib.pictures.push_back(p);
+    });
+    libForEachFrom(part.texts, part.startGroup, [&](const QuorlanRecordset& rs) {
+        LibraryTextRecord t;
+        t.groupNo = rs->value(col("グループ№")).toInt();
+        t.index = rs->value(col("インデックス№")).toInt();
+        t.text = columnOr(rs, col("文字列"), QString()).toString();
+        t.fontName = columnOr(rs, col("フォント名"), t.fontName).toString();
+        t.fontSize = qint16(columnOr(rs, col("フォントサイズ"), 9).toInt());
+        t.fontBold = columnOr(rs, col("フォントBold"), 0).toInt() != 0;
+        t.fontItalic = columnOr(rs, col("フォントItalic"), 0).toInt() != 0;
+        t.fontColor = columnOr(rs, col("フォントカラー"), 0).toInt();
+        t.align = columnOr(rs, col("配置タイプ"), 0).toInt();
+        const LibCorners c = libCorners(rs);
+        t.left = c.left, t.top = c.top, t.width = c.width, t.height = c.height;
+        lib.texts.push_back(t);
+    });
+    lib.headers.insert(lib.headers.end(), headers.begin(), headers.end());
+    lib.tables.insert(lib.tables.end(), tables.begin(), tables.end());
+}
+
+// "SPL" + code (at least three digits) + the two characters before the first "." + the rest.
+QString libCopyName(qint32 code, const QString& libraryName)
+{
+    const QString file = QFileInfo(QString(libraryName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    const int dot = file.indexOf(QLatin1Char('.'));
+    const QString tail = dot >= 0 ? file.mid(qMax(0, dot - 2)) : file.right(2);
+    return QStringLiteral("SPL") + QStringLiteral("%1").arg(code, 3, 10, QLatin1Char('0')) + tail;
+}
+
+}  // namespace
+
+std::vector<HeaderContentEntry> HeaderContentEntries(const HeaderLibrary& library)
+{
+    std::vector<HeaderContentEntry> out;
+    for (const LibraryHeaderRecord& h : library.headers) out.push_back({h.headerName, HeaderContentCode(h.groupNo)});
+    return out;
+}
+
+HeaderLibrary ReadHeaderLibrary(QStringList* problems)
+{
+    HeaderLibrary lib;
+    for (const Part& part : {kSystemPart, kUserPart}) {
+        try {
+            libReadPart(part, lib);
+        } catch (const db::DbError& e) {
+            if (problems) *problems << QStringLiteral("ＤＢ読み込みエラー：\r\n") + e.message();
+        }
+    }
+    return lib;
+}
+
+LayoutHeaderCopy MakeHeaderCopy(const HeaderLibrary& library, qint32 group, double marginLeft, double marginTop,
+                                qint32 layoutCode, const QString& userFolder, QStringList* problems)
+{
+    LayoutHeaderCopy h;
+    const LibraryHeaderRecord* frame = nullptr;
+    for (const LibraryHeaderRecord& r : library.headers)
+        if (r.groupNo == group) {
+            frame = &r;
+            break;
+        }
+    if (!frame) return h;
+    h.present = true;
+    h.name = frame->headerName;
+    h.left = frame->left + marginLeft, h.top = frame->top + marginTop;
+    h.right = h.left + frame->width, h.bottom = h.top + frame->height;
+    for (const LibraryTableRecord& t : library.tables) {
+        if (t.groupNo != group) continue;
+        LayoutHeaderTableRecord c;
+        c.tableNo = qint16(t.tableNo);
+        c.titleWidth = t.titleWidth;
+        c.rows = qint16(t.rows.size());
+        c.drawFrame = t.drawFrame;
+        c.fontName = t.fontName;
+        c.fontSize = t.fontSize;
+        c.bold = t.fontBold, c.italic = t.fontItalic;
+        c.color = t.fontColor, c.align = t.align;
+        c.left = t.left, c.top = t.top, c.right = t.left + t.width, c.bottom = t.top + t.height;
+        c.lineWidth = t.frameWidth, c.lineColor = t.frameColor, c.lineStyle = t.frameStyle;
+        h.tables.push_back(c);
+        // Rows are numbered: the copy's row key holds the cell number.
+        qint16 cell = 0;
+        for (const LibraryRowRecord& r : t.rows)
+            h.rows.push_back({c.tableNo, ++cell, r.title, r.dspTitle, r.rowHeight, r.share});
+    }
+    for (const LibraryTextRecord& t : library.texts) {
+        if (t.groupNo != group) continue;
+        LayoutHeaderTextRecord c;
+        c.index = qint16(t.index);
+        c.text = t.text;
+        c.fontName = t.fontName.isEmpty() ? QStringLiteral("ＭＳ 明朝") : t.fontName;
+        c.fontSize = t.fontSize == 0 ? 9 : t.fontSize;
+        c.bold = t.fontBold, c.italic = t.fontItalic;
+        c.color = t.fontColor, c.align = t.align;
+        c.left = t.left, c.top = t.top, c.right = t.left + t.width, c.bottom = t.top + t.height;
+        h.texts.push_back(c);
+    }
+    const QString stpic = userFolder + QStringLiteral("/STPIC");
+    for (const LibraryPicRecord& p : library.pictures) {
+        if (p.groupNo != group) continue;
+        const QString name = libCopyName(layoutCode, p.fileName);
+        LayoutHeaderPicRecord c;
+        c.index = p.index;
+        c.fileName = QStringLiteral("\\STPIC\\") + name;
+        c.left = p.left, c.top = p.top, c.right = p.left + p.width, c.bottom = p.top + p.height;
+        QImage image;
+        if (IsFixedPictureName(p.fileName)) {
+            QString rel = p.fileName;
+            rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
+            image = QImageReader(userFolder + QLatin1Char('/') + rel).read();
+        }
+        if (image.isNull()) {  // the stand-in of a missing picture
+            image = QImage(64, 48, QImage::Format_RGB32);
+            image.fill(Qt::lightGray);
+        }
+        const QString to = stpic + QLatin1Char('/') + name;
+        if (!IsFixedPictureName(c.fileName) || !QDir().mkpath(stpic) || !image.save(to)) {
+            if (problems) *problems << QStringLiteral("固定画像「") + name + QStringLiteral("」を書き込めません。");
+            continue;
+        }
+        h.pictures.push_back(c);
+    }
+    return h;
+}
+
+}  // namespace layoutedit

@@ -1,0 +1,99 @@
+#pragma once
+// The header library as the page layout editor uses it: every header of the system part
+// (template library tables 68-71, 73, group numbers from 30001) followed by every header of the
+// user part (user library tables 42-45, 49, group numbers from 1), each part in key order; and
+// the layout's own header copy made from one of them.
+//
+// Lengths are millimetres. A library header frame is on the paper's printable area; its tables,
+// pictures and texts are relative to the frame, and stay so in the copy (the editor draws and
+// stores them that way). Main thread only.
+#include "layoutheadercopy.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace layoutedit {
+
+struct LibraryHeaderRecord {
+    double left = 0, top = 0, width = 0, height = 0;
+    QString headerName;  // as stored
+    qint32 groupNo = 0;
+};
+
+struct LibraryRowRecord {
+    double rowHeight = 0;
+    QString title;     // trimmed, cut at its first NUL
+    QString dspTitle;  // as stored
+    qint16 share = 0;
+    qint32 groupNo = 0, tableNo = 0;
+};
+
+struct LibraryTableRecord {
+    double left = 0, top = 0, width = 0, height = 0;  // relative to the header frame
+    double titleWidth = 0;
+    std::vector<LibraryRowRecord> rows;
+    bool drawFrame = true;
+    QString fontName = QStringLiteral("ＭＳ 明朝");
+    qint16 fontSize = 9;
+    bool fontBold = false, fontItalic = false;
+    qint32 fontColor = 0, align = 0;
+    qint16 frameWidth = 1;
+    qint32 frameColor = 0;
+    qint32 frameStyle = 1;  // the editor's border style (LibraryLineStyleToBorderStyle)
+    qint32 groupNo = 0, tableNo = 0;
+};
+
+struct LibraryPicRecord {
+    QString fileName;  // below "User"
+    double left = 0, top = 0, width = 0, height = 0;
+    qint16 index = 0;
+    qint32 groupNo = 0;
+};
+
+struct LibraryTextRecord {
+    qint32 groupNo = 0;
+    qint32 index = 0;
+    QString text;
+    QString fontName = QStringLiteral("ＭＳ 明朝");
+    qint16 fontSize = 9;
+    bool fontBold = false, fontItalic = false;
+    qint32 fontColor = 0, align = 0;
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
+struct HeaderLibrary {
+    std::vector<LibraryHeaderRecord> headers;
+    std::vector<LibraryTableRecord> tables;
+    std::vector<LibraryPicRecord> pictures;
+    std::vector<LibraryTextRecord> texts;
+};
+
+// The item data of a library header's entry in the header content list, and back.
+inline qint32 HeaderContentCode(qint32 groupNo) { return groupNo + 100; }
+inline qint32 HeaderGroupOfContent(qint32 contentCode) { return contentCode - 100; }
+
+// The entries the header content list gets after its fixed ones: each header's name with
+// HeaderContentCode of its group, system headers first.
+struct HeaderContentEntry {
+    QString name;
+    qint32 code = 0;
+};
+std::vector<HeaderContentEntry> HeaderContentEntries(const HeaderLibrary& library);
+
+// Reads the system part, then the user part. A part whose tables cannot be opened is left out
+// and named in `problems` ("ＤＢ読み込みエラー：" texts); so is a failed read, which keeps what was
+// read before it.
+HeaderLibrary ReadHeaderLibrary(QStringList* problems = nullptr);
+
+// The layout's header copy of library group `group`: the frame at its library place plus the
+// printer margins, the group's tables with their rows numbered 1.. per table, its free texts and
+// its pictures. Each picture is copied into `userFolder`/STPIC as "SPL" + `layoutCode` (at least
+// three digits) + the two characters before the first "." of the library name + its extension;
+// a library picture that is missing or not a plain file of STPIC is copied as a grey stand-in.
+// Not present when the library has no such group. `problems` names pictures that could not be
+// written (those are left out of the copy).
+LayoutHeaderCopy MakeHeaderCopy(const HeaderLibrary& library, qint32 group, double marginLeft, double marginTop,
+                                qint32 layoutCode, const QString& userFolder, QStringList* problems = nullptr);
+
+}  // namespace layoutedit
