@@ -2,6 +2,10 @@
 // photos, classification tree): opening, saving in place and elsewhere, the close question's
 // three answers, damaged inputs, saves killed at every point, and the started program.
 #include "albumchange.h"
+#include "albumchooserdlg.h"
+#include "spreadsheet.h"
+#include "standardselectdlg.h"
+#include "albumsettingsfile.h"
 #include "appcontext.h"
 #include "commandids.h"
 #include "commandrouter.h"
@@ -29,10 +33,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -199,6 +206,126 @@ TEST_F(SampleAlbum, SavingInPlaceKeepsTheChangeAndTheAlbumStaysOpen)
     EXPECT_EQ(onDisk().which(), QStringLiteral("after"));
 }
 
+TEST_F(SampleAlbum, ViewModeAndSettingsSurviveSaveCloseAndReopen)
+{
+    CVidavuDoc* doc = openDoc();
+    doc->SetAlbumViewKind(1);
+    doc->SetAutoSaveInterval(25);
+    doc->SetPaneTreeMode(1, 2);
+    ctx.answer = C_QZMenuIndex::AnswerSave;
+    ASSERT_TRUE(doc->SaveModified()) << shownTexts().join(u'|').toStdString();
+    AlbumSettings written;
+    ASSERT_EQ(CAlbumSettingsFile::ReadFile(info, &written), CAlbumSettingsFile::Ok);
+    EXPECT_EQ(written.viewKind, 1);
+
+    ctx.posted.clear();
+    CVidavuDoc* again = openDoc();
+    EXPECT_EQ(ctx.posted, QList<int>{ID_VIEW_ALBUM_MODE});
+    EXPECT_EQ(again->GetAlbumViewKind(), 1);
+    EXPECT_EQ(again->GetAutoSaveInterval(), 25);
+    EXPECT_EQ(again->GetPaneTreeModeOf(1), 2);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+}
+
+// Runs a document command whose modal window the act takes in hand once it shows.
+template <typename Dialog>
+void runWithDialog(CVidavuDoc* doc, int command, std::function<void(Dialog*)> act)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        seen = dialog != nullptr;
+        if (dialog) act(dialog);
+        else if (QWidget* other = QApplication::activeModalWidget()) other->close();
+    });
+    EXPECT_TRUE(doc->runCommand(command));
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(SampleAlbum, TheStandardOfTheSettingsIsAppliedAndTheChooserChangesIt)
+{
+    const QString edition28 = QStringLiteral("平成28年3月"), edition5 = QStringLiteral("令和5年3月");
+    const QString name = QStringLiteral("デジタル写真管理情報基準");
+    struct Case {
+        qint32 id;
+        QString edition;
+    };
+    // No standard named, a listed one, one the catalogue does not list (the shipped edition).
+    for (const Case& c : {Case{0, edition5}, Case{1, edition28}, Case{77, edition5}}) {
+        SCOPED_TRACE(c.id);
+        AlbumSettings s;
+        s.standardId = c.id;
+        ASSERT_EQ(CAlbumSettingsFile::WriteFile(info, s), CAlbumSettingsFile::Ok);
+        docs.clear();
+        CVidavuDoc* doc = openDoc();
+        EXPECT_EQ(QDir::cleanPath(doc->GetStandardDbFolder()), QDir::cleanPath(TestEnv::shippedStandardFolder(c.edition)));
+        EXPECT_EQ(doc->GetStandardDbName(), name + c.edition);
+        EXPECT_EQ(doc->GetStandardId(), c.id);
+    }
+
+    // The chooser of the file menu: another edition is applied and kept with the save.
+    docs.clear();
+    CVidavuDoc* doc = openDoc();
+    ASSERT_EQ(doc->GetStandardId(), 77);
+    MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_YESNO ? IDYES : IDOK; });
+    runWithDialog<CStandardSelectDlg>(doc, ID_CHANGE_STANDARD, [](CStandardSelectDlg* dlg) {
+        for (QTreeWidgetItemIterator it(dlg->tree()); *it; ++it)
+            if ((*it)->childCount() == 0 && (*it)->data(0, CStandardSelectDlg::kStandardIdRole).toInt() == 1)
+                dlg->tree()->setCurrentItem(*it);
+        dlg->OnSelect();
+    });
+    EXPECT_EQ(doc->GetStandardId(), 1);
+    EXPECT_EQ(doc->GetStandardDbName(), name + edition28);
+    EXPECT_EQ(doc->GetDateDataFormat(), QStringLiteral("-"));
+    ASSERT_EQ(doc->SaveAlbum(info), 1) << shownTexts().join(u'|').toStdString();
+    AlbumSettings written;
+    ASSERT_EQ(CAlbumSettingsFile::ReadFile(info, &written), CAlbumSettingsFile::Ok);
+    EXPECT_EQ(written.standardId, 1);
+}
+
+TEST_F(SampleAlbum, TheAlbumChosenIsOpenedAndKeptWithTheSave)
+{
+    // A second album of the work, its database a copy of the master's.
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/ALBUM00.ZAZOREDOZI"), folder + QStringLiteral("/ALBUM00.PA001")));
+    CVidavuDoc* doc = openDoc();
+    EXPECT_EQ(doc->GetAlbumSet()->GetCurrentAlbumId(), 0);
+    const qint32 second = doc->GetAlbumSet()->AddEntry(QStringLiteral("第二"), 0xff, 1);
+    ASSERT_EQ(second, 1);
+    auto chooseRow = [&](int row) {
+        runWithDialog<CAlbumChooserDlg>(doc, ID_ALBUM_SWITCH, [row](CAlbumChooserDlg* dlg) {
+            dlg->grid()->SetActiveCell(CAlbumChooserDlg::ColName, row);
+            dlg->accept();
+        });
+    };
+    chooseRow(2);
+    EXPECT_EQ(doc->GetAlbumSet()->GetCurrentAlbumId(), 1);
+    EXPECT_TRUE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+    ctx.answer = C_QZMenuIndex::AnswerSave;
+    ASSERT_TRUE(doc->SaveModified()) << shownTexts().join(u'|').toStdString();
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Changer.dat")).isFile());
+
+    // The next opening opens the chosen album: the master's database is not needed for it.
+    {
+        QFile master(folder + QStringLiteral("/ALBUM00.ZAZOREDOZI"));
+        ASSERT_TRUE(master.open(QIODevice::WriteOnly));
+        master.write(QByteArray(4096, 'x'));
+    }
+    docs.clear();
+    CVidavuDoc* again = openDoc();
+    EXPECT_EQ(again->GetAlbumSet()->GetCurrentAlbumId(), 1);
+    EXPECT_EQ(again->GetAlbumSet()->GetAlbumCount(), 2);
+
+    // Back to the master album, whose database cannot be opened: it says so and the chosen
+    // album stays open.
+    doc = again;
+    MessageBoxScript::clearShown();
+    chooseRow(1);
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_OPEN_FAILED)});
+    EXPECT_EQ(again->GetAlbumSet()->GetCurrentAlbumId(), 1);
+    EXPECT_TRUE(again->GetAlbumDatabase()->component()->isDatabaseOpen(1));
+}
+
 TEST_F(SampleAlbum, TheCloseQuestionsAnswers)
 {
     // Cancel: the album stays open with its change.
@@ -333,6 +460,17 @@ TEST_F(SampleAlbum, DamagedInputsAreRefusedAndChangeNothing)
              QFile f(t.info);
              f.open(QIODevice::WriteOnly);
              f.write("ZA");
+             return t.info;
+         },
+         IDS_ALBUM_OPEN_FAILED},
+        {"settings file cut inside its first section",
+         [](SampleAlbum& t) {
+             QBuffer whole;
+             whole.open(QIODevice::ReadWrite);
+             CAlbumSettingsFile::Write(&whole, AlbumSettings());
+             QFile f(t.info);
+             f.open(QIODevice::WriteOnly);
+             f.write(whole.data().left(10));
              return t.info;
          },
          IDS_ALBUM_OPEN_FAILED},
