@@ -289,6 +289,7 @@ TEST_F(SampleAlbum, TheAlbumChosenIsOpenedAndKeptWithTheSave)
     ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/ALBUM00.ZAZOREDOZI"), folder + QStringLiteral("/ALBUM00.PA001")));
     CVidavuDoc* doc = openDoc();
     EXPECT_EQ(doc->GetAlbumSet()->GetCurrentAlbumId(), 0);
+    EXPECT_TRUE(doc->GetPageStore()->GetTextFilePath(1, 1).text().endsWith(QStringLiteral(".RTF")));
     const qint32 second = doc->GetAlbumSet()->AddEntry(QStringLiteral("第二"), 0xff, 1);
     ASSERT_EQ(second, 1);
     auto chooseRow = [&](int row) {
@@ -300,6 +301,8 @@ TEST_F(SampleAlbum, TheAlbumChosenIsOpenedAndKeptWithTheSave)
     chooseRow(2);
     EXPECT_EQ(doc->GetAlbumSet()->GetCurrentAlbumId(), 1);
     EXPECT_TRUE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
+    // The chosen album's text files carry its own suffix.
+    EXPECT_TRUE(doc->GetPageStore()->GetTextFilePath(1, 1).text().endsWith(QStringLiteral(".RT001")));
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
     ctx.answer = C_QZMenuIndex::AnswerSave;
     ASSERT_TRUE(doc->SaveModified()) << shownTexts().join(u'|').toStdString();
