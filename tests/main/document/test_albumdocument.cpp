@@ -167,6 +167,12 @@ TEST_F(SampleAlbum, OpeningLocksBacksUpAndShowsTheSavedViewMode)
     EXPECT_TRUE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("$BA$")).isDir());
     EXPECT_EQ(ctx.posted, QList<int>{ID_VIEW_SORT_ONE_TIER});
+    // The sample's six photos on pages of its three-photo layout, each frame linked to a photo.
+    EXPECT_EQ(doc->GetPageCount(), 2);
+    EXPECT_EQ(doc->GetPageStore()->GetItemCount(), 6);
+    qint32 frame = 0;
+    EXPECT_TRUE(doc->GetPageStore()->FindXmlLink(photoId, frame));
+    EXPECT_EQ(frame, doc->GetPageStore()->GetItem(0));
     // The photo file store keeps the album folder's files for a discard.
     EXPECT_NE(doc->GetPhotoFileStore(), nullptr);
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
