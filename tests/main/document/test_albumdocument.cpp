@@ -11,6 +11,7 @@
 #include "commandrouter.h"
 #include "daodatabasepool.h"
 #include "fileutils.h"
+#include "itemdefinitiontable.h"
 #include "makercontrols.h"
 #include "mainframe.h"
 #include "messagebox.h"
@@ -333,6 +334,46 @@ TEST_F(SampleAlbum, TheAlbumChosenIsOpenedAndKeptWithTheSave)
     EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_OPEN_FAILED)});
     EXPECT_EQ(again->GetAlbumSet()->GetCurrentAlbumId(), 1);
     EXPECT_TRUE(again->GetAlbumDatabase()->component()->isDatabaseOpen(1));
+}
+
+// A short page is dropped in repair only when the work photo store of the album says every
+// photo of it is gone; a store that is missing or keyed to another album drops nothing.
+TEST_F(SampleAlbum, RepairDropsAShortPageOnlyWhenTheAlbumsPhotoStoreSaysItsPhotosAreGone)
+{
+    struct Case {
+        const char* name;
+        bool store;
+        bool otherFolder;
+        bool photosGone;
+        int pages;
+    };
+    const Case cases[] = {
+        {"photos present", true, false, false, 2},
+        {"photos gone", true, false, true, 1},
+        {"no photo store", false, false, true, 2},
+        {"store of another album", true, true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        docs.clear();
+        pool.CloseAll();
+        CVidavuDoc* doc = openDoc();
+        CItemDefinitionTable store;
+        store.SetDataFolder(c.otherFolder ? TestEnv::makeFolder(QStringLiteral("other")) : folder);
+        doc->SetWorkPhotoStore(c.store ? &store : nullptr);
+        CAlbumPageStore* pages = doc->GetPageStore();
+        ASSERT_EQ(pages->GetItemCount(), 6);
+        // Page 2 made short; its two frames left hold photos the work does or does not have.
+        ASSERT_TRUE(pages->DeleteItem(pages->GetItem(5), 0, 0));
+        if (c.photosGone)
+            for (int i : {3, 4}) ASSERT_TRUE(pages->SetFrameXmlId(pages->GetItem(i), QStringLiteral("99999")));
+        doc->GetPageIndex()->Paginate(0, 0);
+        EXPECT_EQ(doc->GetPageCount(), c.pages);
+        EXPECT_EQ(pages->GetItemCount(), c.pages * 3);
+        doc->SetWorkPhotoStore(nullptr);
+        ctx.answer = C_QZMenuIndex::AnswerDiscard;
+        EXPECT_TRUE(doc->SaveModified());
+    }
 }
 
 TEST_F(SampleAlbum, TheCloseQuestionsAnswers)
