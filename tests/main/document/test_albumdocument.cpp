@@ -336,6 +336,28 @@ TEST_F(SampleAlbum, TheAlbumChosenIsOpenedAndKeptWithTheSave)
     EXPECT_TRUE(again->GetAlbumDatabase()->component()->isDatabaseOpen(1));
 }
 
+// The document's layout cache and page store reach the album around them: a library layout is
+// copied in, and a new frame registers its photo in the work photo store the document was given.
+TEST_F(SampleAlbum, LayoutsComeIntoTheAlbumAndNewFramesRegisterTheirPhotos)
+{
+    CVidavuDoc* doc = openDoc();
+    int asked = 0;
+    const int code = doc->GetLayoutCache()->InsertLayout(2, asked);
+    EXPECT_GT(code, 101) << shownTexts().join(u'|').toStdString();
+
+    CAlbumPageStore* pages = doc->GetPageStore();
+    CItemDefinitionTable store;
+    store.SetDataFolder(folder);
+    doc->SetWorkPhotoStore(&store);
+    const qint32 last = pages->GetItem(pages->GetItemCount() - 1);
+    ASSERT_TRUE(pages->InsertItems(last, pages->GetItemLayout(last), 0, 1, 1, 0, 0));
+    qint32 xmlId = 0;
+    pages->GetXmlId(pages->GetItem(pages->GetItemCount() - 1), xmlId);
+    EXPECT_GT(xmlId, 0);
+    EXPECT_NE(xmlId, photoId);
+    doc->SetWorkPhotoStore(nullptr);
+}
+
 // A short page is dropped in repair only when the work photo store of the album says every
 // photo of it is gone; a store that is missing or keyed to another album drops nothing.
 TEST_F(SampleAlbum, RepairDropsAShortPageOnlyWhenTheAlbumsPhotoStoreSaysItsPhotosAreGone)
