@@ -305,6 +305,15 @@ TEST_F(SampleAlbum, TheAlbumChosenIsOpenedAndKeptWithTheSave)
             dlg->accept();
         });
     };
+    // An album whose database is not there: it says so, makes no file and the open one stays.
+    ASSERT_EQ(doc->GetAlbumSet()->AddEntry(QStringLiteral("第三"), 0xff00, 2), 2);
+    chooseRow(3);
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_OPEN_FAILED)});
+    EXPECT_EQ(doc->GetAlbumSet()->GetCurrentAlbumId(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/ALBUM00.PA002")));
+    EXPECT_TRUE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
+    MessageBoxScript::clearShown();
+
     chooseRow(2);
     EXPECT_EQ(doc->GetAlbumSet()->GetCurrentAlbumId(), 1);
     EXPECT_TRUE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
@@ -324,7 +333,7 @@ TEST_F(SampleAlbum, TheAlbumChosenIsOpenedAndKeptWithTheSave)
     docs.clear();
     CVidavuDoc* again = openDoc();
     EXPECT_EQ(again->GetAlbumSet()->GetCurrentAlbumId(), 1);
-    EXPECT_EQ(again->GetAlbumSet()->GetAlbumCount(), 2);
+    EXPECT_EQ(again->GetAlbumSet()->GetAlbumCount(), 3);
 
     // Back to the master album, whose database cannot be opened: it says so and the chosen
     // album stays open.
