@@ -12,6 +12,7 @@
 #include "photosaveasidestore.h"
 #include "programfolder.h"
 #include "resourcestrings.h"
+#include "standardlisttable.h"
 #include "standardselectdlg.h"
 #include "stringtable.h"
 #include "waitcursor.h"
@@ -170,11 +171,35 @@ QString CVidavuDoc::CurrentAlbumFileName() const { return m_albumItemPath + m_al
 
 int CVidavuDoc::SaveAlbumSet() { return m_albumFolder.isEmpty() ? 0 : m_albumSet.Save(m_albumFolder); }
 
+// The catalogue's id of the shipped edition; 0 when the catalogue cannot be read or lacks it.
+static qint32 ShippedStandardId()
+{
+    CStandardListTable table;
+    table.SetFolder(ProgramFolder() + QStringLiteral("/XML/Tree/Template/"));
+    if (table.OpenOrdered(dbOpenSnapshot, dbReadOnly) != 0) return 0;
+    qint32 id = 0;
+    for (int i = 0, n = table.GetRecordCount(); i < n && id == 0; ++i, table.MoveNext()) {
+        StandardRecord r;
+        if (table.ReadStandard(&r) == 0 && r.StandardName.trimmed() == kStandardName && r.IssueYear.trimmed() == kStandardEdition)
+            id = r.StandardID;
+    }
+    table.CloseRecordset(1);
+    return id;
+}
+
 void CVidavuDoc::ApplyAlbumStandard()
 {
     if (m_standardId != 0) {
         CStandardSelectDlg chooser(this);
         if (chooser.ApplyStandard(0) == CStandardSelectDlg::kChanged) return;
+    }
+    // The shipped edition with its folders and date format; the album's own id stays as read.
+    if (const qint32 shipped = ShippedStandardId()) {
+        const qint32 own = m_standardId;
+        m_standardId = shipped;
+        const int applied = CStandardSelectDlg(this).ApplyStandard(0);
+        m_standardId = own;
+        if (applied == CStandardSelectDlg::kChanged) return;
     }
     if (IsKnownStandard()) return;
     SetStandard(ProgramFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + kStandardName + QLatin1Char('/') + kStandardEdition,

@@ -268,6 +268,7 @@ TEST_F(SampleAlbum, TheStandardOfTheSettingsIsAppliedAndTheChooserChangesIt)
         EXPECT_EQ(QDir::cleanPath(doc->GetStandardDbFolder()), QDir::cleanPath(TestEnv::shippedStandardFolder(c.edition)));
         EXPECT_EQ(doc->GetStandardDbName(), name + c.edition);
         EXPECT_EQ(doc->GetStandardId(), c.id);
+        EXPECT_EQ(doc->GetDateDataFormat(), QStringLiteral("-"));
     }
 
     // The chooser of the file menu: another edition is applied and kept with the save.
