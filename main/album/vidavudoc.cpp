@@ -3,9 +3,12 @@
 
 #include "commandids.h"
 #include "editmodeselectdlg.h"
+#include "layoutprogram.h"
 #include "registrysettings.h"
 #include "waitcursor.h"
 #include "appcontext.h"
+
+#include <QDir>
 
 CVidavuDoc::CVidavuDoc(QObject* parent)
     : QObject(parent),
@@ -16,7 +19,24 @@ CVidavuDoc::CVidavuDoc(QObject* parent)
     m_pageStore->SetLayoutCache(m_layoutCache.get());
     m_pageStore->SetPageIndex(&m_pageIndex);
     m_pageStore->SetDocument(this);
+    m_layoutCache->SetDocument(this);
+    // A frame's photo counts as gone only when the work photo store of this album answers and
+    // holds no file for it; a store that cannot be read drops no page.
+    m_pageIndex.SetPhotoGoneCheck([this](qint32, const QString& xmlId) {
+        if (!m_workPhotoStore || m_albumFolder.isEmpty() ||
+            QDir::cleanPath(m_workPhotoStore->GetDataFolder()) != QDir::cleanPath(m_albumFolder))
+            return false;
+        if (m_workPhotoStore->CountPhotosWithFile() < 0) return false;
+        return m_workPhotoStore->GetPhotoFileName(xmlId).isEmpty();
+    });
     onCommand(ID_NEW_ALBUM, [this] { OnNewAlbum(); });
+    onCommand(ID_CHANGE_STANDARD, [this] { OnSelectStandard(); });
+    onCommand(ID_ALBUM_SWITCH, [this] {
+        ChooseAlbum([this]() -> qint32 {
+            int code = 0;
+            return RunLayoutSelection(*this, code, 1, 0) == 1 ? code : 0;
+        });
+    });
     // Save in place; the launcher's question of the save command comes with the file commands.
     onCommand(ID_FILE_SAVE, [this] {
         if (!m_albumFolder.isEmpty()) OnSaveDocument(m_pathName);

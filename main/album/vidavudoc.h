@@ -6,17 +6,21 @@
 #include "albumdatabase.h"
 #include "albumpageindex.h"
 #include "albumpagestore.h"
+#include "albumset.h"
+#include "albumsettingsfile.h"
 #include "commandtarget.h"
 #include "layoutcache.h"
 #include "panemessages.h"
 #include "photosaveasidestore.h"
 #include "sorttreedocument.h"
+#include "standarddocument.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 
 struct ViewState {
@@ -35,7 +39,7 @@ struct FolderStatus {
     long inTreeWithoutInput = 0;
 };
 
-class CVidavuDoc : public QObject, public CommandTarget, public CSortTreeDocument {
+class CVidavuDoc : public QObject, public CommandTarget, public CSortTreeDocument, public CStandardDocument {
     Q_OBJECT
 public:
     explicit CVidavuDoc(QObject* parent = nullptr);
@@ -130,6 +134,26 @@ public:
         m_standardFolder = folder;
         m_standardDbName = dbName;
     }
+    // The standard choice (the work's standard id, kept in the album settings file).
+    qint32 GetStandardId() const override { return m_standardId; }
+    void SetStandardId(qint32 id) override { m_standardId = id; }
+    void SetStandardXmlFolder(const QString& folder) override { m_standardXmlFolder = folder; }
+    QString GetStandardXmlFolder() const { return m_standardXmlFolder; }
+    void SetStandardDbFolder(const QString& folder) override { m_standardFolder = folder; }
+    QString GetStandardDbFolder() const override { return m_standardFolder; }
+    // Also put between the parts of the album's date cells.
+    void SetDateDataFormat(const QString& format) override;
+    QString GetDateDataFormat() const { return m_dateDataFormat; }
+    void SetStandardDbName(const QString& name) override { m_standardDbName = name; }
+    // The standard chooser (command ID_CHANGE_STANDARD): the chosen standard applied and kept.
+    void OnSelectStandard();
+    // The album chooser (command ID_ALBUM_SWITCH); layoutChooser gives a new album's first
+    // layout. 1 when another album was chosen.
+    int ChooseAlbum(std::function<qint32()> layoutChooser);
+    // The albums of the work; read from "Changer.dat" at the opening.
+    CAlbumSet* GetAlbumSet() { return &m_albumSet; }
+    // The work photo store (the main frame's) whose photos the album's frames show.
+    void SetWorkPhotoStore(CItemDefinitionTable* store);
     // The open album's data folder ("Photo.mdb", "Construction.mdb", the tree databases, the
     // pictures); empty while no album is open.
     QString GetAlbumFolder() const override { return m_albumFolder; }
@@ -324,11 +348,14 @@ private:
     int ReadAlbumSettings(const QString& path);
     // 1 written whole (a temporary file renamed over the old one), 0 failed.
     int WriteAlbumSettings(const QString& path);
+    void FillAlbumSettings(AlbumSettings& settings) const;
+    void TakeAlbumSettings(const AlbumSettings& settings);
     // The database file name of the album of the work that is current (the master album).
     QString CurrentAlbumFileName() const;
     // Keeps "Changer.dat" (the albums of a work) with the save; 1 done.
     int SaveAlbumSet();
-    // The delivery standard of the album when its settings name none: the shipped edition.
+    // The standard the album's settings name, through the standard chooser; when they name none
+    // (or it is not listed), the shipped edition of the photo standard.
     void ApplyAlbumStandard();
 
     // A copy of a posted notice's record that lives until the notices posted with it were
@@ -350,6 +377,9 @@ private:
     void ResetAlbumState();
 
     CAlbumDatabase m_albumDatabase;
+    // The settings file's values the document keeps no member of.
+    AlbumSettings m_settings;
+    qint32 m_standardId = 0;
     CAlbumPageIndex m_pageIndex;
     std::unique_ptr<CAlbumPageStore> m_pageStore;
     std::unique_ptr<CLayoutCache> m_layoutCache;
@@ -387,6 +417,10 @@ private:
     bool m_albumBusy = false;
     QString m_standardFolder;
     QString m_standardDbName;
+    QString m_standardXmlFolder;
+    QString m_dateDataFormat;
+    CAlbumSet m_albumSet;
+    CItemDefinitionTable* m_workPhotoStore = nullptr;
     QString m_albumFolder;
     int m_drawingTitleLink = 0;
     int m_autoSaves = 0;

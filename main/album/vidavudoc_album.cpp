@@ -2,6 +2,7 @@
 // and the album database with its page store, layout cache and page index.
 #include "vidavudoc.h"
 
+#include "albumchooserdlg.h"
 #include "appcontext.h"
 #include "commandids.h"
 #include "customtreesetup.h"
@@ -11,6 +12,8 @@
 #include "photosaveasidestore.h"
 #include "programfolder.h"
 #include "resourcestrings.h"
+#include "standardlisttable.h"
+#include "standardselectdlg.h"
 #include "stringtable.h"
 #include "waitcursor.h"
 
@@ -69,38 +72,182 @@ void CVidavuDoc::SetFolderWaitForTesting(int checks, int intervalMs)
 
 // ---- joining points --------------------------------------------------------------------------
 
-// Joins the album settings file class when it comes. Until then the file is what that class
-// reads as "all defaults" (an empty file); a file that does not begin with the first section's
-// tag, or ends inside it, is damaged.
+// The members the settings file keeps, in and out of its value; what the document does not keep
+// itself stays in m_settings so a save writes back what the opening read.
+void CVidavuDoc::FillAlbumSettings(AlbumSettings& s) const
+{
+    s.filePickerRect[0] = m_fileDialogRect[0];
+    s.filePickerRect[1] = m_fileDialogRect[1];
+    s.filePickerRect[2] = m_fileDialogRect[2];
+    s.filePickerRect[3] = m_fileDialogRect[3];
+    s.standardId = m_standardId;
+    s.changeFileDate = m_sortFileUpdate;
+    s.albumCreated = m_albumCreated ? 1 : 0;
+    s.viewKind = m_albumViewKind;
+    s.picJapFileName = m_picJapGetFileName;
+    s.lastTreeMode = m_viewState.currentTreeMode;
+    s.upperTreeMode = m_viewState.upperTreeMode;
+    s.lowerTreeMode = m_viewState.lowerTreeMode;
+    s.activePane = m_viewState.activePane;
+    s.paneRows = m_viewState.screenMode;
+    s.workTypeSetChosen = m_workTypeSetChosen ? 1 : 0;
+    s.photoTitleLinked = m_photoTitleLink;
+    s.photoTitleItem = m_photoTitleLevel;
+    s.drawingTitleLinked = m_drawingTitleLink;
+    s.omitCategory = m_omitCategory;
+    s.outputPicCompress = m_outputPicCompress;
+    s.outputPixelSelect = m_outputPixelSelect;
+    s.outputFileSizeSelect = m_outputFileSizeSelect;
+    s.importDateSource = m_fileTakeDate;
+    s.thumbnailText = m_thumbnailText;
+    s.photoMoveMode = m_photoMoveMode;
+    s.albumDisplayMode = m_albumModeLayout;
+    s.checkHash = m_checkHash;
+    s.checkResult = m_checkResult;
+    s.autoSaveEnabled = m_autoSave ? 1 : 0;
+    s.autoSaveConfirm = m_autoSaveConfirm ? 1 : 0;
+    s.autoSaveMinutes = m_autoSaveMinutes;
+}
+
+void CVidavuDoc::TakeAlbumSettings(const AlbumSettings& s)
+{
+    m_settings = s;
+    for (int i = 0; i < 4; ++i) m_fileDialogRect[i] = s.filePickerRect[i];
+    m_standardId = s.standardId;
+    m_sortFileUpdate = s.changeFileDate;
+    m_albumCreated = s.albumCreated != 0;
+    m_albumViewKind = s.viewKind;
+    m_picJapGetFileName = s.picJapFileName;
+    m_viewState.currentTreeMode = s.lastTreeMode;
+    m_viewState.upperTreeMode = s.upperTreeMode;
+    m_viewState.lowerTreeMode = s.lowerTreeMode;
+    m_viewState.activePane = s.activePane;
+    m_viewState.screenMode = s.paneRows;
+    m_workTypeSetChosen = s.workTypeSetChosen != 0;
+    m_photoTitleLink = s.photoTitleLinked;
+    m_photoTitleLevel = s.photoTitleItem;
+    m_drawingTitleLink = s.drawingTitleLinked;
+    m_omitCategory = s.omitCategory;
+    m_outputPicCompress = s.outputPicCompress;
+    m_outputPixelSelect = s.outputPixelSelect;
+    m_outputFileSizeSelect = s.outputFileSizeSelect;
+    m_fileTakeDate = s.importDateSource;
+    m_thumbnailText = s.thumbnailText;
+    m_photoMoveMode = s.photoMoveMode;
+    m_albumModeLayout = s.albumDisplayMode;
+    m_checkHash = s.checkHash;
+    m_checkResult = s.checkResult;
+    m_autoSave = s.autoSaveEnabled != 0;
+    m_autoSaveConfirm = s.autoSaveConfirm != 0;
+    m_autoSaveMinutes = s.autoSaveMinutes;
+}
+
 int CVidavuDoc::ReadAlbumSettings(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray head = f.read(4);
-    if (head.isEmpty()) return 1;
-    if (head.size() < 4) return 0;
-    return head.endsWith('1') ? 1 : 0;
+    AlbumSettings s = m_settings;
+    FillAlbumSettings(s);
+    s.ResetViewValues();
+    // A file that fails leaves every value as it was.
+    switch (CAlbumSettingsFile::ReadFile(path, &s)) {
+    case CAlbumSettingsFile::Ok:
+        TakeAlbumSettings(s);
+        return 1;
+    case CAlbumSettingsFile::CannotOpen:
+        return -1;
+    default:
+        return 0;
+    }
 }
 
 int CVidavuDoc::WriteAlbumSettings(const QString& path)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return 0;
-    return f.commit() ? 1 : 0;
+    AlbumSettings s = m_settings;
+    FillAlbumSettings(s);
+    return CAlbumSettingsFile::WriteFile(path, s) == CAlbumSettingsFile::Ok ? 1 : 0;
 }
 
-// Joins the albums of a work ("Changer.dat") when they come: the master album is current.
-QString CVidavuDoc::CurrentAlbumFileName() const { return m_albumItemPath + QLatin1Char('.') + kMasterSuffix; }
+// The open album of the work's set: its database and text files carry its suffix.
+QString CVidavuDoc::CurrentAlbumFileName() const { return m_albumItemPath + m_albumSet.GetCurrentAlbumSuffix(); }
 
-int CVidavuDoc::SaveAlbumSet() { return 1; }
+int CVidavuDoc::SaveAlbumSet() { return m_albumFolder.isEmpty() ? 0 : m_albumSet.Save(m_albumFolder); }
 
-// Joins the standard chooser when it comes: an album whose settings name no standard works
-// with the shipped edition of the photo standard.
+// The catalogue's id of the shipped edition; 0 when the catalogue cannot be read or lacks it.
+static qint32 ShippedStandardId()
+{
+    CStandardListTable table;
+    table.SetFolder(ProgramFolder() + QStringLiteral("/XML/Tree/Template/"));
+    if (table.OpenOrdered(dbOpenSnapshot, dbReadOnly) != 0) return 0;
+    qint32 id = 0;
+    for (int i = 0, n = table.GetRecordCount(); i < n && id == 0; ++i, table.MoveNext()) {
+        StandardRecord r;
+        if (table.ReadStandard(&r) == 0 && r.StandardName.trimmed() == kStandardName && r.IssueYear.trimmed() == kStandardEdition)
+            id = r.StandardID;
+    }
+    table.CloseRecordset(1);
+    return id;
+}
+
 void CVidavuDoc::ApplyAlbumStandard()
 {
+    if (m_standardId != 0) {
+        CStandardSelectDlg chooser(this);
+        if (chooser.ApplyStandard(0) == CStandardSelectDlg::kChanged) return;
+    }
+    // The shipped edition with its folders and date format; the album's own id stays as read.
+    if (const qint32 shipped = ShippedStandardId()) {
+        const qint32 own = m_standardId;
+        m_standardId = shipped;
+        const int applied = CStandardSelectDlg(this).ApplyStandard(0);
+        m_standardId = own;
+        if (applied == CStandardSelectDlg::kChanged) return;
+    }
     if (IsKnownStandard()) return;
     SetStandard(ProgramFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + kStandardName + QLatin1Char('/') + kStandardEdition,
                 kStandardName + kStandardEdition);
+}
+
+void CVidavuDoc::SetDateDataFormat(const QString& format)
+{
+    m_dateDataFormat = format;
+    m_pageStore->SetStandardDateFormat(format);
+}
+
+void CVidavuDoc::SetWorkPhotoStore(CItemDefinitionTable* store)
+{
+    m_workPhotoStore = store;
+    m_pageStore->SetItemDefinitions(store);
+}
+
+void CVidavuDoc::OnSelectStandard()
+{
+    if (m_albumFolder.isEmpty()) return;
+    CStandardSelectDlg chooser(this);
+    if (chooser.DoModal() == CStandardSelectDlg::kChanged && !m_readOnly) SetModifiedFlag(true);
+}
+
+int CVidavuDoc::ChooseAlbum(std::function<qint32()> layoutChooser)
+{
+    if (m_albumFolder.isEmpty()) return 0;
+    const qint32 before = m_albumSet.GetCurrentAlbumId();
+    CAlbumChooserDlg chooser;
+    chooser.SetAlbumSet(&m_albumSet);
+    chooser.SetLayoutChooser(std::move(layoutChooser));
+    if (chooser.DoModal() != IDOK) return 0;
+    if (!m_readOnly) SetModifiedFlag(true);
+    const qint32 chosen = m_albumSet.GetCurrentAlbumId();
+    if (chosen == before) return 0;
+    // The open album's database goes with its changes kept; the chosen one opens in its place,
+    // or, when it cannot, the one that was open comes back.
+    CloseAlbumDatabase(1, 0, 1);
+    m_pageStore->SetTextFileSuffix(m_albumSet.GetCurrentTextSuffix());
+    if (OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), IDS_ALBUM_OPEN_FAILED)) {
+        m_pageIndex.Paginate(1, 1);
+        return 1;
+    }
+    m_albumSet.SetCurrentAlbum(before);
+    m_pageStore->SetTextFileSuffix(m_albumSet.GetCurrentTextSuffix());
+    if (OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), IDS_ALBUM_OPEN_FAILED)) m_pageIndex.Paginate(1, 1);
+    return 0;
 }
 
 // ---- lock --------------------------------------------------------------------------------------
@@ -268,6 +415,10 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
         return fail(0);
     }
     m_albumItemPath = prefix;
+    // The albums of the work; a set that cannot be read leaves the master album current.
+    m_albumSet = CAlbumSet();
+    m_albumSet.Load(m_albumFolder);
+    m_pageStore->SetTextFileSuffix(m_albumSet.GetCurrentTextSuffix());
     m_readOnly = writable ? 0 : 1;
     if (CAppContext* app = GetAppContext()) app->SetReadOnlyMode(m_readOnly);
 

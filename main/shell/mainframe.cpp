@@ -37,6 +37,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include "layoutprogram.h"
+
 #include <QStatusBar>
 #include <QTimerEvent>
 #include <QToolBar>
@@ -59,6 +61,18 @@ CMainFrame::CMainFrame(CVidavuApp* app, CVidavuDoc* doc, CommandRouter* router)
                                     QStringLiteral("False"))
                           .compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
     registerCommands();
+    // The layout program is asked through this window: the other copies, the launch path and
+    // the album view to come back to.
+    SetLayoutProgramHost({
+        [this] { return IsAnotherInstanceBusy(); },
+        [this] { return m_app ? m_app->GetLaunchPath() : QString(); },
+        [this] { ActivateAlbumView(); },
+        [this]() -> QWidget* { return this; },
+    });
+    // The album's frames find their photos in the work photo store; it is keyed to the open
+    // album at every use.
+    if (!m_workPhotoStore) m_workPhotoStore = std::make_unique<CWorkPhotoStore>();
+    if (m_doc) m_doc->SetWorkPhotoStore(m_workPhotoStore.get());
 }
 
 CMainFrame::~CMainFrame()
@@ -67,6 +81,8 @@ CMainFrame::~CMainFrame()
     CAPhotoViewEx::ReferenceDrawingRegistrar() = {};
     CAPhotoViewEx::AlbumJumper() = {};
     CPhotoDeleter::FileStoreProvider() = {};
+    SetLayoutProgramHost({});
+    if (m_doc) m_doc->SetWorkPhotoStore(nullptr);
     StopAutoSaveTimer();
     if (m_instances) m_instances->Stop();
     delete m_processWait;

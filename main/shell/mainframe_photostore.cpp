@@ -23,7 +23,7 @@ class CDocumentAlbumSide : public IWorkAlbumSide {
 public:
     CDocumentAlbumSide(CVidavuDoc* doc, CMainFrame* frame) : m_doc(doc), m_frame(frame) {}
     QString GetAlbumItemPath() const override { return m_doc->GetAlbumItemPath(); }
-    QString GetTextFileExtension() const override { return QStringLiteral(".RTF"); }
+    QString GetTextFileExtension() const override { return m_doc->GetAlbumSet()->GetCurrentTextSuffix(); }
     CPhotoSaveAsideStore* GetPhotoFileStore() override { return m_doc->GetPhotoFileStore(); }
     int GetDrawingTitleLink() const override { return m_doc->GetDrawingTitleLink(); }
     bool FindXmlLink(qint32 photoId, int* frame) override

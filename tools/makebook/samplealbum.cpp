@@ -1,6 +1,13 @@
 #include "samplealbum.h"
 
 #include "albumdatabase.h"
+#include "albumpagestore.h"
+#include "database.h"
+#include "recordset.h"
+#include "layoutcache.h"
+#include "layoutinsert.h"
+#include "programfolder.h"
+#include "vidavudoc.h"
 #include "importrun.h"
 #include "zave.h"
 
@@ -66,6 +73,54 @@ bool TagPhoto(const QString& path, const QDateTime& when, const QString& title)
     } catch (const std::exception&) {
         return false;
     }
+}
+
+// The first template of the layout library (three photos with their texts on a portrait A4
+// page), copied into the album; then one frame per photo of the work, each linked to its photo.
+QString MakeSamplePages(const QString& folder)
+{
+    QList<QPair<qint32, QString>> photos;
+    try {
+        db::Database d;
+        d.open(QDir(folder).filePath(QStringLiteral("Photo.mdb")));
+        auto rs = d.openRecordset(QStringLiteral("SELECT PhotoID, PhotoFileName FROM TBL_PHOTO_MAIN ORDER BY PhotoID"));
+        for (; !rs->isEOF(); rs->moveNext()) photos.append({rs->value(0).toInt(), rs->value(1).toString()});
+    } catch (const std::exception&) {
+        return QStringLiteral("the photo database cannot be read");
+    }
+    if (photos.isEmpty()) return {};
+    CVidavuDoc doc;
+    CAlbumDatabase* db = doc.GetAlbumDatabase();
+    db->SetUserFolder(ProgramFolder() + QStringLiteral("/User"));
+    db->SetTemplateFolder(ProgramFolder() + QStringLiteral("/Template"));
+    if (!db->OpenAlbum(folder, kPrefix + QStringLiteral(".ZAZOREDOZI"), 0)) return QStringLiteral("the album database cannot be opened");
+    doc.SetAlbumFolder(folder);
+    doc.SetAlbumItemPath(kPrefix);
+    CAlbumPageStore* pages = doc.GetPageStore();
+    CLayoutCache* layouts = doc.GetLayoutCache();
+    QString error;
+    if (pages->Open(1) != 1 || layouts->OpenTables() != 1) error = QStringLiteral("the album's tables cannot be opened");
+    qint32 code = 0;
+    if (error.isEmpty()) {
+        int asked = 0;
+        code = CLayoutInserter(doc).InsertFromLibrary(1, asked);
+        if (code < 101) error = QStringLiteral("the first template cannot be copied into the album");
+    }
+    if (error.isEmpty() && !pages->AddFirstItem(code, 0)) error = QStringLiteral("the first page cannot be made");
+    // The first page comes filled with the layout's frames; the rest follow behind it.
+    while (error.isEmpty() && pages->GetItemCount() < photos.size())
+        if (!pages->InsertItems(pages->GetItem(pages->GetItemCount() - 1), code, 0, 1, 0, 0, 0))
+            error = QStringLiteral("a page cannot be made");
+    if (error.isEmpty()) doc.GetPageIndex()->Paginate(0, 1);
+    for (int i = 0; error.isEmpty() && i < photos.size() && i < pages->GetItemCount(); ++i) {
+        const qint32 frame = pages->GetItem(i);
+        if (!pages->SetXmlLink(frame, 1, QString::number(photos[i].first), 1)) error = QStringLiteral("a photo cannot be linked");
+        else pages->SetPictureFile(frame, 1, photos[i].second);
+    }
+    layouts->CloseTables();
+    pages->Close(1);
+    db->CloseAlbum(error.isEmpty());
+    return error;
 }
 
 bool RemoveTree(const QString& path) { return !QFileInfo::exists(path) || QDir(path).removeRecursively(); }
@@ -148,6 +203,11 @@ SampleAlbumResult MakeSampleAlbum(const QString& launchPath, int photoCount, QTe
         return r;
     }
     r.photos = imported.imported;
+    const QString pagesError = MakeSamplePages(folder);
+    if (!pagesError.isEmpty()) {
+        r.error = pagesError;
+        return r;
+    }
     // The information file last: it says the album is whole. An empty settings file opens with
     // every setting at its default.
     QFile info(r.infoFile);

@@ -2,11 +2,16 @@
 // photos, classification tree): opening, saving in place and elsewhere, the close question's
 // three answers, damaged inputs, saves killed at every point, and the started program.
 #include "albumchange.h"
+#include "albumchooserdlg.h"
+#include "spreadsheet.h"
+#include "standardselectdlg.h"
+#include "albumsettingsfile.h"
 #include "appcontext.h"
 #include "commandids.h"
 #include "commandrouter.h"
 #include "daodatabasepool.h"
 #include "fileutils.h"
+#include "itemdefinitiontable.h"
 #include "makercontrols.h"
 #include "mainframe.h"
 #include "messagebox.h"
@@ -29,10 +34,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -160,6 +168,12 @@ TEST_F(SampleAlbum, OpeningLocksBacksUpAndShowsTheSavedViewMode)
     EXPECT_TRUE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("$BA$")).isDir());
     EXPECT_EQ(ctx.posted, QList<int>{ID_VIEW_SORT_ONE_TIER});
+    // The sample's six photos on pages of its three-photo layout, each frame linked to a photo.
+    EXPECT_EQ(doc->GetPageCount(), 2);
+    EXPECT_EQ(doc->GetPageStore()->GetItemCount(), 6);
+    qint32 frame = 0;
+    EXPECT_TRUE(doc->GetPageStore()->FindXmlLink(photoId, frame));
+    EXPECT_EQ(frame, doc->GetPageStore()->GetItem(0));
     // The photo file store keeps the album folder's files for a discard.
     EXPECT_NE(doc->GetPhotoFileStore(), nullptr);
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
@@ -197,6 +211,201 @@ TEST_F(SampleAlbum, SavingInPlaceKeepsTheChangeAndTheAlbumStaysOpen)
     CVidavuDoc* again = openDoc();
     EXPECT_EQ(again->GetAlbumFolder(), folder);
     EXPECT_EQ(onDisk().which(), QStringLiteral("after"));
+}
+
+TEST_F(SampleAlbum, ViewModeAndSettingsSurviveSaveCloseAndReopen)
+{
+    CVidavuDoc* doc = openDoc();
+    doc->SetAlbumViewKind(1);
+    doc->SetAutoSaveInterval(25);
+    doc->SetPaneTreeMode(1, 2);
+    ctx.answer = C_QZMenuIndex::AnswerSave;
+    ASSERT_TRUE(doc->SaveModified()) << shownTexts().join(u'|').toStdString();
+    AlbumSettings written;
+    ASSERT_EQ(CAlbumSettingsFile::ReadFile(info, &written), CAlbumSettingsFile::Ok);
+    EXPECT_EQ(written.viewKind, 1);
+
+    ctx.posted.clear();
+    CVidavuDoc* again = openDoc();
+    EXPECT_EQ(ctx.posted, QList<int>{ID_VIEW_ALBUM_MODE});
+    EXPECT_EQ(again->GetAlbumViewKind(), 1);
+    EXPECT_EQ(again->GetAutoSaveInterval(), 25);
+    EXPECT_EQ(again->GetPaneTreeModeOf(1), 2);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+}
+
+// Runs a document command whose modal window the act takes in hand once it shows.
+template <typename Dialog>
+void runWithDialog(CVidavuDoc* doc, int command, std::function<void(Dialog*)> act)
+{
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        seen = dialog != nullptr;
+        if (dialog) act(dialog);
+        else if (QWidget* other = QApplication::activeModalWidget()) other->close();
+    });
+    EXPECT_TRUE(doc->runCommand(command));
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(SampleAlbum, TheStandardOfTheSettingsIsAppliedAndTheChooserChangesIt)
+{
+    const QString edition28 = QStringLiteral("平成28年3月"), edition5 = QStringLiteral("令和5年3月");
+    const QString name = QStringLiteral("デジタル写真管理情報基準");
+    struct Case {
+        qint32 id;
+        QString edition;
+    };
+    // No standard named, a listed one, one the catalogue does not list (the shipped edition).
+    for (const Case& c : {Case{0, edition5}, Case{1, edition28}, Case{77, edition5}}) {
+        SCOPED_TRACE(c.id);
+        AlbumSettings s;
+        s.standardId = c.id;
+        ASSERT_EQ(CAlbumSettingsFile::WriteFile(info, s), CAlbumSettingsFile::Ok);
+        docs.clear();
+        CVidavuDoc* doc = openDoc();
+        EXPECT_EQ(QDir::cleanPath(doc->GetStandardDbFolder()), QDir::cleanPath(TestEnv::shippedStandardFolder(c.edition)));
+        EXPECT_EQ(doc->GetStandardDbName(), name + c.edition);
+        EXPECT_EQ(doc->GetStandardId(), c.id);
+        EXPECT_EQ(doc->GetDateDataFormat(), QStringLiteral("-"));
+    }
+
+    // The chooser of the file menu: another edition is applied and kept with the save.
+    docs.clear();
+    CVidavuDoc* doc = openDoc();
+    ASSERT_EQ(doc->GetStandardId(), 77);
+    MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_YESNO ? IDYES : IDOK; });
+    runWithDialog<CStandardSelectDlg>(doc, ID_CHANGE_STANDARD, [](CStandardSelectDlg* dlg) {
+        for (QTreeWidgetItemIterator it(dlg->tree()); *it; ++it)
+            if ((*it)->childCount() == 0 && (*it)->data(0, CStandardSelectDlg::kStandardIdRole).toInt() == 1)
+                dlg->tree()->setCurrentItem(*it);
+        dlg->OnSelect();
+    });
+    EXPECT_EQ(doc->GetStandardId(), 1);
+    EXPECT_EQ(doc->GetStandardDbName(), name + edition28);
+    EXPECT_EQ(doc->GetDateDataFormat(), QStringLiteral("-"));
+    ASSERT_EQ(doc->SaveAlbum(info), 1) << shownTexts().join(u'|').toStdString();
+    AlbumSettings written;
+    ASSERT_EQ(CAlbumSettingsFile::ReadFile(info, &written), CAlbumSettingsFile::Ok);
+    EXPECT_EQ(written.standardId, 1);
+}
+
+TEST_F(SampleAlbum, TheAlbumChosenIsOpenedAndKeptWithTheSave)
+{
+    // A second album of the work, its database a copy of the master's.
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/ALBUM00.ZAZOREDOZI"), folder + QStringLiteral("/ALBUM00.PA001")));
+    CVidavuDoc* doc = openDoc();
+    EXPECT_EQ(doc->GetAlbumSet()->GetCurrentAlbumId(), 0);
+    EXPECT_TRUE(doc->GetPageStore()->GetTextFilePath(1, 1).text().endsWith(QStringLiteral(".RTF")));
+    const qint32 second = doc->GetAlbumSet()->AddEntry(QStringLiteral("第二"), 0xff, 1);
+    ASSERT_EQ(second, 1);
+    auto chooseRow = [&](int row) {
+        runWithDialog<CAlbumChooserDlg>(doc, ID_ALBUM_SWITCH, [row](CAlbumChooserDlg* dlg) {
+            dlg->grid()->SetActiveCell(CAlbumChooserDlg::ColName, row);
+            dlg->accept();
+        });
+    };
+    // An album whose database is not there: it says so, makes no file and the open one stays.
+    ASSERT_EQ(doc->GetAlbumSet()->AddEntry(QStringLiteral("第三"), 0xff00, 2), 2);
+    chooseRow(3);
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_OPEN_FAILED)});
+    EXPECT_EQ(doc->GetAlbumSet()->GetCurrentAlbumId(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/ALBUM00.PA002")));
+    EXPECT_TRUE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
+    MessageBoxScript::clearShown();
+
+    chooseRow(2);
+    EXPECT_EQ(doc->GetAlbumSet()->GetCurrentAlbumId(), 1);
+    EXPECT_TRUE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
+    // The chosen album's text files carry its own suffix.
+    EXPECT_TRUE(doc->GetPageStore()->GetTextFilePath(1, 1).text().endsWith(QStringLiteral(".RT001")));
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+    ctx.answer = C_QZMenuIndex::AnswerSave;
+    ASSERT_TRUE(doc->SaveModified()) << shownTexts().join(u'|').toStdString();
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Changer.dat")).isFile());
+
+    // The next opening opens the chosen album: the master's database is not needed for it.
+    {
+        QFile master(folder + QStringLiteral("/ALBUM00.ZAZOREDOZI"));
+        ASSERT_TRUE(master.open(QIODevice::WriteOnly));
+        master.write(QByteArray(4096, 'x'));
+    }
+    docs.clear();
+    CVidavuDoc* again = openDoc();
+    EXPECT_EQ(again->GetAlbumSet()->GetCurrentAlbumId(), 1);
+    EXPECT_EQ(again->GetAlbumSet()->GetAlbumCount(), 3);
+
+    // Back to the master album, whose database cannot be opened: it says so and the chosen
+    // album stays open.
+    doc = again;
+    MessageBoxScript::clearShown();
+    chooseRow(1);
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_OPEN_FAILED)});
+    EXPECT_EQ(again->GetAlbumSet()->GetCurrentAlbumId(), 1);
+    EXPECT_TRUE(again->GetAlbumDatabase()->component()->isDatabaseOpen(1));
+}
+
+// The document's layout cache and page store reach the album around them: a library layout is
+// copied in, and a new frame registers its photo in the work photo store the document was given.
+TEST_F(SampleAlbum, LayoutsComeIntoTheAlbumAndNewFramesRegisterTheirPhotos)
+{
+    CVidavuDoc* doc = openDoc();
+    int asked = 0;
+    const int code = doc->GetLayoutCache()->InsertLayout(2, asked);
+    EXPECT_GT(code, 101) << shownTexts().join(u'|').toStdString();
+
+    CAlbumPageStore* pages = doc->GetPageStore();
+    CItemDefinitionTable store;
+    store.SetDataFolder(folder);
+    doc->SetWorkPhotoStore(&store);
+    const qint32 last = pages->GetItem(pages->GetItemCount() - 1);
+    ASSERT_TRUE(pages->InsertItems(last, pages->GetItemLayout(last), 0, 1, 1, 0, 0));
+    qint32 xmlId = 0;
+    pages->GetXmlId(pages->GetItem(pages->GetItemCount() - 1), xmlId);
+    EXPECT_GT(xmlId, 0);
+    EXPECT_NE(xmlId, photoId);
+    doc->SetWorkPhotoStore(nullptr);
+}
+
+// A short page is dropped in repair only when the work photo store of the album says every
+// photo of it is gone; a store that is missing or keyed to another album drops nothing.
+TEST_F(SampleAlbum, RepairDropsAShortPageOnlyWhenTheAlbumsPhotoStoreSaysItsPhotosAreGone)
+{
+    struct Case {
+        const char* name;
+        bool store;
+        bool otherFolder;
+        bool photosGone;
+        int pages;
+    };
+    const Case cases[] = {
+        {"photos present", true, false, false, 2},
+        {"photos gone", true, false, true, 1},
+        {"no photo store", false, false, true, 2},
+        {"store of another album", true, true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        docs.clear();
+        pool.CloseAll();
+        CVidavuDoc* doc = openDoc();
+        CItemDefinitionTable store;
+        store.SetDataFolder(c.otherFolder ? TestEnv::makeFolder(QStringLiteral("other")) : folder);
+        doc->SetWorkPhotoStore(c.store ? &store : nullptr);
+        CAlbumPageStore* pages = doc->GetPageStore();
+        ASSERT_EQ(pages->GetItemCount(), 6);
+        // Page 2 made short; its two frames left hold photos the work does or does not have.
+        ASSERT_TRUE(pages->DeleteItem(pages->GetItem(5), 0, 0));
+        if (c.photosGone)
+            for (int i : {3, 4}) ASSERT_TRUE(pages->SetFrameXmlId(pages->GetItem(i), QStringLiteral("99999")));
+        doc->GetPageIndex()->Paginate(0, 0);
+        EXPECT_EQ(doc->GetPageCount(), c.pages);
+        EXPECT_EQ(pages->GetItemCount(), c.pages * 3);
+        doc->SetWorkPhotoStore(nullptr);
+        ctx.answer = C_QZMenuIndex::AnswerDiscard;
+        EXPECT_TRUE(doc->SaveModified());
+    }
 }
 
 TEST_F(SampleAlbum, TheCloseQuestionsAnswers)
@@ -333,6 +542,17 @@ TEST_F(SampleAlbum, DamagedInputsAreRefusedAndChangeNothing)
              QFile f(t.info);
              f.open(QIODevice::WriteOnly);
              f.write("ZA");
+             return t.info;
+         },
+         IDS_ALBUM_OPEN_FAILED},
+        {"settings file cut inside its first section",
+         [](SampleAlbum& t) {
+             QBuffer whole;
+             whole.open(QIODevice::ReadWrite);
+             CAlbumSettingsFile::Write(&whole, AlbumSettings());
+             QFile f(t.info);
+             f.open(QIODevice::WriteOnly);
+             f.write(whole.data().left(10));
              return t.info;
          },
          IDS_ALBUM_OPEN_FAILED},

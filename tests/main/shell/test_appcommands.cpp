@@ -1,11 +1,14 @@
 #include "albumdatabase.h"
 #include "apptestfixture.h"
 #include "commandids.h"
+#include "layoutprogram.h"
+#include "vidavuview.h"
 #include "registry.h"
 #include "testenv.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QTimer>
@@ -76,4 +79,45 @@ TEST_F(AppCommands, AboutBoxShowsTheIconAndTheNotice)
     app->GetRouter()->execute(ID_APP_ABOUT);
     EXPECT_TRUE(icon);
     EXPECT_TRUE(notice.contains("Copyright"));
+}
+
+// The layout program is run through the main window: the launch path of the start goes to it
+// and the album view is active again afterwards; without the window nothing is started.
+TEST_F(AppCommands, TheLayoutProgramRunsWithTheLaunchPathAndReturnsToTheAlbumView)
+{
+    TestEnv::seedProgramFolder();
+    qputenv("RZ_PROGRAM_DIR", TestEnv::programFolder().toLocal8Bit());
+    const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
+    const QString args = TestEnv::programFolder() + QStringLiteral("/args.txt");
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$RZ_PROGRAM_DIR/args.txt\"\nprintf '3,1,1,0\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ReadOwner);
+    }
+    ASSERT_TRUE(start());
+    QWidget other;
+    frame()->SetActiveView(&other);
+    int code = 0;
+    EXPECT_EQ(RunLayoutSelection(*doc(), code, 1, 0), 1);
+    EXPECT_EQ(code, 3);
+    QFile written(args);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()).trimmed(), QStringLiteral("0,0,") + launchPath);
+    written.close();
+    if (frame()->GetAlbumView()) EXPECT_EQ(frame()->GetActiveView(), static_cast<QWidget*>(frame()->GetAlbumView()));
+    else EXPECT_EQ(frame()->GetActiveView(), &other);
+
+    // A main window that is gone leaves no way to the layout program behind.
+    QFile::remove(args);
+    {
+        CVidavuDoc document;
+        CommandRouter router;
+        { CMainFrame gone(nullptr, &document, &router); }
+        code = 0;
+        EXPECT_EQ(RunLayoutSelection(document, code, 1, 0), 0);
+    }
+    EXPECT_FALSE(QFile::exists(args));
+    qunsetenv("RZ_PROGRAM_DIR");
 }
