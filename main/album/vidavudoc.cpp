@@ -228,8 +228,8 @@ void CVidavuDoc::PostTextToPhotoLists(int kind, const QString& text)
     if (!m_paneUpdates) return;
     // The lists read the text when the message arrives: each notice keeps its own copy.
     m_photoListText = text;
-    const QString* own = keepUntilDelivered(text);
-    ForShownRows(*this, true, [&](QObject* w) { PostMessageTo(w, UM_ALBUMPHOTOSCHANGED, kind, reinterpret_cast<qintptr>(own)); });
+    const auto own = std::make_shared<const QString>(text);
+    ForShownRows(*this, true, [&](QObject* w) { PostOwnedTo(w, UM_ALBUMPHOTOSCHANGED, kind, own); });
 }
 
 void CVidavuDoc::NotifyPhotosChanged(int kind, const QString& ids)
@@ -243,8 +243,8 @@ void CVidavuDoc::NotifyPhotosChanged(int kind, const QString& ids)
 void CVidavuDoc::NotifyDateFiling(qint32 code, qint32 dateKey, int countsOnly)
 {
     m_dateNotice = SortPaneNotice{code, countsOnly, dateKey, {}};
-    const SortPaneNotice* own = keepUntilDelivered(m_dateNotice);
-    ForShownRows(*this, false, [&](QObject* w) { PostMessageTo(w, UM_TREEDATEFILING, code, reinterpret_cast<qintptr>(own)); });
+    const auto own = std::make_shared<const SortPaneNotice>(m_dateNotice);
+    ForShownRows(*this, false, [&](QObject* w) { PostOwnedTo(w, UM_TREEDATEFILING, code, own); });
 }
 
 void CVidavuDoc::NotifyCategoryFiling(qint32 code, const QList<qint32>& folderPath, int countsOnly)
@@ -258,8 +258,8 @@ void CVidavuDoc::NotifyCategoryFiling(qint32 code, const QList<qint32>& folderPa
 void CVidavuDoc::NotifyPointFiling(qint32 code, qint32 pointId, int countsOnly)
 {
     m_pointNotice = SortPaneNotice{code, countsOnly, pointId, {}};
-    const SortPaneNotice* own = keepUntilDelivered(m_pointNotice);
-    ForShownRows(*this, false, [&](QObject* w) { PostMessageTo(w, UM_TREEPOINTFILING, code, reinterpret_cast<qintptr>(own)); });
+    const auto own = std::make_shared<const SortPaneNotice>(m_pointNotice);
+    ForShownRows(*this, false, [&](QObject* w) { PostOwnedTo(w, UM_TREEPOINTFILING, code, own); });
 }
 
 void CVidavuDoc::RefreshTreePanes()

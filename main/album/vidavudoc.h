@@ -11,6 +11,7 @@
 #include "commandtarget.h"
 #include "layoutcache.h"
 #include "panemessages.h"
+#include "postedmessage.h"
 #include "photosaveasidestore.h"
 #include "sorttreedocument.h"
 #include "standarddocument.h"
@@ -19,7 +20,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -358,15 +358,14 @@ private:
     // (or it is not listed), the shipped edition of the photo standard.
     void ApplyAlbumStandard();
 
-    // A copy of a posted notice's record that lives until the notices posted with it were
-    // delivered (a later notice never overwrites what an earlier one carries).
+    // A posted notice's record, freed by a call queued behind the notice for the same receiver:
+    // the receiver has had the notice by then (or is gone, and the call with it), and a later
+    // notice never overwrites what an earlier one carries.
     template <typename T>
-    const T* keepUntilDelivered(const T& value)
+    static void PostOwnedTo(QObject* receiver, unsigned message, qintptr wParam, const std::shared_ptr<const T>& record)
     {
-        auto record = std::make_shared<T>(value);
-        m_postedRecords.push_back(record);
-        QMetaObject::invokeMethod(this, [this] { if (!m_postedRecords.empty()) m_postedRecords.pop_front(); }, Qt::QueuedConnection);
-        return record.get();
+        PostMessageTo(receiver, message, wParam, reinterpret_cast<qintptr>(record.get()));
+        QMetaObject::invokeMethod(receiver, [record] {}, Qt::QueuedConnection);
     }
 
     // The settings file's copy inside the album folder, saved with the album's files.
@@ -447,7 +446,6 @@ private:
     QString m_panoramaPaths[2];
     QString m_albumFolderTitle;
     QStringList m_skippedCustomFolders;
-    std::deque<std::shared_ptr<const void>> m_postedRecords;
     int m_lockFd = -1;
     bool m_modified = false;
     int m_readOnly = 0;
