@@ -1,6 +1,7 @@
 // The album document: opening an album from its information file and folder, the folder lock
 // and the album database with its page store, layout cache and page index.
 #include "vidavudoc.h"
+#include "wholefilewrite.h"
 
 #include "albumchooserdlg.h"
 #include "appcontext.h"
@@ -52,16 +53,6 @@ bool SameFileContent(const QString& a, const QString& b)
     return fa.size() == fb.size() && fa.readAll() == fb.readAll();
 }
 
-// Replaces target by a copy of source as one rename, so a kill leaves the old or the new file.
-bool CopyWhole(const QString& source, const QString& target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(in.readAll());
-    return out.commit();
-}
 }  // namespace
 
 void CVidavuDoc::SetFolderWaitForTesting(int checks, int intervalMs)
@@ -331,7 +322,7 @@ int CVidavuDoc::SettleSettingsCopy(const QString& infoFile)
 {
     const QString copy = SettingsCopyPath();
     if (copy.isEmpty() || !QFileInfo(copy).isFile() || SameFileContent(copy, infoFile)) return 1;
-    return CopyWhole(copy, infoFile) ? 1 : 0;
+    return CopyWholeFile(copy, infoFile) ? 1 : 0;
 }
 
 int CVidavuDoc::StartFileStore(const QString& folder) { return CDaoDatabasePool::OpenFileStore(m_fileStore, folder) == 1 ? 1 : 0; }

@@ -1,5 +1,6 @@
 // The album document: saving in place or elsewhere, the close question and the final close.
 #include "vidavudoc.h"
+#include "wholefilewrite.h"
 
 #include "appcontext.h"
 #include "daodatabasepool.h"
@@ -19,16 +20,6 @@
 
 namespace {
 constexpr qint64 kSaveReserve = 1048576;
-
-bool CopyWholeFile(const QString& source, const QString& target)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(in.readAll());
-    return out.commit();
-}
 
 // Removes an album: its information file, its folder and the folder's backup copy.
 int DeleteAlbumFiles(const QString& folder, int messageId)
