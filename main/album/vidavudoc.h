@@ -150,6 +150,10 @@ public:
     // The album chooser (command ID_ALBUM_SWITCH); layoutChooser gives a new album's first
     // layout. 1 when another album was chosen.
     int ChooseAlbum(std::function<qint32()> layoutChooser);
+    // Carries out the album set's queued work on the album folder (new albums with the first
+    // page of their layout, copies with their frames emptied of the work's photos, deletions),
+    // writes "Changer.dat" and opens the current album. 1 with it open; 0 after its message.
+    int ApplyAlbumSetChanges();
     // The albums of the work; read from "Changer.dat" at the opening.
     CAlbumSet* GetAlbumSet() { return &m_albumSet; }
     // The work photo store (the main frame's) whose photos the album's frames show.
@@ -374,6 +378,12 @@ private:
     int StartFileStore(const QString& folder);
     int MakeAlbumWritable(const QString& folder, const QString& infoFile);
     void ResetAlbumState();
+    // Album creation (vidavudoc_create.cpp).
+    int PreUpdateAlbumFile(const QString& name);
+    void CreatePendingAlbums();
+    void CopyPendingAlbums();
+    void DeletePendingAlbums();
+    bool FrameShowsWorkPhoto(qint32 xmlId) const;
 
     CAlbumDatabase m_albumDatabase;
     // The settings file's values the document keeps no member of.

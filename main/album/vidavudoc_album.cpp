@@ -225,17 +225,12 @@ int CVidavuDoc::ChooseAlbum(std::function<qint32()> layoutChooser)
     chooser.SetLayoutChooser(std::move(layoutChooser));
     if (chooser.DoModal() != IDOK) return 0;
     if (!m_readOnly) SetModifiedFlag(true);
-    const qint32 chosen = m_albumSet.GetCurrentAlbumId();
-    if (chosen == before) return 0;
-    // The open album's database goes with its changes kept; the chosen one opens in its place,
-    // or, when it cannot, the one that was open comes back.
-    CloseAlbumDatabase(1, 0, 1);
-    m_pageStore->SetTextFileSuffix(m_albumSet.GetCurrentTextSuffix());
-    if (OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), IDS_ALBUM_OPEN_FAILED)) {
-        m_pageIndex.Paginate(1, 1);
-        return 1;
-    }
+    if (ApplyAlbumSetChanges()) return m_albumSet.GetCurrentAlbumId() != before ? 1 : 0;
+    // The chosen album cannot be opened: the one that was open comes back.
+    if (m_albumSet.GetCurrentAlbumId() == before) return 0;
     m_albumSet.SetCurrentAlbum(before);
+    PreUpdateAlbumFile(CAlbumSet::fileName());
+    m_albumSet.Save(m_albumFolder);
     m_pageStore->SetTextFileSuffix(m_albumSet.GetCurrentTextSuffix());
     if (OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), IDS_ALBUM_OPEN_FAILED)) m_pageIndex.Paginate(1, 1);
     return 0;

@@ -13,6 +13,7 @@
 #include "fileutils.h"
 #include "itemdefinitiontable.h"
 #include "makercontrols.h"
+#include "nameinputdialog.h"
 #include "mainframe.h"
 #include "messagebox.h"
 #include "treepanemessages.h"
@@ -309,7 +310,7 @@ TEST_F(SampleAlbum, TheAlbumChosenIsOpenedAndKeptWithTheSave)
     // An album whose database is not there: it says so, makes no file and the open one stays.
     ASSERT_EQ(doc->GetAlbumSet()->AddEntry(QStringLiteral("第三"), 0xff00, 2), 2);
     chooseRow(3);
-    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_OPEN_FAILED)});
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_CREATE_FAILED)});
     EXPECT_EQ(doc->GetAlbumSet()->GetCurrentAlbumId(), 0);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/ALBUM00.PA002")));
     EXPECT_TRUE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
@@ -341,9 +342,104 @@ TEST_F(SampleAlbum, TheAlbumChosenIsOpenedAndKeptWithTheSave)
     doc = again;
     MessageBoxScript::clearShown();
     chooseRow(1);
-    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_OPEN_FAILED)});
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_CREATE_FAILED)});
     EXPECT_EQ(again->GetAlbumSet()->GetCurrentAlbumId(), 1);
     EXPECT_TRUE(again->GetAlbumDatabase()->component()->isDatabaseOpen(1));
+}
+
+// The albums of the work made, copied and deleted through the set's queued work: a new album has
+// the first page of its layout and opens again after a save; a copy takes the database and the
+// text files under its own names with its frames emptied of the work's photos; a deletion takes
+// them away and the entry leaves "Changer.dat".
+TEST_F(SampleAlbum, AlbumsOfTheWorkAreMadeCopiedAndDeleted)
+{
+    {
+        QFile text(folder + QStringLiteral("/ALBUM00memo.RTF"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("{\\rtf1 memo}");
+    }
+    CVidavuDoc* doc = openDoc();
+    CAlbumSet* set = doc->GetAlbumSet();
+    CAlbumPageStore* pages = doc->GetPageStore();
+    const int masterFrames = pages->GetItemCount();
+    ASSERT_GT(masterFrames, 1);
+    auto framesWithPhotos = [&] {
+        int n = 0;
+        for (int i = 0; i < pages->GetItemCount(); ++i) {
+            qint32 xmlId = 0;
+            pages->GetXmlId(pages->GetItem(i), xmlId);
+            n += xmlId > 0;
+        }
+        return n;
+    };
+    ASSERT_GT(framesWithPhotos(), 0);
+    const QStringList masterTexts = QDir(folder).entryList({QStringLiteral("*.RTF")}, QDir::Files, QDir::Name);
+
+    // The chooser's add: a name, then the layout (library code 2) the test answers for the
+    // layout program; the new row is the chosen album.
+    bool added = false;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<CAlbumChooserDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        QTimer::singleShot(0, [] {
+            auto* name = qobject_cast<NameInputDialog*>(QApplication::activeModalWidget());
+            if (!name) return;
+            name->setName(QStringLiteral("新規"));
+            name->accept();
+        });
+        chooser->OnAdd();
+        added = chooser->grid()->GetMaxRows() == 2;
+        chooser->accept();
+    });
+    EXPECT_EQ(doc->ChooseAlbum([] { return qint32(2); }), 1) << shownTexts().join(u'|').toStdString();
+    EXPECT_TRUE(added);
+    const qint32 made = set->GetCurrentAlbumId();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/ALBUM00.PA001")).isFile());
+    EXPECT_TRUE(set->pendingOperations().isEmpty());
+    // One page of the chosen layout (its frames completed by the pagination).
+    const int firstFrames = pages->GetItemCount();
+    ASSERT_GE(firstFrames, 1);
+    const qint32 firstLayout = pages->GetItemLayout(pages->GetItem(0));
+    EXPECT_GT(firstLayout, 0);
+    for (int i = 0; i < firstFrames; ++i) EXPECT_EQ(pages->GetItemLayout(pages->GetItem(i)), firstLayout);
+    EXPECT_EQ(doc->GetPageCount(), 1);
+
+    ctx.answer = C_QZMenuIndex::AnswerSave;
+    ASSERT_TRUE(doc->SaveModified()) << shownTexts().join(u'|').toStdString();
+    docs.clear();
+    doc = openDoc();
+    set = doc->GetAlbumSet();
+    pages = doc->GetPageStore();
+    EXPECT_EQ(set->GetCurrentAlbumId(), made);
+    ASSERT_EQ(pages->GetItemCount(), firstFrames);
+    EXPECT_EQ(pages->GetItemLayout(pages->GetItem(0)), firstLayout);
+    EXPECT_EQ(doc->GetPageCount(), 1);
+
+    // A copy of the master album.
+    const qint32 copy = set->CopyAlbum(QStringLiteral("写し"), 0xff00, -1, 0);
+    set->SetCurrentAlbum(copy);
+    ASSERT_EQ(doc->ApplyAlbumSetChanges(), 1) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(pages->GetItemCount(), masterFrames);
+    EXPECT_EQ(framesWithPhotos(), 0);
+    QStringList copiedTexts;
+    for (const QString& t : masterTexts) copiedTexts << t.chopped(4) + QStringLiteral(".RT002");
+    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.RT002")}, QDir::Files, QDir::Name), copiedTexts);
+    // The master album itself keeps its photos.
+    set->SetCurrentAlbum(0);
+    ASSERT_EQ(doc->ApplyAlbumSetChanges(), 1);
+    EXPECT_GT(framesWithPhotos(), 0);
+
+    set->DeleteAlbum(copy);
+    ASSERT_EQ(doc->ApplyAlbumSetChanges(), 1);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/ALBUM00.PA002")));
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.RT002")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/ALBUM00.PA001")).isFile());
+    CAlbumSet stored;
+    ASSERT_EQ(stored.Load(folder), 1);
+    EXPECT_EQ(stored.GetAlbumCount(), 2);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
 }
 
 // The document's layout cache and page store reach the album around them: a library layout is

@@ -1,0 +1,117 @@
+// The album document: carrying out what was decided for the albums of the work (new albums with
+// their first layout, copies, deletions) and opening the album that is current afterwards.
+#include "vidavudoc.h"
+#include "wholefilewrite.h"
+
+#include "itemdefinitiontable.h"
+#include "messagebox.h"
+#include "resourcestrings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+// The files of the folder whose names end in the text suffix (".RTF", ".RT001", ...).
+QStringList TextFilesOf(const QString& folder, const QString& suffix)
+{
+    QStringList out;
+    for (const QFileInfo& fi : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+        if (fi.fileName().endsWith(suffix, Qt::CaseInsensitive)) out << fi.fileName();
+    return out;
+}
+}  // namespace
+
+int CVidavuDoc::PreUpdateAlbumFile(const QString& name)
+{
+    return m_fileStore.IsBackupActive() ? m_fileStore.PreUpdateFile(QDir(m_albumFolder).filePath(name)) : 1;
+}
+
+int CVidavuDoc::ApplyAlbumSetChanges()
+{
+    if (m_albumFolder.isEmpty()) return 0;
+    CloseAlbumDatabase(1, IDS_ALBUM_CREATE_FAILED, 1);
+    CreatePendingAlbums();
+    CopyPendingAlbums();
+    DeletePendingAlbums();
+    PreUpdateAlbumFile(CAlbumSet::fileName());
+    m_albumSet.Save(m_albumFolder);
+    PreUpdateAlbumFile(CurrentAlbumFileName());
+    m_pageStore->SetTextFileSuffix(m_albumSet.GetCurrentTextSuffix());
+    if (!OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), IDS_ALBUM_CREATE_FAILED)) return 0;
+    m_pageIndex.Paginate(1, 1);
+    return 1;
+}
+
+void CVidavuDoc::CreatePendingAlbums()
+{
+    qint32 layoutCode = 1;
+    for (qint32 id; (id = m_albumSet.TakeOperation(AlbumSetOperation::Create, &layoutCode)) >= 0;) {
+        const QString name = m_albumItemPath + CAlbumSet::GetAlbumSuffix(id);
+        PreUpdateAlbumFile(name);
+        if (!m_albumDatabase.CreateAlbum(m_albumFolder, name)) {
+            MessageBoxId(IDS_ALBUM_CREATE_FAILED, MB_OK | MB_ICONERROR);
+            continue;
+        }
+        m_pageStore->SetTextFileSuffix(CAlbumSet::GetTextSuffix(id));
+        if (!OpenAlbumDatabase(m_albumFolder, name, IDS_ALBUM_CREATE_FAILED)) continue;
+        int asked = 0;
+        const int code = m_layoutCache->InsertLayout(layoutCode, asked);
+        if (code < 1) MessageBoxId(IDS_LAYOUT_IMPORT_FAILED, MB_OK | MB_ICONERROR);
+        else if (m_pageStore->AddFirstItem(code, 1) != 1) MessageBoxId(IDS_ALBUM_CREATE_FAILED, MB_OK | MB_ICONERROR);
+        CloseAlbumDatabase(1, IDS_ALBUM_CREATE_FAILED, 1);
+    }
+}
+
+// A frame of the copy still shows a photo of the work; the copy gets an empty frame of the same
+// layout instead, so a photo is not placed twice. Joining: the work photo store's FindPhotoFile.
+bool CVidavuDoc::FrameShowsWorkPhoto(qint32 xmlId) const
+{
+    if (xmlId <= 0) return false;
+    return !m_workPhotoStore || !m_workPhotoStore->GetPhotoFileName(QString::number(xmlId)).isEmpty();
+}
+
+void CVidavuDoc::CopyPendingAlbums()
+{
+    qint32 sourceId = 0;
+    for (qint32 id; (id = m_albumSet.TakeOperation(AlbumSetOperation::Copy, &sourceId)) >= 0;) {
+        const QString source = m_albumItemPath + CAlbumSet::GetAlbumSuffix(sourceId);
+        const QString target = m_albumItemPath + CAlbumSet::GetAlbumSuffix(id);
+        const QDir dir(m_albumFolder);
+        PreUpdateAlbumFile(target);
+        CopyWholeFile(dir.filePath(source), dir.filePath(target));
+        const QString fromSuffix = CAlbumSet::GetTextSuffix(sourceId);
+        const QString toSuffix = CAlbumSet::GetTextSuffix(id);
+        for (const QString& text : TextFilesOf(m_albumFolder, fromSuffix)) {
+            const QString copy = text.left(text.size() - fromSuffix.size()) + toSuffix;
+            PreUpdateAlbumFile(copy);
+            CopyWholeFile(dir.filePath(text), dir.filePath(copy));
+        }
+        m_pageStore->SetTextFileSuffix(toSuffix);
+        if (!OpenAlbumDatabase(m_albumFolder, target, IDS_ALBUM_CREATE_FAILED)) continue;
+        m_pageIndex.Paginate(1, 1);
+        QList<qint32> withPhotos;
+        for (int i = 0, n = m_pageStore->GetItemCount(); i < n; ++i) {
+            const qint32 frame = m_pageStore->GetItem(i);
+            qint32 xmlId = 0;
+            m_pageStore->GetXmlId(frame, xmlId);
+            if (FrameShowsWorkPhoto(xmlId)) withPhotos << frame;
+        }
+        for (qint32 frame : withPhotos) m_pageStore->ReplaceItemLayout(frame, m_pageStore->GetItemLayout(frame));
+        CloseAlbumDatabase(1, IDS_ALBUM_CREATE_FAILED, 1);
+    }
+}
+
+void CVidavuDoc::DeletePendingAlbums()
+{
+    for (qint32 id; (id = m_albumSet.TakeOperation(AlbumSetOperation::Delete)) >= 0;) {
+        const QDir dir(m_albumFolder);
+        const QString name = m_albumItemPath + CAlbumSet::GetAlbumSuffix(id);
+        PreUpdateAlbumFile(name);
+        QFile::remove(dir.filePath(name));
+        for (const QString& text : TextFilesOf(m_albumFolder, CAlbumSet::GetTextSuffix(id))) {
+            PreUpdateAlbumFile(text);
+            QFile::remove(dir.filePath(text));
+        }
+    }
+}
