@@ -16,6 +16,7 @@
 #include "sorttreedocument.h"
 #include "standarddocument.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -154,6 +155,8 @@ public:
     // page of their layout, copies with their frames emptied of the work's photos, deletions),
     // writes "Changer.dat" and opens the current album. 1 with it open; 0 after its message.
     int ApplyAlbumSetChanges();
+    // The 12-character file prefix of a new album's files, made from the local time.
+    static QString MakeAlbumFilePrefix(const QDateTime& when);
     // The albums of the work; read from "Changer.dat" at the opening.
     CAlbumSet* GetAlbumSet() { return &m_albumSet; }
     // The work photo store (the main frame's) whose photos the album's frames show.

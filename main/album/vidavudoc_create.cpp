@@ -115,3 +115,15 @@ void CVidavuDoc::DeletePendingAlbums()
         }
     }
 }
+
+// Century, month, day and hour take one character each (a digit, else "A" for 10 ... "Z" for
+// 35); the prefix always ends in "00", which the opening looks for in a master album's name.
+QString CVidavuDoc::MakeAlbumFilePrefix(const QDateTime& when)
+{
+    auto one = [](int v) { return v <= 9 ? QChar(u'0' + v) : QChar(u'A' + (v - 10)); };
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    const QDate d = when.date();
+    const QTime t = when.time();
+    return QString(one(d.year() / 100)) + two(d.year() % 100) + one(d.month()) + one(d.day()) + one(t.hour()) + two(t.minute()) +
+           two(t.second()) + QStringLiteral("00");
+}

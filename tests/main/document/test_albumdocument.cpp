@@ -782,6 +782,19 @@ TEST(AlbumDocumentNotices, TheLastTreeModeSetDecidesThePhotoCountText)
     EXPECT_EQ(doc.GetFolderStatus(status), 2);
 }
 
+TEST(AlbumDocumentPrefix, ANewAlbumsPrefixComesFromTheTimeAndEndsInTwoZeros)
+{
+    const struct {
+        QDateTime when;
+        const char* prefix;
+    } cases[] = {
+        {QDateTime(QDate(2026, 3, 26), QTime(14, 5, 9)), "K263QE050900"},
+        {QDateTime(QDate(1999, 12, 1), QTime(0, 0, 0)), "J99C10000000"},
+        {QDateTime(QDate(2030, 10, 31), QTime(23, 59, 59)), "K30AVN595900"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CVidavuDoc::MakeAlbumFilePrefix(c.when), QString::fromLatin1(c.prefix));
+}
+
 TEST(AlbumDocumentPlaceholders, ConvertingOldBookDataSaysItIsNotAvailable)
 {
     RegisterMainProgramStrings();
