@@ -73,9 +73,10 @@ QDateTime dateFromStorage(const QVariant& stored)
 
 namespace detail {
 
+// QVariant::isNull is true also for an invalid value.
 QVariant toStorage(const QVariant& v)
 {
-    if (v.isNull() || !v.isValid()) return {};
+    if (v.isNull()) return {};
     switch (v.typeId()) {
     case QMetaType::Bool: return qlonglong(v.toBool() ? -1 : 0);
     case QMetaType::QDateTime: return dateToStorage(v.toDateTime());
@@ -151,7 +152,7 @@ double doubleOf(const QVariant& v, const QString& field)
 
 QVariant toStorage(const QVariant& v, FieldType type, const QString& field)
 {
-    if (v.isNull() || !v.isValid()) return {};
+    if (v.isNull()) return {};
     // Texts into text fields, the usual case, as they are.
     if ((type == FieldType::Text || type == FieldType::Memo) && v.typeId() == QMetaType::QString) return v;
     switch (type) {
@@ -265,7 +266,7 @@ void bindOne(sqlite3_stmt* stmt, int i, const QVariant& v, bool stable, Arena* a
 {
     const auto how = stable ? SQLITE_STATIC : SQLITE_TRANSIENT;
     int rc = SQLITE_OK;
-    if (v.isNull() || !v.isValid()) {
+    if (v.isNull()) {
         rc = sqlite3_bind_null(stmt, i);
     } else {
         switch (v.typeId()) {
