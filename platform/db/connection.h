@@ -91,6 +91,8 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // Whether step logs the write statements it runs (and so needs their bound values).
+    bool logsWrites() const { return m_workspace && m_inTransaction; }
     // Runs fn inside a savepoint: all of it or none of it, inside or outside a transaction.
     void atomically(const std::function<void()>& fn);
     // A named savepoint that outlives one call (db::Savepoint): begin, then exactly one of

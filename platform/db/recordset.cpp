@@ -682,14 +682,26 @@ void Recordset::update()
     const bool holds = holdsWrittenRows();
     if (holds) refreshWritePlan(c);
     if (!m_lastMaskValid || adding != m_lastMaskAdd || m_dirty != m_lastMask) buildWriteSql(adding);
-    // A new row setting every field binds the edit buffer itself.
-    const QVariantList* params = &m_bufferStorage;
-    if (!adding || !m_allDirty) {
-        m_writeParams.clear();
-        for (size_t i = 0; i < nc; ++i)
-            if (m_dirty[i]) m_writeParams.append(m_bufferStorage.at(int(i)));
-        if (!adding) m_writeParams.append(m_editRowid);
-        params = &m_writeParams;
+    // The values set are bound from the edit buffer where they are; a list of them is made only
+    // for a connection that logs its writes.
+    m_bindRefs.clear();
+    const QVariant* buffer = m_bufferStorage.constData();
+    for (size_t i = 0; i < nc; ++i)
+        if (m_dirty[i]) m_bindRefs.push_back(buffer + i);
+    if (!adding) {
+        m_rowidParam = QVariant(qlonglong(m_editRowid));
+        m_bindRefs.push_back(&m_rowidParam);
+    }
+    static const QVariantList noParams;
+    const QVariantList* params = &noParams;
+    if (c->logsWrites()) {
+        // A new row setting every field logs the edit buffer itself.
+        params = &m_bufferStorage;
+        if (!adding || !m_allDirty) {
+            m_writeParams.clear();
+            for (const QVariant* v : m_bindRefs) m_writeParams.append(*v);
+            params = &m_writeParams;
+        }
     }
     std::vector<QVariant> returned(m_returned.size());
     int changed = 0;
@@ -697,7 +709,7 @@ void Recordset::update()
     {
         sqlite3_stmt* st = c->prepare(m_lastSql);
         StmtUse use(st);
-        detail::bindValues(st, *params);
+        detail::bindValues(st, m_bindRefs.data(), int(m_bindRefs.size()));
         const int prepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
         if (c->step(st, *params, &m_lastSql)) {
             for (size_t k = 0; k < m_returned.size(); ++k)

@@ -196,7 +196,9 @@ private:
     std::vector<int> m_returned;   // columns read back by the statement's RETURNING
     bool m_allDirty = false;
     bool m_keyChanged = false;
-    QVariantList m_writeParams;
+    QVariantList m_writeParams;      // logged with the statement (Connection::logsWrites)
+    std::vector<const QVariant*> m_bindRefs;  // the values an update binds, in order
+    QVariant m_rowidParam;
     std::vector<QVariant> m_newRow;  // a row being made; its values are moved out
     // Schema generation the write plan was made for; -1 before the first write.
     qint64 m_planGeneration = -1;

@@ -73,9 +73,10 @@ QDateTime dateFromStorage(const QVariant& stored)
 
 namespace detail {
 
+// QVariant::isNull is true also for an invalid value.
 QVariant toStorage(const QVariant& v)
 {
-    if (v.isNull() || !v.isValid()) return {};
+    if (v.isNull()) return {};
     switch (v.typeId()) {
     case QMetaType::Bool: return qlonglong(v.toBool() ? -1 : 0);
     case QMetaType::QDateTime: return dateToStorage(v.toDateTime());
@@ -151,7 +152,7 @@ double doubleOf(const QVariant& v, const QString& field)
 
 QVariant toStorage(const QVariant& v, FieldType type, const QString& field)
 {
-    if (v.isNull() || !v.isValid()) return {};
+    if (v.isNull()) return {};
     // Texts into text fields, the usual case, as they are.
     if ((type == FieldType::Text || type == FieldType::Memo) && v.typeId() == QMetaType::QString) return v;
     switch (type) {
@@ -265,7 +266,7 @@ void bindOne(sqlite3_stmt* stmt, int i, const QVariant& v, bool stable, Arena* a
 {
     const auto how = stable ? SQLITE_STATIC : SQLITE_TRANSIENT;
     int rc = SQLITE_OK;
-    if (v.isNull() || !v.isValid()) {
+    if (v.isNull()) {
         rc = sqlite3_bind_null(stmt, i);
     } else {
         switch (v.typeId()) {
@@ -331,19 +332,40 @@ void bindOne(sqlite3_stmt* stmt, int i, const QVariant& v, bool stable, Arena* a
 
 void bindValue(sqlite3_stmt* stmt, int i, const QVariant& v) { bindOne(stmt, i, v, false); }
 
+namespace {
+void checkParameterCount(sqlite3_stmt* stmt, int given, int wanted)
+{
+    if (given < wanted)
+        throw DbError(ErrTooFewParameters, QStringLiteral("Too few parameters. Expected %1, got %2. [%3]")
+                                               .arg(wanted).arg(given).arg(QString::fromUtf8(sqlite3_sql(stmt))));
+    if (given > wanted)
+        throw DbError(ErrInvalidArgument, QStringLiteral("Too many parameters. Expected %1, got %2. [%3]")
+                                              .arg(wanted).arg(given).arg(QString::fromUtf8(sqlite3_sql(stmt))));
+}
+
+// One buffer for every text of the row: bytes are bound in place, without a copy per value.
+Arena& rowArena()
+{
+    thread_local Arena arena;
+    arena.reset();
+    return arena;
+}
+}  // namespace
+
 void bindValues(sqlite3_stmt* stmt, const QVariantList& values)
 {
     const int wanted = sqlite3_bind_parameter_count(stmt);
-    if (values.size() < wanted)
-        throw DbError(ErrTooFewParameters, QStringLiteral("Too few parameters. Expected %1, got %2. [%3]")
-                                               .arg(wanted).arg(values.size()).arg(QString::fromUtf8(sqlite3_sql(stmt))));
-    if (values.size() > wanted)
-        throw DbError(ErrInvalidArgument, QStringLiteral("Too many parameters. Expected %1, got %2. [%3]")
-                                              .arg(wanted).arg(values.size()).arg(QString::fromUtf8(sqlite3_sql(stmt))));
-    // One buffer for every text of the row: bytes are bound in place, without a copy per value.
-    thread_local Arena arena;
-    arena.reset();
+    checkParameterCount(stmt, int(values.size()), wanted);
+    Arena& arena = rowArena();
     for (int i = 0; i < wanted; ++i) bindOne(stmt, i + 1, values[i], true, &arena);
+}
+
+void bindValues(sqlite3_stmt* stmt, const QVariant* const* values, int count)
+{
+    const int wanted = sqlite3_bind_parameter_count(stmt);
+    checkParameterCount(stmt, count, wanted);
+    Arena& arena = rowArena();
+    for (int i = 0; i < wanted; ++i) bindOne(stmt, i + 1, *values[i], true, &arena);
 }
 
 QVariant readColumn(sqlite3_stmt* stmt, int c, int type, bool rawDates)

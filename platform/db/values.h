@@ -28,6 +28,8 @@ QVariant toStorage(const QVariant& v, FieldType type, const QString& fieldName);
 // reset, and no other bindValues may run before that: texts are bound in place (the UTF-8 of
 // the texts lives in one per-thread buffer that the next call reuses).
 void bindValues(sqlite3_stmt* stmt, const QVariantList& values);
+// The same over values held elsewhere (an edit buffer), without copying them into a list.
+void bindValues(sqlite3_stmt* stmt, const QVariant* const* values, int count);
 // One value, copied into the statement.
 void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value);
 // A column of the current row: typed (type >= 1, a FieldType) or as SQLite holds it (type 0).

@@ -84,10 +84,17 @@ TEST(Workspace, FileOpenedDuringTransactionJoinsIt)
         rs->addNew();
         rs->setValue(QStringLiteral("k"), 50);
         rs->update();
+        // An edit is carried over with the row it is for.
+        rs->moveFirst();
+        rs->moveNext();
+        rs->edit();
+        rs->setValue(QStringLiteral("v"), QStringLiteral("edited"));
+        rs->update();
         // SQLite attaches only outside a transaction: the pending changes must survive the attach.
         dbs.push_back(ws.openDatabase(path(kFiles[1])));
         dbs.push_back(ws.openDatabase(path(kFiles[2])));
         EXPECT_EQ(dbs[0]->scalar(QStringLiteral("SELECT v FROM T WHERE k = 1")).toString(), QStringLiteral("joined"));
+        EXPECT_EQ(dbs[0]->scalar(QStringLiteral("SELECT v FROM T WHERE k = 2")).toString(), QStringLiteral("edited"));
         // The recordset still reaches the row it added.
         rs->moveLast();
         rs->edit();
@@ -101,6 +108,7 @@ TEST(Workspace, FileOpenedDuringTransactionJoinsIt)
         ws.close();
         expectAll(save ? QStringLiteral("joined") : QStringLiteral("old1"));
         EXPECT_EQ(readV(path(kFiles[0]), 50), save ? QVariant(QStringLiteral("added")) : QVariant());
+        EXPECT_EQ(readV(path(kFiles[0]), 2).toString(), save ? QStringLiteral("edited") : QStringLiteral("old2"));
     }
 }
 
