@@ -38,6 +38,19 @@ Box boxOf(const QuorlanRecordset& rs)
     return {rs->value(col("左上Ｘ座標")).toDouble(), rs->value(col("左上Ｙ座標")).toDouble(), rs->value(col("右下Ｘ座標")).toDouble(),
             rs->value(col("右下Ｙ座標")).toDouble()};
 }
+// The font, alignment and rectangle columns that header tables and header texts share.
+template <class Record>
+void readFontAndBox(const QuorlanRecordset& rs, Record& r)
+{
+    r.fontName = columnOr(rs, col("フォント名"), QString()).toString();
+    r.fontSize = qint16(columnOr(rs, col("フォントサイズ"), 9).toInt());
+    r.bold = columnOr(rs, col("フォントBold"), 0).toInt() != 0;
+    r.italic = columnOr(rs, col("フォントItalic"), 0).toInt() != 0;
+    r.color = columnOr(rs, col("フォントカラー"), 0).toInt();
+    r.align = columnOr(rs, col("配置タイプ"), 0).toInt();
+    const Box b = boxOf(rs);
+    r.left = b.left, r.top = b.top, r.right = b.right, r.bottom = b.bottom;
+}
 }  // namespace
 
 int LibraryLineStyleToBorderStyle(const QVariant& stored)
@@ -68,14 +81,7 @@ LayoutHeaderCopy ReadLayoutHeader(qint32 code, qint16 lrType, QStringList* refus
             r.titleWidth = rs->value(col("タイトル幅")).toDouble();
             r.rows = qint16(columnOr(rs, col("行数"), 0).toInt());
             r.drawFrame = columnOr(rs, col("枠線有無"), -1).toInt() != 0;
-            r.fontName = columnOr(rs, col("フォント名"), QString()).toString();
-            r.fontSize = qint16(columnOr(rs, col("フォントサイズ"), 9).toInt());
-            r.bold = columnOr(rs, col("フォントBold"), 0).toInt() != 0;
-            r.italic = columnOr(rs, col("フォントItalic"), 0).toInt() != 0;
-            r.color = columnOr(rs, col("フォントカラー"), 0).toInt();
-            r.align = columnOr(rs, col("配置タイプ"), 0).toInt();
-            const Box b = boxOf(rs);
-            r.left = b.left, r.top = b.top, r.right = b.right, r.bottom = b.bottom;
+            readFontAndBox(rs, r);
             r.lineWidth = qint16(columnOr(rs, col("枠線太さ"), 1).toInt());
             r.lineColor = columnOr(rs, col("枠線線色"), 0).toInt();
             r.lineStyle = columnOr(rs, col("枠線線種"), 0).toInt();
@@ -113,14 +119,7 @@ LayoutHeaderCopy ReadLayoutHeader(qint32 code, qint16 lrType, QStringList* refus
             LayoutHeaderTextRecord r;
             r.index = qint16(rs->value(col("インデックス№")).toInt());
             r.text = columnOr(rs, col("文字列"), QString()).toString();
-            r.fontName = columnOr(rs, col("フォント名"), QString()).toString();
-            r.fontSize = qint16(columnOr(rs, col("フォントサイズ"), 9).toInt());
-            r.bold = columnOr(rs, col("フォントBold"), 0).toInt() != 0;
-            r.italic = columnOr(rs, col("フォントItalic"), 0).toInt() != 0;
-            r.color = columnOr(rs, col("フォントカラー"), 0).toInt();
-            r.align = columnOr(rs, col("配置タイプ"), 0).toInt();
-            const Box b = boxOf(rs);
-            r.left = b.left, r.top = b.top, r.right = b.right, r.bottom = b.bottom;
+            readFontAndBox(rs, r);
             h.texts.push_back(r);
         });
     }
