@@ -1,6 +1,7 @@
 #include "frmlayoutmake.h"
 
 #include "layout.h"
+#include "layoutpanellists.h"
 #include "layoutquorlan.h"
 #include "layoutselect.h"
 #include "layouttables.h"
@@ -11,15 +12,19 @@
 #include "zave.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace layoutedit;
 
@@ -39,6 +44,9 @@ frmLayoutMake::frmLayoutMake(Layout& layout, const QString& userFolder, QWidget*
 {
     setWindowTitle(QStringLiteral("レイアウト作成"));
     buildWindow();
+    // The printer's margins; without a printer they stay 0.
+    GetPrnMargin(m_marginTop, m_marginBottom, m_marginLeft, m_marginRight);
+    InitCombos();
 }
 
 frmLayoutMake::~frmLayoutMake() = default;
@@ -50,6 +58,17 @@ void frmLayoutMake::buildWindow()
     outer->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
     outer->addLayout(row, 1);
+
+    m_menus = new QMenuBar(this);
+    QMenu* file = m_menus->addMenu(QStringLiteral("ﾌｧｲﾙ（&F）"));
+    QAction* header = file->addAction(QStringLiteral("ヘッダー編集（&H）"));
+    header->setObjectName(QStringLiteral("mnuF_Header"));
+    connect(header, &QAction::triggered, this, &frmLayoutMake::mnuF_Header_Click);
+    file->addSeparator();
+    QAction* quit = file->addAction(QStringLiteral("終了（&X）"));
+    quit->setObjectName(QStringLiteral("mnuF_Quit"));
+    connect(quit, &QAction::triggered, this, &frmLayoutMake::ConfirmQuit);
+    outer->setMenuBar(m_menus);
 
     m_scene = new LayoutPaperScene(this);
     m_scene->setUserFolder(m_userFolder);
@@ -68,27 +87,11 @@ void frmLayoutMake::buildWindow()
     row->addLayout(side, 1);
     m_stbData = new QTabWidget(this);
     m_stbData->setObjectName(QStringLiteral("stbData"));
-    auto* page = new QWidget(m_stbData);
-    auto* form = new QFormLayout(page);
-    m_lblData01_01 = new QLabel(page);
-    m_lblData01_01->setObjectName(QStringLiteral("lblData01_01"));
-    m_lblData01_01->hide();
-    m_txtName = new QLineEdit(page);
-    m_txtName->setObjectName(QStringLiteral("txtData01_02"));
-    LimitTextLength(m_txtName, 30);
-    m_txtPaper = new QLineEdit(page);
-    m_txtHeight = new QLineEdit(page);
-    m_txtWidth = new QLineEdit(page);
-    m_txtHeader = new QLineEdit(page);
-    m_txtFooter = new QLineEdit(page);
-    for (QLineEdit* e : {m_txtPaper, m_txtHeight, m_txtWidth, m_txtHeader, m_txtFooter}) e->setReadOnly(true);
-    form->addRow(QStringLiteral("レイアウト名"), m_txtName);
-    form->addRow(QStringLiteral("用紙"), m_txtPaper);
-    form->addRow(QStringLiteral("用紙 縦サイズ"), m_txtHeight);
-    form->addRow(QStringLiteral("用紙 横サイズ"), m_txtWidth);
-    form->addRow(QStringLiteral("ヘッダー"), m_txtHeader);
-    form->addRow(QStringLiteral("フッター"), m_txtFooter);
-    m_stbData->addTab(page, QStringLiteral("レイアウト"));
+    m_stbData->addTab(buildPaperPage(), QStringLiteral("用紙"));
+    m_stbData->addTab(buildHeadFootPage(), QStringLiteral("ﾍｯﾀﾞｰ"));
+    m_stbData->addTab(buildXmlPage({1, 2, 3, 4, 5, 6, 7, 17, 18}), QStringLiteral("XML1"));
+    m_stbData->addTab(buildXmlPage({8, 9, 10, 11, 12, 13, 14, 15, 16}), QStringLiteral("XML2"));
+    m_stbData->addTab(buildXmlPage({19, 20, 21, 22, 23}), QStringLiteral("XML3"));
     side->addWidget(m_stbData, 1);
     m_cmdEnd = new QPushButton(QStringLiteral("終了"), this);
     m_cmdEnd->setObjectName(QStringLiteral("cmdEnd"));
@@ -217,6 +220,10 @@ bool frmLayoutMake::BeginLayoutEdit()
         m_edit.name = m_name;
         m_txtName->setText(m_name);
     }
+    // The header and footer lines are there as the panel shows them, also for a layout stored
+    // without them; a save writes both.
+    headFootLine(true);
+    headFootLine(false);
     m_scene->select(SelKind::Frame, 1);
     showFields();
     RefreshPaper();
@@ -226,16 +233,38 @@ bool frmLayoutMake::BeginLayoutEdit()
 void frmLayoutMake::showFields()
 {
     const Paper& p = m_edit.paper;
-    m_txtPaper->setText(p.sizeName);
-    m_txtHeight->setText(numberText(qRound(p.heightMm)));
-    m_txtWidth->setText(numberText(qRound(p.widthMm)));
-    const LiteralItem* head = m_edit.literal(1, 10);
-    const LiteralItem* foot = m_edit.literal(11, 99);
-    m_txtHeader->setText(head ? HeadFootCaption(*head) : QString());
-    m_txtFooter->setText(foot ? HeadFootCaption(*foot) : QString());
+    m_cmbPaper->setCurrentIndex(SizeCodeToPaperIndex(p.sizeCode));
+    m_cmbDirection->setCurrentIndex(p.portrait ? 0 : 1);
+    // Whole millimetres, halves up.
+    m_txtHeight->setText(numberText(qint64(std::floor(p.heightMm + 0.5))));
+    m_txtWidth->setText(numberText(qint64(std::floor(p.widthMm + 0.5))));
+    // Frame 2 to the right of frame 1 lays the copies out across.
+    const auto& f = m_edit.frames;
+    m_cmbFrameDir->setCurrentIndex(f.size() >= 2 && f[1].left - f[0].left > f[1].top - f[0].top ? 1 : 0);
+
+    m_headComboLock = true;
+    for (const bool header : {true, false}) {
+        const LiteralItem* line = header ? m_edit.literal(1, 10) : m_edit.literal(11, 99);
+        QComboBox* pos = header ? m_cmbHeadPos : m_cmbFootPos;
+        QComboBox* content = header ? m_cmbHeadContent : m_cmbFootContent;
+        QLineEdit* text = header ? m_txtHeadText : m_txtFootText;
+        const int base = header ? 0 : 10;
+        pos->setCurrentIndex(!line ? 1 : line->index == base + 1 ? 0 : line->index == base + 3 ? 2 : 1);
+        content->setCurrentIndex(line ? HeadFootTextToCode(line->format.trimmed()) : (header ? 0 : 1));
+        text->setText(line ? line->text : QString());
+    }
+    // A header line without a fixed content shows the layout's own header, found by its name.
+    if (m_cmbHeadContent->currentIndex() == 0 && m_edit.header.present) selectHeaderEntry(m_edit.header.name);
+    m_cmbHeadPos->setEnabled(m_cmbHeadContent->currentData().toInt() < 100);
+    m_headComboLock = false;
+
     m_stName->setText(m_txtName->text());
-    m_stPaper->setText(p.sizeName);
-    m_stStyle->setText(p.portrait ? QStringLiteral("縦") : QStringLiteral("横"));
+    m_stPaper->setText(m_cmbPaper->currentText());
+    m_stStyle->setText(m_cmbDirection->currentText());
+    EnablePaperFields();
+    resetXmlLinks();
+    fillXmlLinks();
+    UpdateXmlLinkTabs();
 }
 
 void frmLayoutMake::RefreshPaper()

@@ -8,18 +8,25 @@
 // a list position with a name: that layout, saved under its own code (templates and reference-
 // only layouts under a new code); a list position without a name: a nameless copy of it.
 //
-// The paper is one graphics scene (LayoutPaperScene). Not here yet: the menus, toolbar and the
-// editing with the mouse and the property panel, undo, the XML-link settings, the sub-dialogs,
-// the header chooser and the header content list (the library and the header copy made from it
-// are in layoutheaderlibrary.h). The editor shows the layout, lets its name be
-// changed and saves or leaves it; the stored XML links of the text rows are saved as loaded.
+// The paper is one graphics scene (LayoutPaperScene). The property panel shows the layout's name,
+// paper, frame direction, header and footer lines and, on three XML-link tabs, the items its text
+// rows are linked to. The header content list offers the fixed contents and the headers of the
+// header library: choosing one gives the layout its own copy of that header (with its fixed
+// pictures) or the chosen fixed content, and the paper is drawn again; the header command of the
+// File menu runs the header chooser and lists the library afresh. Not here yet: the menus and
+// toolbar beyond that, editing with the mouse, undo, changing the paper or frame direction on the
+// panel, changing the XML links (they are shown and saved as loaded), the sub-dialogs.
 // Messages go through MessageBoxEx. Main thread only.
 #include "fixedpicturebackup.h"
 #include "layouteditmodel.h"
 #include "layoutpaperscene.h"
 
+#include "layoutheaderlibrary.h"
+
 #include <QDialog>
 #include <QString>
+#include <array>
+#include <functional>
 #include <memory>
 
 class Layout;
@@ -27,6 +34,7 @@ class QComboBox;
 class QGraphicsView;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
@@ -34,6 +42,8 @@ class QTabWidget;
 class frmLayoutMake : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kXmlItemCount = 23, kXmlRowCount = 25;
+
     // The program's Layout object and the user folder of its database component.
     explicit frmLayoutMake(QWidget* parent = nullptr);
     frmLayoutMake(Layout& layout, const QString& userFolder, QWidget* parent = nullptr);
@@ -64,6 +74,21 @@ public:
     // Redraws the paper from the held layout.
     void RefreshPaper();
 
+    // The header command (ヘッダー編集): runs the header chooser modally and, once it is closed,
+    // lists the header library again; the layout keeps the header it has.
+    void mnuF_Header_Click();
+    // Test seam: runs the header chooser and answers its Status (by default frmSelectHead, shown
+    // modally).
+    using HeaderChooserRunner = std::function<int(QWidget* parent)>;
+    static void SetHeaderChooserRunner(HeaderChooserRunner runner);
+
+    // The panel's lists and fields (object names as the panel's controls).
+    QComboBox* headerContentList() const { return m_cmbHeadContent; }
+    QComboBox* xmlTextList(int item) const { return m_cmbText[size_t(item)]; }
+    QComboBox* xmlRowList(int row) const { return m_cmbRow[size_t(row)]; }
+    QLabel* xmlCaption(int item) const { return m_lblAlbm[size_t(item)]; }
+    QTabWidget* panel() const { return m_stbData; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -75,6 +100,24 @@ private:
     void newLayout();
     void showFields();
     QString caption() const { return windowTitle(); }
+    // frmlayoutmake_panel.cpp
+    QWidget* buildPaperPage();
+    QWidget* buildHeadFootPage();
+    QWidget* buildXmlPage(const std::vector<int>& items);
+    void InitCombos();
+    void fillHeaderContents();
+    void readHeaderLibrary();
+    void selectHeaderEntry(const QString& name);
+    void EnablePaperFields();
+    void UpdateXmlLinkTabs();
+    void resetXmlLinks();
+    void fillXmlLinks();
+    void fillXmlLink(int code, const QString& text, int data, int row);
+    void cmbHeadContent_Click(int position);
+    void headFootChanged(bool header);
+    layoutedit::LiteralItem& headFootLine(bool header);
+    qint32 pendingLayoutCode() const;
+    QString pictureCaption(int slot) const;
 
     Layout& m_layout;
     QString m_userFolder;
@@ -94,11 +137,24 @@ private:
     QTabWidget* m_stbData = nullptr;
     QLabel* m_lblData01_01 = nullptr;
     QLineEdit* m_txtName = nullptr;
-    QLineEdit* m_txtPaper = nullptr;
-    QLineEdit* m_txtHeight = nullptr;
-    QLineEdit* m_txtWidth = nullptr;
-    QLineEdit* m_txtHeader = nullptr;
-    QLineEdit* m_txtFooter = nullptr;
+    QComboBox* m_cmbPaper = nullptr;      // cmbData02_01
+    QComboBox* m_cmbDirection = nullptr;  // cmbData02_02
+    QLineEdit* m_txtHeight = nullptr;     // txtData02_03
+    QLineEdit* m_txtWidth = nullptr;      // txtData02_04
+    QComboBox* m_cmbFrameDir = nullptr;   // cmbData06_01
+    QComboBox* m_cmbHeadPos = nullptr;    // cmbData03_01
+    QComboBox* m_cmbHeadContent = nullptr;
+    QLineEdit* m_txtHeadText = nullptr;
+    QComboBox* m_cmbFootPos = nullptr;    // cmbData04_01
+    QComboBox* m_cmbFootContent = nullptr;
+    QLineEdit* m_txtFootText = nullptr;
+    std::array<QLabel*, kXmlItemCount + 1> m_lblAlbm{};
+    std::array<QComboBox*, kXmlItemCount + 1> m_cmbText{};
+    std::array<QComboBox*, kXmlRowCount + 1> m_cmbRow{};
+    QMenuBar* m_menus = nullptr;
+    layoutedit::HeaderLibrary m_library;
+    qint32 m_marginTop = 0, m_marginBottom = 0, m_marginLeft = 0, m_marginRight = 0;
+    bool m_headComboLock = false;
     QPushButton* m_cmdEnd = nullptr;
     QStatusBar* m_status = nullptr;
     QLabel* m_stName = nullptr;

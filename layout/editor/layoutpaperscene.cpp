@@ -74,7 +74,8 @@ double FitPaperScale(double widthMm, double heightMm)
 QString HeadFootCaption(const LiteralItem& line)
 {
     const QString format = line.format.trimmed();
-    if (format == QStringLiteral("（なし）")) return {};
+    // A blank content is a header of the header library, which the header copy shows.
+    if (format.isEmpty() || format == QStringLiteral("（なし）")) return {};
     if (format == QStringLiteral("ユーザー指定")) return line.text.trimmed();
     static const QStringList fixed{QStringLiteral("n/m"), QStringLiteral("n"), QStringLiteral("日付"), QStringLiteral("会社名"),
                                    QStringLiteral("工事名")};
@@ -198,7 +199,8 @@ void LayoutPaperScene::drawFrameContents(const RectMm& frame, bool edited)
     for (const TextItem& text : m_layout.texts) {
         const QRectF r = toScene(text.rect, frame.left, frame.top);
         const bool title = text.index > kTitleBase;
-        addRect(r, pen(red), title ? QBrush() : hatch(red, edited ? Qt::HorPattern : Qt::NoBrush));
+        // Rows are one line each, as the album prints them; a hatch would add a second line a row.
+        addRect(r, pen(red));
         for (const TextRow& row : text.rows) {
             const double left = r.left() + row.startX * m_scale, right = r.left() + row.endX * m_scale;
             addLine(left, r.top() + row.startY * m_scale, right, r.top() + row.endY * m_scale, pen(red));

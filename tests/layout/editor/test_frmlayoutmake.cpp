@@ -256,8 +256,8 @@ TEST_F(Editor, FixedPicturesAreRestoredOnlyFromThisRunsBackup)
     MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
 }
 
-// Each template in the editor, as a person sees it: the paper, its frames in blue, text boxes in
-// red, and frame 1's handles.
+// Each template in the editor, as a person sees it: the paper, its frames in blue, text boxes with
+// their rows in red, and frame 1's handles.
 TEST_F(Editor, ScreenshotsOfEachTemplate)
 {
     for (qint32 code = 1; code <= 7; ++code) {
@@ -284,7 +284,8 @@ TEST_F(Editor, ScreenshotsOfEachTemplate)
             if (t.index <= kMaxTextBoxIndex) box = &t;
         ASSERT_TRUE(box);
         const QRect text = onShot(f->paper().elementRect(SelKind::TextBox, box->index));
-        EXPECT_GE(pixelsOf(shot, text.adjusted(2, 2, -2, -2), QColor(255, 0, 0)), text.width() * text.height() / 20);
+        // The text box is outlined in red (its rows: TextBoxRowsAreOneLineARowInEveryFrame).
+        EXPECT_GE(pixelsOf(shot, text.adjusted(-1, -1, 1, 1), QColor(255, 0, 0)), text.width() + text.height());
         // The paper is white where nothing stands: the strip below the last frame's bottom margin.
         const QRect paper = onShot(f->paper().paperRect());
         EXPECT_TRUE(shot::HasColour(shot, QRect(paper.left() + 4, paper.bottom() - 6, paper.width() - 8, 4), Qt::white));

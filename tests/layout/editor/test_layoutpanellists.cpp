@@ -1,6 +1,7 @@
 // The panel's numberings: paper list positions, header and footer contents, XML-link items.
 #include "layoutheadercopy.h"
 #include "layoutpanellists.h"
+#include "layoutpaperscene.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,24 @@ TEST(PanelLists, HeaderAndFooterContents)
     EXPECT_EQ(HeadFootCodeToText(1), QStringLiteral("n/m"));
     EXPECT_EQ(HeadFootCodeToText(3), QStringLiteral("（なし）"));
     EXPECT_EQ(HeadFootCodeToText(101), QString()) << "a library header is stored as no content";
+}
+
+// What a header or footer line shows on the paper: a library header (blank content, stored as
+// " ") shows nothing of the line, its header copy is drawn instead.
+TEST(PanelLists, HeaderLineCaptions)
+{
+    const struct {
+        const char* format;
+        const char* text;
+        const char* shown;
+    } cases[] = {{"（なし）", "残り", ""},   {" ", "工事写真帳", ""},           {"", "工事写真帳", ""},
+                 {"日付", "", "日付"}, {"ユーザー指定", " 工事 ", "工事"}, {"工事写真帳", "工事写真帳", "工事写真帳"}};
+    for (const auto& c : cases) {
+        LiteralItem line;
+        line.format = QString::fromUtf8(c.format);
+        line.text = QString::fromUtf8(c.text);
+        EXPECT_EQ(HeadFootCaption(line), QString::fromUtf8(c.shown)) << c.format;
+    }
 }
 
 TEST(PanelLists, XmlLinkNumberings)

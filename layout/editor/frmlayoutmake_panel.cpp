@@ -1,0 +1,367 @@
+// The editor's property panel: the paper, frame direction, header and footer pages with their
+// lists, the header content list with the header library, the header command, and the three
+// XML-link pages.
+#include "frmlayoutmake.h"
+
+#include "frmselecthead.h"
+#include "layoutpanellists.h"
+#include "layoututil.h"
+#include "messagebox.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace layoutedit;
+
+namespace {
+frmLayoutMake::HeaderChooserRunner g_headerChooser;
+
+QString panelNumber(qint64 n) { return n >= 0 ? QLatin1Char(' ') + QString::number(n) : QString::number(n); }
+
+QComboBox* dropDown(QWidget* parent, const QString& name)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->setEditable(false);
+    return c;
+}
+
+void fillList(QComboBox* c, const ListEntries& entries)
+{
+    c->clear();
+    c->setCurrentIndex(-1);
+    for (const auto& [text, data] : entries) c->addItem(text, data);
+}
+
+constexpr int kXmlTabFirst = 2;  // tabs 2, 3, 4
+constexpr int kRefFigureTab = 3;
+}  // namespace
+
+void frmLayoutMake::SetHeaderChooserRunner(HeaderChooserRunner runner) { g_headerChooser = std::move(runner); }
+
+QWidget* frmLayoutMake::buildPaperPage()
+{
+    auto* page = new QWidget(m_stbData);
+    auto* v = new QVBoxLayout(page);
+    auto* name = new QGroupBox(QStringLiteral("レイアウト名設定"), page);
+    name->setObjectName(QStringLiteral("fraStbFrame1"));
+    auto* nameForm = new QFormLayout(name);
+    m_lblData01_01 = new QLabel(name);
+    m_lblData01_01->setObjectName(QStringLiteral("lblData01_01"));
+    m_lblData01_01->hide();
+    m_txtName = new QLineEdit(name);
+    m_txtName->setObjectName(QStringLiteral("txtData01_02"));
+    LimitTextLength(m_txtName, 30);
+    nameForm->addRow(QStringLiteral("レイアウト名"), m_txtName);
+    v->addWidget(name);
+
+    auto* paper = new QGroupBox(QStringLiteral("用紙情報"), page);
+    paper->setObjectName(QStringLiteral("fraStbFrame2"));
+    auto* paperForm = new QFormLayout(paper);
+    m_cmbPaper = dropDown(paper, QStringLiteral("cmbData02_01"));
+    m_txtHeight = new QLineEdit(paper);
+    m_txtHeight->setObjectName(QStringLiteral("txtData02_03"));
+    m_txtWidth = new QLineEdit(paper);
+    m_txtWidth->setObjectName(QStringLiteral("txtData02_04"));
+    m_cmbDirection = dropDown(paper, QStringLiteral("cmbData02_02"));
+    paperForm->addRow(QStringLiteral("用紙タイプ"), m_cmbPaper);
+    paperForm->addRow(QStringLiteral("用紙 縦サイズ"), m_txtHeight);
+    paperForm->addRow(QStringLiteral("用紙 横サイズ"), m_txtWidth);
+    paperForm->addRow(QStringLiteral("用紙方向"), m_cmbDirection);
+    v->addWidget(paper);
+
+    auto* frames = new QFormLayout;
+    m_cmbFrameDir = dropDown(page, QStringLiteral("cmbData06_01"));
+    frames->addRow(QStringLiteral("フレーム方向"), m_cmbFrameDir);
+    v->addLayout(frames);
+    v->addStretch(1);
+    // The paper and frame direction are changed on the panel in a later step; meanwhile they show
+    // the layout's own and cannot be chosen.
+    m_cmbFrameDir->setEnabled(false);
+    return page;
+}
+
+QWidget* frmLayoutMake::buildHeadFootPage()
+{
+    auto* page = new QWidget(m_stbData);
+    auto* v = new QVBoxLayout(page);
+    for (const bool header : {true, false}) {
+        auto* box = new QGroupBox(header ? QStringLiteral("ヘッダー設定") : QStringLiteral("フッター設定"), page);
+        box->setObjectName(header ? QStringLiteral("fraStbFrame3") : QStringLiteral("fraStbFrame4"));
+        auto* form = new QFormLayout(box);
+        const QString n = header ? QStringLiteral("03") : QStringLiteral("04");
+        QComboBox* pos = dropDown(box, QStringLiteral("cmbData") + n + QStringLiteral("_01"));
+        QComboBox* content = dropDown(box, QStringLiteral("cmbData") + n + QStringLiteral("_02"));
+        auto* text = new QLineEdit(box);
+        text->setObjectName(QStringLiteral("txtData") + n + QStringLiteral("_03"));
+        LimitTextLength(text, 50);
+        form->addRow(QStringLiteral("表示位置"), pos);
+        form->addRow(QStringLiteral("表示内容"), content);
+        form->addRow(QStringLiteral("入力文字"), text);
+        v->addWidget(box);
+        (header ? m_cmbHeadPos : m_cmbFootPos) = pos;
+        (header ? m_cmbHeadContent : m_cmbFootContent) = content;
+        (header ? m_txtHeadText : m_txtFootText) = text;
+        connect(pos, &QComboBox::currentIndexChanged, this, [this, header] { headFootChanged(header); });
+        connect(text, &QLineEdit::textEdited, this, [this, header] { headFootChanged(header); });
+        if (header)
+            connect(content, &QComboBox::currentIndexChanged, this, &frmLayoutMake::cmbHeadContent_Click);
+        else
+            connect(content, &QComboBox::currentIndexChanged, this, [this] { headFootChanged(false); });
+    }
+    v->addStretch(1);
+    return page;
+}
+
+QWidget* frmLayoutMake::buildXmlPage(const std::vector<int>& items)
+{
+    auto* scroll = new QScrollArea(m_stbData);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* box = new QGroupBox(QStringLiteral("ＸＭＬ連携設定"));
+    const int frame = items.front() == 1 ? 5 : items.front() == 8 ? 6 : 7;
+    box->setObjectName(QStringLiteral("fraStbFrame%1").arg(frame));
+    auto* grid = new QGridLayout(box);
+    grid->setVerticalSpacing(2);
+    int line = 0;
+    for (const int item : items) {
+        auto* caption = new QLabel(XmlItemCaption(item), box);
+        caption->setObjectName(QStringLiteral("lblAlbm_%1").arg(item));
+        QComboBox* text = dropDown(box, QStringLiteral("cmbText_%1").arg(item));
+        grid->addWidget(caption, line, 0);
+        grid->addWidget(text, line, 1);
+        ++line;
+        auto* rows = new QHBoxLayout;
+        rows->setSpacing(3);
+        rows->addSpacing(16);
+        const int first = XmlItemToRowIndex(item);
+        const int lists = IsXmlRangeStartItem(item) ? 2 : 1;
+        for (int k = 0; k < lists; ++k) {
+            if (k == 1) rows->addWidget(new QLabel(QStringLiteral("～"), box));
+            QComboBox* row = dropDown(box, QStringLiteral("cmbRow_%1").arg(first + k));
+            row->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            row->setMinimumContentsLength(2);
+            rows->addWidget(row);
+            rows->addWidget(new QLabel(QStringLiteral("行目"), box));
+            m_cmbRow[size_t(first + k)] = row;
+        }
+        rows->addStretch(1);
+        grid->addLayout(rows, line, 0, 1, 2);
+        ++line;
+        m_lblAlbm[size_t(item)] = caption;
+        m_cmbText[size_t(item)] = text;
+    }
+    grid->setRowStretch(line, 1);
+    grid->setColumnStretch(1, 1);
+    scroll->setWidget(box);
+    return scroll;
+}
+
+void frmLayoutMake::InitCombos()
+{
+    m_headComboLock = true;
+    fillList(m_cmbPaper, PaperTypeList());
+    fillList(m_cmbDirection, PaperDirectionList());
+    fillList(m_cmbHeadPos, PositionList());
+    fillHeaderContents();
+    fillList(m_cmbFootPos, PositionList());
+    fillList(m_cmbFootContent, ContentList());
+    fillList(m_cmbFrameDir, FrameDirectionList());
+    m_headComboLock = false;
+}
+
+void frmLayoutMake::fillHeaderContents()
+{
+    fillList(m_cmbHeadContent, ContentList());
+    readHeaderLibrary();
+}
+
+void frmLayoutMake::readHeaderLibrary()
+{
+    QStringList problems;
+    m_library = ReadHeaderLibrary(&problems);
+    for (const HeaderContentEntry& e : HeaderContentEntries(m_library)) m_cmbHeadContent->addItem(e.name, e.code);
+    if (!problems.isEmpty()) MessageBoxEx(problems.join(QStringLiteral("\r\n")), MB_OK | MB_ICONWARNING, caption(), this);
+}
+
+void frmLayoutMake::selectHeaderEntry(const QString& name)
+{
+    const QString wanted = TrimAtNull(name);
+    const int fixed = int(ContentList().size());
+    for (int i = fixed; i < m_cmbHeadContent->count(); ++i)
+        if (m_cmbHeadContent->itemText(i) == wanted) {
+            m_cmbHeadContent->setCurrentIndex(i);
+            return;
+        }
+}
+
+void frmLayoutMake::EnablePaperFields()
+{
+    const bool empty = m_edit.pictures.empty() && m_edit.texts.empty() && !std::any_of(m_edit.literals.begin(), m_edit.literals.end(), [](const LiteralItem& l) {
+        return l.index >= 100;
+    });
+    m_cmbPaper->setEnabled(empty);
+    m_cmbDirection->setEnabled(empty);
+    // The size boxes take a free size only, which the run-time paper list does not offer.
+    const bool freeSize = empty && m_cmbPaper->currentIndex() >= 0 && m_cmbPaper->currentData().toInt() == 0;
+    m_txtHeight->setEnabled(freeSize);
+    m_txtWidth->setEnabled(freeSize);
+}
+
+void frmLayoutMake::UpdateXmlLinkTabs()
+{
+    for (int i = 8; i <= 16; ++i) m_cmbText[size_t(i)]->setEnabled(false), m_lblAlbm[size_t(i)]->setEnabled(false);
+    for (int r = 9; r <= 17; ++r) m_cmbRow[size_t(r)]->setEnabled(false);
+    const int pictures = int(m_edit.pictures.size());
+    if (pictures <= 1) {
+        m_stbData->setTabVisible(kRefFigureTab, false);
+        return;
+    }
+    m_stbData->setTabVisible(kRefFigureTab, true);
+    for (int i = 8; i <= std::min(16, pictures + 6); ++i) m_cmbText[size_t(i)]->setEnabled(true), m_lblAlbm[size_t(i)]->setEnabled(true);
+    for (int r = 9; r <= std::min(17, pictures + 7); ++r) m_cmbRow[size_t(r)]->setEnabled(true);
+}
+
+void frmLayoutMake::resetXmlLinks()
+{
+    for (int i = 1; i <= kXmlItemCount; ++i) {
+        QComboBox* c = m_cmbText[size_t(i)];
+        c->clear();
+        c->addItem(QStringLiteral("（なし）"), 0);
+        c->setCurrentIndex(0);
+    }
+    for (int r = 1; r <= kXmlRowCount; ++r) m_cmbRow[size_t(r)]->clear();
+}
+
+QString frmLayoutMake::pictureCaption(int slot) const
+{
+    const int count = int(m_edit.pictures.size());
+    if (slot == 1) return count == 1 ? QStringLiteral("写真") : QStringLiteral("参考図");
+    if (slot == 2) return QStringLiteral("写真");
+    return QStringLiteral("参考図") + panelNumber(slot - 1);
+}
+
+void frmLayoutMake::fillXmlLinks()
+{
+    int box = 0;
+    for (const TextItem& t : m_edit.texts) {
+        if (t.index >= 1 && t.index <= kMaxTextBoxIndex) {
+            ++box;
+            for (size_t r = 0; r < t.rows.size(); ++r)
+                if (t.rows[r].xml > 0) fillXmlLink(t.rows[r].xml, QStringLiteral("説明文") + panelNumber(box), box, int(r) + 1);
+        } else if (t.index > kTitleBase && !t.rows.empty() && t.rows.front().xml > 0) {
+            const int slot = t.index - kTitleBase;
+            fillXmlLink(t.rows.front().xml, pictureCaption(slot) + QStringLiteral("ﾀｲﾄﾙ"), t.index, 1);
+        }
+    }
+}
+
+void frmLayoutMake::fillXmlLink(int code, const QString& text, int data, int row)
+{
+    const int item = XmlCodeToItem(code);
+    // A stored code no item produces is left unshown (it is saved as loaded).
+    if (item < 1 || item > kXmlItemCount) return;
+    const int r = XmlItemToRowIndex(item);
+    auto rowList = [&](int list) {
+        QComboBox* c = m_cmbRow[size_t(list)];
+        c->clear();
+        c->addItem(QStringLiteral(" "), 0);
+        c->addItem(panelNumber(row), row);
+        c->setCurrentIndex(1);
+    };
+    QComboBox* items = m_cmbText[size_t(item)];
+    if (items->currentIndex() > 0 && IsXmlRangeStartItem(item)) {
+        rowList(r + 1);  // the second row of a range
+        return;
+    }
+    items->clear();
+    items->addItem(QStringLiteral("（なし）"), 0);
+    items->addItem(text, data);
+    items->setCurrentIndex(1);
+    rowList(r);
+}
+
+qint32 frmLayoutMake::pendingLayoutCode() const
+{
+    const qint32 code = TrimAtNull(layoutCodeText()).toInt();
+    return code >= 100 ? code : m_layoutEndCD + 1;
+}
+
+LiteralItem& frmLayoutMake::headFootLine(bool header)
+{
+    for (LiteralItem& l : m_edit.literals)
+        if (header ? l.index >= 1 && l.index <= 10 : l.index >= 11 && l.index <= 99) return l;
+    // A layout without the line gets it where a new layout has it.
+    LiteralItem line;
+    line.index = header ? 2 : 12;
+    line.align = 6;
+    line.format = header ? QStringLiteral("（なし）") : QStringLiteral("n/m");
+    const double width = m_edit.paper.widthMm - m_marginRight - m_marginLeft;
+    line.rect = {double(m_marginLeft), header ? 10.0 : m_edit.paper.heightMm - 15, width, 5};
+    m_edit.literals.insert(header ? m_edit.literals.begin() : m_edit.literals.end(), line);
+    return header ? m_edit.literals.front() : m_edit.literals.back();
+}
+
+void frmLayoutMake::headFootChanged(bool header)
+{
+    if (m_headComboLock) return;
+    QComboBox* pos = header ? m_cmbHeadPos : m_cmbFootPos;
+    QComboBox* content = header ? m_cmbHeadContent : m_cmbFootContent;
+    LiteralItem& line = headFootLine(header);
+    line.index = (header ? 1 : 11) + std::max(0, pos->currentIndex());
+    line.align = pos->currentData().toInt();
+    line.format = HeadFootCodeToText(content->currentData().toInt());
+    line.text = (header ? m_txtHeadText : m_txtFootText)->text();
+    RefreshPaper();
+}
+
+void frmLayoutMake::cmbHeadContent_Click(int position)
+{
+    if (m_headComboLock || position < 0) return;
+    // Any choice replaces the layout's header copy; a library header brings its own.
+    m_edit.header = LayoutHeaderCopy{};
+    const qint32 code = m_cmbHeadContent->itemData(position).toInt();
+    const bool library = code >= 100;
+    m_cmbHeadPos->setEnabled(!library);
+    if (library) {
+        QStringList problems;
+        m_edit.header = MakeHeaderCopy(m_library, HeaderGroupOfContent(code), m_marginLeft, m_marginTop, pendingLayoutCode(),
+                                       m_userFolder, &problems);
+        if (!problems.isEmpty()) MessageBoxEx(problems.join(QStringLiteral("\r\n")), MB_OK | MB_ICONWARNING, caption(), this);
+    }
+    headFootChanged(true);
+}
+
+void frmLayoutMake::mnuF_Header_Click()
+{
+    const int before = m_cmbHeadContent->currentIndex();
+    const qint32 code = m_cmbHeadContent->currentData().toInt();
+    const int status = g_headerChooser ? g_headerChooser(this) : [this] {
+        frmSelectHead chooser(this);
+        chooser.exec();
+        return chooser.Status();
+    }();
+    if (status != 1) return;
+    // The list is rebuilt without touching the layout: it keeps the header it has.
+    m_headComboLock = true;
+    fillHeaderContents();
+    if (code >= 100) {
+        // Found again by the layout's own header, wherever the library now lists it.
+        m_cmbHeadContent->setCurrentIndex(0);
+        if (m_edit.header.present) selectHeaderEntry(m_edit.header.name);
+    } else {
+        m_cmbHeadContent->setCurrentIndex(before >= 0 && before < m_cmbHeadContent->count() ? before : 0);
+    }
+    m_headComboLock = false;
+}

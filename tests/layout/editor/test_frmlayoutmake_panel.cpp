@@ -1,0 +1,269 @@
+// The editor's property panel: the header content list with the header library and the header
+// command, the XML-link pages with a layout's links, and a text box's rows on the paper.
+#include "headerlibraryfixture.h"
+
+#include "frmlayoutmake.h"
+#include "layoutheaderlibrary.h"
+#include "shotcheck.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGraphicsView>
+#include <QLabel>
+#include <QTabWidget>
+
+using namespace layoutedit;
+
+namespace {
+
+struct Panel : HeaderLibraryRun {
+    std::unique_ptr<frmLayoutMake> open(int index, const QString& name)
+    {
+        auto f = std::make_unique<frmLayoutMake>(l, userFolder());
+        f->setSet_Index(index);
+        f->setSet_Name(name);
+        EXPECT_TRUE(f->BeginLayoutEdit()) << shownTexts().join(QLatin1Char('|')).toStdString();
+        f->show();
+        return f;
+    }
+    void TearDown() override
+    {
+        frmLayoutMake::SetHeaderChooserRunner({});
+        HeaderLibraryRun::TearDown();
+    }
+    static QImage shot(frmLayoutMake& f, const QString& name)
+    {
+        const QImage image = f.grab().toImage();
+        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
+        image.save(QStringLiteral(SCREENSHOT_DIR) + QLatin1Char('/') + name);
+        return image;
+    }
+    // Where a paper rectangle in millimetres lies on the window's picture.
+    static QRect onShot(frmLayoutMake& f, double l, double t, double r, double b)
+    {
+        auto* view = f.findChild<QGraphicsView*>(QStringLiteral("fraBack"));
+        const QRectF paper = f.paper().paperRect();
+        const double s = f.paper().paperScale();
+        const QRectF scene(paper.left() + l * s, paper.top() + t * s, (r - l) * s, (b - t) * s);
+        return view->mapFromScene(scene).boundingRect().translated(shot::rectIn(view->viewport(), &f).topLeft());
+    }
+    static QStringList entries(const QComboBox* c)
+    {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i) out << c->itemText(i) + QLatin1Char('=') + c->itemData(i).toString();
+        return out;
+    }
+    void logoLibrary()
+    {
+        QDir().mkpath(userFolder() + QStringLiteral("/STPIC"));
+        QImage logo(60, 30, QImage::Format_RGB32);
+        logo.fill(QColor(0, 160, 0));
+        ASSERT_TRUE(logo.save(userFolder() + QStringLiteral("/STPIC/SPH00101.png")));
+        header(userFile(), 1, QStringLiteral("写真帳"), 5, 0, 185, 20);
+        table(userFile(), 1, 1, 100, 1, 175, 19, 25);
+        row(userFile(), 1, 1, 1, 9, QStringLiteral("工種"));
+        row(userFile(), 1, 1, 2, 9, QStringLiteral("測点"));
+        picture(userFile(), 1, 1, QStringLiteral("\\STPIC\\SPH00101.png"), 2, 2, 32, 17);
+        header(templateFile(), 30001, QStringLiteral("標準"), 0, 0, 180, 15);
+    }
+};
+
+const QColor kGreen(0, 160, 0);
+}  // namespace
+
+// The header content list: the fixed contents, then the library's headers. Choosing a library
+// header gives the layout its own copy, pictures included, and the paper shows it; choosing a
+// fixed content takes it away. A saved layout opens with its header chosen again.
+TEST_F(Panel, HeaderContentListCopiesTheChosenLibraryHeader)
+{
+    logoLibrary();
+    openLibraries();
+    auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
+    QComboBox* list = f->headerContentList();
+    EXPECT_EQ(entries(list), (QStringList{QStringLiteral("（なし）=3"), QStringLiteral("n/m=1"), QStringLiteral("n=2"), QStringLiteral("日付=4"),
+                                          QStringLiteral("会社名=5"), QStringLiteral("工事名=6"), QStringLiteral("ユーザー指定=7"),
+                                          QStringLiteral("標準=30101"), QStringLiteral("写真帳=101")}));
+    // The template's header line has its own text, no fixed content.
+    EXPECT_EQ(list->currentText(), QStringLiteral("（なし）"));
+    EXPECT_FALSE(f->editLayout().header.present);
+
+    list->setCurrentIndex(8);
+    const LayoutHeaderCopy& h = f->editLayout().header;
+    ASSERT_TRUE(h.present);
+    EXPECT_EQ(h.name, QStringLiteral("写真帳"));
+    EXPECT_EQ(h.tables.size(), 1u);
+    ASSERT_EQ(h.pictures.size(), 1u);
+    EXPECT_EQ(h.pictures[0].fileName, QStringLiteral("\\STPIC\\SPL10101.png")) << "named after the code the layout is saved under";
+    EXPECT_EQ(QImage(userFolder() + QStringLiteral("/STPIC/SPL10101.png")).pixelColor(3, 3), kGreen);
+    const LiteralItem* line = f->editLayout().literal(1, 10);
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->format.isEmpty()) << "a library header is no fixed content";
+    EXPECT_FALSE(f->findChild<QComboBox*>(QStringLiteral("cmbData03_01"))->isEnabled());
+
+    f->panel()->setCurrentIndex(1);
+    QImage image = shot(*f, QStringLiteral("layout_editor_header_list.png"));
+    EXPECT_TRUE(shot::HasColour(image, onShot(*f, 5 + 8, 5, 5 + 26, 12), kGreen, 40)) << "the header's picture on the paper";
+    EXPECT_TRUE(shot::ControlsShown(f->findChild<QWidget*>(QStringLiteral("fraStbFrame3")), f.get(), image));
+    EXPECT_TRUE(shot::HasInk(image, shot::rectIn(list, f.get()).adjusted(4, 4, -24, -4), Qt::white)) << "the chosen header's name";
+    // The template has no footer line: it gets the default one, "n/m" in the middle, as listed.
+    const LiteralItem* foot = f->editLayout().literal(11, 99);
+    ASSERT_NE(foot, nullptr);
+    EXPECT_EQ(foot->format, QStringLiteral("n/m"));
+    EXPECT_EQ(f->findChild<QComboBox*>(QStringLiteral("cmbData04_02"))->currentText(), QStringLiteral("n/m"));
+    EXPECT_TRUE(shot::HasInk(image, onShot(*f, 95, foot->rect.top, 115, foot->rect.bottom()), Qt::white)) << "n/m at the foot";
+
+    list->setCurrentIndex(2);  // "n"
+    EXPECT_FALSE(f->editLayout().header.present);
+    EXPECT_EQ(f->editLayout().literal(1, 10)->format, QStringLiteral("n"));
+    image = shot(*f, QStringLiteral("layout_editor_header_fixed.png"));
+    EXPECT_FALSE(shot::HasColour(image, onShot(*f, 5 + 8, 5, 5 + 26, 12), kGreen, 40, 0.2)) << "the picture is gone";
+
+    list->setCurrentIndex(8);
+    ASSERT_TRUE(SaveEditLayout(l, f->editLayout(), 150));
+    auto back = open(indexOf(150), QStringLiteral("写真帳の頁"));
+    EXPECT_EQ(back->headerContentList()->currentText(), QStringLiteral("写真帳"));
+    EXPECT_TRUE(back->editLayout().header.present);
+    EXPECT_FALSE(back->findChild<QComboBox*>(QStringLiteral("cmbData03_01"))->isEnabled());
+}
+
+// The header command lists the library afresh once the chooser is closed; the layout keeps its
+// header and tables, and the list still shows that header wherever the library now puts it.
+TEST_F(Panel, HeaderCommandListsTheLibraryAgainAndKeepsTheHeader)
+{
+    logoLibrary();
+    header(userFile(), 2, QStringLiteral("第二"), 0, 0, 100, 10);
+    openLibraries();
+    auto f = open(indexOf(1), QStringLiteral("x"));
+    LayoutSheetRecord sheet;
+    sheet.left = 10, sheet.top = 10, sheet.width = 50, sheet.height = 10, sheet.titleWidth = 15;
+    f->editLayout().sheets = {sheet};
+    QComboBox* list = f->headerContentList();
+    list->setCurrentIndex(9);  // 第二
+    ASSERT_EQ(list->currentText(), QStringLiteral("第二"));
+    const LayoutHeaderCopy kept = f->editLayout().header;
+    int runs = 0;
+    frmLayoutMake::SetHeaderChooserRunner([&](QWidget*) {
+        if (++runs > 1) return 1;
+        // Meanwhile a system header was added, which the list puts before the user's.
+        l.CloseLayoutDB();
+        header(templateFile(), 30002, QStringLiteral("追加"), 0, 0, 100, 10);
+        EXPECT_TRUE(l.OpenLayoutDB());
+        return 1;
+    });
+    f->mnuF_Header_Click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(list->count(), 11);
+    EXPECT_EQ(list->itemText(8), QStringLiteral("追加"));
+    EXPECT_EQ(list->currentText(), QStringLiteral("第二"));
+    EXPECT_EQ(f->editLayout().header.name, kept.name);
+    EXPECT_EQ(f->editLayout().header.left, kept.left);
+    EXPECT_EQ(f->editLayout().sheets.size(), 1u);
+
+    // A fixed content stays chosen as it was.
+    list->setCurrentIndex(3);
+    f->mnuF_Header_Click();
+    EXPECT_EQ(list->currentText(), QStringLiteral("日付"));
+    EXPECT_EQ(runs, 2);
+}
+
+// The XML-link pages show the items a layout's text rows are linked to, the range item with its
+// first and last row; the reference-figure page is there only with reference figures, with one
+// item for each.
+TEST_F(Panel, XmlLinkPagesShowTheLoadedLinks)
+{
+    openLibraries();
+    EditLayout e;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(1), e));
+    TextItem* box = nullptr;
+    for (TextItem& t : e.texts)
+        if (t.index == 1) box = &t;
+    ASSERT_NE(box, nullptr);
+    ASSERT_GE(box->rows.size(), 4u);
+    box->rows[0].xml = 4;     // 写真タイトル
+    box->rows[1].xml = 7;     // 施工管理値, first row
+    box->rows[2].xml = 7;     // and last row
+    box->rows[3].xml = 1017;  // 写真ファイル日本語名
+    ASSERT_TRUE(SaveEditLayout(l, e, 150));
+    // Three slots side by side: a reference figure, the photo, a second reference figure.
+    const RectMm whole = e.pictures.front();
+    e.pictures.clear();
+    for (int k = 0; k < 3; ++k) e.pictures.push_back({whole.left + k * whole.width / 3, whole.top, whole.width / 3 - 1, whole.height});
+    ASSERT_TRUE(SaveEditLayout(l, e, 151));
+
+    struct Case {
+        qint32 code;
+        bool figures;
+        int lastItem;  // last reference-figure item offered
+    } const cases[] = {{150, false, 7}, {151, true, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto f = open(indexOf(c.code), QStringLiteral("x"));
+        EXPECT_EQ(f->xmlTextList(4)->currentText(), QStringLiteral("説明文 1"));
+        EXPECT_EQ(f->xmlRowList(4)->currentText(), QStringLiteral(" 1"));
+        EXPECT_EQ(f->xmlTextList(7)->currentText(), QStringLiteral("説明文 1"));
+        EXPECT_EQ(f->xmlRowList(7)->currentText(), QStringLiteral(" 2"));
+        EXPECT_EQ(f->xmlRowList(8)->currentText(), QStringLiteral(" 3"));
+        EXPECT_EQ(f->xmlTextList(19)->currentText(), QStringLiteral("説明文 1"));
+        EXPECT_EQ(f->xmlRowList(20)->currentText(), QStringLiteral(" 4"));
+        EXPECT_EQ(f->xmlTextList(1)->currentText(), QStringLiteral("（なし）"));
+        EXPECT_EQ(f->xmlRowList(1)->count(), 0);
+        EXPECT_EQ(f->panel()->isTabVisible(3), c.figures);
+        for (int item = 8; item <= 16; ++item) {
+            EXPECT_EQ(f->xmlTextList(item)->isEnabled(), item <= c.lastItem) << item;
+            EXPECT_EQ(f->xmlCaption(item)->isEnabled(), item <= c.lastItem) << item;
+            EXPECT_EQ(f->xmlRowList(item + 1)->isEnabled(), item <= c.lastItem) << item;
+        }
+        f->panel()->setCurrentIndex(2);
+        const QImage image = shot(*f, QStringLiteral("layout_editor_xml_link_%1.png").arg(c.code));
+        QWidget* page = f->findChild<QWidget*>(QStringLiteral("fraStbFrame5"));
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(shot::CaptionShown(f.get(), QStringLiteral("写真タイトル")));
+        EXPECT_TRUE(shot::CaptionShown(f.get(), QStringLiteral("写真：大分類")));
+        EXPECT_TRUE(shot::VisibleInside(f->xmlRowList(8), f.get())) << "the range's last row beside its first";
+        EXPECT_TRUE(shot::HasInk(image, shot::rectIn(f->xmlTextList(4), f.get()).adjusted(4, 4, -24, -4), Qt::white));
+        EXPECT_TRUE(shot::HasInk(image, shot::rectIn(f->xmlRowList(8), f.get()).adjusted(2, 4, -20, -4), Qt::white));
+    }
+}
+
+// A text box's rows are one line a row, in the edited frame as in its copies, as the album
+// prints them.
+TEST_F(Panel, TextBoxRowsAreOneLineARowInEveryFrame)
+{
+    openLibraries();
+    auto f = open(indexOf(1), QStringLiteral("x"));
+    const EditLayout& e = f->editLayout();
+    ASSERT_GE(e.frames.size(), 2u);
+    const TextItem* box = nullptr;
+    for (const TextItem& t : e.texts)
+        if (t.index == 1) box = &t;
+    ASSERT_NE(box, nullptr);
+    ASSERT_GE(box->rows.size(), 3u);
+    const QImage image = shot(*f, QStringLiteral("layout_editor_text_rows.png"));
+    const struct {
+        size_t frame;
+        QColor ink;
+    } frames[] = {{0, QColor(255, 0, 0)}, {1, QColor(150, 150, 190)}};
+    for (const auto& fr : frames) {
+        SCOPED_TRACE(fr.frame + 1);
+        const RectMm& frame = e.frames[fr.frame];
+        const RectMm r{frame.left + box->rect.left, frame.top + box->rect.top, box->rect.width, box->rect.height};
+        const QRect area = onShot(*f, r.left, r.top, r.right(), r.bottom());
+        // Down a column near the box's right edge, below its caption: the rows' lines inside the
+        // outline, one run of ink each.
+        const int x = area.right() - 3, top = area.top() + 18, bottom = area.bottom() - 3;
+        int runs = 0;
+        bool in = false;
+        for (int y = top; y <= bottom; ++y) {
+            const bool ink = shot::distance(image.pixel(x, y), fr.ink) <= 40;
+            runs += ink && !in;
+            in = ink;
+        }
+        int expected = 0;
+        for (const TextRow& row : box->rows) {
+            const int y = onShot(*f, r.left, r.top + row.startY, r.right(), r.top + row.startY + 1).top();
+            expected += y >= top && y <= bottom;
+        }
+        EXPECT_GE(expected, 3);
+        EXPECT_EQ(runs, expected);
+    }
+}
