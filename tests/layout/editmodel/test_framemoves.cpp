@@ -1,0 +1,80 @@
+// Frames 1 and 2 dragged: frame 1 within the printable area with frame 2 along, frame 2 only
+// along its side of frame 1; the copies follow.
+#include "framemoves.h"
+#include "framereplication.h"
+#include "pagefixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace layoutedit;
+using namespace layoutedit::test;
+
+namespace {
+EditElements twoFrames(const TwipRect& f1, const TwipRect& f2)
+{
+    EditElements e = SmallPage();
+    e.frames[1] = {f1, true};
+    e.frames[2] = {f2, true};
+    e.editKind = KindFrame, e.selectedIndex = 1;
+    return e;
+}
+}  // namespace
+
+TEST(FrameMoves, FrameOneStaysInsideThePrintableArea)
+{
+    struct Case {
+        const char* name;
+        TwipRect frame1;
+        float x, y;
+        TwipRect frame1After, frame2After;
+    } const cases[] = {
+        {"a free move takes frame 2 along", {500, 500, 1800, 3000}, 100, 200, {700, 600, 1800, 3000}, {2600, 600, 1800, 3000}},
+        {"against the top and left edges", {500, 500, 1800, 3000}, -100, -300, {374, 440, 1800, 3000}, {2274, 440, 1800, 3000}},
+        {"against the right edge", {500, 500, 1800, 3000}, 2000, 0, {500, 1400, 1800, 3000}, {2400, 1400, 1800, 3000}},
+        {"taller than the area: its bottom on the limit, no copy fits", {374, 500, 6000, 3000}, 0, 0, {160, 500, 6000, 3000},
+         {160, 3600, 6000, 3000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditElements e = twoFrames(c.frame1, {c.frame1.bottom() + 100, c.frame1.left, c.frame1.height, c.frame1.width});
+        DragFrame1(e, c.x, c.y, 0, 0, FramesDown, false);
+        EXPECT_EQ(e.frames[1].rect, c.frame1After);
+        EXPECT_EQ(e.frames[2].rect, c.frame2After);
+    }
+}
+
+TEST(FrameMoves, FrameTwoMovesOnlyAlongItsSide)
+{
+    const TwipRect wide{500, 500, 1800, 3000}, below{2400, 500, 1800, 3000};
+    const TwipRect narrow{500, 500, 1800, 1500}, beside{500, 2100, 1800, 1500};
+    struct Case {
+        const char* name;
+        TwipRect frame1, frame2;
+        int direction;
+        float x, y;
+        bool moved;
+        TwipRect frame2After;
+        int frameCount;
+    } const cases[] = {
+        {"below: down only", wide, below, FramesDown, 300, 200, true, {2600, 500, 1800, 3000}, 2},
+        {"below: not onto frame 1", wide, below, FramesDown, 0, -150, false, below, 0},
+        {"below: not down to the footer", wide, below, FramesDown, 0, 2000, false, below, 0},
+        {"beside: across only", narrow, beside, FramesAcross, 100, 300, true, {500, 2200, 1800, 1500}, 4},
+        {"beside: not past the footer's right end", narrow, beside, FramesAcross, 800, 0, false, beside, 0},
+        {"off both sides: not at all", narrow, {2400, 2100, 1800, 1500}, FramesAcross, 100, 100, false, {2400, 2100, 1800, 1500}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditElements e = twoFrames(c.frame1, c.frame2);
+        e.selectedIndex = 2;
+        float grabX = 10, grabY = 10;
+        const bool moved = DragFrame2(e, c.x + grabX, c.y + grabY, grabX, grabY, 6000, 4400, c.direction, false);
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_EQ(e.frames[2].rect, c.frame2After);
+        if (moved) {
+            EXPECT_EQ(e.frameCount, c.frameCount);
+            // The locked axis stays locked for the rest of the drag.
+            EXPECT_EQ(c.direction == FramesDown ? grabX : grabY, 0);
+        }
+    }
+}
