@@ -3,6 +3,7 @@
 #include "headerlibraryfixture.h"
 
 #include "frmlayoutmake.h"
+#include "frmselecthead.h"
 #include "layoutheaderlibrary.h"
 #include "shotcheck.h"
 
@@ -10,7 +11,11 @@
 #include <QDir>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
+
+#include <functional>
 
 using namespace layoutedit;
 
@@ -265,5 +270,33 @@ TEST_F(Panel, TextBoxRowsAreOneLineARowInEveryFrame)
         }
         EXPECT_GE(expected, 3);
         EXPECT_EQ(runs, expected);
+    }
+}
+
+// The header chooser lists the library's headers, system headers first; each way of closing it
+// counts as done.
+TEST_F(Panel, HeaderChooserListsTheLibraryAndEveryCloseIsDone)
+{
+    logoLibrary();
+    openLibraries();
+    const std::pair<const char*, std::function<void(frmSelectHead&)>> closes[] = {
+        {"終了", [](frmSelectHead& w) { w.findChild<QPushButton*>(QStringLiteral("cmdEnd"))->click(); }},
+        {"終了(&X)", [](frmSelectHead& w) {
+             for (QAction* a : w.findChildren<QAction*>())
+                 if (a->text() == QStringLiteral("終了(&X)")) a->trigger();
+         }},
+        {"close box", [](frmSelectHead& w) { w.close(); }},
+    };
+    for (const auto& [name, close] : closes) {
+        SCOPED_TRACE(name);
+        frmSelectHead w;
+        QStringList names;
+        for (int i = 0; i < w.headerList()->count(); ++i) names << w.headerList()->item(i)->text();
+        EXPECT_EQ(names, (QStringList{QStringLiteral("標準"), QStringLiteral("写真帳")}));
+        w.show();
+        EXPECT_EQ(w.Status(), 0);
+        close(w);
+        EXPECT_EQ(w.Status(), 1);
+        EXPECT_FALSE(w.isVisible());
     }
 }
