@@ -43,7 +43,6 @@ void fillList(QComboBox* c, const ListEntries& entries)
     for (const auto& [text, data] : entries) c->addItem(text, data);
 }
 
-constexpr int kXmlTabFirst = 2;  // tabs 2, 3, 4
 constexpr int kRefFigureTab = 3;
 }  // namespace
 
@@ -254,12 +253,11 @@ QString frmLayoutMake::pictureCaption(int slot) const
 
 void frmLayoutMake::fillXmlLinks()
 {
-    int box = 0;
+    // A text box is named by its number, as its caption on the paper.
     for (const TextItem& t : m_edit.texts) {
         if (t.index >= 1 && t.index <= kMaxTextBoxIndex) {
-            ++box;
             for (size_t r = 0; r < t.rows.size(); ++r)
-                if (t.rows[r].xml > 0) fillXmlLink(t.rows[r].xml, QStringLiteral("説明文") + panelNumber(box), box, int(r) + 1);
+                if (t.rows[r].xml > 0) fillXmlLink(t.rows[r].xml, QStringLiteral("説明文") + panelNumber(t.index), t.index, int(r) + 1);
         } else if (t.index > kTitleBase && !t.rows.empty() && t.rows.front().xml > 0) {
             const int slot = t.index - kTitleBase;
             fillXmlLink(t.rows.front().xml, pictureCaption(slot) + QStringLiteral("ﾀｲﾄﾙ"), t.index, 1);

@@ -192,7 +192,13 @@ TEST_F(Panel, XmlLinkPagesShowTheLoadedLinks)
     // Three slots side by side: a reference figure, the photo, a second reference figure.
     const RectMm whole = e.pictures.front();
     e.pictures.clear();
-    for (int k = 0; k < 3; ++k) e.pictures.push_back({whole.left + k * whole.width / 3, whole.top, whole.width / 3 - 1, whole.height});
+    for (int k = 0; k < 3; ++k) e.pictures.push_back({whole.left + k * whole.width / 3, whole.top, whole.width / 3 - 1, whole.height - 8});
+    // The first figure's title, linked to 参考図タイトル1.
+    TextItem title;
+    title.index = kTitleBase + 1;
+    title.rect = {whole.left, whole.top + whole.height - 7, whole.width / 3 - 1, 6};
+    title.rows = {{0, 6, whole.width / 3 - 1, 6, 9}};
+    e.texts.push_back(title);
     ASSERT_TRUE(SaveEditLayout(l, e, 151));
 
     struct Case {
@@ -213,6 +219,8 @@ TEST_F(Panel, XmlLinkPagesShowTheLoadedLinks)
         EXPECT_EQ(f->xmlTextList(1)->currentText(), QStringLiteral("（なし）"));
         EXPECT_EQ(f->xmlRowList(1)->count(), 0);
         EXPECT_EQ(f->panel()->isTabVisible(3), c.figures);
+        EXPECT_EQ(f->xmlTextList(8)->currentText(), c.figures ? QStringLiteral("参考図ﾀｲﾄﾙ") : QStringLiteral("（なし）"));
+        EXPECT_EQ(f->xmlRowList(9)->currentText(), c.figures ? QStringLiteral(" 1") : QString());
         for (int item = 8; item <= 16; ++item) {
             EXPECT_EQ(f->xmlTextList(item)->isEnabled(), item <= c.lastItem) << item;
             EXPECT_EQ(f->xmlCaption(item)->isEnabled(), item <= c.lastItem) << item;
@@ -298,5 +306,30 @@ TEST_F(Panel, HeaderChooserListsTheLibraryAndEveryCloseIsDone)
         close(w);
         EXPECT_EQ(w.Status(), 1);
         EXPECT_FALSE(w.isVisible());
+    }
+}
+
+// The paper lists are free only on an empty page; the size boxes take a free size only, which the
+// paper list does not offer.
+TEST_F(Panel, PaperListsAreFreeOnlyOnAnEmptyPage)
+{
+    openLibraries();
+    QStringList names;
+    const int count = l.GetLayoutNM(names);
+    const struct {
+        const char* name;
+        int index;
+        bool listsFree;
+        const char* paper;
+    } cases[] = {{"new layout", count, true, "A4"}, {"template with a picture and a text box", indexOf(1), false, "A4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = open(c.index, QStringLiteral("x"));
+        auto* paper = f->findChild<QComboBox*>(QStringLiteral("cmbData02_01"));
+        EXPECT_EQ(paper->currentText(), QString::fromUtf8(c.paper));
+        EXPECT_EQ(paper->isEnabled(), c.listsFree);
+        EXPECT_EQ(f->findChild<QComboBox*>(QStringLiteral("cmbData02_02"))->isEnabled(), c.listsFree);
+        EXPECT_FALSE(f->findChild<QLineEdit*>(QStringLiteral("txtData02_03"))->isEnabled());
+        EXPECT_FALSE(f->findChild<QLineEdit*>(QStringLiteral("txtData02_04"))->isEnabled());
     }
 }
