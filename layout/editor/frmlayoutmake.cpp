@@ -219,6 +219,7 @@ bool frmLayoutMake::BeginLayoutEdit()
         }
         m_edit.name = m_name;
         m_txtName->setText(m_name);
+        m_txtName->setCursorPosition(0);  // a long name shows its beginning
     }
     // The header and footer lines are there as the panel shows them, also for a layout stored
     // without them; a save writes both.

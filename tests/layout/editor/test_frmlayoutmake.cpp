@@ -419,6 +419,7 @@ TEST_F(Editor, ScreenshotOfTablesAndHeaderCopy)
     auto f = open(indexOf(150), e.name);
     ASSERT_EQ(f->editLayout().sheets.size(), 1u);
     ASSERT_EQ(f->editLayout().header.pictures.size(), 1u);
+    EXPECT_EQ(f->nameBox()->cursorPosition(), 0) << "a long name shows its beginning";
     const QImage shot = f->grab().toImage();
     saveScreenshot(shot, QStringLiteral("layout_editor_tables_header.png"));
     auto* view = f->findChild<QGraphicsView*>(QStringLiteral("fraBack"));
