@@ -4,6 +4,13 @@
 
 namespace layoutedit {
 
+QString PictureSlotCaption(int slot, int count)
+{
+    if (slot == 1) return count == 1 ? QStringLiteral("写真") : QStringLiteral("参考図");
+    if (slot == 2) return QStringLiteral("写真");
+    return QStringLiteral("参考図 ") + QString::number(slot - 1);
+}
+
 qint16 WholeTwips(double value)
 {
     // nearbyint follows the default rounding mode, to nearest with halves to even.

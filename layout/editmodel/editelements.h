@@ -40,6 +40,10 @@ struct TwipRect {
     bool operator==(const TwipRect&) const = default;
 };
 
+// The caption of picture slot `slot` of `count`: with one slot it is the photo, "写真"; with more,
+// slot 2 is the photo and the others reference figures, "参考図" and from slot 3 its number.
+QString PictureSlotCaption(int slot, int count);
+
 // A twip value as the controls keep it in 16 bits: to the nearest whole twip, a half to even.
 qint16 WholeTwips(double value);
 TwipRect WholeTwips(const TwipRect& r);

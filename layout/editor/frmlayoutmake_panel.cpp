@@ -3,6 +3,7 @@
 // XML-link pages.
 #include "frmlayoutmake.h"
 
+#include "editelements.h"
 #include "frmselecthead.h"
 #include "layoutpanellists.h"
 #include "layoututil.h"
@@ -196,9 +197,10 @@ void frmLayoutMake::readHeaderLibrary()
 
 void frmLayoutMake::selectHeaderEntry(const QString& name)
 {
+    // Of headers of one name the last listed is chosen.
     const QString wanted = TrimAtNull(name);
     const int fixed = int(ContentList().size());
-    for (int i = fixed; i < m_cmbHeadContent->count(); ++i)
+    for (int i = m_cmbHeadContent->count() - 1; i >= fixed; --i)
         if (m_cmbHeadContent->itemText(i) == wanted) {
             m_cmbHeadContent->setCurrentIndex(i);
             return;
@@ -243,13 +245,7 @@ void frmLayoutMake::resetXmlLinks()
     for (int r = 1; r <= kXmlRowCount; ++r) m_cmbRow[size_t(r)]->clear();
 }
 
-QString frmLayoutMake::pictureCaption(int slot) const
-{
-    const int count = int(m_edit.pictures.size());
-    if (slot == 1) return count == 1 ? QStringLiteral("写真") : QStringLiteral("参考図");
-    if (slot == 2) return QStringLiteral("写真");
-    return QStringLiteral("参考図") + panelNumber(slot - 1);
-}
+QString frmLayoutMake::pictureCaption(int slot) const { return PictureSlotCaption(slot, int(m_edit.pictures.size())); }
 
 void frmLayoutMake::fillXmlLinks()
 {

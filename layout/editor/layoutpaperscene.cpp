@@ -1,5 +1,6 @@
 #include "layoutpaperscene.h"
 
+#include "editelements.h"
 #include "fontsubstitution.h"
 
 #include <QFileInfo>
@@ -189,9 +190,7 @@ void LayoutPaperScene::drawFrameContents(const RectMm& frame, bool edited)
         ++m;
         const QRectF r = toScene(pic, frame.left, frame.top);
         addRect(r, pen(blue), hatch(blue, edited ? Qt::BDiagPattern : Qt::NoBrush));
-        const QString caption = m == 1 ? (slotCount == 1 ? QStringLiteral("写真") : QStringLiteral("参考図"))
-                                : m == 2 ? QStringLiteral("写真")
-                                         : QStringLiteral("参考図 %1").arg(m - 1);
+        const QString caption = PictureSlotCaption(m, slotCount);
         auto* t = addSimpleText(caption, labelFont);
         t->setBrush(blue);
         t->setPos(r.center() - QPointF(t->boundingRect().width() / 2, t->boundingRect().height() / 2));
