@@ -42,4 +42,17 @@ bool DragFrame2(EditElements& e, float x, float y, float& grabX, float& grabY, f
     return true;
 }
 
+TwipRect DragFooterLine(const TwipRect& label, float x, float y, float grabX, float grabY, float paperHeight, float paperWidth,
+                        const PrinterMargins& margins, double scale)
+{
+    auto limit = [](double wanted, double nearLimit, double farLimit) {
+        if (wanted >= farLimit) return farLimit;
+        if (wanted < nearLimit) return nearLimit;
+        return wanted;
+    };
+    const double top = limit(double(y) - grabY + label.top, margins.top * scale, paperHeight - label.height - margins.bottom * scale);
+    const double left = limit(double(x) - grabX + label.left, margins.left * scale, paperWidth - label.width - margins.right * scale);
+    return {float(WholeTwips(top)), float(WholeTwips(left)), float(WholeTwips(label.height)), float(WholeTwips(label.width))};
+}
+
 }  // namespace layoutedit

@@ -19,4 +19,13 @@ void DragFrame1(EditElements& e, float x, float y, float grabX, float grabY, int
 bool DragFrame2(EditElements& e, float x, float y, float& grabX, float& grabY, float footerTop, float footerRight, int direction,
                 bool joined);
 
+// The footer line dragged: the label follows the pointer anywhere within the printer margins
+// (millimetres, in the order top, bottom, left, right) of a paper of paperHeight x paperWidth
+// twips at `scale` twips a millimetre; no grid. Returns the label's new rectangle in whole twips.
+struct PrinterMargins {
+    int top = 0, bottom = 0, left = 0, right = 0;
+};
+TwipRect DragFooterLine(const TwipRect& label, float x, float y, float grabX, float grabY, float paperHeight, float paperWidth,
+                        const PrinterMargins& margins, double scale);
+
 }  // namespace layoutedit

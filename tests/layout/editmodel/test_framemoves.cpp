@@ -78,3 +78,26 @@ TEST(FrameMoves, FrameTwoMovesOnlyAlongItsSide)
         }
     }
 }
+
+// The footer line goes anywhere within the printer margins: A4 at 22.104 twips a millimetre with
+// margins 17, 17, 20 and 10 mm.
+TEST(FrameMoves, FooterLineStaysWithinThePrinterMargins)
+{
+    const TwipRect footer{5900, 442, 240, 2000};
+    const PrinterMargins margins{17, 17, 20, 10};
+    const struct {
+        const char* name;
+        float dx, dy;
+        TwipRect after;
+    } cases[] = {
+        {"a free move", 100, -1000, {4900, 542, 240, 2000}},
+        {"down to the bottom margin", 0, 500, {5949, 442, 240, 2000}},
+        {"up to the top margin", 0, -6000, {376, 442, 240, 2000}},
+        {"left to the left margin", -400, 0, {5900, 442, 240, 2000}},
+        {"right to the right margin", 2500, 0, {5900, 2421, 240, 2000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DragFooterLine(footer, 50 + c.dx, 20 + c.dy, 50, 20, 6565, 4642, margins, 22.104), c.after);
+    }
+}
