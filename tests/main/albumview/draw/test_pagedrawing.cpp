@@ -1,0 +1,245 @@
+// Album pages drawn from their layouts: the header and footer keywords, damaged inputs that leave
+// a placeholder and the rest of the page, and the sample album's page at two zooms.
+#include "drawalbum.h"
+#include "registry.h"
+#include "appcontext.h"
+#include "rtftext.h"
+#include "picturefile.h"
+#include "shotcheck.h"
+
+#include <QDate>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using drawtest::DrawAlbum;
+
+namespace {
+
+const QColor kPlaceholder(224, 224, 224);
+
+// The share of the pixels of r that are neither white nor the placeholder's grey: a photo.
+double photoShare(const QImage& image, const QRect& r)
+{
+    int photo = 0, all = 0;
+    for (int y = r.top() + 2; y < r.bottom() - 2; y += 2)
+        for (int x = r.left() + 2; x < r.right() - 2; x += 2, ++all) {
+            const QRgb p = image.pixel(x, y);
+            photo += shot::distance(p, Qt::white) > 24 && shot::distance(p, kPlaceholder) > 8;
+        }
+    return all ? double(photo) / all : 0;
+}
+
+void writeText(const QString& path, const QStringList& lines)
+{
+    QTextDocument d;
+    QTextCursor c(&d);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i) c.insertBlock();
+        QTextCharFormat f;
+        f.setFontPointSize(12);
+        f.setFontFamilies({QStringLiteral("ＭＳ ゴシック")});
+        c.insertText(lines[i], f);
+    }
+    ASSERT_TRUE(CRtfText::SaveFile(path, d));
+}
+
+void setPageNumbersShown(bool on)
+{
+    SaveProfileSetting(AppProfileName(), QStringLiteral("PrintSetting"), QStringLiteral("写真印刷ページ"),
+                       on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+}  // namespace
+
+TEST_F(DrawAlbum, PageFieldKeywordsGiveTheirTexts)
+{
+    ZaVESetRegData(QStringLiteral("ContractCompanyName"), QStringLiteral("北陸土建"));
+    ZaVESetRegData(QStringLiteral("ConstructName"), QStringLiteral("launcher 工事"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
+    struct Case {
+        const char* name;
+        QString keyword;
+        int page, offset, total;
+        bool numbersShown;
+        bool workInfo;  // the work information answers
+        QString expected;
+    };
+    const Case cases[] = {
+        {"n/m with the album's count", QStringLiteral("n/m"), 2, 0, -1, true, false, QStringLiteral("2/2")},
+        {"n/m with offset and total", QStringLiteral("n/m"), 3, 10, 30, true, false, QStringLiteral("13/30")},
+        {"n", QStringLiteral("n"), 2, 5, -1, true, false, QStringLiteral("7")},
+        {"n/m switched off", QStringLiteral("n/m"), 1, 0, -1, false, false, {}},
+        {"n switched off", QStringLiteral("n"), 1, 0, -1, false, false, {}},
+        {"date even with page numbers off", QStringLiteral("日付"), 1, 0, -1, false, false, today},
+        {"company from the work information", QStringLiteral("会社名"), 1, 0, -1, true, true, QStringLiteral("value 1040")},
+        {"company from the launcher", QStringLiteral("会社名"), 1, 0, -1, true, false, QStringLiteral("北陸土建")},
+        {"work name from the work information", QStringLiteral("工事名"), 1, 0, -1, true, true, QStringLiteral("value 1009")},
+        {"work name from the launcher", QStringLiteral("工事名"), 1, 0, -1, true, false, QStringLiteral("launcher 工事")},
+        {"empty keyword", QString(), 1, 0, -1, true, false, {}},
+        {"unknown keyword", QStringLiteral("頁"), 1, 0, -1, true, false, {}},
+        {"a format is not a keyword", QStringLiteral("%d/%d"), 1, 0, -1, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPageNumbersShown(c.numbersShown);
+        view->SetPageNumbering(c.offset, c.total);
+        const bool answers = c.workInfo;
+        view->SetWorkItemLookup([answers](const QString& item, QString& value) {
+            if (!answers) return 1;
+            value = QStringLiteral("value ") + item;
+            return 0;
+        });
+        EXPECT_EQ(view->PageFieldText(c.page, c.keyword), c.expected);
+    }
+}
+
+TEST_F(DrawAlbum, HeaderAndFooterLinesDrawTheirKeywords)
+{
+    double l = 0, t = 0, r = 0, b = 0;
+    ASSERT_TRUE(cache->GetHeaderTextRect(layout, l, t, r, b, false));
+    const QRect header = onPicture(l, t, r, b, 100);
+    const QRect footer = onPicture(25, 284, 200, 293, 100);
+    addFooter(QString(), QStringLiteral("n/m"));
+    struct Case {
+        const char* name;
+        bool footerLine;
+        QString text, keyword;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"header user text", false, QStringLiteral("工事写真帳"), QStringLiteral("ユーザー指定"), true},
+        {"header user text empty", false, QString(), QStringLiteral("ユーザー指定"), false},
+        {"header keyword n", false, QStringLiteral("x"), QStringLiteral("n"), true},
+        {"header text under another keyword", false, QStringLiteral("工事写真帳"), QStringLiteral("工事写真帳"), false},
+        {"footer n/m", true, QString(), QStringLiteral("n/m"), true},
+        // The layout writer stores keywords with blanks; the footer's are trimmed.
+        {"footer n/m with a trailing blank", true, QString(), QStringLiteral("n/m "), true},
+        {"footer date with blanks", true, QString(), QStringLiteral(" 日付 "), true},
+        {"footer blank (none)", true, QString(), QStringLiteral(" "), false},
+        {"footer user text", true, QStringLiteral("北陸地方整備局"), QStringLiteral("ユーザー指定"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.footerLine) ASSERT_EQ(cache->SetFooterText(layout, c.text, c.keyword), 1);
+        else ASSERT_EQ(cache->SetHeaderText(layout, c.text, c.keyword), 1);
+        const QImage page = draw(1, 100);
+        const QRect where = c.footerLine ? footer : header;
+        if (c.drawn) EXPECT_TRUE(shot::HasInk(page, where, Qt::white));
+        else EXPECT_EQ(shot::inkIn(page, where, Qt::white), 0);
+    }
+}
+
+TEST_F(DrawAlbum, DamagedInputsDrawAPlaceholderAndTheRestOfThePage)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DrawAlbum&)> damage;
+        bool placeholder;  // frame 1's slot shows the placeholder
+    };
+    const auto small = [](const QString& path) { return SmallImagePathOf(path); };
+    const Case cases[] = {
+        {"photo file missing, small image kept", [&](DrawAlbum& t) { QFile::remove(t.pictureOf(1)); }, false},
+        {"photo file and small image missing",
+         [&](DrawAlbum& t) {
+             QFile::remove(small(t.pictureOf(1)));
+             QFile::remove(t.pictureOf(1));
+         },
+         true},
+        {"photo file damaged, small image damaged",
+         [&](DrawAlbum& t) {
+             for (const QString& p : {t.pictureOf(1), small(t.pictureOf(1))}) {
+                 QFile f(p);
+                 ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                 f.write(QByteArray("\xFF\xD8\xFF\xE0 not a picture", 18));
+             }
+         },
+         true},
+        {"slot names a file the album lacks", [](DrawAlbum& t) { t.store->SetPictureFile(t.store->GetItem(0), 1, QStringLiteral("gone.jpg")); },
+         true},
+        {"the layout lost its text area's rows and the frame its text file",
+         [](DrawAlbum& t) {
+             const qint32 item = t.store->GetItem(0);
+             QFile::remove(t.store->GetTextFilePath(item, t.cache->GetTextSlotIndexAt(t.layout, 0)));
+             QDir(t.folder).mkpath(QStringLiteral("textDraw"));
+         },
+         false},
+    };
+    // Each case starts from the album as made: frame 1's files are put back after it.
+    const qint32 item = store->GetItem(0);
+    QString name;
+    store->GetPictureFile(item, 1, name);
+    const QString photo = pictureOf(1), photoSmall = small(photo);
+    const auto read = [](const QString& p) {
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    const QByteArray photoBytes = read(photo), smallBytes = read(photoSmall);
+    ASSERT_FALSE(photoBytes.isEmpty());
+    ASSERT_FALSE(smallBytes.isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [path, bytes] : {std::pair{photo, photoBytes}, std::pair{photoSmall, smallBytes}}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        store->SetPictureFile(item, 1, name);
+        c.damage(*this);
+        CPageOleMap::ClearSharedCache();
+        ASSERT_EQ(cache->SetHeaderText(layout, QStringLiteral("工事写真帳"), QStringLiteral("ユーザー指定")), 1);
+        const QImage page = draw(1, 50);
+        const QRect first = slotOnPicture(1, 50), second = slotOnPicture(2, 50), third = slotOnPicture(3, 50);
+        if (c.placeholder) {
+            EXPECT_TRUE(shot::HasColour(page, first.adjusted(4, 4, -4, -4), kPlaceholder, 40, 0.8));
+        } else {
+            EXPECT_GT(photoShare(page, first), 0.5);
+        }
+        // The rest of the page is drawn.
+        EXPECT_GT(photoShare(page, second), 0.5);
+        EXPECT_GT(photoShare(page, third), 0.5);
+        double l = 0, t = 0, r = 0, b = 0;
+        cache->GetHeaderTextRect(layout, l, t, r, b, false);
+        EXPECT_TRUE(shot::HasInk(page, onPicture(l, t, r, b, 50), Qt::white));
+    }
+}
+
+TEST_F(DrawAlbum, ThePageOfTheSampleAlbumAtTwoZooms)
+{
+    // Frame 1's text box gets two lines; the template's header is the user's text.
+    const qint32 item = store->GetItem(0);
+    const qint16 code = cache->GetTextSlotIndexAt(layout, 0);
+    writeText(store->GetTextFilePath(item, code), {QStringLiteral("工種 土工"), QStringLiteral("測点 No.12+5.0")});
+    qint32 u = 0, a = 0, bx = 0;
+    store->GetTextFlags(item, code, u, a, bx);
+    const QString shots = QStringLiteral(RZ_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    for (const int zoom : {50, 100}) {
+        SCOPED_TRACE(zoom);
+        const QImage page = draw(1, zoom);
+        page.save(shots + QStringLiteral("/albumview_page1_zoom%1.png").arg(zoom));
+        // Photos where the slots are, each outlined.
+        for (int frame = 1; frame <= 3; ++frame) {
+            const QRect slot = slotOnPicture(frame, zoom);
+            EXPECT_GT(photoShare(page, slot), 0.6) << "frame " << frame;
+        }
+        // The header "工事写真帳" centred above the frames.
+        double l = 0, t = 0, r = 0, b = 0;
+        cache->GetHeaderTextRect(layout, l, t, r, b, false);
+        const QRect header = onPicture(l, t, r, b, zoom);
+        EXPECT_TRUE(shot::HasInk(page, header, Qt::white));
+        const QRect middle(header.center().x() - header.width() / 6, header.top(), header.width() / 3, header.height());
+        EXPECT_GT(shot::inkIn(page, middle, Qt::white), shot::inkIn(page, header, Qt::white) * 9 / 10);
+        // The text in its first two rows of eight, nothing in the third.
+        const QRect area = textAreaOnPicture(1, zoom);
+        const int row = area.height() / 8;
+        EXPECT_TRUE(shot::HasInk(page, QRect(area.left(), area.top(), area.width(), row), Qt::white));
+        EXPECT_TRUE(shot::HasInk(page, QRect(area.left(), area.top() + row, area.width(), row), Qt::white));
+        EXPECT_EQ(shot::inkIn(page, QRect(area.left() + 2, area.top() + 2 * row + 2, area.width() - 4, row - 4), Qt::white), 0);
+        // Frame 2 has no text: between its rules its box is empty.
+        const QRect empty = textAreaOnPicture(2, zoom);
+        for (int r = 0; r < 8; ++r)
+            EXPECT_EQ(shot::inkIn(page, QRect(empty.left() + 2, empty.top() + r * row + 2, empty.width() - 4, row - 4), Qt::white), 0)
+                << "row " << r + 1;
+    }
+}
