@@ -243,3 +243,63 @@ TEST_F(DrawAlbum, ThePageOfTheSampleAlbumAtTwoZooms)
                 << "row " << r + 1;
     }
 }
+
+TEST_F(DrawAlbum, HeaderTablesDrawTheirRowsAndALostTableLeavesTheRest)
+{
+    // A header area at the page's upper right with one table of two rows, titles 15 mm wide.
+    CHeaderSetInfo header;
+    header.layoutCode = layout, header.leftRight = 1, header.headerNo = 1;
+    header.corners = layouttest::cornersOf(150, 1, 200, 14);
+    layouttest::addRecord(cache->m_headers, header);
+    CSheetCrdInfo table;
+    table.layoutCode = layout, table.leftRight = 1, table.headerNo = 1, table.tableNo = 1;
+    table.titleWidth = 15, table.rowCount = 2, table.border = 1, table.borderWidth = 1, table.borderLineStyle = 1;
+    table.font.name = QStringLiteral("ＭＳ ゴシック");
+    table.font.size = 9;
+    table.corners = layouttest::cornersOf(150, 1, 200, 13);
+    layouttest::addRecord(cache->m_headerTables, table);
+    const QString titles[] = {QStringLiteral("監督員"), QStringLiteral("代理人")};
+    const QString values[] = {QStringLiteral("山田"), QStringLiteral("佐藤")};
+    for (int n = 1; n <= 2; ++n) {
+        CCellInfo cell;
+        cell.layoutCode = layout, cell.leftRight = 1, cell.headerNo = 1, cell.tableNo = 1, cell.cellNo = qint16(n);
+        cell.title = cell.shownTitle = titles[n - 1];
+        cell.rowHeight = 6;
+        layouttest::addRecord(cache->m_headerCells, cell);
+        CPageCellText text;
+        text.page = 1, text.headerNo = 1, text.tableNo = 1, text.cellNo = qint16(n), text.text = values[n - 1];
+        layouttest::addRecord(cache->m_pageCellTexts, text);
+    }
+    ASSERT_EQ(cache->SetHeaderText(layout, QStringLiteral("工事写真帳"), QStringLiteral("ユーザー指定")), 1);
+    cache->RemoveAllEntries();
+
+    const int zoom = 100;
+    const auto titleCell = [&](int row) { return onPicture(150, 1 + 6 * (row - 1), 165, 1 + 6 * row, zoom).adjusted(2, 2, -2, -2); };
+    const auto valueCell = [&](int row) { return onPicture(165, 1 + 6 * (row - 1), 200, 1 + 6 * row, zoom).adjusted(2, 2, -2, -2); };
+    QImage page = draw(1, zoom);
+    page.save(QStringLiteral(RZ_SCREENSHOT_DIR) + QStringLiteral("/albumview_header_table.png"));
+    for (int row = 1; row <= 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(shot::HasInk(page, titleCell(row), Qt::white));
+        EXPECT_TRUE(shot::HasInk(page, valueCell(row), Qt::white));
+    }
+    // The table's box and the line between title and value.
+    EXPECT_TRUE(shot::FrameDrawn(page, QRectF(onPicture(150, 1, 200, 13, zoom))));
+    // On page 2 the page's own (absent) texts: titles only.
+    page = draw(2, zoom);
+    EXPECT_TRUE(shot::HasInk(page, titleCell(1), Qt::white));
+    EXPECT_EQ(shot::inkIn(page, valueCell(1), Qt::white), 0);
+
+    // The layout loses the table's cells: no rows, the rest of the page as before.
+    ASSERT_TRUE(cache->m_headerCells.SeekEqual({layout, qint16(1), qint16(1), qint16(1), qint16(1)}));
+    ASSERT_TRUE(cache->m_headerCells.Delete());
+    ASSERT_TRUE(cache->m_headerCells.SeekEqual({layout, qint16(1), qint16(1), qint16(1), qint16(2)}));
+    ASSERT_TRUE(cache->m_headerCells.Delete());
+    page = draw(1, zoom);
+    EXPECT_EQ(shot::inkIn(page, valueCell(1), Qt::white), 0);
+    EXPECT_EQ(shot::inkIn(page, titleCell(2), Qt::white), 0);
+    for (int frame = 1; frame <= 3; ++frame) EXPECT_GT(photoShare(page, slotOnPicture(frame, zoom)), 0.6) << frame;
+    double l = 0, t = 0, r = 0, b = 0;
+    cache->GetHeaderTextRect(layout, l, t, r, b, false);
+    EXPECT_TRUE(shot::HasInk(page, onPicture(l, t, r, b, zoom), Qt::white));
+}
