@@ -14,10 +14,7 @@ void CVidavuView::paintEvent(QPaintEvent*)
 }
 
 // ---- Joining (page drawing): the stand-ins of the view's geometry the drawing reads ----
-#include "pageolemap.h"
-
 #include <QPagedPaintDevice>
-#include <algorithm>
 #include <QPaintDevice>
 #include <cmath>
 
@@ -50,29 +47,4 @@ QRect CVidavuView::MmToDeviceRect(const QPainter& painter, double left, double t
     return QRect(lt.width(), lt.height(), rb.width() - lt.width(), rb.height() - lt.height());
 }
 
-void CVidavuView::UpdatePictureCaches(QPainter& painter, int firstPage, int lastPage, bool rebuild)
-{
-    if (!m_drawDoc) return;
-    if (rebuild) m_pictureCaches.clear();
-    // Pages that left the range go; pages that stay keep their pictures.
-    m_pictureCaches.erase(std::remove_if(m_pictureCaches.begin(), m_pictureCaches.end(),
-                                         [&](const auto& c) { return c->Page() < firstPage || c->Page() > lastPage; }),
-                          m_pictureCaches.end());
-    for (int page = firstPage; page <= lastPage; ++page) {
-        if (FindPictureCache(page)) continue;
-        auto cache = std::make_shared<CPageOleMap>();
-        cache->Build(*this, painter, *m_drawDoc, page);
-        const auto at = std::find_if(m_pictureCaches.begin(), m_pictureCaches.end(), [page](const auto& c) { return c->Page() > page; });
-        m_pictureCaches.insert(at, cache);
-    }
-}
-
-void CVidavuView::ClearPictureCaches() { m_pictureCaches.clear(); }
-
-const CPageOleMap* CVidavuView::FindPictureCache(int page) const
-{
-    for (const auto& c : m_pictureCaches)
-        if (c->Page() == page) return c.get();
-    return nullptr;
-}
 // ---- end of joining ----

@@ -303,3 +303,55 @@ TEST_F(DrawAlbum, HeaderTablesDrawTheirRowsAndALostTableLeavesTheRest)
     cache->GetHeaderTextRect(layout, l, t, r, b, false);
     EXPECT_TRUE(shot::HasInk(page, onPicture(l, t, r, b, zoom), Qt::white));
 }
+
+TEST_F(DrawAlbum, PictureCachesFollowTheShownPagesAndAChangedPhoto)
+{
+    QImage canvas(10, 10, QImage::Format_RGB32);
+    QPainter p(&canvas);
+    view->SetZoom(50);
+    // Hidden album (sorting views): nothing is decoded.
+    doc->SetAlbumViewKind(2);
+    view->UpdatePictureCaches(p, 1, 2, false);
+    EXPECT_EQ(view->FindPictureCache(1), nullptr);
+
+    doc->SetAlbumViewKind(1);
+    view->UpdatePictureCaches(p, 1, 1, false);
+    const CPageOleMap* first = view->FindPictureCache(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->Count(), 3);
+    EXPECT_EQ(first->At(0)->state, CPageOleMap::State::Loaded);
+    // Page 2 comes into view: page 1 keeps its pictures; beyond the album nothing is made.
+    view->UpdatePictureCaches(p, 1, 3, false);
+    EXPECT_EQ(view->FindPictureCache(1), first);
+    ASSERT_NE(view->FindPictureCache(2), nullptr);
+    EXPECT_EQ(view->FindPictureCache(3), nullptr);
+    // Page 1 leaves the view.
+    view->UpdatePictureCaches(p, 2, 2, false);
+    EXPECT_EQ(view->FindPictureCache(1), nullptr);
+    p.end();
+
+    // A photo replaced on disk is decoded again, not taken from the decoded pictures kept.
+    const QRect slot = slotOnPicture(1, 50);
+    const QRgb before = draw(1, 50).pixel(slot.center());
+    QImage red(640, 480, QImage::Format_RGB32);
+    red.fill(QColor(220, 0, 0));
+    ASSERT_TRUE(red.save(pictureOf(1), "JPEG"));
+    view->ClearPictureCaches();
+    const QImage after = draw(1, 50);
+    EXPECT_NE(after.pixel(slot.center()), before);
+    EXPECT_TRUE(shot::HasColour(after, QRect(slot.center(), QSize(8, 8)), QColor(220, 0, 0), 24));
+}
+
+TEST_F(DrawAlbum, ATextPreparedForDrawingWinsOverTheItemsOwnFile)
+{
+    const qint32 item = store->GetItem(0);
+    const QString own = store->GetTextFilePath(item, cache->GetTextSlotIndexAt(layout, 0));
+    writeText(own, {QStringLiteral("一行目")});
+    QDir(folder).mkpath(QStringLiteral("textDraw"));
+    writeText(QDir(folder).filePath(QStringLiteral("textDraw/") + QFileInfo(own).fileName()),
+              {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")});
+    const QImage page = draw(1, 100);
+    const QRect area = textAreaOnPicture(1, 100);
+    const int row = area.height() / 8;
+    EXPECT_TRUE(shot::HasInk(page, QRect(area.left(), area.top() + 2 * row + 2, area.width(), row - 4), Qt::white));
+}

@@ -110,16 +110,19 @@ int main(int argc, char** argv)
     for (int k = 0; k < 6; ++k)
         store->SetPictureFile(doc.GetPageIndex()->GetPageItem(page, k), 1, QFileInfo(photos[k]).fileName());
 
+    doc.SetAlbumViewKind(1);
     CVidavuView view;
     view.SetDocument(&doc);
     view.SetZoom(zoom);
     int w = 0, h = 0;
     cache->GetPaperSize(six, w, h);
-    QImage canvas(QSize(1, 1), QImage::Format_RGB32);
+    QImage probe(QSize(1, 1), QImage::Format_RGB32);
+    QSize paper;
     {
-        QPainter p(&canvas);
-        canvas = QImage(view.MmToDeviceSize(p, w, h), QImage::Format_RGB32);
+        QPainter p(&probe);
+        paper = view.MmToDeviceSize(p, w, h);
     }
+    QImage canvas(paper, QImage::Format_RGB32);
     // The slots on the page, for the floor.
     QList<QRect> slotRects;
     {
@@ -133,15 +136,18 @@ int main(int argc, char** argv)
         }
     }
 
-    QList<double> drawTimes, floorTimes;
+    QList<double> drawTimes, floorTimes, cacheTimes;
     for (int run = 0; run <= runs; ++run) {
         CPageOleMap::ClearSharedCache();
         QElapsedTimer t;
         t.start();
         canvas.fill(Qt::white);
+        double cacheMs = 0;
         {
             QPainter p(&canvas);
             view.ClearPictureCaches();
+            view.UpdatePictureCaches(p, page, page, true);
+            cacheMs = t.nsecsElapsed() / 1e6;
             view.DrawPageContents(p, page);
         }
         const double drawMs = t.nsecsElapsed() / 1e6;
@@ -160,12 +166,15 @@ int main(int argc, char** argv)
         const double floorMs = t.nsecsElapsed() / 1e6;
         if (run > 0) {  // the first run warms the file cache and the fonts
             drawTimes << drawMs;
+            cacheTimes << cacheMs;
             floorTimes << floorMs;
         }
     }
     const double d = median(drawTimes), f = median(floorTimes);
-    std::printf("page of six %dx%d photos at zoom %d (%dx%d px): draw %.1f ms, floor %.1f ms, ratio %.2f (target <= 1.5)\n",
-                photoSize.width(), photoSize.height(), zoom, canvas.width(), canvas.height(), d, f, f > 0 ? d / f : 0);
+    std::printf("page of six %dx%d photos at zoom %d (%dx%d px): draw %.1f ms (pictures decoded %.1f ms), floor %.1f ms, "
+                "ratio %.2f (target <= 1.5)\n",
+                photoSize.width(), photoSize.height(), zoom, canvas.width(), canvas.height(), d, median(cacheTimes), f,
+                f > 0 ? d / f : 0);
     cache->CloseTables();
     store->Close(1);
     db->CloseAlbum(false);
