@@ -1,11 +1,14 @@
 // Text items laid out in their text areas: wrapping as on screen, the limits of rows and
-// characters, a box stored with no rows, centring without trailing blanks.
+// characters, a box stored with no rows, centring without trailing blanks; the fonts of layout
+// texts on screens and printers.
 #include "rtftext.h"
 #include "testenv.h"
 #include "textitemrenderer.h"
+#include "vidavuview.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -135,4 +138,43 @@ TEST(TextItemRenderer, AMissingFileDrawsTheRulesOnly)
     EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
     const int rowBottom = r.RowHeight();
     EXPECT_LT(qGray(image.pixel(20, rowBottom)), 128);
+}
+
+// Fonts of layout texts: points at the device's resolution, the zoom on screens only, never 0.
+TEST(PageFonts, HeightFollowsTheDeviceAndTheZoomOnScreensOnly)
+{
+    QPdfWriter pdf(TestEnv::root() + QStringLiteral("/fonts.pdf"));
+    pdf.setResolution(300);
+    QImage screen(10, 10, QImage::Format_RGB32);
+    screen.setDotsPerMeterX(3780);
+    screen.setDotsPerMeterY(3780);  // 96 dpi
+    struct Case {
+        const char* name;
+        bool printer;
+        int zoom;
+        qint16 size;
+        int pixels;
+    };
+    const Case cases[] = {
+        {"screen 12 pt at 100 %", false, 100, 12, 16},
+        {"screen 12 pt at 50 %", false, 50, 12, 8},
+        {"screen 1 pt at 10 % is still a pixel", false, 10, 1, 1},
+        {"printer 12 pt ignores the zoom", true, 50, 12, 50},
+    };
+    CVidavuView view;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPainter p;
+        ASSERT_TRUE(c.printer ? p.begin(&pdf) : p.begin(&screen));
+        view.SetZoom(c.zoom);
+        TFontInfo info;
+        info.name = QStringLiteral("ＭＳ 明朝");
+        info.size = c.size;
+        info.bold = 1;
+        QFont font;
+        ASSERT_TRUE(view.CreateScaledFont(font, info, p));
+        EXPECT_EQ(font.pixelSize(), c.pixels);
+        EXPECT_TRUE(font.bold());
+        p.end();
+    }
 }
