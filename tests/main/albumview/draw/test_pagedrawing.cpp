@@ -1,5 +1,6 @@
 // Album pages drawn from their layouts: the header and footer keywords, damaged inputs that leave
 // a placeholder and the rest of the page, and the sample album's page at two zooms.
+#include "daodatabasepool.h"
 #include "drawalbum.h"
 #include "registry.h"
 #include "appcontext.h"
@@ -409,4 +410,57 @@ TEST_F(DrawAlbum, PageLabelsAndMarksOnTheScreen)
         // The mark of another page is not drawn here.
         EXPECT_EQ(page.copy(QRect(99, 99, 13, 13)), plain.copy(QRect(99, 99, 13, 13)));
     }
+}
+
+TEST_F(DrawAlbum, FrameTablesDrawTheCellsOfTheFramesPhotoAndNothingWithoutOne)
+{
+    CDaoDatabasePool pool;
+    pool.OpenWorkspace();
+    SetApplicationDatabasePool(&pool);
+    struct PoolOff {
+        CDaoDatabasePool& pool;
+        ~PoolOff()
+        {
+            SetApplicationDatabasePool(nullptr);
+            pool.CloseAll();
+        }
+    } poolOff{pool};
+
+    // A table of two rows over the photo area of every frame (the photos of frames 1 and 3
+    // taken out, so that the table shows); frame 3 loses its photo link.
+    CFrameSheetCrdInfo table;
+    table.layoutCode = layout, table.leftRight = 1, table.frameCode = 1, table.tableNo = 1;
+    table.titleWidth = 20, table.rowCount = 2, table.border = 1, table.borderWidth = 1, table.borderLineStyle = 0;
+    table.font.name = QStringLiteral("ＭＳ ゴシック");
+    table.font.size = 10;
+    table.corners = layouttest::cornersOf(5, 5, 105, 25);
+    layouttest::addRecord(cache->m_frameTables, table);
+    for (int n = 1; n <= 2; ++n) {
+        CFrameCellInfo cell;
+        cell.layoutCode = layout, cell.leftRight = 1, cell.frameCode = 1, cell.tableNo = 1, cell.cellNo = qint16(n);
+        cell.title = cell.shownTitle = n == 1 ? QStringLiteral("工種") : QStringLiteral("測点");
+        cell.rowHeight = 10;
+        layouttest::addRecord(cache->m_frameCells, cell);
+    }
+    cache->RemoveAllEntries();
+    const qint32 first = store->GetItem(0), third = store->GetItem(2);
+    ASSERT_EQ(store->OpenTableCells(first, 1), 0);
+    ASSERT_EQ(store->SetTableCellText(first, 1, 1, QStringLiteral("土工"), 0), 1);
+    ASSERT_EQ(store->SetTableCellText(first, 1, 2, QStringLiteral("No.5"), 0), 1);
+    store->CloseTableCells();
+    for (const qint32 item : {first, third}) store->SetPictureFile(item, 1, QString());
+    ASSERT_EQ(store->SetXmlLink(third, 1, QStringLiteral("0"), 0), 1);
+
+    const int zoom = 100;
+    const QImage page = draw(1, zoom);
+    page.save(QStringLiteral(RZ_SCREENSHOT_DIR) + QStringLiteral("/albumview_frame_table.png"));
+    for (int row = 1; row <= 2; ++row) {
+        SCOPED_TRACE(row);
+        const double top = 5 + 10 * (row - 1);
+        EXPECT_TRUE(shot::HasInk(page, onPicture(5, top, 25, top + 10, zoom, 1).adjusted(2, 2, -2, -2), Qt::white));
+        EXPECT_TRUE(shot::HasInk(page, onPicture(25, top, 105, top + 10, zoom, 1).adjusted(2, 2, -2, -2), Qt::white));
+    }
+    EXPECT_TRUE(shot::FrameDrawn(page, QRectF(onPicture(5, 5, 105, 25, zoom, 1))));
+    // Frame 3 has no photo behind its table: no lines, no rows.
+    EXPECT_EQ(shot::inkIn(page, onPicture(4, 4, 106, 26, zoom, 3), Qt::white), 0);
 }
