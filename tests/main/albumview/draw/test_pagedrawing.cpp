@@ -9,6 +9,10 @@
 #include "shotcheck.h"
 
 #include <QDate>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -463,4 +467,54 @@ TEST_F(DrawAlbum, FrameTablesDrawTheCellsOfTheFramesPhotoAndNothingWithoutOne)
     EXPECT_TRUE(shot::FrameDrawn(page, QRectF(onPicture(5, 5, 105, 25, zoom, 1))));
     // Frame 3 has no photo behind its table: no lines, no rows.
     EXPECT_EQ(shot::inkIn(page, onPicture(4, 4, 106, 26, zoom, 3), Qt::white), 0);
+}
+
+TEST_F(DrawAlbum, APrintedPageTakesThePrintersResolutionAndObjectSlotsFromTheirObjectFiles)
+{
+    const QString rasteriser = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (rasteriser.isEmpty()) GTEST_SKIP() << "pdftoppm is not installed";
+    // Frame 2's slot holds an embedded object: its own file, a red picture.
+    QImage red(400, 300, QImage::Format_RGB32);
+    red.fill(QColor(230, 20, 20));
+    ASSERT_TRUE(red.save(store->GetItemFileWithExt(store->GetItem(1), 1, QStringLiteral(".OLE")), "PNG"));
+    ASSERT_EQ(cache->SetHeaderText(layout, QStringLiteral("工事写真帳"), QStringLiteral("ユーザー指定")), 1);
+
+    const QString pdfPath = TestEnv::root() + QStringLiteral("/page.pdf");
+    {
+        QPdfWriter pdf(pdfPath);
+        pdf.setResolution(150);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter p(&pdf);
+        view->SetZoom(25);  // a screen's zoom, not the paper's
+        view->DrawPageContents(p, 1);
+    }
+    QProcess raster;
+    raster.start(rasteriser, {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdfPath,
+                              TestEnv::root() + QStringLiteral("/page")});
+    ASSERT_TRUE(raster.waitForFinished(60000));
+    ASSERT_EQ(raster.exitCode(), 0) << raster.readAllStandardError().toStdString();
+    const QImage page(TestEnv::root() + QStringLiteral("/page.png"));
+    ASSERT_FALSE(page.isNull());
+    page.save(QStringLiteral(RZ_SCREENSHOT_DIR) + QStringLiteral("/albumview_printed_page.png"));
+    ASSERT_EQ(page.width(), 1240);  // A4 at 150 dpi
+
+    // Slot rectangles at 150 dpi, with no zoom.
+    const auto slotAt = [&](int frame) {
+        double l = 0, t = 0, r = 0, b = 0, fl = 0, ft = 0, fr = 0, fb = 0;
+        cache->GetPictureSlotRect(layout, 1, l, t, r, b, false);
+        cache->GetFrameBounds(layout, frame, fl, ft, fr, fb, false);
+        const auto px = [](double mm) { return int(150 * mm / 25.4); };
+        return QRect(px(fl + l), px(ft + t), px(r - l), px(b - t));
+    };
+    EXPECT_GT(photoShare(page, slotAt(1)), 0.6);
+    EXPECT_GT(photoShare(page, slotAt(3)), 0.6);
+    // The object is printed from its file, not from the slot's photo.
+    EXPECT_TRUE(shot::HasColour(page, slotAt(2).adjusted(10, 10, -10, -10), QColor(230, 20, 20), 30, 0.9));
+    // On paper a slot without a frame line has no outline.
+    const QRect s = slotAt(1);
+    EXPECT_EQ(shot::inkIn(page, QRect(s.left(), s.top() + s.height() + 3, s.width(), 3), Qt::white, 40), 0);
+    double l = 0, t = 0, r = 0, b = 0;
+    cache->GetHeaderTextRect(layout, l, t, r, b, false);
+    EXPECT_TRUE(shot::HasInk(page, QRect(int(150 * l / 25.4), int(150 * t / 25.4), int(150 * (r - l) / 25.4), int(150 * (b - t) / 25.4)),
+                             Qt::white));
 }
