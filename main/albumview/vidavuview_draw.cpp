@@ -156,7 +156,8 @@ QString CVidavuView::PageFieldText(int page, const QString& keyword) const
         if (m_workItemLookup && m_workItemLookup(item, value) == 0) return value;
         value.clear();
         if (ZaVEGetRegData(QString::fromLatin1(launcherName), value) != 1) value.clear();
-        return value;
+        // The launcher's value comes through a buffer of 513 bytes.
+        return cp932::cutToBytes(value, 512);
     };
     if (keyword == QStringLiteral("会社名")) return workValue(QStringLiteral("1040"), "ContractCompanyName");
     if (keyword == QStringLiteral("工事名")) return workValue(QStringLiteral("1009"), "ConstructName");

@@ -96,6 +96,10 @@ TEST_F(DrawAlbum, PageFieldKeywordsGiveTheirTexts)
         });
         EXPECT_EQ(view->PageFieldText(c.page, c.keyword), c.expected);
     }
+    // A launcher value comes through its buffer of 512 bytes, cut between characters.
+    ASSERT_EQ(ZaVESetRegData(QStringLiteral("ConstructName"), QString(300, u'工') + QStringLiteral("x")), ZAVE_OK);
+    view->SetWorkItemLookup({});
+    EXPECT_EQ(view->PageFieldText(1, QStringLiteral("工事名")), QString(256, u'工'));
 }
 
 TEST_F(DrawAlbum, HeaderAndFooterLinesDrawTheirKeywords)
