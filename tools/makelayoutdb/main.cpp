@@ -210,11 +210,13 @@ void writeTemplate(db::Database& file, const Template& t, const Size& paper)
                              frame + QVariantList{x.index, r, 0.0, h * r / x.rows, w, h * r / x.rows});
         }
     }
+    // A template's fixed texts are the user's own texts, stored as the layout program stores them
+    // (the album draws a header or footer line by its edit text's keyword).
     for (const Literal& l : t.literals)
         file.execute(QStringLiteral("INSERT INTO [固定文字列] ([レイアウトコード],[左右タイプ],[インデックス№],[文字列],[編集文字列],[フォント名],"
                                     "[フォントサイズ],[フォントBold],[フォントItalic],[フォントカラー],[配置タイプ],%1) VALUES (%2)")
                          .arg(kCorners, ph(19)),
-                     key + QVariantList{l.index, l.text, l.text, QStringLiteral("ＭＳ 明朝"), l.fontSize, 0, 0, 0, l.align} + corners(l.r));
+                     key + QVariantList{l.index, l.text, QStringLiteral("ユーザー指定"), QStringLiteral("ＭＳ 明朝"), l.fontSize, 0, 0, 0, l.align} + corners(l.r));
     for (int i = 0; i < t.punches.size(); ++i)
         file.execute(QStringLiteral("INSERT INTO [パンチ] ([レイアウトコード],[左右タイプ],[パンチ№],[パンチＸ座標],[パンチＹ座標]) VALUES (?,?,?,?,?)"),
                      key + QVariantList{i + 1, t.punches[i].first, t.punches[i].second});

@@ -1,0 +1,159 @@
+#include "pageolemap.h"
+
+#include "picturefile.h"
+#include "vidavudoc.h"
+#include "vidavuview.h"
+
+#include <QCache>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <latch>
+
+namespace {
+
+struct DecodedKey {
+    QString path;
+    qint64 modified = 0;
+    qint64 size = 0;
+    QSize target;
+    bool trim = false;
+    bool operator==(const DecodedKey& o) const
+    {
+        return path == o.path && modified == o.modified && size == o.size && target == o.target && trim == o.trim;
+    }
+};
+
+size_t qHash(const DecodedKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.path, k.modified, k.size, k.target.width(), k.target.height(), k.trim);
+}
+
+// UI thread only: the workers never touch it.
+QCache<DecodedKey, QImage>& sharedCache()
+{
+    static QCache<DecodedKey, QImage> cache(64 * 1024 * 1024);
+    return cache;
+}
+
+DecodedKey keyOf(const QString& path, QSize target, bool trim)
+{
+    const QFileInfo fi(path);
+    return {path, fi.exists() ? fi.lastModified().toMSecsSinceEpoch() : -1, fi.exists() ? fi.size() : -1, target, trim};
+}
+
+}  // namespace
+
+void CPageOleMap::SetSharedCacheLimit(qint64 bytes) { sharedCache().setMaxCost(bytes); }
+void CPageOleMap::ClearSharedCache() { sharedCache().clear(); }
+
+QImage CPageOleMap::DecodeForSlot(const QString& path, QSize target, bool trim)
+{
+    QImage image;
+    if (!LoadPictureFile(path, image, target, trim, true, true)) return {};
+    return image;
+}
+
+bool CPageOleMap::jobFor(const CVidavuView& view, const QPainter& painter, CVidavuDoc& doc, qint32 layout, qint32 frameItem,
+                         int slot, Job& job) const
+{
+    CAlbumPageStore* store = doc.GetPageStore();
+    CLayoutCache* cache = doc.GetLayoutCache();
+    QString file;
+    if (!store || !cache || !store->GetPictureFile(frameItem, slot, file) || file.trimmed().isEmpty()) return false;
+    double l = 0, t = 0, r = 0, b = 0;
+    if (!cache->GetPictureSlotRect(layout, slot, l, t, r, b, view.IsMirrorDrawing(painter))) return false;
+    const QRect rect = view.MmToDeviceRect(painter, l, t, r, b);
+    QSize target(rect.width() + 1, rect.height() + 1);
+    // Drawings are printed from a picture of half the size when asked for (they are lines).
+    if (CVidavuView::IsPrinterDevice(painter.device()) && file.endsWith(QStringLiteral(".fkz"), Qt::CaseInsensitive))
+        target = QSize(std::max(1, target.width() / 2), std::max(1, target.height() / 2));
+    job.path = QDir(doc.GetAlbumFolder()).filePath(file.trimmed());
+    job.target = target;
+    job.trim = view.GetPictureTrim() != 0;
+    return true;
+}
+
+void CPageOleMap::run(QList<Job>& jobs)
+{
+    // The cache answers first; what it lacks is decoded in the pool.
+    QList<int> pending;
+    QList<DecodedKey> keys(jobs.size());
+    for (int i = 0; i < jobs.size(); ++i) {
+        const Job& j = jobs[i];
+        Entry& e = m_entries[j.entry];
+        e.path = j.path;
+        keys[i] = keyOf(j.path, j.target, j.trim);
+        if (const QImage* hit = sharedCache().object(keys[i])) {
+            e.image = *hit;
+            e.state = State::Loaded;
+        } else {
+            pending.append(i);
+        }
+    }
+    if (pending.isEmpty()) return;
+    QList<QImage> results(pending.size());
+    std::latch done(pending.size());
+    for (int i = 0; i < pending.size(); ++i) {
+        const Job job = jobs[pending[i]];
+        QImage* out = &results[i];
+        QThreadPool::globalInstance()->start([job, out, &done] {
+            *out = DecodeForSlot(job.path, job.target, job.trim);
+            done.count_down();
+        });
+    }
+    done.wait();
+    for (int i = 0; i < pending.size(); ++i) {
+        const int k = pending[i];
+        Entry& e = m_entries[jobs[k].entry];
+        e.image = results[i];
+        e.state = e.image.isNull() ? State::Failed : State::Loaded;
+        if (e.state == State::Loaded) sharedCache().insert(keys[k], new QImage(e.image), std::max<qsizetype>(1, e.image.sizeInBytes()));
+    }
+}
+
+int CPageOleMap::Build(const CVidavuView& view, const QPainter& painter, CVidavuDoc& doc, int page)
+{
+    m_page = page;
+    m_entries.clear();
+    CAlbumPageIndex* index = doc.GetPageIndex();
+    const qint32 layout = index->GetPageLayout(page);
+    const int frames = index->GetPageFrameCount(page);
+    const int slotCount = index->GetPagePictureSlotCount(page);
+    if (layout <= 0 || frames <= 0 || slotCount <= 0) return 0;
+    m_entries.resize(frames * slotCount);
+    QList<Job> jobs;
+    for (int i = 0; i < frames; ++i) {
+        const qint32 item = index->GetPageItem(page, i);
+        if (item <= 0) continue;
+        for (int j = 1; j <= slotCount; ++j) {
+            Job job;
+            job.entry = i * slotCount + j - 1;
+            if (jobFor(view, painter, doc, layout, item, j, job)) jobs.append(job);
+        }
+    }
+    run(jobs);
+    return int(std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.state == State::Failed; }));
+}
+
+int CPageOleMap::ReloadSlot(const CVidavuView& view, const QPainter& painter, CVidavuDoc& doc, qint32 frameItem, int slot)
+{
+    CAlbumPageIndex* index = doc.GetPageIndex();
+    int page = 0, place = 0;
+    if (!index->FindItemPosition(frameItem, page, place) || page != m_page) return 0;
+    const int slotCount = index->GetPagePictureSlotCount(page);
+    const int entry = slot + slotCount * (place - 1) - 1;
+    if (slot < 1 || slot > slotCount || entry < 0 || entry >= m_entries.size()) return 0;
+    m_entries[entry] = Entry();
+    Job job;
+    job.entry = entry;
+    // Not mirrored: the screen's slot.
+    if (!jobFor(view, painter, doc, index->GetPageLayout(page), frameItem, slot, job)) return 1;
+    QList<Job> jobs{job};
+    run(jobs);
+    return 1;
+}
