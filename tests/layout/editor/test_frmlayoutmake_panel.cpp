@@ -89,7 +89,7 @@ TEST_F(Panel, HeaderContentListCopiesTheChosenLibraryHeader)
                                           QStringLiteral("会社名=5"), QStringLiteral("工事名=6"), QStringLiteral("ユーザー指定=7"),
                                           QStringLiteral("標準=30101"), QStringLiteral("写真帳=101")}));
     // The template's header line has its own text, no fixed content.
-    EXPECT_EQ(list->currentText(), QStringLiteral("（なし）"));
+    EXPECT_EQ(list->currentText(), QStringLiteral("ユーザー指定"));
     EXPECT_FALSE(f->editLayout().header.present);
 
     list->setCurrentIndex(8);
