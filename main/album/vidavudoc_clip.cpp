@@ -57,8 +57,14 @@ void CVidavuDoc::completeCut(const QList<qint32>& pastedOnto)
         QString xmlId;
         store->GetXmlIdText(frame, xmlId);
         store->ClearFrame(frame);
-        // The photo went with the copy: the frame keeps an empty one of its own.
-        if (m_workPhotoStore && xmlId.toInt() > 0) m_workPhotoStore->ReplaceWithEmptyPhoto(xmlId);
+        // The photo went with the copy (its information is the pasted frame's photo's now): the
+        // frame gets an empty photo of its own, as a new frame does, and the old one goes.
+        if (!m_workPhotoStore || xmlId.toInt() <= 0) continue;
+        const int empty = m_workPhotoStore->AddNewPhoto(QString());
+        if (empty <= 0) continue;
+        const QString emptyId = QString::number(empty);
+        for (int slot = 2; slot <= store->GetItemPictureCount(frame); ++slot) m_workPhotoStore->AddReferenceFigure(emptyId, QString());
+        if (store->SetFrameXmlId(frame, emptyId)) m_workPhotoStore->DeletePhoto(xmlId);
     }
     for (int page : pages) m_pageIndex.ClearHeaderCells(page);
 }
