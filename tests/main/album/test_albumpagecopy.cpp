@@ -251,6 +251,40 @@ TEST_F(PageCopy, OnlyWhatThisAlbumPutOnTheClipboardIsItsOwn)
     QGuiApplication::clipboard()->clear();
 }
 
+// Frames copied for another album name their files in the copying album's folder: a paste takes
+// files from there or from its own album, from nowhere else.
+TEST_F(PageCopy, TransferredFramesTakeFilesOnlyFromTheCopyingAlbum)
+{
+    pagesOf101(2);
+    const QList<qint32> f = chain();
+    fill(f[0], QStringLiteral("A"));
+    QMimeData data;
+    ASSERT_EQ(s->CopyFramesForTransfer({f[0]}, folder, QStringLiteral("P"), &data), 1);
+    EXPECT_FALSE(s->IsOwnClipboardData(&data)) << "a transfer is owned by nobody";
+    CFrameAllInfo holder;
+    ASSERT_TRUE(CFrameClipboardFormat().Get(holder, &data));
+    ASSERT_EQ(holder.frames.size(), 1);
+
+    QTemporaryDir copying;
+    const QString theirs = copying.filePath(QStringLiteral("Q9_1.JPG"));
+    writeFile(theirs, "THEIRS");
+    holder.frames[0].pictureFiles[0] = theirs;
+    QMimeData fromThem;
+    ASSERT_EQ(CFrameClipboardFormat().Put(holder, &fromThem), 1);
+
+    const QByteArray before = state();
+    int overlap = 0;
+    EXPECT_EQ(s->PasteTransferFrames(f[3], overlap, 0, &fromThem, 0, QString()), 0) << "not from the copying album";
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("クリップボードからの貼り付けに失敗しました。")});
+    EXPECT_EQ(state(), before);
+
+    ASSERT_EQ(s->PasteTransferFrames(f[3], overlap, 0, &fromThem, 0, copying.path()), 1) << shown().join(u'|').toStdString();
+    EXPECT_EQ(content(f[3]).picture, QByteArray("THEIRS"));
+    EXPECT_EQ(content(f[3]).row, QStringLiteral("A"));
+    ASSERT_EQ(s->PasteTransferFrames(f[2], overlap, 0, &data, 0, copying.path()), 1) << "files of its own album";
+    EXPECT_EQ(content(f[2]).picture, QByteArray("A"));
+}
+
 // Any process can put the album formats on the clipboard: what cannot be read whole, or names
 // files this album does not hold, is refused with a message before anything changes.
 TEST_F(PageCopy, DamagedOrHostileClipboardDataIsRefusedWithNothingChanged)
