@@ -345,7 +345,8 @@ private:
     int pasteFrame(qint32 target, const CFrameFrameInfo& holder, int useFrameXmlId, int keepSelf, bool own);
     int pasteTextFiles(qint32 target, const CFrameFrameInfo& holder);
     int pastePictureFiles(qint32 target, const CFrameFrameInfo& holder);
-    bool pastedFilesAcceptable(const QList<CFrameFrameInfo>& frames, const QString& transferFolder) const;
+    // The frames' slots are the layout's and their files acceptable.
+    bool pastedFramesAcceptable(const CFrameAllInfo& holder, const QString& transferFolder) const;
     bool pastedFileAcceptable(const QString& path, const QString& transferFolder) const;
     std::function<void(int)> m_dropPage;
     std::function<void(qint32)> m_dropFrame;

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QMimeData>
+#include <QSet>
 
 namespace {
 
@@ -219,11 +220,20 @@ bool CAlbumPageStore::pastedFileAcceptable(const QString& path, const QString& t
     return inside(GetAlbumFolderPath().text()) || inside(transferFolder);
 }
 
-bool CAlbumPageStore::pastedFilesAcceptable(const QList<CFrameFrameInfo>& frames, const QString& transferFolder) const
+bool CAlbumPageStore::pastedFramesAcceptable(const CFrameAllInfo& holder, const QString& transferFolder) const
 {
-    for (const CFrameFrameInfo& f : frames) {
+    if (holder.frames.isEmpty()) return false;
+    // A slot the layout does not have would fail the paste after the target's files are gone.
+    QSet<qint32> pictureSlots, textSlots;
+    for (const CPictureCrdInfo& p : holder.layout.pictureSlots) pictureSlots.insert(p.indexNo);
+    for (const CTextCrdInfo& t : holder.layout.textSlots) textSlots.insert(t.indexNo);
+    for (const CFrameFrameInfo& f : holder.frames) {
         // Lists that disagree would send a file to the wrong slot or read past a list.
         if (f.textFiles.size() != f.texts.size() || f.pictureFiles.size() != f.pictures.size()) return false;
+        for (const CAlbPictureInfo& p : f.pictures)
+            if (!pictureSlots.contains(p.indexNo)) return false;
+        for (const CAlbTextInfo& t : f.texts)
+            if (!textSlots.contains(t.indexNo)) return false;
         // An empty text path: the slot had no file.
         for (const QString& text : f.textFiles)
             if (!text.isEmpty() && !pastedFileAcceptable(text, transferFolder)) return false;
@@ -380,7 +390,7 @@ int CAlbumPageStore::PastePages(int firstPage, int& overlap, const QMimeData* da
     if (!clipReadHolder(CPageClipboardFormat(), pages, data) || pages.isEmpty() || !m_pageIndex) return 0;
     // Everything is checked before anything changes.
     for (const CFrameAllInfo& page : pages)
-        if (page.frames.isEmpty() || !pastedFilesAcceptable(page.frames, {})) return clipRefuse(IDS_CLIP_PASTE_FAILED);
+        if (!pastedFramesAcceptable(page, {})) return clipRefuse(IDS_CLIP_PASTE_FAILED);
     const bool own = IsOwnClipboardData(data);
     const int count = int(pages.size());
     int asked = 0;
@@ -437,7 +447,7 @@ int CAlbumPageStore::PasteFrames(qint32 target, int& overlap, const QMimeData* d
     overlap = 0;
     CFrameAllInfo holder;
     if (!clipReadHolder(CFrameClipboardFormat(), holder, data)) return 0;
-    if (holder.frames.isEmpty() || !pastedFilesAcceptable(holder.frames, {})) return clipRefuse(IDS_CLIP_PASTE_FAILED);
+    if (!pastedFramesAcceptable(holder, {})) return clipRefuse(IDS_CLIP_PASTE_FAILED);
     if (!FindItemObject(target) || !clipHaveRoom(GetAlbumFolderPath(), kClipOneMiB)) return 0;
     const bool own = IsOwnClipboardData(data);
     int asked = 0;
@@ -618,7 +628,7 @@ int CAlbumPageStore::PasteTransferFrames(qint32 target, int& overlap, int insert
     overlap = 0;
     CFrameAllInfo holder;
     if (!clipReadHolder(CFrameClipboardFormat(), holder, data)) return 0;
-    if (holder.frames.isEmpty() || !pastedFilesAcceptable(holder.frames, sourceFolder)) return clipRefuse(IDS_CLIP_PASTE_FAILED);
+    if (!pastedFramesAcceptable(holder, sourceFolder)) return clipRefuse(IDS_CLIP_PASTE_FAILED);
     if (!FindItemObject(target) || !clipHaveRoom(GetAlbumFolderPath(), kClipOneMiB)) return 0;
     int asked = 0;
     const int code = resolvePastedLayout(holder, false, 1, asked);

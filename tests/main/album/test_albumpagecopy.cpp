@@ -285,6 +285,38 @@ TEST_F(PageCopy, TransferredFramesTakeFilesOnlyFromTheCopyingAlbum)
     EXPECT_EQ(content(f[2]).picture, QByteArray("A"));
 }
 
+// A photo moved onto a frame that shows a photo of its own goes into a new frame in front of it;
+// the source frame goes, the new frame's empty photo with it.
+TEST_F(PageCopy, AMovedPhotoGoesInFrontOfAFrameThatHoldsOne)
+{
+    pagesOf101(2);
+    const QList<qint32> f = chain();
+    fill(f[0], QStringLiteral("A"));
+    fill(f[3], QStringLiteral("D"));
+    qint32 moving = 0, kept = 0;
+    s->GetXmlId(f[0], moving);
+    s->GetXmlId(f[3], kept);
+    qint32 target = f[3];
+    const QByteArray before = state();
+    EXPECT_EQ(s->MoveFramePhoto(f[0], target), 0) << "no placement without the document's";
+    EXPECT_EQ(state(), before);
+
+    QList<QPair<qint32, qint32>> placed;
+    s->SetPhotoPlacer([&](qint32 frame, qint32 photo) {
+        placed.append({frame, photo});
+        return s->SetFrameXmlId(frame, QString::number(photo));
+    });
+    ASSERT_EQ(s->MoveFramePhoto(f[0], target), 1);
+    EXPECT_FALSE(f.contains(target)) << "a new frame";
+    EXPECT_EQ(placed, (QList<QPair<qint32, qint32>>{{target, moving}}));
+    // (The pagination completes the pages the moves left short with empty frames behind.)
+    EXPECT_EQ(chain().mid(0, 4), (QList<qint32>{f[1], f[2], target, f[3]}));
+    qint32 now = 0;
+    s->GetXmlId(f[3], now);
+    EXPECT_EQ(now, kept) << "the target keeps its photo";
+    EXPECT_EQ(content(f[3]), filled(QStringLiteral("D")));
+}
+
 // Any process can put the album formats on the clipboard: what cannot be read whole, or names
 // files this album does not hold, is refused with a message before anything changes.
 TEST_F(PageCopy, DamagedOrHostileClipboardDataIsRefusedWithNothingChanged)
@@ -323,6 +355,8 @@ TEST_F(PageCopy, DamagedOrHostileClipboardDataIsRefusedWithNothingChanged)
         {"a picture that is gone", [&](CFrameFrameInfo& h) { h.pictureFiles[0] = file(QStringLiteral("gone.JPG")); }},
         {"a text file that is gone", [&](CFrameFrameInfo& h) { h.textFiles[0] = file(QStringLiteral("gone.RTF")); }},
         {"fewer picture paths than pictures", [&](CFrameFrameInfo& h) { h.pictureFiles.clear(); }},
+        {"a picture slot the layout does not have", [&](CFrameFrameInfo& h) { h.pictures[0].indexNo = 7; }},
+        {"a text slot the layout does not have", [&](CFrameFrameInfo& h) { h.texts[0].indexNo = 0; }},
     };
     const QString refused = QStringLiteral("クリップボードからの貼り付けに失敗しました。");
     const QByteArray before = state();
