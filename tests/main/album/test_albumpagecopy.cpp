@@ -317,6 +317,32 @@ TEST_F(PageCopy, AMovedPhotoGoesInFrontOfAFrameThatHoldsOne)
     EXPECT_EQ(content(f[3]), filled(QStringLiteral("D")));
 }
 
+// The document's cut: the sources are emptied once the album pasted them, except a source the
+// paste landed on, which holds the pasted copy.
+TEST_F(PageCopy, ACutIsEmptiedWhereThePasteDidNotLand)
+{
+    pagesOf101(2);
+    const QList<qint32> f = chain();
+    fill(f[0], QStringLiteral("A"));
+    fill(f[1], QStringLiteral("B"));
+    ASSERT_EQ(doc->CutAlbumFrames({f[0], f[1]}), 1);
+    EXPECT_EQ(doc->GetCutMarks(), (QList<qint32>{f[0], f[1]}));
+    ASSERT_EQ(doc->PasteAlbumFrames(f[1], 0), 1) << shown().join(u'|').toStdString();
+    EXPECT_TRUE(doc->GetCutMarks().isEmpty());
+    EXPECT_EQ(content(f[0]), Content()) << "the cut source is empty";
+    EXPECT_EQ(content(f[1]), filled(QStringLiteral("A")));
+    EXPECT_EQ(content(f[2]), filled(QStringLiteral("B")));
+
+    ASSERT_EQ(doc->CutFrameText(f[2], 1), 1);
+    ASSERT_EQ(doc->PasteFrameText(f[3], 1), 1);
+    EXPECT_EQ(content(f[3]).row, QStringLiteral("B"));
+    EXPECT_EQ(content(f[3]).textFile, filled(QStringLiteral("B")).textFile);
+    EXPECT_TRUE(content(f[2]).row.isEmpty());
+    EXPECT_TRUE(content(f[2]).textFile.isEmpty());
+    EXPECT_EQ(content(f[2]).picture, QByteArray("B")) << "a text cut takes the text only";
+    QGuiApplication::clipboard()->clear();
+}
+
 // Any process can put the album formats on the clipboard: what cannot be read whole, or names
 // files this album does not hold, is refused with a message before anything changes.
 TEST_F(PageCopy, DamagedOrHostileClipboardDataIsRefusedWithNothingChanged)
