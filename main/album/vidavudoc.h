@@ -354,8 +354,8 @@ public:
     // ---- The album clipboard commands (vidavudoc_clip.cpp) -----------------------------------
     // The album view's cut, copy and paste of pages (numbers from 1), frames (frame numbers),
     // one text slot and one table, in the view's selection order. Copy and cut: 1, or 0 after
-    // 62578 (nothing to copy or a holder that could not be filled); cut is refused (0) in a
-    // read-only album. A cut only marks its source: the source is emptied (contents, photo and
+    // 62578 (a holder that could not be filled); 0 without a message for an empty selection,
+    // and for a cut in a read-only album. A cut only marks its source: the source is emptied (contents, photo and
     // header texts; the frames and pages stay) when this album pastes it, except where the
     // paste landed on the source itself. A paste in another album, or by another copy of the
     // program, leaves the source as it was. Paste: the page store's result (1 pasted, 2 the user

@@ -71,12 +71,13 @@ void CVidavuDoc::completeCut(const QList<qint32>& pastedOnto)
 
 int CVidavuDoc::CopyAlbumPages(const QList<int>& pages)
 {
+    if (pages.isEmpty()) return 0;
     return finishCopy(m_pageStore->CopyPages(pages), 1, {}, 0, false);
 }
 
 int CVidavuDoc::CutAlbumPages(const QList<int>& pages)
 {
-    if (m_readOnly) return 0;
+    if (m_readOnly || pages.isEmpty()) return 0;
     QList<qint32> frames;
     for (int page : pages)
         for (int k = 0; k < m_pageIndex.GetPageFrameCount(page); ++k)
@@ -86,12 +87,13 @@ int CVidavuDoc::CutAlbumPages(const QList<int>& pages)
 
 int CVidavuDoc::CopyAlbumFrames(const QList<qint32>& frames)
 {
+    if (frames.isEmpty()) return 0;
     return finishCopy(m_pageStore->CopyFrames(frames), 2, {}, 0, false);
 }
 
 int CVidavuDoc::CutAlbumFrames(const QList<qint32>& frames)
 {
-    if (m_readOnly) return 0;
+    if (m_readOnly || frames.isEmpty()) return 0;
     return finishCopy(m_pageStore->CopyFrames(frames), 2, frames, 0, true);
 }
 
