@@ -40,8 +40,14 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 class CAlbumDatabase;
+class CFrameAllInfo;
+class CFrameFrameInfo;
+class CFrameSheetInfo;
+class CFrameTextInfo;
+class QMimeData;
 class CAlbumPageIndex;
 class CLayoutCache;
 class CVidavuDoc;
@@ -243,6 +249,71 @@ public:
     void ClearPending() { m_pending.clear(); }
     const QList<CPendingEntry>& GetPending() const { return m_pending; }
 
+
+    // ---- The album clipboard (albumpagestore_copy.cpp) ----
+    // Copies put one album clipboard format with a mark of this process and album into the
+    // given data object (a drag keeps it), or, without one, onto the system clipboard, emptied
+    // first. 1, or 0 when nothing is to be copied or a holder cannot be filled. A text file path
+    // is carried only when the file exists (empty otherwise), so that a paste can tell a slot
+    // without a file from a file that has gone.
+    //
+    // Pastes read from the data object or, without one, the clipboard. What another process put
+    // there is outside input: a holder that cannot be read whole, whose lists disagree or which
+    // names a file outside the album folder (or, for a transfer, outside the copying album's
+    // folder), or a file that is not there, is refused with 62600 before anything changes.
+    // Data is "own" only when this process copied it from this same album; then layout codes and
+    // frame numbers are used as they are, otherwise the layouts are inserted into the album
+    // first. Results: 1 pasted, 2 the user cancelled (nothing changed), 0 failed (after its
+    // message; what was pasted before the failing frame stays).
+    int CopyPages(const QList<int>& pages, QMimeData* source = nullptr);
+    int PastePages(int firstPage, int& overlap, const QMimeData* data, int insert);
+    // The frames in the given order, with the layout of the first one.
+    int CopyFrames(const QList<qint32>& frames, QMimeData* source = nullptr);
+    int PasteFrames(qint32 target, int& overlap, const QMimeData* data, int insert);
+    int CopyTextSlot(qint32 frameNo, int textIndex, QMimeData* source = nullptr);
+    // 0 also when the text is pasted onto the slot it was copied from.
+    int PasteTextSlot(qint32 frameNo, int textIndex, const QMimeData* data);
+    int CopyTableSlot(qint32 frameNo, int tableNo, QMimeData* source = nullptr);
+    // 0 also when the table is pasted onto the table it was copied from.
+    int PasteTableSlot(qint32 frameNo, int tableNo, const QMimeData* data);
+    // True when the data (or the clipboard) holds what this process copied from this album.
+    bool IsOwnClipboardData(const QMimeData* data) const;
+
+    // The holders: a frame's records (cells from table 33 or from the photo database), its
+    // XMLID in frame.xmlLinkNo; no file paths. 0 when the row is missing or has no picture.
+    int GetFrameInfo(qint32 frameNo, CFrameFrameInfo& info, int cellsFromTable33);
+    // The holder's records written onto the frame (own frame number); the source photo's
+    // information copied onto the frame's photo. 0 when the frame or its picture entries are
+    // missing.
+    int SetFrameInfo(qint32 frameNo, const CFrameFrameInfo& info, int useFrameXmlId);
+    int GetTextInfo(qint32 frameNo, int textIndex, CFrameTextInfo& info);
+    int SetTextInfo(qint32 frameNo, int textIndex, const CFrameTextInfo& info);
+
+    // The source frame's photo (with its tables) goes onto the target frame; a target holding a
+    // photo of its own first gets a new empty frame in front of it, which becomes the target
+    // (handed back). The source frame is deleted. 1, or 0 with nothing changed.
+    int MoveFramePhoto(qint32 source, qint32& target);
+    // The frames for another album: cells from table 33, text files named in folder with the
+    // prefix, picture files from the names in folder.
+    int CopyFramesForTransfer(const QList<qint32>& frames, const QString& folder, const QString& prefix,
+                              QMimeData* source = nullptr);
+    // Pastes frames copied for another album behind (insert) or onto target; their files are
+    // taken only from sourceFolder (the copying album's) or this album's folder.
+    int PasteTransferFrames(qint32 target, int& overlap, int insert, const QMimeData* data, int keepSelf,
+                            const QString& sourceFolder);
+
+    // The album view's selection: a pasted page or frame that overlapped its own source is
+    // dropped from it. Joining: CVidavuView::DropSelectedPage / DropSelectedFrame.
+    void SetSelectionDropHooks(std::function<void(int page)> dropPage, std::function<void(qint32 frameNo)> dropFrame)
+    {
+        m_dropPage = std::move(dropPage);
+        m_dropFrame = std::move(dropFrame);
+    }
+    // The document's placement of a photo into a frame (CVidavuDoc::PlacePhotoInFrame), used by
+    // MoveFramePhoto; without it MoveFramePhoto answers 0. Joining: the placement is built
+    // beside the document.
+    void SetPhotoPlacer(std::function<int(qint32 frameNo, qint32 photoId)> placer) { m_placePhoto = std::move(placer); }
+
 private:
     CFrameItem* FindItemObject(qint32 frameNo);
     const CFrameItem* FindItemObject(qint32 frameNo) const;
@@ -262,6 +333,24 @@ private:
     void refreshSlotPicture(qint32 frameNo, int index);
     bool preUpdate(const QString& path);
     void notifyDocument(int kind, const QString& list);
+    // The album clipboard (albumpagestore_copy.cpp).
+    QString clipAlbumKey() const;
+    // Marks the filled data as this album's; without a caller's data object it goes onto the
+    // clipboard (which owns it). 1, or 0 without a clipboard.
+    int publishClip(QMimeData* filled, bool callersData) const;
+    int fillFrameAllInfo(const QList<qint32>& frames, CFrameAllInfo& info, const QString& transferFolder,
+                         const QString& transferPrefix);
+    int resolvePastedLayout(CFrameAllInfo& holder, bool own, int transfer, int& asked);
+    int pasteFramesAt(qint32 target, const QList<CFrameFrameInfo>& frames, int& overlap, int insert, bool own);
+    int pasteFrame(qint32 target, const CFrameFrameInfo& holder, int useFrameXmlId, int keepSelf, bool own);
+    int pasteTextFiles(qint32 target, const CFrameFrameInfo& holder);
+    int pastePictureFiles(qint32 target, const CFrameFrameInfo& holder);
+    // The frames' slots are the layout's and their files acceptable.
+    bool pastedFramesAcceptable(const CFrameAllInfo& holder, const QString& transferFolder) const;
+    bool pastedFileAcceptable(const QString& path, const QString& transferFolder) const;
+    std::function<void(int)> m_dropPage;
+    std::function<void(qint32)> m_dropFrame;
+    std::function<int(qint32, qint32)> m_placePhoto;
 
     TFrameTable m_frames;                 // 10
     CAlbFrmSheetInfoTable m_sheets;       // 32

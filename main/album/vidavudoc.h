@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+class QMimeData;
+
 struct ViewState {
     int activePane = 0;       // 0 upper, 1 lower
     int upperTreeMode = 0;
@@ -347,6 +349,45 @@ public:
         }
     }
     QString GetPanoramaPath(int index) const { return index == 0 || index == 1 ? m_panoramaPaths[index] : QString(); }
+
+
+    // ---- The album clipboard commands (vidavudoc_clip.cpp) -----------------------------------
+    // The album view's cut, copy and paste of pages (numbers from 1), frames (frame numbers),
+    // one text slot and one table, in the view's selection order. Copy and cut: 1, or 0 after
+    // 62578 (a holder that could not be filled); 0 without a message for an empty selection,
+    // and for a cut in a read-only album. A cut only marks its source: the source is emptied (contents, photo and
+    // header texts; the frames and pages stay) when this album pastes it, except where the
+    // paste landed on the source itself. A paste in another album, or by another copy of the
+    // program, leaves the source as it was. Paste: the page store's result (1 pasted, 2 the user
+    // cancelled, 0 failed after its message); the change notices are handed to the photo lists.
+    // data: a drop's data object; none for the clipboard.
+    int CopyAlbumPages(const QList<int>& pages);
+    int CutAlbumPages(const QList<int>& pages);
+    int PasteAlbumPages(int page, int insert, const QMimeData* data = nullptr);
+    int CopyAlbumFrames(const QList<qint32>& frames);
+    int CutAlbumFrames(const QList<qint32>& frames);
+    int PasteAlbumFrames(qint32 frameNo, int insert, const QMimeData* data = nullptr);
+    int CopyFrameText(qint32 frameNo, int textIndex);
+    int CutFrameText(qint32 frameNo, int textIndex);
+    int PasteFrameText(qint32 frameNo, int textIndex, const QMimeData* data = nullptr);
+    int CopyFrameTable(qint32 frameNo, int tableNo);
+    int CutFrameTable(qint32 frameNo, int tableNo);
+    int PasteFrameTable(qint32 frameNo, int tableNo, const QMimeData* data = nullptr);
+    // The frames a cut marked (empty when none is pending); forgotten by ClearCutMarks.
+    QList<qint32> GetCutMarks() const { return m_clipCut.frames; }
+    void ClearCutMarks() { m_clipCut = ClipCut(); }
+
+private:
+    struct ClipCut {
+        int kind = 0;  // 1 pages, 2 frames, 3 text, 4 table
+        QList<qint32> frames;
+        int slot = 0;  // the text index or table number
+        QString folder, suffix;  // the album that cut
+    };
+    int finishCopy(int result, int kind, const QList<qint32>& frames, int slot, bool cut);
+    bool cutBelongsHere() const;
+    void completeCut(const QList<qint32>& pastedOnto);
+    ClipCut m_clipCut;
 
 private:
     // Joining points with the classes other parts of the program provide.

@@ -1,0 +1,238 @@
+// Embedded objects of picture slots: which contents are taken in, drawn as themselves or as a
+// card, and opened; the ".ole" and ".JPG" files of a slot in a real album with the notices to
+// the photo lists; drawing fitted and filled.
+#include "oleclientitem.h"
+#include "pagestorealbum.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QTemporaryDir>
+
+namespace pagestore {
+
+namespace {
+
+QByteArray redJpeg(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    return bytes;
+}
+
+QByteArray utf16(const char* s)
+{
+    QByteArray out;
+    for (; *s; ++s) out.append(*s).append('\0');
+    return out;
+}
+
+bool isRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; }
+
+}  // namespace
+
+struct OleItemFiles : PageStore {
+    QTemporaryDir sources;
+    QString source(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = sources.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+};
+
+TEST_F(OleItemFiles, KindsOfEmbeddedObjects)
+{
+    const QByteArray svg = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"40\">"
+                           "<rect width=\"60\" height=\"40\" fill=\"#ff0000\"/></svg>";
+    struct Case {
+        const char* name;
+        QByteArray content;
+        CVidavuCntrItem::Kind kind;
+        const char* suffix;
+        bool taken, drawnAsItself, opened;
+    } cases[] = {
+        {"a photo", redJpeg({60, 40}), CVidavuCntrItem::KindPicture, "jpg", true, true, true},
+        {"a drawing", svg, CVidavuCntrItem::KindSvg, "svg", true, true, true},
+        {"a PDF", "%PDF-1.4\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n", CVidavuCntrItem::KindPdf, "pdf", true, false, true},
+        {"an office document", QByteArray("PK\x03\x04\x14\0\0\0", 8) + "[Content_Types].xml....word/document.xml....",
+         CVidavuCntrItem::KindOffice, "docx", true, false, true},
+        {"an old office document", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(64, '\0') + utf16("WordDocument"),
+         CVidavuCntrItem::KindOffice, "doc", true, false, true},
+        {"content of no known kind", "just some bytes\x01\x02\x03", CVidavuCntrItem::KindUnknown, "", true, false, false},
+        {"a program", "\x7F" "ELF\x02\x01\x01\0", CVidavuCntrItem::KindRefused, "", false, false, false},
+        {"a Windows program", "MZ\x90\0\x03\0", CVidavuCntrItem::KindRefused, "", false, false, false},
+        {"a script", "#!/bin/sh\nrm -rf ~\n", CVidavuCntrItem::KindRefused, "", false, false, false},
+        {"an archive", QByteArray("PK\x03\x04\x14\0\0\0", 8) + "payload/run.sh", CVidavuCntrItem::KindRefused, "", false, false, false},
+        {"an empty file", "", CVidavuCntrItem::KindNone, "", false, false, false},
+    };
+    QStringList opened;
+    CVidavuCntrItem::SetOpenerForTesting([&](const QString& file) {
+        opened << file;
+        return true;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString suffix;
+        EXPECT_EQ(CVidavuCntrItem::KindOfContent(c.content, &suffix), c.kind);
+        EXPECT_EQ(suffix, QString::fromLatin1(c.suffix));
+        CVidavuCntrItem item(doc.get());
+        EXPECT_EQ(item.LoadFromFile(source(QStringLiteral("object.ole"), c.content)), c.taken);
+        if (!c.taken) {
+            EXPECT_TRUE(item.RenderPicture().isNull()) << "nothing was taken in";
+            EXPECT_FALSE(item.Open());
+            continue;
+        }
+        const QImage picture = item.RenderPicture();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(isRed(picture.pixel(picture.width() / 2, picture.height() / 2)), c.drawnAsItself);
+        if (!c.drawnAsItself) {
+            EXPECT_EQ(picture.size(), QSize(480, 360)) << "a card";
+            // The card shows a page with dark outline on white, the name below it.
+            EXPECT_EQ(QColor(picture.pixel(5, 5)), QColor(Qt::white));
+            EXPECT_LT(qGray(picture.pixel(180, 120)), 128) << "the page's outline";
+            QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+            picture.save(QStringLiteral(RZ_SCREENSHOT_DIR "/ole_card_") + QString::fromLatin1(c.suffix).leftJustified(1, u'x') +
+                         QStringLiteral(".png"));
+        }
+        opened.clear();
+        EXPECT_EQ(item.Open(), c.opened);
+        if (c.opened) {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_TRUE(opened[0].endsWith(QStringLiteral(".") + QString::fromLatin1(c.suffix)));
+            QFile work(opened[0]);
+            ASSERT_TRUE(work.open(QIODevice::ReadOnly));
+            EXPECT_EQ(work.readAll(), c.content);
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+        }
+    }
+    CVidavuCntrItem::SetOpenerForTesting(nullptr);
+}
+
+// The slot's ".ole" holds the object and its ".JPG" a picture of it; the photo lists hear of a
+// new picture (2), then of a changed one (1). A change notice raised while the files are being
+// written does not write them again.
+TEST_F(OleItemFiles, TheSlotsFilesAreWrittenOnceForEachChange)
+{
+    ASSERT_EQ(s->AddFirstItem(102, 1), 1);
+    QString xmlId;
+    s->GetXmlIdText(1, xmlId);
+    const QByteArray photo = redJpeg({90, 60});
+    CVidavuCntrItem item(doc.get());
+    ASSERT_TRUE(item.LoadFromFile(source(QStringLiteral("red.jpg"), photo)));
+    item.SetSlot(1, 1);
+    int nested = 0;
+    QObject::connect(&item, &CVidavuCntrItem::slotPictureChanged, [&] {
+        ++nested;
+        item.OnChange(CVidavuCntrItem::NoticeChanged);
+    });
+    int views = 0;
+    QObject::connect(&item, &CVidavuCntrItem::viewsChanged, [&] { ++views; });
+
+    list.notices.clear();
+    item.OnChange(CVidavuCntrItem::NoticeChanged);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(nested, 1);
+    const QList<QPair<int, QString>> first{{2, xmlId + QStringLiteral(",")}};
+    EXPECT_EQ(list.notices, first);
+    QFile ole(s->GetItemFileWithExt(1, 1, QStringLiteral(".ole")).text());
+    ASSERT_TRUE(ole.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ole.readAll(), photo);
+    const QString jpg = s->GetItemFileWithExt(1, 1, QStringLiteral(".JPG")).text();
+    QImageReader reader(jpg);
+    EXPECT_EQ(QString::fromLatin1(reader.format()), QStringLiteral("jpeg"));
+    EXPECT_EQ(reader.size(), QSize(90, 60));
+    QString recorded;
+    s->GetPictureFile(1, 1, recorded);
+    EXPECT_EQ(recorded, QFileInfo(jpg).fileName());
+
+    // Saved or closed without a change: nothing to write. Renamed: the views only.
+    list.notices.clear();
+    views = 0;
+    item.OnChange(CVidavuCntrItem::NoticeSaved);
+    item.OnChange(CVidavuCntrItem::NoticeRenamed);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(list.notices.isEmpty());
+    EXPECT_EQ(views, 2);
+
+    // The object's program changed its copy: taken back, written again, a changed picture.
+    QByteArray changed;
+    CVidavuCntrItem::SetOpenerForTesting([&](const QString& file) {
+        QImage blue(30, 30, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        return blue.save(file, "PNG");
+    });
+    ASSERT_TRUE(item.Open());
+    CVidavuCntrItem::SetOpenerForTesting(nullptr);
+    ASSERT_TRUE(item.TakeBackChanges());
+    EXPECT_EQ(item.GetTypeSuffix(), QStringLiteral("png"));
+    QCoreApplication::sendPostedEvents();
+    const QList<QPair<int, QString>> again{{1, xmlId + QStringLiteral(",")}};
+    EXPECT_EQ(list.notices, again);
+    EXPECT_EQ(QImageReader(jpg).size(), QSize(30, 30));
+    EXPECT_FALSE(item.TakeBackChanges()) << "unchanged since";
+}
+
+TEST(OleItemGeometry, FittedKeepsTheShapeAndFilledCoversTheBox)
+{
+    struct Case {
+        const char* name;
+        QSize object;
+        QRect box;
+        bool centre;
+        QRect fitted;
+    } cases[] = {
+        {"3:2 in 5:4, centred: full width, lower, half the rest above", {300, 200}, {10, 20, 500, 400}, true, {10, 53, 500, 333}},
+        {"3:2 in 5:4: the rest below", {300, 200}, {10, 20, 500, 400}, false, {10, 20, 500, 333}},
+        {"twice as high in 1:3: full width, lower", {100, 200}, {0, 0, 100, 300}, true, {0, 50, 100, 200}},
+        {"tall in wide, centred: full height, half the rest each side", {100, 200}, {0, 0, 400, 100}, true, {175, 0, 50, 100}},
+        {"tall in wide: the rest on the right", {100, 200}, {0, 0, 400, 100}, false, {0, 0, 50, 100}},
+        {"the same shape fills the box", {200, 100}, {5, 5, 400, 200}, true, {5, 5, 400, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CVidavuCntrItem::FittedRect(c.object, c.box, c.centre), c.fitted);
+    }
+    QSize drawn;
+    EXPECT_EQ(CVidavuCntrItem::FilledPart({300, 200}, {200, 200}, &drawn), QRect(50, 0, 200, 200));
+    EXPECT_EQ(drawn, QSize(300, 200));
+    EXPECT_EQ(CVidavuCntrItem::FilledPart({100, 200}, {200, 200}, &drawn), QRect(0, 100, 200, 200));
+    EXPECT_EQ(drawn, QSize(200, 400));
+
+    // Drawn: fitted leaves the lost band as it was; filled covers every pixel of the box.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wide.jpg"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(redJpeg({300, 100}));
+    }
+    CVidavuCntrItem item(nullptr);
+    ASSERT_TRUE(item.LoadFromFile(path));
+    QImage canvas(200, 200, QImage::Format_RGB32);
+    canvas.fill(Qt::blue);
+    {
+        QPainter p(&canvas);
+        EXPECT_EQ(item.DrawFitted(p, QRect(0, 0, 200, 200), true), 1);
+    }
+    EXPECT_EQ(QColor(canvas.pixel(100, 10)), QColor(Qt::blue));
+    EXPECT_TRUE(isRed(canvas.pixel(100, 100)));
+    EXPECT_EQ(QColor(canvas.pixel(100, 190)), QColor(Qt::blue));
+    canvas.fill(Qt::blue);
+    {
+        QPainter p(&canvas);
+        EXPECT_EQ(item.DrawFilled(p, QRect(0, 0, 200, 200)), 1);
+    }
+    EXPECT_TRUE(isRed(canvas.pixel(100, 5)));
+    EXPECT_TRUE(isRed(canvas.pixel(5, 195)));
+}
+
+}  // namespace pagestore
