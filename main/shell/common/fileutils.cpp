@@ -102,6 +102,21 @@ int readOnlyTest(CFilePath path)
     return ff.IsReadOnly() ? 2 : 1;
 }
 
+// The read-only attribute as the owner's, group's and others' write bits; a writable entry is
+// also readable (and a folder enterable) by its owner. Nothing is written when the mode stays.
+bool applyAttributes(const QByteArray& native, const struct stat& st, quint32 attributes)
+{
+    const mode_t old = st.st_mode & 07777;
+    mode_t mode = old;
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+    } else {
+        mode |= S_IWUSR | S_IRUSR;
+        if (S_ISDIR(st.st_mode)) mode |= S_IXUSR;
+    }
+    return mode == old || ::chmod(native.constData(), mode) == 0;
+}
+
 // One status call per entry, in the order of a file search (names without regard to case):
 // an album folder holds a photo and a small image per photo.
 int setAttributesBelow(const QString& folder, quint32 bits)
@@ -122,7 +137,7 @@ int setAttributesBelow(const QString& folder, quint32 bits)
         struct stat st;
         if (::lstat(path.constData(), &st) != 0) return 0;
         if (S_ISLNK(st.st_mode)) continue;
-        if (!SetFileAttributesOf(p, bits)) return 0;
+        if (!applyAttributes(path, st, bits)) return 0;
         if (S_ISDIR(st.st_mode) && !setAttributesBelow(p, bits)) return 0;
     }
     return 1;
@@ -146,15 +161,7 @@ bool SetFileAttributesOf(const QString& path, quint32 attributes)
     const QByteArray native = QFile::encodeName(path);
     struct stat st;
     if (path.isEmpty() || ::stat(native.constData(), &st) != 0) return false;
-    const mode_t old = st.st_mode & 07777;
-    mode_t mode = old;
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
-    } else {
-        mode |= S_IWUSR | S_IRUSR;
-        if (S_ISDIR(st.st_mode)) mode |= S_IXUSR;
-    }
-    return mode == old || ::chmod(native.constData(), mode) == 0;
+    return applyAttributes(native, st, attributes);
 }
 
 bool CopyFileReplacing(const QString& source, const QString& target)
