@@ -77,6 +77,7 @@ int CAlbumPageStore::LoadItems()
     }
     // A broken table (a link to a missing row, or a circle) ends the walk where it breaks.
     QSet<qint32> seen;
+    m_positionsValid = false;
     for (qint32 n = start; haveStart && rows.contains(n) && !seen.contains(n);) {
         seen.insert(n);
         CFrameItem item;
@@ -91,6 +92,7 @@ int CAlbumPageStore::LoadItems()
 void CAlbumPageStore::ClearItems()
 {
     m_items.clear();
+    m_positionsValid = false;
     if (m_pageIndex) m_pageIndex->Clear();
 }
 
@@ -103,9 +105,14 @@ qint32 CAlbumPageStore::GetItem(int position) const
 
 int CAlbumPageStore::IndexOfItem(qint32 frameNo) const
 {
-    for (int i = 0; i < m_items.size(); ++i)
-        if (m_items.at(i).frame.frameNo == frameNo) return i;
-    return -1;
+    if (!m_positionsValid) {
+        m_positions.clear();
+        m_positions.reserve(m_items.size());
+        // The first item of a number wins, as a walk from the front finds it.
+        for (int i = int(m_items.size()) - 1; i >= 0; --i) m_positions.insert(m_items.at(i).frame.frameNo, i);
+        m_positionsValid = true;
+    }
+    return m_positions.value(frameNo, -1);
 }
 
 qint32 CAlbumPageStore::GetNextItem(qint32 frameNo) const
@@ -129,9 +136,8 @@ qint32 CAlbumPageStore::GetItemLayout(qint32 frameNo) const
 CFrameItem* CAlbumPageStore::FindItemObject(qint32 frameNo)
 {
     if (frameNo == -1) return nullptr;
-    for (CFrameItem& item : m_items)
-        if (item.frame.frameNo == frameNo) return &item;
-    return nullptr;
+    const int at = IndexOfItem(frameNo);
+    return at >= 0 ? &m_items[at] : nullptr;
 }
 
 const CFrameItem* CAlbumPageStore::FindItemObject(qint32 frameNo) const
@@ -176,6 +182,7 @@ int CAlbumPageStore::LinkItemFromTable(qint32 frameNo)
         if (prev >= 0) at = prev + 1;
     }
     m_items.insert(at, item);
+    m_positionsValid = false;
     SetItemLinks(item.frame.prevFrame, frameNo);
     SetItemLinks(frameNo, item.frame.nextFrame);
     return 1;
@@ -184,7 +191,10 @@ int CAlbumPageStore::LinkItemFromTable(qint32 frameNo)
 void CAlbumPageStore::removeItem(qint32 frameNo)
 {
     const int at = IndexOfItem(frameNo);
-    if (at >= 0) m_items.removeAt(at);
+    if (at >= 0) {
+        m_items.removeAt(at);
+        m_positionsValid = false;
+    }
 }
 
 qint32 CAlbumPageStore::createFrameRow(qint32 layoutCode)

@@ -37,6 +37,7 @@
 #include "tframetable.h"
 #include "xmllinktable.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -368,6 +369,10 @@ private:
     QList<CPendingEntry> m_pending;
     CAlbumDatabase* m_database;  // not owned
     QList<CFrameItem> m_items;
+    // Position of each frame in m_items, rebuilt on the first look-up after the list changed
+    // shape: the page index asks for neighbours of every frame while it paginates.
+    mutable QHash<qint32, int> m_positions;
+    mutable bool m_positionsValid = false;
     CLayoutCache* m_layoutCache = nullptr;     // not owned
     CAlbumPageIndex* m_pageIndex = nullptr;    // not owned
     CVidavuDoc* m_document = nullptr;          // not owned

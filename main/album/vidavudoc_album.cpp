@@ -25,6 +25,7 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -242,7 +243,9 @@ int CVidavuDoc::LockAlbumFolder(const QString& folder)
 {
     UnlockAlbumFolder();
     const QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral("album.pck")));
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // An album on read-only media is locked through a file opened for reading.
+    if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     // An advisory lock: another copy (or document) holding it keeps us out; a holder that
     // crashed holds nothing any more.
     if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -102,7 +102,7 @@ bool CFileFindEx::FindFile(const QString& patternIn, Case matchCase)
         e.name = fi.fileName();
         e.link = fi.isSymLink();
         e.dir = fi.isDir();
-        e.readOnly = !(fi.permissions() & QFileDevice::WriteOwner);
+        e.readOnly = !fi.permission(QFileDevice::WriteOwner);  // the owner bit alone: no access() calls
         e.size = e.dir ? 0 : fi.size();
         e.modified = fi.lastModified().toUTC();
         return e;

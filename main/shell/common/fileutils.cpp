@@ -12,10 +12,14 @@
 #include <QStorageInfo>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
+#include <dirent.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,7 +42,9 @@ std::function<void(const CFilePath&)>& albumInfoWriter()
     return f;
 }
 
-bool isOwnerWritable(const QFileInfo& fi) { return fi.permissions() & QFileDevice::WriteOwner; }
+// The owner's bit alone comes from the file's status; all permissions would ask access() three
+// times more for the user's, which an album folder of many thousand files feels.
+bool isOwnerWritable(const QFileInfo& fi) { return fi.permission(QFileDevice::WriteOwner); }
 
 qint64 roundToClusters(qint64 length, qint64 cluster)
 {
@@ -96,18 +102,43 @@ int readOnlyTest(CFilePath path)
     return ff.IsReadOnly() ? 2 : 1;
 }
 
+// The read-only attribute as the owner's, group's and others' write bits; a writable entry is
+// also readable (and a folder enterable) by its owner. Nothing is written when the mode stays.
+bool applyAttributes(const QByteArray& native, const struct stat& st, quint32 attributes)
+{
+    const mode_t old = st.st_mode & 07777;
+    mode_t mode = old;
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+    } else {
+        mode |= S_IWUSR | S_IRUSR;
+        if (S_ISDIR(st.st_mode)) mode |= S_IXUSR;
+    }
+    return mode == old || ::chmod(native.constData(), mode) == 0;
+}
+
+// One status call per entry, in the order of a file search (names without regard to case):
+// an album folder holds a photo and a small image per photo.
 int setAttributesBelow(const QString& folder, quint32 bits)
 {
-    CFileFindEx ff;
-    bool more = ff.FindFile(folder + QStringLiteral("/*.*"));
-    while (more) {
-        more = ff.FindNextFile();
-        if (ff.IsDots() || ff.IsSymLink()) continue;
-        const QString p = ff.GetFilePath();
-        const quint32 old = GetFileAttributesOf(p);
-        if (old == INVALID_FILE_ATTRIBUTES) return 0;
-        if (!SetFileAttributesOf(p, (old & ~0x31A7u) | bits)) return 0;
-        if (ff.IsDirectory() && !setAttributesBelow(p, bits)) return 0;
+    const QByteArray native = QFile::encodeName(folder);
+    DIR* dir = ::opendir(native.constData());
+    if (!dir) return 1;  // nothing to list, as a search that finds nothing
+    QStringList names;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        names << QFile::decodeName(e->d_name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    for (const QString& name : names) {
+        const QString p = folder + QLatin1Char('/') + name;
+        const QByteArray path = QFile::encodeName(p);
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0) return 0;
+        if (S_ISLNK(st.st_mode)) continue;
+        if (!applyAttributes(path, st, bits)) return 0;
+        if (S_ISDIR(st.st_mode) && !setAttributesBelow(p, bits)) return 0;
     }
     return 1;
 }
@@ -127,16 +158,10 @@ quint32 GetFileAttributesOf(const QString& path)
 
 bool SetFileAttributesOf(const QString& path, quint32 attributes)
 {
-    const QFileInfo fi(path);
-    if (path.isEmpty() || !fi.exists()) return false;
-    QFile::Permissions p = fi.permissions();
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        p &= ~(QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther);
-    } else {
-        p |= QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::ReadOwner | QFileDevice::ReadUser;
-        if (fi.isDir()) p |= QFileDevice::ExeOwner | QFileDevice::ExeUser;
-    }
-    return p == fi.permissions() || QFile::setPermissions(path, p);
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (path.isEmpty() || ::stat(native.constData(), &st) != 0) return false;
+    return applyAttributes(native, st, attributes);
 }
 
 bool CopyFileReplacing(const QString& source, const QString& target)
