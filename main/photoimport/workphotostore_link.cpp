@@ -422,8 +422,10 @@ int CWorkPhotoStore::RegisterSlotPicture(CVidavuDoc& doc, const QString& stored,
     registrar.SetSmallMaxPixels(160000);
     registrar.SetSmallMaxSide(400);
     // The caller copies the source onto the item path after the placement; the small image is
-    // made now, so it is made from the source's bytes.
-    if (!stored.isEmpty() && !QFileInfo(stored).isFile() && QFileInfo(source).isFile() && !registrar.CopyPhotoFile(source, stored))
+    // made now, so it is made from the source's bytes (not from a missing file or the old one).
+    const QFileInfo from(source);
+    if (!stored.isEmpty() && from.isFile() && from.canonicalFilePath() != QFileInfo(stored).canonicalFilePath() &&
+        !registrar.CopyPhotoFile(source, stored))
         return 0;
     const bool ok = registrar.RegisterFigureFile(source, stored, linkText, slot, sourceKnown != 0, givenName);
     if (importedNames) registrar.CopyImportedList(*importedNames);

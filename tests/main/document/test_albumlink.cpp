@@ -64,7 +64,7 @@ QString spaces(int n) { return QString(n, u' '); }
 
 }  // namespace
 
-// Rows linked to 4, 250 (two rows), 251, 9, 10, none and 7, copied for photo a by the batch
+// Rows linked to 4, 250 (two rows), 251, 9, 10, 99 (no item) and 7, copied for photo a by the batch
 // command and by the single-frame command, with the options that change what lands in them.
 TEST_F(AlbumLink, LinkNumbersGiveTheirItemsValuesRowByRow)
 {
@@ -92,7 +92,7 @@ TEST_F(AlbumLink, LinkNumbersGiveTheirItemsValuesRowByRow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reopen();
-        linkRows({4, 250, 250, 251, 9, 10, 0, 7});
+        linkRows({4, 250, 250, 251, 9, 10, 99, 7});
         fillPhotoA();
         const qint32 frame = frameOf(QStringLiteral("a"));
         writeOldText(frame);

@@ -55,6 +55,8 @@ TEST_F(Placement, PhotosFillFramesAsTheRunAndTheQuestionsSay)
         {"a batch run appends frames past the end", 1, {"N1", "N2", "N3"}, 7, {}, 0,
          {"a", "b", "c", "d", "e", "f", "_", "N1", "N2", "N3", "_", "_"}, 0, 0},
         {"a batch run replaces what the frames held", 1, {"N1", "N2"}, 0, {}, 0, {"N1", "N2", "c", "d", "e", "f", "_", "_", "_"}, 0, 0},
+        // E1 is a photo without a picture: the frame must not go on showing a's.
+        {"a photo without a picture empties the slot", 1, {"E1"}, 0, {}, 0, {"_", "b", "c", "d", "e", "f", "_", "_", "_"}, 0, 0},
         {"a placed photo moves to a free frame", 0, {"e"}, 6, {kYes}, 0, {"a", "b", "c", "d", "f", "e", "_", "_", "_"}, 1, 1},
         {"onto its own frame nothing moves", 0, {"b"}, 1, {kYes}, 0, {"a", "b", "c", "d", "e", "f", "_", "_", "_"}, 1, 0},
         {"onto the frame after it nothing moves", 0, {"b"}, 2, {kYes}, 0, {"a", "b", "c", "d", "e", "f", "_", "_", "_"}, 1, 0},
@@ -79,7 +81,15 @@ TEST_F(Placement, PhotosFillFramesAsTheRunAndTheQuestionsSay)
         QList<qint32> ids;
         QStringList placedIds;
         for (const QString& label : c.drop) {
-            const qint32 id = label.startsWith(u'N') ? newPhoto(label) : idOf(label);
+            qint32 id = 0;
+            if (label.startsWith(u'N')) {
+                id = newPhoto(label);
+            } else if (label.startsWith(u'E')) {
+                id = store.AddNewPhoto(QString());
+                labels.insert(id, label);
+            } else {
+                id = idOf(label);
+            }
             ids << id;
         }
         int asked = 0;
@@ -110,7 +120,7 @@ TEST_F(Placement, PhotosFillFramesAsTheRunAndTheQuestionsSay)
         QString expectedNotice;
         bool any = false;
         for (int k = 0; k < ids.size(); ++k) {
-            const bool moved = !c.drop[k].startsWith(u'N');
+            const bool moved = !c.drop[k].startsWith(u'N') && !c.drop[k].startsWith(u'E');
             const bool skipped = moved && (c.answers.value(0) == kNo || c.answers.value(0) == kAllNo);
             if (cancelled || skipped || (c.mode == 0 && moved && !c.answers.contains(kYes) && !c.answers.contains(kAllYes))) continue;
             expectedNotice += QString::number(ids[k]) + u',';
@@ -137,6 +147,19 @@ TEST_F(Placement, TheReplacedPhotoLeavesTheAlbumAndTheSlotNamesTheNewOne)
     EXPECT_TRUE(source.endsWith(QStringLiteral("/N1.JPG"))) << source.toStdString();
     EXPECT_EQ(CItemDefinitionTable::IsPhotoNotInAlbum(GetPooledFolderDatabase(folder, QStringLiteral("Photo.mdb")), first), 1);
     EXPECT_EQ(CItemDefinitionTable::IsPhotoNotInAlbum(GetPooledFolderDatabase(folder, QStringLiteral("Photo.mdb")), n1), 0);
+
+    // A frame made without links of its own is linked by the placement.
+    const qint32 last = pages->GetItem(pages->GetItemCount() - 1);
+    ASSERT_TRUE(pages->InsertItems(last, pages->GetItemLayout(last), 0, 1, 0, 0, 0));
+    const qint32 bare = pages->GetNextItem(last);
+    qint32 none = -1;
+    pages->GetXmlId(bare, none);
+    ASSERT_EQ(none, 0);
+    const qint32 n2 = newPhoto(QStringLiteral("N2"));
+    doc->PlacePhotoIds({n2}, bare, 1);
+    qint32 holder = 0;
+    EXPECT_TRUE(pages->FindXmlLink(n2, holder));
+    EXPECT_EQ(holder, bare);
 }
 
 // A picture file placed into a slot: the slot's new item name carries the source's extension,
@@ -152,11 +175,12 @@ TEST_F(Placement, APictureFilePlacedIntoASlot)
         int deletePrevious;
         bool previousGone;
         QString extension;
+        QColor colour;
     };
     const Case cases[] = {
-        {"another extension replaces the file", drawnJpeg(sources + "red.png", Qt::red), QString(), 1, true, ".png"},
-        {"the same name again deletes nothing", drawnJpeg(sources + "blue.JPG", Qt::blue), QStringLiteral("青.JPG"), 1, false, ".JPG"},
-        {"without delete the old file stays", drawnJpeg(sources + "green.bmp", Qt::green), QString(), 0, false, ".bmp"},
+        {"another extension replaces the file", drawnJpeg(sources + "red.png", Qt::red), QString(), 1, true, ".png", Qt::red},
+        {"the same name again deletes nothing", drawnJpeg(sources + "blue.JPG", Qt::blue), QStringLiteral("青.JPG"), 1, false, ".JPG", Qt::blue},
+        {"without delete the old file stays", drawnJpeg(sources + "green.bmp", Qt::green), QString(), 0, false, ".bmp", Qt::green},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +202,10 @@ TEST_F(Placement, APictureFilePlacedIntoASlot)
         EXPECT_EQ(record, c.given.isEmpty() ? c.source : sources + c.given);
         EXPECT_EQ(QFileInfo(previousPath).isFile(), !c.previousGone);
         EXPECT_EQ(store.GetPhotoFileName(photo), stored);
-        EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("small/S_") + QFileInfo(stored).completeBaseName() + ".jpg")).isFile());
+        // The small image shows the new picture, made before the caller copies it in.
+        const QImage small(QDir(folder).filePath(QStringLiteral("small/S_") + QFileInfo(stored).completeBaseName() + ".jpg"));
+        ASSERT_FALSE(small.isNull());
+        EXPECT_LT(shot::distance(small.pixel(small.width() / 2, small.height() / 2), c.colour), 40);
         EXPECT_TRUE(placement::shownTexts().isEmpty()) << placement::shownTexts().join(u'|').toStdString();
     }
 
