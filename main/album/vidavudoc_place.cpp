@@ -1,6 +1,7 @@
 // The album document: photos of the work and picture files placed into album frames.
 #include "vidavudoc.h"
 
+#include "fileutils.h"
 #include "messagebox.h"
 #include "moveconfirmdlg.h"
 #include "photosaveasidestore.h"
@@ -79,7 +80,7 @@ int CVidavuDoc::MoveFramePhoto(qint32 source, qint32& target)
     qint32 targetPhoto = 0;
     pages->GetXmlId(target, targetPhoto);
     if (!IsFramePhotoEmpty(targetPhoto)) {
-        if (!pages->InsertItems(target, pages->GetItemLayout(target), 1, 1, 1, 0, 0)) return 0;
+        if (!pages->InsertItems(target, pages->GetItemLayout(target), 1, 1, 0, 0, 0)) return 0;
         target = pages->GetPrevItem(target);
         pages->GetXmlId(target, targetPhoto);
     }
@@ -137,9 +138,12 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
     progress.SetStep(1);
     progress.SetPos(0);
 
-    // A frame of the layout behind the frame, made when the frame is the album's last.
-    auto ensureNext = [pages](qint32 frame) {
-        if (pages->GetNextItem(frame) == -1) pages->InsertItems(frame, pages->GetItemLayout(frame), 0, 1, 1, 0, 0);
+    // A frame of the layout behind the frame, made when the frame is the album's last. A frame
+    // that the next photo fills right away gets no empty photo of its own (it would only be
+    // replaced); the one left over at the end is a normal empty frame.
+    qsizetype remaining = work.size();
+    auto ensureNext = [pages, &remaining](qint32 frame) {
+        if (pages->GetNextItem(frame) == -1) pages->InsertItems(frame, pages->GetItemLayout(frame), 0, 1, remaining <= 1 ? 1 : 0, 0, 0);
     };
     int result = 0;
     QList<qint32> replaced;
@@ -150,7 +154,7 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
         if (target <= 0) {
             // Past the last frame (a move left the target behind the album's end).
             const qint32 last = pages->GetItem(pages->GetItemCount() - 1);
-            ensureNext(last);
+            if (pages->GetNextItem(last) == -1) pages->InsertItems(last, pages->GetItemLayout(last), 0, 1, 0, 0, 0);
             target = pages->GetNextItem(last);
             if (target <= 0) break;
         }
@@ -161,7 +165,7 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
             pages->GetXmlId(target, targetPhoto);
             if (mode == 0 && !IsFramePhotoEmpty(targetPhoto)) {
                 // The target keeps its photo: a new frame in front of it takes this one.
-                if (!pages->InsertItems(target, pages->GetItemLayout(target), 1, 1, 1, 0, 0)) break;
+                if (!pages->InsertItems(target, pages->GetItemLayout(target), 1, 1, 0, 0, 0)) break;
                 into = pages->GetPrevItem(target);
             } else {
                 ensureNext(target);
@@ -198,6 +202,7 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
             }
         }
         placed += QString::number(photo) + QLatin1Char(',');
+        --remaining;
         progress.StepIt();
     }
 
@@ -225,9 +230,12 @@ int CVidavuDoc::PlacePhotoInFrame(qint32 frame, qint32 photoId, const QString&)
     pages->GetPictureEntries(frame, entries);
     const int count = pages->GetItemPictureCount(frame);
     int figureSlots = 0;  // slots the photo has a picture row for
-    const QString master = m_workPhotoStore ? m_workPhotoStore->GetMasterFilePath(photoId) : QString();
+    // The photo row once: its picture (slot 1) and where it came from.
+    QString masterPath, masterName, photoFile;
+    const bool read = m_workPhotoStore && m_workPhotoStore->GetPhotoFiles(id, &masterPath, &masterName, &photoFile, nullptr, nullptr) == 0;
+    const QString master = read ? CombinePath(CFilePath(masterPath), CFilePath(masterName)).text() : QString();
     for (int slot = 1; slot <= count; ++slot) {
-        const QString shown = m_workPhotoStore ? m_workPhotoStore->GetPictureFileName(photoId, slot) : QString();
+        const QString shown = slot == 1 ? photoFile : m_workPhotoStore ? m_workPhotoStore->GetPictureFileName(photoId, slot) : QString();
         if (m_workPhotoStore) {
             if (slot == 1) {
                 figureSlots = qMax(0, m_workPhotoStore->CountReferenceFigures(id)) + 1;

@@ -302,10 +302,13 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
         for (qsizetype i = first; i < end; ++i) {
             const qint32 frame = listed.at(i).frame;
             if (++m_framesWritten % 10 == 0) StepLinkProgress();
-            for (int r = 0; r < runs.size(); ++r) {
-                m_editor->Load(pages->GetTextFilePath(frame, runs[r].textBox).text());
-                WriteLinkedRows(values[r].value(int(i - first)), runs[r], titles[r], options.sekoKanri, false);
-                StoreEditorRows(doc, frame, runs[r].textBox);
+            // The runs of one text box one after the other on the box's text, kept once.
+            for (int r = 0; r < runs.size();) {
+                const int box = runs[r].textBox;
+                m_editor->Load(pages->GetTextFilePath(frame, box).text());
+                for (; r < runs.size() && runs[r].textBox == box; ++r)
+                    WriteLinkedRows(values[r].value(int(i - first)), runs[r], titles[r], options.sekoKanri, false);
+                StoreEditorRows(doc, frame, box);
             }
         }
         first = end;
@@ -336,12 +339,15 @@ int CWorkPhotoStore::CopyLinkedItemsToFrame(CVidavuDoc& doc, qint32 frame)
         pages->GetXmlIdText(frame, photo);
         const int repeat = FrameRepeatCount(doc, frame);
         const QList<FrameRowLink> runs = m_rowLinks;
-        for (const FrameRowLink& run : runs) {
-            const QString title = options.withTitle ? FindItemTitle(run.link, repeat) : QString();
-            const QString value = SingleLinkValue(run.link, photo, run.lastRow - run.firstRow + 1);
-            m_editor->Load(pages->GetTextFilePath(frame, run.textBox).text());
-            WriteLinkedRows(value, run, title, options.sekoKanri, true);
-            StoreEditorRows(doc, frame, run.textBox);
+        for (int r = 0; r < runs.size();) {
+            const int box = runs[r].textBox;
+            m_editor->Load(pages->GetTextFilePath(frame, box).text());
+            for (; r < runs.size() && runs[r].textBox == box; ++r) {
+                const FrameRowLink& run = runs[r];
+                const QString title = options.withTitle ? FindItemTitle(run.link, repeat) : QString();
+                WriteLinkedRows(SingleLinkValue(run.link, photo, run.lastRow - run.firstRow + 1), run, title, options.sekoKanri, true);
+            }
+            StoreEditorRows(doc, frame, box);
         }
     }
     CloseLinkProgress();

@@ -17,7 +17,8 @@ using namespace placement;
 
 namespace {
 
-constexpr int kPhotos = 1000;
+// RZ_BENCH_PHOTOS sets another count (for profiling).
+const int kPhotos = qEnvironmentVariableIsSet("RZ_BENCH_PHOTOS") ? qEnvironmentVariableIntValue("RZ_BENCH_PHOTOS") : 1000;
 
 class BenchPlace : public SampleAlbumDoc {};
 
