@@ -74,12 +74,23 @@ bool CVidavuDoc::IsFramePhotoEmpty(qint32 xmlId)
     return !m_pageStore->HasTableText(xmlId);
 }
 
+bool CVidavuDoc::IsFrameEmpty(qint32 frame)
+{
+    qint32 xmlId = 0;
+    m_pageStore->GetXmlId(frame, xmlId);
+    if (xmlId > 0) return IsFramePhotoEmpty(xmlId);
+    // A frame linked to no photo holds nothing unless a picture was placed into it.
+    QString picture;
+    m_pageStore->GetPictureFile(frame, 1, picture);
+    return picture.isEmpty();
+}
+
 int CVidavuDoc::MoveFramePhoto(qint32 source, qint32& target)
 {
     CAlbumPageStore* pages = m_pageStore.get();
     qint32 targetPhoto = 0;
     pages->GetXmlId(target, targetPhoto);
-    if (!IsFramePhotoEmpty(targetPhoto)) {
+    if (!IsFrameEmpty(target)) {
         if (!pages->InsertItems(target, pages->GetItemLayout(target), 1, 1, 0, 0, 0)) return 0;
         target = pages->GetPrevItem(target);
         pages->GetXmlId(target, targetPhoto);
@@ -161,9 +172,7 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
         const qint32 photo = entry > 0 ? entry : -entry;
         if (entry > 0) {
             qint32 into = target;
-            qint32 targetPhoto = 0;
-            pages->GetXmlId(target, targetPhoto);
-            if (mode == 0 && !IsFramePhotoEmpty(targetPhoto)) {
+            if (mode == 0 && !IsFrameEmpty(target)) {
                 // The target keeps its photo: a new frame in front of it takes this one.
                 if (!pages->InsertItems(target, pages->GetItemLayout(target), 1, 1, 0, 0, 0)) break;
                 into = pages->GetPrevItem(target);
@@ -189,9 +198,7 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
             } else if (source == target || source == pages->GetPrevItem(target)) {
                 target = pages->GetNextItem(source);
             } else if (pages->GetItemLayout(source) == pages->GetItemLayout(target)) {
-                qint32 targetPhoto = 0;
-                pages->GetXmlId(target, targetPhoto);
-                const bool emptyTarget = IsFramePhotoEmpty(targetPhoto);
+                const bool emptyTarget = IsFrameEmpty(target);
                 pages->MoveItemBefore(source, target);
                 if (emptyTarget) pages->DeleteItem(target, 1, 1);
                 result = 1;

@@ -148,7 +148,7 @@ TEST_F(Placement, TheReplacedPhotoLeavesTheAlbumAndTheSlotNamesTheNewOne)
     EXPECT_EQ(CItemDefinitionTable::IsPhotoNotInAlbum(GetPooledFolderDatabase(folder, QStringLiteral("Photo.mdb")), first), 1);
     EXPECT_EQ(CItemDefinitionTable::IsPhotoNotInAlbum(GetPooledFolderDatabase(folder, QStringLiteral("Photo.mdb")), n1), 0);
 
-    // A frame made without links of its own is linked by the placement.
+    // A frame made without links of its own is empty: a drop fills it and links it.
     const qint32 last = pages->GetItem(pages->GetItemCount() - 1);
     ASSERT_TRUE(pages->InsertItems(last, pages->GetItemLayout(last), 0, 1, 0, 0, 0));
     const qint32 bare = pages->GetNextItem(last);
@@ -156,7 +156,8 @@ TEST_F(Placement, TheReplacedPhotoLeavesTheAlbumAndTheSlotNamesTheNewOne)
     pages->GetXmlId(bare, none);
     ASSERT_EQ(none, 0);
     const qint32 n2 = newPhoto(QStringLiteral("N2"));
-    doc->PlacePhotoIds({n2}, bare, 1);
+    doc->PlacePhotoIds({n2}, bare, 0);
+    EXPECT_EQ(pages->GetPrevItem(bare), last) << "no frame was put in front of it";
     qint32 holder = 0;
     EXPECT_TRUE(pages->FindXmlLink(n2, holder));
     EXPECT_EQ(holder, bare);
