@@ -231,3 +231,39 @@ TEST_F(AlbumLink, TheAlbumsPicturesAreRegisteredAsPhotos)
     pages->GetXmlId(pages->GetItem(0), after);
     EXPECT_EQ(after, first);
 }
+
+// A batch over frames of two layouts: each frame takes the runs of its own layout, and the
+// values stay with their frames across the groups.
+TEST_F(AlbumLink, EachLayoutOfABatchHasItsOwnLinks)
+{
+    int asked = 0;
+    const qint32 other = doc->GetLayoutCache()->InsertLayout(2, asked);
+    ASSERT_GT(other, 101) << placement::shownTexts().join(u'|').toStdString();
+    linkRows({251, 0, 0, 0, 0, 0, 0, 0});
+    fillPhotoA();
+    CItemValueText* v = store.ItemValues();
+    const QString b = QString::number(idOf(QStringLiteral("b")));
+    ASSERT_EQ(v->SetPhotoItemValue(b, QStringLiteral("250"), QStringLiteral("B予備1"), 0, 1), 0);
+    ASSERT_EQ(v->SetPhotoItemValue(b, QStringLiteral("250"), QStringLiteral("B予備2"), 0, 2), 0);
+    // A frame of the other layout (one text row, linked to the photo title) between a and b.
+    const qint32 a = frameOf(QStringLiteral("a"));
+    ASSERT_TRUE(pages->InsertItems(a, other, 0, 1, 1, 0, 0));
+    const qint32 middle = pages->GetNextItem(a);
+    qint32 middlePhoto = 0;
+    pages->GetXmlId(middle, middlePhoto);
+    ASSERT_GT(middlePhoto, 0);
+    ASSERT_EQ(v->SetPhotoItemValue(QString::number(middlePhoto), QStringLiteral("4"), QStringLiteral("別レイアウト"), 0, 0), 0);
+    QList<CRowXmlLink> rows;
+    ASSERT_TRUE(doc->GetLayoutCache()->GetXmlLinkedRows(other, rows));
+    ASSERT_EQ(rows.size(), 1);
+    rows[0].xmlLink = 4;
+    ASSERT_TRUE(doc->GetLayoutCache()->SetRowXmlLink(other, rows));
+
+    setOptions(0, 0, 0, 0);
+    store.confirmCopy = [] { return true; };
+    ASSERT_EQ(store.CopyLinkedItemsToFrames(*doc, {a, middle, frameOf(QStringLiteral("b")), frameOf(QStringLiteral("c"))}), 1);
+    EXPECT_EQ(rowsOf(a, 1).value(0), QStringLiteral("予備B"));
+    EXPECT_EQ(rowsOf(middle, 1), QStringList{QStringLiteral("別レイアウト")});
+    EXPECT_EQ(rowsOf(frameOf(QStringLiteral("b")), 1).value(0), QStringLiteral("B予備2"));
+    EXPECT_EQ(rowsOf(frameOf(QStringLiteral("c")), 1).value(0), QString()) << "c has no value: its row is emptied";
+}
