@@ -9,6 +9,7 @@
 #include "albumset.h"
 #include "albumsettingsfile.h"
 #include "commandtarget.h"
+#include "frameplacement.h"
 #include "layoutcache.h"
 #include "panemessages.h"
 #include "postedmessage.h"
@@ -23,6 +24,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QMimeData;
 
@@ -389,6 +391,65 @@ private:
     void completeCut(const QList<qint32>& pastedOnto);
     ClipCut m_clipCut;
 
+public:
+    // ---- Photos and pictures placed into frames (vidavudoc_place.cpp) ------------------------
+    // The album view's drop (mode 0) and the batch creation (mode 1) go through PlacePhotoIds:
+    // the photos fill consecutive frames from the target on. Mode 1 places every photo as it is
+    // and appends frames of the last frame's layout past the end. Mode 0 places a photo that is
+    // in no frame yet into the target when the target's photo is empty, else into a new frame
+    // before it; a photo already placed is moved only after the move question ("すべてはい" /
+    // "すべていいえ" answer for the rest of the call; Cancel and then Yes ends the call with
+    // nothing placed). The photo lists hear of the placed photos (kind 1) and the album view is
+    // asked to reset its selection when a photo moved. Shows a progress window whose cancel button
+    // stops after the photo being placed. 1 when at least one photo moved, else 0.
+    int PlacePhotoIds(const QList<qint32>& photoIds, qint32 targetFrame, int mode);
+    // The same with the list set beforehand (SetPhotosToPlace); the list is emptied.
+    void SetPhotosToPlace(const QList<qint32>& photoIds) { m_photosToPlace = photoIds; }
+    int PlacePhotosInFrames(qint32 targetFrame, int mode);
+    // Links every picture slot of the frame to the photo and names the slots after the photo's
+    // pictures (a slot the photo has no picture for is emptied); reloads the text rows of the
+    // photo's own text files. formerXmlId is the frame's link before (kept for the caller). 1.
+    int PlacePhotoInFrame(qint32 frame, qint32 photoId, const QString& formerXmlId = QString());
+    // A picture file placed into a slot: the slot's new item file path (the source's extension)
+    // is returned in sourcePath for the caller to copy onto; the slot's previous file is deleted
+    // (kept for a discard) when deletePrevious is set and its name differs; the picture is
+    // registered. 0 after its message: a folder (62555), a file that could not be deleted
+    // (62516), or a failed registration.
+    int PlaceFramePicture(qint32 frame, int slot, QString& sourcePath, int deletePrevious, const QString& givenName);
+    // The photo row of the slot's XML link takes the slot's file (slot 1 the photo itself, else
+    // reference figure slot - 1). 0 after 62541 (no link) or 62580 (the row was not written).
+    int UpdateSlotPhotoRecord(qint32 frame, int slot);
+    // The slot's picture registered again as the photo's picture (after a replace or a clear).
+    int RefreshSlotPicture(qint32 frame, int slot, const QString& source, const QString& givenName, int flag);
+    // Names of the files registered by the picture steps, for the next notice to the panes.
+    QStringList TakePendingNames() { return std::exchange(m_pendingNames, {}); }
+    // The move question for a photo already placed: CMoveConfirmDlg's answer (0 cancel, 1 yes,
+    // 2 no) and its answer-for-all flag. Replaceable for the batch tools; shows dialog 169 by
+    // default.
+    using MoveQuestion = std::function<int(qint32 photoId, const QString& smallImage, bool* forAll)>;
+    void SetMoveQuestion(MoveQuestion question) { m_moveQuestion = std::move(question); }
+
+signals:
+    // The album view drops its selection: frames moved under it.
+    void albumSelectionReset();
+
+private:
+    // The photo of the frame's link holds nothing: no file of it in the album folder and no
+    // table cell text (a link id that names no photo of the work counts as not empty).
+    bool IsFramePhotoEmpty(qint32 xmlId);
+    // The same for a frame; a frame without a link is empty while its picture slot 1 is.
+    bool IsFrameEmpty(qint32 frame);
+    // The placed photo of source goes onto target (another layout): target, or a new frame in
+    // front of it when its photo is not empty, takes the photo; source is deleted.
+    int MoveFramePhoto(qint32 source, qint32& target);
+    int AskMove(qint32 photoId, bool* forAll);
+    IFramePictureServices* PictureServices() const;
+
+    QList<qint32> m_photosToPlace;
+    QStringList m_pendingNames;
+    MoveQuestion m_moveQuestion;
+
+public:
 private:
     // Joining points with the classes other parts of the program provide.
     // The album settings file: 1 read (the members it holds set), 0 damaged or cut short, -1

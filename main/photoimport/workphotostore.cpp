@@ -1,10 +1,12 @@
 #include "workphotostore.h"
 
 #include "daodatabasepool.h"
+#include "frametexteditor.h"
+#include "waitprogressdlg.h"
 #include "photodatabase.h"
 #include "phototable.h"
 
-CWorkPhotoStore::CWorkPhotoStore() : m_values(this)
+CWorkPhotoStore::CWorkPhotoStore() : m_values(this), m_editor(std::make_unique<CFrameTextEditor>())
 {
     m_values.SetPhotoStore(&m_rows);
 }

@@ -85,6 +85,15 @@ public:
     void SetReadOnlyMode(int flag);
     int IsReadOnlyMode() const { return m_readOnly; }
     void EnableMainWindowParts(int flag);
+    // A picture file pasted into an album frame (the album view's paste): its date goes into
+    // the frame's date row when the paste-date option is on, and into the photo's item 6.
+    void ApplyPhotoToFrame(qint32 frame, const QString& photoFile);
+    // The pictures of the open album registered as photos of the work (a new album made from
+    // existing pictures); 0 when one could not be registered.
+    int LoadWorkPhotoIds();
+    // Photo information into the linked text rows of the frames (the album view's command 33002
+    // over its selected frames); 1 when it ran.
+    int CopyPhotoInfoToAlbum(const QList<qint32>& frames);
     // Files dropped on a photo list go to the photo import; 0 until the import engine is there.
     int ImportDroppedFiles(const QStringList& paths);
     // The photo file import of the chosen or dropped files; command 32925 and the folder import.

@@ -126,6 +126,25 @@ int CMainFrame::SetPhotoItemIdsForPhotos(const QList<qint32>& photoIds)
     return handOver(this, [&](CDrawingTitleHandOver& h) { return h.SetPhotoItemIdsForPhotos(photoIds); });
 }
 
+void CMainFrame::ApplyPhotoToFrame(qint32 frame, const QString& photoFile)
+{
+    if (!m_doc) return;
+    GetWorkPhotoStore()->PasteShootingDate(*m_doc, frame, photoFile, GetPasteDate(), GetXmlInfoCopyFlag());
+}
+
+int CMainFrame::LoadWorkPhotoIds()
+{
+    return m_doc ? GetWorkPhotoStore()->RegisterAlbumPictures(*m_doc) : 0;
+}
+
+int CMainFrame::CopyPhotoInfoToAlbum(const QList<qint32>& frames)
+{
+    if (!m_doc) return 0;
+    const int done = GetWorkPhotoStore()->CopyLinkedItemsToFrames(*m_doc, frames);
+    if (QObject* view = GetAlbumView()) PostMessageTo(view, WM_APP + 1, 0, -1);  // relayout and repaint
+    return done;
+}
+
 int CMainFrame::ImportDroppedFiles(const QStringList& paths)
 {
     // A drop goes straight to the import: the free-space check of the command is not made.

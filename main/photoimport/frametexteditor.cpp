@@ -1,0 +1,64 @@
+#include "frametexteditor.h"
+
+#include "photosaveasidestore.h"
+#include "rtftext.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+CFrameTextEditor::CFrameTextEditor() : m_doc(std::make_unique<QTextDocument>()) {}
+
+CFrameTextEditor::~CFrameTextEditor() = default;
+
+bool CFrameTextEditor::Load(const QString& path)
+{
+    m_path = path;
+    if (!path.isEmpty() && CRtfText::LoadFile(path, m_doc.get())) return true;
+    m_doc->clear();
+    return false;
+}
+
+QTextCharFormat CFrameTextEditor::PlainFormat(double pointSize) const
+{
+    QTextCharFormat format;
+    format.setFont(m_doc->defaultFont());
+    if (pointSize > 0) format.setFontPointSize(pointSize);
+    format.setFontWeight(QFont::Normal);
+    format.setFontItalic(false);
+    format.setFontUnderline(false);
+    return format;
+}
+
+void CFrameTextEditor::SetLine(int n, const QString& text, const QTextCharFormat& format)
+{
+    if (n < 0) return;
+    QTextCursor c(m_doc.get());
+    c.movePosition(QTextCursor::End);
+    while (m_doc->blockCount() <= n) c.insertBlock();
+    const QTextBlock block = m_doc->findBlockByNumber(n);
+    c.setPosition(block.position());
+    c.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    c.insertText(lines, format);
+}
+
+bool CFrameTextEditor::Save(CPhotoSaveAsideStore* store)
+{
+    if (m_path.isEmpty()) return false;
+    if (store) store->PreUpdateFile(m_path);
+    return CRtfText::SaveFile(m_path, *m_doc);
+}
+
+QStringList CFrameTextEditor::Lines() const
+{
+    QStringList lines;
+    if (m_doc->isEmpty()) return lines;
+    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
+        QString text = b.text();
+        text.replace(QChar::LineSeparator, QLatin1Char(' '));
+        lines << text;
+    }
+    return lines;
+}

@@ -1,0 +1,439 @@
+// CWorkPhotoStore: photo information copied into the linked text rows of album frames, the
+// shooting date of a placed picture, and the pictures of an album registered as photos.
+#include "workphotostore.h"
+
+#include "albumpagestore.h"
+#include "copytoalbumdatadlg.h"
+#include "cp932.h"
+#include "fileutils.h"
+#include "frametexteditor.h"
+#include "layoutcache.h"
+#include "photoregistrar.h"
+#include "photosaveasidestore.h"
+#include "rowspan.h"
+#include "vidavudoc.h"
+#include "waitprogressdlg.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextDocument>
+
+namespace {
+
+const QString kDesign = QStringLiteral("設計値");
+const QString kMeasured = QStringLiteral("実測値");
+const QString kValuesLink = QStringLiteral("7");
+const QString kDateLink = QStringLiteral("6");
+
+bool isSeparator(QChar c)
+{
+    return c == u' ' || c == u'\u3000' || c == u',' || c == u';' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// printf's "%-W.Ws" / "%W.Ws" with the width counted in code page 932 bytes.
+QString padBytes(const QString& text, int width, bool left)
+{
+    const QString cut = cp932::cutToBytes(text, width);
+    const QString fill(qMax(0, width - cp932::byteLength(cut)), u' ');
+    return left ? cut + fill : fill + cut;
+}
+
+// The last n bytes of the text, dropping a character that would be split.
+QString lastBytes(const QString& text, int n)
+{
+    QString out = text;
+    while (cp932::byteLength(out) > n) out.remove(0, 1);
+    return out;
+}
+
+// Rows 1 to the box's row count take the lines; rows past the last line become empty.
+void writeRows(CAlbumPageStore* pages, qint32 frame, int textBox, const QStringList& lines)
+{
+    for (int row = 1, rows = pages->GetTextRowCount(frame, textBox); row <= rows; ++row)
+        pages->SetTextRow(frame, textBox, row, lines.value(row - 1));
+}
+
+QString trimmedBlanks(QString text)
+{
+    CPhotoRegistrar::TrimBlanks(text);
+    return text;
+}
+
+}  // namespace
+
+AlbumLinkOptions CWorkPhotoStore::ReadLinkOptions()
+{
+    AlbumLinkOptions o;
+    o.inPhoto = CCopyToAlbumDataDlg::GetInPhoto();
+    o.withTitle = CCopyToAlbumDataDlg::GetWithTitle();
+    o.leaveData = CCopyToAlbumDataDlg::GetLeaveData();
+    o.sekoKanri = CCopyToAlbumDataDlg::GetSekoKanri();
+    return o;
+}
+
+bool CWorkPhotoStore::confirmed()
+{
+    if (confirmCopy) return confirmCopy();
+    CCopyToAlbumDataDlg dialog;
+    dialog.DoModal();
+    return dialog.IsConfirmed();
+}
+
+// ---- Tokens and the construction values table ----
+
+QString CWorkPhotoStore::TruncateBytes(const QString& text, int n) { return cp932::cutToBytes(text, n); }
+
+QString CWorkPhotoStore::NextToken(const QString& text, int& position)
+{
+    int p = qMax(0, position);
+    while (p < text.size() && isSeparator(text.at(p))) ++p;
+    const int start = p;
+    while (p < text.size() && !isSeparator(text.at(p))) ++p;
+    position = p;
+    return text.mid(start, p - start);
+}
+
+QString CWorkPhotoStore::FormatConstructionValues(const QString& text, bool titleLine)
+{
+    QString result;
+    int pos = 0;
+    if (text.isEmpty()) return result;
+    // The value after a keyword, or "0" with nothing consumed.
+    auto valueAfter = [&text, &pos](const QString& keyword) {
+        int look = pos;
+        if (NextToken(text, look) != keyword) return QStringLiteral("0");
+        const QString value = NextToken(text, look);
+        pos = look;
+        return value;
+    };
+    do {
+        const QString name = NextToken(text, pos);
+        if (!name.isEmpty() && name != kDesign && name != kMeasured) {
+            const QString design = TruncateBytes(lastBytes(valueAfter(kDesign), 9), 10);
+            const QString measured = TruncateBytes(lastBytes(valueAfter(kMeasured), 9), 10);
+            result += padBytes(TruncateBytes(name, 10), 12, true) + padBytes(design, 11, false) + padBytes(measured, 12, false);
+        }
+        result += u'\n';
+    } while (pos < text.size());
+    if (titleLine && !result.isEmpty()) {
+        result = padBytes(QStringLiteral(" "), 12, true) + padBytes(kDesign, 11, false) + padBytes(kMeasured, 12, false) + u'\n' + result;
+        result.chop(1);
+    }
+    return result;
+}
+
+// ---- Runs, progress, text boxes ----
+
+bool CWorkPhotoStore::LoadFrameRowLinks(CVidavuDoc& doc, qint32 frame)
+{
+    m_rowLinks.clear();
+    CLayoutCache* cache = doc.GetLayoutCache();
+    CAlbumPageStore* pages = doc.GetPageStore();
+    QList<CRowSpan> spans;
+    if (!cache || !pages || !cache->GetRowRecords(pages->GetItemLayout(frame), spans)) return false;
+    for (const CRowSpan& s : std::as_const(spans)) m_rowLinks.append({s.textIndex, s.firstRow, int(s.lastRow), s.label});
+    return !m_rowLinks.isEmpty();
+}
+
+int CWorkPhotoStore::FindRowLink(const QString& link) const
+{
+    for (int i = 0; i < m_rowLinks.size(); ++i)
+        if (m_rowLinks.at(i).link == link) return i;
+    return -1;
+}
+
+void CWorkPhotoStore::ShowLinkProgress(int range)
+{
+    m_progress = std::make_unique<CWaitProgressDlg>();
+    m_progress->SetMessage(QStringLiteral("XML情報からテキスト欄へコピー中…"));
+    m_progress->SetStep(1);
+    m_progress->SetRange(0, qMax(1, range));
+    m_progress->show();
+}
+
+void CWorkPhotoStore::StepLinkProgress()
+{
+    if (m_progress) m_progress->StepIt();
+}
+
+void CWorkPhotoStore::CloseLinkProgress() { m_progress.reset(); }
+
+int CWorkPhotoStore::FrameRepeatCount(CVidavuDoc& doc, qint32 frame) const
+{
+    const int records = doc.GetPageStore() ? doc.GetPageStore()->GetPictureCount(frame) : 0;
+    return qMax(0, records - 1);
+}
+
+void CWorkPhotoStore::ClearFrameTextFiles(CVidavuDoc& doc, qint32 frame)
+{
+    CAlbumPageStore* pages = doc.GetPageStore();
+    CLayoutCache* cache = doc.GetLayoutCache();
+    const qint32 layout = pages->GetItemLayout(frame);
+    // Every text box of the frame (their number, not the frame's picture count).
+    for (int i = 0, n = pages->GetItemTextCount(frame); i < n; ++i) {
+        const int box = cache->GetTextSlotIndexAt(layout, i);
+        const QString path = pages->GetTextFilePath(frame, box).text();
+        if (!QFileInfo(path).isFile()) continue;
+        if (CPhotoSaveAsideStore* store = doc.GetPhotoFileStore()) store->PreUpdateFile(path);
+        if (!QFile::remove(path)) continue;
+        // The rows show what the file held: a box that takes no value would keep its old text.
+        writeRows(pages, frame, box, {});
+    }
+}
+
+void CWorkPhotoStore::RebuildTextRows(CVidavuDoc& doc, qint32 frame, int textBox)
+{
+    CAlbumPageStore* pages = doc.GetPageStore();
+    m_editor->Load(pages->GetTextFilePath(frame, textBox).text());
+    writeRows(pages, frame, textBox, m_editor->Lines());
+}
+
+void CWorkPhotoStore::StoreEditorRows(CVidavuDoc& doc, qint32 frame, int textBox)
+{
+    m_editor->Save(doc.GetPhotoFileStore());
+    writeRows(doc.GetPageStore(), frame, textBox, m_editor->Lines());
+}
+
+void CWorkPhotoStore::WriteLinkedRows(const QString& value, const FrameRowLink& run, const QString& title, int sekoKanri,
+                                      bool splitFields)
+{
+    const bool table = run.link == kValuesLink;
+    const QTextCharFormat format = m_editor->PlainFormat(table ? 9 : 0);
+    const QStringList fields = splitFields ? value.split(u'\t') : QStringList{value};
+    const int count = splitFields ? run.lastRow - run.firstRow + 1 : 1;
+    for (int i = 0; i < count; ++i) {
+        const QString field = trimmedBlanks(fields.value(i));
+        QString text;
+        if (table) {
+            text = FormatConstructionValues(field, sekoKanri != 0);
+            // The title takes the place of the header line's first blanks.
+            if (sekoKanri && !text.isEmpty()) text = title + text.mid(title.size());
+        } else if (!field.isEmpty()) {
+            text = title + field;
+        }
+        if (!text.isEmpty()) m_editor->SetLine(run.firstRow - 1 + i, text, format);
+    }
+}
+
+QString CWorkPhotoStore::SingleLinkValue(const QString& link, const QString& photoId, int rows)
+{
+    const qint32 n = link.toInt();
+    const qint32 itemId = n >= 100 && n <= 999 ? n / 10 * 10 : n;
+    ItemDefinition def;
+    if (FindItem(itemId, kPhotoInformation, &def) != 0) return QString();
+    const QString item = QString::number(itemId);
+    auto value = [&](qint32 outer, qint32 inner) {
+        QString text;
+        if (m_values.GetPhotoItemValue(photoId, item, &text, outer, inner) != 0) text.clear();
+        return text;
+    };
+    if (def.Level == 2 || (def.Level == 1 && def.PhotoInfoCategory == 1)) {
+        QStringList values;
+        for (int k = 1; k <= qMax(1, rows); ++k) values << (def.Level == 2 ? value(1, k) : value(0, k));
+        return values.join(u'\n');
+    }
+    return def.Level == 2 ? value(1, 1) : value(0, 1);
+}
+
+// ---- The copies ----
+
+int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32>& frames)
+{
+    if (GetUsableFreeSpace(CFilePath(doc.GetAlbumFolder()), 1048576, true) <= 0) return 0;
+    if (!confirmed()) return 0;
+    const AlbumLinkOptions options = ReadLinkOptions();
+    CAlbumPageStore* pages = doc.GetPageStore();
+
+    struct Listed {
+        qint32 frame;
+        QString photo;
+    };
+    QList<Listed> listed;
+    int estimate = 2;
+    qint32 lastLayout = 0;
+    for (qint32 frame : frames) {
+        QString picture;
+        pages->GetPictureFile(frame, 1, picture);
+        if (options.inPhoto && picture.isEmpty()) continue;
+        QList<CFramePictureEntry> entries;
+        if (LoadFrameRowLinks(doc, frame) && pages->GetPictureEntries(frame, entries)) {
+            qint32 photo = 0;
+            pages->GetXmlId(frame, photo);
+            const qint32 layout = pages->GetItemLayout(frame);
+            if (listed.isEmpty() || layout != lastLayout) estimate += int(m_rowLinks.size());
+            lastLayout = layout;
+            listed.append({frame, QString::number(photo)});
+        }
+        if (!options.leaveData) ClearFrameTextFiles(doc, frame);
+    }
+    if (listed.isEmpty()) return 1;
+    estimate += int(listed.size() * 11 / 10);
+    ShowLinkProgress(estimate);
+    StepLinkProgress();
+    m_framesWritten = 0;
+
+    for (qsizetype first = 0; first < listed.size();) {
+        const qint32 layout = pages->GetItemLayout(listed.at(first).frame);
+        qsizetype end = first + 1;
+        while (end < listed.size() && pages->GetItemLayout(listed.at(end).frame) == layout) ++end;
+        LoadFrameRowLinks(doc, listed.at(first).frame);
+        const QList<FrameRowLink> runs = m_rowLinks;
+        QStringList photos;
+        for (qsizetype i = first; i < end; ++i) photos << listed.at(i).photo;
+
+        QStringList titles;
+        const int repeat = FrameRepeatCount(doc, listed.at(first).frame);
+        for (const FrameRowLink& run : runs) {
+            titles << (options.withTitle ? FindItemTitle(run.link, repeat) : QString());
+            if (options.withTitle) StepLinkProgress();
+        }
+        // One run at a time: an item the standard does not define leaves its run empty
+        // without shifting the values of the others.
+        QList<QStringList> values;  // [run][photo]
+        for (int r = 0; r < runs.size(); ++r) {
+            QStringList out;
+            const qint16 rows = qint16(qBound(1, runs[r].lastRow - runs[r].firstRow + 1, 999));
+            m_values.ReadItemTextsForPhotos({runs[r].link}, photos, {rows}, &out, r == 0 ? std::function<void()>([this] { StepLinkProgress(); }) : std::function<void()>());
+            values << out;
+        }
+
+        for (qsizetype i = first; i < end; ++i) {
+            const qint32 frame = listed.at(i).frame;
+            if (++m_framesWritten % 10 == 0) StepLinkProgress();
+            // The runs of one text box one after the other on the box's text, kept once.
+            for (int r = 0; r < runs.size();) {
+                const int box = runs[r].textBox;
+                m_editor->Load(pages->GetTextFilePath(frame, box).text());
+                for (; r < runs.size() && runs[r].textBox == box; ++r)
+                    WriteLinkedRows(values[r].value(int(i - first)), runs[r], titles[r], options.sekoKanri, false);
+                StoreEditorRows(doc, frame, box);
+            }
+        }
+        first = end;
+    }
+    StepLinkProgress();
+    CloseLinkProgress();
+    return 1;
+}
+
+int CWorkPhotoStore::CopyLinkedItemsToFrame(CVidavuDoc& doc, qint32 frame)
+{
+    if (GetUsableFreeSpace(CFilePath(doc.GetAlbumFolder()), 1048576, true) <= 0) return 0;
+    if (!confirmed()) return 0;
+    const AlbumLinkOptions options = ReadLinkOptions();
+    CAlbumPageStore* pages = doc.GetPageStore();
+    ShowLinkProgress(1);
+    StepLinkProgress();
+    QString picture;
+    pages->GetPictureFile(frame, 1, picture);
+    if (options.inPhoto && picture.isEmpty()) {
+        CloseLinkProgress();
+        return 0;
+    }
+    if (!options.leaveData) ClearFrameTextFiles(doc, frame);
+    QList<CFramePictureEntry> entries;
+    if (LoadFrameRowLinks(doc, frame) && pages->GetPictureEntries(frame, entries)) {
+        QString photo;
+        pages->GetXmlIdText(frame, photo);
+        const int repeat = FrameRepeatCount(doc, frame);
+        const QList<FrameRowLink> runs = m_rowLinks;
+        for (int r = 0; r < runs.size();) {
+            const int box = runs[r].textBox;
+            m_editor->Load(pages->GetTextFilePath(frame, box).text());
+            for (; r < runs.size() && runs[r].textBox == box; ++r) {
+                const FrameRowLink& run = runs[r];
+                const QString title = options.withTitle ? FindItemTitle(run.link, repeat) : QString();
+                WriteLinkedRows(SingleLinkValue(run.link, photo, run.lastRow - run.firstRow + 1), run, title, options.sekoKanri, true);
+            }
+            StoreEditorRows(doc, frame, box);
+        }
+    }
+    CloseLinkProgress();
+    return 1;
+}
+
+void CWorkPhotoStore::PasteShootingDate(CVidavuDoc& doc, qint32 frame, const QString& pictureFile, int datePaste, int xmlCopy)
+{
+    CAlbumPageStore* pages = doc.GetPageStore();
+    QString photo;
+    pages->GetXmlIdText(frame, photo);
+    if (!LoadFrameRowLinks(doc, frame)) return;
+    if (!datePaste && !xmlCopy) return;
+    const QFileInfo file(pictureFile);
+    if (!file.isFile()) return;
+    QString date;
+    const int source = doc.GetImportDateSource();
+    if (source == 1) {
+        QDate shot;
+        if (!CPhotoRegistrar::ReadExifShootingDate(pictureFile, &shot)) shot = file.lastModified().date();
+        if (!shot.isValid()) return;
+        date = QStringLiteral("%1/%2/%3").arg(shot.year()).arg(shot.month()).arg(shot.day());
+    } else if (source == 0) {
+        const QDate changed = file.lastModified().toLocalTime().date();
+        if (!changed.isValid()) return;
+        date = changed.toString(QStringLiteral("yyyy/MM/dd"));
+    }
+    const int run = FindRowLink(kDateLink);
+    if (datePaste && run >= 0) {
+        const FrameRowLink link = m_rowLinks.at(run);
+        m_editor->Load(pages->GetTextFilePath(frame, link.textBox).text());
+        WriteLinkedRows(date, link, QString(), 0, true);
+        StoreEditorRows(doc, frame, link.textBox);
+    }
+    if (xmlCopy) m_values.SetItemValueFromText(kDateLink, date, photo, 1, 0);
+}
+
+int CWorkPhotoStore::RegisterAlbumPictures(CVidavuDoc& doc)
+{
+    if (doc.GetAlbumFolder().isEmpty()) return 1;
+    CAlbumPageStore* pages = doc.GetPageStore();
+    for (int i = 0, n = pages->GetItemCount(); i < n; ++i) {
+        const qint32 frame = pages->GetItem(i);
+        QList<CFramePictureEntry> entries;
+        if (!pages->GetPictureEntries(frame, entries)) continue;
+        // As many pictures as the layout has places, and never past the frame's records.
+        const int count = qMin(int(entries.size()), pages->GetItemPictureCount(frame));
+        QString first;
+        for (int k = 0; k < count; ++k) {
+            CFramePictureEntry& e = entries[k];
+            const QString before = e.xmlId;
+            e.xmlId.clear();
+            if (k == 0) {
+                const QString id = CreatePhotoRow(e.fileName);
+                if (id.toInt() > 0) first = id;
+            } else if (!first.isEmpty() && AddReferenceFigure(first, e.fileName) > 0) {
+                e.xmlId = first;
+            }
+            if (k == 0) e.xmlId = first;
+            if (e.xmlId.isEmpty()) return 0;
+            pages->SetXmlLink(frame, k + 1, e.xmlId, before.trimmed().isEmpty() ? 1 : 0);
+        }
+    }
+    return 1;
+}
+
+// ---- Pictures placed into frames ----
+
+int CWorkPhotoStore::RegisterSlotPicture(CVidavuDoc& doc, const QString& stored, const QString& linkText, int slot,
+                                         const QString& source, const QString& givenName, int sourceKnown, QStringList* importedNames)
+{
+    RegistrarSettings settings;
+    settings.albumFolder = doc.GetAlbumFolder();
+    settings.fileStore = doc.GetPhotoFileStore();
+    settings.japaneseNameSuppression = doc.GetJapaneseNameSuppression();
+    settings.dateSource = doc.GetImportDateSource();
+    CPhotoRegistrar registrar(this, settings);
+    registrar.SetSmallMaxPixels(160000);
+    registrar.SetSmallMaxSide(400);
+    // The caller copies the source onto the item path after the placement; the small image is
+    // made now, so it is made from the source's bytes (not from a missing file or the old one).
+    const QFileInfo from(source);
+    if (!stored.isEmpty() && from.isFile() && from.canonicalFilePath() != QFileInfo(stored).canonicalFilePath() &&
+        !registrar.CopyPhotoFile(source, stored))
+        return 0;
+    const bool ok = registrar.RegisterFigureFile(source, stored, linkText, slot, sourceKnown != 0, givenName);
+    if (importedNames) registrar.CopyImportedList(*importedNames);
+    return ok ? 1 : 0;
+}

@@ -1,0 +1,145 @@
+// A thousand photos placed into album frames in one batch run, then their photo information
+// copied into the frames' linked text rows (title, two reserve values, a construction value),
+// against the floor of the same work: the frame, picture, link, text and text-row rows of a
+// thousand frames written with plain SQLite statements into a copy of the album database, in one
+// transaction. Prints both times and their ratio.
+#include "layoutcache.h"
+#include "placementfixture.h"
+#include "registry.h"
+#include "rowxmllink.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+#include <sqlite3.h>
+
+using namespace placement;
+
+namespace {
+
+// RZ_BENCH_PHOTOS sets another count (for profiling).
+const int kPhotos = qEnvironmentVariableIsSet("RZ_BENCH_PHOTOS") ? qEnvironmentVariableIntValue("RZ_BENCH_PHOTOS") : 1000;
+
+class BenchPlace : public SampleAlbumDoc {};
+
+// The plain floor: every row a placed and linked frame has, written with prepared statements.
+double plainSqliteMs(const QString& databaseFile, int layout, const QList<qint32>& ids, const QStringList& files)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(databaseFile).constData(), &db) != SQLITE_OK) return -1;
+    auto prepare = [db](const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        return s;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* frame = prepare("INSERT INTO \"アルバムフレーム\" (\"フレーム№\", \"レイアウトコード\", \"左右タイプ\", \"フレームコード\", \"前ポインタ\", \"次ポインタ\", \"有無フラグ\") VALUES (?, ?, 0, 1, ?, ?, 1)");
+    sqlite3_stmt* link = prepare("UPDATE \"アルバムフレーム\" SET \"次ポインタ\" = ? WHERE \"フレーム№\" = ?");
+    sqlite3_stmt* picture = prepare("INSERT INTO \"アルバム画像\" (\"フレーム№\", \"インデックス№\", \"ファイル名\", \"縮尺縦\", \"縮尺横\", \"回転角度\") VALUES (?, 1, ?, 100, 100, 0)");
+    sqlite3_stmt* xml = prepare("INSERT INTO \"XML\" (\"フレーム№\", \"インデックス№\", \"XMLID\") VALUES (?, 1, ?)");
+    sqlite3_stmt* text = prepare("INSERT INTO \"アルバムテキスト\" (\"フレーム№\", \"インデックス№\", \"行数\") VALUES (?, 1, 8)");
+    sqlite3_stmt* row = prepare("INSERT INTO \"アルバム行\" (\"フレーム№\", \"インデックス№\", \"行№\", \"文字列\") VALUES (?, 1, ?, ?)");
+    const QByteArray values[8] = {"基礎工状況", "予備A", "予備B", "予備B", "", "", "", "幅            500         498"};
+    int base = 100000;
+    for (int i = 0; i < ids.size(); ++i) {
+        const int f = base + i;
+        sqlite3_bind_int(frame, 1, f);
+        sqlite3_bind_int(frame, 2, layout);
+        sqlite3_bind_int(frame, 3, i == 0 ? -1 : f - 1);
+        sqlite3_bind_int(frame, 4, -1);
+        sqlite3_step(frame);
+        sqlite3_reset(frame);
+        if (i > 0) {
+            sqlite3_bind_int(link, 1, f);
+            sqlite3_bind_int(link, 2, f - 1);
+            sqlite3_step(link);
+            sqlite3_reset(link);
+        }
+        const QByteArray file = files[i].toUtf8();
+        sqlite3_bind_int(picture, 1, f);
+        sqlite3_bind_text(picture, 2, file.constData(), int(file.size()), SQLITE_TRANSIENT);
+        sqlite3_step(picture);
+        sqlite3_reset(picture);
+        const QByteArray id = QByteArray::number(ids[i]);
+        sqlite3_bind_int(xml, 1, f);
+        sqlite3_bind_text(xml, 2, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+        sqlite3_step(xml);
+        sqlite3_reset(xml);
+        sqlite3_bind_int(text, 1, f);
+        sqlite3_step(text);
+        sqlite3_reset(text);
+        for (int r = 0; r < 8; ++r) {
+            sqlite3_bind_int(row, 1, f);
+            sqlite3_bind_int(row, 2, r + 1);
+            sqlite3_bind_text(row, 3, values[r].constData(), int(values[r].size()), SQLITE_TRANSIENT);
+            sqlite3_step(row);
+            sqlite3_reset(row);
+        }
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    for (sqlite3_stmt* s : {frame, link, picture, xml, text, row}) sqlite3_finalize(s);
+    sqlite3_close(db);
+    return ms;
+}
+
+}  // namespace
+
+TEST_F(BenchPlace, AThousandPhotosPlacedWithTheirInformation)
+{
+    // A copy of the album database as saved, for the plain floor.
+    const QString copy = TestEnv::makeFolder(QStringLiteral("plain")) + QStringLiteral("album.sqlite");
+    ASSERT_TRUE(QFile::copy(QDir(folder).filePath(doc->GetAlbumItemPath() + QStringLiteral(".ZAZOREDOZI")), copy));
+
+    CLayoutCache* cache = doc->GetLayoutCache();
+    const qint32 layout = pages->GetItemLayout(pages->GetItem(0));
+    QList<CRowXmlLink> rows;
+    ASSERT_TRUE(cache->GetXmlLinkedRows(layout, rows));
+    const qint16 links[] = {4, 250, 250, 251, 0, 0, 0, 7};
+    for (int i = 0; i < rows.size() && i < 8; ++i) rows[i].xmlLink = links[i];
+    ASSERT_TRUE(cache->SetRowXmlLink(layout, rows));
+
+    QList<qint32> ids;
+    QStringList files;
+    CItemValueText* v = store.ItemValues();
+    for (int i = 0; i < kPhotos; ++i) {
+        const qint32 id = store.AddNewPhoto(QString());
+        const QString idText = QString::number(id);
+        const QString name = doc->GetAlbumItemPath() + idText + QStringLiteral("_1.JPG");
+        store.SetPhotoFiles(idText, folder, name, name, name, 0);
+        v->SetPhotoItemValue(idText, QStringLiteral("4"), QStringLiteral("基礎工状況"), 0, 0);
+        v->SetPhotoItemValue(idText, QStringLiteral("250"), QStringLiteral("予備A"), 0, 1);
+        v->SetPhotoItemValue(idText, QStringLiteral("250"), QStringLiteral("予備B"), 0, 2);
+        v->SetPhotoItemValue(idText, QStringLiteral("7"), QStringLiteral("幅 設計値 500 実測値 498"), 0, 0);
+        ids << id;
+        files << name;
+    }
+    const QString app = AppProfileName(), section = QStringLiteral("XmlToAlbum");
+    for (const char* key : {"InPhoto", "WithTitle", "LeaveData", "SekoKanri"}) SaveProfileSetting(app, section, QString::fromLatin1(key), QStringLiteral("0"));
+    store.confirmCopy = [] { return true; };
+    const qint32 last = pages->GetItem(pages->GetItemCount() - 1);
+
+    QElapsedTimer timer;
+    timer.start();
+    doc->PlacePhotoIds(ids, last, 1);
+    const double placedMs = timer.nsecsElapsed() / 1e6;
+    QList<qint32> frames;
+    for (qint32 id : std::as_const(ids)) {
+        qint32 frame = 0;
+        pages->FindXmlLink(id, frame);
+        frames << frame;
+    }
+    timer.restart();
+    store.CopyLinkedItemsToFrames(*doc, frames);
+    const double copiedMs = timer.nsecsElapsed() / 1e6;
+    EXPECT_EQ(frames.count(0), 0);
+    EXPECT_EQ(rowsOf(frames.last(), 1).value(0), QStringLiteral("基礎工状況"));
+
+    const double plainMs = plainSqliteMs(copy, layout, ids, files);
+    ASSERT_GT(plainMs, 0);
+    const double ours = placedMs + copiedMs;
+    std::printf("placement of %d photos: %.1f ms (placing %.1f ms, information copy %.1f ms); plain SQLite rows: %.1f ms; ratio %.2f\n",
+                kPhotos, ours, placedMs, copiedMs, plainMs, ours / plainMs);
+}
