@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -69,6 +70,11 @@ void frmLayoutMake::buildWindow()
     quit->setObjectName(QStringLiteral("mnuF_Quit"));
     connect(quit, &QAction::triggered, this, &frmLayoutMake::ConfirmQuit);
     outer->setMenuBar(m_menus);
+    buildEditMenus();
+    // The toolbar stands left of the paper, so the panel keeps its height; the window grows by it.
+    m_toolbar->setOrientation(Qt::Vertical);
+    row->addWidget(m_toolbar);
+    resize(width() + m_toolbar->sizeHint().width(), height());
 
     m_scene = new LayoutPaperScene(this);
     m_scene->setUserFolder(m_userFolder);
@@ -108,6 +114,7 @@ void frmLayoutMake::buildWindow()
     m_status->addWidget(m_stPaper);
     m_status->addWidget(m_stStyle);
     outer->addWidget(m_status);
+    connect(m_cmbFrameDir, &QComboBox::activated, this, &frmLayoutMake::cmbData06_01_Click);
     connect(m_txtName, &QLineEdit::textEdited, this, [this](const QString& text) { m_stName->setText(text); });
     // In the panel's fields Enter acts as Tab.
     for (QLineEdit* e : findChildren<QLineEdit*>())
@@ -225,9 +232,9 @@ bool frmLayoutMake::BeginLayoutEdit()
     // without them; a save writes both.
     headFootLine(true);
     headFootLine(false);
-    m_scene->select(SelKind::Frame, 1);
     showFields();
-    RefreshPaper();
+    startEditing();
+    SelectElement(KindFrame, 1);
     return true;
 }
 
