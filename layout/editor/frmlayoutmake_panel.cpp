@@ -351,9 +351,10 @@ void frmLayoutMake::mnuF_Header_Click()
     m_headComboLock = true;
     fillHeaderContents();
     if (code >= 100) {
-        // Found again by the layout's own header, wherever the library now lists it.
-        m_cmbHeadContent->setCurrentIndex(0);
-        if (m_edit.header.present) selectHeaderEntry(m_edit.header.name);
+        // Found again by its group number, wherever the library now lists it and whatever it is
+        // now called; a header deleted in the chooser leaves "（なし）".
+        const int at = m_cmbHeadContent->findData(code);
+        m_cmbHeadContent->setCurrentIndex(at >= int(ContentList().size()) ? at : 0);
     } else {
         m_cmbHeadContent->setCurrentIndex(before >= 0 && before < m_cmbHeadContent->count() ? before : 0);
     }
