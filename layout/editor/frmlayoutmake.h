@@ -112,6 +112,9 @@ public:
     void mnuE_Frame_Click();
     void FraMarge_Click(bool popup);
     void cmbData06_01_Click(int index);
+    // Paper type and direction: the page starts again on the new paper.
+    void cmbData02_01_Click(int index);
+    void cmbData02_02_Click(int index);
     void mnuE_Undo_Click();
     void mnuE_Cut_Click();
     void mnuE_Copy_Click();
@@ -140,6 +143,9 @@ private:
     void ReplicateFrames();
     void readRounding();
     void newLayout();
+    bool readPaper(int sizeCode, layoutedit::Paper& p);
+    void fitPaper();
+    void paperChanged();
     void showFields();
     QString caption() const { return windowTitle(); }
     // frmlayoutmake_panel.cpp

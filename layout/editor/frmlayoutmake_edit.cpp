@@ -160,7 +160,6 @@ void frmLayoutMake::startEditing()
     GetPrnMargin(mt, mb, ml, mr);
     m_elements = ToElements(m_edit, FitPaperScale(p.widthMm, p.heightMm), {double(mt), double(mb), double(ml), double(mr)});
     m_frameDirection = m_cmbFrameDir->currentIndex() == 1 ? FramesAcross : FramesDown;
-    m_clip.reset();
     m_undo.reset();
     m_undo.restart(m_elements);
     UpdateEditMenus();

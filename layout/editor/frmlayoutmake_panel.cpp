@@ -85,9 +85,6 @@ QWidget* frmLayoutMake::buildPaperPage()
     frames->addRow(QStringLiteral("フレーム方向"), m_cmbFrameDir);
     v->addLayout(frames);
     v->addStretch(1);
-    // The paper and frame direction are changed on the panel in a later step; meanwhile they show
-    // the layout's own and cannot be chosen.
-    m_cmbFrameDir->setEnabled(false);
     return page;
 }
 

@@ -3,14 +3,19 @@
 // delete and undo commands as they reach the saved layout.
 #include "editorfixture.h"
 
+#include "database.h"
+
 #include "frmlayoutmake.h"
 #include "layoutelementsbridge.h"
+#include "layouttables.h"
 #include "messagebox.h"
 #include "shotcheck.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QGraphicsView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 
@@ -220,6 +225,7 @@ TEST_F(Editing, FrameDirectionAndJoinLayTheCopiesOut)
     QComboBox* direction = f->findChild<QComboBox*>(QStringLiteral("cmbData06_01"));
     ASSERT_NE(direction, nullptr);
     ASSERT_EQ(direction->currentIndex(), 1);
+    EXPECT_TRUE(direction->isEnabled());
     const TwipRect f1 = f->elements().frames[1].rect;
 
     direction->setCurrentIndex(0);
@@ -317,4 +323,65 @@ TEST_F(Editing, ClipboardDeleteAndUndoCommands)
     EXPECT_EQ(saved.textBoxCount(), shown.textBoxCount());
     ASSERT_EQ(saved.pictures.size(), shown.pictures.size());
     for (size_t i = 0; i < saved.pictures.size(); ++i) expectNear(saved.pictures[i], shown.pictures[i], 0.01);
+}
+
+// Choosing a paper starts the page again on it: its size in whole millimetres, frame 1 selected
+// with its copies laid out, the header at its default and no undo. 横 puts the longer side across.
+// A paper the size table lacks leaves the paper and the list as they were.
+TEST_F(Editing, ChoosingThePaperStartsThePageAgain)
+{
+    // A library whose size table holds B4 under the list's code.
+    l.CloseLayoutDB();
+    {
+        db::Database d;
+        d.open(userFile());
+        d.execute(QStringLiteral("INSERT INTO [サイズ] ([サイズコード],[サイズ名],[向き],[縦サイズ],[横サイズ],[上余白],[下余白],[左余白],[右余白]) "
+                                 "VALUES (?,?,?,?,?,?,?,?,?)"),
+                  {8, QStringLiteral("Ｂ４縦"), -1, 364, 257, 15, 15, 25, 10});
+        d.close();
+    }
+    ASSERT_TRUE(l.OpenLayoutDB());
+    QStringList names;
+    auto f = open(l.GetLayoutNM(names), QString());
+    QComboBox* paper = f->findChild<QComboBox*>(QStringLiteral("cmbData02_01"));
+    QComboBox* direction = f->findChild<QComboBox*>(QStringLiteral("cmbData02_02"));
+    QLineEdit* height = f->findChild<QLineEdit*>(QStringLiteral("txtData02_03"));
+    QLineEdit* width = f->findChild<QLineEdit*>(QStringLiteral("txtData02_04"));
+    ASSERT_TRUE(paper && direction && height && width);
+    ASSERT_TRUE(paper->isEnabled());
+    const double a4Scale = f->elements().previewScale;
+    const int a5 = paper->findText(QStringLiteral("A5"));
+    ASSERT_GE(a5, 0);
+    paper->setCurrentIndex(a5);
+    emit paper->activated(a5);
+    EXPECT_EQ(paper->currentText(), QStringLiteral("A4"));
+    EXPECT_EQ(height->text(), QStringLiteral(" 297"));
+
+    const int b4 = paper->findText(QStringLiteral("B4"));
+    ASSERT_GE(b4, 0);
+    paper->setCurrentIndex(b4);
+    emit paper->activated(b4);
+    EXPECT_EQ(f->editLayout().paper.sizeCode, 8);
+    EXPECT_EQ(height->text(), QStringLiteral(" 364"));
+    EXPECT_EQ(width->text(), QStringLiteral(" 257"));
+    EXPECT_FALSE(height->isEnabled());
+    EXPECT_LT(f->elements().previewScale, a4Scale) << "the larger paper is drawn smaller";
+    EXPECT_EQ(f->elements().editKind, KindFrame);
+    EXPECT_EQ(f->elements().selectedIndex, 1);
+    EXPECT_GT(f->elements().frameCount, 1);
+    EXPECT_EQ(int(f->editLayout().frames.size()), f->elements().frameCount);
+    EXPECT_FALSE(f->undoStore().canUndo());
+    EXPECT_EQ(f->headerContentList()->currentText(), QStringLiteral("（なし）"));
+
+    direction->setCurrentIndex(1);
+    emit direction->activated(1);
+    EXPECT_EQ(height->text(), QStringLiteral(" 257"));
+    EXPECT_EQ(width->text(), QStringLiteral(" 364"));
+    EXPECT_GT(f->paper().paperRect().width(), f->paper().paperRect().height());
+    const QImage across = shot(*f, QStringLiteral("layout_editor_b4_across.png"));
+    EXPECT_TRUE(shot::VisibleInside(f->paper().views().front(), f.get()));
+    direction->setCurrentIndex(0);
+    emit direction->activated(0);
+    EXPECT_EQ(height->text(), QStringLiteral(" 364"));
+    EXPECT_FALSE(f->undoStore().canUndo());
 }
