@@ -88,6 +88,7 @@ void frmLayoutMake::buildWindow()
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->scale(1.0 / kTwipsPerPixel, 1.0 / kTwipsPerPixel);
     row->addWidget(m_view);
+    m_view->viewport()->installEventFilter(this);
 
     auto* side = new QVBoxLayout;
     row->addLayout(side, 1);

@@ -29,6 +29,7 @@
 #include "layoutheaderlibrary.h"
 
 #include <QDialog>
+#include <QPointF>
 #include <QString>
 #include <array>
 #include <functional>
@@ -128,7 +129,11 @@ public:
     QLabel* xmlCaption(int item) const { return m_lblAlbm[size_t(item)]; }
     QTabWidget* panel() const { return m_stbData; }
 
+    // The element under a point of the paper (model twips): kind and number, KindNone when none.
+    std::pair<int, int> HitTest(QPointF paperTwips) const;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void reject() override;
@@ -206,6 +211,10 @@ private:
     layoutedit::LayoutUndoStore m_undo;
     layoutedit::LayoutClipboard m_clip;
     int m_frameDirection = 0;
+    // frmlayoutmake_mouse.cpp: the press of the gesture in progress.
+    QPointF paperPoint(const QPoint& viewPos) const;
+    QPointF m_press, m_grab;
+    bool m_dragging = false, m_moved = false;
     layoutedit::HeaderLibrary m_library;
     qint32 m_marginTop = 0, m_marginBottom = 0, m_marginLeft = 0, m_marginRight = 0;
     bool m_headComboLock = false;

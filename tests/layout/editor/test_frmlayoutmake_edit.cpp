@@ -17,6 +17,7 @@
 #include <QGraphicsView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolBar>
 
 #include <cmath>
@@ -384,4 +385,55 @@ TEST_F(Editing, ChoosingThePaperStartsThePageAgain)
     emit direction->activated(0);
     EXPECT_EQ(height->text(), QStringLiteral(" 364"));
     EXPECT_FALSE(f->undoStore().canUndo());
+}
+
+namespace {
+void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+}  // namespace
+
+// A press selects the element under it; a left drag of frame 1 moves it with its copies, and the
+// release stores one undo level, which Undo takes back.
+TEST_F(Editing, PressSelectsAndDragMovesFrameOne)
+{
+    userLayout(150, [](EditLayout& e) { shrinkContents(e, 0.5); });
+    auto f = open(indexOf(150), QStringLiteral("x"));
+    auto* view = f->findChild<QGraphicsView*>(QStringLiteral("fraBack"));
+    ASSERT_NE(view, nullptr);
+    QWidget* vp = view->viewport();
+    const QPointF origin = f->paper().paperRect().topLeft();
+    auto at = [&](double x, double y) { return view->mapFromScene(origin + QPointF(x, y)); };
+
+    const TwipRect f1 = f->elements().frames[1].rect;
+    const TwipRect pic = f->elements().pictures[1].rect;
+    const QPoint onPicture = at(f1.left + pic.left + pic.width / 2, f1.top + pic.top + pic.height / 2);
+    sendMouse(vp, QEvent::MouseButtonPress, onPicture, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseButtonRelease, onPicture, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(f->elements().editKind, KindPicture);
+    EXPECT_EQ(f->elements().selectedIndex, 1);
+    EXPECT_FALSE(f->undoStore().canUndo()) << "a press without a move stores nothing";
+
+    // The empty lower right of frame 1.
+    const QPoint onFrame = at(f1.left + f1.width * 0.9, f1.top + f1.height * 0.9);
+    sendMouse(vp, QEvent::MouseButtonPress, onFrame, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(f->elements().editKind, KindFrame);
+    EXPECT_EQ(f->elements().selectedIndex, 1);
+    sendMouse(vp, QEvent::MouseMove, onFrame + QPoint(10, 10), Qt::NoButton, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseMove, onFrame + QPoint(20, 20), Qt::NoButton, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseButtonRelease, onFrame + QPoint(20, 20), Qt::LeftButton, Qt::NoButton);
+    const TwipRect moved = f->elements().frames[1].rect;
+    // 20 pixels are 300 twips; frame 1 may stop at the printable area's edge.
+    EXPECT_GT(moved.left, f1.left);
+    EXPECT_LE(moved.left, f1.left + 300 + 1);
+    EXPECT_GT(moved.top, f1.top);
+    EXPECT_NEAR(f->editLayout().frames[0].left * f->elements().previewScale, moved.left, 0.01);
+    EXPECT_GT(f->elements().frames[2].rect.top, moved.bottom()) << "the copies follow frame 1";
+    shot(*f, QStringLiteral("layout_editor_frame_dragged.png"));
+    ASSERT_TRUE(on(*f, "mnuE_Undo"));
+    f->action(QStringLiteral("mnuE_Undo"))->trigger();
+    EXPECT_NEAR(f->elements().frames[1].rect.left, f1.left, 1);
+    EXPECT_NEAR(f->elements().frames[1].rect.top, f1.top, 1);
 }
