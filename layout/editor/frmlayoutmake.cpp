@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -69,6 +70,11 @@ void frmLayoutMake::buildWindow()
     quit->setObjectName(QStringLiteral("mnuF_Quit"));
     connect(quit, &QAction::triggered, this, &frmLayoutMake::ConfirmQuit);
     outer->setMenuBar(m_menus);
+    buildEditMenus();
+    // The toolbar stands left of the paper, so the panel keeps its height; the window grows by it.
+    m_toolbar->setOrientation(Qt::Vertical);
+    row->addWidget(m_toolbar);
+    resize(width() + m_toolbar->sizeHint().width(), height());
 
     m_scene = new LayoutPaperScene(this);
     m_scene->setUserFolder(m_userFolder);
@@ -82,6 +88,7 @@ void frmLayoutMake::buildWindow()
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->scale(1.0 / kTwipsPerPixel, 1.0 / kTwipsPerPixel);
     row->addWidget(m_view);
+    m_view->viewport()->installEventFilter(this);
 
     auto* side = new QVBoxLayout;
     row->addLayout(side, 1);
@@ -108,6 +115,9 @@ void frmLayoutMake::buildWindow()
     m_status->addWidget(m_stPaper);
     m_status->addWidget(m_stStyle);
     outer->addWidget(m_status);
+    connect(m_cmbFrameDir, &QComboBox::activated, this, &frmLayoutMake::cmbData06_01_Click);
+    connect(m_cmbPaper, &QComboBox::activated, this, &frmLayoutMake::cmbData02_01_Click);
+    connect(m_cmbDirection, &QComboBox::activated, this, &frmLayoutMake::cmbData02_02_Click);
     connect(m_txtName, &QLineEdit::textEdited, this, [this](const QString& text) { m_stName->setText(text); });
     // In the panel's fields Enter acts as Tab.
     for (QLineEdit* e : findChildren<QLineEdit*>())
@@ -147,18 +157,19 @@ void frmLayoutMake::readRounding()
     m_snapOn = true;
 }
 
-void frmLayoutMake::newLayout()
+bool frmLayoutMake::readPaper(int sizeCode, Paper& p)
 {
-    m_edit = EditLayout{};
-    Paper& p = m_edit.paper;
-    // The default paper: the A4 portrait row of the size table, else its first row.
+    // sizeCode 0: the A4 portrait row of the size table, else its first row.
     QuorlanRecordset& sizes = m_layout.recordset(layoutdb::Sizes);
+    bool found = false;
     if (sizes && LayoutQuorlan().MoveRecord(layoutdb::Sizes, QrMoveFirst, sizes) == QrOk) {
         bool first = true;
         do {
             const double h = sizes->value(QStringLiteral("縦サイズ")).toDouble(), w = sizes->value(QStringLiteral("横サイズ")).toDouble();
-            if (first || (h == 297 && w == 210)) {
-                p.sizeCode = qint16(sizes->value(QStringLiteral("サイズコード")).toInt());
+            const int code = sizes->value(QStringLiteral("サイズコード")).toInt();
+            const bool wanted = sizeCode != 0 ? code == sizeCode : first || (h == 297 && w == 210);
+            if (wanted) {
+                p.sizeCode = qint16(code);
                 p.sizeName = sizes->value(QStringLiteral("サイズ名")).toString();
                 p.portrait = sizes->value(QStringLiteral("向き")).toInt() != 0;
                 p.heightMm = h, p.widthMm = w;
@@ -167,12 +178,27 @@ void frmLayoutMake::newLayout()
                 p.marginLeft = sizes->value(QStringLiteral("左余白")).toDouble();
                 p.marginRight = sizes->value(QStringLiteral("右余白")).toDouble();
                 p.found = true;
-                if (!first) break;
+                found = true;
+                if (sizeCode != 0 || !first) break;
             }
             first = false;
         } while (LayoutQuorlan().MoveRecord(layoutdb::Sizes, QrMoveNext, sizes) == QrOk);
     }
+    return found;
+}
+
+void frmLayoutMake::newLayout()
+{
+    m_edit = EditLayout{};
+    Paper& p = m_edit.paper;
+    readPaper(0, p);
     if (!p.found) p.heightMm = 297, p.widthMm = 210, p.portrait = true;
+    fitPaper();
+}
+
+void frmLayoutMake::fitPaper()
+{
+    const Paper& p = m_edit.paper;
     qint32 mt = qint32(p.marginTop), mb = qint32(p.marginBottom), ml = qint32(p.marginLeft), mr = qint32(p.marginRight);
     GetPrnMargin(mt, mb, ml, mr);
     m_edit.centerX = 3.0;
@@ -184,12 +210,56 @@ void frmLayoutMake::newLayout()
     LiteralItem foot = head;
     foot.index = 12, foot.format = QStringLiteral("n/m");
     foot.rect.top = p.heightMm - 10 - 5;
+    // Only the header and footer lines are paper-level here: the paper changes on an empty page.
+    std::vector<LiteralItem> kept;
+    for (const LiteralItem& l : m_edit.literals)
+        if (l.index >= 100) kept.push_back(l);
     m_edit.literals = {head, foot};
+    m_edit.literals.insert(m_edit.literals.end(), kept.begin(), kept.end());
+    m_edit.header = LayoutHeaderCopy{};
     const double cx = kPunchLeft + kPunchSize / 2;
     m_edit.punches = {{cx, p.heightMm / 2 - 40}, {cx, p.heightMm / 2 + 40}};
     const double fh = (p.heightMm - (mb + mt + 10)) / (p.portrait ? 3 : 2);
     const double fw = (p.widthMm - (mr + ml + 10)) / (p.portrait ? 1 : 2);
     m_edit.frames = {{double(ml + 5), double(mt + 5), fw, fh}};
+}
+
+void frmLayoutMake::paperChanged()
+{
+    // The page starts again on the new paper: frame 1 at its default size and selected, the
+    // copies laid out, the header and footer at their defaults, the XML links cleared, and the
+    // undo history with this state as its only level.
+    const int direction = m_cmbFrameDir->currentIndex();
+    fitPaper();
+    for (TextItem& t : m_edit.texts)
+        for (TextRow& r : t.rows) r.xml = 0;
+    showFields();
+    m_cmbFrameDir->setCurrentIndex(direction);
+    startEditing();
+    m_elements.editKind = KindFrame;
+    m_elements.selectedIndex = 1;
+    ReplicateFrames();
+    m_undo.restart(m_elements);
+    UpdateEditMenus();
+}
+
+void frmLayoutMake::cmbData02_01_Click(int index)
+{
+    if (index < 0) return;
+    Paper p = m_edit.paper;
+    // A code the size table lacks leaves the paper as it was.
+    if (readPaper(m_cmbPaper->itemData(index).toInt(), p)) m_edit.paper = p;
+    paperChanged();
+}
+
+void frmLayoutMake::cmbData02_02_Click(int index)
+{
+    if (index < 0) return;
+    Paper& p = m_edit.paper;
+    const bool portrait = index == 0;
+    if (portrait != (p.heightMm >= p.widthMm)) std::swap(p.heightMm, p.widthMm);
+    p.portrait = portrait;
+    paperChanged();
 }
 
 bool frmLayoutMake::BeginLayoutEdit()
@@ -225,9 +295,10 @@ bool frmLayoutMake::BeginLayoutEdit()
     // without them; a save writes both.
     headFootLine(true);
     headFootLine(false);
-    m_scene->select(SelKind::Frame, 1);
     showFields();
-    RefreshPaper();
+    m_clip.reset();
+    startEditing();
+    SelectElement(KindFrame, 1);
     return true;
 }
 

@@ -13,17 +13,23 @@
 // rows are linked to. The header content list offers the fixed contents and the headers of the
 // header library: choosing one gives the layout its own copy of that header (with its fixed
 // pictures) or the chosen fixed content, and the paper is drawn again; the header command of the
-// File menu runs the header chooser and lists the library afresh. Not here yet: the menus and
-// toolbar beyond that, editing with the mouse, undo, changing the paper or frame direction on the
-// panel, changing the XML links (they are shown and saved as loaded), the sub-dialogs.
+// File menu runs the header chooser and lists the library afresh. The Edit menu, its popup twin
+// and the toolbar arm the tools, select and join the frames and run the clipboard, delete and undo
+// commands over the editing model; the frame direction lays the copies out again. Not here yet:
+// editing with the mouse, changing the paper on the panel, changing the XML links (they are shown
+// and saved as loaded), the sub-dialogs.
 // Messages go through MessageBoxEx. Main thread only.
+#include "editelements.h"
 #include "fixedpicturebackup.h"
+#include "layoutclipboard.h"
 #include "layouteditmodel.h"
+#include "layoutundostore.h"
 #include "layoutpaperscene.h"
 
 #include "layoutheaderlibrary.h"
 
 #include <QDialog>
+#include <QPointF>
 #include <QString>
 #include <array>
 #include <functional>
@@ -38,6 +44,9 @@ class QMenuBar;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
+class QToolBar;
+class QAction;
+class QMenu;
 
 class frmLayoutMake : public QDialog {
     Q_OBJECT
@@ -82,6 +91,37 @@ public:
     using HeaderChooserRunner = std::function<int(QWidget* parent)>;
     static void SetHeaderChooserRunner(HeaderChooserRunner runner);
 
+    // Editing (frmlayoutmake_edit.cpp). The editing model in twips of the preview; the layout
+    // (millimetres) is written from it after every command.
+    const layoutedit::EditElements& elements() const { return m_elements; }
+    const layoutedit::LayoutUndoStore& undoStore() const { return m_undo; }
+    const layoutedit::LayoutClipboard& clipboard() const { return m_clip; }
+    // Selects an element as a press on it does (kind of layoutedit::ElementKind).
+    void SelectElement(int kind, int index);
+    // Recomputes the menus, the toolbar and the paper fields from the state.
+    void UpdateEditMenus();
+    // An Edit-menu item, popup item or toolbar button by its name (nullptr when there is none).
+    QAction* action(const QString& name) const;
+    QMenu* popupMenu() const { return m_popup; }
+    QToolBar* toolBar() const { return m_toolbar; }
+    int FrameDirection() const { return m_frameDirection; }
+    void mnuE_Move_Click();
+    void mnuE_Pic_Click();
+    void mnuE_Text_Click();
+    void mnuE_Free_Click();
+    void mnuE_Sheet_Click();
+    void mnuE_Frame_Click();
+    void FraMarge_Click(bool popup);
+    void cmbData06_01_Click(int index);
+    // Paper type and direction: the page starts again on the new paper.
+    void cmbData02_01_Click(int index);
+    void cmbData02_02_Click(int index);
+    void mnuE_Undo_Click();
+    void mnuE_Cut_Click();
+    void mnuE_Copy_Click();
+    void mnuE_Past_Click();
+    void mnuE_Del_Click();
+
     // The panel's lists and fields (object names as the panel's controls).
     QComboBox* headerContentList() const { return m_cmbHeadContent; }
     QComboBox* xmlTextList(int item) const { return m_cmbText[size_t(item)]; }
@@ -89,15 +129,28 @@ public:
     QLabel* xmlCaption(int item) const { return m_lblAlbm[size_t(item)]; }
     QTabWidget* panel() const { return m_stbData; }
 
+    // The element under a point of the paper (model twips): kind and number, KindNone when none.
+    std::pair<int, int> HitTest(QPointF paperTwips) const;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
     void buildWindow();
+    // frmlayoutmake_edit.cpp
+    void buildEditMenus();
+    void startEditing();
+    void applyElements();
+    void armTool(int kind);
+    void ReplicateFrames();
     void readRounding();
     void newLayout();
+    bool readPaper(int sizeCode, layoutedit::Paper& p);
+    void fitPaper();
+    void paperChanged();
     void showFields();
     QString caption() const { return windowTitle(); }
     // frmlayoutmake_panel.cpp
@@ -152,6 +205,16 @@ private:
     std::array<QComboBox*, kXmlItemCount + 1> m_cmbText{};
     std::array<QComboBox*, kXmlRowCount + 1> m_cmbRow{};
     QMenuBar* m_menus = nullptr;
+    QMenu* m_popup = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    layoutedit::EditElements m_elements;
+    layoutedit::LayoutUndoStore m_undo;
+    layoutedit::LayoutClipboard m_clip;
+    int m_frameDirection = 0;
+    // frmlayoutmake_mouse.cpp: the press of the gesture in progress.
+    QPointF paperPoint(const QPoint& viewPos) const;
+    QPointF m_press, m_grab;
+    bool m_dragging = false, m_moved = false;
     layoutedit::HeaderLibrary m_library;
     qint32 m_marginTop = 0, m_marginBottom = 0, m_marginLeft = 0, m_marginRight = 0;
     bool m_headComboLock = false;

@@ -85,9 +85,6 @@ QWidget* frmLayoutMake::buildPaperPage()
     frames->addRow(QStringLiteral("フレーム方向"), m_cmbFrameDir);
     v->addLayout(frames);
     v->addStretch(1);
-    // The paper and frame direction are changed on the panel in a later step; meanwhile they show
-    // the layout's own and cannot be chosen.
-    m_cmbFrameDir->setEnabled(false);
     return page;
 }
 
@@ -351,9 +348,10 @@ void frmLayoutMake::mnuF_Header_Click()
     m_headComboLock = true;
     fillHeaderContents();
     if (code >= 100) {
-        // Found again by the layout's own header, wherever the library now lists it.
-        m_cmbHeadContent->setCurrentIndex(0);
-        if (m_edit.header.present) selectHeaderEntry(m_edit.header.name);
+        // Found again by its group number, wherever the library now lists it and whatever it is
+        // now called; a header deleted in the chooser leaves "（なし）".
+        const int at = m_cmbHeadContent->findData(code);
+        m_cmbHeadContent->setCurrentIndex(at >= int(ContentList().size()) ? at : 0);
     } else {
         m_cmbHeadContent->setCurrentIndex(before >= 0 && before < m_cmbHeadContent->count() ? before : 0);
     }

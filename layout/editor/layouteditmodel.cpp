@@ -43,7 +43,7 @@ Layout::Corners cornersOf(const RectMm& r, double dx = 0, double dy = 0)
 }
 
 // Picture options of a layout from the frame-line table (41, template 67) and the ratio table
-// (46, template 72); a table that does not open (an older library) is skipped.
+// (46, template 72), the rows of frame 1; a table that does not open (an older library) is skipped.
 void readPicOptions(EditLayout& out, QStringList& problems)
 {
     const bool tmpl = layoutdb::isTemplateCode(out.layoutCode);
@@ -54,6 +54,8 @@ void readPicOptions(EditLayout& out, QStringList& problems)
         const bool ratios = table == 46 || table == 72;
         for (bool more = rs->recordCount() > 0; more; rs->moveNext(), more = !rs->isEOF()) {
             if (rs->value(col("レイアウトコード")).toInt() != out.layoutCode || rs->value(col("左右タイプ")).toInt() != out.lrType) continue;
+            // The options are frame 1's; rows of the copies (a save writes one a frame) may differ.
+            if (columnOr(rs, col("フレームコード"), 1).toInt() != 1) continue;
             const int i = rs->value(col("インデックス№")).toInt();
             if (i < 0 || i > kMaxSlots) {
                 problems << QStringLiteral("画像のインデックス№ %1 は範囲外です。").arg(i);

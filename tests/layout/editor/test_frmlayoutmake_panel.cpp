@@ -171,6 +171,45 @@ TEST_F(Panel, HeaderCommandListsTheLibraryAgainAndKeepsTheHeader)
     EXPECT_EQ(runs, 2);
 }
 
+// After the header command the list is set again on the layout's header by its group number: a
+// header renamed in the chooser stays chosen under its new name; one deleted there leaves
+// "（なし）" chosen, though the layout keeps its own copy of it.
+TEST_F(Panel, HeaderListIsSetAgainByTheHeadersNumber)
+{
+    header(userFile(), 2, QStringLiteral("第二"), 0, 0, 100, 10);
+    header(userFile(), 3, QStringLiteral("第三"), 0, 0, 100, 10);
+    openLibraries();
+    auto f = open(indexOf(1), QStringLiteral("x"));
+    QComboBox* list = f->headerContentList();
+    list->setCurrentIndex(list->findText(QStringLiteral("第二")));
+    ASSERT_EQ(list->currentData().toInt(), 102);
+    const LayoutHeaderCopy kept = f->editLayout().header;
+    struct Case {
+        const char* name;
+        const char* sql;
+        const char* chosen;
+    } const cases[] = {
+        {"renamed", "UPDATE [ヘッダーライブラリ] SET [ヘッダー名]='改名' WHERE [グループ№]=2", "改名"},
+        {"deleted", "DELETE FROM [ヘッダーライブラリ] WHERE [グループ№]=2", "（なし）"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmLayoutMake::SetHeaderChooserRunner([&](QWidget*) {
+            l.CloseLayoutDB();
+            db::Database d;
+            d.open(userFile());
+            d.execute(QString::fromUtf8(c.sql));
+            d.close();
+            EXPECT_TRUE(l.OpenLayoutDB());
+            return 1;
+        });
+        f->mnuF_Header_Click();
+        EXPECT_EQ(list->currentText(), QString::fromUtf8(c.chosen));
+        EXPECT_EQ(f->editLayout().header.name, kept.name);
+        EXPECT_EQ(f->editLayout().header.present, kept.present);
+    }
+}
+
 // The XML-link pages show the items a layout's text rows are linked to, the range item with its
 // first and last row; the reference-figure page is there only with reference figures, with one
 // item for each.

@@ -243,3 +243,36 @@ TEST(FixedPictureName, OnlyPlainFilesInsideStpic)
     };
     for (const auto& [name, ok] : cases) EXPECT_EQ(IsFixedPictureName(QString::fromUtf8(name)), ok) << name;
 }
+
+// A slot's picture options are those stored for frame 1: rows for other frames, read after it,
+// do not override them.
+TEST_F(Model, PictureOptionsAreFrameOnes)
+{
+    EditLayout e;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(1), e));
+    e.picOptions[1] = {true, 0.5f, true};
+    ASSERT_TRUE(SaveEditLayout(l, e, 150));
+    for (const int table : {46, 41}) {
+        QuorlanRecordset rs;
+        int error = 0;
+        ASSERT_EQ(LayoutQuorlan().OpenTable(table, rs, error), QrOk);
+        rs->addNew();
+        rs->setValue(QStringLiteral("レイアウトコード"), 150);
+        rs->setValue(QStringLiteral("左右タイプ"), 1);
+        rs->setValue(QStringLiteral("フレームコード"), 60);
+        rs->setValue(QStringLiteral("インデックス№"), 1);
+        if (table == 46) {
+            rs->setValue(QStringLiteral("比率指定"), 0);
+            rs->setValue(QStringLiteral("横比率"), 0.9);
+        } else {
+            rs->setValue(QStringLiteral("枠線有無"), 0);
+        }
+        rs->update();
+        LayoutQuorlan().CloseTable(table);
+    }
+    EditLayout back;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(150), back));
+    EXPECT_TRUE(back.picOptions[1].fixedRatio);
+    EXPECT_FLOAT_EQ(back.picOptions[1].ratio, 0.5f);
+    EXPECT_TRUE(back.picOptions[1].frameLine);
+}

@@ -1,0 +1,107 @@
+// Mouse on the paper: a press selects the element under it whatever the button; a left-button
+// drag moves frame 1 (with its copies) or frame 2 once the pointer has left a dead zone of 10
+// twips; the release stores an undo level when something moved, a right-button release opens the
+// popup menu. Scene positions are converted to model twips here and only here.
+#include "frmlayoutmake.h"
+
+#include "framemoves.h"
+#include "framereplication.h"
+
+#include <QAction>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QMouseEvent>
+
+using namespace layoutedit;
+
+namespace {
+constexpr float kDeadZone = 10;  // twips
+
+bool inside(const TwipRect& r, QPointF p) { return p.x() >= r.left && p.x() <= r.right() && p.y() >= r.top && p.y() <= r.bottom(); }
+}  // namespace
+
+QPointF frmLayoutMake::paperPoint(const QPoint& viewPos) const
+{
+    return m_view->mapToScene(viewPos) - m_scene->paperRect().topLeft();
+}
+
+std::pair<int, int> frmLayoutMake::HitTest(QPointF p) const
+{
+    const EditElements& e = m_elements;
+    if (e.frameCount >= 1 && inside(e.frames[1].rect, p)) {
+        const QPointF q = p - QPointF(e.frames[1].rect.left, e.frames[1].rect.top);
+        for (int n = e.freeInCount; n >= 1; --n)
+            if (inside(e.freeIn[size_t(n)].rect, q)) return {KindFreeIn, n};
+        for (int n = e.textBoxCount; n >= 1; --n)
+            if (inside(e.textBoxes[size_t(n)].rect, q)) return {KindTextBox, n};
+        for (int n = e.pictureCount; n >= 1; --n)
+            if (inside(e.pictures[size_t(n)].rect, q)) return {KindPicture, n};
+        for (int n = e.sheetCount(); n >= 1; --n) {
+            const SheetElement& s = e.sheets[size_t(n)];
+            if (inside({s.top, s.left, s.height, s.width}, q)) return {KindSheet, n};
+        }
+    }
+    for (int n = e.freeOutCount; n >= 1; --n)
+        if (inside(e.freeOut[size_t(n)].rect, p)) return {KindFreeOut, n};
+    for (int n = 1; n <= e.frameCount; ++n)
+        if (inside(e.frames[size_t(n)].rect, p)) return {KindFrame, n};
+    return {KindNone, 0};
+}
+
+bool frmLayoutMake::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_view || watched != m_view->viewport()) return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        m_press = paperPoint(me->position().toPoint());
+        m_dragging = false;
+        m_moved = false;
+        const auto [kind, index] = HitTest(m_press);
+        if (kind != KindNone) SelectElement(kind, index);
+        if (kind == KindFrame && (index == 1 || index == 2)) {
+            const TwipRect& f = m_elements.frames[size_t(index)].rect;
+            m_grab = m_press - QPointF(f.left, f.top);
+            m_dragging = true;
+        }
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (!m_dragging || me->buttons() != Qt::LeftButton) return true;
+        const QPointF p = paperPoint(me->position().toPoint());
+        if (!m_moved && std::abs(p.x() - m_press.x()) <= kDeadZone && std::abs(p.y() - m_press.y()) <= kDeadZone) return true;
+        if (!m_moved) m_undo.markChanged();
+        m_moved = true;
+        const int index = m_elements.selectedIndex;
+        const TwipRect& f = m_elements.frames[size_t(index)].rect;
+        const QPointF own = p - QPointF(f.left, f.top);
+        const bool joined = action(QStringLiteral("mnuE_FraMarge"))->isChecked();
+        if (index == 1) {
+            DragFrame1(m_elements, float(own.x()), float(own.y()), float(m_grab.x()), float(m_grab.y()), m_frameDirection, joined);
+        } else {
+            const LiteralItem* foot = m_edit.literal(11, 99);
+            const double s = m_elements.previewScale;
+            const float footTop = foot ? float(foot->rect.top * s) : float(m_elements.printBottom);
+            const float footRight = foot ? float(foot->rect.right() * s) : float(m_elements.printRight);
+            float gx = float(m_grab.x()), gy = float(m_grab.y());
+            DragFrame2(m_elements, float(own.x()), float(own.y()), gx, gy, footTop, footRight, m_frameDirection, joined);
+            m_grab = QPointF(gx, gy);
+        }
+        applyElements();
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        m_dragging = false;
+        if (me->button() == Qt::RightButton) {
+            m_popup->popup(me->globalPosition().toPoint());
+            return true;
+        }
+        m_undo.push(m_elements);
+        UpdateEditMenus();
+        return true;
+    }
+    default: return QDialog::eventFilter(watched, event);
+    }
+}
