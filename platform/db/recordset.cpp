@@ -632,8 +632,15 @@ void Recordset::dropValues(int row)
     int& block = m_blocks[physical(row)];
     if (block < 0) return;
     const size_t nc = m_columns.size();
+    // A free block is written whole before it is read again (newBlock's callers); here only the
+    // memory of its texts is let go, the cheap way: a text held in place is emptied in place.
     QVariant* v = m_values.data() + size_t(block) * nc;
-    for (size_t i = 0; i < nc; ++i) v[i].clear();
+    for (size_t i = 0; i < nc; ++i) {
+        const int t = v[i].data_ptr().typeId();
+        if (t == QMetaType::QString && v[i].isDetached()) *static_cast<QString*>(const_cast<void*>(v[i].constData())) = QString();
+        else if (t != QMetaType::UnknownType && t != QMetaType::Int && t != QMetaType::LongLong && t != QMetaType::Double && t != QMetaType::Bool)
+            v[i].clear();
+    }
     m_freeBlocks.push_back(block);
     block = -1;
 }

@@ -17,15 +17,18 @@ namespace {
 template <typename Char>
 bool formatDate(const QDate& d, const QTime& t, Char* p)
 {
-    if (d.year() < 0 || d.year() > 9999) return false;
+    // One conversion from the day number for all three parts.
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999) return false;
     auto put = [](Char* at, int value, int digits) {
         for (int k = digits - 1; k >= 0; --k, value /= 10) at[k] = Char('0' + value % 10);
     };
-    put(p, d.year(), 4);
+    put(p, year, 4);
     p[4] = '-';
-    put(p + 5, d.month(), 2);
+    put(p + 5, month, 2);
     p[7] = '-';
-    put(p + 8, d.day(), 2);
+    put(p + 8, day, 2);
     p[10] = ' ';
     put(p + 11, t.hour(), 2);
     p[13] = ':';
