@@ -135,8 +135,12 @@ qlonglong integerOf(const QVariant& v, const QString& field, qlonglong lo, qlong
         const QString s = v.toString().trimmed();
         n = s.toLongLong(&ok);
         if (!ok) {
+            // Checked before the conversion: a number past the range of qlonglong ("1e30",
+            // "inf") has no integer to convert to.
             const double d = s.toDouble(&ok);
-            if (ok) n = qlonglong(std::nearbyint(d));
+            const double r = std::nearbyint(d);
+            ok = ok && std::isfinite(d) && r >= double(lo) && r <= double(hi);
+            if (ok) n = qlonglong(r);
         }
     }
     if (!ok || n < lo || n > hi) conversionError(field, v);
