@@ -7,6 +7,7 @@
 #include "values.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace db {
@@ -415,15 +416,15 @@ void Recordset::setValue(const QString& name, const QVariant& v)
 
 void Recordset::setValue(int i, const QVariant& v)
 {
-    checkAlive();
+    if (m_closed || m_alive.expired()) checkAlive();
     if (i < 0 || i >= fieldCount()) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection: field %1.").arg(i));
     if (m_editMode == EditMode::None)
         throw DbError(ErrUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     const Column& col = m_columns[size_t(i)];
     if (col.base < 0 || col.autoIncrement)
         throw DbError(ErrFieldNotUpdatable, QStringLiteral("Field \"%1\" cannot be updated.").arg(col.name));
-    m_bufferStorage[i] = detail::toStorage(v, FieldType(col.type), col.name);
-    m_dirty[size_t(i)] = true;
+    detail::setStorage(m_bufferStorage[i], v, FieldType(col.type), col.name);
+    m_dirty[size_t(i)] = 1;
 }
 
 void Recordset::addNew()
@@ -440,7 +441,7 @@ void Recordset::addNew()
         for (int i = 0; i < n; ++i)
             if (m_bufferStorage.at(i).isValid()) m_bufferStorage[i] = QVariant();
     }
-    m_dirty.assign(size_t(n), false);
+    m_dirty.assign(size_t(n), 0);
 }
 
 void Recordset::edit()
@@ -453,7 +454,7 @@ void Recordset::edit()
     const int n = fieldCount();
     // Storage values are read only for fields set in this edit.
     if (m_bufferStorage.size() != n) m_bufferStorage = QVariantList(n);
-    m_dirty.assign(size_t(n), false);
+    m_dirty.assign(size_t(n), 0);
     m_editRowid = rowidAt(m_pos);
 }
 
@@ -631,7 +632,15 @@ void Recordset::dropValues(int row)
     int& block = m_blocks[physical(row)];
     if (block < 0) return;
     const size_t nc = m_columns.size();
-    for (size_t i = 0; i < nc; ++i) m_values[size_t(block) * nc + i] = QVariant();
+    // A free block is written whole before it is read again (newBlock's callers); here only the
+    // memory of its texts is let go, the cheap way: a text held in place is emptied in place.
+    QVariant* v = m_values.data() + size_t(block) * nc;
+    for (size_t i = 0; i < nc; ++i) {
+        const int t = v[i].data_ptr().typeId();
+        if (t == QMetaType::QString && v[i].isDetached()) *static_cast<QString*>(const_cast<void*>(v[i].constData())) = QString();
+        else if (t != QMetaType::UnknownType && t != QMetaType::Int && t != QMetaType::LongLong && t != QMetaType::Double && t != QMetaType::Bool)
+            v[i].clear();
+    }
     m_freeBlocks.push_back(block);
     block = -1;
 }
@@ -673,8 +682,7 @@ void Recordset::update()
         throw DbError(ErrUpdateWithoutEdit, QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     const size_t nc = m_columns.size();
     const bool adding = m_editMode == EditMode::Add;
-    bool anyDirty = false;
-    for (size_t i = 0; i < nc && !anyDirty; ++i) anyDirty = m_dirty[i];
+    const bool anyDirty = std::find(m_dirty.begin(), m_dirty.end(), 1) != m_dirty.end();
     if (!adding && !anyDirty) {
         endEdit();
         return;
@@ -689,7 +697,7 @@ void Recordset::update()
     for (size_t i = 0; i < nc; ++i)
         if (m_dirty[i]) m_bindRefs.push_back(buffer + i);
     if (!adding) {
-        m_rowidParam = QVariant(qlonglong(m_editRowid));
+        m_rowidParam.setValue(qlonglong(m_editRowid));
         m_bindRefs.push_back(&m_rowidParam);
     }
     static const QVariantList noParams;

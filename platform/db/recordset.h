@@ -183,13 +183,13 @@ private:
     // Values set since AddNew or Edit, in storage form (m_dirty); the other fields read as the
     // current row's (Edit) or Null (AddNew).
     QVariantList m_bufferStorage;
-    std::vector<bool> m_dirty;
+    std::vector<unsigned char> m_dirty;  // bytes, not bits: compared whole with m_lastMask per write
     qint64 m_editRowid = 0;
     QString m_refetchSql;
     QString m_deleteSql;
     // What the last written statement was made for; rows written one after another usually
     // set the same fields, so its text (and its prepared statement) is reused.
-    std::vector<bool> m_lastMask;
+    std::vector<unsigned char> m_lastMask;
     bool m_lastMaskAdd = false;
     bool m_lastMaskValid = false;
     QString m_lastSql;

@@ -17,15 +17,18 @@ namespace {
 template <typename Char>
 bool formatDate(const QDate& d, const QTime& t, Char* p)
 {
-    if (d.year() < 0 || d.year() > 9999) return false;
+    // One conversion from the day number for all three parts.
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999) return false;
     auto put = [](Char* at, int value, int digits) {
         for (int k = digits - 1; k >= 0; --k, value /= 10) at[k] = Char('0' + value % 10);
     };
-    put(p, d.year(), 4);
+    put(p, year, 4);
     p[4] = '-';
-    put(p + 5, d.month(), 2);
+    put(p + 5, month, 2);
     p[7] = '-';
-    put(p + 8, d.day(), 2);
+    put(p + 8, day, 2);
     p[10] = ' ';
     put(p + 11, t.hour(), 2);
     p[13] = ':';
@@ -132,8 +135,12 @@ qlonglong integerOf(const QVariant& v, const QString& field, qlonglong lo, qlong
         const QString s = v.toString().trimmed();
         n = s.toLongLong(&ok);
         if (!ok) {
+            // Checked before the conversion: a number past the range of qlonglong ("1e30",
+            // "inf") has no integer to convert to.
             const double d = s.toDouble(&ok);
-            if (ok) n = qlonglong(std::nearbyint(d));
+            const double r = std::nearbyint(d);
+            ok = ok && std::isfinite(d) && r >= double(lo) && r <= double(hi);
+            if (ok) n = qlonglong(r);
         }
     }
     if (!ok || n < lo || n > hi) conversionError(field, v);
@@ -200,6 +207,58 @@ QVariant toStorage(const QVariant& v, FieldType type, const QString& field)
 }
 
 namespace {
+// The value's type id without QVariant's out-of-line metaType() call (several per value add up
+// in bulk writes).
+int typeOf(const QVariant& v) { return v.data_ptr().typeId(); }
+}  // namespace
+
+void setStorage(QVariant& slot, const QVariant& v, FieldType type, const QString& field)
+{
+    // The usual values go into their usual fields without a QVariant made and dropped for each;
+    // anything else (Nulls, conversions, refusals) through toStorage.
+    if (!v.data_ptr().is_null) {
+        const int t = typeOf(v);
+        switch (type) {
+        case FieldType::Text:
+        case FieldType::Memo:
+            if (t == QMetaType::QString) return slot.setValue(*static_cast<const QString*>(v.constData()));
+            break;
+        case FieldType::Byte:
+        case FieldType::Integer:
+        case FieldType::Long:
+            if (t == QMetaType::Int) {
+                const int n = *static_cast<const int*>(v.constData());
+                const int lo = type == FieldType::Byte ? 0 : (type == FieldType::Integer ? -32768 : INT32_MIN);
+                const int hi = type == FieldType::Byte ? 255 : (type == FieldType::Integer ? 32767 : INT32_MAX);
+                if (n >= lo && n <= hi) return slot.setValue(qlonglong(n));
+            }
+            break;
+        case FieldType::Boolean:
+            if (t == QMetaType::Bool) return slot.setValue(qlonglong(*static_cast<const bool*>(v.constData()) ? -1 : 0));
+            break;
+        case FieldType::Date:
+            if (t == QMetaType::QDateTime) {
+                const QDateTime* dt = static_cast<const QDateTime*>(v.constData());
+                if (!dt->isValid()) break;
+                const QDate d = dt->date();
+                const QTime tm = dt->time();
+                // The text of the last date set here is written over when nobody else holds it.
+                if (typeOf(slot) == QMetaType::QString && slot.isDetached()) {
+                    QString* s = static_cast<QString*>(const_cast<void*>(slot.constData()));
+                    if (s->size() == 19 && s->isDetached() && formatDate(d, tm, reinterpret_cast<char16_t*>(s->data()))) return;
+                }
+                QString text(19, Qt::Uninitialized);
+                if (formatDate(d, tm, reinterpret_cast<char16_t*>(text.data()))) return slot.setValue(std::move(text));
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    slot = toStorage(v, type, field);
+}
+
+namespace {
 // Binds one value. With stable = true the value outlives the statement's run, so texts and bytes
 // are bound in place; otherwise SQLite copies them.
 // Bytes for the texts of one bindValues call, bound in place: blocks that never move while the
@@ -214,6 +273,15 @@ struct Arena {
         used = 0;
     }
     char* take(size_t n)
+    {
+        if (block < blocks.size() && used + n <= sizes[block]) {
+            char* p = blocks[block].get() + used;
+            used += n;
+            return p;
+        }
+        return takeNext(n);
+    }
+    char* takeNext(size_t n)
     {
         while (block < blocks.size() && used + n > sizes[block]) {
             ++block;
@@ -266,10 +334,11 @@ void bindOne(sqlite3_stmt* stmt, int i, const QVariant& v, bool stable, Arena* a
 {
     const auto how = stable ? SQLITE_STATIC : SQLITE_TRANSIENT;
     int rc = SQLITE_OK;
-    if (v.isNull()) {
+    // A null pointer held by a QVariant (isNull too) is bound as Null by toStorage below.
+    if (v.data_ptr().is_null) {
         rc = sqlite3_bind_null(stmt, i);
     } else {
-        switch (v.typeId()) {
+        switch (typeOf(v)) {
         case QMetaType::Bool: rc = sqlite3_bind_int(stmt, i, v.toBool() ? -1 : 0); break;
         case QMetaType::Int: rc = sqlite3_bind_int(stmt, i, *static_cast<const int*>(v.constData())); break;
         case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char:
@@ -365,7 +434,16 @@ void bindValues(sqlite3_stmt* stmt, const QVariant* const* values, int count)
     const int wanted = sqlite3_bind_parameter_count(stmt);
     checkParameterCount(stmt, count, wanted);
     Arena& arena = rowArena();
-    for (int i = 0; i < wanted; ++i) bindOne(stmt, i + 1, *values[i], true, &arena);
+    for (int i = 0; i < wanted; ++i) {
+        // Values in storage form (setStorage) take the short way: their Null is an invalid
+        // QVariant, integers are qlonglong.
+        const QVariant& v = *values[i];
+        int rc = SQLITE_OK;
+        if (v.data_ptr().is_null) rc = sqlite3_bind_null(stmt, i + 1);
+        else if (typeOf(v) == QMetaType::LongLong) rc = sqlite3_bind_int64(stmt, i + 1, *static_cast<const qlonglong*>(v.constData()));
+        else bindOne(stmt, i + 1, v, true, &arena);
+        if (rc != SQLITE_OK) throw DbError::fromCode(rc, QString::fromUtf8(sqlite3_errstr(rc)), QString::fromUtf8(sqlite3_sql(stmt)));
+    }
 }
 
 QVariant readColumn(sqlite3_stmt* stmt, int c, int type, bool rawDates)

@@ -23,6 +23,10 @@ QVariant toStorage(const QVariant& v);
 // Storage form of a value written into a field of the given type; throws DbError 3421 when the
 // value does not fit the type.
 QVariant toStorage(const QVariant& v, FieldType type, const QString& fieldName);
+// The same into a slot that held an earlier value of the field: the slot's own memory is reused
+// where it can be (a date's text). Afterwards a Null is an invalid QVariant. On failure the slot
+// keeps its earlier value.
+void setStorage(QVariant& slot, const QVariant& v, FieldType type, const QString& fieldName);
 // Binds values to ?1..?n (bool as -1/0, dates as their storage text); throws 3061 when the
 // statement wants more values. The list must stay alive and unchanged until the statement is
 // reset, and no other bindValues may run before that: texts are bound in place (the UTF-8 of
