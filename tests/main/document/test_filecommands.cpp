@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -90,6 +91,14 @@ void answerStandardChooser(qint32 id)
         auto* dlg = qobject_cast<CStandardSelectDlg*>(QApplication::activeModalWidget());
         if (!dlg) return;
         if (id == 0) return dlg->reject();
+        // The chooser as the new album's sorting mode shows it.
+        QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+        dlg->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/new-album-standard-chooser.png"));
+        EXPECT_TRUE(shot::VisibleInside(dlg->tree(), dlg));
+        EXPECT_TRUE(shot::VisibleInside(dlg->selectButton(), dlg));
+        EXPECT_GT(dlg->tree()->topLevelItemCount(), 0);
+        // A new album has no standard yet.
+        EXPECT_EQ(dlg->currentLabel(1)->text(), QStringLiteral("未選択"));
         for (QTreeWidgetItemIterator it(dlg->tree()); *it; ++it)
             if ((*it)->childCount() == 0 && (*it)->data(0, CStandardSelectDlg::kStandardIdRole).toInt() == id)
                 dlg->tree()->setCurrentItem(*it);
@@ -600,5 +609,38 @@ TEST(NewAlbumProgram, MadeThroughTheFileCommandFilledSavedAndReopened)
     qunsetenv("RZ_RUNTIME_DIR");
     qunsetenv("RZ_LAYOUT_CHOOSE");
     qunsetenv("RZ_QUIT_AFTER_START");
+    qunsetenv("RZ_PROGRAM_DIR");
+}
+
+// The layout command: the layout chosen in the layout program (a stand-in answers) becomes a
+// new page behind the given one; a choice not made adds nothing.
+TEST_F(SampleAlbum, TheLayoutCommandPutsAPageOfTheChosenLayoutIn)
+{
+    qputenv("RZ_PROGRAM_DIR", TestEnv::programFolder().toLocal8Bit());
+    LayoutProgramHost lp;
+    lp.anotherCopyBusy = [] { return false; };
+    lp.launchPath = [this] { return launchPath; };
+    SetLayoutProgramHost(lp);
+    const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
+    auto answer = [&](const QByteArray& line) {
+        QFile::remove(program);
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        if (!line.isEmpty()) f.write("printf '" + line + "\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFile::ExeOwner);
+    };
+    CVidavuDoc* doc = openDoc();
+    ASSERT_EQ(doc->GetPageCount(), 2);
+    answer("2,0,1,2");
+    EXPECT_EQ(InsertLayoutPage(*doc, 1, 0), 2) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(doc->GetPageCount(), 3);
+    EXPECT_GE(doc->GetPageIndex()->GetPageLayout(2), 101);
+    EXPECT_NE(doc->GetPageIndex()->GetPageLayout(2), doc->GetPageIndex()->GetPageLayout(1));
+    answer({});
+    EXPECT_EQ(InsertLayoutPage(*doc, 1, 1), 0);
+    EXPECT_EQ(doc->GetPageCount(), 3);
+    SetLayoutProgramHost({});
     qunsetenv("RZ_PROGRAM_DIR");
 }
