@@ -170,12 +170,19 @@ void CVidavuDoc::OnNewAlbum()
     if (!SaveModified()) return;
     OnNewDocument();
     CWaitCursor wait;
+    // Without the book's shared folder there is no place for the album (and nothing to remove).
+    const QString shared = SharedFolder();
+    if (shared.isEmpty()) {
+        MessageBoxId(IDS_ALBUM_CREATE_FAILED, MB_OK | MB_ICONERROR);
+        CloseMainWindow();
+        return;
+    }
     app->ChooseEditMode();
     while (app->IsEditModeChosen()) {
-        const QString info = QDir(SharedFolder()).filePath(kAlbumName + QStringLiteral(".pex"));
+        const QString info = QDir(shared).filePath(kAlbumName + QStringLiteral(".pex"));
         const QString folder = info.chopped(4);
         m_albumViewKind = m_chosenScreenMode;
-        if (SharedFolder().isEmpty() || !CreateAlbumAt(info)) {
+        if (!CreateAlbumAt(info)) {
             DeleteAlbumFolder(folder, IDS_DELETE_FAILED);
             app->ChooseEditMode();
             continue;

@@ -293,6 +293,24 @@ TEST_F(NewWork, ACancelledChoiceMakesNoAlbumAndTheStartModeComesBack)
     }
 }
 
+// Without the book's shared folder no album is made and nothing of the working folder goes.
+TEST_F(NewWork, WithoutASharedFolderNothingIsMadeOrRemoved)
+{
+    const QString work = TestEnv::makeFolder(QStringLiteral("work"));
+    QDir().mkpath(work + QStringLiteral("Velmora"));
+    QFile(work + QStringLiteral("Velmora.pex")).open(QIODevice::WriteOnly);
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(work);
+    CVidavuDoc::SetFileCommandHost(makeHost(log, &doc, QString()));
+    ctx.editModes = {1};
+    ASSERT_TRUE(doc.runCommand(ID_NEW_ALBUM));
+    QDir::setCurrent(before);
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_CREATE_FAILED)});
+    EXPECT_EQ(log.closes, 1);
+    EXPECT_TRUE(QFileInfo(work + QStringLiteral("Velmora")).isDir());
+    EXPECT_TRUE(QFileInfo(work + QStringLiteral("Velmora.pex")).isFile());
+}
+
 // During the conversion of old data the launcher's "AppLaunchParam" names the album's files: only
 // a plain name inside the album folder is taken.
 TEST_F(NewWork, TheLaunchersNameForAConvertedAlbumsFilesStaysInsideItsFolder)
