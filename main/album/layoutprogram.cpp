@@ -1,6 +1,7 @@
 #include "layoutprogram.h"
 
 #include "csvfile.h"
+#include "albumpageindex.h"
 #include "layoutcache.h"
 #include "processwaitdlg.h"
 #include "programfolder.h"
@@ -74,4 +75,15 @@ int ChooseLayoutIntoAlbum(CVidavuDoc& doc, int& asked)
     if (!RunLayoutSelection(doc, libraryCode, 1, 0)) return 0;
     CLayoutCache* cache = doc.GetLayoutCache();
     return cache ? cache->InsertLayout(libraryCode, asked) : -1;
+}
+
+int InsertLayoutPage(CVidavuDoc& doc, int page, int before)
+{
+    int asked = 0;
+    const int code = ChooseLayoutIntoAlbum(doc, asked);
+    // 2 is the answer "declined", not an album code.
+    if (code < 101) return 0;
+    CAlbumPageIndex* pages = doc.GetPageIndex();
+    if (!pages->InsertPage(code, page, before)) return 0;
+    return before ? page : page + 1;
 }

@@ -39,5 +39,10 @@ QString LayoutSelectResultPath();
 // The first half of the layout insertion road: the user chooses a layout in the layout program
 // and it is copied into the album (checked against page 1, an equal layout reused). The album
 // code to use; 0 when nothing was chosen, -1 refused or failed, 2 declined. The caller then puts
-// the page in (joining: CAlbumPageIndex::InsertPage, being built).
+// the page in (InsertLayoutPage does both).
 int ChooseLayoutIntoAlbum(CVidavuDoc& doc, int& asked);
+
+// The layout command: a layout chosen and copied in as above, then a new page of it put before
+// page n (before set) or after it. The page number of the new page; 0 when nothing was chosen,
+// declined or refused, or the page could not be put in.
+int InsertLayoutPage(CVidavuDoc& doc, int page, int before);

@@ -1,6 +1,7 @@
 #include "vidavudoc.h"
 #include "sortphotolist.h"
 
+#include "cmdui.h"
 #include "commandids.h"
 #include "editmodeselectdlg.h"
 #include "layoutprogram.h"
@@ -31,16 +32,18 @@ CVidavuDoc::CVidavuDoc(QObject* parent)
     });
     onCommand(ID_NEW_ALBUM, [this] { OnNewAlbum(); });
     onCommand(ID_CHANGE_STANDARD, [this] { OnSelectStandard(); });
-    onCommand(ID_ALBUM_SWITCH, [this] {
-        ChooseAlbum([this]() -> qint32 {
-            int code = 0;
-            return RunLayoutSelection(*this, code, 1, 0) == 1 ? code : 0;
-        });
-    });
-    // Save in place; the launcher's question of the save command comes with the file commands.
-    onCommand(ID_FILE_SAVE, [this] {
-        if (!m_albumFolder.isEmpty()) OnSaveDocument(m_pathName);
-    });
+    onCommand(ID_ALBUM_SWITCH, [this] { OnAlbumSwitch(); });
+    // The file commands.
+    onCommand(ID_FILE_OPEN, [this] { OnImportAlbum(); });
+    onUpdate(ID_FILE_OPEN, [](CCmdUI& ui) { ui.Enable(true); });
+    onCommand(ID_CONVERT_LEGACY_DATA, [this] { OnConvertLegacyData(); });
+    onCommand(ID_FILE_CLOSE, [this] { OnCloseAlbum(); });
+    onUpdate(ID_FILE_CLOSE, [this](CCmdUI& ui) { ui.Enable(GetPageCount() > 0); });
+    onCommand(ID_FILE_SAVE, [this] { OnSaveAlbum(); });
+    onUpdate(ID_FILE_SAVE, [this](CCmdUI& ui) { ui.Enable(!m_readOnly && !m_albumFolder.isEmpty() && GetPageCount() > 0 && m_modified); });
+    onCommand(ID_FILE_SAVE_AS, [this] { OnSaveAlbumAs(); });
+    onUpdate(ID_FILE_SAVE_AS, [this](CCmdUI& ui) { ui.Enable(GetPageCount() > 0); });
+    for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) onCommand(id, [this, id] { OnOpenRecentAlbum(id - ID_FILE_MRU_FIRST); });
 }
 
 CVidavuDoc::~CVidavuDoc()
@@ -114,16 +117,6 @@ void CVidavuDoc::SetFileDialogRect(int left, int top, int right, int bottom)
 }
 
 void CVidavuDoc::SaveLastTakePath() { CRegistrySettings().SaveLastTakePath(m_lastTakePath); }
-
-void CVidavuDoc::OnNewAlbum()
-{
-    CAppContext* app = GetAppContext();
-    if (!app) return;
-    app->ChooseEditMode();
-    if (!app->IsEditModeChosen()) return;
-    app->SetEditModeChosen(false);
-    app->PostCommand(m_chosenScreenMode == CEditModeSelectDlg::ResultSorting ? ID_VIEW_SORT_ONE_TIER : ID_VIEW_ALBUM_MODE);
-}
 
 void CVidavuDoc::SetPaneTreeMode(int pane, int mode)
 {

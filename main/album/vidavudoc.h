@@ -9,6 +9,7 @@
 #include "albumset.h"
 #include "albumsettingsfile.h"
 #include "commandtarget.h"
+#include "documentfilehost.h"
 #include "frameplacement.h"
 #include "layoutcache.h"
 #include "panemessages.h"
@@ -102,6 +103,9 @@ public:
     void UpdateLauncherIndex();
     // The final close: the album database committed, the backup copy removed.
     void OnCloseDocument();
+    // Finishes what a save elsewhere that was stopped left of the old album folder: an image of
+    // its last save put in place, or left over.
+    static void RecoverOldSave(const QString& folder);
     // The folder of the last photo import: read at every new document, written back when the
     // main window closes (preference "LastTakePath").
     void SaveLastTakePath();
@@ -113,9 +117,69 @@ public:
     int autoSaveCount() const { return m_autoSaves; }
     int ConvertBookData();
 
-    // Command 32812.
+    // ---- File commands, album creation and switching (vidavudoc_files.cpp) -------------------
+    static void SetFileCommandHost(DocumentFileHost host);
+    // 32812: with an album that has pages another copy of the program is started for the new
+    // album ("/new" and the next album's path as separate arguments); otherwise the start mode
+    // is asked and the work's album "Velmora" is created in the shared folder and opened (the
+    // question comes back after a failed creation; a cancel ends the program).
     void OnNewAlbum();
+    // The start mode of "編集モードの選択" (3 sorting, 1 album).
     void SetChosenScreenMode(int buttonId) { m_chosenScreenMode = buttonId; }
+    // The album of an information file made on disk with its first page of the chosen layout
+    // (album modes: the layout program; sorting mode: the standard chooser, layout 1). During
+    // the old-data conversion the launcher's "AppLaunchParam" names the files, and is taken only
+    // as a plain name inside the album folder. 1 made (and closed again), 0 after its message.
+    int CreateAlbumAt(const QString& infoFile);
+    // The launcher's cover information of the work into the work's items; always 1.
+    int LinkCoverInfo();
+    // 57601: an album file (".zaz" with its folder) chosen and copied into the shared folder as
+    // the work's album, then opened.
+    void OnImportAlbum();
+    // 1 when the file can be imported, else 0 after its message.
+    int CheckAlbumToImport(const QString& path);
+    // The space the file and its folder take; the target folder is the shared folder.
+    qint64 GetImportSize(const QString& path, QString& targetFolder);
+    // 1 when copied into place and added to "RecentAlbumList"; 0 after its message with nothing
+    // left of the copy.
+    int ImportAlbum(const QString& path, const QString& targetFolder, qint64 size);
+    static QString GetDocumentsFolder();
+    // 32815: with an album that has pages another copy is started with "/conv"; the conversion
+    // of old data itself is not built (it says so).
+    void OnConvertLegacyData();
+    // 57602, 57603, 57604 and the recent albums 57616 to 57631 (index 0 to 15).
+    void OnCloseAlbum();
+    // 1 saved. An auto-save without confirmation asks the launcher nothing.
+    int OnSaveAlbum();
+    void OnSaveAlbumAs();
+    void OnOpenRecentAlbum(int index);
+    // The album the next "/new" or "/conv" copy is started for (emptied when it was used).
+    void SetNextAlbumPath(const QString& path) { m_nextAlbumPath = path; }
+    // The recent-album list "RecentAlbumList" (10 entries, "ZazPath%d", newest first).
+    static QStringList GetRecentAlbumList();
+    static void AddToRecentAlbumList(const QString& path);
+    // The album view's current page rendered for the launcher; the save command's launcher
+    // values ("AppLaunchParam", the page image in "TagFolderPath").
+    void WriteLauncherSaveValues();
+    // Batch creation's new album: a name asked, an album of layout 1 added and opened. 1 on OK.
+    int CreateAlbumForBatch();
+    // Which photos of the work the open album uses, written into their rows; each used photo's
+    // values of items 1136 and 1137 go into the picture slots 2 and up of its frame.
+    void RefreshAlbumUseMarks();
+    // Command 33026: the album chooser, its changes carried out; when another album became the
+    // open one, the use marks are recomputed and the view shows page 1.
+    void OnAlbumSwitch();
+    // Empties the clipboard when it holds the album's own formats.
+    static void ClearOwnClipboard();
+    CAlbumSetEntry GetCurrentAlbumEntry() const
+    {
+        CAlbumSetEntry e;
+        m_albumSet.GetCurrentEntry(&e);
+        return e;
+    }
+    QString GetAlbumFileSuffix() const { return m_albumSet.GetCurrentAlbumSuffix(); }
+    QString GetTextFileSuffix() const { return m_albumSet.GetCurrentTextSuffix(); }
+    // -------------------------------------------------------------------------------------------
 
     void GetViewState(ViewState& state) const { state = m_viewState; }
     void SetPaneTreeMode(int pane, int mode);
@@ -567,4 +631,10 @@ private:
     int m_notYetIndexed = 0;
     int m_createdThisRun = 0;
     bool m_launcherDialogOpen = false;
+    // File commands.
+    QString m_nextAlbumPath;
+    bool m_autoSaving = false;
+    class CWaitProgressDlg* m_applyWait = nullptr;  // the wait dialog of ApplyAlbumSetChanges
+    void StepApplyWait();
+    int CreateFirstPage(qint32 libraryCode, int messageId);
 };

@@ -351,6 +351,7 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     const QString infoFile = given.absoluteFilePath();
     const QString folder = infoFile.left(infoFile.size() - 4);
     const QString backupFolder = folder + QStringLiteral("$BA$");
+    RecoverOldSave(folder);
 
     // A copy started for a new album may still be making its folder.
     const QStringList args = QCoreApplication::arguments();

@@ -6,6 +6,7 @@
 #include "itemdefinitiontable.h"
 #include "messagebox.h"
 #include "resourcestrings.h"
+#include "waitprogressdlg.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,10 +31,18 @@ int CVidavuDoc::PreUpdateAlbumFile(const QString& name)
 int CVidavuDoc::ApplyAlbumSetChanges()
 {
     if (m_albumFolder.isEmpty()) return 0;
+    CWaitProgressDlg wait;
+    wait.SetMessage(QStringLiteral("アルバムの作成処理をおこなっています・・・"));
+    wait.SetRange(0, m_albumSet.GetAlbumCount());
+    wait.SetStep(1);
+    wait.show();
+    m_applyWait = &wait;
+    ClearOwnClipboard();
     CloseAlbumDatabase(1, IDS_ALBUM_CREATE_FAILED, 1);
     CreatePendingAlbums();
     CopyPendingAlbums();
     DeletePendingAlbums();
+    m_applyWait = nullptr;
     PreUpdateAlbumFile(CAlbumSet::fileName());
     m_albumSet.Save(m_albumFolder);
     PreUpdateAlbumFile(CurrentAlbumFileName());
@@ -41,6 +50,11 @@ int CVidavuDoc::ApplyAlbumSetChanges()
     if (!OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), IDS_ALBUM_CREATE_FAILED)) return 0;
     m_pageIndex.Paginate(1, 1);
     return 1;
+}
+
+void CVidavuDoc::StepApplyWait()
+{
+    if (m_applyWait) m_applyWait->StepIt();
 }
 
 void CVidavuDoc::CreatePendingAlbums()
@@ -54,12 +68,11 @@ void CVidavuDoc::CreatePendingAlbums()
             continue;
         }
         m_pageStore->SetTextFileSuffix(CAlbumSet::GetTextSuffix(id));
-        if (!OpenAlbumDatabase(m_albumFolder, name, IDS_ALBUM_CREATE_FAILED)) continue;
-        int asked = 0;
-        const int code = m_layoutCache->InsertLayout(layoutCode, asked);
-        if (code < 1) MessageBoxId(IDS_LAYOUT_IMPORT_FAILED, MB_OK | MB_ICONERROR);
-        else if (m_pageStore->AddFirstItem(code, 1) != 1) MessageBoxId(IDS_ALBUM_CREATE_FAILED, MB_OK | MB_ICONERROR);
-        CloseAlbumDatabase(1, IDS_ALBUM_CREATE_FAILED, 1);
+        if (OpenAlbumDatabase(m_albumFolder, name, IDS_ALBUM_CREATE_FAILED)) {
+            CreateFirstPage(layoutCode, IDS_ALBUM_CREATE_FAILED);
+            CloseAlbumDatabase(1, IDS_ALBUM_CREATE_FAILED, 1);
+        }
+        StepApplyWait();
     }
 }
 
@@ -88,7 +101,10 @@ void CVidavuDoc::CopyPendingAlbums()
             CopyWholeFile(dir.filePath(text), dir.filePath(copy));
         }
         m_pageStore->SetTextFileSuffix(toSuffix);
-        if (!OpenAlbumDatabase(m_albumFolder, target, IDS_ALBUM_CREATE_FAILED)) continue;
+        if (!OpenAlbumDatabase(m_albumFolder, target, IDS_ALBUM_CREATE_FAILED)) {
+            StepApplyWait();
+            continue;
+        }
         m_pageIndex.Paginate(1, 1);
         QList<qint32> withPhotos;
         for (int i = 0, n = m_pageStore->GetItemCount(); i < n; ++i) {
@@ -99,6 +115,7 @@ void CVidavuDoc::CopyPendingAlbums()
         }
         for (qint32 frame : withPhotos) m_pageStore->ReplaceItemLayout(frame, m_pageStore->GetItemLayout(frame));
         CloseAlbumDatabase(1, IDS_ALBUM_CREATE_FAILED, 1);
+        StepApplyWait();
     }
 }
 
@@ -113,6 +130,7 @@ void CVidavuDoc::DeletePendingAlbums()
             PreUpdateAlbumFile(text);
             QFile::remove(dir.filePath(text));
         }
+        StepApplyWait();
     }
 }
 

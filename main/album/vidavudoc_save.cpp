@@ -39,7 +39,66 @@ int DeleteAlbumFiles(const QString& folder, int messageId)
     }
     return 1;
 }
+
+// Where the old place's last save is held while a save goes elsewhere, and the name the old
+// folder takes for the moment it is put back.
+QString OldSaveImage(const QString& folder) { return folder + QStringLiteral("$OS$"); }
+QString OldFolderOut(const QString& folder) { return folder + QStringLiteral("$DL$"); }
+
+// The old album folder as a stop of the program right now would leave it: its files, the
+// journals of the work databases' open transaction and the backup copy. The opening's repair
+// brings such a folder back to its last save; so does PutBackOldSave. The album database must be
+// closed (its last save is in the backup copy). 1 done.
+int TakeOldSave(const QString& folder)
+{
+    const QString image = OldSaveImage(folder);
+    DeleteAlbumFiles(image, 0);
+    if (!CFileOperation().CopyTree(CFilePath(folder), CFilePath(image))) return 0;
+    const QString backup = folder + QStringLiteral("$BA$");
+    if (QFileInfo(backup).isDir() && !CFileOperation().CopyTree(CFilePath(backup), CFilePath(image + QStringLiteral("$BA$")))) return 0;
+    // The workspace's anchor files belong to this run's connection, not to the album.
+    for (const QString& anchor : QDir(image).entryList({QStringLiteral(".rzws-*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(QDir(image).filePath(anchor));
+    return 1;
+}
+
+// The old folder (closed, unlocked, its backup copy released) replaced by the image TakeOldSave
+// made, which is then repaired to its last save at once. Each step is a rename in the same
+// parent folder; the opening finishes one that a stop cut short (RecoverOldSave).
+int PutBackOldSave(const QString& folder)
+{
+    const QString image = OldSaveImage(folder);
+    const QString out = OldFolderOut(folder);
+    DeleteAlbumFiles(out, 0);
+    if (!QDir().rename(folder, out)) return 0;
+    if (!QDir().rename(image, folder)) {
+        QDir().rename(out, folder);
+        return 0;
+    }
+    if (QFileInfo(image + QStringLiteral("$BA$")).isDir()) QDir().rename(image + QStringLiteral("$BA$"), folder + QStringLiteral("$BA$"));
+    DeleteAlbumFiles(out, 0);
+    // The journals roll the work databases back; the backup copy puts the album database and
+    // the photo files back.
+    CPhotoSaveAsideStore repair;
+    if (CDaoDatabasePool::OpenFileStore(repair, folder) != 1) return 0;
+    repair.DestroyBackup();
+    return 1;
+}
 }  // namespace
+
+void CVidavuDoc::RecoverOldSave(const QString& folder)
+{
+    const QString image = OldSaveImage(folder);
+    const QString out = OldFolderOut(folder);
+    // Stopped between the two renames of PutBackOldSave: the image is the old album.
+    if (!QFileInfo(folder).isDir() && QFileInfo(image).isDir()) {
+        QDir().rename(image, folder);
+        if (QFileInfo(image + QStringLiteral("$BA$")).isDir()) QDir().rename(image + QStringLiteral("$BA$"), folder + QStringLiteral("$BA$"));
+    }
+    // Stopped before the image was put in: the album stays as that save left it.
+    if (QFileInfo(image).isDir()) DeleteAlbumFiles(image, 0);
+    if (QFileInfo(out).isDir()) DeleteAlbumFiles(out, 0);
+}
 
 bool CVidavuDoc::OnSaveDocument(const QString& path)
 {
@@ -89,6 +148,14 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         return 0;
     }
     db::testing::killPoint(QStringLiteral("album-save-album-committed"));
+    // Elsewhere the old place keeps its last save: it is taken aside before this save commits
+    // there and put back once the save has been copied to the new place.
+    if (elsewhere && !TakeOldSave(oldFolder)) {
+        DeleteAlbumFiles(OldSaveImage(oldFolder), 0);
+        MessageBoxId(IDS_FILE_COPY_FAILED, MB_OK | MB_ICONERROR);
+        reopen();
+        return 0;
+    }
     // The work databases and the photo files of this save, settled as one.
     int settled = 0;
     if (pool && pool->IsInTransaction()) settled = pool->CommitAndSettle(m_fileStore);
@@ -99,7 +166,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         return 0;
     }
     db::testing::killPoint(QStringLiteral("album-save-committed"));
-    if (!CopyWholeFile(settingsCopy, oldInfo)) {
+    if (!elsewhere && !CopyWholeFile(settingsCopy, oldInfo)) {
         // The copy inside the folder is the saved one: the next opening puts it in place.
         MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
     }
@@ -124,13 +191,22 @@ int CVidavuDoc::SaveAlbum(const QString& path)
             copied = copied && CopyWholeFile(renamed, newInfo);
         }
         if (!copied) {
+            // Nothing of the save is lost: the old place keeps it, with its settings.
             DeleteAlbumFiles(newFolder, 0);
+            DeleteAlbumFiles(OldSaveImage(oldFolder), 0);
+            CopyWholeFile(settingsCopy, oldInfo);
             MessageBoxId(IDS_FILE_COPY_FAILED, MB_OK | MB_ICONERROR);
             LockAlbumFolder(oldFolder);
             if (StartFileStore(oldFolder)) reopen();
             return 0;
         }
-        if (m_notYetIndexed) DeleteAlbumFiles(oldFolder, IDS_DELETE_FAILED);
+        if (m_notYetIndexed) {
+            DeleteAlbumFiles(OldSaveImage(oldFolder), 0);
+            DeleteAlbumFiles(oldFolder, IDS_DELETE_FAILED);
+        } else if (!PutBackOldSave(oldFolder)) {
+            // The next opening of the old album repairs what is left to its last save.
+            MessageBoxId(IDS_ALBUM_REPAIR_FAILED, MB_OK | MB_ICONERROR);
+        }
         LockAlbumFolder(newFolder);
         m_albumFolder = QDir::cleanPath(newFolder);
         m_albumFolderTitle = QFileInfo(m_albumFolder).fileName();
@@ -236,7 +312,11 @@ int CVidavuDoc::AutoSave()
     ++m_autoSaves;
     // Nothing to save without a writable album, nor while the close question is open.
     if (m_albumFolder.isEmpty() || m_readOnly || m_launcherDialogOpen) return 0;
-    return OnSaveDocument(m_pathName) ? 1 : 0;
+    // The save command; without confirmation the launcher is not asked.
+    m_autoSaving = true;
+    const int saved = OnSaveAlbum();
+    m_autoSaving = false;
+    return saved;
 }
 
 int CVidavuDoc::ConvertBookData()

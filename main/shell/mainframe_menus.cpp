@@ -4,6 +4,11 @@
 #include "commandids.h"
 #include "commandrouter.h"
 #include "toolbarimages.h"
+#include "vidavudoc.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeySequence>
 
 #include <QAction>
 #include <QApplication>
@@ -126,6 +131,45 @@ const PositionText kToolBarTexts[] = {
 };
 }  // namespace
 
+namespace {
+// The class library's display of a recent file: "&n " and the path, shortened to 30
+// characters by leaving out the middle folders.
+QString RecentAlbumText(int n, const QString& path)
+{
+    QString shown = QDir::toNativeSeparators(path);
+    if (shown.size() > 30) {
+        const QString name = QFileInfo(path).fileName();
+        const QString first = path.section(QLatin1Char('/'), 0, 1, QString::SectionIncludeLeadingSep);
+        shown = first + QStringLiteral("/.../") + name;
+        if (shown.size() > 30) shown = name;
+    }
+    // "&" in a path would take the next character as the accelerator.
+    return QStringLiteral("&") + QString::number(n) + QLatin1Char(' ') + shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void FillRecentAlbumMenu(CommandRouter* router, QMenu* menu, QAction* anchor)
+{
+    for (QAction* a : menu->actions())
+        if (a->property("rzRecentAlbum").toBool()) {
+            menu->removeAction(a);
+            a->deleteLater();
+        }
+    const QStringList recent = CVidavuDoc::GetRecentAlbumList();
+    if (!recent.isEmpty()) {
+        QAction* separator = new QAction(menu);
+        separator->setSeparator(true);
+        separator->setProperty("rzRecentAlbum", true);
+        menu->insertAction(anchor, separator);
+    }
+    for (int i = 0; i < recent.size() && i <= ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST; ++i) {
+        auto* a = new QAction(RecentAlbumText(i + 1, recent[i]), menu);
+        a->setProperty("rzRecentAlbum", true);
+        menu->insertAction(anchor, a);
+        router->bind(a, ID_FILE_MRU_FIRST + i);
+    }
+}
+}  // namespace
+
 void CMainFrame::buildMenus()
 {
     QMenuBar* bar = menuBar();
@@ -145,7 +189,18 @@ void CMainFrame::buildMenus()
         .item("基準変更(&B)...", ID_CHANGE_STANDARD)
         .item("納品物作成(&W)...", ID_DELIVERY_OUTPUT)
         .item("納品物取込(&R)...", ID_DELIVERY_IMPORT);
-    file.separator().item("終了(&X)", ID_APP_EXIT);
+    // The recent albums go in front of "終了", renewed whenever the menu opens.
+    QAction* recentAnchor = file.menu()->addSeparator();
+    file.item("終了(&X)", ID_APP_EXIT);
+    QMenu* fileMenu = file.menu();
+    connect(fileMenu, &QMenu::aboutToShow, this, [this, fileMenu, recentAnchor] { FillRecentAlbumMenu(m_router, fileMenu, recentAnchor); });
+    FillRecentAlbumMenu(m_router, fileMenu, recentAnchor);
+    // Opening an album file has no menu entry: Ctrl+O and the read-only toolbar.
+    auto* open = new QAction(this);
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    open->setShortcutContext(Qt::WindowShortcut);
+    addAction(open);
+    m_router->bind(open, ID_FILE_OPEN);
 
     MenuBuilder sorting = top("仕分け");
     MenuBuilder upperTree = sorting.sub("仕分け編集（上画面）");

@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPageSetupDialog>
+#include <QProcess>
 #include <QPrinter>
 #include <QLabel>
 #include <QPushButton>
@@ -204,7 +205,7 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     RegisterMainProgramStrings();
     QApplication::setApplicationDisplayName(MainProgramTitle());
     seedLastUsedAlbums();
-    loadRecentFileList();
+    installFileCommandHost();
 
     // The switches "/new", "/xml" and "/conv" start like any other first argument.
     m_firstArgument = arguments.value(1);
@@ -299,7 +300,6 @@ bool CVidavuApp::openFirstAlbum()
 
 int CVidavuApp::ExitInstance()
 {
-    saveRecentFileList();
     DisconnectFromBook();
     return 0;
 }
@@ -489,18 +489,43 @@ void CVidavuApp::OnFileNew()
     m_doc->OnNewDocument();
 }
 
+QString CVidavuApp::PromptOpenFile(const QString& startFolder) const
+{
+    if (m_openPrompt) return m_openPrompt();
+    return QFileDialog::getOpenFileName(m_frame, QStringLiteral("開く"), startFolder,
+                                        QStringLiteral("ペルシモアルバムファイル (*.zaz);;すべてのファイル (*.*)"), nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
 void CVidavuApp::OnFileOpen()
 {
-    QString path;
-    if (m_openPrompt) {
-        path = m_openPrompt();
-    } else {
-        path = QFileDialog::getOpenFileName(m_frame, QStringLiteral("開く"), {},
-                                            QStringLiteral("ペルシモアルバムファイル (*.zaz);;すべてのファイル (*)"), nullptr,
-                                            QFileDialog::DontUseNativeDialog);
-    }
+    const QString path = PromptOpenFile({});
     if (path.isEmpty()) return;
     OpenDocumentFile(path);
+}
+
+void CVidavuApp::installFileCommandHost()
+{
+    DocumentFileHost host;
+    host.sharedFolder = [this] { return m_sharedFolder; };
+    host.openDocumentFile = [this](const QString& path) { return OpenDocumentFile(path) != nullptr; };
+    host.anotherInstanceRunning = [this] { return m_frame && m_frame->IsAnotherInstanceRunning(); };
+    host.closeMainWindow = [this] {
+        if (m_frame) QMetaObject::invokeMethod(m_frame, "close", Qt::QueuedConnection);
+    };
+    host.activateAlbumView = [this] {
+        if (m_frame) m_frame->ActivateAlbumView();
+    };
+    host.chooseAlbumToImport = [this](const QString& start) { return PromptOpenFile(start); };
+    host.chooseSaveAsPath = [this](const QString& proposed) {
+        if (m_saveAsPrompt) return m_saveAsPrompt(proposed);
+        return QFileDialog::getSaveFileName(m_frame, QStringLiteral("名前を付けて保存"), proposed,
+                                            QStringLiteral("ペルシモアルバムファイル (*.zaz)"), nullptr, QFileDialog::DontUseNativeDialog);
+    };
+    host.startProgram = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    CVidavuDoc::SetFileCommandHost(std::move(host));
 }
 
 void CVidavuApp::OnFilePrintSetup()
@@ -510,35 +535,9 @@ void CVidavuApp::OnFilePrintSetup()
     dlg.exec();
 }
 
-namespace {
-const QString kRecentSection = QStringLiteral("Recent File List");
-constexpr int kRecentCount = 10;
-}  // namespace
-
-void CVidavuApp::loadRecentFileList()
-{
-    m_recentFiles.clear();
-    for (int i = 1; i <= kRecentCount; ++i) {
-        const QString e = GetProfileSetting(kProfileName, kRecentSection, QStringLiteral("File%1").arg(i));
-        if (!e.isEmpty()) m_recentFiles.append(e);
-    }
-}
-
-void CVidavuApp::saveRecentFileList() const
-{
-    for (int i = 1; i <= kRecentCount; ++i)
-        SaveProfileSetting(kProfileName, kRecentSection, QStringLiteral("File%1").arg(i), m_recentFiles.value(i - 1));
-}
+QStringList CVidavuApp::GetRecentFileList() const { return CVidavuDoc::GetRecentAlbumList(); }
 
 void CVidavuApp::AddToRecentFileList(const QString& path)
 {
-    if (path.isEmpty()) return;
-    const QString full = QFileInfo(path).absoluteFilePath();
-    for (int i = 0; i < m_recentFiles.size(); ++i)
-        if (m_recentFiles[i].compare(full, Qt::CaseInsensitive) == 0) {
-            m_recentFiles.removeAt(i);
-            break;
-        }
-    m_recentFiles.prepend(full);
-    while (m_recentFiles.size() > kRecentCount) m_recentFiles.removeLast();
+    if (!path.isEmpty()) CVidavuDoc::AddToRecentAlbumList(QFileInfo(path).absoluteFilePath());
 }

@@ -92,11 +92,13 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnFilePrintSetup();
-    // The file prompt of 57601 (tests replace it); empty when cancelled.
+    // The file prompts of opening an album file and of save as (tests replace them); empty when
+    // cancelled.
     void SetOpenFilePrompt(std::function<QString()> prompt) { m_openPrompt = std::move(prompt); }
-    // The framework's recent-file list (profile section "Recent File List", "File%d", 10 entries),
-    // read at start, newest first, written back at exit.
-    QStringList GetRecentFileList() const { return m_recentFiles; }
+    void SetSaveAsPrompt(std::function<QString(const QString&)> prompt) { m_saveAsPrompt = std::move(prompt); }
+    // The recent-album list (profile section "RecentAlbumList", "ZazPath%d", 10 entries, newest
+    // first), written at once.
+    QStringList GetRecentFileList() const;
     void AddToRecentFileList(const QString& path);
 
     CVidavuDoc* GetDocument() const { return m_doc; }
@@ -126,10 +128,11 @@ public:
     static void SetZaVECallObserver(ZaVECallObserver observer);
 
 private:
-    void loadRecentFileList();
-    void saveRecentFileList() const;
+    // The document's file commands reach the application through this host.
+    void installFileCommandHost();
+    QString PromptOpenFile(const QString& startFolder) const;
     std::function<QString()> m_openPrompt;
-    QStringList m_recentFiles;
+    std::function<QString(const QString&)> m_saveAsPrompt;
     std::unique_ptr<class QPrinter> m_printer;
 
     // ---- Book connection (launcher library) --------------------------------------------------

@@ -43,121 +43,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-namespace {
+#include "docfixture.h"
 
-struct ScriptedApp : CAppContext {
-    int answer = 0;
-    QList<int> askedModes;
-    QList<int> posted;
-    int readOnly = -1;
-    void ChooseEditMode() override {}
-    int IsEditModeChosen() const override { return 0; }
-    void SetEditModeChosen(int) override {}
-    void PostCommand(int id) override { posted.append(id); }
-    void SetReadOnlyMode(int flag) override { readOnly = flag; }
-    int AskIndexClose(const QString&, int mode) override
-    {
-        askedModes.append(mode);
-        return answer;
-    }
-};
-
-// Every file below a folder with a digest of its content (the lock file's content is nothing).
-QMap<QString, QString> snapshot(const QString& folder)
-{
-    QMap<QString, QString> out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        out.insert(path.mid(folder.size()), QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Md5).toHex()));
-    }
-    return out;
-}
-
-void copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString src = it.next();
-        const QString dst = to + src.mid(from.size());
-        if (it.fileInfo().isDir()) QDir().mkpath(dst);
-        else QFile::copy(src, dst);
-    }
-}
-
-QStringList shownTexts()
-{
-    QStringList out;
-    for (const ShownMessage& m : MessageBoxScript::shown()) out << m.text;
-    return out;
-}
-
-class SampleAlbum : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        TestEnv::seedProgramFolder();
-        RegisterMainProgramStrings();
-        ZaVELocalBookRequest book;
-        book.serverRoot = TestEnv::serverFolder();
-        book.bookName = QStringLiteral("工事A");
-        const ZaVELocalBookResult made = ZaVEMakeLocalBook(book);
-        ASSERT_TRUE(made.ok) << made.error.toStdString();
-        launchPath = made.launchPath;
-        QString log;
-        QTextStream logStream(&log);
-        const SampleAlbumResult album = MakeSampleAlbum(launchPath, 6, logStream);
-        ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
-        ASSERT_EQ(album.photos, 6) << log.toStdString();
-        info = album.infoFile;
-        folder = info.chopped(4);
-        shared = QFileInfo(info).absolutePath();
-        photoId = albumchange::firstPhotoId(folder);
-        photoFile = albumchange::photoFile(folder, photoId);
-        ASSERT_FALSE(photoFile.isEmpty());
-        ZaVESetMenuRegPath(launchPath);
-        pool.OpenWorkspace();
-        SetApplicationDatabasePool(&pool);
-        SetAppContext(&ctx);
-        MessageBoxScript::set([](const ShownMessage& m) { return MessageBoxScript::defaultAnswer(m); });
-        MessageBoxScript::clearShown();
-        CVidavuDoc::SetFolderWaitForTesting(1, 0);
-    }
-    void TearDown() override
-    {
-        docs.clear();
-        SetAppContext(nullptr);
-        SetApplicationDatabasePool(nullptr);
-        pool.CloseAll();
-        MessageBoxScript::clear();
-        CVidavuDoc::SetFolderWaitForTesting(50, 500);
-        ZaVEEnd();
-    }
-    CVidavuDoc* newDoc()
-    {
-        docs.push_back(std::make_unique<CVidavuDoc>());
-        return docs.back().get();
-    }
-    CVidavuDoc* openDoc()
-    {
-        CVidavuDoc* doc = newDoc();
-        EXPECT_TRUE(doc->OnOpenDocument(info)) << shownTexts().join(u'|').toStdString();
-        return doc;
-    }
-    albumchange::State onDisk() const { return albumchange::read(folder, photoFile); }
-
-public:
-    QString launchPath, info, folder, shared, photoFile;
-    qint32 photoId = 0;
-    CDaoDatabasePool pool;
-    ScriptedApp ctx;
-    std::vector<std::unique_ptr<CVidavuDoc>> docs;
-};
-
-}  // namespace
 
 TEST_F(SampleAlbum, OpeningLocksBacksUpAndShowsTheSavedViewMode)
 {
@@ -529,8 +416,19 @@ TEST_F(SampleAlbum, TheCloseQuestionsAnswers)
 
 TEST_F(SampleAlbum, SavingElsewhereMovesTheOpenAlbum)
 {
+    // The old place is saved once, as the user left it.
+    ctx.answer = C_QZMenuIndex::AnswerSave;
+    ASSERT_TRUE(openDoc()->SaveModified());
+    docs.clear();
+    const auto oldInfoBefore = snapshot(shared).value(QStringLiteral("/Velmora.pex"));
+    ASSERT_FALSE(oldInfoBefore.isEmpty());
+
     CVidavuDoc* doc = openDoc();
+    const int pagesBefore = doc->GetPageCount();
+    // Rows, photo files, the album database's frames and the settings change.
     ASSERT_TRUE(albumchange::apply(folder, photoId, photoFile, doc->GetPhotoFileStore()));
+    ASSERT_EQ(doc->GetPageIndex()->InsertPage(doc->GetPageIndex()->GetPageLayout(1), 1, 0), 1);
+    doc->SetAutoSaveInterval(33);
     const QString otherInfo = shared + QStringLiteral("/Other.pex");
     const QString other = shared + QStringLiteral("/Other");
     ASSERT_EQ(doc->SaveAlbum(otherInfo), 1) << shownTexts().join(u'|').toStdString();
@@ -539,6 +437,20 @@ TEST_F(SampleAlbum, SavingElsewhereMovesTheOpenAlbum)
     EXPECT_TRUE(QFileInfo(otherInfo).isFile());
     EXPECT_TRUE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
     EXPECT_EQ(albumchange::read(other, photoFile).which(), QStringLiteral("after"));
+    // The old album stays at its last save: rows, files, settings, and no image left beside it.
+    EXPECT_EQ(albumchange::read(folder, photoFile).which(), QStringLiteral("before"));
+    EXPECT_EQ(snapshot(shared).value(QStringLiteral("/Velmora.pex")), oldInfoBefore);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("$OS$")));
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("$BA$")));
+    {
+        CVidavuDoc* old = newDoc();
+        ASSERT_TRUE(old->OnOpenDocument(info)) << shownTexts().join(u'|').toStdString();
+        EXPECT_EQ(old->GetPageCount(), pagesBefore);
+        EXPECT_NE(old->GetAutoSaveInterval(), 33);
+        old->SetModifiedFlag(false);
+        EXPECT_TRUE(old->SaveModified());
+    }
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
     // The old place is free, the new one held.
     EXPECT_TRUE(CanOpenExclusively(CFilePath(folder + QStringLiteral("/album.pck"))));
     EXPECT_FALSE(CanOpenExclusively(CFilePath(other + QStringLiteral("/album.pck"))));
@@ -549,6 +461,8 @@ TEST_F(SampleAlbum, SavingElsewhereMovesTheOpenAlbum)
     CVidavuDoc* reopened = newDoc();
     EXPECT_TRUE(reopened->OnOpenDocument(otherInfo)) << shownTexts().join(u'|').toStdString();
     EXPECT_EQ(reopened->GetAlbumItemPath(), QStringLiteral("ALBUM00"));
+    EXPECT_EQ(reopened->GetPageCount(), pagesBefore + 1);
+    EXPECT_EQ(reopened->GetAutoSaveInterval(), 33);
 }
 
 TEST_F(SampleAlbum, SavingElsewhereOntoAnAlbumInUseWritesNothing)

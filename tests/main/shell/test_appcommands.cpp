@@ -19,9 +19,9 @@ class AppCommands : public StartedApp {};
 const QString kProfile = QStringLiteral("土木ペルシモ設定値");
 }  // namespace
 
-TEST_F(AppCommands, OpenedAlbumsJoinTheRecentFileListKeptAcrossRuns)
+TEST_F(AppCommands, OpenedAlbumsJoinTheRecentAlbumListKeptAcrossRuns)
 {
-    SaveProfileSetting(kProfile, "Recent File List", "File1", "/old/album.zaz");
+    SaveProfileSetting(kProfile, "RecentAlbumList", "ZazPath1", "/old/album.zaz");
     ASSERT_TRUE(start());
     EXPECT_EQ(app->GetRecentFileList(), QStringList{"/old/album.zaz"});
     // A real album: its information file and its folder with the master album database.
@@ -30,15 +30,15 @@ TEST_F(AppCommands, OpenedAlbumsJoinTheRecentFileListKeptAcrossRuns)
     ASSERT_TRUE(CAlbumDatabase().CreateAlbum(TestEnv::root() + "/a", QStringLiteral("A00.ZAZOREDOZI")));
     QFile(album).open(QIODevice::WriteOnly);
     app->SetOpenFilePrompt([album] { return album; });
-    app->GetRouter()->execute(ID_FILE_OPEN);
+    app->OnFileOpen();
     EXPECT_EQ(doc()->GetPathName(), album);
     EXPECT_EQ(app->GetRecentFileList(), (QStringList{album, "/old/album.zaz"}));
     app->SetOpenFilePrompt([] { return QString(); });  // cancelled: nothing opens
-    app->GetRouter()->execute(ID_FILE_OPEN);
+    app->OnFileOpen();
     EXPECT_EQ(app->GetRecentFileList().size(), 2);
     app->ExitInstance();
-    EXPECT_EQ(GetProfileSetting(kProfile, "Recent File List", "File1"), album);
-    EXPECT_EQ(GetProfileSetting(kProfile, "Recent File List", "File2"), "/old/album.zaz");
+    EXPECT_EQ(GetProfileSetting(kProfile, "RecentAlbumList", "ZazPath1"), album);
+    EXPECT_EQ(GetProfileSetting(kProfile, "RecentAlbumList", "ZazPath2"), "/old/album.zaz");
     app.reset();
 }
 

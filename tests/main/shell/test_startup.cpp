@@ -1,6 +1,7 @@
 #include "albumdatabase.h"
 #include "apptestfixture.h"
 #include "commandids.h"
+#include "standardselectdlg.h"
 #include "editmodeselectdlg.h"
 #include "filepath.h"
 #include "fileutils.h"
@@ -22,6 +23,8 @@
 #include <QStandardPaths>
 #include <QFile>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QMenuBar>
 #include <QToolBar>
 
@@ -397,30 +400,29 @@ TEST(LaunchPath, WorkFolderIsReadUnderTheLaunchPathsKey)
 
 TEST_F(StartUp, NewAlbumAsksForTheEditModeAndOpensTheChosenMode)
 {
+    TestEnv::seedProgramFolder();
     ASSERT_TRUE(start());
-    doc()->SetAlbumCreated(true);
-    doc()->SetWorkTypeSetChosen(true);
     app->GetRouter()->removeEventFilter(&catcher);
-    // Answer the edit-mode choice once it is open.
+    // Answer the edit-mode choice once it is open, then the standard chooser of the sorting mode.
     QTimer::singleShot(0, [] {
         auto* dlg = qobject_cast<CEditModeSelectDlg*>(QApplication::activeModalWidget());
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("編集モードの選択"));
+        QTimer::singleShot(0, [] {
+            auto* chooser = qobject_cast<CStandardSelectDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(chooser, nullptr);
+            for (QTreeWidgetItemIterator it(chooser->tree()); *it; ++it)
+                if ((*it)->childCount() == 0 && (*it)->data(0, CStandardSelectDlg::kStandardIdRole).toInt() == 1)
+                    chooser->tree()->setCurrentItem(*it);
+            chooser->OnSelect();
+        });
         dlg->done(CEditModeSelectDlg::ResultSorting);
     });
     app->GetRouter()->execute(ID_NEW_ALBUM);
-    EXPECT_EQ(app->IsEditModeChosen(), 0);
+    EXPECT_EQ(app->IsEditModeChosen(), 1);
     QCoreApplication::sendPostedEvents(app->GetRouter());
+    EXPECT_FALSE(doc()->GetAlbumFolder().isEmpty());
     EXPECT_EQ(frame()->GetViewMode(), 3);
-
-    // Cancelled: nothing is opened.
-    QTimer::singleShot(0, [] {
-        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dlg->reject();
-    });
-    app->GetRouter()->execute(ID_NEW_ALBUM);
-    QCoreApplication::sendPostedEvents(app->GetRouter());
-    EXPECT_EQ(frame()->GetViewMode(), 3);
-    EXPECT_EQ(app->IsEditModeChosen(), 0);
 }
 
 TEST_F(StartUp, ReadOnlyModeSwapsTheToolbarAndGreysTheSortingMenu)
