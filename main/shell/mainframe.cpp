@@ -137,6 +137,12 @@ bool CMainFrame::createClient()
     auto* albumFrame = new CVidavuFrame;
     m_mainSplitter->CreateView(0, 0, list, QSize(0, 150));
     m_mainSplitter->CreateView(0, 1, albumFrame, QSize(175, 500));
+    albumFrame->Attach(m_doc,
+                       {[this] { return IsPartialZoomOn(); }, [this](int flag) { SetPartialZoom(flag); },
+                        [this] { return IsZoomModeOn(); }, [this] { ActivateAlbumView(); },
+                        [this] { return m_readOnly != 0 || (m_app && m_app->IsReadOnlyMode()); },
+                        [this] { m_router->scheduleIdleUpdate(); }},
+                       m_router);
     m_mainSplitter->setAfterLayoutHook([this] {
         if (CVidavuFrame* f = GetAlbumFrame()) f->RecalcLayout();
     });
@@ -197,6 +203,11 @@ void CMainFrame::registerCommands()
     CAPhotoViewEx::ReferenceDrawingRegistrar() = [this](qint32 photoId, qint32 target) {
         return CAPhotoViewEx::RegisterReferenceDrawing(GetWorkPhotoStore(), photoId, target);
     };
+    // Another album of the work was chosen: the album view starts over on it.
+    connect(m_router, &CommandRouter::commandExecuted, this, [this](int id) {
+        if (id == ID_ALBUM_SWITCH)
+            if (CVidavuView* view = GetAlbumView()) view->OnInitialUpdate();
+    });
     CAPhotoViewEx::AlbumJumper() = [this](qint32 photoId) {
         if (CVidavuView* view = GetAlbumView()) view->JumpToPhoto(photoId);
     };
