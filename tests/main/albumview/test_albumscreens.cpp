@@ -10,6 +10,8 @@
 #include "stringtable.h"
 #include "vidavuapp.h"
 #include "vidavuframe.h"
+#include "workalbumside.h"
+#include "workphotostore.h"
 #include "zoompagesdlg.h"
 
 #include <QComboBox>
@@ -257,4 +259,12 @@ TEST_F(AlbumModeScreens, TheSampleAlbumAtThreeZoomsAndAsAPageGrid)
     const QImage marked = shoot("grid-selected");
     EXPECT_TRUE(shot::HasColour(marked, QRect(frameRect.left() + frameRect.width() / 4, frameRect.top(), frameRect.width() / 2, 1).translated(origin),
                                 QColor(0, 0, 255), 40, 0.9));
+
+    // A picture the work photo store swapped is drawn again in its frame on the screen.
+    IWorkAlbumSide* side = frame->GetWorkPhotoStore()->GetAlbumSide();
+    ASSERT_NE(side, nullptr);
+    const int before = albumView->repaintRequests();
+    side->RefreshFramePicture(pages[1].frames[0].GetItem(), 1);
+    QCoreApplication::sendPostedEvents(albumView);
+    EXPECT_EQ(albumView->repaintRequests(), before + 1);
 }
