@@ -249,6 +249,7 @@ void CMainFrame::registerCommands()
 
     onCommand(ID_APP_EXIT, [this] { close(); });
     registerSortingCommands();
+    registerAlbumCommands();
 }
 
 CVidavuFrame* CMainFrame::GetAlbumFrame() const

@@ -268,3 +268,73 @@ TEST_F(AlbumModeScreens, TheSampleAlbumAtThreeZoomsAndAsAPageGrid)
     QCoreApplication::sendPostedEvents(albumView);
     EXPECT_EQ(albumView->repaintRequests(), before + 1);
 }
+
+// The album menu's structural edits on the view's selection, with their refusals.
+TEST_F(AlbumModeScreens, AlbumMenuEditsActOnTheSelectionAndRefuseWithoutOne)
+{
+    start();
+    CAlbumPageIndex* index = app->GetDocument()->GetPageIndex();
+    CAlbumPageStore* store = app->GetDocument()->GetPageStore();
+    CommandRouter* router = app->GetRouter();
+    const auto frameAt = [&](int page, int k) {
+        const qint32 item = index->GetPageItem(page, k);
+        return AlbumSelEntry{AlbumSelEntry::Frame, index->GetPageLayout(page), page, item, store->IndexOfItem(item), -1};
+    };
+    const auto run = [&](int id) {
+        MessageBoxScript::clearShown();
+        router->execute(id);
+        return shownTexts();
+    };
+    ASSERT_EQ(index->GetPageCount(), 4);
+    albumView->ClearSelection(true);
+    for (const int id : {ID_PAGE_INSERT, ID_PAGE_DELETE, ID_LAYOUT_INSERT}) EXPECT_EQ(run(id), QStringList{StringTable::text(62562)}) << id;
+    EXPECT_EQ(run(ID_FRAME_INSERT), QStringList{StringTable::text(62560)});
+    EXPECT_EQ(run(ID_ALBUM_DELETE), QStringList{StringTable::text(62653)});
+    EXPECT_EQ(index->GetPageCount(), 4);
+
+    // A page goes in before the page of the selected frame.
+    const qint32 movedItem = index->GetPageItem(2, 1);
+    albumView->SelectEntry(frameAt(2, 1));
+    EXPECT_TRUE(run(ID_PAGE_INSERT).isEmpty());
+    EXPECT_EQ(index->GetPageCount(), 5);
+    EXPECT_EQ(index->GetPageItem(3, 1), movedItem);
+    EXPECT_TRUE(albumView->selection().isEmpty()) << "the selection is reset after the edit";
+
+    // Frames on two pages: one page is asked for.
+    albumView->SelectEntry(frameAt(1, 0));
+    albumView->SelectEntry(frameAt(3, 0));
+    EXPECT_EQ(run(ID_PAGE_INSERT), QStringList{StringTable::text(62561)});
+    EXPECT_EQ(run(ID_FRAME_INSERT), QStringList{StringTable::text(62558)});
+    EXPECT_EQ(index->GetPageCount(), 5);
+
+    // A picture selected: an empty frame goes in before its frame.
+    const int items = store->GetItemCount();
+    AlbumSelEntry picture = frameAt(4, 1);
+    const qint32 before = store->GetPrevItem(picture.item);
+    picture.type = AlbumSelEntry::Picture;
+    picture.slot = 1;
+    albumView->SelectEntry(picture);
+    EXPECT_TRUE(run(ID_FRAME_INSERT).isEmpty());
+    // (The pagination then completes the page the last frame was pushed onto with empty frames.)
+    EXPECT_GT(store->GetItemCount(), items);
+    const qint32 inserted = store->GetPrevItem(picture.item);
+    EXPECT_NE(inserted, before);
+    EXPECT_EQ(store->GetPrevItem(inserted), before);
+
+    // "削除" on a page empties its frames and keeps the page; "ページ削除" on a frame removes its page.
+    MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_YESNO ? IDYES : IDOK; });
+    const int pages = index->GetPageCount();
+    const qint32 first = index->GetPageItem(1, 0);
+    QString file;
+    store->GetPictureFile(first, 1, file);
+    ASSERT_FALSE(file.isEmpty());
+    albumView->SelectEntry(AlbumSelEntry::ForPage(index->GetPageLayout(1), 1));
+    const QStringList asked = run(ID_ALBUM_DELETE);
+    EXPECT_EQ(asked, QStringList{StringTable::text(62566)});
+    EXPECT_EQ(index->GetPageCount(), pages);
+    store->GetPictureFile(first, 1, file);
+    EXPECT_TRUE(file.isEmpty());
+    albumView->SelectEntry(frameAt(2, 0));
+    EXPECT_EQ(run(ID_PAGE_DELETE), QStringList{StringTable::text(62559)});
+    EXPECT_EQ(index->GetPageCount(), pages - 1);
+}
