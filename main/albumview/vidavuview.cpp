@@ -730,5 +730,6 @@ void CVidavuView::paintEvent(QPaintEvent* e)
         DrawPageContents(p, r.GetPage());
         p.restore();
     }
+    // Joining with the page drawing: the selection and clipboard marks until it draws them.
     drawSelectionMarks(p);
 }

@@ -2,10 +2,17 @@
 // screen, the commands' enabled states, and the selection rules.
 #include "albumviewfixture.h"
 
+#include "albumtoolbarctrl.h"
 #include "cmdui.h"
+#include "vidavuframe.h"
 #include "stringtable.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QWheelEvent>
 #include <QPainter>
 
 using namespace albumviewtest;
@@ -462,4 +469,85 @@ TEST_F(SampleAlbumView, ClipboardMarksCopyTheSelectionAndGoOneByOne)
     view->ClearClipboardMarks();
     EXPECT_TRUE(view->clipboardMarks().isEmpty());
     EXPECT_FALSE(view->IsCutMarked());
+}
+
+// ---- The album frame around the view ------------------------------------------------------------
+
+TEST_F(SampleAlbumView, TheFramesSliderComboAndPanesFollowTheView)
+{
+    openAlbum();
+    addPages(10);  // 12 pages
+    CVidavuFrame frame;
+    frame.Attach(doc.get(), {}, nullptr);
+    frame.resize(900, 700);
+    frame.show();
+    CVidavuView* shown = frame.GetAlbumView();
+    shown->OnInitialUpdate();
+    EXPECT_EQ(frame.pageSlider()->minimum(), 1);
+    EXPECT_EQ(frame.pageSlider()->maximum(), 12);
+
+    // Four pages per screen; the slider released at page 12 shows pages 9 to 12.
+    frame.gridCombo()->setCurrentIndex(2);  // 縦2×横4 first, then 2 x 2 directly
+    shown->SetPageGrid(2, 2);
+    frame.pageSlider()->setValue(12);
+    emit frame.pageSlider()->sliderReleased();
+    EXPECT_EQ(shown->GetTopPage(), 9);
+    EXPECT_EQ(shown->pageRegions().size(), 4);
+    EXPECT_EQ(frame.pageSlider()->value(), 9);
+    frame.UpdateStatusPanes();
+    EXPECT_EQ(frame.statusPane(1)->text(), QStringLiteral("   9/12 ページ"));
+    EXPECT_EQ(frame.statusPane(4)->text(), QStringLiteral("Ａ４縦")) << "the paper of the top page";
+    EXPECT_EQ(frame.statusPane(5)->text(), QString());
+    EXPECT_EQ(frame.statusPane(6)->text(), QString());
+
+    // A wheel turn over the combo changes nothing.
+    frame.gridCombo()->setFocus();
+    QWheelEvent wheel(QPointF(5, 5), frame.gridCombo()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(frame.gridCombo(), &wheel);
+    EXPECT_EQ(frame.gridCombo()->currentIndex(), 2);
+
+    // The toolbar's buttons follow the view's update handlers.
+    frame.UpdateToolBar();
+    EXPECT_TRUE(frame.GetToolBar()->actionOf(32798)->isEnabled());
+    EXPECT_FALSE(frame.GetToolBar()->actionOf(32799)->isEnabled()) << "the last screen, nothing selected";
+    frame.GetToolBar()->actionOf(32798)->trigger();
+    EXPECT_EQ(shown->GetTopPage(), 8);
+
+    // An album without pages: the slider's range is 0 to 0 and the panes keep their texts.
+    shown->SetDocument(nullptr);
+    shown->OnInitialUpdate();
+    EXPECT_EQ(frame.pageSlider()->maximum(), 0);
+    frame.UpdateStatusPanes();
+    EXPECT_EQ(frame.statusPane(4)->text(), QStringLiteral("Ａ４縦"));
+    emit frame.pageSlider()->sliderReleased();
+    EXPECT_EQ(shown->GetTopPage(), 0);
+}
+
+// Joining with the mouse editing: a click selects what it hits, Shift extends over frames, a
+// click on the desk clears.
+TEST_F(SampleAlbumView, ClicksSelectWhatTheyHit)
+{
+    openAlbum();
+    const CPageRegion page = view->pageRegions().first();
+    const auto click = [&](const QPoint& documentPoint, Qt::KeyboardModifiers modifiers) {
+        const QPointF at = documentPoint - view->scrollPosition();
+        QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, modifiers);
+        QCoreApplication::sendEvent(view->viewport(), &press);
+    };
+    // A point of the frame that no slot covers.
+    const auto bareFrame = [](const CFrameRegion& f) {
+        for (int y = f.rect().top(); y <= f.rect().bottom(); ++y)
+            for (int x = f.rect().left(); x <= f.rect().right(); ++x)
+                if (f.HitTest(QPoint(x, y)) == &f) return QPoint(x, y);
+        return QPoint(-1, -1);
+    };
+    click(page.frames[0].texts.first().rect().center(), Qt::NoModifier);
+    EXPECT_EQ(view->GetSelectionType(), AlbumSelEntry::Text);
+    click(bareFrame(page.frames[0]), Qt::NoModifier);
+    ASSERT_EQ(view->GetSelectionType(), AlbumSelEntry::Frame);
+    click(bareFrame(page.frames[2]), Qt::ShiftModifier);
+    EXPECT_EQ(view->GetSelectedFrames().size(), 3);
+    click(QPoint(1, 1), Qt::NoModifier);
+    EXPECT_TRUE(view->selection().isEmpty());
 }
