@@ -98,6 +98,24 @@ TEST_F(SampleAlbumView, ShowPageClampsSoTheLastScreenIsFull)
     EXPECT_EQ(QSize(columns, rows), QSize(4, 2));
 }
 
+TEST_F(SampleAlbumView, TheGridAndTopPageComeBackWithTheSavedAlbum)
+{
+    openAlbum();
+    addPages(2);  // 4 pages
+    view->SetPageGrid(2, 1);
+    view->ShowPage(3, false, true);
+    ASSERT_TRUE(doc->SaveModified()) << shownTexts().join(u'|').toStdString();
+    view->SetDocument(nullptr);
+    doc = std::make_unique<CVidavuDoc>();
+    ASSERT_TRUE(doc->OnOpenDocument(info)) << shownTexts().join(u'|').toStdString();
+    view->SetDocument(doc.get());
+    view->OnInitialUpdate();
+    EXPECT_EQ(view->GetPageCount(), 4);
+    EXPECT_EQ(view->GetPageGrid(), QSize(2, 1));
+    EXPECT_EQ(view->GetTopPage(), 3);
+    EXPECT_TRUE(view->IsFitMode());
+}
+
 TEST_F(SampleAlbumView, NavigationCommandsFollowTheTopPageAndTheGrid)
 {
     openAlbum();

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 
 TEST(AlbumViewGeometry, MillimetresBecomePixelsTruncatedTwice)
 {
@@ -42,6 +43,16 @@ TEST(AlbumViewGeometry, RectangleEdgesAreConvertedEachByItself)
     EXPECT_EQ(r.right() + 1, 77);
     EXPECT_EQ(r.bottom() + 1, 77);
     EXPECT_EQ(view.MmToDeviceSize(&device, 210, 297), QSize(793, 1122));
+
+    // At 150% the screen gets the zoom, a printer never.
+    view.ZoomIn();
+    ASSERT_EQ(view.GetZoom(), 150);
+    EXPECT_EQ(view.MmToDeviceSize(&device, 210, 297), QSize(793 * 150 / 100, 1122 * 150 / 100));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const int dpi = printer.logicalDpiX();
+    EXPECT_EQ(view.MmToDeviceSize(&printer, 210, 297), QSize(CVidavuView::MmToDevice(210, dpi, 100, true), CVidavuView::MmToDevice(297, dpi, 100, true)));
+    EXPECT_EQ(view.MmToDeviceRect(&printer, 10, 20, 30, 40).left(), CVidavuView::MmToDevice(10, dpi, 100, true));
 }
 
 TEST(AlbumViewGeometry, FitZoomOfTheGrid)
