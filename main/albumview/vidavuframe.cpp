@@ -92,7 +92,8 @@ CVidavuFrame::CVidavuFrame(QWidget* parent) : QWidget(parent), m_view(nullptr)
         pane->setObjectName(QStringLiteral("Pane%1").arg(kPaneStrings[i]));
         const QString text = StringTable::text(kPaneStrings[i]);
         pane->setText(text);
-        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 8);
+        // The album's pane gives way first when the frame is narrow.
+        pane->setMinimumWidth(i == 0 ? pane->fontMetrics().height() * 3 : pane->fontMetrics().horizontalAdvance(text) + 8);
         pane->setFrameShape(QFrame::StyledPanel);
         m_statusBar->addPermanentWidget(pane, i == 0 ? 1 : 0);
         m_panes.append(pane);
