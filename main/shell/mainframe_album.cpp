@@ -9,6 +9,7 @@
 #include "fileutils.h"
 #include "layoutprogram.h"
 #include "messagebox.h"
+#include "photodetaildlg.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
 #include "waitcursor.h"
@@ -72,6 +73,30 @@ void CMainFrame::registerAlbumCommands()
         CWaitCursor wait;
         if (m_doc->GetPageIndex()->InsertPage(layout, pages.first(), 1)) afterEdit(true);
     });
+
+    // The detail screen on the selected table (part 2) or text (part 1) of the first selected frame.
+    const auto openDetail = [=, this](int part, int slot) {
+        CVidavuView* view = GetAlbumView();
+        const qint32 frame = view->GetSelectedFrames().value(0);
+        const int page = m_doc->GetPageIndex()->FindPageOfItem(frame);
+        CPhotoDetailDlg::RunFromAlbum(m_doc, this, frame, page, part, slot);
+        view->ClearOwnClipboard();
+        view->viewport()->update();
+    };
+    onCommand(ID_TABLE_INPUT, [=, this] {
+        CVidavuView* view = GetAlbumView();
+        if (!m_doc || !view || !roomForEdit()) return;
+        const int slot = view->GetSelectedCellSlot();
+        if (slot > 0) openDetail(2, slot);
+    });
+    onUpdate(ID_TABLE_INPUT, [this](CCmdUI& ui) { ui.Enable(GetAlbumView() && GetAlbumView()->GetSelectedCellSlot() != -1); });
+    onCommand(ID_TEXT_EDIT, [=, this] {
+        CVidavuView* view = GetAlbumView();
+        if (!m_doc || !view || m_readOnly || !roomForEdit()) return;
+        const int slot = view->GetSelectedTextSlot();
+        if (slot != -1) openDetail(1, slot);
+    });
+    onUpdate(ID_TEXT_EDIT, [this](CCmdUI& ui) { ui.Enable(GetAlbumView() && GetAlbumView()->GetSelectedTextSlot() != -1); });
 
     onCommand(ID_ALBUM_DELETE, [=, this] {
         CVidavuView* view = GetAlbumView();

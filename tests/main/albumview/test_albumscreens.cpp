@@ -13,6 +13,11 @@
 #include "workalbumside.h"
 #include "workphotostore.h"
 #include "zoompagesdlg.h"
+#include "cmdui.h"
+#include "photodetaildlg.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QComboBox>
 #include <QDir>
@@ -337,4 +342,36 @@ TEST_F(AlbumModeScreens, AlbumMenuEditsActOnTheSelectionAndRefuseWithoutOne)
     albumView->SelectEntry(frameAt(2, 0));
     EXPECT_EQ(run(ID_PAGE_DELETE), QStringList{StringTable::text(62559)});
     EXPECT_EQ(index->GetPageCount(), pages - 1);
+}
+
+// Table input and text editing open the detail screen on the selected part of the frame.
+TEST_F(AlbumModeScreens, TextAndTableCommandsOpenTheDetailScreenOnTheSelection)
+{
+    start();
+    const CFrameRegion& frameRegion = albumView->pageRegions().first().frames[1];
+    ASSERT_FALSE(frameRegion.texts.isEmpty());
+    const auto enabled = [&](int id) {
+        QAction probe;
+        CCmdUI ui(id, &probe);
+        for (CommandTarget* t : app->GetRouter()->route())
+            if (t->runUpdate(ui)) break;
+        return probe.isEnabled();
+    };
+    EXPECT_FALSE(enabled(ID_TEXT_EDIT));
+    EXPECT_FALSE(enabled(ID_TABLE_INPUT));
+    albumView->SelectEntry(EntryOfRegion(frameRegion.texts.first(), 1));
+    EXPECT_TRUE(enabled(ID_TEXT_EDIT));
+    EXPECT_FALSE(enabled(ID_TABLE_INPUT));
+    QString opened;
+    int page = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto* screen = qobject_cast<CPhotoDetailDlg*>(QApplication::activeModalWidget())) {
+            opened = QString::fromLatin1(screen->metaObject()->className());
+            page = screen->GetAlbumPage();
+        }
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    app->GetRouter()->execute(ID_TEXT_EDIT);
+    EXPECT_EQ(opened, QStringLiteral("CPhotoDetailDlg"));
+    EXPECT_EQ(page, 1);
 }
