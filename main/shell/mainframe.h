@@ -167,6 +167,7 @@ private:
     bool createClient();
     void registerCommands();
     void registerSortingCommands();
+    void registerAlbumCommands();  // mainframe_album.cpp
     void rebuildPanes(int mode);
     bool isCoveredByOwnWindow() const;
     void setTopMenuEnabled(int position, bool on);
