@@ -279,6 +279,11 @@ public:
     // data folder.
     static QString PrintLogPath();
     bool IsPrinting() const { return m_printing; }
+    // ".fkz" drawings printed as images (dialog 135's 1073).
+    bool GetPrintDrawingsAsImages() const { return m_printDrawingsAsImages; }
+    void SetPrintDrawingsAsImages(bool on) { m_printDrawingsAsImages = on; }
+    // Command 57605: dialog 135, then the view repainted.
+    void OnPrintSettings();
     void registerPrintCommands();
 
 signals:
@@ -346,6 +351,7 @@ private:
     std::function<int(const QString&, QString&)> m_workItemLookup;
     QList<std::shared_ptr<CPageOleMap>> m_pictureCaches;
     bool m_printing = false;
+    bool m_printDrawingsAsImages = false;
     bool m_mirrorMode = false;
     int m_printFirstPage = 1;
     int m_printPage = 0;  // album page being printed

@@ -5,6 +5,7 @@
 #include "cmdui.h"
 #include "commandids.h"
 #include "layoutcache.h"
+#include "printsettingsdlg.h"
 #include "registry.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
@@ -191,4 +192,12 @@ void CVidavuView::registerPrintCommands()
 {
     onCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
     onUpdate(ID_FILE_PRINT, [this](CCmdUI& ui) { ui.Enable(GetPageCount() > 0 && !m_printing); });
+    onCommand(ID_FILE_PAGE_SETUP, [this] { OnPrintSettings(); });
+    onUpdate(ID_FILE_PAGE_SETUP, [this](CCmdUI& ui) { ui.Enable(GetPageCount() > 0 && !m_printing); });
+}
+
+void CVidavuView::OnPrintSettings()
+{
+    CPrintSettingDlg dialog(this, GetPageCount(), this);
+    if (dialog.exec() == QDialog::Accepted) viewport()->update();
 }

@@ -4,10 +4,14 @@
 #include "appcontext.h"
 #include "drawalbum.h"
 #include "registry.h"
+#include "messagebox.h"
 #include "picturefile.h"
+#include "printsettingsdlg.h"
 #include "shotcheck.h"
+#include "stringtable.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QProcess>
@@ -193,4 +197,70 @@ TEST_F(PrintAlbum, TheJobWritesItsTraceAndTheRangeFollowsThePageOffset)
     // Nothing to print outside the album.
     QPdfWriter none(TestEnv::root() + QStringLiteral("/none.pdf"));
     EXPECT_FALSE(view->PrintPages(none, 1, 10, false));
+}
+
+TEST_F(PrintAlbum, TheSettingsDialogOpensOnWhatPrintingDoesAndRefusesBadValues)
+{
+    MessageBoxScript::set([](const ShownMessage& m) { return MessageBoxScript::defaultAnswer(m); });
+    MessageBoxScript::clearShown();
+    view->SetPageNumbering(4, -1);
+    {
+        CPrintSettingDlg dlg(view.get(), 2);
+        // No centre-mark value: "なし", as printing prints none.
+        EXPECT_TRUE(dlg.radio(1019)->isChecked());
+        EXPECT_TRUE(dlg.radio(1016)->isChecked());
+        EXPECT_TRUE(dlg.radio(1023)->isChecked());
+        EXPECT_EQ(dlg.edit(1033)->text(), QStringLiteral("5"));
+        EXPECT_FALSE(dlg.totalCheck()->isChecked());
+        EXPECT_FALSE(dlg.edit(1036)->isEnabled());
+        EXPECT_EQ(dlg.edit(1036)->text(), QStringLiteral("2"));
+        dlg.show();
+        dlg.adjustSize();
+        const QImage picture = dlg.grab().toImage();
+        ASSERT_TRUE(picture.save(QStringLiteral(RZ_SCREENSHOT_DIR) + QStringLiteral("/print-settings-dialog.png")));
+        EXPECT_TRUE(shot::ControlsShown(&dlg, &dlg, picture));
+        // The margin note wraps whole: every line of it has its height.
+        const auto* note = dlg.findChild<QLabel*>(QStringLiteral("marginNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    }
+    struct Case {
+        const char* name;
+        int field;
+        const char* value;
+        bool totalOn;
+        int message;
+    };
+    for (const Case& c : {Case{"left margin 51", 1029, "51", false, 62570}, Case{"start page 0", 1033, "0", false, 62612},
+                          Case{"total below start", 1036, "3", true, 62611}}) {
+        SCOPED_TRACE(c.name);
+        MessageBoxScript::clearShown();
+        CPrintSettingDlg dlg(view.get(), 2);
+        dlg.show();
+        dlg.totalCheck()->setChecked(c.totalOn);
+        if (c.totalOn) dlg.edit(1033)->setText(QStringLiteral("4"));
+        dlg.edit(c.field)->setText(QString::fromLatin1(c.value));
+        dlg.accept();
+        EXPECT_TRUE(dlg.isVisible()) << "stays open";
+        ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+        EXPECT_EQ(MessageBoxScript::shown().first().text, StringTable::text(c.message));
+        EXPECT_EQ(view->GetPageNumberOffset(), 4) << "nothing changed";
+    }
+    // OK writes the profile and the view; printing then follows it.
+    CPrintSettingDlg dlg(view.get(), 2);
+    dlg.radio(1018)->click();
+    dlg.radio(1022)->click();
+    dlg.edit(1029)->setText(QStringLiteral("20"));
+    dlg.edit(1033)->setText(QStringLiteral("11"));
+    dlg.totalCheck()->click();
+    dlg.edit(1036)->setText(QStringLiteral("30"));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(view->GetPageNumberOffset(), 10);
+    EXPECT_EQ(view->GetTotalPages(), 30);
+    const CVidavuView::PrintSettings s = CVidavuView::ReadPrintSettings();
+    EXPECT_TRUE(s.centreMark);
+    EXPECT_EQ(s.mirror, QStringLiteral("TRUE"));
+    EXPECT_EQ(s.left, 20);
+    MessageBoxScript::clear();
 }
