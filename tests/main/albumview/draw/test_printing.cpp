@@ -6,6 +6,7 @@
 #include "registry.h"
 #include "messagebox.h"
 #include "picturefile.h"
+#include "printrun.h"
 #include "printsettingsdlg.h"
 #include "shotcheck.h"
 #include "stringtable.h"
@@ -263,4 +264,24 @@ TEST_F(PrintAlbum, TheSettingsDialogOpensOnWhatPrintingDoesAndRefusesBadValues)
     EXPECT_EQ(s.mirror, QStringLiteral("TRUE"));
     EXPECT_EQ(s.left, 20);
     MessageBoxScript::clear();
+}
+
+TEST_F(PrintAlbum, TheDevelopersToolPrintsTheAlbumFolderWithoutAWindow)
+{
+    QString log;
+    QTextStream out(&log);
+    PrintRunOptions o;
+    o.albumFolder = folder;
+    o.pdfPath = TestEnv::root() + QStringLiteral("/tool.pdf");
+    o.dpi = kDpi;
+    const PrintRunResult r = RunPrintAlbum(o, out);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.pages, 2);
+    EXPECT_TRUE(runPoppler(QStringLiteral("pdfinfo"), {o.pdfPath}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
+    EXPECT_GT(printedPhotoShare(renderPage(o.pdfPath, 2), slotOnPaper(1)), 0.6);
+    // A folder without an album is refused with the reason.
+    o.albumFolder = TestEnv::makeFolder(QStringLiteral("empty"));
+    const PrintRunResult none = RunPrintAlbum(o, out);
+    EXPECT_FALSE(none.ok);
+    EXPECT_FALSE(none.error.isEmpty());
 }
