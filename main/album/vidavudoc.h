@@ -514,6 +514,25 @@ private:
     MoveQuestion m_moveQuestion;
 
 public:
+    // ---- Joining: the album view's values kept with the album settings (ZAZ1, ZAZ2) --------
+    void GetSavedPageGrid(int& columns, int& rows) const
+    {
+        columns = m_settings.pageColumns;
+        rows = m_settings.pageRows;
+    }
+    int GetSavedTopPage() const { return m_settings.currentPage; }
+    // Printed page number = album page + offset.
+    int GetPageNumberOffset() const { return m_settings.printFirstPageOffset; }
+    // The view's values written with the next save.
+    void SetSavedViewValues(int topPage, int zoom, int columns, int rows)
+    {
+        m_settings.currentPage = topPage;
+        m_settings.zoomPercent = zoom;
+        m_settings.pageColumns = columns;
+        m_settings.pageRows = rows;
+    }
+    // ---- end of joining block --------------------------------------------------------------
+
 private:
     // Joining points with the classes other parts of the program provide.
     // The album settings file: 1 read (the members it holds set), 0 damaged or cut short, -1

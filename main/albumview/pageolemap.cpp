@@ -67,7 +67,7 @@ bool CPageOleMap::jobFor(const CVidavuView& view, const QPainter& painter, CVida
     if (!store || !cache || !store->GetPictureFile(frameItem, slot, file) || file.trimmed().isEmpty()) return false;
     double l = 0, t = 0, r = 0, b = 0;
     if (!cache->GetPictureSlotRect(layout, slot, l, t, r, b, view.IsMirrorDrawing(painter))) return false;
-    const QRect rect = view.MmToDeviceRect(painter, l, t, r, b);
+    const QRect rect = view.MmToDeviceRect(painter.device(), l, t, r, b);
     QSize target(rect.width() + 1, rect.height() + 1);
     // Drawings are printed from a picture of half the size when asked for (they are lines).
     if (CVidavuView::IsPrinterDevice(painter.device()) && file.endsWith(QStringLiteral(".fkz"), Qt::CaseInsensitive))

@@ -1,13 +1,28 @@
 #pragma once
-// The album view (pages of the open album). This is the least the shell needs until the album
-// view is built: the steps the main frame and the instance protocol call. It shows the empty
-// desk on which the pages will lie.
-#include <QWidget>
+// The album view: the open album's pages as a grid of rows and columns of pages, at a zoom in
+// percent or fitted to the window, scrolled in device pixels; the page navigation, zoom and
+// pages-per-screen commands; the hit regions of the visible pages and the selection on them.
+//
+// Geometry: a layout length in mm becomes trunc(dpi x mm / 25.4) device pixels, then, on a
+// screen device, x zoom / 100 (integer division); a printer gets no zoom. Pages sit in cells of
+// the grid's paper (the largest paper of the album when more than one page is shown, where a
+// smaller page is centred in its cell), 4 pixels apart at least, with an 11-pixel label strip
+// below each row in multi-page mode. The largest scroll extent the commands accept is 3072
+// pixels each way; at most 50 pages are shown.
+//
+// The view reads the document's page index and layout cache; it changes the album only where a
+// command says so (the next page at the end adds a page). What it needs of the main window comes
+// through AlbumViewHost; without one (tests) partial zoom and zoom mode count as off and the
+// album as writable. UI thread only.
+#include "commandtarget.h"
+#include "pagehitregion.h"
+#include "postedmessage.h"
 
-// ---- Joining (page drawing): the drawing's includes ----
 #include "tfontinfo.h"
 
+#include <QAbstractScrollArea>
 #include <QList>
+#include <QPoint>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
@@ -16,69 +31,197 @@
 
 class CPageOleMap;
 class CVidavuDoc;
+class QFile;
 class QFont;
-class QPaintDevice;
-class QPainter;
+class QPagedPaintDevice;
 class QPen;
 struct CTableBorderInfo;
-// ---- end of joining ----
+class QComboBox;
+class QPaintDevice;
+class QPainter;
+class QSlider;
 
-class CVidavuView : public QWidget {
+// What the album view asks of the main window; an empty part counts as "off" or does nothing.
+struct AlbumViewHost {
+    std::function<bool()> isPartialZoomOn;
+    std::function<void(int)> setPartialZoom;
+    std::function<bool()> isZoomModeOn;
+    std::function<void()> activateAlbumView;
+    std::function<bool()> isReadOnly;
+    // The album commands' enabled states are taken again (menus, toolbars).
+    std::function<void()> updateCommands;
+};
+
+class CVidavuView : public QAbstractScrollArea, public CommandTarget {
     Q_OBJECT
 public:
-    explicit CVidavuView(QWidget* parent = nullptr);
+    enum : unsigned { UM_ALBUMUPDATE = WM_APP + 1 };
+    enum : int {
+        kMaxExtent = 3072,
+        kMaxPagesPerScreen = 50,
+        kMinGap = 4,
+        kLabelStrip = 11,
+        kMinZoom = 10,
+        kMaxZoom = 200,
+    };
+    static const int kZoomSteps[7];
 
-    // Finishes a picture edit that is still open in an outside program (before closing).
+    explicit CVidavuView(QWidget* parent = nullptr);
+    ~CVidavuView() override;
+
+    void SetDocument(CVidavuDoc* doc) { m_doc = doc; }
+    CVidavuDoc* GetDocument() const { return m_doc; }
+    void SetHost(AlbumViewHost host) { m_host = std::move(host); }
+    // Makes the album view the main window's active view (its commands come first).
+    void SetFocusToAlbum()
+    {
+        if (m_host.activateAlbumView) m_host.activateAlbumView();
+    }
+    // The album frame's page-grid combo (1040) and page slider (1000); either may be null.
+    void SetFrameControls(QComboBox* gridCombo, QSlider* pageSlider);
+
+    // ---- Geometry -------------------------------------------------------------------------
+    // One length: trunc(dpi x mm / 25.4), then x zoom / 100 unless printer.
+    static int MmToDevice(double mm, int dpi, int zoom, bool printer);
+    // With the device's logical dpi and the view's zoom (none on a printer device).
+    QSize MmToDeviceSize(const QPaintDevice* dc, double width, double height) const;
+    // Each edge converted by itself; the rectangle's right() and bottom() are the converted
+    // right and bottom minus 1 (the layout's right and bottom edges are exclusive).
+    QRect MmToDeviceRect(const QPaintDevice* dc, double left, double top, double right, double bottom) const;
+    QRect MmToDeviceRect(QPainter& painter, double left, double top, double right, double bottom) const;
+    // The zoom at which a grid of paper fits the client area (1 at least), and the scroll
+    // extent of the grid at a zoom: the pure arithmetic of ComputeFitZoom and
+    // ComputeScrollExtent, for pages present.
+    static int FitZoomFor(int paperWidth, int paperHeight, int columns, int rows, const QSize& client, int dpiX, int dpiY);
+    static QSize ScrollExtentFor(int paperWidth, int paperHeight, int columns, int rows, int zoom, int dpiX, int dpiY);
+    // The grid's paper in whole mm: the album's largest paper in multi-page mode, else the
+    // top page's (0 x 0 without pages).
+    QSize GridPaperSize(int columns, int rows) const;
+    int ComputeFitZoom() const;
+    QSize ComputeScrollExtent(int zoom, int columns, int rows) const;
+    void RecalcPageLayout();
+    void BuildPageRegions();
+
+    // ---- Navigation, zoom and grid ---------------------------------------------------------
+    void ShowPage(int page, bool rebuildCaches, bool relayout);
+    int GetCurrentPage(bool preferSelection) const;
+    int GetTopPage() const { return m_topPage; }
+    int GetPageCount() const;
+    int GetZoom() const { return m_zoom; }
+    bool IsFitMode() const { return m_fit; }
+    int PagesPerScreen() const { return m_columns * m_rows; }
+    void SetPageGrid(int columns, int rows);
+    QSize GetPageGrid() const { return QSize(m_columns, m_rows); }  // width columns, height rows
+    QSize CellSize() const { return m_cell; }
+    QSize Gap() const { return m_gap; }
+    // One zoom step; with a point (scrolled device coordinates at the old zoom) the view
+    // scrolls it to the middle.
+    void ZoomIn(QPoint point = QPoint(-1, -1));
+    void ZoomOut(QPoint point = QPoint(-1, -1));
+    void ShowWholePages();       // 32797
+    void ShowMorePages();        // 32791
+    void ShowFewerPages();       // 32792
+    void NextPage();             // 32799
+    void OnZoomPagesDialog();    // 32796, 32793
+    void OnPageGridCombo(int index);
+    void UpdatePageSlider();
+    void SyncPageGridCombo(int columns, int rows);
+    // The combo entry that shows a grid (6 "指定..." for any grid without its own entry).
+    static int PageGridComboIndex(int columns, int rows);
+    int GetPageNumberOffset() const { return m_pageNumberOffset; }
+    void SetPageNumberOffset(int offset) { m_pageNumberOffset = offset; }
+    int GetTotalPages() const { return m_totalPages; }
+    void SetTotalPages(int total) { m_totalPages = total; }
+    // Each time the document is set up for an album: fit mode, the saved grid and top page.
+    void OnInitialUpdate();
+    const QList<CPageRegion>& pageRegions() const { return m_pageRegions; }
+    QPoint scrollPosition() const;
+
+    // ---- Hit regions and selection ------------------------------------------------------------
+    const CPageHitRegion* HitTest(const QPoint& documentPoint) const;
+    const CPageRegion* FindPageRegion(int page) const;
+    const CPageHitRegion* FindVisibleRegion(const AlbumSelEntry& entry) const;
+    // The record of whatever lies under the point (type 0 for nothing).
+    AlbumSelEntry EntryAt(const QPoint& documentPoint) const;
+    void InvalidateRegion(int type, qint32 item, int slot, int page, bool erase);
+    void InvalidateEntryRegion(const AlbumSelEntry& entry, bool erase);
+    void InvalidateFrameRegion(qint32 item, bool erase);
+    void InvalidateEntryBorder(const AlbumSelEntry& entry, bool erase);
+    int GetSelectionType() const { return m_selection.isEmpty() ? 0 : m_selection.first().type; }
+    QList<int> GetSelectedPages() const;
+    QList<int> GetSelectionPages() const;
+    QList<qint32> GetSelectedFrames() const;
+    int GetSelectedPictureSlot() const;
+    qint32 GetSelectedPictureFrame() const;
+    int GetSelectedTextSlot() const;
+    int GetSelectedCellSlot() const;
+    bool IsEntrySelected(const AlbumSelEntry& entry) const;
+    bool IsInsideSelection(const AlbumSelEntry& entry) const;
+    void SelectEntry(const AlbumSelEntry& entry);
+    void ExtendSelection(const AlbumSelEntry& entry);
+    void DeselectEntry(const AlbumSelEntry& entry);
+    bool KeepOnlyEntry(const AlbumSelEntry& entry);
+    void ClearSelection(bool partialZoomOff);
+    void ResetSelection(bool relayout);
+    void SelectAllPages();
+    void SelectFrameOfSelection();  // 32783
+    void SelectPagesOfSelection();  // 32784
+    void SelectFrameOfPhoto(qint32 xmlId);
+    const QList<AlbumSelEntry>& selection() const { return m_selection; }
+    const AlbumSelEntry& anchor() const { return m_anchor; }
+    void SetAnchor(const AlbumSelEntry& entry) { m_anchor = entry; }
+    // Clipboard marks: the records of a cut or copy.
+    void MarkClipboardItems(bool cut);
+    void ClearClipboardMarks();
+    void RemovePageMark(int page);
+    void RemoveFrameMark(qint32 item);
+    const QList<AlbumSelEntry>& clipboardMarks() const { return m_marks; }
+    bool IsCutMarked() const { return m_cutMarks; }
+    // The idle step: marks are dropped once another program owns the clipboard.
+    void OnIdleCheckClipboard();
+    // A frame's picture changed (UM_ALBUMUPDATE with lParam > 0).
+    void RefreshSlotPicture(qint32 item, int slot);
+    // The number of repaints of whole view or parts asked for (a test's handle on "repainted").
+    int repaintRequests() const { return m_repaints; }
+
+    // ---- What the shell calls -----------------------------------------------------------------
     void PrepareClose() {}
     // Removes album items cut here once another copy pasted them; nothing while none are marked.
     void CompletePendingCut() { ++m_completePendingCutCalls; }
     int completePendingCutCalls() const { return m_completePendingCutCalls; }
-    void IdleRefresh() {}
-    void UpdateFrameControls() {}
+    void IdleRefresh() { OnIdleCheckClipboard(); }
+    // The album frame's combo, slider and buttons follow the view (after a view-mode switch).
+    void UpdateFrameControls();
     bool IsItemOpen() const { return false; }
     void EndZoomTracking(int) {}
-    // Shows and selects the photo's frame when it lies on a page. The pages are not laid out
-    // here yet: the request is kept (the photo asked for last) and nothing moves.
-    void JumpToPhoto(qint32 photoId) { m_jumpPhoto = photoId; }
+    // The photo list's jump to the album: the frame of the photo shown and selected.
+    void JumpToPhoto(qint32 photoId);
     qint32 lastJumpPhoto() const { return m_jumpPhoto; }
+    // The album's structure changed under the view (a deletion, a drop of photos): the
+    // selection goes and the pages are shown again.
+    void OnAlbumStructureChanged() { ResetSelection(true); }
+    void UpdateAlbumCommands();
+    void ClearOwnClipboard() { ClearClipboardMarks(); }
 
-    // ---- Joining (page drawing, vidavuview_draw.cpp): the drawing and the least of the view's
-    // geometry it reads. The view's own geometry, zoom, grid, regions and selection replace the
-    // stand-ins of this block at the join (MmToDeviceRect, MmToDeviceSize, the zoom, the grid,
-    // the page number offset, the options and the mark lookup). UI thread; every Draw member
-    // draws in page coordinates (the painter's origin at the page's top-left corner).
-public:
+    // ---- Drawing (vidavuview_draw.cpp, vidavuview_pictures.cpp) --------------------------------
+    // Every Draw member draws in page coordinates (the painter's origin at the page's top-left
+    // corner); screens get the view's zoom, printers and PDF writers none. UI thread.
+    //
     // Draws page (from 1) of the document: header area, header line, frame items, extra texts,
     // footer line, and on a screen the page label. Nothing without a document or for a page
     // out of range. The picture cache of the page is used when the view holds one; otherwise
     // one is built for this drawing (a printed page).
     void DrawPageContents(QPainter& painter, int page);
-
-    void SetDocument(CVidavuDoc* document) { m_drawDoc = document; }
-    CVidavuDoc* GetDrawDocument() const { return m_drawDoc; }
     void SetZoom(int zoom) { m_zoom = zoom; }
-    int GetZoom() const { return m_zoom; }
-    void SetPageGridForDrawing(int columns, int rows, QSize cell) { m_columns = columns, m_rows = rows, m_cellSize = cell; }
+    // The grid and cell a drawing without a laid-out window uses (the page label's place).
+    void SetPageGridForDrawing(int columns, int rows, QSize cell) { m_columns = columns, m_rows = rows, m_cell = cell; }
     void SetPageNumbering(int offset, int total) { m_pageNumberOffset = offset, m_totalPages = total; }
     void SetPictureOptions(int centre, int trim) { m_centrePhotos = centre, m_trimPhotos = trim; }
     int GetPictureTrim() const { return m_trimPhotos; }
     // Where the work information's values "1040" (company) and "1009" (work name) come from:
     // 0 with the text when read. Without one the launcher's values are used.
     void SetWorkItemLookup(std::function<int(const QString& itemId, QString& value)> lookup) { m_workItemLookup = std::move(lookup); }
-    // The clipboard and selection marks as rectangles in page coordinates of a page.
-    struct DrawMark {
-        int page = 0;
-        QRect rect;
-    };
-    void SetDrawMarks(const QList<DrawMark>& clipboard, bool cut, const QList<DrawMark>& selection)
-    {
-        m_clipboardMarks = clipboard, m_markCut = cut, m_selectionMarks = selection;
-    }
-
-    // Millimetres to device pixels of the painter's device (the zoom applied on screens only).
     QSize MmToDeviceSize(const QPainter& painter, double width, double height) const;
-    QRect MmToDeviceRect(const QPainter& painter, double left, double top, double right, double bottom) const;
-    bool IsMirrorDrawing(const QPainter&) const { return false; }
     static bool IsPrinterDevice(const QPaintDevice* device);
 
     // The picture caches of the shown pages (built in a worker pool, see pageolemap.h).
@@ -104,34 +247,114 @@ public:
                       QPoint origin, bool lastRow);
     void DrawTableLines(QPainter& painter, const QRect& titleRect, const QRect& valueRect, const QRect& tableRect,
                         const CTableBorderInfo& border, bool hasTitle, bool lastRow);
+    // The view's clipboard marks and selection around their regions on a page.
     void DrawClipboardMarks(QPainter& painter, int page);
     void DrawSelectionMarks(QPainter& painter, int page);
     // The text the page field keyword gives on a page; empty for none (also when page numbers
     // are switched off).
     QString PageFieldText(int page, const QString& keyword) const;
 
+    // ---- Printing (vidavuview_print.cpp) -----------------------------------------------------
+    // A job prints printed page numbers (album page + page number offset) from..to onto a paged
+    // device (a QPrinter or a PDF writer), each page at its layout's paper, shifted and clipped
+    // by the margins of "PrintSetting"; with the mirror mode on every second page of the job is
+    // drawn mirrored with the left and right margins swapped. UI thread.
+    struct PrintSettings {
+        bool centreMark = false;           // "写真印刷中心"
+        QString mirror = QStringLiteral("FALSE");  // "写真印刷反転": "TRUE", "FALSE" or "AUTO"
+        int top = 0, bottom = 0, left = 0, right = 0;  // mm
+    };
+    // The settings as printing reads them (the centre mark off unless set).
+    static PrintSettings ReadPrintSettings();
+    // Runs one job; duplex stands for the printer's double-sided mode ("AUTO"). False when
+    // the range is empty or the device cannot be painted on.
+    bool PrintPages(QPagedPaintDevice& device, int fromPage, int toPage, bool duplex);
+    // The print command: the print dialog on a system printer, then the job.
+    void OnFilePrint();
+    bool IsReversedPage(int page) const;
+    bool IsMirrorDrawing(const QPainter& painter) const;
+    void DrawCenterMark(qint32 layout, QPainter& painter);
+    void WritePrintLog(const char* text, const QPaintDevice* device = nullptr);
+    // Where "PrintLog.txt" goes: the program folder when it can be written, else the user's
+    // data folder.
+    static QString PrintLogPath();
+    bool IsPrinting() const { return m_printing; }
+    // ".fkz" drawings printed as images (dialog 135's 1073).
+    bool GetPrintDrawingsAsImages() const { return m_printDrawingsAsImages; }
+    void SetPrintDrawingsAsImages(bool on) { m_printDrawingsAsImages = on; }
+    // Command 57605: dialog 135, then the view repainted.
+    void OnPrintSettings();
+    void registerPrintCommands();
+
+signals:
+    // The top page, zoom or grid changed (the album frame's status panes follow).
+    void viewChanged();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool event(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
 private:
+    void registerCommands();
+    bool partialZoomOn() const { return m_host.isPartialZoomOn && m_host.isPartialZoomOn(); }
+    void partialZoomOff();
+    bool readOnly() const { return m_host.isReadOnly && m_host.isReadOnly(); }
+    void repaintAll();
+    void repaintDocumentRect(const QRect& documentRect);
+    void rebuildAllCaches() { ClearPictureCaches(); }
+    void updateCachesForShownPages() {}
     void drawSlotPicture(QPainter& painter, const CPageOleMap* cache, int entry, const QRect& rect);
-    CVidavuDoc* m_drawDoc = nullptr;  // not owned
-    int m_zoom = 100;
+    QList<QRect> markRectsOnPage(const QList<AlbumSelEntry>& entries, int page) const;
+    void applyZoom(int zoom, QPoint point);
+    bool extentTooLarge(int zoom, int columns, int rows) const;
+    void refuseExtent();
+    void clampTopPageToGrid();
+    void setSliderToPages();
+    void setScrollSizes(const QSize& extent);
+    void storeViewValues();
+    int itemIndexOf(qint32 item) const;
+    qint32 pageLayout(int page) const;
+    bool objectOpen() const { return IsItemOpen(); }
+    int screenDpiX() const;
+    int screenDpiY() const;
+
+    CVidavuDoc* m_doc = nullptr;
+    AlbumViewHost m_host;
+    QComboBox* m_gridCombo = nullptr;
+    QSlider* m_pageSlider = nullptr;
+    int m_topPage = 0;
     int m_columns = 1;
     int m_rows = 1;
-    QSize m_cellSize;
+    int m_zoom = 100;
+    bool m_fit = true;
+    QSize m_cell{0, 0};
+    QSize m_gap{kMinGap, kMinGap};
+    QSize m_extent{1, 1};
+    QList<CPageRegion> m_pageRegions;
     int m_pageNumberOffset = 0;
     int m_totalPages = -1;
+    QList<AlbumSelEntry> m_selection;
+    AlbumSelEntry m_anchor;
+    QList<AlbumSelEntry> m_marks;
+    bool m_cutMarks = false;
+    bool m_ownsClipboard = false;
+    bool m_inRelayout = false;
+    int m_repaints = 0;
+    int m_completePendingCutCalls = 0;
+    qint32 m_jumpPhoto = 0;
     int m_centrePhotos = 0;
     int m_trimPhotos = 0;
     std::function<int(const QString&, QString&)> m_workItemLookup;
-    QList<DrawMark> m_clipboardMarks;
-    bool m_markCut = false;
-    QList<DrawMark> m_selectionMarks;
     QList<std::shared_ptr<CPageOleMap>> m_pictureCaches;
-    // ---- end of joining ----
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    int m_completePendingCutCalls = 0;
-    qint32 m_jumpPhoto = 0;
+    bool m_printing = false;
+    bool m_printDrawingsAsImages = false;
+    bool m_mirrorMode = false;
+    int m_printFirstPage = 1;
+    int m_printPage = 0;  // album page being printed
+    PrintSettings m_printSettings;
+    std::unique_ptr<QFile> m_printLog;
 };

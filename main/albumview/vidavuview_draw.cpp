@@ -89,6 +89,11 @@ bool pageNumbersShown()
 
 }  // namespace
 
+QSize CVidavuView::MmToDeviceSize(const QPainter& painter, double width, double height) const
+{
+    return MmToDeviceSize(painter.device(), width, height);
+}
+
 bool CVidavuView::CreateScaledFont(QFont& font, const TFontInfo& info, const QPainter& painter) const
 {
     const QPaintDevice* d = painter.device();
@@ -147,7 +152,7 @@ bool CVidavuView::AlignTextRect(const QRect& rect, QRect& out, const TFontInfo& 
 QString CVidavuView::PageFieldText(int page, const QString& keyword) const
 {
     const int shown = page + m_pageNumberOffset;
-    const int total = m_totalPages == -1 && m_drawDoc ? m_drawDoc->GetPageCount() : m_totalPages;
+    const int total = m_totalPages == -1 && m_doc ? m_doc->GetPageCount() : m_totalPages;
     if (keyword == QStringLiteral("n/m")) return pageNumbersShown() ? QStringLiteral("%1/%2").arg(shown).arg(total) : QString();
     if (keyword == QStringLiteral("n")) return pageNumbersShown() ? QString::number(shown) : QString();
     if (keyword == QStringLiteral("日付")) return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
@@ -176,7 +181,7 @@ void CVidavuView::DrawPageFieldText(int page, const TFontInfo& font, const QRect
 
 void CVidavuView::DrawHeaderLine(qint32 layout, int page, QPainter& painter)
 {
-    CLayoutCache* cache = m_drawDoc->GetLayoutCache();
+    CLayoutCache* cache = m_doc->GetLayoutCache();
     const bool mirror = IsMirrorDrawing(painter);
     double l = 0, t = 0, r = 0, b = 0;
     qint16 alignment = 0;
@@ -196,7 +201,7 @@ void CVidavuView::DrawHeaderLine(qint32 layout, int page, QPainter& painter)
 
 void CVidavuView::DrawFooterLine(qint32 layout, int page, QPainter& painter)
 {
-    CLayoutCache* cache = m_drawDoc->GetLayoutCache();
+    CLayoutCache* cache = m_doc->GetLayoutCache();
     const bool mirror = IsMirrorDrawing(painter);
     double l = 0, t = 0, r = 0, b = 0;
     qint16 alignment = 0;
@@ -219,7 +224,7 @@ void CVidavuView::DrawFooterLine(qint32 layout, int page, QPainter& painter)
 
 void CVidavuView::DrawExtraTexts(qint32 layout, QPainter& painter)
 {
-    CLayoutCache* cache = m_drawDoc->GetLayoutCache();
+    CLayoutCache* cache = m_doc->GetLayoutCache();
     const int count = cache->GetUserFixedTextCount(layout);
     for (int n = 1; n <= count; ++n) {
         double l = 0, t = 0, r = 0, b = 0;
@@ -270,7 +275,7 @@ void CVidavuView::DrawTableRow(QPainter& painter, const QRectF& tableMm, double 
 
 void CVidavuView::DrawHeaderArea(qint32 layout, int page, QPainter& painter)
 {
-    CLayoutCache* cache = m_drawDoc->GetLayoutCache();
+    CLayoutCache* cache = m_doc->GetLayoutCache();
     const bool mirror = IsMirrorDrawing(painter);
     const bool printer = IsPrinterDevice(painter.device());
     double l = 0, t = 0, r = 0, b = 0;
@@ -286,7 +291,7 @@ void CVidavuView::DrawHeaderArea(qint32 layout, int page, QPainter& painter)
         if (!cache->GetHeaderPictureRect(layout, n, l, t, r, b, mirror) || !cache->GetHeaderPictureFile(layout, n, file)) continue;
         const QRect rect = MmToDeviceRect(painter, l, t, r, b);
         if (file.trimmed().isEmpty()) continue;
-        const QImage image = CPageOleMap::DecodeForSlot(QDir(m_drawDoc->GetAlbumFolder()).filePath(file.trimmed()),
+        const QImage image = CPageOleMap::DecodeForSlot(QDir(m_doc->GetAlbumFolder()).filePath(file.trimmed()),
                                                         QSize(rect.width() + 1, rect.height() + 1), false);
         if (image.isNull()) drawPlaceholder(painter, rect);
         else painter.drawImage(QRect(rect.topLeft(), QSize(rect.width() + 1, rect.height() + 1)), image);
@@ -355,9 +360,9 @@ void CVidavuView::drawSlotPicture(QPainter& painter, const CPageOleMap* cache, i
 
 void CVidavuView::DrawFrameItems(qint32 layout, int page, QPainter& painter)
 {
-    CLayoutCache* cache = m_drawDoc->GetLayoutCache();
-    CAlbumPageStore* store = m_drawDoc->GetPageStore();
-    CAlbumPageIndex* index = m_drawDoc->GetPageIndex();
+    CLayoutCache* cache = m_doc->GetLayoutCache();
+    CAlbumPageStore* store = m_doc->GetPageStore();
+    CAlbumPageIndex* index = m_doc->GetPageIndex();
     const bool mirror = IsMirrorDrawing(painter);
     const bool printer = IsPrinterDevice(painter.device());
     const int frames = index->GetPageFrameCount(page);
@@ -368,7 +373,7 @@ void CVidavuView::DrawFrameItems(qint32 layout, int page, QPainter& painter)
     std::unique_ptr<CPageOleMap> ownPictures;
     if (!pictures || printer) {
         ownPictures = std::make_unique<CPageOleMap>();
-        ownPictures->Build(*this, painter, *m_drawDoc, page);
+        ownPictures->Build(*this, painter, *m_doc, page);
         pictures = ownPictures.get();
     }
     // The print outline is a quarter millimetre on paper.
@@ -416,7 +421,7 @@ void CVidavuView::DrawFrameItems(qint32 layout, int page, QPainter& painter)
             store->GetTextFlags(item, code, underline, flagA, flagB);
             QString file = store->GetTextFilePath(item, code);
             // A copy prepared for drawing ("textDraw" in the album folder) wins.
-            const QString drawCopy = QDir(m_drawDoc->GetAlbumFolder()).filePath(QStringLiteral("textDraw/") + QFileInfo(file).fileName());
+            const QString drawCopy = QDir(m_doc->GetAlbumFolder()).filePath(QStringLiteral("textDraw/") + QFileInfo(file).fileName());
             if (QFileInfo(drawCopy).isFile()) file = drawCopy;
             textRenderer().Draw(painter, target, areaMm, cache->GetTextSlotRowCount(layout, code),
                                 {underline != 0, flagA != 0, flagB != 0}, file);
@@ -443,8 +448,8 @@ void CVidavuView::DrawFrameItems(qint32 layout, int page, QPainter& painter)
 
 void CVidavuView::DrawPageLabel(int page, QPainter& painter)
 {
-    if (page < 1 || (m_columns <= 1 && m_rows < 2) || !m_drawDoc) return;
-    const int total = m_totalPages == -1 ? m_drawDoc->GetPageCount() : m_totalPages;
+    if (page < 1 || (m_columns <= 1 && m_rows < 2) || !m_doc) return;
+    const int total = m_totalPages == -1 ? m_doc->GetPageCount() : m_totalPages;
     const QString text = QString::asprintf("%4d/%-4d", page + m_pageNumberOffset, total);
     TFontInfo info;
     info.name = QStringLiteral("ＭＳ ゴシック");
@@ -460,12 +465,12 @@ void CVidavuView::DrawPageLabel(int page, QPainter& painter)
     const QFontMetrics fm(font);
     const int cx = fm.horizontalAdvance(text), cy = fm.height();
     int width = 0, height = 0;
-    m_drawDoc->GetLayoutCache()->GetPaperSize(m_drawDoc->GetPageIndex()->GetPageLayout(page), width, height);
+    m_doc->GetLayoutCache()->GetPaperSize(m_doc->GetPageIndex()->GetPageLayout(page), width, height);
     m_zoom = zoom;
     if (!made) return;
     const QSize paper = MmToDeviceSize(painter, width, height);
-    const int cellW = m_cellSize.isValid() ? m_cellSize.width() : paper.width();
-    const int cellH = m_cellSize.isValid() ? m_cellSize.height() : paper.height();
+    const int cellW = m_cell.isValid() ? m_cell.width() : paper.width();
+    const int cellH = m_cell.isValid() ? m_cell.height() : paper.height();
     const int left = cellW / 2 - (cellW - paper.width()) / 2 - cx / 2;
     const int top = cellH - (cellH - paper.height()) / 2 + 1;
     m_zoom = 100;
@@ -473,29 +478,36 @@ void CVidavuView::DrawPageLabel(int page, QPainter& painter)
     m_zoom = zoom;
 }
 
+QList<QRect> CVidavuView::markRectsOnPage(const QList<AlbumSelEntry>& entries, int page) const
+{
+    QList<QRect> rects;
+    const CPageRegion* pageRegion = FindPageRegion(page);
+    if (!pageRegion) return rects;
+    for (const AlbumSelEntry& e : entries)
+        if (const CPageHitRegion* r = FindVisibleRegion(e); r && r->GetPage() == page)
+            rects.append(r->rect().translated(-pageRegion->rect().topLeft()));
+    return rects;
+}
+
 void CVidavuView::DrawClipboardMarks(QPainter& painter, int page)
 {
-    const QPen pen(m_markCut ? QColor(0, 0, 255) : QColor(255, 0, 0), 2);
-    for (const DrawMark& m : m_clipboardMarks)
-        if (m.page == page)
-            outline(painter, pen, m.rect.left() - 1, m.rect.top() - 1, m.rect.left() + m.rect.width() + 2,
-                    m.rect.top() + m.rect.height() + 2);
+    const QPen pen(m_cutMarks ? QColor(0, 0, 255) : QColor(255, 0, 0), 2);
+    for (const QRect& m : markRectsOnPage(m_marks, page))
+        outline(painter, pen, m.left() - 1, m.top() - 1, m.left() + m.width() + 2, m.top() + m.height() + 2);
 }
 
 void CVidavuView::DrawSelectionMarks(QPainter& painter, int page)
 {
     const QPen pen(QColor(255, 255, 0), 2);
-    for (const DrawMark& m : m_selectionMarks)
-        if (m.page == page)
-            outline(painter, pen, m.rect.left() - 1, m.rect.top() - 1, m.rect.left() + m.rect.width() + 2,
-                    m.rect.top() + m.rect.height() + 2);
+    for (const QRect& m : markRectsOnPage(m_selection, page))
+        outline(painter, pen, m.left() - 1, m.top() - 1, m.left() + m.width() + 2, m.top() + m.height() + 2);
 }
 
 void CVidavuView::DrawPageContents(QPainter& painter, int page)
 {
-    if (!m_drawDoc || !painter.device()) return;
-    CAlbumPageIndex* index = m_drawDoc->GetPageIndex();
-    if (page < 1 || page > index->GetPageCount() || !m_drawDoc->GetLayoutCache() || !m_drawDoc->GetPageStore()) return;
+    if (!m_doc || !painter.device()) return;
+    CAlbumPageIndex* index = m_doc->GetPageIndex();
+    if (page < 1 || page > index->GetPageCount() || !m_doc->GetLayoutCache() || !m_doc->GetPageStore()) return;
     const qint32 layout = index->GetPageLayout(page);
     if (layout <= 0) return;
     painter.save();

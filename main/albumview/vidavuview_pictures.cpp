@@ -9,8 +9,8 @@
 void CVidavuView::UpdatePictureCaches(QPainter& painter, int firstPage, int lastPage, bool rebuild)
 {
     // Kept only while the album shows (album, or sorting and album).
-    if (!m_drawDoc || (m_drawDoc->GetAlbumViewKind() != 1 && m_drawDoc->GetAlbumViewKind() != 4)) return;
-    lastPage = std::min(lastPage, m_drawDoc->GetPageCount());
+    if (!m_doc || (m_doc->GetAlbumViewKind() != 1 && m_doc->GetAlbumViewKind() != 4)) return;
+    lastPage = std::min(lastPage, m_doc->GetPageCount());
     if (rebuild) m_pictureCaches.clear();
     // Pages that left the range go; pages that stay keep their pictures.
     m_pictureCaches.erase(std::remove_if(m_pictureCaches.begin(), m_pictureCaches.end(),
@@ -19,7 +19,7 @@ void CVidavuView::UpdatePictureCaches(QPainter& painter, int firstPage, int last
     for (int page = firstPage; page <= lastPage; ++page) {
         if (FindPictureCache(page)) continue;
         auto cache = std::make_shared<CPageOleMap>();
-        cache->Build(*this, painter, *m_drawDoc, page);
+        cache->Build(*this, painter, *m_doc, page);
         const auto at = std::find_if(m_pictureCaches.begin(), m_pictureCaches.end(), [page](const auto& c) { return c->Page() > page; });
         m_pictureCaches.insert(at, cache);
     }

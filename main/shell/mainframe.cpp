@@ -137,6 +137,17 @@ bool CMainFrame::createClient()
     auto* albumFrame = new CVidavuFrame;
     m_mainSplitter->CreateView(0, 0, list, QSize(0, 150));
     m_mainSplitter->CreateView(0, 1, albumFrame, QSize(175, 500));
+    albumFrame->Attach(m_doc,
+                       {[this] { return IsPartialZoomOn(); }, [this](int flag) { SetPartialZoom(flag); },
+                        [this] { return IsZoomModeOn(); }, [this] { ActivateAlbumView(); },
+                        [this] { return m_readOnly != 0 || (m_app && m_app->IsReadOnlyMode()); },
+                        [this] { m_router->scheduleIdleUpdate(); }},
+                       m_router);
+    // The page texts' company ("1040") and work name ("1009") from the work information.
+    albumFrame->GetAlbumView()->SetWorkItemLookup([this](const QString& itemId, QString& value) {
+        CWorkPhotoStore* store = GetWorkPhotoStore();
+        return store && store->ItemValues() ? store->ItemValues()->GetWorkItemValue(itemId, &value, 0, 0) : 1;
+    });
     m_mainSplitter->setAfterLayoutHook([this] {
         if (CVidavuFrame* f = GetAlbumFrame()) f->RecalcLayout();
     });
@@ -197,6 +208,11 @@ void CMainFrame::registerCommands()
     CAPhotoViewEx::ReferenceDrawingRegistrar() = [this](qint32 photoId, qint32 target) {
         return CAPhotoViewEx::RegisterReferenceDrawing(GetWorkPhotoStore(), photoId, target);
     };
+    // Another album of the work was chosen: the album view starts over on it.
+    connect(m_router, &CommandRouter::commandExecuted, this, [this](int id) {
+        if (id == ID_ALBUM_SWITCH)
+            if (CVidavuView* view = GetAlbumView()) view->OnInitialUpdate();
+    });
     CAPhotoViewEx::AlbumJumper() = [this](qint32 photoId) {
         if (CVidavuView* view = GetAlbumView()) view->JumpToPhoto(photoId);
     };
@@ -238,6 +254,7 @@ void CMainFrame::registerCommands()
 
     onCommand(ID_APP_EXIT, [this] { close(); });
     registerSortingCommands();
+    registerAlbumCommands();
 }
 
 CVidavuFrame* CMainFrame::GetAlbumFrame() const

@@ -176,6 +176,7 @@ private:
     bool createClient();
     void registerCommands();
     void registerSortingCommands();
+    void registerAlbumCommands();  // mainframe_album.cpp
     void rebuildPanes(int mode);
     bool isCoveredByOwnWindow() const;
     void setTopMenuEnabled(int position, bool on);

@@ -258,7 +258,22 @@ void CMainFrame::buildMenus()
         .item("ページ挿入(&T)", ID_PAGE_INSERT)
         .item("ページ削除(&Y)", ID_PAGE_DELETE)
         .separator()
-        .item("ヘッダー/フッター変更(&H)...", ID_HEADER_FOOTER);
+        .item("ヘッダー/フッター変更(&H)...", ID_HEADER_FOOTER)
+        .separator()
+        .item("フレーム選択(&F)", 32783)
+        .item("ページ選択(&G)", 32784)
+        .item("全ページ選択(&A)\tCtrl+A", 32816);
+    // The album view's pages, zoom and pages per screen.
+    MenuBuilder albumView = album.sub("表示(&V)");
+    albumView.item("前ページ(&B)\tPageUp", 32798)
+        .item("次ページ(&N)\tPageDown", 32799)
+        .item("前段へ(&P)\tShift+PageUp", 32841)
+        .item("次段へ(&X)\tShift+PageDown", 32843)
+        .item("先頭へ(&F)\tCtrl+Home", 32844)
+        .item("末尾へ(&E)\tCtrl+End", 32845)
+        .separator();
+    albumView.sub("ズーム(&Z)").item("拡大(&L)", 32794).item("縮小(&S)", 32795).item("全体表示(&A)", 32797).item("倍率指定(&R)...", 32796);
+    albumView.sub("表示ページ数(&V)").item("増やす(&U)", 32791).item("減らす(&D)", 32792).item("指定(&S)...", 32793);
     album.sub("ツール(&T)")
         .item("XMLアルバム並べ替え(&S)...", ID_ALBUM_SORT)
         .item("レイアウトのインポート(&R)...", ID_LAYOUT_IMPORT)

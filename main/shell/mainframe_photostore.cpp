@@ -68,9 +68,9 @@ public:
         m_doc->NotifyPhotoLists(photoId, flag);
         m_doc->RefreshTreePanes();
     }
-    void RefreshFramePicture(int frame, int) override
+    void RefreshFramePicture(int frame, int slot) override
     {
-        if (QObject* view = m_frame->GetAlbumView()) PostMessageTo(view, WM_APP + 1, 0, frame);
+        if (QObject* view = m_frame->GetAlbumView()) PostMessageTo(view, WM_APP + 1, slot, frame);
     }
 
 private:

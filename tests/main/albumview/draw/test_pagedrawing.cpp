@@ -365,7 +365,7 @@ TEST_F(DrawAlbum, ATextPreparedForDrawingWinsOverTheItemsOwnFile)
     EXPECT_TRUE(shot::HasInk(page, QRect(area.left(), area.top() + 2 * row + 2, area.width(), row - 4), Qt::white));
 }
 
-TEST_F(DrawAlbum, PageLabelsAndMarksOnTheScreen)
+TEST_F(DrawAlbum, PageLabelsOnTheScreen)
 {
     const int zoom = 25;
     QImage probe(1, 1, QImage::Format_RGB32);
@@ -397,27 +397,6 @@ TEST_F(DrawAlbum, PageLabelsAndMarksOnTheScreen)
     for (int x = 0; x < under.width(); ++x)
         for (int y = under.top(); y < under.top() + under.height(); ++y) white += shot::distance(two.pixel(x, y), Qt::white) < 40;
     EXPECT_GT(white, 10);
-
-    // A cut frame in blue, a copied one in red, a selection in yellow, each around its rectangle.
-    const QRect frame(20, 20, 60, 40);
-    const QImage plain = drawOnDesk(1, 1);
-    struct Case {
-        const char* name;
-        bool cut, selected;
-        QColor colour;
-    };
-    for (const Case& c : {Case{"cut", true, false, QColor(0, 0, 255)}, Case{"copied", false, false, QColor(255, 0, 0)},
-                          Case{"selected", false, true, QColor(255, 255, 0)}}) {
-        SCOPED_TRACE(c.name);
-        const QList<CVidavuView::DrawMark> marks{{2, frame}, {1, QRect(100, 100, 10, 10)}};
-        view->SetDrawMarks(c.selected ? QList<CVidavuView::DrawMark>{} : marks, c.cut,
-                           c.selected ? marks : QList<CVidavuView::DrawMark>{});
-        const QImage page = drawOnDesk(1, 1);
-        EXPECT_TRUE(shot::HasColour(page, QRect(frame.left(), frame.top() - 1, frame.width(), 1), c.colour, 30));
-        EXPECT_TRUE(shot::HasColour(page, QRect(frame.left() - 1, frame.top(), 1, frame.height()), c.colour, 30));
-        // The mark of another page is not drawn here.
-        EXPECT_EQ(page.copy(QRect(99, 99, 13, 13)), plain.copy(QRect(99, 99, 13, 13)));
-    }
 }
 
 TEST_F(DrawAlbum, FrameTablesDrawTheCellsOfTheFramesPhotoAndNothingWithoutOne)

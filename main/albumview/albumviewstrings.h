@@ -1,0 +1,27 @@
+#pragma once
+// The string table entries of the album view, its frame and dialog 133.
+enum AlbumViewStringId : int {
+    IDS_AV_PANE_PAGE = 10001,
+    IDS_AV_PANE_ZOOM = 10002,
+    IDS_AV_PANE_LAYOUT = 10003,
+    IDS_AV_PANE_PAPER = 10004,
+    IDS_AV_PANE_ORIENTATION = 10005,
+    IDS_AV_PANE_ALBUM = 10007,
+    IDS_AV_NO_PAGES = 62536,
+    IDS_AV_PAGE_POSITION = 62537,
+    IDS_AV_MIXED_LAYOUTS = 62554,
+    IDS_AV_TOO_MANY_PAGES = 62556,
+    IDS_AV_EXTENT_TOO_LARGE = 62567,
+    IDS_AV_PANE_ZOOM_MODE = 62603,
+    // The album menu's structural edits.
+    IDS_AV_MANY_FRAMES = 62558,
+    IDS_AV_DELETE_PAGES_ASK = 62559,
+    IDS_AV_NO_FRAME = 62560,
+    IDS_AV_MANY_PAGES = 62561,
+    IDS_AV_NO_PAGE = 62562,
+    IDS_AV_DELETE_ASK = 62566,
+    IDS_AV_NOTHING_TO_DELETE = 62653,
+};
+
+// Adds them to the string table (again is harmless).
+void RegisterAlbumViewStrings();

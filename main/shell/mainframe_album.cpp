@@ -1,0 +1,205 @@
+// The album menu's structural edits that the main frame carries out on the album view's
+// selection: layout and page insertion, frame insertion, deletion of contents and of pages.
+#include "mainframe.h"
+
+#include "albumviewstrings.h"
+#include "cmdui.h"
+#include "commandids.h"
+#include "filepath.h"
+#include "fileutils.h"
+#include "layoutprogram.h"
+#include "messagebox.h"
+#include "photodetaildlg.h"
+#include "vidavudoc.h"
+#include "vidavuview.h"
+#include "waitcursor.h"
+
+#include <algorithm>
+
+namespace {
+// The distinct pages of the selection, in selection order.
+QList<int> selectedPages(const CVidavuView& view)
+{
+    QList<int> pages = view.GetSelectionType() == AlbumSelEntry::Page ? view.GetSelectedPages() : view.GetSelectionPages();
+    QList<int> distinct;
+    for (const int p : pages)
+        if (!distinct.contains(p)) distinct.append(p);
+    return distinct;
+}
+}  // namespace
+
+void CMainFrame::registerAlbumCommands()
+{
+    const auto pageCount = [this] { return m_doc ? m_doc->GetPageCount() : 0; };
+    const auto itemOpen = [this] {
+        CVidavuView* view = GetAlbumView();
+        return !view || view->IsItemOpen();
+    };
+    const auto selectionType = [this] {
+        CVidavuView* view = GetAlbumView();
+        return view ? view->GetSelectionType() : 0;
+    };
+    // 1 MiB usable on the album folder's drive, else the shortage message and no edit.
+    const auto roomForEdit = [this] { return GetUsableFreeSpace(CFilePath(m_doc->GetAlbumFolder()), 1048576, true) > 0; };
+    // After a structural edit: the view's own clipboard data goes and the selection is reset.
+    const auto afterEdit = [this](bool relayout) {
+        if (CVidavuView* view = GetAlbumView()) {
+            view->ClearOwnClipboard();
+            view->ResetSelection(relayout);
+        }
+    };
+
+    // The album menu's "編集(&E)": opening it makes the album view the active view.
+    onUpdate(ID_LAYOUT_INSERT, [=, this](CCmdUI& ui) {
+        ActivateAlbumView();
+        if (ui.isSubMenuEntry()) ui.EnableSubMenuEntry(!itemOpen() && pageCount() > 0);
+        else ui.Enable(true);
+    });
+    onCommand(ID_LAYOUT_INSERT, [=, this] {
+        CVidavuView* view = GetAlbumView();
+        if (!m_doc || !view || !roomForEdit()) return;
+        if (view->GetSelectionType() == 0) {
+            MessageBoxId(IDS_AV_NO_PAGE, MB_OK | MB_ICONWARNING, {}, this);
+            return;
+        }
+        const QList<int> pages = selectedPages(*view);
+        if (pages.size() >= 2) {
+            MessageBoxId(IDS_AV_MANY_PAGES, MB_OK | MB_ICONWARNING, {}, this);
+            return;
+        }
+        int asked = 0;
+        const int layout = ChooseLayoutIntoAlbum(*m_doc, asked);
+        if (layout <= 0 || layout == 2) return;
+        CWaitCursor wait;
+        if (m_doc->GetPageIndex()->InsertPage(layout, pages.first(), 1)) afterEdit(true);
+    });
+
+    // The detail screen on the selected table (part 2) or text (part 1) of the first selected frame.
+    const auto openDetail = [=, this](int part, int slot) {
+        CVidavuView* view = GetAlbumView();
+        const qint32 frame = view->GetSelectedFrames().value(0);
+        const int page = m_doc->GetPageIndex()->FindPageOfItem(frame);
+        CPhotoDetailDlg::RunFromAlbum(m_doc, this, frame, page, part, slot);
+        view->ClearOwnClipboard();
+        view->viewport()->update();
+    };
+    onCommand(ID_TABLE_INPUT, [=, this] {
+        CVidavuView* view = GetAlbumView();
+        if (!m_doc || !view || !roomForEdit()) return;
+        const int slot = view->GetSelectedCellSlot();
+        if (slot > 0) openDetail(2, slot);
+    });
+    onUpdate(ID_TABLE_INPUT, [this](CCmdUI& ui) { ui.Enable(GetAlbumView() && GetAlbumView()->GetSelectedCellSlot() != -1); });
+    onCommand(ID_TEXT_EDIT, [=, this] {
+        CVidavuView* view = GetAlbumView();
+        if (!m_doc || !view || m_readOnly || !roomForEdit()) return;
+        const int slot = view->GetSelectedTextSlot();
+        if (slot != -1) openDetail(1, slot);
+    });
+    onUpdate(ID_TEXT_EDIT, [this](CCmdUI& ui) { ui.Enable(GetAlbumView() && GetAlbumView()->GetSelectedTextSlot() != -1); });
+
+    onCommand(ID_ALBUM_DELETE, [=, this] {
+        CVidavuView* view = GetAlbumView();
+        if (!m_doc || !view || m_readOnly) return;
+        const int type = view->GetSelectionType();
+        if (type == 0) {
+            MessageBoxId(IDS_AV_NOTHING_TO_DELETE, MB_OK | MB_ICONWARNING, {}, this);
+            return;
+        }
+        if (MessageBoxId(IDS_AV_DELETE_ASK, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, {}, this) != IDYES) return;
+        CWaitCursor wait;
+        CAlbumPageStore* store = m_doc->GetPageStore();
+        const QList<qint32> frames = view->GetSelectedFrames();
+        store->ClearPending();
+        switch (type) {
+        case AlbumSelEntry::Page:
+            for (const int page : view->GetSelectedPages()) m_doc->GetPageIndex()->ClearHeaderCells(page);
+            [[fallthrough]];
+        case AlbumSelEntry::Frame:
+            for (const qint32 frame : frames) store->ClearFrame(frame);
+            view->ResetSelection(false);
+            break;
+        case AlbumSelEntry::Picture:
+        case AlbumSelEntry::SubPicture: {
+            const int slot = view->GetSelectedPictureSlot();
+            store->ClearPictureSlot(frames.first(), slot, 1);
+            view->RefreshSlotPicture(frames.first(), slot);
+            break;
+        }
+        case AlbumSelEntry::Text:
+            store->ClearTextSlot(frames.first(), view->GetSelectedTextSlot());
+            view->InvalidateFrameRegion(frames.first(), true);
+            break;
+        case AlbumSelEntry::Table:
+            store->ClearTable(frames.first(), view->GetSelectedCellSlot());
+            view->viewport()->update();
+            break;
+        default:
+            break;
+        }
+        view->ClearOwnClipboard();
+        store->FlushPending();
+    });
+    onUpdate(ID_ALBUM_DELETE, [=](CCmdUI& ui) { ui.Enable(!itemOpen() && pageCount() > 0 && selectionType() != 0); });
+
+    onCommand(ID_FRAME_INSERT, [=, this] {
+        CVidavuView* view = GetAlbumView();
+        if (!m_doc || !view || !roomForEdit()) return;
+        const int type = view->GetSelectionType();
+        if (type <= AlbumSelEntry::Page) {
+            MessageBoxId(IDS_AV_NO_FRAME, MB_OK | MB_ICONWARNING, {}, this);
+            return;
+        }
+        const QList<qint32> frames = view->GetSelectedFrames();
+        CAlbumPageStore* store = m_doc->GetPageStore();
+        const qint32 place = frames.first();
+        const qint32 layout = store->GetItemLayout(place);
+        if (type == AlbumSelEntry::Frame && frames.size() > 1) {
+            MessageBoxId(IDS_AV_MANY_FRAMES, MB_OK | MB_ICONWARNING, {}, this);
+            return;
+        }
+        CWaitCursor wait;
+        store->InsertItems(place, layout, 1, 1, 1, 1, 1);
+        afterEdit(false);
+    });
+    onUpdate(ID_FRAME_INSERT, [=](CCmdUI& ui) { ui.Enable(pageCount() > 0 && !itemOpen() && selectionType() >= AlbumSelEntry::Frame); });
+
+    onCommand(ID_PAGE_INSERT, [=, this] {
+        CVidavuView* view = GetAlbumView();
+        if (!m_doc || !view || !roomForEdit()) return;
+        if (view->GetSelectionType() == 0) {
+            MessageBoxId(IDS_AV_NO_PAGE, MB_OK | MB_ICONWARNING, {}, this);
+            return;
+        }
+        const QList<int> pages = selectedPages(*view);
+        if (pages.size() >= 2) {
+            MessageBoxId(IDS_AV_MANY_PAGES, MB_OK | MB_ICONWARNING, {}, this);
+            return;
+        }
+        CWaitCursor wait;
+        CAlbumPageIndex* index = m_doc->GetPageIndex();
+        index->InsertPage(index->GetPageLayout(pages.first()), pages.first(), 1);
+        afterEdit(false);
+    });
+    const auto pageEditUpdate = [=](CCmdUI& ui) { ui.Enable(pageCount() > 0 && !itemOpen() && selectionType() >= AlbumSelEntry::Page); };
+    onUpdate(ID_PAGE_INSERT, pageEditUpdate);
+
+    onCommand(ID_PAGE_DELETE, [=, this] {
+        CVidavuView* view = GetAlbumView();
+        if (!m_doc || !view) return;
+        const int type = view->GetSelectionType();
+        if (type == 0) {
+            MessageBoxId(IDS_AV_NO_PAGE, MB_OK | MB_ICONWARNING, {}, this);
+            return;
+        }
+        if (MessageBoxId(IDS_AV_DELETE_PAGES_ASK, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, {}, this) != IDYES) return;
+        CWaitCursor wait;
+        CAlbumPageStore* store = m_doc->GetPageStore();
+        store->ClearPending();
+        if (type == AlbumSelEntry::Page) m_doc->GetPageIndex()->DeleteSelectedPages(view->GetSelectedPages());
+        else m_doc->GetPageIndex()->DeletePage(view->GetSelectionPages().first());
+        afterEdit(true);
+        store->FlushPending();
+    });
+    onUpdate(ID_PAGE_DELETE, pageEditUpdate);
+}

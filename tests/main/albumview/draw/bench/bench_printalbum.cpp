@@ -1,0 +1,176 @@
+// Times printing pages of six photos (template layout 4) to a PDF through the view's print job
+// (the path of tools/printalbum) against the floor in the same run: a QPdfWriter drawing the
+// same photos, decoded scaled to their slots, at the same size; and the peak memory.
+//   build/tests/bench_printalbum [--pages 200] [--width 4000 --height 3000] [--dpi 300] [--floor 1]
+#include "pageolemap.h"
+#include "layoutinsert.h"
+#include "programfolder.h"
+#include "samplealbum.h"
+#include "vidavudoc.h"
+#include "vidavuview.h"
+#include "zave.h"
+#include "zavelocalbook.h"
+
+#include <QApplication>
+#include <QPdfWriter>
+#include <sys/resource.h>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QImage cameraPicture(QSize size, int seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, QColor(90, 130, 170));
+    g.setColorAt(1, QColor(160, 140, 100));
+    p.fillRect(image.rect(), g);
+    QRandomGenerator rng(seed);
+    for (int i = 0; i < 300; ++i) {
+        p.setBrush(QColor::fromRgb(rng.bounded(256), rng.bounded(256), rng.bounded(256)));
+        p.drawEllipse(rng.bounded(size.width()), rng.bounded(size.height()), rng.bounded(600), rng.bounded(600));
+    }
+    return image;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser cl;
+    cl.addOption({"pages", "pages of six photos", "n", "200"});
+    cl.addOption({"dpi", "PDF resolution", "dpi", "300"});
+    cl.addOption({"floor", "also time the floor (0 or 1)", "n", "1"});
+    cl.addOption({"width", "photo width", "px", "4000"});
+    cl.addOption({"height", "photo height", "px", "3000"});
+
+    cl.process(app);
+    const int pages = cl.value("pages").toInt();
+    const int dpi = cl.value("dpi").toInt();
+    const QSize photoSize(cl.value("width").toInt(), cl.value("height").toInt());
+
+    QTemporaryDir work;
+    qputenv("RZ_SETTINGS_ROOT", QFile::encodeName(work.path() + "/settings"));
+    qputenv("RZ_SERVER_ROOT", QFile::encodeName(work.path() + "/server"));
+    SetProgramFolder(QStringLiteral(RZ_BENCH_PROGRAM_DIR));
+    ZaVELocalBookRequest book;
+    book.serverRoot = work.path() + "/server";
+    book.bookName = QStringLiteral("bench");
+    const ZaVELocalBookResult made = ZaVEMakeLocalBook(book);
+    QString log;
+    QTextStream logStream(&log);
+    const SampleAlbumResult album = MakeSampleAlbum(made.launchPath, 6, logStream);
+    if (!made.ok || !album.ok) qFatal("no sample album: %s", qPrintable(album.error + log));
+    const QString folder = album.infoFile.chopped(4);
+
+    CVidavuDoc doc;
+    CAlbumDatabase* db = doc.GetAlbumDatabase();
+    db->SetUserFolder(ProgramFolder() + "/User");
+    db->SetTemplateFolder(ProgramFolder() + "/Template");
+    const QString file = QDir(folder).entryList({"*.ZAZOREDOZI"}, QDir::Files).value(0);
+    if (!db->OpenAlbum(folder, file, 0)) qFatal("album not opened");
+    doc.SetAlbumFolder(folder);
+    doc.SetAlbumItemPath(file.section(u'.', 0, 0));
+    CAlbumPageStore* store = doc.GetPageStore();
+    CLayoutCache* cache = doc.GetLayoutCache();
+    store->Open(1);
+    cache->OpenTables();
+    doc.GetPageIndex()->Paginate(0, 1);
+    // A page of template 4 (six photos) behind the sample's pages, showing the six photos.
+    int asked = 0;
+    const qint32 six = CLayoutInserter(doc).InsertFromLibrary(4, asked);
+    QStringList photos;
+    for (int i = 0; i < 6; ++i) {
+        QString name;
+        store->GetPictureFile(store->GetItem(i), 1, name);
+        photos << QDir(folder).filePath(name);
+        QImageWriter w(photos.last(), "jpeg");
+        w.setQuality(90);
+        if (!w.write(cameraPicture(photoSize, i))) qFatal("photo not written");
+    }
+    const int firstPage = doc.GetPageCount() + 1;
+    for (int n = 0; n < pages; ++n) {
+        if (six <= 0 || !store->InsertItems(store->GetItem(store->GetItemCount() - 1), six, 0, 6, 0, 1, 0)) qFatal("no page of six");
+        doc.GetPageIndex()->Paginate(0, 1);
+        const int page = doc.GetPageCount();
+        for (int k = 0; k < 6; ++k)
+            store->SetPictureFile(doc.GetPageIndex()->GetPageItem(page, k), 1, QFileInfo(photos[k]).fileName());
+    }
+    const int lastPage = doc.GetPageCount();
+
+    CVidavuView view;
+    view.SetDocument(&doc);
+    const QString pdfPath = work.path() + "/print.pdf";
+    QElapsedTimer t;
+    t.start();
+    {
+        QPdfWriter pdf(pdfPath);
+        pdf.setResolution(dpi);
+        if (!view.PrintPages(pdf, firstPage, lastPage, false)) qFatal("print failed");
+    }
+    const double printMs = t.nsecsElapsed() / 1e6;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long printPeakKb = usage.ru_maxrss;
+
+    double floorMs = 0;
+    if (cl.value("floor").toInt()) {
+        QList<QRect> slotRects;
+        QPdfWriter pdf(work.path() + "/floor.pdf");
+        pdf.setResolution(dpi);
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        int w = 0, h = 0;
+        cache->GetPaperSize(six, w, h);
+        pdf.setPageSize(QPageSize(QSizeF(w, h), QPageSize::Millimeter));
+        QPainter p(&pdf);
+        double l = 0, tt = 0, r = 0, b = 0, fl = 0, ft = 0, fr = 0, fb = 0;
+        cache->GetPictureSlotRect(six, 1, l, tt, r, b, false);
+        for (int f = 1; f <= 6; ++f) {
+            cache->GetFrameBounds(six, f, fl, ft, fr, fb, false);
+            const QSize o = view.MmToDeviceSize(p, fl, ft);
+            slotRects << view.MmToDeviceRect(p, l, tt, r, b).translated(o.width(), o.height());
+        }
+        t.restart();
+        for (int n = 0; n < pages; ++n) {
+            if (n) pdf.newPage();
+            for (int k = 0; k < 6; ++k) {
+                QImageReader rd(photos[k]);
+                rd.setScaledSize(rd.size().scaled(slotRects[k].size() + QSize(1, 1), Qt::KeepAspectRatio));
+                const QImage image = rd.read();
+                if (image.isNull()) qFatal("floor decode failed");
+                p.drawImage(QRect(slotRects[k].topLeft(), image.size()), image);
+            }
+        }
+        p.end();
+        floorMs = t.nsecsElapsed() / 1e6;
+    }
+    std::printf("%d pages of six %dx%d photos at %d dpi: print %.0f ms (%.1f ms a page), QPdfWriter floor %.0f ms, ratio %.2f "
+                "(target <= 1.5); peak memory after printing %ld MB\n",
+                pages, photoSize.width(), photoSize.height(), dpi, printMs, printMs / std::max(1, pages), floorMs,
+                floorMs > 0 ? printMs / floorMs : 0, printPeakKb / 1024);
+    cache->CloseTables();
+    store->Close(1);
+    db->CloseAlbum(false);
+    ZaVEEnd();
+    return 0;
+}

@@ -1,0 +1,287 @@
+// Printing the sample album to PDF through the view's print job: the PDF read back with poppler
+// (page count, paper, the first page rendered and compared with the screen drawing), mirrored
+// pages, margins, the centre mark, a missing photo and the job's trace.
+#include "appcontext.h"
+#include "drawalbum.h"
+#include "registry.h"
+#include "messagebox.h"
+#include "picturefile.h"
+#include "printrun.h"
+#include "printsettingsdlg.h"
+#include "shotcheck.h"
+#include "stringtable.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+using drawtest::DrawAlbum;
+
+namespace {
+
+const QColor kPrintedPlaceholder(224, 224, 224);
+constexpr int kDpi = 100;
+
+void setPrintSetting(const char* key, const QString& value)
+{
+    ASSERT_TRUE(SaveProfileSetting(AppProfileName(), QStringLiteral("PrintSetting"), QString::fromUtf8(key), value));
+}
+
+int printPx(double mm) { return int(kDpi * mm / 25.4); }
+
+double printedPhotoShare(const QImage& image, const QRect& r)
+{
+    int photo = 0, all = 0;
+    for (int y = r.top() + 2; y < r.bottom() - 2; y += 2)
+        for (int x = r.left() + 2; x < r.right() - 2; x += 2, ++all) {
+            const QRgb p = image.pixel(x, y);
+            photo += shot::distance(p, Qt::white) > 24 && shot::distance(p, kPrintedPlaceholder) > 8;
+        }
+    return all ? double(photo) / all : 0;
+}
+
+QString runPoppler(const QString& tool, const QStringList& args)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(tool), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class PrintAlbum : public DrawAlbum {
+protected:
+    void SetUp() override
+    {
+        DrawAlbum::SetUp();
+        if (HasFatalFailure()) return;
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+        for (const char* key : {"写真印刷中心", "上余白", "下余白", "左余白", "右余白"}) setPrintSetting(key, QString());
+        setPrintSetting("写真印刷反転", QStringLiteral("FALSE"));
+    }
+    // Prints the album's pages to a PDF at kDpi; the path.
+    QString printPdf(const char* name, bool duplex = false, int from = 1, int to = 2)
+    {
+        const QString path = TestEnv::root() + u'/' + QLatin1String(name) + QStringLiteral(".pdf");
+        QPdfWriter pdf(path);
+        pdf.setResolution(kDpi);
+        EXPECT_TRUE(view->PrintPages(pdf, from, to, duplex));
+        return path;
+    }
+    QImage renderPage(const QString& pdf, int page)
+    {
+        const QString out = pdf.chopped(4) + QStringLiteral("-p%1").arg(page);
+        runPoppler(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-f"), QString::number(page),
+                                             QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"),
+                                             QStringLiteral("-singlefile"), pdf, out});
+        return QImage(out + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    }
+    // Frame n's photo slot on paper at kDpi (mirrored across the paper when asked).
+    QRect slotOnPaper(int frame, bool mirror = false)
+    {
+        double l = 0, t = 0, r = 0, b = 0, fl = 0, ft = 0, fr = 0, fb = 0;
+        cache->GetPictureSlotRect(layout, 1, l, t, r, b, false);
+        cache->GetFrameBounds(layout, frame, fl, ft, fr, fb, false);
+        QRect slot(printPx(fl + l), printPx(ft + t), printPx(r - l), printPx(b - t));
+        if (mirror) slot.moveLeft(printPx(210) - slot.left() - slot.width());
+        return slot;
+    }
+};
+
+}  // namespace
+
+TEST_F(PrintAlbum, APrintedPageAgreesWithTheScreenDrawingAtTheSameResolution)
+{
+    const QString pdf = printPdf("agree");
+    const QString info = runPoppler(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts")))) << info.toStdString();
+
+    const QImage printed = renderPage(pdf, 1);
+    ASSERT_EQ(printed.size(), QSize(printPx(210) + 1, printPx(297) + 1).boundedTo(printed.size()));
+    printed.save(QStringLiteral(RZ_SCREENSHOT_DIR) + QStringLiteral("/album-printed-page1.png"));
+
+    // The screen drawing at zoom 100 on a picture of the same dpi.
+    QImage screen(printed.size(), QImage::Format_RGB32);
+    screen.setDotsPerMeterX(int(kDpi / 0.0254 + 0.5));
+    screen.setDotsPerMeterY(int(kDpi / 0.0254 + 0.5));
+    screen.fill(Qt::white);
+    {
+        QPainter p(&screen);
+        view->SetZoom(100);
+        view->DrawPageContents(p, 1);
+    }
+    // Photos in all three slots of both, and the same pixels nearly everywhere (text
+    // rasterisers differ at glyph edges).
+    for (int frame = 1; frame <= 3; ++frame) {
+        EXPECT_GT(printedPhotoShare(printed, slotOnPaper(frame)), 0.6) << frame;
+        EXPECT_GT(printedPhotoShare(screen, slotOnPaper(frame)), 0.6) << frame;
+    }
+    int differ = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) differ += shot::distance(screen.pixel(x, y), printed.pixel(x, y)) > 60;
+    EXPECT_LT(double(differ) / (screen.width() * screen.height()), 0.02);
+    // The header text printed.
+    double l = 0, t = 0, r = 0, b = 0;
+    cache->GetHeaderTextRect(layout, l, t, r, b, false);
+    EXPECT_TRUE(shot::HasInk(printed, QRect(printPx(l), printPx(t), printPx(r - l), printPx(b - t)), Qt::white));
+}
+
+TEST_F(PrintAlbum, SecondPagesOfTheJobAreMirroredAsTheSettingAndThePrinterSay)
+{
+    setPrintSetting("左余白", QStringLiteral("20"));
+    setPrintSetting("右余白", QStringLiteral("5"));
+    struct Case {
+        const char* mirror;
+        bool duplex;
+        bool secondMirrored;
+    };
+    for (const Case& c : {Case{"TRUE", false, true}, Case{"FALSE", true, false}, Case{"AUTO", false, false},
+                          Case{"AUTO", true, true}}) {
+        SCOPED_TRACE(std::string(c.mirror) + (c.duplex ? " duplex" : " simplex"));
+        setPrintSetting("写真印刷反転", QString::fromLatin1(c.mirror));
+        const QString pdf = printPdf(c.mirror, c.duplex);
+        const QImage front = renderPage(pdf, 1), back = renderPage(pdf, 2);
+        const int margin = printPx(20);
+        // The front page moved right by the left margin; the back one as its mirror image.
+        EXPECT_GT(printedPhotoShare(front, slotOnPaper(1).translated(margin, 0)), 0.6);
+        const QRect backSlot = c.secondMirrored ? slotOnPaper(1, true).translated(-margin, 0) : slotOnPaper(1).translated(margin, 0);
+        EXPECT_GT(printedPhotoShare(back, backSlot), 0.6);
+        // The clip: 20 mm blank at the left of a front page, at the right of a mirrored one.
+        const QRect frontBlank(0, 0, margin - 2, front.height());
+        EXPECT_EQ(shot::inkIn(front, frontBlank, Qt::white, 40), 0);
+        const QRect backBlank = c.secondMirrored ? QRect(back.width() - margin + 2, 0, margin - 2, back.height()) : frontBlank;
+        EXPECT_EQ(shot::inkIn(back, backBlank, Qt::white, 40), 0);
+    }
+}
+
+TEST_F(PrintAlbum, TheCentreMarkIsPrintedOnlyWhenSwitchedOn)
+{
+    const QRect leftEdge(0, printPx(297 / 2) - 3, printPx(2), 6);
+    const QImage unset = renderPage(printPdf("no-mark"), 1);
+    EXPECT_EQ(shot::inkIn(unset, leftEdge, Qt::white, 40), 0);
+    setPrintSetting("写真印刷中心", QStringLiteral("1"));
+    setPrintSetting("左余白", QStringLiteral("10"));  // the mark sits on the paper's edge, not the margin's
+    const QImage marked = renderPage(printPdf("mark"), 1);
+    EXPECT_TRUE(shot::HasColour(marked, leftEdge.adjusted(1, 2, -1, -2), Qt::black, 60, 0.8));
+}
+
+TEST_F(PrintAlbum, AMissingPhotoPrintsAPlaceholderAndTheRest)
+{
+    // Neither the photo nor its small image: nothing to print from.
+    QFile::remove(SmallImagePathOf(pictureOf(2)));
+    ASSERT_TRUE(QFile::remove(pictureOf(2)));
+    CPageOleMap::ClearSharedCache();
+    const QImage page = renderPage(printPdf("missing"), 1);
+    EXPECT_TRUE(shot::HasColour(page, slotOnPaper(2).adjusted(8, 8, -8, -8), kPrintedPlaceholder, 16, 0.5));
+    EXPECT_GT(printedPhotoShare(page, slotOnPaper(1)), 0.6);
+    EXPECT_GT(printedPhotoShare(page, slotOnPaper(3)), 0.6);
+}
+
+TEST_F(PrintAlbum, TheJobWritesItsTraceAndTheRangeFollowsThePageOffset)
+{
+    view->SetPageNumbering(10, -1);
+    // Printed pages 11 and 12 are album pages 1 and 2; a range beyond the album is cut.
+    const QString pdf = printPdf("offset", false, 11, 40);
+    EXPECT_TRUE(runPoppler(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
+    QFile log(CVidavuView::PrintLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(log.readAll()),
+              QStringLiteral("start 11 - 12\nBeginPrinting S\nBeginPrinting E\n"
+                             "Print S P1\nClipRgn\nViewportOrg\nPrint E\n"
+                             "Print S P2\nClipRgn\nViewportOrg\nPrint E\n"
+                             "EndPrinting S\nEndPrinting E\n"));
+    // Nothing to print outside the album.
+    QPdfWriter none(TestEnv::root() + QStringLiteral("/none.pdf"));
+    EXPECT_FALSE(view->PrintPages(none, 1, 10, false));
+}
+
+TEST_F(PrintAlbum, TheSettingsDialogOpensOnWhatPrintingDoesAndRefusesBadValues)
+{
+    MessageBoxScript::set([](const ShownMessage& m) { return MessageBoxScript::defaultAnswer(m); });
+    MessageBoxScript::clearShown();
+    view->SetPageNumbering(4, -1);
+    {
+        CPrintSettingDlg dlg(view.get(), 2);
+        // No centre-mark value: "なし", as printing prints none.
+        EXPECT_TRUE(dlg.radio(1019)->isChecked());
+        EXPECT_TRUE(dlg.radio(1016)->isChecked());
+        EXPECT_TRUE(dlg.radio(1023)->isChecked());
+        EXPECT_EQ(dlg.edit(1033)->text(), QStringLiteral("5"));
+        EXPECT_FALSE(dlg.totalCheck()->isChecked());
+        EXPECT_FALSE(dlg.edit(1036)->isEnabled());
+        EXPECT_EQ(dlg.edit(1036)->text(), QStringLiteral("2"));
+        dlg.show();
+        dlg.adjustSize();
+        const QImage picture = dlg.grab().toImage();
+        ASSERT_TRUE(picture.save(QStringLiteral(RZ_SCREENSHOT_DIR) + QStringLiteral("/print-settings-dialog.png")));
+        EXPECT_TRUE(shot::ControlsShown(&dlg, &dlg, picture));
+        // The margin note wraps whole: every line of it has its height.
+        const auto* note = dlg.findChild<QLabel*>(QStringLiteral("marginNote"));
+        ASSERT_NE(note, nullptr);
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    }
+    struct Case {
+        const char* name;
+        int field;
+        const char* value;
+        bool totalOn;
+        int message;
+    };
+    for (const Case& c : {Case{"left margin 51", 1029, "51", false, 62570}, Case{"start page 0", 1033, "0", false, 62612},
+                          Case{"total below start", 1036, "3", true, 62611}}) {
+        SCOPED_TRACE(c.name);
+        MessageBoxScript::clearShown();
+        CPrintSettingDlg dlg(view.get(), 2);
+        dlg.show();
+        dlg.totalCheck()->setChecked(c.totalOn);
+        if (c.totalOn) dlg.edit(1033)->setText(QStringLiteral("4"));
+        dlg.edit(c.field)->setText(QString::fromLatin1(c.value));
+        dlg.accept();
+        EXPECT_TRUE(dlg.isVisible()) << "stays open";
+        ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+        EXPECT_EQ(MessageBoxScript::shown().first().text, StringTable::text(c.message));
+        EXPECT_EQ(view->GetPageNumberOffset(), 4) << "nothing changed";
+    }
+    // OK writes the profile and the view; printing then follows it.
+    CPrintSettingDlg dlg(view.get(), 2);
+    dlg.radio(1018)->click();
+    dlg.radio(1022)->click();
+    dlg.edit(1029)->setText(QStringLiteral("20"));
+    dlg.edit(1033)->setText(QStringLiteral("11"));
+    dlg.totalCheck()->click();
+    dlg.edit(1036)->setText(QStringLiteral("30"));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(view->GetPageNumberOffset(), 10);
+    EXPECT_EQ(view->GetTotalPages(), 30);
+    const CVidavuView::PrintSettings s = CVidavuView::ReadPrintSettings();
+    EXPECT_TRUE(s.centreMark);
+    EXPECT_EQ(s.mirror, QStringLiteral("TRUE"));
+    EXPECT_EQ(s.left, 20);
+    MessageBoxScript::clear();
+}
+
+TEST_F(PrintAlbum, TheDevelopersToolPrintsTheAlbumFolderWithoutAWindow)
+{
+    QString log;
+    QTextStream out(&log);
+    PrintRunOptions o;
+    o.albumFolder = folder;
+    o.pdfPath = TestEnv::root() + QStringLiteral("/tool.pdf");
+    o.dpi = kDpi;
+    const PrintRunResult r = RunPrintAlbum(o, out);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.pages, 2);
+    EXPECT_TRUE(runPoppler(QStringLiteral("pdfinfo"), {o.pdfPath}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
+    EXPECT_GT(printedPhotoShare(renderPage(o.pdfPath, 2), slotOnPaper(1)), 0.6);
+    // A folder without an album is refused with the reason.
+    o.albumFolder = TestEnv::makeFolder(QStringLiteral("empty"));
+    const PrintRunResult none = RunPrintAlbum(o, out);
+    EXPECT_FALSE(none.ok);
+    EXPECT_FALSE(none.error.isEmpty());
+}

@@ -1,0 +1,38 @@
+// printalbum: prints an album's pages to a PDF file through the album view's print job, with no
+// window (for benchmarks and checks); the margins, mirroring and centre mark of "PrintSetting":
+//   build/tools/bin/printalbum [--from n] [--to n] [--dpi n] <album data folder> <pdf file>
+#include "printrun.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("printalbum"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Prints an album's pages to a PDF file."));
+    parser.addHelpOption();
+    const QCommandLineOption from(QStringLiteral("from"), QStringLiteral("First printed page."), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Last printed page (default the last)."), QStringLiteral("n"),
+                                QStringLiteral("-1"));
+    const QCommandLineOption dpi(QStringLiteral("dpi"), QStringLiteral("Resolution of the PDF."), QStringLiteral("n"), QStringLiteral("300"));
+    parser.addOptions({from, to, dpi});
+    parser.addPositionalArgument(QStringLiteral("album"), QStringLiteral("The album's data folder."));
+    parser.addPositionalArgument(QStringLiteral("pdf"), QStringLiteral("The PDF file to write."));
+    parser.process(app);
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2) parser.showHelp(2);
+    PrintRunOptions o;
+    o.albumFolder = args[0];
+    o.pdfPath = args[1];
+    o.fromPage = parser.value(from).toInt();
+    o.toPage = parser.value(to).toInt();
+    o.dpi = std::max(36, parser.value(dpi).toInt());
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const PrintRunResult r = RunPrintAlbum(o, out);
+    if (!r.ok) err << r.error << '\n';
+    return r.ok ? 0 : 1;
+}

@@ -1,0 +1,54 @@
+#include "printrun.h"
+
+#include "pageolemap.h"
+#include "programfolder.h"
+#include "vidavudoc.h"
+#include "vidavuview.h"
+
+#include <QDir>
+#include <QPdfWriter>
+
+PrintRunResult RunPrintAlbum(const PrintRunOptions& o, QTextStream& out)
+{
+    PrintRunResult r;
+    const QString folder = QDir(o.albumFolder).absolutePath();
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.ZAZOREDOZI")}, QDir::Files);
+    if (files.size() != 1) {
+        r.error = QStringLiteral("no single album database in ") + folder;
+        return r;
+    }
+    CVidavuDoc doc;
+    CAlbumDatabase* db = doc.GetAlbumDatabase();
+    db->SetUserFolder(ProgramFolder() + QStringLiteral("/User"));
+    db->SetTemplateFolder(ProgramFolder() + QStringLiteral("/Template"));
+    if (!db->OpenAlbum(folder, files.first(), 0)) {
+        r.error = QStringLiteral("cannot open the album in ") + folder;
+        return r;
+    }
+    doc.SetAlbumFolder(folder);
+    doc.SetAlbumItemPath(files.first().section(u'.', 0, 0));
+    CAlbumPageStore* store = doc.GetPageStore();
+    CLayoutCache* cache = doc.GetLayoutCache();
+    if (store->Open(1) != 1 || cache->OpenTables() != 1) {
+        r.error = QStringLiteral("cannot read the album's pages or layouts");
+        db->CloseAlbum(false);
+        return r;
+    }
+    doc.GetPageIndex()->Paginate(0, 1);
+    {
+        CVidavuView view;
+        view.SetDocument(&doc);
+        const int last = o.toPage < 0 ? doc.GetPageCount() : o.toPage;
+        QPdfWriter pdf(o.pdfPath);
+        pdf.setResolution(o.dpi);
+        r.ok = view.PrintPages(pdf, o.fromPage, last, false);
+        r.pages = r.ok ? std::min(last, doc.GetPageCount()) - o.fromPage + 1 : 0;
+        if (!r.ok) r.error = QStringLiteral("nothing printed (pages %1 to %2 of %3)").arg(o.fromPage).arg(last).arg(doc.GetPageCount());
+    }
+    out << "printed " << r.pages << " pages to " << o.pdfPath << '\n';
+    cache->CloseTables();
+    store->Close(1);
+    db->CloseAlbum(false);
+    CPageOleMap::ClearSharedCache();
+    return r;
+}
