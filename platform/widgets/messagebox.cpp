@@ -56,6 +56,12 @@ int MessageBoxScript::defaultAnswer(const ShownMessage& m)
 void MessageBoxScript::set(std::function<int(const ShownMessage&)> s) { script() = std::move(s); }
 void MessageBoxScript::clear() { script() = nullptr; }
 const QList<ShownMessage>& MessageBoxScript::shown() { return shownList(); }
+QStringList MessageBoxScript::shownTexts()
+{
+    QStringList out;
+    for (const ShownMessage& m : shownList()) out << m.text;
+    return out;
+}
 void MessageBoxScript::clearShown() { shownList().clear(); }
 
 int MessageBoxEx(const QString& text, unsigned flags, const QString& caption, QWidget* parent)

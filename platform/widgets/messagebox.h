@@ -4,6 +4,7 @@
 // MB_DEFBUTTON2 ...). Tests install a script that answers instead of a window and read what
 // would have been shown.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -42,6 +43,8 @@ namespace MessageBoxScript {
 void set(std::function<int(const ShownMessage&)> script);
 void clear();
 const QList<ShownMessage>& shown();
+// The texts of the messages recorded, in order.
+QStringList shownTexts();
 void clearShown();
 // A script that answers each message with the button that is the default.
 int defaultAnswer(const ShownMessage& m);

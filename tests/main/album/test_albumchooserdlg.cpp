@@ -77,12 +77,7 @@ struct ChooserMessages {
         MessageBoxScript::clearShown();
     }
     ~ChooserMessages() { MessageBoxScript::clear(); }
-    QStringList texts() const
-    {
-        QStringList out;
-        for (const ShownMessage& m : MessageBoxScript::shown()) out << m.text;
-        return out;
-    }
+    QStringList texts() const { return MessageBoxScript::shownTexts(); }
 };
 
 }  // namespace

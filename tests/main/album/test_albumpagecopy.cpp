@@ -127,12 +127,7 @@ struct PageCopy : PageStore {
         files.sort();
         return out + files.join(u'\n').toUtf8();
     }
-    QStringList shown() const
-    {
-        QStringList out;
-        for (const ShownMessage& m : MessageBoxScript::shown()) out << m.text;
-        return out;
-    }
+    QStringList shown() const { return MessageBoxScript::shownTexts(); }
 };
 
 TEST_F(PageCopy, AFrameCopiedOntoAnotherTakesItsRecordsAndFilesUnderItsOwnNames)

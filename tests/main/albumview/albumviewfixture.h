@@ -27,12 +27,7 @@ struct QuietApp : CAppContext {
     void PostCommand(int) override {}
 };
 
-inline QStringList shownTexts()
-{
-    QStringList out;
-    for (const ShownMessage& m : MessageBoxScript::shown()) out << m.text;
-    return out;
-}
+using MessageBoxScript::shownTexts;
 
 class SampleAlbumView : public ::testing::Test {
 protected:

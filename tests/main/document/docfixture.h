@@ -77,12 +77,7 @@ inline void copyTree(const QString& from, const QString& to)
     }
 }
 
-inline QStringList shownTexts()
-{
-    QStringList out;
-    for (const ShownMessage& m : MessageBoxScript::shown()) out << m.text;
-    return out;
-}
+using MessageBoxScript::shownTexts;
 
 class SampleAlbum : public ::testing::Test {
 protected:

@@ -32,12 +32,7 @@ struct QuietApp : CAppContext {
     int AskIndexClose(const QString&, int) override { return 0; }
 };
 
-inline QStringList shownTexts()
-{
-    QStringList out;
-    for (const ShownMessage& m : MessageBoxScript::shown()) out << m.text;
-    return out;
-}
+using MessageBoxScript::shownTexts;
 
 class SampleAlbumDoc : public ::testing::Test {
 protected:

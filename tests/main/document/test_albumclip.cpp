@@ -79,12 +79,7 @@ protected:
         CVidavuDoc::SetFolderWaitForTesting(50, 500);
         ZaVEEnd();
     }
-    QString shown() const
-    {
-        QStringList out;
-        for (const ShownMessage& m : MessageBoxScript::shown()) out << m.text;
-        return out.join(u'|');
-    }
+    QString shown() const { return MessageBoxScript::shownTexts().join(u'|'); }
     // The picture of slot 1 of every frame of the page: its file name and the digest of its bytes.
     QList<QPair<QString, QByteArray>> pictures(int page)
     {

@@ -127,12 +127,7 @@ QStringList withoutOpeningCopies(QStringList files)
     return files;
 }
 
-QStringList shown()
-{
-    QStringList out;
-    for (const ShownMessage& m : MessageBoxScript::shown()) out << m.text;
-    return out;
-}
+QStringList shown() { return MessageBoxScript::shownTexts(); }
 
 void sql(const QString& file, const QString& statement)
 {

@@ -92,12 +92,7 @@ protected:
         if (!CRtfText::LoadFile(textFile(), &doc)) return {QStringLiteral("<no file>")};
         return doc.toPlainText().split(QChar(0x2029)).join(QLatin1Char('\n')).split(QLatin1Char('\n'));
     }
-    QStringList shownTexts() const
-    {
-        QStringList out;
-        for (const ShownMessage& m : MessageBoxScript::shown()) out << m.text;
-        return out;
-    }
+    QStringList shownTexts() const { return MessageBoxScript::shownTexts(); }
 
     QTemporaryDir tmp;
     FakeSite site;
