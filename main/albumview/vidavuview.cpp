@@ -12,6 +12,7 @@
 #include "zoompagesdlg.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPaintDevice>
 #include <QPaintEvent>
