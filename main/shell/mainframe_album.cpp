@@ -2,6 +2,7 @@
 // selection: layout and page insertion, frame insertion, deletion of contents and of pages.
 #include "mainframe.h"
 
+#include "albumsortdlg.h"
 #include "albumviewstrings.h"
 #include "batchcreatesettingdlg.h"
 #include "headerfooterdlg.h"
@@ -263,4 +264,13 @@ void CMainFrame::registerAlbumCommands()
         if (view) view->ShowPage(1, true, true);
         end();
     });
+
+    onCommand(ID_ALBUM_SORT, [this] {
+        CVidavuView* view = GetAlbumView();
+        if (!m_doc || !view) return;
+        CAlbumSortDlg dlg(m_doc, this);
+        dlg.exec();
+        view->ResetSelection(false);
+    });
+    onUpdate(ID_ALBUM_SORT, [=, this](CCmdUI& ui) { ui.Enable(!m_readOnly && !itemOpen() && pageCount() > 0); });
 }
