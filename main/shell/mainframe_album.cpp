@@ -2,7 +2,11 @@
 // selection: layout and page insertion, frame insertion, deletion of contents and of pages.
 #include "mainframe.h"
 
+#include "albumsortdlg.h"
 #include "albumviewstrings.h"
+#include "batchcreatesettingdlg.h"
+#include "headerfooterdlg.h"
+#include "headertableinput.h"
 #include "cmdui.h"
 #include "commandids.h"
 #include "filepath.h"
@@ -26,6 +30,11 @@ QList<int> selectedPages(const CVidavuView& view)
         if (!distinct.contains(p)) distinct.append(p);
     return distinct;
 }
+
+// Joining: the document's CreateAlbumForBatch (the name dialog 304 proposing "新しいアルバム", the
+// new album added to the work's album set and opened), part of the album set's file commands.
+// Until it is there no new album can be made, and the command ends as when the name is not given.
+int CreateAlbumForBatch(CVidavuDoc&) { return 0; }
 }  // namespace
 
 void CMainFrame::registerAlbumCommands()
@@ -202,4 +211,66 @@ void CMainFrame::registerAlbumCommands()
         store->FlushPending();
     });
     onUpdate(ID_PAGE_DELETE, pageEditUpdate);
+
+    // The dialogs of the album menu; the view repaints afterwards whatever they answered.
+    onCommand(ID_HEADER_FOOTER, [=, this] {
+        CVidavuView* view = GetAlbumView();
+        if (!m_doc || !view || !roomForEdit()) return;
+        CHeaderFooterDlg dlg(m_doc, [view] { return view->GetCurrentPage(true); }, this);
+        dlg.exec();
+        view->ClearOwnClipboard();
+        view->viewport()->update();
+    });
+    onUpdate(ID_HEADER_FOOTER, [=](CCmdUI& ui) { ui.Enable(pageCount() > 0); });
+
+    onCommand(ID_HEADER_TABLE_INPUT, [=, this] {
+        CVidavuView* view = GetAlbumView();
+        if (!m_doc || !view || !roomForEdit()) return;
+        CHeaderTableInput::Run(*m_doc, view->GetCurrentPage(true), 1, this);
+        view->ClearOwnClipboard();
+        view->viewport()->update();
+    });
+    onUpdate(ID_HEADER_TABLE_INPUT, [=, this](CCmdUI& ui) {
+        const bool cells = pageCount() > 0 && m_doc->GetLayoutCache() &&
+                           m_doc->GetLayoutCache()->GetHeaderCellCount(m_doc->GetPageIndex()->GetPageLayout(1), 1) > 0;
+        ui.Enable(cells);
+    });
+
+    onCommand(ID_BATCH_ALBUM, [this] {
+        if (!m_doc) return;
+        CVidavuView* view = GetAlbumView();
+        SetBatchFlag(1);
+        const auto end = [this, view] {
+            SetBatchFlag(0);
+            if (view) view->viewport()->repaint();
+        };
+        CBatchCreateSettingDlg dlg(m_doc, this);
+        if (dlg.exec() != QDialog::Accepted) return end();
+        BatchCreateSettings settings = dlg.settings();
+        if (m_doc->IsAlbumCreated()) {
+            if (dlg.newAlbumChosen()) {
+                if (!CreateAlbumForBatch(*m_doc)) return end();
+                settings.newAlbum = true;
+            } else if (MessageBoxEx(QStringLiteral("現在のアルバムを削除し、再作成を行います。\n処理を実行してもよろしいですか？"),
+                                    MB_YESNO | MB_ICONQUESTION, {}, this) != IDYES) {
+                return end();
+            }
+        }
+        const int result = RunBatchAlbumCreation(m_doc, settings, view);
+        if (result == 1 && m_viewMode != 1 && m_viewMode != 4 &&
+            MessageBoxEx(QStringLiteral("アルバムの作成が完了しました。\nアルバムの画面を表示しますか？"), MB_YESNO | MB_ICONQUESTION, {},
+                         this) == IDYES)
+            QMetaObject::invokeMethod(this, [this] { SwitchViewMode(4); }, Qt::QueuedConnection);
+        if (view) view->ShowPage(1, true, true);
+        end();
+    });
+
+    onCommand(ID_ALBUM_SORT, [this] {
+        CVidavuView* view = GetAlbumView();
+        if (!m_doc || !view) return;
+        CAlbumSortDlg dlg(m_doc, this);
+        dlg.exec();
+        view->ResetSelection(false);
+    });
+    onUpdate(ID_ALBUM_SORT, [=, this](CCmdUI& ui) { ui.Enable(!m_readOnly && !itemOpen() && pageCount() > 0); });
 }

@@ -64,7 +64,7 @@ void CMainFrame::SwitchViewMode(int mode)
         if (m_doc && !m_doc->IsAlbumCreated()) {
             if (MessageBoxEx(QStringLiteral("アルバムの一括作成を行いますか？"), MB_YESNO | MB_ICONQUESTION, {}, this) == IDYES) {
                 for (;;) {
-                    CBatchCreateSettingDlg dlg(this);
+                    CBatchCreateSettingDlg dlg(m_doc, this);
                     if (dlg.exec() != QDialog::Accepted) {
                         m_viewMode = previous;
                         return;

@@ -159,9 +159,10 @@ TEST_F(ViewModes, AlbumModeForAWorkWithoutAlbumAsksForTheBatchCreation)
     ASSERT_EQ(MessageBoxScript::shown().size(), 1);
     EXPECT_EQ(MessageBoxScript::shown()[0].text, QStringLiteral("アルバムの一括作成を行いますか？"));
     EXPECT_EQ(MessageBoxScript::shown()[0].buttons(), unsigned(MB_YESNO));
-    // "No" creates the album with the default settings and switches.
-    EXPECT_TRUE(doc()->IsAlbumCreated());
-    EXPECT_EQ(frame()->GetViewMode(), 1);
+    // "No" creates the album with the chosen layout only; no layout program gives a layout here,
+    // so the album stays as it was and the previous mode comes back.
+    EXPECT_FALSE(doc()->IsAlbumCreated());
+    EXPECT_NE(frame()->GetViewMode(), 1);
 }
 
 TEST_F(ViewModes, AutoSaveTimerStartsWithTheFirstModeCommand)

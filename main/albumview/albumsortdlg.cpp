@@ -1,0 +1,153 @@
+#include "albumsortdlg.h"
+
+#include "itemdefinitiontable.h"
+#include "messagebox.h"
+#include "vidavudoc.h"
+#include "waitcursor.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+const qint32 kSortableItems[] = {19, 18, 1, 2, 3, 6, 5, 1085};
+
+void loadSortedList(CItemDefinitionTable& photos, QList<QString>& out)
+{
+    QList<QString> withoutFile;
+    QString id, file;
+    int delivered = 0;
+    for (int n = 0; photos.GetPhotoAt(n, &id, &file, &delivered) == 0; ++n) (file.isEmpty() ? withoutFile : out).append(id);
+    out += withoutFile;
+}
+}  // namespace
+
+int ReorderAlbumFrames(CVidavuDoc& doc, CItemDefinitionTable& photos)
+{
+    CAlbumPageStore* store = doc.GetPageStore();
+    QList<QPair<qint32, QString>> frames;
+    for (int i = 0; i < store->GetItemCount(); ++i) {
+        const qint32 frame = store->GetItem(i);
+        QList<CFramePictureEntry> pictures;
+        if (!store->GetPictureEntries(frame, pictures) || pictures.isEmpty()) return 0;
+        frames.append({frame, pictures.first().xmlId});
+    }
+    QList<QString> order;
+    loadSortedList(photos, order);
+    QList<qint32> chain;
+    for (const QString& id : order) {
+        if (frames.isEmpty()) break;
+        for (int k = 0; k < frames.size(); ++k)
+            if (frames[k].second == id) {
+                chain.append(frames.takeAt(k).first);
+                break;
+            }
+    }
+    if (!frames.isEmpty()) {
+        MessageBoxEx(QStringLiteral("アルバムの並べ替えに失敗しました(アルバムは並べ替えられていません)。"), MB_OK);
+        return -1;
+    }
+    for (int i = 0; i < chain.size(); ++i)
+        store->SetItemLinksInTable(chain[i], i > 0 ? chain[i - 1] : -1, i + 1 < chain.size() ? chain[i + 1] : -1);
+    store->Reload();
+    doc.GetPageIndex()->Paginate(1, 1);
+    return 1;
+}
+
+int SortAlbumFrames(CVidavuDoc& doc, const PhotoSortRequest& keys)
+{
+    CItemDefinitionTable photos;
+    photos.SetDataFolder(doc.GetAlbumFolder());
+    const int rc = photos.OpenPhotosSorted(&keys);
+    if (rc != 0) {
+        photos.ClosePhotoList();
+        MessageBoxEx(QStringLiteral("並べ替えに失敗しました。ErrNo(") + QString::number(rc) + u')', MB_OK | MB_ICONEXCLAMATION);
+        return -2;
+    }
+    const int result = ReorderAlbumFrames(doc, photos);
+    photos.ClosePhotoList();
+    return result;
+}
+
+CAlbumSortDlg::CAlbumSortDlg(CVidavuDoc* doc, QWidget* parent) : QDialog(parent), m_doc(doc)
+{
+    setWindowTitle(QStringLiteral("アルバム並べ替え"));
+    if (doc) {
+        CItemDefinitionTable defs;
+        defs.SetStandardFolder(doc->GetStandardFolder());
+        defs.SetStandardKey(doc->GetStandardDbName());
+        defs.LoadDefinitions();
+        for (const qint32 id : kSortableItems) {
+            QString name;
+            if (defs.GetItemName(id, CItemDefinitionTable::kPhotoInformation, &name) == 0) m_items.append({name, id});
+        }
+    }
+    auto* layout = new QVBoxLayout(this);
+    m_grid = new QTableWidget(8, 2, this);
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("並べ替えフィールド名"), QStringLiteral("順番")});
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int r = 0; r < 8; ++r) {
+        auto* item = new QComboBox(m_grid);
+        item->addItem(QString());
+        for (const auto& e : m_items) item->addItem(e.first, e.second);
+        auto* direction = new QComboBox(m_grid);
+        direction->addItems({QStringLiteral("昇順"), QStringLiteral("降順")});
+        m_grid->setCellWidget(r, 0, item);
+        m_grid->setCellWidget(r, 1, direction);
+        // A row opens when the one above holds a key.
+        connect(item, &QComboBox::currentIndexChanged, this, [this, r] {
+            if (r + 1 < 8) {
+                itemList(r + 1)->setEnabled(itemList(r)->currentIndex() > 0);
+                directionList(r + 1)->setEnabled(itemList(r)->currentIndex() > 0);
+            }
+        });
+    }
+    layout->addWidget(m_grid);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(QStringLiteral("並べ替え"), QDialogButtonBox::AcceptRole);
+    QPushButton* resetButton = buttons->addButton(QStringLiteral("リセット"), QDialogButtonBox::ResetRole);
+    buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CAlbumSortDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(resetButton, &QPushButton::clicked, this, [this] {
+        if (MessageBoxEx(QStringLiteral("全ての設定がクリアされます。よろしいですか？"), MB_YESNO | MB_ICONQUESTION, {}, this) == IDYES) reset();
+    });
+    reset();
+    resize(420, 330);
+}
+
+QComboBox* CAlbumSortDlg::itemList(int row) const { return qobject_cast<QComboBox*>(m_grid->cellWidget(row, 0)); }
+QComboBox* CAlbumSortDlg::directionList(int row) const { return qobject_cast<QComboBox*>(m_grid->cellWidget(row, 1)); }
+
+void CAlbumSortDlg::reset()
+{
+    for (int r = 7; r >= 0; --r) {
+        itemList(r)->setCurrentIndex(0);
+        directionList(r)->setCurrentIndex(0);
+        itemList(r)->setEnabled(r == 0);
+        directionList(r)->setEnabled(r == 0);
+    }
+}
+
+PhotoSortRequest CAlbumSortDlg::keys() const
+{
+    PhotoSortRequest request;
+    for (int r = 0; r < 8 && itemList(r)->currentIndex() > 0; ++r) {
+        request.ItemIDs.append(itemList(r)->currentData().toInt());
+        request.Flags.append(directionList(r)->currentIndex() == 1 ? 1 : 0);
+    }
+    return request;
+}
+
+void CAlbumSortDlg::accept()
+{
+    const PhotoSortRequest request = keys();
+    if (request.ItemIDs.isEmpty() || !m_doc) return;
+    CWaitCursor wait;
+    SortAlbumFrames(*m_doc, request);
+    QDialog::accept();
+}

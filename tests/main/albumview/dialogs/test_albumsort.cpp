@@ -1,0 +1,105 @@
+// XML album sort over the sample album: its six frames, one photo each, chained anew by the
+// shooting date either way; an album with two frames of one photo stays as it was; the key grid.
+#include "albumsortdlg.h"
+#include "albumviewfixture.h"
+#include "itemdefinitiontable.h"
+#include "shotcheck.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QTableWidget>
+
+using namespace albumviewtest;
+
+namespace {
+
+class AlbumSort : public SampleAlbumView {
+protected:
+    void SetUp() override
+    {
+        openAlbum(6);
+        for (int i = 0; i < 6; ++i) {
+            QString xml;
+            doc->GetPageStore()->GetXmlIdText(doc->GetPageStore()->GetItem(i), xml);
+            ids << xml;
+        }
+    }
+    // The photos of the frames in album order, as their places before the sort.
+    QList<int> order() const
+    {
+        QList<int> out;
+        CAlbumPageStore* store = doc->GetPageStore();
+        for (int i = 0; i < store->GetItemCount(); ++i) {
+            QString xml;
+            store->GetXmlIdText(store->GetItem(i), xml);
+            out << int(ids.indexOf(xml));
+        }
+        return out;
+    }
+    QStringList ids;
+};
+
+TEST_F(AlbumSort, FramesFollowTheShootingDate)
+{
+    ASSERT_EQ(order(), (QList<int>{0, 1, 2, 3, 4, 5}));
+    struct Case {
+        const char* name;
+        qint32 flag;
+        QList<int> expected;
+    };
+    // Photos 0 and 1 were taken on the first day, 4 and 5 a week later, 2 and 3 a week after
+    // that; photos of one day keep their PhotoID order either way.
+    const Case cases[] = {
+        {"ascending", 0, {0, 1, 4, 5, 2, 3}},
+        {"descending", 1, {2, 3, 4, 5, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        PhotoSortRequest keys;
+        keys.ItemIDs = {6};
+        keys.Flags = {c.flag};
+        EXPECT_EQ(SortAlbumFrames(*doc, keys), 1) << c.name;
+        EXPECT_EQ(order(), c.expected) << c.name;
+        EXPECT_EQ(doc->GetPageCount(), 2) << c.name;
+    }
+}
+
+TEST_F(AlbumSort, TwoFramesOfOnePhotoLeaveTheAlbumAsItWas)
+{
+    CAlbumPageStore* store = doc->GetPageStore();
+    store->SetXmlLink(store->GetItem(5), 1, ids[0], 0);
+    PhotoSortRequest keys;
+    keys.ItemIDs = {6};
+    keys.Flags = {1};
+    EXPECT_EQ(SortAlbumFrames(*doc, keys), -1);
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("アルバムの並べ替えに失敗しました(アルバムは並べ替えられていません)。")));
+    EXPECT_EQ(order(), (QList<int>{0, 1, 2, 3, 4, 0}));
+}
+
+TEST_F(AlbumSort, KeyRowsOpenOneAfterAnother)
+{
+    CAlbumSortDlg dlg(doc.get());
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("アルバム並べ替え"));
+    EXPECT_TRUE(dlg.itemList(0)->isEnabled());
+    EXPECT_FALSE(dlg.itemList(1)->isEnabled());
+    const int date = dlg.itemList(0)->findData(6);
+    ASSERT_GT(date, 0);
+    dlg.itemList(0)->setCurrentIndex(date);
+    dlg.directionList(0)->setCurrentIndex(1);
+    EXPECT_TRUE(dlg.itemList(1)->isEnabled());
+    EXPECT_FALSE(dlg.itemList(2)->isEnabled());
+    const PhotoSortRequest keys = dlg.keys();
+    EXPECT_EQ(keys.ItemIDs, (QList<qint32>{6}));
+    EXPECT_EQ(keys.Flags, (QList<qint32>{1}));
+    dlg.show();
+    QCoreApplication::processEvents();
+    QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+    ASSERT_TRUE(dlg.grab().toImage().save(QStringLiteral(RZ_SCREENSHOT_DIR "/album-sort-dialog.png")));
+    for (const char* caption : {"並べ替え", "リセット", "ｷｬﾝｾﾙ"}) EXPECT_TRUE(shot::CaptionShown(&dlg, QString::fromUtf8(caption))) << caption;
+    EXPECT_TRUE(shot::VisibleInside(dlg.itemList(0), &dlg));
+    // "並べ替え" sorts and closes.
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(order(), (QList<int>{2, 3, 4, 5, 0, 1}));
+}
+
+}  // namespace

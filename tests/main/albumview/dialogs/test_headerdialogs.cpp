@@ -1,0 +1,251 @@
+// The header and footer dialog and the header table input over the sample album's layout.
+#include "albumviewfixture.h"
+#include "headerfooterdlg.h"
+#include "headertableinput.h"
+#include "database.h"
+#include "shotcheck.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace albumviewtest;
+
+namespace {
+
+class HeaderDialogs : public SampleAlbumView {
+protected:
+    void SetUp() override
+    {
+        openAlbum(6);
+        layout = doc->GetPageIndex()->GetPageLayout(1);
+        cache = doc->GetLayoutCache();
+        // The template has a header line only: a footer line and a header table of three cells
+        // (not shared, shared by the album, shared by the pages) with each page's texts are added.
+        const QString folder = doc->GetAlbumFolder();
+        const QString name = doc->GetAlbumItemPath() + QStringLiteral(".ZAZOREDOZI");
+        const int pages = doc->GetPageCount();
+        ASSERT_EQ(pages, 2);
+        ASSERT_EQ(doc->CloseAlbumDatabase(1, 0, 1), 1);
+        {
+            db::Database d;
+            d.open(QDir(folder).filePath(name));
+            d.execute(QStringLiteral("INSERT INTO 固定文字列 (レイアウトコード, 左右タイプ, インデックス№, 文字列, 編集文字列, フォント名, "
+                                     "フォントサイズ, フォントBold, フォントItalic, フォントカラー, 配置タイプ) VALUES (?, 1, 12, '', 'n', "
+                                     "'Sans', 10, 0, 0, 0, 6)"),
+                      {layout});
+            d.execute(QStringLiteral("INSERT INTO ヘッダー表 (レイアウトコード, 左右タイプ, ヘッダー№, 表№, タイトル幅, 行数, 枠線有無) "
+                                     "VALUES (?, 1, 1, 1, 20.0, 3, 1)"),
+                      {layout});
+            const int shares[3] = {0, 2, 1};
+            for (int cell = 1; cell <= 3; ++cell) {
+                d.execute(QStringLiteral("INSERT INTO ヘッダーセル (レイアウトコード, 左右タイプ, ヘッダー№, 表№, セル№, タイトル, 表示タイトル, "
+                                         "行高さ, 共有指定) VALUES (?, 1, 1, 1, ?, ?, '', 8.0, ?)"),
+                          {layout, cell, QStringLiteral("項目%1").arg(cell), shares[cell - 1]});
+                for (int page = 1; page <= pages; ++page)
+                    d.execute(QStringLiteral("INSERT INTO ページセル文字列 (ページ, ヘッダー№, 表№, セル№, 本文) VALUES (?, 1, 1, ?, ?)"),
+                              {page, cell, QStringLiteral("p%1c%2").arg(page).arg(cell)});
+            }
+            d.close();
+        }
+        ASSERT_EQ(doc->OpenAlbumDatabase(folder, name, 0), 1);
+        doc->GetPageIndex()->Paginate(1, 1);
+    }
+    QString footerKeyword()
+    {
+        QString text, keyword;
+        cache->GetFooterText(layout, text, keyword);
+        return keyword;
+    }
+    qint32 layout = 0;
+    CLayoutCache* cache = nullptr;
+};
+
+QString shotsFolder()
+{
+    QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+    return QStringLiteral(RZ_SCREENSHOT_DIR);
+}
+
+TEST_F(HeaderDialogs, FooterKeywordOpensAndIsSaved)
+{
+    struct Case {
+        const char* name;
+        const char* stored;
+        const char* userText;
+        int shownIndex;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"an entry", "n", "", 2, "n"},
+        // The drawing trims the keyword, so the settings take it as the entry it shows.
+        {"an entry with a trailing blank", "n/m ", "", 1, "n/m"},
+        {"the user's own text", "ユーザー指定", "第1工区", 6, "ユーザー指定"},
+        {"no entry", "その他", "", -1, ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(cache->SetFooterText(layout, QString::fromUtf8(c.userText), QString::fromUtf8(c.stored)), 1);
+        CHeaderFooterDlg dlg(doc.get(), [] { return 1; });
+        EXPECT_EQ(dlg.contentList(true)->currentIndex(), c.shownIndex) << c.name;
+        EXPECT_EQ(dlg.userText(true)->text(), QString::fromUtf8(c.userText)) << c.name;
+        EXPECT_EQ(dlg.userText(true)->isEnabled(), c.shownIndex == 6) << c.name;
+        EXPECT_EQ(dlg.positionList(true)->currentIndex(), 1) << c.name;  // stored alignment 6
+        dlg.positionList(true)->setCurrentIndex(2);
+        MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
+        dlg.accept();
+        QString text, keyword;
+        cache->GetFooterText(layout, text, keyword);
+        EXPECT_EQ(keyword, QString::fromUtf8(c.saved)) << c.name;
+        EXPECT_EQ(text, QString::fromUtf8(c.userText)) << c.name;
+        qint16 position = -1;
+        cache->GetFooterAlignment(layout, position, false);
+        EXPECT_EQ(position, 2) << c.name;
+        TFontInfo font;
+        cache->GetFooterFont(layout, font);
+        EXPECT_EQ(font.alignment, 2) << c.name;
+        cache->SetFooterAlignment(layout, 1);
+        font.alignment = 6;
+        cache->SetFooterFont(layout, font);
+    }
+}
+
+TEST_F(HeaderDialogs, HeaderKeywordNotAnEntryIsKept)
+{
+    CHeaderFooterDlg dlg(doc.get(), [] { return 1; });
+    // The template's "工事写真帳" is no entry of the list.
+    EXPECT_EQ(dlg.contentList(false)->currentIndex(), -1);
+    EXPECT_FALSE(dlg.userText(false)->isEnabled());
+    MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
+    dlg.accept();
+    QString text, keyword;
+    cache->GetHeaderText(layout, text, keyword);
+    EXPECT_EQ(keyword, QStringLiteral("工事写真帳"));
+}
+
+TEST_F(HeaderDialogs, AnswersOtherThanYesWriteNothing)
+{
+    for (const int answer : {IDNO, IDCANCEL}) {
+        CHeaderFooterDlg dlg(doc.get(), [] { return 1; });
+        dlg.contentList(true)->setCurrentIndex(3);
+        MessageBoxScript::set([answer](const ShownMessage&) { return answer; });
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(footerKeyword(), QStringLiteral("n")) << answer;
+    }
+}
+
+TEST_F(HeaderDialogs, UserTextGoesWithAnotherContent)
+{
+    CHeaderFooterDlg dlg(doc.get(), [] { return 1; });
+    dlg.contentList(true)->setCurrentIndex(6);
+    EXPECT_TRUE(dlg.userText(true)->isEnabled());
+    dlg.userText(true)->setText(QStringLiteral("第2工区"));
+    dlg.contentList(true)->setCurrentIndex(3);
+    EXPECT_TRUE(dlg.userText(true)->text().isEmpty());
+    EXPECT_FALSE(dlg.userText(true)->isEnabled());
+}
+
+TEST_F(HeaderDialogs, FontIsStoredWhenItsDialogIsConfirmed)
+{
+    CHeaderFooterDlg dlg(doc.get(), [] { return 1; });
+    dlg.chooseFont = [](TFontInfo& f) {
+        f.name = QStringLiteral("Serif");
+        f.size = 14;
+        return true;
+    };
+    dlg.chooseColour = [](TFontInfo& f) {
+        f.colour = 0x0000FF;
+        return true;
+    };
+    dlg.fontButton(true)->click();
+    dlg.colourButton(true)->click();
+    dlg.reject();
+    TFontInfo font;
+    cache->GetFooterFont(layout, font);
+    EXPECT_EQ(font.name, QStringLiteral("Serif"));
+    EXPECT_EQ(font.size, 14);
+    EXPECT_EQ(font.colour, 0x0000FF);
+}
+
+TEST_F(HeaderDialogs, HeaderFooterScreenshot)
+{
+    cache->SetFooterText(layout, QStringLiteral("第1工区"), QStringLiteral("ユーザー指定"));
+    CHeaderFooterDlg dlg(doc.get(), [] { return 1; });
+    dlg.show();
+    QCoreApplication::processEvents();
+    const QImage picture = dlg.grab().toImage();
+    ASSERT_TRUE(picture.save(shotsFolder() + QStringLiteral("/album-header-footer-dialog.png")));
+    for (const char* caption : {"ヘッダー設定", "フッター設定", "表示位置", "表示内容", "入力文字", "OK", "Cancel"})
+        EXPECT_TRUE(shot::CaptionShown(&dlg, QString::fromUtf8(caption))) << caption;
+    // What the lists and the field show.
+    EXPECT_EQ(dlg.positionList(true)->currentText(), QStringLiteral("中央"));
+    EXPECT_EQ(dlg.contentList(true)->currentText(), QStringLiteral("ユーザー指定"));
+    EXPECT_EQ(dlg.userText(true)->text(), QStringLiteral("第1工区"));
+    for (bool footer : {false, true})
+        for (QWidget* w : {static_cast<QWidget*>(dlg.positionList(footer)), static_cast<QWidget*>(dlg.contentList(footer)),
+                           static_cast<QWidget*>(dlg.userText(footer))})
+            EXPECT_TRUE(shot::VisibleInside(w, &dlg));
+}
+
+// Header table input.
+QString cellText(CLayoutCache* cache, int page, int cell)
+{
+    QString text;
+    cache->GetPageHeaderCellText(page, 1, cell, text);
+    return text;
+}
+
+TEST_F(HeaderDialogs, HeaderTableRowsAreWrittenToTheirPages)
+{
+    const QList<HeaderTableRow> rows = CHeaderTableInput::LoadRows(*doc, 1, 1);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].attribute, QStringLiteral("共有なし"));
+    EXPECT_EQ(rows[1].attribute, QStringLiteral("アルバム共通"));
+    EXPECT_EQ(rows[2].attribute, QStringLiteral("ページ共通"));
+    EXPECT_EQ(rows[0].text, QStringLiteral("p1c1"));
+    const QStringList texts = {QStringLiteral("新1"), QStringLiteral("新2"), QStringLiteral("新3")};
+    struct Case {
+        const char* name;
+        bool sharedChanged;
+        QStringList page2;
+    };
+    const Case cases[] = {
+        {"no shared row changed: the page only", false, {"p2c1", "p2c2", "p2c3"}},
+        // The other page keeps its own text of the row that is not shared.
+        {"a shared row changed: shared rows to every page", true, {"p2c1", "新2", "新3"}},
+    };
+    for (const Case& c : cases) {
+        for (int page = 1; page <= 2; ++page)
+            for (int cell = 1; cell <= 3; ++cell)
+                cache->SetPageHeaderCellText(page, 1, cell, QStringLiteral("p%1c%2").arg(page).arg(cell));
+        MessageBoxScript::clearShown();
+        CHeaderTableInput::WriteRows(*cache, doc->GetPageCount(), 1, 1, rows, texts, c.sharedChanged);
+        EXPECT_EQ((QStringList{cellText(cache, 1, 1), cellText(cache, 1, 2), cellText(cache, 1, 3)}), texts) << c.name;
+        EXPECT_EQ((QStringList{cellText(cache, 2, 1), cellText(cache, 2, 2), cellText(cache, 2, 3)}), c.page2) << c.name;
+        EXPECT_EQ(shownTexts().contains(QStringLiteral("アルバム共通データが変更されます。\nよろしいですか？")), c.sharedChanged) << c.name;
+    }
+}
+
+TEST_F(HeaderDialogs, HeaderTableDialogNotesSharedEdits)
+{
+    CHeaderTableDlg dlg(CHeaderTableInput::LoadRows(*doc, 1, 1));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("ヘッダー情報入力"));
+    dlg.grid()->item(0, 2)->setText(QStringLiteral("変更"));
+    EXPECT_FALSE(dlg.sharedRowChanged());
+    EXPECT_FALSE(dlg.grid()->item(0, 1)->flags() & Qt::ItemIsEditable);
+    dlg.grid()->item(2, 2)->setText(QStringLiteral("共通の変更"));
+    EXPECT_TRUE(dlg.sharedRowChanged());
+    EXPECT_EQ(dlg.texts(), (QStringList{QStringLiteral("変更"), QStringLiteral("p1c2"), QStringLiteral("共通の変更")}));
+    dlg.show();
+    QCoreApplication::processEvents();
+    const QImage picture = dlg.grab().toImage();
+    ASSERT_TRUE(picture.save(shotsFolder() + QStringLiteral("/album-header-table-dialog.png")));
+    EXPECT_TRUE(shot::VisibleInside(dlg.grid(), &dlg));
+    const QStringList headers = {QStringLiteral("属性"), QStringLiteral("タイトル"), QStringLiteral("出力情報")};
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(dlg.grid()->horizontalHeaderItem(c)->text(), headers[c]);
+    EXPECT_EQ(dlg.grid()->item(1, 1)->text(), QStringLiteral("項目2"));
+}
+
+}  // namespace
