@@ -231,14 +231,6 @@ void CVidavuDoc::OnCloseDocument()
     ResetAlbumState();
 }
 
-int CVidavuDoc::AutoSave()
-{
-    ++m_autoSaves;
-    // Nothing to save without a writable album, nor while the close question is open.
-    if (m_albumFolder.isEmpty() || m_readOnly || m_launcherDialogOpen) return 0;
-    return OnSaveDocument(m_pathName) ? 1 : 0;
-}
-
 int CVidavuDoc::ConvertBookData()
 {
     MessageBoxId(IDS_COMMAND_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
