@@ -111,9 +111,16 @@ public:
     void SaveLastTakePath();
     QString GetLastTakePath() const { return m_lastTakePath; }
     void SetLastTakePath(const QString& path) { m_lastTakePath = path; }
-    // Saves the open writable album in place; 0 when there is none or the save failed. The
-    // conversion of old book data is not built yet: it says so and answers failure.
+    // (vidavudoc_autosave.cpp) The main frame's auto-save step: a new album first says that its
+    // index name is asked for, then the save command runs. 1 saved; 0 nothing open, read-only,
+    // the close question open, cancelled or failed. The conversion of old book data is not
+    // built yet: it says so and answers failure.
     int AutoSave();
+    // Names the album's launcher entry (mode 5 for a new album; mode 6 when reRegister is 0),
+    // writes its launch value and picture, saves the album and has the trees rename their
+    // roots. 0 done; -90 cancelled or no application; -16 no room (nothing saved).
+    int RegisterAlbumIndex(int reRegister);
+    bool IsAutoSaving() const { return m_autoSaving; }
     int autoSaveCount() const { return m_autoSaves; }
     int ConvertBookData();
 
@@ -656,4 +663,7 @@ private:
     class CWaitProgressDlg* m_applyWait = nullptr;  // the wait dialog of ApplyAlbumSetChanges
     void StepApplyWait();
     int CreateFirstPage(qint32 libraryCode, int messageId);
+    // The save's steps after the launcher's question: -16 without room (only the launcher's
+    // index values written), 0 saved, -1 the save failed (vidavudoc_autosave.cpp).
+    int SaveForLauncher();
 };

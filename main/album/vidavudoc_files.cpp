@@ -480,16 +480,22 @@ int CVidavuDoc::OnSaveAlbum()
     if (!silentAutoSave && app) answer = app->AskIndexClose(m_albumItemPath, m_notYetIndexed ? 5 : 6);
     m_launcherDialogOpen = false;
     if (!m_autoSaving && answer == -90) return 0;
+    return SaveForLauncher() == 0 ? 1 : 0;
+}
+
+int CVidavuDoc::SaveForLauncher()
+{
     if (GetUsableFreeSpace(CFilePath(m_albumFolder), kOneMegabyte, true) <= 0) {
         UpdateLauncherIndex();
-        return 0;
+        return -16;
     }
     WriteLauncherSaveValues();
-    const int saved = OnSaveDocument(m_pathName) ? 1 : 0;
+    const bool saved = OnSaveDocument(m_pathName);
+    // The trees name their roots after the launcher's new index name.
     if (QObject* upper = m_treeViews[0].data()) PostMessageTo(upper, UM_TREEROOTTEXT, 0, 0);
     if (m_viewState.screenMode == 2)
         if (QObject* lower = m_treeViews[1].data()) PostMessageTo(lower, UM_TREEROOTTEXT, 0, 0);
-    return saved;
+    return saved ? 0 : -1;
 }
 
 void CVidavuDoc::OnSaveAlbumAs()

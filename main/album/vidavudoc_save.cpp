@@ -307,18 +307,6 @@ void CVidavuDoc::OnCloseDocument()
     ResetAlbumState();
 }
 
-int CVidavuDoc::AutoSave()
-{
-    ++m_autoSaves;
-    // Nothing to save without a writable album, nor while the close question is open.
-    if (m_albumFolder.isEmpty() || m_readOnly || m_launcherDialogOpen) return 0;
-    // The save command; without confirmation the launcher is not asked.
-    m_autoSaving = true;
-    const int saved = OnSaveAlbum();
-    m_autoSaving = false;
-    return saved;
-}
-
 int CVidavuDoc::ConvertBookData()
 {
     MessageBoxId(IDS_COMMAND_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
