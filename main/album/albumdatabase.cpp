@@ -1,6 +1,7 @@
 #include "albumdatabase.h"
 
 #include "clsquorlan.h"
+#include "database.h"
 #include "layoutrecordset.h"
 
 namespace {
@@ -56,6 +57,19 @@ bool CAlbumDatabase::OpenAlbum(const QString& workFolder, const QString& name, i
 }
 
 bool CAlbumDatabase::CloseAlbum(bool keep) { return CloseDatabase(1, keep); }
+
+bool CAlbumDatabase::CommitAlbum()
+{
+    const std::shared_ptr<db::Database> album = m_component->database(1);
+    if (!album) return false;
+    try {
+        if (album->inTransaction()) album->commitTransaction();
+        album->beginTransaction();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
 
 bool CAlbumDatabase::CreateAlbum(const QString& workFolder, const QString& name)
 {

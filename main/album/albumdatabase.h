@@ -41,6 +41,11 @@ public:
     bool PrepareAlbum(const QString& workFolder, const QString& name);
     bool OpenAlbum(const QString& workFolder, const QString& name, int mode);
     bool CloseAlbum(bool keep);
+    // Makes the album database's changes since its open (or its last commit) permanent and
+    // begins the next transaction; the database and its tables stay open with their rows. FALSE
+    // when it is not open or the commit fails (the engine may have rolled the changes back by
+    // itself; closing the tables and opening them again shows what the file holds).
+    bool CommitAlbum();
     bool CreateAlbum(const QString& workFolder, const QString& name);
 
     bool OpenUserLibrary(const QString& userFolder, const QString& name, int mode);

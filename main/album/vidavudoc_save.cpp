@@ -131,7 +131,12 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     if (GetUsableFreeSpace(CFilePath(elsewhere ? newFolder : oldFolder), needed, true) <= 0) return 0;
 
     CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    // Saved where it is, the album database commits and stays open: the page store and the
+    // layout cache keep the rows they hold, which are the file's. Elsewhere it is closed before
+    // the folder is copied and opened again at its new place.
+    bool keptOpen = !elsewhere;
     auto reopen = [&] {
+        if (keptOpen) return;
         if (OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), 0)) m_pageIndex.Paginate(1, 1);
     };
 
@@ -143,7 +148,16 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         return 0;
     }
     db::testing::killPoint(QStringLiteral("album-save-settings"));
-    if (!CloseAlbumDatabase(1, IDS_ALBUM_SAVE_FAILED, 1)) {
+    if (keptOpen && !m_albumDatabase.CommitAlbum()) {
+        // The engine may have dropped the changes: the tables are read again from the file.
+        keptOpen = false;
+        m_pageStore->Close(1);
+        m_layoutCache->CloseTables();
+        MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
+        reopen();
+        return 0;
+    }
+    if (!keptOpen && !CloseAlbumDatabase(1, IDS_ALBUM_SAVE_FAILED, 1)) {
         reopen();
         return 0;
     }
@@ -219,8 +233,10 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         return 0;
     }
     m_notYetIndexed = 0;
-    if (!OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), IDS_ALBUM_SAVE_FAILED)) return 0;
-    m_pageIndex.Paginate(1, 1);
+    if (!keptOpen) {
+        if (!OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), IDS_ALBUM_SAVE_FAILED)) return 0;
+        m_pageIndex.Paginate(1, 1);
+    }
     SetModifiedFlag(!m_readOnly);
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "albumsettingsfile.h"
 #include "appcontext.h"
 #include "commandids.h"
+#include "clsquorlan.h"
 #include "commandrouter.h"
 #include "daodatabasepool.h"
 #include "fileutils.h"
@@ -99,6 +100,34 @@ TEST_F(SampleAlbum, SavingInPlaceKeepsTheChangeAndTheAlbumStaysOpen)
     CVidavuDoc* again = openDoc();
     EXPECT_EQ(again->GetAlbumFolder(), folder);
     EXPECT_EQ(onDisk().which(), QStringLiteral("after"));
+}
+
+// Saved in place, the album database commits and stays open with the rows the page store holds;
+// the next change is still discarded back to that save.
+TEST_F(SampleAlbum, SavingInPlaceCommitsTheOpenAlbumAndADiscardGoesBackToThatSave)
+{
+    CVidavuDoc* doc = openDoc();
+    const qint32 frame = doc->GetPageStore()->GetItem(0);
+    ASSERT_GT(frame, 0);
+    const QString file = QDir(folder).filePath(doc->GetAlbumItemPath() + QStringLiteral(".ZAZOREDOZI"));
+    auto textOnDisk = [&] {
+        db::Database d;
+        d.open(file, db::Database::ReadOnly);
+        return d.scalar(QStringLiteral("SELECT 文字列 FROM アルバム行 WHERE フレーム№ = ? AND インデックス№ = 1 AND 行№ = 1"), {frame}).toString();
+    };
+    const std::shared_ptr<db::Database> album = doc->GetAlbumDatabase()->component()->database(1);
+    ASSERT_TRUE(album);
+    doc->GetPageStore()->SetTextRow(frame, 1, 1, QStringLiteral("保存した文"));
+    ASSERT_EQ(doc->SaveAlbum(info), 1) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(doc->GetAlbumDatabase()->component()->database(1), album) << "the album database was closed and opened again";
+    EXPECT_EQ(textOnDisk(), QStringLiteral("保存した文"));
+    EXPECT_EQ(doc->GetPageStore()->GetItem(0), frame);
+    EXPECT_GT(doc->GetPageCount(), 0);
+
+    doc->GetPageStore()->SetTextRow(frame, 1, 1, QStringLiteral("捨てる文"));
+    ctx.answer = C_QZMenuIndex::AnswerDiscard;
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_EQ(textOnDisk(), QStringLiteral("保存した文"));
 }
 
 TEST_F(SampleAlbum, ViewModeAndSettingsSurviveSaveCloseAndReopen)
