@@ -217,6 +217,7 @@ private:
     bool m_dragging = false, m_moved = false;
     // An element being drawn with an armed tool: its kind, press point and rubber band.
     int m_drawKind = 0;
+    int m_resizeHandle = -1;  // the handle being dragged, -1 none
     QPointF m_drawOrigin;
     class QGraphicsRectItem* m_rubber = nullptr;
     bool startDrawing(QPointF paperPoint);

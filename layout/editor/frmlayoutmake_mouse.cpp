@@ -5,6 +5,7 @@
 #include "frmlayoutmake.h"
 
 #include "elementcreation.h"
+#include "elementresize.h"
 #include "framemoves.h"
 #include "framereplication.h"
 
@@ -97,6 +98,19 @@ bool frmLayoutMake::eventFilter(QObject* watched, QEvent* event)
         m_dragging = false;
         m_moved = false;
         m_drawKind = 0;
+        m_resizeHandle = -1;
+        // A handle of a selected element of frame 1 or of an outside free text resizes it.
+        const int kindNow = m_elements.editKind;
+        if (m_elements.selectedIndex != 0 && kindNow != KindFrame && kindNow != KindHeader && kindNow != KindFooter) {
+            const QList<QRectF>& handles = m_scene->handles();
+            const QPointF scenePoint = m_press + m_scene->paperRect().topLeft();
+            for (int h = 0; h < handles.size() && h < 8; ++h)
+                if (handles[h].adjusted(-15, -15, 15, 15).contains(scenePoint)) {
+                    m_resizeHandle = h;
+                    m_moved = false;
+                    return true;
+                }
+        }
         if (me->button() == Qt::LeftButton && startDrawing(m_press)) return true;
         const auto [kind, index] = HitTest(m_press);
         if (kind != KindNone) SelectElement(kind, index);
@@ -109,6 +123,17 @@ bool frmLayoutMake::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* me = static_cast<QMouseEvent*>(event);
+        if (m_resizeHandle >= 0 && me->buttons() == Qt::LeftButton) {
+            const QPointF p = paperPoint(me->position().toPoint());
+            if (!m_moved && std::abs(p.x() - m_press.x()) < kDeadZone && std::abs(p.y() - m_press.y()) < kDeadZone) return true;
+            const QList<QRectF>& handles = m_scene->handles();
+            if (m_resizeHandle >= handles.size()) return true;
+            if (!m_moved) m_undo.markChanged();
+            m_moved = true;
+            const QPointF d = p + m_scene->paperRect().topLeft() - handles[m_resizeHandle].center();
+            if (ResizeStep(m_elements, m_resizeHandle, float(d.x()), float(d.y()), MinimumSizesFor(m_elements.previewScale))) applyElements();
+            return true;
+        }
         if (m_drawKind != 0 && me->buttons() == Qt::LeftButton) {
             const QPointF p = paperPoint(me->position().toPoint()) - m_drawOrigin;
             if (!m_moved && std::abs(p.x() - m_press.x()) < kDeadZone && std::abs(p.y() - m_press.y()) < kDeadZone) return true;
@@ -146,6 +171,11 @@ bool frmLayoutMake::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease: {
         auto* me = static_cast<QMouseEvent*>(event);
         m_dragging = false;
+        if (std::exchange(m_resizeHandle, -1) >= 0) {
+            UpdateEditMenus();
+            if (me->button() != Qt::RightButton) m_undo.push(m_elements);
+            return true;
+        }
         if (m_drawKind != 0) {
             const int kind = std::exchange(m_drawKind, 0);
             delete std::exchange(m_rubber, nullptr);

@@ -502,3 +502,38 @@ TEST_F(Editing, ArmedToolsDrawElementsWithTheMouse)
     EXPECT_EQ(f->elements().editKind, KindFreeOut) << "the tool stays armed";
     shot(*f, QStringLiteral("layout_editor_free_text_drawn.png"));
 }
+
+// The lower-right handle of a selected picture slot resizes it; the right edge stops at frame 1's
+// and the release stores one undo level.
+TEST_F(Editing, HandleResizesTheSelectedPictureWithinFrameOne)
+{
+    userLayout(150, [](EditLayout& e) { shrinkContents(e, 0.5); });
+    auto f = open(indexOf(150), QStringLiteral("x"));
+    auto* view = f->findChild<QGraphicsView*>(QStringLiteral("fraBack"));
+    ASSERT_NE(view, nullptr);
+    QWidget* vp = view->viewport();
+    const QPointF origin = f->paper().paperRect().topLeft();
+    auto at = [&](double x, double y) { return view->mapFromScene(origin + QPointF(x, y)); };
+    const TwipRect f1 = f->elements().frames[1].rect;
+    const TwipRect pic = f->elements().pictures[1].rect;
+    const QPoint onPicture = at(f1.left + pic.left + pic.width / 2, f1.top + pic.top + pic.height / 2);
+    sendMouse(vp, QEvent::MouseButtonPress, onPicture, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseButtonRelease, onPicture, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(f->elements().editKind, KindPicture);
+    ASSERT_GE(f->paper().handles().size(), 8);
+
+    const QPoint handle = view->mapFromScene(f->paper().handles()[4].center());
+    const QPoint far = at(f1.right() + 2000, f1.top + pic.bottom() + 300);
+    sendMouse(vp, QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseMove, (handle + far) / 2, Qt::NoButton, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseButtonRelease, far, Qt::LeftButton, Qt::NoButton);
+    const TwipRect after = f->elements().pictures[1].rect;
+    EXPECT_EQ(after.left, pic.left);
+    EXPECT_FLOAT_EQ(after.right(), f1.width) << "the right edge stops at frame 1's";
+    EXPECT_GT(after.height, pic.height);
+    EXPECT_TRUE(f->undoStore().canUndo());
+    shot(*f, QStringLiteral("layout_editor_picture_resized.png"));
+    const QRectF drawn = f->paper().elementRect(SelKind::Picture, 1);
+    EXPECT_NEAR(drawn.right(), origin.x() + f1.right(), 1) << "the paper shows the wider slot";
+}
