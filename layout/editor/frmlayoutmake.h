@@ -215,6 +215,12 @@ private:
     QPointF paperPoint(const QPoint& viewPos) const;
     QPointF m_press, m_grab;
     bool m_dragging = false, m_moved = false;
+    // An element being drawn with an armed tool: its kind, press point and rubber band.
+    int m_drawKind = 0;
+    int m_resizeHandle = -1;  // the handle being dragged, -1 none
+    QPointF m_drawOrigin;
+    class QGraphicsRectItem* m_rubber = nullptr;
+    bool startDrawing(QPointF paperPoint);
     layoutedit::HeaderLibrary m_library;
     qint32 m_marginTop = 0, m_marginBottom = 0, m_marginLeft = 0, m_marginRight = 0;
     bool m_headComboLock = false;

@@ -437,3 +437,103 @@ TEST_F(Editing, PressSelectsAndDragMovesFrameOne)
     EXPECT_NEAR(f->elements().frames[1].rect.left, f1.left, 1);
     EXPECT_NEAR(f->elements().frames[1].rect.top, f1.top, 1);
 }
+
+// Elements drawn with an armed tool: a text box in frame 1 gets its rows and one undo level; a
+// rectangle below the smallest size creates nothing; an outside free text pressed on a frame
+// where the printable area leaves no room for it does not start, and the tool is disarmed.
+TEST_F(Editing, ArmedToolsDrawElementsWithTheMouse)
+{
+    userLayout(150, [](EditLayout& e) { shrinkContents(e, 0.5); });
+    auto f = open(indexOf(150), QStringLiteral("x"));
+    auto* view = f->findChild<QGraphicsView*>(QStringLiteral("fraBack"));
+    ASSERT_NE(view, nullptr);
+    QWidget* vp = view->viewport();
+    const QPointF origin = f->paper().paperRect().topLeft();
+    auto at = [&](double x, double y) { return view->mapFromScene(origin + QPointF(x, y)); };
+    auto drag = [&](QPoint from, QPoint to) {
+        sendMouse(vp, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(vp, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        sendMouse(vp, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        sendMouse(vp, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    };
+    const double s = f->elements().previewScale;
+    const TwipRect f1 = f->elements().frames[1].rect;
+    const int boxes = f->elements().textBoxCount;
+
+    f->action(QStringLiteral("mnuE_Text"))->trigger();
+    ASSERT_EQ(f->elements().editKind, KindTextBox);
+    // Too narrow: nothing drawn, the tool stays armed.
+    const QPointF start(f1.left + f1.width * 0.55, f1.top + f1.height * 0.55);
+    drag(at(start.x(), start.y()), at(start.x() + 10 * s, start.y() + 15 * s));
+    EXPECT_EQ(f->elements().textBoxCount, boxes);
+    EXPECT_EQ(f->elements().editKind, KindTextBox);
+    EXPECT_FALSE(f->undoStore().canUndo());
+    // 30 x 15 mm: three rows.
+    drag(at(start.x(), start.y()), at(start.x() + 30 * s, start.y() + 15 * s));
+    ASSERT_EQ(f->elements().textBoxCount, boxes + 1);
+    const TwipRect box = f->elements().textBoxes[size_t(boxes + 1)].rect;
+    EXPECT_NEAR(box.left + f1.left, start.x(), 20);
+    EXPECT_NEAR(box.width, 30 * s, 40);
+    EXPECT_EQ(f->elements().textRows[size_t(boxes + 1)].size(), 3u);
+    EXPECT_EQ(int(f->editLayout().texts.size()) > 0, true);
+    EXPECT_TRUE(f->undoStore().canUndo());
+    const QImage drawn = shot(*f, QStringLiteral("layout_editor_text_box_drawn.png"));
+    // The new box's outline is drawn where it was dragged.
+    const QRectF inScene = f->paper().elementRect(SelKind::TextBox, boxes + 1);
+    ASSERT_FALSE(inScene.isEmpty());
+    EXPECT_NEAR(inScene.width(), box.width, 1);
+
+    // An outside free text pressed on frame 1 too close to the printable area's right edge.
+    f->action(QStringLiteral("mnuE_Free"))->trigger();
+    ASSERT_EQ(f->elements().editKind, KindFreeOut);
+    const int texts = f->elements().freeOutCount;
+    const float right = float(f->elements().printRight);
+    const float onFrameX = std::min(right - 5 * float(s), f1.right() - 10);
+    ASSERT_GT(onFrameX, f1.left) << "the fixture's frame 1 reaches near the right edge";
+    drag(at(onFrameX, f1.top + f1.height * 0.8), at(onFrameX + 40 * s, f1.top + f1.height * 0.8 + 5 * s));
+    EXPECT_EQ(f->elements().freeOutCount, texts);
+    EXPECT_EQ(f->elements().editKind, KindNone) << "the tool is disarmed";
+    // With room on the same frame it starts and is drawn in paper coordinates.
+    f->action(QStringLiteral("mnuE_Free"))->trigger();
+    const QPointF ok(f1.left + 10 * s, f1.top + f1.height * 0.8);
+    drag(at(ok.x(), ok.y()), at(ok.x() + 40 * s, ok.y() + 5 * s));
+    ASSERT_EQ(f->elements().freeOutCount, texts + 1);
+    EXPECT_NEAR(f->elements().freeOut[size_t(texts + 1)].rect.left, ok.x(), 20);
+    EXPECT_EQ(f->elements().editKind, KindFreeOut) << "the tool stays armed";
+    shot(*f, QStringLiteral("layout_editor_free_text_drawn.png"));
+}
+
+// The lower-right handle of a selected picture slot resizes it; the right edge stops at frame 1's
+// and the release stores one undo level.
+TEST_F(Editing, HandleResizesTheSelectedPictureWithinFrameOne)
+{
+    userLayout(150, [](EditLayout& e) { shrinkContents(e, 0.5); });
+    auto f = open(indexOf(150), QStringLiteral("x"));
+    auto* view = f->findChild<QGraphicsView*>(QStringLiteral("fraBack"));
+    ASSERT_NE(view, nullptr);
+    QWidget* vp = view->viewport();
+    const QPointF origin = f->paper().paperRect().topLeft();
+    auto at = [&](double x, double y) { return view->mapFromScene(origin + QPointF(x, y)); };
+    const TwipRect f1 = f->elements().frames[1].rect;
+    const TwipRect pic = f->elements().pictures[1].rect;
+    const QPoint onPicture = at(f1.left + pic.left + pic.width / 2, f1.top + pic.top + pic.height / 2);
+    sendMouse(vp, QEvent::MouseButtonPress, onPicture, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseButtonRelease, onPicture, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(f->elements().editKind, KindPicture);
+    ASSERT_GE(f->paper().handles().size(), 8);
+
+    const QPoint handle = view->mapFromScene(f->paper().handles()[4].center());
+    const QPoint far = at(f1.right() + 2000, f1.top + pic.bottom() + 300);
+    sendMouse(vp, QEvent::MouseButtonPress, handle, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseMove, (handle + far) / 2, Qt::NoButton, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseMove, far, Qt::NoButton, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseButtonRelease, far, Qt::LeftButton, Qt::NoButton);
+    const TwipRect after = f->elements().pictures[1].rect;
+    EXPECT_EQ(after.left, pic.left);
+    EXPECT_FLOAT_EQ(after.right(), f1.width) << "the right edge stops at frame 1's";
+    EXPECT_GT(after.height, pic.height);
+    EXPECT_TRUE(f->undoStore().canUndo());
+    shot(*f, QStringLiteral("layout_editor_picture_resized.png"));
+    const QRectF drawn = f->paper().elementRect(SelKind::Picture, 1);
+    EXPECT_NEAR(drawn.right(), origin.x() + f1.right(), 1) << "the paper shows the wider slot";
+}
