@@ -16,7 +16,7 @@
 
 namespace {
 const QString kProfileApp = QStringLiteral("土木ペルシモ設定値");
-const QString kSection = QStringLiteral("AlbumMake");
+const QString kBatchSection = QStringLiteral("AlbumMake");
 const QString kUnspecified = QStringLiteral("（特定しない）");
 // The radio groups kept in the profile, by group number.
 const char* const kProfileKeys[5] = {nullptr, "MakeOrder", "Dai", "Tei", "OutData"};
@@ -95,7 +95,7 @@ CBatchCreateSettingDlg::CBatchCreateSettingDlg(CVidavuDoc* doc, QWidget* parent)
         m_groups[0]->button(1)->setEnabled(false);
     }
     for (int g = 1; g < 5; ++g) {
-        const int v = GetProfileSetting(kProfileApp, kSection, QString::fromLatin1(kProfileKeys[g]), QStringLiteral("0")).toInt();
+        const int v = GetProfileSetting(kProfileApp, kBatchSection, QString::fromLatin1(kProfileKeys[g]), QStringLiteral("0")).toInt();
         QAbstractButton* b = m_groups[g]->button(v);
         (b ? b : m_groups[g]->button(0))->setChecked(true);
     }
@@ -113,7 +113,7 @@ void CBatchCreateSettingDlg::accept()
     int values[5] = {};
     for (int g = 1; g < 5; ++g) {
         values[g] = qMax(0, m_groups[g]->checkedId());
-        SaveProfileSetting(kProfileApp, kSection, QString::fromLatin1(kProfileKeys[g]), QString::number(values[g]));
+        SaveProfileSetting(kProfileApp, kBatchSection, QString::fromLatin1(kProfileKeys[g]), QString::number(values[g]));
     }
     m_settings.creationOrder = values[1];
     m_settings.representative = values[2];

@@ -22,7 +22,7 @@ namespace {
 constexpr int kRadioIds[7] = {1016, 1017, 1018, 1019, 1022, 1023, 1024};
 constexpr int kMarginIds[4] = {1025, 1027, 1029, 1031};
 const char* const kMarginKeys[4] = {"上余白", "下余白", "左余白", "右余白"};
-const QString kSection = QStringLiteral("PrintSetting");
+const QString kPrintDlgSection = QStringLiteral("PrintSetting");
 enum { IDS_PRINT_BAD_MARGIN = 62570, IDS_PRINT_TOTAL_BELOW_START = 62611, IDS_PRINT_START_BELOW_ONE = 62612 };
 
 void registerStrings()
@@ -36,10 +36,10 @@ void registerStrings()
 
 QString setting(const char* key, const QString& def)
 {
-    return GetProfileSetting(AppProfileName(), kSection, QString::fromUtf8(key), def).trimmed();
+    return GetProfileSetting(AppProfileName(), kPrintDlgSection, QString::fromUtf8(key), def).trimmed();
 }
 
-void save(const char* key, const QString& value) { SaveProfileSetting(AppProfileName(), kSection, QString::fromUtf8(key), value); }
+void save(const char* key, const QString& value) { SaveProfileSetting(AppProfileName(), kPrintDlgSection, QString::fromUtf8(key), value); }
 
 QLineEdit* numberEdit(QWidget* parent, int id, int digits)
 {

@@ -24,12 +24,12 @@
 #include <algorithm>
 
 namespace {
-const QString kSection = QStringLiteral("PrintSetting");
+const QString kPrintSection = QStringLiteral("PrintSetting");
 
 int profileInt(const QString& key, int def)
 {
     bool ok = false;
-    const int v = GetProfileSetting(AppProfileName(), kSection, key, QString::number(def)).trimmed().toInt(&ok);
+    const int v = GetProfileSetting(AppProfileName(), kPrintSection, key, QString::number(def)).trimmed().toInt(&ok);
     return ok ? v : def;
 }
 
@@ -40,7 +40,7 @@ CVidavuView::PrintSettings CVidavuView::ReadPrintSettings()
 {
     PrintSettings s;
     s.centreMark = profileInt(QStringLiteral("写真印刷中心"), 0) != 0;
-    s.mirror = GetProfileSetting(AppProfileName(), kSection, QStringLiteral("写真印刷反転"), QStringLiteral("FALSE")).trimmed();
+    s.mirror = GetProfileSetting(AppProfileName(), kPrintSection, QStringLiteral("写真印刷反転"), QStringLiteral("FALSE")).trimmed();
     s.top = margin(QStringLiteral("上余白"));
     s.bottom = margin(QStringLiteral("下余白"));
     s.left = margin(QStringLiteral("左余白"));
