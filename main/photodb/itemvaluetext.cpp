@@ -6,6 +6,7 @@
 #include "photoitemvaluestore.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 constexpr int kTextBytes = 1023;
@@ -249,34 +250,54 @@ int CItemValueText::ReadItemTextsForPhotos(const QStringList& itemNumbers, const
     QList<ItemDefinition> defs;
     m_definitions->FindItems(ids, 1, &defs);
 
-    for (const QString& photo : photoIds) {
-        if (progress) progress();
-        const qint32 photoId = qint32(LeadingInteger(photo));
-        for (int j = 0; j < ids.size(); ++j) {
-            // The j-th item is used only when the j-th definition found is its own.
-            if (j >= defs.size() || defs[j].ItemID != ids[j]) continue;
-            const ItemDefinition& def = defs[j];
-            const int count = qMax<int>(1, j < entryCounts.size() ? entryCounts[j] : 1);
-            QStringList texts;
-            auto readOne = [&](qint32 k1, qint32 k2) {
-                ItemValueRecord r;
+    QList<qint32> photos;
+    for (const QString& photo : photoIds) photos << qint32(LeadingInteger(photo));
+    CDaoDatabase* db = database("Photo.mdb");
+    // texts[j][p]: the j-th item's text of the p-th photo, each item read for all photos at once.
+    QList<QStringList> texts(ids.size());
+    for (int j = 0; j < ids.size(); ++j) {
+        // The j-th item is used only when the j-th definition found is its own.
+        if (j >= defs.size() || defs[j].ItemID != ids[j]) continue;
+        const ItemDefinition& def = defs[j];
+        const int count = qMax<int>(1, j < entryCounts.size() ? entryCounts[j] : 1);
+        QList<std::pair<qint32, qint32>> keys;
+        if (def.Level == 2) {
+            for (int e = 0; e < count; ++e) keys.append({entries[j], e + 1});
+        } else if (def.Level == 1 && def.PhotoInfoCategory == 1) {
+            for (int e = 0; e < count; ++e) keys.append({entries[j] + e, 0});
+        } else {
+            keys.append({entries[j], 0});
+        }
+        const qsizetype total = photos.size() * keys.size();
+        std::vector<Slot> buffers(static_cast<size_t>(total));
+        QList<qint32> owners;
+        QList<ItemValueRecord> requests(total);
+        for (qsizetype p = 0, i = 0; p < photos.size(); ++p) {
+            for (const auto& [k1, k2] : std::as_const(keys)) {
+                ItemValueRecord& r = requests[i];
                 fillKeys(&r, def, 0, 0);
                 r.Keys[0] = k1;
                 r.Keys[1] = k2;
-                Slot slot;
-                QString text;
-                if (readPhoto(photoId, def, &r, &slot, &text) != DAO_OK) text.clear();
-                texts << text;
-            };
-            if (def.Level == 2) {
-                for (int e = 0; e < count; ++e) readOne(entries[j], e + 1);
-            } else if (def.Level == 1 && def.PhotoInfoCategory == 1) {
-                for (int e = 0; e < count; ++e) readOne(entries[j] + e, 0);
-            } else {
-                readOne(entries[j], 0);
+                r.ValueBuffer = buffers[size_t(i)].of(def.DataType);
+                owners << photos[p];
+                ++i;
             }
-            out->append(texts.join(QLatin1Char('\n')));
         }
+        QList<int> codes;
+        if (db && m_photoStore) m_photoStore->ReadPhotoItems(owners, &requests, db, &codes);
+        for (qsizetype p = 0, i = 0; p < photos.size(); ++p) {
+            QStringList lines;
+            for (qsizetype e = 0; e < keys.size(); ++e, ++i) {
+                const ItemValueRecord& r = requests[i];
+                lines << (codes.value(i, DAO_FAILED) == DAO_OK && r.ValueBuffer ? ValueToText(def.DataType, r.ValueBuffer) : QString());
+            }
+            texts[j] << lines.join(QLatin1Char('\n'));
+        }
+    }
+    for (qsizetype p = 0; p < photos.size(); ++p) {
+        if (progress) progress();
+        for (int j = 0; j < ids.size(); ++j)
+            if (j < defs.size() && defs[j].ItemID == ids[j]) out->append(texts[j].value(p));
     }
     return 1;
 }

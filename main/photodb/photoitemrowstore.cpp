@@ -4,7 +4,10 @@
 #include "daoresult.h"
 #include "phototable.h"
 
+#include <QHash>
+#include <QSet>
 #include <QVariant>
+#include <algorithm>
 
 namespace {
 
@@ -115,4 +118,85 @@ int CPhotoItemRowStore::WritePhotoItem(qint32 photoId, ItemValueRecord* request,
     if (rc == DAO_OK) rc = table.WriteItemValues(request->ItemID, type, fromBuffer(type, request->ValueBuffer));
     table.CloseRecordset(0);
     return rc;
+}
+
+void CPhotoItemRowStore::ReadPhotoItems(const QList<qint32>& photoIds, QList<ItemValueRecord>* requests, CDaoDatabase* database,
+                                        QList<int>* codes)
+{
+    codes->clear();
+    const qsizetype n = qMin(photoIds.size(), requests->size());
+    if (n == 0) return;
+    // Requests a single query cannot serve safely go the one-by-one way.
+    QList<PhotoItemValueRecord> rows(n);
+    bool batch = database != nullptr;
+    for (qsizetype i = 0; batch && i < n; ++i) {
+        const ItemValueRecord& r = requests->at(i);
+        batch = r.ValueBuffer && rowsOf(photoIds[i], r, &rows[i]) && typeHasStorage(r.Definition.DataType)
+            && r.ItemID == requests->at(0).ItemID && rows[i].KeyCount == rows[0].KeyCount
+            && r.Definition.DBTableName == requests->at(0).Definition.DBTableName;
+    }
+    if (!batch) {
+        IPhotoItemValueStore::ReadPhotoItems(photoIds, requests, database, codes);
+        return;
+    }
+    const ItemDefinition& d = rows[0].Definition;
+    const int keyCount = rows[0].KeyCount;
+    const int type = d.DataType;
+    QString order = QStringLiteral("PhotoID");
+    for (int k = 1; k <= keyCount; ++k) order += QStringLiteral(", ") + d.keyColumn(k);
+
+    QList<qint32> distinct = photoIds.first(n);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+
+    codes->fill(DAO_NO_ROW, n);
+    // The requests of each photo and keys, by a text of the photo id and the keys.
+    auto keyOf = [keyCount](qint32 photo, const qint32* keys) {
+        QString s = QString::number(photo);
+        for (int k = 0; k < keyCount; ++k) s += u',' + QString::number(keys[k]);
+        return s;
+    };
+    QHash<QString, QList<qsizetype>> wanted;
+    for (qsizetype i = 0; i < n; ++i) wanted[keyOf(photoIds[i], rows[i].Keys)].append(i);
+
+    constexpr qsizetype kSlice = 500;
+    for (qsizetype from = 0; from < distinct.size(); from += kSlice) {
+        QStringList ids;
+        for (qint32 id : distinct.mid(from, kSlice)) ids << QString::number(id);
+        CPhotoTable table;
+        int rc = table.AttachDatabase(database);
+        if (rc == DAO_OK)
+            rc = table.OpenPhotoMain(dbOpenSnapshot, dbReadOnly,
+                                     QStringLiteral("SELECT * FROM %1 WHERE PhotoID IN (%2) ORDER BY %3").arg(d.DBTableName, ids.join(u','), order));
+        if (rc != DAO_OK) {
+            for (qint32 id : distinct.mid(from, kSlice))
+                for (qsizetype i = 0; i < n; ++i)
+                    if (photoIds[i] == id) (*codes)[i] = rc;
+            continue;
+        }
+        CDaoRecordsetEx* rs = table.GetRecordsetEx();
+        QSet<QString> seen;
+        for (int row = 0, count = table.GetRecordCount(); row < count; ++row) {
+            if (rs->MoveFirst() != DAO_OK || rs->Move(row) != DAO_OK) break;
+            qint32 keys[9] = {};
+            qint32 photo = 0;
+            bool ok = rs->GetFieldLong(QStringLiteral("PhotoID"), &photo) == DAO_OK;
+            for (int k = 0; ok && k < keyCount; ++k) ok = rs->GetFieldLong(d.keyColumn(k + 1), &keys[k]) == DAO_OK;
+            if (!ok) continue;
+            const QString key = keyOf(photo, keys);
+            // The first matching row, as the single read takes it.
+            if (seen.contains(key)) continue;
+            seen.insert(key);
+            const auto it = wanted.constFind(key);
+            if (it == wanted.constEnd()) continue;
+            for (qsizetype i : *it) {
+                ItemValueRecord& r = (*requests)[i];
+                QVariant value;
+                const int read = table.ReadItemValues(r.ItemID, type, &value, r.BufferSize > 0 ? r.BufferSize : 255);
+                if (read == DAO_OK) toBuffer(type, value, r.ValueBuffer);
+                (*codes)[i] = read;
+            }
+        }
+        table.CloseRecordset(0);
+    }
 }

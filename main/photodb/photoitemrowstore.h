@@ -20,4 +20,8 @@ class CPhotoItemRowStore : public IPhotoItemValueStore {
 public:
     int ReadPhotoItem(qint32 photoId, ItemValueRecord* request, CDaoDatabase* database) override;
     int WritePhotoItem(qint32 photoId, ItemValueRecord* request, CDaoDatabase* database) override;
+    // One query over the item's table for all the photos (in slices), the rows then matched to
+    // the requests as ReadPhotoItem would match them.
+    void ReadPhotoItems(const QList<qint32>& photoIds, QList<ItemValueRecord>* requests, CDaoDatabase* database,
+                        QList<int>* codes) override;
 };
