@@ -9,6 +9,7 @@
 #include "registry.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
+#include "programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,7 +51,7 @@ CVidavuView::PrintSettings CVidavuView::ReadPrintSettings()
 
 QString CVidavuView::PrintLogPath()
 {
-    const QString program = QCoreApplication::applicationDirPath();
+    const QString program = ProgramFolder();
     const QFileInfo folder(program);
     if (folder.isDir() && folder.isWritable()) return QDir(program).filePath(QStringLiteral("PrintLog.txt"));
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);

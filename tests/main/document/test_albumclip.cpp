@@ -19,6 +19,8 @@
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <memory>
 
 namespace {
 
@@ -107,6 +109,16 @@ protected:
     CAlbumPageStore* pages = nullptr;
 };
 
+// The album switch empties the program's own clipboard; the page then comes as another copy of
+// the program (one album each) would hand it over: the same formats, not this process's object.
+std::unique_ptr<QMimeData> clipboardCopy()
+{
+    auto copy = std::make_unique<QMimeData>();
+    if (const QMimeData* data = QGuiApplication::clipboard()->mimeData())
+        for (const QString& format : data->formats()) copy->setData(format, data->data(format));
+    return copy;
+}
+
 }  // namespace
 
 TEST_F(AlbumClip, APageCopiedIntoAnotherAlbumOfTheWorkBringsItsLayoutAndFiles)
@@ -117,17 +129,21 @@ TEST_F(AlbumClip, APageCopiedIntoAnotherAlbumOfTheWorkBringsItsLayoutAndFiles)
     for (const auto& p : source) ASSERT_FALSE(p.second.isEmpty()) << "the sample's photos are files of the album";
     const qint32 sourceLayout = doc->GetPageIndex()->GetPageLayout(1);
     ASSERT_EQ(doc->CopyAlbumPages({1}), 1);
+    const std::unique_ptr<QMimeData> copied = clipboardCopy();
 
     // A second album of the work, its first page of another library layout.
     CAlbumSet* set = doc->GetAlbumSet();
     const qint32 second = set->AddAlbum(QStringLiteral("第二"), 0xff, -1, 2);
     set->SetCurrentAlbum(second);
     ASSERT_EQ(doc->ApplyAlbumSetChanges(), 1) << shown().toStdString();
+    ASSERT_FALSE(copied->formats().isEmpty());
+    const QMimeData* now = QGuiApplication::clipboard()->mimeData();
+    EXPECT_FALSE(now && now->hasFormat(copied->formats().first())) << "the switch empties the program's clipboard";
     ASSERT_EQ(doc->GetPageCount(), 1);
     const qint32 ownLayout = doc->GetPageIndex()->GetPageLayout(1);
-    EXPECT_FALSE(pages->IsOwnClipboardData(nullptr)) << "copied from another album";
+    EXPECT_FALSE(pages->IsOwnClipboardData(copied.get())) << "copied from another album";
 
-    ASSERT_EQ(doc->PasteAlbumPages(1, 1), 1) << shown().toStdString();
+    ASSERT_EQ(doc->PasteAlbumPages(1, 1, copied.get()), 1) << shown().toStdString();
     EXPECT_EQ(doc->GetPageCount(), 2);
     const qint32 pastedLayout = doc->GetPageIndex()->GetPageLayout(1);
     EXPECT_GT(pastedLayout, 100);
@@ -183,10 +199,11 @@ TEST_F(AlbumClip, ACutPastedInAnotherAlbumLeavesTheSourceAlone)
 {
     const auto first = pictures(1);
     ASSERT_EQ(doc->CutAlbumPages({1}), 1);
+    const std::unique_ptr<QMimeData> cut = clipboardCopy();
     CAlbumSet* set = doc->GetAlbumSet();
     set->SetCurrentAlbum(set->AddAlbum(QStringLiteral("第二"), 0xff, -1, 2));
     ASSERT_EQ(doc->ApplyAlbumSetChanges(), 1) << shown().toStdString();
-    ASSERT_EQ(doc->PasteAlbumPages(1, 1), 1) << shown().toStdString();
+    ASSERT_EQ(doc->PasteAlbumPages(1, 1, cut.get()), 1) << shown().toStdString();
     set->SetCurrentAlbum(0);
     ASSERT_EQ(doc->ApplyAlbumSetChanges(), 1) << shown().toStdString();
     EXPECT_EQ(pictures(1), first);

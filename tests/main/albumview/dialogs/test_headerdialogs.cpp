@@ -113,8 +113,9 @@ TEST_F(HeaderDialogs, FooterKeywordOpensAndIsSaved)
 
 TEST_F(HeaderDialogs, HeaderKeywordNotAnEntryIsKept)
 {
+    // A header line whose keyword is no entry of the list (layouts of other makers' libraries).
+    ASSERT_EQ(cache->SetHeaderText(layout, QStringLiteral("工事写真帳"), QStringLiteral("工事写真帳")), 1);
     CHeaderFooterDlg dlg(doc.get(), [] { return 1; });
-    // The template's "工事写真帳" is no entry of the list.
     EXPECT_EQ(dlg.contentList(false)->currentIndex(), -1);
     EXPECT_FALSE(dlg.userText(false)->isEnabled());
     MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
