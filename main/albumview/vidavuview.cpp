@@ -316,6 +316,8 @@ void CVidavuView::SetPageGrid(int columns, int rows)
     if (changed) clampTopPageToGrid();
     RecalcPageLayout();
     if (changed) rebuildAllCaches();
+    // The combo always names the grid shown, whoever set it.
+    SyncPageGridCombo(m_columns, m_rows);
     storeViewValues();
     repaintAll();
     emit viewChanged();

@@ -257,6 +257,7 @@ TEST_F(AlbumModeScreens, TheSampleAlbumAtThreeZoomsAndAsAPageGrid)
     albumView->SetPageGrid(2, 2);
     albumView->ShowPage(1, false, true);
     shoot("grid-2x2");
+    EXPECT_EQ(albumFrame->gridCombo()->currentText(), QStringLiteral("指定...")) << "2 x 2 is no entry of the combo";
     const QList<CPageRegion>& pages = albumView->pageRegions();
     ASSERT_EQ(pages.size(), 4);
     EXPECT_EQ(pages[0].rect().size(), pages[3].rect().size());

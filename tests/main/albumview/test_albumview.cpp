@@ -507,6 +507,7 @@ TEST_F(SampleAlbumView, TheFramesSliderComboAndPanesFollowTheView)
     // Four pages per screen; the slider released at page 12 shows pages 9 to 12.
     frame.gridCombo()->setCurrentIndex(2);  // 縦2×横4 first, then 2 x 2 directly
     shown->SetPageGrid(2, 2);
+    EXPECT_EQ(frame.gridCombo()->currentIndex(), 6) << "2 x 2 is no entry of the combo: 指定...";
     frame.pageSlider()->setValue(12);
     emit frame.pageSlider()->sliderReleased();
     EXPECT_EQ(shown->GetTopPage(), 9);
@@ -519,11 +520,12 @@ TEST_F(SampleAlbumView, TheFramesSliderComboAndPanesFollowTheView)
     EXPECT_EQ(frame.statusPane(6)->text(), QString());
 
     // A wheel turn over the combo changes nothing.
+    const int gridEntry = frame.gridCombo()->currentIndex();
     frame.gridCombo()->setFocus();
     QWheelEvent wheel(QPointF(5, 5), frame.gridCombo()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(frame.gridCombo(), &wheel);
-    EXPECT_EQ(frame.gridCombo()->currentIndex(), 2);
+    EXPECT_EQ(frame.gridCombo()->currentIndex(), gridEntry);
 
     // The toolbar's buttons follow the view's update handlers.
     frame.UpdateToolBar();
