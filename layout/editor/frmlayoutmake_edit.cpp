@@ -114,8 +114,9 @@ void frmLayoutMake::buildEditMenus()
         {"mnuE_Text", &frmLayoutMake::mnuE_Text_Click}, {"mnuE_Free", &frmLayoutMake::mnuE_Free_Click},
         {"mnuE_Sheet", &frmLayoutMake::mnuE_Sheet_Click},
     };
-    for (const auto& [name, handler] : handlers) {
-        QAction* a = action(QLatin1String(name));
+    for (const auto& entry : handlers) {
+        QAction* a = action(QLatin1String(entry.first));
+        const auto handler = entry.second;
         // UpdateEditMenus also takes back the check Qt gives a clicked checkable item.
         connect(a, &QAction::triggered, this, [this, handler] {
             (this->*handler)();
