@@ -384,6 +384,21 @@ void CVidavuView::ShowWholePages()
     emit viewChanged();
 }
 
+// One step of more or fewer pages a screen: partial zoom ends and everything follows the grid.
+void CVidavuView::applyGridStep(int columns, int rows)
+{
+    m_columns = columns;
+    m_rows = rows;
+    partialZoomOff();
+    SyncPageGridCombo(m_columns, m_rows);
+    RecalcPageLayout();
+    rebuildAllCaches();
+    UpdateAlbumCommands();
+    storeViewValues();
+    repaintAll();
+    emit viewChanged();
+}
+
 void CVidavuView::ShowMorePages()
 {
     if (PagesPerScreen() > kMaxPagesPerScreen - 1) return;
@@ -397,16 +412,7 @@ void CVidavuView::ShowMorePages()
         refuseExtent();
         return;
     }
-    m_columns = grid.columns;
-    m_rows = grid.rows;
-    partialZoomOff();
-    SyncPageGridCombo(m_columns, m_rows);
-    RecalcPageLayout();
-    rebuildAllCaches();
-    UpdateAlbumCommands();
-    storeViewValues();
-    repaintAll();
-    emit viewChanged();
+    applyGridStep(grid.columns, grid.rows);
 }
 
 void CVidavuView::ShowFewerPages()
@@ -418,16 +424,7 @@ void CVidavuView::ShowFewerPages()
             grid = *it;
             break;
         }
-    m_columns = grid.columns;
-    m_rows = grid.rows;
-    partialZoomOff();
-    SyncPageGridCombo(m_columns, m_rows);
-    RecalcPageLayout();
-    rebuildAllCaches();
-    UpdateAlbumCommands();
-    storeViewValues();
-    repaintAll();
-    emit viewChanged();
+    applyGridStep(grid.columns, grid.rows);
 }
 
 void CVidavuView::NextPage()

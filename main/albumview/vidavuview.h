@@ -299,6 +299,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
+    void applyGridStep(int columns, int rows);
     void registerCommands();
     bool partialZoomOn() const { return m_host.isPartialZoomOn && m_host.isPartialZoomOn(); }
     void partialZoomOff();
