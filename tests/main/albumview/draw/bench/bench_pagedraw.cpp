@@ -3,6 +3,7 @@
 // with QImageReader scaled to their slots and drawing them with QPainter.
 //   build/tests/bench_pagedraw [--runs 10] [--width 4000 --height 3000] [--zoom 100]
 #include "pageolemap.h"
+#include "sixphotoalbum.h"
 #include "layoutinsert.h"
 #include "programfolder.h"
 #include "samplealbum.h"
@@ -26,31 +27,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-QImage cameraPicture(QSize size, int seed)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient g(0, 0, size.width(), size.height());
-    g.setColorAt(0, QColor(90, 130, 170));
-    g.setColorAt(1, QColor(160, 140, 100));
-    p.fillRect(image.rect(), g);
-    QRandomGenerator rng(seed);
-    for (int i = 0; i < 300; ++i) {
-        p.setBrush(QColor::fromRgb(rng.bounded(256), rng.bounded(256), rng.bounded(256)));
-        p.drawEllipse(rng.bounded(size.width()), rng.bounded(size.height()), rng.bounded(600), rng.bounded(600));
-    }
-    return image;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
-}  // namespace
+using benchalbum::cameraPicture;
+using benchalbum::median;
 
 int main(int argc, char** argv)
 {
@@ -66,44 +44,13 @@ int main(int argc, char** argv)
     const int zoom = cl.value("zoom").toInt();
 
     QTemporaryDir work;
-    qputenv("RZ_SETTINGS_ROOT", QFile::encodeName(work.path() + "/settings"));
-    qputenv("RZ_SERVER_ROOT", QFile::encodeName(work.path() + "/server"));
-    SetProgramFolder(QStringLiteral(RZ_BENCH_PROGRAM_DIR));
-    ZaVELocalBookRequest book;
-    book.serverRoot = work.path() + "/server";
-    book.bookName = QStringLiteral("bench");
-    const ZaVELocalBookResult made = ZaVEMakeLocalBook(book);
-    QString log;
-    QTextStream logStream(&log);
-    const SampleAlbumResult album = MakeSampleAlbum(made.launchPath, 6, logStream);
-    if (!made.ok || !album.ok) qFatal("no sample album: %s", qPrintable(album.error + log));
-    const QString folder = album.infoFile.chopped(4);
-
-    CVidavuDoc doc;
-    CAlbumDatabase* db = doc.GetAlbumDatabase();
-    db->SetUserFolder(ProgramFolder() + "/User");
-    db->SetTemplateFolder(ProgramFolder() + "/Template");
-    const QString file = QDir(folder).entryList({"*.ZAZOREDOZI"}, QDir::Files).value(0);
-    if (!db->OpenAlbum(folder, file, 0)) qFatal("album not opened");
-    doc.SetAlbumFolder(folder);
-    doc.SetAlbumItemPath(file.section(u'.', 0, 0));
+    benchalbum::SixPhotoAlbum sample;
+    sample.open(work.path(), photoSize);
+    CVidavuDoc& doc = sample.doc;
     CAlbumPageStore* store = doc.GetPageStore();
     CLayoutCache* cache = doc.GetLayoutCache();
-    store->Open(1);
-    cache->OpenTables();
-    doc.GetPageIndex()->Paginate(0, 1);
-    // A page of template 4 (six photos) behind the sample's pages, showing the six photos.
-    int asked = 0;
-    const qint32 six = CLayoutInserter(doc).InsertFromLibrary(4, asked);
-    QStringList photos;
-    for (int i = 0; i < 6; ++i) {
-        QString name;
-        store->GetPictureFile(store->GetItem(i), 1, name);
-        photos << QDir(folder).filePath(name);
-        QImageWriter w(photos.last(), "jpeg");
-        w.setQuality(90);
-        if (!w.write(cameraPicture(photoSize, i))) qFatal("photo not written");
-    }
+    const qint32 six = sample.six;
+    const QStringList& photos = sample.photos;
     if (six <= 0 || !store->InsertItems(store->GetItem(store->GetItemCount() - 1), six, 0, 6, 0, 1, 0)) qFatal("no page of six");
     doc.GetPageIndex()->Paginate(0, 1);
     const int page = doc.GetPageCount();
@@ -177,7 +124,7 @@ int main(int argc, char** argv)
                 f > 0 ? d / f : 0);
     cache->CloseTables();
     store->Close(1);
-    db->CloseAlbum(false);
+    doc.GetAlbumDatabase()->CloseAlbum(false);
     ZaVEEnd();
     return 0;
 }
