@@ -6,6 +6,7 @@
 #include "processwaitdlg.h"
 #include "programfolder.h"
 #include "vidavudoc.h"
+#include "waitcursor.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,6 +84,7 @@ int InsertLayoutPage(CVidavuDoc& doc, int page, int before)
     const int code = ChooseLayoutIntoAlbum(doc, asked);
     // 2 is the answer "declined", not an album code.
     if (code < 101) return 0;
+    CWaitCursor wait;
     CAlbumPageIndex* pages = doc.GetPageIndex();
     if (!pages->InsertPage(code, page, before)) return 0;
     return before ? page : page + 1;

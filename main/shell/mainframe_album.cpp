@@ -76,11 +76,7 @@ void CMainFrame::registerAlbumCommands()
             MessageBoxId(IDS_AV_MANY_PAGES, MB_OK | MB_ICONWARNING, {}, this);
             return;
         }
-        int asked = 0;
-        const int layout = ChooseLayoutIntoAlbum(*m_doc, asked);
-        if (layout <= 0 || layout == 2) return;
-        CWaitCursor wait;
-        if (m_doc->GetPageIndex()->InsertPage(layout, pages.first(), 1)) afterEdit(true);
+        if (InsertLayoutPage(*m_doc, pages.first(), 1) > 0) afterEdit(true);
     });
 
     // The detail screen on the selected table (part 2) or text (part 1) of the first selected frame.
