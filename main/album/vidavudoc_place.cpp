@@ -193,14 +193,12 @@ int CVidavuDoc::PlacePhotoInFrame(qint32 frame, qint32 photoId, const QString&)
     const QString master = read ? CombinePath(CFilePath(masterPath), CFilePath(masterName)).text() : QString();
     for (int slot = 1; slot <= count; ++slot) {
         const QString shown = slot == 1 ? photoFile : m_workPhotoStore ? m_workPhotoStore->GetPictureFileName(photoId, slot) : QString();
-        if (m_workPhotoStore) {
-            if (slot == 1) {
-                figureSlots = qMax(0, m_workPhotoStore->CountReferenceFigures(id)) + 1;
-            } else {
-                while (figureSlots < slot) {
-                    if (m_workPhotoStore->AddReferenceFigure(id, QString()) < 0) break;
-                    ++figureSlots;
-                }
+        if (m_workPhotoStore && slot > 1) {
+            // Counted only for a layout with reference-figure slots (most have one picture).
+            if (figureSlots == 0) figureSlots = qMax(0, m_workPhotoStore->CountReferenceFigures(id)) + 1;
+            while (figureSlots < slot) {
+                if (m_workPhotoStore->AddReferenceFigure(id, QString()) < 0) break;
+                ++figureSlots;
             }
         }
         // A slot without a link row of its own gets one, so the photo is linked in every slot.
