@@ -172,6 +172,27 @@ TEST_F(AlbumEditing, CutCopyAndPasteFollowTheSelectionAndWhatTheClipboardOffers)
     }
 }
 
+TEST_F(AlbumEditing, TheDetailCommandTakesOneFrameOrAnItemOfOne)
+{
+    openAlbum();
+    struct Case {
+        const char* name;
+        QList<AlbumSelEntry> selection;
+        bool enabled;
+    } const cases[] = {
+        {"nothing", {}, false},
+        {"a page", {pageEntry(1)}, false},
+        {"one frame", {frameEntry(1, 0)}, true},
+        {"two frames", {frameEntry(1, 0), frameEntry(1, 1)}, false},
+        {"a picture", {pictureEntry(1, 2)}, true},
+    };
+    for (const Case& c : cases) {
+        view->ClearSelection(true);
+        for (const AlbumSelEntry& e : c.selection) view->SelectEntry(e);
+        EXPECT_EQ(commandEnabled(*view, 32906), c.enabled) << c.name;
+    }
+}
+
 TEST_F(AlbumEditing, ACutPictureLeavesItsSlotAtOnceAndItsFileGoesOnlyWhenNotPastedBack)
 {
     openAlbum();
