@@ -531,6 +531,10 @@ public:
         m_settings.pageRows = rows;
     }
     // ---- end of joining block --------------------------------------------------------------
+    // ---- Joining: the album view's reach of the work photo store (pictures swapped, a cut
+    // picture's file name asked, a frame's photo tested for emptiness); null while none is set.
+    CItemDefinitionTable* GetWorkPhotoStore() const { return m_workPhotoStore; }
+    // ---- end of joining block --------------------------------------------------------------
 
 private:
     // Joining points with the classes other parts of the program provide.
