@@ -4,6 +4,7 @@
 #include "vidavudoc.h"
 #include "wholefilewrite.h"
 
+#include "albumconvertdlg.h"
 #include "albumdatabasecreator.h"
 #include "appcontext.h"
 #include "clipboardtransfer.h"
@@ -447,7 +448,35 @@ void CVidavuDoc::OnConvertLegacyData()
         StartOwnCopy(QStringLiteral("/conv"), m_nextAlbumPath);
         return;
     }
-    ConvertBookData();
+    EnsureStrings();
+    m_settings.ResetViewValues();
+    OnNewDocument();
+    QString target;
+    if (ConvertWithPreset(target) != IDOK) {
+        if (AnotherInstanceRunning()) CloseMainWindow();
+        return;
+    }
+    ClearStartFlags();
+    m_nextAlbumPath.clear();
+    SetNewAlbumFlags();
+    if (!OpenThroughApplication(target)) {
+        m_notYetIndexed = 0;
+        DeleteAlbumFolder(QFileInfo(target).absolutePath() + QLatin1Char('/') + QFileInfo(target).completeBaseName(), IDS_DELETE_FAILED);
+        if (AnotherInstanceRunning()) CloseMainWindow();
+    }
+}
+
+int CVidavuDoc::ConvertWithPreset(QString& path)
+{
+    // A copy started for a given album ("/conv" with its path) converts into that place.
+    const bool preset = !m_nextAlbumPath.isEmpty();
+    COldAlbumConvertDlg dlg;
+    if (preset) dlg.SetDestinationFolder(m_nextAlbumPath);
+    const int result = dlg.DoModal();
+    if (result != IDOK) return result;
+    path = dlg.GetResultPath();
+    if (preset) AddToList(kLastUsedSection, kLastUsedAlbums, QFileInfo(path).absolutePath());
+    return result;
 }
 
 void CVidavuDoc::OnCloseAlbum()
