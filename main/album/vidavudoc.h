@@ -165,7 +165,8 @@ public:
     int ImportAlbum(const QString& path, const QString& targetFolder, qint64 size);
     static QString GetDocumentsFolder();
     // 32815: with an album that has pages another copy is started with "/conv"; otherwise the
-    // old-album conversion dialog converts an album of the older version and it is opened.
+    // old-album conversion dialog converts an album of the older version, which is then taken
+    // into the shared folder as the work's album (as an imported album file) and opened.
     void OnConvertLegacyData();
     // The conversion dialog (preset with the next album's folder when one is set); its result
     // (IDOK with path the converted album's ".zaz").

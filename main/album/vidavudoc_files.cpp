@@ -458,10 +458,18 @@ void CVidavuDoc::OnConvertLegacyData()
     }
     ClearStartFlags();
     m_nextAlbumPath.clear();
+    // The converted album is an album file (".zaz" with its folder): it becomes the work's album
+    // as an imported one does; the converted copy stays where it was made.
+    QString shared;
+    const qint64 size = GetImportSize(target, shared);
+    if (!CheckAlbumToImport(target) || !ImportAlbum(target, shared, size)) {
+        if (AnotherInstanceRunning()) CloseMainWindow();
+        return;
+    }
     SetNewAlbumFlags();
-    if (!OpenThroughApplication(target)) {
+    if (!OpenThroughApplication(QDir(shared).filePath(kAlbumName + QStringLiteral(".pex")))) {
         m_notYetIndexed = 0;
-        DeleteAlbumFolder(QFileInfo(target).absolutePath() + QLatin1Char('/') + QFileInfo(target).completeBaseName(), IDS_DELETE_FAILED);
+        DeleteAlbumFolder(QDir(shared).filePath(kAlbumName), IDS_DELETE_FAILED);
         if (AnotherInstanceRunning()) CloseMainWindow();
     }
 }

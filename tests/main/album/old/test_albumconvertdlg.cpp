@@ -2,6 +2,11 @@
 // stand-in script written into the program folder.
 #include "albumconvertdlg.h"
 
+#include "commandids.h"
+#include "vidavudoc.h"
+#include <QApplication>
+#include <QTimer>
+
 #include "cp932.h"
 
 #include "resourcestrings.h"
@@ -248,4 +253,50 @@ TEST_F(OldAlbumConvert, AMissingDestinationIsMadeOnlyWhenTheUserAgrees)
         EXPECT_EQ(MessageBoxScript::shownTexts(), QStringList{StringTable::text(62450)});
         EXPECT_EQ(QFileInfo(missing).isDir(), answer == IDYES);
     }
+}
+
+// The conversion command of a work without an album: the dialog converts an old album, which
+// becomes the work's album and opens.
+TEST_F(SampleAlbum, TheConversionCommandOpensTheConvertedAlbumAsTheWorksAlbum)
+{
+    // An old album whose converter leaves it as it is: a copy of the sample album.
+    const QString old = TestEnv::makeFolder(QStringLiteral("old data"));
+    copyTree(folder, old + "RURIRA/A001");
+    QFile::remove(old + "RURIRA/A001/album.pck");
+    writeFile(old + "RURIRA/PHOTIDX.ini", cp932::encode(QStringLiteral("[PHOTIDX]\r\nCount=1\r\nA001,第一工区,護岸工\r\n")));
+    const QString dest = TestEnv::makeFolder(QStringLiteral("converted")).chopped(1);
+    const QString converter = COldAlbumConvertDlg::ConverterPath();
+    writeFile(converter, "#!/bin/sh\necho done > \"$(dirname \"$0\")/Morvok.ini\"\n");
+    QFile(converter).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::remove(info);
+    QDir(folder).removeRecursively();
+
+    CVidavuDoc* doc = newDoc();
+    DocumentFileHost host;
+    host.sharedFolder = [this] { return shared; };
+    host.openDocumentFile = [doc](const QString& path) { return doc->OnOpenDocument(path); };
+    CVidavuDoc::SetFileCommandHost(host);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<COldAlbumConvertDlg*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        shown = true;
+        dlg->sourceCombo()->setEditText(old);
+        dlg->albumTree()->setCurrentItem(dlg->albumTree()->topLevelItem(0)->child(0));
+        dlg->destinationCombo()->setEditText(dest);
+        dlg->accept();
+        if (dlg->isVisible()) dlg->reject();
+    });
+    EXPECT_TRUE(doc->runCommand(ID_CONVERT_LEGACY_DATA));
+    CVidavuDoc::SetFileCommandHost({});
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(doc->GetPathName(), info);
+    EXPECT_EQ(doc->GetPageCount(), 2);
+    EXPECT_TRUE(doc->IsNotYetIndexed());
+    // The converted album stays where it was made.
+    EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/護岸工.zaz")).isFile());
+    EXPECT_TRUE(QFileInfo(dest + QStringLiteral("/護岸工")).isDir());
+    doc->SetModifiedFlag(false);
+    doc->SaveModified();
 }
