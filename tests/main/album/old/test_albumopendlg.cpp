@@ -22,24 +22,12 @@
 
 namespace {
 
-class AlbumOpenDialog : public ::testing::Test {
+// The sample album of a local book (docfixture's), with the album view's page preview installed.
+class AlbumOpenDialog : public docfixture::SampleAlbum {
 protected:
     void SetUp() override
     {
-        TestEnv::seedProgramFolder();
-        ZaVELocalBookRequest book;
-        book.serverRoot = TestEnv::serverFolder();
-        book.bookName = QStringLiteral("工事A");
-        const ZaVELocalBookResult made = ZaVEMakeLocalBook(book);
-        ASSERT_TRUE(made.ok) << made.error.toStdString();
-        QString log;
-        QTextStream logStream(&log);
-        const SampleAlbumResult album = MakeSampleAlbum(made.launchPath, 6, logStream);
-        ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
-        info = album.infoFile;
-        ZaVESetMenuRegPath(made.launchPath);
-        pool.OpenWorkspace();
-        SetApplicationDatabasePool(&pool);
+        docfixture::SampleAlbum::SetUp();
         CPageOleMap::ClearSharedCache();
         CPAFileDlg::SetPagePreview(&RenderAlbumFirstPage);
     }
@@ -47,12 +35,8 @@ protected:
     {
         CPAFileDlg::SetPagePreview({});
         CPageOleMap::ClearSharedCache();
-        SetApplicationDatabasePool(nullptr);
-        pool.CloseAll();
-        ZaVEEnd();
+        docfixture::SampleAlbum::TearDown();
     }
-    QString info;
-    CDaoDatabasePool pool;
 };
 
 // Share of the picture's pixels that are dark (text, lines, photos) and that are white (paper).
