@@ -12,6 +12,7 @@
 #include "documentfilehost.h"
 #include "frameplacement.h"
 #include "layoutcache.h"
+#include "olddatahost.h"
 #include "panemessages.h"
 #include "postedmessage.h"
 #include "photosaveasidestore.h"
@@ -124,6 +125,18 @@ public:
     int autoSaveCount() const { return m_autoSaves; }
     int ConvertBookData();
 
+    // ---- Old photo data taken over (olddata_convert.cpp) -------------------------------------
+    static void SetOldDataHost(OldDataHost host);
+    // The older product's data of the kind (1, 2, 3) in the shared folder moved aside into
+    // "OldPhotoData", the work's album created and opened in its place, the old photos and input
+    // data imported and, once imported and registered, the old data deleted. A move that is not
+    // seen to have happened stops everything after its message with the data where it was (0).
+    // When the album cannot be made or opened, it is removed and the old data moved back. 1
+    // otherwise; the view-mode command of the kind is posted.
+    int ConvertOldPhotoData(int kind);
+    // True while ConvertOldPhotoData runs (the album creation takes the old data's standard).
+    static bool IsConvertingOldData();
+
     // ---- File commands, album creation and switching (vidavudoc_files.cpp) -------------------
     static void SetFileCommandHost(DocumentFileHost host);
     // 32812: with an album that has pages another copy of the program is started for the new
@@ -151,9 +164,13 @@ public:
     // left of the copy.
     int ImportAlbum(const QString& path, const QString& targetFolder, qint64 size);
     static QString GetDocumentsFolder();
-    // 32815: with an album that has pages another copy is started with "/conv"; the conversion
-    // of old data itself is not built (it says so).
+    // 32815: with an album that has pages another copy is started with "/conv"; otherwise the
+    // old-album conversion dialog converts an album of the older version, which is then taken
+    // into the shared folder as the work's album (as an imported album file) and opened.
     void OnConvertLegacyData();
+    // The conversion dialog (preset with the next album's folder when one is set); its result
+    // (IDOK with path the converted album's ".zaz").
+    int ConvertWithPreset(QString& path);
     // 57602, 57603, 57604 and the recent albums 57616 to 57631 (index 0 to 15).
     void OnCloseAlbum();
     // 1 saved. An auto-save without confirmation asks the launcher nothing.

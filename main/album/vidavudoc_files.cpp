@@ -4,6 +4,7 @@
 #include "vidavudoc.h"
 #include "wholefilewrite.h"
 
+#include "albumconvertdlg.h"
 #include "albumdatabasecreator.h"
 #include "appcontext.h"
 #include "clipboardtransfer.h"
@@ -447,7 +448,43 @@ void CVidavuDoc::OnConvertLegacyData()
         StartOwnCopy(QStringLiteral("/conv"), m_nextAlbumPath);
         return;
     }
-    ConvertBookData();
+    EnsureStrings();
+    m_settings.ResetViewValues();
+    OnNewDocument();
+    QString target;
+    if (ConvertWithPreset(target) != IDOK) {
+        if (AnotherInstanceRunning()) CloseMainWindow();
+        return;
+    }
+    ClearStartFlags();
+    m_nextAlbumPath.clear();
+    // The converted album is an album file (".zaz" with its folder): it becomes the work's album
+    // as an imported one does; the converted copy stays where it was made.
+    QString shared;
+    const qint64 size = GetImportSize(target, shared);
+    if (!CheckAlbumToImport(target) || !ImportAlbum(target, shared, size)) {
+        if (AnotherInstanceRunning()) CloseMainWindow();
+        return;
+    }
+    SetNewAlbumFlags();
+    if (!OpenThroughApplication(QDir(shared).filePath(kAlbumName + QStringLiteral(".pex")))) {
+        m_notYetIndexed = 0;
+        DeleteAlbumFolder(QDir(shared).filePath(kAlbumName), IDS_DELETE_FAILED);
+        if (AnotherInstanceRunning()) CloseMainWindow();
+    }
+}
+
+int CVidavuDoc::ConvertWithPreset(QString& path)
+{
+    // A copy started for a given album ("/conv" with its path) converts into that place.
+    const bool preset = !m_nextAlbumPath.isEmpty();
+    COldAlbumConvertDlg dlg;
+    if (preset) dlg.SetDestinationFolder(m_nextAlbumPath);
+    const int result = dlg.DoModal();
+    if (result != IDOK) return result;
+    path = dlg.GetResultPath();
+    if (preset) AddToList(kLastUsedSection, kLastUsedAlbums, QFileInfo(path).absolutePath());
+    return result;
 }
 
 void CVidavuDoc::OnCloseAlbum()

@@ -182,6 +182,7 @@ void CMainFrame::buildMenus()
 
     MenuBuilder file = top("ファイル(&F)");
     file.item("保存(&S)...", ID_FILE_SAVE).separator();
+    file.item("旧バージョンアルバム変換(&V)...", ID_CONVERT_LEGACY_DATA).separator();
     file.item("印刷設定(&U)...", ID_FILE_PAGE_SETUP).item("印刷(&P)...", ID_FILE_PRINT).separator();
     file.item("工事情報(&C)...", ID_WORK_INFO).separator();
     file.item("画像取込(&F)...", ID_IMPORT_PHOTOS).item("フォルダ取込(&F)...", ID_IMPORT_FOLDER).separator();

@@ -1,5 +1,9 @@
 #include "vidavuapp.h"
 
+#include "albumopendlg.h"
+#include "albumopendlgpreview.h"
+#include "olddata.h"
+
 #include "commandids.h"
 #include "commandrouter.h"
 #include "daodatabasepool.h"
@@ -287,7 +291,7 @@ bool CVidavuApp::openFirstAlbum()
                            + QStringLiteral("コンバートを行ってもよろしいですか？\n")
                            + QStringLiteral("(「いいえ」を選択するとBook画面に戻ります。)");
         if (MessageBoxEx(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {}, m_frame) != IDYES) return false;
-        return m_doc->ConvertBookData() == 1;
+        return m_doc->ConvertOldPhotoData(m_oldDataKind) == 1;
     }
     const QString infoFile = Combine(m_sharedFolder, kAlbumInfoFile);
     bool found = false;
@@ -493,9 +497,10 @@ void CVidavuApp::OnFileNew()
 QString CVidavuApp::PromptOpenFile(const QString& startFolder) const
 {
     if (m_openPrompt) return m_openPrompt();
-    return QFileDialog::getOpenFileName(m_frame, QStringLiteral("開く"), startFolder,
-                                        QStringLiteral("ペルシモアルバムファイル (*.zaz);;すべてのファイル (*.*)"), nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+    CPAFileDlg dlg(true, QStringLiteral(".zaz"), {}, 0x1846, QStringLiteral("ペルシモアルバムファイル (*.zaz)|*.zaz|すべてのファイル (*.*)|*.*||"), m_frame);
+    dlg.setWindowTitle(QStringLiteral("開く"));
+    if (!startFolder.isEmpty()) dlg.setDirectory(QFileInfo(startFolder).isDir() ? startFolder : QFileInfo(startFolder).absolutePath());
+    return dlg.DoModal() == IDOK ? dlg.GetPathName() : QString();
 }
 
 void CVidavuApp::OnFileOpen()
@@ -526,7 +531,22 @@ void CVidavuApp::installFileCommandHost()
     host.startProgram = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
     };
+    // Old photo data and old albums (the data-link importers are not built: no importOldData).
+    host.converting = [] { return CVidavuDoc::IsConvertingOldData(); };
+    host.oldDataStandardId = [this] { return OldData::GetOldDataStandardId(m_oldDataKind, m_sharedFolder, m_programFolder); };
     CVidavuDoc::SetFileCommandHost(std::move(host));
+    OldDataHost old;
+    old.sharedFolder = [this] { return m_sharedFolder; };
+    old.convertOldAlbumData = [this](const QString& folder, const QString& name) { return ConvertOldAlbumData(folder, name); };
+    old.openDocumentFile = [this](const QString& path) { return OpenDocumentFile(path) != nullptr; };
+    old.loadPhotoIds = [this] { return m_frame && m_frame->LoadWorkPhotoIds() != 0; };
+    old.anotherInstanceRunning = [this] { return m_frame && m_frame->IsAnotherInstanceRunning(); };
+    old.closeMainWindow = [this] {
+        if (m_frame) QMetaObject::invokeMethod(m_frame, "close", Qt::QueuedConnection);
+    };
+    old.postCommand = [this](int id) { PostCommand(id); };
+    CVidavuDoc::SetOldDataHost(std::move(old));
+    CPAFileDlg::SetPagePreview(&RenderAlbumFirstPage);
 }
 
 void CVidavuApp::OnFilePrintSetup()

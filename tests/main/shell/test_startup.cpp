@@ -289,17 +289,22 @@ TEST_F(StartUp, OldDataIsOfferedForConversionAndNoEndsTheStart)
         MessageBoxScript::clearShown();
         const int answer = c.answer;
         MessageBoxScript::set([answer](const ShownMessage&) { return answer; });
-        // Declined, the start ends; accepted, the conversion (not built yet) says so and the
-        // start ends too.
-        EXPECT_FALSE(start());
+        // Declined, the start ends; accepted, the conversion runs: the launcher's value names
+        // no album file here, so no album is made, the old data is put back and the start goes on.
+        EXPECT_EQ(start(), c.answer == IDYES);
         EXPECT_EQ(app->GetOldDataKind(), c.kind);
         ASSERT_EQ(MessageBoxScript::shown().size(), c.answer == IDYES ? 2 : 1);
-        if (c.answer == IDYES) EXPECT_EQ(MessageBoxScript::shown()[1].text, StringTable::text(IDS_COMMAND_NOT_AVAILABLE));
+        if (c.answer == IDYES) {
+            EXPECT_EQ(MessageBoxScript::shown()[1].text, StringTable::text(IDS_ALBUM_CREATE_FAILED));
+            EXPECT_TRUE(QFileInfo(shared + "/Velmora.pex").isFile());
+            EXPECT_FALSE(QFileInfo::exists(shared + "/Velmora"));
+        }
         const ShownMessage& m = MessageBoxScript::shown()[0];
         EXPECT_TRUE(m.text.startsWith(QString::fromUtf8(c.product) + kNewAlbumQuestionTail)) << m.text.toStdString();
         EXPECT_TRUE(m.text.endsWith(QStringLiteral("(「いいえ」を選択するとBook画面に戻ります。)")));
         EXPECT_EQ(m.flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
-        EXPECT_TRUE(catcher.commands.isEmpty());
+        EXPECT_EQ(catcher.commands, c.answer == IDYES ? QList<int>{ID_VIEW_ALBUM_MODE} : QList<int>{});
+        catcher.commands.clear();
         EXPECT_TRUE(doc()->GetPathName().isEmpty());
         // The shared folder was opened in either case, so the end closes it.
         calls.take();

@@ -1,0 +1,95 @@
+// The takeover of an older product's photo data into a new album of the work.
+#include "vidavudoc.h"
+
+#include "commandids.h"
+#include "fileoperation.h"
+#include "fileutils.h"
+#include "messagebox.h"
+#include "olddata.h"
+#include "resourcestrings.h"
+#include "stringtable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+OldDataHost& oldDataHost()
+{
+    static OldDataHost h;
+    return h;
+}
+
+bool g_converting = false;
+
+struct ConvertingFlag {
+    ConvertingFlag() { g_converting = true; }
+    ~ConvertingFlag() { g_converting = false; }
+};
+
+// The album made in the shared folder taken away again: its information file, its folder and
+// the folder's backup copy. Silent.
+void RemoveMadeAlbum(const QString& folder)
+{
+    QFile::remove(folder + QStringLiteral(".pex"));
+    for (const QString& f : {folder, folder + QStringLiteral("$BA$")}) {
+        if (!QFileInfo(f).isDir()) continue;
+        SetAttributesTree(CFilePath(f), FILE_ATTRIBUTE_NORMAL);
+        CFileOperation().DeleteTree(CFilePath(f));
+    }
+}
+}  // namespace
+
+void CVidavuDoc::SetOldDataHost(OldDataHost host) { oldDataHost() = std::move(host); }
+
+bool CVidavuDoc::IsConvertingOldData() { return g_converting; }
+
+int CVidavuDoc::ConvertOldPhotoData(int kind)
+{
+    if (!StringTable::contains(IDS_ALBUM_CREATE_FAILED)) RegisterMainProgramStrings();
+    const OldDataHost& host = oldDataHost();
+    const QString shared = host.sharedFolder ? host.sharedFolder() : QString();
+    if (shared.isEmpty() || OldData::EntryNames(kind).isEmpty()) return 0;
+    const QString old = QDir(shared).filePath(QStringLiteral("OldPhotoData"));
+    ConvertingFlag converting;
+
+    // The album is made where the old data was: only data seen to have moved aside is safe from
+    // the album's creation, which clears that place first.
+    if (!OldData::MoveOldPhotoData(kind, shared, old)) {
+        MessageBoxEx(QStringLiteral("旧データを「OldPhotoData」フォルダへ移動できませんでした。コンバートを中止します。\n"
+                                    "旧データは元の場所に残っています。"),
+                     MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    if (kind == 3 && host.convertOldAlbumData) host.convertOldAlbumData(old, QStringLiteral("Velmora"));
+
+    m_settings.ResetViewValues();
+    SetWorkTypeSetChosen(true);
+    SetAlbumViewKind(3);
+    SetChosenScreenMode(3);
+    OnNewDocument();
+
+    const QString info = QDir(shared).filePath(QStringLiteral("Velmora.pex"));
+    const bool opened = CreateAlbumAt(info) && host.openDocumentFile && host.openDocumentFile(info);
+    if (opened) {
+        if (host.loadPhotoIds && host.loadPhotoIds()) {
+            int imported = 0;
+            if (host.importOldData) imported = host.importOldData(kind, old, shared);
+            else MessageBoxEx(QStringLiteral("旧データの写真と入力データの取り込みは、まだ使用できません。\n旧データは「OldPhotoData」フォルダに残っています。"),
+                              MB_OK | MB_ICONINFORMATION);
+            SetAlbumViewKind(kind == 1 ? 1 : 3);
+            if (imported && RegisterAlbumIndex(1) == 0) {
+                SetAttributesTree(CFilePath(old), FILE_ATTRIBUTE_NORMAL);
+                CFileOperation().DeleteTree(CFilePath(old));
+            }
+        } else {
+            MessageBoxEx(QStringLiteral("写真IDの取得に失敗しました。"), MB_OK);
+        }
+    } else {
+        RemoveMadeAlbum(QDir(shared).filePath(QStringLiteral("Velmora")));
+        OldData::MoveOldPhotoData(kind, old, shared);
+        if (host.anotherInstanceRunning && host.anotherInstanceRunning() && host.closeMainWindow) host.closeMainWindow();
+    }
+    if (host.postCommand) host.postCommand(kind == 1 ? ID_VIEW_ALBUM_MODE : ID_VIEW_SORT_ONE_TIER);
+    return 1;
+}
