@@ -175,6 +175,8 @@ void CAPreferenceNGString::LoadUserList()
         MessageBoxEx(QStringLiteral("ユーザー定義情報のダウンロードに失敗しました。"), MB_OK | MB_ICONINFORMATION, {}, this);
         QFile::remove(user);
         QFile::rename(backupPath(), user);
+        // The table shown is not the shared one: saving it would replace every user's strings.
+        releaseLock();
     }
     appendRow(m_user, QString(), QString());
     if (!m_editable) makeStatic(m_user);

@@ -7,7 +7,9 @@
 // "CheckNG.csv" (the local copy the input checker reads); only the page holding the lock edits.
 // Apply writes the local copy (created when missing), uploads it and releases the lock; from
 // then on the page is read-only, so a later Apply in the same opening neither writes nor
-// uploads. Cancel and closing release the lock too.
+// uploads. Cancel and closing release the lock too. When the shared copy cannot be downloaded
+// the page releases the lock at once and stays read-only, so an empty table is never uploaded
+// over the other users' strings.
 //
 // The file is written as CSV that the checker's reader reads back: a field holding a comma, a
 // double quote or a line break is quoted, quotes doubled. UI thread.

@@ -185,7 +185,7 @@ bool CWorkInfoSheet::OnInitDialog()
     m_initialised = true;
     ReadStandardFlags();
     m_store.AttachDatabase(GetPooledFolderDatabase(m_context.albumFolder, QStringLiteral("Construction.mdb")));
-    loadItemTables();
+    m_tablesLoaded = loadItemTables() == 0;
     CreatePages();
     return true;
 }
@@ -249,8 +249,9 @@ void CWorkInfoSheet::accept()
         if (current->CheckInput() != 0) return;
     }
     CDaoDatabase* database = GetPooledFolderDatabase(m_context.albumFolder, QStringLiteral("Construction.mdb"));
-    int failed = 0;
-    {
+    // Without the work's database (or its item tables) the pages would write nothing at all.
+    int failed = !m_tabSlots.isEmpty() && (!database || !m_tablesLoaded) ? 1 : 0;
+    if (!failed) {
         CDaoSavepoint savepoint(database);
         for (int slot : kSaveOrder)
             if (CWorkInfoPage* page = GetPage(slot))

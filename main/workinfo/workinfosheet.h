@@ -8,7 +8,8 @@
 // (CheckInput); a refusal keeps the user on it. OK tests the current page and then saves every
 // page; the saves run inside one savepoint of the pool's transaction: when a page reports a
 // failed write, everything the pages wrote is taken back, the sheet says so and stays open (it
-// never answers OK over a failed save). What OK wrote becomes permanent when the album is saved.
+// never answers OK over a failed save; nor when the work's "Construction.mdb" could not be
+// opened). What OK wrote becomes permanent when the album is saved.
 // Cancel writes nothing.
 //
 // The context is borrowed for the sheet's life. UI thread.
@@ -73,4 +74,5 @@ private:
     QPushButton* m_mediaButton;
     int m_current = -1;
     bool m_initialised = false;
+    bool m_tablesLoaded = false;
 };

@@ -227,3 +227,24 @@ TEST_F(NGStringPage, ScreenshotWithBothTables)
     }
     EXPECT_EQ(page.userGrid()->CellText(1, 2), QStringLiteral("a,b")) << "a quoted field comes back whole";
 }
+
+// The shared table could not be fetched: the page must not upload what it shows (an empty
+// table) over the other users' strings, and it lets go of the lock.
+TEST_F(NGStringPage, AFailedDownloadLeavesTheSharedTableAlone)
+{
+    share(QStringLiteral("杭,くい\r\n"));
+    // A folder where the local copy should go, and a backup folder that cannot be replaced: the
+    // download has nowhere to write.
+    ASSERT_TRUE(QDir().mkpath(CInputChecker::UserListPath()));
+    ASSERT_TRUE(QDir().mkpath(CInputChecker::UserListPath() + QStringLiteral("Back/keep")));
+    CAPreferenceNGString page;
+    page.OnInitDialog();
+    EXPECT_EQ(MessageBoxScript::shownTexts(), QStringList({QStringLiteral("ユーザー定義情報のダウンロードに失敗しました。")}));
+    EXPECT_FALSE(page.IsEditable());
+    EXPECT_EQ(rows(page.userGrid()), QStringList({QStringLiteral("|")}));
+    EXPECT_TRUE(page.OnApply());
+    EXPECT_EQ(shared(), QStringLiteral("杭,くい\r\n"));
+    LockHolderProcess other;
+    ASSERT_TRUE(other.start(m_launch, 31, QStringLiteral("CheckNG.csv")));
+    EXPECT_EQ(other.takeLock(), ZAVE_OK);
+}

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace workinfo;
@@ -257,4 +258,25 @@ TEST(OrdererContractorPage, NoPurchaserLinkKeepsTheNamesAndMaffShowsTheSecondBut
     auto* page = static_cast<COrdererContractorPage*>(sheet.GetPage(5));
     EXPECT_TRUE(page->UsesMaffCodes());
     EXPECT_FALSE(page->item(1404)->isHidden());
+}
+
+TEST(LocationFacilityPage, GuidanceOfACoordinatePart)
+{
+    WorkFixture work(kEditions[0]);
+    QFile ini(work.standardFolder() + QStringLiteral("ConstGuida.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(cp932::encode(QStringLiteral("[Construction]\r\n10372=東側の分~~0から59\r\n1061=測地系の説明\r\n")));
+    ini.close();
+    CWorkInfoSheet sheet(work.context);
+    sheet.OnInitDialog();
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(sheet.SelectTab(2));
+    CWorkInfoPage* page = sheet.GetPage(2);
+    locEdit(page, 1079)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(page->guidance()->text(), QStringLiteral("東側の分\n0から59"));
+    locCombo(page, 1065)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(page->guidance()->text(), QStringLiteral("測地系の説明"));
 }

@@ -241,3 +241,16 @@ TEST(WorkInfoSheet, AFailedSaveIsReportedAndNothingIsKept)
     EXPECT_EQ(work.mainValue(1009).toString(), QStringLiteral("新しい名称"));
     EXPECT_EQ(work.rows(QStringLiteral("TBL_CONSTRUCT_BIKOU"), 1044, 101044), QStringList({QStringLiteral("備考の文")}));
 }
+
+TEST(WorkInfoSheet, AWorkWithoutItsDatabaseIsNotSavedAsIfItWere)
+{
+    WorkFixture work(kEditions[0]);
+    ASSERT_TRUE(QFile::remove(work.folder() + QStringLiteral("Construction.mdb")));
+    ScriptedAnswers answers;
+    CWorkInfoSheet sheet(work.context);
+    sheet.OnInitDialog();
+    edit(sheet.GetPage(0), 1051)->setText(QStringLiteral("工事"));
+    sheet.accept();
+    EXPECT_NE(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(answers.texts(), QStringList({QStringLiteral("工事情報を保存できませんでした。\n入力内容は保存されていません。")}));
+}
