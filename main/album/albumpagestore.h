@@ -292,8 +292,15 @@ public:
 
     // The source frame's photo (with its tables) goes onto the target frame; a target holding a
     // photo of its own first gets a new empty frame in front of it, which becomes the target
-    // (handed back). The source frame is deleted. 1, or 0 with nothing changed.
+    // (handed back). The source frame is deleted; the photo and its files stay. 1, or 0 with
+    // nothing changed. The photo is placed by the placer, or else by the document's
+    // PlacePhotoInFrame.
     int MoveFramePhoto(qint32 source, qint32& target);
+    // The photo holds nothing: no file of it in the album folder (pictures and text files alike)
+    // and no table cell text. A link id that names no photo of the work is not empty.
+    bool IsPhotoEmpty(qint32 xmlId);
+    // The same for a frame's photo; a frame without a link is empty while its picture slot 1 is.
+    bool IsFrameEmpty(qint32 frameNo);
     // The frames for another album: cells from table 33, text files named in folder with the
     // prefix, picture files from the names in folder.
     int CopyFramesForTransfer(const QList<qint32>& frames, const QString& folder, const QString& prefix,
@@ -310,9 +317,8 @@ public:
         m_dropPage = std::move(dropPage);
         m_dropFrame = std::move(dropFrame);
     }
-    // The document's placement of a photo into a frame (CVidavuDoc::PlacePhotoInFrame), used by
-    // MoveFramePhoto; without it MoveFramePhoto answers 0. Joining: the placement is built
-    // beside the document.
+    // Another placement of a photo into a frame for MoveFramePhoto than the document's (a store
+    // without a document has none: MoveFramePhoto then answers 0).
     void SetPhotoPlacer(std::function<int(qint32 frameNo, qint32 photoId)> placer) { m_placePhoto = std::move(placer); }
 
 private:

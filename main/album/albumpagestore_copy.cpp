@@ -647,31 +647,53 @@ int CAlbumPageStore::PasteTransferFrames(qint32 target, int& overlap, int insert
 
 // ---- Moving a photo ----
 
+bool CAlbumPageStore::IsPhotoEmpty(qint32 xmlId)
+{
+    if (xmlId <= 0 || !m_photoStore) return false;
+    if (m_photoStore->GetPhotoFiles(QString::number(xmlId), nullptr, nullptr, nullptr, nullptr, nullptr) != 0) return false;
+    // Every file of the photo is named "<prefix><PhotoID>_<n>.<ext>": pictures and text files.
+    const QString stem = GetItemPrefixPath().text() + QString::number(xmlId) + QLatin1Char('_');
+    // Compared as text: a prefix may hold wildcard characters.
+    for (const QString& name : QDir(GetAlbumFolderPath().text()).entryList(QDir::Files)) {
+        if (name.startsWith(stem, Qt::CaseInsensitive) && name.mid(stem.size()).contains(QLatin1Char('.'))) return false;
+    }
+    return !HasTableText(xmlId);
+}
+
+bool CAlbumPageStore::IsFrameEmpty(qint32 frameNo)
+{
+    qint32 xmlId = 0;
+    GetXmlId(frameNo, xmlId);
+    if (xmlId > 0) return IsPhotoEmpty(xmlId);
+    // A frame linked to no photo holds nothing unless a picture was placed into it.
+    QString picture;
+    GetPictureFile(frameNo, 1, picture);
+    return picture.isEmpty();
+}
+
 int CAlbumPageStore::MoveFramePhoto(qint32 source, qint32& target)
 {
-    if (!m_placePhoto || !FindItemObject(source) || !FindItemObject(target) || source == target) return 0;
+    if ((!m_placePhoto && !m_document) || !FindItemObject(source) || !FindItemObject(target) || source == target) return 0;
     qint32 photo = 0;
     GetXmlId(source, photo);
     if (photo <= 0) return 0;
 
-    // A target that shows a photo of its own keeps it: the photo goes into a new frame before it.
-    QString file;
-    GetPictureFile(target, 1, file);
-    CFilePath picture = GetAlbumFolderPath();
-    picture.Append(file);
-    qint32 targetPhoto = 0;
-    GetXmlId(target, targetPhoto);
-    const bool occupied = (!file.isEmpty() && QFileInfo(picture.text()).isFile()) || (targetPhoto > 0 && HasTableText(targetPhoto));
+    // A target whose photo holds something keeps it: the photo goes into a new frame before it.
     qint32 into = target;
-    if (occupied) {
+    if (!IsFrameEmpty(target)) {
         if (!InsertItems(target, GetItemLayout(target), 1, 1, 1, 1, 0)) return 0;
         into = GetPrevItem(target);
     }
     QString former;
     GetXmlIdText(into, former);
     // The cells of a frame's tables are its photo's rows: they move with the photo itself.
-    if (!m_placePhoto(into, photo)) return 0;
+    const int placed = m_placePhoto ? m_placePhoto(into, photo) : m_document->PlacePhotoInFrame(into, photo, former);
+    if (!placed) return 0;
     if (m_photoStore && former.toInt() > 0 && former.toInt() != photo) m_photoStore->DeletePhoto(former);
+    // The source holds the photo no more. Still linked, its deletion would take the photo's files
+    // (now the target's) and, without a picture, the photo itself; and its link rows would
+    // answer for the photo after the frame is gone.
+    SetFrameXmlId(source, QStringLiteral("0"));
     DeleteItem(source, 0, 1);
     Reload();
     paginate(1, 0);

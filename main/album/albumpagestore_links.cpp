@@ -34,9 +34,15 @@ int CAlbumPageStore::FindXmlLink(qint32 xmlId, qint32& frameNo)
 {
     if (!m_xmlQuery.OpenQuery(QStringLiteral("SELECT * FROM XML WHERE (XML.XMLID = ?);"), {QString::number(xmlId)})) return 0;
     int found = 0;
-    qint32 frame = 0;
-    if (m_xmlQuery.MoveLast() && !m_xmlQuery.IsEOF() && m_xmlQuery.GetLong(QStringLiteral("フレーム№"), frame)) {
-        frameNo = frame;
+    // The last row of a frame of the album: a deleted frame's link rows stay in the table, and
+    // its photo's id can be given to a new photo.
+    qint32 last = 0;
+    for (bool more = m_xmlQuery.MoveFirst() && !m_xmlQuery.IsEOF(); more; more = m_xmlQuery.MoveNext() && !m_xmlQuery.IsEOF()) {
+        qint32 frame = 0;
+        if (m_xmlQuery.GetLong(QStringLiteral("フレーム№"), frame) && FindItemObject(frame)) last = frame;
+    }
+    if (last) {
+        frameNo = last;
         found = 1;
     }
     m_xmlQuery.CloseQuery();

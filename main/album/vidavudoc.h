@@ -505,14 +505,6 @@ signals:
     void albumSelectionReset();
 
 private:
-    // The photo of the frame's link holds nothing: no file of it in the album folder and no
-    // table cell text (a link id that names no photo of the work counts as not empty).
-    bool IsFramePhotoEmpty(qint32 xmlId);
-    // The same for a frame; a frame without a link is empty while its picture slot 1 is.
-    bool IsFrameEmpty(qint32 frame);
-    // The placed photo of source goes onto target (another layout): target, or a new frame in
-    // front of it when its photo is not empty, takes the photo; source is deleted.
-    int MoveFramePhoto(qint32 source, qint32& target);
     int AskMove(qint32 photoId, bool* forAll);
     IFramePictureServices* PictureServices() const;
 
@@ -538,6 +530,10 @@ public:
         m_settings.pageColumns = columns;
         m_settings.pageRows = rows;
     }
+    // ---- end of joining block --------------------------------------------------------------
+    // ---- Joining: the album view's reach of the work photo store (pictures swapped, a cut
+    // picture's file name asked, a frame's photo tested for emptiness); null while none is set.
+    CItemDefinitionTable* GetWorkPhotoStore() const { return m_workPhotoStore; }
     // ---- end of joining block --------------------------------------------------------------
 
 private:

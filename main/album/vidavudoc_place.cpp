@@ -60,56 +60,6 @@ int CVidavuDoc::AskMove(qint32 photoId, bool* forAll)
     return shown == 0 ? CMoveConfirmDlg::AnswerCancel : dialog.GetAnswer();
 }
 
-bool CVidavuDoc::IsFramePhotoEmpty(qint32 xmlId)
-{
-    if (xmlId <= 0 || !m_workPhotoStore) return false;
-    if (m_workPhotoStore->GetPhotoFiles(QString::number(xmlId), nullptr, nullptr, nullptr, nullptr, nullptr) != 0) return false;
-    // Every file of the photo is named "<prefix><PhotoID>_<n>.<ext>": pictures and text files.
-    const QString stem = m_albumItemPath + QString::number(xmlId) + QLatin1Char('_');
-    const QDir dir(m_albumFolder);
-    // Compared as text: a prefix may hold wildcard characters.
-    for (const QString& name : dir.entryList(QDir::Files)) {
-        if (name.startsWith(stem, Qt::CaseInsensitive) && name.mid(stem.size()).contains(QLatin1Char('.'))) return false;
-    }
-    return !m_pageStore->HasTableText(xmlId);
-}
-
-bool CVidavuDoc::IsFrameEmpty(qint32 frame)
-{
-    qint32 xmlId = 0;
-    m_pageStore->GetXmlId(frame, xmlId);
-    if (xmlId > 0) return IsFramePhotoEmpty(xmlId);
-    // A frame linked to no photo holds nothing unless a picture was placed into it.
-    QString picture;
-    m_pageStore->GetPictureFile(frame, 1, picture);
-    return picture.isEmpty();
-}
-
-int CVidavuDoc::MoveFramePhoto(qint32 source, qint32& target)
-{
-    CAlbumPageStore* pages = m_pageStore.get();
-    qint32 targetPhoto = 0;
-    pages->GetXmlId(target, targetPhoto);
-    if (!IsFrameEmpty(target)) {
-        if (!pages->InsertItems(target, pages->GetItemLayout(target), 1, 1, 0, 0, 0)) return 0;
-        target = pages->GetPrevItem(target);
-        pages->GetXmlId(target, targetPhoto);
-    }
-    qint32 photo = 0;
-    pages->GetXmlId(source, photo);
-    // The photo's table cells stand under its PhotoID and go with it.
-    PlacePhotoInFrame(target, photo, QString::number(targetPhoto));
-    // The target's own photo was empty (or made just now): nothing of the user's goes with it.
-    if (m_workPhotoStore && targetPhoto > 0 && targetPhoto != photo) m_workPhotoStore->DeletePhoto(QString::number(targetPhoto));
-    // The source no longer holds the photo: its link rows go with the frame, its files stay the
-    // photo's.
-    pages->SetFrameXmlId(source, QStringLiteral("0"));
-    pages->DeleteItem(source, 0, 1);
-    pages->Reload();
-    m_pageIndex.Paginate(1, 0);
-    return 1;
-}
-
 int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
 {
     registerPlacementStrings();
@@ -172,7 +122,7 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
         const qint32 photo = entry > 0 ? entry : -entry;
         if (entry > 0) {
             qint32 into = target;
-            if (mode == 0 && !IsFrameEmpty(target)) {
+            if (mode == 0 && !pages->IsFrameEmpty(target)) {
                 // The target keeps its photo: a new frame in front of it takes this one.
                 if (!pages->InsertItems(target, pages->GetItemLayout(target), 1, 1, 0, 0, 0)) break;
                 into = pages->GetPrevItem(target);
@@ -198,13 +148,13 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
             } else if (source == target || source == pages->GetPrevItem(target)) {
                 target = pages->GetNextItem(source);
             } else if (pages->GetItemLayout(source) == pages->GetItemLayout(target)) {
-                const bool emptyTarget = IsFrameEmpty(target);
+                const bool emptyTarget = pages->IsFrameEmpty(target);
                 pages->MoveItemBefore(source, target);
                 if (emptyTarget) pages->DeleteItem(target, 1, 1);
                 result = 1;
                 target = pages->GetNextItem(source);
             } else {
-                if (MoveFramePhoto(source, target)) result = 1;
+                if (pages->MoveFramePhoto(source, target)) result = 1;
                 target = pages->GetNextItem(target);
             }
         }
@@ -243,14 +193,12 @@ int CVidavuDoc::PlacePhotoInFrame(qint32 frame, qint32 photoId, const QString&)
     const QString master = read ? CombinePath(CFilePath(masterPath), CFilePath(masterName)).text() : QString();
     for (int slot = 1; slot <= count; ++slot) {
         const QString shown = slot == 1 ? photoFile : m_workPhotoStore ? m_workPhotoStore->GetPictureFileName(photoId, slot) : QString();
-        if (m_workPhotoStore) {
-            if (slot == 1) {
-                figureSlots = qMax(0, m_workPhotoStore->CountReferenceFigures(id)) + 1;
-            } else {
-                while (figureSlots < slot) {
-                    if (m_workPhotoStore->AddReferenceFigure(id, QString()) < 0) break;
-                    ++figureSlots;
-                }
+        if (m_workPhotoStore && slot > 1) {
+            // Counted only for a layout with reference-figure slots (most have one picture).
+            if (figureSlots == 0) figureSlots = qMax(0, m_workPhotoStore->CountReferenceFigures(id)) + 1;
+            while (figureSlots < slot) {
+                if (m_workPhotoStore->AddReferenceFigure(id, QString()) < 0) break;
+                ++figureSlots;
             }
         }
         // A slot without a link row of its own gets one, so the photo is linked in every slot.

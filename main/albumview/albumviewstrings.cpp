@@ -24,5 +24,9 @@ void RegisterAlbumViewStrings()
         {IDS_AV_NO_PAGE, "ページが選択されていません。\nページ選択後、再度実行して下さい。\n"},
         {IDS_AV_DELETE_ASK, "アルバムから選択されたアイテムを削除します。\n一度削除された画像は仕分け画面からも消えてしまいます。\n元に戻すことは出来ませんが、削除してもよろしいですか？\n"},
         {IDS_AV_NOTHING_TO_DELETE, "削除対象が選択されていません。\n削除対象を選択後、再度実行して下さい。\n"},
+        {IDS_AV_OBJECT_OPEN, "オブジェクトが起動中です。\n他の操作をする前にオブジェクトを閉じてください。"},
+        {IDS_AV_MOVE_PAGES_ASK, "選択されたページをドロップしたページの前に移動します。\nよろしいですか？"},
+        {IDS_AV_OLE_LOAD_FAILED, "OLEオブジェクトの読み込みに失敗しました。"},
+        {IDS_AV_OLE_PASTE_FAILED, "OLEオブジェクトの貼り付けに失敗しました。"},
     });
 }

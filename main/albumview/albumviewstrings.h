@@ -21,7 +21,16 @@ enum AlbumViewStringId : int {
     IDS_AV_NO_PAGE = 62562,
     IDS_AV_DELETE_ASK = 62566,
     IDS_AV_NOTHING_TO_DELETE = 62653,
+    // Editing on the pages: mouse, clipboard, drag and drop, placed files.
+    IDS_AV_OBJECT_OPEN = 62591,
+    IDS_AV_MOVE_PAGES_ASK = 62568,
+    IDS_AV_OLE_LOAD_FAILED = 62593,
+    IDS_AV_OLE_PASTE_FAILED = 62594,
 };
+
+// The literal refusals of commands that cannot run in partial zoom or zoom mode.
+inline constexpr const char* kAvPartialZoomRefusal = "部分拡大モードを解除してから実行して下さい。";
+inline constexpr const char* kAvZoomModeRefusal = "拡大縮小モードを解除してから実行して下さい。";
 
 // Adds them to the string table (again is harmless).
 void RegisterAlbumViewStrings();

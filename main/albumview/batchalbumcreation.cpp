@@ -35,26 +35,13 @@ bool flagFilterPasses(int filter, const BatchPhoto& photo, const char* itemId, c
     return (text == QLatin1String("1")) == (filter == 1);
 }
 
-// Joining: the document's placement of a photo list from the first frame on (PlacePhotoIds with
-// mode 1, under its progress window, which also registers the pictures and copies the photo
-// information into the frames). Until then each photo is linked to the next frame and names its
-// picture, frames of the last frame's layout appended as needed, then the album is paginated.
+// The photos from the album's first frame on, as the document places a run (PlacePhotoIds, mode
+// 1: frames of the last frame's layout appended as needed, the pictures named after the photos).
 int placeBatchPhotos(CVidavuDoc& doc, const QList<QPair<qint32, QString>>& photos)
 {
-    CAlbumPageStore* store = doc.GetPageStore();
-    // The frames first, so that the photos follow the chain as it stands after the pagination.
-    while (store->GetItemCount() < photos.size()) {
-        const qint32 last = store->GetItem(store->GetItemCount() - 1);
-        if (!store->InsertItems(last, store->GetItemLayout(last), 0, 1, 0, 0, 0)) return 0;
-    }
-    doc.GetPageIndex()->Paginate(0, 1);
-    for (int i = 0; i < photos.size(); ++i) {
-        const qint32 frame = store->GetItem(i);
-        qint32 linked = 0;
-        const int hasLink = store->GetXmlId(frame, linked);
-        store->SetXmlLink(frame, 1, QString::number(photos[i].first), hasLink ? 0 : 1);
-        store->SetPictureFile(frame, 1, photos[i].second);
-    }
+    QList<qint32> ids;
+    for (const auto& p : photos) ids << p.first;
+    doc.PlacePhotoIds(ids, doc.GetPageStore()->GetItem(0), 1);
     return 1;
 }
 

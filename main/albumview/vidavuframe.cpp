@@ -111,7 +111,13 @@ CVidavuFrame::CVidavuFrame(QWidget* parent) : QWidget(parent), m_view(nullptr)
                                                  {32843, QKeySequence(Qt::SHIFT | Qt::Key_PageDown)},
                                                  {32844, QKeySequence(Qt::CTRL | Qt::Key_Home)},
                                                  {32845, QKeySequence(Qt::CTRL | Qt::Key_End)},
-                                                 {32816, QKeySequence(Qt::CTRL | Qt::Key_A)}};
+                                                 {32816, QKeySequence(Qt::CTRL | Qt::Key_A)},
+                                                 {57635, QKeySequence(Qt::CTRL | Qt::Key_X)},
+                                                 {57635, QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
+                                                 {57634, QKeySequence(Qt::CTRL | Qt::Key_C)},
+                                                 {57634, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+                                                 {57637, QKeySequence(Qt::CTRL | Qt::Key_V)},
+                                                 {57637, QKeySequence(Qt::SHIFT | Qt::Key_Insert)}};
     for (const auto& [id, key] : keys) {
         auto* shortcut = new QAction(this);
         shortcut->setShortcut(key);
@@ -136,6 +142,7 @@ void CVidavuFrame::Attach(CVidavuDoc* doc, AlbumViewHost host, CommandRouter* ro
     m_router = router;
     m_view->SetDocument(doc);
     m_view->SetHost(std::move(host));
+    m_view->SetCommandRouter(router);
     for (QAction* a : m_toolBar->actions()) {
         const int id = CAlbumToolBarCtrl::commandOf(a);
         if (!id) continue;

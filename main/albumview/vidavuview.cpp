@@ -50,11 +50,28 @@ CVidavuView::CVidavuView(QWidget* parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
+    setAcceptDrops(true);
     setScrollSizes(QSize(1, 1));
     registerCommands();
 }
 
-CVidavuView::~CVidavuView() = default;
+CVidavuView::~CVidavuView()
+{
+    // The page store outlives the view: its hooks must not call a view that is gone.
+    if (m_docGuard && m_docGuard->GetPageStore()) m_docGuard->GetPageStore()->SetSelectionDropHooks({}, {});
+}
+
+void CVidavuView::SetDocument(CVidavuDoc* doc)
+{
+    if (m_doc) disconnect(m_doc, &CVidavuDoc::albumSelectionReset, this, nullptr);
+    m_doc = doc;
+    m_docGuard = doc;
+    if (!m_doc) return;
+    // Frames moved under the view: the selection goes and the pages are shown again.
+    connect(m_doc, &CVidavuDoc::albumSelectionReset, this, [this] { ResetSelection(true); });
+    if (CAlbumPageStore* store = m_doc->GetPageStore())
+        store->SetSelectionDropHooks([this](int page) { DropSelectedPage(page); }, [this](qint32 item) { DropSelectedFrame(item); });
+}
 
 void CVidavuView::SetFrameControls(QComboBox* gridCombo, QSlider* pageSlider)
 {
@@ -535,6 +552,14 @@ void CVidavuView::OnInitialUpdate()
     if (QWidget* frame = parentWidget())
         if (frame->layout()) frame->layout()->activate();
     ClearOwnClipboard();
+    // Marks and a pending cut picture belong to the album shown before; its file is not this
+    // album's to delete.
+    m_marks.clear();
+    m_cutMarks = false;
+    m_pendingCutPath.clear();
+    m_pendingCutXmlId = 0;
+    m_pendingCutSlot = 0;
+    SetDocument(m_doc);
     rebuildAllCaches();
     m_fit = true;
     m_topPage = 0;
@@ -571,11 +596,6 @@ void CVidavuView::UpdateFrameControls()
     repaintAll();
 }
 
-void CVidavuView::UpdateAlbumCommands()
-{
-    if (m_host.updateCommands) m_host.updateCommands();
-}
-
 void CVidavuView::JumpToPhoto(qint32 photoId)
 {
     m_jumpPhoto = photoId;
@@ -587,6 +607,7 @@ void CVidavuView::JumpToPhoto(qint32 photoId)
 void CVidavuView::registerCommands()
 {
     registerPrintCommands();
+    registerClipCommands();
     const auto navigate = [this](int page) {
         ShowPage(page, false, true);
         UpdateAlbumCommands();

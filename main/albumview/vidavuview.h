@@ -23,15 +23,21 @@
 #include <QAbstractScrollArea>
 #include <QList>
 #include <QPoint>
+#include <QMimeData>
+#include <QPointer>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <functional>
+#include <utility>
 #include <memory>
 
 class CPageOleMap;
 class CVidavuDoc;
+class CommandRouter;
+class QDrag;
 class QFile;
+class QMenu;
 class QFont;
 class QPagedPaintDevice;
 class QPen;
@@ -50,6 +56,8 @@ struct AlbumViewHost {
     std::function<bool()> isReadOnly;
     // The album commands' enabled states are taken again (menus, toolbars).
     std::function<void()> updateCommands;
+    // Tells every other running copy that this copy pasted data it does not own (UM_REFRESHALBUM).
+    std::function<void()> broadcastRefresh;
 };
 
 class CVidavuView : public QAbstractScrollArea, public CommandTarget {
@@ -69,9 +77,13 @@ public:
     explicit CVidavuView(QWidget* parent = nullptr);
     ~CVidavuView() override;
 
-    void SetDocument(CVidavuDoc* doc) { m_doc = doc; }
+    // Also joins the document's selection reset and the page store's selection drops.
+    void SetDocument(CVidavuDoc* doc);
     CVidavuDoc* GetDocument() const { return m_doc; }
     void SetHost(AlbumViewHost host) { m_host = std::move(host); }
+    // The main window's router: the context menu's items run and update through it (without
+    // one, through the view's own handlers).
+    void SetCommandRouter(CommandRouter* router) { m_router = router; }
     // Makes the album view the main window's active view (its commands come first).
     void SetFocusToAlbum()
     {
@@ -186,8 +198,13 @@ public:
 
     // ---- What the shell calls -----------------------------------------------------------------
     void PrepareClose() {}
-    // Removes album items cut here once another copy pasted them; nothing while none are marked.
-    void CompletePendingCut() { ++m_completePendingCutCalls; }
+    // Another copy of the program pasted (UM_REFRESHALBUM): the items cut here are emptied, but
+    // only while the clipboard still holds this copy's data (the data pasted was this copy's).
+    void CompletePendingCut()
+    {
+        ++m_completePendingCutCalls;
+        CompleteCut();
+    }
     int completePendingCutCalls() const { return m_completePendingCutCalls; }
     void IdleRefresh() { OnIdleCheckClipboard(); }
     // The album frame's combo, slider and buttons follow the view (after a view-mode switch).
@@ -200,8 +217,37 @@ public:
     // The album's structure changed under the view (a deletion, a drop of photos): the
     // selection goes and the pages are shown again.
     void OnAlbumStructureChanged() { ResetSelection(true); }
-    void UpdateAlbumCommands();
-    void ClearOwnClipboard() { ClearClipboardMarks(); }
+    // The album command refresh: the menu's items (the context menu) and the album toolbar
+    // take their enabled states from the update handlers.
+    void UpdateAlbumCommands(QMenu* menu = nullptr);
+
+    // ---- Clipboard commands (vidavuview_clip.cpp) ----------------------------------------------
+    // 57635 cut, 57634 copy, 57637 paste of the selection's pages, frames, picture, text or
+    // table. Cut and paste do nothing in read-only mode; all refuse in partial zoom and zoom mode
+    // with their messages.
+    void OnEditCut() { cutOrCopy(true); }
+    void OnEditCopy() { cutOrCopy(false); }
+    void OnEditPaste();
+    bool CanCutOrCopy() const;
+    bool CanPaste() const;
+    // True while the clipboard holds data this view or the album's page store put there.
+    bool OwnsClipboard() const;
+    // When the clipboard holds this program's data: emptied, and the marks cleared.
+    void ClearOwnClipboard();
+    // The items of this view's cut emptied (pages and frames stay, empty); nothing unless a cut
+    // is marked and the clipboard still holds this program's data.
+    void CompleteCut();
+    // The first selected picture as a file list on the clipboard; a cut also takes it out of
+    // its slot (the file stays until the pending cut is committed). 1, or 0 for an empty slot.
+    int PutPictureOnClipboard(bool cut);
+    // A data object listing the first selected picture's file (its ".ole" twin when it has one)
+    // with the drop effect "copy"; null for an empty slot. The caller owns it.
+    QMimeData* MakePictureDropFiles() const;
+    void SetPendingCutPicture(qint32 xmlId, int slot, const QString& path);
+    // The pending cut picture's file is deleted (with its twin and small image) unless its photo
+    // names it again (it was pasted back).
+    void CommitPendingCutPicture();
+    QString pendingCutPicture() const { return m_pendingCutPath; }
 
     // ---- Drawing (vidavuview_draw.cpp, vidavuview_pictures.cpp) --------------------------------
     // Every Draw member draws in page coordinates (the painter's origin at the page's top-left
@@ -286,6 +332,60 @@ public:
     void OnPrintSettings();
     void registerPrintCommands();
 
+    // ---- Mouse editing (vidavuview_mouse.cpp) ---------------------------------------------------
+    // Menu 131's items, in order (0 a separator).
+    static const int kContextMenuIds[21];
+    // Builds menu 131 with its enabled states (the context menu shows it at the cursor).
+    QMenu* CreateContextMenu(QWidget* parent);
+    // Shows the context menu; replaceable so that tests see the menu instead of a modal loop.
+    static std::function<void(QMenu*, const QPoint& globalPos)>& ContextMenuRunner();
+    // The photo detail screen opened from the album (kind 0 picture or frame, 1 text, 2 table);
+    // replaceable for tests.
+    static std::function<void(CVidavuDoc*, QWidget*, qint32 frame, int page, int kind, int slot)>& DetailScreenRunner();
+    int pendingAction() const { return m_pendingAction; }
+    bool isDragArmed() const { return m_dragArmed; }
+    bool isDragStarted() const { return m_dragStarted; }
+
+    // ---- Drag and drop (vidavuview_dragdrop.cpp) -----------------------------------------------
+    // Runs a drag the view started and gives its result (QDrag::exec unless set; tests deliver
+    // the drag to its target themselves).
+    static std::function<Qt::DropAction(QDrag*)>& DragRunner();
+    // The MIME type of the photo list's photo numbers.
+    static QString PhotoIdMimeType() { return QStringLiteral("application/x-rovezeru-photo-ids"); }
+    // The drags of the selection: 1 when the drag ran (whatever its end), 0 when its data could
+    // not be prepared.
+    int DragPages();
+    int DragFrames();
+    int DragPicture();
+    int DragText();
+    int DragSheet();
+    // What a data object over the view holds: 0 nothing usable, 1 pages, 2 frames, 3 picture
+    // files, 5 text, 6 table, 7 photos of the photo list.
+    int DropKindOf(const QMimeData* data) const;
+    // The drop effect at a point (client coordinates) for the drop kind.
+    Qt::DropAction DropEffectAt(int kind, const QPoint& clientPoint, Qt::KeyboardModifiers keys) const;
+    // The drop; false when nothing was taken from the data (also a move inside the view).
+    bool DropAt(const QMimeData* data, Qt::DropAction effect, const QPoint& clientPoint);
+    // The moves inside the view onto the region under the drop.
+    bool MoveSelectedPages(int targetPage);
+    bool MoveSelectedFrames(qint32 targetItem);
+    bool SwapPictures(const CPageHitRegion& target);
+    bool TakePictureDragFlag() { return std::exchange(m_draggingPicture, false); }
+    // The page store's drops of a pasted page or frame that overlapped its own source.
+    void DropSelectedPage(int page);
+    void DropSelectedFrame(qint32 item);
+
+    // ---- Placing files (vidavuview_place.cpp) --------------------------------------------------
+    // Copies the file into the slot under the slot's item name (cropped to the slot when the
+    // trimming option is on) and records it. True when the picture is in the slot.
+    bool PlaceFileInFrame(qint32 item, int slot, const QString& source, const QString& sourceName);
+    // Places the files a data object lists: one file into the slot (a frame appended when it is
+    // the album's last), several into new frames before it. True when something was placed.
+    bool PlaceDroppedFiles(const QMimeData* data, qint32 layout, qint32 item, int slot);
+    // The source cropped, centred, to the slot's proportions and saved as the target.
+    bool FitPictureToSlot(qint32 item, int slot, const QString& source, const QString& target);
+    void RedrawFramePicture(qint32 item, int slot);
+
 signals:
     // The top page, zoom or grid changed (the album frame's status panes follow).
     void viewChanged();
@@ -296,11 +396,33 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dragLeaveEvent(QDragLeaveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     void applyGridStep(int columns, int rows);
     void registerCommands();
+    void registerClipCommands();
+    void cutOrCopy(bool cut);
+    bool pictureSlotUsable(bool forCopy) const;
+    void leftPress(const QPoint& documentPoint, Qt::KeyboardModifiers keys);
+    void rightPress(const QPoint& documentPoint);
+    void startDragOfSelection();
+    // A frame of a cut or moved-away drag emptied; its photo replaced by an empty one.
+    void emptyFrameOfCut(qint32 frame);
+    void openDetailScreen(int kind, const AlbumSelEntry& entry);
+    int runDrag(QMimeData* data, bool picture);
+    bool zoomModeOn() const { return m_host.isZoomModeOn && m_host.isZoomModeOn(); }
+    // Refused in partial zoom and zoom mode with their messages.
+    bool refusedByZoomModes();
+    class CItemDefinitionTable* workPhotoStore() const;
     bool partialZoomOn() const { return m_host.isPartialZoomOn && m_host.isPartialZoomOn(); }
     void partialZoomOff();
     bool readOnly() const { return m_host.isReadOnly && m_host.isReadOnly(); }
@@ -324,6 +446,7 @@ private:
     int screenDpiY() const;
 
     CVidavuDoc* m_doc = nullptr;
+    QPointer<CVidavuDoc> m_docGuard;
     AlbumViewHost m_host;
     QComboBox* m_gridCombo = nullptr;
     QSlider* m_pageSlider = nullptr;
@@ -346,6 +469,22 @@ private:
     bool m_inRelayout = false;
     int m_repaints = 0;
     int m_completePendingCutCalls = 0;
+    CommandRouter* m_router = nullptr;
+    // The file list this view put on the clipboard (the clipboard owns it).
+    QPointer<QMimeData> m_pictureClip;
+    QString m_pendingCutPath;
+    qint32 m_pendingCutXmlId = 0;
+    int m_pendingCutSlot = 0;
+    // Mouse state.
+    QPoint m_pressPoint;
+    int m_pendingAction = 0;
+    AlbumSelEntry m_pendingEntry;
+    bool m_dragArmed = false;
+    bool m_dragStarted = false;
+    // Drag and drop.
+    bool m_draggingFromView = false;
+    bool m_draggingPicture = false;
+    int m_dropKind = 0;
     qint32 m_jumpPhoto = 0;
     int m_centrePhotos = 0;
     int m_trimPhotos = 0;

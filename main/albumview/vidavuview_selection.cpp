@@ -3,6 +3,7 @@
 
 #include "albumviewstrings.h"
 #include "messagebox.h"
+#include "pageolemap.h"
 #include "vidavudoc.h"
 #include "waitcursor.h"
 
@@ -325,6 +326,7 @@ void CVidavuView::MarkClipboardItems(bool cut)
 
 void CVidavuView::ClearClipboardMarks()
 {
+    CommitPendingCutPicture();
     for (const AlbumSelEntry& e : std::as_const(m_marks))
         if (e.page >= m_topPage && e.page < m_topPage + m_pageRegions.size()) InvalidateEntryBorder(e, true);
     m_marks.clear();
@@ -352,8 +354,7 @@ void CVidavuView::RemoveFrameMark(qint32 item)
 void CVidavuView::OnIdleCheckClipboard()
 {
     if (m_marks.isEmpty()) return;
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard || !clipboard->ownsClipboard()) ClearClipboardMarks();
+    if (!OwnsClipboard()) ClearClipboardMarks();
 }
 
 void CVidavuView::RefreshSlotPicture(qint32 item, int slot)
@@ -362,39 +363,13 @@ void CVidavuView::RefreshSlotPicture(qint32 item, int slot)
     const int type = slot == 1 ? AlbumSelEntry::Picture : AlbumSelEntry::SubPicture;
     for (const CPageRegion& r : std::as_const(m_pageRegions)) {
         if (!r.Find(type, item, slot, -1)) continue;
-        // The page's picture cache is rebuilt by the cache's owner; the frame is drawn again.
+        // The page's pictures are decoded again at the next drawing (the unchanged ones come
+        // from the shared cache); the frame is drawn again.
+        const int page = r.GetPage();
+        m_pictureCaches.erase(std::remove_if(m_pictureCaches.begin(), m_pictureCaches.end(), [page](const auto& c) { return c->Page() == page; }),
+                              m_pictureCaches.end());
         if (const CPageHitRegion* frame = r.Find(AlbumSelEntry::Frame, item, -1, -1))
             repaintDocumentRect(frame->rect().adjusted(-1, -1, 2, 2));
         return;
     }
-}
-
-// ---- Mouse -----------------------------------------------------------------------------------
-
-// Joining with the mouse editing of the album pages: a left click selects what it hits (Ctrl
-// adds or takes away, Shift extends from the anchor); a click on nothing clears the selection.
-void CVidavuView::mousePressEvent(QMouseEvent* e)
-{
-    if (m_host.activateAlbumView) m_host.activateAlbumView();
-    setFocus(Qt::MouseFocusReason);
-    if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(e);
-    const AlbumSelEntry hit = EntryAt(e->position().toPoint() + scrollPosition());
-    if (hit.type == AlbumSelEntry::None) {
-        ClearSelection(true);
-    } else if (e->modifiers() & Qt::ShiftModifier) {
-        ExtendSelection(hit);
-    } else if (e->modifiers() & Qt::ControlModifier) {
-        if (IsEntrySelected(hit)) DeselectEntry(hit);
-        else SelectEntry(hit);
-        m_anchor = hit;
-    } else {
-        if (!IsEntrySelected(hit)) {
-            if (!m_selection.isEmpty()) ClearSelection(!isPicture(hit.type));
-            SelectEntry(hit);
-        } else {
-            KeepOnlyEntry(hit);
-        }
-        m_anchor = hit;
-    }
-    UpdateAlbumCommands();
 }

@@ -48,7 +48,8 @@ bool CFrameTextEditor::Save(CPhotoSaveAsideStore* store)
 {
     if (m_path.isEmpty()) return false;
     if (store) store->PreUpdateFile(m_path);
-    return CRtfText::SaveFile(m_path, *m_doc);
+    // Inside a run of writes the store syncs once at the run's end.
+    return CRtfText::SaveFile(m_path, *m_doc, !(store && store->IsFileRunOpen()));
 }
 
 QStringList CFrameTextEditor::Lines() const

@@ -7,6 +7,7 @@
 #include "cp932.h"
 #include "fileutils.h"
 #include "frametexteditor.h"
+#include "killpoint.h"
 #include "layoutcache.h"
 #include "photoregistrar.h"
 #include "photosaveasidestore.h"
@@ -274,12 +275,40 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
     StepLinkProgress();
     m_framesWritten = 0;
 
+    // Groups of consecutive frames of one layout, with their layout's runs.
+    struct Group {
+        qsizetype first, end;
+        QList<FrameRowLink> runs;
+    };
+    QList<Group> groups;
     for (qsizetype first = 0; first < listed.size();) {
         const qint32 layout = pages->GetItemLayout(listed.at(first).frame);
         qsizetype end = first + 1;
         while (end < listed.size() && pages->GetItemLayout(listed.at(end).frame) == layout) ++end;
         LoadFrameRowLinks(doc, listed.at(first).frame);
-        const QList<FrameRowLink> runs = m_rowLinks;
+        groups.append({first, end, m_rowLinks});
+        first = end;
+    }
+    // The text files are written as one run: their saved state kept for all of them at once
+    // (one marker for the new ones) and one sync at the end instead of one per file.
+    CPhotoSaveAsideStore* files = doc.GetPhotoFileStore();
+    if (files) {
+        QStringList paths;
+        for (const Group& g : std::as_const(groups))
+            for (qsizetype i = g.first; i < g.end; ++i)
+                for (const FrameRowLink& run : g.runs) {
+                    const QString path = pages->GetTextFilePath(listed.at(i).frame, run.textBox).text();
+                    if (paths.isEmpty() || paths.last() != path) paths << path;
+                }
+        files->BeginFileRun();
+        files->PreUpdateFiles(paths);
+        db::testing::killPoint(QStringLiteral("link-run-kept"));
+    }
+
+    for (const Group& group : std::as_const(groups)) {
+        const qsizetype first = group.first, end = group.end;
+        m_rowLinks = group.runs;
+        const QList<FrameRowLink>& runs = group.runs;
         QStringList photos;
         for (qsizetype i = first; i < end; ++i) photos << listed.at(i).photo;
 
@@ -311,7 +340,10 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
                 StoreEditorRows(doc, frame, box);
             }
         }
-        first = end;
+    }
+    if (files) {
+        db::testing::killPoint(QStringLiteral("link-run-written"));
+        files->EndFileRun();
     }
     StepLinkProgress();
     CloseLinkProgress();

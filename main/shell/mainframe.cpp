@@ -80,6 +80,7 @@ CMainFrame::~CMainFrame()
     CAPhotoViewEx::DetailScreenOpener() = {};
     CAPhotoViewEx::ReferenceDrawingRegistrar() = {};
     CAPhotoViewEx::AlbumJumper() = {};
+    CVidavuView::DetailScreenRunner() = {};
     CPhotoDeleter::FileStoreProvider() = {};
     SetLayoutProgramHost({});
     if (m_doc) m_doc->SetWorkPhotoStore(nullptr);
@@ -141,13 +142,17 @@ bool CMainFrame::createClient()
                        {[this] { return IsPartialZoomOn(); }, [this](int flag) { SetPartialZoom(flag); },
                         [this] { return IsZoomModeOn(); }, [this] { ActivateAlbumView(); },
                         [this] { return m_readOnly != 0 || (m_app && m_app->IsReadOnlyMode()); },
-                        [this] { m_router->scheduleIdleUpdate(); }},
+                        [this] { m_router->scheduleIdleUpdate(); }, [this] { BroadcastRefreshAlbum(); }},
                        m_router);
     // The page texts' company ("1040") and work name ("1009") from the work information.
     albumFrame->GetAlbumView()->SetWorkItemLookup([this](const QString& itemId, QString& value) {
         CWorkPhotoStore* store = GetWorkPhotoStore();
         return store && store->ItemValues() ? store->ItemValues()->GetWorkItemValue(itemId, &value, 0, 0) : 1;
     });
+    // The album view's double click and detail command open the photo detail screen.
+    CVidavuView::DetailScreenRunner() = [](CVidavuDoc* doc, QWidget* parent, qint32 frame, int page, int kind, int slot) {
+        CPhotoDetailDlg::RunFromAlbum(doc, parent, frame, page, kind, slot);
+    };
     m_mainSplitter->setAfterLayoutHook([this] {
         if (CVidavuFrame* f = GetAlbumFrame()) f->RecalcLayout();
     });

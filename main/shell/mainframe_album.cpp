@@ -30,11 +30,6 @@ QList<int> selectedPages(const CVidavuView& view)
         if (!distinct.contains(p)) distinct.append(p);
     return distinct;
 }
-
-// Joining: the document's CreateAlbumForBatch (the name dialog 304 proposing "新しいアルバム", the
-// new album added to the work's album set and opened), part of the album set's file commands.
-// Until it is there no new album can be made, and the command ends as when the name is not given.
-int CreateAlbumForBatch(CVidavuDoc&) { return 0; }
 }  // namespace
 
 void CMainFrame::registerAlbumCommands()
@@ -245,13 +240,15 @@ void CMainFrame::registerAlbumCommands()
         BatchCreateSettings settings = dlg.settings();
         if (m_doc->IsAlbumCreated()) {
             if (dlg.newAlbumChosen()) {
-                if (!CreateAlbumForBatch(*m_doc)) return end();
+                if (!m_doc->CreateAlbumForBatch()) return end();
                 settings.newAlbum = true;
             } else if (MessageBoxEx(QStringLiteral("現在のアルバムを削除し、再作成を行います。\n処理を実行してもよろしいですか？"),
                                     MB_YESNO | MB_ICONQUESTION, {}, this) != IDYES) {
                 return end();
             }
         }
+        // The placement finds the photos through the work photo store, keyed to the album now open.
+        GetWorkPhotoStore();
         const int result = RunBatchAlbumCreation(m_doc, settings, view);
         if (result == 1 && m_viewMode != 1 && m_viewMode != 4 &&
             MessageBoxEx(QStringLiteral("アルバムの作成が完了しました。\nアルバムの画面を表示しますか？"), MB_YESNO | MB_ICONQUESTION, {},

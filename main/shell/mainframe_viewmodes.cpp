@@ -13,7 +13,9 @@
 #include "vidavudoc.h"
 #include "vidavuview.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QWidget>
@@ -34,6 +36,27 @@ ModeLayout LayoutOf(int mode)
     case 3: return {1920, 1920, 1, 800};
     default: return {800, 0, 1, 600};
     }
+}
+// The album view's cut, copy and paste in the album menu's "編集(&E)", before its deletion item;
+// added once (their keys belong to the album frame).
+void AddAlbumClipboardItems(CommandRouter* router, QMenu* album)
+{
+    if (!router || !album || !router->actionsOf(57635).isEmpty()) return;
+    QMenu* edit = nullptr;
+    for (QAction* a : album->actions())
+        if (a->menu() && a->text() == QStringLiteral("編集(&E)")) edit = a->menu();
+    if (!edit) return;
+    QAction* before = nullptr;
+    for (QAction* a : edit->actions())
+        if (CommandRouter::idOf(a) == ID_ALBUM_DELETE) before = a;
+    const std::pair<int, const char*> items[] = {{57635, "切り取り(&X)\tCtrl+X"}, {57634, "コピー(&C)\tCtrl+C"}, {57637, "貼り付け(&V)\tCtrl+V"}};
+    for (const auto& [id, text] : items) {
+        auto* action = new QAction(QString::fromUtf8(text), edit);
+        edit->insertAction(before, action);
+        CommandRouter::markMenuItem(action);
+        router->bind(action, id);
+    }
+    edit->insertSeparator(before);
 }
 }  // namespace
 
@@ -155,6 +178,7 @@ void CMainFrame::rebuildPanes(int mode)
     if (mode != 1)
         if (CATreeView* tree = treeView(0)) SetActiveView(tree);
 
+    AddAlbumClipboardItems(m_router, topMenu(MENU_ALBUM));
     setTopMenuEnabled(MENU_SORTING, mode != 1);
     setTopMenuEnabled(MENU_ALBUM, mode == 1 || mode == 4);
     if (mode == 4) m_mainSplitter->Unlock();

@@ -8,11 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 const QString kDatabasePattern = QStringLiteral("*.ZAZOREDOZI");
 const QString kKept = QStringLiteral("$SV$");
 const QString kKeptWriting = QStringLiteral("$SV_");
 const QString kAdded = QStringLiteral("$DE$");
+const QString kAddedList = QStringLiteral("$DL$");
+const QString kAddedListWriting = QStringLiteral("$DL_");
 const QString kPending = QStringLiteral("$CM$");
 const QString kPart = QStringLiteral(".part");
 const QString kSmallPrefix = QStringLiteral("S_");
@@ -63,6 +69,8 @@ int CPhotoSaveAsideStore::CreateBackup(const CFilePath& albumFolder, qint64 comm
 
 int CPhotoSaveAsideStore::makeBackupFolder()
 {
+    m_listedNew.clear();
+    m_runFiles.clear();
     if (m_backupWorkFolder.isEmpty() || !QDir().mkdir(m_backupWorkFolder.text())) return 0;
     if (!QuietCopy(CombinePath(m_albumFolder, kDatabasePattern), m_backupWorkFolder)) return 0;
     return QuietRename(m_backupWorkFolder, m_backupFolder);
@@ -74,6 +82,8 @@ int CPhotoSaveAsideStore::InitializeBackup(qint64 savedNumber)
 {
     m_saveNumber = savedNumber;
     if (!BackupPathExists(m_backupFolder)) return 1;
+    // The lists go with the rest of the backup's contents.
+    m_listedNew.clear();
     if (!QuietRename(m_backupFolder, m_backupWorkFolder)) return 0;
     // The pending marker goes with the rest: the renewed backup holds the committed save.
     if (!QuietDelete(CombinePath(m_backupWorkFolder, QStringLiteral("*.*")))) return 0;
@@ -125,6 +135,29 @@ void CPhotoSaveAsideStore::RemovePartFiles()
             if (QFileInfo(part).isFile()) QFile::remove(part);
         }
     }
+    QStringList listed;
+    ListedNewFiles(listed);
+    for (const QString& name : std::as_const(listed)) {
+        const QString part = AlbumFileFor(name).text() + kPart;
+        if (QFileInfo(part).isFile()) QFile::remove(part);
+    }
+}
+
+int CPhotoSaveAsideStore::ListedNewFiles(QStringList& names)
+{
+    if (ListBackupFiles(CombinePath(m_backupFolder, kAddedList + QStringLiteral("*.*")).text(), kAddedList) <= 0) return 0;
+    const QStringList lists = m_fileList;
+    for (const QString& n : lists) {
+        QFile list(CombinePath(m_backupFolder, kAddedList + n).text());
+        if (!list.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : list.readAll().split('\n')) {
+            const QString name = QString::fromUtf8(line);
+            // Only plain names of the album folder: a list never reaches outside it.
+            if (!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/')))
+                names << name;
+        }
+    }
+    return int(lists.size());
 }
 
 int CPhotoSaveAsideStore::RestoreBackup()
@@ -153,6 +186,18 @@ int CPhotoSaveAsideStore::RestoreBackup()
 
     // Files added since the save: the files go first and their markers after them, so an
     // interrupted restore still knows what is left to delete.
+    {
+        QStringList listed;
+        if (ListedNewFiles(listed) > 0) {
+            const QStringList lists = m_fileList;
+            for (const QString& name : std::as_const(listed)) {
+                const CFilePath added = AlbumFileFor(name);
+                if (added.IsFile() && !QuietDelete(added)) return 0;
+            }
+            for (const QString& n : lists)
+                if (!QuietDelete(CombinePath(m_backupFolder, kAddedList + n))) return 0;
+        }
+    }
     for (const Kept& k : {Kept{kAdded + kSmallPrefix, small, kSmallPrefix}, Kept{kAdded, m_baseFolder, QString()}}) {
         if (ListBackupFiles(CombinePath(m_backupFolder, k.prefix + QStringLiteral("*.*")).text(), k.prefix) > 0) {
             const QStringList names = m_fileList;
@@ -171,6 +216,7 @@ int CPhotoSaveAsideStore::RestoreBackup()
 
 int CPhotoSaveAsideStore::ReleaseBackup()
 {
+    m_listedNew.clear();
     if (!m_backupFolder.isEmpty()) {
         DestroyBackup();
         m_backupFolder = QString();
@@ -196,15 +242,81 @@ CFilePath CPhotoSaveAsideStore::AlbumFileFor(const QString& name) const
 
 bool CPhotoSaveAsideStore::HasKeptState(const QString& name) const
 {
+    if (m_listedNew.contains(name)) return true;
     // Exact names: a kept "11.jpg" must not pass for "1.jpg".
     return entryExists(CombinePath(m_backupFolder, kKept + name).text())
         || entryExists(CombinePath(m_backupFolder, kAdded + name).text());
 }
 
+QString CPhotoSaveAsideStore::nameOf(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+int CPhotoSaveAsideStore::PreUpdateFiles(const QStringList& paths)
+{
+    if (m_fileRuns > 0) m_runFiles << paths;
+    if (m_backupFolder.isEmpty()) return 1;
+    if (!BackupPathExists(m_backupFolder)) return 0;
+    int result = 1;
+    QStringList added;
+    QSet<QString> seen;
+    for (const QString& path : paths) {
+        const QString name = nameOf(path);
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+            result = 0;
+        } else if (AlbumFileFor(name).IsFile()) {
+            if (!PreUpdateFile(path)) result = 0;
+        } else if (!seen.contains(name) && !HasKeptState(name)) {
+            seen.insert(name);
+            added << name;
+        }
+    }
+    if (added.isEmpty()) return result;
+    // Written beside its name and renamed: a list is there whole or not at all.
+    int number = 1;
+    while (entryExists(CombinePath(m_backupFolder, kAddedList + QString::number(number)).text())) ++number;
+    const CFilePath writing = CombinePath(m_backupFolder, kAddedListWriting + QString::number(number));
+    QFile list(writing.text());
+    if (!list.open(QIODevice::WriteOnly)) return 0;
+    const QByteArray bytes = added.join(u'\n').toUtf8();
+    const bool written = list.write(bytes) == bytes.size();
+    list.close();
+    if (!written || !QuietRename(writing, CombinePath(m_backupFolder, kAddedList + QString::number(number)))) {
+        QFile::remove(writing.text());
+        return 0;
+    }
+    for (const QString& name : std::as_const(added)) m_listedNew.insert(name);
+    return result;
+}
+
+int CPhotoSaveAsideStore::EndFileRun()
+{
+    if (m_fileRuns <= 0) return 1;
+    if (--m_fileRuns > 0) return 1;
+    QStringList files = std::exchange(m_runFiles, {});
+    files.removeDuplicates();
+    // One flush of the file system that holds the run's files, instead of one per file: the
+    // files' data and their folder entries reach the disk together.
+    QSet<QString> folders;
+    for (const QString& path : std::as_const(files)) folders.insert(path.left(path.lastIndexOf(QLatin1Char('/')) + 1));
+    bool synced = true;
+    QSet<dev_t> devices;
+    for (const QString& folder : std::as_const(folders)) {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && !devices.contains(st.st_dev)) {
+            devices.insert(st.st_dev);
+            if (::syncfs(fd) != 0) synced = false;
+        }
+        ::close(fd);
+    }
+    return synced ? 1 : 0;
+}
+
 int CPhotoSaveAsideStore::PreUpdateFile(const QString& path)
 {
+    if (m_fileRuns > 0) m_runFiles << path;
     if (m_backupFolder.isEmpty()) return 1;
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = nameOf(path);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return 0;
     const CFilePath file = AlbumFileFor(name);
     if (!file.IsFile()) return MarkNewFile(name);

@@ -6,6 +6,8 @@
 //   - "$SV$" + name: the album file (or, for "S_" names, the small image in "small") as it was
 //     before its first change since the last save ("$SV_" + name while being written);
 //   - "$DE$" + name: an empty marker for a file that did not exist at the last save;
+//   - "$DL$" + number: the names of several such files, one a line, written whole before any of
+//     them is created (one marker for a run of new files instead of one each);
 //   - "$CM$" + number: an empty marker while a save of that number commits (see below).
 // While the backup folder is built or rebuilt it is named with "$BA_"; such a folder and "$SV_"
 // files are never taken for a finished backup. Discarding the changes, or opening an album whose
@@ -24,6 +26,7 @@
 // UI thread only.
 #include "filepath.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -61,6 +64,17 @@ public:
     // Creates the "$BA_" folder, copies the database files into it, renames it to "$BA$".
     int makeBackupFolder();
 
+    // A run of file writes (one placing, one copy of photo information into text files): the
+    // writers leave the flush to the disk to EndFileRun, which syncs the album folder's file
+    // system once. Runs nest; the outermost end syncs. The files' saved state is kept as before
+    // each is written (PreUpdateFile, PreUpdateFiles). EndFileRun: 1 when the sync succeeded.
+    void BeginFileRun() { ++m_fileRuns; }
+    int EndFileRun();
+    bool IsFileRunOpen() const { return m_fileRuns > 0; }
+    // PreUpdateFile for several files at once: one "$DL$" list names every file that does not
+    // exist yet (and has no kept state); a file that exists is kept as by PreUpdateFile.
+    int PreUpdateFiles(const QStringList& paths);
+
     bool IsBackupActive() const { return !m_backupFolder.isEmpty(); }
     const CFilePath& GetAlbumFolder() const { return m_albumFolder; }
     const CFilePath& GetBackupFolder() const { return m_backupFolder; }
@@ -79,12 +93,20 @@ private:
     static int QuietDelete(const CFilePath& path);
     static int QuietRename(const CFilePath& oldName, const CFilePath& newName);
 
+    // The names of the "$DL$" lists of the active backup.
+    int ListedNewFiles(QStringList& names);
+    static QString nameOf(const QString& path);
+
     CFilePath m_albumFolder;       // without a trailing separator
     QStringList m_fileList;        // scratch list of ListBackupFiles
     CFilePath m_baseFolder;        // where restored files go back (the album folder)
     CFilePath m_backupFolder;      // album folder + "$BA$"; empty: no backup active
     CFilePath m_backupWorkFolder;  // album folder + "$BA_"
     qint64 m_saveNumber = -1;
+    int m_fileRuns = 0;
+    QStringList m_runFiles;  // the files the open run said it writes
+    // Names listed by "$DL$" lists of the active backup (a marker each, without a file each).
+    QSet<QString> m_listedNew;
 };
 
 // Copies a database file to <its folder>/<subfolder>/<prefix><file name>, replacing an older

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -601,8 +603,22 @@ bool CRtfText::LoadFile(const QString& path, QTextDocument* document, QString* e
     return Read(file.readAll(), document, error);
 }
 
-bool CRtfText::SaveFile(const QString& path, const QTextDocument& document)
+bool CRtfText::SaveFile(const QString& path, const QTextDocument& document, bool sync)
 {
+    if (!sync) {
+        const QByteArray bytes = Write(document);
+        const QString part = path + QStringLiteral(".part");
+        QFile file(part);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        // rename(2) replaces the old file whole.
+        if (!written || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+            QFile::remove(part);
+            return false;
+        }
+        return true;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     const QByteArray bytes = Write(document);

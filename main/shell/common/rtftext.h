@@ -29,7 +29,9 @@ public:
     // unchanged). SaveFile writes beside the file and swaps it in, so a failed write leaves the
     // old file; false then.
     static bool LoadFile(const QString& path, QTextDocument* document, QString* error = nullptr);
-    static bool SaveFile(const QString& path, const QTextDocument& document);
+    // Without sync the file is not flushed to the disk (a run of writes syncs once at its end)
+    // and is written beside itself as path + ".part".
+    static bool SaveFile(const QString& path, const QTextDocument& document, bool sync = true);
 
     // The plain text of RTF bytes (paragraphs joined by "\n"); empty when not RTF.
     static QString PlainText(const QByteArray& rtf);

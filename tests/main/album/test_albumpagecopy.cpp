@@ -292,10 +292,6 @@ TEST_F(PageCopy, AMovedPhotoGoesInFrontOfAFrameThatHoldsOne)
     s->GetXmlId(f[0], moving);
     s->GetXmlId(f[3], kept);
     qint32 target = f[3];
-    const QByteArray before = state();
-    EXPECT_EQ(s->MoveFramePhoto(f[0], target), 0) << "no placement without the document's";
-    EXPECT_EQ(state(), before);
-
     QList<QPair<qint32, qint32>> placed;
     s->SetPhotoPlacer([&](qint32 frame, qint32 photo) {
         placed.append({frame, photo});

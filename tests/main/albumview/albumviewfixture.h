@@ -9,6 +9,8 @@
 #include "testenv.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
+#include "workalbumside.h"
+#include "workphotostore.h"
 #include "zave.h"
 #include "zavelocalbook.h"
 
@@ -28,6 +30,51 @@ struct QuietApp : CAppContext {
 };
 
 using MessageBoxScript::shownTexts;
+
+// The album side of the work photo store as the main window gives it: the open document's page
+// store, its notices, and the view told of a changed picture.
+class TestAlbumSide : public IWorkAlbumSide {
+public:
+    TestAlbumSide(CVidavuDoc* doc, CVidavuView* view) : m_doc(doc), m_view(view) {}
+    QString GetAlbumItemPath() const override { return m_doc->GetAlbumItemPath(); }
+    QString GetTextFileExtension() const override { return m_doc->GetAlbumSet()->GetCurrentTextSuffix(); }
+    CPhotoSaveAsideStore* GetPhotoFileStore() override { return m_doc->GetPhotoFileStore(); }
+    int GetDrawingTitleLink() const override { return m_doc->GetDrawingTitleLink(); }
+    bool FindXmlLink(qint32 photoId, int* frame) override
+    {
+        qint32 found = 0;
+        if (!m_doc->GetPageStore()->FindXmlLink(photoId, found) || found == 0) return false;
+        if (frame) *frame = found;
+        return true;
+    }
+    int GetPicturePlaceCount(int frame) override { return m_doc->GetPageStore()->GetPictureCount(frame); }
+    QString GetPictureFile(int frame, int picture) override
+    {
+        QString file;
+        m_doc->GetPageStore()->GetPictureFile(frame, picture, file);
+        return file;
+    }
+    QString GetPictureExFile(int frame, int picture) override
+    {
+        QString file;
+        m_doc->GetPageStore()->GetPictureExFile(frame, picture, file);
+        return file;
+    }
+    void SetPictureFile(int frame, int picture, const QString& name) override { m_doc->GetPageStore()->SetPictureFile(frame, picture, name); }
+    void SetPictureExFile(int frame, int picture, const QString& name) override { m_doc->GetPageStore()->SetPictureExFile(frame, picture, name); }
+    void SetFrameXmlId(int, const QString&) override {}
+    int HasFrameText(qint32) override { return 0; }
+    void RefreshTextFrameRows(int, int) override {}
+    void NotifyPhotosChanged(int kind, const QString& ids) override { m_doc->NotifyPhotosChanged(kind, ids); }
+    void SendToPhotoLists(qint32 photoId) override { m_doc->SendToPhotoLists(photoId); }
+    void PostTextToPhotoLists(int kind, const QString& text) override { m_doc->PostTextToPhotoLists(kind, text); }
+    void NotifyTreePanes(qint32, int) override {}
+    void RefreshFramePicture(int frame, int slot) override { PostMessageTo(m_view, WM_APP + 1, slot, frame); }
+
+private:
+    CVidavuDoc* m_doc;
+    CVidavuView* m_view;
+};
 
 class SampleAlbumView : public ::testing::Test {
 protected:
@@ -65,9 +112,23 @@ protected:
         view->OnInitialUpdate();
         MessageBoxScript::clearShown();
     }
+    // The main window's kind of work photo store keyed to the open album (pictures recorded,
+    // photos placed and swapped).
+    void attachPhotoStore()
+    {
+        photos.SetStandardFolder(doc->GetStandardFolder());
+        photos.SetStandardKey(doc->GetStandardDbName());
+        photos.SetDataFolder(info.chopped(4));
+        ASSERT_EQ(photos.LoadDefinitions(), 0) << photos.LastLoadError().toStdString();
+        albumSide = std::make_unique<TestAlbumSide>(doc.get(), view.get());
+        photos.SetAlbumSide(albumSide.get());
+        doc->SetWorkPhotoStore(&photos);
+    }
     void TearDown() override
     {
         view.reset();
+        if (doc) doc->SetWorkPhotoStore(nullptr);
+        photos.SetAlbumSide(nullptr);
         doc.reset();
         SetAppContext(nullptr);
         SetApplicationDatabasePool(nullptr);
@@ -100,6 +161,8 @@ protected:
     QString launchPath, info;
     CDaoDatabasePool pool;
     QuietApp ctx;
+    CWorkPhotoStore photos;
+    std::unique_ptr<TestAlbumSide> albumSide;
     std::unique_ptr<CVidavuDoc> doc;
     std::unique_ptr<CVidavuView> view;
     bool partialZoom = false;

@@ -1,0 +1,171 @@
+// Files put into the picture slots of the album: one file into one slot (copied under the slot's
+// item name, cropped to the slot when the trimming option is on) and a dropped list of files
+// across new frames.
+#include "vidavuview.h"
+
+#include "albumviewstrings.h"
+#include "filepath.h"
+#include "fileutils.h"
+#include "itemdefinitiontable.h"
+#include "messagebox.h"
+#include "photosaveasidestore.h"
+#include "resourcestrings.h"
+#include "stringtable.h"
+#include "vidavudoc.h"
+#include "waitcursor.h"
+#include "waitprogressdlg.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMimeData>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+constexpr qint64 kPlaceOneMiB = 1048576;
+
+bool placeSamePath(const QString& a, const QString& b) { return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0; }
+}  // namespace
+
+bool CVidavuView::PlaceFileInFrame(qint32 item, int slot, const QString& source, const QString& sourceName)
+{
+    if (!m_doc || !m_doc->GetPageStore()) return false;
+    CWaitCursor wait;
+    const QFileInfo sourceInfo(source);
+    const QString path = sourceInfo.exists() ? sourceInfo.canonicalFilePath() : sourceInfo.absoluteFilePath();
+    const QString extension = QFileInfo(path).suffix();
+    const bool object = extension.compare(QStringLiteral("ole"), Qt::CaseInsensitive) == 0;
+    const bool drawing = extension.compare(QStringLiteral("fkz"), Qt::CaseInsensitive) == 0;
+    const CFilePath folder(m_doc->GetAlbumFolder());
+    const qint64 needed = GetAllocatedSize(CFilePath(path)) + kPlaceOneMiB + (object ? kPlaceOneMiB : 0);
+    if (GetUsableFreeSpace(folder, needed, true) <= 0) return false;
+
+    CAlbumPageStore* store = m_doc->GetPageStore();
+    QString target = store->GetItemFileWithExt(item, slot, extension.isEmpty() ? QString() : QLatin1Char('.') + extension).text();
+    // The recording keeps a slot file whose name differs only in case ("_1.JPG" for "_1.jpg"):
+    // the file written is that one, or the slot would go on showing the old picture.
+    QString previous;
+    store->GetPictureFile(item, slot, previous);
+    if (!previous.isEmpty() && previous.compare(QFileInfo(target).fileName(), Qt::CaseInsensitive) == 0)
+        target = QDir(m_doc->GetAlbumFolder()).filePath(previous);
+    const bool same = placeSamePath(path, target);
+    QString recorded = path;
+    if (!same && !QFileInfo(path).isFile()) {
+        // A folder is refused with its own message by the recording step; anything else quietly.
+        if (QFileInfo(path).isDir()) m_doc->PlaceFramePicture(item, slot, recorded, 1, sourceName);
+        return false;
+    }
+    // The slot's embedded object goes only now that the source is known to be there, and never
+    // when the source is that object itself.
+    const CFilePath ole = store->GetItemFileWithExt(item, slot, QStringLiteral(".ole"));
+    if (QFileInfo(ole.text()).isFile() && !placeSamePath(ole.text(), path) && !store->DeleteItemFile(ole)) return false;
+
+    if (!same) {
+        if (CPhotoSaveAsideStore* kept = m_doc->GetPhotoFileStore(); kept && QFileInfo(target).isFile()) kept->PreUpdateFile(target);
+        const bool copied = m_trimPhotos && !object && !drawing
+                                ? FitPictureToSlot(item, slot, path, target)
+                                : CopyFileReplacing(path, target) && SetAttributesTree(CFilePath(target), 0x80);
+        if (!copied) {
+            if (!StringTable::contains(IDS_FILE_COPY_FAILED)) RegisterMainProgramStrings();
+            MessageBoxId(IDS_FILE_COPY_FAILED, MB_OK | MB_ICONERROR, {}, this);
+            return false;
+        }
+    }
+    if (!m_doc->PlaceFramePicture(item, slot, recorded, 1, sourceName)) {
+        if (!same) store->DeleteItemFile(CFilePath(target));
+        return false;
+    }
+    // The recording copies the source's own bytes onto the slot's file (and makes the small
+    // image from them): the cropped picture goes there again.
+    if (!same && m_trimPhotos && !object && !drawing) FitPictureToSlot(item, slot, path, target);
+    m_doc->SetModifiedFlag(true);
+    return true;
+}
+
+bool CVidavuView::FitPictureToSlot(qint32 item, int slot, const QString& source, const QString& target)
+{
+    CLayoutCache* cache = m_doc ? m_doc->GetLayoutCache() : nullptr;
+    if (!cache) return false;
+    double l = 0, t = 0, r = 0, b = 0;
+    if (!cache->GetPictureSlotRect(m_doc->GetPageStore()->GetItemLayout(item), slot, l, t, r, b, false)) return false;
+    const qint64 w = std::llround((r - l) * 10000) + 1, h = std::llround((b - t) * 10000) + 1;
+    QImageReader reader(source);
+    const QByteArray format = reader.format();
+    QImage image = reader.read();
+    if (image.isNull() || format.isEmpty()) return false;
+    // The largest centred part with the slot's proportions.
+    QRect part = image.rect();
+    if (qint64(image.width()) * h > qint64(image.height()) * w) part.setWidth(int(qint64(image.height()) * w / h));
+    else part.setHeight(int(qint64(image.width()) * h / w));
+    part.moveCenter(image.rect().center());
+    QImageWriter writer(target, format);
+    writer.setQuality(95);
+    return writer.write(image.copy(part));
+}
+
+bool CVidavuView::PlaceDroppedFiles(const QMimeData* data, qint32 layout, qint32 item, int slot)
+{
+    if (!m_doc || !data || !data->hasUrls()) return false;
+    QStringList files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    if (files.isEmpty()) return false;
+    CAlbumPageStore* store = m_doc->GetPageStore();
+    CItemDefinitionTable* photos = workPhotoStore();
+    if (!layout) layout = store->GetItemLayout(item);
+    bool result = false;
+    if (files.size() == 1) {
+        QString before;
+        store->GetPictureFile(item, slot, before);
+        if (PlaceFileInFrame(item, slot, files.first(), {})) {
+            PostMessageTo(this, UM_ALBUMUPDATE, slot, item);
+            result = true;
+        }
+        // Filling the album's last frame makes room for the next one.
+        if (store->GetNextItem(item) == -1) {
+            store->InsertItems(item, layout, 0, 1, 1, 1, 1);
+            ShowPage(m_topPage, false, true);
+        }
+        qint32 xmlId = 0;
+        store->GetXmlId(item, xmlId);
+        int incomplete = 0;
+        if (photos && xmlId > 0) photos->RecheckPhotoNecessaryFlag(xmlId, &incomplete);
+        if (result && slot == 1) m_doc->NotifyPhotosChanged(before.isEmpty() ? 2 : 5, QString::number(xmlId));
+    } else {
+        CWaitCursor wait;
+        if (GetUsableFreeSpace(CFilePath(m_doc->GetAlbumFolder()), kPlaceOneMiB, true) <= 0) return false;
+        CWaitProgressDlg progress(this);
+        progress.SetMessage(QStringLiteral("画像貼り付け中・・・"));
+        progress.SetRange(0, int(files.size()) + 1);
+        progress.SetStep(1);
+        progress.StepIt();
+        progress.show();
+        QString placed;
+        qint32 target = item;
+        for (const QString& file : std::as_const(files)) {
+            // A new frame in front of the target takes each file, so the files keep their order.
+            if (!store->InsertItems(target, layout, 1, 1, 1, 0, 0)) break;
+            const qint32 frame = store->GetPrevItem(target);
+            if (PlaceFileInFrame(frame, slot, file, {})) {
+                QString xmlId;
+                store->GetXmlIdText(frame, xmlId);
+                if (slot == 1) placed += (placed.isEmpty() ? QString() : QStringLiteral(",")) + xmlId;
+                progress.StepIt();
+            } else {
+                // The frame stays empty, behind the files that follow.
+                target = frame;
+            }
+        }
+        if (slot == 1 && !placed.isEmpty()) m_doc->NotifyPhotosChanged(2, placed);
+        m_doc->GetPageIndex()->Paginate();
+        progress.hide();
+        PostMessageTo(this, UM_ALBUMUPDATE, slot, -1);
+        result = true;
+    }
+    return result;
+}
+
+void CVidavuView::RedrawFramePicture(qint32 item, int slot) { RefreshSlotPicture(item, slot); }
