@@ -2,9 +2,14 @@
 #include "mainframe.h"
 
 #include "commandids.h"
+#include "cmdui.h"
 #include "commandrouter.h"
 #include "toolbarimages.h"
 #include "vidavudoc.h"
+#include "vidavuview.h"
+#include "inputchecker.h"
+#include "workinfosheet.h"
+#include "workphotostore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -185,6 +190,20 @@ void CMainFrame::buildMenus()
     file.item("旧バージョンアルバム変換(&V)...", ID_CONVERT_LEGACY_DATA).separator();
     file.item("印刷設定(&U)...", ID_FILE_PAGE_SETUP).item("印刷(&P)...", ID_FILE_PRINT).separator();
     file.item("工事情報(&C)...", ID_WORK_INFO).separator();
+    // The work-information sheet of the open work; after OK the album view repaints at once.
+    onCommand(ID_WORK_INFO, [this] {
+        if (!m_doc) return;
+        WorkInfoContext context;
+        context.standardId = m_doc->GetStandardId();
+        context.standardFolder = m_doc->GetStandardFolder();
+        context.albumFolder = m_doc->GetAlbumFolder();
+        context.definitions = GetWorkPhotoStore();
+        context.extraRanges = CInputChecker::LoadExtraCharRanges();
+        CWorkInfoSheet sheet(context, this);
+        if (sheet.DoModal() == QDialog::Accepted)
+            if (CVidavuView* view = GetAlbumView()) view->viewport()->update();
+    });
+    onUpdate(ID_WORK_INFO, [this](CCmdUI& ui) { ui.Enable(m_doc && !m_doc->GetAlbumFolder().isEmpty()); });
     file.item("画像取込(&F)...", ID_IMPORT_PHOTOS).item("フォルダ取込(&F)...", ID_IMPORT_FOLDER).separator();
     file.sub("電子納品(&F)")
         .item("基準変更(&B)...", ID_CHANGE_STANDARD)

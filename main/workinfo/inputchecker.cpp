@@ -203,6 +203,91 @@ int CInputChecker::ReplaceForbiddenCharsInPlace(QString* text) const
     return 1;
 }
 
+int CInputChecker::ReplaceForbiddenChars(const QString& text, QString* out, int bufferSize) const
+{
+    if (!out) return 0;
+    QString replaced = text;
+    QList<Rule> user, fixed;
+    bool userExists = false, fixedExists = false;
+    const bool userOk = readRules(UserListPath(), &user, &userExists);
+    const bool fixedOk = readRules(FixedListPath(), &fixed, &fixedExists);
+    const bool done = fixedOk && (userOk || !userExists);
+    if (done) {
+        for (const Rule& r : user) replaced.replace(r.from, r.to);
+        for (const Rule& r : fixed) replaced.replace(r.from, r.to);
+    }
+    *out = cp932::cutToBytes(done ? replaced : text, qMax(0, bufferSize - 1));
+    return done ? 1 : 0;
+}
+
+QString CInputChecker::TruncateChars(const QString& text, int maxChars)
+{
+    const QList<uint> chars = text.toUcs4();
+    QString kept;
+    for (int i = 0; i < chars.size() && i < maxChars; ++i) kept += QString::fromUcs4(reinterpret_cast<const char32_t*>(&chars[i]), 1);
+    return cp932::cutToBytes(kept, 512);
+}
+
+void CInputChecker::TruncateCharsInPlace(QString* text, int maxChars)
+{
+    if (text) *text = TruncateChars(*text, maxChars);
+}
+
+QString CInputChecker::MidChars(const QString& text, int first, int count)
+{
+    const QList<uint> chars = text.toUcs4();
+    const int from = qMax(0, first - 1);
+    if (from >= chars.size() || count <= 0) return {};
+    const int n = qMin(count, int(chars.size()) - from);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData() + from), n);
+}
+
+QString CInputChecker::PadNumberText(const QString& text, int width)
+{
+    const int size = width < 0 ? -width : width;
+    QString cut = MidChars(text, 1, size);
+    if (width >= 0) return cut;
+    const int missing = size - cp932::byteLength(cut);
+    if (missing <= 0) return cut;
+    const int at = cut.startsWith(u'-') ? 1 : 0;
+    cut.insert(at, QString(missing, u'0'));
+    return cut;
+}
+
+void CInputChecker::ReplaceNonAlnumChars(const QString& text, QString* out, const QString& replacement)
+{
+    if (!out) return;
+    *out = text;
+    if (cp932::byteLength(replacement) > 1) return;
+    bool ok = true;
+    const QByteArray bytes = cp932::encode(text, &ok);
+    if (!ok || bytes.size() != text.size()) return;  // a double-byte character (or none of the code page)
+    QString result;
+    for (QChar c : text) {
+        const bool alnum = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        result += alnum ? QString(c) : replacement;
+    }
+    *out = result;
+}
+
+QList<QPair<quint16, quint16>> CInputChecker::LoadExtraCharRanges()
+{
+    QList<QPair<quint16, quint16>> ranges;
+    QFile f(QDir(ProgramFolder()).filePath(QStringLiteral("Template/EMCheck.csv")));
+    if (!f.open(QIODevice::ReadOnly)) return ranges;
+    const auto code = [](const QString& c) -> int {
+        const QByteArray b = cp932::encode(c);
+        return b.size() == 2 ? (uchar(b[0]) << 8 | uchar(b[1])) : -1;
+    };
+    for (QString line : cp932::decode(f.readAll()).split(u'\n')) {
+        line.remove(u'\r');
+        const QStringList fields = splitRuleLine(line);
+        const int first = code(fields.value(0).trimmed()), last = code(fields.value(1).trimmed());
+        if (first >= 0 && last >= 0) ranges.append({quint16(first), quint16(last)});
+    }
+    return ranges;
+}
+
 bool CInputChecker::HasFileNameChars(const QString& text)
 {
     for (QChar c : text)

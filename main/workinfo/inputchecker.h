@@ -11,9 +11,10 @@
 // forbidden string, a comma and its replacement; lines apply in file order. A line whose
 // forbidden string is empty is skipped (it would match everywhere).
 //
-// This is the part of the work-information checker the photo screens need; the extended
-// full-width rule (standards of "SpecialStandardID.ini") takes its extra ranges from the caller.
-// Constructed on the stack around a check; any thread (it only reads files).
+// The extended full-width rule (standards of "SpecialStandardID.ini") takes its extra ranges from
+// the caller (LoadExtraCharRanges reads them from "EMCheck.csv").
+// Where a text is limited in bytes, the bytes are code page 932 bytes and a double-byte character
+// is never split. Constructed on the stack around a check; any thread (it only reads files).
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -43,12 +44,32 @@ public:
     // The kinds' names joined by ","; false and an error text when no kind applies.
     static bool GetCharKindNames(unsigned kinds, QString* names);
     static int CountChars(const QString& text) { return int(text.toUcs4().size()); }
+    static int CountCharsInString(const QString& text) { return CountChars(text); }
+
+    // The first maxChars characters, and of those no more than 512 code page 932 bytes.
+    static QString TruncateChars(const QString& text, int maxChars);
+    static void TruncateCharsInPlace(QString* text, int maxChars);
+    // The text cut to |width| characters; a negative width then puts zeros in front up to |width|
+    // bytes, after a leading "-".
+    static QString PadNumberText(const QString& text, int width);
+    // count characters from the first-th (from 1); fewer when the text ends.
+    static QString MidChars(const QString& text, int first, int count);
+    // With a replacement of at most one byte: every single-byte character that is not a letter
+    // or digit replaced by it (dropped for an empty one); a text holding a double-byte character,
+    // or a longer replacement, comes back unchanged.
+    static void ReplaceNonAlnumChars(const QString& text, QString* out, const QString& replacement);
+    // The extra full-width ranges of the extended rule: "EMCheck.csv" of the program's Template
+    // folder, one pair of characters a line; empty without the file.
+    static QList<QPair<quint16, quint16>> LoadExtraCharRanges();
 
     // 1 when the text holds a forbidden string of either copy.
     int HasForbiddenChars(const QString& text) const;
     // Every forbidden string replaced (user copy, then the fixed copy). 1 when the fixed copy
     // was applied; 0 when it cannot be read (the user copy's replacements stay applied).
     int ReplaceForbiddenCharsInPlace(QString* text) const;
+    // The replaced text into out, cut to bufferSize - 1 code page 932 bytes. 1; 0 with the text
+    // unchanged when the fixed copy cannot be read or the user copy exists but cannot be read.
+    int ReplaceForbiddenChars(const QString& text, QString* out, int bufferSize) const;
 
     static bool HasFileNameChars(const QString& text);
     // The nine characters replaced by their full-width forms; always 1.

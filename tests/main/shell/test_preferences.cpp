@@ -160,8 +160,9 @@ TEST(PreferenceSheet, AutoSaveOffShowsTenDisabledAndStoresIt)
 TEST(PreferenceSheet, IntervalOutsideOneToSixtyKeepsTheSheetOpen)
 {
     MessageBoxScript::set(MessageBoxScript::defaultAnswer);
-    MessageBoxScript::clearShown();
     Sheet s;
+    // Opening the forbidden-character page without a server says so; only the interval counts.
+    MessageBoxScript::clearShown();
     s.sheet->autoSavePage()->enabled()->click();
     for (const char* bad : {"0", "61", ""}) {
         s.sheet->autoSavePage()->interval()->setText(bad);

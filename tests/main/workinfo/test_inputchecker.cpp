@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 namespace {
 void writeCp932File(const QString& path, const QString& text)
 {
@@ -110,4 +112,74 @@ TEST(InputChecker, ExtendedRuleTakesKanjiAndListedRangesOnly)
     const CInputChecker withHiragana(7, {{0x829F, 0x82F1}});
     EXPECT_EQ(withHiragana.CheckCharKind(0x08, QStringLiteral("あ")), 0);
     EXPECT_FALSE(CInputChecker(3).IsExtendedRule());
+}
+
+namespace {
+// One text operation of the checker: name, its result for the input.
+struct TextCase {
+    const char* name;
+    std::function<QString()> run;
+    const char* expected;
+};
+}  // namespace
+
+TEST(InputChecker, TextOperationsCountWholeCharactersAndCp932Bytes)
+{
+    const QString kanji2a = QStringLiteral("工事a");
+    const QString long600 = QString(300, QChar(u'工'));  // 600 bytes
+    const TextCase cases[] = {
+        {"truncate keeps whole kanji", [&] { return CInputChecker::TruncateChars(kanji2a, 2); }, "工事"},
+        {"truncate beyond the end", [&] { return CInputChecker::TruncateChars(kanji2a, 9); }, "工事a"},
+        {"truncate zero", [&] { return CInputChecker::TruncateChars(kanji2a, 0); }, ""},
+        {"truncate stops at 512 bytes", [&] { return QString::number(CInputChecker::TruncateChars(long600, 300).size()); }, "256"},
+        {"pad 12 to -5", [] { return CInputChecker::PadNumberText(QStringLiteral("12"), -5); }, "00012"},
+        {"pad keeps the sign first", [] { return CInputChecker::PadNumberText(QStringLiteral("-12"), -5); }, "-0012"},
+        {"pad cuts a long number", [] { return CInputChecker::PadNumberText(QStringLiteral("123456"), -5); }, "12345"},
+        {"positive width only cuts", [] { return CInputChecker::PadNumberText(QStringLiteral("12"), 5); }, "12"},
+        {"pad counts bytes of a kanji", [] { return CInputChecker::PadNumberText(QStringLiteral("工"), -4); }, "00工"},
+        {"mid second kanji", [&] { return CInputChecker::MidChars(kanji2a, 2, 1); }, "事"},
+        {"mid past the end", [&] { return CInputChecker::MidChars(kanji2a, 3, 5); }, "a"},
+        {"mid from beyond", [&] { return CInputChecker::MidChars(kanji2a, 4, 1); }, ""},
+        {"non-alnum replaced", [] { QString o; CInputChecker::ReplaceNonAlnumChars(QStringLiteral("A-1 b.ｱ"), &o, QStringLiteral("_")); return o; }, "A_1_b__"},
+        {"non-alnum dropped", [] { QString o; CInputChecker::ReplaceNonAlnumChars(QStringLiteral("A-1"), &o, QString()); return o; }, "A1"},
+        {"double-byte text unchanged", [] { QString o; CInputChecker::ReplaceNonAlnumChars(QStringLiteral("A-工"), &o, QStringLiteral("_")); return o; }, "A-工"},
+        {"long replacement unchanged", [] { QString o; CInputChecker::ReplaceNonAlnumChars(QStringLiteral("A-1"), &o, QStringLiteral("__")); return o; }, "A-1"},
+        {"wide replacement unchanged", [] { QString o; CInputChecker::ReplaceNonAlnumChars(QStringLiteral("A-1"), &o, QStringLiteral("＿")); return o; }, "A-1"},
+    };
+    for (const TextCase& c : cases) EXPECT_EQ(c.run(), QString::fromUtf8(c.expected)) << c.name;
+}
+
+TEST(InputChecker, ReplaceIntoABufferCutsWholeCharactersAndKeepsTheTextOnFailure)
+{
+    CInputChecker checker;
+    QString out = QStringLiteral("old");
+    EXPECT_EQ(checker.ReplaceForbiddenChars(QStringLiteral("①工"), &out, 64), 0) << "no fixed copy";
+    EXPECT_EQ(out, QStringLiteral("①工"));
+
+    writeCp932File(CInputChecker::FixedListPath(), QStringLiteral("①,(1)\r\n"));
+    EXPECT_EQ(checker.ReplaceForbiddenChars(QStringLiteral("①工事"), &out, 64), 1);
+    EXPECT_EQ(out, QStringLiteral("(1)工事"));
+    // Five bytes with the terminator: "(1)" and no half of 工.
+    EXPECT_EQ(checker.ReplaceForbiddenChars(QStringLiteral("①工事"), &out, 5), 1);
+    EXPECT_EQ(out, QStringLiteral("(1)"));
+}
+
+TEST(InputChecker, ALineWithAnEmptyForbiddenFieldForbidsAndReplacesNothing)
+{
+    writeCp932File(CInputChecker::FixedListPath(), QStringLiteral(",x\r\n\"\",y\r\n①,(1)\r\n"));
+    CInputChecker checker;
+    EXPECT_EQ(checker.HasForbiddenChars(QStringLiteral("工事")), 0);
+    QString text = QStringLiteral("工①");
+    EXPECT_EQ(checker.ReplaceForbiddenCharsInPlace(&text), 1);
+    EXPECT_EQ(text, QStringLiteral("工(1)"));
+}
+
+TEST(InputChecker, ExtraRangesComeFromEmCheckCsv)
+{
+    EXPECT_TRUE(CInputChecker::LoadExtraCharRanges().isEmpty()) << "no file";
+    writeCp932File(TestEnv::programFolder() + QStringLiteral("/Template/EMCheck.csv"), QStringLiteral("ぁ,ん\r\nA,B\r\n①,⑳\r\n"));
+    const auto ranges = CInputChecker::LoadExtraCharRanges();
+    ASSERT_EQ(ranges.size(), 2) << "a line of single-byte characters is no range";
+    EXPECT_EQ(ranges[0], qMakePair(quint16(0x829F), quint16(0x82F1)));
+    EXPECT_EQ(ranges[1], qMakePair(quint16(0x8740), quint16(0x8753)));
 }

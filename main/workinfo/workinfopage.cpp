@@ -1,0 +1,410 @@
+#include "workinfopage.h"
+
+#include "constructionitemstore.h"
+#include "cp932.h"
+#include "inputchecker.h"
+#include "itemdefinitiontable.h"
+#include "messagebox.h"
+#include "profileini.h"
+#include "stringtable.h"
+#include "workinfostrings.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+QString WithoutBlanks(const QString& text)
+{
+    QString out = text;
+    out.remove(u' ');
+    out.remove(u'\u3000');
+    return out;
+}
+
+QString TrimRight(const QString& text)
+{
+    int n = int(text.size());
+    while (n > 0 && text.at(n - 1) == u' ') --n;
+    return text.left(n);
+}
+
+CWorkInfoPage::CWorkInfoPage(const WorkInfoContext* context, QWidget* parent) : QWidget(parent), m_context(context)
+{
+    RegisterWorkInfoStrings();
+}
+
+int CWorkInfoPage::SetItemStore(CConstructionItemStore* store)
+{
+    if (!store) return 2;
+    m_store = store;
+    return 0;
+}
+
+void CWorkInfoPage::Create()
+{
+    if (m_created) return;
+    m_created = true;
+    OnInitDialog();
+}
+
+int CWorkInfoPage::ApplyExternalMedia(const CExternalMediaEntries* media) { return media ? 0 : 2; }
+
+void CWorkInfoPage::ShowGuidance(qint32 key)
+{
+    if (!m_guidance) return;
+    const QString path = QDir(m_context ? m_context->standardFolder : QString()).filePath(QStringLiteral("ConstGuida.ini"));
+    QString text = GetPrivateProfileString(QStringLiteral("Construction"), QString::number(key), QString(), path).left(255);
+    text.replace(QStringLiteral("~~"), QStringLiteral("\n"));
+    m_guidance->setText(text);
+}
+
+QString CWorkInfoPage::controlText(int id) const
+{
+    QWidget* w = m_widgets.value(id);
+    QString text;
+    if (auto* e = qobject_cast<QLineEdit*>(w)) text = e->text();
+    else if (auto* c = qobject_cast<QComboBox*>(w)) text = c->currentText();
+    else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) text = p->toPlainText();
+    return cp932::cutToBytes(text, 1023);
+}
+
+void CWorkInfoPage::setControlText(int id, const QString& text)
+{
+    QWidget* w = m_widgets.value(id);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+    else if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (c->isEditable()) c->setEditText(text);
+        else c->setCurrentIndex(c->findText(text));
+    } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(text);
+}
+
+void CWorkInfoPage::setLabelColour(int labelId, int colour)
+{
+    QWidget* w = m_widgets.value(labelId);
+    if (!w) return;
+    QPalette pal = w->palette();
+    const QColor c = colour == 0 ? QColor(255, 0, 0) : colour == 1 ? QColor(0, 0, 255) : palette().color(QPalette::WindowText);
+    if (pal.color(QPalette::WindowText) == c) return;
+    pal.setColor(QPalette::WindowText, c);
+    w->setPalette(pal);
+    w->update();
+}
+
+// ---- the item-bound pattern ---------------------------------------------------------------
+
+namespace {
+// The leading number of a text as the C library's atol reads it (no digits: 0).
+qint64 leadingNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    int i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) negative = t[i++] == u'-';
+    qint64 v = 0;
+    for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9' && v < 100000000000LL; ++i) v = v * 10 + (t[i].unicode() - u'0');
+    return negative ? -v : v;
+}
+}  // namespace
+
+const ItemDefinition* CItemBoundPage::definition(qint32 itemId) const
+{
+    const auto it = m_definitions.constFind(itemId);
+    return it == m_definitions.constEnd() ? nullptr : &it.value();
+}
+
+const ItemControlEntry* CItemBoundPage::entryOf(int key) const
+{
+    for (const ItemControlEntry& e : m_entries)
+        if (!e.controls.isEmpty() && e.controls.first() == key) return &e;
+    return nullptr;
+}
+
+void CItemBoundPage::OnInitDialog()
+{
+    BindItemControls();
+    LoadValues();
+}
+
+int CItemBoundPage::BindItemControls()
+{
+    m_definitions.clear();
+    m_active.clear();
+    m_red.clear();
+    m_blue.clear();
+    const CItemDefinitionTable* defs = m_context ? m_context->definitions : nullptr;
+    if (!defs) {
+        for (const ItemControlEntry& e : m_entries) HideItemEntry(e);
+        return 2;
+    }
+    for (const ItemControlEntry& e : m_entries) {
+        for (qint32 id : e.items) {
+            ItemDefinition def;
+            if (defs->FindItem(id, CItemDefinitionTable::kWorkInformation, &def) != 0 || def.ConstructionInfoCategory == 0) {
+                HideItemEntry(e);
+                continue;
+            }
+            m_definitions.insert(id, def);
+            if (!m_active.contains(e.controls.first())) m_active.append(e.controls.first());
+            const int label = e.labels.value(0, -1);
+            if (label < 0) continue;
+            if (!m_fixedLabels.contains(label)) {
+                if (auto* l = qobject_cast<QLabel*>(item(label))) l->setText(def.ItemName);
+                else if (auto* g = qobject_cast<QGroupBox*>(item(label))) g->setTitle(def.ItemName);
+            }
+            if (def.Necessary == 0 && !m_red.contains(label)) m_red.append(label);
+            else if ((def.Necessary == 1 || def.Necessary == 11) && !m_blue.contains(label)) m_blue.append(label);
+        }
+    }
+    // A key whose entry has a missing item is hidden but its known items are still loaded and
+    // saved; hidden keys stay active only for the pages that say so.
+    return 0;
+}
+
+void CItemBoundPage::HideItemEntry(const ItemControlEntry& entry)
+{
+    for (const QList<int>* ids : {&entry.controls, &entry.labels})
+        for (int id : *ids)
+            if (QWidget* w = item(id)) {
+                w->setEnabled(false);
+                w->hide();
+            }
+}
+
+QString CItemBoundPage::loadItemText(const ItemDefinition& def)
+{
+    ItemValueRecord rec;
+    rec.ItemID = def.ItemID;
+    rec.KeyCount = def.Level;
+    rec.Definition = def;
+    // A member of a repeat group (keyed by it) has a row per value.
+    if (rec.Definition.Level > 0) rec.Definition.MultiInput = 1;
+    qint16 v16 = 0;
+    qint32 v32 = 0;
+    DbDateTime date;
+    QString text;
+    switch (def.DataType) {
+    case 3: rec.ValueBuffer = &v16; break;
+    case 4: rec.ValueBuffer = &v32; break;
+    case 8: rec.ValueBuffer = &date; break;
+    case 10: case 12: rec.ValueBuffer = &text; rec.BufferSize = 1024; break;
+    default: return def.DefaultValue;
+    }
+    m_store->FindItemRow(&rec);
+    if (m_store->GetItemValue(&rec) != 0) return def.DefaultValue;
+    switch (def.DataType) {
+    case 3: case 4: {
+        const qint32 v = def.DataType == 3 ? v16 : v32;
+        if (def.EnableInputCharCount < 0) {
+            const int width = -def.EnableInputCharCount;
+            return v < 0 ? QStringLiteral("-") + QString::number(-qint64(v)).rightJustified(width - 1, u'0')
+                         : QString::number(v).rightJustified(width, u'0');
+        }
+        return QString::number(v);
+    }
+    case 8:
+        if (date.isNull()) return def.DefaultValue;
+        return QStringLiteral("%1%2%3%4%5")
+            .arg(QString::number(date.year).rightJustified(4, u' '), m_dateSeparator, QString::number(date.month).rightJustified(2, u'0'),
+                 m_dateSeparator, QString::number(date.day).rightJustified(2, u'0'));
+    default: return text;
+    }
+}
+
+bool ParseDateText(const QString& text, const QString& separator, DbDateTime* date)
+{
+    int y = 0, m = 0, d = 0;
+    if (separator.isEmpty()) {
+        y = int(leadingNumber(text.mid(0, 4)));
+        m = int(leadingNumber(text.mid(4, 2)));
+        d = int(leadingNumber(text.mid(6, 2)));
+    } else {
+        const QStringList parts = text.split(separator);
+        y = int(leadingNumber(parts.value(0)));
+        m = int(leadingNumber(parts.value(1)));
+        d = int(leadingNumber(parts.value(2)));
+    }
+    *date = DbDateTime{y, m, d, 0, 0, 0};
+    return true;
+}
+
+int CItemBoundPage::saveItemText(const ItemDefinition& def, const QString& text, qint32* keys, int keyCount)
+{
+    ItemValueRecord rec;
+    rec.ItemID = def.ItemID;
+    rec.KeyCount = def.Level;
+    rec.Definition = def;
+    // A member of a repeat group (keyed by it) has a row per value.
+    if (rec.Definition.Level > 0) rec.Definition.MultiInput = 1;
+    for (int k = 0; k < keyCount && k < 9; ++k) rec.Keys[k] = keys[k];
+    qint16 v16 = 0;
+    qint32 v32 = 0;
+    DbDateTime date;
+    QString value = text;
+    switch (def.DataType) {
+    case 3:
+        v16 = qint16(leadingNumber(text));
+        rec.ValueBuffer = text.isEmpty() ? nullptr : &v16;
+        break;
+    case 4:
+        v32 = qint32(leadingNumber(text));
+        rec.ValueBuffer = text.isEmpty() ? nullptr : &v32;
+        break;
+    case 8:
+        ParseDateText(text, m_dateSeparator, &date);
+        rec.ValueBuffer = text.isEmpty() ? nullptr : &date;
+        break;
+    default: rec.ValueBuffer = &value; break;
+    }
+    const int rc = m_store->SetItemValue(&rec);
+    if (rc == 0 && keys)
+        for (int k = 0; k < keyCount && k < 9; ++k) keys[k] = rec.Keys[k];
+    return rc;
+}
+
+int CItemBoundPage::LoadValues()
+{
+    if (!m_store) return 2;
+    for (int key : m_active) {
+        const ItemControlEntry* e = entryOf(key);
+        if (!e) continue;
+        for (qint32 id : e->items)
+            if (const ItemDefinition* def = definition(id)) setControlText(key, loadItemText(*def));
+    }
+    return 0;
+}
+
+int CItemBoundPage::checkItemText(QWidget* control, const ItemDefinition& def, QString text,
+                                  const std::function<void(const QString&)>& setText, int limit, bool forbiddenOnly)
+{
+    const CInputChecker checker(m_context ? m_context->standardId : 0, m_context ? m_context->extraRanges : QList<QPair<quint16, quint16>>{});
+    const auto refuse = [&] {
+        if (control) control->setFocus();
+        return 2;
+    };
+    if (checker.HasForbiddenChars(text)) {
+        if (MessageBoxId(IDS_FORBIDDEN_STRING, MB_YESNO | MB_ICONQUESTION, {}, this) != IDYES) return refuse();
+        QString replaced;
+        if (checker.ReplaceForbiddenChars(text, &replaced, 1024) == 1) {
+            text = replaced;
+            if (setText) setText(replaced);
+        }
+    }
+    if (forbiddenOnly) return 0;
+    const unsigned kinds = def.EnableInputCharKind & 0xFF;
+    if (checker.CheckCharKind(kinds, text) == CInputChecker::kRefused) {
+        QString names;
+        CInputChecker::GetCharKindNames(kinds, &names);
+        MessageBoxEx(QStringLiteral("不正な文字が含まれています。\n%1で入力してください。").arg(names), MB_OK | MB_ICONWARNING, {}, this);
+        return refuse();
+    }
+    if (limit < 0) limit = qAbs(int(def.EnableInputCharCount));
+    const bool mixed = (kinds & 0x07) && (kinds & 0x08);
+    const bool over = mixed ? cp932::byteLength(text) > 2 * limit : CInputChecker::CountChars(text) > limit;
+    if (over) {
+        MessageBoxId(IDS_TOO_LONG, MB_OK | MB_ICONWARNING, {}, this);
+        return refuse();
+    }
+    return 0;
+}
+
+int CItemBoundPage::CheckInput()
+{
+    if (!m_store) return 2;
+    for (int key : m_active) {
+        const ItemControlEntry* e = entryOf(key);
+        if (!e) continue;
+        for (qint32 id : e->items) {
+            const ItemDefinition* def = definition(id);
+            if (!def) continue;
+            if (checkItemText(item(key), *def, controlText(key), [&](const QString& t) { setControlText(key, t); }) != 0) return 2;
+        }
+    }
+    return 0;
+}
+
+int CItemBoundPage::SaveValues()
+{
+    if (!m_store) return 2;
+    int result = 0;
+    for (int key : m_active) {
+        const ItemControlEntry* e = entryOf(key);
+        if (!e) continue;
+        for (qint32 id : e->items)
+            if (const ItemDefinition* def = definition(id))
+                if (saveItemText(*def, controlText(key)) != 0) result = 1;
+    }
+    return result;
+}
+
+int CItemBoundPage::ApplyExternalMedia(const CExternalMediaEntries* media)
+{
+    if (!media) return 2;
+    int rc = 0;
+    for (int i = 1; i <= media->GetEntryCount(); ++i) {
+        qint32 id = 0;
+        QString text;
+        rc = media->GetEntry(i, &id, &text);
+        if (rc != 0 || text.isEmpty() || !definition(id)) continue;
+        for (const ItemControlEntry& e : m_entries)
+            if (e.items.contains(id)) setControlText(e.controls.first(), TrimRight(text));
+    }
+    RefreshLabels();
+    return rc;
+}
+
+QString CItemBoundPage::labelFieldText(int labelId)
+{
+    for (const ItemControlEntry& e : m_entries) {
+        if (e.labels.value(0, -1) != labelId) continue;
+        const int key = e.controls.first();
+        const QString text = controlText(key);
+        const QString bare = WithoutBlanks(text);
+        if (!text.isEmpty() && bare.isEmpty()) setControlText(key, QString());
+        return bare;
+    }
+    return {};
+}
+
+QList<int> CItemBoundPage::colouredLabels() const
+{
+    QList<int> labels;
+    for (const ItemControlEntry& e : m_entries)
+        if (!e.labels.isEmpty() && !labels.contains(e.labels.first())) labels.append(e.labels.first());
+    return labels;
+}
+
+void CItemBoundPage::RefreshLabels()
+{
+    for (int label : colouredLabels()) {
+        if (!m_red.contains(label) && !m_blue.contains(label)) {
+            setLabelColour(label, -1);
+            continue;
+        }
+        const bool empty = labelFieldText(label).isEmpty();
+        setLabelColour(label, !empty ? -1 : m_red.contains(label) ? 0 : 1);
+    }
+}
+
+void CItemBoundPage::setGuidanceKey(int controlId, qint32 key)
+{
+    QWidget* w = item(controlId);
+    if (!w) return;
+    m_guidanceKeys.insert(w, key);
+    w->installEventFilter(this);
+}
+
+bool CItemBoundPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        const auto it = m_guidanceKeys.constFind(watched);
+        if (it != m_guidanceKeys.constEnd()) {
+            RefreshLabels();
+            ShowGuidance(it.value());
+        }
+    }
+    return CWorkInfoPage::eventFilter(watched, event);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The numbered texts of the work-information sheet and its pages, registered in the string
+// table once (RegisterWorkInfoStrings is called by the sheet's constructor).
+enum : int {
+    IDS_TAB_WORK_TITLE = 62639,
+    IDS_TAB_WORK_DETAIL = 62640,
+    IDS_TAB_LOCATION_FACILITY = 62641,
+    IDS_TAB_RIVER_ROUTE = 62642,
+    IDS_TAB_ORDERER = 62643,
+    IDS_TAB_REMARKS = 62644,
+    IDS_WORKTYPE_SELECT_TITLE = 62646,
+    IDS_ADDRESS_SELECT_TITLE = 62647,
+    IDS_ORDERER_SELECT_TITLE = 62648,
+    IDS_WORKTYPE_SELECT_PROMPT = 62649,
+    IDS_ADDRESS_SELECT_PROMPT = 62650,
+    IDS_ORDERER_SELECT_PROMPT = 62651,
+    IDS_TAB_LOCATION_RANGE = 62656,
+    IDS_FORBIDDEN_STRING = 62668,
+    IDS_TOO_LONG = 62670,
+    IDS_DATE_ORDER = 62671,
+    IDS_UNKNOWN_DATA = 62673,
+    IDS_TAB_LOCATION = 62682,
+    IDS_TAB_FACILITY = 62683,
+    IDS_OUT_OF_RANGE = 62684,
+    IDS_CORINS_VERSION = 62696,
+};
+void RegisterWorkInfoStrings();
