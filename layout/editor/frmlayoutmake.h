@@ -20,6 +20,7 @@
 // and saved as loaded), the sub-dialogs.
 // Messages go through MessageBoxEx. Main thread only.
 #include "editelements.h"
+#include "frameresize.h"
 #include "fixedpicturebackup.h"
 #include "layoutclipboard.h"
 #include "layouteditmodel.h"
@@ -47,6 +48,7 @@ class QTabWidget;
 class QToolBar;
 class QAction;
 class QMenu;
+class QMouseEvent;
 
 class frmLayoutMake : public QDialog {
     Q_OBJECT
@@ -213,8 +215,25 @@ private:
     int m_frameDirection = 0;
     // frmlayoutmake_mouse.cpp: the press of the gesture in progress.
     QPointF paperPoint(const QPoint& viewPos) const;
+    QPointF snapped(QPointF paperTwips) const;
+    bool pressOnHandle(QMouseEvent* me);
+    bool pressOnLine(QMouseEvent* me);
+    void moveElement(QPointF p);
+    void movePaperHandle(QPointF p);
+    void moveFrame(QPointF p);
+    void moveFooter(QPointF p);
+    enum class Gesture { None, Draw, ElementHandle, PaperHandle, Element, Frame, Footer };
+    Gesture m_gesture = Gesture::None;
     QPointF m_press, m_grab;
-    bool m_dragging = false, m_moved = false;
+    // The press point in the pressed control's own coordinates, not snapped: the dead zone.
+    QPointF m_down;
+    bool m_moved = false;
+    // An element being dragged: where it stood at the press, and whether a table was taken by its body.
+    QPointF m_startCorner;
+    bool m_byBody = false;
+    // A paper handle being dragged: the press point inside the handle, frame 2's interval.
+    QPointF m_handleGrab;
+    layoutedit::FrameInterval m_interval;
     // An element being drawn with an armed tool: its kind, press point and rubber band.
     int m_drawKind = 0;
     int m_resizeHandle = -1;  // the handle being dragged, -1 none

@@ -68,6 +68,8 @@ SelKind sceneKind(int kind)
     case KindFreeOut: return SelKind::FreeOut;
     case KindFreeIn: return SelKind::FreeIn;
     case KindSheet: return SelKind::Sheet;
+    case KindHeader: return SelKind::Header;
+    case KindFooter: return SelKind::Footer;
     default: return SelKind::None;
     }
 }
