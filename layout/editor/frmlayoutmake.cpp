@@ -364,6 +364,8 @@ void frmLayoutMake::ConfirmQuit()
             m_txtName->setFocus(Qt::OtherFocusReason);
             return;
         }
+        if (!CheckXmlLinks()) return;
+        applyXmlLinkCodes();
         // Templates (codes below 100) are read only everywhere: they are saved as new layouts.
         qint32 code = TrimAtNull(layoutCodeText()).toInt();
         if (code == 0) {

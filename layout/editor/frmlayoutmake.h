@@ -131,6 +131,15 @@ public:
     QLabel* xmlCaption(int item) const { return m_lblAlbm[size_t(item)]; }
     QTabWidget* panel() const { return m_stbData; }
 
+    // XML links (frmlayoutmake_xml.cpp): a list's entries are built afresh when it gets the focus;
+    // CheckXmlLinks tests the choices before a save (false: the user has been told and the page
+    // with the last wrong item is shown) and leaves a code per text row for the save.
+    static constexpr int kXmlMaxRows = 50;
+    void cmbText_GotFocus(int item);
+    void cmbRow_GotFocus(int row);
+    bool CheckXmlLinks();
+    qint16 XmlLinkCode(int text, int row) const { return m_xmlLinkCodes[size_t(text)][size_t(row)]; }
+
     // The element under a point of the paper (model twips): kind and number, KindNone when none.
     std::pair<int, int> HitTest(QPointF paperTwips) const;
 
@@ -173,6 +182,10 @@ private:
     layoutedit::LiteralItem& headFootLine(bool header);
     qint32 pendingLayoutCode() const;
     QString pictureCaption(int slot) const;
+    std::vector<std::pair<QString, int>> xmlTextEntries() const;
+    int xmlTextRows(int text) const;
+    void applyXmlLinkCodes();
+    std::array<std::array<qint16, kXmlMaxRows + 1>, layoutedit::kTitleBase + 13> m_xmlLinkCodes{};
 
     Layout& m_layout;
     QString m_userFolder;

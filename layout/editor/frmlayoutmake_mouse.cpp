@@ -242,6 +242,10 @@ void frmLayoutMake::moveFooter(QPointF p)
 
 bool frmLayoutMake::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn) {
+        if (const QVariant item = watched->property("xmlItem"); item.isValid()) cmbText_GotFocus(item.toInt());
+        else if (const QVariant row = watched->property("xmlRow"); row.isValid()) cmbRow_GotFocus(row.toInt());
+    }
     if (!m_view || watched != m_view->viewport()) return QDialog::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -136,6 +136,8 @@ QWidget* frmLayoutMake::buildXmlPage(const std::vector<int>& items)
         auto* caption = new QLabel(XmlItemCaption(item), box);
         caption->setObjectName(QStringLiteral("lblAlbm_%1").arg(item));
         QComboBox* text = dropDown(box, QStringLiteral("cmbText_%1").arg(item));
+        text->setProperty("xmlItem", item);
+        text->installEventFilter(this);
         grid->addWidget(caption, line, 0);
         grid->addWidget(text, line, 1);
         ++line;
@@ -147,6 +149,8 @@ QWidget* frmLayoutMake::buildXmlPage(const std::vector<int>& items)
         for (int k = 0; k < lists; ++k) {
             if (k == 1) rows->addWidget(new QLabel(QStringLiteral("～"), box));
             QComboBox* row = dropDown(box, QStringLiteral("cmbRow_%1").arg(first + k));
+            row->setProperty("xmlRow", first + k);
+            row->installEventFilter(this);
             row->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             row->setMinimumContentsLength(2);
             rows->addWidget(row);
