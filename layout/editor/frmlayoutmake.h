@@ -35,6 +35,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Layout;
 class QComboBox;
@@ -130,6 +131,25 @@ public:
     QComboBox* xmlRowList(int row) const { return m_cmbRow[size_t(row)]; }
     QLabel* xmlCaption(int item) const { return m_lblAlbm[size_t(item)]; }
     QTabWidget* panel() const { return m_stbData; }
+
+    // Font and colour (frmlayoutmake_font.cpp) of the selected free text, header or footer line;
+    // they store no undo level. The font dialog and the colour palette are seams: the font
+    // runner gets the font in points and answers false when cancelled; the palette gets the
+    // screen point (pixels) it opens at and answers the chosen colour (Windows RGB order), or
+    // nothing when cancelled.
+    struct FontChoice {
+        QString name;
+        int points = 0;
+        bool bold = false, italic = false;
+    };
+    using FontDialogRunner = std::function<bool(FontChoice& font, QWidget* owner)>;
+    using ColorPaletteRunner = std::function<std::optional<qint32>(QPoint at, QWidget* owner)>;
+    static void SetFontDialogRunner(FontDialogRunner runner);
+    static void SetColorPaletteRunner(ColorPaletteRunner runner);
+    void mnuE_Font_Click();
+    void mnuE_Color_Click();
+    // The header (1 font, 2 colour) and footer (3 font, 4 colour) buttons of the panel.
+    void cmdHeadFoot_Click(int index);
 
     // XML links (frmlayoutmake_xml.cpp): a list's entries are built afresh when it gets the focus;
     // CheckXmlLinks tests the choices before a save (false: the user has been told and the page
@@ -257,6 +277,8 @@ private:
     qint32 m_marginTop = 0, m_marginBottom = 0, m_marginLeft = 0, m_marginRight = 0;
     bool m_headComboLock = false;
     QPushButton* m_cmdEnd = nullptr;
+    QToolBar* m_tlbHead = nullptr;
+    QToolBar* m_tlbFoot = nullptr;
     QStatusBar* m_status = nullptr;
     QLabel* m_stName = nullptr;
     QLabel* m_stPaper = nullptr;

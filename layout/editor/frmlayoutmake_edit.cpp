@@ -116,6 +116,9 @@ void frmLayoutMake::buildEditMenus()
         {"mnuE_Text", &frmLayoutMake::mnuE_Text_Click}, {"mnuE_Free", &frmLayoutMake::mnuE_Free_Click},
         {"mnuE_Sheet", &frmLayoutMake::mnuE_Sheet_Click},
     };
+    // Font and colour neither store an undo level nor bring the menus up to date.
+    connect(action(QStringLiteral("mnuE_Font")), &QAction::triggered, this, &frmLayoutMake::mnuE_Font_Click);
+    connect(action(QStringLiteral("mnuE_Color")), &QAction::triggered, this, &frmLayoutMake::mnuE_Color_Click);
     for (const auto& entry : handlers) {
         QAction* a = action(QLatin1String(entry.first));
         const auto handler = entry.second;
