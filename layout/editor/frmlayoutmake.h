@@ -132,6 +132,11 @@ public:
     QLabel* xmlCaption(int item) const { return m_lblAlbm[size_t(item)]; }
     QTabWidget* panel() const { return m_stbData; }
 
+    // Row count and picture slot data (frmlayoutmake_slots.cpp), through their dialogs. The row
+    // count stores no undo level; a confirmed picture dialog stores one.
+    void mnuE_TextEdit_Click();
+    void mnuV_Edit_Click();
+
     // Font and colour (frmlayoutmake_font.cpp) of the selected free text, header or footer line;
     // they store no undo level. The font dialog and the colour palette are seams: the font
     // runner gets the font in points and answers false when cancelled; the palette gets the

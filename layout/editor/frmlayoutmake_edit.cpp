@@ -115,6 +115,8 @@ void frmLayoutMake::buildEditMenus()
         {"mnuE_Move", &frmLayoutMake::mnuE_Move_Click}, {"mnuE_Pic", &frmLayoutMake::mnuE_Pic_Click},
         {"mnuE_Text", &frmLayoutMake::mnuE_Text_Click}, {"mnuE_Free", &frmLayoutMake::mnuE_Free_Click},
         {"mnuE_Sheet", &frmLayoutMake::mnuE_Sheet_Click},
+        {"mnuE_TextEdit", &frmLayoutMake::mnuE_TextEdit_Click},
+        {"mnuV_Edit", &frmLayoutMake::mnuV_Edit_Click},
     };
     // Font and colour neither store an undo level nor bring the menus up to date.
     connect(action(QStringLiteral("mnuE_Font")), &QAction::triggered, this, &frmLayoutMake::mnuE_Font_Click);

@@ -350,6 +350,8 @@ bool frmLayoutMake::eventFilter(QObject* watched, QEvent* event)
                                     MinimumSizesFor(s), float(180 * s / 56.7)))
                 return true;
             applyElements();
+            // A new text box asks for its row count at once (its drawn rows are offered).
+            if (kind == KindTextBox) mnuE_TextEdit_Click();
             UpdateEditMenus();
             m_undo.push(m_elements);
             return true;

@@ -4,6 +4,9 @@
 #include "editorfixture.h"
 
 #include "frmlayoutmake.h"
+#include "frmlayoutpicdata.h"
+#include "frmtextline.h"
+#include "modalrun.h"
 #include "layoutelementsbridge.h"
 #include "messagebox.h"
 
@@ -19,6 +22,22 @@ using namespace layoutedit;
 
 
 struct Editing : EditorRun {
+    // The editor's small dialogs answer by themselves: the row count keeps what it offers, the
+    // others are cancelled. A test that works a dialog sets its own runner.
+    void SetUp() override
+    {
+        EditorRun::SetUp();
+        layoutdialogs::SetModalRunner([](QDialog& d) {
+            if (auto* rows = qobject_cast<frmTextLine*>(&d)) rows->ok();
+            else if (auto* pic = qobject_cast<frmLayoutPicData*>(&d)) pic->cancel();
+            else d.hide();
+        });
+    }
+    void TearDown() override
+    {
+        layoutdialogs::SetModalRunner({});
+        EditorRun::TearDown();
+    }
     QString userFolder() const { return TestEnv::programFolder() + QStringLiteral("/User"); }
     std::unique_ptr<frmLayoutMake> open(int index, const QString& name)
     {
