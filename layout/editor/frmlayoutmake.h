@@ -136,6 +136,9 @@ public:
     // count stores no undo level; a confirmed picture dialog stores one.
     void mnuE_TextEdit_Click();
     void mnuV_Edit_Click();
+    // The frame magnifier (frmlayoutmake_magnify.cpp): frame 1's contents edited at a large scale;
+    // an accepted magnifier restarts the undo history.
+    void mnuE_FraMagnify_Click();
 
     // Font and colour (frmlayoutmake_font.cpp) of the selected free text, header or footer line;
     // they store no undo level. The font dialog and the colour palette are seams: the font
