@@ -139,6 +139,8 @@ public:
     // The frame magnifier (frmlayoutmake_magnify.cpp): frame 1's contents edited at a large scale;
     // an accepted magnifier restarts the undo history.
     void mnuE_FraMagnify_Click();
+    // The table settings (frmlayoutmake_sheet.cpp) of the selected table; no undo level.
+    void mnuE_SheetEdit_Click();
 
     // Font and colour (frmlayoutmake_font.cpp) of the selected free text, header or footer line;
     // they store no undo level. The font dialog and the colour palette are seams: the font

@@ -118,6 +118,7 @@ void frmLayoutMake::buildEditMenus()
         {"mnuE_TextEdit", &frmLayoutMake::mnuE_TextEdit_Click},
         {"mnuV_Edit", &frmLayoutMake::mnuV_Edit_Click},
         {"mnuE_FraMagnify", &frmLayoutMake::mnuE_FraMagnify_Click},
+        {"mnuE_SheetEdit", &frmLayoutMake::mnuE_SheetEdit_Click},
     };
     // Font and colour neither store an undo level nor bring the menus up to date.
     connect(action(QStringLiteral("mnuE_Font")), &QAction::triggered, this, &frmLayoutMake::mnuE_Font_Click);
