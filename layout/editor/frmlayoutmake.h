@@ -73,6 +73,8 @@ public:
     bool BeginLayoutEdit();
     // The save question and what follows it; the editor is hidden unless it stays for the user.
     void ConfirmQuit();
+    // ﾚｲｱｳﾄ参照: another layout of the list becomes the content of the edited one.
+    void mnuF_Read_Click();
 
     const layoutedit::EditLayout& editLayout() const { return m_edit; }
     layoutedit::EditLayout& editLayout() { return m_edit; }
