@@ -45,13 +45,16 @@ bool DragFrame2(EditElements& e, float x, float y, float& grabX, float& grabY, f
 TwipRect DragFooterLine(const TwipRect& label, float x, float y, float grabX, float grabY, float paperHeight, float paperWidth,
                         const PrinterMargins& margins, double scale)
 {
-    auto limit = [](double wanted, double nearLimit, double farLimit) {
+    auto limit = [](double wanted, double present, double nearLimit, double farLimit) {
+        // A line longer than the room between the margins (a footer across the whole paper)
+        // keeps its place on that axis instead of being pushed off the paper's near edge.
+        if (farLimit < nearLimit) return present;
         if (wanted >= farLimit) return farLimit;
         if (wanted < nearLimit) return nearLimit;
         return wanted;
     };
-    const double top = limit(double(y) - grabY + label.top, margins.top * scale, paperHeight - label.height - margins.bottom * scale);
-    const double left = limit(double(x) - grabX + label.left, margins.left * scale, paperWidth - label.width - margins.right * scale);
+    const double top = limit(double(y) - grabY + label.top, label.top, margins.top * scale, paperHeight - label.height - margins.bottom * scale);
+    const double left = limit(double(x) - grabX + label.left, label.left, margins.left * scale, paperWidth - label.width - margins.right * scale);
     return {float(WholeTwips(top)), float(WholeTwips(left)), float(WholeTwips(label.height)), float(WholeTwips(label.width))};
 }
 

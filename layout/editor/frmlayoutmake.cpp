@@ -1,5 +1,8 @@
 #include "frmlayoutmake.h"
 
+#include "frmlayoutchoice.h"
+#include "modalrun.h"
+
 #include "layout.h"
 #include "layoutpanellists.h"
 #include "layoutquorlan.h"
@@ -62,6 +65,10 @@ void frmLayoutMake::buildWindow()
 
     m_menus = new QMenuBar(this);
     QMenu* file = m_menus->addMenu(QStringLiteral("ﾌｧｲﾙ（&F）"));
+    QAction* read = file->addAction(QStringLiteral("ﾚｲｱｳﾄ参照(&F)"));
+    read->setObjectName(QStringLiteral("mnuF_Read"));
+    connect(read, &QAction::triggered, this, &frmLayoutMake::mnuF_Read_Click);
+    file->addSeparator();
     QAction* header = file->addAction(QStringLiteral("ヘッダー編集（&H）"));
     header->setObjectName(QStringLiteral("mnuF_Header"));
     connect(header, &QAction::triggered, this, &frmLayoutMake::mnuF_Header_Click);
@@ -364,6 +371,8 @@ void frmLayoutMake::ConfirmQuit()
             m_txtName->setFocus(Qt::OtherFocusReason);
             return;
         }
+        if (!CheckXmlLinks()) return;
+        applyXmlLinkCodes();
         // Templates (codes below 100) are read only everywhere: they are saved as new layouts.
         qint32 code = TrimAtNull(layoutCodeText()).toInt();
         if (code == 0) {
@@ -396,6 +405,32 @@ void frmLayoutMake::ConfirmQuit()
     done(save ? QDialog::Accepted : QDialog::Rejected);
     hide();
     m_quitting = false;
+}
+
+void frmLayoutMake::mnuF_Read_Click()
+{
+    frmLayoutChoice chooser(m_layout, this);
+    chooser.subForm_Fst(2);
+    layoutdialogs::RunModal(chooser);
+    const int index = chooser.Set_Index();
+    m_layoutEndCD = std::max<qint32>(100, chooser.Layout_EndCD());
+    if (index < 0) return;
+    EditLayout loaded;
+    if (!LoadEditLayout(m_layout, index, loaded)) return;
+    // The chosen layout replaces the whole content; the name box keeps what the user typed.
+    m_edit = std::move(loaded);
+    m_edit.name = m_txtName->text();
+    headFootLine(true);
+    headFootLine(false);
+    showFields();
+    startEditing();
+    m_elements.editKind = KindFrame;
+    m_elements.selectedIndex = 1;
+    ReplicateFrames();
+    UpdateEditMenus();
+    // A user layout taken as reference is saved as a new layout; a reference-only one (list
+    // entries 0-6) under the number the editor was opened with.
+    if (index > 6) m_lblData01_01->setText(QStringLiteral(" "));
 }
 
 void frmLayoutMake::showEvent(QShowEvent* event)

@@ -20,6 +20,7 @@
 // and saved as loaded), the sub-dialogs.
 // Messages go through MessageBoxEx. Main thread only.
 #include "editelements.h"
+#include "frameresize.h"
 #include "fixedpicturebackup.h"
 #include "layoutclipboard.h"
 #include "layouteditmodel.h"
@@ -34,6 +35,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Layout;
 class QComboBox;
@@ -47,6 +49,7 @@ class QTabWidget;
 class QToolBar;
 class QAction;
 class QMenu;
+class QMouseEvent;
 
 class frmLayoutMake : public QDialog {
     Q_OBJECT
@@ -70,6 +73,8 @@ public:
     bool BeginLayoutEdit();
     // The save question and what follows it; the editor is hidden unless it stays for the user.
     void ConfirmQuit();
+    // ﾚｲｱｳﾄ参照: another layout of the list becomes the content of the edited one.
+    void mnuF_Read_Click();
 
     const layoutedit::EditLayout& editLayout() const { return m_edit; }
     layoutedit::EditLayout& editLayout() { return m_edit; }
@@ -129,6 +134,44 @@ public:
     QLabel* xmlCaption(int item) const { return m_lblAlbm[size_t(item)]; }
     QTabWidget* panel() const { return m_stbData; }
 
+    // Row count and picture slot data (frmlayoutmake_slots.cpp), through their dialogs. The row
+    // count stores no undo level; a confirmed picture dialog stores one.
+    void mnuE_TextEdit_Click();
+    void mnuV_Edit_Click();
+    // The frame magnifier (frmlayoutmake_magnify.cpp): frame 1's contents edited at a large scale;
+    // an accepted magnifier restarts the undo history.
+    void mnuE_FraMagnify_Click();
+    // The table settings (frmlayoutmake_sheet.cpp) of the selected table; no undo level.
+    void mnuE_SheetEdit_Click();
+
+    // Font and colour (frmlayoutmake_font.cpp) of the selected free text, header or footer line;
+    // they store no undo level. The font dialog and the colour palette are seams: the font
+    // runner gets the font in points and answers false when cancelled; the palette gets the
+    // screen point (pixels) it opens at and answers the chosen colour (Windows RGB order), or
+    // nothing when cancelled.
+    struct FontChoice {
+        QString name;
+        int points = 0;
+        bool bold = false, italic = false;
+    };
+    using FontDialogRunner = std::function<bool(FontChoice& font, QWidget* owner)>;
+    using ColorPaletteRunner = std::function<std::optional<qint32>(QPoint at, QWidget* owner)>;
+    static void SetFontDialogRunner(FontDialogRunner runner);
+    static void SetColorPaletteRunner(ColorPaletteRunner runner);
+    void mnuE_Font_Click();
+    void mnuE_Color_Click();
+    // The header (1 font, 2 colour) and footer (3 font, 4 colour) buttons of the panel.
+    void cmdHeadFoot_Click(int index);
+
+    // XML links (frmlayoutmake_xml.cpp): a list's entries are built afresh when it gets the focus;
+    // CheckXmlLinks tests the choices before a save (false: the user has been told and the page
+    // with the last wrong item is shown) and leaves a code per text row for the save.
+    static constexpr int kXmlMaxRows = 50;
+    void cmbText_GotFocus(int item);
+    void cmbRow_GotFocus(int row);
+    bool CheckXmlLinks();
+    qint16 XmlLinkCode(int text, int row) const { return m_xmlLinkCodes[size_t(text)][size_t(row)]; }
+
     // The element under a point of the paper (model twips): kind and number, KindNone when none.
     std::pair<int, int> HitTest(QPointF paperTwips) const;
 
@@ -171,6 +214,10 @@ private:
     layoutedit::LiteralItem& headFootLine(bool header);
     qint32 pendingLayoutCode() const;
     QString pictureCaption(int slot) const;
+    std::vector<std::pair<QString, int>> xmlTextEntries() const;
+    int xmlTextRows(int text) const;
+    void applyXmlLinkCodes();
+    std::array<std::array<qint16, kXmlMaxRows + 1>, layoutedit::kTitleBase + 13> m_xmlLinkCodes{};
 
     Layout& m_layout;
     QString m_userFolder;
@@ -213,8 +260,25 @@ private:
     int m_frameDirection = 0;
     // frmlayoutmake_mouse.cpp: the press of the gesture in progress.
     QPointF paperPoint(const QPoint& viewPos) const;
+    QPointF snapped(QPointF paperTwips) const;
+    bool pressOnHandle(QMouseEvent* me);
+    bool pressOnLine(QMouseEvent* me);
+    void moveElement(QPointF p);
+    void movePaperHandle(QPointF p);
+    void moveFrame(QPointF p);
+    void moveFooter(QPointF p);
+    enum class Gesture { None, Draw, ElementHandle, PaperHandle, Element, Frame, Footer };
+    Gesture m_gesture = Gesture::None;
     QPointF m_press, m_grab;
-    bool m_dragging = false, m_moved = false;
+    // The press point in the pressed control's own coordinates, not snapped: the dead zone.
+    QPointF m_down;
+    bool m_moved = false;
+    // An element being dragged: where it stood at the press, and whether a table was taken by its body.
+    QPointF m_startCorner;
+    bool m_byBody = false;
+    // A paper handle being dragged: the press point inside the handle, frame 2's interval.
+    QPointF m_handleGrab;
+    layoutedit::FrameInterval m_interval;
     // An element being drawn with an armed tool: its kind, press point and rubber band.
     int m_drawKind = 0;
     int m_resizeHandle = -1;  // the handle being dragged, -1 none
@@ -225,6 +289,8 @@ private:
     qint32 m_marginTop = 0, m_marginBottom = 0, m_marginLeft = 0, m_marginRight = 0;
     bool m_headComboLock = false;
     QPushButton* m_cmdEnd = nullptr;
+    QToolBar* m_tlbHead = nullptr;
+    QToolBar* m_tlbFoot = nullptr;
     QStatusBar* m_status = nullptr;
     QLabel* m_stName = nullptr;
     QLabel* m_stPaper = nullptr;

@@ -68,6 +68,8 @@ SelKind sceneKind(int kind)
     case KindFreeOut: return SelKind::FreeOut;
     case KindFreeIn: return SelKind::FreeIn;
     case KindSheet: return SelKind::Sheet;
+    case KindHeader: return SelKind::Header;
+    case KindFooter: return SelKind::Footer;
     default: return SelKind::None;
     }
 }
@@ -113,7 +115,14 @@ void frmLayoutMake::buildEditMenus()
         {"mnuE_Move", &frmLayoutMake::mnuE_Move_Click}, {"mnuE_Pic", &frmLayoutMake::mnuE_Pic_Click},
         {"mnuE_Text", &frmLayoutMake::mnuE_Text_Click}, {"mnuE_Free", &frmLayoutMake::mnuE_Free_Click},
         {"mnuE_Sheet", &frmLayoutMake::mnuE_Sheet_Click},
+        {"mnuE_TextEdit", &frmLayoutMake::mnuE_TextEdit_Click},
+        {"mnuV_Edit", &frmLayoutMake::mnuV_Edit_Click},
+        {"mnuE_FraMagnify", &frmLayoutMake::mnuE_FraMagnify_Click},
+        {"mnuE_SheetEdit", &frmLayoutMake::mnuE_SheetEdit_Click},
     };
+    // Font and colour neither store an undo level nor bring the menus up to date.
+    connect(action(QStringLiteral("mnuE_Font")), &QAction::triggered, this, &frmLayoutMake::mnuE_Font_Click);
+    connect(action(QStringLiteral("mnuE_Color")), &QAction::triggered, this, &frmLayoutMake::mnuE_Color_Click);
     for (const auto& entry : handlers) {
         QAction* a = action(QLatin1String(entry.first));
         const auto handler = entry.second;
@@ -132,14 +141,14 @@ void frmLayoutMake::buildEditMenus()
         {"tlbSetText", "文字入力枠", "枠", &frmLayoutMake::mnuE_Text_Click},
         {"tlbInputText", "自由文字（文字入力）", "文", &frmLayoutMake::mnuE_Free_Click},
         {"tlbSetSheet", "表入力", "表", &frmLayoutMake::mnuE_Sheet_Click},
-        {"tlbDspFrameMagnify", "フレーム拡大", "拡", nullptr},
+        {"tlbDspFrameMagnify", "フレーム拡大", "拡", &frmLayoutMake::mnuE_FraMagnify_Click},
     };
     for (const auto& [key, tip, text, handler] : buttons) {
         QAction* b = m_toolbar->addAction(QString::fromUtf8(text));
         b->setObjectName(QLatin1String(key));
         b->setToolTip(QString::fromUtf8(tip));
         if (!handler) continue;
-        b->setCheckable(true);
+        b->setCheckable(QLatin1String(key) != QLatin1String("tlbDspFrameMagnify"));
         connect(b, &QAction::triggered, this, [this, h = handler] {
             (this->*h)();
             UpdateEditMenus();
@@ -245,9 +254,6 @@ void frmLayoutMake::UpdateEditMenus()
     enable("V_Edit", index >= 1 && kind == KindPicture);
     enable("SheetEdit", index >= 1 && kind == KindSheet);
     enable("TextEdit", index >= 1 && kind == KindTextBox);
-    // Not built yet: their commands would do nothing.
-    enable("FraMagnify", false);
-    button("tlbDspFrameMagnify")->setEnabled(false);
     EnablePaperFields();
 }
 

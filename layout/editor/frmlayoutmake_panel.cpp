@@ -9,7 +9,9 @@
 #include "layoututil.h"
 #include "messagebox.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QToolBar>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -105,6 +107,20 @@ QWidget* frmLayoutMake::buildHeadFootPage()
         form->addRow(QStringLiteral("表示位置"), pos);
         form->addRow(QStringLiteral("表示内容"), content);
         form->addRow(QStringLiteral("入力文字"), text);
+        // Font and colour of the line: they select it and run the font or colour command.
+        auto* tools = new QToolBar(box);
+        tools->setObjectName(header ? QStringLiteral("tlbHeadFoot_1") : QStringLiteral("tlbHeadFoot_2"));
+        QAction* font = tools->addAction(QStringLiteral("ﾌｫﾝﾄ"));
+        font->setObjectName(QStringLiteral("tlb_Font_") + QString::number(header ? 1 : 2));
+        font->setToolTip(QStringLiteral("フォント設定"));
+        QAction* colour = tools->addAction(QStringLiteral("色"));
+        colour->setObjectName(QStringLiteral("tlb_Color_") + QString::number(header ? 1 : 2));
+        colour->setToolTip(QStringLiteral("色設定"));
+        const int base = header ? 0 : 2;
+        connect(font, &QAction::triggered, this, [this, base] { cmdHeadFoot_Click(base + 1); });
+        connect(colour, &QAction::triggered, this, [this, base] { cmdHeadFoot_Click(base + 2); });
+        form->addRow(QString(), tools);
+        (header ? m_tlbHead : m_tlbFoot) = tools;
         v->addWidget(box);
         (header ? m_cmbHeadPos : m_cmbFootPos) = pos;
         (header ? m_cmbHeadContent : m_cmbFootContent) = content;
@@ -136,6 +152,8 @@ QWidget* frmLayoutMake::buildXmlPage(const std::vector<int>& items)
         auto* caption = new QLabel(XmlItemCaption(item), box);
         caption->setObjectName(QStringLiteral("lblAlbm_%1").arg(item));
         QComboBox* text = dropDown(box, QStringLiteral("cmbText_%1").arg(item));
+        text->setProperty("xmlItem", item);
+        text->installEventFilter(this);
         grid->addWidget(caption, line, 0);
         grid->addWidget(text, line, 1);
         ++line;
@@ -147,6 +165,8 @@ QWidget* frmLayoutMake::buildXmlPage(const std::vector<int>& items)
         for (int k = 0; k < lists; ++k) {
             if (k == 1) rows->addWidget(new QLabel(QStringLiteral("～"), box));
             QComboBox* row = dropDown(box, QStringLiteral("cmbRow_%1").arg(first + k));
+            row->setProperty("xmlRow", first + k);
+            row->installEventFilter(this);
             row->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             row->setMinimumContentsLength(2);
             rows->addWidget(row);

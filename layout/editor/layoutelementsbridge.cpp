@@ -108,8 +108,11 @@ EditElements ToElements(const EditLayout& layout, double scale, const PaperMargi
         s.fontName = r.fontName, s.fontSize = r.fontSize, s.bold = r.fontBold, s.italic = r.fontItalic;
         s.color = r.fontColor, s.align = r.align;
         s.lineWidth = r.frameWidth, s.lineColor = r.frameColor, s.lineStyle = r.frameStyle;
+        // The row labels of all tables form one run, table after table.
+        const int rows = int(s.rows.size());
         e.sheets.push_back(std::move(s));
-        e.sheetLabels.push_back({});
+        e.sheetLabels.push_back({qint16(e.sheetLabelCount + 1), qint16(e.sheetLabelCount + rows)});
+        e.sheetLabelCount += rows;
     }
     e.editKind = KindFrame;
     e.selectedIndex = e.frameCount >= 1 ? 1 : 0;

@@ -117,6 +117,11 @@ QRectF LayoutPaperScene::elementRect(SelKind kind, int index, int frame) const
             if (l.index == base + index) return kind == SelKind::FreeOut ? toScene(l.rect) : toScene(l.rect, f.left, f.top);
         return {};
     }
+    case SelKind::Header:
+    case SelKind::Footer: {
+        const LiteralItem* line = kind == SelKind::Header ? L.literal(1, 10) : L.literal(11, 99);
+        return line ? toScene(line->rect) : QRectF();
+    }
     case SelKind::None: break;
     }
     return {};
@@ -175,7 +180,8 @@ void LayoutPaperScene::Rebuild()
     drawHeaderCopy();
 
     const QRectF sel = elementRect(m_selKind, m_selIndex);
-    if (!sel.isEmpty()) drawHandles(sel, m_selKind == SelKind::Frame || m_selKind == SelKind::FreeOut);
+    if (!sel.isEmpty()) drawHandles(sel, m_selKind == SelKind::Frame || m_selKind == SelKind::FreeOut || m_selKind == SelKind::Header ||
+                                             m_selKind == SelKind::Footer);
 }
 
 void LayoutPaperScene::drawFrameContents(const RectMm& frame, bool edited)

@@ -23,7 +23,7 @@ double FitPaperScale(double widthMm, double heightMm);
 // for the other fixed contents, nothing for "（なし）".
 QString HeadFootCaption(const LiteralItem& line);
 
-enum class SelKind { None, Frame, Picture, TextBox, FreeOut, FreeIn, Sheet };
+enum class SelKind { None, Frame, Picture, TextBox, FreeOut, FreeIn, Sheet, Header, Footer };
 
 class LayoutPaperScene : public QGraphicsScene {
     Q_OBJECT

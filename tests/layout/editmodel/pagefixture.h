@@ -4,6 +4,7 @@
 #include "editelements.h"
 
 #include <QStringList>
+#include <ostream>
 
 namespace layoutedit::test {
 
@@ -63,3 +64,11 @@ inline QStringList Describe(const EditElements& e)
 }
 
 }  // namespace layoutedit::test
+
+namespace layoutedit {
+// Rectangles in failure messages as top, left, height x width.
+inline void PrintTo(const TwipRect& r, std::ostream* os)
+{
+    *os << r.top << ',' << r.left << ' ' << r.height << 'x' << r.width;
+}
+}  // namespace layoutedit

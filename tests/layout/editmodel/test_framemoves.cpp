@@ -100,4 +100,8 @@ TEST(FrameMoves, FooterLineStaysWithinThePrinterMargins)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(DragFooterLine(footer, 50 + c.dx, 20 + c.dy, 50, 20, 6565, 4642, margins, 22.104), c.after);
     }
+    // A footer across the whole paper moves down and keeps its left side on the paper's edge.
+    const TwipRect across{5900, 0, 240, 4642};
+    EXPECT_EQ(DragFooterLine(across, 50, 520, 50, 20, 6565, 4642, margins, 22.104), (TwipRect{5949, 0, 240, 4642}));
+    EXPECT_EQ(DragFooterLine(across, 500, 20, 50, 20, 6565, 4642, margins, 22.104), across);
 }

@@ -1,7 +1,7 @@
 // Editing in the editor window: the one conversion between the layout and the editing model, the
 // Edit menu, popup and toolbar state, the tools, frame joining and direction, and the clipboard,
 // delete and undo commands as they reach the saved layout.
-#include "editorfixture.h"
+#include "editingfixture.h"
 
 #include "database.h"
 
@@ -24,69 +24,6 @@
 
 using namespace layoutedit;
 
-namespace {
-
-struct Editing : EditorRun {
-    QString userFolder() const { return TestEnv::programFolder() + QStringLiteral("/User"); }
-    std::unique_ptr<frmLayoutMake> open(int index, const QString& name)
-    {
-        auto f = std::make_unique<frmLayoutMake>(l, userFolder());
-        f->setSet_Index(index);
-        f->setSet_Name(name);
-        EXPECT_TRUE(f->BeginLayoutEdit()) << shownTexts().join(QLatin1Char('|')).toStdString();
-        f->show();
-        return f;
-    }
-    // Template 1 saved as user layout `code` with `change` applied first.
-    void userLayout(qint32 code, const std::function<void(EditLayout&)>& change = {})
-    {
-        EditLayout e;
-        ASSERT_TRUE(LoadEditLayout(l, indexOf(1), e));
-        if (change) change(e);
-        ASSERT_TRUE(SaveEditLayout(l, e, code));
-    }
-    static QImage shot(frmLayoutMake& f, const QString& name)
-    {
-        const QImage image = f.grab().toImage();
-        QDir().mkpath(QStringLiteral(SCREENSHOT_DIR));
-        image.save(QStringLiteral(SCREENSHOT_DIR) + QLatin1Char('/') + name);
-        return image;
-    }
-    static bool on(frmLayoutMake& f, const char* name)
-    {
-        QAction* a = f.action(QLatin1String(name));
-        EXPECT_NE(a, nullptr) << name;
-        return a && a->isEnabled();
-    }
-    static bool checked(frmLayoutMake& f, const char* name)
-    {
-        QAction* a = f.action(QLatin1String(name));
-        return a && a->isChecked();
-    }
-};
-
-// Frame 1's contents scaled about the frame's corner, so that they fit a smaller frame.
-void shrinkContents(EditLayout& e, double f)
-{
-    auto scale = [f](RectMm& r) { r = {r.left * f, r.top * f, r.width * f, r.height * f}; };
-    for (RectMm& p : e.pictures) scale(p);
-    for (TextItem& t : e.texts) {
-        scale(t.rect);
-        for (TextRow& row : t.rows) row = {row.startX * f, row.startY * f, row.endX * f, row.endY * f, row.xml};
-    }
-    for (LiteralItem& l : e.literals)
-        if (l.index > 1000) scale(l.rect);
-}
-
-void expectNear(const RectMm& a, const RectMm& b, double tolerance = 1e-3)
-{
-    EXPECT_NEAR(a.left, b.left, tolerance);
-    EXPECT_NEAR(a.top, b.top, tolerance);
-    EXPECT_NEAR(a.width, b.width, tolerance);
-    EXPECT_NEAR(a.height, b.height, tolerance);
-}
-
-}  // namespace
 
 // Layout to model and back leaves every shipped template as it was; a slot moved in the model
 // (twips) moves in the layout by twips / scale millimetres, its title with it, rows and links kept.
@@ -387,13 +324,6 @@ TEST_F(Editing, ChoosingThePaperStartsThePageAgain)
     EXPECT_FALSE(f->undoStore().canUndo());
 }
 
-namespace {
-void sendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
-{
-    QMouseEvent e(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-}  // namespace
 
 // A press selects the element under it; a left drag of frame 1 moves it with its copies, and the
 // release stores one undo level, which Undo takes back.
