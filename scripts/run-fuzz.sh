@@ -3,7 +3,8 @@
 # runs each for the given number of seconds, starting from its seeds in tests/fuzz/seeds/<name>/.
 #
 #   scripts/run-fuzz.sh [seconds per target, default 60] [target ...]
-#   targets: cp932 jetsql csv ini xml exif largepicture rtf albumarchive albumclipboard blackboard svgrefs cameramemo dbvalues (default all)
+#   targets: cp932 jetsql csv ini xml exif largepicture rtf albumarchive albumclipboard blackboard svgrefs cameramemo dbvalues
+#            corinscfd tecrisfd corinsxml (default all)
 #
 # New inputs gather in build-fuzz/fuzz/corpus/<name>/; what a run finds (crash-*, timeout-*,
 # leak-*, oom-*) is left in build-fuzz/fuzz/findings/<name>/ and fails the script. A finding is
@@ -13,7 +14,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(cp932 jetsql csv ini xml exif largepicture rtf albumarchive albumclipboard blackboard svgrefs cameramemo dbvalues)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(cp932 jetsql csv ini xml exif largepicture rtf albumarchive albumclipboard blackboard svgrefs cameramemo dbvalues corinscfd tecrisfd corinsxml)
 
 . scripts/clang-sanitized-build.sh
 ensure_clang_toolchain

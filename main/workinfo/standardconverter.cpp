@@ -20,6 +20,10 @@
 #include <QSaveFile>
 #include <QSettings>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
+
 namespace {
 
 const QString kPhotoFile = QStringLiteral("Photo.mdb");
@@ -97,8 +101,10 @@ int CStandardConverter::fail(const QString& why)
 
 int CStandardConverter::prepareWorkFolder()
 {
-    // A folder left by an earlier run holds nothing of the work (see RecoverInterruptedChange).
-    if (QFileInfo::exists(m_workFolder) && !removeTree(m_workFolder)) {
+    // A folder left by an earlier run holds nothing of the work (see RecoverInterruptedChange),
+    // unless it holds a committed change still to be finished by the next opening.
+    const bool pending = QFileInfo::exists(joinPath(m_workFolder, kCommitFile));
+    if (QFileInfo::exists(m_workFolder) && (pending || !removeTree(m_workFolder))) {
         MessageBoxEx(QStringLiteral("作業用フォルダが既に存在します。"), MB_OK | MB_ICONWARNING);
         return fail(QStringLiteral("the work folder cannot be removed"));
     }
@@ -106,6 +112,7 @@ int CStandardConverter::prepareWorkFolder()
         MessageBoxEx(QStringLiteral("作業用フォルダの生成に失敗しました。"), MB_OK | MB_ICONWARNING);
         return fail(QStringLiteral("the work folder cannot be created"));
     }
+    m_ownsWorkFolder = true;
     return kDone;
 }
 
@@ -504,6 +511,29 @@ bool replaceWhole(const QString& source, const QString& target)
     }
 }
 
+// Moves source over target in one step (the same file system) and syncs the folder entry; the
+// target is the old file or the new one, never part of either. false when the system refuses.
+bool moveWhole(const QString& source, const QString& target)
+{
+    QFile::remove(target + QStringLiteral("-journal"));
+    if (::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) return false;
+    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+// A second name of the work's file, so that it can come back after another file failed; a copy
+// where the system has no such names.
+bool keepAside(const QString& file, const QString& aside)
+{
+    QFile::remove(aside);
+    if (::link(QFile::encodeName(file).constData(), QFile::encodeName(aside).constData()) == 0) return true;
+    return replaceWhole(file, aside);
+}
+
 }  // namespace
 
 int CStandardConverter::CommitChange(qint32 newStandardId)
@@ -516,7 +546,7 @@ int CStandardConverter::CommitChange(qint32 newStandardId)
     QDir().mkpath(aside);
     for (const QString& f : files) {
         const QString work = joinPath(m_dataFolder, f);
-        if (QFileInfo::exists(work) && !replaceWhole(work, joinPath(aside, f))) return fail(QStringLiteral("the work's files cannot be kept"));
+        if (QFileInfo::exists(work) && !keepAside(work, joinPath(aside, f))) return fail(QStringLiteral("the work's files cannot be kept"));
         if (!QFileInfo::exists(joinPath(m_workFolder, f))) return fail(QStringLiteral("the new %1 is missing").arg(f));
     }
     {
@@ -534,7 +564,7 @@ int CStandardConverter::CommitChange(qint32 newStandardId)
     if (FinishCommittedChange(m_dataFolder) == kDone) return kDone;
     // Not whole: the work's own files come back and the change is dropped.
     for (const QString& f : files)
-        if (QFileInfo::exists(joinPath(aside, f))) replaceWhole(joinPath(aside, f), joinPath(m_dataFolder, f));
+        if (QFileInfo::exists(joinPath(aside, f))) moveWhole(joinPath(aside, f), joinPath(m_dataFolder, f));
     QFile::remove(commit);
     return fail(QStringLiteral("the new files cannot be copied into the work"));
 }
@@ -555,7 +585,13 @@ int CStandardConverter::FinishCommittedChange(const QString& dataFolder)
     for (const QString& f : files) {
         if (f != kPhotoFile && f != kConstructionFile) return kFailed;
         db::testing::killPoint(QStringLiteral("stdchange-copying-") + f);
-        if (!replaceWhole(joinPath(folder, f), joinPath(dataFolder, f))) return kFailed;
+        // A file moved already (by a run stopped after it) is in place.
+        const QString source = joinPath(folder, f);
+        if (!QFileInfo::exists(source)) {
+            if (!QFileInfo::exists(joinPath(dataFolder, f))) return kFailed;
+            continue;
+        }
+        if (!moveWhole(source, joinPath(dataFolder, f))) return kFailed;
         db::testing::killPoint(QStringLiteral("stdchange-copied-") + f);
     }
     QSaveFile mark(copied);
@@ -593,6 +629,7 @@ int CStandardConverter::DropWorkFolder(const QString& dataFolder)
 void CStandardConverter::Cleanup()
 {
     m_progress.reset();
-    if (m_workFolder.isEmpty() || !QFileInfo::exists(m_workFolder)) return;
+    // A folder this converter did not make (a change still to be finished) is not its to remove.
+    if (!m_ownsWorkFolder || m_workFolder.isEmpty() || !QFileInfo::exists(m_workFolder)) return;
     if (DropWorkFolder(m_dataFolder) != kDone) MessageBoxEx(QStringLiteral("作業用フォルダの削除に失敗しました。"), MB_OK | MB_ICONWARNING);
 }

@@ -102,6 +102,7 @@ public:
     // The working state of a run (standardconverter_p.h).
     struct Table;
     struct Side;
+    struct ItemPlan;
 
 private:
     struct Def {
@@ -126,11 +127,13 @@ private:
     int carryBack(Side& side, qint32 photoId);
     int flushGroup(Side& side, qint32 photoId);
     const Def* counterpart(const Def& oldDef) const;
+    const ItemPlan& plan(Side& side, const Def& oldDef);
     const Def* newDefinition(qint32 itemId, qint16 category) const;
     int fail(const QString& why);
 
     QString m_oldName, m_oldFolder, m_newName, m_newFolder;
     QString m_dataFolder, m_workFolder;
+    bool m_ownsWorkFolder = false;
     bool m_constructionMade = false;
     bool m_convertWork = false;
     QList<Def> m_oldDefs, m_newDefs;

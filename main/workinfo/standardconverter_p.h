@@ -36,6 +36,18 @@ struct CStandardConverter::Table {
     }
 };
 
+// What one old item needs of its tables, worked out once per run instead of once per photo.
+struct CStandardConverter::ItemPlan {
+    const Def* newDef = nullptr;
+    const Table* oldTable = nullptr;
+    Table* newTable = nullptr;
+    int oldValueCol = -1;
+    int newValueCol = -1;
+    int newPhotoCol = -1;
+    QList<int> oldKeyCols;  // -1 where the old table lacks the key column
+    QList<int> newKeyCols;
+};
+
 struct CStandardConverter::Side {
     bool work = false;
     qint16 category = 1;  // InformationCategory of the side's items
@@ -49,4 +61,6 @@ struct CStandardConverter::Side {
     QHash<qint32, QList<PhotoNotConvertRecord>> earlier;
     QString notConvertTable;
     int keptTotal = 0;
+    QHash<const Def*, ItemPlan> plans;
+    QHash<QString, QString> inserts;  // table and its set columns -> the INSERT statement
 };

@@ -141,41 +141,67 @@ namespace {
 
 // The key values of an old row: column "No_<SubIndex k Item>" for k up to Level (0 when the
 // table lacks it or it holds no number).
-QList<qint32> rowKeys(const CStandardConverter::Table& t, const QVariantList& row, const ItemDefinition& d)
+QList<qint32> rowKeys(const QList<int>& keyCols, const QVariantList& row)
 {
     QList<qint32> keys;
-    for (int k = 1; k <= qBound(0, int(d.Level), 9); ++k) {
-        const int c = t.col(d.keyColumn(k));
-        keys.append(c >= 0 ? row[c].toInt() : 0);
-    }
+    keys.reserve(keyCols.size());
+    for (int c : keyCols) keys.append(c >= 0 ? row[c].toInt() : 0);
     return keys;
 }
 
 }  // namespace
 
+const CStandardConverter::ItemPlan& CStandardConverter::plan(Side& side, const Def& oldDef)
+{
+    auto it = side.plans.find(&oldDef);
+    if (it != side.plans.end()) return *it;
+    ItemPlan p;
+    const ItemDefinition& od = oldDef.d;
+    p.newDef = counterpart(oldDef);
+    auto ot = side.old.constFind(od.DBTableName.toLower());
+    if (ot != side.old.constEnd()) {
+        p.oldTable = &*ot;
+        p.oldValueCol = ot->col(od.valueColumn());
+        for (int k = 1; k <= qBound(0, int(od.Level), 9); ++k) p.oldKeyCols << ot->col(od.keyColumn(k));
+    }
+    if (p.newDef) {
+        const ItemDefinition& nd = p.newDef->d;
+        auto nt = side.fresh.find(nd.DBTableName.toLower());
+        if (nt != side.fresh.end()) {
+            p.newTable = &*nt;
+            p.newValueCol = nt->col(nd.valueColumn());
+            p.newPhotoCol = nt->col(QStringLiteral("PhotoID"));
+            for (int k = 1; k <= qBound(0, int(nd.Level), 9); ++k) p.newKeyCols << nt->col(nd.keyColumn(k));
+        }
+    }
+    return *side.plans.insert(&oldDef, p);
+}
+
 void CStandardConverter::keepItem(Side& side, qint32 photoId, const Def& oldDef)
 {
-    auto t = side.old.constFind(oldDef.d.DBTableName.toLower());
-    if (t == side.old.constEnd()) return;
-    const int valueCol = t->col(oldDef.d.valueColumn());
-    for (const QVariantList& row : t->byGroup.value(photoId))
-        keepRow(side, photoId, oldDef, rowKeys(*t, row, oldDef.d), valueCol >= 0 ? row[valueCol] : QVariant());
+    const ItemPlan& p = plan(side, oldDef);
+    if (!p.oldTable) return;
+    auto rows = p.oldTable->byGroup.constFind(photoId);
+    if (rows == p.oldTable->byGroup.constEnd()) return;
+    for (const QVariantList& row : *rows)
+        keepRow(side, photoId, oldDef, rowKeys(p.oldKeyCols, row), p.oldValueCol >= 0 ? row[p.oldValueCol] : QVariant());
 }
 
 int CStandardConverter::convertItem(Side& side, qint32 photoId, const Def& oldDef, const Def& newDef)
 {
     const ItemDefinition& od = oldDef.d;
     const ItemDefinition& nd = newDef.d;
-    auto ot = side.old.constFind(od.DBTableName.toLower());
-    auto nt = side.fresh.find(nd.DBTableName.toLower());
-    if (ot == side.old.constEnd() || nt == side.fresh.end())
-        return fail(QStringLiteral("no item table for item %1").arg(od.ItemID));
-    const int oldValueCol = ot->col(od.valueColumn());
-    if (oldValueCol < 0) return fail(QStringLiteral("no value column for item %1").arg(od.ItemID));
-    const int newValueCol = nt->col(nd.valueColumn());
-    const int photoCol = nt->col(QStringLiteral("PhotoID"));
+    const ItemPlan& p = plan(side, oldDef);
+    if (!p.oldTable || !p.newTable) return fail(QStringLiteral("no item table for item %1").arg(od.ItemID));
+    if (p.oldValueCol < 0) return fail(QStringLiteral("no value column for item %1").arg(od.ItemID));
+    Table* nt = p.newTable;
+    const int oldValueCol = p.oldValueCol;
+    const int newValueCol = p.newValueCol;
+    const int photoCol = p.newPhotoCol;
 
-    const QList<QVariantList> oldRows = ot->byGroup.value(photoId);
+    static const QList<QVariantList> kNone;
+    auto group = p.oldTable->byGroup.constFind(photoId);
+    const QList<QVariantList>& oldRows = group == p.oldTable->byGroup.constEnd() ? kNone : *group;
     const int oldCount = int(oldRows.size());
     const int newCount = int(nt->current.size());
     const int levelDiff = nd.Level - od.Level;
@@ -186,7 +212,7 @@ int CStandardConverter::convertItem(Side& side, qint32 photoId, const Def& oldDe
     QList<bool> written(newCount, false);
     int cursor = 0;
     for (const QVariantList& row : oldRows) {
-        const QList<qint32> keys = rowKeys(*ot, row, od);
+        const QList<qint32> keys = rowKeys(p.oldKeyCols, row);
         QVariant value = row[oldValueCol];
         if (od.DataType != nd.DataType || levelDiff < 0) {
             keepRow(side, photoId, oldDef, keys, value);
@@ -197,8 +223,8 @@ int CStandardConverter::convertItem(Side& side, qint32 photoId, const Def& oldDe
             target = nt->addRow();
             written.append(false);
             if (!side.work && photoCol >= 0) nt->setValue(target, photoCol, photoId);
-            for (int i = 1; i <= qBound(0, int(nd.Level), 9); ++i) {
-                const int c = nt->col(nd.keyColumn(i));
+            for (int i = 1; i <= p.newKeyCols.size(); ++i) {
+                const int c = p.newKeyCols[i - 1];
                 if (c < 0) return fail(QStringLiteral("no key column %1 for item %2").arg(nd.keyColumn(i)).arg(nd.ItemID));
                 nt->setValue(target, c, i <= levelDiff ? 1 : keys.value(i - levelDiff - 1));
             }
@@ -289,7 +315,7 @@ int CStandardConverter::convertGroup(Side& side, qint32 photoId)
     for (const Def& od : m_oldDefs) {
         if (!od.takesPart || od.d.InformationCategory != side.category) continue;
         int rc = kDone;
-        if (const Def* nd = counterpart(od)) rc = convertItem(side, photoId, od, *nd);
+        if (const Def* nd = plan(side, od).newDef) rc = convertItem(side, photoId, od, *nd);
         else keepItem(side, photoId, od);
         if (rc != kDone) return rc;
     }
@@ -303,18 +329,25 @@ int CStandardConverter::flushGroup(Side& side, qint32 photoId)
     try {
         for (Table& t : side.fresh) {
             for (int r = 0; r < t.current.size(); ++r) {
-                QStringList names, marks;
                 QVariantList values;
+                QString key = t.name;
+                key.reserve(t.name.size() + t.columns.size());
                 for (int c = 0; c < t.columns.size(); ++c) {
-                    if (!t.set[r].testBit(c)) continue;
-                    names << JetBracketName(t.columns[c]);
-                    marks << QStringLiteral("?");
-                    values << t.current[r][c];
+                    const bool on = t.set[r].testBit(c);
+                    key += on ? u'1' : u'0';
+                    if (on) values << t.current[r][c];
                 }
-                if (names.isEmpty()) continue;
-                side.newDb->execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                        .arg(JetBracketName(t.name), names.join(u','), marks.join(u',')),
-                                    values);
+                if (values.isEmpty()) continue;
+                // Rows of a table mostly set the same columns: their statement is made once.
+                QString& sql = side.inserts[key];
+                if (sql.isEmpty()) {
+                    QStringList names;
+                    for (int c = 0; c < t.columns.size(); ++c)
+                        if (t.set[r].testBit(c)) names << JetBracketName(t.columns[c]);
+                    sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(JetBracketName(t.name), names.join(u','), QStringList(names.size(), QStringLiteral("?")).join(u','));
+                }
+                side.newDb->execute(sql, values);
             }
             t.current.clear();
             t.set.clear();

@@ -351,6 +351,27 @@ TEST_F(StandardChange, KilledAtEachStepLeavesTheWorkOnOneStandardWhole)
     }
 }
 
+// A left-over work folder is cleared before a run, unless it holds a committed change the next
+// opening still has to finish: then the run refuses (62666) and leaves it.
+TEST_F(StandardChange, ALeftOverFolderIsClearedButAPendingChangeIsKept)
+{
+    for (bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "pending" : "left over");
+        MessageBoxScript::clearShown();
+        const QString work = makeWork(edition(0), pending ? QStringLiteral("pending") : QStringLiteral("leftover"));
+        const QString folder = work + CStandardConverter::kWorkFolderName;
+        QDir().mkpath(folder);
+        QFile f(folder + (pending ? QStringLiteral("/commit.ini") : QStringLiteral("/Photo.mdb")));
+        f.open(QIODevice::WriteOnly);
+        f.write("[Change]\nFiles=Photo.mdb\n");
+        f.close();
+        EXPECT_EQ(change(work, edition(0), edition(1)), pending ? 2 : 0);
+        EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("/commit.ini")), pending);
+        EXPECT_EQ(MessageBoxScript::shownTexts(), pending ? QStringList{QStringLiteral("作業用フォルダが既に存在します。")} : QStringList());
+        EXPECT_EQ(photoValue(work, 1, 1094).toString(), pending ? QStringLiteral("土木201603-01") : QStringLiteral("土木202303-01"));
+    }
+}
+
 namespace {
 
 struct FakeDocument : CStandardDocument {
