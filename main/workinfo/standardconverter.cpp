@@ -156,7 +156,8 @@ int CStandardConverter::createNewDatabases()
     const bool oldWork = workItems(m_oldDefs);
     const bool newWork = workItems(m_newDefs);
     m_constructionMade = newWork;
-    m_convertWork = oldWork && newWork;
+    // A work without its work-information database has no values to carry: it gets a new one.
+    m_convertWork = oldWork && newWork && QFileInfo::exists(joinPath(m_dataFolder, kConstructionFile));
     if (newWork) {
         CConstructionTable work;
         work.SetFolder(m_workFolder + QLatin1Char('/'));
