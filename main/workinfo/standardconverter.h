@@ -64,7 +64,7 @@ public:
 
     int Run();
     // After Run gave 0 and the work's databases were let go: the commit point written (with the
-    // new standard's id, name and folder), then the new files copied over the work's. 0 the work
+    // new standard's id, name and folder), then the new files moved over the work's. 0 the work
     // is on the new standard; 2 it could not be done: the work's files are as before and the
     // commit point is gone.
     int CommitChange(qint32 newStandardId);
