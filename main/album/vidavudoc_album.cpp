@@ -13,6 +13,7 @@
 #include "photosaveasidestore.h"
 #include "programfolder.h"
 #include "resourcestrings.h"
+#include "standardchange.h"
 #include "standardlisttable.h"
 #include "standardselectdlg.h"
 #include "stringtable.h"
@@ -213,8 +214,27 @@ void CVidavuDoc::SetWorkPhotoStore(CItemDefinitionTable* store)
 void CVidavuDoc::OnSelectStandard()
 {
     if (m_albumFolder.isEmpty()) return;
-    CStandardSelectDlg chooser(this);
-    if (chooser.DoModal() == CStandardSelectDlg::kChanged && !m_readOnly) SetModifiedFlag(true);
+    if (m_readOnly || !IsKnownStandard()) {
+        CStandardSelectDlg chooser(this);
+        if (chooser.DoModal() == CStandardSelectDlg::kChanged && !m_readOnly) SetModifiedFlag(true);
+        return;
+    }
+    // A change of standard converts the work's databases: saved first, converted aside, put in
+    // place whole and saved again under the new standard (standardchange.h).
+    StandardChangeHost host;
+    host.document = this;
+    host.dataFolder = m_albumFolder;
+    host.save = [this] { return SaveForLauncher(); };
+    host.releaseDatabases = [] {
+        if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) pool->CloseAll();
+    };
+    host.recordStandard = [this] { return SaveForLauncher(); };
+    host.rebuildViews = [this] {
+        static const int commands[] = {ID_VIEW_ALBUM_MODE, ID_VIEW_SORT_TWO_TIER, ID_VIEW_SORT_ONE_TIER, ID_VIEW_SORT_AND_ALBUM};
+        if (m_albumViewKind >= 1 && m_albumViewKind <= 4)
+            if (CAppContext* app = GetAppContext()) app->PostCommand(commands[m_albumViewKind - 1]);
+    };
+    RunStandardChange(host);
 }
 
 int CVidavuDoc::ChooseAlbum(std::function<qint32()> layoutChooser)
@@ -398,6 +418,18 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     if (!SettleSettingsCopy(infoFile)) return fail(IDS_ALBUM_REPAIR_FAILED);
     m_albumViewKind = 3;
     if (ReadAlbumSettings(infoFile) != 1) return fail(IDS_ALBUM_OPEN_FAILED);
+    // ---- standard change: one stopped by a kill is finished or dropped before the databases
+    // are read; a finished one's standard is kept in the settings at once.
+    if (writable) {
+        StandardChangeHost host;
+        host.document = this;
+        host.dataFolder = m_albumFolder;
+        host.recordStandard = [this, infoFile] {
+            return WriteAlbumSettings(SettingsCopyPath()) && WriteAlbumSettings(infoFile) ? 0 : 1;
+        };
+        RecoverStandardChange(host);
+    }
+    // ---- end of standard change
 
     const QString prefix = FindMasterPrefix(folder);
     if (prefix.isEmpty()) {

@@ -20,4 +20,5 @@ public:
     virtual void SetDateDataFormat(const QString& format) = 0;
     // StandardName followed by IssueYear.
     virtual void SetStandardDbName(const QString& name) = 0;
+    virtual QString GetStandardDbName() const { return {}; }
 };

@@ -123,8 +123,16 @@ CStandardSelectDlg::CStandardSelectDlg(CStandardDocument* document, QWidget* par
 
 CStandardSelectDlg::~CStandardSelectDlg() = default;
 
-void CStandardSelectDlg::StandardFolders(const StandardRecord& r, QString* xmlFolder, QString* dbFolder)
+bool CStandardSelectDlg::StandardFolders(const StandardRecord& r, QString* xmlFolder, QString* dbFolder)
 {
+    // Each name is one folder level under the base: a name that is empty, "." or "..", or holds
+    // a separator, would lead elsewhere, and such a standard has no folders.
+    for (const QString& part : {r.PublisherClassifiedName, r.PublisherName, r.StandardName, r.IssueYear}) {
+        const QString t = part.trimmed();
+        if (t.isEmpty() || t == QLatin1String(".") || t == QLatin1String("..") || t.contains(QLatin1Char('/')) ||
+            t.contains(QLatin1Char('\\')) || t.contains(QChar(0)))
+            return false;
+    }
     const QString rel = QLatin1Char('/') + r.PublisherClassifiedName.trimmed() + QLatin1Char('/') +
                         r.PublisherName.trimmed() + QLatin1Char('/') + r.StandardName.trimmed() + QLatin1Char('/') +
                         r.IssueYear.trimmed();
@@ -132,6 +140,7 @@ void CStandardSelectDlg::StandardFolders(const StandardRecord& r, QString* xmlFo
     const QString base = ProgramFolder() + QStringLiteral("/XML/");
     if (xmlFolder) *xmlFolder = base + (maker ? QStringLiteral("MakerFolder") : QStringLiteral("UserFolder")) + rel;
     if (dbFolder) *dbFolder = base + (maker ? QStringLiteral("MakerDB") : QStringLiteral("UserDB")) + rel;
+    return true;
 }
 
 int CStandardSelectDlg::InitDialog()
@@ -243,7 +252,7 @@ int CStandardSelectDlg::ApplyStandard(int flag)
     for (int i = 0, n = table.GetRecordCount(); i < n; ++i, table.MoveNext()) {
         StandardRecord r;
         if (table.ReadStandard(&r) != 0 || r.StandardID != m_chosenId) continue;
-        StandardFolders(r, &m_xmlFolder, &m_dbFolder);
+        if (!StandardFolders(r, &m_xmlFolder, &m_dbFolder)) break;
         if (m_document) {
             m_document->SetStandardXmlFolder(m_xmlFolder.trimmed());
             m_document->SetStandardDbFolder(m_dbFolder.trimmed());

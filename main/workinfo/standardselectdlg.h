@@ -49,7 +49,8 @@ public:
     QLabel* currentLabel(int index) const { return m_current[index]; }
 
     // Folders of a standard: XML folder and item database folder under the program folder.
-    static void StandardFolders(const StandardRecord& r, QString* xmlFolder, QString* dbFolder);
+    // false (nothing set) when a name is not a plain folder name.
+    static bool StandardFolders(const StandardRecord& r, QString* xmlFolder, QString* dbFolder);
 
 private:
     void onSelectionChanged();
