@@ -391,7 +391,12 @@ bool CDeliveryXmlWriter::WritePhotos(CXmlDocument* doc)
     }
     QList<qint32> ids;
     QList<bool> leftOut;
-    if (!CollectPhotoList(&ids, &leftOut) || ids.isEmpty()) return true;
+    // A list that cannot be read is not a work without photos.
+    if (!CollectPhotoList(&ids, &leftOut)) {
+        Fail(QStringLiteral("写真の一覧を読み込めませんでした。"));
+        return false;
+    }
+    if (ids.isEmpty()) return true;
     m_listPhotoCount = int(ids.size());
     const int toWrite = int(leftOut.count(false));
     if (toWrite == 0) return true;

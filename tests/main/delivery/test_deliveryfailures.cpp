@@ -3,6 +3,7 @@
 // serials without gaps; the submission flag's default only stands in for a missing value; the
 // pictures go where the standard's picture folder says.
 #include "deliveryfixture.h"
+#include "cp932.h"
 #include "xmldocument.h"
 
 using namespace deliverytest;
@@ -182,6 +183,44 @@ TEST(DeliveryFailures, UnreadableDrawingIsReportedAndDeliveredAsItIs)
     EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("bad.png")));
     EXPECT_EQ(readAll(out + QStringLiteral("/写真納品物_[1]/PHOTO/DRA/D0000001.PNG")), QByteArray("not a picture"));
     EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図ファイル名")), QStringList({QStringLiteral("D0000001.PNG")}));
+}
+
+// A numbered drawing element (参考図1 to 参考図3, one per delivered drawing) of a standard that
+// names its drawings so: the numbers left over after the delivered drawings are removed, also
+// those of rows whose drawing was not delivered.
+TEST(DeliveryFailures, NumberedDrawingElementsClearFromTheFirstUnused)
+{
+    const QString edition = QStringLiteral("令和5年3月");
+    DeliveryWork w(edition, 1, [&] {
+        execOn(TestEnv::shippedStandardFolder(edition) + QStringLiteral("/デジタル写真管理情報基準令和5年3月.MDB"),
+               QStringLiteral("UPDATE TBL_FORMAT_CATEGORY SET DeliverCategoryParentID=12600, DeliverCategoryName='参考図%d', "
+                              "DeliverCategoryRepetCount=3, Necessary=1, Level=0, SubIndex1Item=0 WHERE ItemID=1127"));
+        auto rewrite = [](const QString& file, const QString& from, const QString& to) {
+            QString text = cp932::decode(readAll(file));
+            ASSERT_TRUE(text.contains(from)) << file.toStdString();
+            text.replace(from, to);
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(cp932::encode(text));
+        };
+        const QString photo = standardXmlFolder(edition) + QStringLiteral("/PHOTO/");
+        rewrite(photo + QStringLiteral("PHOTO.XML"), QStringLiteral("</付加情報>"),
+                QStringLiteral("</付加情報>\n\t\t<参考図1></参考図1>\n\t\t<参考図2></参考図2>\n\t\t<参考図3></参考図3>"));
+        rewrite(photo + QStringLiteral("PHOTO05.DTD"), QStringLiteral("付加情報*,"), QStringLiteral("付加情報*,参考図1?,参考図2?,参考図3?,"));
+        rewrite(photo + QStringLiteral("PHOTO05.DTD"), QStringLiteral("<!-- 撮影情報 -->"),
+                QStringLiteral("<!ELEMENT 参考図1 (#PCDATA)>\n<!ELEMENT 参考図2 (#PCDATA)>\n<!ELEMENT 参考図3 (#PCDATA)>\n<!-- 撮影情報 -->"));
+    });
+    w.addDrawing(0, QStringLiteral("one.jpg"));
+    w.addDrawing(0, QStringLiteral("gone.jpg"), false);
+    w.addDrawing(0, QStringLiteral("three.jpg"));
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    CDeliveryXmlWriter writer(w.context());
+    writer.OutputFolder = out;
+    EXPECT_EQ(writer.Run(), DeliveryRunResult::CompletedWithProblems);
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図1")), QStringList({QStringLiteral("D0000001.JPG")}));
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図2")), QStringList({QStringLiteral("D0000002.JPG")}));
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図3")), QStringList());
 }
 
 TEST(DeliveryFailures, DatabaseNamesStayInsideTheAlbumFolder)

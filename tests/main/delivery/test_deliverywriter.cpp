@@ -149,6 +149,71 @@ TEST(DeliveryNaming, SetFollowsTheStandardsNamingRules)
     doc.ReleaseSelection();
 }
 
+// The creation orders over photos whose shooting dates run against their classification order.
+TEST(DeliveryOrders, PhotosInTheChosenOrder)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 3);
+    const QStringList titles = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    const QStringList dates = {QStringLiteral("2024/07/01"), QStringLiteral("2024/05/01"), QStringLiteral("2024/06/01")};
+    for (int i = 0; i < 3; ++i) {
+        w.setPhoto(i, QStringLiteral("4"), titles[i]);
+        w.setPhoto(i, QStringLiteral("6"), dates[i]);
+    }
+    struct Case {
+        int order;
+        QList<int> album;  // photo positions of the album order
+        DeliveryRunResult result;
+        const char* titles;
+    };
+    const Case cases[] = {
+        {1, {}, DeliveryRunResult::Completed, "A B C"},
+        {2, {}, DeliveryRunResult::Completed, "A B C"},
+        {3, {}, DeliveryRunResult::Completed, "B C A"},
+        {4, {2, 0, 2}, DeliveryRunResult::Completed, "C A C"},
+        {5, {}, DeliveryRunResult::Completed, "A B C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        ScriptedMessages messages;
+        const QString out = TestEnv::makeFolder(QStringLiteral("order%1").arg(c.order));
+        DeliveryContext context = w.context();
+        QList<qint32> album;
+        for (int p : c.album) album << w.photoIds[p];
+        context.albumOrderPhotoIds = [album] { return album; };
+        CDeliveryXmlWriter writer(context);
+        writer.OutputFolder = out;
+        writer.CreationOrder = c.order;
+        EXPECT_EQ(writer.Run(), c.result);
+        CXmlDocument doc;
+        QStringList got;
+        if (doc.Load(out + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML")) == 0 && doc.SelectNodes(QStringLiteral("//写真タイトル")) == 1)
+            while (doc.NextNode() == XmlResult::Ok) {
+                QString t;
+                doc.GetNodeText(64, &t);
+                got << t;
+            }
+        EXPECT_EQ(got.join(u' '), QString::fromUtf8(c.titles));
+    }
+}
+
+// A list that cannot be read is reported; it is not a work without photos.
+TEST(DeliveryOrders, UnreadableListIsReported)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 2);
+    QFile spoilt(w.folder + QStringLiteral("PhotoPoint.mdb"));
+    ASSERT_TRUE(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    spoilt.write("not a database");
+    spoilt.close();
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    CDeliveryXmlWriter writer(w.context());
+    writer.OutputFolder = out;
+    writer.CreationOrder = 2;
+    EXPECT_EQ(writer.Run(), DeliveryRunResult::Failed);
+    EXPECT_EQ(messages.texts(), QStringList({QStringLiteral("写真の一覧を読み込めませんでした。")}));
+    EXPECT_EQ(filesBelow(out), QStringList());
+}
+
 TEST(DeliveryNaming, NamesTable)
 {
     struct Case {
