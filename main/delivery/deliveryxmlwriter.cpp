@@ -8,7 +8,7 @@
 #include "fileoperation.h"
 #include "fileutils.h"
 #include "formatcategoryquery.h"
-#include "inputchecker.h"
+#include "forbiddentextrules.h"
 #include "itemdefinitiontable.h"
 #include "killpoint.h"
 #include "messagebox.h"
@@ -42,7 +42,6 @@ CDeliveryXmlWriter::CDeliveryXmlWriter(const DeliveryContext& context) : m_ctx(c
     m_tree = std::make_unique<CDeliveryItemTree>(context.definitions);
     m_tree->BuildConstructionTree();
     m_tree->BuildPhotoTree();
-    m_checker = std::make_unique<CInputChecker>(context.standardId);
     LoadDeliverSettings();
 
     m_drawingItem.ItemID = -1;
@@ -203,6 +202,7 @@ DeliveryRunResult CDeliveryXmlWriter::Run()
 DeliveryRunResult CDeliveryXmlWriter::RunSteps()
 {
     m_failed = m_problems = m_cancelled = false;
+    if (ReplaceForbiddenText == 1) m_forbidden = std::make_unique<CForbiddenTextRules>();
     if (!PrepareStage() || !CreateVolumeFolders(m_volumeCount)) return DeliveryRunResult::Failed;
 
     const bool oneXml = m_settings.ConstructionXMLFileName == m_settings.QuistalFileName;
@@ -268,6 +268,17 @@ bool CDeliveryXmlWriter::SaveVolumes(CXmlDocument* construction, CXmlDocument* p
             && !CopyFileReplacing(joinPath(photoTemplates, m_settings.PhotoDTDFileName), joinPath(pv, m_settings.PhotoDTDFileName))) {
             Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + joinPath(photoTemplates, m_settings.PhotoDTDFileName));
             return false;
+        }
+        // What the standard's DTD refuses is no delivery set.
+        QStringList written;
+        if (!oneXml && construction) written << joinPath(v, m_settings.ConstructionXMLFileName);
+        if (photo) written << joinPath(pv, m_settings.QuistalFileName);
+        for (const QString& file : std::as_const(written)) {
+            CXmlDocument check;
+            if (check.Load(file) != 0) {
+                Fail(QStringLiteral("作成したXMLファイルがDTDに適合しません。\n") + check.LastErrorText());
+                return false;
+            }
         }
         if (CopyViewer == 1) {
             const QString viewer = ProgramFolder() + QStringLiteral("/XMLViewer/ORG");
@@ -398,12 +409,15 @@ bool CDeliveryXmlWriter::WritePhotos(CXmlDocument* doc)
     }
     if (ids.isEmpty()) return true;
     m_listPhotoCount = int(ids.size());
-    const int toWrite = int(leftOut.count(false));
-    if (toWrite == 0) return true;
-    if (!EnsureNodeCount(doc, m_photoPath, toWrite)) {
-        Fail(QStringLiteral("写真の要素を作成できませんでした。"));
-        return false;
-    }
+    if (leftOut.count(false) == 0) return true;
+    // Each photo is written into a copy of the template's element at the first place, where the
+    // paths find it at once, and then copied after the photos written before it; the template's
+    // element is removed at the end. The paths never count along the photos already written, so
+    // the run stays linear in the number of photos.
+    const QString name = root->Definition.DeliverCategoryName;
+    m_photoFinishTarget = CountNodes(doc, m_photoPath + QStringLiteral("[1]/following-sibling::*[not(self::") + name + QStringLiteral(")]")) > 0
+        ? m_photoPath + QStringLiteral("[last()]/following-sibling::*[1]")
+        : QString();
     if (m_ctx.showProgress) {
         m_progress = std::make_unique<CProgressDlg>(QStringLiteral("しばらくお待ちください・・"));
         m_progress->Create(m_ctx.progressOwner);
@@ -415,7 +429,6 @@ bool CDeliveryXmlWriter::WritePhotos(CXmlDocument* doc)
     for (int i = 0; i < m_listPhotoCount; ++i) {
         if (m_progress && m_progress->CheckCancelButton() == 1
             && MessageBoxEx(kCancelQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) {
-            RemoveNodesFrom(doc, m_photoPath, m_photoSerial + 1);
             m_cancelled = true;
             break;
         }
@@ -433,6 +446,8 @@ bool CDeliveryXmlWriter::WritePhotos(CXmlDocument* doc)
         }
         if (m_progress) m_progress->StepIt();
     }
+    // The template's element itself is no photo.
+    RemoveNodes(doc, m_photoPath + QStringLiteral("[1]"));
     if (m_progress) {
         m_progress->DestroyProgress();
         m_progress.reset();
@@ -451,6 +466,11 @@ int CDeliveryXmlWriter::WritePhotoNode(CXmlDocument* doc, qint32 photoId, const 
         Fail(QStringLiteral("写真情報を読み込めませんでした。"));
         return 0;
     }
+    const QString own = m_photoPath + QStringLiteral("[1]");
+    if (!CopyNodeBefore(doc, own, own)) {
+        Fail(QStringLiteral("写真の要素を作成できませんでした。"));
+        return 0;
+    }
     NodeSource src;
     src.photo = true;
     src.photoId = photoId;
@@ -463,7 +483,7 @@ int CDeliveryXmlWriter::WritePhotoNode(CXmlDocument* doc, qint32 photoId, const 
         return 0;
     }
     if (r == 3) {
-        RemoveNodes(doc, m_photoPath + QLatin1Char('[') + QString::number(m_photoSerial + 1) + QLatin1Char(']'));
+        RemoveNodes(doc, own);
         store.CloseAll(0);
         return m_failed ? 0 : 2;
     }
@@ -471,8 +491,11 @@ int CDeliveryXmlWriter::WritePhotoNode(CXmlDocument* doc, qint32 photoId, const 
         for (const auto& n : m_tree->PhotoRoots())
             if (n.get() != &root) WriteItemNode(doc, src, *n, QStringLiteral("/photodata"), 1, nullptr, 0);
     // The photo's elements go into its own occurrence of the photo element.
-    const QString own = m_photoPath + QLatin1Char('[') + QString::number(m_photoSerial) + QLatin1Char(']');
     for (const auto& c : root.Children) WriteItemNode(doc, src, *c, own, 1, nullptr, 0);
     store.CloseAll(0);
+    if (!CopyNodeBefore(doc, own, m_photoFinishTarget) || !RemoveNodes(doc, own)) {
+        Fail(QStringLiteral("写真の要素を作成できませんでした。"));
+        return 0;
+    }
     return m_failed ? 0 : 1;
 }

@@ -31,7 +31,7 @@
 #include <memory>
 
 class CDeliveryItemTree;
-class CInputChecker;
+class CForbiddenTextRules;
 class CItemDefinitionTable;
 class CProgressDlg;
 class CXmlDocument;
@@ -140,9 +140,11 @@ private:
     // Node routines.
     bool PrepareRepeatNodes(CXmlDocument* doc, const ItemDefinition& d, const QString& parent, int count);
     bool EnsureNodeCount(CXmlDocument* doc, const QString& path, int count);
+    // A deep copy of the one element path selects, inserted before the first element target
+    // selects (an empty target: after the element's last sibling).
+    bool CopyNodeBefore(CXmlDocument* doc, const QString& path, const QString& target);
     bool SetNodeText(CXmlDocument* doc, const QString& path, const QString& text);
     bool RemoveNodes(CXmlDocument* doc, const QString& path);
-    bool RemoveNodesFrom(CXmlDocument* doc, const QString& path, int first);
     int CountNodes(CXmlDocument* doc, const QString& path);
 
     // Item nodes (construction and photo alike; photo only where the source says so).
@@ -172,7 +174,7 @@ private:
     DeliveryContext m_ctx;
     DeliverSettings m_settings;
     std::unique_ptr<CDeliveryItemTree> m_tree;
-    std::unique_ptr<CInputChecker> m_checker;
+    std::unique_ptr<CForbiddenTextRules> m_forbidden;
     std::unique_ptr<CProgressDlg> m_progress;
     std::unique_ptr<QTemporaryDir> m_scratch;
 
@@ -198,6 +200,7 @@ private:
     QStringList m_categoryEnableValues;
     qint32 m_switches[4] = {};
     QString m_photoPath;             // R: "/photodata/<photo element>"
+    QString m_photoFinishTarget;     // where a written photo element is copied to (empty: the end)
     bool m_failed = false;
     bool m_problems = false;
     bool m_cancelled = false;

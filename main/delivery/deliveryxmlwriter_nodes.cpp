@@ -8,7 +8,7 @@
 #include "deliveryxmlwriter_p.h"
 
 #include "deliveryitemtree.h"
-#include "inputchecker.h"
+#include "forbiddentextrules.h"
 #include "itemvalueholder.h"
 #include "itemvaluetext.h"
 #include "xmldocument.h"
@@ -20,7 +20,13 @@ bool isRequired(const ItemDefinition& d) { return d.Necessary == 0 || d.Necessar
 bool isValueNode(const DeliveryItemNode& n) { return n.Definition.DeliverCategoryExistChild != 1 && n.IsItem != 0; }
 bool isSevenDigitItem(qint32 id) { return id == 1036 || id == 1037 || id == 1038 || id == 1039 || id == 1440 || id == 1441; }
 
-QString indexed(const QString& path, int index) { return path + QLatin1Char('[') + QString::number(index) + QLatin1Char(']'); }
+// "x[n][1]" selects what "x[n]" selects; left out, the first-match shortcut of the XPath
+// evaluator applies and a path into the photo being written costs the same for every photo.
+QString indexed(const QString& path, int index)
+{
+    if (index == 1 && path.endsWith(QLatin1Char(']'))) return path;
+    return path + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+}
 }  // namespace
 
 // ---- Rows -------------------------------------------------------------------------------------
@@ -113,6 +119,14 @@ bool CDeliveryXmlWriter::EnsureNodeCount(CXmlDocument* doc, const QString& path,
     return ok;
 }
 
+bool CDeliveryXmlWriter::CopyNodeBefore(CXmlDocument* doc, const QString& path, const QString& target)
+{
+    if (doc->SelectNodes(path) != 1) return false;
+    const bool ok = doc->GetNodeCount() == 1 && doc->InsertNodeCopy(target) == XmlResult::Ok;
+    doc->ReleaseSelection();
+    return ok;
+}
+
 bool CDeliveryXmlWriter::PrepareRepeatNodes(CXmlDocument* doc, const ItemDefinition& d, const QString& parent, int count)
 {
     QString path;
@@ -128,9 +142,7 @@ bool CDeliveryXmlWriter::SetNodeText(CXmlDocument* doc, const QString& path, con
     if (doc->SelectNodes(path) != 1) return false;
     bool ok = doc->GetNodeCount() == 1;
     if (ok) {
-        QString t = text;
-        if (ReplaceForbiddenText == 1) m_checker->ReplaceForbiddenCharsInPlace(&t);
-        ok = doc->SetNodeText(t) == XmlResult::Ok;
+        ok = doc->SetNodeText(m_forbidden ? m_forbidden->Replace(text) : text) == XmlResult::Ok;
     }
     doc->ReleaseSelection();
     return ok;
@@ -143,14 +155,6 @@ bool CDeliveryXmlWriter::RemoveNodes(CXmlDocument* doc, const QString& path)
     while (ok && doc->NextNode() == XmlResult::Ok) ok = doc->RemoveCurrentNode() == XmlResult::Ok;
     doc->ReleaseSelection();
     return ok;
-}
-
-bool CDeliveryXmlWriter::RemoveNodesFrom(CXmlDocument* doc, const QString& path, int first)
-{
-    const int n = CountNodes(doc, path);
-    if (n <= 0 || n < first) return false;
-    for (int i = n; i >= first; --i) RemoveNodes(doc, indexed(path, i));
-    return true;
 }
 
 // ---- Item nodes -------------------------------------------------------------------------------

@@ -58,6 +58,22 @@ TEST(DeliveryFailures, MissingPictureIgnoredOrAborted)
     }
 }
 
+// Every photo left out: a photo XML without a photo element is refused by the standard's DTD,
+// so no set is put in place.
+TEST(DeliveryFailures, SetTheDtdRefusesIsNotPutInPlace)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    ASSERT_TRUE(QFile::remove(w.folder + w.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN")).toString()));
+    ScriptedMessages messages([](const ShownMessage& m) { return m.buttons() == MB_ABORTRETRYIGNORE ? IDIGNORE : IDOK; });
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    CDeliveryXmlWriter writer(w.context());
+    writer.OutputFolder = out;
+    EXPECT_EQ(writer.Run(), DeliveryRunResult::Failed);
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_TRUE(messages.texts()[1].startsWith(QStringLiteral("作成したXMLファイルがDTDに適合しません。")));
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
 TEST(DeliveryFailures, MissingDrawingIsReportedAndNotNamed)
 {
     DeliveryWork w(QStringLiteral("令和5年3月"), 1);
