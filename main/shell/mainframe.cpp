@@ -260,6 +260,7 @@ void CMainFrame::registerCommands()
     onCommand(ID_APP_EXIT, [this] { close(); });
     registerSortingCommands();
     registerAlbumCommands();
+    registerDeliveryCommands();
 }
 
 CVidavuFrame* CMainFrame::GetAlbumFrame() const

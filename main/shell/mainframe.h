@@ -177,6 +177,7 @@ private:
     void registerCommands();
     void registerSortingCommands();
     void registerAlbumCommands();  // mainframe_album.cpp
+    void registerDeliveryCommands();  // mainframe_delivery.cpp
     void rebuildPanes(int mode);
     bool isCoveredByOwnWindow() const;
     void setTopMenuEnabled(int position, bool on);

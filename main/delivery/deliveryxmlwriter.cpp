@@ -1,0 +1,501 @@
+#include "deliveryxmlwriter.h"
+#include "deliveryxmlwriter_p.h"
+
+#include "constructionitemstore.h"
+#include "daodatabasepool.h"
+#include "daorecordsetex.h"
+#include "deliveryitemtree.h"
+#include "fileoperation.h"
+#include "fileutils.h"
+#include "formatcategoryquery.h"
+#include "forbiddentextrules.h"
+#include "itemdefinitiontable.h"
+#include "killpoint.h"
+#include "messagebox.h"
+#include "photoitemstore.h"
+#include "progressdlg.h"
+#include "programfolder.h"
+#include "treeorderphotocache.h"
+#include "xmldocument.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+const QString kStagePrefix = QStringLiteral(".deliver-");
+const QString kFolderFailed = QStringLiteral("フォルダの作成に失敗しました。");
+const QString kCancelQuestion = QStringLiteral("出力処理を中断します\nよろしいですか？");
+
+QString joinPath(const QString& folder, const QString& name)
+{
+    if (name.isEmpty()) return folder;
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return folder.endsWith(QLatin1Char('/')) ? folder + n : folder + QLatin1Char('/') + n;
+}
+}  // namespace
+
+CDeliveryXmlWriter::CDeliveryXmlWriter(const DeliveryContext& context) : m_ctx(context)
+{
+    m_tree = std::make_unique<CDeliveryItemTree>(context.definitions);
+    m_tree->BuildConstructionTree();
+    m_tree->BuildPhotoTree();
+    LoadDeliverSettings();
+
+    m_drawingItem.ItemID = -1;
+    if (context.definitions) {
+        ItemDefinition d;
+        if (context.definitions->FindItem(1136, CItemDefinitionTable::kPhotoInformation, &d) == 0) m_drawingItem = d;
+        if (context.definitions->FindItem(1125, CItemDefinitionTable::kPhotoInformation, &d) == 0) m_mainPictureNameKinds = d.EnableInputCharKind;
+        if (context.definitions->FindItem(1127, CItemDefinitionTable::kPhotoInformation, &d) == 0) m_drawingNameKinds = d.EnableInputCharKind;
+    }
+    if (context.omitCategoryByPhotoKind == 1 && !context.standardDbName.isEmpty()) {
+        CFormatCategoryQuery q;
+        q.ReadColumnList(joinPath(context.standardFolder, context.standardDbName + QStringLiteral(".MDB")), &m_categoryEnableValues);
+    }
+}
+
+CDeliveryXmlWriter::~CDeliveryXmlWriter()
+{
+    if (m_progress) m_progress->DestroyProgress();
+    m_scratch.reset();
+    // A run that did not put its set in place leaves nothing of it behind.
+    RemoveStage();
+}
+
+QString CDeliveryXmlWriter::VolumeFolderName(int n)
+{
+    return QStringLiteral("写真納品物_[") + QString::number(n) + QLatin1Char(']');
+}
+
+bool CDeliveryXmlWriter::IsVolumeFolderName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^写真納品物_\\[[0-9]+\\]$"));
+    return re.match(name).hasMatch();
+}
+
+QString CDeliveryXmlWriter::PhotoXmlFolder(int volume) const
+{
+    const QString p = m_settings.PicFolderName.section(QLatin1Char('/'), 0, 0);
+    return joinPath(joinPath(OutputFolder, VolumeFolderName(volume)), m_settings.PicFolderName.contains(QLatin1Char('/')) ? p : QString());
+}
+
+bool CDeliveryXmlWriter::LoadDeliverSettings()
+{
+    m_settings = DeliverSettings();
+    m_settings.StandardID = m_ctx.standardId;
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    CDaoDatabase* db = pool ? pool->GetDatabase(ProgramFolder() + QStringLiteral("/XML/Tree/Template/StandardList.mdb")) : nullptr;
+    if (!db) return false;
+    CDaoRecordsetEx rs;
+    rs.SetDatabase(db);
+    if (rs.Open(dbOpenSnapshot, QStringLiteral("SELECT * FROM TBL_STANDARD_ID_DELIVER WHERE StandardID=") + QString::number(m_ctx.standardId),
+                dbReadOnly) != 0 || rs.GetRecordCount() < 1)
+        return false;
+    rs.GetFieldString(QStringLiteral("ConstructionXMLFileName"), &m_settings.ConstructionXMLFileName);
+    rs.GetFieldString(QStringLiteral("ConstructionDTDFileName"), &m_settings.ConstructionDTDFileName);
+    rs.GetFieldString(QStringLiteral("QuistalFileName"), &m_settings.QuistalFileName);
+    rs.GetFieldString(QStringLiteral("PhotoDTDFileName"), &m_settings.PhotoDTDFileName);
+    rs.GetFieldString(QStringLiteral("MainPicTopcChar"), &m_settings.MainPicTopcChar);
+    rs.GetFieldShort(QStringLiteral("MainPicEnableFileType"), &m_settings.MainPicEnableFileType);
+    rs.GetFieldString(QStringLiteral("PicFolderName"), &m_settings.PicFolderName);
+    rs.GetFieldString(QStringLiteral("ReferencePicTopcChar"), &m_settings.ReferencePicTopcChar);
+    rs.GetFieldShort(QStringLiteral("ReferencePicEnableFileType"), &m_settings.ReferencePicEnableFileType);
+    rs.GetFieldString(QStringLiteral("ReferencePicFolderName"), &m_settings.ReferencePicFolderName);
+    rs.Close();
+    return true;
+}
+
+void CDeliveryXmlWriter::Fail(const QString& message)
+{
+    if (!m_failed) MessageBoxEx(message, MB_OK | MB_ICONERROR);
+    m_failed = true;
+}
+
+void CDeliveryXmlWriter::ReportProblem(const QString& message)
+{
+    MessageBoxEx(message, MB_OK | MB_ICONWARNING);
+    m_problems = true;
+}
+
+bool CDeliveryXmlWriter::EnsureFolder(const QString& path)
+{
+    if (QFileInfo(path).isDir() || CreateFolderPath(CFilePath(path)) == 1) return true;
+    Fail(kFolderFailed + QLatin1Char('\n') + path);
+    return false;
+}
+
+bool CDeliveryXmlWriter::PrepareStage()
+{
+    if (OutputFolder.isEmpty()) {
+        Fail(kFolderFailed);
+        return false;
+    }
+    if (!EnsureFolder(OutputFolder)) return false;
+    // What a killed run left of its hidden folder goes first.
+    const QDir out(OutputFolder);
+    for (const QString& name : out.entryList({kStagePrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QDir stale(out.filePath(name));
+        stale.removeRecursively();
+    }
+    QTemporaryDir stage(out.filePath(kStagePrefix + QStringLiteral("XXXXXX")));
+    if (!stage.isValid()) {
+        Fail(kFolderFailed + QLatin1Char('\n') + OutputFolder);
+        return false;
+    }
+    stage.setAutoRemove(false);
+    m_stage = stage.path();
+    // Pictures are converted and named beside the volumes, on the same disk, and then moved in
+    // by a rename.
+    m_scratch = std::make_unique<QTemporaryDir>(joinPath(m_stage, QStringLiteral("PHOTOXXXXXX")));
+    if (!m_scratch->isValid()) {
+        Fail(kFolderFailed + QLatin1Char('\n') + m_stage);
+        return false;
+    }
+    return true;
+}
+
+void CDeliveryXmlWriter::RemoveStage()
+{
+    if (m_stage.isEmpty()) return;
+    QDir(m_stage).removeRecursively();
+    m_stage.clear();
+}
+
+bool CDeliveryXmlWriter::CreateVolumeFolders(int n)
+{
+    const QString v = joinPath(m_stage, VolumeFolderName(n));
+    if (!EnsureFolder(v)) return false;
+    m_currentVolumeFolder = v;
+    m_currentVolumeFiles = 0;
+    const QString photo = joinPath(v, m_settings.PicFolderName);
+    if (!EnsureFolder(photo)) return false;
+    m_currentPhotoFolder = photo;
+    const QString drawing = joinPath(v, m_settings.ReferencePicFolderName);
+    if (!EnsureFolder(drawing)) return false;
+    m_currentDrawingFolder = drawing;
+    return true;
+}
+
+bool CDeliveryXmlWriter::LoadTemplate(CXmlDocument* doc, const QString& path)
+{
+    if (doc->Load(path) == 0) return true;
+    Fail(QStringLiteral("テンプレートファイルを読み込めませんでした。\n") + doc->LastErrorText());
+    return false;
+}
+
+DeliveryRunResult CDeliveryXmlWriter::Run()
+{
+    const DeliveryRunResult result = RunSteps();
+    if (m_progress) {
+        m_progress->DestroyProgress();
+        m_progress.reset();
+    }
+    // A set that was not put in place leaves nothing behind.
+    m_scratch.reset();
+    RemoveStage();
+    return result;
+}
+
+DeliveryRunResult CDeliveryXmlWriter::RunSteps()
+{
+    m_failed = m_problems = m_cancelled = false;
+    if (ReplaceForbiddenText == 1) m_forbidden = std::make_unique<CForbiddenTextRules>();
+    if (!PrepareStage() || !CreateVolumeFolders(m_volumeCount)) return DeliveryRunResult::Failed;
+
+    const bool oneXml = m_settings.ConstructionXMLFileName == m_settings.QuistalFileName;
+    std::unique_ptr<CXmlDocument> photo;
+    if (!m_settings.QuistalFileName.isEmpty()) {
+        photo = std::make_unique<CXmlDocument>();
+        if (!LoadTemplate(photo.get(), joinPath(joinPath(m_ctx.standardXmlFolder, QStringLiteral("PHOTO")), m_settings.QuistalFileName)))
+            return DeliveryRunResult::Failed;
+        if (!WritePhotos(photo.get())) return DeliveryRunResult::Failed;
+    }
+    std::unique_ptr<CXmlDocument> construction;
+    CXmlDocument* c = nullptr;
+    if (!oneXml) {
+        if (!m_settings.ConstructionXMLFileName.isEmpty()) {
+            construction = std::make_unique<CXmlDocument>();
+            if (!LoadTemplate(construction.get(), joinPath(m_ctx.standardXmlFolder, m_settings.ConstructionXMLFileName)))
+                return DeliveryRunResult::Failed;
+            c = construction.get();
+            WriteConstructionData(c, QStringLiteral("/constdata"));
+        }
+    } else if (photo) {
+        c = photo.get();
+        WriteConstructionData(c, QStringLiteral("/photodata"));
+    }
+    if (m_failed) return DeliveryRunResult::Failed;
+    // The authenticity check of delivered photos is not part of this writer yet.
+    if (WriteAuthenticityCsv == 1) ReportProblem(QStringLiteral("信憑性チェック結果のCSV出力に失敗しました。"));
+    if (c && !m_mediaTotalPath.isEmpty()) SetNodeText(c, m_mediaTotalPath, QString::number(m_volumeCount));
+    if (!SaveVolumes(c, photo.get())) return DeliveryRunResult::Failed;
+    m_scratch.reset();
+    if (!PlaceOutput()) return DeliveryRunResult::Failed;
+    if (m_cancelled) return DeliveryRunResult::Cancelled;
+    return m_problems ? DeliveryRunResult::CompletedWithProblems : DeliveryRunResult::Completed;
+}
+
+bool CDeliveryXmlWriter::SaveVolumes(CXmlDocument* construction, CXmlDocument* photo)
+{
+    const bool oneXml = m_settings.ConstructionXMLFileName == m_settings.QuistalFileName;
+    const QString p = m_settings.PicFolderName.contains(QLatin1Char('/')) ? m_settings.PicFolderName.section(QLatin1Char('/'), 0, 0)
+                                                                          : QString();
+    const QString photoTemplates = joinPath(m_ctx.standardXmlFolder, QStringLiteral("PHOTO"));
+    for (int n = 1; n <= m_volumeCount; ++n) {
+        const QString v = joinPath(m_stage, VolumeFolderName(n));
+        if (construction && !m_mediaNumberPath.isEmpty()) SetNodeText(construction, m_mediaNumberPath, QString::number(n));
+        if (!oneXml) {
+            if (construction && construction->Save(joinPath(v, m_settings.ConstructionXMLFileName)) != 1) {
+                Fail(QStringLiteral("XMLファイルを保存できませんでした。\n") + construction->LastErrorText());
+                return false;
+            }
+            if (!m_settings.ConstructionDTDFileName.isEmpty()
+                && !CopyFileReplacing(joinPath(m_ctx.standardXmlFolder, m_settings.ConstructionDTDFileName), joinPath(v, m_settings.ConstructionDTDFileName))) {
+                Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + joinPath(m_ctx.standardXmlFolder, m_settings.ConstructionDTDFileName));
+                return false;
+            }
+        }
+        const QString pv = joinPath(v, p);
+        if (!EnsureFolder(pv)) return false;
+        if (photo && photo->Save(joinPath(pv, m_settings.QuistalFileName)) != 1) {
+            Fail(QStringLiteral("XMLファイルを保存できませんでした。\n") + photo->LastErrorText());
+            return false;
+        }
+        if (!m_settings.PhotoDTDFileName.isEmpty()
+            && !CopyFileReplacing(joinPath(photoTemplates, m_settings.PhotoDTDFileName), joinPath(pv, m_settings.PhotoDTDFileName))) {
+            Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + joinPath(photoTemplates, m_settings.PhotoDTDFileName));
+            return false;
+        }
+        // What the standard's DTD refuses is no delivery set.
+        QStringList written;
+        if (!oneXml && construction) written << joinPath(v, m_settings.ConstructionXMLFileName);
+        if (photo) written << joinPath(pv, m_settings.QuistalFileName);
+        for (const QString& file : std::as_const(written)) {
+            CXmlDocument check;
+            if (check.Load(file) != 0) {
+                Fail(QStringLiteral("作成したXMLファイルがDTDに適合しません。\n") + check.LastErrorText());
+                return false;
+            }
+        }
+        if (CopyViewer == 1) {
+            const QString viewer = ProgramFolder() + QStringLiteral("/XMLViewer/ORG");
+            CFileOperation op;
+            if (!QFileInfo(viewer).isDir() || op.CopyTree(CFilePath(viewer), CFilePath(joinPath(v, QStringLiteral("XMLViewer")))) != 1)
+                ReportProblem(QStringLiteral("XMLビューアをコピーできませんでした。\n") + viewer);
+        }
+        db::testing::killPoint(QStringLiteral("deliver-save"));
+    }
+    return true;
+}
+
+bool CDeliveryXmlWriter::PlaceOutput()
+{
+    const QDir out(OutputFolder);
+    // The old set goes first, volume 1 first, so that a kill from here on leaves no volume 1.
+    QStringList old;
+    for (const QString& name : out.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (IsVolumeFolderName(name)) old << name;
+    std::sort(old.begin(), old.end(), [](const QString& a, const QString& b) {
+        return a.mid(6).chopped(1).toInt() < b.mid(6).chopped(1).toInt();
+    });
+    const QString aside = joinPath(m_stage, QStringLiteral("old"));
+    if (!old.isEmpty() && !QDir().mkpath(aside)) {
+        Fail(kFolderFailed + QLatin1Char('\n') + aside);
+        return false;
+    }
+    for (const QString& name : old) {
+        if (!MoveFileEntry(out.filePath(name), joinPath(aside, name))) {
+            Fail(QStringLiteral("以前の納品物を置き換えられませんでした。\n") + out.filePath(name));
+            return false;
+        }
+        db::testing::killPoint(QStringLiteral("deliver-place"));
+    }
+    for (int n = m_volumeCount; n >= 1; --n) {
+        if (!MoveFileEntry(joinPath(m_stage, VolumeFolderName(n)), out.filePath(VolumeFolderName(n)))) {
+            Fail(QStringLiteral("納品物を出力先に置けませんでした。\n") + out.filePath(VolumeFolderName(n)));
+            return false;
+        }
+        db::testing::killPoint(QStringLiteral("deliver-place"));
+    }
+    RemoveStage();
+    return true;
+}
+
+bool CDeliveryXmlWriter::WriteConstructionData(CXmlDocument* doc, const QString& rootPath)
+{
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    CDaoDatabase* db = pool ? pool->GetDatabase(joinPath(m_ctx.albumFolder, QStringLiteral("Construction.mdb"))) : nullptr;
+    if (!db) return false;
+    CConstructionItemStore store;
+    if (store.AttachDatabase(db) != 0 || store.OpenFilledItems(m_tree->ConstructionTableNames()) != 0) {
+        store.CloseAll(0);
+        return false;
+    }
+    NodeSource src;
+    src.recordset = [&store](const QString& t) { return store.GetItemRecordset(t); };
+    for (const auto& root : m_tree->ConstructionRoots()) WriteItemNode(doc, src, *root, rootPath, 1, nullptr, 0);
+    store.CloseAll(0);
+    return true;
+}
+
+bool CDeliveryXmlWriter::CollectPhotoList(QList<qint32>* ids, QList<bool>* leftOut)
+{
+    auto fromCache = [&](int (CTreeOrderPhotoCache::*build)(), bool location) {
+        CTreeOrderPhotoCache cache;
+        cache.SetDataFolder(m_ctx.albumFolder);
+        if ((cache.*build)() != 0) return false;
+        for (const PhotoEntry& e : cache.CachedPhotos()) {
+            ids->append(e.PhotoID);
+            leftOut->append(location ? e.LocationFolder == -2 : e.Folder == -2);
+        }
+        return true;
+    };
+    switch (CreationOrder) {
+    case 1: return fromCache(&CTreeOrderPhotoCache::CachePhotosInCategoryOrder, false);
+    case 5: return fromCache(&CTreeOrderPhotoCache::CachePhotosInCustomOrder, false);
+    case 2: return fromCache(&CTreeOrderPhotoCache::CachePhotosInLocationOrder, true);
+    case 3: {
+        if (!m_ctx.definitions) return false;
+        PhotoSortRequest request;
+        request.ItemIDs = {6};
+        request.Flags = {0};
+        if (m_ctx.definitions->OpenPhotosSorted(&request) != 0) return false;
+        for (int i = 0;; ++i) {
+            QString id, file;
+            int delivered = 0;
+            qint32 assort = 0, date = 0, position = 0;
+            if (m_ctx.definitions->GetPhotoAt(i, &id, &file, &delivered, &assort, &date, &position) != 0) break;
+            if (file.isEmpty()) continue;
+            ids->append(id.toInt());
+            leftOut->append(date == -2);
+        }
+        m_ctx.definitions->ClosePhotoList();
+        return true;
+    }
+    case 4:
+        if (m_ctx.albumOrderPhotoIds)
+            for (qint32 id : m_ctx.albumOrderPhotoIds()) {
+                ids->append(id);
+                leftOut->append(false);
+            }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CDeliveryXmlWriter::WritePhotos(CXmlDocument* doc)
+{
+    const DeliveryItemNode* root = nullptr;
+    for (const auto& n : m_tree->PhotoRoots())
+        if (n->Definition.ItemID == 12600) root = n.get();
+    if (!root) return true;
+    m_photoPath = QStringLiteral("/photodata/") + root->Definition.DeliverCategoryName;
+    // The photo element is multiplied from one template element: a second one would stay in the
+    // file as the template has it.
+    if (CountNodes(doc, m_photoPath) != 1) {
+        Fail(QStringLiteral("テンプレートの写真の要素（") + root->Definition.DeliverCategoryName + QStringLiteral("）が1つではありません。"));
+        return false;
+    }
+    QList<qint32> ids;
+    QList<bool> leftOut;
+    // A list that cannot be read is not a work without photos.
+    if (!CollectPhotoList(&ids, &leftOut)) {
+        Fail(QStringLiteral("写真の一覧を読み込めませんでした。"));
+        return false;
+    }
+    if (ids.isEmpty()) return true;
+    m_listPhotoCount = int(ids.size());
+    if (leftOut.count(false) == 0) return true;
+    // Each photo is written into a copy of the template's element at the first place, where the
+    // paths find it at once, and then copied after the photos written before it; the template's
+    // element is removed at the end. The paths never count along the photos already written, so
+    // the run stays linear in the number of photos.
+    const QString name = root->Definition.DeliverCategoryName;
+    m_photoFinishTarget = CountNodes(doc, m_photoPath + QStringLiteral("[1]/following-sibling::*[not(self::") + name + QStringLiteral(")]")) > 0
+        ? m_photoPath + QStringLiteral("[last()]/following-sibling::*[1]")
+        : QString();
+    if (m_ctx.showProgress) {
+        m_progress = std::make_unique<CProgressDlg>(QStringLiteral("しばらくお待ちください・・"));
+        m_progress->Create(m_ctx.progressOwner);
+        m_progress->SetRange(0, m_listPhotoCount);
+        m_progress->SetStep(1);
+    }
+    bool first = true;
+    bool ok = true;
+    for (int i = 0; i < m_listPhotoCount; ++i) {
+        if (m_progress && m_progress->CheckCancelButton() == 1
+            && MessageBoxEx(kCancelQuestion, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            m_cancelled = true;
+            break;
+        }
+        if (m_progress)
+            m_progress->SetMessage(QStringLiteral("データ作成中 ・・・ (") + QString::number(i + 1) + QLatin1Char('/')
+                                   + QString::number(m_listPhotoCount) + QLatin1Char(')'));
+        if (!leftOut[i]) {
+            const int r = WritePhotoNode(doc, ids[i], *root, first);
+            if (r == 0) {
+                ok = false;
+                break;
+            }
+            if (r == 1) first = false;
+            db::testing::killPoint(QStringLiteral("deliver-photo"));
+        }
+        if (m_progress) m_progress->StepIt();
+    }
+    // The template's element itself is no photo.
+    RemoveNodes(doc, m_photoPath + QStringLiteral("[1]"));
+    if (m_progress) {
+        m_progress->DestroyProgress();
+        m_progress.reset();
+    }
+    return ok && !m_failed;
+}
+
+// 1 written, 2 left out, 0 the list stops (abort or a failure).
+int CDeliveryXmlWriter::WritePhotoNode(CXmlDocument* doc, qint32 photoId, const DeliveryItemNode& root, bool first)
+{
+    for (qint32& s : m_switches) s = 0;
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    CDaoDatabase* db = pool ? pool->GetDatabase(joinPath(m_ctx.albumFolder, QStringLiteral("Photo.mdb"))) : nullptr;
+    CPhotoItemStore store;
+    if (!db || store.AttachDatabase(db) != 0 || store.LoadPhotoItems(photoId, m_tree->PhotoTableNames()) != 0) {
+        Fail(QStringLiteral("写真情報を読み込めませんでした。"));
+        return 0;
+    }
+    const QString own = m_photoPath + QStringLiteral("[1]");
+    if (!CopyNodeBefore(doc, own, own)) {
+        Fail(QStringLiteral("写真の要素を作成できませんでした。"));
+        return 0;
+    }
+    NodeSource src;
+    src.photo = true;
+    src.photoId = photoId;
+    src.recordset = [&store](const QString& t) { return store.GetItemRecordset(t); };
+    const int r = CopyPhotoFiles(src, photoId);
+    if (r == 2) {
+        // Abort: the run stops and nothing is put in place.
+        m_failed = true;
+        store.CloseAll(0);
+        return 0;
+    }
+    if (r == 3) {
+        RemoveNodes(doc, own);
+        store.CloseAll(0);
+        return m_failed ? 0 : 2;
+    }
+    if (first)
+        for (const auto& n : m_tree->PhotoRoots())
+            if (n.get() != &root) WriteItemNode(doc, src, *n, QStringLiteral("/photodata"), 1, nullptr, 0);
+    // The photo's elements go into its own occurrence of the photo element.
+    for (const auto& c : root.Children) WriteItemNode(doc, src, *c, own, 1, nullptr, 0);
+    store.CloseAll(0);
+    if (!CopyNodeBefore(doc, own, m_photoFinishTarget) || !RemoveNodes(doc, own)) {
+        Fail(QStringLiteral("写真の要素を作成できませんでした。"));
+        return 0;
+    }
+    return m_failed ? 0 : 1;
+}

@@ -1,0 +1,207 @@
+#pragma once
+// CDeliveryXmlWriter: writes the electronic-delivery data set of the open work into an output
+// folder: the construction XML and the photo XML filled from the standard's templates, the
+// standard's DTDs, and the photo and reference-drawing files, in volume folders
+// "写真納品物_[n]" (n from 1).
+//
+// One writer serves one run: construct with the work's context, set the options, Run, destroy.
+// The set is written apart, in a hidden folder of the output folder (".deliver-" and a unique
+// tail; the scratch folder where pictures are converted lies in it too), and put in place whole
+// at the end: the volumes already in the output folder are taken away first, then the new ones
+// are moved in, the last volume first and volume 1 last. A run that fails, or a process that is
+// killed, therefore never leaves a set that looks complete; the next run removes what a killed
+// run left of its hidden folder.
+//
+// Messages: every problem is reported where it happens through the message-box function; the
+// caller reports completion only for Completed. Failed: nothing was put in place (a template
+// that does not load or holds the photo element more than once, a folder, save or copy that
+// fails, the user's Abort on a missing picture). CompletedWithProblems: the set is in place and
+// names only files it holds, but a drawing was missing or a picture could not be converted to a
+// type the standard allows (it is delivered unconverted). Cancelled: the user stopped the photo
+// list; the set holds the photos written before.
+//
+// Element paths and the item-node rules: deliveryxmlwriter_nodes.cpp; files:
+// deliveryxmlwriter_files.cpp. UI thread.
+#include "itemdefinition.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class CDeliveryItemTree;
+class CForbiddenTextRules;
+class CItemDefinitionTable;
+class CProgressDlg;
+class CXmlDocument;
+class QTemporaryDir;
+class QWidget;
+struct DeliveryItemNode;
+
+// One row of TBL_STANDARD_ID_DELIVER.
+struct DeliverSettings {
+    qint32 StandardID = -1;
+    QString ConstructionXMLFileName;
+    QString ConstructionDTDFileName;
+    QString QuistalFileName;
+    QString PhotoDTDFileName;
+    QString MainPicTopcChar;
+    qint16 MainPicEnableFileType = 0;
+    QString PicFolderName;
+    QString ReferencePicTopcChar;
+    qint16 ReferencePicEnableFileType = 0;
+    QString ReferencePicFolderName;
+};
+
+// What the writer takes of the open work (the document and the main frame fill it; the
+// developers' tool fills it from its arguments).
+struct DeliveryContext {
+    CItemDefinitionTable* definitions = nullptr;  // the standard's loaded definitions (borrowed)
+    QString albumFolder;                          // the work's data folder
+    qint32 standardId = -1;
+    QString standardXmlFolder;                    // templates; "PHOTO" below it for the photo XML
+    QString standardFolder;                       // the standard's item database folder
+    QString standardDbName;                       // its file name without ".MDB"
+    QString dateSeparator;                        // the standard's DateDataFormat
+    int omitCategoryByPhotoKind = 0;
+    // The album order (4): the photos of the album's frames in their order; empty without one.
+    std::function<QList<qint32>()> albumOrderPhotoIds;
+    QWidget* progressOwner = nullptr;
+    bool showProgress = false;                    // the progress window with its interrupt button
+};
+
+enum class DeliveryRunResult { Completed, CompletedWithProblems, Cancelled, Failed };
+
+class CDeliveryXmlWriter {
+public:
+    explicit CDeliveryXmlWriter(const DeliveryContext& context);
+    virtual ~CDeliveryXmlWriter();
+    CDeliveryXmlWriter(const CDeliveryXmlWriter&) = delete;
+    CDeliveryXmlWriter& operator=(const CDeliveryXmlWriter&) = delete;
+
+    // Options.
+    QString OutputFolder;
+    int ReplaceForbiddenText = 1;
+    int SplitOutput = 0;
+    qint64 SplitSize = 0;  // bytes
+    int CopyViewer = 0;
+    int CreationOrder = 1;  // 1 工種順, 2 測定箇所順, 3 日付順, 4 アルバム順, 5 カスタム仕分け順
+    int WriteAuthenticityCsv = 0;
+
+    DeliveryRunResult Run();
+
+    const DeliverSettings& Settings() const { return m_settings; }
+    int GetVolumeCount() const { return m_volumeCount; }
+    int GetPhotoSerial() const { return m_photoSerial; }
+    int GetDrawingSerial() const { return m_drawingSerial; }
+    // The folder of the photo XML in volume n of the output folder (PicFolderName before its
+    // first "/", below the volume).
+    QString PhotoXmlFolder(int volume) const;
+
+    // --- Names and paths (also for the tests) ---
+    static QString VolumeFolderName(int n);  // "写真納品物_[n]"
+    static bool IsVolumeFolderName(const QString& name);
+    // Prefix, serial in seven digits and extension; upper case when kinds allow upper but not
+    // lower case letters, lower case in the opposite case, else as built.
+    static QString DeliveryFileName(const QString& prefix, int serial, const QString& extension, int kinds);
+    // The element path of occurrence `index` of an item (see the node rules).
+    static QString BuildNodePath(const ItemDefinition& d, const QString& parent, int index, int isItem);
+    // A numbered element's name: the first "%d" (optionally "%0<w>d" or "%<w>d") of the name
+    // takes the index; the rest of the name is literal text.
+    static QString NumberedName(const QString& name, int index);
+    static QString GetMimeType(const QString& fileName, bool* known = nullptr);
+    static void SplitPath(const QString& path, QString* folder, QString* fileName, QString* title, QString* extension);
+    // The bit of a picture type (".JPG" 1, ".BMP" 2, ".TIF" 4, ".PNG" 8, ".SVG" 16); 0 other.
+    static int PictureTypeBit(const QString& extension);
+
+private:
+    struct Problem {};
+    struct RowSet;
+    class NodeSource;
+
+    // Run steps.
+    DeliveryRunResult RunSteps();
+    bool LoadDeliverSettings();
+    bool PrepareStage();
+    bool CreateVolumeFolders(int n);
+    bool EnsureFolder(const QString& path);
+    bool LoadTemplate(CXmlDocument* doc, const QString& path);
+    bool WritePhotos(CXmlDocument* doc);
+    bool CollectPhotoList(QList<qint32>* ids, QList<bool>* leftOut);
+    int WritePhotoNode(CXmlDocument* doc, qint32 photoId, const DeliveryItemNode& root, bool first);
+    bool WriteConstructionData(CXmlDocument* doc, const QString& rootPath);
+    bool SaveVolumes(CXmlDocument* construction, CXmlDocument* photo);
+    bool PlaceOutput();
+    void RemoveStage();
+    void Fail(const QString& message);
+    void ReportProblem(const QString& message);
+
+    // Node routines.
+    bool PrepareRepeatNodes(CXmlDocument* doc, const ItemDefinition& d, const QString& parent, int count);
+    bool EnsureNodeCount(CXmlDocument* doc, const QString& path, int count);
+    // A deep copy of the one element path selects, inserted before the first element target
+    // selects (an empty target: after the element's last sibling).
+    bool CopyNodeBefore(CXmlDocument* doc, const QString& path, const QString& target);
+    bool SetNodeText(CXmlDocument* doc, const QString& path, const QString& text);
+    bool RemoveNodes(CXmlDocument* doc, const QString& path);
+    int CountNodes(CXmlDocument* doc, const QString& path);
+
+    // Item nodes (construction and photo alike; photo only where the source says so).
+    int WriteItemNode(CXmlDocument* doc, NodeSource& src, const DeliveryItemNode& n, const QString& parent, int first,
+                      const qint32* keys, int keyCount);
+    int WriteDrawingItemNode(CXmlDocument* doc, NodeSource& src, const DeliveryItemNode& n, const QString& parent, int first,
+                             const qint32* keys, int keyCount);
+    void RemoveItemElements(CXmlDocument* doc, const DeliveryItemNode& n, const QString& parent, int first);
+    void RemovalPass(CXmlDocument* doc, const DeliveryItemNode& n, const QString& parent, int first, int taken,
+                     const QList<bool>& filled);
+    bool WritePhotoFileItem(CXmlDocument* doc, const ItemDefinition& d, const QString& parent, int index, int isItem);
+
+    // Files.
+    int CopyPhotoFiles(NodeSource& src, qint32 photoId);  // 0 delivered, 2 abort, 3 leave out
+    int PrepareMainPicture(NodeSource& src, qint32 photoId);
+    bool PrepareReferenceDrawings(NodeSource& src, qint32 photoId);
+    // 1 taken unchanged or converted; 0 copied unconverted; 2 its small image converted in its
+    // place; -1 nothing could be put there.
+    int ConvertOrCopyPicture(int allowed, const QString& source, const QString& folder, QString* result);
+    // 1 converted; 2 converted from a stand-in (the small image) because the picture could not be
+    // read; 0 nothing written.
+    int ConvertPictureFile(const QString& source, const QString& destination, const QString& format);
+    bool MoveIntoVolume(const QString& name, const QString& folder);
+    QString AlbumFile(const QString& name) const;  // empty when the name leaves the album folder
+    qint64 EstimateVolumeSize();
+
+    DeliveryContext m_ctx;
+    DeliverSettings m_settings;
+    std::unique_ptr<CDeliveryItemTree> m_tree;
+    std::unique_ptr<CForbiddenTextRules> m_forbidden;
+    std::unique_ptr<CProgressDlg> m_progress;
+    std::unique_ptr<QTemporaryDir> m_scratch;
+
+    int m_volumeCount = 1;
+    int m_photoSerial = 0;
+    int m_drawingSerial = 0;
+    int m_listPhotoCount = 0;
+    QString m_mediaNumberPath;
+    QString m_mediaTotalPath;
+    QString m_csvConstructionName;
+    QString m_csvConstructionNumber;
+    QString m_stage;                 // the hidden folder the set is written in
+    QString m_currentVolumeFolder;
+    QString m_currentPhotoFolder;
+    QString m_currentDrawingFolder;
+    qint64 m_currentVolumeFiles = 0;  // bytes on disk of the pictures moved into the volume
+    QString m_mainPictureName;
+    QStringList m_drawingNames;
+    int m_drawingNameCount = 0;
+    ItemDefinition m_drawingItem;
+    int m_mainPictureNameKinds = 7;
+    int m_drawingNameKinds = 7;
+    QStringList m_categoryEnableValues;
+    qint32 m_switches[4] = {};
+    QString m_photoPath;             // R: "/photodata/<photo element>"
+    QString m_photoFinishTarget;     // where a written photo element is copied to (empty: the end)
+    bool m_failed = false;
+    bool m_problems = false;
+    bool m_cancelled = false;
+};

@@ -1,0 +1,308 @@
+// The photo's files: the main picture and its reference drawings found in the album folder,
+// converted to a type the standard allows, named for the delivery in the scratch folder and moved
+// into the volume that has room.
+#include "deliveryxmlwriter.h"
+#include "deliveryxmlwriter_p.h"
+
+#include "fileutils.h"
+#include "itemvalueholder.h"
+#include "messagebox.h"
+#include "programfolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+namespace {
+struct PictureType {
+    const char* extension;
+    int bit;
+    const char* format;  // Qt's writer format; none for SVG
+};
+// Searched in this order.
+const PictureType kPictureTypes[] = {
+    {".JPG", 1, "jpg"}, {".BMP", 2, "bmp"}, {".TIF", 4, "tif"}, {".PNG", 8, "png"}, {".SVG", 16, nullptr},
+};
+
+struct MimeType {
+    const char* extension;
+    const char* type;
+};
+const MimeType kMimeTypes[] = {
+    {".JPG", "image/jpeg"}, {".JPEG", "image/jpeg"}, {".BMP", "image/bmp"}, {".TIF", "image/tiff"}, {".TIFF", "image/tiff"},
+    {".PNG", "image/png"}, {".GIF", "image/gif"}, {".TXT", "text/plain"}, {".DOC", "application/msword"},
+    {".XLS", "application/vnd.ms-excel"}, {".PDF", "application/pdf"},
+};
+
+QString filesJoin(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
+bool copyInto(const QString& source, const QString& target)
+{
+    return QFileInfo(source).isFile() && CopyFileReplacing(source, target);
+}
+}  // namespace
+
+void CDeliveryXmlWriter::SplitPath(const QString& path, QString* folder, QString* fileName, QString* title, QString* extension)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const int slash = int(p.lastIndexOf(QLatin1Char('/')));
+    const QString name = slash < 0 ? p : p.mid(slash + 1);
+    if (folder) *folder = slash < 0 ? QString() : p.left(slash);
+    if (fileName) *fileName = name;
+    const int dot = int(name.lastIndexOf(QLatin1Char('.')));
+    if (title) *title = dot < 0 ? name : name.left(dot);
+    if (extension) *extension = dot < 0 ? QString() : name.mid(dot);
+}
+
+int CDeliveryXmlWriter::PictureTypeBit(const QString& extension)
+{
+    for (const PictureType& t : kPictureTypes)
+        if (extension.compare(QLatin1String(t.extension), Qt::CaseInsensitive) == 0) return t.bit;
+    return 0;
+}
+
+QString CDeliveryXmlWriter::GetMimeType(const QString& fileName, bool* known)
+{
+    QString ext;
+    SplitPath(fileName, nullptr, nullptr, nullptr, &ext);
+    for (const MimeType& m : kMimeTypes)
+        if (!ext.isEmpty() && ext.compare(QLatin1String(m.extension), Qt::CaseInsensitive) == 0) {
+            if (known) *known = true;
+            return QLatin1String(m.type);
+        }
+    if (known) *known = false;
+    return QStringLiteral("application/octet-stream");
+}
+
+QString CDeliveryXmlWriter::DeliveryFileName(const QString& prefix, int serial, const QString& extension, int kinds)
+{
+    const QString name = prefix + QStringLiteral("%1").arg(serial, 7, 10, QLatin1Char('0')) + extension;
+    const bool lower = kinds & 0x02, upper = kinds & 0x04;
+    if (upper && !lower) return name.toUpper();
+    if (lower && !upper) return name.toLower();
+    return name;
+}
+
+QString CDeliveryXmlWriter::AlbumFile(const QString& name) const
+{
+    // A name read from the database stays inside the album folder.
+    if (name.isEmpty()) return {};
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isAbsolutePath(n)) return {};
+    const QString base = QDir::cleanPath(m_ctx.albumFolder);
+    const QString full = QDir::cleanPath(base + QLatin1Char('/') + n);
+    if (!full.startsWith(base + QLatin1Char('/'))) return {};
+    return full;
+}
+
+int CDeliveryXmlWriter::ConvertPictureFile(const QString& source, const QString& destination, const QString& format)
+{
+    QImage image = QImageReader(source).read();
+    int result = 1;
+    if (image.isNull()) {
+        result = 2;
+        // The picture's small image stands in for it, else the program's "no image" picture.
+        QString folder, title;
+        SplitPath(source, &folder, nullptr, &title, nullptr);
+        const QStringList smalls = QDir(filesJoin(folder, QStringLiteral("small")))
+                                       .entryList({QStringLiteral("S_") + title + QStringLiteral(".*")}, QDir::Files, QDir::Name);
+        const QString stand = smalls.isEmpty() ? ProgramFolder() + QStringLiteral("/noimage.JPG")
+                                               : filesJoin(filesJoin(folder, QStringLiteral("small")), smalls.first());
+        image = QImageReader(stand).read();
+        if (image.isNull()) return 0;
+    }
+    QImageWriter writer(destination, format.toLatin1());
+    writer.setQuality(95);
+    return writer.write(image.convertToFormat(QImage::Format_RGB888)) ? result : 0;
+}
+
+int CDeliveryXmlWriter::ConvertOrCopyPicture(int allowed, const QString& source, const QString& folder, QString* result)
+{
+    QString sourceFolder, title, ext;
+    SplitPath(source, &sourceFolder, nullptr, &title, &ext);
+    // Unique names in the scratch folder: a source's own name could be a delivery name already
+    // made there.
+    const QString base = filesJoin(folder, QStringLiteral("~") + QString::number(m_photoSerial) + QLatin1Char('_')
+                                               + QString::number(m_drawingSerial) + QLatin1Char('_') + QString::number(m_drawingNames.size()));
+    auto copyAsIs = [&](int ok) {
+        *result = base + ext;
+        return copyInto(source, *result) ? ok : -1;
+    };
+    if ((allowed & 0xFFFF) == 0xFFFF || (PictureTypeBit(ext) & allowed)) return copyAsIs(1);
+    const PictureType* target = nullptr;
+    for (const PictureType& t : kPictureTypes)
+        if (t.bit & allowed) {
+            target = &t;
+            break;
+        }
+    if (!target || !target->format) return copyAsIs(0);
+    const QString x = QLatin1String(target->extension);
+    if (x == QLatin1String(".JPG") && ext.compare(QLatin1String(".SVG"), Qt::CaseInsensitive) == 0) {
+        const QString small = filesJoin(filesJoin(sourceFolder, QStringLiteral("small")), QStringLiteral("S_") + title + x);
+        if (QFileInfo(small).isFile()) {
+            *result = base + x;
+            return copyInto(small, *result) ? 1 : -1;
+        }
+    }
+    *result = base + x;
+    if (QFileInfo(source).isFile())
+        if (const int c = ConvertPictureFile(source, *result, QLatin1String(target->format))) return c;
+    QFile::remove(*result);
+    return copyAsIs(0);
+}
+
+bool CDeliveryXmlWriter::MoveIntoVolume(const QString& from, const QString& folder)
+{
+    QString name;
+    SplitPath(from, nullptr, &name, nullptr, nullptr);
+    const QString to = filesJoin(folder, name);
+    const bool moved = MoveFileEntry(from, to) || (CopyFileReplacing(from, to) && QFile::remove(from));
+    if (moved) m_currentVolumeFiles += GetAllocatedSize(CFilePath(to));
+    return moved;
+}
+
+qint64 CDeliveryXmlWriter::EstimateVolumeSize()
+{
+    qint64 sum = GetAllocatedSize(CFilePath(m_scratch->path())) + m_currentVolumeFiles;
+    if (!m_settings.ConstructionXMLFileName.isEmpty()) sum += 5120;
+    if (!m_settings.QuistalFileName.isEmpty()) sum += qint64(m_listPhotoCount) * 4096;
+    if (!m_settings.ConstructionDTDFileName.isEmpty())
+        sum += GetAllocatedSize(CFilePath(filesJoin(m_ctx.standardXmlFolder, m_settings.ConstructionDTDFileName)));
+    if (!m_settings.PhotoDTDFileName.isEmpty())
+        sum += GetAllocatedSize(CFilePath(filesJoin(filesJoin(m_ctx.standardXmlFolder, QStringLiteral("PHOTO")), m_settings.PhotoDTDFileName)));
+    if (CopyViewer == 1) sum += GetAllocatedSize(CFilePath(ProgramFolder() + QStringLiteral("/XMLViewer/ORG")));
+    if (WriteAuthenticityCsv == 1 && m_volumeCount == 1) sum += qint64(m_listPhotoCount) * 30 + 600;
+    return sum;
+}
+
+int CDeliveryXmlWriter::CopyPhotoFiles(NodeSource& src, qint32 photoId)
+{
+    const int r = PrepareMainPicture(src, photoId);
+    if (r != 0) return r;
+    if (!PrepareReferenceDrawings(src, photoId) && m_failed) return 2;
+    if (SplitOutput == 1 && EstimateVolumeSize() > SplitSize) {
+        ++m_volumeCount;
+        if (!CreateVolumeFolders(m_volumeCount)) return 2;
+    }
+    const QString pictures = filesJoin(m_scratch->path(), QStringLiteral("pic"));
+    const QString drawings = filesJoin(m_scratch->path(), QStringLiteral("dra"));
+    if (!m_mainPictureName.isEmpty() && !MoveIntoVolume(filesJoin(pictures, m_mainPictureName), m_currentPhotoFolder)) {
+        Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + filesJoin(m_currentPhotoFolder, m_mainPictureName));
+        return 2;
+    }
+    for (const QString& name : std::as_const(m_drawingNames))
+        if (!name.isEmpty() && !MoveIntoVolume(filesJoin(drawings, name), m_currentDrawingFolder)) {
+            Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + filesJoin(m_currentDrawingFolder, name));
+            return 2;
+        }
+    return 0;
+}
+
+int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
+{
+    Q_UNUSED(photoId);
+    m_mainPictureName.clear();
+    m_drawingNames.clear();
+    m_drawingNameCount = 0;
+    CDaoRecordsetEx* rs = src.recordset ? src.recordset(QStringLiteral("TBL_PHOTO_MAIN")) : nullptr;
+    if (!rs || rs->GetRecordCount() < 1 || rs->MoveFirst() != DAO_OK) return 3;
+    QString fileName;
+    qint16 notDelivered = 0;
+    if (rs->GetFieldString(QStringLiteral("PhotoFileName"), &fileName) != DAO_OK) return 3;
+    rs->GetFieldShort(QStringLiteral("DeliverItemPhoto"), &notDelivered);
+    if (notDelivered == 1) return 3;
+    const QString picture = AlbumFile(fileName);
+    while (picture.isEmpty() || !QFileInfo(picture).isFile()) {
+        QString parts;
+        for (int item : {19, 18, 1, 2, 3, 1017}) {
+            QString v;
+            rs->GetFieldString(QStringLiteral("ID_") + QString::number(item), &v);
+            parts += v;
+            if (item != 1017 && !v.isEmpty()) parts += QLatin1Char('/');
+        }
+        const int answer = MessageBoxEx(QStringLiteral("画像 '") + parts + QStringLiteral("' が存在しません。\n「中止」を押すと、提出データの作成を中断します\n"
+                                                                      "「無視」を押すと、写真情報を納品データから削除し続行します\n"),
+                                        MB_ABORTRETRYIGNORE | MB_ICONERROR);
+        if (answer == IDABORT) return 2;
+        if (answer == IDIGNORE) return 3;
+    }
+    const QString pictures = filesJoin(m_scratch->path(), QStringLiteral("pic"));
+    QString prepared;
+    if (!QDir().mkpath(pictures)) {
+        Fail(QStringLiteral("フォルダの作成に失敗しました。\n") + pictures);
+        return 2;
+    }
+    const int c = ConvertOrCopyPicture(m_settings.MainPicEnableFileType, picture, pictures, &prepared);
+    if (c < 0) {
+        Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + picture);
+        return 2;
+    }
+    if (c == 0) ReportProblem(QStringLiteral("画像を納品できる形式に変換できませんでした。変換せずに出力します。\n") + picture);
+    if (c == 2) ReportProblem(QStringLiteral("画像を読み込めませんでした。縮小画像を変換して出力します。\n") + picture);
+    ++m_photoSerial;
+    QString ext;
+    SplitPath(prepared, nullptr, nullptr, nullptr, &ext);
+    m_mainPictureName = DeliveryFileName(m_settings.MainPicTopcChar, m_photoSerial, ext, m_mainPictureNameKinds);
+    if (!MoveFileEntry(prepared, filesJoin(pictures, m_mainPictureName))) {
+        Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + picture);
+        return 2;
+    }
+    return 0;
+}
+
+bool CDeliveryXmlWriter::PrepareReferenceDrawings(NodeSource& src, qint32 photoId)
+{
+    Q_UNUSED(photoId);
+    if (m_drawingItem.ItemID < 0) return false;
+    const RowSet rows = RowSet::Match(src, m_drawingItem, nullptr, 0);
+    if (rows.count() == 0) return true;
+    const QString drawings = filesJoin(m_scratch->path(), QStringLiteral("dra"));
+    if (!QDir().mkpath(drawings)) {
+        Fail(QStringLiteral("フォルダの作成に失敗しました。\n") + drawings);
+        return false;
+    }
+    ItemValueHolder holder(m_drawingItem.DataType, m_drawingItem.EnableInputCharCount, m_ctx.dateSeparator);
+    // One entry per row of the photo's drawing table, at the row's position.
+    for (int j = 0; j < rows.count(); ++j) {
+        while (m_drawingNames.size() < rows.rows[j]) m_drawingNames.append(QString());
+        const int r = rows.read(j, m_drawingItem, &holder);
+        if (r != DAO_OK && r != DAO_VALUE_NULL) return false;
+        const QString value = r == DAO_OK ? holder.ToText() : QString();
+        if (value.isEmpty()) {
+            m_drawingNames.append(QString());
+            continue;
+        }
+        const QString drawing = AlbumFile(value);
+        // A drawing that is not there is left out, and so is its name: the XML names no file the
+        // set does not hold.
+        if (drawing.isEmpty() || !QFileInfo(drawing).isFile()) {
+            ReportProblem(QStringLiteral("参考図 '") + value + QStringLiteral("' が存在しません。参考図を除いて出力します。"));
+            m_drawingNames.append(QString());
+            continue;
+        }
+        QString prepared;
+        const int c = ConvertOrCopyPicture(m_settings.ReferencePicEnableFileType, drawing, drawings, &prepared);
+        if (c < 0) {
+            Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + drawing);
+            return false;
+        }
+        if (c == 0) ReportProblem(QStringLiteral("参考図を納品できる形式に変換できませんでした。変換せずに出力します。\n") + drawing);
+        if (c == 2) ReportProblem(QStringLiteral("参考図を読み込めませんでした。縮小画像を変換して出力します。\n") + drawing);
+        ++m_drawingSerial;
+        QString ext;
+        SplitPath(prepared, nullptr, nullptr, nullptr, &ext);
+        const QString name = DeliveryFileName(m_settings.ReferencePicTopcChar, m_drawingSerial, ext, m_drawingNameKinds);
+        if (!MoveFileEntry(prepared, filesJoin(drawings, name))) {
+            Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + drawing);
+            return false;
+        }
+        m_drawingNames.append(name);
+        ++m_drawingNameCount;
+    }
+    return true;
+}

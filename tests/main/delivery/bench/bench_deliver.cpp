@@ -1,0 +1,180 @@
+// Times the delivery output (tools/deliver's code) of an album of camera-sized JPEGs against the
+// floor measured in the same run: copying the same picture files into a folder and writing a
+// photo XML of the same elements with libxml2.
+//   build/tests/bench_deliver [--count 1000] [--width 4000 --height 3000] [--workdir /tmp/x]
+#include "deliverrun.h"
+#include "importrun.h"
+#include "picturememory.h"
+#include "programfolder.h"
+
+#include <QBuffer>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <exiv2/exiv2.hpp>
+#include <libxml/tree.h>
+
+namespace {
+
+QImage cameraPicture(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, QColor(90, 130, 170));
+    g.setColorAt(1, QColor(160, 140, 100));
+    p.fillRect(image.rect(), g);
+    auto* rng = QRandomGenerator::global();
+    for (int i = 0; i < 400; ++i) {
+        p.setBrush(QColor::fromRgb(rng->bounded(256), rng->bounded(256), rng->bounded(256)));
+        p.drawEllipse(rng->bounded(size.width()), rng->bounded(size.height()), rng->bounded(400), rng->bounded(400));
+    }
+    p.end();
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int n = int(rng->bounded(24)) - 12;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + n, 255), qBound(0, qGreen(c) + n, 255), qBound(0, qBlue(c) + n, 255));
+        }
+    }
+    return image;
+}
+
+void tagDate(const QString& path, int i)
+{
+    auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+    image->readMetadata();
+    image->exifData()["Exif.Photo.DateTimeOriginal"] =
+        QStringLiteral("2024:06:%1 10:%2:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')).toStdString();
+    image->writeMetadata();
+}
+
+xmlNodePtr child(xmlNodePtr parent, const char* name, const QString& text = {})
+{
+    return xmlNewTextChild(parent, nullptr, reinterpret_cast<const xmlChar*>(name),
+                           text.isEmpty() ? nullptr : reinterpret_cast<const xmlChar*>(text.toUtf8().constData()));
+}
+
+// The floor: the album's pictures copied under their delivery names and a photo XML of the same
+// elements built and saved with libxml2.
+double floorSeconds(const QStringList& pictures, const QString& target)
+{
+    QElapsedTimer t;
+    t.start();
+    QDir().mkpath(target + QStringLiteral("/PHOTO/PIC"));
+    xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    xmlNodePtr root = xmlNewNode(nullptr, reinterpret_cast<const xmlChar*>("photodata"));
+    xmlDocSetRootElement(doc, root);
+    xmlNodePtr basic = child(root, "基礎情報");
+    child(basic, "写真フォルダ名", QStringLiteral("PHOTO/PIC"));
+    child(basic, "参考図フォルダ名", QStringLiteral("PHOTO/DRA"));
+    child(basic, "適用要領基準", QStringLiteral("土木202303-01"));
+    int serial = 0;
+    for (const QString& f : pictures) {
+        ++serial;
+        const QString name = QStringLiteral("P%1.JPG").arg(serial, 7, 10, QLatin1Char('0'));
+        QFile::copy(f, target + QStringLiteral("/PHOTO/PIC/") + name);
+        xmlNodePtr photo = child(root, "写真情報");
+        xmlNodePtr file = child(photo, "写真ファイル情報");
+        child(file, "シリアル番号", QString::number(serial));
+        child(file, "写真ファイル名", name);
+        child(file, "写真ファイル日本語名", QFileInfo(f).completeBaseName());
+        child(file, "メディア番号", QStringLiteral("1"));
+        xmlNodePtr kind = child(photo, "撮影工種区分");
+        child(kind, "写真-大分類", QStringLiteral("現場"));
+        for (const char* e : {"写真区分", "工種", "種別", "細別", "写真タイトル"}) child(kind, e);
+        child(child(photo, "撮影情報"), "撮影年月日", QStringLiteral("2024-06-01"));
+        child(photo, "代表写真");
+        child(photo, "提出頻度写真");
+    }
+    xmlSaveFormatFileEnc(QFile::encodeName(target + QStringLiteral("/PHOTO/PHOTO.XML")).constData(), doc, "UTF-8", 1);
+    xmlFreeDoc(doc);
+    return t.elapsed() / 1000.0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    TunePictureMemory();
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Pictures."), QStringLiteral("n"), QStringLiteral("1000"));
+    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Width."), QStringLiteral("px"), QStringLiteral("4000"));
+    const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Height."), QStringLiteral("px"), QStringLiteral("3000"));
+    const QCommandLineOption workdir(QStringLiteral("workdir"), QStringLiteral("Scratch folder."), QStringLiteral("dir"));
+    parser.addOptions({count, width, height, workdir});
+    parser.process(app);
+    QTextStream out(stdout);
+    Exiv2::XmpParser::initialize();
+    if (qEnvironmentVariableIsEmpty("RZ_PROGRAM_DIR")) SetProgramFolder(QStringLiteral(RZ_BENCH_PROGRAM_DIR));
+
+    QTemporaryDir scratch(parser.isSet(workdir) ? parser.value(workdir) + QStringLiteral("/bench-XXXXXX")
+                                                : QDir::tempPath() + QStringLiteral("/bench-deliver-XXXXXX"));
+    const QString root = scratch.path();
+    const int n = parser.value(count).toInt();
+    const QSize size(parser.value(width).toInt(), parser.value(height).toInt());
+    const QString pictures = root + QStringLiteral("/pictures/現場");
+    QDir().mkpath(pictures);
+    QList<QByteArray> encoded;
+    for (int k = 0; k < 4; ++k) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter w(&buffer, "jpeg");
+        w.setQuality(92);
+        w.write(cameraPicture(size));
+        encoded << bytes;
+    }
+    for (int i = 0; i < n; ++i) {
+        const QString path = pictures + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(encoded[i % encoded.size()]);
+        f.close();
+        tagDate(path, i);
+    }
+    ImportRunOptions io;
+    io.albumFolder = root + QStringLiteral("/album");
+    io.pictureFolder = pictures;
+    io.quiet = true;
+    io.saveEveryFolder = false;
+    io.prefetch = 1;  // not timed; one core beside this one
+    QString log;
+    QTextStream logStream(&log);
+    const ImportRunResult imported = RunFolderImport(io, logStream);
+    out << QStringLiteral("%1 pictures of %2 x %3, %4 MB each, %5 imported\n")
+               .arg(n).arg(size.width()).arg(size.height()).arg(encoded[0].size() / 1048576.0, 0, 'f', 1).arg(imported.imported);
+    out.flush();
+    QStringList albumPictures;
+    for (QDirIterator it(io.albumFolder, {QStringLiteral("*.JPG"), QStringLiteral("*.jpg")}, QDir::Files); it.hasNext();) albumPictures << it.next();
+    albumPictures.sort();
+
+    const double floor = floorSeconds(albumPictures, root + QStringLiteral("/floor"));
+    out << QStringLiteral("floor (copy + libxml2 XML): %1 s, %2 ms per picture\n").arg(floor, 0, 'f', 2).arg(floor * 1000 / n, 0, 'f', 2);
+    out.flush();
+
+    DeliverRunOptions o;
+    o.albumFolder = io.albumFolder;
+    o.outputFolder = root + QStringLiteral("/out");
+    QString messages;
+    QTextStream messageStream(&messages);
+    QElapsedTimer t;
+    t.start();
+    const DeliverRunResult r = RunDelivery(o, messageStream);
+    const double s = t.elapsed() / 1000.0;
+    out << QStringLiteral("delivery output: %1 s, %2 ms per picture, %3 x the floor (%4 photos%5)\n")
+               .arg(s, 0, 'f', 2).arg(s * 1000 / n, 0, 'f', 2).arg(s / floor, 0, 'f', 2).arg(r.photos)
+               .arg(r.ok ? QString() : QStringLiteral(", ") + r.error);
+    return 0;
+}

@@ -1,0 +1,258 @@
+// What the writer reports and what it leaves: a failure puts nothing in place; a problem is
+// reported and the set names only the files it holds; a missing picture left out keeps the
+// serials without gaps; the submission flag's default only stands in for a missing value; the
+// pictures go where the standard's picture folder says.
+#include "deliveryfixture.h"
+#include "cp932.h"
+#include "xmldocument.h"
+
+using namespace deliverytest;
+
+namespace {
+
+QString photoXml(const QString& out) { return out + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML"); }
+
+QStringList texts(const QString& file, const QString& xpath)
+{
+    QStringList out;
+    CXmlDocument doc;
+    if (doc.Load(file) != 0 || doc.SelectNodes(xpath) != 1) return {QStringLiteral("<no document>")};
+    while (doc.NextNode() == XmlResult::Ok) {
+        QString t;
+        doc.GetNodeText(512, &t);
+        out << t;
+    }
+    return out;
+}
+
+TEST(DeliveryFailures, MissingPictureIgnoredOrAborted)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 3);
+    const QString second = w.folder + w.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID=%1").arg(w.photoIds[1])).toString();
+    ASSERT_TRUE(QFile::remove(second));
+    {
+        ScriptedMessages messages([](const ShownMessage& m) { return m.buttons() == MB_ABORTRETRYIGNORE ? IDIGNORE : IDOK; });
+        const QString out = TestEnv::makeFolder(QStringLiteral("ignored"));
+        CDeliveryXmlWriter writer(w.context());
+        writer.OutputFolder = out;
+        EXPECT_EQ(writer.Run(), DeliveryRunResult::Completed);
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("画像 '"))) << messages.texts()[0].toStdString();
+        EXPECT_EQ(texts(photoXml(out), QStringLiteral("//写真ファイル名")), QStringList({QStringLiteral("P0000001.JPG"), QStringLiteral("P0000002.JPG")}));
+        EXPECT_EQ(texts(photoXml(out), QStringLiteral("//シリアル番号")), QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+        CXmlDocument doc;
+        EXPECT_EQ(doc.Load(photoXml(out)), 0) << doc.LastErrorText().toStdString();
+    }
+    {
+        // Abort stops the output: nothing is put in place, an earlier set stays as it was.
+        ScriptedMessages messages([](const ShownMessage& m) { return m.buttons() == MB_ABORTRETRYIGNORE ? IDABORT : IDOK; });
+        const QString out = TestEnv::makeFolder(QStringLiteral("aborted"));
+        QDir().mkpath(out + QStringLiteral("/写真納品物_[1]"));
+        QFile keep(out + QStringLiteral("/写真納品物_[1]/earlier.txt"));
+        ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+        keep.close();
+        CDeliveryXmlWriter writer(w.context());
+        writer.OutputFolder = out;
+        EXPECT_EQ(writer.Run(), DeliveryRunResult::Failed);
+        EXPECT_EQ(filesBelow(out), QStringList({QStringLiteral("写真納品物_[1]/earlier.txt")}));
+    }
+}
+
+// Every photo left out: a photo XML without a photo element is refused by the standard's DTD,
+// so no set is put in place.
+TEST(DeliveryFailures, SetTheDtdRefusesIsNotPutInPlace)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    ASSERT_TRUE(QFile::remove(w.folder + w.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN")).toString()));
+    ScriptedMessages messages([](const ShownMessage& m) { return m.buttons() == MB_ABORTRETRYIGNORE ? IDIGNORE : IDOK; });
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    CDeliveryXmlWriter writer(w.context());
+    writer.OutputFolder = out;
+    EXPECT_EQ(writer.Run(), DeliveryRunResult::Failed);
+    ASSERT_EQ(messages.texts().size(), 2);
+    EXPECT_TRUE(messages.texts()[1].startsWith(QStringLiteral("作成したXMLファイルがDTDに適合しません。")));
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST(DeliveryFailures, MissingDrawingIsReportedAndNotNamed)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    w.addDrawing(0, QStringLiteral("gone.jpg"), false);
+    w.addDrawing(0, QStringLiteral("here.jpg"));
+    w.setPhoto(0, QStringLiteral("9"), QStringLiteral("消えた図"), 1);
+    w.setPhoto(0, QStringLiteral("9"), QStringLiteral("ある図"), 2);
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    CDeliveryXmlWriter writer(w.context());
+    writer.OutputFolder = out;
+    EXPECT_EQ(writer.Run(), DeliveryRunResult::CompletedWithProblems);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("gone.jpg")));
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図ファイル名")), QStringList({QStringLiteral("D0000001.JPG")}));
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図タイトル")), QStringList({QStringLiteral("ある図")}));
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/写真納品物_[1]/PHOTO/DRA/D0000001.JPG")));
+}
+
+TEST(DeliveryFailures, PhotoWithoutDrawingsHasNoDrawingElement)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 2);
+    w.addDrawing(1, QStringLiteral("zu.jpg"));
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    CDeliveryXmlWriter writer(w.context());
+    writer.OutputFolder = out;
+    ASSERT_EQ(writer.Run(), DeliveryRunResult::Completed);
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//写真情報[1]/付加情報")).size(), 0);
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//写真情報[2]/付加情報/参考図ファイル名")), QStringList({QStringLiteral("D0000001.JPG")}));
+}
+
+TEST(DeliveryFailures, TemplateProblemsPutNothingInPlace)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& photoTemplate)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"photo element twice",
+         [](const QString& t) {
+             QByteArray b = readAll(t);
+             const int start = int(b.indexOf("\t<\x8e\xca\x90\x5e\x8f\xee\x95\xf1>"));  // 写真情報 in code page 932
+             const int end = int(b.indexOf("</\x8e\xca\x90\x5e\x8f\xee\x95\xf1>")) + 11;
+             ASSERT_GT(start, 0);
+             b.insert(end, "\n" + b.mid(start, end - start));
+             QFile f(t);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(b);
+         },
+         "1つではありません"},
+        {"template missing", [](const QString& t) { ASSERT_TRUE(QFile::remove(t)); }, "テンプレートファイルを読み込めませんでした"},
+        {"template not valid", [](const QString& t) {
+             QFile f(t);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("<extra/>");
+         }, "テンプレートファイルを読み込めませんでした"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeliveryWork w(QStringLiteral("令和5年3月"), 3);
+        c.spoil(standardXmlFolder(w.edition) + QStringLiteral("/PHOTO/PHOTO.XML"));
+        ScriptedMessages messages;
+        const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+        CDeliveryXmlWriter writer(w.context());
+        writer.OutputFolder = out;
+        EXPECT_EQ(writer.Run(), DeliveryRunResult::Failed);
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_TRUE(messages.texts()[0].contains(QString::fromUtf8(c.message))) << messages.texts()[0].toStdString();
+        EXPECT_EQ(filesBelow(out), QStringList());
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+}
+
+TEST(DeliveryFailures, SubmissionDefaultOnlyWhereThePhotoHasNoValue)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 3, [] {
+        execOn(TestEnv::shippedStandardFolder(QStringLiteral("令和5年3月")) + QStringLiteral("/デジタル写真管理情報基準令和5年3月.MDB"),
+               QStringLiteral("UPDATE TBL_FORMAT_CATEGORY SET DefaultValue='1' WHERE ItemID=1412"));
+    });
+    w.setPhoto(0, QStringLiteral("1412"), QStringLiteral("0"));
+    w.setPhoto(1, QStringLiteral("1412"), QStringLiteral("1"));
+    w.setPhoto(2, QStringLiteral("1412"), QString());
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    CDeliveryXmlWriter writer(w.context());
+    writer.OutputFolder = out;
+    ASSERT_EQ(writer.Run(), DeliveryRunResult::Completed);
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//提出頻度写真")), QStringList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")}));
+}
+
+TEST(DeliveryFailures, PicturesFollowThePictureFolderSetting)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1, [] {
+        execOn(ProgramFolder() + QStringLiteral("/XML/Tree/Template/StandardList.mdb"),
+               QStringLiteral("UPDATE TBL_STANDARD_ID_DELIVER SET PicFolderName='PHOTO/IMG' WHERE StandardID=2"));
+    });
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    CDeliveryXmlWriter writer(w.context());
+    writer.OutputFolder = out;
+    ASSERT_EQ(writer.Run(), DeliveryRunResult::Completed);
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/写真納品物_[1]/PHOTO/IMG/P0000001.JPG")));
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//写真フォルダ名")), QStringList({QStringLiteral("PHOTO/IMG")}));
+    EXPECT_EQ(QDir::cleanPath(writer.PhotoXmlFolder(1)), QDir::cleanPath(out + QStringLiteral("/写真納品物_[1]/PHOTO")));
+}
+
+TEST(DeliveryFailures, UnreadableDrawingIsReportedAndDeliveredAsItIs)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    QFile bad(w.folder + QStringLiteral("bad.png"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    w.addDrawing(0, QStringLiteral("bad.png"), false);
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    CDeliveryXmlWriter writer(w.context());
+    writer.OutputFolder = out;
+    EXPECT_EQ(writer.Run(), DeliveryRunResult::CompletedWithProblems);
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("bad.png")));
+    EXPECT_EQ(readAll(out + QStringLiteral("/写真納品物_[1]/PHOTO/DRA/D0000001.PNG")), QByteArray("not a picture"));
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図ファイル名")), QStringList({QStringLiteral("D0000001.PNG")}));
+}
+
+// A numbered drawing element (参考図1 to 参考図3, one per delivered drawing) of a standard that
+// names its drawings so: the numbers left over after the delivered drawings are removed, also
+// those of rows whose drawing was not delivered.
+TEST(DeliveryFailures, NumberedDrawingElementsClearFromTheFirstUnused)
+{
+    const QString edition = QStringLiteral("令和5年3月");
+    DeliveryWork w(edition, 1, [&] {
+        execOn(TestEnv::shippedStandardFolder(edition) + QStringLiteral("/デジタル写真管理情報基準令和5年3月.MDB"),
+               QStringLiteral("UPDATE TBL_FORMAT_CATEGORY SET DeliverCategoryParentID=12600, DeliverCategoryName='参考図%d', "
+                              "DeliverCategoryRepetCount=3, Necessary=1, Level=0, SubIndex1Item=0 WHERE ItemID=1127"));
+        auto rewrite = [](const QString& file, const QString& from, const QString& to) {
+            QString text = cp932::decode(readAll(file));
+            ASSERT_TRUE(text.contains(from)) << file.toStdString();
+            text.replace(from, to);
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(cp932::encode(text));
+        };
+        const QString photo = standardXmlFolder(edition) + QStringLiteral("/PHOTO/");
+        rewrite(photo + QStringLiteral("PHOTO.XML"), QStringLiteral("</付加情報>"),
+                QStringLiteral("</付加情報>\n\t\t<参考図1></参考図1>\n\t\t<参考図2></参考図2>\n\t\t<参考図3></参考図3>"));
+        rewrite(photo + QStringLiteral("PHOTO05.DTD"), QStringLiteral("付加情報*,"), QStringLiteral("付加情報*,参考図1?,参考図2?,参考図3?,"));
+        rewrite(photo + QStringLiteral("PHOTO05.DTD"), QStringLiteral("<!-- 撮影情報 -->"),
+                QStringLiteral("<!ELEMENT 参考図1 (#PCDATA)>\n<!ELEMENT 参考図2 (#PCDATA)>\n<!ELEMENT 参考図3 (#PCDATA)>\n<!-- 撮影情報 -->"));
+    });
+    w.addDrawing(0, QStringLiteral("one.jpg"));
+    w.addDrawing(0, QStringLiteral("gone.jpg"), false);
+    w.addDrawing(0, QStringLiteral("three.jpg"));
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    CDeliveryXmlWriter writer(w.context());
+    writer.OutputFolder = out;
+    EXPECT_EQ(writer.Run(), DeliveryRunResult::CompletedWithProblems);
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図1")), QStringList({QStringLiteral("D0000001.JPG")}));
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図2")), QStringList({QStringLiteral("D0000002.JPG")}));
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図3")), QStringList());
+}
+
+TEST(DeliveryFailures, DatabaseNamesStayInsideTheAlbumFolder)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    // A drawing named outside the album folder is never read from there.
+    const QString outside = TestEnv::makeFolder(QStringLiteral("elsewhere")) + QStringLiteral("secret.jpg");
+    QImage(8, 8, QImage::Format_RGB32).save(outside);
+    w.addDrawing(0, QStringLiteral("../elsewhere/secret.jpg"), false);
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    CDeliveryXmlWriter writer(w.context());
+    writer.OutputFolder = out;
+    EXPECT_EQ(writer.Run(), DeliveryRunResult::CompletedWithProblems);
+    EXPECT_FALSE(QFile::exists(out + QStringLiteral("/写真納品物_[1]/PHOTO/DRA/D0000001.JPG")));
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図ファイル名")), QStringList());
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "deliverrun.h"
+
+#include "daodatabasepool.h"
+#include "deliveryxmlwriter.h"
+#include "messagebox.h"
+#include "programfolder.h"
+#include "workphotostore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+const QString kDeliverStandardName = QStringLiteral("デジタル写真管理情報基準");
+}
+
+DeliverRunResult RunDelivery(const DeliverRunOptions& o, QTextStream& messages)
+{
+    DeliverRunResult r;
+    const QString album = QDir(o.albumFolder).absolutePath() + u'/';
+    if (!QFileInfo(album + QStringLiteral("Photo.mdb")).isFile()) {
+        r.error = QStringLiteral("no Photo.mdb in %1").arg(album);
+        return r;
+    }
+    const QString rel = QStringLiteral("/国/国土交通省/") + kDeliverStandardName + u'/' + o.edition;
+    const QString standardFolder = ProgramFolder() + QStringLiteral("/XML/MakerDB") + rel;
+    CDaoDatabasePool pool;
+    pool.OpenWorkspace();
+    CDaoDatabasePool* before = GetApplicationDatabasePool();
+    SetApplicationDatabasePool(&pool);
+    MessageBoxScript::set([&messages](const ShownMessage& m) {
+        messages << "message: " << QString(m.text).replace(u'\n', u' ') << '\n';
+        messages.flush();
+        return MessageBoxScript::defaultAnswer(m);
+    });
+    {
+        CWorkPhotoStore store;
+        store.SetStandardFolder(standardFolder);
+        store.SetStandardKey(kDeliverStandardName + o.edition);
+        if (store.LoadDefinitions() != 0) {
+            r.error = store.LastLoadError();
+        } else {
+            store.SetDataFolder(album);
+            DeliveryContext c;
+            c.definitions = &store;
+            c.albumFolder = album;
+            c.standardId = o.edition == QStringLiteral("平成28年3月") ? 1 : 2;
+            c.standardXmlFolder = ProgramFolder() + QStringLiteral("/XML/MakerFolder") + rel;
+            c.standardFolder = standardFolder;
+            c.standardDbName = kDeliverStandardName + o.edition;
+            c.dateSeparator = QStringLiteral("-");
+            CDeliveryXmlWriter writer(c);
+            writer.OutputFolder = QDir(o.outputFolder).absolutePath();
+            writer.CreationOrder = o.order;
+            writer.SplitOutput = o.split ? 1 : 0;
+            writer.SplitSize = o.splitBytes;
+            const DeliveryRunResult result = writer.Run();
+            r.ok = result == DeliveryRunResult::Completed;
+            r.volumes = writer.GetVolumeCount();
+            r.photos = writer.GetPhotoSerial();
+            r.drawings = writer.GetDrawingSerial();
+            if (!r.ok) r.error = result == DeliveryRunResult::Failed ? QStringLiteral("the output failed; nothing was put in place")
+                                                                    : QStringLiteral("the set was written with problems");
+        }
+    }
+    MessageBoxScript::clear();
+    pool.CloseAll();
+    SetApplicationDatabasePool(before);
+    return r;
+}
