@@ -2,6 +2,9 @@
 #include "albumpagestore.h"
 
 #include "albumpageindex.h"
+#include "albumdatabase.h"
+#include "database.h"
+#include "quorlancatalogue.h"
 
 #include <QHash>
 #include <QSet>
@@ -38,10 +41,21 @@ CAlbumPageStore::~CAlbumPageStore()
 
 int CAlbumPageStore::Open(int loadItems)
 {
-    CLayoutRecordset* tables[] = {&m_frames, &m_sheets, &m_cells, &m_texts, &m_textExs,
-                                  &m_rows,   &m_pictures, &m_pictureExs, &m_xmlLinks};
-    bool ok = true;
-    for (CLayoutRecordset* t : tables) ok = t->Open() && ok;
+    // The chain of frames is read now; the frames' contents (a table each, read whole) when
+    // something first asks for them. A table the file lacks still fails the opening.
+    bool ok = m_frames.Open();
+    CLayoutRecordset* contents[] = {&m_sheets, &m_cells, &m_texts, &m_textExs, &m_rows, &m_pictures, &m_pictureExs, &m_xmlLinks};
+    for (CLayoutRecordset* t : contents) {
+        const quorlan::TableSchema* schema = quorlan::QuorlanCatalogue::table(t->tableNo());
+        const std::shared_ptr<db::Database> file = schema ? m_database->component()->database(schema->database) : nullptr;
+        bool present = false;
+        try {
+            present = file && !file->findTable(schema->name).isEmpty();
+        } catch (const std::exception&) {
+        }
+        if (present) t->OpenOnFirstUse();
+        else ok = t->Open() && ok;
+    }
     if (loadItems) LoadItems();
     return ok ? 1 : 0;
 }

@@ -22,12 +22,38 @@ CLayoutRecordset::CLayoutRecordset(CAlbumDatabase* database) : m_database(databa
 
 CLayoutRecordset::~CLayoutRecordset() = default;
 
-bool CLayoutRecordset::usable() const { return m_recordset && m_recordset->isOpen(); }
+bool CLayoutRecordset::usable() const
+{
+    if (m_openPending) {
+        m_openPending = false;
+        const_cast<CLayoutRecordset*>(this)->Open();
+    }
+    return m_recordset && m_recordset->isOpen();
+}
 
-bool CLayoutRecordset::Open() { return m_database && m_database->OpenTable(*this); }
-bool CLayoutRecordset::Close() { return m_database && m_database->CloseTable(*this); }
+bool CLayoutRecordset::Open()
+{
+    m_openPending = false;
+    return m_database && m_database->OpenTable(*this);
+}
+
+void CLayoutRecordset::OpenOnFirstUse()
+{
+    m_recordset.reset();
+    m_openPending = true;
+}
+
+bool CLayoutRecordset::Close()
+{
+    if (m_openPending) {
+        m_openPending = false;
+        return true;
+    }
+    return m_database && m_database->CloseTable(*this);
+}
 bool CLayoutRecordset::OpenQuery(const QString& sql, const QVariantList& params)
 {
+    m_openPending = false;
     return m_database && m_database->OpenQuery(*this, sql, params);
 }
 bool CLayoutRecordset::CloseQuery() { return m_database && m_database->CloseQuery(*this); }

@@ -35,6 +35,11 @@ public:
     bool hasRecordset() const { return m_recordset != nullptr; }
 
     bool Open();
+    // The table is opened (and its rows read) when it is first used: by a move, a seek, a read
+    // or an edit. Close forgets a table that was never used. For the tables of an album that an
+    // opening does not read.
+    void OpenOnFirstUse();
+    bool IsOpenPending() const { return m_openPending; }
     bool Close();
     // A query on the album database; values are bound to the "?" placeholders of the SQL.
     bool OpenQuery(const QString& sql, const QVariantList& params = {});
@@ -96,4 +101,5 @@ private:
 
     CAlbumDatabase* m_database;  // not owned
     QuorlanRecordset m_recordset;
+    mutable bool m_openPending = false;
 };

@@ -27,6 +27,9 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -345,9 +348,62 @@ int CVidavuDoc::SettleSettingsCopy(const QString& infoFile)
 
 int CVidavuDoc::StartFileStore(const QString& folder) { return CDaoDatabasePool::OpenFileStore(m_fileStore, folder) == 1 ? 1 : 0; }
 
+namespace {
+// The owner's read and write bits (and a folder's search bit) on one entry of an open folder;
+// nothing is written when the mode has them already.
+bool MakeEntryWritable(int folderFd, const char* name, const struct stat& st)
+{
+    const mode_t old = st.st_mode & 07777;
+    const mode_t mode = old | S_IWUSR | S_IRUSR | (S_ISDIR(st.st_mode) ? S_IXUSR : 0);
+    return mode == old || ::fchmodat(folderFd, name, mode, 0) == 0;
+}
+
+// Everything below an open folder (the descriptor is taken over), one status call per entry and
+// no path built: an album folder holds a photo and a small image per photo. Links are left as
+// they are; a folder that cannot be listed has nothing to change.
+bool MakeWritableBelow(int folderFd)
+{
+    DIR* dir = ::fdopendir(folderFd);
+    if (!dir) {
+        ::close(folderFd);
+        return true;
+    }
+    bool ok = true;
+    while (ok) {
+        const dirent* e = ::readdir(dir);
+        if (!e) break;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            break;
+        }
+        if (S_ISLNK(st.st_mode)) continue;
+        ok = MakeEntryWritable(::dirfd(dir), e->d_name, st);
+        if (ok && S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) ok = MakeWritableBelow(sub);
+        }
+    }
+    ::closedir(dir);
+    return ok;
+}
+}  // namespace
+
 int CVidavuDoc::MakeAlbumWritable(const QString& folder, const QString& infoFile)
 {
-    return SetAttributesTree(CFilePath(folder), FILE_ATTRIBUTE_NORMAL) && SetAttributesTree(CFilePath(infoFile), FILE_ATTRIBUTE_NORMAL);
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat st;
+    if (::lstat(native.constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        if (!MakeEntryWritable(AT_FDCWD, native.constData(), st)) return 0;
+        if (S_ISDIR(st.st_mode)) {
+            const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0 && !MakeWritableBelow(fd)) return 0;
+        }
+    } else if (!SetAttributesTree(CFilePath(folder), FILE_ATTRIBUTE_NORMAL)) {
+        return 0;
+    }
+    return SetAttributesTree(CFilePath(infoFile), FILE_ATTRIBUTE_NORMAL);
 }
 
 void CVidavuDoc::ResetAlbumState()

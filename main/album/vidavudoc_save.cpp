@@ -2,6 +2,7 @@
 #include "vidavudoc.h"
 #include "wholefilewrite.h"
 
+#include "albumsettingsfile.h"
 #include "appcontext.h"
 #include "daodatabasepool.h"
 #include "fileoperation.h"
@@ -13,6 +14,7 @@
 #include "waitcursor.h"
 #include "zave.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,10 +42,21 @@ int DeleteAlbumFiles(const QString& folder, int messageId)
     return 1;
 }
 
-// Where the old place's last save is held while a save goes elsewhere, and the name the old
-// folder takes for the moment it is put back.
+// Where the old place's last save is held while a save goes elsewhere, the name the old folder
+// takes for the moment it is put back, and the journal entry that says a complete image waits
+// to be put back: from the moment it exists until the put-back has ended, a stop of the program
+// leaves the put-back to the next opening of the old album (RecoverOldSave).
 QString OldSaveImage(const QString& folder) { return folder + QStringLiteral("$OS$"); }
 QString OldFolderOut(const QString& folder) { return folder + QStringLiteral("$DL$"); }
+QString PutBackPending(const QString& folder) { return folder + QStringLiteral("$PB$"); }
+
+// The journal entry written and synced with its folder, so that it outlives a stop of the
+// machine as well as of the program.
+bool MarkPutBackPending(const QString& folder)
+{
+    QSaveFile marker(PutBackPending(folder));
+    return marker.open(QIODevice::WriteOnly) && marker.write("put back", 8) == 8 && marker.commit();
+}
 
 // The old album folder as a stop of the program right now would leave it: its files, the
 // journals of the work databases' open transaction and the backup copy. The opening's repair
@@ -69,19 +82,34 @@ int PutBackOldSave(const QString& folder)
 {
     const QString image = OldSaveImage(folder);
     const QString out = OldFolderOut(folder);
-    DeleteAlbumFiles(out, 0);
-    if (!QDir().rename(folder, out)) return 0;
-    if (!QDir().rename(image, folder)) {
-        QDir().rename(out, folder);
-        return 0;
+    const QString imageBackup = image + QStringLiteral("$BA$");
+    const QString backup = folder + QStringLiteral("$BA$");
+    // Each step finds where an earlier, stopped run of it left off.
+    if (QFileInfo(image).isDir()) {
+        if (QFileInfo(folder).isDir()) {
+            DeleteAlbumFiles(out, 0);
+            if (!QDir().rename(folder, out)) return 0;
+        }
+        db::testing::killPoint(QStringLiteral("album-saveas-put-back"));
+        if (!QDir().rename(image, folder)) {
+            QDir().rename(out, folder);
+            return 0;
+        }
     }
-    if (QFileInfo(image + QStringLiteral("$BA$")).isDir()) QDir().rename(image + QStringLiteral("$BA$"), folder + QStringLiteral("$BA$"));
-    DeleteAlbumFiles(out, 0);
+    // The backup copy of the save that went elsewhere (renewed by its commit) gives way to the
+    // image's, which holds the old place's last save.
+    if (QFileInfo(imageBackup).isDir()) {
+        if (QFileInfo(backup).isDir() && !CFileOperation().DeleteTree(CFilePath(backup))) return 0;
+        if (!QDir().rename(imageBackup, backup)) return 0;
+    }
+    if (QFileInfo(out).isDir() && !DeleteAlbumFiles(out, 0)) return 0;
     // The journals roll the work databases back; the backup copy puts the album database and
     // the photo files back.
     CPhotoSaveAsideStore repair;
     if (CDaoDatabasePool::OpenFileStore(repair, folder) != 1) return 0;
     repair.DestroyBackup();
+    db::testing::killPoint(QStringLiteral("album-saveas-put-back-done"));
+    QFile::remove(PutBackPending(folder));
     return 1;
 }
 }  // namespace
@@ -90,12 +118,23 @@ void CVidavuDoc::RecoverOldSave(const QString& folder)
 {
     const QString image = OldSaveImage(folder);
     const QString out = OldFolderOut(folder);
-    // Stopped between the two renames of PutBackOldSave: the image is the old album.
+    // A save elsewhere stopped after its image of this album was complete: the put-back is
+    // finished now, whatever the save had committed here.
+    if (QFileInfo::exists(PutBackPending(folder))) {
+        // Never under a copy of the program that has the album open.
+        if (!CanOpenExclusively(CFilePath(QDir(folder).filePath(QStringLiteral("album.pck"))))) return;
+        if (PutBackOldSave(folder)) return;
+        // The image cannot be put in place: what there is stays for the opening's repair.
+        if (!QFileInfo(folder).isDir() && QFileInfo(out).isDir()) QDir().rename(out, folder);
+        return;
+    }
+    // Stopped between the two renames of an earlier put-back: the image is the old album.
     if (!QFileInfo(folder).isDir() && QFileInfo(image).isDir()) {
         QDir().rename(image, folder);
         if (QFileInfo(image + QStringLiteral("$BA$")).isDir()) QDir().rename(image + QStringLiteral("$BA$"), folder + QStringLiteral("$BA$"));
     }
-    // Stopped before the image was put in: the album stays as that save left it.
+    // Stopped before the image was complete: nothing of the save was committed here, and the
+    // opening's repair puts the album back to its last save.
     if (QFileInfo(image).isDir()) DeleteAlbumFiles(image, 0);
     if (QFileInfo(out).isDir()) DeleteAlbumFiles(out, 0);
 }
@@ -142,8 +181,21 @@ int CVidavuDoc::SaveAlbum(const QString& path)
 
     // The settings go into the album folder first, kept aside like the photo files, so they
     // are saved and put back with the album's rows.
+    // A file that holds them already (settings seldom change between saves) is not written again.
     const QString settingsCopy = SettingsCopyPath();
-    if ((m_fileStore.IsBackupActive() && !m_fileStore.PreUpdateFile(settingsCopy)) || !WriteAlbumSettings(settingsCopy)) {
+    QBuffer rendered;
+    {
+        AlbumSettings s = m_settings;
+        FillAlbumSettings(s);
+        rendered.open(QIODevice::WriteOnly);
+        if (CAlbumSettingsFile::Write(&rendered, s) != CAlbumSettingsFile::Ok) rendered.buffer().clear();
+    }
+    auto holdsSettings = [&](const QString& file) {
+        QFile f(file);
+        return !rendered.data().isEmpty() && f.open(QIODevice::ReadOnly) && f.size() == rendered.data().size() && f.readAll() == rendered.data();
+    };
+    if (!holdsSettings(settingsCopy) &&
+        ((m_fileStore.IsBackupActive() && !m_fileStore.PreUpdateFile(settingsCopy)) || !WriteAlbumSettings(settingsCopy))) {
         MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
         return 0;
     }
@@ -164,23 +216,30 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     db::testing::killPoint(QStringLiteral("album-save-album-committed"));
     // Elsewhere the old place keeps its last save: it is taken aside before this save commits
     // there and put back once the save has been copied to the new place.
-    if (elsewhere && !TakeOldSave(oldFolder)) {
+    if (elsewhere && (!TakeOldSave(oldFolder) || !MarkPutBackPending(oldFolder))) {
+        QFile::remove(PutBackPending(oldFolder));
         DeleteAlbumFiles(OldSaveImage(oldFolder), 0);
         MessageBoxId(IDS_FILE_COPY_FAILED, MB_OK | MB_ICONERROR);
         reopen();
         return 0;
     }
+    if (elsewhere) db::testing::killPoint(QStringLiteral("album-saveas-image-taken"));
     // The work databases and the photo files of this save, settled as one.
     int settled = 0;
     if (pool && pool->IsInTransaction()) settled = pool->CommitAndSettle(m_fileStore);
     else if (m_fileStore.IsBackupActive() && !m_fileStore.InitializeBackup()) settled = 3;  // no work database changed
     if (settled == 1) {
+        if (elsewhere) {
+            // Nothing was committed: the old place is as it was, the image not needed.
+            QFile::remove(PutBackPending(oldFolder));
+            DeleteAlbumFiles(OldSaveImage(oldFolder), 0);
+        }
         MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
         reopen();
         return 0;
     }
     db::testing::killPoint(QStringLiteral("album-save-committed"));
-    if (!elsewhere && !CopyWholeFile(settingsCopy, oldInfo)) {
+    if (!elsewhere && !holdsSettings(oldInfo) && !CopyWholeFile(settingsCopy, oldInfo)) {
         // The copy inside the folder is the saved one: the next opening puts it in place.
         MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
     }
@@ -207,6 +266,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         if (!copied) {
             // Nothing of the save is lost: the old place keeps it, with its settings.
             DeleteAlbumFiles(newFolder, 0);
+            QFile::remove(PutBackPending(oldFolder));
             DeleteAlbumFiles(OldSaveImage(oldFolder), 0);
             CopyWholeFile(settingsCopy, oldInfo);
             MessageBoxId(IDS_FILE_COPY_FAILED, MB_OK | MB_ICONERROR);
@@ -214,7 +274,10 @@ int CVidavuDoc::SaveAlbum(const QString& path)
             if (StartFileStore(oldFolder)) reopen();
             return 0;
         }
+        db::testing::killPoint(QStringLiteral("album-saveas-copied"));
         if (m_notYetIndexed) {
+            // A new album never saved: its first save is the one at the new place.
+            QFile::remove(PutBackPending(oldFolder));
             DeleteAlbumFiles(OldSaveImage(oldFolder), 0);
             DeleteAlbumFiles(oldFolder, IDS_DELETE_FAILED);
         } else if (!PutBackOldSave(oldFolder)) {

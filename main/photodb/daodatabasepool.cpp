@@ -1,6 +1,7 @@
 #include "daodatabasepool.h"
 
 #include "compaction.h"
+#include "connection.h"
 #include "database.h"
 #include "dberror.h"
 #include "killpoint.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <climits>
+#include <sqlite3.h>
 
 namespace {
 CDaoDatabasePool* g_applicationPool = nullptr;
@@ -36,6 +38,15 @@ bool madeAfterItsCopies(const QString& path)
         if (copy.isFile() && copy.lastModified() < made) return true;
     }
     return false;
+}
+// Whether the open transaction wrote to the file: the connection then holds its write lock. A
+// file only read keeps its last saved state, so it needs no save number and no new copy.
+bool writtenInTransaction(const CDaoDatabase& d)
+{
+    const db::detail::Connection* c = d.connection();
+    if (!c || !c->handle()) return true;
+    const QByteArray schema = d.schema().toUtf8();
+    return sqlite3_txn_state(c->handle(), schema.isEmpty() ? nullptr : schema.constData()) == SQLITE_TXN_WRITE;
 }
 }  // namespace
 
@@ -171,6 +182,8 @@ int CDaoDatabasePool::EndTransaction(bool commit, bool* ended)
     if (m_inTransaction != 1 || !m_workspace) return DAO_FAILED;
     // The databases stay open across the save: the workspace's connection keeps them attached,
     // so the queries the table classes hold stay usable.
+    std::vector<bool> written;
+    for (const Entry& e : m_entries) written.push_back(commit && writtenInTransaction(*e.database));
     try {
         if (commit) m_workspace->commit();
         else m_workspace->rollback();
@@ -188,8 +201,8 @@ int CDaoDatabasePool::EndTransaction(bool commit, bool* ended)
     }
     if (ended) *ended = true;
     if (commit) {
-        for (const Entry& e : m_entries)
-            if (!e.keepBackups) BackupPooledDatabaseFile(e.path, QStringLiteral("SV_"), kBackupFolder);
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (written[i] && !m_entries[i].keepBackups) BackupPooledDatabaseFile(m_entries[i].path, QStringLiteral("SV_"), kBackupFolder);
     }
     try {
         m_workspace->begin();
@@ -209,16 +222,18 @@ int CDaoDatabasePool::RollbackAll() { return EndTransaction(false); }
 int CDaoDatabasePool::CommitAndSettle(CPhotoSaveAsideStore& store)
 {
     if (m_inTransaction != 1 || !m_workspace) return DAO_FAILED;
-    // The save's number goes into the pooled files of the album folder: the next opening reads
-    // it from there (OpenFileStore). New files hold 1 from their creation, so numbers start above.
+    // The save's number goes into the pooled files of the album folder that this save changes:
+    // the next opening reads the highest number of the folder's files (OpenFileStore), so a file
+    // left unchanged keeps its number and needs no new copy. New files hold 1 from their
+    // creation, so numbers start above.
     const QString folder = store.IsBackupActive() ? QFileInfo(store.GetAlbumFolder().text()).canonicalFilePath() : QString();
     std::vector<CDaoDatabase*> albumFiles;
     qint64 number = qMax<qint64>(store.GetSaveNumber(), 1);
     try {
         for (const Entry& e : m_entries) {
             if (folder.isEmpty() || QFileInfo(e.key).absolutePath() != folder || e.database->isReadOnly()) continue;
-            albumFiles.push_back(e.database.get());
             number = qMax<qint64>(number, e.database->userVersion());
+            if (writtenInTransaction(*e.database)) albumFiles.push_back(e.database.get());
         }
         ++number;
         if (number > INT_MAX) throw db::DbError(db::ErrInvalidArgument, QStringLiteral("The save number ran out."));

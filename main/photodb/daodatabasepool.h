@@ -55,13 +55,13 @@ public:
     CDaoDatabase* GetDatabase(const QString& path);
 
     // Makes everything since the last save permanent in every file at once, takes the "SV_"
-    // copies and begins the next transaction. 0; 1 no transaction or workspace, or the engine
+    // copies of the files the transaction wrote and begins the next transaction. 0; 1 no transaction or workspace, or the engine
     // failed (the files stay as at the last save).
     int CommitAll();
     // A save of an album: CommitAll and the photo file store settled with it, so that a kill at
     // any point leaves rows and files of the same save. The save's number (above the store's and
-    // every number the pooled files of the store's album folder hold) goes into those files
-    // inside the transaction, the store marks it pending, the commit runs, and the store is
+    // every number the pooled files of the store's album folder hold) goes into those of them
+    // that the save changes, inside the transaction, the store marks it pending, the commit runs, and the store is
     // renewed under that number. 0 saved; 1 the commit failed (nothing saved: the store still
     // holds the last save, so discarding puts the album folder back); 3 saved, but the store
     // could not be renewed (an opening later finds the save committed and keeps its files).

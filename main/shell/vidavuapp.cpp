@@ -108,6 +108,8 @@ CVidavuApp::~CVidavuApp()
     if (g_app == this) {
         g_app = nullptr;
         SetSharedFolderLookup({});
+        // The document's file commands reach this object through the host: it goes with it.
+        CVidavuDoc::SetFileCommandHost({});
     }
     if (GetAppContext() == this) SetAppContext(nullptr);
 }
@@ -521,6 +523,10 @@ void CVidavuApp::installFileCommandHost()
     };
     host.activateAlbumView = [this] {
         if (m_frame) m_frame->ActivateAlbumView();
+    };
+    host.loadPhotoIds = [this] { return m_frame ? m_frame->LoadWorkPhotoIds() : 0; };
+    host.showPage = [this](int page) {
+        if (CVidavuView* view = m_frame ? m_frame->GetAlbumView() : nullptr) view->ShowPage(page, true, true);
     };
     host.chooseAlbumToImport = [this](const QString& start) { return PromptOpenFile(start); };
     host.chooseSaveAsPath = [this](const QString& proposed) {

@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace {
@@ -132,10 +135,26 @@ bool CFileFindEx::FindFile(const QString& patternIn, Case matchCase)
             m_entries.push_back(e);
         }
     }
-    const QFileInfoList list = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                 QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& fi : list)
-        if (MatchesPattern(fi.fileName(), name, matchCase)) m_entries.push_back(entryOf(fi));
+    // The names first, and a status only for those that match: an album folder holds tens of
+    // thousands of photos and small images, and most searches ask for a few database files.
+    QStringList matches;
+    if (DIR* d = ::opendir(nativeFolder.constData())) {
+        while (const dirent* e = ::readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            const QString entry = QFile::decodeName(e->d_name);
+            if (MatchesPattern(entry, name, matchCase)) matches << entry;
+        }
+        ::closedir(d);
+    }
+    std::sort(matches.begin(), matches.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    const QString prefix = m_root.endsWith(QLatin1Char('/')) ? m_root : m_root + QLatin1Char('/');
+    for (const QString& entry : std::as_const(matches)) {
+        const QFileInfo fi(prefix + entry);
+        if (fi.exists() || fi.isSymLink()) m_entries.push_back(entryOf(fi));
+    }
     if (m_entries.empty()) {
         m_error = FileNotFound;
         return false;

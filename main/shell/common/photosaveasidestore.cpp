@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +29,49 @@ bool entryExists(const QString& path)
 {
     const QFileInfo fi(path);
     return fi.exists() || fi.isSymLink();
+}
+
+// Makes target a byte copy of source by writing only the pages that differ and the length, then
+// syncs it: renewing the copy of an album database after a save writes what the save changed,
+// not the whole file. false when a file cannot be read or written (the target is then no copy).
+bool UpdateCopyInPlace(const QString& source, const QString& target)
+{
+    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = ::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    constexpr qint64 kChunk = 1 << 16;
+    constexpr qint64 kPage = 4096;
+    QByteArray from(kChunk, Qt::Uninitialized), to(kChunk, Qt::Uninitialized);
+    qint64 pos = 0;
+    bool ok = true;
+    while (ok) {
+        const ssize_t n = ::pread(in, from.data(), kChunk, pos);
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        const ssize_t m = ::pread(out, to.data(), size_t(n), pos);
+        if (m < 0) {
+            ok = false;
+            break;
+        }
+        for (qint64 at = 0; ok && at < n; at += kPage) {
+            const qint64 len = qMin<qint64>(kPage, n - at);
+            if (at + len <= m && std::memcmp(from.constData() + at, to.constData() + at, size_t(len)) == 0) continue;
+            ok = ::pwrite(out, from.constData() + at, size_t(len), pos + at) == len;
+        }
+        pos += n;
+    }
+    struct stat st;
+    if (ok) ok = ::fstat(out, &st) == 0 && (st.st_size == pos || ::ftruncate(out, pos) == 0);
+    if (ok) ok = ::fsync(out) == 0;
+    ::close(out);
+    ::close(in);
+    return ok;
 }
 }  // namespace
 
@@ -85,9 +129,27 @@ int CPhotoSaveAsideStore::InitializeBackup(qint64 savedNumber)
     // The lists go with the rest of the backup's contents.
     m_listedNew.clear();
     if (!QuietRename(m_backupFolder, m_backupWorkFolder)) return 0;
-    // The pending marker goes with the rest: the renewed backup holds the committed save.
-    if (!QuietDelete(CombinePath(m_backupWorkFolder, QStringLiteral("*.*")))) return 0;
-    if (!QuietCopy(CombinePath(m_albumFolder, kDatabasePattern), m_backupWorkFolder)) return 0;
+    // The album's databases as saved: a copy the backup holds already is brought up to its file
+    // in place, page by page; a database without a copy is copied whole.
+    QStringList databases;
+    CFileFindEx ff;
+    for (bool more = ff.FindFile(CombinePath(m_albumFolder, kDatabasePattern).text()); more;) {
+        more = ff.FindNextFile();
+        if (!ff.IsDots() && !ff.IsDirectory()) databases << ff.GetFileName();
+    }
+    // Everything else goes, the pending marker with it: the renewed backup holds the committed save.
+    const QDir work(m_backupWorkFolder.text());
+    for (const QString& name : work.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const CFilePath entry = CombinePath(m_backupWorkFolder, name);
+        if (databases.contains(name) && QFileInfo(entry.text()).isFile()) continue;
+        if (!QuietDelete(entry)) return 0;
+    }
+    for (const QString& name : std::as_const(databases)) {
+        const CFilePath copy = CombinePath(m_backupWorkFolder, name);
+        const CFilePath file = CombinePath(m_albumFolder, name);
+        if (QFileInfo(copy.text()).isFile() && UpdateCopyInPlace(file.text(), copy.text())) continue;
+        if (!QuietCopy(file, copy)) return 0;
+    }
     return QuietRename(m_backupWorkFolder, m_backupFolder);
 }
 

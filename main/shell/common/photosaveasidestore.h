@@ -41,7 +41,8 @@ public:
     // save is not above it was saved and is dropped instead of restored.
     int CreateBackup(const CFilePath& albumFolder, qint64 committedSave = -1);
     // After a save in place: the backup holds exactly the saved state again (the save number
-    // stays, or becomes savedNumber).
+    // stays, or becomes savedNumber). A database copy it holds is brought up to the saved file
+    // in place, writing only the pages that differ.
     int InitializeBackup();
     int InitializeBackup(qint64 savedNumber);
     // Before the commit of save number: the "$CM$" marker. ClearSavePending drops it again after

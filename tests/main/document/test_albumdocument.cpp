@@ -27,6 +27,9 @@
 #include "testenv.h"
 #include "vidavuapp.h"
 #include "vidavudoc.h"
+#include "vidavuview.h"
+#include "albumpageindex.h"
+#include "albumpagestore.h"
 #include "zave.h"
 #include "zavelocalbook.h"
 #include "aphotoviewex.h"
@@ -691,6 +694,67 @@ TEST_F(SampleAlbum, ASaveKilledAtAnyPointLeavesOneSave)
     }
 }
 
+// The same, saving under another name: the old album is at its last save whenever the save
+// stops (the next opening of it finishes a put-back left pending), and the new place holds the
+// new save once its copy was complete.
+TEST_F(SampleAlbum, ASaveElsewhereKilledAtAnyPointLeavesTheOldAlbumAtItsLastSave)
+{
+    struct Case {
+        const char* killPoint;
+        const char* atNewPlace;  // empty: no album there
+    };
+    const Case cases[] = {
+        {"album-save-album-committed", ""},
+        {"album-saveas-image-taken", ""},
+        {"save-before-commit", ""},
+        {"save-after-commit", ""},
+        {"album-save-committed", ""},
+        {"album-saveas-copied", "after"},
+        {"album-saveas-put-back", "after"},
+        {"album-saveas-put-back-done", "after"},
+        {"", "after"},
+    };
+    const QString otherInfo = shared + QStringLiteral("/Other.pex");
+    const QString other = shared + QStringLiteral("/Other");
+    const QString pristine = QDir::cleanPath(TestEnv::makeFolder(QStringLiteral("pristine")));
+    copyTree(shared, pristine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.killPoint);
+        docs.clear();
+        pool.CloseAll();
+        QDir(shared).removeRecursively();
+        copyTree(pristine, shared);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (*c.killPoint) env.insert(QStringLiteral("RZ_KILL_POINT"), QString::fromLatin1(c.killPoint));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(RZ_DOC_SAVER), {TestEnv::programFolder(), info, QString::number(photoId), photoFile, QStringLiteral("elsewhere")});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString output = QString::fromUtf8(p.readAll());
+        if (*c.killPoint) EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << output.toStdString();
+        else EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+
+        MessageBoxScript::clearShown();
+        CVidavuDoc* doc = openDoc();
+        EXPECT_EQ(doc->GetAlbumFolder(), folder);
+        EXPECT_EQ(onDisk().which(), QStringLiteral("before"));
+        EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+        for (const char* left : {"$OS$", "$DL$", "$PB$"}) EXPECT_FALSE(QFileInfo::exists(folder + QString::fromLatin1(left))) << left;
+        docs.clear();
+        pool.CloseAll();
+        if (*c.atNewPlace) {
+            ASSERT_TRUE(QFileInfo(otherInfo).isFile());
+            CVidavuDoc* moved = newDoc();
+            EXPECT_TRUE(moved->OnOpenDocument(otherInfo)) << shownTexts().join(u'|').toStdString();
+            EXPECT_EQ(moved->GetAlbumFolder(), other);
+            EXPECT_EQ(albumchange::read(other, photoFile).which(), QString::fromLatin1(c.atNewPlace));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(otherInfo));
+        }
+    }
+}
+
 TEST(AlbumDocumentNotices, PostedNoticesCarryTheirOwnValues)
 {
     struct Receiver : QObject {
@@ -924,4 +988,93 @@ TEST_F(SampleAlbum, PhotosImportedInTheProgramFollowTheAlbumAndADiscard)
     app->ExitInstance();
     app.reset();
     qunsetenv("RZ_RUNTIME_DIR");
+}
+
+// In the running program an album switch brings the album view to the first page of the album
+// chosen: the page the view stood on belonged to the album it left.
+TEST_F(SampleAlbum, AfterAnAlbumSwitchTheViewStandsOnTheFirstPageOfTheChosenAlbum)
+{
+    // A second album of the work: the master's two pages as they are now.
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/ALBUM00.ZAZOREDOZI"), folder + QStringLiteral("/ALBUM00.PA001")));
+    SetAppContext(nullptr);
+    SetApplicationDatabasePool(nullptr);
+    qputenv("RZ_RUNTIME_DIR", TestEnv::makeFolder(QStringLiteral("run")).toLocal8Bit());
+    auto app = std::make_unique<CVidavuApp>();
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), launchPath})) << shownTexts().join(u'|').toStdString();
+    QCoreApplication::sendPostedEvents();
+    CVidavuDoc* doc = app->GetDocument();
+    // Not the batch creation offered for an album without pages.
+    doc->SetAlbumCreated(true);
+    app->GetRouter()->execute(ID_VIEW_ALBUM_MODE);
+    QCoreApplication::sendPostedEvents();
+    CVidavuView* view = app->GetMainFrame()->GetAlbumView();
+    ASSERT_NE(view, nullptr);
+    // The master album grows to four pages and the view goes to its last.
+    CAlbumPageIndex* pages = doc->GetPageIndex();
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(pages->InsertPage(pages->GetPageLayout(1), 1, 0), 1);
+    ASSERT_EQ(doc->GetPageCount(), 4);
+    view->ShowPage(4, true, true);
+    ASSERT_EQ(view->GetCurrentPage(false), 4);
+
+    ASSERT_EQ(doc->GetAlbumSet()->AddEntry(QStringLiteral("第二"), 0xff, 1), 1);
+    runWithDialog<CAlbumChooserDlg>(doc, ID_ALBUM_SWITCH, [](CAlbumChooserDlg* dlg) {
+        dlg->grid()->SetActiveCell(CAlbumChooserDlg::ColName, 2);
+        dlg->accept();
+    });
+    EXPECT_EQ(doc->GetAlbumSet()->GetCurrentAlbumId(), 1);
+    EXPECT_EQ(doc->GetPageCount(), 2);
+    EXPECT_EQ(view->GetCurrentPage(false), 1);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+
+    C_QZMenuIndex::SetAnswerer([](const QString&, short) { return short(C_QZMenuIndex::AnswerDiscard); });
+    EXPECT_TRUE(doc->SaveModified());
+    C_QZMenuIndex::SetAnswerer({});
+    app->ExitInstance();
+    app.reset();
+    qunsetenv("RZ_RUNTIME_DIR");
+}
+
+// A save writes what it changed: a work database that the save left alone keeps its save number
+// and its saved copy, and the backup copy of the album database is renewed in place into the
+// saved file, byte for byte.
+TEST_F(SampleAlbum, ASaveRenewsOnlyWhatItChanged)
+{
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    auto saveNumber = [&] {
+        db::Database d;
+        d.open(folder + QStringLiteral("/Photo.mdb"));
+        return d.userVersion();
+    };
+    const QString album = folder + QStringLiteral("/ALBUM00.ZAZOREDOZI");
+    const QString albumCopy = folder + QStringLiteral("$BA$/ALBUM00.ZAZOREDOZI");
+    const QString photoCopy = folder + QStringLiteral("/Backup/SV_Photo.mdb");
+    CVidavuDoc* doc = openDoc();
+    CDaoDatabase* photo = GetPooledFolderDatabase(folder, QStringLiteral("Photo.mdb"));
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt(), 6);
+    const int number = saveNumber();
+    const QDateTime copied = QFileInfo(photoCopy).lastModified();
+
+    // Only the album database changes.
+    CAlbumPageStore* pages = doc->GetPageStore();
+    ASSERT_TRUE(pages->SetTextRow(pages->GetItem(0), 1, 1, QStringLiteral("変更した説明")));
+    ASSERT_EQ(doc->SaveAlbum(info), 1) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(saveNumber(), number);
+    EXPECT_EQ(QFileInfo(photoCopy).lastModified(), copied);
+    EXPECT_EQ(bytes(albumCopy), bytes(album));
+
+    // Rows and photo files too: the number moves on, and a discard goes back to this save.
+    ASSERT_TRUE(albumchange::apply(folder, photoId, photoFile, doc->GetPhotoFileStore()));
+    ASSERT_EQ(doc->GetPageIndex()->InsertPage(doc->GetPageIndex()->GetPageLayout(1), 1, 0), 1);
+    ASSERT_EQ(doc->SaveAlbum(info), 1) << shownTexts().join(u'|').toStdString();
+    EXPECT_GT(saveNumber(), number);
+    EXPECT_EQ(bytes(albumCopy), bytes(album));
+    EXPECT_EQ(onDisk().which(), QStringLiteral("after"));
+    ctx.answer = C_QZMenuIndex::AnswerDiscard;
+    EXPECT_TRUE(doc->SaveModified());
+    EXPECT_EQ(onDisk().which(), QStringLiteral("after"));
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
 }

@@ -576,6 +576,12 @@ TEST(NewAlbumProgram, MadeThroughTheFileCommandFilledSavedAndReopened)
     EXPECT_GE(frames, 1);
     EXPECT_TRUE(doc->IsAlbumCreated());
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+    // The main frame took the new frames' pictures into the work's photos: each frame is linked.
+    for (int i = 0; i < frames; ++i) {
+        QString id;
+        EXPECT_TRUE(doc->GetPageStore()->GetXmlIdText(doc->GetPageStore()->GetItem(i), id)) << i;
+        EXPECT_GT(id.trimmed().toInt(), 0) << i;
+    }
 
     // The album mode chosen at the start is the one shown.
     QCoreApplication::sendPostedEvents();

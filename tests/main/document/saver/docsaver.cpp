@@ -1,7 +1,8 @@
 // A second process for the document tests: opens the album of an information file through the
 // album document, makes the change of albumchange.h and then saves it ("save") or stays open
-// unsaved ("unsaved"). RZ_KILL_POINT stops it where a kill would.
-//   rz_doc_saver <program folder> <information file> <photo id> <photo file> save|unsaved
+// unsaved ("unsaved"), or saves it under "Other.pex" beside it ("elsewhere"). RZ_KILL_POINT stops
+// it where a kill would.
+//   rz_doc_saver <program folder> <information file> <photo id> <photo file> save|unsaved|elsewhere
 #include "albumchange.h"
 #include "killpoint.h"
 #include "messagebox.h"
@@ -9,6 +10,7 @@
 #include "vidavudoc.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTextStream>
 
 int main(int argc, char* argv[])
@@ -34,7 +36,9 @@ int main(int argc, char* argv[])
         if (!doc.OnOpenDocument(info)) rc = 3;
         else if (!albumchange::apply(folder, a[3].toInt(), a[4], doc.GetPhotoFileStore())) rc = 4;
         else if (a[5] == QLatin1String("unsaved")) db::testing::killPoint(QStringLiteral("album-unsaved"));
-        else if (doc.SaveAlbum(info) != 1) rc = 5;
+        else if (a[5] == QLatin1String("elsewhere")) {
+            if (doc.SaveAlbum(QFileInfo(info).absolutePath() + QStringLiteral("/Other.pex")) != 1) rc = 5;
+        } else if (doc.SaveAlbum(info) != 1) rc = 5;
     }
     SetApplicationDatabasePool(nullptr);
     return rc;
