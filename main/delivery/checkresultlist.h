@@ -73,7 +73,7 @@ public:
     // list then keeping its rows.
     int ReplaceRows(const QString& key, CCheckResultList& other);
 
-    // The stored record of a row (tests, the fuzz target).
+    // The stored record of a row.
     static QByteArray FormatLine(const CheckResultRow& row);
     // Splits one stored record; false when a quoted field is malformed (the fields read before
     // it are set, the rest keep their values).

@@ -41,7 +41,7 @@ QString padded(int value, int width)
     return QString::number(value).rightJustified(width, QLatin1Char('0'));
 }
 
-// The leading decimal digits of text from pos; 0 when there are none.
+// The value of the leading decimal digits of text; 0 when there are none.
 int leadingNumber(const QString& text)
 {
     int value = 0;
