@@ -1,0 +1,321 @@
+#include "photoinfochecker.h"
+
+#include "checkresultlist.h"
+#include "constructionitemstore.h"
+#include "cp932.h"
+#include "daodatabasepool.h"
+#include "inputchecker.h"
+#include "itemvaluerecord.h"
+
+#include <cstdlib>
+
+namespace {
+
+// The storage a value read of any type takes.
+struct ValueStorage {
+    qint32 boolValue = 0;
+    quint8 byteValue = 0;
+    qint16 shortValue = 0;
+    qint32 longValue = 0;
+    double doubleValue = 0;
+    DbDateTime dateValue;
+    QString textValue;
+
+    void* slot(int dataType)
+    {
+        switch (dataType) {
+        case 1: return &boolValue;
+        case 2: return &byteValue;
+        case 3: return &shortValue;
+        case 4: return &longValue;
+        case 7: return &doubleValue;
+        case 8: return &dateValue;
+        case 10: case 12: return &textValue;
+        default: return nullptr;
+        }
+    }
+};
+
+QString padded(int value, int width)
+{
+    return QString::number(value).rightJustified(width, QLatin1Char('0'));
+}
+
+// The value of the leading decimal digits of text; 0 when there are none.
+int leadingNumber(const QString& text)
+{
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
+        value = value * 10 + (c.unicode() - '0');
+        if (value > 99999999) break;
+    }
+    return value;
+}
+
+constexpr int kWholeText = 1 << 20;
+
+bool isEightDigits(const QString& text)
+{
+    if (text.size() != 8) return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+}  // namespace
+
+CPhotoInfoChecker::CPhotoInfoChecker(const PhotoCheckContext& context)
+    : OmitCategoryByPhotoKind(context.omitCategoryByPhotoKind), m_context(context)
+{
+}
+
+CPhotoInfoChecker::~CPhotoInfoChecker() = default;
+
+void CPhotoInfoChecker::AddFinding(qint32 itemId, qint32 code, const QString& text)
+{
+    m_findings.append({itemId, code, text});
+    ++m_added;
+}
+
+int CPhotoInfoChecker::NextFinding(CheckFinding* finding)
+{
+    if (m_added == 0 || m_readPos >= m_findings.size()) return 0;
+    if (finding) *finding = m_findings[m_readPos];
+    ++m_readPos;
+    return 1;
+}
+
+void CPhotoInfoChecker::ClearFindings()
+{
+    m_findings.clear();
+    m_readPos = 0;
+    m_added = 0;
+}
+
+void CPhotoInfoChecker::GetFindingMessage(int code, QString* message)
+{
+    if (!message) return;
+    switch (code) {
+    case 1: *message = QStringLiteral("必須項目が記入されていません。"); break;
+    case 2: *message = QStringLiteral("文字数が不正です。"); break;
+    case 3: *message = QStringLiteral("データ表現が不正です。"); break;
+    case 4: *message = QStringLiteral("禁則文字が入力されています。"); break;
+    case 6: *message = QStringLiteral("画像ファイルにEXIF情報(撮影日付)がありません。"); break;
+    case 7: *message = QStringLiteral("EXIF情報(撮影日付)と異なる値が設定されています。"); break;
+    case 8: *message = QStringLiteral("【信憑性確認結果】画像、撮影日時が改竄されています。"); break;
+    case 9: *message = QStringLiteral("【信憑性確認結果】画像が改竄されています。"); break;
+    case 10: *message = QStringLiteral("【信憑性確認結果】撮影日時が改竄されています。"); break;
+    case 11: *message = QStringLiteral("【信憑性確認結果】エラー："); break;
+    case 101: *message = QStringLiteral("記入が必要です。"); break;
+    case 102: *message = QStringLiteral("記入は不要です。"); break;
+    case 103: *message = QStringLiteral("内容が不正です。"); break;
+    case 104: *message = QStringLiteral("記入は不要です。"); break;
+    default: message->clear();
+    }
+}
+
+int CPhotoInfoChecker::IsRequiredMissing(const ItemDefinition& d, const QString& text)
+{
+    return d.Necessary == 0 && text.isEmpty() ? 1 : 0;
+}
+
+int CPhotoInfoChecker::IsLengthValid(const ItemDefinition& d, const QString& text)
+{
+    int count = d.EnableInputCharCount;
+    if (d.EnableInputCharKind & CInputChecker::kWide) count *= 2;
+    const int limit = std::abs(count);
+    const int length = cp932::byteLength(text);
+    if (length > limit) return 0;
+    if (count < 0 && length != limit) return 0;
+    return 1;
+}
+
+int CPhotoInfoChecker::IsDataExpressionInvalid(const ItemDefinition& d, const QString& text) const
+{
+    const unsigned kinds = d.EnableInputCharKind & 0xFF;
+    // A standard whose date format is empty writes its dates as eight digits without separators.
+    if ((kinds & CInputChecker::kDate) && m_context.dateSeparator.isEmpty() && isEightDigits(text)) return 0;
+    const CInputChecker checker(m_context.standardId);
+    return checker.CheckCharKind(kinds, text) == CInputChecker::kRefused ? 1 : 0;
+}
+
+int CPhotoInfoChecker::HasForbiddenText(const QString& text) const
+{
+    if (!CheckForbiddenText) return 0;
+    const CInputChecker checker(m_context.standardId);
+    return checker.HasForbiddenChars(text) ? 1 : 0;
+}
+
+void CPhotoInfoChecker::CheckWorkItemText(const ItemDefinition& d, const QString& text)
+{
+    // The media number, media total and 1074 are filled by the delivery run itself.
+    if (d.ItemID == 1074 || d.ItemID == 1086 || d.ItemID == 1087) return;
+    if (IsRequiredMissing(d, text)) AddFinding(d.ItemID, kRequired, text);
+    if (text.isEmpty()) return;
+    if (!IsLengthValid(d, text)) AddFinding(d.ItemID, kLength, text);
+    if (IsDataExpressionInvalid(d, text)) AddFinding(d.ItemID, kCharKind, text);
+    if (HasForbiddenText(text)) AddFinding(d.ItemID, kForbidden, text);
+}
+
+void CPhotoInfoChecker::SplitDateText(const QString& text, const QString& separator, int* year, int* month, int* day)
+{
+    QString parts[3];
+    if (!separator.isEmpty() && text.contains(separator)) {
+        const QChar c = separator[0];
+        int from = 0;
+        for (QString& part : parts) {
+            const int p = from <= text.size() ? int(text.indexOf(separator, from)) : -1;
+            if (p >= 0) {
+                part = text.mid(from, p - from);
+                from = p + 1;
+            } else {
+                part = text.mid(text.lastIndexOf(c) + 1);
+            }
+        }
+    } else if (isEightDigits(text.left(8)) && (text.size() == 8 || !text[8].isDigit())) {
+        // Written without separators (an empty date format): yyyymmdd.
+        parts[0] = text.mid(0, 4);
+        parts[1] = text.mid(4, 2);
+        parts[2] = text.mid(6, 2);
+    } else {
+        parts[0] = parts[1] = parts[2] = text;
+    }
+    if (year) *year = leadingNumber(parts[0]);
+    if (month) *month = leadingNumber(parts[1]);
+    if (day) *day = leadingNumber(parts[2]);
+}
+
+QString CPhotoInfoChecker::ValueText(const ItemDefinition& d, const void* storage, const QString& dateSeparator)
+{
+    if (!storage) return {};
+    const int width = d.EnableInputCharCount;
+    auto number = [width](qint64 v) {
+        QString t = QString::number(v);
+        if (width >= 0) return t;
+        const int w = -width;
+        if (t.size() > w) t = t.left(w);
+        const int missing = w - int(t.size());
+        if (missing <= 0) return t;
+        if (t.startsWith(QLatin1Char('-'))) return QStringLiteral("-") + QString(missing, QLatin1Char('0')) + t.mid(1);
+        return QString(missing, QLatin1Char('0')) + t;
+    };
+    switch (d.DataType) {
+    case 1: return QString::number(*static_cast<const qint32*>(storage) ? 1 : 0);
+    case 2: return QString::number(*static_cast<const quint8*>(storage));
+    case 3: return number(*static_cast<const qint16*>(storage));
+    case 4: return number(*static_cast<const qint32*>(storage));
+    case 7: {
+        QString s = QString::number(*static_cast<const double*>(storage), 'f', 6);
+        while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.')))) s.chop(1);
+        return s;
+    }
+    case 8: {
+        const DbDateTime& date = *static_cast<const DbDateTime*>(storage);
+        return padded(date.year, 4) + dateSeparator + padded(date.month, 2) + dateSeparator + padded(date.day, 2);
+    }
+    case 10: case 12: return *static_cast<const QString*>(storage);
+    default: return {};
+    }
+}
+
+void CPhotoInfoChecker::CheckMissingWorkNode(const CheckItemNode& node)
+{
+    const ItemDefinition& d = node.Definition;
+    if (d.DeliverCategoryExistChild != 1 && node.IsItem != 0) {
+        CheckWorkItemText(d, QString());
+        return;
+    }
+    if (node.IsItem == 1 && d.Necessary != 0) return;  // an optional item's children are not reported
+    for (const auto& child : node.Children) CheckMissingWorkNode(*child);
+}
+
+void CPhotoInfoChecker::CheckWorkNode(CConstructionItemStore& store, const CheckItemNode& node, const qint32* keys, int keyCount,
+                                      int reportMissing)
+{
+    const ItemDefinition& d = node.Definition;
+    ValueStorage storage;
+    ItemValueRecord record;
+    record.ItemID = d.ItemID;
+    record.KeyCount = qint16(keyCount);
+    for (int k = 0; k < keyCount; ++k) record.Keys[k] = keys[k];
+    record.Definition = d;
+    record.ValueBuffer = storage.slot(d.DataType);
+    // The whole stored text: a value cut to the item's length on reading would pass the length
+    // test however long it is.
+    record.BufferSize = kWholeText;
+
+    const int n = store.CountItemRows(&record);
+    if (n <= 0) {
+        if (reportMissing == 1) CheckMissingWorkNode(node);
+        return;
+    }
+
+    if (d.DeliverCategoryExistChild != 1 && node.IsItem != 0) {
+        // A read that fails (Null included) leaves the storage as it was: it counts as empty.
+        auto readText = [&] {
+            return store.GetItemValue(&record) == 0 ? ValueText(d, record.ValueBuffer, m_context.dateSeparator) : QString();
+        };
+        bool anyValue = false;
+        store.FindItemRow(&record);
+        for (int i = 1; i <= n && !anyValue; ++i) {
+            anyValue = !readText().isEmpty();
+            if (!anyValue && i < n) store.FindItemRowNext(&record);
+        }
+        store.FindItemRow(&record);
+        if (!anyValue) {
+            CheckWorkItemText(d, QString());
+            return;
+        }
+        for (int i = 1; i <= n; ++i) {
+            const QString text = readText();
+            if (!text.isEmpty()) CheckWorkItemText(d, text);
+            if (i < n) store.FindItemRowNext(&record);
+        }
+        return;
+    }
+
+    const bool ownKey = d.MultiInput == 1 && d.Level >= 1 && d.Level <= 9;
+    const int childFlag = node.IsItem == 1 && d.Necessary != 0 ? 0 : 1;
+    for (int i = 1; i <= n; ++i) {
+        qint32 childKeys[9] = {};
+        int childCount = keyCount;
+        for (int k = 0; k < keyCount; ++k) childKeys[k] = keys[k];
+        if (ownKey) {
+            const qint32 key = store.FindItemRowByKey(d.SubIndexItem[d.Level - 1], &record, i);
+            if (key < 0 || keyCount >= 9) return;  // the rest of this subtree cannot be addressed
+            childKeys[childCount++] = key;
+        }
+        for (const auto& child : node.Children) CheckWorkNode(store, *child, childKeys, childCount, childFlag);
+    }
+}
+
+void CPhotoInfoChecker::CollectWorkFindings()
+{
+    ClearFindings();
+    CConstructionItemStore store;
+    if (CDaoDatabase* db = GetPooledFolderDatabase(m_context.albumFolder, QStringLiteral("Construction.mdb")))
+        store.AttachDatabase(db);
+    if (store.LoadAllItemTables(m_context.constructionTableNames) == 0 && m_context.constructionRoots) {
+        for (const auto& root : *m_context.constructionRoots) CheckWorkNode(store, *root, nullptr, 0, 1);
+    }
+    store.CloseAll(0);
+}
+
+void CPhotoInfoChecker::CheckWorkInfo(CCheckResultList* list)
+{
+    CollectWorkFindings();
+    if (!list) return;
+    CheckFinding f;
+    while (NextFinding(&f)) {
+        const QString name = m_context.itemName ? m_context.itemName(f.ItemID, 0) : QString();
+        QString message;
+        GetFindingMessage(f.Code, &message);
+        CheckResultRow row;
+        row.Severity = f.Code <= 100 ? QStringLiteral("警告") : QStringLiteral("注意");
+        row.Place = QStringLiteral("工事情報");
+        row.Item = QLatin1Char('[') + name + QStringLiteral("] ") + f.Text;
+        row.Content = message;
+        list->AddRow(row);
+    }
+}
