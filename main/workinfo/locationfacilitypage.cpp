@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -46,20 +47,10 @@ qint64 atol(const QString& text)
 }
 }  // namespace
 
-CLocationFacilityPage::CLocationFacilityPage(const WorkInfoContext* context, QWidget* parent) : CItemBoundPage(context, parent)
+CLocationFacilityPage::CLocationFacilityPage(const WorkInfoContext* context, QWidget* parent, NoLayout) : CItemBoundPage(context, parent) {}
+
+void CLocationFacilityPage::addCoordinateRows(QGridLayout* bg)
 {
-    auto* outer = new QVBoxLayout(this);
-    auto* place = new QGroupBox(QStringLiteral("場所情報"));
-    auto* pg = new QGridLayout(place);
-    auto* list = put(kList, new QComboBox);
-    list->addItems({QStringLiteral("00"), QStringLiteral("01")});
-    list->setCurrentIndex(-1);
-    list->setObjectName(QString::number(kList));
-    pg->addWidget(put(1064, new QLabel(QStringLiteral("測地系"))), 0, 0);
-    pg->addWidget(list, 0, 1);
-    pg->addWidget(put(1066, new QLabel(QStringLiteral("「00」日本測地系  「01」世界測地系"))), 0, 2, 1, 6);
-    auto* bounds = new QGroupBox(QStringLiteral("境界座標"));
-    auto* bg = new QGridLayout(bounds);
     int row = 0;
     for (const Coordinate& c : kCoordinates) {
         bg->addWidget(put(c.label, new QLabel(QString::fromUtf8(c.text))), row, 0);
@@ -78,6 +69,30 @@ CLocationFacilityPage::CLocationFacilityPage(const WorkInfoContext* context, QWi
     bg->addWidget(box, row, 0, 1, 7);
     bg->setColumnStretch(7, 1);
     connect(box, &QCheckBox::clicked, this, [this](bool on) { SetNoTargetArea(on); });
+    if (QWidget* last = item(1094)) last->installEventFilter(this);
+}
+
+void CLocationFacilityPage::addCoordinateEntry(int degrees)
+{
+    for (const Coordinate& c : kCoordinates)
+        if (c.degrees == degrees)
+            addEntry({{c.item}, {c.degrees, c.degrees + 1, c.degrees + 2}, {c.label, c.unitLabel, c.unitLabel + 1, c.unitLabel + 2}});
+}
+
+CLocationFacilityPage::CLocationFacilityPage(const WorkInfoContext* context, QWidget* parent) : CItemBoundPage(context, parent)
+{
+    auto* outer = new QVBoxLayout(this);
+    auto* place = new QGroupBox(QStringLiteral("場所情報"));
+    auto* pg = new QGridLayout(place);
+    auto* list = put(kList, new QComboBox);
+    list->addItems({QStringLiteral("00"), QStringLiteral("01")});
+    list->setCurrentIndex(-1);
+    list->setObjectName(QString::number(kList));
+    pg->addWidget(put(1064, new QLabel(QStringLiteral("測地系"))), 0, 0);
+    pg->addWidget(list, 0, 1);
+    pg->addWidget(put(1066, new QLabel(QStringLiteral("「00」日本測地系  「01」世界測地系"))), 0, 2, 1, 6);
+    auto* bounds = new QGroupBox(QStringLiteral("境界座標"));
+    addCoordinateRows(new QGridLayout(bounds));
     pg->addWidget(bounds, 1, 0, 1, 8);
     outer->addWidget(place);
 
@@ -96,8 +111,7 @@ CLocationFacilityPage::CLocationFacilityPage(const WorkInfoContext* context, QWi
     outer->addWidget(m_guidance);
 
     addEntry({{1061}, {kList}, {1064, 1066}});
-    for (const Coordinate& c : kCoordinates)
-        addEntry({{c.item}, {c.degrees, c.degrees + 1, c.degrees + 2}, {c.label, c.unitLabel, c.unitLabel + 1, c.unitLabel + 2}});
+    for (const Coordinate& c : kCoordinates) addCoordinateEntry(c.degrees);
     addEntry({{1052}, {1061}, {1060}});
     addEntry({{1119}, {1063}, {1062}});
     setGuidanceKey(kList, 1061);
@@ -117,12 +131,12 @@ int CLocationFacilityPage::BindItemControls()
         m_entries = kept;
     }
     const int rc = CItemBoundPage::BindItemControls();
-    if (m_referenceDataKind == 3) {
+    if (m_referenceDataKind == 3 && item(1066) && item(kList)) {
         static_cast<QLabel*>(item(1066))->setText(QStringLiteral("「00」日本測地系  「01」世界測地系  「02」世界測地系(JGD2011)"));
         static_cast<QComboBox*>(item(kList))->addItem(QStringLiteral("02"));
     }
     // Also hidden when the standard has neither facility item: an empty frame says nothing.
-    if (m_locationOnly || (!IsActive(1061) && !IsActive(1063))) {
+    if (item(1275) && (m_locationOnly || (!IsActive(1061) && !IsActive(1063)))) {
         item(1275)->setEnabled(false);
         item(1275)->hide();
     }
@@ -149,6 +163,7 @@ QStringList CLocationFacilityPage::ShownCoordinate(const QString& stored)
 
 QString CLocationFacilityPage::entryText(int key)
 {
+    if (!item(key)) return {};
     if (key == kList) {
         auto* list = static_cast<QComboBox*>(item(kList));
         return list->currentIndex() < 0 ? QString() : list->currentText();
@@ -159,6 +174,7 @@ QString CLocationFacilityPage::entryText(int key)
 
 void CLocationFacilityPage::setEntryText(int key, const QString& text)
 {
+    if (!item(key)) return;
     if (key == kList) {
         auto* list = static_cast<QComboBox*>(item(kList));
         const qint64 index = atol(text);
@@ -175,11 +191,22 @@ int CLocationFacilityPage::LoadValues()
 {
     if (!m_store) return 2;
     for (int key : m_active) {
+        if (loadGridEntry(key) || !item(key)) continue;
         const ItemControlEntry* e = entryOf(key);
         if (!e) continue;
         for (qint32 id : e->items)
-            if (const ItemDefinition* def = definition(id)) setEntryText(key, loadItemText(*def));
+            if (const ItemDefinition* def = definition(id)) {
+                QList<qint32> keys;
+                setEntryText(key, loadItemText(*def, def->Level > 0 ? &keys : nullptr));
+                if (def->Level > 0) m_rowKeys.insert(id, keys);
+            }
     }
+    detectNoTargetArea();
+    return 0;
+}
+
+void CLocationFacilityPage::detectNoTargetArea()
+{
     bool all = true;
     for (const Coordinate& c : kCoordinates)
         all = all && controlText(c.degrees) == QLatin1String("9999") && controlText(c.degrees + 1) == QLatin1String("99") &&
@@ -188,7 +215,12 @@ int CLocationFacilityPage::LoadValues()
         static_cast<QCheckBox*>(item(kNoTarget))->setChecked(true);
         SetNoTargetArea(true);
     }
-    return 0;
+}
+
+bool CLocationFacilityPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && watched == item(1094)) RefreshLabels();
+    return CItemBoundPage::eventFilter(watched, event);
 }
 
 void CLocationFacilityPage::SetNoTargetArea(bool on)
@@ -206,6 +238,9 @@ int CLocationFacilityPage::CheckInput()
 {
     if (!m_store) return 2;
     for (int key : m_active) {
+        const int grid = checkGridEntry(key);
+        if (grid > 0) return 2;
+        if (grid == 0 || !item(key)) continue;
         const ItemControlEntry* e = entryOf(key);
         if (!e) continue;
         for (qint32 id : e->items) {
@@ -213,6 +248,7 @@ int CLocationFacilityPage::CheckInput()
             if (!def) continue;
             const int n = qAbs(int(def->EnableInputCharCount));
             for (int control : e->controls) {
+                if (!item(control)) continue;
                 const QString text = controlText(control);
                 int limit = n;
                 if (isCoordinate(key)) {
@@ -254,14 +290,35 @@ int CLocationFacilityPage::checkCoordinateRanges()
 int CLocationFacilityPage::SaveValues()
 {
     if (!m_store) return 2;
+    beforeSave();
     int result = 0;
     for (int key : m_active) {
+        const int grid = saveGridEntry(key);
+        if (grid > 0) result = 1;
+        if (grid >= 0 || !item(key)) continue;
         const ItemControlEntry* e = entryOf(key);
         if (!e) continue;
-        for (qint32 id : e->items)
-            if (const ItemDefinition* def = definition(id))
-                if (saveItemText(*def, entryText(key)) != 0) result = 1;
+        for (qint32 id : e->items) {
+            const ItemDefinition* def = definition(id);
+            if (!def) continue;
+            int rc;
+            if (def->Level > 0) {
+                // The row it was read from; the first row when none was stored (the items of one
+                // table then share it, as they share the row they are read from).
+                QList<qint32> keys = m_rowKeys.value(id);
+                if (keys.isEmpty()) {
+                    keys = QList<qint32>(qMin<int>(def->Level, 9), 0);
+                    keys.last() = 1;
+                }
+                rc = saveItemText(*def, entryText(key), keys.data(), int(keys.size()));
+                if (rc == 0) m_rowKeys.insert(id, keys);
+            } else {
+                rc = saveItemText(*def, entryText(key));
+            }
+            if (rc != 0) result = 1;
+        }
     }
+    if (afterSave() != 0) result = 1;
     return result;
 }
 

@@ -10,6 +10,8 @@
 // ("005", "-005") and the stored minutes and seconds. No target area is 9999 / 99 / 99.
 #include "workinfopage.h"
 
+class QGridLayout;
+
 class CLocationFacilityPage : public CItemBoundPage {
     Q_OBJECT
 public:
@@ -27,14 +29,34 @@ public:
     void SetNoTargetArea(bool on);
 
 protected:
+    // For the location pages that lay out their own controls (the grid and range pages): builds
+    // nothing.
+    struct NoLayout {};
+    CLocationFacilityPage(const WorkInfoContext* context, QWidget* parent, NoLayout);
+    // The four coordinate rows (label, three edits with their unit statics) and box 1276 into a
+    // grid layout from its first row; their guidance keys.
+    void addCoordinateRows(QGridLayout* layout);
+    // The coordinate entries in their order of the table.
+    void addCoordinateEntry(int degrees);
+
     int BindItemControls() override;
     int LoadValues() override;
     QString labelFieldText(int labelId) override;
+    // Hooks of the pages with grids: true (or a result >= 0) when the key is theirs.
+    virtual bool loadGridEntry(int /*key*/) { return false; }
+    virtual int checkGridEntry(int /*key*/) { return -1; }
+    virtual int saveGridEntry(int /*key*/) { return -1; }
+    virtual void beforeSave() {}
+    virtual int afterSave() { return 0; }
 
-private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     int checkCoordinateRanges();
     QString entryText(int key);
     void setEntryText(int key, const QString& text);
+    void detectNoTargetArea();
 
     bool m_locationOnly = false;
+    // Keys of the row each multi-row item was read from; a value is written back into that row
+    // (or into the first row when none was stored), never into a row of keys 0.
+    QHash<qint32, QList<qint32>> m_rowKeys;
 };

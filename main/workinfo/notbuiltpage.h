@@ -1,7 +1,7 @@
 #pragma once
-// CNotBuiltPage: stands for a work-information page that is not built yet (the river and route,
-// facility, location range, location grid and facility grid pages). It says so, holds no value,
-// accepts every check and saves nothing (which is no failure: it never loaded anything).
+// CNotBuiltPage: stands for a work-information page that is not built yet (the river and route
+// and facility pages). It says so, holds no value, accepts every check and saves nothing (which
+// is no failure: it never loaded anything).
 #include "workinfopage.h"
 
 class CNotBuiltPage : public CWorkInfoPage {

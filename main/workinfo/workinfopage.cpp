@@ -174,8 +174,9 @@ void CItemBoundPage::HideItemEntry(const ItemControlEntry& entry)
             }
 }
 
-QString CItemBoundPage::loadItemText(const ItemDefinition& def)
+QString CItemBoundPage::loadItemText(const ItemDefinition& def, QList<qint32>* keys)
 {
+    if (keys) keys->clear();
     ItemValueRecord rec;
     rec.ItemID = def.ItemID;
     rec.KeyCount = def.Level;
@@ -193,7 +194,8 @@ QString CItemBoundPage::loadItemText(const ItemDefinition& def)
     case 10: case 12: rec.ValueBuffer = &text; rec.BufferSize = 1024; break;
     default: return def.DefaultValue;
     }
-    m_store->FindItemRow(&rec);
+    if (m_store->FindItemRow(&rec) == 0 && keys)
+        for (int k = 0; k < def.Level && k < 9; ++k) keys->append(rec.Keys[k]);
     if (m_store->GetItemValue(&rec) != 0) return def.DefaultValue;
     switch (def.DataType) {
     case 3: case 4: {

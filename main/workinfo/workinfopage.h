@@ -135,7 +135,8 @@ protected:
     // 0; 2 without item store.
     virtual int LoadValues();
     // One item's stored value as shown text; the default value when it cannot be read.
-    QString loadItemText(const ItemDefinition& def);
+    // With keys, the keys of the row read (the first row of a multi-row item; empty when none).
+    QString loadItemText(const ItemDefinition& def, QList<qint32>* keys = nullptr);
     // Writes one value of an item: keys of a multi-row item (a key -1 asks for a new row and is
     // replaced by the number given), none for a single item. The store's result.
     int saveItemText(const ItemDefinition& def, const QString& text, qint32* keys = nullptr, int keyCount = 0);

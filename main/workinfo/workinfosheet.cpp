@@ -5,7 +5,10 @@
 #include "fontsubstitution.h"
 #include "itemdefinitiontable.h"
 #include "messagebox.h"
+#include "facilitygridpage.h"
 #include "locationfacilitypage.h"
+#include "locationgridpage.h"
+#include "locationrangepage.h"
 #include "notbuiltpage.h"
 #include "orderercontractorpage.h"
 #include "programfolder.h"
@@ -63,9 +66,9 @@ const QList<PageRow>& pageRows()
         {0x004, 2, IDS_TAB_LOCATION_FACILITY, [](const WorkInfoContext* c) { return new CLocationFacilityPage(c); }},
         {0x008, 3, IDS_TAB_RIVER_ROUTE, notBuilt},
         {0x200, 4, IDS_TAB_FACILITY, notBuilt},
-        {0x040, 7, IDS_TAB_LOCATION_RANGE, notBuilt},
-        {0x080, 8, IDS_TAB_LOCATION, notBuilt},
-        {0x100, 9, IDS_TAB_FACILITY, notBuilt},
+        {0x040, 7, IDS_TAB_LOCATION_RANGE, [](const WorkInfoContext* c) { return new CLocationRangePage(c); }},
+        {0x080, 8, IDS_TAB_LOCATION, [](const WorkInfoContext* c) { return new CLocationGridPage(c); }},
+        {0x100, 9, IDS_TAB_FACILITY, [](const WorkInfoContext* c) { return new CFacilityGridPage(c); }},
         {0x010, 5, IDS_TAB_ORDERER, [](const WorkInfoContext* c) { return new COrdererContractorPage(c); }},
         {0x020, 6, IDS_TAB_REMARKS, [](const WorkInfoContext* c) { return new CRemarksPage(c); }},
     };

@@ -6,6 +6,7 @@ void RegisterWorkInfoStrings()
 {
     StringTable::add({
         {IDS_TAB_WORK_TITLE, "工事件名等Ⅰ"},
+        {IDS_UNUSABLE_CHARS, "使用不可文字を使用しています。"},
         {IDS_TAB_WORK_DETAIL, "工事件名等Ⅱ"},
         {IDS_TAB_LOCATION_FACILITY, "場所情報・施設情報"},
         {IDS_TAB_RIVER_ROUTE, "水系路線名"},
