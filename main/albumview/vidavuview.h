@@ -458,6 +458,8 @@ private:
     void applyGridStep(int columns, int rows);
     void registerZoomCommands();
     void registerFrameCommands();
+    // The page's header area, header line, frame items, extra texts and footer line.
+    void drawPageParts(QPainter& painter, qint32 layout, int page);
     // 1 MiB usable on the album folder's drive (else the shortage message).
     bool frameEditRoom() const;
     void partialZoomPress(const CPageHitRegion& region, const QPoint& documentPoint);

@@ -165,12 +165,7 @@ bool CVidavuView::RenderPageImage(int page, const QString& path)
     {
         QPainter painter(&image);
         UpdatePictureCaches(painter, page, page, true);
-        painter.setBackgroundMode(Qt::TransparentMode);
-        DrawHeaderArea(layout, page, painter);
-        DrawHeaderLine(layout, page, painter);
-        DrawFrameItems(layout, page, painter);
-        DrawExtraTexts(layout, painter);
-        DrawFooterLine(layout, page, painter);
+        drawPageParts(painter, layout, page);
     }
     // Written beside the file and renamed onto it: a failed write leaves the old image whole.
     return SavePictureJpeg(image, path, 2) == 1;

@@ -171,7 +171,10 @@ void CVidavuView::mouseMoveEvent(QMouseEvent* e)
     m_pendingAction = 0;
     m_dragStarted = true;
     // In partial zoom the move drags the enlargement rectangle instead.
-    if (partialZoomOn()) return;
+    if (partialZoomOn()) {
+        SetPartialZoomCursor();
+        return;
+    }
     startDragOfSelection();
 }
 

@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace {
 bool zoomPictureType(int type) { return type == AlbumSelEntry::Picture || type == AlbumSelEntry::SubPicture; }
 
@@ -277,8 +279,11 @@ bool CVidavuView::partialZoomRelease(const QPoint& documentPoint)
 
 int CVidavuView::SetPartialZoomCursor()
 {
-    m_zoomCursor = 0;
-    if (!partialZoomOn()) return 0;
+    const int had = std::exchange(m_zoomCursor, 0);
+    if (!partialZoomOn()) {
+        if (had) viewport()->unsetCursor();
+        return 0;
+    }
     const QPoint client = m_mouseClient;
     const QPoint point = client + scrollPosition();
     const CPageHitRegion* hit = HitTest(point);

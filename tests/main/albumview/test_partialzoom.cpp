@@ -132,8 +132,21 @@ TEST_F(PartialZoom, TheMarkedPartBecomesTheFullResolutionPictureOfTheSlotItIsDro
         EXPECT_EQ(f.readAll(), before);
     }
 
+    // The cursors: on the rectangle, beside it on the photo, and during the drag over the
+    // photo where it began and over another one.
+    const auto hover = [&](const QPoint& p) {
+        mouse(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+        return view->partialZoomCursor();
+    };
+    EXPECT_EQ(hover(marked.center()), CVidavuView::kCursorOnRectangle);
+    EXPECT_EQ(hover(shown.topLeft() + QPoint(w / 4, h / 4)), CVidavuView::kCursorOnPicture);
+    press(marked.center());
+    moveHeld(shown.topLeft() + QPoint(w / 4, h / 4));
+    EXPECT_EQ(view->partialZoomCursor(), CVidavuView::kCursorDragHome);
+    moveHeld(picture(1).rect().center());
+    EXPECT_EQ(view->partialZoomCursor(), CVidavuView::kCursorDragOver);
     // Onto the second frame's photo: the blue part at the photo's own resolution.
-    drag(marked.center(), picture(1).rect().center());
+    release(picture(1).rect().center());
     const QImage copy(pictureOf(target));
     ASSERT_FALSE(copy.isNull()) << shownTexts().join(u'|').toStdString();
     EXPECT_NEAR(copy.width(), marked.width() * scale, 2.0);
