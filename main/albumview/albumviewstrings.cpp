@@ -28,5 +28,8 @@ void RegisterAlbumViewStrings()
         {IDS_AV_MOVE_PAGES_ASK, "選択されたページをドロップしたページの前に移動します。\nよろしいですか？"},
         {IDS_AV_OLE_LOAD_FAILED, "OLEオブジェクトの読み込みに失敗しました。"},
         {IDS_AV_OLE_PASTE_FAILED, "OLEオブジェクトの貼り付けに失敗しました。"},
+        {IDS_AV_NO_RATIO, "比率が設定されていません。部分拡大を比率固定する場合は\n比率を設定してから実行して下さい。"},
+        {IDS_AV_DELETE_FRAMES_ASK, "選択されたフレームを削除します。よろしいですか？"},
+        {IDS_AV_NO_FRAME_TO_DELETE, "削除するフレームが選択されていません。\nフレームを選択後、再度実行して下さい。\n"},
     });
 }

@@ -26,11 +26,18 @@ enum AlbumViewStringId : int {
     IDS_AV_MOVE_PAGES_ASK = 62568,
     IDS_AV_OLE_LOAD_FAILED = 62593,
     IDS_AV_OLE_PASTE_FAILED = 62594,
+    // Partial zoom and the frame commands.
+    IDS_AV_NO_RATIO = 62604,
+    IDS_AV_DELETE_FRAMES_ASK = 62557,
+    IDS_AV_NO_FRAME_TO_DELETE = 62652,
 };
 
 // The literal refusals of commands that cannot run in partial zoom or zoom mode.
 inline constexpr const char* kAvPartialZoomRefusal = "部分拡大モードを解除してから実行して下さい。";
 inline constexpr const char* kAvZoomModeRefusal = "拡大縮小モードを解除してから実行して下さい。";
+// The peel command's literal texts.
+inline constexpr const char* kAvNoFrameToPeel = "アルバムから剥がすフレームが選択されていません。\nフレームを選択後、再度実行して下さい。\n";
+inline constexpr const char* kAvPeelAsk = "選択されたフレームをアルバムから剥がします。よろしいですか？";
 
 // Adds them to the string table (again is harmless).
 void RegisterAlbumViewStrings();

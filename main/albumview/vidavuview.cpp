@@ -6,6 +6,8 @@
 #include "filepath.h"
 #include "fileutils.h"
 #include "messagebox.h"
+#include "oleclientitem.h"
+#include "pictureviewoptions.h"
 #include "stringtable.h"
 #include "vidavudoc.h"
 #include "waitcursor.h"
@@ -52,11 +54,15 @@ CVidavuView::CVidavuView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(false);
     setAcceptDrops(true);
     setScrollSizes(QSize(1, 1));
+    viewport()->setMouseTracking(true);
     registerCommands();
+    // The picture code (placing, enlarged copies) follows this view's centring and trimming.
+    SetPictureViewOptionsLookup([this] { return PictureViewOptions{m_trimPhotos, m_centrePhotos}; });
 }
 
 CVidavuView::~CVidavuView()
 {
+    SetPictureViewOptionsLookup({});
     // The page store outlives the view: its hooks must not call a view that is gone.
     if (m_docGuard && m_docGuard->GetPageStore()) m_docGuard->GetPageStore()->SetSelectionDropHooks({}, {});
 }
@@ -608,6 +614,8 @@ void CVidavuView::registerCommands()
 {
     registerPrintCommands();
     registerClipCommands();
+    registerZoomCommands();
+    registerFrameCommands();
     const auto navigate = [this](int page) {
         ShowPage(page, false, true);
         UpdateAlbumCommands();
@@ -762,6 +770,8 @@ void CVidavuView::paintEvent(QPaintEvent* e)
         DrawSelectionMarks(p, r.GetPage());
         p.restore();
     }
+    p.resetTransform();
+    drawPartialZoomRectangle(p);
 }
 
 bool CVidavuView::IsPrinterDevice(const QPaintDevice* device)

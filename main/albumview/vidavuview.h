@@ -17,6 +17,7 @@
 #include "commandtarget.h"
 #include "pagehitregion.h"
 #include "postedmessage.h"
+#include "ratiorecttracker.h"
 
 #include "tfontinfo.h"
 
@@ -33,6 +34,7 @@
 #include <memory>
 
 class CPageOleMap;
+class CVidavuCntrItem;
 class CVidavuDoc;
 class CommandRouter;
 class QDrag;
@@ -386,6 +388,52 @@ public:
     bool FitPictureToSlot(qint32 item, int slot, const QString& source, const QString& target);
     void RedrawFramePicture(qint32 item, int slot);
 
+    // ---- Partial zoom and trimming (vidavuview_zoom.cpp) -----------------------------------------
+    // The mode is the host's partial-zoom flag: a rectangle marked on a photo is dropped onto
+    // another picture slot and becomes that slot's picture, cut from the photo at its full size.
+    // The cursors the mode shows (0: none set).
+    enum : int { kCursorDragHome = 136, kCursorDragOver = 132, kCursorOnPicture = 151, kCursorOnRectangle = 152 };
+    void OnPartialZoom();           // 32780
+    bool CanPartialZoom() const;    // its enabled state
+    void OnPartialZoomFixRatio();   // 32848
+    void OnPartialZoomSetRatio();   // 32855
+    void OnPhotoCentring();         // 32840
+    void OnTrimOnDisplay();         // 32853
+    void GetPartialZoomRatio(int& height, int& width) const
+    {
+        height = m_ratioHeight;
+        width = m_ratioWidth;
+    }
+    void SetPartialZoomRatio(int width, int height);
+    bool IsRatioFixed() const { return m_ratioFixed; }
+    void SetRatioFixed(bool on) { m_ratioFixed = on; }
+    int GetPictureCentring() const { return m_centrePhotos; }
+    // The cursor for the mouse position; 1 when one was set.
+    int SetPartialZoomCursor();
+    int partialZoomCursor() const { return m_zoomCursor; }
+    // The picture's size fitted into width x height (proportions kept; trimmed to the box first
+    // with the trimming option) and the picture pixels per screen pixel. 1 on success.
+    int FitPictureInBox(const QString& path, int& width, int& height, double& scale) const;
+    // The marked rectangle in client coordinates (empty when none).
+    QRect partialZoomRectangle() const { return m_zoomRect; }
+    const CRatioRectTracker& partialZoomTracker() const { return m_tracker; }
+
+    // 32906: the detail screen of the first selected item, or, for a picture slot holding an
+    // embedded object, that object made the current one (vidavuview_clip.cpp).
+    void OnDetailSettings();
+    // The embedded object the detail command made current (null when none); it goes with the
+    // selection it belonged to.
+    CVidavuCntrItem* GetCurrentItem() const { return m_currentItem.get(); }
+
+    // ---- Frame commands and the page image (vidavuview_frames.cpp) -----------------------------
+    void OnInsertFrame();   // 32786: an empty frame before the selected one
+    void OnDeleteFrame();   // 32787: the selected frames, or the frame of the selected item
+    void OnPeelFrames();    // 33047: the frames' photos leave the album, empty frames stay
+    // The page alone at 100 % into a JPEG file (a white 100 x 100 one while the album is not
+    // created); the view's page, grid and zoom are left as they were. True when written.
+    bool RenderPageImage(int page, const QString& path);
+    bool RenderBlankImage(const QString& path);
+
 signals:
     // The top page, zoom or grid changed (the album frame's status panes follow).
     void viewChanged();
@@ -408,6 +456,18 @@ protected:
 
 private:
     void applyGridStep(int columns, int rows);
+    void registerZoomCommands();
+    void registerFrameCommands();
+    // The page's header area, header line, frame items, extra texts and footer line.
+    void drawPageParts(QPainter& painter, qint32 layout, int page);
+    // 1 MiB usable on the album folder's drive (else the shortage message).
+    bool frameEditRoom() const;
+    void partialZoomPress(const CPageHitRegion& region, const QPoint& documentPoint);
+    void partialZoomBand(const QPoint& documentPoint);
+    void endPartialZoomBand(const QPoint& documentPoint);
+    // False when the release ended on the picture where it began (nothing more happens then).
+    bool partialZoomRelease(const QPoint& documentPoint);
+    void drawPartialZoomRectangle(QPainter& painter);
     void registerCommands();
     void registerClipCommands();
     void cutOrCopy(bool cut);
@@ -497,4 +557,15 @@ private:
     int m_printPage = 0;  // album page being printed
     PrintSettings m_printSettings;
     std::unique_ptr<QFile> m_printLog;
+    // Partial zoom.
+    CRatioRectTracker m_tracker;
+    QRect m_zoomRect;
+    bool m_banding = false;
+    bool m_bandMoved = false;
+    bool m_ratioFixed = false;
+    int m_ratioWidth = 0;
+    int m_ratioHeight = 0;
+    int m_zoomCursor = 0;
+    QPoint m_mouseClient;  // the last mouse position the view was told of
+    std::unique_ptr<CVidavuCntrItem> m_currentItem;
 };

@@ -11,6 +11,7 @@
 #include "fileutils.h"
 #include "itemdefinitiontable.h"
 #include "messagebox.h"
+#include "oleclientitem.h"
 #include "resourcestrings.h"
 #include "stringtable.h"
 #include "vidavudoc.h"
@@ -371,15 +372,34 @@ void CVidavuView::registerClipCommands()
     onUpdate(57634, [this](CCmdUI& ui) { ui.Enable(CanCutOrCopy()); });
     onUpdate(57637, [this](CCmdUI& ui) { ui.Enable(CanPaste()); });
     // The detail screen of the first selected item.
-    onCommand(32906, [this] {
-        if (GetSelectionType() < AlbumSelEntry::Frame || readOnly()) return;
-        const AlbumSelEntry first = m_selection.first();
-        const int kind = first.type == AlbumSelEntry::Text ? 1 : first.type == AlbumSelEntry::Table ? 2 : 0;
-        openDetailScreen(kind, first);
-    });
+    onCommand(32906, [this] { OnDetailSettings(); });
     onUpdate(32906, [this](CCmdUI& ui) {
         const int type = GetSelectionType();
         ui.Enable(GetPageCount() > 0 && !objectOpen() && type >= AlbumSelEntry::Frame &&
                   !(type == AlbumSelEntry::Frame && m_selection.size() > 1));
     });
+}
+
+void CVidavuView::OnDetailSettings()
+{
+    if (!m_doc || readOnly() || m_selection.isEmpty() || objectOpen() || zoomModeOn() || partialZoomOn()) return;
+    const AlbumSelEntry first = m_selection.first();
+    if (first.type < AlbumSelEntry::Frame) return;
+    // An embedded object in the picture slot becomes the current object instead of the screen.
+    if (!m_currentItem && clipPictureType(first.type)) {
+        const CFilePath ole = m_doc->GetPageStore()->GetItemFileWithExt(first.item, first.slot, QStringLiteral(".ole"));
+        if (QFileInfo(ole.text()).isFile()) {
+            auto item = std::make_unique<CVidavuCntrItem>(m_doc);
+            if (!item->LoadFromFile(ole.text())) {
+                MessageBoxId(IDS_AV_OLE_LOAD_FAILED, MB_OK | MB_ICONERROR, {}, this);
+                return;
+            }
+            item->SetSlot(first.item, first.slot);
+            m_currentItem = std::move(item);
+            return;
+        }
+    }
+    if (m_currentItem) return;
+    const int kind = first.type == AlbumSelEntry::Text ? 1 : first.type == AlbumSelEntry::Table ? 2 : 0;
+    openDetailScreen(kind, first);
 }

@@ -511,12 +511,17 @@ void CVidavuView::DrawPageContents(QPainter& painter, int page)
     const qint32 layout = index->GetPageLayout(page);
     if (layout <= 0) return;
     painter.save();
+    drawPageParts(painter, layout, page);
+    if (!IsPrinterDevice(painter.device())) DrawPageLabel(page, painter);
+    painter.restore();
+}
+
+void CVidavuView::drawPageParts(QPainter& painter, qint32 layout, int page)
+{
     painter.setBackgroundMode(Qt::TransparentMode);
     DrawHeaderArea(layout, page, painter);
     DrawHeaderLine(layout, page, painter);
     DrawFrameItems(layout, page, painter);
     DrawExtraTexts(layout, painter);
     DrawFooterLine(layout, page, painter);
-    if (!IsPrinterDevice(painter.device())) DrawPageLabel(page, painter);
-    painter.restore();
 }

@@ -55,7 +55,8 @@ void CVidavuView::mousePressEvent(QMouseEvent* e)
 {
     if (m_host.activateAlbumView) m_host.activateAlbumView();
     setFocus(Qt::MouseFocusReason);
-    const QPoint point = e->position().toPoint() + scrollPosition();
+    m_mouseClient = e->position().toPoint();
+    const QPoint point = m_mouseClient + scrollPosition();
     if (e->button() == Qt::LeftButton) leftPress(point, e->modifiers());
     else if (e->button() == Qt::RightButton) rightPress(point);
     else QAbstractScrollArea::mousePressEvent(e);
@@ -110,13 +111,24 @@ void CVidavuView::leftPress(const QPoint& point, Qt::KeyboardModifiers keys)
         SelectEntry(hit);
         m_anchor = hit;
     }
+    if (!readOnly() && partialZoomOn() && mousePictureType(hit.type)) partialZoomPress(*region, point);
     UpdateAlbumCommands();
 }
 
 void CVidavuView::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(e);
+    m_mouseClient = e->position().toPoint();
+    const QPoint point = m_mouseClient + scrollPosition();
     m_dragArmed = false;
+    if (m_banding) {
+        // The rubber band takes the whole press and release.
+        endPartialZoomBand(point);
+        m_pendingAction = 0;
+        SetPartialZoomCursor();
+        UpdateAlbumCommands();
+        return;
+    }
     if (!m_dragStarted) {
         const int action = std::exchange(m_pendingAction, 0);
         const AlbumSelEntry pending = m_pendingEntry;
@@ -132,16 +144,26 @@ void CVidavuView::mouseReleaseEvent(QMouseEvent* e)
         if (action) m_anchor = pending;
     } else if (!readOnly()) {
         m_dragStarted = false;
+        if (partialZoomOn() && !partialZoomRelease(point)) return;
     }
+    SetPartialZoomCursor();
     UpdateAlbumCommands();
 }
 
 void CVidavuView::mouseMoveEvent(QMouseEvent* e)
 {
+    m_mouseClient = e->position().toPoint();
     if (!(e->buttons() & Qt::LeftButton)) {
         m_dragStarted = false;
+        m_banding = false;
+        SetPartialZoomCursor();
         return;
     }
+    if (m_banding) {
+        partialZoomBand(m_mouseClient + scrollPosition());
+        return;
+    }
+    SetPartialZoomCursor();
     if (!m_dragArmed) return;
     const QPoint d = e->position().toPoint() + scrollPosition() - m_pressPoint;
     if (d.x() * d.x() + d.y() * d.y() <= 16) return;
@@ -149,7 +171,10 @@ void CVidavuView::mouseMoveEvent(QMouseEvent* e)
     m_pendingAction = 0;
     m_dragStarted = true;
     // In partial zoom the move drags the enlargement rectangle instead.
-    if (partialZoomOn()) return;
+    if (partialZoomOn()) {
+        SetPartialZoomCursor();
+        return;
+    }
     startDragOfSelection();
 }
 

@@ -174,10 +174,11 @@ bool CVidavuApp::HandOverAlbumToOtherInstance(const QString& infoFile)
     return true;
 }
 
-int CVidavuApp::RenderCurrentPageImage(const QString&)
+int CVidavuApp::RenderCurrentPageImage(const QString& file)
 {
-    // The album view draws no pages yet: the launcher keeps its old image.
-    return 0;
+    // The page at the top of the album view, drawn at 100 %.
+    CVidavuView* view = m_frame ? m_frame->GetAlbumView() : nullptr;
+    return view && view->RenderPageImage(view->GetCurrentPage(false), file) ? 1 : 0;
 }
 
 int CVidavuApp::AskIndexClose(const QString& albumPrefix, int mode)
