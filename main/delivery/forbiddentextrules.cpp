@@ -6,39 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-// One line of "CheckNG.csv": fields at commas; a field that begins with a double quote may hold
-// commas ("" is a quote).
-QStringList splitForbiddenRuleLine(const QString& line)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoted) {
-            if (c == u'"' && i + 1 < line.size() && line.at(i + 1) == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"' && field.isEmpty()) {
-            quoted = true;
-        } else if (c == u',') {
-            fields << field;
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields << field;
-    return fields;
-}
-}  // namespace
-
 CForbiddenTextRules::CForbiddenTextRules()
 {
     bool userExists = false, fixedExists = false;
@@ -59,7 +26,7 @@ bool CForbiddenTextRules::read(const QString& path, QList<Rule>* rules, bool* ex
     for (QString line : lines) {
         line.remove(u'\r');
         if (line.isEmpty()) continue;
-        const QStringList fields = splitForbiddenRuleLine(line);
+        const QStringList fields = CInputChecker::SplitRuleLine(line);
         if (fields.value(0).isEmpty()) continue;
         rules->append({fields.value(0), fields.value(1)});
     }

@@ -104,34 +104,7 @@ bool CAPreferenceNGString::OnInitDialog()
     return true;
 }
 
-QStringList CAPreferenceNGString::SplitCsvLine(const QString& line)
-{
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoted) {
-            if (c == u'"' && i + 1 < line.size() && line.at(i + 1) == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"' && field.isEmpty()) {
-            quoted = true;
-        } else if (c == u',') {
-            fields << field;
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    fields << field;
-    return fields;
-}
+QStringList CAPreferenceNGString::SplitCsvLine(const QString& line) { return CInputChecker::SplitRuleLine(line); }
 
 QString CAPreferenceNGString::CsvLine(const QString& forbidden, const QString& replacement)
 {

@@ -21,8 +21,9 @@ const char16_t kFileNameWide[] = u"￥／：＊？”＜＞｜";
 
 bool isPunct(char c) { return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E); }
 
-// One line of "CheckNG.csv": two fields, a field in double quotes may hold commas ("" is a quote).
-QStringList splitRuleLine(const QString& line)
+}  // namespace
+
+QStringList CInputChecker::SplitRuleLine(const QString& line)
 {
     QStringList fields;
     QString field;
@@ -50,7 +51,6 @@ QStringList splitRuleLine(const QString& line)
     fields << field;
     return fields;
 }
-}  // namespace
 
 CInputChecker::CInputChecker(int standardId, const QList<QPair<quint16, quint16>>& extraRanges)
     : m_extraRanges(extraRanges)
@@ -170,7 +170,7 @@ bool CInputChecker::readRules(const QString& path, QList<Rule>* rules, bool* exi
     for (QString line : lines) {
         line.remove(u'\r');
         if (line.isEmpty()) continue;
-        const QStringList fields = splitRuleLine(line);
+        const QStringList fields = SplitRuleLine(line);
         if (fields.value(0).isEmpty()) continue;
         rules->append({fields.value(0), fields.value(1)});
     }
@@ -281,7 +281,7 @@ QList<QPair<quint16, quint16>> CInputChecker::LoadExtraCharRanges()
     };
     for (QString line : cp932::decode(f.readAll()).split(u'\n')) {
         line.remove(u'\r');
-        const QStringList fields = splitRuleLine(line);
+        const QStringList fields = SplitRuleLine(line);
         const int first = code(fields.value(0).trimmed()), last = code(fields.value(1).trimmed());
         if (first >= 0 && last >= 0) ranges.append({quint16(first), quint16(last)});
     }

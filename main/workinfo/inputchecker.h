@@ -76,6 +76,9 @@ public:
     static int ReplaceFileNameChars(QString* text);
 
     // The paths of the two copies of "CheckNG.csv".
+    // One line of "CheckNG.csv": fields at commas; a field that begins with a double quote may
+    // hold commas ("" is a quote). The page that edits the table and the writers read it alike.
+    static QStringList SplitRuleLine(const QString& line);
     static QString UserListPath();
     static QString FixedListPath();
 
