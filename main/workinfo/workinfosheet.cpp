@@ -2,6 +2,7 @@
 
 #include "daodatabasepool.h"
 #include "daosavepoint.h"
+#include "externalmediaconfirmdlg.h"
 #include "fontsubstitution.h"
 #include "itemdefinitiontable.h"
 #include "messagebox.h"
@@ -20,6 +21,8 @@
 #include "worktitlepage.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -82,10 +85,70 @@ constexpr int kMediaOrder[] = {0, 1, 2, 3, 5, 6, 7, 8, 9};
 
 }  // namespace
 
+namespace {
+
+class ConfirmedMediaEntries : public CExternalMediaEntries {
+public:
+    explicit ConfirmedMediaEntries(QList<ExternalMediaEntry> entries) : m_entries(std::move(entries)) {}
+    int GetEntryCount() const override { return int(m_entries.size()); }
+    int GetEntry(int n, qint32* itemId, QString* text) const override
+    {
+        if (n < 1 || n > m_entries.size() || !itemId || !text) return 2;
+        *itemId = m_entries[n - 1].itemId;
+        *text = m_entries[n - 1].text;
+        return 0;
+    }
+
+private:
+    QList<ExternalMediaEntry> m_entries;
+};
+
+std::unique_ptr<CExternalMediaEntries> importMediaFile(CWorkInfoSheet* sheet, qint16 referenceDataKind)
+{
+    const QString path = CWorkInfoSheet::ExternalMediaFileChooser()(sheet);
+    if (path.isEmpty()) return nullptr;
+    const QString extension = QFileInfo(path).suffix().toUpper();
+    qint16 kind = -1;
+    if (extension == QStringLiteral("CFD")) {
+        kind = ExternalMedia::Cfd;
+    } else if (extension == QStringLiteral("FD")) {
+        kind = ExternalMedia::Fd;
+    } else if (extension == QStringLiteral("XML")) {
+        QByteArray bytes;
+        if (ExternalMedia::ReadBytes(path, &bytes)) kind = ExternalMedia::CheckCorinsXmlVersion(bytes);
+        if (kind < 0) {
+            MessageBoxEx(QStringLiteral("CORINSファイルの形式またはバージョンが対象外です。"), MB_OK | MB_ICONWARNING, {}, sheet);
+            return nullptr;
+        }
+    } else {
+        MessageBoxEx(QStringLiteral("不明なデータです。"), MB_OK | MB_ICONWARNING, {}, sheet);
+        return nullptr;
+    }
+    const CItemDefinitionTable* definitions = sheet->context().definitions;
+    const auto names = [definitions](qint32 itemId, QString* name) {
+        return definitions && definitions->GetItemName(itemId, CItemDefinitionTable::kWorkInformation, name) == 0;
+    };
+    QList<ExternalMediaEntry> taken;
+    if (ReadExternalMedia(path, kind, referenceDataKind, names, &taken, sheet) != IDOK) return nullptr;
+    return std::make_unique<ConfirmedMediaEntries>(std::move(taken));
+}
+
+}  // namespace
+
 CWorkInfoSheet::MediaImporter& CWorkInfoSheet::ExternalMediaImporter()
 {
-    static MediaImporter importer;
+    static MediaImporter importer = importMediaFile;
     return importer;
+}
+
+CWorkInfoSheet::MediaFileChooser& CWorkInfoSheet::ExternalMediaFileChooser()
+{
+    static MediaFileChooser chooser = [](QWidget* parent) {
+        return QFileDialog::getOpenFileName(parent, QString(), QString(),
+                                            QStringLiteral("CORINSファイル CTVer.0120 (*.XML);;CORINSファイル (*.CFD);;"
+                                                           "TECRISファイル (*.FD);;すべてのファイル (*.*)"));
+    };
+    return chooser;
 }
 
 CWorkInfoSheet::CWorkInfoSheet(const WorkInfoContext& context, QWidget* parent)

@@ -51,9 +51,15 @@ public:
     bool SelectTab(int tab);
 
     // Runs an external-media import for button 1038 and returns the confirmed values, or null
-    // when cancelled (joining: the external-media import). Without it the button is disabled.
+    // when cancelled or refused. By default: a registration file chosen through
+    // ExternalMediaFileChooser, its kind from the extension, the confirm dialog. Without one the
+    // button is disabled.
     using MediaImporter = std::function<std::unique_ptr<CExternalMediaEntries>(CWorkInfoSheet*, qint16 referenceDataKind)>;
     static MediaImporter& ExternalMediaImporter();
+    // The file-open dialog of the import (tests answer it); an empty path cancels.
+    using MediaFileChooser = std::function<QString(QWidget* parent)>;
+    static MediaFileChooser& ExternalMediaFileChooser();
+    const WorkInfoContext& context() const { return m_context; }
 
 private:
     void CreatePages();
