@@ -5,6 +5,8 @@
 // reads both files again for every text. The delivery writer replaces in every element text of
 // a run, so it keeps the lists for the run.
 // TODO(joining): a cached form belongs to CInputChecker itself; this goes when it has one.
+#include "inputchecker.h"
+
 #include <QList>
 #include <QString>
 
@@ -16,10 +18,5 @@ public:
     QString Replace(const QString& text) const;
 
 private:
-    struct Rule {
-        QString from;
-        QString to;
-    };
-    static bool read(const QString& path, QList<Rule>* rules, bool* exists);
-    QList<Rule> m_rules;
+    QList<CInputChecker::Rule> m_rules;
 };

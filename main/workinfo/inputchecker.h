@@ -75,20 +75,22 @@ public:
     // The nine characters replaced by their full-width forms; always 1.
     static int ReplaceFileNameChars(QString* text);
 
-    // The paths of the two copies of "CheckNG.csv".
     // One line of "CheckNG.csv": fields at commas; a field that begins with a double quote may
     // hold commas ("" is a quote). The page that edits the table and the writers read it alike.
     static QStringList SplitRuleLine(const QString& line);
+    // The paths of the two copies of "CheckNG.csv".
     static QString UserListPath();
     static QString FixedListPath();
 
-private:
     struct Rule {
         QString from;
         QString to;
     };
-    // false when the file exists but cannot be read, or (fixed copy) does not exist.
+    // One copy's forbidden strings and replacements, in file order. false when the file exists
+    // but cannot be read, or does not exist (*exists tells which).
     static bool readRules(const QString& path, QList<Rule>* rules, bool* exists);
+
+private:
     bool acceptsWide(quint16 code) const;
 
     bool m_extended = false;
