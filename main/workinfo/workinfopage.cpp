@@ -174,15 +174,20 @@ void CItemBoundPage::HideItemEntry(const ItemControlEntry& entry)
             }
 }
 
-QString CItemBoundPage::loadItemText(const ItemDefinition& def, QList<qint32>* keys)
+ItemValueRecord CItemBoundPage::itemRecord(const ItemDefinition& def)
 {
-    if (keys) keys->clear();
     ItemValueRecord rec;
     rec.ItemID = def.ItemID;
     rec.KeyCount = def.Level;
     rec.Definition = def;
-    // A member of a repeat group (keyed by it) has a row per value.
     if (rec.Definition.Level > 0) rec.Definition.MultiInput = 1;
+    return rec;
+}
+
+QString CItemBoundPage::loadItemText(const ItemDefinition& def, QList<qint32>* keys)
+{
+    if (keys) keys->clear();
+    ItemValueRecord rec = itemRecord(def);
     qint16 v16 = 0;
     qint32 v32 = 0;
     DbDateTime date;
@@ -235,12 +240,7 @@ bool ParseDateText(const QString& text, const QString& separator, DbDateTime* da
 
 int CItemBoundPage::saveItemText(const ItemDefinition& def, const QString& text, qint32* keys, int keyCount)
 {
-    ItemValueRecord rec;
-    rec.ItemID = def.ItemID;
-    rec.KeyCount = def.Level;
-    rec.Definition = def;
-    // A member of a repeat group (keyed by it) has a row per value.
-    if (rec.Definition.Level > 0) rec.Definition.MultiInput = 1;
+    ItemValueRecord rec = itemRecord(def);
     for (int k = 0; k < keyCount && k < 9; ++k) rec.Keys[k] = keys[k];
     qint16 v16 = 0;
     qint32 v32 = 0;

@@ -22,6 +22,7 @@
 // UI thread. No page writes before SaveValues.
 #include "daorecordsetex.h"
 #include "itemdefinition.h"
+#include "itemvaluerecord.h"
 
 #include <QHash>
 #include <QList>
@@ -134,6 +135,9 @@ protected:
     void HideItemEntry(const ItemControlEntry& entry);
     // 0; 2 without item store.
     virtual int LoadValues();
+    // A value record of the item with its key count; a member of a repeat group (keyed by it)
+    // has a row per value.
+    static ItemValueRecord itemRecord(const ItemDefinition& def);
     // One item's stored value as shown text; the default value when it cannot be read.
     // With keys, the keys of the row read (the first row of a multi-row item; empty when none).
     QString loadItemText(const ItemDefinition& def, QList<qint32>* keys = nullptr);

@@ -7,6 +7,7 @@
 #include "itemdefinitiontable.h"
 #include "messagebox.h"
 #include "facilitygridpage.h"
+#include "facilitypage.h"
 #include "locationfacilitypage.h"
 #include "locationgridpage.h"
 #include "locationrangepage.h"
@@ -68,7 +69,7 @@ const QList<PageRow>& pageRows()
         {0x002, 1, IDS_TAB_WORK_DETAIL, [](const WorkInfoContext* c) { return new CWorkDetailPage(c); }},
         {0x004, 2, IDS_TAB_LOCATION_FACILITY, [](const WorkInfoContext* c) { return new CLocationFacilityPage(c); }},
         {0x008, 3, IDS_TAB_RIVER_ROUTE, notBuilt},
-        {0x200, 4, IDS_TAB_FACILITY, notBuilt},
+        {0x200, 4, IDS_TAB_FACILITY, [](const WorkInfoContext* c) { return new CFacilityPage(c); }},
         {0x040, 7, IDS_TAB_LOCATION_RANGE, [](const WorkInfoContext* c) { return new CLocationRangePage(c); }},
         {0x080, 8, IDS_TAB_LOCATION, [](const WorkInfoContext* c) { return new CLocationGridPage(c); }},
         {0x100, 9, IDS_TAB_FACILITY, [](const WorkInfoContext* c) { return new CFacilityGridPage(c); }},
