@@ -180,11 +180,7 @@ CFacilityPage::CFacilityPage(const WorkInfoContext* context, QWidget* parent) : 
     outer->addWidget(plane);
     outer->addStretch(1);
 
-    m_guidance = put(1047, new QLabel);
-    m_guidance->setWordWrap(true);
-    m_guidance->setMinimumHeight(48);
-    m_guidance->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    outer->addWidget(m_guidance);
+    addGuidanceArea(outer);
 
     addEntry({{1438}, {kCode}, {1365}});
     addEntry({{1052}, {kName}, {1060}});
@@ -526,25 +522,16 @@ void CFacilityPage::OnDeleteEntry()
     UpdateNavigationButtons();
 }
 
-void CFacilityPage::OnPreviousEntry()
-{
-    if (CheckInput() != 0) return;
-    const int n = shownNumber();
-    if (StoreEntry(FindEntryIndex(n)) != 0) return;
-    const int index = FindEntryIndex(n - 1);
-    if (index >= 0) {
-        ShowEntry(index);
-        ShowEntryNumber(index);
-    }
-    UpdateNavigationButtons();
-}
+void CFacilityPage::OnPreviousEntry() { stepEntry(-1); }
 
-void CFacilityPage::OnNextEntry()
+void CFacilityPage::OnNextEntry() { stepEntry(1); }
+
+void CFacilityPage::stepEntry(int step)
 {
     if (CheckInput() != 0) return;
     const int n = shownNumber();
     if (StoreEntry(FindEntryIndex(n)) != 0) return;
-    const int index = FindEntryIndex(n + 1);
+    const int index = FindEntryIndex(n + step);
     if (index >= 0) {
         ShowEntry(index);
         ShowEntryNumber(index);

@@ -88,6 +88,8 @@ private:
     void RefreshEntryCount();
     void ShowEntryNumber(int index);
     void UpdateNavigationButtons();
+    // ＜ (-1) and ＞ (1).
+    void stepEntry(int step);
     void UpdateColourFlags();
     int shownNumber() const;
     int readItem(const ItemDefinition& def, qint32 rowKey, FacilityEntry* entry);
