@@ -288,7 +288,7 @@ CBuildingDelivWriter::Result CBuildingDelivWriter::Run()
         RemoveStage();
         return Result::Failed;
     }
-    if (m_showProgress) {
+    if (m_interactive) {
         m_progress = std::make_unique<CProgressDlg>(QStringLiteral("しばらくお待ちください・・"));
         m_progress->SetCancelMode(1);
         m_progress->Create(m_progressOwner);
@@ -325,7 +325,7 @@ CBuildingDelivWriter::Result CBuildingDelivWriter::Run()
         RemoveStage();
         return Result::Failed;
     }
-    if (!m_errors.isEmpty()) {
+    if (!m_errors.isEmpty() && m_interactive) {
         COutputErrorListDlg list(m_progressOwner);
         list.SetErrorRows(&m_errors);
         list.exec();

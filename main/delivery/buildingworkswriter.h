@@ -67,8 +67,9 @@ public:
         m_split = split;
     }
     void SetViewerOutput(bool on) { m_copyViewer = on; }
-    // Without the progress window (the developers' tool, tests).
-    void SetShowProgress(bool on) { m_showProgress = on; }
+    // Without windows (the developers' tool, tests): no progress window, no error list (the rows
+    // stay in ErrorRows).
+    void SetInteractive(bool on) { m_interactive = on; }
 
     // Writes everything, shows the error list and the final message.
     Result Run();
@@ -121,7 +122,7 @@ private:
     bool m_split = false;
     qint64 m_volumeSize = 0;
     bool m_copyViewer = false;
-    bool m_showProgress = true;
+    bool m_interactive = true;
     int m_photoTotal = 0;
     int m_photosDone = 0;
     qint64 m_volumeBytes = 0;

@@ -138,7 +138,7 @@ TEST(BuildingWorks, VolumesKeepTheFolderNumbersAndCarryTheViewer)
     const QString user = ProgramFolder() + QStringLiteral("/User");
     ASSERT_EQ(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), user}), 0);
     CBuildingDelivWriter writer(w.folder, w.store.get());
-    writer.SetShowProgress(false);
+    writer.SetInteractive(false);
     writer.SetOutputRoot(root);
     writer.SetTargetTree(0);
     writer.SetVolumeSplit(photoSize + photoSize / 2, true);
@@ -153,7 +153,7 @@ TEST(BuildingWorks, VolumesKeepTheFolderNumbersAndCarryTheViewer)
                                               QStringLiteral("写真納品物_[3]/003_C/01.JPG"), QStringLiteral("写真納品物_[3]/Orlavue.exe")}));
     // Splitting off: everything in volume 1.
     CBuildingDelivWriter whole(w.folder, w.store.get());
-    whole.SetShowProgress(false);
+    whole.SetInteractive(false);
     whole.SetOutputRoot(root);
     whole.SetTargetTree(0);
     whole.SetVolumeSplit(1, false);
@@ -181,7 +181,7 @@ TEST(BuildingWorks, MissingPhotoRetryAbortAndIgnore)
             return int(answer);
         });
         CBuildingDelivWriter writer(w.folder, w.store.get());
-        writer.SetShowProgress(false);
+        writer.SetInteractive(false);
         writer.SetOutputRoot(root);
         writer.SetTargetTree(0);
         writer.Run();
@@ -217,7 +217,7 @@ TEST(BuildingWorks, NoPhotosAndAFailedCountAreToldApart)
     const auto run = [&] {
         ScriptedMessages messages;
         CBuildingDelivWriter writer(w.folder, w.store.get());
-        writer.SetShowProgress(false);
+        writer.SetInteractive(false);
         writer.SetOutputRoot(root);
         writer.SetTargetTree(0);
         writer.Run();
@@ -329,6 +329,47 @@ TEST(BuildingWorks, StandardsListedAsBuildingWorks)
     ini.close();
     const std::pair<qint32, bool> cases[] = {{7, true}, {12, true}, {2, false}, {-1, false}, {0, false}};
     for (const auto& [id, building] : cases) EXPECT_EQ(IsBuildingWorksStandard(id), building) << id;
+}
+
+TEST(BuildingWorks, KilledOutputLeavesNoCompleteLookingSet)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 3);
+    makeTree(w, {{1, 0, 0, 1, "A", {0}}, {2, 0, 0, 2, "B", {1}}, {3, 0, 0, 3, "C", {2}}});
+    w.pool->CommitAll();
+    w.release();
+    const QString out = TestEnv::makeFolder(QStringLiteral("out")) + QStringLiteral("写真納品物_[]");
+    const auto deliver = [&](const QStringList& extra, const QString& killPoint) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!killPoint.isEmpty()) env.insert(QStringLiteral("RZ_KILL_POINT"), killPoint);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(DELIVER_EXE), QStringList{QStringLiteral("--program-folder"), TestEnv::programFolder(), QStringLiteral("--building-tree"),
+                                                         QStringLiteral("0")} + extra + QStringList{w.folder, out});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return std::pair{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+    };
+    const auto [firstCode, firstOutput] = deliver({}, {});
+    ASSERT_EQ(firstCode, 0) << firstOutput.toStdString();
+    const QStringList earlier = filesBelow(out);
+    ASSERT_EQ(earlier.size(), 3);
+    // One photo a volume from here on.
+    const QStringList split = {QStringLiteral("--split-mb"), QStringLiteral("0")};
+    for (const QString& point : {QStringLiteral("building-photo@2"), QStringLiteral("building-place@1"), QStringLiteral("building-place@2")}) {
+        SCOPED_TRACE(point.toStdString());
+        const auto [code, output] = deliver(split, point);
+        EXPECT_EQ(code, -1) << output.toStdString();
+        QStringList now = filesBelow(out);
+        now.erase(std::remove_if(now.begin(), now.end(), [](const QString& f) { return f.startsWith(u'.'); }), now.end());
+        // Either the earlier set as it was, or no volume 1: never a set that looks complete.
+        if (QFileInfo::exists(out + QStringLiteral("/写真納品物_[1]"))) EXPECT_EQ(now, earlier);
+    }
+    const auto [nextCode, nextOutput] = deliver(split, {});
+    ASSERT_EQ(nextCode, 0) << nextOutput.toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("写真納品物_[1]"), QStringLiteral("写真納品物_[2]"), QStringLiteral("写真納品物_[3]")}));
+    EXPECT_EQ(filesBelow(out), QStringList({QStringLiteral("写真納品物_[1]/001_A/01.JPG"), QStringLiteral("写真納品物_[2]/002_B/01.JPG"),
+                                             QStringLiteral("写真納品物_[3]/003_C/01.JPG")}));
 }
 
 }  // namespace
