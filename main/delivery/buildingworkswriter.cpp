@@ -37,19 +37,19 @@ QString BwJoin(const QString& a, const QString& b)
 }
 
 // A name from the database that stays a plain file name inside its folder.
-bool IsPlainName(const QString& name)
+bool BwIsPlainName(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QStringLiteral(".")
         && name != QStringLiteral("..");
 }
 
-QString WithExtension(const QString& path, const QString& extension)
+QString BwWithExtension(const QString& path, const QString& extension)
 {
     const QFileInfo fi(path);
     return BwJoin(fi.path(), fi.completeBaseName() + QLatin1Char('.') + extension);
 }
 
-int DecimalDigits(int n)
+int BwDecimalDigits(int n)
 {
     int d = 1;
     while (n >= 10) {
@@ -61,7 +61,7 @@ int DecimalDigits(int n)
 
 // An 8-bit BMP with a 256-entry palette (Qt's writer drops to 4 bits for a picture of few
 // colours).
-bool WriteBmp8(const QImage& image, const QString& path)
+bool BwWriteBmp8(const QImage& image, const QString& path)
 {
     if (image.format() != QImage::Format_Indexed8) return false;
     const int w = image.width(), h = image.height();
@@ -101,7 +101,7 @@ bool WriteBmp8(const QImage& image, const QString& path)
 }
 
 // A bracketed table or column name of the standard's item database; empty when it cannot be one.
-QString Bracketed(const QString& name)
+QString BwBracketed(const QString& name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('[')) || name.contains(QLatin1Char(']'))) return {};
     return QLatin1Char('[') + name + QLatin1Char(']');
@@ -396,7 +396,7 @@ bool CBuildingDelivWriter::ReadFirstDrawing(qint32 photoId, QString* name)
     if (!m_definitions) return true;
     ItemDefinition d;
     if (m_definitions->FindItem(1136, CItemDefinitionTable::kPhotoInformation, &d) != 0) return true;
-    const QString table = Bracketed(d.DBTableName);
+    const QString table = BwBracketed(d.DBTableName);
     if (table.isEmpty()) return false;
     QString sql = QStringLiteral("SELECT ID_1136 FROM ") + table + QStringLiteral(" WHERE PhotoID = ?");
     if (d.SubIndexItem[0] > 0) sql += QStringLiteral(" ORDER BY No_") + QString::number(d.SubIndexItem[0]);
@@ -414,7 +414,7 @@ bool CBuildingDelivWriter::ReadExplanationRows(qint32 photoId, QStringList* rows
     if (!m_definitions) return true;
     ItemDefinition d;
     if (m_definitions->FindItem(1411, CItemDefinitionTable::kPhotoInformation, &d) != 0) return true;
-    const QString table = Bracketed(d.DBTableName);
+    const QString table = BwBracketed(d.DBTableName);
     if (table.isEmpty()) return false;
     QString sql = QStringLiteral("SELECT ID_1411 FROM ") + table + QStringLiteral(" WHERE PhotoID = ?");
     if (d.SubIndexItem[0] > 0) sql += QStringLiteral(" ORDER BY No_") + QString::number(d.SubIndexItem[0]);
@@ -452,7 +452,7 @@ int CBuildingDelivWriter::WriteFolder(qint32 folder, const QString& relative, in
             Fail(kBwDbError);
             return 0;
         }
-        const int digits = DecimalDigits(int(photos.size()));
+        const int digits = BwDecimalDigits(int(photos.size()));
         if (m_folderNames) text += (m_itemNames ? label : QString()) + name + QStringLiteral("\r\n");
         int photoCounter = 1;
         for (qint32 id : std::as_const(photos)) {
@@ -527,7 +527,7 @@ int CBuildingDelivWriter::WritePhoto(qint32 photoId, const QString& folderName, 
         Fail(QStringLiteral("フォルダの作成に失敗しました。\n") + m_stage);
         return 0;
     }
-    QString source = IsPlainName(fileName) ? BwJoin(m_albumFolder, fileName) : QString();
+    QString source = BwIsPlainName(fileName) ? BwJoin(m_albumFolder, fileName) : QString();
     while (source.isEmpty() || !QFileInfo(source).isFile()) {
         const QString shown = BwJoin(display, recorded.isEmpty() ? fileName : recorded);
         const int answer = MessageBoxEx(QStringLiteral("画像 '") + shown + QStringLiteral("' が存在しません。\n")
@@ -562,7 +562,7 @@ int CBuildingDelivWriter::WritePhoto(qint32 photoId, const QString& folderName, 
         return 0;
     }
     if (!drawingName.isEmpty()) {
-        const QString from = IsPlainName(drawingName) ? BwJoin(m_albumFolder, drawingName) : QString();
+        const QString from = BwIsPlainName(drawingName) ? BwJoin(m_albumFolder, drawingName) : QString();
         const QString to = BwJoin(m_work->path(), drawingName);
         if (from.isEmpty() || !QFileInfo(from).isFile() || !CopyFileReplacing(from, to) || !ConvertToBmp(to, &drawing)) {
             m_errors << OutputErrorRow::Make(drawingName, display, QStringLiteral("参考図をBMPに変換できませんでした。"));
@@ -591,8 +591,8 @@ int CBuildingDelivWriter::WritePhoto(qint32 photoId, const QString& folderName, 
     }
     const QString target = BwJoin(BuildVolumePath(folderName, relative), outName);
     if (!CopyInto(picture, target)) return 0;
-    if (!drawing.isEmpty() && !CopyInto(drawing, WithExtension(target, QStringLiteral("BMP")))) return 0;
-    if (hasText && !CopyInto(explanation, WithExtension(target, QStringLiteral("TXT")))) return 0;
+    if (!drawing.isEmpty() && !CopyInto(drawing, BwWithExtension(target, QStringLiteral("BMP")))) return 0;
+    if (hasText && !CopyInto(explanation, BwWithExtension(target, QStringLiteral("TXT")))) return 0;
     m_work.reset();
     db::testing::killPoint(QStringLiteral("building-photo"));
     ++m_volumePhotos;
@@ -612,7 +612,7 @@ bool CBuildingDelivWriter::ConvertToJpeg(const QString& file, QString* result)
     reader.setAutoTransform(false);
     QImage image = reader.read();
     if (image.isNull()) return false;
-    *result = WithExtension(file, QStringLiteral("JPG"));
+    *result = BwWithExtension(file, QStringLiteral("JPG"));
     return image.convertToFormat(QImage::Format_RGB888).save(*result, "JPG", 95);
 }
 
@@ -626,8 +626,8 @@ bool CBuildingDelivWriter::ConvertToBmp(const QString& file, QString* result)
     QImageReader reader(file);
     QImage image = reader.read();
     if (image.isNull()) return false;
-    *result = WithExtension(file, QStringLiteral("BMP"));
-    return WriteBmp8(image.convertToFormat(QImage::Format_Indexed8), *result);
+    *result = BwWithExtension(file, QStringLiteral("BMP"));
+    return BwWriteBmp8(image.convertToFormat(QImage::Format_Indexed8), *result);
 }
 
 bool CBuildingDelivWriter::WriteExplanation(qint32 photoId, const QString& file, const QString& text, bool* failed)

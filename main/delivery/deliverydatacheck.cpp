@@ -14,13 +14,13 @@
 #include <utility>
 
 namespace {
-struct CheckStep {
+struct DataCheckStep {
     qint32 photoId = 0;
     bool skip = false;
 };
 
 // The photos of one creation order. false on a database error.
-bool CollectCheckSteps(CVidavuDoc* doc, CItemDefinitionTable* definitions, int order, QList<CheckStep>* steps)
+bool CollectCheckSteps(CVidavuDoc* doc, CItemDefinitionTable* definitions, int order, QList<DataCheckStep>* steps)
 {
     const auto fromCache = [&](int (CTreeOrderPhotoCache::*build)(), bool location) {
         CTreeOrderPhotoCache cache;
@@ -58,12 +58,12 @@ bool CollectCheckSteps(CVidavuDoc* doc, CItemDefinitionTable* definitions, int o
     }
 }
 
-std::unique_ptr<CheckItemNode> CopyNode(const DeliveryItemNode& n)
+std::unique_ptr<CheckItemNode> CheckNodeCopy(const DeliveryItemNode& n)
 {
     auto c = std::make_unique<CheckItemNode>();
     c->Definition = n.Definition;
     c->IsItem = n.IsItem;
-    for (const auto& child : n.Children) c->Children.push_back(CopyNode(*child));
+    for (const auto& child : n.Children) c->Children.push_back(CheckNodeCopy(*child));
     return c;
 }
 
@@ -94,7 +94,7 @@ int RunDeliveryDataCheck(CVidavuDoc* doc, CItemDefinitionTable* definitions, int
     CCheckResultList list;
     CProgressDlg progress(QStringLiteral("しばらくお待ちください・・"));
     progress.Create(parent);
-    QList<CheckStep> steps;
+    QList<DataCheckStep> steps;
     if (!CollectCheckSteps(doc, definitions, order, &steps)) {
         progress.DestroyProgress();
         MessageBoxEx(QStringLiteral("データベースエラーが発生しました\n処理を中断します"), MB_OK | MB_ICONWARNING, {}, parent);
@@ -108,7 +108,7 @@ int RunDeliveryDataCheck(CVidavuDoc* doc, CItemDefinitionTable* definitions, int
     CDeliveryItemTree tree(definitions);
     tree.BuildConstructionTree();
     CheckItemNodeList roots;
-    for (const auto& r : tree.ConstructionRoots()) roots.push_back(CopyNode(*r));
+    for (const auto& r : tree.ConstructionRoots()) roots.push_back(CheckNodeCopy(*r));
     PhotoCheckContext context;
     context.albumFolder = doc->GetAlbumFolder();
     context.standardId = doc->GetStandardId();

@@ -40,7 +40,7 @@ namespace {
 const QString kNotHere = QStringLiteral("指定したフォルダには出力できません。再度パスを指定してください。");
 
 // The nearest existing folder of a full path (the path itself when it exists).
-QString NearestExisting(const QString& path)
+QString DestNearestExisting(const QString& path)
 {
     QString p = path;
     while (!p.isEmpty() && !QFileInfo(p).exists()) {
@@ -53,9 +53,9 @@ QString NearestExisting(const QString& path)
 
 // The root of the destination's volume; false when there is none to be had (the drive is not
 // valid).
-bool DestinationRoot(const QString& fullPath, QString* root)
+bool DestRoot(const QString& fullPath, QString* root)
 {
-    const QString existing = NearestExisting(fullPath);
+    const QString existing = DestNearestExisting(fullPath);
     if (existing.isEmpty()) return false;
     const QStorageInfo storage(existing);
     if (!storage.isValid()) return false;
@@ -63,27 +63,27 @@ bool DestinationRoot(const QString& fullPath, QString* root)
     return true;
 }
 
-QString MediaTypeName(const QString& root)
+QString DestMediaTypeName(const QString& root)
 {
     const QString type = QString::fromUtf8(QStorageInfo(root).fileSystemType());
     return type.isEmpty() ? QStringLiteral("不明") : type;
 }
 
-QString FullPath(const QString& text)
+QString DestFullPath(const QString& text)
 {
     CFilePath p(text);
     p.MakeFullPath();
     return p.text();
 }
 
-bool IsInside(const QString& path, const QString& folder)
+bool DestIsInside(const QString& path, const QString& folder)
 {
     const QString p = QDir::cleanPath(path);
     const QString f = QDir::cleanPath(folder);
     return p == f || p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
 }
 
-QGroupBox* Group(const QString& title, QWidget* parent) { return new QGroupBox(title, parent); }
+QGroupBox* DestGroup(const QString& title, QWidget* parent) { return new QGroupBox(title, parent); }
 }  // namespace
 
 QString FormatByteSize(qint64 bytes)
@@ -120,7 +120,7 @@ QString DeliveryOutputFolderName()
 bool OverlapsAlbumFolder(const QString& root, const QString& albumFolder)
 {
     if (albumFolder.isEmpty() || root.isEmpty()) return false;
-    return IsInside(root, albumFolder) || IsInside(albumFolder, root);
+    return DestIsInside(root, albumFolder) || DestIsInside(albumFolder, root);
 }
 
 int DeleteOldOutput(const QString& root, QWidget* parent)
@@ -206,11 +206,11 @@ void CDeliveryDestination::RefreshDriveInfo()
     RefreshNeededSpace();
     const QString text = m_edit->text().trimmed();
     if (text.isEmpty()) return;
-    const QString full = FullPath(text);
+    const QString full = DestFullPath(text);
     QString root;
     CWaitCursor wait;
-    if (!DestinationRoot(full, &root)) return;
-    m_type->setText(MediaTypeName(root));
+    if (!DestRoot(full, &root)) return;
+    m_type->setText(DestMediaTypeName(root));
     const QString asked = spaceOfDestination ? full : root;
     if (!QueryDiskSpace(asked).valid) return;
     const qint64 free = GetUsableFreeSpace(CFilePath(asked), 0, false);
@@ -220,7 +220,7 @@ void CDeliveryDestination::RefreshDriveInfo()
 void CDeliveryDestination::Browse()
 {
     CFolderPicker picker(m_dialog, 3, m_browseTitle, 0);
-    if (picker.Browse(FullPath(m_edit->text())) == 1) m_edit->setText(picker.GetSelectedPath());
+    if (picker.Browse(DestFullPath(m_edit->text())) == 1) m_edit->setText(picker.GetSelectedPath());
     RefreshDriveInfo();
 }
 
@@ -232,7 +232,7 @@ bool CDeliveryDestination::eventFilter(QObject* watched, QEvent* event)
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             QString text = m_edit->text();
             if (!text.trimmed().isEmpty()) {
-                text = FullPath(text);
+                text = DestFullPath(text);
                 m_edit->setText(text);
             }
             const bool differs = caseInsensitive ? text.compare(m_last, Qt::CaseInsensitive) != 0 : text != m_last;
@@ -253,11 +253,11 @@ bool CDeliveryDestination::CheckOutputPath(bool iconForAll, QWidget* parent)
         m_edit->setFocus();
         return false;
     };
-    const QString full = FullPath(m_edit->text());
+    const QString full = DestFullPath(m_edit->text());
     CFilePath path(full);
     if (full.isEmpty() || path.IsUnderSystemFolder()) return refuse(kNotHere, MB_ICONWARNING);
     QString root;
-    if (!DestinationRoot(full, &root)) return refuse(QStringLiteral("無効なドライブです。"), icon);
+    if (!DestRoot(full, &root)) return refuse(QStringLiteral("無効なドライブです。"), icon);
     if (!QueryDiskSpace(spaceOfDestination ? full : root).valid) return refuse(QStringLiteral("ディスクが挿入されていません。"), icon);
     if (!path.IsValid()) return refuse(QStringLiteral("正しいパスを指定して下さい。"), icon);
     if (!path.IsDirectory()) {
@@ -284,13 +284,13 @@ CXmlOutputDlg::CXmlOutputDlg(CVidavuDoc* doc, CItemDefinitionTable* definitions,
     static const int ids[5] = {1098, 1099, 1203, 1204, 1205};
     m_destination = new CDeliveryDestination(this, QStringLiteral("XMLの出力先を指定して下さい。"), ids);
     m_destination->neededBytes = [this] { return NeededBytes(); };
-    auto* place = Group(QStringLiteral("保存先"), this);
+    auto* place = DestGroup(QStringLiteral("保存先"), this);
     auto* placeLayout = new QVBoxLayout(place);
     auto* row = new QHBoxLayout;
     row->addWidget(m_destination->edit(), 1);
     row->addWidget(m_destination->browseButton());
     placeLayout->addLayout(row);
-    auto* info = Group(QStringLiteral("保存先の情報"), place);
+    auto* info = DestGroup(QStringLiteral("保存先の情報"), place);
     auto* infoLayout = new QGridLayout(info);
     infoLayout->addWidget(new QLabel(QStringLiteral("メディアの種類："), info), 0, 0);
     infoLayout->addWidget(new QLabel(QStringLiteral("空き容量："), info), 1, 0);
@@ -305,9 +305,9 @@ CXmlOutputDlg::CXmlOutputDlg(CVidavuDoc* doc, CItemDefinitionTable* definitions,
     placeLayout->addWidget(info);
     layout->addWidget(place);
 
-    auto* options = Group(QStringLiteral("オプション設定"), this);
+    auto* options = DestGroup(QStringLiteral("オプション設定"), this);
     auto* optionsLayout = new QVBoxLayout(options);
-    auto* check = Group(QStringLiteral("データチェック"), options);
+    auto* check = DestGroup(QStringLiteral("データチェック"), options);
     auto* checkLayout = new QVBoxLayout(check);
     m_checkData = new QCheckBox(QStringLiteral("XML入力情報をチェックする"), check);
     m_checkExif = new QCheckBox(QStringLiteral("EXIF情報とXML入力情報の撮影日付の整合性をチェックする"), check);
@@ -316,7 +316,7 @@ CXmlOutputDlg::CXmlOutputDlg(CVidavuDoc* doc, CItemDefinitionTable* definitions,
     checkLayout->addWidget(m_checkExif);
     checkLayout->addWidget(m_checkHash);
     optionsLayout->addWidget(check);
-    auto* forbidden = Group(QStringLiteral("禁則文字"), options);
+    auto* forbidden = DestGroup(QStringLiteral("禁則文字"), options);
     auto* forbiddenLayout = new QHBoxLayout(forbidden);
     m_checkForbidden = new QCheckBox(QStringLiteral("禁則文字をチェックする"), forbidden);
     m_replace = new QCheckBox(QStringLiteral("自動置換する"), forbidden);
@@ -324,7 +324,7 @@ CXmlOutputDlg::CXmlOutputDlg(CVidavuDoc* doc, CItemDefinitionTable* definitions,
     forbiddenLayout->addWidget(m_replace);
     forbiddenLayout->addStretch(1);
     optionsLayout->addWidget(forbidden);
-    auto* splitGroup = Group(QStringLiteral("データ分割"), options);
+    auto* splitGroup = DestGroup(QStringLiteral("データ分割"), options);
     auto* splitLayout = new QHBoxLayout(splitGroup);
     m_split = new QCheckBox(QStringLiteral("分割して出力する"), splitGroup);
     m_mediaSize = new CNumComboBox(splitGroup);
@@ -337,7 +337,7 @@ CXmlOutputDlg::CXmlOutputDlg(CVidavuDoc* doc, CItemDefinitionTable* definitions,
     splitLayout->addWidget(m_mbLabel);
     splitLayout->addStretch(1);
     optionsLayout->addWidget(splitGroup);
-    auto* outputInfo = Group(QStringLiteral("出力情報"), options);
+    auto* outputInfo = DestGroup(QStringLiteral("出力情報"), options);
     auto* outputLayout = new QVBoxLayout(outputInfo);
     m_viewer = new QCheckBox(QStringLiteral("XMLビューアを一緒に出力する"), outputInfo);
     outputLayout->addWidget(m_viewer);
@@ -475,7 +475,7 @@ void CXmlOutputDlg::StoreSettings()
 
 void CXmlOutputDlg::accept()
 {
-    const QString destination = FullPath(m_destination->edit()->text());
+    const QString destination = DestFullPath(m_destination->edit()->text());
     const QString root = CombinePath(CFilePath(destination), CFilePath(m_outputFolderName)).text();
     // Clearing old output in a folder that holds the work, or writing into the work's own
     // folder, would lose or mix the work's data.
