@@ -253,6 +253,26 @@ TEST(RiverRoutePage, NavigationDeletionAndTheNumberCombo)
     EXPECT_EQ(riverRows(work, "TBL_CONSTRUCT_KASEN", 1064, 101064), QStringList({"1:1:1", "1:2:", "1:3:", "3:1:3", "3:2:", "3:3:"}));
 }
 
+// Opening the number list takes the shown entry into the list; closing it shows the chosen one.
+TEST(RiverRoutePage, TheNumberListShowsTheChosenEntry)
+{
+    WorkFixture work(kEditions[1], riverItems());
+    for (int k = 1; k <= 3; ++k) storeRiverEntry(work, k, QStringLiteral("水系%1").arg(k), 1);
+    ScriptedAnswers answers;
+    RiverSheet p(work);
+    p.name()->setText(QStringLiteral("改名した水系"));
+    p.page->OnEntryNumberDropDown();
+    p.number()->setCurrentIndex(2);
+    p.page->OnEntryNumberCloseUp();
+    EXPECT_EQ(p.shown(), QStringLiteral("3/3"));
+    EXPECT_EQ(p.name()->text(), QStringLiteral("水系3"));
+    EXPECT_FALSE(p.enabled(1108));
+    p.number()->setCurrentIndex(0);
+    p.page->OnEntryNumberCloseUp();
+    EXPECT_EQ(p.name()->text(), QStringLiteral("改名した水系"));
+    EXPECT_TRUE(answers.texts().isEmpty());
+}
+
 TEST(RiverRoutePage, DeletingTheOnlyEntryLeavesABlankOne)
 {
     WorkFixture work(kEditions[1], riverItems());
