@@ -1,5 +1,6 @@
 #include "frmlayoutmake.h"
 
+#include "frmcreatecoord.h"
 #include "frmlayoutchoice.h"
 #include "modalrun.h"
 
@@ -48,6 +49,7 @@ frmLayoutMake::frmLayoutMake(Layout& layout, const QString& userFolder, QWidget*
 {
     setWindowTitle(QStringLiteral("レイアウト作成"));
     buildWindow();
+    buildFreeTextEditor();
     // The printer's margins; without a printer they stay 0.
     GetPrnMargin(m_marginTop, m_marginBottom, m_marginLeft, m_marginRight);
     InitCombos();
@@ -161,6 +163,24 @@ void frmLayoutMake::readRounding()
     const int grid = TrimAtNull(coord).toInt(&ok);
     // A value the rounding dialog never writes gets its default, the 5 mm grid.
     m_snapUnit = ok && grid >= 0 && grid <= 2 ? grid + 1 : 2;
+    m_snapOn = true;
+}
+
+void frmLayoutMake::mnuV_CreateCoord_Click()
+{
+    frmCreateCoord dialog(this);
+    dialog.setLayoutFlg(true);
+    layoutdialogs::RunModal(dialog);
+    // Read again as the dialog left them; here a missing value switches rounding off.
+    if (TrimAtNull(GetProfileSetting(kSettingsApp, kEnvironment, QStringLiteral("L丸め設定"))) != QStringLiteral("1")) {
+        m_snapUnit = 0;
+        m_snapOn = false;
+        return;
+    }
+    bool number = false;
+    const int grid = TrimAtNull(GetProfileSetting(kSettingsApp, kEnvironment, QStringLiteral("Layout_CreateCoord"))).toInt(&number);
+    // A unit the dialog never writes: the 5 mm grid, as at the start.
+    m_snapUnit = number && grid >= 0 && grid <= 2 ? grid + 1 : 2;
     m_snapOn = true;
 }
 
