@@ -103,11 +103,11 @@ void frmLayoutMake::buildWindow()
     row->addLayout(side, 1);
     m_stbData = new QTabWidget(this);
     m_stbData->setObjectName(QStringLiteral("stbData"));
-    m_stbData->addTab(buildPaperPage(), QStringLiteral("用紙"));
-    m_stbData->addTab(buildHeadFootPage(), QStringLiteral("ﾍｯﾀﾞｰ"));
-    m_stbData->addTab(buildXmlPage({1, 2, 3, 4, 5, 6, 7, 17, 18}), QStringLiteral("XML1"));
-    m_stbData->addTab(buildXmlPage({8, 9, 10, 11, 12, 13, 14, 15, 16}), QStringLiteral("XML2"));
-    m_stbData->addTab(buildXmlPage({19, 20, 21, 22, 23}), QStringLiteral("XML3"));
+    m_stbData->addTab(buildPaperPage(), QStringLiteral("基本"));
+    m_stbData->addTab(buildHeadFootPage(), QStringLiteral("ﾍｯﾀﾞｰ/ﾌｯﾀｰ"));
+    m_stbData->addTab(buildXmlPage({1, 2, 3, 4, 5, 6, 7, 17, 18}), QStringLiteral("XML連携1"));
+    m_stbData->addTab(buildXmlPage({8, 9, 10, 11, 12, 13, 14, 15, 16}), QStringLiteral("XML連携2"));
+    m_stbData->addTab(buildXmlPage({19, 20, 21, 22, 23}), QStringLiteral("XML連携3"));
     side->addWidget(m_stbData, 1);
     m_cmdEnd = new QPushButton(QStringLiteral("終了"), this);
     m_cmdEnd->setObjectName(QStringLiteral("cmdEnd"));
@@ -120,6 +120,9 @@ void frmLayoutMake::buildWindow()
     m_stName = new QLabel(m_status);
     m_stPaper = new QLabel(m_status);
     m_stStyle = new QLabel(m_status);
+    m_stName->setObjectName(QStringLiteral("LayoutNM"));
+    m_stPaper->setObjectName(QStringLiteral("PaperSize"));
+    m_stStyle->setObjectName(QStringLiteral("PaperStyle"));
     m_status->addWidget(m_stName, 1);
     m_status->addWidget(m_stPaper);
     m_status->addWidget(m_stStyle);
@@ -127,10 +130,10 @@ void frmLayoutMake::buildWindow()
     connect(m_cmbFrameDir, &QComboBox::activated, this, &frmLayoutMake::cmbData06_01_Click);
     connect(m_cmbPaper, &QComboBox::activated, this, &frmLayoutMake::cmbData02_01_Click);
     connect(m_cmbDirection, &QComboBox::activated, this, &frmLayoutMake::cmbData02_02_Click);
-    connect(m_txtName, &QLineEdit::textEdited, this, [this](const QString& text) { m_stName->setText(text); });
     // In the panel's fields Enter acts as Tab.
     for (QLineEdit* e : findChildren<QLineEdit*>())
         connect(e, &QLineEdit::returnPressed, this, [this, e] { FocusNextControl(this, e); });
+    wirePanelEvents();
 }
 
 QString frmLayoutMake::layoutCodeText() const { return m_lblData01_01->text(); }
@@ -356,6 +359,9 @@ void frmLayoutMake::showFields()
     if (m_cmbHeadContent->currentIndex() == 0 && m_edit.header.present) selectHeaderEntry(m_edit.header.name);
     m_cmbHeadPos->setEnabled(m_cmbHeadContent->currentData().toInt() < 100);
     m_headComboLock = false;
+    m_tlbHead->setEnabled(m_cmbHeadContent->currentData().toInt() < 100);
+    enableTypedText();
+    showPunchSpacing();
 
     m_stName->setText(m_txtName->text());
     m_stPaper->setText(m_cmbPaper->currentText());

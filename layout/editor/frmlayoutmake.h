@@ -122,6 +122,9 @@ public:
     // Paper type and direction: the page starts again on the new paper.
     void cmbData02_01_Click(int index);
     void cmbData02_02_Click(int index);
+    // The hidden punch spacing type (0 任意, 1 標準間隔): the holes placed the spacing box's
+    // millimetres apart about the middle of the paper's height.
+    void cmbData05_01_Click(int index);
     void mnuE_Undo_Click();
     void mnuE_Cut_Click();
     void mnuE_Copy_Click();
@@ -300,6 +303,20 @@ private:
     QPushButton* m_cmdEnd = nullptr;
     QToolBar* m_tlbHead = nullptr;
     QToolBar* m_tlbFoot = nullptr;
+    // frmlayoutmake_panel.cpp: the panel's own events (tab change, pointer over it, Enter as Tab,
+    // select on focus, the status bar panels).
+    void wirePanelEvents();
+    bool panelEvent(QObject* watched, QEvent* event);
+    void stbData_Click(int tab);
+    void stbData_MouseMove();
+    void hideHandles();
+    void headFootContentChanged(bool header);
+    void enableTypedText();
+    void showPunchSpacing();
+    QComboBox* m_cmbPunch = nullptr;  // cmbData05_01, hidden
+    QLineEdit* m_txtPunch = nullptr;  // txtData05_02, hidden
+    QString m_prevLayoutName;
+    int m_prevPunchType = 0;
     // frmlayoutmake_freetext.cpp
     void buildFreeTextEditor();
     void placeFreeTextEditor();

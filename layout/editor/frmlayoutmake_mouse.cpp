@@ -247,7 +247,7 @@ bool frmLayoutMake::eventFilter(QObject* watched, QEvent* event)
         if (const QVariant item = watched->property("xmlItem"); item.isValid()) cmbText_GotFocus(item.toInt());
         else if (const QVariant row = watched->property("xmlRow"); row.isValid()) cmbRow_GotFocus(row.toInt());
     }
-    if (!m_view || watched != m_view->viewport()) return QDialog::eventFilter(watched, event);
+    if (!m_view || watched != m_view->viewport()) return panelEvent(watched, event) || QDialog::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);
