@@ -150,8 +150,24 @@ TEST_F(FreeTextEditing, InsideFreeTextMovesByItsTextBox)
     EXPECT_EQ(box->geometry().topLeft(), over.topLeft()) << "the text box follows its free text";
     EXPECT_EQ(box->text(), QStringLiteral("注記"));
 
+    type(box, QStringLiteral("X"));
+    EXPECT_EQ(f->elements().freeIn[1].text, QStringLiteral("X")) << "typed over the selection";
+    // Ctrl+U in the text box is the editor's Undo: the move is taken
+    // back with the text of that level, and the elements come back unselected.
+    QTest::keyClick(box, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_NEAR(f->elements().freeIn[1].rect.left, r.left, 1);
+    EXPECT_NEAR(f->elements().freeIn[1].rect.top, r.top, 1);
+    EXPECT_EQ(f->elements().freeIn[1].text, QStringLiteral("注記"));
+    EXPECT_FALSE(f->undoStore().canUndo());
+    EXPECT_FALSE(box->isVisible());
+    // Without an undo level the key leaves the text alone.
+    m.press(on);
+    m.release(on);
+    ASSERT_TRUE(box->isVisible());
     QTest::keyClick(box, Qt::Key_End);
     type(box, QStringLiteral("1"));
+    QTest::keyClick(box, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), QStringLiteral("注記1"));
     EXPECT_EQ(f->elements().freeIn[1].text, QStringLiteral("注記1"));
     f->action(QStringLiteral("mnuE_Frame"))->trigger();
     EXPECT_FALSE(box->isVisible());
