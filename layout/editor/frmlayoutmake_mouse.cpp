@@ -261,10 +261,12 @@ bool frmLayoutMake::eventFilter(QObject* watched, QEvent* event)
         if (pressOnLine(me)) return true;
         const auto [kind, index] = HitTest(m_press);
         if (kind == KindNone) {
-            // A left press on the empty paper clears the selection (and disarms a tool); with an
-            // outside free text selected only the left button does.
+            // A press on the empty paper clears the selection (and disarms a tool); the right
+            // button never does, nor any but the left while an outside free text is selected.
             const QRectF paper(QPointF(), m_scene->paperRect().size());
-            if (me->button() == Qt::LeftButton && paper.contains(m_press)) SelectElement(KindNone, 0);
+            const bool freeOutSelected = m_elements.editKind == KindFreeOut && m_elements.selectedIndex != 0;
+            if (me->button() != Qt::RightButton && !(freeOutSelected && me->button() != Qt::LeftButton) && paper.contains(m_press))
+                SelectElement(KindNone, 0);
             return true;
         }
         // Frames 3-60 are copies: a press on them keeps the selection.

@@ -100,13 +100,24 @@ TEST_F(FreeTextEditing, PressedOutsideFreeTextIsTypedOverInPlace)
     for (const QRectF& h : f->paper().handles())
         EXPECT_FALSE(box->geometry().contains(m.view->mapFromScene(h.center())));
 
-    // A press on the empty paper ends the editing; the text stays.
+    // A press on the empty paper ends the editing; the text stays. The right button, and any but
+    // the left while an outside free text is selected, leave the selection.
     const QPoint empty = m.at(2, 2);
+    for (const Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
+        m.press(empty, b);
+        m.release(empty, b);
+        EXPECT_EQ(f->elements().selectedIndex, 1) << b;
+    }
     m.press(empty);
     m.release(empty);
     EXPECT_FALSE(box->isVisible());
     EXPECT_TRUE(f->findChild<QPushButton*>(QStringLiteral("cmdEnd"))->hasFocus());
     EXPECT_EQ(f->elements().freeOut[1].text, QStringLiteral("工事写真"));
+    // Another selection is cleared by the middle button too.
+    f->action(QStringLiteral("mnuE_Frame"))->trigger();
+    m.press(empty, Qt::MiddleButton);
+    m.release(empty, Qt::MiddleButton);
+    EXPECT_EQ(f->elements().selectedIndex, 0);
 }
 
 // Presses on the text box act on the free text: a drag moves it with the text box; selecting
