@@ -1,5 +1,6 @@
 #include "frmlayoutmake.h"
 
+#include "frmcreatecoord.h"
 #include "frmlayoutchoice.h"
 #include "modalrun.h"
 
@@ -48,6 +49,7 @@ frmLayoutMake::frmLayoutMake(Layout& layout, const QString& userFolder, QWidget*
 {
     setWindowTitle(QStringLiteral("レイアウト作成"));
     buildWindow();
+    buildFreeTextEditor();
     // The printer's margins; without a printer they stay 0.
     GetPrnMargin(m_marginTop, m_marginBottom, m_marginLeft, m_marginRight);
     InitCombos();
@@ -101,11 +103,11 @@ void frmLayoutMake::buildWindow()
     row->addLayout(side, 1);
     m_stbData = new QTabWidget(this);
     m_stbData->setObjectName(QStringLiteral("stbData"));
-    m_stbData->addTab(buildPaperPage(), QStringLiteral("用紙"));
-    m_stbData->addTab(buildHeadFootPage(), QStringLiteral("ﾍｯﾀﾞｰ"));
-    m_stbData->addTab(buildXmlPage({1, 2, 3, 4, 5, 6, 7, 17, 18}), QStringLiteral("XML1"));
-    m_stbData->addTab(buildXmlPage({8, 9, 10, 11, 12, 13, 14, 15, 16}), QStringLiteral("XML2"));
-    m_stbData->addTab(buildXmlPage({19, 20, 21, 22, 23}), QStringLiteral("XML3"));
+    m_stbData->addTab(buildPaperPage(), QStringLiteral("基本"));
+    m_stbData->addTab(buildHeadFootPage(), QStringLiteral("ﾍｯﾀﾞｰ/ﾌｯﾀｰ"));
+    m_stbData->addTab(buildXmlPage({1, 2, 3, 4, 5, 6, 7, 17, 18}), QStringLiteral("XML連携1"));
+    m_stbData->addTab(buildXmlPage({8, 9, 10, 11, 12, 13, 14, 15, 16}), QStringLiteral("XML連携2"));
+    m_stbData->addTab(buildXmlPage({19, 20, 21, 22, 23}), QStringLiteral("XML連携3"));
     side->addWidget(m_stbData, 1);
     m_cmdEnd = new QPushButton(QStringLiteral("終了"), this);
     m_cmdEnd->setObjectName(QStringLiteral("cmdEnd"));
@@ -118,6 +120,9 @@ void frmLayoutMake::buildWindow()
     m_stName = new QLabel(m_status);
     m_stPaper = new QLabel(m_status);
     m_stStyle = new QLabel(m_status);
+    m_stName->setObjectName(QStringLiteral("LayoutNM"));
+    m_stPaper->setObjectName(QStringLiteral("PaperSize"));
+    m_stStyle->setObjectName(QStringLiteral("PaperStyle"));
     m_status->addWidget(m_stName, 1);
     m_status->addWidget(m_stPaper);
     m_status->addWidget(m_stStyle);
@@ -125,10 +130,10 @@ void frmLayoutMake::buildWindow()
     connect(m_cmbFrameDir, &QComboBox::activated, this, &frmLayoutMake::cmbData06_01_Click);
     connect(m_cmbPaper, &QComboBox::activated, this, &frmLayoutMake::cmbData02_01_Click);
     connect(m_cmbDirection, &QComboBox::activated, this, &frmLayoutMake::cmbData02_02_Click);
-    connect(m_txtName, &QLineEdit::textEdited, this, [this](const QString& text) { m_stName->setText(text); });
     // In the panel's fields Enter acts as Tab.
     for (QLineEdit* e : findChildren<QLineEdit*>())
         connect(e, &QLineEdit::returnPressed, this, [this, e] { FocusNextControl(this, e); });
+    wirePanelEvents();
 }
 
 QString frmLayoutMake::layoutCodeText() const { return m_lblData01_01->text(); }
@@ -161,6 +166,24 @@ void frmLayoutMake::readRounding()
     const int grid = TrimAtNull(coord).toInt(&ok);
     // A value the rounding dialog never writes gets its default, the 5 mm grid.
     m_snapUnit = ok && grid >= 0 && grid <= 2 ? grid + 1 : 2;
+    m_snapOn = true;
+}
+
+void frmLayoutMake::mnuV_CreateCoord_Click()
+{
+    frmCreateCoord dialog(this);
+    dialog.setLayoutFlg(true);
+    layoutdialogs::RunModal(dialog);
+    // Read again as the dialog left them; here a missing value switches rounding off.
+    if (TrimAtNull(GetProfileSetting(kSettingsApp, kEnvironment, QStringLiteral("L丸め設定"))) != QStringLiteral("1")) {
+        m_snapUnit = 0;
+        m_snapOn = false;
+        return;
+    }
+    bool number = false;
+    const int grid = TrimAtNull(GetProfileSetting(kSettingsApp, kEnvironment, QStringLiteral("Layout_CreateCoord"))).toInt(&number);
+    // A unit the dialog never writes: the 5 mm grid, as at the start.
+    m_snapUnit = number && grid >= 0 && grid <= 2 ? grid + 1 : 2;
     m_snapOn = true;
 }
 
@@ -336,6 +359,9 @@ void frmLayoutMake::showFields()
     if (m_cmbHeadContent->currentIndex() == 0 && m_edit.header.present) selectHeaderEntry(m_edit.header.name);
     m_cmbHeadPos->setEnabled(m_cmbHeadContent->currentData().toInt() < 100);
     m_headComboLock = false;
+    m_tlbHead->setEnabled(m_cmbHeadContent->currentData().toInt() < 100);
+    enableTypedText();
+    showPunchSpacing();
 
     m_stName->setText(m_txtName->text());
     m_stPaper->setText(m_cmbPaper->currentText());

@@ -15,9 +15,10 @@
 // pictures) or the chosen fixed content, and the paper is drawn again; the header command of the
 // File menu runs the header chooser and lists the library afresh. The Edit menu, its popup twin
 // and the toolbar arm the tools, select and join the frames and run the clipboard, delete and undo
-// commands over the editing model; the frame direction lays the copies out again. Not here yet:
-// editing with the mouse, changing the paper on the panel, changing the XML links (they are shown
-// and saved as loaded), the sub-dialogs.
+// commands over the editing model; the frame direction lays the copies out again. The mouse draws,
+// selects, moves and resizes elements on the paper; free texts are typed in place; the
+// sub-dialogs (row count, picture data, table settings, frame magnifier, rounding) are shown
+// through layoutdialogs::RunModal.
 // Messages go through MessageBoxEx. Main thread only.
 #include "editelements.h"
 #include "frameresize.h"
@@ -121,11 +122,16 @@ public:
     // Paper type and direction: the page starts again on the new paper.
     void cmbData02_01_Click(int index);
     void cmbData02_02_Click(int index);
+    // The hidden punch spacing type (0 任意, 1 標準間隔): the holes placed the spacing box's
+    // millimetres apart about the middle of the paper's height.
+    void cmbData05_01_Click(int index);
     void mnuE_Undo_Click();
     void mnuE_Cut_Click();
     void mnuE_Copy_Click();
     void mnuE_Past_Click();
     void mnuE_Del_Click();
+    // 座標値丸め設定: the rounding dialog on the editor's settings, then rounding as it left them.
+    void mnuV_CreateCoord_Click();
 
     // The panel's lists and fields (object names as the panel's controls).
     QComboBox* headerContentList() const { return m_cmbHeadContent; }
@@ -171,6 +177,12 @@ public:
     void cmbRow_GotFocus(int row);
     bool CheckXmlLinks();
     qint16 XmlLinkCode(int text, int row) const { return m_xmlLinkCodes[size_t(text)][size_t(row)]; }
+
+    // In-place editing of the selected free text (frmlayoutmake_freetext.cpp): its text box lies
+    // over the free text with the whole text selected (trailing blanks removed) and keeps the
+    // element's text as it is typed; it ends when the focus leaves it.
+    void BeginFreeTextEdit();
+    QLineEdit* freeTextEditor() const { return m_txtFreeEdit; }
 
     // The element under a point of the paper (model twips): kind and number, KindNone when none.
     std::pair<int, int> HitTest(QPointF paperTwips) const;
@@ -291,6 +303,26 @@ private:
     QPushButton* m_cmdEnd = nullptr;
     QToolBar* m_tlbHead = nullptr;
     QToolBar* m_tlbFoot = nullptr;
+    // frmlayoutmake_panel.cpp: the panel's own events (tab change, pointer over it, Enter as Tab,
+    // select on focus, the status bar panels).
+    void wirePanelEvents();
+    bool panelEvent(QObject* watched, QEvent* event);
+    void stbData_Click(int tab);
+    void stbData_MouseMove();
+    void hideHandles();
+    void headFootContentChanged(bool header);
+    void enableTypedText();
+    void showPunchSpacing();
+    QComboBox* m_cmbPunch = nullptr;  // cmbData05_01, hidden
+    QLineEdit* m_txtPunch = nullptr;  // txtData05_02, hidden
+    QString m_prevLayoutName;
+    int m_prevPunchType = 0;
+    // frmlayoutmake_freetext.cpp
+    void buildFreeTextEditor();
+    void placeFreeTextEditor();
+    bool freeTextEditorEvent(QEvent* event);
+    QLineEdit* m_txtFreeEdit = nullptr;
+    int m_freeEditKind = 0, m_freeEditIndex = 0;
     QStatusBar* m_status = nullptr;
     QLabel* m_stName = nullptr;
     QLabel* m_stPaper = nullptr;

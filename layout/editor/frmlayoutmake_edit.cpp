@@ -119,6 +119,7 @@ void frmLayoutMake::buildEditMenus()
         {"mnuV_Edit", &frmLayoutMake::mnuV_Edit_Click},
         {"mnuE_FraMagnify", &frmLayoutMake::mnuE_FraMagnify_Click},
         {"mnuE_SheetEdit", &frmLayoutMake::mnuE_SheetEdit_Click},
+        {"mnuV_CreateCoord", &frmLayoutMake::mnuV_CreateCoord_Click},
     };
     // Font and colour neither store an undo level nor bring the menus up to date.
     connect(action(QStringLiteral("mnuE_Font")), &QAction::triggered, this, &frmLayoutMake::mnuE_Font_Click);
@@ -180,6 +181,7 @@ void frmLayoutMake::applyElements()
     FromElements(m_elements, m_edit);
     m_scene->select(m_elements.selectedIndex > 0 ? sceneKind(m_elements.editKind) : SelKind::None, m_elements.selectedIndex);
     RefreshPaper();
+    placeFreeTextEditor();
 }
 
 void frmLayoutMake::SelectElement(int kind, int index)

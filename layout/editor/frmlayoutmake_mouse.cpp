@@ -242,11 +242,12 @@ void frmLayoutMake::moveFooter(QPointF p)
 
 bool frmLayoutMake::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_txtFreeEdit && watched == m_txtFreeEdit) return freeTextEditorEvent(event);
     if (event->type() == QEvent::FocusIn) {
         if (const QVariant item = watched->property("xmlItem"); item.isValid()) cmbText_GotFocus(item.toInt());
         else if (const QVariant row = watched->property("xmlRow"); row.isValid()) cmbRow_GotFocus(row.toInt());
     }
-    if (!m_view || watched != m_view->viewport()) return QDialog::eventFilter(watched, event);
+    if (!m_view || watched != m_view->viewport()) return panelEvent(watched, event) || QDialog::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* me = static_cast<QMouseEvent*>(event);
@@ -259,7 +260,15 @@ bool frmLayoutMake::eventFilter(QObject* watched, QEvent* event)
         if (me->button() == Qt::LeftButton && startDrawing(m_press)) return true;
         if (pressOnLine(me)) return true;
         const auto [kind, index] = HitTest(m_press);
-        if (kind == KindNone) return true;
+        if (kind == KindNone) {
+            // A press on the empty paper clears the selection (and disarms a tool); the right
+            // button never does, nor any but the left while an outside free text is selected.
+            const QRectF paper(QPointF(), m_scene->paperRect().size());
+            const bool freeOutSelected = m_elements.editKind == KindFreeOut && m_elements.selectedIndex != 0;
+            if (me->button() != Qt::RightButton && !(freeOutSelected && me->button() != Qt::LeftButton) && paper.contains(m_press))
+                SelectElement(KindNone, 0);
+            return true;
+        }
         // Frames 3-60 are copies: a press on them keeps the selection.
         if (kind == KindFrame && index != 1 && index != 2) return true;
         SelectElement(kind, index);
@@ -282,6 +291,8 @@ bool frmLayoutMake::eventFilter(QObject* watched, QEvent* event)
         }
         m_byBody = kind == KindSheet && m_press.x() - base.x() >= m_elements.sheets[size_t(index)].titleX;
         m_gesture = Gesture::Element;
+        // A free text is typed in where it is pressed, whatever the button.
+        if (kind == KindFreeIn || kind == KindFreeOut) BeginFreeTextEdit();
         return true;
     }
     case QEvent::MouseMove: {
@@ -350,6 +361,10 @@ bool frmLayoutMake::eventFilter(QObject* watched, QEvent* event)
                                     MinimumSizesFor(s), float(180 * s / 56.7)))
                 return true;
             applyElements();
+            // A new inside free text stays selected, ready to be typed over; after an outside one
+            // the tool stays armed and the focus goes to 終了.
+            if (kind == KindFreeIn && m_elements.editKind == KindFreeIn) BeginFreeTextEdit();
+            if (kind == KindFreeOut) m_cmdEnd->setFocus(Qt::OtherFocusReason);
             // A new text box asks for its row count at once (its drawn rows are offered).
             if (kind == KindTextBox) mnuE_TextEdit_Click();
             UpdateEditMenus();

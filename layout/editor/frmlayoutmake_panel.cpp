@@ -17,12 +17,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace layoutedit;
 
@@ -85,6 +88,19 @@ QWidget* frmLayoutMake::buildPaperPage()
     auto* frames = new QFormLayout;
     m_cmbFrameDir = dropDown(page, QStringLiteral("cmbData06_01"));
     frames->addRow(QStringLiteral("フレーム方向"), m_cmbFrameDir);
+    // The punch spacing stays hidden: it holds what loading and a new paper set and a save stores.
+    m_cmbPunch = dropDown(page, QStringLiteral("cmbData05_01"));
+    m_cmbPunch->addItem(QStringLiteral("任意"), 0);
+    m_cmbPunch->addItem(QStringLiteral("標準間隔"), 1);
+    m_cmbPunch->setCurrentIndex(-1);
+    m_txtPunch = new QLineEdit(QStringLiteral("80"), page);
+    m_txtPunch->setObjectName(QStringLiteral("txtData05_02"));
+    auto* punchLabel = new QLabel(QStringLiteral("パンチ穴間隔"), page);
+    auto* spacingLabel = new QLabel(QStringLiteral("任意間隔入力"), page);
+    frames->addRow(punchLabel, m_cmbPunch);
+    frames->addRow(spacingLabel, m_txtPunch);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_cmbPunch, m_txtPunch, punchLabel, spacingLabel}) w->hide();
+    connect(m_cmbPunch, &QComboBox::currentIndexChanged, this, &frmLayoutMake::cmbData05_01_Click);
     v->addLayout(frames);
     v->addStretch(1);
     return page;
@@ -125,12 +141,16 @@ QWidget* frmLayoutMake::buildHeadFootPage()
         (header ? m_cmbHeadPos : m_cmbFootPos) = pos;
         (header ? m_cmbHeadContent : m_cmbFootContent) = content;
         (header ? m_txtHeadText : m_txtFootText) = text;
-        connect(pos, &QComboBox::currentIndexChanged, this, [this, header] { headFootChanged(header); });
-        connect(text, &QLineEdit::textEdited, this, [this, header] { headFootChanged(header); });
+        connect(pos, &QComboBox::currentIndexChanged, this, [this, header] {
+            if (m_headComboLock) return;
+            headFootChanged(header);
+            hideHandles();
+        });
+        connect(text, &QLineEdit::textChanged, this, [this, header] { headFootChanged(header); });
         if (header)
             connect(content, &QComboBox::currentIndexChanged, this, &frmLayoutMake::cmbHeadContent_Click);
         else
-            connect(content, &QComboBox::currentIndexChanged, this, [this] { headFootChanged(false); });
+            connect(content, &QComboBox::currentIndexChanged, this, [this] { headFootContentChanged(false); });
     }
     v->addStretch(1);
     return page;
@@ -351,7 +371,146 @@ void frmLayoutMake::cmbHeadContent_Click(int position)
                                        m_userFolder, &problems);
         if (!problems.isEmpty()) MessageBoxEx(problems.join(QStringLiteral("\r\n")), MB_OK | MB_ICONWARNING, caption(), this);
     }
-    headFootChanged(true);
+    headFootContentChanged(true);
+}
+
+// A content other than "ユーザー指定" empties the typed text; a library header takes the line's
+// position and its font and colour buttons away.
+void frmLayoutMake::headFootContentChanged(bool header)
+{
+    if (m_headComboLock) return;
+    QComboBox* content = header ? m_cmbHeadContent : m_cmbFootContent;
+    QLineEdit* text = header ? m_txtHeadText : m_txtFootText;
+    const int code = content->currentData().toInt();
+    if (code != 7) {
+        const QSignalBlocker quiet(text);
+        text->clear();
+    }
+    if (header) {
+        m_cmbHeadPos->setEnabled(code < 100);
+        m_tlbHead->setEnabled(code < 100);
+    }
+    enableTypedText();
+    headFootChanged(header);
+    hideHandles();
+}
+
+// The typed text boxes take input only for "ユーザー指定".
+void frmLayoutMake::enableTypedText()
+{
+    m_txtHeadText->setEnabled(m_cmbHeadContent->currentData().toInt() == 7);
+    m_txtFootText->setEnabled(m_cmbFootContent->currentData().toInt() == 7);
+}
+
+void frmLayoutMake::hideHandles()
+{
+    // The selection stays; its handles come back with its next placing.
+    m_scene->select(SelKind::None, 0);
+    RefreshPaper();
+}
+
+void frmLayoutMake::cmbData05_01_Click(int index)
+{
+    if (index < 0) {
+        m_cmbPunch->setCurrentIndex(m_prevPunchType);
+        return;
+    }
+    if (index == 1) m_txtPunch->setText(QStringLiteral("80"));
+    const double spacing = TrimAtNull(m_txtPunch->text()).toDouble();
+    // Whole twips of the preview, as the holes are placed there.
+    const double scale = m_elements.previewScale > 0 ? m_elements.previewScale : 1;
+    const double s = WholeTwips(spacing * scale) / scale;
+    const double cx = kPunchLeft + kPunchSize / 2, middle = m_edit.paper.heightMm / 2;
+    m_edit.punches = {{cx, middle - s / 2}, {cx, middle + s / 2}};
+    RefreshPaper();
+    m_prevPunchType = index;
+}
+
+// The loaded spacing in the hidden fields: the second hole's distance from the first in whole
+// millimetres (79 to 81 count as the standard 80); the holes stay where they were loaded.
+void frmLayoutMake::showPunchSpacing()
+{
+    const QSignalBlocker quiet(m_cmbPunch);
+    if (m_edit.punches.size() < 2) return;
+    const double y1 = std::floor(m_edit.punches[0].second);
+    int spacing = int(std::floor(m_edit.punches[1].second - y1 + 0.5));
+    if (spacing >= 79 && spacing <= 81) spacing = 80;
+    m_txtPunch->setText(panelNumber(spacing));
+    m_cmbPunch->setCurrentIndex(spacing == 80 ? 1 : 0);
+    m_prevPunchType = m_cmbPunch->currentIndex();
+}
+
+void frmLayoutMake::wirePanelEvents()
+{
+    connect(m_stbData, &QTabWidget::currentChanged, this, &frmLayoutMake::stbData_Click);
+    stbData_Click(m_stbData->currentIndex());
+    // The pointer over the panel or one of its frames.
+    m_stbData->setMouseTracking(true);
+    m_stbData->installEventFilter(this);
+    for (int n = 1; n <= 7; ++n)
+        if (auto* frame = findChild<QGroupBox*>(QStringLiteral("fraStbFrame") + QString::number(n))) {
+            frame->setMouseTracking(true);
+            frame->installEventFilter(this);
+        }
+    // Enter acts as Tab in the panel's lists; the text boxes do it on returnPressed.
+    for (QComboBox* c : {m_cmbPaper, m_cmbDirection, m_cmbHeadPos, m_cmbHeadContent, m_cmbFootPos, m_cmbFootContent})
+        c->installEventFilter(this);
+    for (QLineEdit* e : {m_txtName, m_txtHeadText, m_txtFootText}) e->installEventFilter(this);
+}
+
+void frmLayoutMake::stbData_Click(int tab)
+{
+    static const std::vector<std::vector<int>> byTab{{1, 2}, {3, 4}, {5}, {6}, {7}};
+    for (int n = 1; n <= 7; ++n)
+        if (auto* frame = findChild<QGroupBox*>(QStringLiteral("fraStbFrame") + QString::number(n))) {
+            const bool shown = tab >= 0 && tab < int(byTab.size()) &&
+                               std::find(byTab[size_t(tab)].begin(), byTab[size_t(tab)].end(), n) != byTab[size_t(tab)].end();
+            frame->setEnabled(shown);
+        }
+}
+
+void frmLayoutMake::stbData_MouseMove()
+{
+    if (m_scene->handles().isEmpty()) return;
+    // A free text being typed in loses the focus to 終了, which ends its editing.
+    const int kind = m_elements.editKind;
+    if (kind == KindFreeOut || kind == KindFreeIn) m_cmdEnd->setFocus(Qt::OtherFocusReason);
+    hideHandles();
+}
+
+bool frmLayoutMake::panelEvent(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove && (watched == m_stbData || watched->objectName().startsWith(QStringLiteral("fraStbFrame")))) {
+        stbData_MouseMove();
+        return false;
+    }
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::FocusIn && edit) {
+        SelectAllText(edit);
+        return false;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // The status bar shows the name and the paper as the focus leaves their fields.
+        if (watched == m_txtName) m_stName->setText(m_txtName->text());
+        else if (watched == m_cmbPaper) m_stPaper->setText(m_cmbPaper->currentText());
+        else if (watched == m_cmbDirection) m_stStyle->setText(m_cmbDirection->currentText());
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+    if (watched == m_txtName) {
+        // Enter confirms the name; an emptied name gets back the one last confirmed.
+        if (m_txtName->text().isEmpty()) m_txtName->setText(m_prevLayoutName);
+        m_prevLayoutName = m_txtName->text();
+        return false;  // the box moves on by itself
+    }
+    for (QComboBox* c : {m_cmbPaper, m_cmbDirection, m_cmbHeadPos, m_cmbHeadContent, m_cmbFootPos, m_cmbFootContent})
+        if (watched == c) {
+            FocusNextControl(this, c);
+            return true;
+        }
+    return false;
 }
 
 void frmLayoutMake::mnuF_Header_Click()

@@ -84,6 +84,23 @@ QString HeadFootCaption(const LiteralItem& line)
     return line.text.trimmed().isEmpty() ? format : line.text.trimmed();
 }
 
+QFont FreeTextFont(const TextStyle& style, double scale)
+{
+    QFont font = MakeSubstitutedFont(style.fontName, 1);
+    font.setPixelSize(qMax(1, int(style.fontSize * 20 * scale / 56.7)));
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    return font;
+}
+
+QFont FreeTextFont(const EditLayout& layout, SelKind kind, int index, double scale)
+{
+    const int wanted = (kind == SelKind::FreeIn ? 1000 : 100) + index;
+    for (const LiteralItem& l : layout.literals)
+        if (l.index == wanted) return FreeTextFont(l.style, scale);
+    return FreeTextFont(TextStyle{}, scale);
+}
+
 LayoutPaperScene::LayoutPaperScene(QObject* parent) : QGraphicsScene(parent) {}
 
 QRectF LayoutPaperScene::toScene(const RectMm& r, double dx, double dy) const
@@ -167,12 +184,7 @@ void LayoutPaperScene::Rebuild()
             const QRectF r = toScene(l.rect);
             const double o = kHandle * 5 / 16;
             addRect(r.adjusted(-o, -o, o, o), pen(kDarkRed, Qt::DashDotDotLine));
-            auto* t = addText(l.text, MakeSubstitutedFont(l.style.fontName, 9));
-            QFont font = MakeSubstitutedFont(l.style.fontName, 1);
-            font.setPixelSize(qMax(1, int(l.style.fontSize * 20 * m_scale / 56.7)));
-            font.setBold(l.style.bold);
-            font.setItalic(l.style.italic);
-            t->setFont(font);
+            auto* t = addText(l.text, FreeTextFont(l.style, m_scale));
             t->setDefaultTextColor(windowsColor(l.style.color));
             t->setPos(r.topLeft());
         }
@@ -220,7 +232,8 @@ void LayoutPaperScene::drawFrameContents(const RectMm& frame, bool edited)
         if (l.index < 1000) continue;
         const QRectF r = toScene(l.rect, frame.left, frame.top);
         addRect(r.adjusted(-kHandle / 4, -kHandle / 4, kHandle / 4, kHandle / 4), pen(edited ? kDarkRed : kCopyGrey));
-        auto* t = addSimpleText(l.text, labelFont);
+        // In its own font, as the font command sets it and as it is typed in.
+        auto* t = addSimpleText(l.text, FreeTextFont(l.style, m_scale));
         t->setBrush(edited ? windowsColor(l.style.color) : kCopyGrey);
         t->setPos(r.topLeft());
     }

@@ -9,6 +9,7 @@
 // Rebuild() draws the layout again from the model; nothing here touches a database. Main thread.
 #include "layouteditmodel.h"
 
+#include <QFont>
 #include <QGraphicsScene>
 
 namespace layoutedit {
@@ -24,6 +25,10 @@ double FitPaperScale(double widthMm, double heightMm);
 QString HeadFootCaption(const LiteralItem& line);
 
 enum class SelKind { None, Frame, Picture, TextBox, FreeOut, FreeIn, Sheet, Header, Footer };
+
+// The font a free text is drawn in: its own font at its size on the paper (scene twips as pixels).
+QFont FreeTextFont(const TextStyle& style, double scale);
+QFont FreeTextFont(const EditLayout& layout, SelKind kind, int index, double scale);
 
 class LayoutPaperScene : public QGraphicsScene {
     Q_OBJECT

@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabWidget>
+#include <QTest>
 
 #include <functional>
 
@@ -260,10 +263,12 @@ TEST_F(Panel, XmlLinkPagesShowTheLoadedLinks)
         EXPECT_EQ(f->panel()->isTabVisible(3), c.figures);
         EXPECT_EQ(f->xmlTextList(8)->currentText(), c.figures ? QStringLiteral("参考図ﾀｲﾄﾙ") : QStringLiteral("（なし）"));
         EXPECT_EQ(f->xmlRowList(9)->currentText(), c.figures ? QStringLiteral(" 1") : QString());
+        // Enabled in their own right; the page's frame itself is enabled while its tab is shown.
+        QWidget* frame6 = f->findChild<QWidget*>(QStringLiteral("fraStbFrame6"));
         for (int item = 8; item <= 16; ++item) {
-            EXPECT_EQ(f->xmlTextList(item)->isEnabled(), item <= c.lastItem) << item;
-            EXPECT_EQ(f->xmlCaption(item)->isEnabled(), item <= c.lastItem) << item;
-            EXPECT_EQ(f->xmlRowList(item + 1)->isEnabled(), item <= c.lastItem) << item;
+            EXPECT_EQ(f->xmlTextList(item)->isEnabledTo(frame6), item <= c.lastItem) << item;
+            EXPECT_EQ(f->xmlCaption(item)->isEnabledTo(frame6), item <= c.lastItem) << item;
+            EXPECT_EQ(f->xmlRowList(item + 1)->isEnabledTo(frame6), item <= c.lastItem) << item;
         }
         f->panel()->setCurrentIndex(2);
         const QImage image = shot(*f, QStringLiteral("layout_editor_xml_link_%1.png").arg(c.code));
@@ -370,5 +375,173 @@ TEST_F(Panel, PaperListsAreFreeOnlyOnAnEmptyPage)
         EXPECT_EQ(f->findChild<QComboBox*>(QStringLiteral("cmbData02_02"))->isEnabled(), c.listsFree);
         EXPECT_FALSE(f->findChild<QLineEdit*>(QStringLiteral("txtData02_03"))->isEnabled());
         EXPECT_FALSE(f->findChild<QLineEdit*>(QStringLiteral("txtData02_04"))->isEnabled());
+    }
+}
+
+// The tabs by their captions, each enabling the frames on it alone; Enter in a list of the panel
+// moves on to the next field and leaves the list's choice; the status bar shows the name as the
+// focus leaves its box; Enter in an emptied name box puts back the name last confirmed with Enter.
+TEST_F(Panel, TabsFieldsAndTheLayoutName)
+{
+    openLibraries();
+    auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    QTabWidget* tabs = f->panel();
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("基本"), QStringLiteral("ﾍｯﾀﾞｰ/ﾌｯﾀｰ"), QStringLiteral("XML連携1"),
+                                     QStringLiteral("XML連携2"), QStringLiteral("XML連携3")}));
+    const std::vector<std::vector<int>> enabled{{1, 2}, {3, 4}, {5}, {6}, {7}};
+    for (int tab = 0; tab < 5; ++tab) {
+        tabs->setCurrentIndex(tab);
+        for (int n = 1; n <= 7; ++n) {
+            const bool on = std::find(enabled[size_t(tab)].begin(), enabled[size_t(tab)].end(), n) != enabled[size_t(tab)].end();
+            EXPECT_EQ(f->findChild<QWidget*>(QStringLiteral("fraStbFrame%1").arg(n))->isEnabledTo(f.get()), on) << tab << " " << n;
+        }
+    }
+
+    tabs->setCurrentIndex(1);
+    auto* content = f->findChild<QComboBox*>(QStringLiteral("cmbData03_02"));
+    content->setFocus(Qt::OtherFocusReason);
+    const int chosen = content->currentIndex();
+    QTest::keyClick(content, Qt::Key_Return);
+    EXPECT_NE(f->focusWidget(), content) << "Enter moves on";
+    EXPECT_EQ(content->currentIndex(), chosen);
+    EXPECT_TRUE(f->isVisible());
+
+    tabs->setCurrentIndex(0);
+    QLineEdit* name = f->nameBox();
+    auto* status = f->findChild<QLabel*>(QStringLiteral("LayoutNM"));
+    ASSERT_NE(status, nullptr);
+    struct Step {
+        const char* typed;
+        bool enter;
+        const char* after;   // the box when the focus has left it
+        const char* status;  // the status bar then
+    } const steps[] = {
+        {"", true, "", ""},                       // nothing confirmed yet: stays empty
+        {"工事A  ", true, "工事A  ", "工事A  "},  // confirmed
+        {"", true, "工事A  ", "工事A  "},         // emptied: the confirmed name is back
+        {"", false, "", ""},                      // left without Enter: empty, and so shown
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.typed);
+        name->setFocus(Qt::OtherFocusReason);
+        name->setText(QString::fromUtf8(s.typed));
+        if (s.enter) QTest::keyClick(name, Qt::Key_Return);
+        else f->findChild<QPushButton*>(QStringLiteral("cmdEnd"))->setFocus(Qt::OtherFocusReason);
+        EXPECT_NE(f->focusWidget(), name);
+        EXPECT_EQ(name->text(), QString::fromUtf8(s.after));
+        EXPECT_EQ(status->text(), QString::fromUtf8(s.status));
+    }
+    // A text box that gets the focus loses its trailing blanks and has all of it selected.
+    name->setText(QStringLiteral("工事B   "));
+    name->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(name->text(), QStringLiteral("工事B"));
+    EXPECT_EQ(name->selectedText(), QStringLiteral("工事B"));
+}
+
+// The header and footer contents: a content other than "ユーザー指定" empties and locks the typed
+// text; a library header locks the position and the font and colour buttons.
+TEST_F(Panel, ContentsEmptyAndLockTheTypedText)
+{
+    logoLibrary();
+    openLibraries();
+    auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
+    for (const bool header : {true, false}) {
+        SCOPED_TRACE(header ? "header" : "footer");
+        const QString n = header ? QStringLiteral("03") : QStringLiteral("04");
+        auto* content = f->findChild<QComboBox*>(QStringLiteral("cmbData") + n + QStringLiteral("_02"));
+        auto* typed = f->findChild<QLineEdit*>(QStringLiteral("txtData") + n + QStringLiteral("_03"));
+        content->setCurrentIndex(content->findText(QStringLiteral("ユーザー指定")));
+        EXPECT_TRUE(typed->isEnabledTo(typed->parentWidget()));
+        typed->setText(QStringLiteral("第1工区"));
+        const LiteralItem* line = header ? f->editLayout().literal(1, 10) : f->editLayout().literal(11, 99);
+        EXPECT_EQ(line->text, QStringLiteral("第1工区"));
+        content->setCurrentIndex(content->findText(QStringLiteral("日付")));
+        line = header ? f->editLayout().literal(1, 10) : f->editLayout().literal(11, 99);
+        EXPECT_TRUE(typed->text().isEmpty());
+        EXPECT_FALSE(typed->isEnabledTo(typed->parentWidget()));
+        EXPECT_EQ(line->format, QStringLiteral("日付"));
+        EXPECT_TRUE(line->text.isEmpty());
+    }
+    f->panel()->setCurrentIndex(1);
+    auto* buttons = f->findChild<QWidget*>(QStringLiteral("tlbHeadFoot_1"));
+    EXPECT_TRUE(buttons->isEnabled());
+    f->headerContentList()->setCurrentIndex(f->headerContentList()->findText(QStringLiteral("写真帳")));
+    EXPECT_FALSE(buttons->isEnabled());
+    EXPECT_FALSE(f->findChild<QComboBox*>(QStringLiteral("cmbData03_01"))->isEnabled());
+    EXPECT_TRUE(f->findChild<QWidget*>(QStringLiteral("tlbHeadFoot_2"))->isEnabled());
+    f->headerContentList()->setCurrentIndex(0);
+    EXPECT_TRUE(buttons->isEnabled());
+}
+
+// The pointer over the panel hides the handles and keeps the selection; a free text being typed
+// in loses the focus to 終了, which ends its editing.
+TEST_F(Panel, PointerOverThePanelEndsFreeTextEditing)
+{
+    openLibraries();
+    EditLayout e;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(1), e));
+    LiteralItem in;
+    in.index = 1001;
+    in.text = QStringLiteral("注記");
+    in.rect = {10, 60, 40, 6};
+    e.literals.push_back(in);
+    ASSERT_TRUE(SaveEditLayout(l, e, 150));
+    auto f = open(indexOf(150), QStringLiteral("x"));
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->SelectElement(KindFreeIn, 1);
+    f->BeginFreeTextEdit();
+    ASSERT_TRUE(f->freeTextEditor()->isVisible());
+    ASSERT_EQ(f->paper().handles().size(), 8);
+    QWidget* frame = f->findChild<QWidget*>(QStringLiteral("fraStbFrame1"));
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), frame->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &move);
+    EXPECT_FALSE(f->freeTextEditor()->isVisible());
+    EXPECT_TRUE(f->findChild<QPushButton*>(QStringLiteral("cmdEnd"))->hasFocus());
+    EXPECT_TRUE(f->paper().handles().isEmpty());
+    EXPECT_EQ(f->elements().editKind, KindFreeIn);
+    EXPECT_EQ(f->elements().selectedIndex, 1);
+}
+
+// The hidden punch spacing: loading shows the loaded spacing (79 to 81 mm as the standard 80)
+// without moving the holes; the standard spacing set from code places them 80 mm apart about the
+// middle of the paper.
+TEST_F(Panel, PunchSpacing)
+{
+    openLibraries();
+    const struct {
+        double second;  // mm below the first hole
+        const char* type;
+        const char* spacing;
+    } cases[] = {{80.4, "標準間隔", " 80"}, {78.4, "任意", " 78"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EditLayout e;
+        ASSERT_TRUE(LoadEditLayout(l, indexOf(1), e));
+        e.punches = {{14, 100}, {14, 100 + c.second}};
+        ASSERT_TRUE(SaveEditLayout(l, e, 150));
+        auto f = open(indexOf(150), QStringLiteral("x"));
+        auto* type = f->findChild<QComboBox*>(QStringLiteral("cmbData05_01"));
+        auto* spacing = f->findChild<QLineEdit*>(QStringLiteral("txtData05_02"));
+        ASSERT_NE(type, nullptr);
+        ASSERT_NE(spacing, nullptr);
+        EXPECT_FALSE(type->isVisibleTo(f.get()));
+        EXPECT_EQ(type->currentText(), QString::fromUtf8(c.type));
+        EXPECT_EQ(spacing->text(), QString::fromUtf8(c.spacing));
+        ASSERT_EQ(f->editLayout().punches.size(), 2u);
+        EXPECT_NEAR(f->editLayout().punches[1].second, 100 + c.second, 1e-6) << "loaded holes stay";
+
+        if (type->currentIndex() == 1) continue;
+        type->setCurrentIndex(1);
+        EXPECT_EQ(spacing->text(), QStringLiteral("80"));
+        const auto& p = f->editLayout().punches;
+        ASSERT_EQ(p.size(), 2u);
+        const double middle = f->editLayout().paper.heightMm / 2;
+        EXPECT_NEAR(p[1].second - p[0].second, 80, 0.05);
+        EXPECT_NEAR((p[0].second + p[1].second) / 2, middle, 0.05);
     }
 }

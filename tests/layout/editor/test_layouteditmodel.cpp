@@ -276,3 +276,49 @@ TEST_F(Model, PictureOptionsAreFrameOnes)
     EXPECT_FLOAT_EQ(back.picOptions[1].ratio, 0.5f);
     EXPECT_TRUE(back.picOptions[1].frameLine);
 }
+
+// Frames and picture options are those of the layout's own left/right type: rows of the same
+// layout code under another type (frames 1 and 2 elsewhere, other options for slot 1), whether
+// stored before or after the layout's own, are not read with them.
+TEST_F(Model, FramePairAndOptionsAreReadWithTheLeftRightType)
+{
+    EditLayout e;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(1), e));
+    ASSERT_GE(e.frames.size(), 2u);
+    e.picOptions[1] = {true, 0.5f, true};
+    ASSERT_TRUE(SaveEditLayout(l, e, 150));
+    EditLayout saved;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(150), saved));
+    for (const qint16 other : {qint16(0), qint16(2)}) {
+        ASSERT_TRUE(l.Output_Frame(150, other, 1, {1, 1, 1, 9, 9, 9, 9, 1}));
+        ASSERT_TRUE(l.Output_Frame(150, other, 2, {1, 20, 1, 29, 9, 29, 9, 20}));
+        ASSERT_TRUE(l.Output_Pic(150, other, 1, 1, {2, 2, 2, 3, 3, 3, 3, 2}));
+        for (const int table : {46, 41}) {
+            QuorlanRecordset rs;
+            int error = 0;
+            ASSERT_EQ(LayoutQuorlan().OpenTable(table, rs, error), QrOk);
+            rs->addNew();
+            rs->setValue(QStringLiteral("レイアウトコード"), 150);
+            rs->setValue(QStringLiteral("左右タイプ"), other);
+            rs->setValue(QStringLiteral("フレームコード"), 1);
+            rs->setValue(QStringLiteral("インデックス№"), 1);
+            if (table == 46) {
+                rs->setValue(QStringLiteral("比率指定"), 0);
+                rs->setValue(QStringLiteral("横比率"), 0.9);
+            } else {
+                rs->setValue(QStringLiteral("枠線有無"), 0);
+            }
+            rs->update();
+            LayoutQuorlan().CloseTable(table);
+        }
+    }
+    EditLayout back;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(150), back));
+    ASSERT_EQ(back.frames.size(), saved.frames.size());
+    for (size_t i = 0; i < saved.frames.size(); ++i) EXPECT_EQ(back.frames[i], saved.frames[i]) << "frame " << i + 1;
+    ASSERT_EQ(back.pictures.size(), saved.pictures.size());
+    for (size_t i = 0; i < saved.pictures.size(); ++i) EXPECT_EQ(back.pictures[i], saved.pictures[i]) << "slot " << i + 1;
+    EXPECT_TRUE(back.picOptions[1].fixedRatio);
+    EXPECT_FLOAT_EQ(back.picOptions[1].ratio, 0.5f);
+    EXPECT_TRUE(back.picOptions[1].frameLine);
+}
