@@ -548,6 +548,14 @@ public:
         m_settings.pageRows = rows;
     }
     // ---- end of joining block --------------------------------------------------------------
+    // ---- Joining: the delivery output dialogs' values (D1-D12, T1 and T2 of the album settings
+    // file, named by DeliveryOutputValues); kept only there and written with the next save ----
+    AlbumSettings& DeliveryOutputSettings() { return m_settings; }
+    QString GetDeliveryOutputPath() const { return m_settings.outputT1; }
+    void SetDeliveryOutputPath(const QString& path) { m_settings.outputT1 = path; }
+    QString GetDeliveryMediaCapacity() const { return m_settings.outputT2; }
+    void SetDeliveryMediaCapacity(const QString& capacity) { m_settings.outputT2 = capacity; }
+    // ---- end of joining block --------------------------------------------------------------
     // ---- Joining: the album view's reach of the work photo store (pictures swapped, a cut
     // picture's file name asked, a frame's photo tested for emptiness); null while none is set.
     CItemDefinitionTable* GetWorkPhotoStore() const { return m_workPhotoStore; }

@@ -1,5 +1,4 @@
 #include "representativephotobulkdlg.h"
-#include "submissionoutputdlg.h"
 
 #include <QDialogButtonBox>
 #include <QVBoxLayout>
@@ -19,16 +18,4 @@ CRepresentativePhotoBulkDlg::CRepresentativePhotoBulkDlg(QWidget* parent) : QDia
 {
     setWindowTitle(QStringLiteral("代表写真一括設定"));
     AddButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-}
-
-CSubmissionOutputDlg::CSubmissionOutputDlg(QWidget* parent) : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("提出データの作成"));
-    AddButtons(this, QDialogButtonBox::Close);
-}
-
-CXmlOutputDlg::CXmlOutputDlg(QWidget* parent) : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("XML出力"));
-    AddButtons(this, QDialogButtonBox::Close);
 }

@@ -1,9 +1,9 @@
 #include "deliveryoutputcommand.h"
 
 #include "albumpagestore.h"
-#include "folderpicker.h"
 #include "frameframeinfo.h"
-#include "messagebox.h"
+#include "profileini.h"
+#include "programfolder.h"
 #include "vidavudoc.h"
 
 #include <QDir>
@@ -38,29 +38,15 @@ QList<qint32> AlbumOrderPhotoIds(CAlbumPageStore* pages)
     return ids;
 }
 
-DeliveryRunResult RunDeliveryOutput(CVidavuDoc& doc, CItemDefinitionTable* definitions, QWidget* parent,
-                                    const std::function<QString()>& chooseFolder)
+bool IsBuildingWorksStandard(qint32 standardId)
 {
-    QString folder;
-    if (chooseFolder) {
-        folder = chooseFolder();
-    } else {
-        CFolderPicker picker(parent, 3, QStringLiteral("出力先フォルダの選択"), 0);
-        if (picker.Browse(QDir::homePath()) == 1) folder = picker.GetSelectedPath();
+    if (standardId < 0) return false;
+    const ProfileIni ini(QDir(ProgramFolder()).filePath(QStringLiteral("SpecialStandardID.ini")));
+    const int count = ini.intValue(QStringLiteral("Process_BuildingType"), QStringLiteral("DataCount"), 0);
+    for (int n = 1; n <= count; ++n) {
+        const QString value = ini.value(QStringLiteral("Process_BuildingTypeData"), QStringLiteral("Count") + QString::number(n)).left(20);
+        bool ok = false;
+        if (value.trimmed().toInt(&ok) == standardId && ok) return true;
     }
-    if (folder.isEmpty()) return DeliveryRunResult::Failed;
-    DeliveryContext c = MakeDeliveryContext(doc, definitions);
-    c.progressOwner = parent;
-    c.showProgress = true;
-    DeliveryRunResult result;
-    {
-        CDeliveryXmlWriter writer(c);
-        writer.OutputFolder = folder;
-        result = writer.Run();
-    }
-    if (result == DeliveryRunResult::Completed)
-        MessageBoxEx(QStringLiteral("納品物の作成が完了しました。"), MB_OK | MB_ICONINFORMATION, {}, parent);
-    else if (result == DeliveryRunResult::CompletedWithProblems)
-        MessageBoxEx(QStringLiteral("納品物を作成しましたが、問題がありました。表示された内容を確認してください。"), MB_OK | MB_ICONWARNING, {}, parent);
-    return result;
+    return false;
 }

@@ -1,16 +1,11 @@
 #pragma once
-// The delivery output of the main window's command 32772 ("納品物作成(&W)..."), as far as it is
-// built: the output dialog with its options, order dialog and data check is not built yet, so the
-// command asks only for the destination folder (the folder browser), writes the set in the
-// work-type classification order without splitting, and reports the outcome. Only a complete
-// set is reported as "納品物の作成が完了しました。". UI thread.
+// What the delivery output dialogs take of the open work: the writer's context, the album's
+// photo order, and whether the work's standard is a building-works standard. UI thread.
 #include "deliveryxmlwriter.h"
 
-#include <functional>
 
 class CAlbumPageStore;
 class CVidavuDoc;
-class QWidget;
 
 // The writer's context for the open work of the document.
 DeliveryContext MakeDeliveryContext(CVidavuDoc& doc, CItemDefinitionTable* definitions);
@@ -18,7 +13,7 @@ DeliveryContext MakeDeliveryContext(CVidavuDoc& doc, CItemDefinitionTable* defin
 // a file; a photo placed in several frames once for each).
 QList<qint32> AlbumOrderPhotoIds(CAlbumPageStore* pages);
 
-// chooseFolder: the destination, empty for a cancel (default: the folder browser).
-// The writer's result, or Failed when no folder was chosen.
-DeliveryRunResult RunDeliveryOutput(CVidavuDoc& doc, CItemDefinitionTable* definitions, QWidget* parent,
-                                    const std::function<QString()>& chooseFolder = {});
+// True when the standard is a building-works standard: listed in the program folder's
+// "SpecialStandardID.ini", section "Process_BuildingTypeData", keys "Count1" to "Count<n>" with n the
+// "DataCount" of section "Process_BuildingType" (each value a text of at most 20 characters).
+bool IsBuildingWorksStandard(qint32 standardId);

@@ -49,11 +49,7 @@ CFacilityGridPage::CFacilityGridPage(const WorkInfoContext* context, QWidget* pa
     m_grid->setObjectName(QString::number(kFacilityGrid));
     g->addWidget(put(kFacilityGrid, m_grid), 1);
     outer->addWidget(group, 1);
-    m_guidance = put(1047, new QLabel);
-    m_guidance->setWordWrap(true);
-    m_guidance->setMinimumHeight(48);
-    m_guidance->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    outer->addWidget(m_guidance);
+    addGuidanceArea(outer);
 
     m_grid->installEventFilter(this);
     addEntry({{1052, 1119}, {kFacilityGrid}, {kFacilityLabel}});
@@ -107,57 +103,8 @@ int CFacilityGridPage::LoadValues()
 
 void CFacilityGridPage::loadGridValues()
 {
-    const ItemDefinition* last = nullptr;
-    for (int col = 1; col <= 2; ++col) {
-        const ItemDefinition* def = definition(col == 1 ? 1052 : 1119);
-        if (!def) continue;
-        last = def;
-        ItemValueRecord rec;
-        rec.ItemID = def->ItemID;
-        rec.KeyCount = def->Level;
-        rec.Definition = *def;
-        // A member of a repeat group (keyed by it) has a row per value.
-        if (rec.Definition.Level > 0) rec.Definition.MultiInput = 1;
-        QString text;
-        qint16 v16 = 0;
-        qint32 v32 = 0;
-        if (def->DataType == 3) rec.ValueBuffer = &v16;
-        else if (def->DataType == 4) rec.ValueBuffer = &v32;
-        else {
-            rec.ValueBuffer = &text;
-            rec.BufferSize = 1024;
-        }
-        const int count = m_store->CountItemRows(&rec);
-        m_store->FindItemRow(&rec);
-        for (int i = 1; i <= count; ++i) {
-            text.clear();
-            QString shown;
-            if (m_store->GetItemValue(&rec) != 0) shown = def->DefaultValue;
-            else if (def->DataType == 3) shown = QString::number(v16);
-            else if (def->DataType == 4) shown = QString::number(v32);
-            else shown = text;
-            if (m_grid->GetMaxRows() < i) m_grid->SetMaxRows(i);
-            m_grid->CGridControl::SetCellType(col, i, CGridControl::CellEdit);
-            m_grid->SetCellMaxLength(col, i, 256);
-            m_grid->SetCellText(col, i, shown);
-            QStringList key = {QString::number(def->ItemID)};
-            for (int k = 0; k < def->Level && k < 9; ++k) key << QString::number(rec.Keys[k]);
-            m_grid->CGridControl::SetCellType(3, i, CGridControl::CellStatic);
-            m_grid->SetCellText(3, i, key.join(u','));
-            m_store->FindItemRowNext(&rec);
-        }
-    }
-    if (last && (last->MultiInput == 1 || last->Level > 0)) {
-        for (int row = m_grid->GetMaxRows() + 1; row <= 3; ++row) {
-            m_grid->SetMaxRows(row);
-            for (int col = 1; col <= 2; ++col) {
-                m_grid->CGridControl::SetCellType(col, row, CGridControl::CellEdit);
-                m_grid->SetCellMaxLength(col, row, 256);
-            }
-            m_grid->SetCellText(3, row, QStringLiteral("1052,-1"));
-        }
-        if (m_grid->GetMaxRows() > 3) m_grid->SetProp6E(CGridControl::ScrollVertical);
-    }
+    loadItemGrid(m_grid, {1052, 1119}, 3, QStringLiteral("1052,-1"), 256,
+                 [](const ItemDefinition&, qint32 value) { return QString::number(value); });
     SetGridColumnWidths(m_grid, kFacilityShare);
 }
 
@@ -222,35 +169,6 @@ int CFacilityGridPage::CheckInput()
     return 0;
 }
 
-int CFacilityGridPage::saveItemText(qint32 itemId, const QString& text, QString* keyText)
-{
-    const ItemDefinition* def = definition(itemId);
-    if (!def) return 2;
-    qint32 keys[9] = {};
-    int count = 0;
-    if (def->Level > 0) {
-        const QStringList fields = keyText->split(u',');
-        for (int i = 1; i < fields.size() && count < 9; ++i) keys[count++] = fields[i].toInt();
-    }
-    const int rc = CItemBoundPage::saveItemText(*def, text, keys, count);
-    if (rc == 0 && def->Level > 0) {
-        QStringList fields = {QString::number(itemId)};
-        for (int k = 0; k < def->Level && k < 9; ++k) fields << QString::number(keys[k]);
-        *keyText = fields.join(u',');
-    }
-    return rc;
-}
-
-int CFacilityGridPage::saveGridColumn(qint32 itemId, int col)
-{
-    for (int row = 1; row <= m_grid->GetMaxRows(); ++row) {
-        QString key = m_grid->CellText(3, row);
-        if (saveItemText(itemId, cp932::cutToBytes(m_grid->CellText(col, row), 1023), &key) != 0) return 2;
-        m_grid->SetCellText(3, row, key);
-    }
-    return 0;
-}
-
 void CFacilityGridPage::removeTrailingEmptyRows()
 {
     while (m_grid->GetMaxRows() > 3 && WithoutBlanks(m_grid->CellText(1, m_grid->GetMaxRows())).isEmpty() &&
@@ -262,27 +180,6 @@ void CFacilityGridPage::removeTrailingEmptyRows()
     }
 }
 
-int CFacilityGridPage::deletePendingRows()
-{
-    int result = 0;
-    const QStringList rows = m_pendingDeletions;
-    m_pendingDeletions.clear();
-    for (const QString& text : rows) {
-        const QStringList fields = text.split(u',');
-        const ItemDefinition* def = definition(fields.value(0).toInt());
-        if (!def) continue;
-        ItemValueRecord rec;
-        rec.ItemID = def->ItemID;
-        rec.KeyCount = def->Level;
-        rec.Definition = *def;
-        if (rec.Definition.Level > 0) rec.Definition.MultiInput = 1;
-        for (int i = 1; i < fields.size() && i <= 9; ++i) rec.Keys[i - 1] = fields[i].toInt();
-        const int rc = m_store->DeleteItemRow(&rec);
-        if (rc != 0 && rc != DAO_NO_ROW) result = 1;
-    }
-    return result;
-}
-
 int CFacilityGridPage::SaveValues()
 {
     if (!m_store) return 2;
@@ -291,22 +188,21 @@ int CFacilityGridPage::SaveValues()
     int result = 0;
     for (int col = 1; col <= 2; ++col) {
         const qint32 id = col == 1 ? 1052 : 1119;
-        if (definition(id) && saveGridColumn(id, col) != 0) result = 1;
+        if (definition(id) && saveGridColumn(m_grid, id, col, 3) != 0) result = 1;
     }
-    if (!m_pendingDeletions.isEmpty() && deletePendingRows() != 0) result = 1;
+    if (!m_pendingDeletions.isEmpty()) {
+        const QStringList rows = m_pendingDeletions;
+        m_pendingDeletions.clear();
+        if (deleteKeyedRows(rows) != 0) result = 1;
+    }
     return result;
 }
 
 int CFacilityGridPage::ApplyExternalMedia(const CExternalMediaEntries* media)
 {
-    if (!media) return 2;
     bool cleared = false;
-    int rc = 0;
-    for (int i = 1; i <= media->GetEntryCount(); ++i) {
-        qint32 id = 0;
-        QString text;
-        rc = media->GetEntry(i, &id, &text);
-        if (rc != 0 || text.isEmpty() || !definition(id) || (id != 1052 && id != 1119)) continue;
+    return applyMediaValues(media, [&](qint32 id, const QString& text) {
+        if (id != 1052 && id != 1119) return;
         if (!cleared) {
             cleared = true;
             for (int row = m_grid->GetMaxRows(); row >= 1; --row) {
@@ -323,21 +219,11 @@ int CFacilityGridPage::ApplyExternalMedia(const CExternalMediaEntries* media)
             }
         if (row > m_grid->GetMaxRows()) AppendGridRow(id, false);
         m_grid->SetCellText(col, row, TrimRight(text));
-    }
-    RefreshLabels();
-    return rc;
+    });
 }
 
 QString CFacilityGridPage::labelFieldText(int labelId)
 {
     if (labelId != kFacilityLabel) return CItemBoundPage::labelFieldText(labelId);
-    QString any;
-    for (int row = 1; row <= m_grid->GetMaxRows(); ++row)
-        for (int col = 1; col <= 2; ++col) {
-            const QString text = m_grid->CellText(col, row);
-            const QString bare = WithoutBlanks(text);
-            if (!text.isEmpty() && bare.isEmpty()) m_grid->SetCellText(col, row, QString());
-            if (any.isEmpty()) any = bare;
-        }
-    return any;
+    return gridFieldText(m_grid, 2);
 }

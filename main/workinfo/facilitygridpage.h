@@ -46,10 +46,7 @@ protected:
 private:
     void setupGrid();
     void loadGridValues();
-    int saveGridColumn(qint32 itemId, int col);
-    int saveItemText(qint32 itemId, const QString& text, QString* keyText);
     void removeTrailingEmptyRows();
-    int deletePendingRows();
 
     CSpreadSheetEx* m_grid;
     QStringList m_pendingDeletions;

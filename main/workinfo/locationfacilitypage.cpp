@@ -324,18 +324,10 @@ int CLocationFacilityPage::SaveValues()
 
 int CLocationFacilityPage::ApplyExternalMedia(const CExternalMediaEntries* media)
 {
-    if (!media) return 2;
-    int rc = 0;
-    for (int i = 1; i <= media->GetEntryCount(); ++i) {
-        qint32 id = 0;
-        QString text;
-        rc = media->GetEntry(i, &id, &text);
-        if (rc != 0 || text.isEmpty() || !definition(id)) continue;
+    return applyMediaValues(media, [this](qint32 id, const QString& text) {
         for (const ItemControlEntry& e : m_entries)
             if (e.items.contains(id)) setEntryText(e.controls.first(), text);
-    }
-    RefreshLabels();
-    return rc;
+    });
 }
 
 QString CLocationFacilityPage::labelFieldText(int labelId)

@@ -54,11 +54,7 @@ CLocationGridPage::CLocationGridPage(const WorkInfoContext* context, QWidget* pa
     addCoordinateRows(new QGridLayout(bounds));
     pg->addWidget(bounds, 5, 0, 1, 3);
     outer->addWidget(place, 1);
-    m_guidance = put(1047, new QLabel);
-    m_guidance->setWordWrap(true);
-    m_guidance->setMinimumHeight(48);
-    m_guidance->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    outer->addWidget(m_guidance);
+    addGuidanceArea(outer);
     setGuidanceKey(1065, 1061);
 
     // In the page's order of loading, checking and saving.
@@ -156,67 +152,14 @@ bool CLocationGridPage::loadGridEntry(int key)
 void CLocationGridPage::loadGrid(CSpreadSheetEx* grid)
 {
     const qint32 first = firstItem(grid);
-    const ItemDefinition* last = nullptr;
-    for (int col = 1; col <= 4; ++col) {
-        const ItemDefinition* def = definition(first + col - 1);
-        if (!def) continue;
-        last = def;
-        ItemValueRecord rec;
-        rec.ItemID = def->ItemID;
-        rec.KeyCount = def->Level;
-        rec.Definition = *def;
-        // A member of a repeat group (keyed by it) has a row per value.
-        if (rec.Definition.Level > 0) rec.Definition.MultiInput = 1;
-        QString text;
-        qint16 v16 = 0;
-        qint32 v32 = 0;
-        if (def->DataType == 3) rec.ValueBuffer = &v16;
-        else if (def->DataType == 4) rec.ValueBuffer = &v32;
-        else {
-            rec.ValueBuffer = &text;
-            rec.BufferSize = 1024;
-        }
-        const int count = m_store->CountItemRows(&rec);
-        if (count == 0) continue;
-        m_store->FindItemRow(&rec);
-        const int c = def->EnableInputCharCount;
-        for (int i = 1; i <= count; ++i) {
-            text.clear();
-            QString shown;
-            if (m_store->GetItemValue(&rec) != 0) shown = def->DefaultValue;
-            else if (def->DataType == 3 || def->DataType == 4) {
-                const qint32 v = def->DataType == 3 ? v16 : v32;
-                if (c < 0) shown = v < 0 ? QStringLiteral("-") + QString::number(-qint64(v)).rightJustified(-c - 1, u'0')
-                                         : QString::number(v).rightJustified(-c, u'0');
-                else if (def->DataType == 4) shown = QString::number(v).rightJustified(c, u' ');
-                else shown = QString::number(v);
-            } else shown = text;
-            if (grid->GetMaxRows() < i) grid->SetMaxRows(i);
-            grid->CGridControl::SetCellType(col, i, CGridControl::CellEdit);
-            grid->SetCellMaxLength(col, i, 256);
-            grid->SetCellText(col, i, shown);
-            QStringList keyText = {QString::number(def->ItemID)};
-            for (int k = 0; k < def->Level && k < 9; ++k) keyText << QString::number(rec.Keys[k]);
-            grid->CGridControl::SetCellType(5, i, CGridControl::CellStatic);
-            grid->SetCellText(5, i, keyText.join(u','));
-            m_store->FindItemRowNext(&rec);
-        }
-    }
-    if (last && (last->MultiInput == 1 || last->Level > 0)) {
-        const QString added = QString::number(grid == m_stations ? 1028 : 1033) + QStringLiteral(",-1");
-        for (int row = grid->GetMaxRows() + 1; row <= 3; ++row) {
-            grid->SetMaxRows(row);
-            for (int col = 1; col <= 4; ++col) {
-                grid->CGridControl::SetCellType(col, row, CGridControl::CellEdit);
-                grid->SetCellMaxLength(col, row, 256);
-            }
-            grid->SetCellText(5, row, added);
-        }
-        if (grid->GetMaxRows() > 3) {
-            grid->SetProp6E(CGridControl::ScrollVertical);
-            fitGridColumns(grid);
-        }
-    }
+    const QString added = QString::number(grid == m_stations ? 1028 : 1033) + QStringLiteral(",-1");
+    loadItemGrid(grid, {first, first + 1, first + 2, first + 3}, 5, added, 256, [](const ItemDefinition& def, qint32 v) {
+        const int c = def.EnableInputCharCount;
+        if (c < 0) return v < 0 ? QStringLiteral("-") + QString::number(-qint64(v)).rightJustified(-c - 1, u'0') : QString::number(v).rightJustified(-c, u'0');
+        if (def.DataType == 4) return QString::number(v).rightJustified(c, u' ');
+        return QString::number(v);
+    });
+    if (grid->GetMaxRows() > 3) fitGridColumns(grid);
 }
 
 int CLocationGridPage::AddGridRow(CSpreadSheetEx* grid)
@@ -276,35 +219,6 @@ void CLocationGridPage::beforeSave()
         }
 }
 
-int CLocationGridPage::saveItemValue(qint32 itemId, const QString& text, QString* keyText)
-{
-    const ItemDefinition* def = definition(itemId);
-    if (!def) return 2;
-    qint32 keys[9] = {};
-    int count = 0;
-    if (def->Level > 0) {
-        const QStringList fields = keyText->split(u',');
-        for (int i = 1; i < fields.size() && count < 9; ++i) keys[count++] = fields[i].toInt();
-    }
-    const int rc = saveItemText(*def, text, keys, count);
-    if (rc == 0 && def->Level > 0) {
-        QStringList fields = {QString::number(itemId)};
-        for (int k = 0; k < def->Level && k < 9; ++k) fields << QString::number(keys[k]);
-        *keyText = fields.join(u',');
-    }
-    return rc;
-}
-
-int CLocationGridPage::saveGridColumn(qint32 itemId, CSpreadSheetEx* grid, int col)
-{
-    for (int row = 1; row <= grid->GetMaxRows(); ++row) {
-        QString key = grid->CellText(5, row);
-        if (saveItemValue(itemId, cp932::cutToBytes(grid->CellText(col, row), 1023), &key) != 0) return 2;
-        grid->SetCellText(5, row, key);
-    }
-    return 0;
-}
-
 int CLocationGridPage::saveGridEntry(int key)
 {
     CSpreadSheetEx* grid = gridOf(key);
@@ -312,30 +226,15 @@ int CLocationGridPage::saveGridEntry(int key)
     int result = 0;
     const qint32 first = firstItem(grid);
     for (int col = 1; col <= 4; ++col)
-        if (definition(first + col - 1) && saveGridColumn(first + col - 1, grid, col) != 0) result = 1;
+        if (definition(first + col - 1) && saveGridColumn(grid, first + col - 1, col, 5) != 0) result = 1;
     return result;
 }
 
 int CLocationGridPage::afterSave()
 {
-    int result = 0;
     const QStringList rows = m_rowDeletions;
     m_rowDeletions.clear();
-    for (const QString& text : rows) {
-        const QStringList fields = text.split(u',');
-        const ItemDefinition* def = definition(fields.value(0).toInt());
-        if (!def) continue;
-        ItemValueRecord rec;
-        rec.ItemID = def->ItemID;
-        rec.KeyCount = def->Level;
-        rec.Definition = *def;
-        if (rec.Definition.Level > 0) rec.Definition.MultiInput = 1;
-        for (int i = 1; i < fields.size() && i <= 9; ++i) rec.Keys[i - 1] = fields[i].toInt();
-        const int rc = m_store->DeleteItemRow(&rec);
-        // The items of one grid row share a stored row: the first deletion takes it.
-        if (rc != 0 && rc != DAO_NO_ROW) result = 1;
-    }
-    return result;
+    return deleteKeyedRows(rows);
 }
 
 int CLocationGridPage::checkGridEntry(int key)
@@ -389,14 +288,5 @@ int CLocationGridPage::checkGrid(CSpreadSheetEx* grid)
 QString CLocationGridPage::labelFieldText(int labelId)
 {
     if (labelId != 1117 && labelId != 1118) return CLocationFacilityPage::labelFieldText(labelId);
-    CSpreadSheetEx* grid = labelId == 1117 ? m_stations : m_marks;
-    QString any;
-    for (int row = 1; row <= grid->GetMaxRows(); ++row)
-        for (int col = 1; col <= 4; ++col) {
-            const QString text = grid->CellText(col, row);
-            const QString bare = WithoutBlanks(text);
-            if (!text.isEmpty() && bare.isEmpty()) grid->SetCellText(col, row, QString());
-            if (any.isEmpty()) any = bare;
-        }
-    return any;
+    return gridFieldText(labelId == 1117 ? m_stations : m_marks, 4);
 }

@@ -50,8 +50,6 @@ private:
     void fitGridColumns(CSpreadSheetEx* grid);
     void loadGrid(CSpreadSheetEx* grid);
     int checkGrid(CSpreadSheetEx* grid);
-    int saveGridColumn(qint32 itemId, CSpreadSheetEx* grid, int col);
-    int saveItemValue(qint32 itemId, const QString& text, QString* keyText);
     void queueRowDeletion(const QString& keyText);
 
     CSpreadSheetEx* m_stations;

@@ -213,13 +213,7 @@ bool COrdererContractorPage::eventFilter(QObject* watched, QEvent* event)
 
 int COrdererContractorPage::ApplyExternalMedia(const CExternalMediaEntries* media)
 {
-    if (!media) return 2;
-    int rc = 0;
-    for (int i = 1; i <= media->GetEntryCount(); ++i) {
-        qint32 id = 0;
-        QString text;
-        rc = media->GetEntry(i, &id, &text);
-        if (rc != 0 || text.isEmpty() || !definition(id)) continue;
+    return applyMediaValues(media, [this](qint32 id, const QString& text) {
         for (const ItemControlEntry& e : m_entries) {
             if (!e.items.contains(id)) continue;
             const QString cut = TrimRight(text);
@@ -229,7 +223,5 @@ int COrdererContractorPage::ApplyExternalMedia(const CExternalMediaEntries* medi
                 setControlText(1107, QString());
             }
         }
-    }
-    RefreshLabels();
-    return rc;
+    });
 }

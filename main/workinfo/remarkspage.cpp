@@ -151,15 +151,7 @@ int CRemarksPage::SaveValues()
 
 int CRemarksPage::ApplyExternalMedia(const CExternalMediaEntries* media)
 {
-    if (!media) return 2;
-    int rc = 0;
-    for (int i = 1; i <= media->GetEntryCount(); ++i) {
-        qint32 id = 0;
-        QString text;
-        rc = media->GetEntry(i, &id, &text);
-        if (rc != 0 || text.isEmpty() || !definition(id)) continue;
+    return applyMediaValues(media, [this](qint32 id, const QString& text) {
         if (id == kRemarksItem) setControlText(kRemarksControl, text);
-    }
-    RefreshLabels();
-    return rc;
+    });
 }

@@ -115,11 +115,7 @@ CWorkDetailPage::CWorkDetailPage(const WorkInfoContext* context, QWidget* parent
     g->setRowStretch(2, 1);
     g->setRowStretch(3, 1);
     outer->addWidget(group, 1);
-    m_guidance = put(1047, new QLabel);
-    m_guidance->setWordWrap(true);
-    m_guidance->setMinimumHeight(48);
-    m_guidance->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    outer->addWidget(m_guidance);
+    addGuidanceArea(outer);
 
     addEntry({{1045}, {kFieldCombo}, {1050}});
     addEntry({{1046}, {kIndustryCombo}, {1052}});
@@ -238,52 +234,11 @@ int CWorkDetailPage::LoadValues()
 
 void CWorkDetailPage::loadGrid(CSpreadSheetEx* grid, qint32 first, qint32 second, bool address)
 {
-    const ItemDefinition* last = nullptr;
-    for (int col = 1; col <= 2; ++col) {
-        const ItemDefinition* def = definition(col == 1 ? first : second);
-        if (!def) continue;
-        last = def;
-        ItemValueRecord rec;
-        rec.ItemID = def->ItemID;
-        rec.KeyCount = def->Level;
-        rec.Definition = *def;
-        // A member of a repeat group (keyed by it) has a row per value.
-        if (rec.Definition.Level > 0) rec.Definition.MultiInput = 1;
-        QString text;
-        qint16 v16 = 0;
-        qint32 v32 = 0;
-        if (address && def->DataType == 3) rec.ValueBuffer = &v16;
-        else if (address && def->DataType == 4) rec.ValueBuffer = &v32;
-        else {
-            rec.ValueBuffer = &text;
-            rec.BufferSize = 1024;
-        }
-        const int count = m_store->CountItemRows(&rec);
-        m_store->FindItemRow(&rec);
-        for (int i = 1; i <= count; ++i) {
-            text.clear();
-            QString shown;
-            if (m_store->GetItemValue(&rec) != 0) shown = def->DefaultValue;
-            else if (rec.ValueBuffer == &v16) shown = v16 > 0 ? QString::number(v16).rightJustified(5, u'0') : QString();
-            else if (rec.ValueBuffer == &v32) shown = v32 > 0 ? QString::number(v32).rightJustified(5, u'0') : QString();
-            else shown = text;
-            if (grid->GetMaxRows() < i) grid->SetMaxRows(i);
-            grid->CGridControl::SetCellType(col, i, CGridControl::CellEdit);
-            grid->SetCellText(col, i, shown);
-            QStringList key = {QString::number(def->ItemID)};
-            for (int k = 0; k < def->Level && k < 9; ++k) key << QString::number(rec.Keys[k]);
-            grid->SetCellText(3, i, key.join(u','));
-            m_store->FindItemRowNext(&rec);
-        }
-    }
-    if (last && (last->MultiInput == 1 || last->Level > 0)) {
-        for (int row = grid->GetMaxRows() + 1; row <= 3; ++row) {
-            grid->SetMaxRows(row);
-            for (int col = 1; col <= 3; ++col) grid->CGridControl::SetCellType(col, row, CGridControl::CellEdit);
-            grid->SetCellText(3, row, QString::number(first) + QStringLiteral(",-1"));
-        }
-        if (grid->GetMaxRows() > 3) grid->SetProp6E(CGridControl::ScrollVertical);
-    }
+    // Address codes stored as numbers are shown with five digits.
+    loadItemGrid(grid, {first, second}, 3, QString::number(first) + QStringLiteral(",-1"), 0, [address](const ItemDefinition&, qint32 v) {
+        if (!address) return QString::number(v);
+        return v > 0 ? QString::number(v).rightJustified(5, u'0') : QString();
+    });
     setColumnWidths(grid, grid == m_workTypes ? 50 : 30);
 }
 
@@ -479,35 +434,6 @@ int CWorkDetailPage::CheckInput()
     return 0;
 }
 
-int CWorkDetailPage::SaveItemValue(qint32 itemId, const QString& text, QString* keyText)
-{
-    const ItemDefinition* def = definition(itemId);
-    if (!def) return 2;
-    qint32 keys[9] = {};
-    int count = 0;
-    if (def->Level > 0 && keyText) {
-        const QStringList fields = keyText->split(u',');
-        for (int i = 1; i < fields.size() && count < 9; ++i) keys[count++] = fields[i].toInt();
-    }
-    const int rc = saveItemText(*def, text, keys, count);
-    if (rc == 0 && def->Level > 0 && keyText) {
-        QStringList fields = {QString::number(itemId)};
-        for (int k = 0; k < def->Level && k < 9; ++k) fields << QString::number(keys[k]);
-        *keyText = fields.join(u',');
-    }
-    return rc;
-}
-
-int CWorkDetailPage::saveGridColumn(qint32 itemId, CSpreadSheetEx* grid, int col)
-{
-    for (int row = 1; row <= grid->GetMaxRows(); ++row) {
-        QString key = grid->CellText(3, row);
-        if (SaveItemValue(itemId, cp932::cutToBytes(grid->CellText(col, row), 1023), &key) != 0) return 2;
-        grid->SetCellText(3, row, key);
-    }
-    return 0;
-}
-
 void CWorkDetailPage::removeEmptyTrailingRows()
 {
     for (CSpreadSheetEx* grid : {m_workTypes, m_addresses})
@@ -520,29 +446,6 @@ void CWorkDetailPage::removeEmptyTrailingRows()
         }
 }
 
-int CWorkDetailPage::deleteRemovedRows()
-{
-    int result = 0;
-    const QStringList rows = m_deletedRows;
-    m_deletedRows.clear();
-    for (const QString& text : rows) {
-        const QStringList fields = text.split(u',');
-        const ItemDefinition* def = definition(fields.value(0).toInt());
-        if (!def) continue;
-        ItemValueRecord rec;
-        rec.ItemID = def->ItemID;
-        rec.KeyCount = def->Level;
-        rec.Definition = *def;
-        // A member of a repeat group (keyed by it) has a row per value.
-        if (rec.Definition.Level > 0) rec.Definition.MultiInput = 1;
-        for (int i = 1; i < fields.size() && i <= 9; ++i) rec.Keys[i - 1] = fields[i].toInt();
-        const int rc = m_store->DeleteItemRow(&rec);
-        // The partner's text names the same row, gone with the first.
-        if (rc != 0 && rc != DAO_NO_ROW) result = 1;
-    }
-    return result;
-}
-
 int CWorkDetailPage::SaveValues()
 {
     if (!m_store) return 2;
@@ -553,15 +456,20 @@ int CWorkDetailPage::SaveValues()
             CSpreadSheetEx* grid = key == kWorkTypeGrid ? m_workTypes : m_addresses;
             const qint32 first = key == kWorkTypeGrid ? 1047 : 1049;
             for (int col = 1; col <= 2; ++col)
-                if (definition(first + col - 1) && saveGridColumn(first + col - 1, grid, col) != 0) result = 1;
+                if (definition(first + col - 1) && saveGridColumn(grid, first + col - 1, col, 3) != 0) result = 1;
             continue;
         }
         const ItemControlEntry* e = entryOf(key);
         if (!e) continue;
         for (qint32 id : e->items)
-            if (definition(id) && SaveItemValue(id, controlText(key), nullptr) != 0) result = 1;
+            if (definition(id) && saveKeyedItemText(id, controlText(key), nullptr) != 0) result = 1;
     }
-    if (!m_deletedRows.isEmpty() && deleteRemovedRows() != 0) result = 1;
+    if (!m_deletedRows.isEmpty()) {
+        // A row's partner names the same stored row, gone with the first.
+        const QStringList rows = m_deletedRows;
+        m_deletedRows.clear();
+        if (deleteKeyedRows(rows) != 0) result = 1;
+    }
     return result;
 }
 
@@ -582,14 +490,8 @@ void CWorkDetailPage::putMediaValue(CSpreadSheetEx* grid, qint32 firstItem, int 
 
 int CWorkDetailPage::ApplyExternalMedia(const CExternalMediaEntries* media)
 {
-    if (!media) return 2;
     m_mediaClearedWorkTypes = m_mediaClearedAddresses = false;
-    int rc = 0;
-    for (int i = 1; i <= media->GetEntryCount(); ++i) {
-        qint32 id = 0;
-        QString text;
-        rc = media->GetEntry(i, &id, &text);
-        if (rc != 0 || text.isEmpty() || !definition(id)) continue;
+    return applyMediaValues(media, [&](qint32 id, const QString& text) {
         const QString value = TrimRight(text);
         switch (id) {
         case 1010:
@@ -627,24 +529,11 @@ int CWorkDetailPage::ApplyExternalMedia(const CExternalMediaEntries* media)
         }
         default: break;
         }
-    }
-    RefreshLabels();
-    return rc;
+    });
 }
 
 QString CWorkDetailPage::labelFieldText(int labelId)
 {
-    if (labelId == 1054 || labelId == 1056) {
-        CSpreadSheetEx* grid = labelId == 1054 ? m_workTypes : m_addresses;
-        QString any;
-        for (int row = 1; row <= grid->GetMaxRows(); ++row)
-            for (int col = 1; col <= 2; ++col) {
-                const QString text = grid->CellText(col, row);
-                const QString bare = WithoutBlanks(text);
-                if (!text.isEmpty() && bare.isEmpty()) grid->SetCellText(col, row, QString());
-                if (any.isEmpty()) any = bare;
-            }
-        return any;
-    }
+    if (labelId == 1054 || labelId == 1056) return gridFieldText(labelId == 1054 ? m_workTypes : m_addresses, 2);
     return CItemBoundPage::labelFieldText(labelId);
 }

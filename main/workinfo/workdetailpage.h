@@ -52,14 +52,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Writes one value with an optional key text ("item,key,..."), rewritten with the keys used.
-    int SaveItemValue(qint32 itemId, const QString& text, QString* keyText);
     void setupGrid(CSpreadSheetEx* grid, qint32 first, qint32 second);
     void loadGrid(CSpreadSheetEx* grid, qint32 first, qint32 second, bool address);
     int checkGrid(CSpreadSheetEx* grid, qint32 first, qint32 second);
-    int saveGridColumn(qint32 itemId, CSpreadSheetEx* grid, int col);
     void removeEmptyTrailingRows();
-    int deleteRemovedRows();
     void fillCombos();
     void setColumnWidths(CSpreadSheetEx* grid, int share);
     int nextFreeRow(CSpreadSheetEx* grid, int col) const;

@@ -1,14 +1,17 @@
 #include "workinfopage.h"
 
 #include "constructionitemstore.h"
+#include "daoresult.h"
 #include "cp932.h"
 #include "inputchecker.h"
 #include "itemdefinitiontable.h"
 #include "messagebox.h"
 #include "profileini.h"
+#include "spreadsheetex.h"
 #include "stringtable.h"
 #include "workinfostrings.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -52,6 +55,15 @@ void CWorkInfoPage::Create()
 }
 
 int CWorkInfoPage::ApplyExternalMedia(const CExternalMediaEntries* media) { return media ? 0 : 2; }
+
+void CWorkInfoPage::addGuidanceArea(QBoxLayout* layout)
+{
+    m_guidance = put(1047, new QLabel);
+    m_guidance->setWordWrap(true);
+    m_guidance->setMinimumHeight(48);
+    m_guidance->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(m_guidance);
+}
 
 void CWorkInfoPage::ShowGuidance(qint32 key)
 {
@@ -174,15 +186,20 @@ void CItemBoundPage::HideItemEntry(const ItemControlEntry& entry)
             }
 }
 
-QString CItemBoundPage::loadItemText(const ItemDefinition& def, QList<qint32>* keys)
+ItemValueRecord CItemBoundPage::itemRecord(const ItemDefinition& def)
 {
-    if (keys) keys->clear();
     ItemValueRecord rec;
     rec.ItemID = def.ItemID;
     rec.KeyCount = def.Level;
     rec.Definition = def;
-    // A member of a repeat group (keyed by it) has a row per value.
     if (rec.Definition.Level > 0) rec.Definition.MultiInput = 1;
+    return rec;
+}
+
+QString CItemBoundPage::loadItemText(const ItemDefinition& def, QList<qint32>* keys)
+{
+    if (keys) keys->clear();
+    ItemValueRecord rec = itemRecord(def);
     qint16 v16 = 0;
     qint32 v32 = 0;
     DbDateTime date;
@@ -235,12 +252,7 @@ bool ParseDateText(const QString& text, const QString& separator, DbDateTime* da
 
 int CItemBoundPage::saveItemText(const ItemDefinition& def, const QString& text, qint32* keys, int keyCount)
 {
-    ItemValueRecord rec;
-    rec.ItemID = def.ItemID;
-    rec.KeyCount = def.Level;
-    rec.Definition = def;
-    // A member of a repeat group (keyed by it) has a row per value.
-    if (rec.Definition.Level > 0) rec.Definition.MultiInput = 1;
+    ItemValueRecord rec = itemRecord(def);
     for (int k = 0; k < keyCount && k < 9; ++k) rec.Keys[k] = keys[k];
     qint16 v16 = 0;
     qint32 v32 = 0;
@@ -342,7 +354,7 @@ int CItemBoundPage::SaveValues()
     return result;
 }
 
-int CItemBoundPage::ApplyExternalMedia(const CExternalMediaEntries* media)
+int CItemBoundPage::applyMediaValues(const CExternalMediaEntries* media, const std::function<void(qint32, const QString&)>& apply)
 {
     if (!media) return 2;
     int rc = 0;
@@ -351,11 +363,127 @@ int CItemBoundPage::ApplyExternalMedia(const CExternalMediaEntries* media)
         QString text;
         rc = media->GetEntry(i, &id, &text);
         if (rc != 0 || text.isEmpty() || !definition(id)) continue;
-        for (const ItemControlEntry& e : m_entries)
-            if (e.items.contains(id)) setControlText(e.controls.first(), TrimRight(text));
+        apply(id, text);
     }
     RefreshLabels();
     return rc;
+}
+
+int CItemBoundPage::ApplyExternalMedia(const CExternalMediaEntries* media)
+{
+    return applyMediaValues(media, [this](qint32 id, const QString& text) {
+        for (const ItemControlEntry& e : m_entries)
+            if (e.items.contains(id)) setControlText(e.controls.first(), TrimRight(text));
+    });
+}
+
+int CItemBoundPage::saveKeyedItemText(qint32 itemId, const QString& text, QString* keyText)
+{
+    const ItemDefinition* def = definition(itemId);
+    if (!def) return 2;
+    qint32 keys[9] = {};
+    int count = 0;
+    if (def->Level > 0 && keyText) {
+        const QStringList fields = keyText->split(u',');
+        for (int i = 1; i < fields.size() && count < 9; ++i) keys[count++] = fields[i].toInt();
+    }
+    const int rc = saveItemText(*def, text, keys, count);
+    if (rc == 0 && def->Level > 0 && keyText) {
+        QStringList fields = {QString::number(itemId)};
+        for (int k = 0; k < def->Level && k < 9; ++k) fields << QString::number(keys[k]);
+        *keyText = fields.join(u',');
+    }
+    return rc;
+}
+
+int CItemBoundPage::deleteKeyedRows(const QStringList& keyTexts)
+{
+    int result = 0;
+    for (const QString& text : keyTexts) {
+        const QStringList fields = text.split(u',');
+        const ItemDefinition* def = definition(fields.value(0).toInt());
+        if (!def) continue;
+        ItemValueRecord rec = itemRecord(*def);
+        for (int i = 1; i < fields.size() && i <= 9; ++i) rec.Keys[i - 1] = fields[i].toInt();
+        const int rc = m_store->DeleteItemRow(&rec);
+        // The items of one grid row share a stored row: the first deletion takes it.
+        if (rc != 0 && rc != DAO_NO_ROW) result = 1;
+    }
+    return result;
+}
+
+void CItemBoundPage::loadItemGrid(CSpreadSheetEx* grid, const QList<qint32>& items, int keyCol, const QString& newRowKey, int maxLength,
+                                  const GridNumberText& number)
+{
+    const ItemDefinition* last = nullptr;
+    for (int col = 1; col <= items.size(); ++col) {
+        const ItemDefinition* def = definition(items[col - 1]);
+        if (!def) continue;
+        last = def;
+        ItemValueRecord rec = itemRecord(*def);
+        QString text;
+        qint16 v16 = 0;
+        qint32 v32 = 0;
+        if (def->DataType == 3) rec.ValueBuffer = &v16;
+        else if (def->DataType == 4) rec.ValueBuffer = &v32;
+        else {
+            rec.ValueBuffer = &text;
+            rec.BufferSize = 1024;
+        }
+        const int count = m_store->CountItemRows(&rec);
+        if (count == 0) continue;
+        m_store->FindItemRow(&rec);
+        for (int i = 1; i <= count; ++i) {
+            text.clear();
+            QString shown;
+            if (m_store->GetItemValue(&rec) != 0) shown = def->DefaultValue;
+            else if (def->DataType == 3 || def->DataType == 4) shown = number(*def, def->DataType == 3 ? v16 : v32);
+            else shown = text;
+            if (grid->GetMaxRows() < i) grid->SetMaxRows(i);
+            grid->CGridControl::SetCellType(col, i, CGridControl::CellEdit);
+            if (maxLength > 0) grid->SetCellMaxLength(col, i, maxLength);
+            grid->SetCellText(col, i, shown);
+            QStringList key = {QString::number(def->ItemID)};
+            for (int k = 0; k < def->Level && k < 9; ++k) key << QString::number(rec.Keys[k]);
+            grid->CGridControl::SetCellType(keyCol, i, CGridControl::CellStatic);
+            grid->SetCellText(keyCol, i, key.join(u','));
+            m_store->FindItemRowNext(&rec);
+        }
+    }
+    if (last && (last->MultiInput == 1 || last->Level > 0)) {
+        for (int row = grid->GetMaxRows() + 1; row <= 3; ++row) {
+            grid->SetMaxRows(row);
+            for (int col = 1; col <= items.size(); ++col) {
+                grid->CGridControl::SetCellType(col, row, CGridControl::CellEdit);
+                if (maxLength > 0) grid->SetCellMaxLength(col, row, maxLength);
+            }
+            grid->SetCellText(keyCol, row, newRowKey);
+        }
+        if (grid->GetMaxRows() > 3) grid->SetProp6E(CGridControl::ScrollVertical);
+    }
+}
+
+int CItemBoundPage::saveGridColumn(CSpreadSheetEx* grid, qint32 itemId, int col, int keyCol)
+{
+    for (int row = 1; row <= grid->GetMaxRows(); ++row) {
+        QString key = grid->CellText(keyCol, row);
+        if (saveKeyedItemText(itemId, cp932::cutToBytes(grid->CellText(col, row), 1023), &key) != 0) return 2;
+        grid->SetCellText(keyCol, row, key);
+    }
+    return 0;
+}
+
+QString CItemBoundPage::gridFieldText(CSpreadSheetEx* grid, int cols)
+{
+    QString any;
+    for (int row = 1; row <= grid->GetMaxRows(); ++row)
+        for (int col = 1; col <= cols; ++col) {
+            const QString text = grid->CellText(col, row);
+            const QString bare = WithoutBlanks(text);
+            if (!text.isEmpty() && bare.isEmpty()) grid->SetCellText(col, row, QString());
+            if (any.isEmpty()) any = bare;
+        }
+    return any;
 }
 
 QString CItemBoundPage::labelFieldText(int labelId)

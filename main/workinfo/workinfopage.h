@@ -22,6 +22,7 @@
 // UI thread. No page writes before SaveValues.
 #include "daorecordsetex.h"
 #include "itemdefinition.h"
+#include "itemvaluerecord.h"
 
 #include <QHash>
 #include <QList>
@@ -33,6 +34,8 @@
 
 class CConstructionItemStore;
 class CItemDefinitionTable;
+class CSpreadSheetEx;
+class QBoxLayout;
 class QLabel;
 
 struct WorkInfoContext {
@@ -82,6 +85,8 @@ public:
 
 protected:
     virtual void OnInitDialog() = 0;
+    // The guidance label 1047 across the bottom of the page.
+    void addGuidanceArea(QBoxLayout* layout);
     // Registers a control or label under its number.
     template <class W>
     W* put(int id, W* w)
@@ -134,12 +139,42 @@ protected:
     void HideItemEntry(const ItemControlEntry& entry);
     // 0; 2 without item store.
     virtual int LoadValues();
+    // A value record of the item with its key count; a member of a repeat group (keyed by it)
+    // has a row per value.
+    static ItemValueRecord itemRecord(const ItemDefinition& def);
     // One item's stored value as shown text; the default value when it cannot be read.
     // With keys, the keys of the row read (the first row of a multi-row item; empty when none).
     QString loadItemText(const ItemDefinition& def, QList<qint32>* keys = nullptr);
     // Writes one value of an item: keys of a multi-row item (a key -1 asks for a new row and is
     // replaced by the number given), none for a single item. The store's result.
     int saveItemText(const ItemDefinition& def, const QString& text, qint32* keys = nullptr, int keyCount = 0);
+
+    // Writes one value with a key text ("1052,2": the item, then the row's keys; a key -1 asks for
+    // a new row); on success the text names the keys used. Without a key text the item's keys are
+    // all 0. The store's result; 2 for an item the page does not bind.
+    int saveKeyedItemText(qint32 itemId, const QString& text, QString* keyText);
+    // Deletes the stored rows that key texts name. 0; 1 when a deletion failed (a row already gone
+    // with a partner's text is none).
+    int deleteKeyedRows(const QStringList& keyTexts);
+
+    // Grids of items: columns 1 .. n hold the items' values, the hidden column keyCol the key text
+    // of the stored row behind each grid row.
+    // Loads one grid row per stored row (a value that cannot be read: the default value; numbers
+    // shown by number). A grid whose last item is multi-input shows at least three rows, the added
+    // ones keyed newRowKey, and scrolls when it has more. maxLength 0: the cells' own limit.
+    using GridNumberText = std::function<QString(const ItemDefinition& def, qint32 value)>;
+    void loadItemGrid(CSpreadSheetEx* grid, const QList<qint32>& items, int keyCol, const QString& newRowKey, int maxLength,
+                      const GridNumberText& number);
+    // Writes one column row by row, each row's key text rewritten with the keys used. 0; 2 at the
+    // first failed write.
+    int saveGridColumn(CSpreadSheetEx* grid, qint32 itemId, int col, int keyCol);
+    // The first value of columns 1 .. cols with blanks removed (a label's field); cells holding
+    // only blanks are emptied.
+    QString gridFieldText(CSpreadSheetEx* grid, int cols);
+
+    // Hands every imported value with a non-empty text of an item the page binds to apply, then
+    // recomputes the labels. 2 for null; else the result of the last entry read.
+    int applyMediaValues(const CExternalMediaEntries* media, const std::function<void(qint32 itemId, const QString& text)>& apply);
 
     // Forbidden strings, character kind, length, each refusal with its message and the focus on
     // the control; the replaced text is written back through setText. limit -1: the item's.

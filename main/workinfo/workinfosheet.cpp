@@ -7,13 +7,14 @@
 #include "itemdefinitiontable.h"
 #include "messagebox.h"
 #include "facilitygridpage.h"
+#include "facilitypage.h"
 #include "locationfacilitypage.h"
 #include "locationgridpage.h"
 #include "locationrangepage.h"
-#include "notbuiltpage.h"
 #include "orderercontractorpage.h"
 #include "programfolder.h"
 #include "remarkspage.h"
+#include "riverroutepage.h"
 #include "standardlisttable.h"
 #include "stringtable.h"
 #include "workdetailpage.h"
@@ -58,8 +59,6 @@ struct PageRow {
     std::function<CWorkInfoPage*(const WorkInfoContext*)> make;
 };
 
-CWorkInfoPage* notBuilt(const WorkInfoContext* c) { return new CNotBuiltPage(c); }
-
 // In the order of creation and of the tabs.
 const QList<PageRow>& pageRows()
 {
@@ -67,8 +66,8 @@ const QList<PageRow>& pageRows()
         {0x001, 0, IDS_TAB_WORK_TITLE, [](const WorkInfoContext* c) { return new CWorkTitlePage(c); }},
         {0x002, 1, IDS_TAB_WORK_DETAIL, [](const WorkInfoContext* c) { return new CWorkDetailPage(c); }},
         {0x004, 2, IDS_TAB_LOCATION_FACILITY, [](const WorkInfoContext* c) { return new CLocationFacilityPage(c); }},
-        {0x008, 3, IDS_TAB_RIVER_ROUTE, notBuilt},
-        {0x200, 4, IDS_TAB_FACILITY, notBuilt},
+        {0x008, 3, IDS_TAB_RIVER_ROUTE, [](const WorkInfoContext* c) { return new CRiverRoutePage(c); }},
+        {0x200, 4, IDS_TAB_FACILITY, [](const WorkInfoContext* c) { return new CFacilityPage(c); }},
         {0x040, 7, IDS_TAB_LOCATION_RANGE, [](const WorkInfoContext* c) { return new CLocationRangePage(c); }},
         {0x080, 8, IDS_TAB_LOCATION, [](const WorkInfoContext* c) { return new CLocationGridPage(c); }},
         {0x100, 9, IDS_TAB_FACILITY, [](const WorkInfoContext* c) { return new CFacilityGridPage(c); }},

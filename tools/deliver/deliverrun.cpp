@@ -1,5 +1,6 @@
 #include "deliverrun.h"
 
+#include "buildingworkswriter.h"
 #include "daodatabasepool.h"
 #include "deliveryxmlwriter.h"
 #include "messagebox.h"
@@ -40,26 +41,40 @@ DeliverRunResult RunDelivery(const DeliverRunOptions& o, QTextStream& messages)
             r.error = store.LastLoadError();
         } else {
             store.SetDataFolder(album);
-            DeliveryContext c;
-            c.definitions = &store;
-            c.albumFolder = album;
-            c.standardId = o.edition == QStringLiteral("平成28年3月") ? 1 : 2;
-            c.standardXmlFolder = ProgramFolder() + QStringLiteral("/XML/MakerFolder") + rel;
-            c.standardFolder = standardFolder;
-            c.standardDbName = kDeliverStandardName + o.edition;
-            c.dateSeparator = QStringLiteral("-");
-            CDeliveryXmlWriter writer(c);
-            writer.OutputFolder = QDir(o.outputFolder).absolutePath();
-            writer.CreationOrder = o.order;
-            writer.SplitOutput = o.split ? 1 : 0;
-            writer.SplitSize = o.splitBytes;
-            const DeliveryRunResult result = writer.Run();
-            r.ok = result == DeliveryRunResult::Completed;
-            r.volumes = writer.GetVolumeCount();
-            r.photos = writer.GetPhotoSerial();
-            r.drawings = writer.GetDrawingSerial();
-            if (!r.ok) r.error = result == DeliveryRunResult::Failed ? QStringLiteral("the output failed; nothing was put in place")
-                                                                    : QStringLiteral("the set was written with problems");
+            if (o.buildingTree >= 0) {
+                CBuildingDelivWriter writer(album, &store);
+                writer.SetInteractive(false);
+                writer.SetOutputRoot(QDir(o.outputFolder).absolutePath());
+                writer.SetTargetTree(o.buildingTree);
+                writer.SetVolumeSplit(o.splitBytes, o.split);
+                const CBuildingDelivWriter::Result result = writer.Run();
+                r.ok = result == CBuildingDelivWriter::Result::Completed;
+                r.volumes = writer.GetVolumeCount();
+                for (const OutputErrorRow& e : writer.ErrorRows())
+                    messages << "error: " << e.FolderPath << ' ' << e.Name << ' ' << e.Message << '\n';
+                if (!r.ok) r.error = QStringLiteral("the building-works output did not complete");
+            } else {
+                DeliveryContext c;
+                c.definitions = &store;
+                c.albumFolder = album;
+                c.standardId = o.edition == QStringLiteral("平成28年3月") ? 1 : 2;
+                c.standardXmlFolder = ProgramFolder() + QStringLiteral("/XML/MakerFolder") + rel;
+                c.standardFolder = standardFolder;
+                c.standardDbName = kDeliverStandardName + o.edition;
+                c.dateSeparator = QStringLiteral("-");
+                CDeliveryXmlWriter writer(c);
+                writer.OutputFolder = QDir(o.outputFolder).absolutePath();
+                writer.CreationOrder = o.order;
+                writer.SplitOutput = o.split ? 1 : 0;
+                writer.SplitSize = o.splitBytes;
+                const DeliveryRunResult result = writer.Run();
+                r.ok = result == DeliveryRunResult::Completed;
+                r.volumes = writer.GetVolumeCount();
+                r.photos = writer.GetPhotoSerial();
+                r.drawings = writer.GetDrawingSerial();
+                if (!r.ok) r.error = result == DeliveryRunResult::Failed ? QStringLiteral("the output failed; nothing was put in place")
+                                                                        : QStringLiteral("the set was written with problems");
+            }
         }
     }
     MessageBoxScript::clear();

@@ -13,6 +13,9 @@ struct DeliverRunOptions {
     int order = 1;         // creation order 1, 2, 3 or 5 (the album order needs an album)
     bool split = false;
     qint64 splitBytes = 0;
+    // 0 or 3: the building-works deliverables of the work-type (0) or custom (3) tree instead of
+    // the XML set; -1 the XML set.
+    int buildingTree = -1;
 };
 
 struct DeliverRunResult {

@@ -1,6 +1,7 @@
 // deliver: writes a work's electronic-delivery set into a folder through the delivery writer of
 // the main program, without windows:
-//   build/tools/bin/deliver [--edition 令和5年3月] [--order 1] [--split-mb n] <album data folder> <output folder>
+//   build/tools/bin/deliver [--edition 令和5年3月] [--order 1] [--split-mb n] [--building-tree 0|3]
+//                           <album data folder> <output folder>
 // Messages are printed and answered with their default button. Exit code 0 when the set is in
 // place and complete, 1 otherwise.
 #include "deliverrun.h"
@@ -25,7 +26,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption split(QStringLiteral("split-mb"), QStringLiteral("Split into volumes of n megabytes."), QStringLiteral("n"));
     const QCommandLineOption program(QStringLiteral("program-folder"), QStringLiteral("The programs' folder (default build/bin)."),
                                      QStringLiteral("folder"));
-    parser.addOptions({edition, order, split, program});
+    const QCommandLineOption building(QStringLiteral("building-tree"),
+                                      QStringLiteral("Building-works deliverables from tree 0 (work type) or 3 (custom)."), QStringLiteral("n"));
+    parser.addOptions({edition, order, split, program, building});
     parser.addPositionalArgument(QStringLiteral("album"), QStringLiteral("The album's data folder."));
     parser.addPositionalArgument(QStringLiteral("output"), QStringLiteral("The output folder."));
     parser.process(app);
@@ -47,6 +50,7 @@ int main(int argc, char* argv[])
         o.split = true;
         o.splitBytes = parser.value(split).toLongLong() * 1000000;
     }
+    if (parser.isSet(building)) o.buildingTree = parser.value(building).toInt();
     const DeliverRunResult r = RunDelivery(o, err);
     out << "volumes " << r.volumes << ", photos " << r.photos << ", drawings " << r.drawings << '\n';
     if (!r.ok) {

@@ -1,0 +1,272 @@
+#include "buildingworksdlg.h"
+
+#include "albumsettingsfile.h"
+#include "buildingworkswriter.h"
+#include "deliveryoutputdlg.h"
+#include "deliveryoutputsettings.h"
+#include "filepath.h"
+#include "fileutils.h"
+#include "messagebox.h"
+#include "numcombobox.h"
+#include "programfolder.h"
+#include "resourcestrings.h"
+#include "vidavudoc.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+CSubmissionOutputDlg::CSubmissionOutputDlg(CVidavuDoc* doc, CItemDefinitionTable* definitions, QWidget* parent)
+    : QDialog(parent), m_doc(doc), m_definitions(definitions)
+{
+    setObjectName(QStringLiteral("1129"));
+    setWindowTitle(QStringLiteral("提出データの作成"));
+    auto* layout = new QVBoxLayout(this);
+
+    static const int ids[5] = {1336, 1337, 1338, 1339, 1340};
+    m_destination = new CDeliveryDestination(this, QStringLiteral("成果品の出力先を指定して下さい。"), ids);
+    m_destination->caseInsensitive = true;
+    m_destination->spaceOfDestination = true;
+    m_destination->neededBytes = [this] { return NeededBytes(m_viewer && m_viewer->isChecked()); };
+    auto* place = new QGroupBox(QStringLiteral("保存先"), this);
+    auto* placeLayout = new QVBoxLayout(place);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_destination->edit(), 1);
+    row->addWidget(m_destination->browseButton());
+    placeLayout->addLayout(row);
+    auto* info = new QGroupBox(QStringLiteral("保存先の情報"), place);
+    auto* infoLayout = new QGridLayout(info);
+    infoLayout->addWidget(new QLabel(QStringLiteral("メディアの種類："), info), 0, 0);
+    infoLayout->addWidget(new QLabel(QStringLiteral("空き容量："), info), 1, 0);
+    infoLayout->addWidget(new QLabel(QStringLiteral("必要な容量："), info), 2, 0);
+    m_destination->typeLabel()->setParent(info);
+    m_destination->spaceLabel()->setParent(info);
+    m_destination->sizeLabel()->setParent(info);
+    infoLayout->addWidget(m_destination->typeLabel(), 0, 1);
+    infoLayout->addWidget(m_destination->spaceLabel(), 1, 1);
+    infoLayout->addWidget(m_destination->sizeLabel(), 2, 1);
+    infoLayout->setColumnStretch(1, 1);
+    placeLayout->addWidget(info);
+    layout->addWidget(place);
+
+    auto* output = new QGroupBox(QStringLiteral("出力設定"), this);
+    auto* outputLayout = new QVBoxLayout(output);
+    auto* treeGroup = new QGroupBox(QStringLiteral("対象ツリー"), output);
+    auto* treeLayout = new QHBoxLayout(treeGroup);
+    m_categoryTree = new QRadioButton(QStringLiteral("工種仕分けツリー"), treeGroup);
+    m_customTree = new QRadioButton(QStringLiteral("カスタム仕分けツリー"), treeGroup);
+    treeLayout->addWidget(m_categoryTree);
+    treeLayout->addWidget(m_customTree);
+    treeLayout->addStretch(1);
+    outputLayout->addWidget(treeGroup);
+    auto* textGroup = new QGroupBox(QStringLiteral("説明文"), output);
+    auto* textLayout = new QVBoxLayout(textGroup);
+    m_folderNames = new QCheckBox(QStringLiteral("説明文に仕分けフォルダ名称を出力する"), textGroup);
+    m_itemNames = new QCheckBox(QStringLiteral("項目名も一緒に出力する ( 「工種：」「種別：」「細別：」等 )"), textGroup);
+    textLayout->addWidget(m_folderNames);
+    textLayout->addWidget(m_itemNames);
+    outputLayout->addWidget(textGroup);
+    layout->addWidget(output);
+
+    auto* options = new QGroupBox(QStringLiteral("オプション設定"), this);
+    auto* optionsLayout = new QVBoxLayout(options);
+    auto* splitGroup = new QGroupBox(QStringLiteral("データ分割"), options);
+    auto* splitLayout = new QHBoxLayout(splitGroup);
+    m_split = new QCheckBox(QStringLiteral("分割して出力する"), splitGroup);
+    m_mediaSize = new CNumComboBox(splitGroup);
+    m_mediaSize->SetAllowDecimal(false);
+    m_mediaSize->SetAllowNegative(false);
+    if (QLineEdit* e = m_mediaSize->lineEdit()) e->setMaxLength(6);
+    splitLayout->addWidget(m_split);
+    splitLayout->addWidget(m_mediaSize);
+    splitLayout->addWidget(new QLabel(QStringLiteral("MB"), splitGroup));
+    splitLayout->addStretch(1);
+    optionsLayout->addWidget(splitGroup);
+    auto* viewerGroup = new QGroupBox(QStringLiteral("出力情報"), options);
+    auto* viewerLayout = new QVBoxLayout(viewerGroup);
+    m_viewer = new QCheckBox(QStringLiteral("Orlavueを一緒に出力する"), viewerGroup);
+    viewerLayout->addWidget(m_viewer);
+    optionsLayout->addWidget(viewerGroup);
+    layout->addWidget(options);
+
+    const std::pair<QWidget*, int> named[] = {{m_categoryTree, 1016}, {m_customTree, 1017}, {m_folderNames, 1344}, {m_itemNames, 1345},
+                                              {m_split, 1341},        {m_mediaSize, 1342},  {m_viewer, 1343}};
+    for (const auto& [w, id] : named) w->setObjectName(QString::number(id));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("1"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    m_cancel->setObjectName(QStringLiteral("2"));
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+    connect(m_ok, &QPushButton::clicked, this, &CSubmissionOutputDlg::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_split, &QCheckBox::toggled, m_mediaSize, &QWidget::setEnabled);
+    connect(m_folderNames, &QCheckBox::toggled, m_itemNames, &QWidget::setEnabled);
+    connect(m_viewer, &QCheckBox::toggled, m_destination, &CDeliveryDestination::RefreshNeededSpace);
+
+    OnInitDialog();
+}
+
+CSubmissionOutputDlg::~CSubmissionOutputDlg() = default;
+
+qint64 CSubmissionOutputDlg::NeededBytes(bool withViewer) const
+{
+    qint64 bytes = m_doc ? GetAllocatedSize(CFilePath(m_doc->GetAlbumFolder())) : 0;
+    if (withViewer) bytes += GetAllocatedSize(CFilePath(ProgramFolder() + QStringLiteral("/Orlavue/Orlavue.exe")));
+    return bytes;
+}
+
+void CSubmissionOutputDlg::OnInitDialog()
+{
+    const DeliveryOutputValues saved = m_doc ? DeliveryOutputValues::From(m_doc->DeliveryOutputSettings()) : DeliveryOutputValues();
+    const bool own = saved.BuildingOutputSaved != 0;
+    const bool any = own || saved.XmlOutputSaved != 0;
+    const auto pick = [](bool fromDoc, const QString& docValue, const QString& key) { return fromDoc ? docValue : outputprofile::text(key); };
+
+    QString path = pick(any, saved.OutputPath, QStringLiteral("Path"));
+    if (path.isEmpty()) path = QStringLiteral("/");
+    m_destination->SetText(path);
+    m_destination->RefreshDriveInfo();
+
+    const int tree = own ? saved.OutputTargetTree : outputprofile::number(QStringLiteral("TargetTree"), 3);
+    (tree == 0 ? m_categoryTree : m_customTree)->setChecked(true);
+    const int folderNames = own ? saved.OutputFolderNames : outputprofile::number(QStringLiteral("OutConstInfo"), 0);
+    const int itemNames = own ? saved.OutputItemNames : outputprofile::number(QStringLiteral("OutConstTitle"), 0);
+    m_folderNames->setChecked(folderNames != 0);
+    m_itemNames->setChecked(itemNames != 0);
+    m_itemNames->setEnabled(folderNames != 0);
+
+    m_split->setChecked(pick(any, QString::number(saved.OutputSplit), QStringLiteral("データ分割")) == QStringLiteral("1"));
+    FillVolumeSizes(m_mediaSize, pick(any, saved.OutputMediaCapacity, QStringLiteral("選択メディア容量")));
+    m_mediaSize->setEnabled(m_split->isChecked());
+    {
+        const QSignalBlocker block(m_viewer);
+        m_viewer->setChecked(pick(any, QString::number(saved.OutputViewer), QStringLiteral("XMLビューア")) == QStringLiteral("1"));
+    }
+    m_outputFolderName = DeliveryOutputFolderName();
+}
+
+void CSubmissionOutputDlg::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        QWidget* f = focusWidget();
+        if (f != m_ok && f != m_cancel) {
+            focusNextChild();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void CSubmissionOutputDlg::accept()
+{
+    CFilePath full(m_destination->edit()->text());
+    full.MakeFullPath();
+    const QString destination = full.text();
+    const QString root = CombinePath(full, CFilePath(m_outputFolderName)).text();
+    // Clearing old output in a folder that holds the work would delete the work.
+    if (m_doc && !destination.isEmpty() && OverlapsAlbumFolder(root, m_doc->GetAlbumFolder())) {
+        MessageBoxEx(QStringLiteral("指定したフォルダには出力できません。再度パスを指定してください。"), MB_OK | MB_ICONWARNING, {}, this);
+        m_destination->edit()->setFocus();
+        return;
+    }
+    if (!m_destination->CheckOutputPath(false, this)) return;
+    if (m_split->isChecked() && !CheckVolumeSize(m_mediaSize, false, this)) return;
+
+    // Settings.
+    DeliveryOutputValues v = m_doc ? DeliveryOutputValues::From(m_doc->DeliveryOutputSettings()) : DeliveryOutputValues();
+    v.OutputPath = m_destination->edit()->text();
+    outputprofile::setText(QStringLiteral("Path"), v.OutputPath);
+    v.OutputTargetTree = m_categoryTree->isChecked() ? 0 : 3;
+    v.OutputFolderNames = m_folderNames->isChecked() ? 1 : 0;
+    v.OutputItemNames = m_itemNames->isChecked() ? 1 : 0;
+    v.OutputSplit = m_split->isChecked() ? 1 : 0;
+    outputprofile::setNumber(QStringLiteral("TargetTree"), v.OutputTargetTree);
+    outputprofile::setNumber(QStringLiteral("OutConstInfo"), v.OutputFolderNames);
+    outputprofile::setNumber(QStringLiteral("OutConstTitle"), v.OutputItemNames);
+    outputprofile::setText(QStringLiteral("データ分割"), QString::number(v.OutputSplit));
+    if (m_split->isChecked()) {
+        v.OutputMediaCapacity = m_mediaSize->currentText();
+        QStringList list;
+        for (int i = 0; i < m_mediaSize->count(); ++i) list << m_mediaSize->itemText(i);
+        outputprofile::storeMediaCapacity(v.OutputMediaCapacity, &list);
+        if (m_mediaSize->findText(v.OutputMediaCapacity, Qt::MatchExactly) < 0) m_mediaSize->insertItem(0, v.OutputMediaCapacity);
+    } else {
+        v.OutputMediaCapacity = outputprofile::text(QStringLiteral("選択メディア容量"));
+    }
+    v.OutputViewer = m_viewer->isChecked() ? 1 : 0;
+    outputprofile::setText(QStringLiteral("XMLビューア"), QString::number(v.OutputViewer));
+    v.BuildingOutputSaved = 1;
+    if (m_doc) v.To(&m_doc->DeliveryOutputSettings());
+
+    // The album folder must fit; exactly as much free space as needed is enough.
+    if (GetUsableFreeSpace(CFilePath(destination), NeededBytes(false), false) < 0) {
+        MessageBoxId(IDS_DISK_SPACE_SHORT, MB_OK, {}, this);
+        m_destination->edit()->setFocus();
+        return;
+    }
+    if (DeleteOldOutput(root, this) != 1) return;
+
+    CBuildingDelivWriter writer(m_doc ? m_doc->GetAlbumFolder() : QString(), m_definitions, this);
+    writer.SetOutputRoot(root);
+    writer.SetTargetTree(m_categoryTree->isChecked() ? 0 : 3);
+    writer.SetDescriptionOptions(m_folderNames->isChecked(), m_folderNames->isChecked() && m_itemNames->isChecked());
+    writer.SetVolumeSplit(m_mediaSize->currentText().trimmed().toLongLong() * 1000000, m_split->isChecked());
+    writer.SetViewerOutput(m_viewer->isChecked());
+    const CBuildingDelivWriter::Result result = writer.Run();
+    m_lastResult = int(result);
+    // A run that put nothing in place leaves the dialog open; the writer said why.
+    if (result == CBuildingDelivWriter::Result::Failed) return;
+    QDialog::accept();
+}
+
+// ---- COutputErrorListDlg -------------------------------------------------------------------
+
+COutputErrorListDlg::COutputErrorListDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("321"));
+    setWindowTitle(QStringLiteral("データ出力エラー結果一覧"));
+    auto* layout = new QVBoxLayout(this);
+    m_grid = new QTableWidget(0, 3, this);
+    m_grid->setObjectName(QStringLiteral("1343"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("項目"), QStringLiteral("フォルダパス"), QStringLiteral("内容")});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(m_grid);
+    auto* box = new QDialogButtonBox(this);
+    box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    layout->addWidget(box);
+    resize(900, 320);
+}
+
+void COutputErrorListDlg::SetErrorRows(const QList<OutputErrorRow>* rows) { m_rows = rows; }
+
+void COutputErrorListDlg::showEvent(QShowEvent* e)
+{
+    m_grid->setRowCount(m_rows ? int(m_rows->size()) : 0);
+    if (m_rows)
+        for (int i = 0; i < m_rows->size(); ++i) {
+            const OutputErrorRow& r = m_rows->at(i);
+            m_grid->setItem(i, 0, new QTableWidgetItem(r.Name));
+            m_grid->setItem(i, 1, new QTableWidgetItem(r.FolderPath));
+            m_grid->setItem(i, 2, new QTableWidgetItem(r.Message));
+        }
+    m_grid->resizeColumnsToContents();
+    QDialog::showEvent(e);
+}

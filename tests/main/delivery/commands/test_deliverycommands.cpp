@@ -1,0 +1,120 @@
+// The main window's "電子納品" commands: 32772 opens the building-works submission dialog for a
+// standard listed as building works and the delivery output dialog otherwise, choosing a standard
+// first when the work has none (a choice left open ends the command); 32932 says that the import
+// of a delivered set is not available; both are greyed for an album without pages.
+#include "albumdatabasecreator.h"
+#include "apptestfixture.h"
+#include "commandids.h"
+#include "messagebox.h"
+#include "programfolder.h"
+#include "standardselectdlg.h"
+#include "submissionoutputdlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Counts the dialogs of type T that show and closes each at once.
+template <typename T>
+class RejectOnShow : public QObject {
+public:
+    RejectOnShow() { qApp->installEventFilter(this); }
+    ~RejectOnShow() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            if (auto* d = qobject_cast<T*>(o)) {
+                ++count;
+                QTimer::singleShot(0, d, [d] { d->reject(); });
+            }
+        return false;
+    }
+};
+
+class DeliveryCommands : public StartedApp {
+protected:
+    void SetUp() override
+    {
+        TestEnv::seedProgramFolder();
+        StartedApp::SetUp();
+        ASSERT_TRUE(start());
+        const QString year = QStringLiteral("令和5年3月");
+        const QString standard = QStringLiteral("デジタル写真管理情報基準") + year;
+        album = TestEnv::makeFolder(QStringLiteral("album"));
+        ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(album, TestEnv::shippedStandardFolder(year), standard), 1);
+        ASSERT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(album, TestEnv::shippedStandardFolder(year), standard), 1);
+        doc()->SetStandard(TestEnv::shippedStandardFolder(year), standard);
+        doc()->SetStandardId(2);
+        doc()->SetAlbumFolder(album);
+        MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+        MessageBoxScript::clearShown();
+    }
+    void TearDown() override
+    {
+        MessageBoxScript::clear();
+        StartedApp::TearDown();
+    }
+    bool run(int id) { return app->GetRouter()->execute(id); }
+    QString album;
+};
+
+}  // namespace
+
+TEST_F(DeliveryCommands, OutputOpensTheDialogOfTheStandard)
+{
+    {
+        RejectOnShow<CXmlOutputDlg> xml;
+        RejectOnShow<CSubmissionOutputDlg> building;
+        EXPECT_TRUE(run(ID_DELIVERY_OUTPUT));
+        EXPECT_EQ(xml.count, 1);
+        EXPECT_EQ(building.count, 0);
+    }
+    QFile ini(ProgramFolder() + QStringLiteral("/SpecialStandardID.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Process_BuildingType]\r\nDataCount=1\r\n[Process_BuildingTypeData]\r\nCount1=2\r\n");
+    ini.close();
+    {
+        RejectOnShow<CXmlOutputDlg> xml;
+        RejectOnShow<CSubmissionOutputDlg> building;
+        EXPECT_TRUE(run(ID_DELIVERY_OUTPUT));
+        EXPECT_EQ(xml.count, 0);
+        EXPECT_EQ(building.count, 1);
+    }
+    EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join(u'|').toStdString();
+}
+
+TEST_F(DeliveryCommands, WithoutAStandardTheChoiceComesFirst)
+{
+    doc()->SetStandard(QString(), QString());
+    doc()->SetStandardId(-1);
+    for (int id : {ID_DELIVERY_OUTPUT, ID_DELIVERY_IMPORT}) {
+        RejectOnShow<CStandardSelectDlg> choice;
+        RejectOnShow<CXmlOutputDlg> xml;
+        EXPECT_TRUE(run(id));
+        EXPECT_EQ(choice.count, 1) << id;
+        EXPECT_EQ(xml.count, 0) << id;
+    }
+    EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join(u'|').toStdString();
+}
+
+TEST_F(DeliveryCommands, ImportSaysItIsNotAvailableAndBothAreGreyedWithoutPages)
+{
+    EXPECT_TRUE(run(ID_DELIVERY_IMPORT));
+    EXPECT_EQ(MessageBoxScript::shownTexts(), QStringList{QStringLiteral("この機能はまだ使用できません。")});
+    for (int id : {ID_DELIVERY_OUTPUT, ID_DELIVERY_IMPORT}) {
+        const QList<QAction*> actions = app->GetRouter()->actionsOf(id);
+        ASSERT_FALSE(actions.isEmpty()) << id;
+        for (QAction* a : actions) {
+            app->GetRouter()->updateAction(a);
+            EXPECT_FALSE(a->isEnabled()) << id;
+        }
+    }
+}

@@ -1,0 +1,374 @@
+// The delivery output dialog (171) and the order dialog (215) driven offscreen over a small work:
+// the set written in the chosen order, validated and reported; bad destinations refused with
+// their message and nothing written; a failed run never reported as completed; the settings
+// taken from the album or the profile; the byte sizes; the pictures of both dialogs.
+#include "outputdlgfixture.h"
+
+#include "albumsettingsfile.h"
+#include "deliveryorderdlg.h"
+#include "deliveryoutputdlg.h"
+#include "deliveryoutputsettings.h"
+#include "fileutils.h"
+#include "numcombobox.h"
+#include "registrysettings.h"
+#include "resourcestrings.h"
+#include "shotcheck.h"
+#include "stringtable.h"
+#include "xmldocument.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace deliverytest;
+
+namespace {
+
+const QString kOutCompleted = QStringLiteral("納品物の作成が完了しました。");
+
+// The output root of a destination (no launcher value: an empty index name).
+QString rootOf(const QString& destination) { return QDir(destination).filePath(QStringLiteral("写真納品物_[]")); }
+
+struct OutputDialogRun {
+    QStringList messages;
+    int orderDialogs = 0;
+    int result = -1;
+};
+
+// OK pressed on a prepared dialog; the order dialog answered with order (0: cancelled).
+OutputDialogRun pressOkWithOrder(CXmlOutputDlg& dlg, int order, std::function<int(const ShownMessage&)> script = MessageBoxScript::defaultAnswer)
+{
+    ScriptedMessages messages(std::move(script));
+    OnShown<CCreateOrderDlg> answer([order](CCreateOrderDlg* d) {
+        if (order == 0) return d->reject();
+        d->button(order)->setChecked(true);
+        d->accept();
+    });
+    pressOk(dlg);
+    OutputDialogRun r;
+    r.messages = messages.texts();
+    r.orderDialogs = answer.count;
+    r.result = dlg.result();
+    return r;
+}
+
+TEST(DeliveryOutputDialog, WritesTheValidatedSetInTheChosenOrderAndReportsCompletion)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 3);
+    CVidavuDoc doc;
+    attachDocument(doc, w);
+    const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
+    CXmlOutputDlg dlg(&doc, w.store.get());
+    dlg.SetLaunchPath(QStringLiteral("HKEY_CURRENT_USER\\Software\\Launcher\\Entry"));
+    dlg.destination()->edit()->setText(destination);
+    dlg.checkData()->setChecked(true);
+    dlg.split()->setChecked(false);
+    dlg.viewer()->setChecked(false);
+
+    const OutputDialogRun run = pressOkWithOrder(dlg, 3);
+    EXPECT_EQ(run.orderDialogs, 1);
+    ASSERT_FALSE(run.messages.isEmpty());
+    EXPECT_EQ(run.messages.last(), kOutCompleted) << run.messages.join(u'|').toStdString();
+    EXPECT_EQ(run.result, QDialog::Accepted);
+
+    const QString volume = rootOf(destination) + QStringLiteral("/写真納品物_[1]");
+    EXPECT_EQ(filesBelow(volume), QStringList({QStringLiteral("INDEX_C.XML"), QStringLiteral("INDEX_C05.DTD"), QStringLiteral("PHOTO/PHOTO.XML"),
+                                                QStringLiteral("PHOTO/PHOTO05.DTD"), QStringLiteral("PHOTO/PIC/P0000001.JPG"),
+                                                QStringLiteral("PHOTO/PIC/P0000002.JPG"), QStringLiteral("PHOTO/PIC/P0000003.JPG")}));
+    CXmlDocument photo;
+    EXPECT_EQ(photo.Load(volume + QStringLiteral("/PHOTO/PHOTO.XML")), 0) << photo.LastErrorText().toStdString();
+    CXmlDocument index;
+    EXPECT_EQ(index.Load(volume + QStringLiteral("/INDEX_C.XML")), 0) << index.LastErrorText().toStdString();
+
+    // The choices are kept in the profile and in the album; the launcher learns the photo folder.
+    EXPECT_EQ(outputprofile::text(QStringLiteral("作成順")), QStringLiteral("3"));
+    EXPECT_EQ(outputprofile::text(QStringLiteral("Path")), destination);
+    EXPECT_EQ(outputprofile::number(QStringLiteral("CheckData"), -1), 1);
+    const DeliveryOutputValues kept = DeliveryOutputValues::From(doc.DeliveryOutputSettings());
+    EXPECT_EQ(kept.XmlOutputSaved, 1);
+    EXPECT_EQ(kept.OutputPath, destination);
+    QString launcher;
+    ASSERT_TRUE(ReadRegistryPathValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\Launcher\\Entry\\OutputDeliverFolder"), &launcher));
+    EXPECT_EQ(QDir::cleanPath(launcher), volume + QStringLiteral("/PHOTO"));
+}
+
+TEST(DeliveryOutputDialog, LauncherValueNamesThePhotoFolderOfTheStandard)
+{
+    // A standard whose pictures lie in "DATA/PIC": the photo XML and the launcher's folder follow it.
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1, [] {
+        execOn(ProgramFolder() + QStringLiteral("/XML/Tree/Template/StandardList.mdb"),
+               QStringLiteral("UPDATE TBL_STANDARD_ID_DELIVER SET PicFolderName = 'DATA/PIC' WHERE StandardID = 2"));
+    });
+    CVidavuDoc doc;
+    attachDocument(doc, w);
+    const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
+    CXmlOutputDlg dlg(&doc, w.store.get());
+    dlg.SetLaunchPath(QStringLiteral("HKEY_CURRENT_USER\\Software\\Launcher\\Entry"));
+    dlg.destination()->edit()->setText(destination);
+    dlg.checkData()->setChecked(false);
+    const OutputDialogRun run = pressOkWithOrder(dlg, 1);
+    EXPECT_EQ(run.messages, QStringList{kOutCompleted});
+    QString launcher;
+    ASSERT_TRUE(ReadRegistryPathValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\Launcher\\Entry\\OutputDeliverFolder"), &launcher));
+    EXPECT_EQ(QDir::cleanPath(launcher), rootOf(destination) + QStringLiteral("/写真納品物_[1]/DATA"));
+    EXPECT_TRUE(QFileInfo(launcher + QStringLiteral("/PHOTO.XML")).isFile());
+}
+
+TEST(DeliveryOutputDialog, FailedRunIsNotReportedAsCompleted)
+{
+    // The photo template is gone: the writer fails, nothing is put in place, the dialog stays.
+    DeliveryWork w(QStringLiteral("令和5年3月"), 2, [] { QFile::remove(standardXmlFolder(QStringLiteral("令和5年3月")) + QStringLiteral("/PHOTO/PHOTO.XML")); });
+    CVidavuDoc doc;
+    attachDocument(doc, w);
+    const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
+    CXmlOutputDlg dlg(&doc, w.store.get());
+    dlg.SetLaunchPath(QStringLiteral("HKEY_CURRENT_USER\\Software\\Launcher\\Entry"));
+    dlg.destination()->edit()->setText(destination);
+    dlg.checkData()->setChecked(false);
+    const OutputDialogRun run = pressOkWithOrder(dlg, 1);
+    EXPECT_FALSE(run.messages.contains(kOutCompleted)) << run.messages.join(u'|').toStdString();
+    EXPECT_EQ(run.messages.last(), QStringLiteral("納品物を作成できませんでした。"));
+    EXPECT_NE(run.result, QDialog::Accepted);
+    EXPECT_TRUE(filesBelow(destination).isEmpty()) << filesBelow(destination).join(u'|').toStdString();
+    QString launcher;
+    EXPECT_FALSE(ReadRegistryPathValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\Launcher\\Entry\\OutputDeliverFolder"), &launcher));
+}
+
+TEST(DeliveryOutputDialog, BadDestinationsAreRefusedWithNothingWritten)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    CVidavuDoc doc;
+    attachDocument(doc, w);
+    struct Case {
+        const char* name;
+        std::function<QString()> destination;  // prepares and gives the destination text
+        std::function<void(CXmlOutputDlg&)> set;
+        QString message;
+        int answer = IDOK;  // to the folder question
+    };
+    const QString immutable = TestEnv::makeFolder(QStringLiteral("immutable"));
+    const Case cases[] = {
+        {"system folder", [] { return QStringLiteral("/usr/share/納品"); }, {}, QStringLiteral("指定したフォルダには出力できません。再度パスを指定してください。")},
+        {"inside the album folder", [&w] { return w.folder + QStringLiteral("sub"); }, {},
+         QStringLiteral("指定したフォルダには出力できません。再度パスを指定してください。")},
+        {"album folder itself", [&w] { return w.folder; }, {}, QStringLiteral("指定したフォルダには出力できません。再度パスを指定してください。")},
+        {"not writable", [immutable] { return immutable; }, {},
+         QStringLiteral("保存先が読み取り専用です。書き込み可能な状態に設定してから実行して下さい。")},
+        {"missing folder declined", [] { return TestEnv::root() + QStringLiteral("/missing/out"); }, {},
+         QStringLiteral("フォルダが見つかりません。新規に作成しますか？"), IDNO},
+        {"volume of 49 MB", [] { return TestEnv::makeFolder(QStringLiteral("vol49")); },
+         [](CXmlOutputDlg& d) {
+             d.split()->setChecked(true);
+             d.mediaSize()->setEditText(QStringLiteral("49"));
+         },
+         QStringLiteral("分割サイズは 50 MB以上を指定してください。")},
+        {"no volume size", [] { return TestEnv::makeFolder(QStringLiteral("vol0")); },
+         [](CXmlOutputDlg& d) {
+             d.split()->setChecked(true);
+             d.mediaSize()->setEditText(QString());
+         },
+         QStringLiteral("メディア容量を入力してください。")},
+    };
+    ASSERT_EQ(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), immutable}), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString destination = c.destination();
+        CXmlOutputDlg dlg(&doc, w.store.get());
+        dlg.destination()->edit()->setText(destination);
+        dlg.checkData()->setChecked(false);
+        if (c.set) c.set(dlg);
+        const int answer = c.answer;
+        const OutputDialogRun run = pressOkWithOrder(dlg, 1, [answer](const ShownMessage& m) { return m.buttons() == MB_YESNO ? answer : IDOK; });
+        EXPECT_EQ(run.messages.value(run.messages.size() - 1), c.message) << run.messages.join(u'|').toStdString();
+        EXPECT_EQ(run.orderDialogs, 0);
+        EXPECT_NE(run.result, QDialog::Accepted);
+        EXPECT_FALSE(QFileInfo::exists(rootOf(destination)));
+    }
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), immutable});
+    EXPECT_FALSE(QFileInfo::exists(TestEnv::root() + QStringLiteral("/missing")));
+    // The volume of 50 MB is taken.
+    CXmlOutputDlg dlg(&doc, w.store.get());
+    dlg.destination()->edit()->setText(TestEnv::makeFolder(QStringLiteral("vol50")));
+    dlg.checkData()->setChecked(false);
+    dlg.split()->setChecked(true);
+    dlg.mediaSize()->setEditText(QStringLiteral("50"));
+    EXPECT_EQ(pressOkWithOrder(dlg, 1).messages, QStringList{kOutCompleted});
+    EXPECT_EQ(outputprofile::text(QStringLiteral("メディア容量0")), QStringLiteral("50"));
+}
+
+TEST(DeliveryOutputDialog, TooLittleSpaceOrNoMediumStopsBeforeTheOrder)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    CVidavuDoc doc;
+    attachDocument(doc, w);
+    const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
+    struct Case {
+        const char* name;
+        bool valid;
+        qint64 available;
+        QString message;
+    };
+    const qint64 needed = GetAllocatedSize(CFilePath(w.folder));
+    const Case cases[] = {
+        {"no room for the album folder", true, needed, StringTable::text(IDS_DISK_SPACE_SHORT)},
+        {"no free space reported", false, 0, QStringLiteral("ディスクが挿入されていません。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDiskSpaceQuery([c](const QString&) {
+            DiskSpaceInfo i;
+            i.valid = c.valid;
+            i.volume = QStringLiteral("/");
+            i.bytesTotal = i.bytesFree = i.bytesAvailable = c.available + kFreeSpaceReserve;
+            i.clusterSize = 4096;
+            return i;
+        });
+        CXmlOutputDlg dlg(&doc, w.store.get());
+        dlg.destination()->edit()->setText(destination);
+        dlg.checkData()->setChecked(false);
+        const OutputDialogRun run = pressOkWithOrder(dlg, 1);
+        SetDiskSpaceQuery({});
+        EXPECT_EQ(run.messages, QStringList{c.message});
+        EXPECT_EQ(run.orderDialogs, 0);
+        EXPECT_FALSE(QFileInfo::exists(rootOf(destination)));
+    }
+}
+
+TEST(DeliveryOutputDialog, OldOutputIsClearedOnlyAfterTheQuestion)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    CVidavuDoc doc;
+    attachDocument(doc, w);
+    const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
+    QDir().mkpath(rootOf(destination) + QStringLiteral("/old"));
+    QFile(rootOf(destination) + QStringLiteral("/old/a.txt")).open(QIODevice::WriteOnly);
+    for (const int answer : {IDCANCEL, IDOK}) {
+        CXmlOutputDlg dlg(&doc, w.store.get());
+        dlg.destination()->edit()->setText(destination);
+        dlg.checkData()->setChecked(false);
+        const OutputDialogRun run = pressOkWithOrder(dlg, 1, [answer](const ShownMessage& m) { return m.buttons() == MB_OKCANCEL ? answer : IDOK; });
+        ASSERT_FALSE(run.messages.isEmpty());
+        EXPECT_EQ(run.messages.first(), QLatin1Char('\'') + rootOf(destination) + QStringLiteral("'\nの中にある古いデータは全て削除されます。"));
+        EXPECT_EQ(QFileInfo::exists(rootOf(destination) + QStringLiteral("/old/a.txt")), answer == IDCANCEL);
+        EXPECT_EQ(run.messages.last() == kOutCompleted, answer == IDOK);
+    }
+}
+
+TEST(DeliveryOutputDialog, SettingsComeFromTheAlbumOrTheProfile)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    CVidavuDoc doc;
+    attachDocument(doc, w);
+    outputprofile::setText(QStringLiteral("Path"), QStringLiteral("/profile/path"));
+    outputprofile::setText(QStringLiteral("データ分割"), QStringLiteral("0"));
+    outputprofile::setText(QStringLiteral("禁則文字チェック"), QStringLiteral("0"));
+    outputprofile::setNumber(QStringLiteral("CheckData"), 0);
+    // Saved by the building-works dialog: path, split, capacity and viewer from the album; the
+    // checks from the profile.
+    DeliveryOutputValues v;
+    v.BuildingOutputSaved = 1;
+    v.OutputPath = TestEnv::root();
+    v.OutputSplit = 1;
+    v.OutputMediaCapacity = QStringLiteral("47");
+    v.OutputViewer = 1;
+    v.OutputCheckData = 1;
+    v.To(&doc.DeliveryOutputSettings());
+    {
+        CXmlOutputDlg dlg(&doc, w.store.get());
+        EXPECT_EQ(dlg.destination()->edit()->text(), TestEnv::root());
+        EXPECT_TRUE(dlg.split()->isChecked());
+        EXPECT_EQ(dlg.mediaSize()->currentText(), QStringLiteral("4700"));
+        EXPECT_TRUE(dlg.mediaSize()->isEnabled());
+        EXPECT_TRUE(dlg.viewer()->isChecked());
+        EXPECT_FALSE(dlg.checkData()->isChecked());
+        EXPECT_FALSE(dlg.checkForbidden()->isChecked());
+        // With the data check clear its options are greyed, their ticks kept.
+        EXPECT_FALSE(dlg.checkExifDate()->isEnabled());
+        EXPECT_FALSE(dlg.checkForbidden()->isEnabled());
+        EXPECT_FALSE(dlg.replaceForbidden()->isEnabled());
+        // The needed space on opening leaves the viewer out.
+        EXPECT_EQ(dlg.destination()->sizeLabel()->text(), QStringLiteral("約 ") + FormatByteSize(GetAllocatedSize(CFilePath(w.folder))));
+    }
+    // Nothing saved: the profile, with the empty path giving the root.
+    DeliveryOutputValues none;
+    none.To(&doc.DeliveryOutputSettings());
+    outputprofile::setText(QStringLiteral("Path"), QString());
+    CXmlOutputDlg dlg(&doc, w.store.get());
+    EXPECT_EQ(dlg.destination()->edit()->text(), QStringLiteral("/"));
+    EXPECT_FALSE(dlg.split()->isChecked());
+    EXPECT_FALSE(dlg.mediaSize()->isEnabled());
+    EXPECT_EQ(dlg.mediaSize()->currentText(), QStringLiteral("650"));
+}
+
+TEST(DeliveryOutputDialog, OrderDialogKeepsTheOrderAndAsksForOne)
+{
+    for (const auto& [stored, expected] : {std::pair{QString(), 1}, {QStringLiteral("4"), 4}, {QStringLiteral("7"), 1}, {QStringLiteral("x"), 1}}) {
+        outputprofile::setText(QStringLiteral("作成順"), stored);
+        CCreateOrderDlg dlg;
+        EXPECT_EQ(dlg.Order, expected) << stored.toStdString();
+        EXPECT_TRUE(dlg.button(expected)->isChecked());
+    }
+    CCreateOrderDlg dlg;
+    dlg.button(5)->setChecked(true);
+    dlg.accept();
+    EXPECT_EQ(dlg.Order, 5);
+    EXPECT_EQ(outputprofile::text(QStringLiteral("作成順")), QStringLiteral("5"));
+    // None ticked: asked for, the dialog stays open.
+    CCreateOrderDlg none;
+    none.findChild<QButtonGroup*>()->setExclusive(false);
+    for (int v = 1; v <= 5; ++v) none.button(v)->setChecked(false);
+    ScriptedMessages messages;
+    none.show();
+    none.accept();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("作成順を選択してください。")});
+    EXPECT_TRUE(none.isVisible());
+}
+
+TEST(DeliveryOutputDialog, ByteSizes)
+{
+    const std::pair<qint64, const char*> cases[] = {{0, "0.0 バイト"},      {1023, "1023.0 バイト"}, {1536, "1.5 KB"},
+                                                    {1048576, "1.0 MB"}, {1073741824, "1.0 GB"}, {1099511627776 * 1536 / 1024, "1.5 TB"},
+                                                    {1099511627776LL * 2048, "2048.0 TB"}};
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatByteSize(bytes), QString::fromUtf8(text)) << bytes;
+    EXPECT_EQ(GroupDigits(1234567), QStringLiteral("1,234,567"));
+    EXPECT_EQ(GroupDigits(123456), QStringLiteral("123,456"));
+}
+
+TEST(DeliveryOutputDialog, PicturesOfBothDialogs)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    CVidavuDoc doc;
+    attachDocument(doc, w);
+    CXmlOutputDlg dlg(&doc, w.store.get());
+    dlg.destination()->edit()->setText(TestEnv::root());
+    dlg.destination()->RefreshDriveInfo();
+    dlg.show();
+    const QImage picture = dlg.grab().toImage();
+    QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+    ASSERT_TRUE(picture.save(QStringLiteral(RZ_SCREENSHOT_DIR "/delivery-output-dialog.png")));
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("提出データ作成"));
+    EXPECT_TRUE(shot::ControlsShown(&dlg, &dlg, picture));
+    for (const char* caption : {"保存先", "保存先の情報", "メディアの種類：", "空き容量：", "必要な容量：", "オプション設定", "データチェック", "禁則文字",
+                                "データ分割", "出力情報", "XML入力情報をチェックする", "分割して出力する", "MB", "XMLビューアを一緒に出力する", "参照", "OK", "ｷｬﾝｾﾙ"})
+        EXPECT_TRUE(shot::CaptionShown(&dlg, QString::fromUtf8(caption))) << caption;
+    // The drive information is filled: a type, the free space in bytes, the needed space.
+    EXPECT_FALSE(dlg.destination()->typeLabel()->text().isEmpty());
+    EXPECT_TRUE(dlg.destination()->spaceLabel()->text().endsWith(QStringLiteral(" バイト)"))) << dlg.destination()->spaceLabel()->text().toStdString();
+    EXPECT_TRUE(dlg.destination()->sizeLabel()->text().startsWith(QStringLiteral("約 ")));
+    EXPECT_TRUE(shot::HasInk(picture, shot::rectIn(dlg.destination()->spaceLabel(), &dlg), dlg.palette().color(QPalette::Window)));
+    EXPECT_TRUE(shot::HasInk(picture, shot::rectIn(dlg.destination()->edit(), &dlg), dlg.palette().color(QPalette::Base)));
+
+    CCreateOrderDlg order(&dlg);
+    order.show();
+    const QImage orderPicture = order.grab().toImage();
+    ASSERT_TRUE(orderPicture.save(QStringLiteral(RZ_SCREENSHOT_DIR "/delivery-order-dialog.png")));
+    EXPECT_TRUE(shot::ControlsShown(&order, &order, orderPicture));
+    for (const char* caption : {"作成順", "工種順", "測定箇所順", "日付順", "アルバム順", "カスタム仕分け順"})
+        EXPECT_TRUE(shot::CaptionShown(&order, QString::fromUtf8(caption))) << caption;
+}
+
+}  // namespace
