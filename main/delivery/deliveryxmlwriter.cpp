@@ -4,6 +4,7 @@
 #include "constructionitemstore.h"
 #include "daodatabasepool.h"
 #include "daorecordsetex.h"
+#include "database.h"
 #include "deliveryitemtree.h"
 #include "fileoperation.h"
 #include "fileutils.h"
@@ -42,7 +43,7 @@ CDeliveryXmlWriter::CDeliveryXmlWriter(const DeliveryContext& context) : m_ctx(c
     m_tree = std::make_unique<CDeliveryItemTree>(context.definitions);
     m_tree->BuildConstructionTree();
     m_tree->BuildPhotoTree();
-    LoadDeliverSettings();
+    m_settingsLoaded = LoadDeliverSettings();
 
     m_drawingItem.ItemID = -1;
     if (context.definitions) {
@@ -86,11 +87,16 @@ bool CDeliveryXmlWriter::LoadDeliverSettings()
 {
     m_settings = DeliverSettings();
     m_settings.StandardID = m_ctx.standardId;
-    CDaoDatabasePool* pool = GetApplicationDatabasePool();
-    CDaoDatabase* db = pool ? pool->GetDatabase(ProgramFolder() + QStringLiteral("/XML/Tree/Template/StandardList.mdb")) : nullptr;
-    if (!db) return false;
+    // The catalogue is only read and lies in the program folder: a read-only connection of its
+    // own, never the work's pool (which would copy and compact it there).
+    CDaoDatabase catalogue;
+    try {
+        catalogue.open(ProgramFolder() + QStringLiteral("/XML/Tree/Template/StandardList.mdb"), db::Database::ReadOnly);
+    } catch (...) {
+        return false;
+    }
     CDaoRecordsetEx rs;
-    rs.SetDatabase(db);
+    rs.SetDatabase(&catalogue);
     if (rs.Open(dbOpenSnapshot, QStringLiteral("SELECT * FROM TBL_STANDARD_ID_DELIVER WHERE StandardID=") + QString::number(m_ctx.standardId),
                 dbReadOnly) != 0 || rs.GetRecordCount() < 1)
         return false;
@@ -203,6 +209,11 @@ DeliveryRunResult CDeliveryXmlWriter::RunSteps()
 {
     m_failed = m_problems = m_cancelled = false;
     if (ReplaceForbiddenText == 1) m_forbidden = std::make_unique<CForbiddenTextRules>();
+    // Without the standard's row the set would hold no XML at all.
+    if (!m_settingsLoaded) {
+        Fail(QStringLiteral("納品基準の出力設定を読み込めませんでした。"));
+        return DeliveryRunResult::Failed;
+    }
     if (!PrepareStage() || !CreateVolumeFolders(m_volumeCount)) return DeliveryRunResult::Failed;
 
     const bool oneXml = m_settings.ConstructionXMLFileName == m_settings.QuistalFileName;

@@ -173,6 +173,7 @@ private:
 
     DeliveryContext m_ctx;
     DeliverSettings m_settings;
+    bool m_settingsLoaded = false;
     std::unique_ptr<CDeliveryItemTree> m_tree;
     std::unique_ptr<CForbiddenTextRules> m_forbidden;
     std::unique_ptr<CProgressDlg> m_progress;

@@ -221,7 +221,11 @@ int CDaoDatabasePool::RollbackAll() { return EndTransaction(false); }
 
 int CDaoDatabasePool::CommitAndSettle(CPhotoSaveAsideStore& store)
 {
-    if (m_inTransaction != 1 || !m_workspace) return DAO_FAILED;
+    if (!m_workspace) return DAO_FAILED;
+    // No database was taken from the pool since it was opened or closed: no rows to commit, only
+    // the album folder's files to settle.
+    if (m_inTransaction != 1 && m_entries.empty()) return store.InitializeBackup() == 1 ? DAO_OK : DAO_FILE_STORE_FAILED;
+    if (m_inTransaction != 1) return DAO_FAILED;
     // The save's number goes into the pooled files of the album folder that this save changes:
     // the next opening reads the highest number of the folder's files (OpenFileStore), so a file
     // left unchanged keeps its number and needs no new copy. New files hold 1 from their

@@ -13,7 +13,16 @@ int CStandardListTable::OpenQuery(int openType, int options, const QString& sql)
     const QString query = sql.isEmpty() ? QStringLiteral("SELECT * FROM TBL_STANDARD_ID_SELECT, TBL_STANDARD_ID_DELIVER, "
                                                          "TBL_STANDARD_ID_PUBLISHER_CLASSIFIED, TBL_STANDARD_ID_PUBLISHER")
                                         : sql;
-    return CDaoTable::OpenQuery(fileName(), openType, query, options);
+    if (m_recordset) return DAO_RECORDSET_EXISTS;
+    // The catalogue is only read, and lies in the program folder, which an installed copy cannot
+    // write: it is opened read-only on a connection of its own, never through the work's pool
+    // (which would take copies beside it and write it).
+    bool openedHere = false;
+    if (!IsDatabaseOpen()) {
+        if (const int rc = OpenDatabase(m_folder + fileName(), false, true); rc != DAO_OK) return rc;
+        openedHere = true;
+    }
+    return OpenRecordsetOnDatabase(openType, query, options, openedHere);
 }
 
 int CStandardListTable::OpenWithPublishers(int openType, int options)

@@ -5,6 +5,7 @@
 #include "deliveryfixture.h"
 #include "cp932.h"
 #include "xmldocument.h"
+#include "programfolder.h"
 
 using namespace deliverytest;
 
@@ -256,3 +257,27 @@ TEST(DeliveryFailures, DatabaseNamesStayInsideTheAlbumFolder)
 }
 
 }  // namespace
+
+// The standard's output row is read from the catalogue beside the work's pool, which never takes
+// it; a standard the catalogue lacks is a failure that puts nothing in place (the set had no XML).
+TEST(DeliveryFailures, TheCatalogueRowIsReadApartAndItsAbsenceFails)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    {
+        const QString out = TestEnv::makeFolder(QStringLiteral("catalogue-read"));
+        CDeliveryXmlWriter writer(w.context());
+        writer.OutputFolder = out;
+        EXPECT_EQ(writer.Run(), DeliveryRunResult::Completed);
+        EXPECT_FALSE(w.pool->HoldsDatabase(ProgramFolder() + QStringLiteral("/XML/Tree/Template/StandardList.mdb")));
+    }
+    ScriptedMessages messages([](const ShownMessage&) { return IDOK; });
+    const QString out = TestEnv::makeFolder(QStringLiteral("catalogue-lacks"));
+    DeliveryContext c = w.context();
+    c.standardId = 9999;
+    CDeliveryXmlWriter writer(c);
+    writer.OutputFolder = out;
+    EXPECT_EQ(writer.Run(), DeliveryRunResult::Failed);
+    EXPECT_EQ(filesBelow(out), QStringList());
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_EQ(messages.texts()[0], QStringLiteral("納品基準の出力設定を読み込めませんでした。"));
+}

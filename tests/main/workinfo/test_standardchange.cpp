@@ -9,6 +9,7 @@
 #include "qstringprint.h"
 #include "shotcheck.h"
 #include "standardchange.h"
+#include "filehook.h"
 #include "standardconverter.h"
 #include "standarddocument.h"
 #include "standardselectdlg.h"
@@ -397,6 +398,7 @@ TEST_F(StandardChange, CommandKeepsTheOldStandardUnlessTheChangeIsWhole)
         const char* name;
         int saveResult;
         bool breakNewStandard;
+        bool writesFail;  // every database write in the conversion folder fails as on a full disk
         int result;
         qint32 finalId;
         QString message;
@@ -405,9 +407,10 @@ TEST_F(StandardChange, CommandKeepsTheOldStandardUnlessTheChangeIsWhole)
     const QString cancelled = QStringLiteral("基準の切替えをキャンセルしました。\n基準は元の選択状態に戻ります。");
     const QString failed = QStringLiteral("基準の切替えが異常終了しました。\n基準は元の選択状態に戻ります。");
     const Case cases[] = {
-        {"whole", 0, false, 0, 2, QString(), 1},
-        {"the save fails", -16, false, 2, 1, cancelled, 0},
-        {"the conversion fails", 0, true, 2, 1, failed, 0},
+        {"whole", 0, false, false, 0, 2, QString(), 1},
+        {"the save fails", -16, false, false, 2, 1, cancelled, 0},
+        {"the conversion fails", 0, true, false, 2, 1, failed, 0},
+        {"a write of the conversion fails", 0, false, true, 2, 1, failed, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -437,7 +440,12 @@ TEST_F(StandardChange, CommandKeepsTheOldStandardUnlessTheChangeIsWhole)
             return doc.GetStandardId() == 2 ? 0 : 1;
         };
         host.prepareConverter = [](CStandardConverter& conv) { conv.SetShowProgress(false); };
+        if (c.writesFail)
+            db::testing::setWriteFault([](db::testing::FileEvent e, const char* path) {
+                return e == db::testing::FileEvent::WriteDatabase && QString::fromUtf8(path).contains(CStandardConverter::kWorkFolderName);
+            });
         EXPECT_EQ(RunStandardChange(host), c.result);
+        db::testing::setWriteFault({});
         EXPECT_EQ(idAtSave, 1) << "the album is saved under the standard its databases have";
         EXPECT_EQ(doc.id, c.finalId);
         EXPECT_EQ(doc.dbName, edition(c.finalId - 1).name);

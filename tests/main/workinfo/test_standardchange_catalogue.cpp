@@ -1,4 +1,6 @@
-// A standard's folders kept under the base folders whatever the catalogue names it.
+// The catalogue as the standard change reads it: opened read-only beside the work's pool, its
+// failures returned, and a standard's folders kept under the base folders whatever its names.
+#include "daodatabasepool.h"
 #include "database.h"
 #include "qstringprint.h"
 #include "standarddocument.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +62,46 @@ void makeCatalogue(const QString& className, const QString& publisher, const QSt
 }
 
 }  // namespace
+
+// With the work's pool registered and the program folder read-only (an installed copy), the
+// catalogue is still read, and the pool neither holds it nor leaves copies beside it.
+TEST(StandardCatalogue, IsReadReadOnlyBesideTheWorksPool)
+{
+    makeCatalogue(QStringLiteral("地方"), QStringLiteral("某県"), QStringLiteral("要領"), QStringLiteral("2024"));
+    const QString path = catalogueFolder() + CStandardListTable::fileName();
+    CDaoDatabasePool pool;
+    ASSERT_EQ(pool.OpenWorkspace(), 0);
+    SetApplicationDatabasePool(&pool);
+    ::chmod(QFile::encodeName(path).constData(), 0444);
+    ::chmod(QFile::encodeName(catalogueFolder()).constData(), 0555);
+
+    CStandardListTable table;
+    table.SetFolder(catalogueFolder());
+    const int rc = table.OpenOrdered(4, 4);
+    StandardRecord r;
+    if (rc == 0) EXPECT_EQ(table.ReadStandard(&r), 0);
+    table.CloseRecordset(1);
+    EXPECT_FALSE(pool.HoldsDatabase(path));
+
+    ::chmod(QFile::encodeName(catalogueFolder()).constData(), 0755);
+    SetApplicationDatabasePool(nullptr);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(r.StandardID, 5);
+    EXPECT_FALSE(QFileInfo::exists(catalogueFolder() + QStringLiteral("Backup")));
+
+    // A catalogue that is missing or no database: the open's code, not success.
+    QString date = QStringLiteral("kept"), cx = date, px = date;
+    QFile::remove(path);
+    EXPECT_EQ(table.FindDeliverFileNames(QStringLiteral("地方"), QStringLiteral("某県"), QStringLiteral("要領"), QStringLiteral("2024"),
+                                         &date, &cx, &px),
+              24);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_EQ(table.OpenOrdered(4, 4), 25);
+    EXPECT_EQ(date, QStringLiteral("kept"));
+}
 
 // A standard's folders are its names as folder levels under the base; names that would climb
 // out of "XML/UserDB" (or name no level) give no folders and the document keeps its standard.
