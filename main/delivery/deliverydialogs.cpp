@@ -1,4 +1,3 @@
-#include "representativephotobulkdlg.h"
 #include "submissionoutputdlg.h"
 
 #include <QDialogButtonBox>
@@ -14,12 +13,6 @@ void AddButtons(QDialog* dlg, QDialogButtonBox::StandardButtons buttons)
     QObject::connect(box, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
 }
 }  // namespace
-
-CRepresentativePhotoBulkDlg::CRepresentativePhotoBulkDlg(QWidget* parent) : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("代表写真一括設定"));
-    AddButtons(this, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-}
 
 CSubmissionOutputDlg::CSubmissionOutputDlg(QWidget* parent) : QDialog(parent)
 {
