@@ -1,8 +1,9 @@
 #pragma once
 // The item condition component: judges one photo's items against the conditions of the
 // delivery standard and hands back one ItemConditionResult per judgement. The photo check
-// creates one per photo through ItemConditionComponentFactory (tests put their own there), calls
-// SetStandardFolder and then JudgeItems, and releases it.
+// creates one per checker through ItemConditionComponentFactory (tests put their own there), calls
+// SetStandardFolder once and JudgeItems for each photo of the check, and releases it with the
+// checker.
 //
 // Our component takes its rules from the standard's necessity fields:
 // - the work-type items 1, 2 and 3 that the standard marks "required where it applies"

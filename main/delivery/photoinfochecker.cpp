@@ -5,6 +5,7 @@
 #include "cp932.h"
 #include "daodatabasepool.h"
 #include "inputchecker.h"
+#include "itemconditioncomponent.h"
 #include "itemdefinitiontable.h"
 #include "itemvalueholder.h"
 #include "itemvaluerecord.h"
@@ -143,7 +144,20 @@ int CPhotoInfoChecker::IsDataExpressionInvalid(const ItemDefinition& d, const QS
 int CPhotoInfoChecker::HasForbiddenText(const QString& text) const
 {
     if (!CheckForbiddenText) return 0;
-    return Rules().HasForbiddenChars(text) ? 1 : 0;
+    // The strings of both copies of "CheckNG.csv", as CInputChecker::HasForbiddenChars reads
+    // them for every text; read once a checker.
+    if (!m_forbiddenRead) {
+        m_forbiddenRead = true;
+        for (const QString& path : {CInputChecker::UserListPath(), CInputChecker::FixedListPath()}) {
+            QList<CInputChecker::Rule> rules;
+            bool exists = false;
+            CInputChecker::readRules(path, &rules, &exists);
+            for (const CInputChecker::Rule& r : rules) m_forbidden << r.from;
+        }
+    }
+    for (const QString& f : m_forbidden)
+        if (text.contains(f)) return 1;
+    return 0;
 }
 
 void CPhotoInfoChecker::CheckWorkItemText(const ItemDefinition& d, const QString& text)

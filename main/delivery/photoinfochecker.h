@@ -30,6 +30,8 @@
 
 class CCheckResultList;
 class CInputChecker;
+class CDaoRecordsetEx;
+class IItemConditionComponent;
 class CConstructionItemStore;
 class CPhotoItemStore;
 struct PhotoItemValueRecord;
@@ -133,7 +135,9 @@ private:
     void CheckPhotoNode(CPhotoItemStore& store, qint32 photoId, const CheckItemNode& node, const qint32* keys, int keyCount,
                         int reportMissing);
     void CheckMissingPhotoNode(qint32 photoId, const CheckItemNode& node);
-    void CheckDependentRequired(qint32 photoId, const ItemDefinition& d, const QString& text, const PhotoItemValueRecord& record);
+    // row: the recordset positioned on the tested row of item 9 (null: look item 1136 up).
+    void CheckDependentRequired(qint32 photoId, const ItemDefinition& d, const QString& text, const PhotoItemValueRecord& record,
+                                const CDaoRecordsetEx* row);
     void CheckExifDate(const QString& text, CPhotoItemStore& store);
     QString AlbumFile(const QString& name) const;
     const CInputChecker& Rules() const;
@@ -143,6 +147,10 @@ private:
     PhotoCheckContext m_context;
     std::unique_ptr<CDeliveryItemTree> m_tree;
     mutable std::unique_ptr<CInputChecker> m_rules;
+    std::unique_ptr<IItemConditionComponent> m_component;
+    bool m_componentTried = false;
+    mutable QStringList m_forbidden;
+    mutable bool m_forbiddenRead = false;
     QList<CheckFinding> m_findings;
     int m_readPos = 0;
     int m_added = 0;

@@ -64,28 +64,37 @@ void CPhotoInfoChecker::CheckMissingPhotoNode(qint32 photoId, const CheckItemNod
 }
 
 void CPhotoInfoChecker::CheckDependentRequired(qint32 photoId, const ItemDefinition& d, const QString& text,
-                                               const PhotoItemValueRecord& record)
+                                               const PhotoItemValueRecord& record, const CDaoRecordsetEx* row)
 {
     if (d.ItemID != 9) return;
     ItemDefinition drawing;
     if (!FindDefinition(1136, 1, &drawing)) return;
-    PhotoItemValueRecord r = record;
-    r.PhotoID = photoId;
-    r.ItemID = 1136;
-    r.Definition = drawing;
-    r.ValueBuffer = nullptr;
-    CPhotoDataBase table;
-    CDaoDatabase* db = GetPooledFolderDatabase(m_context.albumFolder, kPhotoDatabase);
-    if (!db || table.AttachDatabase(db) != 0 || table.OpenItemRows(dbOpenSnapshot, dbReadOnly, &r) != 0) return;
-    if (table.GetRecordCount() <= 0) {
+    QString drawingName;
+    if (row && drawing.DBTableName == d.DBTableName) {
+        // Both items in one table: the drawing of this repetition stands in the row being tested.
+        QString value;
+        const int rc = ReadItemValueColumn(row, 1136, 12, &value, 254);
+        if (rc != 0 && rc != 69) return;
+        if (rc == 0) drawingName = value;
+    } else {
+        PhotoItemValueRecord r = record;
+        r.PhotoID = photoId;
+        r.ItemID = 1136;
+        r.Definition = drawing;
+        r.ValueBuffer = nullptr;
+        CPhotoDataBase table;
+        CDaoDatabase* db = GetPooledFolderDatabase(m_context.albumFolder, kPhotoDatabase);
+        if (!db || table.AttachDatabase(db) != 0 || table.OpenItemRows(dbOpenSnapshot, dbReadOnly, &r) != 0) return;
+        if (table.GetRecordCount() <= 0) {
+            table.CloseRecordset(0);
+            return;
+        }
+        QVariant value;
+        const int rc = table.ReadItemValues(1136, 12, &value, 254);
         table.CloseRecordset(0);
-        return;
+        if (rc != 0 && rc != 69) return;
+        if (rc == 0) drawingName = value.toString();
     }
-    QVariant value;
-    const int rc = table.ReadItemValues(1136, 12, &value, 254);
-    table.CloseRecordset(0);
-    if (rc != 0 && rc != 69) return;
-    const QString drawingName = rc == 0 ? value.toString() : QString();
     if (drawingName.isEmpty()) return;
     if (d.Necessary == 0 && text.isEmpty()) AddFinding(9, kRequired, text);
 }
@@ -143,7 +152,7 @@ void CPhotoInfoChecker::CheckPhotoNode(CPhotoItemStore& store, qint32 photoId, c
             const QString text = readText();
             CheckPhotoItemText(photoId, d, text);
             if (d.ItemID == 6 && CheckShootingDate) CheckExifDate(text, store);
-            CheckDependentRequired(photoId, d, text, record);
+            CheckDependentRequired(photoId, d, text, record, store.GetItemRecordset(d.DBTableName));
             if (i < n) store.FindItemRowNext(&record);
         }
         return;
@@ -166,12 +175,17 @@ void CPhotoInfoChecker::CheckPhotoNode(CPhotoItemStore& store, qint32 photoId, c
 
 void CPhotoInfoChecker::CheckItemConditions(const CDaoRecordset* mainRow)
 {
-    std::unique_ptr<IItemConditionComponent> component;
-    if (ItemConditionComponentFactory()) component = ItemConditionComponentFactory()(m_tree->PhotoDefinitions(), m_context.standardDbName);
-    // A component that cannot be had or that fails leaves the photo without its results.
-    if (!component || component->SetStandardFolder(m_context.standardFolder) < 0) return;
+    // One component serves the checker's photos: the standard it reads stays the same for the
+    // run, and reading it again for every photo was most of a large check's time.
+    if (!m_componentTried) {
+        m_componentTried = true;
+        if (ItemConditionComponentFactory()) m_component = ItemConditionComponentFactory()(m_tree->PhotoDefinitions(), m_context.standardDbName);
+        // A component that cannot be had or set up leaves the photos without its results.
+        if (m_component && m_component->SetStandardFolder(m_context.standardFolder) < 0) m_component.reset();
+    }
+    if (!m_component) return;
     QList<ItemConditionResult> results;
-    if (component->JudgeItems(mainRow, m_context.standardId, &results) < 0) return;
+    if (m_component->JudgeItems(mainRow, m_context.standardId, &results) < 0) return;
     for (const ItemConditionResult& r : results)
         if (r.Skip == 0) AddFinding(r.ItemID, r.Kind + 100, r.Text);
 }
@@ -194,24 +208,38 @@ void CPhotoInfoChecker::CollectPhotoFindings(qint32 photoId, QString* title)
     ClearFindings();
     CDaoDatabase* db = GetPooledFolderDatabase(m_context.albumFolder, kPhotoDatabase);
     if (!db) return;
+    // The photo's item tables first: their TBL_PHOTO_MAIN row serves the main row's steps, so a
+    // photo costs one query less. Without them the main row is opened on its own, and the
+    // photo keeps the component's findings alone.
+    CPhotoItemStore store;
+    const bool loaded = store.AttachDatabase(db) == 0 && store.LoadPhotoItems(photoId, m_tree->PhotoTableNames()) == 0;
+    CDaoRecordsetEx* loadedMain = loaded ? store.GetItemRecordset(CPhotoTable::kMainTable) : nullptr;
+    ItemDefinition titleDef;
+    const bool hasTitle = title && FindDefinition(4, 1, &titleDef);
     PhotoRow row;
-    {
+    if (loadedMain) {
+        if (loadedMain->GetRecordCount() <= 0 || loadedMain->MoveFirst() != 0 || store.ReadMainRow(&row) != 0 || row.DeliverItemPhoto == 1) {
+            store.CloseAll(0);
+            return;
+        }
+        if (hasTitle) {
+            ItemValueHolder holder(titleDef.DataType, titleDef.EnableInputCharCount, m_context.dateSeparator);
+            if (ReadItemValueColumn(loadedMain, 4, titleDef.DataType, holder.Slot(), 255) == 0) *title = holder.ToText();
+        }
+        CheckItemConditions(loadedMain->GetRecordset());
+    } else {
         CPhotoDataBase main;
         if (main.AttachDatabase(db) != 0 || main.OpenByPhotoId(dbOpenSnapshot, dbReadOnly, photoId) != 0) return;
         if (main.GetRecordCount() <= 0 || main.ReadPhotoRow(&row) != 0 || row.DeliverItemPhoto == 1) {
             main.CloseRecordset(0);
             return;
         }
-        ItemDefinition titleDef;
-        if (title && FindDefinition(4, 1, &titleDef)) {
-            QVariant v;
-            if (main.ReadItemValues(4, titleDef.DataType, &v) == 0) *title = v.toString();
-        }
+        QVariant v;
+        if (hasTitle && main.ReadItemValues(4, titleDef.DataType, &v) == 0) *title = v.toString();
         CheckItemConditions(main.GetRecordset());
         main.CloseRecordset(0);
     }
-    CPhotoItemStore store;
-    if (store.AttachDatabase(db) != 0 || store.LoadPhotoItems(photoId, m_tree->PhotoTableNames()) != 0) {
+    if (!loaded) {
         store.CloseAll(0);
         return;
     }
