@@ -1,4 +1,5 @@
 #include "photoinfochecker.h"
+#include "photoinfochecker_p.h"
 
 #include "checkresultlist.h"
 #include "constructionitemstore.h"
@@ -257,19 +258,10 @@ void CPhotoInfoChecker::CheckWorkNode(CConstructionItemStore& store, const Check
         return;
     }
 
-    const bool ownKey = d.MultiInput == 1 && d.Level >= 1 && d.Level <= 9;
-    const int childFlag = node.IsItem == 1 && d.Necessary != 0 ? 0 : 1;
-    for (int i = 1; i <= n; ++i) {
-        qint32 childKeys[9] = {};
-        int childCount = keyCount;
-        for (int k = 0; k < keyCount; ++k) childKeys[k] = keys[k];
-        if (ownKey) {
-            const qint32 key = store.FindItemRowByKey(d.SubIndexItem[d.Level - 1], &record, i);
-            if (key < 0 || keyCount >= 9) return;  // the rest of this subtree cannot be addressed
-            childKeys[childCount++] = key;
-        }
+    const int childFlag = checkwalk::ChildReportFlag(d, node.IsItem);
+    checkwalk::ForEachOccurrence(store, d, record, keys, keyCount, n, [&](const qint32* childKeys, int childCount) {
         for (const auto& child : node.Children) CheckWorkNode(store, *child, childKeys, childCount, childFlag);
-    }
+    });
 }
 
 void CPhotoInfoChecker::CollectWorkFindings()

@@ -1,6 +1,7 @@
 // The check of one photo: the item condition component, the authenticity of the photo file, the
 // walk over the photo items and the shooting date against the file's EXIF date.
 #include "photoinfochecker.h"
+#include "photoinfochecker_p.h"
 
 #include "checkresultlist.h"
 #include "daodatabasepool.h"
@@ -158,19 +159,10 @@ void CPhotoInfoChecker::CheckPhotoNode(CPhotoItemStore& store, qint32 photoId, c
         return;
     }
 
-    const bool ownKey = d.MultiInput == 1 && d.Level >= 1 && d.Level <= 9;
-    const int childFlag = node.IsItem == 1 && d.Necessary != 0 ? 0 : 1;
-    for (int i = 1; i <= n; ++i) {
-        qint32 childKeys[9] = {};
-        int childCount = keyCount;
-        for (int k = 0; k < keyCount; ++k) childKeys[k] = keys[k];
-        if (ownKey) {
-            const qint32 key = store.FindItemRowByKey(d.SubIndexItem[d.Level - 1], &record, i);
-            if (key < 0 || keyCount >= 9) return;
-            childKeys[childCount++] = key;
-        }
+    const int childFlag = checkwalk::ChildReportFlag(d, node.IsItem);
+    checkwalk::ForEachOccurrence(store, d, record, keys, keyCount, n, [&](const qint32* childKeys, int childCount) {
         for (const auto& child : node.Children) CheckPhotoNode(store, photoId, *child, childKeys, childCount, childFlag);
-    }
+    });
 }
 
 void CPhotoInfoChecker::CheckItemConditions(const CDaoRecordset* mainRow)
