@@ -1,6 +1,7 @@
 #include "deliverydatacheck.h"
 
 #include "checkresultlist.h"
+#include "datacheckresultdlg.h"
 #include "deliveryitemtree.h"
 #include "deliveryoutputcommand.h"
 #include "itemdefinitiontable.h"
@@ -58,32 +59,15 @@ bool CollectCheckSteps(CVidavuDoc* doc, CItemDefinitionTable* definitions, int o
     }
 }
 
-std::unique_ptr<CheckItemNode> CheckNodeCopy(const DeliveryItemNode& n)
+void ShowCheckResults(CCheckResultList& list, const DeliveryDataCheckOptions& options, const PhotoCheckContext& context, QWidget* parent)
 {
-    auto c = std::make_unique<CheckItemNode>();
-    c->Definition = n.Definition;
-    c->IsItem = n.IsItem;
-    for (const auto& child : n.Children) c->Children.push_back(CheckNodeCopy(*child));
-    return c;
-}
-
-// ---- Joining: the checker's check of one photo (CPhotoInfoChecker::CheckPhotoInfo). Until it
-// is joined the photos add no findings; the work information is checked. -------------------
-void CheckOnePhoto(CPhotoInfoChecker& /*checker*/, qint32 /*photoId*/, CCheckResultList* /*list*/) {}
-
-// ---- Joining: the data check result dialog (CDataCheckResultDlg with the list and the three
-// re-check options, modal, the jump to the detail screens available). Until it is joined the
-// findings are listed in a message. ---------------------------------------------------------
-void ShowCheckResults(CCheckResultList& list, const DeliveryDataCheckOptions& /*options*/, QWidget* parent)
-{
-    QString text = QStringLiteral("データチェックの結果、") + QString::number(list.GetCount()) + QStringLiteral(" 件の指摘があります。");
-    int shown = 0;
-    for (int r = list.MoveFirst(); r > 0 && shown < 20; r = list.MoveNext(), ++shown) {
-        const CheckResultRow& row = list.CurrentRow();
-        text += QLatin1Char('\n') + row.Place + QLatin1Char(' ') + row.Item + QLatin1Char(' ') + row.Content;
-    }
-    if (list.GetCount() > shown) text += QStringLiteral("\n…");
-    MessageBoxEx(text, MB_OK | MB_ICONINFORMATION, {}, parent);
+    CDataCheckResultDlg dlg(parent);
+    dlg.SetCheckList(&list);
+    dlg.SetCheckContext(context);
+    dlg.CheckForbiddenText = options.checkForbidden;
+    dlg.CheckShootingDate = options.checkShootingDate;
+    dlg.CheckAuthenticity = options.checkAuthenticity;
+    dlg.DoModal();
 }
 }  // namespace
 
@@ -105,21 +89,7 @@ int RunDeliveryDataCheck(CVidavuDoc* doc, CItemDefinitionTable* definitions, int
     progress.SetStep(1);
     progress.SetMessage(QStringLiteral("データチェック中…"));
 
-    CDeliveryItemTree tree(definitions);
-    tree.BuildConstructionTree();
-    CheckItemNodeList roots;
-    for (const auto& r : tree.ConstructionRoots()) roots.push_back(CheckNodeCopy(*r));
-    PhotoCheckContext context;
-    context.albumFolder = doc->GetAlbumFolder();
-    context.standardId = doc->GetStandardId();
-    context.dateSeparator = doc->GetDateDataFormat();
-    context.omitCategoryByPhotoKind = doc->GetOmitCategoryByPhotoKind();
-    context.constructionRoots = &roots;
-    context.constructionTableNames = tree.ConstructionTableNames();
-    context.itemName = [definitions](qint32 id, int category) {
-        ItemDefinition d;
-        return definitions && definitions->FindItem(id, qint16(category), &d) == 0 ? d.ItemName : QString();
-    };
+    const PhotoCheckContext context = MakePhotoCheckContext(*doc, definitions);
     CPhotoInfoChecker checker(context);
     checker.CheckForbiddenText = options.checkForbidden;
     checker.CheckShootingDate = options.checkShootingDate;
@@ -134,10 +104,10 @@ int RunDeliveryDataCheck(CVidavuDoc* doc, CItemDefinitionTable* definitions, int
         }
         progress.SetMessage(QStringLiteral("処理中 ・・・ (") + QString::number(i) + QLatin1Char('/') + QString::number(n) + QLatin1Char(')'));
         if (i == 0) checker.CheckWorkInfo(&list);
-        else if (!steps[i - 1].skip) CheckOnePhoto(checker, steps[i - 1].photoId, &list);
+        else if (!steps[i - 1].skip) checker.CheckPhotoInfo(steps[i - 1].photoId, &list);
         progress.StepIt();
     }
     progress.DestroyProgress();
-    if (list.GetCount() > 0) ShowCheckResults(list, options, parent);
+    if (list.GetCount() > 0) ShowCheckResults(list, options, context, parent);
     return 1;
 }

@@ -1,45 +1,19 @@
 #include "photoinfochecker.h"
+#include "photoinfochecker_p.h"
 
 #include "checkresultlist.h"
 #include "constructionitemstore.h"
 #include "cp932.h"
 #include "daodatabasepool.h"
 #include "inputchecker.h"
+#include "itemconditioncomponent.h"
+#include "itemdefinitiontable.h"
+#include "itemvalueholder.h"
 #include "itemvaluerecord.h"
 
 #include <cstdlib>
 
 namespace {
-
-// The storage a value read of any type takes.
-struct ValueStorage {
-    qint32 boolValue = 0;
-    quint8 byteValue = 0;
-    qint16 shortValue = 0;
-    qint32 longValue = 0;
-    double doubleValue = 0;
-    DbDateTime dateValue;
-    QString textValue;
-
-    void* slot(int dataType)
-    {
-        switch (dataType) {
-        case 1: return &boolValue;
-        case 2: return &byteValue;
-        case 3: return &shortValue;
-        case 4: return &longValue;
-        case 7: return &doubleValue;
-        case 8: return &dateValue;
-        case 10: case 12: return &textValue;
-        default: return nullptr;
-        }
-    }
-};
-
-QString padded(int value, int width)
-{
-    return QString::number(value).rightJustified(width, QLatin1Char('0'));
-}
 
 // The value of the leading decimal digits of text; 0 when there are none.
 int leadingNumber(const QString& text)
@@ -68,9 +42,38 @@ bool isEightDigits(const QString& text)
 CPhotoInfoChecker::CPhotoInfoChecker(const PhotoCheckContext& context)
     : OmitCategoryByPhotoKind(context.omitCategoryByPhotoKind), m_context(context)
 {
+    m_tree = context.definitions ? std::make_unique<CDeliveryItemTree>(context.definitions)
+                                 : std::make_unique<CDeliveryItemTree>(context.definitionList);
+    m_tree->BuildConstructionTree();
+    m_tree->BuildPhotoTree();
+}
+
+bool CPhotoInfoChecker::FindDefinition(qint32 itemId, int category, ItemDefinition* out) const
+{
+    if (m_context.definitions) return m_context.definitions->FindItem(itemId, qint16(category), out) == 0;
+    for (const ItemDefinition& d : m_context.definitionList) {
+        if (d.ItemID != itemId || d.InformationCategory != category) continue;
+        if (out) *out = d;
+        return true;
+    }
+    return false;
+}
+
+QString CPhotoInfoChecker::ItemName(qint32 itemId, int category) const
+{
+    ItemDefinition d;
+    return FindDefinition(itemId, category, &d) ? d.ItemName : QString();
 }
 
 CPhotoInfoChecker::~CPhotoInfoChecker() = default;
+
+const CInputChecker& CPhotoInfoChecker::Rules() const
+{
+    // Read once a checker: the rules do not change during one check, and reading the lists for
+    // every value made a large check spend its time in them.
+    if (!m_rules) m_rules = std::make_unique<CInputChecker>(m_context.standardId);
+    return *m_rules;
+}
 
 void CPhotoInfoChecker::AddFinding(qint32 itemId, qint32 code, const QString& text)
 {
@@ -136,15 +139,26 @@ int CPhotoInfoChecker::IsDataExpressionInvalid(const ItemDefinition& d, const QS
     const unsigned kinds = d.EnableInputCharKind & 0xFF;
     // A standard whose date format is empty writes its dates as eight digits without separators.
     if ((kinds & CInputChecker::kDate) && m_context.dateSeparator.isEmpty() && isEightDigits(text)) return 0;
-    const CInputChecker checker(m_context.standardId);
-    return checker.CheckCharKind(kinds, text) == CInputChecker::kRefused ? 1 : 0;
+    return Rules().CheckCharKind(kinds, text) == CInputChecker::kRefused ? 1 : 0;
 }
 
 int CPhotoInfoChecker::HasForbiddenText(const QString& text) const
 {
     if (!CheckForbiddenText) return 0;
-    const CInputChecker checker(m_context.standardId);
-    return checker.HasForbiddenChars(text) ? 1 : 0;
+    // The strings of both copies of "CheckNG.csv", as CInputChecker::HasForbiddenChars reads
+    // them for every text; read once a checker.
+    if (!m_forbiddenRead) {
+        m_forbiddenRead = true;
+        for (const QString& path : {CInputChecker::UserListPath(), CInputChecker::FixedListPath()}) {
+            QList<CInputChecker::Rule> rules;
+            bool exists = false;
+            CInputChecker::readRules(path, &rules, &exists);
+            for (const CInputChecker::Rule& r : rules) m_forbidden << r.from;
+        }
+    }
+    for (const QString& f : m_forbidden)
+        if (text.contains(f)) return 1;
+    return 0;
 }
 
 void CPhotoInfoChecker::CheckWorkItemText(const ItemDefinition& d, const QString& text)
@@ -186,39 +200,6 @@ void CPhotoInfoChecker::SplitDateText(const QString& text, const QString& separa
     if (day) *day = leadingNumber(parts[2]);
 }
 
-QString CPhotoInfoChecker::ValueText(const ItemDefinition& d, const void* storage, const QString& dateSeparator)
-{
-    if (!storage) return {};
-    const int width = d.EnableInputCharCount;
-    auto number = [width](qint64 v) {
-        QString t = QString::number(v);
-        if (width >= 0) return t;
-        const int w = -width;
-        if (t.size() > w) t = t.left(w);
-        const int missing = w - int(t.size());
-        if (missing <= 0) return t;
-        if (t.startsWith(QLatin1Char('-'))) return QStringLiteral("-") + QString(missing, QLatin1Char('0')) + t.mid(1);
-        return QString(missing, QLatin1Char('0')) + t;
-    };
-    switch (d.DataType) {
-    case 1: return QString::number(*static_cast<const qint32*>(storage) ? 1 : 0);
-    case 2: return QString::number(*static_cast<const quint8*>(storage));
-    case 3: return number(*static_cast<const qint16*>(storage));
-    case 4: return number(*static_cast<const qint32*>(storage));
-    case 7: {
-        QString s = QString::number(*static_cast<const double*>(storage), 'f', 6);
-        while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.')))) s.chop(1);
-        return s;
-    }
-    case 8: {
-        const DbDateTime& date = *static_cast<const DbDateTime*>(storage);
-        return padded(date.year, 4) + dateSeparator + padded(date.month, 2) + dateSeparator + padded(date.day, 2);
-    }
-    case 10: case 12: return *static_cast<const QString*>(storage);
-    default: return {};
-    }
-}
-
 void CPhotoInfoChecker::CheckMissingWorkNode(const CheckItemNode& node)
 {
     const ItemDefinition& d = node.Definition;
@@ -234,13 +215,15 @@ void CPhotoInfoChecker::CheckWorkNode(CConstructionItemStore& store, const Check
                                       int reportMissing)
 {
     const ItemDefinition& d = node.Definition;
-    ValueStorage storage;
+    ItemValueHolder holder(d.DataType, d.EnableInputCharCount, m_context.dateSeparator);
     ItemValueRecord record;
     record.ItemID = d.ItemID;
-    record.KeyCount = qint16(keyCount);
+    // The stores address an item's rows by its levels: the keys of the levels before its own
+    // select the rows, and its own level's key is read from the row found.
+    record.KeyCount = qint16(qBound(0, int(d.Level), 9));
     for (int k = 0; k < keyCount; ++k) record.Keys[k] = keys[k];
     record.Definition = d;
-    record.ValueBuffer = storage.slot(d.DataType);
+    record.ValueBuffer = holder.Slot();
     // The whole stored text: a value cut to the item's length on reading would pass the length
     // test however long it is.
     record.BufferSize = kWholeText;
@@ -254,7 +237,7 @@ void CPhotoInfoChecker::CheckWorkNode(CConstructionItemStore& store, const Check
     if (d.DeliverCategoryExistChild != 1 && node.IsItem != 0) {
         // A read that fails (Null included) leaves the storage as it was: it counts as empty.
         auto readText = [&] {
-            return store.GetItemValue(&record) == 0 ? ValueText(d, record.ValueBuffer, m_context.dateSeparator) : QString();
+            return store.GetItemValue(&record) == 0 ? holder.ToText() : QString();
         };
         bool anyValue = false;
         store.FindItemRow(&record);
@@ -275,19 +258,10 @@ void CPhotoInfoChecker::CheckWorkNode(CConstructionItemStore& store, const Check
         return;
     }
 
-    const bool ownKey = d.MultiInput == 1 && d.Level >= 1 && d.Level <= 9;
-    const int childFlag = node.IsItem == 1 && d.Necessary != 0 ? 0 : 1;
-    for (int i = 1; i <= n; ++i) {
-        qint32 childKeys[9] = {};
-        int childCount = keyCount;
-        for (int k = 0; k < keyCount; ++k) childKeys[k] = keys[k];
-        if (ownKey) {
-            const qint32 key = store.FindItemRowByKey(d.SubIndexItem[d.Level - 1], &record, i);
-            if (key < 0 || keyCount >= 9) return;  // the rest of this subtree cannot be addressed
-            childKeys[childCount++] = key;
-        }
+    const int childFlag = checkwalk::ChildReportFlag(d, node.IsItem);
+    checkwalk::ForEachOccurrence(store, d, record, keys, keyCount, n, [&](const qint32* childKeys, int childCount) {
         for (const auto& child : node.Children) CheckWorkNode(store, *child, childKeys, childCount, childFlag);
-    }
+    });
 }
 
 void CPhotoInfoChecker::CollectWorkFindings()
@@ -296,9 +270,8 @@ void CPhotoInfoChecker::CollectWorkFindings()
     CConstructionItemStore store;
     if (CDaoDatabase* db = GetPooledFolderDatabase(m_context.albumFolder, QStringLiteral("Construction.mdb")))
         store.AttachDatabase(db);
-    if (store.LoadAllItemTables(m_context.constructionTableNames) == 0 && m_context.constructionRoots) {
-        for (const auto& root : *m_context.constructionRoots) CheckWorkNode(store, *root, nullptr, 0, 1);
-    }
+    if (store.LoadAllItemTables(m_tree->ConstructionTableNames()) == 0)
+        for (const auto& root : m_tree->ConstructionRoots()) CheckWorkNode(store, *root, nullptr, 0, 1);
     store.CloseAll(0);
 }
 
@@ -308,7 +281,7 @@ void CPhotoInfoChecker::CheckWorkInfo(CCheckResultList* list)
     if (!list) return;
     CheckFinding f;
     while (NextFinding(&f)) {
-        const QString name = m_context.itemName ? m_context.itemName(f.ItemID, 0) : QString();
+        const QString name = ItemName(f.ItemID, 0);
         QString message;
         GetFindingMessage(f.Code, &message);
         CheckResultRow row;

@@ -1,15 +1,24 @@
 #pragma once
-// CPhotoInfoChecker: checks the work information of the open work against the item definitions
-// of its delivery standard before the delivery set is written, and turns every problem into one
-// row of a CCheckResultList.
+// CPhotoInfoChecker: checks the work information and the photo information of the open work
+// against the item definitions of its delivery standard before the delivery set is written, and
+// turns every problem into one row of a CCheckResultList.
 //
-// One checker serves one data-check run: construct with the work's context, set the options,
-// CheckWorkInfo (each check first clears the finding list), destroy. The checker shows no
-// message and no progress; a work database that cannot be had or loaded gives no rows.
+// One checker serves one data-check run: construct with the work's context (it builds the
+// delivery item tree of the standard), set the options, CheckWorkInfo and CheckPhotoInfo for
+// each photo (each check first clears the finding list), destroy. The checker shows no message
+// and no progress; a database that cannot be had or loaded gives no rows.
 //
-// Value texts: every stored value is tested in its delivery text form (dates joined by the
-// standard's date separator, negative widths zero-padded). The text tests count code page 932
-// bytes, a double-byte character counting 2. UI thread.
+// A photo's findings come in this order: the item condition component's
+// (itemconditioncomponent.h), the authenticity of the photo file (with CheckAuthenticity), then
+// the item findings in tree order, the shooting date compared with the file's EXIF date after
+// each row of item 6 (with CheckShootingDate). A photo file that is missing or has no EXIF date
+// is reported as having none.
+//
+// Value texts: every stored value is tested in its delivery text form (ItemValueHolder::ToText:
+// dates joined by the standard's date separator, negative widths zero-padded). The text tests
+// count code page 932 bytes, a double-byte character counting 2; the character-kind and
+// forbidden-string rules are read once a checker. UI thread.
+#include "deliveryitemtree.h"
 #include "itemdefinition.h"
 
 #include <QList>
@@ -20,7 +29,16 @@
 #include <vector>
 
 class CCheckResultList;
+class CInputChecker;
+class CDaoRecordsetEx;
+class IItemConditionComponent;
 class CConstructionItemStore;
+class CPhotoItemStore;
+struct PhotoItemValueRecord;
+namespace db { class Recordset; }
+using CDaoRecordset = db::Recordset;
+class CItemDefinitionTable;
+class CVidavuDoc;
 
 struct CheckFinding {
     qint32 ItemID = 0;
@@ -28,27 +46,27 @@ struct CheckFinding {
     QString Text;  // the value tested, or the finding's detail
 };
 
-// One node of the standard's item tree, as the delivery item tree builds it.
-// To be joined: the delivery item tree's DeliveryItemNode has this shape; once both are on one
-// branch this becomes `using CheckItemNode = DeliveryItemNode;` and the context takes the tree.
-struct CheckItemNode {
-    ItemDefinition Definition;
-    qint32 IsItem = 1;  // 0: a repeat-group node
-    std::vector<std::unique_ptr<CheckItemNode>> Children;
-};
-using CheckItemNodeList = std::vector<std::unique_ptr<CheckItemNode>>;
+// The checker walks the delivery writer's item tree of the standard.
+using CheckItemNode = DeliveryItemNode;
+using CheckItemNodeList = DeliveryNodeList;
 
-// What the checker takes of the open work.
+// What the checker takes of the open work (MakePhotoCheckContext fills it from the document).
 struct PhotoCheckContext {
-    QString albumFolder;                 // holds "Construction.mdb"
+    // The standard's loaded definitions (borrowed): the item tree, item names and lookups.
+    const CItemDefinitionTable* definitions = nullptr;
+    // Used instead when definitions is null (tests, tools), in definition order.
+    QList<ItemDefinition> definitionList;
+    QString albumFolder;                 // holds "Construction.mdb" and "Photo.mdb"
     qint32 standardId = -1;              // for the character-kind rules
+    QString standardFolder;              // the standard's item database folder
+    QString standardDbName;              // its file name without ".MDB"
     QString dateSeparator;               // the standard's DateDataFormat
     int omitCategoryByPhotoKind = 0;
-    const CheckItemNodeList* constructionRoots = nullptr;  // borrowed
-    QStringList constructionTableNames;
-    // The item's name in an information category; empty for an item the standard lacks.
-    std::function<QString(qint32 itemId, int category)> itemName;
 };
+
+// The context of the open work: its album folder, standard and date format, the preference on the
+// work-type items; definitions: the main frame's store of the standard's definitions.
+PhotoCheckContext MakePhotoCheckContext(const CVidavuDoc& doc, const CItemDefinitionTable* definitions);
 
 class CPhotoInfoChecker {
 public:
@@ -59,7 +77,13 @@ public:
         kForbidden = 4,
         kNoExifDate = 6,
         kExifDateDiffers = 7,
+        kAlteredImageAndDate = 8,
+        kAlteredImage = 9,
+        kAlteredDate = 10,
+        kAuthenticityError = 11,
     };
+    // The item authenticity findings are filed under.
+    static constexpr qint32 kPhotoInformationRoot = 12600;
 
     explicit CPhotoInfoChecker(const PhotoCheckContext& context);
     virtual ~CPhotoInfoChecker();
@@ -72,6 +96,9 @@ public:
 
     // Checks the work information and adds one row per finding.
     void CheckWorkInfo(CCheckResultList* list);
+    // Checks one photo and adds one row per finding ("写真情報", the photo's title and id). A photo
+    // that cannot be read, or that is left out of the delivery, adds none.
+    void CheckPhotoInfo(qint32 photoId, CCheckResultList* list);
 
     // The finding list.
     void AddFinding(qint32 itemId, qint32 code, const QString& text);
@@ -86,21 +113,44 @@ public:
     int HasForbiddenText(const QString& text) const;
     // The tests of one work value, their findings added.
     void CheckWorkItemText(const ItemDefinition& d, const QString& text);
+    // The tests of one photo value (item 9 is required only by CheckDependentRequired).
+    void CheckPhotoItemText(qint32 photoId, const ItemDefinition& d, const QString& text);
 
     // The year, month and day of a date text written with the separator; a text of eight
     // digits without separator reads as year, month and day of 4, 2 and 2 digits.
     static void SplitDateText(const QString& text, const QString& separator, int* year, int* month, int* day);
 
-    // The delivery text form of a value read into the storage of the item's type.
-    // To be joined: the delivery writer's ItemValueHolder::ToText renders the same.
-    static QString ValueText(const ItemDefinition& d, const void* storage, const QString& dateSeparator);
+    // The item tree the checks walk (built by the constructor).
+    const CDeliveryItemTree& Tree() const { return *m_tree; }
+    // The standard's name of an item in an information category; empty when it lacks the item.
+    QString ItemName(qint32 itemId, int category) const;
+    // The standard's definition of an item; false when it lacks the item.
+    bool FindDefinition(qint32 itemId, int category, ItemDefinition* out) const;
 
 private:
     void CollectWorkFindings();
+    void CollectPhotoFindings(qint32 photoId, QString* title);
+    void CheckItemConditions(const CDaoRecordset* mainRow);
+    void CheckAuthenticity_(const QString& photoFile);
+    void CheckPhotoNode(CPhotoItemStore& store, qint32 photoId, const CheckItemNode& node, const qint32* keys, int keyCount,
+                        int reportMissing);
+    void CheckMissingPhotoNode(qint32 photoId, const CheckItemNode& node);
+    // row: the recordset positioned on the tested row of item 9 (null: look item 1136 up).
+    void CheckDependentRequired(qint32 photoId, const ItemDefinition& d, const QString& text, const PhotoItemValueRecord& record,
+                                const CDaoRecordsetEx* row);
+    void CheckExifDate(const QString& text, CPhotoItemStore& store);
+    QString AlbumFile(const QString& name) const;
+    const CInputChecker& Rules() const;
     void CheckWorkNode(CConstructionItemStore& store, const CheckItemNode& node, const qint32* keys, int keyCount, int reportMissing);
     void CheckMissingWorkNode(const CheckItemNode& node);
 
     PhotoCheckContext m_context;
+    std::unique_ptr<CDeliveryItemTree> m_tree;
+    mutable std::unique_ptr<CInputChecker> m_rules;
+    std::unique_ptr<IItemConditionComponent> m_component;
+    bool m_componentTried = false;
+    mutable QStringList m_forbidden;
+    mutable bool m_forbiddenRead = false;
     QList<CheckFinding> m_findings;
     int m_readPos = 0;
     int m_added = 0;

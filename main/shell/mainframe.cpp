@@ -261,6 +261,7 @@ void CMainFrame::registerCommands()
     registerSortingCommands();
     registerAlbumCommands();
     registerDeliveryCommands();
+    registerCheckCommands();
 }
 
 CVidavuFrame* CMainFrame::GetAlbumFrame() const

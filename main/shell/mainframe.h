@@ -178,6 +178,7 @@ private:
     void registerSortingCommands();
     void registerAlbumCommands();  // mainframe_album.cpp
     void registerDeliveryCommands();  // mainframe_delivery.cpp
+    void registerCheckCommands();  // mainframe_checks.cpp
     void rebuildPanes(int mode);
     bool isCoveredByOwnWindow() const;
     void setTopMenuEnabled(int position, bool on);

@@ -4,6 +4,7 @@
 #include "cp932.h"
 #include "daodatabasepool.h"
 #include "inputchecker.h"
+#include "itemvalueholder.h"
 #include "photoinfochecker.h"
 #include "qstringprint.h"
 #include "testenv.h"
@@ -89,29 +90,38 @@ TEST(PhotoInfoChecker, TextTestsGiveTheirFindings)
     }
 }
 
-TEST(PhotoInfoChecker, ValuesReadAsTheirDeliveryText)
+TEST(PhotoInfoChecker, ValuesAreTestedInTheirDeliveryText)
 {
-    const qint16 twelve = 12;
-    const qint32 minus42 = -42, one = 1, fortyTwo = 42;
-    const double half = 2.5;
-    const DbDateTime date{2007, 5, 3, 10, 20, 30};
-    const QString text = QStringLiteral("工事");
+    // The checker tests what the delivery writes: the writer's holder renders the value.
     struct Case {
         qint16 type;
         qint16 width;
-        const void* storage;
+        QVariant value;
         QString separator;
         QString expected;
     };
     const QList<Case> cases = {
-        {3, -4, &twelve, "-", "0012"}, {4, -5, &fortyTwo, "-", "00042"}, {4, -5, &minus42, "-", "-0042"},
-        {4, 5, &minus42, "-", "-42"},  {1, 1, &one, "-", "1"},            {7, 5, &half, "-", "2.5"},
-        {8, 10, &date, "-", "2007-05-03"}, {8, 10, &date, "", "20070503"}, {10, 4, &text, "-", "工事"},
-        {5, 4, &twelve, "-", ""},
+        {3, -4, 12, "-", "0012"}, {4, -5, 42, "-", "00042"}, {4, -5, -42, "-", "-0042"},
+        {4, 5, -42, "-", "-42"},  {1, 1, 1, "-", "1"},        {7, 5, 2.5, "-", "2.5"},
+        {8, 10, QDate(2007, 5, 3), "-", "2007-05-03"}, {8, 10, QDate(2007, 5, 3), "", "20070503"},
+        {10, 4, QStringLiteral("工事"), "-", "工事"}, {5, 4, 12, "-", ""},
     };
     for (const Case& c : cases) {
-        ItemDefinition d = def(1, 1, c.width, 0, c.type);
-        EXPECT_EQ(CPhotoInfoChecker::ValueText(d, c.storage, c.separator), c.expected) << c.type << " " << c.width;
+        ItemValueHolder holder(c.type, c.width, c.separator);
+        void* slot = holder.Slot();
+        switch (c.type) {
+        case 1: case 4: *static_cast<qint32*>(slot) = c.value.toInt(); break;
+        case 3: *static_cast<qint16*>(slot) = qint16(c.value.toInt()); break;
+        case 7: *static_cast<double*>(slot) = c.value.toDouble(); break;
+        case 8: {
+            const QDate d = c.value.toDate();
+            *static_cast<DbDateTime*>(slot) = DbDateTime{qint16(d.year()), qint16(d.month()), qint16(d.day()), 0, 0, 0};
+            break;
+        }
+        case 10: *static_cast<QString*>(slot) = c.value.toString(); break;
+        default: EXPECT_EQ(slot, nullptr);
+        }
+        EXPECT_EQ(holder.ToText(), c.expected) << c.type << " " << c.width;
     }
 }
 
@@ -191,12 +201,12 @@ protected:
         database->createTable(t);
     }
 
-    static CheckItemNode* add(CheckItemNodeList* list, const ItemDefinition& d, qint32 isItem = 1)
+    // A root of the delivery tree, or a child of parent.
+    void add(ItemDefinition d, qint32 parent = 0)
     {
-        list->push_back(std::make_unique<CheckItemNode>());
-        list->back()->Definition = d;
-        list->back()->IsItem = isItem;
-        return list->back().get();
+        d.DeliverCategoryLevel = parent ? 2 : 1;
+        d.DeliverCategoryParentID = parent;
+        definitions << d;
     }
 
     QList<QStringList> check(const QString& separator, int forbidden = 1)
@@ -204,9 +214,7 @@ protected:
         PhotoCheckContext context;
         context.albumFolder = folder;
         context.dateSeparator = separator;
-        context.constructionRoots = &roots;
-        context.constructionTableNames = tables;
-        context.itemName = [](qint32 id, int category) { return id == 99 || category != 0 ? QString() : QStringLiteral("名") + QString::number(id); };
+        context.definitionList = definitions;
         CPhotoInfoChecker checker(context);
         checker.CheckForbiddenText = forbidden;
         CCheckResultList list;
@@ -227,8 +235,7 @@ protected:
     QString folder;
     std::unique_ptr<CDaoDatabasePool> pool;
     CDaoDatabase* database = nullptr;
-    CheckItemNodeList roots;
-    QStringList tables;
+    QList<ItemDefinition> definitions;
 };
 
 const QString kRequiredMsg = QStringLiteral("必須項目が記入されていません。");
@@ -259,22 +266,26 @@ TEST_F(WorkCheckFixture, WorkWalkTestsStoredValuesAndReportsMissingRows)
             {k, k == 2 ? QVariant(QStringLiteral("xyz")) : QVariant(), QVariant(QString())});
     table(QStringLiteral("TBL_G"), {{"ID_31", F::Text}});
     table(QStringLiteral("TBL_E"), {{"ID_40", F::Text}});
-    tables = {QStringLiteral("TBL_W"), QStringLiteral("TBL_M"), QStringLiteral("TBL_G"), QStringLiteral("TBL_E")};
 
-    add(&roots, inTable(def(10, 0, 20, 0x0F), "TBL_W"));             // forbidden string
-    add(&roots, inTable(def(11, 0, -4, 0x01, 3), "TBL_W"));          // 12 tested as 0012: fine
-    add(&roots, inTable(def(12, 0, 10, 0x20, 8), "TBL_W"));          // a date in the standard's form
-    add(&roots, inTable(def(1086, 0, 1, 0x01), "TBL_W"));            // never tested
-    add(&roots, inTable(def(99, 1, 2, 0x07), "TBL_W"));              // not in the standard's names
-    add(&roots, inTable(def(20, 0, 1, 0x0F), "TBL_M", 1, 1, 200));   // one overlong value among empty rows
-    add(&roots, inTable(def(21, 0, 5, 0x0F), "TBL_M", 1, 1, 200));   // three empty rows
+    add(inTable(def(10, 0, 20, 0x0F), "TBL_W"));             // forbidden string
+    add(inTable(def(11, 0, -4, 0x01, 3), "TBL_W"));          // 12 tested as 0012: fine
+    add(inTable(def(12, 0, 10, 0x20, 8), "TBL_W"));          // a date in the standard's form
+    add(inTable(def(1086, 0, 1, 0x01), "TBL_W"));            // never tested
+    ItemDefinition unnamed = inTable(def(99, 1, 2, 0x07), "TBL_W");
+    unnamed.ItemName.clear();                                // a standard item without a name
+    add(unnamed);
+    add(inTable(def(20, 0, 1, 0x0F), "TBL_M", 1, 1, 200));   // one overlong value among empty rows
+    add(inTable(def(21, 0, 5, 0x0F), "TBL_M", 1, 1, 200));   // three empty rows
     ItemDefinition group = inTable(def(30, 1, 0, 0), "TBL_G");
     group.DeliverCategoryExistChild = 1;
-    add(&add(&roots, group)->Children, inTable(def(31, 0, 5, 0x0F), "TBL_G"));  // optional group: not reported
+    add(group);
+    add(inTable(def(31, 0, 5, 0x0F), "TBL_G"), 30);          // optional group: not reported
     ItemDefinition required = group;
     required.ItemID = 35;
     required.Necessary = 0;
-    add(&add(&roots, required)->Children, inTable(def(40, 0, 5, 0x0F), "TBL_E"));
+    required.DBTableName = QStringLiteral("TBL_E");
+    add(required);
+    add(inTable(def(40, 0, 5, 0x0F), "TBL_E"), 35);
 
     writeNgList(QStringLiteral("①,(1)\r\n禁止語,xx\r\n"));
     for (const QString& separator : {QStringLiteral("-"), QString()}) {
@@ -292,9 +303,7 @@ TEST_F(WorkCheckFixture, WorkWalkTestsStoredValuesAndReportsMissingRows)
 
 TEST_F(WorkCheckFixture, WorkWithoutItsDatabaseTablesGivesNoRows)
 {
-    ItemDefinition d = inTable(def(10, 0, 5, 0x0F), "TBL_NONE");
-    add(&roots, d);
-    tables = {QStringLiteral("TBL_NONE")};
+    add(inTable(def(10, 0, 5, 0x0F), "TBL_NONE"));
     // The table is missing: its required item is reported as without rows.
     EXPECT_EQ(check(QStringLiteral("-")).size(), 1);
 

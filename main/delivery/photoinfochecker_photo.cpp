@@ -1,0 +1,269 @@
+// The check of one photo: the item condition component, the authenticity of the photo file, the
+// walk over the photo items and the shooting date against the file's EXIF date.
+#include "photoinfochecker.h"
+#include "photoinfochecker_p.h"
+
+#include "checkresultlist.h"
+#include "daodatabasepool.h"
+#include "hashchecklibrary.h"
+#include "itemconditioncomponent.h"
+#include "itemvalueholder.h"
+#include "photodatabase.h"
+#include "photoitemstore.h"
+#include "photoregistrar.h"
+
+#include <QDate>
+#include <QDir>
+
+namespace {
+const QString kPhotoDatabase = QStringLiteral("Photo.mdb");
+constexpr int kWholeStoredText = 1 << 20;
+
+bool isUntestedPhotoItem(qint32 id)
+{
+    // Serial, file names, media number and MIME types are written by the delivery run itself.
+    switch (id) {
+    case 1124: case 1125: case 1096: case 1127: case 230: case 270: case 1135: return true;
+    default: return false;
+    }
+}
+
+QString dateText(int y, int m, int d)
+{
+    return QString::number(y) + QLatin1Char('/') + QString::number(m).rightJustified(2, QLatin1Char('0')) + QLatin1Char('/')
+        + QString::number(d).rightJustified(2, QLatin1Char('0'));
+}
+}  // namespace
+
+QString CPhotoInfoChecker::AlbumFile(const QString& name) const
+{
+    if (name.isEmpty()) return {};
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::cleanPath(QDir(m_context.albumFolder).filePath(n));
+}
+
+void CPhotoInfoChecker::CheckPhotoItemText(qint32, const ItemDefinition& d, const QString& text)
+{
+    if (isUntestedPhotoItem(d.ItemID)) return;
+    if (d.ItemID != 9 && IsRequiredMissing(d, text)) AddFinding(d.ItemID, kRequired, text);
+    if (text.isEmpty()) return;
+    if (!IsLengthValid(d, text)) AddFinding(d.ItemID, kLength, text);
+    if (IsDataExpressionInvalid(d, text)) AddFinding(d.ItemID, kCharKind, text);
+    if (HasForbiddenText(text)) AddFinding(d.ItemID, kForbidden, text);
+}
+
+void CPhotoInfoChecker::CheckMissingPhotoNode(qint32 photoId, const CheckItemNode& node)
+{
+    const ItemDefinition& d = node.Definition;
+    if (d.DeliverCategoryExistChild != 1 && node.IsItem != 0) {
+        CheckPhotoItemText(photoId, d, QString());
+        return;
+    }
+    if (node.IsItem == 1 && d.Necessary != 0) return;
+    for (const auto& child : node.Children) CheckMissingPhotoNode(photoId, *child);
+}
+
+void CPhotoInfoChecker::CheckDependentRequired(qint32 photoId, const ItemDefinition& d, const QString& text,
+                                               const PhotoItemValueRecord& record, const CDaoRecordsetEx* row)
+{
+    if (d.ItemID != 9) return;
+    ItemDefinition drawing;
+    if (!FindDefinition(1136, 1, &drawing)) return;
+    QString drawingName;
+    if (row && drawing.DBTableName == d.DBTableName) {
+        // Both items in one table: the drawing of this repetition stands in the row being tested.
+        QString value;
+        const int rc = ReadItemValueColumn(row, 1136, 12, &value, 254);
+        if (rc != 0 && rc != 69) return;
+        if (rc == 0) drawingName = value;
+    } else {
+        PhotoItemValueRecord r = record;
+        r.PhotoID = photoId;
+        r.ItemID = 1136;
+        r.Definition = drawing;
+        r.ValueBuffer = nullptr;
+        CPhotoDataBase table;
+        CDaoDatabase* db = GetPooledFolderDatabase(m_context.albumFolder, kPhotoDatabase);
+        if (!db || table.AttachDatabase(db) != 0 || table.OpenItemRows(dbOpenSnapshot, dbReadOnly, &r) != 0) return;
+        if (table.GetRecordCount() <= 0) {
+            table.CloseRecordset(0);
+            return;
+        }
+        QVariant value;
+        const int rc = table.ReadItemValues(1136, 12, &value, 254);
+        table.CloseRecordset(0);
+        if (rc != 0 && rc != 69) return;
+        if (rc == 0) drawingName = value.toString();
+    }
+    if (drawingName.isEmpty()) return;
+    if (d.Necessary == 0 && text.isEmpty()) AddFinding(9, kRequired, text);
+}
+
+void CPhotoInfoChecker::CheckExifDate(const QString& text, CPhotoItemStore& store)
+{
+    PhotoRow row;
+    if (store.ReadMainRow(&row) != 0) return;
+    QDate exif;
+    const QString file = AlbumFile(row.PhotoFileName);
+    if (file.isEmpty() || !CPhotoRegistrar::ReadExifShootingDate(file, &exif)) {
+        AddFinding(6, kNoExifDate, QString());
+        return;
+    }
+    if (text.isEmpty()) return;
+    int y = 0, m = 0, d = 0;
+    SplitDateText(text, m_context.dateSeparator, &y, &m, &d);
+    if (y == exif.year() && m == exif.month() && d == exif.day()) return;
+    AddFinding(6, kExifDateDiffers,
+               dateText(y, m, d) + QLatin1Char('|') + QStringLiteral("( EXIF：") + dateText(exif.year(), exif.month(), exif.day())
+                   + QStringLiteral(" )"));
+}
+
+void CPhotoInfoChecker::CheckPhotoNode(CPhotoItemStore& store, qint32 photoId, const CheckItemNode& node, const qint32* keys,
+                                       int keyCount, int reportMissing)
+{
+    const ItemDefinition& d = node.Definition;
+    ItemValueHolder holder(d.DataType, d.EnableInputCharCount, m_context.dateSeparator);
+    PhotoItemValueRecord record;
+    record.PhotoID = photoId;
+    record.ItemID = d.ItemID;
+    // The stores address an item's rows by its levels: the keys of the levels before its own
+    // select the rows, and its own level's key is read from the row found.
+    record.KeyCount = qint16(qBound(0, int(d.Level), 9));
+    for (int k = 0; k < keyCount; ++k) record.Keys[k] = keys[k];
+    record.Definition = d;
+    record.ValueBuffer = holder.Slot();
+
+    const int n = store.CountItemRows(&record);
+    if (n <= 0) {
+        if (reportMissing == 1) CheckMissingPhotoNode(photoId, node);
+        return;
+    }
+
+    if (d.DeliverCategoryExistChild != 1 && node.IsItem != 0) {
+        // The whole stored value of the current row: the store hands out at most 254 bytes of a
+        // text, and a value cut on reading would pass the length test however long it is.
+        auto readText = [&] {
+            const CDaoRecordsetEx* rs = store.GetItemRecordset(d.DBTableName);
+            return rs && ReadItemValueColumn(rs, d.ItemID, d.DataType, holder.Slot(), kWholeStoredText) == 0 ? holder.ToText() : QString();
+        };
+        // Every row is tested, empty or not.
+        store.FindItemRow(&record);
+        for (int i = 1; i <= n; ++i) {
+            const QString text = readText();
+            CheckPhotoItemText(photoId, d, text);
+            if (d.ItemID == 6 && CheckShootingDate) CheckExifDate(text, store);
+            CheckDependentRequired(photoId, d, text, record, store.GetItemRecordset(d.DBTableName));
+            if (i < n) store.FindItemRowNext(&record);
+        }
+        return;
+    }
+
+    const int childFlag = checkwalk::ChildReportFlag(d, node.IsItem);
+    checkwalk::ForEachOccurrence(store, d, record, keys, keyCount, n, [&](const qint32* childKeys, int childCount) {
+        for (const auto& child : node.Children) CheckPhotoNode(store, photoId, *child, childKeys, childCount, childFlag);
+    });
+}
+
+void CPhotoInfoChecker::CheckItemConditions(const CDaoRecordset* mainRow)
+{
+    // One component serves the checker's photos: the standard it reads stays the same for the
+    // run, and reading it again for every photo was most of a large check's time.
+    if (!m_componentTried) {
+        m_componentTried = true;
+        if (ItemConditionComponentFactory()) m_component = ItemConditionComponentFactory()(m_tree->PhotoDefinitions(), m_context.standardDbName);
+        // A component that cannot be had or set up leaves the photos without its results.
+        if (m_component && m_component->SetStandardFolder(m_context.standardFolder) < 0) m_component.reset();
+    }
+    if (!m_component) return;
+    QList<ItemConditionResult> results;
+    if (m_component->JudgeItems(mainRow, m_context.standardId, &results) < 0) return;
+    for (const ItemConditionResult& r : results)
+        if (r.Skip == 0) AddFinding(r.ItemID, r.Kind + 100, r.Text);
+}
+
+void CPhotoInfoChecker::CheckAuthenticity_(const QString& photoFile)
+{
+    CHashCheckLibrary library;
+    const int result = library.CheckHashValue(photoFile);
+    switch (result) {
+    case 1: case -301: case -303: case -304: case -305: return;
+    case 0: AddFinding(kPhotoInformationRoot, kAlteredImageAndDate, QString()); return;
+    case -1: AddFinding(kPhotoInformationRoot, kAlteredImage, QString()); return;
+    case -2: AddFinding(kPhotoInformationRoot, kAlteredDate, QString()); return;
+    default: AddFinding(kPhotoInformationRoot, kAuthenticityError, QString::number(result));
+    }
+}
+
+void CPhotoInfoChecker::CollectPhotoFindings(qint32 photoId, QString* title)
+{
+    ClearFindings();
+    CDaoDatabase* db = GetPooledFolderDatabase(m_context.albumFolder, kPhotoDatabase);
+    if (!db) return;
+    // The photo's item tables first: their TBL_PHOTO_MAIN row serves the main row's steps, so a
+    // photo costs one query less. Without them the main row is opened on its own, and the
+    // photo keeps the component's findings alone.
+    CPhotoItemStore store;
+    const bool loaded = store.AttachDatabase(db) == 0 && store.LoadPhotoItems(photoId, m_tree->PhotoTableNames()) == 0;
+    CDaoRecordsetEx* loadedMain = loaded ? store.GetItemRecordset(CPhotoTable::kMainTable) : nullptr;
+    ItemDefinition titleDef;
+    const bool hasTitle = title && FindDefinition(4, 1, &titleDef);
+    PhotoRow row;
+    if (loadedMain) {
+        if (loadedMain->GetRecordCount() <= 0 || loadedMain->MoveFirst() != 0 || store.ReadMainRow(&row) != 0 || row.DeliverItemPhoto == 1) {
+            store.CloseAll(0);
+            return;
+        }
+        if (hasTitle) {
+            ItemValueHolder holder(titleDef.DataType, titleDef.EnableInputCharCount, m_context.dateSeparator);
+            if (ReadItemValueColumn(loadedMain, 4, titleDef.DataType, holder.Slot(), 255) == 0) *title = holder.ToText();
+        }
+        CheckItemConditions(loadedMain->GetRecordset());
+    } else {
+        CPhotoDataBase main;
+        if (main.AttachDatabase(db) != 0 || main.OpenByPhotoId(dbOpenSnapshot, dbReadOnly, photoId) != 0) return;
+        if (main.GetRecordCount() <= 0 || main.ReadPhotoRow(&row) != 0 || row.DeliverItemPhoto == 1) {
+            main.CloseRecordset(0);
+            return;
+        }
+        QVariant v;
+        if (hasTitle && main.ReadItemValues(4, titleDef.DataType, &v) == 0) *title = v.toString();
+        CheckItemConditions(main.GetRecordset());
+        main.CloseRecordset(0);
+    }
+    if (!loaded) {
+        store.CloseAll(0);
+        return;
+    }
+    if (CheckAuthenticity) CheckAuthenticity_(AlbumFile(row.PhotoFileName));
+    for (const auto& root : m_tree->PhotoRoots()) CheckPhotoNode(store, photoId, *root, nullptr, 0, 1);
+    store.CloseAll(0);
+}
+
+void CPhotoInfoChecker::CheckPhotoInfo(qint32 photoId, CCheckResultList* list)
+{
+    QString title;
+    CollectPhotoFindings(photoId, &title);
+    if (!list) return;
+    CheckFinding f;
+    while (NextFinding(&f)) {
+        if (OmitCategoryByPhotoKind == 1 && f.Code == 102) continue;
+        const bool warning = f.Code <= 100 || f.Code == 101 || f.Code == 103;
+        const QString name = ItemName(f.ItemID, 1);
+        QString message;
+        GetFindingMessage(f.Code, &message);
+        CheckResultRow r;
+        r.Severity = warning ? QStringLiteral("警告") : QStringLiteral("注意");
+        r.Place = QStringLiteral("写真情報");
+        r.PhotoTitle = title;
+        if (f.Code == kExifDateDiffers || f.Code == kAuthenticityError) {
+            r.Item = QLatin1Char('[') + name + QLatin1Char(']');
+            r.Content = message + f.Text;
+        } else {
+            r.Item = QLatin1Char('[') + name + QStringLiteral("] ") + f.Text;
+            r.Content = message;
+        }
+        r.PhotoId = QString::number(photoId);
+        list->AddRow(r);
+    }
+}

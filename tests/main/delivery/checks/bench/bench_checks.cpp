@@ -1,0 +1,139 @@
+// Times the data check of a work of many photos (the work information, then every photo) against
+// the floor measured in the same run: reading every row of the photos' item tables with plain
+// SQLite prepared statements.
+//   build/tests/bench_checks          (RZ_BENCH_COUNT=n for another number of photos)
+#include "checkresultlist.h"
+#include "deliveryfixture.h"
+#include "photoinfochecker.h"
+
+#include <QElapsedTimer>
+#include <sqlite3.h>
+
+using namespace deliverytest;
+
+namespace {
+
+const QString kEdition = QStringLiteral("令和5年3月");
+
+void exec(sqlite3* db, const QString& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        ADD_FAILURE() << error << " in " << sql.toStdString();
+        sqlite3_free(error);
+    }
+}
+
+QStringList columnsOf(sqlite3* db, const QString& table)
+{
+    QStringList columns;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, ("PRAGMA table_info(" + table.toStdString() + ")").c_str(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    return columns;
+}
+
+// Every photo table's rows of photo `first` copied for the photo ids first + 1 .. first + extra.
+void multiply(const QString& photoDb, qint32 first, int extra, const QStringList& tables)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(photoDb.toUtf8().constData(), &db), SQLITE_OK);
+    exec(db, QStringLiteral("BEGIN"));
+    for (const QString& t : tables) {
+        QStringList columns = columnsOf(db, t);
+        QStringList select;
+        for (const QString& c : columns) select << (c == QStringLiteral("PhotoID") ? QStringLiteral("p.PhotoID + n.k") : QStringLiteral("p.[") + c + u']');
+        for (QString& c : columns) c = u'[' + c + u']';
+        exec(db, QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < %1) "
+                                "INSERT INTO [%2] (%3) SELECT %4 FROM [%2] p, n WHERE p.PhotoID = %5")
+                     .arg(QString::number(extra), t, columns.join(u','), select.join(u','), QString::number(first)));
+    }
+    exec(db, QStringLiteral("COMMIT"));
+    sqlite3_close(db);
+}
+
+// The floor: every row of the photo tables of each photo read column by column.
+double floorSeconds(const QString& photoDb, const QList<qint32>& ids, const QStringList& tables, qint64* values)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(photoDb.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QList<sqlite3_stmt*> statements;
+    for (const QString& table : tables) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, ("SELECT * FROM [" + table.toStdString() + "] WHERE PhotoID = ?").c_str(), -1, &st, nullptr);
+        statements << st;
+    }
+    for (const qint32 id : ids)
+        for (sqlite3_stmt* st : statements) {
+            sqlite3_bind_int(st, 1, id);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    if (sqlite3_column_text(st, c)) ++*values;
+            sqlite3_reset(st);
+        }
+    for (sqlite3_stmt* st : statements) sqlite3_finalize(st);
+    sqlite3_close(db);
+    return t.elapsed() / 1000.0;
+}
+
+}  // namespace
+
+TEST(BenchChecks, DataCheckAgainstPlainSqlite)
+{
+    const int count = qEnvironmentVariableIsSet("RZ_BENCH_COUNT") ? qEnvironmentVariableIntValue("RZ_BENCH_COUNT") : 10000;
+    DeliveryWork w(kEdition, 1);
+    // One photo as a camera photo usually stands: title, classification, two reserve rows, one
+    // drawing with its title; a finding or two (a forbidden string, no 細別).
+    w.setPhoto(0, QStringLiteral("19"), QStringLiteral("工事"));
+    w.setPhoto(0, QStringLiteral("18"), QStringLiteral("施工状況写真"));
+    w.setPhoto(0, QStringLiteral("1"), QStringLiteral("道路土工"));
+    w.setPhoto(0, QStringLiteral("2"), QStringLiteral("掘削工"));
+    w.setPhoto(0, QStringLiteral("4"), QStringLiteral("掘削状況①"));
+    w.setPhoto(0, QStringLiteral("250"), QStringLiteral("予備一"), 1);
+    w.setPhoto(0, QStringLiteral("250"), QStringLiteral("予備二"), 2);
+    w.addDrawing(0, QStringLiteral("zu1.jpg"));
+    w.setPhoto(0, QStringLiteral("9"), QStringLiteral("位置図"), 1);
+    ASSERT_EQ(w.pool->CommitAll(), 0);
+    PhotoCheckContext c;
+    c.definitions = w.store.get();
+    c.albumFolder = w.folder;
+    c.standardId = w.standardId();
+    c.standardFolder = TestEnv::shippedStandardFolder(kEdition);
+    c.standardDbName = kStandardName + kEdition;
+    c.dateSeparator = QStringLiteral("-");
+    const QStringList tables = CPhotoInfoChecker(c).Tree().PhotoTableNames();
+    const qint32 first = w.photoIds[0];
+    const QString photoDb = w.folder + QStringLiteral("Photo.mdb");
+
+    // The work's photos: the first one and its copies, put in while the pool lets the file go.
+    QList<qint32> ids;
+    for (int i = 0; i < count; ++i) ids << first + i;
+    CDaoDatabasePool* pool = w.pool.get();
+    pool->CloseAll();
+    multiply(photoDb, first, count - 1, tables);
+    // The pool opens the file again at its next use.
+
+    qint64 values = 0;
+    const double floor = floorSeconds(photoDb, ids, tables, &values);
+
+    // The check of the rows alone, and the whole check with each photo file's EXIF date read.
+    auto runCheck = [&](int shootingDate, CCheckResultList* list) {
+        QElapsedTimer t;
+        t.start();
+        CPhotoInfoChecker checker(c);
+        checker.CheckShootingDate = shootingDate;
+        checker.CheckWorkInfo(list);
+        for (const qint32 id : ids) checker.CheckPhotoInfo(id, list);
+        return t.elapsed() / 1000.0;
+    };
+    CCheckResultList rowsOnly, list;
+    const double check = runCheck(0, &rowsOnly);
+    const double withExif = runCheck(1, &list);
+    printf("photos %d, item tables %lld, values read %lld, findings %d\n", count, qlonglong(tables.size()), values, list.GetCount());
+    printf("data check %.2f s, plain SQLite read %.2f s, ratio %.2f; with the EXIF dates of the files %.2f s\n", check, floor,
+           floor > 0 ? check / floor : 0.0, withExif);
+    EXPECT_GE(list.GetCount(), count);  // every photo has its findings
+}

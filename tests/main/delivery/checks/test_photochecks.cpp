@@ -1,0 +1,225 @@
+// The check of one photo over a small work of the shipped standard: a table of (photo values,
+// options) → rows, the item condition component's results, and the rule of item 9.
+#include "../deliveryfixture.h"
+#include "checkresultlist.h"
+#include "hashchecklibrary.h"
+#include "itemconditioncomponent.h"
+#include "photoinfochecker.h"
+
+using namespace deliverytest;
+
+namespace {
+
+const QString kCheckEdition = QStringLiteral("令和5年3月");
+const QString kWarn = QStringLiteral("警告");
+const QString kNote = QStringLiteral("注意");
+
+// Item, content and severity of each row of one photo's check.
+QList<QStringList> rowsOf(CCheckResultList& list)
+{
+    QList<QStringList> rows;
+    for (int r = list.MoveFirst(); r > 0; r = list.MoveNext()) {
+        const CheckResultRow& row = list.CurrentRow();
+        rows << QStringList{row.Severity, row.Item, row.Content};
+    }
+    return rows;
+}
+
+// A work whose photos all have the items the standard requires filled; the standard's item 9
+// required (its rule is then seen) and item 1085 limited to 0 and 1.
+struct CheckWork : DeliveryWork {
+    explicit CheckWork(int photos)
+        : DeliveryWork(kCheckEdition, photos, [] {
+              const QString standard = TestEnv::shippedStandardFolder(kCheckEdition) + QStringLiteral("/") + kStandardName + kCheckEdition + QStringLiteral(".MDB");
+              execOn(standard, QStringLiteral("UPDATE TBL_FORMAT_CATEGORY SET Necessary = 0 WHERE ItemID = 9"));
+              execOn(standard, QStringLiteral("UPDATE TBL_FORMAT_CATEGORY SET NecessaryCondEnableChar = '0,1' WHERE ItemID = 1085"));
+          })
+    {
+        for (int n = 0; n < photos; ++n) {
+            setPhoto(n, QStringLiteral("19"), QStringLiteral("工事"));
+            setPhoto(n, QStringLiteral("18"), QStringLiteral("施工状況写真"));
+            setPhoto(n, QStringLiteral("1"), QStringLiteral("道路土工"));
+            setPhoto(n, QStringLiteral("2"), QStringLiteral("掘削工"));
+            setPhoto(n, QStringLiteral("3"), QStringLiteral("掘削"));
+            setPhoto(n, QStringLiteral("4"), QStringLiteral("写真") + QString::number(n + 1));
+            setPhoto(n, QStringLiteral("6"), QStringLiteral("2024/05/") + QString::number(n + 1));
+        }
+    }
+    PhotoCheckContext checkContext()
+    {
+        PhotoCheckContext c;
+        c.definitions = store.get();
+        c.albumFolder = folder;
+        c.standardId = standardId();
+        c.standardFolder = TestEnv::shippedStandardFolder(edition);
+        c.standardDbName = kStandardName + edition;
+        c.dateSeparator = QStringLiteral("-");
+        return c;
+    }
+    void sql(const QString& text, const QVariantList& params)
+    {
+        pool->GetDatabase(folder + QStringLiteral("Photo.mdb"))->execute(text, params);
+    }
+    void addReferenceRow(int n, int key, const QString& drawing, const QString& title)
+    {
+        sql(QStringLiteral("INSERT INTO TBL_PHOTO_REFERENCE (PhotoID, No_101136, ID_1136, ID_9) VALUES (?, ?, ?, ?)"),
+            {photoIds[n], key, drawing.isEmpty() ? QVariant() : QVariant(drawing), title.isEmpty() ? QVariant() : QVariant(title)});
+    }
+    QString photoFile(int n) { return folder + scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = ") + QString::number(photoIds[n])).toString(); }
+};
+
+struct Options {
+    int shootingDate = 0;
+    int authenticity = 0;
+    int omitCategory = 0;
+};
+
+QList<QStringList> checkPhoto(CheckWork& w, int n, const Options& o)
+{
+    PhotoCheckContext c = w.checkContext();
+    c.omitCategoryByPhotoKind = o.omitCategory;
+    CPhotoInfoChecker checker(c);
+    checker.CheckShootingDate = o.shootingDate;
+    checker.CheckAuthenticity = o.authenticity;
+    CCheckResultList list;
+    checker.CheckPhotoInfo(w.photoIds[n], &list);
+    // Every row names the photo by its id and title.
+    for (int r = list.MoveFirst(); r > 0; r = list.MoveNext()) {
+        EXPECT_EQ(list.CurrentRow().PhotoId, QString::number(w.photoIds[n]));
+        EXPECT_EQ(list.CurrentRow().Place, QStringLiteral("写真情報"));
+    }
+    return rowsOf(list);
+}
+
+}  // namespace
+
+TEST(PhotoChecks, PhotoValuesGiveTheirFindings)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CheckWork&, int)> setUp;
+        Options options;
+        QList<QStringList> rows;
+    };
+    const QString exifDiffers = QStringLiteral("EXIF情報(撮影日付)と異なる値が設定されています。");
+    const QString noExif = QStringLiteral("画像ファイルにEXIF情報(撮影日付)がありません。");
+    const QString required = QStringLiteral("必須項目が記入されていません。");
+    const QList<Case> cases = {
+        {"all required items filled", [](CheckWork&, int) {}, {1, 0, 0}, {}},
+        {"title empty", [](CheckWork& w, int n) { w.setPhoto(n, QStringLiteral("4"), QString()); }, {},
+         {{kWarn, "[写真タイトル] ", required}}},
+        {"title too long",
+         [](CheckWork& w, int n) { w.setPhoto(n, QStringLiteral("4"), QString(128, QChar(0x5DE5))); }, {},
+         {{kWarn, QStringLiteral("[写真タイトル] ") + QString(128, QChar(0x5DE5)), QStringLiteral("文字数が不正です。")}}},
+        {"shooting date differs from the file's EXIF date",
+         [](CheckWork& w, int n) {
+             picturetest::tagExif(w.photoFile(n), {{"Exif.Photo.DateTimeOriginal", "2024:05:20 08:00:00"}});
+             w.setPhoto(n, QStringLiteral("6"), QStringLiteral("2024/05/09"));
+         },
+         {1, 0, 0}, {{kWarn, "[撮影年月日]", exifDiffers + QStringLiteral("2024/05/09|( EXIF：2024/05/20 )")}}},
+        {"shooting date differs, not asked for",
+         [](CheckWork& w, int n) { w.setPhoto(n, QStringLiteral("6"), QStringLiteral("2024/05/09")); }, {0, 0, 0}, {}},
+        {"photo file missing", [](CheckWork& w, int n) { QFile::remove(w.photoFile(n)); }, {1, 0, 0},
+         {{kWarn, "[撮影年月日] ", noExif}}},
+        {"missing file without a date still reported",
+         [](CheckWork& w, int n) {
+             QFile::remove(w.photoFile(n));
+             w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_6 = NULL WHERE PhotoID = ?"), {w.photoIds[n]});
+         },
+         {1, 0, 0}, {{kWarn, "[撮影年月日] ", required}, {kWarn, "[撮影年月日] ", noExif}}},
+        {"authenticity library missing", [](CheckWork&, int) { QFile::remove(CHashCheckLibrary::LibraryPath()); }, {0, 1, 0},
+         {{kWarn, "[写真情報]", QStringLiteral("【信憑性確認結果】エラー：-900")}}},
+        {"left out of the delivery", [](CheckWork& w, int n) {
+             w.setPhoto(n, QStringLiteral("4"), QString());
+             w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET DeliverItemPhoto = 1 WHERE PhotoID = ?"), {w.photoIds[n]});
+         }, {1, 1, 0}, {}},
+        {"work types filled for a classification that omits them",
+         [](CheckWork& w, int n) { w.setPhoto(n, QStringLiteral("18"), QStringLiteral("安全管理写真")); }, {},
+         {{kNote, "[工種] 道路土工", QStringLiteral("記入は不要です。")},
+          {kNote, "[種別] 掘削工", QStringLiteral("記入は不要です。")},
+          {kNote, "[細別] 掘削", QStringLiteral("記入は不要です。")}}},
+        {"the same with the work types left out of the delivery",
+         [](CheckWork& w, int n) { w.setPhoto(n, QStringLiteral("18"), QStringLiteral("安全管理写真")); }, {0, 0, 1}, {}},
+        {"work type empty where it applies", [](CheckWork& w, int n) { w.setPhoto(n, QStringLiteral("2"), QString()); }, {},
+         {{kWarn, "[種別] ", QStringLiteral("記入が必要です。")}}},
+        {"representative flag outside its values", [](CheckWork& w, int n) { w.setPhoto(n, QStringLiteral("1085"), QStringLiteral("2")); }, {},
+         {{kWarn, "[代表写真] 2", QStringLiteral("内容が不正です。")}}},
+        {"delivery-run items are never tested",
+         [](CheckWork& w, int n) {
+             w.setPhoto(n, QStringLiteral("1096"), QStringLiteral("xyz"));
+             w.setPhoto(n, QStringLiteral("1124"), QString(20, QLatin1Char('x')));
+         },
+         {}, {}},
+        {"drawing title empty where a drawing is named",
+         [](CheckWork& w, int n) { w.addReferenceRow(n, 1, QStringLiteral("zu.jpg"), QString()); }, {},
+         {{kWarn, "[参考図タイトル] ", required}}},
+        {"drawing titles of rows with and without a drawing",
+         [](CheckWork& w, int n) {
+             w.addReferenceRow(n, 1, QStringLiteral("zu.jpg"), QStringLiteral("位置図"));
+             w.addReferenceRow(n, 2, QString(), QString());
+         },
+         {}, {}},
+    };
+    CheckWork w(int(cases.size()));
+    ScriptedMessages messages;
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        c.setUp(w, i);
+        EXPECT_EQ(checkPhoto(w, i, c.options), c.rows) << c.name;
+    }
+    EXPECT_TRUE(messages.texts().isEmpty());
+}
+
+namespace {
+// A component that answers with fixed results, or fails at one of its two calls.
+struct ScriptedComponent : IItemConditionComponent {
+    QList<ItemConditionResult> results;
+    int failAt = 0;  // 1 the folder, 2 the judgement
+    int SetStandardFolder(const QString&) override { return failAt == 1 ? -1 : 0; }
+    int JudgeItems(const CDaoRecordset* row, qint32, QList<ItemConditionResult>* out) override
+    {
+        EXPECT_NE(row, nullptr);
+        *out = results;
+        return failAt == 2 ? -1 : 0;
+    }
+};
+
+struct FactoryOverride {
+    explicit FactoryOverride(ItemConditionComponentMaker maker) : saved(ItemConditionComponentFactory())
+    {
+        ItemConditionComponentFactory() = std::move(maker);
+    }
+    ~FactoryOverride() { ItemConditionComponentFactory() = saved; }
+    ItemConditionComponentMaker saved;
+};
+}  // namespace
+
+TEST(PhotoChecks, ComponentResultsBecomeRowsBeforeTheItemFindings)
+{
+    CheckWork w(1);
+    w.setPhoto(0, QStringLiteral("4"), QString());
+    const QList<ItemConditionResult> results = {
+        {1, QStringLiteral("a"), 2, 0}, {2, QStringLiteral("b"), 4, 0}, {3, QStringLiteral("c"), 3, 1}, {4, QStringLiteral("d"), 1, 0}};
+    for (const int failAt : {0, 1, 2}) {
+        FactoryOverride f([&](const QList<ItemDefinition>&, const QString&) {
+            auto c = std::make_unique<ScriptedComponent>();
+            c->results = results;
+            c->failAt = failAt;
+            return std::unique_ptr<IItemConditionComponent>(std::move(c));
+        });
+        const QStringList title = {kWarn, "[写真タイトル] ", QStringLiteral("必須項目が記入されていません。")};
+        for (const int omit : {0, 1}) {
+            QList<QStringList> expected;
+            if (failAt == 0) {
+                if (!omit) expected << QStringList{kNote, "[工種] a", QStringLiteral("記入は不要です。")};
+                expected << QStringList{kNote, "[種別] b", QStringLiteral("記入は不要です。")};
+                expected << QStringList{kWarn, "[写真タイトル] d", QStringLiteral("記入が必要です。")};
+            }
+            expected << title;
+            EXPECT_EQ(checkPhoto(w, 0, {0, 0, omit}), expected) << "fail at " << failAt << ", omit " << omit;
+        }
+    }
+    // No component at all: the photo is checked without it.
+    FactoryOverride none({});
+    EXPECT_EQ(checkPhoto(w, 0, {}).size(), 1);
+}
