@@ -217,7 +217,26 @@ qint32 CAlbumPageStore::createFrameRow(qint32 layoutCode)
     m_frames.SetLong(QStringLiteral("レイアウトコード"), layoutCode);
     m_frames.SetFlag(QStringLiteral("有無フラグ"), 0);
     if (!m_frames.Update()) return 0;
-    return m_frames.GetLastFrameNo();
+    const qint32 frameNo = m_frames.GetLastFrameNo();
+    // The number may have been a deleted frame's: an album saved while deletions left the
+    // contents behind still holds its rows, which the new frame would show as its own.
+    if (frameNo > 0) deleteFrameContents(frameNo);
+    return frameNo;
+}
+
+int CAlbumPageStore::deleteFrameContents(qint32 frameNo)
+{
+    CLayoutRecordset* contents[] = {&m_sheets, &m_cells, &m_texts, &m_textExs, &m_rows, &m_pictures, &m_pictureExs, &m_xmlLinks};
+    int result = 1;
+    for (CLayoutRecordset* t : contents) {
+        while (t->SeekEqual({int(frameNo)})) {
+            if (!t->Delete()) {
+                result = 0;
+                break;
+            }
+        }
+    }
+    return result;
 }
 
 int CAlbumPageStore::paginate(int registerPhotos, int argument)
@@ -305,6 +324,9 @@ int CAlbumPageStore::UnlinkItemRow(qint32 frameNo)
     TFrame row;
     m_frames.ReadRecord(row);
     if (!m_frames.Delete()) return 0;
+    // The contents go with the row (in the album's open transaction, like the row): a later
+    // frame can be given this number again. Rows that stay behind are cleared then.
+    deleteFrameContents(frameNo);
     return m_frames.LinkFrames(row.prevFrame, row.nextFrame);
 }
 

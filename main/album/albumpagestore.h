@@ -7,8 +7,10 @@
 // Frame items are frame numbers ("フレーム№", 1 and up; 0 none, -1 ends a chain). The items form
 // a chain through table 10's 前ポインタ and 次ポインタ; the list in memory holds the chain in
 // order and is kept equal to the table by the operations (or rebuilt by Reload). A new frame
-// gets the highest frame number in table 10 plus 1. Operations that change the chain end by
-// calling the page index's Paginate.
+// gets the highest frame number in table 10 plus 1, which may be a deleted frame's: a deleted
+// frame's content rows go with it, and rows an older album kept under the number are cleared
+// when it is given out. Operations that change the chain end by calling the page index's
+// Paginate.
 //
 // Results: 1 success, 0 failure; -1 where a position is asked for and none exists. An unknown
 // frame (not in the list) gives 0 (or an empty text) and changes nothing. The table-cell
@@ -129,7 +131,8 @@ public:
     // frames, a before itself or before the frame that follows it already (nothing changes).
     int MoveItemBefore(qint32 frameNo, qint32 beforeFrameNo);
     // Deletes one frame: its files when picture 1 is empty, else (notify) the photo is marked as
-    // not placed and a kind-4 notice added; then the row. 0 for an unknown frame.
+    // not placed and a kind-4 notice added; then the row with the frame's rows of the content
+    // tables. 0 for an unknown frame.
     int DeleteItem(qint32 frameNo, int notify, int repaginate);
     // Deletes the given frames from the last to the first (the album view's selection); an album
     // left empty gets one new frame of the first frame's layout. The result of the last step.
@@ -332,6 +335,9 @@ private:
     void removeItem(qint32 frameNo);
     // A new frame row of the layout (present off): its frame number, 0 when it could not be added.
     qint32 createFrameRow(qint32 layoutCode);
+    // Deletes the frame's rows of the content tables (32, 33, 21, 47, 12, 11, 48 and 77). 1, or
+    // 0 when a row could not be deleted (the rest of that table stays).
+    int deleteFrameContents(qint32 frameNo);
     int paginate(int registerPhotos, int argument);
     // The XMLID of the frame's first picture entry (0 when it has none or no link).
     qint32 cellPhotoId(qint32 frameNo);

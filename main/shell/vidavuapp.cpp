@@ -3,6 +3,7 @@
 #include "albumopendlg.h"
 #include "albumopendlgpreview.h"
 #include "olddata.h"
+#include "olddataimport.h"
 
 #include "commandids.h"
 #include "commandrouter.h"
@@ -538,7 +539,7 @@ void CVidavuApp::installFileCommandHost()
     host.startProgram = [](const QString& program, const QStringList& arguments) {
         return QProcess::startDetached(program, arguments);
     };
-    // Old photo data and old albums (the data-link importers are not built: no importOldData).
+    // Old photo data and old albums.
     host.converting = [] { return CVidavuDoc::IsConvertingOldData(); };
     host.oldDataStandardId = [this] { return OldData::GetOldDataStandardId(m_oldDataKind, m_sharedFolder, m_programFolder); };
     CVidavuDoc::SetFileCommandHost(std::move(host));
@@ -547,6 +548,7 @@ void CVidavuApp::installFileCommandHost()
     old.convertOldAlbumData = [this](const QString& folder, const QString& name) { return ConvertOldAlbumData(folder, name); };
     old.openDocumentFile = [this](const QString& path) { return OpenDocumentFile(path) != nullptr; };
     old.loadPhotoIds = [this] { return m_frame && m_frame->LoadWorkPhotoIds() != 0; };
+    old.importOldData = RunOldDataImport;
     old.anotherInstanceRunning = [this] { return m_frame && m_frame->IsAnotherInstanceRunning(); };
     old.closeMainWindow = [this] {
         if (m_frame) QMetaObject::invokeMethod(m_frame, "close", Qt::QueuedConnection);

@@ -157,15 +157,22 @@ struct PageStore : ::testing::Test {
         for (int i = 2; i <= n; ++i) ASSERT_EQ(s->InsertItems(i - 1, 102, 0, 1, 0, 1, 1), 1);
         ASSERT_EQ(chain().size(), n);
     }
-    // Empties the frame, picture and link tables (the rows the chain cases make).
+    // Empties the frame table and the frames' content tables.
     void wipe()
     {
         s->Close(1);
-        TFrameTable rows(doc->GetAlbumDatabase());
-        CAlbPictureInfoTable pictures(doc->GetAlbumDatabase());
-        CXmlLinkTable links(doc->GetAlbumDatabase());
-        for (CLayoutRecordset* t : {static_cast<CLayoutRecordset*>(&rows), static_cast<CLayoutRecordset*>(&pictures),
-                                    static_cast<CLayoutRecordset*>(&links)}) {
+        CAlbumDatabase* db = doc->GetAlbumDatabase();
+        TFrameTable rows(db);
+        CAlbPictureInfoTable pictures(db);
+        CXmlLinkTable links(db);
+        CAlbFrmSheetInfoTable sheets(db);
+        CAlbFrmCellInfoTable cells(db);
+        CAlbTextInfoTable texts(db);
+        CAlbTextExInfoTable textExs(db);
+        CAlbRowInfoTable lines(db);
+        CAlbPictureExInfoTable pictureExs(db);
+        for (CLayoutRecordset* t : std::initializer_list<CLayoutRecordset*>{&rows, &pictures, &links, &sheets, &cells, &texts,
+                                                                            &textExs, &lines, &pictureExs}) {
             ASSERT_TRUE(t->Open());
             while (t->MoveFirst() && !t->IsEOF()) ASSERT_TRUE(t->Delete());
             t->Close();

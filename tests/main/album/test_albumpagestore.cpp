@@ -100,6 +100,117 @@ TEST_F(PageStore, DeletingEveryFrameOfTheSelectionLeavesOneOfTheFirstsLayout)
     EXPECT_EQ(s->GetItem(0), 1) << "the numbers of the deleted frames are given again";
 }
 
+// A frame number is given again once the highest frame is gone: the new frame must start from
+// its layout's empty slots, not from what the deleted frame (or an older album) left under it.
+TEST_F(PageStore, AFrameNumberGivenAgainComesWithEmptySlots)
+{
+    CAlbumDatabase* db = doc->GetAlbumDatabase();
+    // Rows of the frame in each content table.
+    auto contentRows = [db](qint32 frameNo) {
+        CAlbFrmSheetInfoTable sheets(db);
+        CAlbFrmCellInfoTable cells(db);
+        CAlbTextInfoTable texts(db);
+        CAlbTextExInfoTable textExs(db);
+        CAlbRowInfoTable rows(db);
+        CAlbPictureInfoTable pictures(db);
+        CAlbPictureExInfoTable pictureExs(db);
+        CXmlLinkTable links(db);
+        QList<int> counts;
+        for (CLayoutRecordset* t : std::initializer_list<CLayoutRecordset*>{&sheets, &cells, &texts, &textExs, &rows, &pictures,
+                                                                            &pictureExs, &links}) {
+            EXPECT_TRUE(t->Open());
+            int n = 0;
+            for (bool at = t->SeekNotLess({int(frameNo)}); at && !t->IsEOF() && t->IsFrameNo(frameNo); at = t->MoveNext()) ++n;
+            counts << n;
+            t->Close();
+        }
+        return counts;
+    };
+    // Frame 2 of layout 101 holding something in every content table.
+    auto fill = [&](qint32 frameNo) {
+        ASSERT_EQ(s->SetTextRow(frameNo, 1, 1, QStringLiteral("前の説明")), 1);
+        ASSERT_EQ(s->SetTextFlags(frameNo, 1, 1, 0, 1), 1);
+        ASSERT_EQ(s->SetPictureFile(frameNo, 1, QStringLiteral("P_old_1.jpg")), 1);
+        ASSERT_EQ(s->SetPictureExFile(frameNo, 1, QStringLiteral("C:/old/source.jpg")), 1);
+        CAlbFrmCellInfoTable cells(db);
+        ASSERT_TRUE(cells.Open());
+        ASSERT_TRUE(cells.AddNew());
+        cells.SetLong(QStringLiteral("フレーム№"), frameNo);
+        cells.SetShort(QStringLiteral("表№"), 1);
+        cells.SetShort(QStringLiteral("セル№"), 1);
+        cells.SetString(QStringLiteral("本文"), QStringLiteral("前のセル"));
+        ASSERT_TRUE(cells.Update());
+        cells.Close();
+        ASSERT_EQ(s->Open(1), 1);
+    };
+    // An album saved before deletions took the contents along: frame 2's row is gone, its rows
+    // and its link to photo 9000 are not.
+    auto leftBehind = [&] {
+        ASSERT_EQ(s->AddFirstItem(101, 1), 1);
+        ASSERT_EQ(s->InsertItems(1, 101, 0, 1, 1, 1, 1), 1);
+        fill(2);
+        ASSERT_EQ(s->SetFrameXmlId(2, QStringLiteral("9000")), 1);
+        s->Close(1);
+        TFrameTable frames(db);
+        ASSERT_TRUE(frames.Open());
+        ASSERT_TRUE(frames.SeekFrame(2) && frames.Delete());
+        ASSERT_TRUE(frames.SeekFrame(1) && frames.Edit());
+        frames.SetLong(QStringLiteral("次ポインタ"), -1);
+        ASSERT_TRUE(frames.Update());
+        frames.Close();
+        ASSERT_EQ(s->Open(1), 1);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> deleteFrameTwo;
+    } cases[] = {
+        {"deleted as one frame", [&] { ASSERT_EQ(s->DeleteItem(2, 1, 1), 1); }},
+        {"deleted as the selection", [&] { s->DeleteSelectedItems({2}); }},
+        {"rows an older album kept", leftBehind},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wipe();
+        const bool older = QByteArray(c.name).startsWith("rows");
+        qint32 oldPhoto = 9000;
+        if (!older) {
+            ASSERT_EQ(s->AddFirstItem(101, 1), 1);
+            ASSERT_EQ(s->InsertItems(1, 101, 0, 1, 1, 1, 1), 1);
+            fill(2);
+            s->GetXmlId(2, oldPhoto);
+        }
+        c.deleteFrameTwo();
+        ASSERT_EQ(chain(), QList<qint32>{1});
+        if (!older) EXPECT_EQ(contentRows(2), QList<int>(8, 0)) << "the contents went with the frame";
+        const QList<int> firstFrame = contentRows(1);
+
+        ASSERT_EQ(s->InsertItems(1, 101, 0, 1, 1, 1, 1), 1);
+        ASSERT_EQ(chain(), (QList<qint32>{1, 2})) << "the number is given again";
+        // sheets, cells (only copies have them), texts, extras (none for a false underline),
+        // two rows, two pictures, no picture extra, two links
+        EXPECT_EQ(contentRows(2), (QList<int>{1, 0, 1, 0, 2, 2, 0, 2}));
+        EXPECT_EQ(contentRows(1), firstFrame) << "the other frame keeps its rows";
+        CAlbRowInfoTable rows(db);
+        ASSERT_TRUE(rows.Open());
+        QList<CAlbRowInfo> lines;
+        rows.LoadByFrameIndex(2, 1, lines);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].text.isEmpty());
+        rows.Close();
+        qint32 underline = 5, a = 5, b = 5;
+        s->GetTextFlags(2, 1, underline, a, b);
+        EXPECT_EQ(QList<qint32>({underline, a, b}), QList<qint32>({0, 1, 0}));
+        QString name = QStringLiteral("x");
+        s->GetPictureFile(2, 1, name);
+        EXPECT_TRUE(name.isEmpty());
+        qint32 photo = 0, holder = 0;
+        ASSERT_EQ(s->GetXmlId(2, photo), 1);
+        EXPECT_GT(photo, 0);
+        EXPECT_NE(photo, oldPhoto) << "the frame has its own new photo";
+        EXPECT_EQ(s->FindXmlLink(oldPhoto, holder), 0) << "the old photo is in no frame";
+    }
+}
+
 TEST_F(PageStore, ANewFramesSlotsComeFromFrameOneOfItsLayout)
 {
     ASSERT_EQ(s->AddFirstItem(101, 1), 1);

@@ -6,6 +6,7 @@
 
 #include "commandids.h"
 #include "olddata.h"
+#include "olddataimport.h"
 #include "qstringprint.h"
 #include "stringtable.h"
 
@@ -285,6 +286,45 @@ TEST_F(OldDataTakeover, WithoutAnImporterTheProgramSaysSoAndKeepsTheOldData)
     ASSERT_EQ(MessageBoxScript::shown().size(), 1);
     EXPECT_TRUE(MessageBoxScript::shown()[0].text.contains(QStringLiteral("OldPhotoData")));
     EXPECT_EQ(tree(old()), (QStringList{"Quistal", "Quistal.pxm", "Quistal/photo.jpg"}));
+}
+
+// The program's own importers (stand-ins until the data link is built) fail and say so: the
+// conversion then leaves the old data in "OldPhotoData" as it was, and the album open.
+TEST_F(OldDataTakeover, TheProgramsImportersLeaveTheOldDataWhole)
+{
+    for (const int k : {1, 2}) {
+        SCOPED_TRACE(k);
+        kind = k;
+        OldDataHost host;
+        host.sharedFolder = [this] { return shared; };
+        host.openDocumentFile = [this](const QString& path) { return doc.OnOpenDocument(path); };
+        host.loadPhotoIds = [] { return true; };
+        host.importOldData = RunOldDataImport;
+        host.postCommand = [this](int id) { posted << id; };
+        CVidavuDoc::SetOldDataHost(host);
+        makeOldData(shared, k);
+        const QString data = OldData::EntryNames(k)[1];
+        writeFile(shared + QLatin1Char('/') + data + (k == 1 ? "/InputData.xml" : "/pht.xml"), inputData("3", "XMLInputTemp\\A\\B\\x.xml"));
+        if (k == 1) writeFile(shared + "/Velmora/phoxml_i.dat", "i");
+        const QMap<QString, QString> before = docfixture::snapshot(shared);
+        MessageBoxScript::clearShown();
+        posted.clear();
+
+        EXPECT_EQ(doc.ConvertOldPhotoData(k), 1);
+        ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+        EXPECT_EQ(MessageBoxScript::shown()[0].icon(), unsigned(MB_ICONINFORMATION));
+        EXPECT_TRUE(MessageBoxScript::shown()[0].text.contains(old())) << MessageBoxScript::shown()[0].text.toStdString();
+        EXPECT_EQ(docfixture::snapshot(old()), before) << "every old file moved aside unchanged";
+        EXPECT_EQ(doc.GetPathName(), shared + "/Velmora.pex") << "the converted album stays open";
+        EXPECT_EQ(posted, QList<int>{k == 1 ? ID_VIEW_ALBUM_MODE : ID_VIEW_SORT_ONE_TIER});
+
+        // Ready for the other kind: the album closed and taken away, the old data too.
+        doc.SetModifiedFlag(false);
+        doc.SaveModified();
+        doc.OnCloseDocument();
+        for (const QString& f : {old(), shared + "/Velmora"}) QDir(f).removeRecursively();
+        QFile::remove(shared + "/Velmora.pex");
+    }
 }
 
 // A move that did not happen leaves the old data where the album would be made: nothing is made
