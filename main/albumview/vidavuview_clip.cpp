@@ -395,7 +395,8 @@ void CVidavuView::OnDetailSettings()
                 return;
             }
             item->SetSlot(first.item, first.slot);
-            m_currentItem = std::move(item);
+            adoptCurrentItem(std::move(item), first.item, first.slot);
+            OpenCurrentItem();
             return;
         }
     }

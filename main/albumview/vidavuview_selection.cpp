@@ -150,7 +150,7 @@ void CVidavuView::ClearSelection(bool partialZoomOffFlag)
     if (partialZoomOffFlag) partialZoomOff();
     for (const AlbumSelEntry& e : std::as_const(m_selection)) InvalidateEntryBorder(e, true);
     m_selection.clear();
-    m_currentItem.reset();
+    ReleaseCurrentItem();
 }
 
 void CVidavuView::SelectEntry(const AlbumSelEntry& e)
@@ -257,7 +257,7 @@ bool CVidavuView::KeepOnlyEntry(const AlbumSelEntry& e)
 void CVidavuView::ResetSelection(bool relayout)
 {
     m_selection.clear();
-    m_currentItem.reset();
+    ReleaseCurrentItem();
     const int count = GetPageCount();
     if (count > 0) ShowPage(std::min(count, m_topPage), true, relayout);
     else {
