@@ -202,7 +202,13 @@ public:
     int repaintRequests() const { return m_repaints; }
 
     // ---- What the shell calls -----------------------------------------------------------------
-    void PrepareClose() {}
+    // Before the album closes: an edited text is stored and the current object's changes are
+    // taken back.
+    void PrepareClose()
+    {
+        EndTextEdit(true);
+        ReleaseCurrentItem();
+    }
     // Another copy of the program pasted (UM_REFRESHALBUM): the items cut here are emptied, but
     // only while the clipboard still holds this copy's data (the data pasted was this copy's).
     void CompletePendingCut()

@@ -396,7 +396,6 @@ void CVidavuView::OnDetailSettings()
             }
             item->SetSlot(first.item, first.slot);
             adoptCurrentItem(std::move(item), first.item, first.slot);
-            OpenCurrentItem();
             return;
         }
     }

@@ -147,6 +147,8 @@ bool CVidavuView::IsInsideSelection(const AlbumSelEntry& e) const
 
 void CVidavuView::ClearSelection(bool partialZoomOffFlag)
 {
+    // The editor belongs to the selected text.
+    EndTextEdit(true);
     if (partialZoomOffFlag) partialZoomOff();
     for (const AlbumSelEntry& e : std::as_const(m_selection)) InvalidateEntryBorder(e, true);
     m_selection.clear();
@@ -256,6 +258,7 @@ bool CVidavuView::KeepOnlyEntry(const AlbumSelEntry& e)
 
 void CVidavuView::ResetSelection(bool relayout)
 {
+    EndTextEdit(true);
     m_selection.clear();
     ReleaseCurrentItem();
     const int count = GetPageCount();

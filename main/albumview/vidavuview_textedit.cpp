@@ -6,6 +6,7 @@
 #include "filepath.h"
 #include "fileutils.h"
 #include "fontsubstitution.h"
+#include "messagebox.h"
 #include "appcontext.h"
 #include "registry.h"
 #include "rtftext.h"
@@ -105,6 +106,7 @@ bool CVidavuView::EndTextEdit(bool store)
         scaleFontSizes(*text, 1.0 / m_textEditScale);
         stored = m_doc->StoreFrameText(m_textEditEntry.item, m_textEditEntry.slot, *text) == 1;
         if (stored) ClearOwnClipboard();
+        else MessageBoxEx(QStringLiteral("説明文のファイルを保存できませんでした。"), MB_OK | MB_ICONERROR, {}, this);
     }
     editor->hide();
     editor->deleteLater();

@@ -132,6 +132,26 @@ TEST_F(TextEditing, TheEditorOverATextStoresWhatWasTypedWhenLeftAndEscapeDropsIt
     EXPECT_FALSE(view->textEditor());
 }
 
+TEST_F(TextEditing, ATextThatCannotBeWrittenIsReportedAndTheAlbumUnchanged)
+{
+    openAlbum();
+    const QRect area = textRegion(0).rect();
+    click(area.center());
+    key(view.get(), Qt::Key_F2);
+    ASSERT_TRUE(view->textEditor());
+    key(view->textEditor(), 0, QStringLiteral("書けない"));
+    // A folder stands where the text's file goes.
+    const QString path = doc->GetPageStore()->GetTextFilePath(textRegion(0).GetItem(), textRegion(0).GetSlot()).text();
+    ASSERT_TRUE(QDir().mkpath(path));
+    doc->SetModifiedFlag(false);
+    MessageBoxScript::clearShown();
+    view->ResetSelection(true);
+    EXPECT_FALSE(view->textEditor());
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("説明文のファイルを保存できませんでした。")});
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
 TEST_F(TextEditing, ATextDraggedOntoAnotherTextExchangesThem)
 {
     openAlbum();
