@@ -29,6 +29,7 @@
 #include <utility>
 
 class QMimeData;
+class QTextDocument;
 
 struct ViewState {
     int activePane = 0;       // 0 upper, 1 lower
@@ -466,6 +467,23 @@ public:
     // The frames a cut marked (empty when none is pending); forgotten by ClearCutMarks.
     QList<qint32> GetCutMarks() const { return m_clipCut.frames; }
     void ClearCutMarks() { m_clipCut = ClipCut(); }
+
+    // ---- Album view: frame texts and the photo-drawing warning (vidavudoc_frametext.cpp) -----
+    // The text of a frame's text slot written as its rich-text file (the old file kept for a
+    // discard), the slot's rows rebuilt from it and the photo's management text recorded. 1, or
+    // 0 with the slot as it was (unknown frame, file not written).
+    int StoreFrameText(qint32 frameNo, int textIndex, const QTextDocument& text);
+    // Two text slots exchange their texts: files (through a "$" name), rows, rule flags and the
+    // photos' management texts. 1; 0 with both as they were: the same slot, an unknown frame,
+    // neither holding a text file, or a file that could not be moved.
+    int SwapFrameTexts(qint32 frameA, int textA, qint32 frameB, int textB);
+    // "今後このメッセージを表示しない" of the photo-drawing Exif warning, for the open album.
+    int GetExifWarningOff() const { return !m_albumFolder.isEmpty() && m_exifWarningOffAlbum == m_albumFolder ? 1 : 0; }
+    void SetExifWarningOff(int on) { m_exifWarningOffAlbum = on ? m_albumFolder : QString(); }
+
+private:
+    QString m_exifWarningOffAlbum;
+    // ---- end of the album view's block ----
 
 private:
     struct ClipCut {

@@ -31,5 +31,6 @@ void RegisterAlbumViewStrings()
         {IDS_AV_NO_RATIO, "比率が設定されていません。部分拡大を比率固定する場合は\n比率を設定してから実行して下さい。"},
         {IDS_AV_DELETE_FRAMES_ASK, "選択されたフレームを削除します。よろしいですか？"},
         {IDS_AV_NO_FRAME_TO_DELETE, "削除するフレームが選択されていません。\nフレームを選択後、再度実行して下さい。\n"},
+        {IDS_AV_DRAW_FAILED, "画像への描画に失敗しました。"},
     });
 }

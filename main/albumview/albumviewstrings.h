@@ -30,6 +30,8 @@ enum AlbumViewStringId : int {
     IDS_AV_NO_RATIO = 62604,
     IDS_AV_DELETE_FRAMES_ASK = 62557,
     IDS_AV_NO_FRAME_TO_DELETE = 62652,
+    // Drawing on photos.
+    IDS_AV_DRAW_FAILED = 62571,
 };
 
 // The literal refusals of commands that cannot run in partial zoom or zoom mode.

@@ -616,6 +616,7 @@ void CVidavuView::registerCommands()
     registerClipCommands();
     registerZoomCommands();
     registerFrameCommands();
+    registerDrawOnPhotoCommands();
     const auto navigate = [this](int page) {
         ShowPage(page, false, true);
         UpdateAlbumCommands();
@@ -714,6 +715,8 @@ void CVidavuView::resizeEvent(QResizeEvent* e)
 
 void CVidavuView::scrollContentsBy(int, int)
 {
+    // The editor stays over its text only while the pages stand still.
+    EndTextEdit(true);
     partialZoomOff();
     viewport()->update();
 }
@@ -729,6 +732,8 @@ void CVidavuView::wheelEvent(QWheelEvent* e)
 
 bool CVidavuView::event(QEvent* e)
 {
+    // Back from the object's own program: what it saved is taken into the album.
+    if (e->type() == QEvent::WindowActivate) TakeBackCurrentItem();
     if (e->type() == PostedMessageEvent::eventType()) {
         auto* m = static_cast<PostedMessageEvent*>(e);
         if (m->message() == UM_ALBUMUPDATE) {

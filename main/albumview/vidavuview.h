@@ -29,6 +29,8 @@
 #include <QRect>
 #include <QRectF>
 #include <QSize>
+#include <QStringList>
+#include <QTextEdit>
 #include <functional>
 #include <utility>
 #include <memory>
@@ -48,6 +50,7 @@ class QComboBox;
 class QPaintDevice;
 class QPainter;
 class QSlider;
+
 
 // What the album view asks of the main window; an empty part counts as "off" or does nothing.
 struct AlbumViewHost {
@@ -199,7 +202,13 @@ public:
     int repaintRequests() const { return m_repaints; }
 
     // ---- What the shell calls -----------------------------------------------------------------
-    void PrepareClose() {}
+    // Before the album closes: an edited text is stored and the current object's changes are
+    // taken back.
+    void PrepareClose()
+    {
+        EndTextEdit(true);
+        ReleaseCurrentItem();
+    }
     // Another copy of the program pasted (UM_REFRESHALBUM): the items cut here are emptied, but
     // only while the clipboard still holds this copy's data (the data pasted was this copy's).
     void CompletePendingCut()
@@ -387,6 +396,39 @@ public:
     // The source cropped, centred, to the slot's proportions and saved as the target.
     bool FitPictureToSlot(qint32 item, int slot, const QString& source, const QString& target);
     void RedrawFramePicture(qint32 item, int slot);
+    // The drawings placed since the last list of dropped or pasted files: their small images are
+    // rendered behind the preview dialog (CSvgPreviewDlg, modal, closing itself), then the list
+    // is emptied. The number rendered.
+    int RunVectorPreviews();
+    const QStringList& vectorPictures() const { return m_vectorPictures; }
+
+    // ---- Texts edited in place (vidavuview_textedit.cpp) ---------------------------------------
+    // The editor over the selected text item (F2 or Enter on a selected text): the item's text at
+    // the view's zoom, wrapped at the text area's width. Leaving the editor (focus elsewhere, a click on
+    // the pages, a scroll) stores a changed text through the document; Escape drops the edit.
+    // False when no text is selected, in read-only mode, while an object is open, or without 1 MiB
+    // of room.
+    bool BeginTextEdit();
+    // Closes the editor; with store a changed text is written. True when a text was stored.
+    bool EndTextEdit(bool store);
+    QTextEdit* textEditor() const { return m_textEditor; }
+    // A text dragged onto another text of the album: the two exchange places (the document's
+    // SwapFrameTexts). False for its own slot or when the document refused.
+    bool SwapTexts(const CPageHitRegion& target);
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    // ---- Drawing on photos (vidavuview_drawonphoto.cpp) ----------------------------------------
+    // 32781 lines (mode 0) and 32782 texts (mode 1): the outside drawing program is started on
+    // the selected slot's photo file and waited for; then the picture, its small image and the
+    // photo lists follow the changed file. The Exif warning comes first (unless switched off for
+    // the album), then 1 MiB of room. False when nothing ran: cancelled, no room, nothing to
+    // draw on, or the program could not be started (62571).
+    bool DrawOnPhoto(int mode);
+    // Both commands' enabled state: no object open, a picture slot selected whose file is a
+    // photo (".jpg", ".jpeg", ".tif", ".tiff", ".bmp", ".png", any case) and holds no object.
+    bool CanDrawOnPhoto() const;
+    // "Lintrop.exe" in the program folder.
+    static QString DrawingProgramPath();
 
     // ---- Partial zoom and trimming (vidavuview_zoom.cpp) -----------------------------------------
     // The mode is the host's partial-zoom flag: a rectangle marked on a photo is dropped onto
@@ -414,6 +456,10 @@ public:
     // The picture's size fitted into width x height (proportions kept; trimmed to the box first
     // with the trimming option) and the picture pixels per screen pixel. 1 on success.
     int FitPictureInBox(const QString& path, int& width, int& height, double& scale) const;
+    // Escape while the rectangle is being drawn: the band ends and no rectangle stays. False
+    // when no band was being drawn.
+    bool CancelPartialZoomBand();
+    bool isPartialZoomBanding() const { return m_banding; }
     // The marked rectangle in client coordinates (empty when none).
     QRect partialZoomRectangle() const { return m_zoomRect; }
     const CRatioRectTracker& partialZoomTracker() const { return m_tracker; }
@@ -424,6 +470,16 @@ public:
     // The embedded object the detail command made current (null when none); it goes with the
     // selection it belonged to.
     CVidavuCntrItem* GetCurrentItem() const { return m_currentItem.get(); }
+    // The current object let go: a changed object (its desktop program saved it) is written back
+    // to its ".ole" file and picture first (vidavuview_object.cpp).
+    void ReleaseCurrentItem();
+    // The changes of the current object taken back now (the view used again); true when it changed.
+    bool TakeBackCurrentItem();
+    // The current object handed to the desktop's program for its kind; a message when none took it.
+    bool OpenCurrentItem();
+    // The object of a picture slot made current and opened. False when the slot holds no object
+    // (true after 62593 for one that cannot be read).
+    bool OpenSlotObject(qint32 item, int slot);
 
     // ---- Frame commands and the page image (vidavuview_frames.cpp) -----------------------------
     void OnInsertFrame();   // 32786: an empty frame before the selected one
@@ -453,11 +509,14 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dragLeaveEvent(QDragLeaveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void applyGridStep(int columns, int rows);
     void registerZoomCommands();
     void registerFrameCommands();
+    void registerDrawOnPhotoCommands();
+    void adoptCurrentItem(std::unique_ptr<CVidavuCntrItem> item, qint32 frame, int slot);
     // The page's header area, header line, frame items, extra texts and footer line.
     void drawPageParts(QPainter& painter, qint32 layout, int page);
     // 1 MiB usable on the album folder's drive (else the shortage message).
@@ -568,4 +627,10 @@ private:
     int m_zoomCursor = 0;
     QPoint m_mouseClient;  // the last mouse position the view was told of
     std::unique_ptr<CVidavuCntrItem> m_currentItem;
+    std::pair<qint32, int> m_currentSlot{0, 0};  // its frame and slot
+    QStringList m_vectorPictures;  // drawings placed that still need their small images
+    // The text edited in place.
+    QPointer<QTextEdit> m_textEditor;
+    AlbumSelEntry m_textEditEntry;
+    double m_textEditScale = 1.0;  // the zoom the editor shows the text at
 };

@@ -395,7 +395,7 @@ void CVidavuView::OnDetailSettings()
                 return;
             }
             item->SetSlot(first.item, first.slot);
-            m_currentItem = std::move(item);
+            adoptCurrentItem(std::move(item), first.item, first.slot);
             return;
         }
     }

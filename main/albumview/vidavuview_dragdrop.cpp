@@ -316,9 +316,12 @@ bool CVidavuView::DropAt(const QMimeData* data, Qt::DropAction effect, const QPo
         break;
     case 5:
         if (target.type != AlbumSelEntry::Text) return false;
-        // Two texts of this album exchange places only through the photo data, which offers no
-        // exchange of one text slot yet: a move inside the view does nothing.
-        if (fromView && effect == Qt::MoveAction) return false;
+        if (fromView && effect == Qt::MoveAction) {
+            // The two texts exchange places; the drag's source keeps the other text.
+            if (!roomForEdit()) return false;
+            SwapTexts(*region);
+            break;
+        }
         result = m_doc->PasteFrameText(target.item, target.slot, data) == 1;
         InvalidateRegion(target.type, target.item, target.slot, target.page, true);
         ClearOwnClipboard();

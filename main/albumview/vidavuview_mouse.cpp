@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -53,6 +54,8 @@ std::function<void(CVidavuDoc*, QWidget*, qint32, int, int, int)>& CVidavuView::
 
 void CVidavuView::mousePressEvent(QMouseEvent* e)
 {
+    // A click on the pages leaves the text editor: its text is stored first.
+    EndTextEdit(true);
     if (m_host.activateAlbumView) m_host.activateAlbumView();
     setFocus(Qt::MouseFocusReason);
     m_mouseClient = e->position().toPoint();
@@ -113,6 +116,18 @@ void CVidavuView::leftPress(const QPoint& point, Qt::KeyboardModifiers keys)
     }
     if (!readOnly() && partialZoomOn() && mousePictureType(hit.type)) partialZoomPress(*region, point);
     UpdateAlbumCommands();
+}
+
+void CVidavuView::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && CancelPartialZoomBand()) {
+        SetPartialZoomCursor();
+        return e->accept();
+    }
+    if ((e->key() == Qt::Key_F2 || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier &&
+        GetSelectionType() == AlbumSelEntry::Text && BeginTextEdit())
+        return e->accept();
+    QAbstractScrollArea::keyPressEvent(e);
 }
 
 void CVidavuView::mouseReleaseEvent(QMouseEvent* e)
@@ -290,6 +305,8 @@ void CVidavuView::mouseDoubleClickEvent(QMouseEvent* e)
     case AlbumSelEntry::Frame: openDetailScreen(0, first); break;
     case AlbumSelEntry::Picture:
     case AlbumSelEntry::SubPicture:
+        // A slot holding an embedded object opens the object in its own program instead.
+        if (OpenSlotObject(first.item, first.slot)) break;
         openDetailScreen(0, first);
         ClearOwnClipboard();
         break;

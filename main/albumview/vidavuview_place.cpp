@@ -8,9 +8,11 @@
 #include "fileutils.h"
 #include "itemdefinitiontable.h"
 #include "messagebox.h"
+#include "oleclientitem.h"
 #include "photosaveasidestore.h"
 #include "resourcestrings.h"
 #include "stringtable.h"
+#include "svgpreviewdlg.h"
 #include "vidavudoc.h"
 #include "waitcursor.h"
 #include "waitprogressdlg.h"
@@ -34,6 +36,8 @@ bool CVidavuView::PlaceFileInFrame(qint32 item, int slot, const QString& source,
 {
     if (!m_doc || !m_doc->GetPageStore()) return false;
     CWaitCursor wait;
+    // Placing into the slot whose object is the current one lets that object go first.
+    if (m_currentSlot == std::pair<qint32, int>{item, slot}) ReleaseCurrentItem();
     const QFileInfo sourceInfo(source);
     const QString path = sourceInfo.exists() ? sourceInfo.canonicalFilePath() : sourceInfo.absoluteFilePath();
     const QString extension = QFileInfo(path).suffix();
@@ -74,13 +78,46 @@ bool CVidavuView::PlaceFileInFrame(qint32 item, int slot, const QString& source,
             return false;
         }
     }
+    std::unique_ptr<CVidavuCntrItem> placedObject;
+    if (object) {
+        // The slot shows, prints and records the object's picture ("JPG" beside the ".ole").
+        QString picture = store->GetItemFileWithExt(item, slot, QStringLiteral(".JPG")).text();
+        if (!previous.isEmpty() && previous.compare(QFileInfo(picture).fileName(), Qt::CaseInsensitive) == 0)
+            picture = QDir(m_doc->GetAlbumFolder()).filePath(previous);
+        placedObject = std::make_unique<CVidavuCntrItem>(m_doc);
+        // Loaded from the source: the object keeps the name it came with.
+        const bool loaded = placedObject->LoadFromFile(path);
+        if (loaded) {
+            if (CPhotoSaveAsideStore* kept = m_doc->GetPhotoFileStore(); kept && QFileInfo(picture).isFile()) kept->PreUpdateFile(picture);
+        }
+        if (!loaded || !placedObject->RenderToFile(picture)) {
+            if (!same) store->DeleteItemFile(CFilePath(target));
+            MessageBoxId(IDS_AV_OLE_LOAD_FAILED, MB_OK | MB_ICONERROR, {}, this);
+            return false;
+        }
+        placedObject->SetSlot(item, slot);
+        recorded = picture;
+    }
     if (!m_doc->PlaceFramePicture(item, slot, recorded, 1, sourceName)) {
         if (!same) store->DeleteItemFile(CFilePath(target));
+        if (object) store->DeleteItemFile(CFilePath(recorded));
         return false;
+    }
+    if (placedObject) {
+        // Placed into the selected slot, the object is the current one; otherwise it is let go.
+        const AlbumSelEntry first = m_selection.value(0);
+        if ((first.type == AlbumSelEntry::Picture || first.type == AlbumSelEntry::SubPicture) && first.item == item && first.slot == slot) {
+            if (const CPageHitRegion* region = FindVisibleRegion(first)) placedObject->OnChangeItemPosition(region->rect());
+            adoptCurrentItem(std::move(placedObject), item, slot);
+            repaintAll();
+        }
     }
     // The recording copies the source's own bytes onto the slot's file (and makes the small
     // image from them): the cropped picture goes there again.
     if (!same && m_trimPhotos && !object && !drawing) FitPictureToSlot(item, slot, path, target);
+    // Drawings get their small images from a rendering once the placing is done.
+    if (QFileInfo(recorded).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0 && !m_vectorPictures.contains(recorded))
+        m_vectorPictures << recorded;
     m_doc->SetModifiedFlag(true);
     return true;
 }
@@ -108,6 +145,7 @@ bool CVidavuView::FitPictureToSlot(qint32 item, int slot, const QString& source,
 
 bool CVidavuView::PlaceDroppedFiles(const QMimeData* data, qint32 layout, qint32 item, int slot)
 {
+    m_vectorPictures.clear();
     if (!m_doc || !data || !data->hasUrls()) return false;
     QStringList files;
     for (const QUrl& url : data->urls())
@@ -121,6 +159,7 @@ bool CVidavuView::PlaceDroppedFiles(const QMimeData* data, qint32 layout, qint32
         QString before;
         store->GetPictureFile(item, slot, before);
         if (PlaceFileInFrame(item, slot, files.first(), {})) {
+            RunVectorPreviews();
             PostMessageTo(this, UM_ALBUMUPDATE, slot, item);
             result = true;
         }
@@ -162,6 +201,7 @@ bool CVidavuView::PlaceDroppedFiles(const QMimeData* data, qint32 layout, qint32
         if (slot == 1 && !placed.isEmpty()) m_doc->NotifyPhotosChanged(2, placed);
         m_doc->GetPageIndex()->Paginate();
         progress.hide();
+        RunVectorPreviews();
         PostMessageTo(this, UM_ALBUMUPDATE, slot, -1);
         result = true;
     }
@@ -169,3 +209,14 @@ bool CVidavuView::PlaceDroppedFiles(const QMimeData* data, qint32 layout, qint32
 }
 
 void CVidavuView::RedrawFramePicture(qint32 item, int slot) { RefreshSlotPicture(item, slot); }
+
+int CVidavuView::RunVectorPreviews()
+{
+    if (m_vectorPictures.isEmpty()) return 0;
+    const QStringList files = std::exchange(m_vectorPictures, {});
+    CSvgPreviewDlg previews(this);
+    previews.SetFileStore(m_doc ? m_doc->GetPhotoFileStore() : nullptr);
+    if (previews.Run(files) <= 0) return 0;
+    previews.exec();
+    return previews.DoneCount();
+}

@@ -147,10 +147,12 @@ bool CVidavuView::IsInsideSelection(const AlbumSelEntry& e) const
 
 void CVidavuView::ClearSelection(bool partialZoomOffFlag)
 {
+    // The editor belongs to the selected text.
+    EndTextEdit(true);
     if (partialZoomOffFlag) partialZoomOff();
     for (const AlbumSelEntry& e : std::as_const(m_selection)) InvalidateEntryBorder(e, true);
     m_selection.clear();
-    m_currentItem.reset();
+    ReleaseCurrentItem();
 }
 
 void CVidavuView::SelectEntry(const AlbumSelEntry& e)
@@ -256,8 +258,9 @@ bool CVidavuView::KeepOnlyEntry(const AlbumSelEntry& e)
 
 void CVidavuView::ResetSelection(bool relayout)
 {
+    EndTextEdit(true);
     m_selection.clear();
-    m_currentItem.reset();
+    ReleaseCurrentItem();
     const int count = GetPageCount();
     if (count > 0) ShowPage(std::min(count, m_topPage), true, relayout);
     else {

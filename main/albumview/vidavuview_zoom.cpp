@@ -222,6 +222,17 @@ void CVidavuView::endPartialZoomBand(const QPoint& documentPoint)
     m_zoomRect = m_bandMoved && !band.isEmpty() ? band : QRect();
 }
 
+bool CVidavuView::CancelPartialZoomBand()
+{
+    if (!m_banding) return false;
+    m_tracker.End();
+    m_banding = false;
+    viewport()->update((m_zoomRect | qrectOf(m_tracker.Current())).adjusted(-2, -2, 2, 2));
+    // A cancelled band leaves no rectangle, also none marked before it.
+    m_zoomRect = QRect();
+    return true;
+}
+
 void CVidavuView::drawPartialZoomRectangle(QPainter& painter)
 {
     if (!partialZoomOn()) return;

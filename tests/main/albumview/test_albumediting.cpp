@@ -628,10 +628,11 @@ TEST_F(AlbumEditing, ASlotsEmbeddedObjectStaysWhenTheSourceCannotBePlaced)
     // A source that has gone: nothing placed, the object untouched.
     EXPECT_FALSE(view->PlaceFileInFrame(f, 1, albumFile(QStringLiteral("gone.jpg")), {}));
     EXPECT_TRUE(QFileInfo::exists(ole));
-    // The object itself placed again into its own slot: recorded, not deleted.
+    // The object itself placed again into its own slot: kept, not deleted, the slot showing its
+    // picture.
     EXPECT_TRUE(view->PlaceFileInFrame(f, 1, ole, {})) << shownTexts().join(u'|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(ole));
-    EXPECT_EQ(QFileInfo(pictureOf(f)).suffix().toLower(), QStringLiteral("ole"));
+    EXPECT_EQ(QFileInfo(pictureOf(f)).suffix().toLower(), QStringLiteral("jpg"));
 }
 
 TEST_F(AlbumEditing, ATrimmedPlacementTakesTheSlotsProportions)

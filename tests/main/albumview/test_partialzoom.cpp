@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -297,4 +298,34 @@ TEST_F(PartialZoom, ACopyThatCannotBePlacedLeavesTheTargetAndTellsThePhotoListsN
     EXPECT_TRUE(list.kinds.isEmpty()) << list.kinds.size();
     QFile(targetFile).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     doc->SetSortPaneWindows(0, nullptr, nullptr);
+}
+
+TEST_F(PartialZoom, EscapeWhileMarkingLeavesNoRectangle)
+{
+    openAlbum();
+    attachPhotoStore();
+    fourColourPhoto();
+    const QRect area = picture(0).rect();
+    press(area.center());
+    release(area.center());
+    view->runCommand(32780);
+    ASSERT_TRUE(partialZoom);
+    const QPoint from = area.topLeft() + QPoint(area.width() / 10, area.height() / 10);
+    drag(from, from + QPoint(30, 20));
+    ASSERT_FALSE(view->partialZoomRectangle().isEmpty());
+
+    // A new band begun beside the marked one, cancelled halfway: nothing stays marked, and the
+    // release that follows marks nothing either.
+    press(from + QPoint(40, 30));
+    moveHeld(from + QPoint(70, 60));
+    ASSERT_TRUE(view->isPartialZoomBanding());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.get(), &escape);
+    EXPECT_TRUE(escape.isAccepted());
+    EXPECT_FALSE(view->isPartialZoomBanding());
+    EXPECT_TRUE(view->partialZoomRectangle().isEmpty());
+    moveHeld(from + QPoint(80, 70));
+    release(from + QPoint(80, 70));
+    EXPECT_TRUE(view->partialZoomRectangle().isEmpty());
+    EXPECT_TRUE(partialZoom) << "the mode stays on";
 }

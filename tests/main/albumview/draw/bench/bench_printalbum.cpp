@@ -1,7 +1,10 @@
 // Times printing pages of six photos (template layout 4) to a PDF through the view's print job
 // (the path of tools/printalbum) against the floor in the same run: a QPdfWriter drawing the
 // same photos, decoded scaled to their slots, at the same size; and the peak memory.
-//   build/tests/bench_printalbum [--pages 200] [--width 4000 --height 3000] [--dpi 300] [--floor 1]
+//   build/tests/bench_printalbum [--pages 200] [--width 4000 --height 3000] [--dpi 300] [--floor 1] [--cache 1]
+// The floor decodes every photo of every page. The print job keeps decoded pictures in the view's
+// shared cache, so the same six photos on every page are decoded once: with --cache 0 that cache
+// holds nothing and both sides decode alike (the fair comparison).
 #include "pageolemap.h"
 #include "sixphotoalbum.h"
 #include "layoutinsert.h"
@@ -41,6 +44,7 @@ int main(int argc, char** argv)
     cl.addOption({"floor", "also time the floor (0 or 1)", "n", "1"});
     cl.addOption({"width", "photo width", "px", "4000"});
     cl.addOption({"height", "photo height", "px", "3000"});
+    cl.addOption({"cache", "keep decoded pictures between pages (0 or 1)", "n", "1"});
 
     cl.process(app);
     const int pages = cl.value("pages").toInt();
@@ -65,6 +69,8 @@ int main(int argc, char** argv)
     }
     const int lastPage = doc.GetPageCount();
 
+    if (!cl.value("cache").toInt()) CPageOleMap::SetSharedCacheLimit(0);
+    CPageOleMap::ClearSharedCache();
     CVidavuView view;
     view.SetDocument(&doc);
     const QString pdfPath = work.path() + "/print.pdf";
@@ -111,9 +117,10 @@ int main(int argc, char** argv)
         p.end();
         floorMs = t.nsecsElapsed() / 1e6;
     }
-    std::printf("%d pages of six %dx%d photos at %d dpi: print %.0f ms (%.1f ms a page), QPdfWriter floor %.0f ms, ratio %.2f "
-                "(target <= 1.5); peak memory after printing %ld MB\n",
-                pages, photoSize.width(), photoSize.height(), dpi, printMs, printMs / std::max(1, pages), floorMs,
+    std::printf("%d pages of six %dx%d photos at %d dpi, decode cache %s: print %.0f ms (%.2f pages/s), QPdfWriter floor %.0f ms "
+                "(%.2f pages/s), ratio %.2f (target <= 1.5); peak memory after printing %ld MB\n",
+                pages, photoSize.width(), photoSize.height(), dpi, cl.value("cache").toInt() ? "on" : "off", printMs,
+                pages * 1000.0 / std::max(1.0, printMs), floorMs, floorMs > 0 ? pages * 1000.0 / floorMs : 0.0,
                 floorMs > 0 ? printMs / floorMs : 0, printPeakKb / 1024);
     cache->CloseTables();
     store->Close(1);

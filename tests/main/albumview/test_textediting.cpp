@@ -1,0 +1,196 @@
+// Texts of a real sample album edited in place (the editor over the text item, typed into with
+// key events, stored when left and dropped with Escape, read back from the album's files and
+// rows) and two texts exchanged by dragging one onto the other; a screenshot of the editor.
+#include "albumviewfixture.h"
+
+#include "frametextinfo.h"
+#include "rtftext.h"
+
+#include <QDir>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTextDocument>
+#include <QTextEdit>
+
+using namespace albumviewtest;
+
+namespace {
+class TextEditing : public SampleAlbumView {
+protected:
+    void TearDown() override
+    {
+        CVidavuView::DragRunner() = {};
+        SampleAlbumView::TearDown();
+    }
+    void mouse(QEvent::Type type, const QPoint& documentPoint, Qt::MouseButtons buttons)
+    {
+        const QPointF at = documentPoint - view->scrollPosition();
+        QMouseEvent e(type, at, view->viewport()->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &e);
+    }
+    void click(const QPoint& p)
+    {
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
+    }
+    static void key(QWidget* to, int k, const QString& text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(to, &press);
+    }
+    const CTextRegion& textRegion(int k) const { return view->pageRegions().first().frames[k].texts.first(); }
+    QString storedText(int k)
+    {
+        QFile f(doc->GetPageStore()->GetTextFilePath(textRegion(k).GetItem(), textRegion(k).GetSlot()).text());
+        return f.open(QIODevice::ReadOnly) ? CRtfText::PlainText(f.readAll()) : QString();
+    }
+    QStringList rows(int k)
+    {
+        CFrameTextInfo info;
+        doc->GetPageStore()->GetTextInfo(textRegion(k).GetItem(), textRegion(k).GetSlot(), info);
+        QStringList out;
+        for (const CAlbRowInfo& r : info.rows)
+            if (!r.text.isEmpty()) out << r.text;
+        return out;
+    }
+    // The drag the view starts, delivered to a point of the view as the framework would.
+    Qt::DropAction deliver(const QMimeData* data, const QPoint& documentPoint)
+    {
+        const QPoint at = documentPoint - view->scrollPosition();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &enter);
+        if (!enter.isAccepted()) return Qt::IgnoreAction;
+        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &drop);
+        return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
+    }
+};
+}  // namespace
+
+TEST_F(TextEditing, TheEditorOverATextStoresWhatWasTypedWhenLeftAndEscapeDropsIt)
+{
+    openAlbum();
+    attachPhotoStore();
+    doc->SetAlbumViewKind(1);
+    const QRect area = textRegion(0).rect();
+    click(area.center());
+    ASSERT_EQ(view->GetSelectionType(), AlbumSelEntry::Text);
+    key(view.get(), Qt::Key_F2);
+    QTextEdit* editor = view->textEditor();
+    ASSERT_TRUE(editor);
+    // Over the text item, as large as it is on the page.
+    const QRect onScreen = area.translated(-view->scrollPosition());
+    EXPECT_TRUE(editor->geometry().contains(onScreen)) << "over the text item";
+    EXPECT_LE(editor->width(), onScreen.width() + 4);
+    EXPECT_LE(editor->height(), onScreen.height() + 4);
+    key(editor, 0, QStringLiteral("橋梁下部工"));
+    key(editor, Qt::Key_Return, QStringLiteral("\r"));
+    key(editor, 0, QStringLiteral("A1橋台"));
+
+    // The screenshot: the editor with the typed lines over the page.
+    QCoreApplication::processEvents();
+    const QImage shot = view->viewport()->grab().toImage();
+    const QString shots = QStringLiteral(RZ_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    ASSERT_TRUE(shot.save(shots + QStringLiteral("/album-text-in-place.png")));
+    const QRect box = editor->geometry() & shot.rect();
+    int ink = 0;
+    for (int y = box.top() + 3; y < box.bottom() - 3; ++y)
+        for (int x = box.left() + 3; x < box.right() - 3; ++x) ink += shot.pixelColor(x, y).lightness() < 100;
+    EXPECT_GT(ink, 40) << "the typed characters show in the editor";
+    EXPECT_EQ(shot.pixelColor(box.right() - 2, box.bottom() - 2).lightness(), 255) << "white behind the text";
+    EXPECT_TRUE(storedText(0).isEmpty()) << "nothing stored while editing";
+
+    // A click elsewhere on the page leaves the editor: the text is the album's now.
+    click(view->pageRegions().first().frames[1].pictures.first().rect().center());
+    EXPECT_FALSE(view->textEditor());
+    EXPECT_EQ(storedText(0), QStringLiteral("橋梁下部工\nA1橋台"));
+    EXPECT_EQ(rows(0), (QStringList{QStringLiteral("橋梁下部工"), QStringLiteral("A1橋台")}));
+    EXPECT_TRUE(doc->IsModified());
+
+    // Escape drops an edit: the stored text stays.
+    click(area.center());
+    key(view.get(), Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_TRUE(view->textEditor());
+    EXPECT_TRUE(view->textEditor()->toPlainText().startsWith(QStringLiteral("橋梁下部工")));
+    key(view->textEditor(), 0, QStringLiteral("消える"));
+    key(view->textEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(view->textEditor());
+    EXPECT_EQ(storedText(0), QStringLiteral("橋梁下部工\nA1橋台"));
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+
+    // Not in read-only mode.
+    readOnly = true;
+    key(view.get(), Qt::Key_F2);
+    EXPECT_FALSE(view->textEditor());
+}
+
+TEST_F(TextEditing, ATextThatCannotBeWrittenIsReportedAndTheAlbumUnchanged)
+{
+    openAlbum();
+    const QRect area = textRegion(0).rect();
+    click(area.center());
+    key(view.get(), Qt::Key_F2);
+    ASSERT_TRUE(view->textEditor());
+    key(view->textEditor(), 0, QStringLiteral("書けない"));
+    // A folder stands where the text's file goes.
+    const QString path = doc->GetPageStore()->GetTextFilePath(textRegion(0).GetItem(), textRegion(0).GetSlot()).text();
+    ASSERT_TRUE(QDir().mkpath(path));
+    doc->SetModifiedFlag(false);
+    MessageBoxScript::clearShown();
+    view->ResetSelection(true);
+    EXPECT_FALSE(view->textEditor());
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("説明文のファイルを保存できませんでした。")});
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+TEST_F(TextEditing, ATextDraggedOntoAnotherTextExchangesThem)
+{
+    openAlbum();
+    attachPhotoStore();
+    QTextDocument first, second;
+    first.setPlainText(QStringLiteral("一つ目の説明"));
+    ASSERT_EQ(doc->StoreFrameText(textRegion(0).GetItem(), textRegion(0).GetSlot(), first), 1);
+    const QRect a = textRegion(0).rect(), b = textRegion(1).rect(), c = textRegion(2).rect();
+    Qt::DropAction result = Qt::CopyAction;
+    QPoint target;
+    CVidavuView::DragRunner() = [&](QDrag* drag) { return result = deliver(drag->mimeData(), target); };
+    const auto dragText = [&](const QRect& from, const QRect& to) {
+        target = to.center();
+        mouse(QEvent::MouseButtonPress, from.center(), Qt::LeftButton);
+        mouse(QEvent::MouseMove, from.center() + QPoint(3, 3), Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to.center(), Qt::NoButton);
+    };
+
+    // Onto an empty text: the text moves there, its old place is empty.
+    dragText(a, b);
+    EXPECT_EQ(result, Qt::IgnoreAction) << "the source clears nothing itself";
+    EXPECT_TRUE(storedText(0).isEmpty());
+    EXPECT_EQ(storedText(1), QStringLiteral("一つ目の説明"));
+    EXPECT_EQ(rows(1), QStringList{QStringLiteral("一つ目の説明")});
+    EXPECT_TRUE(rows(0).isEmpty());
+
+    // Onto a text that has one: the two change places.
+    second.setPlainText(QStringLiteral("二つ目"));
+    ASSERT_EQ(doc->StoreFrameText(textRegion(2).GetItem(), textRegion(2).GetSlot(), second), 1);
+    dragText(b, c);
+    EXPECT_EQ(storedText(1), QStringLiteral("二つ目"));
+    EXPECT_EQ(storedText(2), QStringLiteral("一つ目の説明"));
+    EXPECT_EQ(rows(1), QStringList{QStringLiteral("二つ目")});
+    EXPECT_EQ(rows(2), QStringList{QStringLiteral("一つ目の説明")});
+    const QDir folder(doc->GetAlbumFolder());
+    EXPECT_TRUE(folder.entryList({QStringLiteral("$*")}, QDir::Files).isEmpty()) << "no parked file left";
+
+    // Onto itself: nothing.
+    dragText(c, c);
+    EXPECT_EQ(storedText(2), QStringLiteral("一つ目の説明"));
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+}
