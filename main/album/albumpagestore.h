@@ -282,6 +282,8 @@ public:
     int PasteTableSlot(qint32 frameNo, int tableNo, const QMimeData* data);
     // True when the data (or the clipboard) holds what this process copied from this album.
     bool IsOwnClipboardData(const QMimeData* data) const;
+    // Filled by this process from an album of this work: its photo numbers name this work's photos.
+    bool IsThisWorksClipboardData(const QMimeData* data) const;
 
     // The holders: a frame's records (cells from table 33 or from the photo database), its
     // XMLID in frame.xmlLinkNo; no file paths. 0 when the row is missing or has no picture.
@@ -289,7 +291,7 @@ public:
     // The holder's records written onto the frame (own frame number); the source photo's
     // information copied onto the frame's photo. 0 when the frame or its picture entries are
     // missing.
-    int SetFrameInfo(qint32 frameNo, const CFrameFrameInfo& info, int useFrameXmlId);
+    int SetFrameInfo(qint32 frameNo, const CFrameFrameInfo& info, int useFrameXmlId, bool copyPhotoInfo = true);
     int GetTextInfo(qint32 frameNo, int textIndex, CFrameTextInfo& info);
     int SetTextInfo(qint32 frameNo, int textIndex, const CFrameTextInfo& info);
 
@@ -354,8 +356,8 @@ private:
     int fillFrameAllInfo(const QList<qint32>& frames, CFrameAllInfo& info, const QString& transferFolder,
                          const QString& transferPrefix);
     int resolvePastedLayout(CFrameAllInfo& holder, bool own, int transfer, int& asked);
-    int pasteFramesAt(qint32 target, const QList<CFrameFrameInfo>& frames, int& overlap, int insert, bool own);
-    int pasteFrame(qint32 target, const CFrameFrameInfo& holder, int useFrameXmlId, int keepSelf, bool own);
+    int pasteFramesAt(qint32 target, const QList<CFrameFrameInfo>& frames, int& overlap, int insert, bool own, bool thisWork);
+    int pasteFrame(qint32 target, const CFrameFrameInfo& holder, int useFrameXmlId, int keepSelf, bool own, bool thisWork);
     int pasteTextFiles(qint32 target, const CFrameFrameInfo& holder);
     int pastePictureFiles(qint32 target, const CFrameFrameInfo& holder);
     // The frames' slots are the layout's and their files acceptable.

@@ -140,6 +140,13 @@ bool CAlbumPageStore::IsOwnClipboardData(const QMimeData* data) const
     return d && it != clipOwnData().constEnd() && it.value() == clipAlbumKey();
 }
 
+bool CAlbumPageStore::IsThisWorksClipboardData(const QMimeData* data) const
+{
+    const QMimeData* d = clipDataOrClipboard(data);
+    const auto it = clipOwnData().constFind(d);
+    return d && it != clipOwnData().constEnd() && it.value().section(QLatin1Char('\n'), 0, 0) == GetAlbumFolderPath().text();
+}
+
 // ---- Holders ----
 
 int CAlbumPageStore::GetFrameInfo(qint32 frameNo, CFrameFrameInfo& info, int cellsFromTable33)
@@ -161,7 +168,7 @@ int CAlbumPageStore::GetFrameInfo(qint32 frameNo, CFrameFrameInfo& info, int cel
     return 1;
 }
 
-int CAlbumPageStore::SetFrameInfo(qint32 frameNo, const CFrameFrameInfo& info, int useFrameXmlId)
+int CAlbumPageStore::SetFrameInfo(qint32 frameNo, const CFrameFrameInfo& info, int useFrameXmlId, bool copyPhotoInfo)
 {
     if (!FindItemObject(frameNo) || !m_frames.SeekFrame(frameNo)) return 0;
     SetItemPresent(frameNo, info.frame.present);
@@ -174,7 +181,9 @@ int CAlbumPageStore::SetFrameInfo(qint32 frameNo, const CFrameFrameInfo& info, i
     m_pictureExs.SaveByFrame(frameNo, clipOwnedBy(info.pictureExtras, frameNo));
     QList<CFramePictureEntry> entries;
     if (!GetPictureEntries(frameNo, entries)) return 0;
-    if (info.frame.xmlLinkNo > 0) {
+    // Photo numbers of another work (or of a process that cannot be told apart from one) name
+    // unrelated photos of this work: their information is not copied.
+    if (copyPhotoInfo && info.frame.xmlLinkNo > 0) {
         const QString source = QString::number(info.frame.xmlLinkNo);
         const QString target = entries.first().xmlId.trimmed();
         if (m_photoStore && target != source) m_photoStore->CopyPhotoInformation(source, target);
@@ -392,6 +401,7 @@ int CAlbumPageStore::PastePages(int firstPage, int& overlap, const QMimeData* da
     for (const CFrameAllInfo& page : pages)
         if (!pastedFramesAcceptable(page, {})) return clipRefuse(IDS_CLIP_PASTE_FAILED);
     const bool own = IsOwnClipboardData(data);
+    const bool thisWork = IsThisWorksClipboardData(data);
     const int count = int(pages.size());
     int asked = 0;
     qint32 previous = -1;
@@ -434,7 +444,7 @@ int CAlbumPageStore::PastePages(int firstPage, int& overlap, const QMimeData* da
     for (int k = 0; k < count; ++k) {
         const int j = backwards ? count - 1 - k : k;
         int ignored = 0;
-        result = pasteFramesAt(m_pageIndex->GetPageItem(firstPage + j, 0), pages.at(j).frames, ignored, 0, own);
+        result = pasteFramesAt(m_pageIndex->GetPageItem(firstPage + j, 0), pages.at(j).frames, ignored, 0, own, thisWork);
         if (result != 1) break;
     }
     if (overlap && m_dropPage)
@@ -450,11 +460,12 @@ int CAlbumPageStore::PasteFrames(qint32 target, int& overlap, const QMimeData* d
     if (!pastedFramesAcceptable(holder, {})) return clipRefuse(IDS_CLIP_PASTE_FAILED);
     if (!FindItemObject(target) || !clipHaveRoom(GetAlbumFolderPath(), kClipOneMiB)) return 0;
     const bool own = IsOwnClipboardData(data);
+    const bool thisWork = IsThisWorksClipboardData(data);
     int asked = 0;
     const int code = resolvePastedLayout(holder, own, 0, asked);
     if (code == 2) return 2;
     if (code <= 0) return 0;
-    const int result = pasteFramesAt(target, holder.frames, overlap, insert, own);
+    const int result = pasteFramesAt(target, holder.frames, overlap, insert, own, thisWork);
     if (overlap && m_dropFrame) {
         qint32 f = target;
         for (qsizetype i = 0; i < holder.frames.size() && f > 0; ++i, f = GetNextItem(f)) m_dropFrame(f);
@@ -462,7 +473,7 @@ int CAlbumPageStore::PasteFrames(qint32 target, int& overlap, const QMimeData* d
     return result == 1 ? 1 : 0;
 }
 
-int CAlbumPageStore::pasteFramesAt(qint32 target, const QList<CFrameFrameInfo>& frames, int& overlap, int insert, bool own)
+int CAlbumPageStore::pasteFramesAt(qint32 target, const QList<CFrameFrameInfo>& frames, int& overlap, int insert, bool own, bool thisWork)
 {
     overlap = 0;
     const CFrameItem* anchor = FindItemObject(target);
@@ -505,24 +516,24 @@ int CAlbumPageStore::pasteFramesAt(qint32 target, const QList<CFrameFrameInfo>& 
     int result = 1;
     for (int k = 0; k < n; ++k) {
         const int i = backwards ? n - 1 - k : k;
-        result = pasteFrame(targets.at(i), frames.at(i), 0, 0, own);
+        result = pasteFrame(targets.at(i), frames.at(i), 0, 0, own, thisWork);
         if (!result) return clipRefuse(IDS_CLIP_PASTE_FAILED);
     }
     return result;
 }
 
-int CAlbumPageStore::pasteFrame(qint32 target, const CFrameFrameInfo& holder, int useFrameXmlId, int keepSelf, bool own)
+int CAlbumPageStore::pasteFrame(qint32 target, const CFrameFrameInfo& holder, int useFrameXmlId, int keepSelf, bool own, bool thisWork)
 {
     if (own && holder.frame.frameNo == target && !keepSelf) return 1;
     if (!DeleteFrameFiles(target)) return 0;
-    if (!SetFrameInfo(target, holder, useFrameXmlId)) return 0;
+    if (!SetFrameInfo(target, holder, useFrameXmlId, thisWork)) return 0;
     for (const CAlbPictureInfo& p : holder.pictures) {
         const QString extension = CFilePath(p.fileName).GetExtension().text();
         const QString name = extension.isEmpty() ? QString() : GetItemFilePath(target, p.indexNo, 0).text() + extension;
         if (!SetPictureFile(target, p.indexNo, name)) return 0;
     }
     if (!pasteTextFiles(target, holder) || !pastePictureFiles(target, holder)) return 0;
-    if (!useFrameXmlId && m_photoStore && holder.frame.xmlLinkNo > 0) {
+    if (!useFrameXmlId && thisWork && m_photoStore && holder.frame.xmlLinkNo > 0) {
         // The source photo's reference pictures beyond the frame's slots go with it.
         const QString source = QString::number(holder.frame.xmlLinkNo);
         QString photo;
@@ -641,7 +652,7 @@ int CAlbumPageStore::PasteTransferFrames(qint32 target, int& overlap, int insert
         t = GetNextItem(target);
     }
     for (int i = 0; i < n; ++i, t = GetNextItem(t))
-        if (t <= 0 || !pasteFrame(t, holder.frames.at(i), 1, keepSelf, false)) return clipRefuse(IDS_CLIP_PASTE_FAILED);
+        if (t <= 0 || !pasteFrame(t, holder.frames.at(i), 1, keepSelf, false, true)) return clipRefuse(IDS_CLIP_PASTE_FAILED);
     return 1;
 }
 

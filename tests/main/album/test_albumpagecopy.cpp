@@ -435,4 +435,37 @@ TEST_F(PageCopy, DamagedOrHostileClipboardDataIsRefusedWithNothingChanged)
     EXPECT_EQ(readAll(secret), QByteArray("SECRET"));
 }
 
+// A frame's photo number names a photo of this work only in data this process filled from an
+// album of this work; pasted from anywhere else (another work, another process) the frame comes
+// without copying that number's information onto the target's photo.
+TEST_F(PageCopy, PhotoInformationIsCopiedOnlyFromThisWorksOwnData)
+{
+    pagesOf101(2);
+    const QList<qint32> f = chain();
+    qint32 source = 0, ownTarget = 0, foreignTarget = 0;
+    s->GetXmlId(f[0], source);
+    s->GetXmlId(f[1], ownTarget);
+    s->GetXmlId(f[3], foreignTarget);
+    ASSERT_TRUE(source > 0 && ownTarget > 0 && foreignTarget > 0);
+    auto title = [&](qint32 id) {
+        return photos->database()->scalar(QStringLiteral("SELECT ID_4 FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), {id}).toString();
+    };
+    photos->database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_4 = ? WHERE PhotoID = ?"), {QStringLiteral("源の写真"), source});
+    const QString foreignBefore = title(foreignTarget);
+    ASSERT_NE(foreignBefore, QStringLiteral("源の写真"));
+
+    ASSERT_EQ(s->CopyFrames({f[0]}), 1);
+    int overlap = 0;
+    ASSERT_EQ(s->PasteFrames(f[1], overlap, nullptr, 0), 1);
+    EXPECT_EQ(title(ownTarget), QStringLiteral("源の写真"));
+
+    auto* foreign = new QMimeData;
+    const QString type = CFrameClipboardFormat().MimeType();
+    foreign->setData(type, QGuiApplication::clipboard()->mimeData()->data(type));
+    QGuiApplication::clipboard()->setMimeData(foreign);
+    ASSERT_EQ(s->PasteFrames(f[3], overlap, nullptr, 0), 1) << shown().join(u'|').toStdString();
+    EXPECT_EQ(title(foreignTarget), foreignBefore);
+    QGuiApplication::clipboard()->clear();
+}
+
 }  // namespace pagestore
