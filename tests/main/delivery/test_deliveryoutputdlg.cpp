@@ -3,6 +3,10 @@
 // their message and nothing written; a failed run never reported as completed; the settings
 // taken from the album or the profile; the byte sizes; the pictures of both dialogs.
 #include "outputdlgfixture.h"
+#include "datacheckresultdlg.h"
+
+#include <QAbstractItemModel>
+#include <QTableView>
 
 #include "albumsettingsfile.h"
 #include "deliveryorderdlg.h"
@@ -69,7 +73,16 @@ TEST(DeliveryOutputDialog, WritesTheValidatedSetInTheChosenOrderAndReportsComple
     dlg.split()->setChecked(false);
     dlg.viewer()->setChecked(false);
 
+    // The data check's findings (the sample work information is not filled) are shown in the
+    // result list, closed by the user; the output goes on.
+    int findings = 0;
+    OnShown<CDataCheckResultDlg> results([&findings](CDataCheckResultDlg* d) {
+        findings = d->grid()->model()->rowCount();
+        d->accept();
+    });
     const OutputDialogRun run = pressOkWithOrder(dlg, 3);
+    EXPECT_EQ(results.count, 1);
+    EXPECT_GT(findings, 0);
     EXPECT_EQ(run.orderDialogs, 1);
     ASSERT_FALSE(run.messages.isEmpty());
     EXPECT_EQ(run.messages.last(), kOutCompleted) << run.messages.join(u'|').toStdString();
