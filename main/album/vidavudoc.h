@@ -105,7 +105,8 @@ public:
     // The final close: the album database committed, the backup copy removed.
     void OnCloseDocument();
     // Finishes what a save elsewhere that was stopped left of the old album folder: an image of
-    // its last save put in place, or left over.
+    // its last save put in place, or left over; and, at a new place whose folder was put in
+    // place, the information file staged beside it.
     static void RecoverOldSave(const QString& folder);
     // The folder of the last photo import: read at every new document, written back when the
     // main window closes (preference "LastTakePath").
