@@ -549,6 +549,31 @@ public:
         m_settings.pageRows = rows;
     }
     // ---- end of joining block --------------------------------------------------------------
+    // ---- Joining: the album view's picture options kept with the album settings (ZAZ1, ZAZ2),
+    // and the folder pictures were last placed from -------------------------------------------
+    struct PictureOptions {
+        int centring = 0;     // command 32840
+        int trim = 0;         // command 32853
+        int ratioHeight = 0;  // the partial zoom ratio's first term (command 32855)
+        int ratioWidth = 0;   // its second term
+        int ratioFixed = 0;   // command 32848
+        bool operator==(const PictureOptions&) const = default;
+    };
+    // The options the album's settings hold: the album view takes them when it starts on the album.
+    PictureOptions GetPictureOptions() const;
+    // Where the settings take the options from when they are written (the album view, through
+    // the main frame); without one they keep what was read.
+    void SetPictureOptionsSource(std::function<PictureOptions()> source) { m_pictureOptionsSource = std::move(source); }
+    // The folder of the file last placed into a frame; it is the preference "LastTakePath".
+    void SetLastPictureFolder(const QString& folder) { SetLastTakePath(folder); }
+    QString GetLastPictureFolder() const { return m_lastTakePath; }
+
+private:
+    void TakeViewPictureOptions();
+    std::function<PictureOptions()> m_pictureOptionsSource;
+
+public:
+    // ---- end of joining block --------------------------------------------------------------
     // ---- Joining: the album view's reach of the work photo store (pictures swapped, a cut
     // picture's file name asked, a frame's photo tested for emptiness); null while none is set.
     CItemDefinitionTable* GetWorkPhotoStore() const { return m_workPhotoStore; }

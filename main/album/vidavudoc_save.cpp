@@ -234,6 +234,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     // A file that holds them already (settings seldom change between saves) is not written again.
     const QString settingsCopy = SettingsCopyPath();
     QBuffer rendered;
+    TakeViewPictureOptions();
     {
         AlbumSettings s = m_settings;
         FillAlbumSettings(s);
