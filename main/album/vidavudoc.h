@@ -106,7 +106,8 @@ public:
     // The final close: the album database committed, the backup copy removed.
     void OnCloseDocument();
     // Finishes what a save elsewhere that was stopped left of the old album folder: an image of
-    // its last save put in place, or left over.
+    // its last save put in place, or left over; and, at a new place whose folder was put in
+    // place, the information file staged beside it.
     static void RecoverOldSave(const QString& folder);
     // The folder of the last photo import: read at every new document, written back when the
     // main window closes (preference "LastTakePath").
@@ -573,6 +574,31 @@ public:
     void SetDeliveryOutputPath(const QString& path) { m_settings.outputT1 = path; }
     QString GetDeliveryMediaCapacity() const { return m_settings.outputT2; }
     void SetDeliveryMediaCapacity(const QString& capacity) { m_settings.outputT2 = capacity; }
+
+    // ---- Joining: the album view's picture options kept with the album settings (ZAZ1, ZAZ2),
+    // and the folder pictures were last placed from -------------------------------------------
+    struct PictureOptions {
+        int centring = 0;     // command 32840
+        int trim = 0;         // command 32853
+        int ratioHeight = 0;  // the partial zoom ratio's first term (command 32855)
+        int ratioWidth = 0;   // its second term
+        int ratioFixed = 0;   // command 32848
+        bool operator==(const PictureOptions&) const = default;
+    };
+    // The options the album's settings hold: the album view takes them when it starts on the album.
+    PictureOptions GetPictureOptions() const;
+    // Where the settings take the options from when they are written (the album view, through
+    // the main frame); without one they keep what was read.
+    void SetPictureOptionsSource(std::function<PictureOptions()> source) { m_pictureOptionsSource = std::move(source); }
+    // The folder of the file last placed into a frame; it is the preference "LastTakePath".
+    void SetLastPictureFolder(const QString& folder) { SetLastTakePath(folder); }
+    QString GetLastPictureFolder() const { return m_lastTakePath; }
+
+private:
+    void TakeViewPictureOptions();
+    std::function<PictureOptions()> m_pictureOptionsSource;
+
+public:
     // ---- end of joining block --------------------------------------------------------------
     // ---- Joining: the album view's reach of the work photo store (pictures swapped, a cut
     // picture's file name asked, a frame's photo tested for emptiness); null while none is set.

@@ -155,8 +155,33 @@ int CVidavuDoc::ReadAlbumSettings(const QString& path)
     }
 }
 
+CVidavuDoc::PictureOptions CVidavuDoc::GetPictureOptions() const
+{
+    PictureOptions o;
+    o.centring = m_settings.photoCentring;
+    o.trim = m_settings.autoTrim;
+    o.ratioHeight = m_settings.partialZoomRatio[0];
+    o.ratioWidth = m_settings.partialZoomRatio[1];
+    o.ratioFixed = m_settings.partialZoomRatioFixed;
+    return o;
+}
+
+// The view's options become the settings' before they are written, so the view takes back what
+// it showed when it starts on the album again.
+void CVidavuDoc::TakeViewPictureOptions()
+{
+    if (!m_pictureOptionsSource) return;
+    const PictureOptions o = m_pictureOptionsSource();
+    m_settings.photoCentring = o.centring;
+    m_settings.autoTrim = o.trim;
+    m_settings.partialZoomRatio[0] = o.ratioHeight;
+    m_settings.partialZoomRatio[1] = o.ratioWidth;
+    m_settings.partialZoomRatioFixed = o.ratioFixed;
+}
+
 int CVidavuDoc::WriteAlbumSettings(const QString& path)
 {
+    TakeViewPictureOptions();
     AlbumSettings s = m_settings;
     FillAlbumSettings(s);
     return CAlbumSettingsFile::WriteFile(path, s) == CAlbumSettingsFile::Ok ? 1 : 0;

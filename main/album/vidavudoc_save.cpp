@@ -112,10 +112,60 @@ int PutBackOldSave(const QString& folder)
     QFile::remove(PutBackPending(folder));
     return 1;
 }
+// The hidden folder beside an album's new place that a save elsewhere copies into.
+const QString kStagedMark = QStringLiteral("$SE$");
+QString StagedCopyPath(const QString& folder)
+{
+    const QFileInfo fi(folder);
+    return QDir(fi.absolutePath()).filePath(QLatin1Char('.') + fi.fileName() + kStagedMark);
+}
+
+// The information file staged beside an album folder that is in place without its own: a save
+// elsewhere stopped between its two renames. It is put in place; 1 when there is nothing to do.
+int PlaceStagedInfo(const QString& folder)
+{
+    const QString info = folder + QStringLiteral(".pex");
+    const QString staged = StagedCopyPath(info);
+    if (!QFileInfo(staged).isFile() || !QFileInfo(folder).isDir() || QFileInfo::exists(info)) return 1;
+    return QDir().rename(staged, info) ? 1 : 0;
+}
+
+// Hidden copies that stopped saves elsewhere left beside the place (of any album there): a
+// staged information file whose album is in place without its own goes in place, everything
+// else goes.
+void RemoveStagedCopies(const QString& folder)
+{
+    const QDir parent(QFileInfo(folder).absolutePath());
+    const QStringList left = parent.entryList({QStringLiteral(".*") + kStagedMark}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : left) {
+        const QString path = parent.filePath(name);
+        if (QFileInfo(path).isDir()) {
+            DeleteAlbumFiles(path, 0);
+            continue;
+        }
+        const QString info = parent.filePath(name.mid(1, name.size() - 1 - kStagedMark.size()));
+        if (info.endsWith(QLatin1String(".pex"), Qt::CaseInsensitive)) PlaceStagedInfo(info.chopped(4));
+        QFile::remove(path);
+    }
+}
+
+// The album folder's entries copied one by one into target (made first); 1 when all were.
+bool CopyAlbumEntries(const QString& folder, const QString& target)
+{
+    if (!QDir().mkpath(target)) return false;
+    const QDir from(folder);
+    for (const QString& name : from.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!CFileOperation().CopyTree(CFilePath(from.filePath(name)), CFilePath(QDir(target).filePath(name)))) return false;
+        db::testing::killPoint(QStringLiteral("album-saveas-copying"));
+    }
+    return true;
+}
 }  // namespace
 
 void CVidavuDoc::RecoverOldSave(const QString& folder)
 {
+    // A save elsewhere to this place that stopped once its folder was in place.
+    PlaceStagedInfo(folder);
     const QString image = OldSaveImage(folder);
     const QString out = OldFolderOut(folder);
     // A save elsewhere stopped after its image of this album was complete: the put-back is
@@ -184,6 +234,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     // A file that holds them already (settings seldom change between saves) is not written again.
     const QString settingsCopy = SettingsCopyPath();
     QBuffer rendered;
+    TakeViewPictureOptions();
     {
         AlbumSettings s = m_settings;
         FillAlbumSettings(s);
@@ -251,21 +302,35 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         if (pool) pool->CloseAll();
         m_fileStore.ReleaseBackup();
         UnlockAlbumFolder();
-        const bool removed = DeleteAlbumFiles(newFolder, 0);
-        bool copied = removed && CFileOperation().CopyTree(CFilePath(oldFolder), CFilePath(newFolder));
+        // The album is copied beside the new place under a hidden name and takes the place's
+        // name only when it is complete: a stop leaves the new place whole or without an album
+        // (the hidden copy goes at the next save elsewhere). The settings copy inside takes the
+        // folder's name; the information file beside it is written from it last (an opening
+        // puts it back from the folder's copy when a stop came first).
+        const QString staging = StagedCopyPath(newFolder);
+        const QString stagedInfo = StagedCopyPath(newInfo);
+        RemoveStagedCopies(newFolder);
+        bool copied = CopyAlbumEntries(oldFolder, staging);
         if (copied) {
-            // The settings copy takes the new folder's name.
-            const QString moved = QDir(newFolder).filePath(QFileInfo(oldFolder).fileName() + QStringLiteral(".pex"));
-            const QString renamed = QDir(newFolder).filePath(QFileInfo(newFolder).fileName() + QStringLiteral(".pex"));
-            if (moved != renamed) {
-                QFile::remove(renamed);
-                copied = QFile::rename(moved, renamed);
+            const QString moved = QDir(staging).filePath(QFileInfo(oldFolder).fileName() + QStringLiteral(".pex"));
+            const QString movedTo = QDir(staging).filePath(QFileInfo(newFolder).fileName() + QStringLiteral(".pex"));
+            if (moved != movedTo) {
+                QFile::remove(movedTo);
+                copied = QFile::rename(moved, movedTo);
             }
-            copied = copied && CopyWholeFile(renamed, newInfo);
+            copied = copied && CopyWholeFile(movedTo, stagedInfo);
         }
+        db::testing::killPoint(QStringLiteral("album-saveas-staged"));
+        // What stood at the new place goes only now; the folder's rename is the moment the new
+        // place holds the album (the opening puts a staged information file in place after it).
+        bool placed = copied && DeleteAlbumFiles(newFolder, 0) && QDir().rename(staging, newFolder);
+        if (placed) db::testing::killPoint(QStringLiteral("album-saveas-in-place"));
+        copied = placed && QDir().rename(stagedInfo, newInfo);
         if (!copied) {
             // Nothing of the save is lost: the old place keeps it, with its settings.
-            DeleteAlbumFiles(newFolder, 0);
+            DeleteAlbumFiles(staging, 0);
+            QFile::remove(stagedInfo);
+            if (placed) DeleteAlbumFiles(newFolder, 0);
             QFile::remove(PutBackPending(oldFolder));
             DeleteAlbumFiles(OldSaveImage(oldFolder), 0);
             CopyWholeFile(settingsCopy, oldInfo);

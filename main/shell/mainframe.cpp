@@ -84,6 +84,7 @@ CMainFrame::~CMainFrame()
     CPhotoDeleter::FileStoreProvider() = {};
     SetLayoutProgramHost({});
     if (m_doc) m_doc->SetWorkPhotoStore(nullptr);
+    if (m_doc) m_doc->SetPictureOptionsSource({});
     StopAutoSaveTimer();
     if (m_instances) m_instances->Stop();
     delete m_processWait;
@@ -144,6 +145,20 @@ bool CMainFrame::createClient()
                         [this] { return m_readOnly != 0 || (m_app && m_app->IsReadOnlyMode()); },
                         [this] { m_router->scheduleIdleUpdate(); }, [this] { BroadcastRefreshAlbum(); }},
                        m_router);
+    // The album settings take the view's picture options when they are written.
+    if (m_doc)
+        m_doc->SetPictureOptionsSource([this] {
+            CVidavuDoc::PictureOptions o;
+            if (CVidavuView* view = GetAlbumView()) {
+                o.centring = view->GetPictureCentring();
+                o.trim = view->GetPictureTrim();
+                view->GetPartialZoomRatio(o.ratioHeight, o.ratioWidth);
+                o.ratioFixed = view->IsRatioFixed() ? 1 : 0;
+            } else if (m_doc) {
+                o = m_doc->GetPictureOptions();
+            }
+            return o;
+        });
     // The page texts' company ("1040") and work name ("1009") from the work information.
     albumFrame->GetAlbumView()->SetWorkItemLookup([this](const QString& itemId, QString& value) {
         CWorkPhotoStore* store = GetWorkPhotoStore();
@@ -216,7 +231,7 @@ void CMainFrame::registerCommands()
     // Another album of the work was chosen: the album view starts over on it.
     connect(m_router, &CommandRouter::commandExecuted, this, [this](int id) {
         if (id == ID_ALBUM_SWITCH)
-            if (CVidavuView* view = GetAlbumView()) view->OnInitialUpdate();
+            InitialUpdateAlbumView();
     });
     CAPhotoViewEx::AlbumJumper() = [this](qint32 photoId) {
         if (CVidavuView* view = GetAlbumView()) view->JumpToPhoto(photoId);

@@ -80,6 +80,11 @@ public:
     void EnableToolBar();
     void DisableToolBar();
     void ActivateAlbumView();
+    // ---- The album view's joins: its start on an album with the album's picture options, and
+    // command 32856 (a structure template into the selected picture) --------------------------
+    void InitialUpdateAlbumView();
+    void OnPlaceStructureTemplate();
+    // ---- end of the album view's joins
     void SetActiveView(QWidget* view);
     QWidget* GetActiveView() const { return m_activeView; }
     void SetReadOnlyMode(int flag);

@@ -1,5 +1,6 @@
 // The album menu's structural edits that the main frame carries out on the album view's
-// selection: layout and page insertion, frame insertion, deletion of contents and of pages.
+// selection: layout and page insertion, deletion of contents and of pages; and the album view's
+// frame and picture commands while another view is active.
 #include "mainframe.h"
 
 #include "albumsortdlg.h"
@@ -12,11 +13,17 @@
 #include "filepath.h"
 #include "fileutils.h"
 #include "layoutprogram.h"
+#include "makercontrols.h"
 #include "messagebox.h"
 #include "photodetaildlg.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
+#include "vidavuapp.h"
 #include "waitcursor.h"
+#include "zave.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -142,27 +149,42 @@ void CMainFrame::registerAlbumCommands()
     });
     onUpdate(ID_ALBUM_DELETE, [=](CCmdUI& ui) { ui.Enable(!itemOpen() && pageCount() > 0 && selectionType() != 0); });
 
-    onCommand(ID_FRAME_INSERT, [=, this] {
+    // The album view's frame and picture commands, served here while the album view is not the
+    // active view (its own handlers come first when it is): the states from the view's selection,
+    // the commands run by the view once it is made active.
+    const auto forwardToView = [this](int id) {
         CVidavuView* view = GetAlbumView();
-        if (!m_doc || !view || !roomForEdit()) return;
-        const int type = view->GetSelectionType();
-        if (type <= AlbumSelEntry::Page) {
-            MessageBoxId(IDS_AV_NO_FRAME, MB_OK | MB_ICONWARNING, {}, this);
-            return;
-        }
-        const QList<qint32> frames = view->GetSelectedFrames();
-        CAlbumPageStore* store = m_doc->GetPageStore();
-        const qint32 place = frames.first();
-        const qint32 layout = store->GetItemLayout(place);
-        if (type == AlbumSelEntry::Frame && frames.size() > 1) {
-            MessageBoxId(IDS_AV_MANY_FRAMES, MB_OK | MB_ICONWARNING, {}, this);
-            return;
-        }
-        CWaitCursor wait;
-        store->InsertItems(place, layout, 1, 1, 1, 1, 1);
-        afterEdit(false);
+        if (!view) return;
+        ActivateAlbumView();
+        if (GetActiveView() == view) m_router->execute(id);
+    };
+    const auto frameCommandUpdate = [=](CCmdUI& ui) { ui.Enable(pageCount() > 0 && !itemOpen() && selectionType() >= AlbumSelEntry::Frame); };
+    for (const int id : {int(ID_FRAME_INSERT), int(ID_FRAME_DELETE)}) {
+        onCommand(id, [=] { forwardToView(id); });
+        onUpdate(id, frameCommandUpdate);
+    }
+    onCommand(ID_PEEL_FRAMES, [=] { forwardToView(ID_PEEL_FRAMES); });
+    onUpdate(ID_PEEL_FRAMES, [=](CCmdUI& ui) { ui.Enable(pageCount() > 0 && selectionType() >= AlbumSelEntry::Frame); });
+    onCommand(ID_PARTIAL_ZOOM, [=] { forwardToView(ID_PARTIAL_ZOOM); });
+    onUpdate(ID_PARTIAL_ZOOM, [this](CCmdUI& ui) {
+        CVidavuView* view = GetAlbumView();
+        ui.Enable(view && view->CanPartialZoom());
+        ui.SetCheck(IsPartialZoomOn());
     });
-    onUpdate(ID_FRAME_INSERT, [=](CCmdUI& ui) { ui.Enable(pageCount() > 0 && !itemOpen() && selectionType() >= AlbumSelEntry::Frame); });
+    // Photo information into the linked text rows of the selected frames.
+    onCommand(ID_LINK_PHOTO_INFO, [this] {
+        CVidavuView* view = GetAlbumView();
+        if (!m_doc || !view || view->IsItemOpen() || view->GetSelectionType() == 0) return;
+        CopyPhotoInfoToAlbum(view->GetSelectedFrames());
+        view->viewport()->update();
+    });
+    onUpdate(ID_LINK_PHOTO_INFO, [=](CCmdUI& ui) { ui.Enable(!itemOpen() && selectionType() != 0); });
+    // A structure template chosen through the model-selection control into the selected picture.
+    onCommand(ID_STRUCTURE_TEMPLATE, [this] { OnPlaceStructureTemplate(); });
+    onUpdate(ID_STRUCTURE_TEMPLATE, [=, this](CCmdUI& ui) {
+        CVidavuView* view = GetAlbumView();
+        ui.Enable(pageCount() > 0 && view && view->GetSelectedPictureSlot() > 0);
+    });
 
     onCommand(ID_PAGE_INSERT, [=, this] {
         CVidavuView* view = GetAlbumView();
@@ -266,4 +288,41 @@ void CMainFrame::registerAlbumCommands()
         view->ResetSelection(false);
     });
     onUpdate(ID_ALBUM_SORT, [=, this](CCmdUI& ui) { ui.Enable(!m_readOnly && !itemOpen() && pageCount() > 0); });
+}
+
+void CMainFrame::OnPlaceStructureTemplate()
+{
+    CVidavuView* view = GetAlbumView();
+    C_QzSelectModel* chooser = GetSelectModelControl();
+    if (!m_doc || !view || !chooser) return;
+    const int slot = view->GetSelectedPictureSlot();
+    const qint32 frame = view->GetSelectedFrames().value(0, -1);
+    if (slot <= 0 || frame <= 0) return;
+    chooser->SetStartFolder(m_doc->GetLastPictureFolder());
+    chooser->SelectModel(m_app ? m_app->GetLaunchPath() : QString());
+    const QString model = chooser->GetModelPath();
+    if (model.isEmpty()) return;
+    // Kind 3 names a template of the album folder; any other one of the installation's folder.
+    QString base;
+    if (chooser->GetModelKind() == 3) base = m_doc->GetAlbumFolder();
+    else ZaVEGetRegData(QStringLiteral("Install Pass"), base);
+    const QString file = QDir(QDir(base).filePath(QStringLiteral("構造物雛形"))).filePath(model);
+    // The photo of the slot is written through the work photo store, keyed to the album now open.
+    GetWorkPhotoStore();
+    if (view->PlaceFileInFrame(frame, slot, file, {})) m_doc->SetLastPictureFolder(QFileInfo(file).absolutePath());
+    view->RedrawFramePicture(frame, slot);
+}
+
+void CMainFrame::InitialUpdateAlbumView()
+{
+    CVidavuView* view = GetAlbumView();
+    if (!view) return;
+    // The album's picture options before the view lays its pages out with them.
+    if (m_doc) {
+        const CVidavuDoc::PictureOptions o = m_doc->GetPictureOptions();
+        view->SetPictureOptions(o.centring, o.trim);
+        view->SetPartialZoomRatio(o.ratioWidth, o.ratioHeight);
+        view->SetRatioFixed(o.ratioFixed != 0);
+    }
+    view->OnInitialUpdate();
 }

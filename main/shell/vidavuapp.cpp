@@ -455,7 +455,7 @@ CVidavuDoc* CVidavuApp::OpenDocumentFile(const QString& path)
         return m_doc;
     }
     if (!m_doc || !m_doc->OnOpenDocument(path)) return nullptr;
-    if (CVidavuView* view = m_frame ? m_frame->GetAlbumView() : nullptr) view->OnInitialUpdate();
+    if (m_frame) m_frame->InitialUpdateAlbumView();
     AddToRecentFileList(path);
     return m_doc;
 }

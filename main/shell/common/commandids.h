@@ -102,6 +102,9 @@ enum MainCommandId : int {
     ID_ALBUM_SWITCH = 33026,
     ID_PARTIAL_ZOOM = 32780,
     ID_ZOOM_MODE = 32839,
+    ID_STRUCTURE_TEMPLATE = 32856,  // no menu or toolbar carries it
+    ID_LINK_PHOTO_INFO = 33002,
+    ID_PEEL_FRAMES = 33047,
 
     // posted by the start-up for a new book
     ID_NEW_ALBUM = 32812,

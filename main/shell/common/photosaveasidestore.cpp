@@ -1,5 +1,7 @@
 #include "photosaveasidestore.h"
 
+#include "databasewritelog.h"
+
 #include "filefindex.h"
 #include "fileoperation.h"
 #include "fileutils.h"
@@ -7,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -115,9 +119,44 @@ int CPhotoSaveAsideStore::makeBackupFolder()
 {
     m_listedNew.clear();
     m_runFiles.clear();
+    m_databaseCopies.clear();
     if (m_backupWorkFolder.isEmpty() || !QDir().mkdir(m_backupWorkFolder.text())) return 0;
+    // Each database's state is marked before it is copied, so that a later save writes into the
+    // copy only what the engine wrote to the file since.
+    QHash<QString, CDatabaseWriteLog::Mark> marks;
+    for (const QString& name : databaseNames()) marks.insert(name, CDatabaseWriteLog::Follow(CombinePath(m_albumFolder, name).text()));
     if (!QuietCopy(CombinePath(m_albumFolder, kDatabasePattern), m_backupWorkFolder)) return 0;
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it)
+        m_databaseCopies.insert(it.key(), CDatabaseWriteLog::Copied(CombinePath(m_backupWorkFolder, it.key()).text(), it.value()));
     return QuietRename(m_backupWorkFolder, m_backupFolder);
+}
+
+QStringList CPhotoSaveAsideStore::databaseNames()
+{
+    // An album folder holds a photo and more per frame: it is read again only when its entries
+    // changed since the last reading (its time moved). A time so close to the reading that a
+    // change in the same clock tick could hide behind it is not trusted.
+    struct stat st {};
+    const QByteArray folder = QFile::encodeName(m_albumFolder.text());
+    const bool known = ::stat(folder.constData(), &st) == 0;
+    const qint64 changed = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (known && m_listedFolder == m_albumFolder.text() && m_listedInode == quint64(st.st_ino) && m_listedChange == changed)
+        return m_listedDatabases;
+    QStringList names;
+    CFileFindEx ff;
+    for (bool more = ff.FindFile(CombinePath(m_albumFolder, kDatabasePattern).text()); more;) {
+        more = ff.FindNextFile();
+        if (!ff.IsDots() && !ff.IsDirectory()) names << ff.GetFileName();
+    }
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 readAt = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    const bool settled = known && readAt - changed > 1000000000;
+    m_listedFolder = settled ? m_albumFolder.text() : QString();
+    m_listedInode = quint64(st.st_ino);
+    m_listedChange = changed;
+    m_listedDatabases = names;
+    return names;
 }
 
 int CPhotoSaveAsideStore::InitializeBackup() { return InitializeBackup(m_saveNumber); }
@@ -130,13 +169,9 @@ int CPhotoSaveAsideStore::InitializeBackup(qint64 savedNumber)
     m_listedNew.clear();
     if (!QuietRename(m_backupFolder, m_backupWorkFolder)) return 0;
     // The album's databases as saved: a copy the backup holds already is brought up to its file
-    // in place, page by page; a database without a copy is copied whole.
-    QStringList databases;
-    CFileFindEx ff;
-    for (bool more = ff.FindFile(CombinePath(m_albumFolder, kDatabasePattern).text()); more;) {
-        more = ff.FindNextFile();
-        if (!ff.IsDots() && !ff.IsDirectory()) databases << ff.GetFileName();
-    }
+    // in place, by what the engine wrote since or else page by page; a database without a copy
+    // is copied whole.
+    const QStringList databases = databaseNames();
     // Everything else goes, the pending marker with it: the renewed backup holds the committed save.
     const QDir work(m_backupWorkFolder.text());
     for (const QString& name : work.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
@@ -144,11 +179,16 @@ int CPhotoSaveAsideStore::InitializeBackup(qint64 savedNumber)
         if (databases.contains(name) && QFileInfo(entry.text()).isFile()) continue;
         if (!QuietDelete(entry)) return 0;
     }
+    for (auto it = m_databaseCopies.begin(); it != m_databaseCopies.end();)
+        it = databases.contains(it.key()) ? std::next(it) : m_databaseCopies.erase(it);
     for (const QString& name : std::as_const(databases)) {
         const CFilePath copy = CombinePath(m_backupWorkFolder, name);
         const CFilePath file = CombinePath(m_albumFolder, name);
-        if (QFileInfo(copy.text()).isFile() && UpdateCopyInPlace(file.text(), copy.text())) continue;
-        if (!QuietCopy(file, copy)) return 0;
+        CDatabaseWriteLog::Copy& kept = m_databaseCopies[name];
+        if (QFileInfo(copy.text()).isFile() && CDatabaseWriteLog::UpdateCopy(file.text(), copy.text(), kept)) continue;
+        const CDatabaseWriteLog::Mark mark = CDatabaseWriteLog::Follow(file.text());
+        if (!(QFileInfo(copy.text()).isFile() && UpdateCopyInPlace(file.text(), copy.text())) && !QuietCopy(file, copy)) return 0;
+        kept = CDatabaseWriteLog::Copied(copy.text(), mark);
     }
     return QuietRename(m_backupWorkFolder, m_backupFolder);
 }
@@ -279,6 +319,7 @@ int CPhotoSaveAsideStore::RestoreBackup()
 int CPhotoSaveAsideStore::ReleaseBackup()
 {
     m_listedNew.clear();
+    m_databaseCopies.clear();
     if (!m_backupFolder.isEmpty()) {
         DestroyBackup();
         m_backupFolder = QString();
@@ -446,5 +487,21 @@ int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QSt
     if (folder.IsFile()) return 0;
     if (!CreateFolderPath(folder)) return 0;
     const QString target = folder.text() + QLatin1Char('/') + prefix + file.GetFileTitle().text() + file.GetExtension().text();
-    return CopyFileReplacing(filePath, target) ? 1 : 0;
+    // The copies this process keeps in step, by the copy's path.
+    static QHash<QString, CDatabaseWriteLog::Copy> copies;
+    CDatabaseWriteLog::Copy kept = copies.take(target);
+    const QString updating = target + kPart;
+    // A copy left half-updated (also by an earlier run) is no copy.
+    QFile::remove(updating);
+    if (kept.isValid() && QFileInfo(target).isFile() && RenameInSameFolder(target, updating)) {
+        if (CDatabaseWriteLog::UpdateCopy(filePath, updating, kept) && RenameInSameFolder(updating, target)) {
+            copies.insert(target, kept);
+            return 1;
+        }
+    }
+    QFile::remove(updating);
+    const CDatabaseWriteLog::Mark mark = CDatabaseWriteLog::Follow(filePath);
+    if (!CopyFileReplacing(filePath, target)) return 0;
+    copies.insert(target, CDatabaseWriteLog::Copied(target, mark));
+    return 1;
 }

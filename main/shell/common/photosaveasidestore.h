@@ -24,8 +24,10 @@
 // and 0 for failure and show no message (the document reports). A failed step leaves what was
 // done before it; a backup folder left in place is restored again by the next CreateBackup.
 // UI thread only.
+#include "databasewritelog.h"
 #include "filepath.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -42,7 +44,8 @@ public:
     int CreateBackup(const CFilePath& albumFolder, qint64 committedSave = -1);
     // After a save in place: the backup holds exactly the saved state again (the save number
     // stays, or becomes savedNumber). A database copy it holds is brought up to the saved file
-    // in place, writing only the pages that differ.
+    // in place, writing only what the engine wrote since the copy last equalled it (the pages
+    // that differ, found by reading both, where the write log cannot vouch for that).
     int InitializeBackup();
     int InitializeBackup(qint64 savedNumber);
     // Before the commit of save number: the "$CM$" marker. ClearSavePending drops it again after
@@ -83,6 +86,7 @@ public:
 
 private:
     void SetBackupFolders();
+    QStringList databaseNames();  // the "*.ZAZOREDOZI" files of the album folder
     int MarkNewFile(const QString& name);
     int ListBackupFiles(const QString& pattern, const QString& prefix);
     static bool BackupPathExists(const CFilePath& path);
@@ -108,10 +112,20 @@ private:
     QStringList m_runFiles;  // the files the open run said it writes
     // Names listed by "$DL$" lists of the active backup (a marker each, without a file each).
     QSet<QString> m_listedNew;
+    // The state of each album database its copy in the backup holds.
+    QHash<QString, CDatabaseWriteLog::Copy> m_databaseCopies;
+    // The album folder's databases as last read, and the folder's state then (empty: read again).
+    QString m_listedFolder;
+    quint64 m_listedInode = 0;
+    qint64 m_listedChange = 0;
+    QStringList m_listedDatabases;
 };
 
 // Copies a database file to <its folder>/<subfolder>/<prefix><file name>, replacing an older
 // copy and creating the subfolder when missing. 0 when the file does not exist, when a file
 // stands where the subfolder should be, or when the copy fails. The database pool passes
-// "Backup" with "OP_" (first open) and "SV_" (each save).
+// "Backup" with "OP_" (first open) and "SV_" (each save). A copy this process made before and
+// nobody changed since is brought up to date by what the engine wrote to the file since
+// (CDatabaseWriteLog); while that runs the copy carries the name ".part" behind its own, so a
+// stop leaves no half-updated copy under the copy's name.
 int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder);

@@ -18,15 +18,29 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
 C_QzSelectModel::C_QzSelectModel(QWidget* parent) : QWidget(parent) { hide(); }
 
+std::function<QString(const QString&)>& C_QzSelectModel::Chooser()
+{
+    static std::function<QString(const QString&)> chooser;
+    return chooser;
+}
+
+QString C_QzSelectModel::StartFolder() const
+{
+    if (!m_startFolder.isEmpty() && QFileInfo(m_startFolder).isDir()) return m_startFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+}
+
 QString C_QzSelectModel::chooseFile()
 {
-    return QFileDialog::getOpenFileName(window(), QStringLiteral("図面の選択"), {},
+    if (Chooser()) return Chooser()(StartFolder());
+    return QFileDialog::getOpenFileName(window(), QStringLiteral("図面の選択"), StartFolder(),
                                         QStringLiteral("図面 (*.fkz *.svg *.jpg *.jpeg *.png *.bmp *.tif *.tiff);;すべてのファイル (*)"),
                                         nullptr, QFileDialog::DontUseNativeDialog);
 }

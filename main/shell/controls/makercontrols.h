@@ -30,16 +30,23 @@ class C_QzSelectModel : public QWidget {
     Q_OBJECT
 public:
     explicit C_QzSelectModel(QWidget* parent = nullptr);
-    // 0x60030019: lets the user choose a drawing. Tests replace chooseFile.
+    // 0x60030019: lets the user choose a drawing. Tests replace chooseFile or the Chooser.
     void SelectModel(const QString& launchPath);
     QString GetModelPath() const { return m_path; }  // 0x68030002; empty when nothing chosen
     short GetModelKind() const { return 0; }         // 0x68030005
+    // Where the choice starts; a folder that does not exist (or none) starts in the user's
+    // pictures folder.
+    void SetStartFolder(const QString& folder) { m_startFolder = folder; }
+    QString StartFolder() const;
+    // Replaces the file dialog (tests): given the start folder, the chosen file or empty.
+    static std::function<QString(const QString& startFolder)>& Chooser();
 
 protected:
     virtual QString chooseFile();
 
 private:
     QString m_path;
+    QString m_startFolder;
 };
 
 class C_Pictrel : public QWidget {

@@ -709,6 +709,11 @@ TEST_F(SampleAlbum, ASaveElsewhereKilledAtAnyPointLeavesTheOldAlbumAtItsLastSave
         {"save-before-commit", ""},
         {"save-after-commit", ""},
         {"album-save-committed", ""},
+        // Stopped while copying, or with the copy complete but not in place: nothing at the new place.
+        {"album-saveas-copying@2", ""},
+        {"album-saveas-staged", ""},
+        // The folder in place, its information file not yet: the opening puts it there.
+        {"album-saveas-in-place", "after"},
         {"album-saveas-copied", "after"},
         {"album-saveas-put-back", "after"},
         {"album-saveas-put-back-done", "after"},
@@ -744,15 +749,43 @@ TEST_F(SampleAlbum, ASaveElsewhereKilledAtAnyPointLeavesTheOldAlbumAtItsLastSave
         docs.clear();
         pool.CloseAll();
         if (*c.atNewPlace) {
-            ASSERT_TRUE(QFileInfo(otherInfo).isFile());
             CVidavuDoc* moved = newDoc();
             EXPECT_TRUE(moved->OnOpenDocument(otherInfo)) << shownTexts().join(u'|').toStdString();
+            EXPECT_TRUE(QFileInfo(otherInfo).isFile());
             EXPECT_EQ(moved->GetAlbumFolder(), other);
+            EXPECT_FALSE(moved->IsReadOnly());
             EXPECT_EQ(albumchange::read(other, photoFile).which(), QString::fromLatin1(c.atNewPlace));
         } else {
             EXPECT_FALSE(QFileInfo::exists(otherInfo));
+            EXPECT_FALSE(QFileInfo::exists(other));
         }
     }
+}
+
+// The hidden copy a stop while copying left beside the new place goes at the next save
+// elsewhere, which puts the album there whole.
+TEST_F(SampleAlbum, TheNextSaveElsewhereClearsTheHiddenCopyAStopLeft)
+{
+    const QString otherInfo = shared + QStringLiteral("/Other.pex");
+    const QString other = shared + QStringLiteral("/Other");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZ_KILL_POINT"), QStringLiteral("album-saveas-copying@2"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(RZ_DOC_SAVER), {TestEnv::programFolder(), info, QString::number(photoId), photoFile, QStringLiteral("elsewhere")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitStatus(), QProcess::CrashExit) << p.readAll().toStdString();
+    auto hidden = [&] { return QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral("$SE$")); };
+    ASSERT_FALSE(hidden().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(other));
+
+    CVidavuDoc* doc = openDoc();
+    ASSERT_TRUE(albumchange::apply(folder, photoId, photoFile, doc->GetPhotoFileStore()));
+    ASSERT_EQ(doc->SaveAlbum(otherInfo), 1) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(hidden(), QStringList());
+    EXPECT_TRUE(QFileInfo(otherInfo).isFile());
+    EXPECT_EQ(albumchange::read(other, photoFile).which(), QStringLiteral("after"));
 }
 
 TEST(AlbumDocumentNotices, PostedNoticesCarryTheirOwnValues)
