@@ -38,26 +38,7 @@ CSubmissionOutputDlg::CSubmissionOutputDlg(CVidavuDoc* doc, CItemDefinitionTable
     m_destination->caseInsensitive = true;
     m_destination->spaceOfDestination = true;
     m_destination->neededBytes = [this] { return NeededBytes(m_viewer && m_viewer->isChecked()); };
-    auto* place = new QGroupBox(QStringLiteral("保存先"), this);
-    auto* placeLayout = new QVBoxLayout(place);
-    auto* row = new QHBoxLayout;
-    row->addWidget(m_destination->edit(), 1);
-    row->addWidget(m_destination->browseButton());
-    placeLayout->addLayout(row);
-    auto* info = new QGroupBox(QStringLiteral("保存先の情報"), place);
-    auto* infoLayout = new QGridLayout(info);
-    infoLayout->addWidget(new QLabel(QStringLiteral("メディアの種類："), info), 0, 0);
-    infoLayout->addWidget(new QLabel(QStringLiteral("空き容量："), info), 1, 0);
-    infoLayout->addWidget(new QLabel(QStringLiteral("必要な容量："), info), 2, 0);
-    m_destination->typeLabel()->setParent(info);
-    m_destination->spaceLabel()->setParent(info);
-    m_destination->sizeLabel()->setParent(info);
-    infoLayout->addWidget(m_destination->typeLabel(), 0, 1);
-    infoLayout->addWidget(m_destination->spaceLabel(), 1, 1);
-    infoLayout->addWidget(m_destination->sizeLabel(), 2, 1);
-    infoLayout->setColumnStretch(1, 1);
-    placeLayout->addWidget(info);
-    layout->addWidget(place);
+    layout->addWidget(m_destination->MakePlaceGroup(this));
 
     auto* output = new QGroupBox(QStringLiteral("出力設定"), this);
     auto* outputLayout = new QVBoxLayout(output);
@@ -103,16 +84,7 @@ CSubmissionOutputDlg::CSubmissionOutputDlg(CVidavuDoc* doc, CItemDefinitionTable
                                               {m_split, 1341},        {m_mediaSize, 1342},  {m_viewer, 1343}};
     for (const auto& [w, id] : named) w->setObjectName(QString::number(id));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("1"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    m_cancel->setObjectName(QStringLiteral("2"));
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
+    AddOkCancelRow(this, layout, &m_ok, &m_cancel);
     connect(m_ok, &QPushButton::clicked, this, &CSubmissionOutputDlg::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_split, &QCheckBox::toggled, m_mediaSize, &QWidget::setEnabled);

@@ -86,6 +86,43 @@ bool DestIsInside(const QString& path, const QString& folder)
 QGroupBox* DestGroup(const QString& title, QWidget* parent) { return new QGroupBox(title, parent); }
 }  // namespace
 
+QWidget* CDeliveryDestination::MakePlaceGroup(QWidget* parent)
+{
+    auto* place = DestGroup(QStringLiteral("保存先"), parent);
+    auto* placeLayout = new QVBoxLayout(place);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_edit, 1);
+    row->addWidget(m_browse);
+    placeLayout->addLayout(row);
+    auto* info = DestGroup(QStringLiteral("保存先の情報"), place);
+    auto* infoLayout = new QGridLayout(info);
+    infoLayout->addWidget(new QLabel(QStringLiteral("メディアの種類："), info), 0, 0);
+    infoLayout->addWidget(new QLabel(QStringLiteral("空き容量："), info), 1, 0);
+    infoLayout->addWidget(new QLabel(QStringLiteral("必要な容量："), info), 2, 0);
+    QLabel* const values[3] = {typeLabel(), spaceLabel(), sizeLabel()};
+    for (int i = 0; i < 3; ++i) {
+        values[i]->setParent(info);
+        infoLayout->addWidget(values[i], i, 1);
+    }
+    infoLayout->setColumnStretch(1, 1);
+    placeLayout->addWidget(info);
+    return place;
+}
+
+void AddOkCancelRow(QDialog* dialog, QBoxLayout* layout, QPushButton** ok, QPushButton** cancel)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    *ok = new QPushButton(QStringLiteral("OK"), dialog);
+    (*ok)->setObjectName(QStringLiteral("1"));
+    (*ok)->setDefault(true);
+    *cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), dialog);
+    (*cancel)->setObjectName(QStringLiteral("2"));
+    buttons->addWidget(*ok);
+    buttons->addWidget(*cancel);
+    layout->addLayout(buttons);
+}
+
 QString FormatByteSize(qint64 bytes)
 {
     static const char* const units[5] = {"バイト", "KB", "MB", "GB", "TB"};
@@ -284,26 +321,7 @@ CXmlOutputDlg::CXmlOutputDlg(CVidavuDoc* doc, CItemDefinitionTable* definitions,
     static const int ids[5] = {1098, 1099, 1203, 1204, 1205};
     m_destination = new CDeliveryDestination(this, QStringLiteral("XMLの出力先を指定して下さい。"), ids);
     m_destination->neededBytes = [this] { return NeededBytes(); };
-    auto* place = DestGroup(QStringLiteral("保存先"), this);
-    auto* placeLayout = new QVBoxLayout(place);
-    auto* row = new QHBoxLayout;
-    row->addWidget(m_destination->edit(), 1);
-    row->addWidget(m_destination->browseButton());
-    placeLayout->addLayout(row);
-    auto* info = DestGroup(QStringLiteral("保存先の情報"), place);
-    auto* infoLayout = new QGridLayout(info);
-    infoLayout->addWidget(new QLabel(QStringLiteral("メディアの種類："), info), 0, 0);
-    infoLayout->addWidget(new QLabel(QStringLiteral("空き容量："), info), 1, 0);
-    infoLayout->addWidget(new QLabel(QStringLiteral("必要な容量："), info), 2, 0);
-    m_destination->typeLabel()->setParent(info);
-    m_destination->spaceLabel()->setParent(info);
-    m_destination->sizeLabel()->setParent(info);
-    infoLayout->addWidget(m_destination->typeLabel(), 0, 1);
-    infoLayout->addWidget(m_destination->spaceLabel(), 1, 1);
-    infoLayout->addWidget(m_destination->sizeLabel(), 2, 1);
-    infoLayout->setColumnStretch(1, 1);
-    placeLayout->addWidget(info);
-    layout->addWidget(place);
+    layout->addWidget(m_destination->MakePlaceGroup(this));
 
     auto* options = DestGroup(QStringLiteral("オプション設定"), this);
     auto* optionsLayout = new QVBoxLayout(options);
@@ -349,16 +367,7 @@ CXmlOutputDlg::CXmlOutputDlg(CVidavuDoc* doc, CItemDefinitionTable* definitions,
                                               {m_viewer, 1053}};
     for (const auto& [w, id] : named) w->setObjectName(QString::number(id));
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("1"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
-    m_cancel->setObjectName(QStringLiteral("2"));
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
+    AddOkCancelRow(this, layout, &m_ok, &m_cancel);
     connect(m_ok, &QPushButton::clicked, this, &CXmlOutputDlg::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 

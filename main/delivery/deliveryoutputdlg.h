@@ -17,6 +17,7 @@
 class CItemDefinitionTable;
 class CNumComboBox;
 class CVidavuDoc;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -24,6 +25,9 @@ class QLineEdit;
 class QPushButton;
 
 // "1.5 KB" (one decimal, truncated; units バイト, KB, MB, GB, TB).
+// The dialogs' OK (object name "1", default) and cancel ("2") row at the foot of layout.
+void AddOkCancelRow(QDialog* dialog, QBoxLayout* layout, QPushButton** ok, QPushButton** cancel);
+
 QString FormatByteSize(qint64 bytes);
 // 1234567 -> "1,234,567".
 QString GroupDigits(qint64 value);
@@ -49,6 +53,9 @@ public:
     QLabel* typeLabel() const { return m_type; }
     QLabel* spaceLabel() const { return m_space; }
     QLabel* sizeLabel() const { return m_size; }
+    // The "保存先" group both output dialogs show: the edit with its browse button over the
+    // medium's type, free and needed space.
+    QWidget* MakePlaceGroup(QWidget* parent);
 
     // The needed bytes, computed anew at every refresh.
     std::function<qint64()> neededBytes;
