@@ -205,6 +205,8 @@ bool CVidavuView::PlaceDroppedFiles(const QMimeData* data, qint32 layout, qint32
         PostMessageTo(this, UM_ALBUMUPDATE, slot, -1);
         result = true;
     }
+    // The next choice of a picture file starts where these came from.
+    if (result) m_doc->SetLastPictureFolder(QFileInfo(files.last()).absolutePath());
     return result;
 }
 

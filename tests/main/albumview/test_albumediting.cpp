@@ -585,7 +585,9 @@ TEST_F(AlbumEditing, DroppedFilesFillTheSlotOrNewFramesBeforeIt)
     int count = store->GetItemCount();
     QMimeData one;
     one.setUrls({QUrl::fromLocalFile(files[0])});
+    doc->SetLastPictureFolder(QString());
     ASSERT_TRUE(view->PlaceDroppedFiles(&one, store->GetItemLayout(last), last, 1)) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(QDir(doc->GetLastPictureFolder()).canonicalPath(), QDir(outside).canonicalPath()) << "the next file choice starts there";
     EXPECT_EQ(store->GetItemCount(), count + perPage);
     EXPECT_NE(store->GetNextItem(last), -1);
     EXPECT_GT(QImage(albumFile(pictureOf(last))).pixelColor(10, 10).red(), 200) << "the red file is the slot's";
