@@ -135,12 +135,9 @@ void CSubmissionOutputDlg::OnInitDialog()
 
 void CSubmissionOutputDlg::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        QWidget* f = focusWidget();
-        if (f != m_ok && f != m_cancel) {
-            focusNextChild();
-            return;
-        }
+    if (EnterMovesOn(this, e, m_ok, m_cancel)) {
+        focusNextChild();
+        return;
     }
     QDialog::keyPressEvent(e);
 }

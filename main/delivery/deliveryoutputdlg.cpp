@@ -123,6 +123,13 @@ void AddOkCancelRow(QDialog* dialog, QBoxLayout* layout, QPushButton** ok, QPush
     layout->addLayout(buttons);
 }
 
+bool EnterMovesOn(const QWidget* dialog, const QKeyEvent* e, const QWidget* ok, const QWidget* cancel)
+{
+    if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
+    const QWidget* f = dialog->focusWidget();
+    return f != ok && f != cancel;
+}
+
 QString FormatByteSize(qint64 bytes)
 {
     static const char* const units[5] = {"バイト", "KB", "MB", "GB", "TB"};
@@ -438,13 +445,9 @@ void CXmlOutputDlg::UpdateCheckEnabling()
 
 void CXmlOutputDlg::keyPressEvent(QKeyEvent* e)
 {
-    // Enter in a control other than OK and Cancel moves on to the next control.
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-        QWidget* f = focusWidget();
-        if (f != m_ok && f != m_cancel) {
-            focusNextChild();
-            return;
-        }
+    if (EnterMovesOn(this, e, m_ok, m_cancel)) {
+        focusNextChild();
+        return;
     }
     QDialog::keyPressEvent(e);
 }
