@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 enum class Ix { None, Index, Primary };
@@ -221,39 +223,66 @@ int CPhotoTable::AddItemColumns(const QString& standardName)
         ReleaseOwnDatabase(openedHere);
         return rc;
     }
-    const bool begun = BeginOwnTransaction(openedHere);
+    // The photo items by table, in the order of their definitions. A table made here gets all
+    // its columns in one statement; one statement per column costs a schema change each.
+    struct TableItems {
+        QString name;
+        QList<ItemDefinition> items;
+        QList<int> rows;  // definition row of each item
+    };
+    QList<TableItems> tables;
+    QList<int> outcome;  // per definition row
     int result = DAO_OK;
     for (int n = 0, count = defs.GetRecordCount(); n < count; ++n) {
         ItemDefinition d;
-        int r = defs.ReadCategory(&d);
+        const int r = defs.ReadCategory(&d);
         if (r != DAO_OK) {
             result = r;
             break;
         }
         defs.MoveNext();
-        result = DAO_OK;
+        outcome.append(DAO_OK);
         if (d.InformationCategory != 1) continue;
-
-        const bool isNew = !TableExists(d.DBTableName);
-        r = isNew ? CreateTableDef(d.DBTableName) : OpenTableDef(d.DBTableName);
+        auto t = std::find_if(tables.begin(), tables.end(), [&](const TableItems& x) { return x.name == d.DBTableName; });
+        if (t == tables.end()) t = tables.insert(tables.end(), TableItems{d.DBTableName, {}, {}});
+        t->items.append(d);
+        t->rows.append(int(outcome.size()) - 1);
+    }
+    const bool begun = BeginOwnTransaction(openedHere);
+    for (const TableItems& t : tables) {
+        const bool isNew = !TableExists(t.name);
+        int r = isNew ? CreateTableDef(t.name) : OpenTableDef(t.name);
         if (r == DAO_OK && isNew) {
+            // The keys are those of the table's first item.
+            const ItemDefinition& first = t.items.first();
             DaoIndexRequest index;
             index.make = 1;
             r = CreateField(QStringLiteral("PhotoID"), dbLong, 0, dbUpdatableField, QString(), &index);
-            for (int k = 1; r == DAO_OK && k <= qBound(0, int(d.Level), 9); ++k)
-                r = CreateField(d.keyColumn(k), dbLong, 0, dbUpdatableField, QString(), &index);
+            for (int k = 1; r == DAO_OK && k <= qBound(0, int(first.Level), 9); ++k)
+                r = CreateField(first.keyColumn(k), dbLong, 0, dbUpdatableField, QString(), &index);
         }
-        if (r == DAO_OK && !FieldExists(d.valueColumn())) {
+        if (r != DAO_OK) {
+            for (int row : t.rows) outcome[row] = r;
+            CloseTableDef();
+            continue;
+        }
+        for (int i = 0; i < t.items.size(); ++i) {
+            const ItemDefinition& d = t.items[i];
+            if (FieldExists(d.valueColumn())) continue;
             // An item without a default value gets none, so that a new row holds Null (no value
             // entered), not an empty text.
             const bool textual = d.DataType == dbText || d.DataType == dbMemo;
-            r = CreateField(d.valueColumn(), d.DataType, d.EnableInputCharCount, dbUpdatableField,
-                            textual && !d.DefaultValue.isEmpty() ? textDefault(d.DefaultValue) : QString());
+            outcome[t.rows[i]] = CreateField(d.valueColumn(), d.DataType, d.EnableInputCharCount, dbUpdatableField,
+                                             textual && !d.DefaultValue.isEmpty() ? textDefault(d.DefaultValue) : QString());
         }
-        if (r == DAO_OK && isNew) r = AppendTableDef();
+        if (isNew) {
+            r = AppendTableDef();
+            if (r != DAO_OK)
+                for (int row : t.rows) outcome[row] = r;
+        }
         CloseTableDef();
-        result = r;
     }
+    if (result == DAO_OK && !outcome.isEmpty()) result = outcome.constLast();
     rc = EndOwnTransaction(begun, result);
     defs.CloseRecordset(1);
     ReleaseOwnDatabase(openedHere);

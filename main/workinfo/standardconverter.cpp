@@ -1,6 +1,7 @@
 #include "standardconverter.h"
 
 #include "compaction.h"
+#include "connection.h"
 #include "constructiontable.h"
 #include "database.h"
 #include "dberror.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QSettings>
 
 #include <fcntl.h>
@@ -138,14 +140,60 @@ int CStandardConverter::loadDefinitions(const QString& dbName, const QString& db
     return rc;
 }
 
+namespace {
+
+// The new files are scratch until the commit point, which is written only after they are
+// synced whole (CommitChange): their own commits need not wait for the disk.
+void scratchFile(db::Database& d) { d.connection()->execRaw(QStringLiteral("PRAGMA main.synchronous=OFF")); }
+
+// The file's data on the disk; false when it cannot be made sure.
+bool syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Runs the schema steps of a new file on one connection in one transaction: a step that opens
+// the file itself would commit, and sync, each of its statements on its own.
+template <typename Steps>
+int inOneTransaction(const QString& path, Steps steps)
+{
+    db::Database d;
+    try {
+        d.open(path, db::Database::Exclusive);
+        scratchFile(d);
+        d.beginTransaction();
+    } catch (const db::DbError& e) {
+        return e.number() ? e.number() : 1;
+    }
+    const int rc = steps(&d);
+    try {
+        if (rc == 0) d.commitTransaction();
+        else d.rollbackTransaction();
+    } catch (const db::DbError& e) {
+        return e.number() ? e.number() : 1;
+    }
+    return rc;
+}
+
+}  // namespace
+
 int CStandardConverter::createNewDatabases()
 {
     CPhotoTable photo;
     photo.SetFolder(m_workFolder + QLatin1Char('/'));
     photo.SetStandardFolder(m_newFolder);
     int rc = photo.CreatePhotoDatabaseFile();
-    if (rc == 0) rc = photo.CreatePhotoTables();
-    if (rc == 0) rc = photo.AddItemColumns(m_newName);
+    if (rc == 0) rc = inOneTransaction(photo.PhotoDatabasePath(), [&](db::Database* d) {
+        photo.AttachDatabase(d);
+        int r = photo.CreatePhotoTables();
+        if (r == 0) r = photo.AddItemColumns(m_newName);
+        photo.CloseDatabase();
+        return r;
+    });
     if (rc != 0) return fail(QStringLiteral("the new Photo.mdb cannot be made (%1)").arg(rc));
 
     auto workItems = [](const QList<Def>& defs) {
@@ -163,8 +211,13 @@ int CStandardConverter::createNewDatabases()
         work.SetFolder(m_workFolder + QLatin1Char('/'));
         work.SetStandardFolder(m_newFolder);
         rc = work.CreateConstructionDatabaseFile();
-        if (rc == 0) rc = work.CreateNotConvertTable();
-        if (rc == 0) rc = work.AddItemTables(m_newName);
+        if (rc == 0) rc = inOneTransaction(joinPath(m_workFolder, kConstructionFile), [&](db::Database* d) {
+            work.AttachDatabase(d);
+            int r = work.CreateNotConvertTable();
+            if (r == 0) r = work.AddItemTables(m_newName);
+            work.CloseDatabase();
+            return r;
+        });
         if (rc != 0) return fail(QStringLiteral("the new Construction.mdb cannot be made (%1)").arg(rc));
     }
     return kDone;
@@ -172,18 +225,26 @@ int CStandardConverter::createNewDatabases()
 
 namespace {
 
-// Reads a table whole, rows grouped by PhotoID (0 without that column) in PhotoID and key order.
-void loadOldTable(db::Database& d, const QString& name, CStandardConverter::Table* t)
+// A table's columns as the database spells them, with their types and defaults.
+void loadColumns(db::Database& d, const QString& name, CStandardConverter::Table* t)
 {
     const db::TableDef def = d.tableDef(name);
     t->name = d.findTable(name);
-    QStringList keys;
     for (const db::FieldInfo& f : def.fields()) {
         t->index.insert(f.name.toLower(), int(t->columns.size()));
         t->columns << f.name;
         t->types << int(f.type);
-        if (f.name.startsWith(QLatin1String("No_"), Qt::CaseInsensitive)) keys << JetBracketName(f.name);
+        t->defaults << f.defaultValue;
     }
+}
+
+// Reads the rows of a table whose columns are loaded, grouped by PhotoID (0 without that
+// column) in PhotoID and key order.
+void loadRows(db::Database& d, CStandardConverter::Table* t)
+{
+    QStringList keys;
+    for (const QString& c : t->columns)
+        if (c.startsWith(QLatin1String("No_"), Qt::CaseInsensitive)) keys << JetBracketName(c);
     const int photoCol = t->col(QStringLiteral("PhotoID"));
     QStringList order;
     if (photoCol >= 0) order << QStringLiteral("[PhotoID]");
@@ -202,16 +263,13 @@ void loadOldTable(db::Database& d, const QString& name, CStandardConverter::Tabl
     }
 }
 
-void loadNewTable(db::Database& d, const QString& name, CStandardConverter::Table* t)
+void loadOldTable(db::Database& d, const QString& name, CStandardConverter::Table* t)
 {
-    const db::TableDef def = d.tableDef(name);
-    t->name = d.findTable(name);
-    for (const db::FieldInfo& f : def.fields()) {
-        t->index.insert(f.name.toLower(), int(t->columns.size()));
-        t->columns << f.name;
-        t->types << int(f.type);
-    }
+    loadColumns(d, name, t);
+    loadRows(d, t);
 }
+
+void loadNewTable(db::Database& d, const QString& name, CStandardConverter::Table* t) { loadColumns(d, name, t); }
 
 void loadEarlierKept(db::Database& d, const QString& table, bool photo, QHash<qint32, QList<PhotoNotConvertRecord>>* out)
 {
@@ -265,13 +323,12 @@ int CStandardConverter::convertPhotos()
     try {
         oldDb.open(joinPath(m_dataFolder, kPhotoFile), db::Database::ReadOnly);
         newDb.open(joinPath(m_workFolder, kPhotoFile), db::Database::Exclusive);
+        scratchFile(newDb);
         side.oldDb = &oldDb;
         side.newDb = &newDb;
 
         // The main table carries the photos' own columns (files, folders, orders, custom trees):
         // whatever of them the new file lacks is added first.
-        Table oldMain;
-        loadOldTable(oldDb, CPhotoTable::kMainTable, &oldMain);
         const db::TableDef oldMainDef = oldDb.tableDef(CPhotoTable::kMainTable);
         const db::TableDef newMainDef = newDb.tableDef(CPhotoTable::kMainTable);
         for (const db::FieldInfo& f : oldMainDef.fields()) {
@@ -280,32 +337,46 @@ int CStandardConverter::convertPhotos()
             copy.attributes &= ~db::AttrAutoIncrement;
             newDb.addField(CPhotoTable::kMainTable, copy);
         }
-        for (const Def& d : m_oldDefs) {
-            if (!d.takesPart || d.d.InformationCategory != 1) continue;
-            const QString key = d.d.DBTableName.toLower();
-            if (side.old.contains(key) || oldDb.findTable(d.d.DBTableName).isEmpty()) continue;
-            if (key == CPhotoTable::kMainTable.toLower()) side.old.insert(key, oldMain);
-            else loadOldTable(oldDb, d.d.DBTableName, &side.old[key]);
-        }
         loadNewTable(newDb, CPhotoTable::kMainTable, &side.fresh[CPhotoTable::kMainTable.toLower()]);
         for (const Def& d : m_newDefs) {
             const QString key = d.d.DBTableName.toLower();
             if (d.d.InformationCategory != 1 || side.fresh.contains(key) || newDb.findTable(d.d.DBTableName).isEmpty()) continue;
             loadNewTable(newDb, d.d.DBTableName, &side.fresh[key]);
         }
+        // The old tables' columns; their rows are read only where the rules need them.
+        for (const Def& d : m_oldDefs) {
+            if (!d.takesPart || d.d.InformationCategory != 1) continue;
+            const QString key = d.d.DBTableName.toLower();
+            if (side.old.contains(key) || oldDb.findTable(d.d.DBTableName).isEmpty()) continue;
+            loadColumns(oldDb, d.d.DBTableName, &side.old[key]);
+        }
+        loadColumns(oldDb, CPhotoTable::kMainTable, &side.oldMain);
         loadEarlierKept(oldDb, side.notConvertTable, true, &side.earlier);
 
         QList<qint32> photoIds;
-        const int photoCol = oldMain.col(QStringLiteral("PhotoID"));
-        for (auto it = oldMain.byGroup.cbegin(); it != oldMain.byGroup.cend(); ++it) photoIds << it.key();
-        std::sort(photoIds.begin(), photoIds.end());
-        Q_UNUSED(photoCol);
+        {
+            auto rs = oldDb.openRecordset(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN ORDER BY PhotoID"),
+                                          db::RecordsetType::Snapshot, db::OptReadOnly);
+            for (; !rs->isEOF(); rs->moveNext()) photoIds << rs->value(0).toInt();
+        }
 
         if (m_showProgress) m_progress = std::make_unique<Progress>(int(photoIds.size()) + (m_convertWork ? 1 : 0));
+        // The work's file is read beside the new one, for the columns copied with one statement.
+        side.oldSchema = newDb.connection()->attach(oldDb.path(), db::detail::OpenReadOnly);
         // The new file's save number is the work's, so the opening's check of the album folder's
         // files finds the work saved as it was.
         newDb.setUserVersion(oldDb.userVersion());
         newDb.beginTransaction();
+        // The photos' rows with their own columns and every value no rule changes, all at once;
+        // the rules then see only the old tables whose values they still have to carry.
+        carryUnchanged(side, oldDb, newDb);
+        QSet<QString> read;
+        for (const Def& d : m_oldDefs) {
+            const QString key = d.d.DBTableName.toLower();
+            if (!d.takesPart || d.d.InformationCategory != 1 || side.carried.contains(&d) || !side.old.contains(key)) continue;
+            if (!read.contains(key)) loadRows(oldDb, &side.old[key]);
+            read.insert(key);
+        }
         Table& newMain = side.fresh[CPhotoTable::kMainTable.toLower()];
         int rc = kDone;
         for (qint32 photoId : photoIds) {
@@ -314,14 +385,9 @@ int CStandardConverter::convertPhotos()
                 break;
             }
             db::testing::killPoint(QStringLiteral("stdchange-photo"));
-            // The photo's own columns first; its item values follow by the value rules.
-            const QVariantList oldRow = oldMain.byGroup.value(photoId).first();
-            const int r = newMain.addRow();
-            for (int c = 0; c < oldMain.columns.size(); ++c) {
-                const QString& name = oldMain.columns[c];
-                if (name.startsWith(QLatin1String("ID_"), Qt::CaseInsensitive)) continue;
-                if (const int nc = newMain.col(name); nc >= 0) newMain.setValue(r, nc, oldRow[c]);
-            }
+            // The photo's row is in place; what the value rules set in it is written as an update.
+            newMain.addRow();
+            newMain.firstRowWritten = true;
             rc = convertGroup(side, photoId);
             if (rc != kDone) break;
             if (m_progress) m_progress->step();
@@ -333,13 +399,10 @@ int CStandardConverter::convertPhotos()
             rc = flushGroup(side, 0);
         }
         if (rc == kDone) rc = adjustFlagItems(oldDb, newDb);
+        if (rc == kDone) rc = updateNecessaryFlags(newDb);
         if (rc == kDone) rc = copySideTables(oldDb, newDb);
-        if (rc == kDone) {
-            newDb.commitTransaction();
-            rc = updateNecessaryFlags(newDb);
-        } else {
-            newDb.rollbackTransaction();
-        }
+        if (rc == kDone) newDb.commitTransaction();
+        else newDb.rollbackTransaction();
         m_keptPhotoTotal = side.keptTotal;
         return rc;
     } catch (const db::DbError& e) {
@@ -359,6 +422,7 @@ int CStandardConverter::convertWork()
         if (!QFileInfo::exists(oldPath)) return fail(QStringLiteral("the work has no Construction.mdb"));
         oldDb.open(oldPath, db::Database::ReadOnly);
         newDb.open(joinPath(m_workFolder, kConstructionFile), db::Database::Exclusive);
+        scratchFile(newDb);
         side.oldDb = &oldDb;
         side.newDb = &newDb;
         for (const Def& d : m_oldDefs) {
@@ -549,6 +613,7 @@ int CStandardConverter::CommitChange(qint32 newStandardId)
         const QString work = joinPath(m_dataFolder, f);
         if (QFileInfo::exists(work) && !keepAside(work, joinPath(aside, f))) return fail(QStringLiteral("the work's files cannot be kept"));
         if (!QFileInfo::exists(joinPath(m_workFolder, f))) return fail(QStringLiteral("the new %1 is missing").arg(f));
+        if (!syncFile(joinPath(m_workFolder, f))) return fail(QStringLiteral("the new %1 cannot be synced").arg(f));
     }
     {
         QSaveFile out(commit);

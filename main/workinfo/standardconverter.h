@@ -115,6 +115,7 @@ private:
     int loadDefinitions(const QString& dbName, const QString& dbFolder, QList<Def>* defs);
     int createNewDatabases();
     int convertPhotos();
+    void carryUnchanged(Side& side, db::Database& oldDb, db::Database& newDb);
     int convertWork();
     int adjustFlagItems(db::Database& oldDb, db::Database& newDb);
     int updateNecessaryFlags(db::Database& newDb);

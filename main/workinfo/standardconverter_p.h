@@ -7,6 +7,7 @@
 #include <QBitArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -14,6 +15,7 @@ struct CStandardConverter::Table {
     QString name;  // as the database spells it
     QStringList columns;
     QList<int> types;
+    QStringList defaults;  // Jet default literals; empty: none
     QHash<QString, int> index;  // lower-case name -> column
     // Old tables: the rows of each photo (0: the work), ordered by PhotoID and the key columns.
     QHash<qint32, QList<QVariantList>> byGroup;
@@ -21,6 +23,9 @@ struct CStandardConverter::Table {
     // column never set takes the table's default).
     QList<QVariantList> current;
     QList<QBitArray> set;
+    // The group's first row is in the file already (a photo's main row, copied whole before the
+    // value rules): what the rules set there is written as an update.
+    bool firstRowWritten = false;
 
     int col(const QString& name) const { return index.value(name.toLower(), -1); }
     int addRow()
@@ -53,8 +58,10 @@ struct CStandardConverter::Side {
     qint16 category = 1;  // InformationCategory of the side's items
     db::Database* oldDb = nullptr;
     db::Database* newDb = nullptr;
+    QString oldSchema;  // the work's file as attached to the new file's connection
     QHash<QString, Table> old;    // by lower-case table name
     QHash<QString, Table> fresh;  // by lower-case table name
+    Table oldMain;                // the old main table's columns
     // Values kept aside during the group, and the rows of the old table of values not converted
     // by group (ordered by ItemID).
     QList<PhotoNotConvertRecord> kept;
@@ -62,5 +69,7 @@ struct CStandardConverter::Side {
     QString notConvertTable;
     int keptTotal = 0;
     QHash<const Def*, ItemPlan> plans;
+    // Old items whose values were copied for all photos at once (nothing for the rules to do).
+    QSet<const Def*> carried;
     QHash<QString, QString> inserts;  // table and its set columns -> the INSERT statement
 };

@@ -1,7 +1,9 @@
 // The item value rules of a standard change: each value of an old item is carried into the new
 // standard's item, shortened on request, or kept aside with its item's name, type and keys.
+#include "connection.h"
 #include "constructiontable.h"
 #include "database.h"
+#include "phototable.h"
 #include "dberror.h"
 #include "standardconverter.h"
 #include "standardconverter_p.h"
@@ -262,6 +264,125 @@ int CStandardConverter::convertItem(Side& side, qint32 photoId, const Def& oldDe
     return kDone;
 }
 
+void CStandardConverter::carryUnchanged(Side& side, db::Database& oldDb, db::Database& newDb)
+{
+    // New items that a value kept aside by an earlier change may come back into: the rules
+    // decide there, row by row.
+    QSet<const Def*> comeBack;
+    for (const QList<PhotoNotConvertRecord>& rows : std::as_const(side.earlier))
+        for (const PhotoNotConvertRecord& r : rows)
+            if (const Def* nd = newDefinition(r.ItemID, 1); nd && nd->d.DataType == r.DataType && nd->d.Level == r.Level)
+                comeBack.insert(nd);
+    QHash<const Def*, int> writers;  // old items per new item
+    for (const Def& od : m_oldDefs)
+        if (od.takesPart && od.d.InformationCategory == 1)
+            if (const Def* nd = plan(side, od).newDef) ++writers[nd];
+
+    // An old item is carried as it is when the new item is the same column of the same table with
+    // the same type and keys, nothing can need shortening, and a Null stays Null (no default).
+    auto unchanged = [&](const Def& od) {
+        const ItemPlan& p = plan(side, od);
+        if (!p.newDef || !p.oldTable || !p.newTable || p.oldValueCol < 0 || p.newValueCol < 0) return false;
+        const ItemDefinition& o = od.d;
+        const ItemDefinition& n = p.newDef->d;
+        if (o.DBTableName.compare(n.DBTableName, Qt::CaseInsensitive) != 0 || o.DataType != n.DataType || o.Level != n.Level)
+            return false;
+        for (int k = 0; k < qBound(0, int(o.Level), 9); ++k)
+            if (o.SubIndexItem[k] != n.SubIndexItem[k] || p.oldKeyCols[k] < 0 || p.newKeyCols[k] < 0) return false;
+        const int oldLimit = qAbs(int(o.EnableInputCharCount)), newLimit = qAbs(int(n.EnableInputCharCount));
+        if (n.DataType != 8 && oldLimit > 0 && newLimit > 0 && newLimit < oldLimit) return false;
+        if (comeBack.contains(p.newDef) || writers.value(p.newDef) != 1) return false;
+        return p.newTable->defaults.value(p.newValueCol).isEmpty();
+    };
+
+    // The new tables and the old items that write into them, in the order of the definitions.
+    struct Target {
+        QList<const Def*> items;
+        bool whole = true;  // every item carried as it is
+    };
+    QHash<const Table*, Target> targets;
+    QList<const Table*> order;
+    for (const Def& od : m_oldDefs) {
+        if (!od.takesPart || od.d.InformationCategory != 1) continue;
+        const ItemPlan& p = plan(side, od);
+        if (!p.newTable) continue;
+        if (!targets.contains(p.newTable)) order << p.newTable;
+        Target& t = targets[p.newTable];
+        t.items << &od;
+        if (!unchanged(od)) t.whole = false;
+    }
+
+    const QString oldSchema = db::quoteName(side.oldSchema);
+    const QString mainName = CPhotoTable::kMainTable.toLower();
+    const Table& newMain = side.fresh[mainName];
+    const QString photos = QStringLiteral("SELECT \"PhotoID\" FROM %1.%2").arg(oldSchema, db::quoteName(oldDb.findTable(CPhotoTable::kMainTable)));
+
+    // Every photo's main row: its own columns and the main items carried as they are.
+    {
+        const Table& oldMain = side.oldMain;
+        QStringList into, from;
+        for (int c = 0; c < oldMain.columns.size(); ++c) {
+            const QString& name = oldMain.columns[c];
+            if (name.startsWith(QLatin1String("ID_"), Qt::CaseInsensitive)) continue;
+            const int nc = newMain.col(name);
+            if (nc < 0) continue;
+            into << db::quoteName(newMain.columns[nc]);
+            from << db::quoteName(name);
+        }
+        for (const Def* od : targets.value(&newMain).items) {
+            if (!unchanged(*od)) continue;
+            const ItemPlan& p = plan(side, *od);
+            into << db::quoteName(newMain.columns[p.newValueCol]);
+            from << db::quoteName(p.oldTable->columns[p.oldValueCol]);
+            side.carried.insert(od);
+        }
+        newDb.connection()->execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4.%5 ORDER BY \"PhotoID\"")
+                                        .arg(db::quoteName(newMain.name), into.join(u','), from.join(u','), oldSchema,
+                                             db::quoteName(oldMain.name)),
+                                    {});
+    }
+
+    // An item table whose items are all carried as they are is copied row for row: the rows the
+    // first item makes (it must be a multi-input item) with its keys, filled by the others.
+    for (const Table* nt : order) {
+        if (nt == &newMain) continue;
+        const Target& t = targets[nt];
+        const ItemPlan& first = plan(side, *t.items.first());
+        if (!t.whole || first.newDef->d.MultiInput != 1 || first.newPhotoCol < 0) continue;
+        const Table* ot = first.oldTable;
+        const int oldPhotoCol = ot->col(QStringLiteral("PhotoID"));
+        if (oldPhotoCol < 0) continue;
+        bool sameKeys = true;
+        for (const Def* od : t.items)
+            if (od->d.Level != first.newDef->d.Level || plan(side, *od).oldTable != ot) sameKeys = false;
+        for (const Def* od : t.items)
+            for (int k = 0; sameKeys && k < qBound(0, int(od->d.Level), 9); ++k)
+                if (od->d.SubIndexItem[k] != t.items.first()->d.SubIndexItem[k]) sameKeys = false;
+        if (!sameKeys) continue;
+        QStringList into{db::quoteName(nt->columns[first.newPhotoCol])};
+        QStringList from{db::quoteName(ot->columns[oldPhotoCol])};
+        for (int k = 0; k < first.newKeyCols.size(); ++k) {
+            into << db::quoteName(nt->columns[first.newKeyCols[k]]);
+            from << QStringLiteral("IFNULL(%1, 0)").arg(db::quoteName(ot->columns[first.oldKeyCols[k]]));
+        }
+        for (const Def* od : t.items) {
+            const ItemPlan& p = plan(side, *od);
+            into << db::quoteName(nt->columns[p.newValueCol]);
+            from << db::quoteName(ot->columns[p.oldValueCol]);
+        }
+        // The rows in the order the rules read them: by photo, then by the table's keys.
+        QStringList by{db::quoteName(ot->columns[oldPhotoCol])};
+        for (const QString& c : ot->columns)
+            if (c.startsWith(QLatin1String("No_"), Qt::CaseInsensitive)) by << db::quoteName(c);
+        newDb.connection()->execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM %4.%5 WHERE %6 IN (%7) ORDER BY %8")
+                                        .arg(db::quoteName(nt->name), into.join(u','), from.join(u','), oldSchema,
+                                             db::quoteName(ot->name), db::quoteName(ot->columns[oldPhotoCol]), photos,
+                                             by.join(u',')),
+                                    {});
+        for (const Def* od : t.items) side.carried.insert(od);
+    }
+}
+
 int CStandardConverter::carryBack(Side& side, qint32 photoId)
 {
     const QList<PhotoNotConvertRecord> rows = side.earlier.take(photoId);
@@ -325,10 +446,24 @@ int CStandardConverter::convertGroup(Side& side, qint32 photoId)
 
 int CStandardConverter::flushGroup(Side& side, qint32 photoId)
 {
-    Q_UNUSED(photoId);
     try {
         for (Table& t : side.fresh) {
             for (int r = 0; r < t.current.size(); ++r) {
+                if (r == 0 && t.firstRowWritten) {
+                    // The photo's main row is in the file: only what the rules set is written.
+                    QStringList names;
+                    QVariantList values;
+                    for (int c = 0; c < t.columns.size(); ++c) {
+                        if (!t.set[0].testBit(c)) continue;
+                        names << JetBracketName(t.columns[c]) + QStringLiteral(" = ?");
+                        values << t.current[0][c];
+                    }
+                    if (names.isEmpty()) continue;
+                    values << photoId;
+                    side.newDb->execute(QStringLiteral("UPDATE %1 SET %2 WHERE [PhotoID] = ?").arg(JetBracketName(t.name), names.join(u',')),
+                                        values);
+                    continue;
+                }
                 QVariantList values;
                 QString key = t.name;
                 key.reserve(t.name.size() + t.columns.size());
@@ -351,6 +486,7 @@ int CStandardConverter::flushGroup(Side& side, qint32 photoId)
             }
             t.current.clear();
             t.set.clear();
+            t.firstRowWritten = false;
         }
         for (const PhotoNotConvertRecord& k : side.kept) {
             QVariantList values;

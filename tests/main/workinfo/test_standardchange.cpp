@@ -286,6 +286,29 @@ TEST_F(StandardChange, ShorteningAsksAndCutsAsAnswered)
     }
 }
 
+// Values carried as they are: a Null of an item that gained a default in the new standard takes
+// that default, as a value the rules write nothing for; rows of a photo the work no longer has
+// are not carried.
+TEST_F(StandardChange, UnchangedItemsCarryTheirRowsAndTheNewDefaults)
+{
+    const Standard to = derived(QStringLiteral("D"), {QStringLiteral("UPDATE TBL_FORMAT_CATEGORY SET DefaultValue = '既定の箇所' WHERE ItemID = 5")});
+    const QString work = makeWork(edition(0), QStringLiteral("d"));
+    {
+        db::Database d;
+        d.open(photoFile(work));
+        d.execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ID_5 = '現場' WHERE PhotoID = 2"));
+        d.execute(QStringLiteral("INSERT INTO TBL_PHOTO_EXPLANATION (PhotoID, No_101411, ID_1411) VALUES (99, 1, 'gone')"));
+    }
+    ASSERT_EQ(change(work, edition(0), to), 0);
+    EXPECT_EQ(photoValue(work, 1, 5).toString(), QStringLiteral("既定の箇所"));
+    EXPECT_EQ(photoValue(work, 2, 5).toString(), QStringLiteral("現場"));
+    EXPECT_EQ(photoValue(work, 3, 4).toString(), QStringLiteral("0123456789"));
+    const QString photo = photoFile(work);
+    EXPECT_EQ(count(photo, QStringLiteral("TBL_PHOTO_EXPLANATION")), 3);
+    EXPECT_EQ(count(photo, QStringLiteral("TBL_PHOTO_EXPLANATION WHERE PhotoID = 99")), 0);
+    EXPECT_EQ(count(photo, QStringLiteral("TBL_PHOTO_NOT_CONVERT")), 0);
+}
+
 // The change killed at each step in a child process: afterwards (with the opening's recovery)
 // the work is wholly on the old standard or wholly on the new one, and its recorded standard
 // says which.
