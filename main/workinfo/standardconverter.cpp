@@ -23,6 +23,7 @@
 #include <QSettings>
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <cstdio>
 
@@ -355,9 +356,15 @@ int CStandardConverter::convertPhotos()
 
         QList<qint32> photoIds;
         {
-            auto rs = oldDb.openRecordset(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN ORDER BY PhotoID"),
-                                          db::RecordsetType::Snapshot, db::OptReadOnly);
-            for (; !rs->isEOF(); rs->moveNext()) photoIds << rs->value(0).toInt();
+            // Read straight from the statement: a recordset would copy every row first.
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(oldDb.connection()->handle(), "SELECT \"PhotoID\" FROM \"TBL_PHOTO_MAIN\" ORDER BY \"PhotoID\"", -1,
+                                   &st, nullptr) != SQLITE_OK)
+                return fail(QStringLiteral("the photos cannot be read"));
+            int step;
+            while ((step = sqlite3_step(st)) == SQLITE_ROW) photoIds << sqlite3_column_int(st, 0);
+            sqlite3_finalize(st);
+            if (step != SQLITE_DONE) return fail(QStringLiteral("the photos cannot be read"));
         }
 
         if (m_showProgress) m_progress = std::make_unique<Progress>(int(photoIds.size()) + (m_convertWork ? 1 : 0));
@@ -378,6 +385,10 @@ int CStandardConverter::convertPhotos()
             read.insert(key);
         }
         Table& newMain = side.fresh[CPhotoTable::kMainTable.toLower()];
+        // Whether the rules have anything left to do for a photo without earlier kept values.
+        bool rules = false;
+        for (const Def& d : m_oldDefs)
+            if (d.takesPart && d.d.InformationCategory == 1 && !side.carried.contains(&d)) rules = true;
         int rc = kDone;
         for (qint32 photoId : photoIds) {
             if (m_cancelCheck ? m_cancelCheck() : (m_progress && m_progress->cancelConfirmed())) {
@@ -385,6 +396,10 @@ int CStandardConverter::convertPhotos()
                 break;
             }
             db::testing::killPoint(QStringLiteral("stdchange-photo"));
+            if (!rules && !side.earlier.contains(photoId)) {
+                if (m_progress) m_progress->step();
+                continue;
+            }
             // The photo's row is in place; what the value rules set in it is written as an update.
             newMain.addRow();
             newMain.firstRowWritten = true;
