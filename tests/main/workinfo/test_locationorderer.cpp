@@ -265,7 +265,10 @@ TEST(LocationFacilityPage, GuidanceOfACoordinatePart)
     WorkFixture work(kEditions[0]);
     QFile ini(work.standardFolder() + QStringLiteral("ConstGuida.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(cp932::encode(QStringLiteral("[Construction]\r\n10372=東側の分~~0から59\r\n1061=測地系の説明\r\n")));
+    // Texts of the guidance file are read with at most 255 characters.
+    const QString longest(255, QChar(u'あ'));
+    ini.write(cp932::encode(QStringLiteral("[Construction]\r\n10372=東側の分~~0から59\r\n1061=測地系の説明\r\n") +
+                            QStringLiteral("10362=") + longest + QStringLiteral("\r\n10363=") + longest + QStringLiteral("いう\r\n")));
     ini.close();
     CWorkInfoSheet sheet(work.context);
     sheet.OnInitDialog();
@@ -279,4 +282,9 @@ TEST(LocationFacilityPage, GuidanceOfACoordinatePart)
     locCombo(page, 1065)->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(page->guidance()->text(), QStringLiteral("測地系の説明"));
+    for (int edit : {1072, 1073}) {
+        locEdit(page, edit)->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(page->guidance()->text(), longest) << edit;
+    }
 }
