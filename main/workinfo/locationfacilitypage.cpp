@@ -104,11 +104,7 @@ CLocationFacilityPage::CLocationFacilityPage(const WorkInfoContext* context, QWi
     fg->addWidget(put(1063, new QLineEdit), 1, 1);
     outer->addWidget(facility);
     outer->addStretch(1);
-    m_guidance = put(1047, new QLabel);
-    m_guidance->setWordWrap(true);
-    m_guidance->setMinimumHeight(48);
-    m_guidance->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    outer->addWidget(m_guidance);
+    addGuidanceArea(outer);
 
     addEntry({{1061}, {kList}, {1064, 1066}});
     for (const Coordinate& c : kCoordinates) addCoordinateEntry(c.degrees);

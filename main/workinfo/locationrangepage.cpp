@@ -64,11 +64,7 @@ CLocationRangePage::CLocationRangePage(const WorkInfoContext* context, QWidget* 
     fg->addWidget(put(1063, new QLineEdit), 1, 1);
     outer->addWidget(facility);
     outer->addStretch(1);
-    m_guidance = put(1047, new QLabel);
-    m_guidance->setWordWrap(true);
-    m_guidance->setMinimumHeight(48);
-    m_guidance->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    outer->addWidget(m_guidance);
+    addGuidanceArea(outer);
     setGuidanceKey(1061, 1052);
     setGuidanceKey(1063, 1119);
 

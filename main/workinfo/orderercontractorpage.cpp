@@ -88,11 +88,7 @@ COrdererContractorPage::COrdererContractorPage(const WorkInfoContext* context, Q
     cg->setColumnStretch(1, 1);
     outer->addWidget(contractor);
     outer->addStretch(1);
-    m_guidance = put(1047, new QLabel);
-    m_guidance->setWordWrap(true);
-    m_guidance->setMinimumHeight(48);
-    m_guidance->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    outer->addWidget(m_guidance);
+    addGuidanceArea(outer);
 
     addEntry({{1015}, {1102}, {1101, 1103}});
     addEntry({{1012}, {1105}, {1104}});

@@ -26,11 +26,7 @@ CRemarksPage::CRemarksPage(const WorkInfoContext* context, QWidget* parent) : CI
     edit->setObjectName(QString::number(kRemarksControl));
     inner->addWidget(edit);
     outer->addWidget(group, 1);
-    m_guidance = put(1047, new QLabel);
-    m_guidance->setWordWrap(true);
-    m_guidance->setMinimumHeight(48);
-    m_guidance->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    outer->addWidget(m_guidance);
+    addGuidanceArea(outer);
     addEntry({{kRemarksItem}, {kRemarksControl}, {kRemarksLabel}});
     setGuidanceKey(kRemarksControl, kRemarksItem);
 }

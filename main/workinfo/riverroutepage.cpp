@@ -173,15 +173,6 @@ int writeText(CConstructionItemStore* store, ItemValueRecord* rec, const QString
     return rc;
 }
 
-QLabel* guidanceLabel()
-{
-    auto* label = new QLabel;
-    label->setWordWrap(true);
-    label->setMinimumHeight(48);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return label;
-}
-
 }  // namespace riverroute
 }  // namespace
 
@@ -246,8 +237,7 @@ CRiverRoutePage::CRiverRoutePage(const WorkInfoContext* context, QWidget* parent
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
     outer->addWidget(group, 1);
-    m_guidance = put(1047, guidanceLabel());
-    outer->addWidget(m_guidance);
+    addGuidanceArea(outer);
 
     m_grids = {
         {kRiverCodeGrid, grid(kRiverCodeGrid), {1064}, 1},

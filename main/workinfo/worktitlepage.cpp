@@ -57,9 +57,5 @@ CWorkTitlePage::CWorkTitlePage(const WorkInfoContext* context, QWidget* parent) 
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row, 1);
     outer->addWidget(group, 1);
-    m_guidance = put(1047, new QLabel);
-    m_guidance->setWordWrap(true);
-    m_guidance->setMinimumHeight(48);
-    m_guidance->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    outer->addWidget(m_guidance);
+    addGuidanceArea(outer);
 }
