@@ -478,12 +478,16 @@ public:
     // photos' management texts. 1; 0 with both as they were: the same slot, an unknown frame,
     // neither holding a text file, or a file that could not be moved.
     int SwapFrameTexts(qint32 frameA, int textA, qint32 frameB, int textB);
-    // "今後このメッセージを表示しない" of the photo-drawing Exif warning, for the open album.
-    int GetExifWarningOff() const { return !m_albumFolder.isEmpty() && m_exifWarningOffAlbum == m_albumFolder ? 1 : 0; }
-    void SetExifWarningOff(int on) { m_exifWarningOffAlbum = on ? m_albumFolder : QString(); }
-
-private:
-    QString m_exifWarningOffAlbum;
+    // "今後このメッセージを表示しない" of the photo-drawing Exif warning: kept with the album's
+    // settings (the last field of ZAZ7), so it holds for this album from one opening to the next;
+    // an album whose settings do not carry it shows the warning (ReadAlbumSettings).
+    int GetExifWarningOff() const { return m_settings.imageDrawOption != 0 ? 1 : 0; }
+    void SetExifWarningOff(int on)
+    {
+        if (GetExifWarningOff() == (on ? 1 : 0)) return;
+        m_settings.imageDrawOption = on ? 1 : 0;
+        m_modified = true;
+    }
     // ---- end of the album view's block ----
 
 private:

@@ -143,6 +143,9 @@ int CVidavuDoc::ReadAlbumSettings(const QString& path)
     AlbumSettings s = m_settings;
     FillAlbumSettings(s);
     s.ResetViewValues();
+    // ---- album view: the Exif warning's flag is the album's own; a file without it shows it.
+    s.imageDrawOption = 0;
+    // ---- end of the album view's block
     // A file that fails leaves every value as it was.
     switch (CAlbumSettingsFile::ReadFile(path, &s)) {
     case CAlbumSettingsFile::Ok:

@@ -28,6 +28,9 @@
 
 namespace {
 constexpr qint64 kPlaceOneMiB = 1048576;
+// The slot took the picture, but its registration with the photo did not go through (not every
+// failing step of the registration says so itself).
+constexpr const char* kPlacedNotRegistered = "画像は貼り付けましたが、写真情報への登録に失敗しました。";
 
 bool placeSamePath(const QString& a, const QString& b) { return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0; }
 }  // namespace
@@ -99,6 +102,21 @@ bool CVidavuView::PlaceFileInFrame(qint32 item, int slot, const QString& source,
         recorded = picture;
     }
     if (!m_doc->PlaceFramePicture(item, slot, recorded, 1, sourceName)) {
+        // The recording can fail after the slot's row took the new name (its previous file is
+        // gone by then), or when the name was the slot's already: the file the row names stays.
+        QString named;
+        store->GetPictureFile(item, slot, named);
+        named = named.trimmed();
+        const QString shown = object ? recorded : target;
+        if (!named.isEmpty() && placeSamePath(QDir(m_doc->GetAlbumFolder()).filePath(named), shown)) {
+            // The slot shows the new picture (an object's with its ".ole"); only its
+            // registration with the photo is missing.
+            if (!same && m_trimPhotos && !object && !drawing) FitPictureToSlot(item, slot, path, target);
+            RefreshSlotPicture(item, slot);
+            m_doc->SetModifiedFlag(true);
+            MessageBoxEx(QString::fromUtf8(kPlacedNotRegistered), MB_OK | MB_ICONERROR, {}, this);
+            return false;
+        }
         if (!same) store->DeleteItemFile(CFilePath(target));
         if (object) store->DeleteItemFile(CFilePath(recorded));
         return false;

@@ -128,6 +128,19 @@ inline int inkIn(const QImage& image, const QRect& r, const QColor& background, 
     return ink;
 }
 
+// The number of pixels of r that are plainly red (a red text, outline or mark drawn there).
+inline int redPixels(const QImage& image, const QRect& r)
+{
+    int red = 0;
+    const QRect area = r & image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            red += qRed(p) > 180 && qGreen(p) < 90 && qBlue(p) < 90;
+        }
+    return red;
+}
+
 // Text or lines are drawn in r: at least minimum pixels stand out from background.
 inline ::testing::AssertionResult HasInk(const QImage& image, const QRect& r, const QColor& background, int minimum = 10)
 {

@@ -1,5 +1,6 @@
 // The row count and picture slot dialogs as the editor uses them.
 #include "editingfixture.h"
+#include "shotcheck.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -110,13 +111,7 @@ TEST_F(SlotDialogs, FigureNumberTitleAndRatio)
     PaperMouse m(*f);
     const QRectF slot = f->paper().elementRect(SelKind::Picture, 1);
     const QPoint under = m.view->mapTo(f.get(), m.atScene(QPointF(slot.center().x(), slot.bottom() + 3 * s)));
-    int red = 0;
-    for (int y = under.y() - 8; y <= under.y() + 8; ++y)
-        for (int x = under.x() - 30; x <= under.x() + 30; ++x) {
-            const QColor c = image.pixelColor(x, y);
-            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
-        }
-    EXPECT_GT(red, 10) << "the title's outline below the slot";
+    EXPECT_GT(shot::redPixels(image, QRect(under - QPoint(30, 8), under + QPoint(30, 8))), 10) << "the title's outline below the slot";
 
     // A title above the former slot 2, now 3, 3 mm below frame 1's top: refused with the message.
     f->SelectElement(KindPicture, 3);

@@ -1,6 +1,7 @@
 // The XML-link pages: lists built from the texts that exist, the test before a save (wrong rows
 // marked red and refused, a layout without links asked about) and the codes the save writes.
 #include "editingfixture.h"
+#include "shotcheck.h"
 
 #include "layoututil.h"
 
@@ -87,13 +88,7 @@ TEST_F(XmlLinks, TheTestBeforeASave)
     EXPECT_FALSE(f->CheckXmlLinks());
     const QImage image = shot(*f, QStringLiteral("layout_editor_xml_refused.png"));
     const QRect label(f->xmlCaption(2)->mapTo(f.get(), QPoint(0, 0)), f->xmlCaption(2)->size());
-    int red = 0;
-    for (int y = label.top(); y <= label.bottom(); ++y)
-        for (int x = label.left(); x <= label.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
-        }
-    EXPECT_GT(red, 5) << "種別 is drawn red";
+    EXPECT_GT(shot::redPixels(image, label), 5) << "種別 is drawn red";
     f->cmbText_GotFocus(2);
     EXPECT_FALSE(isRed(f->xmlCaption(2))) << "the focus takes the mark away";
 }

@@ -4,6 +4,7 @@
 #include "albumviewfixture.h"
 
 #include "clipboardtransfer.h"
+#include "filehook.h"
 #include "cmdui.h"
 #include "stringtable.h"
 
@@ -635,6 +636,55 @@ TEST_F(AlbumEditing, ASlotsEmbeddedObjectStaysWhenTheSourceCannotBePlaced)
     EXPECT_TRUE(view->PlaceFileInFrame(f, 1, ole, {})) << shownTexts().join(u'|').toStdString();
     EXPECT_TRUE(QFileInfo::exists(ole));
     EXPECT_EQ(QFileInfo(pictureOf(f)).suffix().toLower(), QStringLiteral("jpg"));
+}
+
+// The picture's registration with the photo fails after the slot's row took the new name: the
+// slot keeps naming a file that is there (the new one), and the user is told.
+TEST_F(AlbumEditing, AFailedRegistrationLeavesTheSlotNamingAFileThatIsThere)
+{
+    // Writes of the work's photo database fail while `failing` is set; the album database
+    // itself writes as usual.
+    bool failing = false;
+    db::testing::setWriteFault([&failing](db::testing::FileEvent e, const char* path) {
+        return failing && e != db::testing::FileEvent::Delete && QString::fromUtf8(path).contains(QStringLiteral("Photo.mdb"));
+    });
+    struct Unset {
+        ~Unset() { db::testing::setWriteFault({}); }
+    } unset;
+    openAlbum();
+    attachPhotoStore();
+    const QString outside = QDir(doc->GetAlbumFolder()).filePath(QStringLiteral("../incoming"));
+    QDir().mkpath(outside);
+    struct Case {
+        const char* name;
+        int frame;
+        const char* file;  // placed into slot 1, whose photo is a JPEG
+    };
+    const Case cases[] = {
+        {"over a file of the same name", 0, "same.jpg"},
+        {"under a new name (the old file goes)", 1, "other.png"},
+        {"an embedded object (the slot names its picture)", 2, "object.ole"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint32 f = frameEntry(1, c.frame).item;
+        const QString path = QDir(outside).filePath(QString::fromUtf8(c.file));
+        QImage image(160, 120, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        ASSERT_TRUE(image.save(path, path.endsWith(QStringLiteral(".ole")) ? "PNG" : nullptr));
+        ASSERT_TRUE(QFileInfo(albumFile(pictureOf(f))).isFile());
+        MessageBoxScript::clearShown();
+        failing = true;
+        EXPECT_FALSE(view->PlaceFileInFrame(f, 1, path, {}));
+        failing = false;
+        const QString named = pictureOf(f);
+        ASSERT_FALSE(named.isEmpty());
+        EXPECT_TRUE(QFileInfo(albumFile(named)).isFile()) << named.toStdString() << " is named by the slot";
+        const QColor shown = QImage(albumFile(named)).pixelColor(10, 10);
+        EXPECT_TRUE(shown.red() > 200 && shown.green() < 60 && shown.blue() > 200) << "the slot's file is the placed picture";
+        EXPECT_TRUE(shownTexts().contains(QStringLiteral("画像は貼り付けましたが、写真情報への登録に失敗しました。")))
+            << shownTexts().join(u'|').toStdString();
+    }
 }
 
 TEST_F(AlbumEditing, ATrimmedPlacementTakesTheSlotsProportions)

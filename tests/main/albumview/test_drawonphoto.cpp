@@ -191,3 +191,50 @@ TEST_F(DrawOnPhoto, TheExifWarningCancelsOrIsNotShownAgainForTheAlbum)
     EXPECT_TRUE(QFileInfo::exists(args));
     EXPECT_TRUE(blue(QImage(photoOf(f)).pixelColor(5, 5)));
 }
+
+// "今後このメッセージを表示しない" is kept with the album: after closing and opening it the
+// warning stays away; another album opened in the same document still shows it.
+TEST_F(DrawOnPhoto, TheExifWarningsFlagIsKeptWithTheAlbumAndOnlyWithIt)
+{
+    openAlbum();
+    // The album saved elsewhere (the document moves to the copy) takes the flag; the one left
+    // behind is the other album, later with its settings file empty as a newly made album's is.
+    const QString first = info;
+    const QString second = QFileInfo(info).absolutePath() + QStringLiteral("/Other.pex");
+    ASSERT_EQ(doc->SaveAlbum(second), 1) << shownTexts().join(u'|').toStdString();
+    const QString args = installProgram();
+    selectedRedPhoto();
+    tickDontShow = true;
+    view->runCommand(32781);
+    EXPECT_EQ(warnings, 1);
+    ASSERT_EQ(doc->GetExifWarningOff(), 1);
+    ASSERT_TRUE(doc->SaveModified()) << shownTexts().join(u'|').toStdString();
+
+    // The album closed and opened again by a new document (as by the next run of the
+    // program); then the other album opened by that same document.
+    const auto reopen = [&](const QString& path, bool newDocument) {
+        view->SetDocument(nullptr);
+        doc->OnCloseDocument();
+        if (newDocument) doc = std::make_unique<CVidavuDoc>();
+        pool.OpenWorkspace();
+        ASSERT_TRUE(doc->OnOpenDocument(path)) << shownTexts().join(u'|').toStdString();
+        view->SetDocument(doc.get());
+        view->OnInitialUpdate();
+        click(view->pageRegions().first().frames[0].pictures.first().rect().center());
+        QFile::remove(args);
+    };
+    tickDontShow = false;
+    reopen(second, true);
+    view->runCommand(32781);
+    EXPECT_EQ(warnings, 1) << "not shown again for this album";
+    EXPECT_TRUE(QFileInfo::exists(args)) << "the program ran";
+    ASSERT_TRUE(doc->SaveModified()) << shownTexts().join(u'|').toStdString();
+
+    QFile settings(first);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.close();
+    reopen(first, false);
+    EXPECT_EQ(doc->GetExifWarningOff(), 0);
+    view->runCommand(32781);
+    EXPECT_EQ(warnings, 2) << "the other album asks";
+}
