@@ -63,6 +63,9 @@ struct AlbumViewHost {
     std::function<void()> updateCommands;
     // Tells every other running copy that this copy pasted data it does not own (UM_REFRESHALBUM).
     std::function<void()> broadcastRefresh;
+    // A file placed into a frame's first slot: the work's photo data fills the frame from it
+    // (its information and, with date pasting on, its date).
+    std::function<void(qint32 frame, const QString& file)> applyPhotoToFrame;
 };
 
 class CVidavuView : public QAbstractScrollArea, public CommandTarget {

@@ -101,6 +101,7 @@ bool CVidavuView::PlaceFileInFrame(qint32 item, int slot, const QString& source,
         placedObject->SetSlot(item, slot);
         recorded = picture;
     }
+    if (slot == 1 && m_host.applyPhotoToFrame) m_host.applyPhotoToFrame(item, path);
     if (!m_doc->PlaceFramePicture(item, slot, recorded, 1, sourceName)) {
         // The recording can fail after the slot's row took the new name (its previous file is
         // gone by then), or when the name was the slot's already: the file the row names stays.

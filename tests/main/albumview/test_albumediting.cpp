@@ -702,6 +702,26 @@ TEST_F(AlbumEditing, ATrimmedPlacementTakesTheSlotsProportions)
     EXPECT_NEAR(double(placed.width()) / placed.height(), (r - l) / (b - t), 0.02);
 }
 
+// The main window hears of a file placed into a frame's first slot, with the file placed, so that
+// the photo data can fill the frame from it (its date with date pasting on); other slots are not
+// photos.
+TEST_F(AlbumEditing, APictureInTheFirstSlotIsHandedToThePhotoData)
+{
+    openAlbum();
+    attachPhotoStore();
+    QList<std::pair<qint32, QString>> handed;
+    view->SetHost({{}, {}, {}, {}, {}, {}, {}, [&handed](qint32 frame, const QString& file) { handed.append({frame, file}); }});
+    const qint32 f = frameEntry(1, 0).item;
+    const QString first = paintedJpeg(QDir(doc->GetAlbumFolder()).filePath(QStringLiteral("../first.jpg")), Qt::darkBlue, QSize(320, 240));
+    ASSERT_TRUE(view->PlaceFileInFrame(f, 1, first, {})) << shownTexts().join(u'|').toStdString();
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed[0].first, f);
+    EXPECT_EQ(QFileInfo(handed[0].second).canonicalFilePath(), QFileInfo(first).canonicalFilePath());
+    const QString second = paintedJpeg(QDir(doc->GetAlbumFolder()).filePath(QStringLiteral("../second.jpg")), Qt::darkRed, QSize(320, 240));
+    view->PlaceFileInFrame(f, 2, second, {});
+    EXPECT_EQ(handed.size(), 1) << "a second slot is not the frame's photo";
+}
+
 // ---- Screenshots -------------------------------------------------------------------------------
 
 TEST_F(AlbumEditing, ScreenshotsOfASelectionAndADragInProgress)
