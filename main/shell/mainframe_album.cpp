@@ -306,7 +306,14 @@ void CMainFrame::OnPlaceStructureTemplate()
     QString base;
     if (chooser->GetModelKind() == 3) base = m_doc->GetAlbumFolder();
     else ZaVEGetRegData(QStringLiteral("Install Pass"), base);
-    const QString file = QDir(QDir(base).filePath(QStringLiteral("構造物雛形"))).filePath(model);
+    // A name relative to the template folder stays inside it; an absolute one is a file the user
+    // picked himself.
+    const QString templates = QDir::cleanPath(QDir(base).filePath(QStringLiteral("構造物雛形")));
+    const QString file = QDir::isAbsolutePath(model) ? model : QDir::cleanPath(QDir(templates).filePath(model));
+    if (!QDir::isAbsolutePath(model) && !file.startsWith(templates + QLatin1Char('/'))) {
+        MessageBoxEx(QStringLiteral("構造物雛形フォルダの外にあるファイルは貼り付けできません。"), MB_OK | MB_ICONEXCLAMATION, {}, this);
+        return;
+    }
     // The photo of the slot is written through the work photo store, keyed to the album now open.
     GetWorkPhotoStore();
     if (view->PlaceFileInFrame(frame, slot, file, {})) m_doc->SetLastPictureFolder(QFileInfo(file).absolutePath());

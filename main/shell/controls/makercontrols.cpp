@@ -48,7 +48,8 @@ QString C_QzSelectModel::chooseFile()
 void C_QzSelectModel::SelectModel(const QString&)
 {
     m_path = chooseFile();
-    if (!m_path.isEmpty()) m_path = QFileInfo(m_path).absoluteFilePath();
+    // A relative name (a model of the template folder) stays relative: the caller joins it.
+    if (!m_path.isEmpty() && QDir::isAbsolutePath(m_path)) m_path = QDir::cleanPath(m_path);
 }
 
 C_Pictrel::C_Pictrel(QWidget* parent) : QWidget(parent) { hide(); }

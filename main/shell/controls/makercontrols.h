@@ -4,7 +4,8 @@
 // program has no name for them) and does the least those callers need. UI thread only.
 //
 // C_QzSelectModel  - drawing (model) choice: a file dialog; the chosen path is absolute, so
-//                    joining it to any folder keeps it as it is (GetModelKind answers 0).
+//                    joining it to any folder keeps it as it is (GetModelKind answers 0);
+//                    a relative name is a model of the template folder.
 // C_Pictrel        - a picture (an image) that a drawing is made into.
 // C_Drevkin        - draws a drawing file into a C_Pictrel picture: images and SVG drawings are
 //                    drawn fitted and centred; a file of any other format (".fkz" drawings have

@@ -9,6 +9,7 @@
 #include "makercontrols.h"
 #include "vidavuapp.h"
 #include "vidavuview.h"
+#include "zave.h"
 
 #include <QAction>
 #include <QApplication>
@@ -180,4 +181,30 @@ TEST_F(AlbumJoins, AStructureTemplateGoesIntoTheSelectedPicture)
     ASSERT_TRUE(source.open(QIODevice::ReadOnly) && inAlbum.open(QIODevice::ReadOnly)) << placed.toStdString();
     EXPECT_EQ(inAlbum.readAll(), source.readAll());
     EXPECT_EQ(doc()->GetLastPictureFolder(), templates);
+}
+
+// A template name that climbs out of the template folder is refused; nothing is placed.
+TEST_F(AlbumJoins, AStructureTemplateNameStaysInsideItsFolder)
+{
+    startProgram();
+    const QString outside = TestEnv::makeFolder(QStringLiteral("elsewhere")) + QStringLiteral("/secret.jpg");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    ASSERT_TRUE(picture.save(outside, "JPEG"));
+    const AlbumSelEntry slot = firstFrame(AlbumSelEntry::Picture);
+    QString before;
+    doc()->GetPageStore()->GetPictureFile(slot.item, 1, before);
+    // The installation's folder is where the relative name starts from.
+    ZaVESetRegData(QStringLiteral("Install Pass"), TestEnv::makeFolder(QStringLiteral("install")));
+    C_QzSelectModel::Chooser() = [&](const QString&) {
+        return QStringLiteral("../../elsewhere/secret.jpg");
+    };
+    view()->ClearSelection(true);
+    view()->SelectEntry(slot);
+    MessageBoxScript::clearShown();
+    app->GetRouter()->execute(ID_STRUCTURE_TEMPLATE);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("構造物雛形フォルダの外にあるファイルは貼り付けできません。")});
+    QString after;
+    doc()->GetPageStore()->GetPictureFile(slot.item, 1, after);
+    EXPECT_EQ(after, before);
 }
