@@ -571,6 +571,23 @@ public:
         m_settings.pageRows = rows;
     }
     // ---- end of joining block --------------------------------------------------------------
+    // ---- Joining: the data check result list's window rectangle (left, top, right, bottom; all 0
+    // until one is kept), kept with the album settings (ZAZ4) and written with the next save ----
+    void GetCheckListRect(int* left, int* top, int* right, int* bottom) const
+    {
+        if (left) *left = m_settings.checkListRect[0];
+        if (top) *top = m_settings.checkListRect[1];
+        if (right) *right = m_settings.checkListRect[2];
+        if (bottom) *bottom = m_settings.checkListRect[3];
+    }
+    void SetCheckListRect(int left, int top, int right, int bottom)
+    {
+        m_settings.checkListRect[0] = left;
+        m_settings.checkListRect[1] = top;
+        m_settings.checkListRect[2] = right;
+        m_settings.checkListRect[3] = bottom;
+    }
+    // ---- end of joining block --------------------------------------------------------------
     // ---- Joining: the delivery output dialogs' values (D1-D12, T1 and T2 of the album settings
     // file, named by DeliveryOutputValues); kept only there and written with the next save ----
     AlbumSettings& DeliveryOutputSettings() { return m_settings; }

@@ -2,6 +2,7 @@
 
 #include "checkresultlist.h"
 #include "messagebox.h"
+#include "vidavudoc.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -87,21 +88,11 @@ private:
     mutable int m_first = 0;
 };
 
-namespace {
-QRect& runKeptRect()
-{
-    static QRect rect;
-    return rect;
-}
-}  // namespace
-
 CDataCheckResultDlg::CDataCheckResultDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("データチェック結果一覧"));
     setSizeGripEnabled(true);
     setMinimumSize(300, 200);
-    keptRect = [] { return runKeptRect(); };
-    keepRect = [](const QRect& r) { runKeptRect() = r; };
 
     m_menuBar = new QMenuBar(this);
     QMenu* file = m_menuBar->addMenu(QStringLiteral("ファイル(&F)"));
@@ -143,6 +134,22 @@ CDataCheckResultDlg::CDataCheckResultDlg(QWidget* parent) : QDialog(parent)
 }
 
 CDataCheckResultDlg::~CDataCheckResultDlg() = default;
+
+void CDataCheckResultDlg::KeepRectWith(CVidavuDoc* doc)
+{
+    if (!doc) {
+        keptRect = nullptr;
+        keepRect = nullptr;
+        return;
+    }
+    // Stored as the album settings hold a window rectangle: right and bottom one past the edge.
+    keptRect = [doc] {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        doc->GetCheckListRect(&left, &top, &right, &bottom);
+        return right == left ? QRect() : QRect(left, top, right - left, bottom - top);
+    };
+    keepRect = [doc](const QRect& r) { doc->SetCheckListRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()); };
+}
 
 std::function<void(qint32, QWidget*)>& CDataCheckResultDlg::PhotoDetailRunner()
 {

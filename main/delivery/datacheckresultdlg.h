@@ -18,6 +18,7 @@
 #include <optional>
 
 class CCheckResultList;
+class CVidavuDoc;
 class CheckResultModel;
 class QAction;
 class QMenu;
@@ -43,11 +44,15 @@ public:
     qint32 CheckShootingDate = 1;
     qint32 CheckAuthenticity = 0;
 
-    // The window rectangle kept for the next opening (empty: none kept yet). To be joined: the
-    // document keeps it with the album settings (CVidavuDoc::GetCheckListRect / SetCheckListRect);
-    // until then it is kept for the run of the program.
+    // The window rectangle of the last closing, which the next opening takes its size from (an
+    // empty rectangle: none kept, the opening takes 70 % by 30 % of the screen). Without these
+    // nothing is kept.
     std::function<QRect()> keptRect;
     std::function<void(const QRect&)> keepRect;
+    // Keeps the rectangle with the album settings of the document (CVidavuDoc::GetCheckListRect
+    // and SetCheckListRect), so that it lasts with the album's next save; the document must
+    // outlive the dialog.
+    void KeepRectWith(CVidavuDoc* doc);
 
     void OnInitDialog();
     int DoModal();  // OnInitDialog, then the modal run

@@ -59,9 +59,11 @@ bool CollectCheckSteps(CVidavuDoc* doc, CItemDefinitionTable* definitions, int o
     }
 }
 
-void ShowCheckResults(CCheckResultList& list, const DeliveryDataCheckOptions& options, const PhotoCheckContext& context, QWidget* parent)
+void ShowCheckResults(CVidavuDoc* doc, CCheckResultList& list, const DeliveryDataCheckOptions& options, const PhotoCheckContext& context,
+                      QWidget* parent)
 {
     CDataCheckResultDlg dlg(parent);
+    dlg.KeepRectWith(doc);
     dlg.SetCheckList(&list);
     dlg.SetCheckContext(context);
     dlg.CheckForbiddenText = options.checkForbidden;
@@ -108,6 +110,6 @@ int RunDeliveryDataCheck(CVidavuDoc* doc, CItemDefinitionTable* definitions, int
         progress.StepIt();
     }
     progress.DestroyProgress();
-    if (list.GetCount() > 0) ShowCheckResults(list, options, context, parent);
+    if (list.GetCount() > 0) ShowCheckResults(doc, list, options, context, parent);
     return 1;
 }

@@ -152,6 +152,13 @@ private:
                       const qint32* keys, int keyCount);
     int WriteDrawingItemNode(CXmlDocument* doc, NodeSource& src, const DeliveryItemNode& n, const QString& parent, int first,
                              const qint32* keys, int keyCount);
+    // What ends the occurrences of a repeat group when a row's own key cannot be read: the loop
+    // (the removal pass still runs), or the whole node at once.
+    enum class MissingKey { EndLoop, Return };
+    // The children of a group node written once per occurrence; occurrence o takes row
+    // occurrenceRows[o] of rows for its key. The number of occurrences with a child written.
+    int WriteOccurrences(CXmlDocument* doc, NodeSource& src, const DeliveryItemNode& n, const QString& parent, int first,
+                         const qint32* keys, int keyCount, const RowSet& rows, const QList<int>& occurrenceRows, MissingKey onMissingKey);
     void RemoveItemElements(CXmlDocument* doc, const DeliveryItemNode& n, const QString& parent, int first);
     void RemovalPass(CXmlDocument* doc, const DeliveryItemNode& n, const QString& parent, int first, int taken,
                      const QList<bool>& filled);

@@ -14,6 +14,7 @@
 #include "xmldocument.h"
 
 #include <QRegularExpression>
+#include <numeric>
 
 namespace {
 bool isRequired(const ItemDefinition& d) { return d.Necessary == 0 || d.Necessary == 11 || d.Necessary == 12; }
@@ -249,16 +250,31 @@ int CDeliveryXmlWriter::WriteItemNode(CXmlDocument* doc, NodeSource& src, const 
         return written;
     }
 
-    QList<bool> filled(count, false);
+    QList<int> occurrenceRows(count);
+    std::iota(occurrenceRows.begin(), occurrenceRows.end(), 0);
+    return WriteOccurrences(doc, src, n, parent, first, keys, keyCount, rows, occurrenceRows, MissingKey::EndLoop);
+}
+
+int CDeliveryXmlWriter::WriteOccurrences(CXmlDocument* doc, NodeSource& src, const DeliveryItemNode& n, const QString& parent, int first,
+                                         const qint32* keys, int keyCount, const RowSet& rows, const QList<int>& occurrenceRows,
+                                         MissingKey onMissingKey)
+{
+    const ItemDefinition& d = n.Definition;
+    const int t = int(occurrenceRows.size());
+    QList<bool> filled(t, false);
     int written = 0;
-    for (int i = 0; i < count; ++i) {
-        const QString p = BuildNodePath(d, parent, first + i, n.IsItem);
+    for (int o = 0; o < t; ++o) {
+        const QString p = BuildNodePath(d, parent, first + o, n.IsItem);
         qint32 k2[9] = {};
         for (int k = 0; k < qMin(keyCount, 9); ++k) k2[k] = keys[k];
         int kc = keyCount;
+        // A repeat group's occurrence hands its own key down to its children.
         if (d.MultiInput == 1 && d.Level > 0 && keyCount < 9) {
-            const qint32 h = rows.key(i, CDeliveryItemTree::OwnGroupItem(d));
-            if (h < 0) break;
+            const qint32 h = rows.key(occurrenceRows[o], CDeliveryItemTree::OwnGroupItem(d));
+            if (h < 0) {
+                if (onMissingKey == MissingKey::Return) return written;
+                break;
+            }
             k2[keyCount] = h;
             kc = keyCount + 1;
         }
@@ -266,11 +282,11 @@ int CDeliveryXmlWriter::WriteItemNode(CXmlDocument* doc, NodeSource& src, const 
         for (const auto& c : n.Children)
             if (WriteItemNode(doc, src, *c, p, 1, k2, kc) > 0) any = true;
         if (any) {
-            filled[i] = true;
+            filled[o] = true;
             ++written;
         }
     }
-    if (n.IsItem == 1) RemovalPass(doc, n, parent, first, count, filled);
+    if (n.IsItem == 1) RemovalPass(doc, n, parent, first, t, filled);
     return written;
 }
 
@@ -312,9 +328,9 @@ int CDeliveryXmlWriter::WriteDrawingItemNode(CXmlDocument* doc, NodeSource& src,
         RemoveItemElements(doc, n, parent, first);
         return 0;
     }
-    QList<bool> filled(t, false);
-    int written = 0;
     if (isValueNode(n)) {
+        QList<bool> filled(t, false);
+        int written = 0;
         ItemValueHolder holder(d.DataType, d.EnableInputCharCount, m_ctx.dateSeparator);
         for (int o = 0; o < t; ++o) {
             const int j = taken[o];
@@ -336,26 +352,5 @@ int CDeliveryXmlWriter::WriteDrawingItemNode(CXmlDocument* doc, NodeSource& src,
         RemovalPass(doc, n, parent, first, t, filled);
         return written;
     }
-    for (int o = 0; o < t; ++o) {
-        const int j = taken[o];
-        const QString p = BuildNodePath(d, parent, first + o, n.IsItem);
-        qint32 k2[9] = {};
-        for (int k = 0; k < qMin(keyCount, 9); ++k) k2[k] = keys[k];
-        int kc = keyCount;
-        if (d.MultiInput == 1 && d.Level > 0 && keyCount < 9) {
-            const qint32 h = rows.key(j, CDeliveryItemTree::OwnGroupItem(d));
-            if (h < 0) return written;
-            k2[keyCount] = h;
-            kc = keyCount + 1;
-        }
-        bool any = false;
-        for (const auto& c : n.Children)
-            if (WriteItemNode(doc, src, *c, p, 1, k2, kc) > 0) any = true;
-        if (any) {
-            filled[o] = true;
-            ++written;
-        }
-    }
-    if (n.IsItem == 1) RemovalPass(doc, n, parent, first, t, filled);
-    return written;
+    return WriteOccurrences(doc, src, n, parent, first, keys, keyCount, rows, taken, MissingKey::Return);
 }

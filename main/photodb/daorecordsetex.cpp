@@ -77,7 +77,9 @@ CDaoDatabase* CDaoRecordsetEx::SetDatabase(CDaoDatabase* database)
     return previous;
 }
 
-int CDaoRecordsetEx::Open(int openType, const QString& sql, int options)
+int CDaoRecordsetEx::Open(int openType, const QString& sql, int options) { return Open(openType, sql, options, {}); }
+
+int CDaoRecordsetEx::Open(int openType, const QString& sql, int options, const QVariantList& params)
 {
     if (sql.isNull()) return DAO_NULL_ARGUMENT;
     if (IsOpen()) {
@@ -89,7 +91,7 @@ int CDaoRecordsetEx::Open(int openType, const QString& sql, int options)
         // DAO's forward-only kind (8) reads like a snapshot; other numbers name no kind.
         if (openType == 8) openType = dbOpenSnapshot;
         if (openType != dbOpenTable && openType != dbOpenDynaset && openType != dbOpenSnapshot) return DAO_RECORDSET_OPEN_FAILED;
-        if (!engineStep([&] { m_recordset = m_database->openRecordset(sql, db::RecordsetType(openType), options); }))
+        if (!engineStep([&] { m_recordset = m_database->openRecordset(sql, db::RecordsetType(openType), options, params); }))
             return DAO_RECORDSET_OPEN_FAILED;
         if (!m_recordset) return DAO_FAILED;
     }

@@ -65,6 +65,9 @@ public:
     // and the new text, type and options are not used. After success the row count is complete
     // and the first row is current.
     int Open(int openType, const QString& sql, int options);
+    // The same with values bound to the query's "?" placeholders in order: one query text serves
+    // every value, so its translation and prepared statement are made once and reused.
+    int Open(int openType, const QString& sql, int options, const QVariantList& params);
     int Close();  // always 0
     bool IsOpen() const;
     CDaoRecordset* GetRecordset() const { return m_recordset.get(); }

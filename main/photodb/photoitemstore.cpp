@@ -75,8 +75,9 @@ int CPhotoItemStore::LoadPhotoItems(qint32 photoId, const QStringList& tables)
         const QString order = keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
         auto rs = std::make_unique<CDaoRecordsetEx>();
         rs->SetDatabase(m_database);
-        if (rs->Open(dbOpenDynaset, QStringLiteral("SELECT * FROM %1 WHERE PhotoID = %2%3;").arg(table, QString::number(photoId), order),
-                     dbConsistent) != DAO_OK)
+        // The photo id bound, not written into the text: the same text for every photo is
+        // translated and prepared once and then reused.
+        if (rs->Open(dbOpenDynaset, QStringLiteral("SELECT * FROM %1 WHERE PhotoID = ?%2;").arg(table, order), dbConsistent, {photoId}) != DAO_OK)
             return DAO_FAILED;
         Entry& e = m_tables[name];
         e.name = name;

@@ -27,7 +27,7 @@ public:
     CPhotoItemStore();
     ~CPhotoItemStore() override;
 
-    // Opens "SELECT * FROM t WHERE PhotoID = id ORDER BY its No_ columns;" (dynaset) for every
+    // Opens "SELECT * FROM t WHERE PhotoID = ? ORDER BY its No_ columns;" (dynaset, the id bound) for every
     // named table that exists. 2 PhotoID below 1; 28 no database; 1 a recordset could not be
     // opened (the load stops; the tables loaded so far stay).
     int LoadPhotoItems(qint32 photoId, const QStringList& tables);

@@ -3,9 +3,8 @@
 
 #include "cmdui.h"
 #include "commandids.h"
+#include "deliveredsetimporter.h"
 #include "deliveryoutputcommand.h"
-#include "messagebox.h"
-#include "resourcestrings.h"
 #include "submissionoutputdlg.h"
 #include "vidavuapp.h"
 #include "vidavudoc.h"
@@ -19,9 +18,6 @@ bool EnsureStandard(CVidavuDoc* doc)
     doc->OnSelectStandard();
     return doc->GetStandardId() >= 0 && doc->IsKnownStandard();
 }
-
-// ---- Joining: the delivered-set import (CDeliveredSetImporter with the argument 0). ----------
-void RunDeliveredSetImport(QWidget* parent) { MessageBoxId(IDS_COMMAND_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION, {}, parent); }
 }  // namespace
 
 void CMainFrame::registerDeliveryCommands()
@@ -42,11 +38,12 @@ void CMainFrame::registerDeliveryCommands()
     const auto deliveryEnabled = [this](CCmdUI& ui) { ui.Enable(!m_readOnly && m_doc && m_doc->GetPageCount() > 0); };
     onUpdate(ID_DELIVERY_OUTPUT, deliveryEnabled);
 
-    // 32932: the import of a delivered data set is not part of this program yet; after the
-    // standard precheck the command says so instead of doing nothing.
+    // 32932: after the standard precheck the delivered-set import runs; it reports everything
+    // itself, so its result is not used here.
     onCommand(ID_DELIVERY_IMPORT, [this] {
         if (!m_doc || !EnsureStandard(m_doc)) return;
-        RunDeliveredSetImport(this);
+        CDeliveredSetImporter importer(this);
+        importer.Run(0);
     });
     onUpdate(ID_DELIVERY_IMPORT, deliveryEnabled);
 }

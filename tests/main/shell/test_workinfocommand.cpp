@@ -1,12 +1,11 @@
 // The file menu's "工事情報(&C)..." opens the work-information sheet of the open work: what OK
 // saves lands in the album folder's "Construction.mdb"; without an album the command is greyed.
-#include "albumdatabasecreator.h"
-#include "apptestfixture.h"
 #include "commandrouter.h"
 #include "commandids.h"
 #include "daodatabasepool.h"
 #include "database.h"
 #include "messagebox.h"
+#include "openworkfixture.h"
 #include "workinfosheet.h"
 
 #include <QAction>
@@ -16,31 +15,7 @@
 
 namespace {
 
-class WorkInfoCommand : public StartedApp {
-protected:
-    void SetUp() override
-    {
-        TestEnv::seedProgramFolder();
-        StartedApp::SetUp();
-        ASSERT_TRUE(start());
-        const QString year = QStringLiteral("令和5年3月");
-        const QString standard = QStringLiteral("デジタル写真管理情報基準") + year;
-        album = TestEnv::makeFolder(QStringLiteral("album"));
-        ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(album, TestEnv::shippedStandardFolder(year), standard), 1);
-        ASSERT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(album, TestEnv::shippedStandardFolder(year), standard), 1);
-        doc()->SetStandard(TestEnv::shippedStandardFolder(year), standard);
-        doc()->SetStandardId(2);
-        doc()->SetAlbumFolder(album);
-        MessageBoxScript::set(MessageBoxScript::defaultAnswer);
-        MessageBoxScript::clearShown();
-    }
-    void TearDown() override
-    {
-        MessageBoxScript::clear();
-        StartedApp::TearDown();
-    }
-    QString album;
-};
+using WorkInfoCommand = StartedAppWithWork;
 
 }  // namespace
 

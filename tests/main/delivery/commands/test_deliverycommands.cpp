@@ -2,10 +2,9 @@
 // standard listed as building works and the delivery output dialog otherwise, choosing a standard
 // first when the work has none (a choice left open ends the command); 32932 says that the import
 // of a delivered set is not available; both are greyed for an album without pages.
-#include "albumdatabasecreator.h"
-#include "apptestfixture.h"
 #include "commandids.h"
 #include "messagebox.h"
+#include "openworkfixture.h"
 #include "programfolder.h"
 #include "standardselectdlg.h"
 #include "submissionoutputdlg.h"
@@ -39,31 +38,9 @@ protected:
     }
 };
 
-class DeliveryCommands : public StartedApp {
+class DeliveryCommands : public StartedAppWithWork {
 protected:
-    void SetUp() override
-    {
-        TestEnv::seedProgramFolder();
-        StartedApp::SetUp();
-        ASSERT_TRUE(start());
-        const QString year = QStringLiteral("令和5年3月");
-        const QString standard = QStringLiteral("デジタル写真管理情報基準") + year;
-        album = TestEnv::makeFolder(QStringLiteral("album"));
-        ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(album, TestEnv::shippedStandardFolder(year), standard), 1);
-        ASSERT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(album, TestEnv::shippedStandardFolder(year), standard), 1);
-        doc()->SetStandard(TestEnv::shippedStandardFolder(year), standard);
-        doc()->SetStandardId(2);
-        doc()->SetAlbumFolder(album);
-        MessageBoxScript::set(MessageBoxScript::defaultAnswer);
-        MessageBoxScript::clearShown();
-    }
-    void TearDown() override
-    {
-        MessageBoxScript::clear();
-        StartedApp::TearDown();
-    }
     bool run(int id) { return app->GetRouter()->execute(id); }
-    QString album;
 };
 
 }  // namespace
