@@ -4,9 +4,11 @@
 // Every frame names its own JPEG file (hard links of six real photos), so nothing is decoded
 // twice from the shared cache. Each step is timed (the next-row command with its paint), and so
 // is every event the application delivers in between (paints, decoded pictures arriving);
-// the stall is the longest of them, reported with the median step.
+// the stall is the longest of them, reported with the median step. The pictures are decoded in
+// the background: with --pace 1 each step waits (in the event loop) until the shown pages have
+// them, so that every page is decoded as when the view waited for them; --pace 0 steps on at once.
 //   build/tests/bench_scroll [--pages 3000] [--columns 4 --rows 2] [--width 640 --height 480]
-//                            [--view-width 1280 --view-height 900]
+//                            [--view-width 1280 --view-height 900] [--pace 1]
 #include "pageolemap.h"
 #include "sixphotoalbum.h"
 #include "vidavudoc.h"
@@ -17,6 +19,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
@@ -39,12 +42,14 @@ public:
         QElapsedTimer t;
         t.start();
         const bool r = QApplication::notify(receiver, e);
-        longestEvent = std::max(longestEvent, t.nsecsElapsed() / 1e6);
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (ms > longestEvent) longestEvent = ms, longestType = int(e->type());
         ++events;
         return r;
     }
     bool timing = false;
     double longestEvent = 0;
+    int longestType = 0;  // its QEvent type
     qint64 events = 0;
 };
 
@@ -61,10 +66,12 @@ int main(int argc, char** argv)
     cl.addOption({"height", "photo height", "px", "480"});
     cl.addOption({"view-width", "view width", "px", "1280"});
     cl.addOption({"view-height", "view height", "px", "900"});
+    cl.addOption({"pace", "wait for each step's pictures (0 or 1)", "n", "1"});
     cl.process(app);
     const int pages = cl.value("pages").toInt();
     const int columns = cl.value("columns").toInt(), rows = cl.value("rows").toInt();
     const QSize photoSize(cl.value("width").toInt(), cl.value("height").toInt());
+    const bool pace = cl.value("pace").toInt() != 0;
 
     QTemporaryDir work;
     benchalbum::SixPhotoAlbum sample;
@@ -113,16 +120,23 @@ int main(int argc, char** argv)
         view.viewport()->repaint();
         steps << t.nsecsElapsed() / 1e6;
         QCoreApplication::processEvents();
+        if (pace && view.PicturesPending() > 0) {
+            QEventLoop wait;
+            QObject::connect(&view, &CVidavuView::picturesArrived, &wait, [&] {
+                if (view.PicturesPending() == 0) wait.quit();
+            });
+            if (view.PicturesPending() > 0) wait.exec();
+        }
         if (view.GetTopPage() == top) break;
     }
     app.timing = false;
     const double totalMs = total.nsecsElapsed() / 1e6;
     const double longestStep = steps.isEmpty() ? 0 : *std::max_element(steps.begin(), steps.end());
 
-    std::printf("%d pages of six %dx%d JPEGs (album made in %.0f ms), grid %dx%d in %dx%d at zoom %d, %d cores: "
-                "%lld steps in %.0f ms; longest step %.1f ms, longest event %.1f ms (%lld events), median step %.2f ms\n",
+    std::printf("%d pages of six %dx%d JPEGs (album made in %.0f ms), grid %dx%d in %dx%d at zoom %d, %d cores, pace %d: "
+                "%lld steps in %.0f ms; longest step %.1f ms, longest event %.1f ms (type %d, of %lld events), median step %.2f ms\n",
                 count, photoSize.width(), photoSize.height(), makeMs, columns, rows, view.width(), view.height(), view.GetZoom(),
-                QThread::idealThreadCount(), qlonglong(steps.size()), totalMs, longestStep, app.longestEvent, qlonglong(app.events),
+                QThread::idealThreadCount(), int(pace), qlonglong(steps.size()), totalMs, longestStep, app.longestEvent, app.longestType, qlonglong(app.events),
                 median(steps));
     view.hide();
     doc.GetLayoutCache()->CloseTables();
