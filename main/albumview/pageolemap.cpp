@@ -61,6 +61,21 @@ void CPageOleMap::KeepDecoded(const QString& path, QSize target, bool trim, cons
     if (!image.isNull()) sharedCache().insert(keyOf(path, target, trim), new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
 }
 
+void CPageOleMap::KeepDecoded(const QString& path, QSize target, bool trim, const QImage& image, qint64 modified, qint64 size)
+{
+    const DecodedKey key = keyOf(path, target, trim);
+    if (!image.isNull() && key.modified == modified && key.size == size)
+        sharedCache().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes()));
+}
+
+void CPageOleMap::ForgetFile(const QString& path)
+{
+    QCache<DecodedKey, QImage>& cache = sharedCache();
+    const QList<DecodedKey> keys = cache.keys();
+    for (const DecodedKey& k : keys)
+        if (k.path == path) cache.remove(k);
+}
+
 void CPageOleMap::SetSharedCacheLimit(qint64 bytes) { sharedCache().setMaxCost(bytes); }
 void CPageOleMap::ClearSharedCache() { sharedCache().clear(); }
 

@@ -59,10 +59,15 @@ public:
     const Entry* At(int index) const { return index >= 0 && index < m_entries.size() ? &m_entries[index] : nullptr; }
 
     // The bound of the shared cache, in bytes of decoded pixels (64 MiB unless set).
+    // The file was rewritten: what the shared cache holds of it goes (its change time may not
+    // have moved on a coarse clock).
+    static void ForgetFile(const QString& path);
     static void SetSharedCacheLimit(qint64 bytes);
     static void ClearSharedCache();
     // A picture decoded elsewhere kept in the shared cache (UI thread).
     static void KeepDecoded(const QString& path, QSize target, bool trim, const QImage& image);
+    // Kept only when the file still has the change time and size it had when it was read.
+    static void KeepDecoded(const QString& path, QSize target, bool trim, const QImage& image, qint64 modified, qint64 size);
 
     // One decode as the workers do it: the file (or its small image) trimmed and shrunk for the
     // target. Any thread.

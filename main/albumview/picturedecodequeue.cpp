@@ -2,6 +2,7 @@
 
 #include "pageolemap.h"
 
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -138,15 +139,19 @@ void CPictureDecodeQueue::startWorkers()
                     ++shared->inFlight;
                     shared->log.append(job.page);
                 }
+                // Stamped before reading: a file rewritten meanwhile must not be kept as the new one.
+                const QFileInfo file(job.path);
+                const qint64 modified = file.exists() ? file.lastModified().toMSecsSinceEpoch() : -1;
+                const qint64 size = file.exists() ? file.size() : -1;
                 const QImage image = CPageOleMap::DecodeForSlot(job.path, job.target, job.trim);
                 QMetaObject::invokeMethod(
                     self,
-                    [self, job, image] {
+                    [self, job, image, modified, size] {
                         {
                             QMutexLocker lock(&self->m_shared->mutex);
                             --self->m_shared->inFlight;
                         }
-                        emit self->decoded(job.owner, job.page, job.entry, job.path, job.target, job.trim, image);
+                        emit self->decoded(job.owner, job.page, job.entry, job.path, job.target, job.trim, image, modified, size);
                         self->delivered();
                     },
                     Qt::QueuedConnection);

@@ -50,8 +50,10 @@ public:
     static void SetWorkerCount(int count);
 
 signals:
-    // A picture of a request (null when the file could not be read).
-    void decoded(quint64 owner, int page, int entry, const QString& path, QSize target, bool trim, const QImage& image);
+    // A picture of a request (null when the file could not be read), with the file's change time
+    // and size as they were before it was read.
+    void decoded(quint64 owner, int page, int entry, const QString& path, QSize target, bool trim, const QImage& image,
+                 qint64 modified, qint64 size);
     // Nothing waits and nothing is being decoded any more.
     void idle();
 

@@ -571,7 +571,8 @@ private:
         RequestShownPictures();
     }
     void updateCachesForShownPages() { RequestShownPictures(); }
-    void pictureDecoded(quint64 owner, int page, int entry, const QString& path, QSize target, bool trim, const QImage& image);
+    void pictureDecoded(quint64 owner, int page, int entry, const QString& path, QSize target, bool trim, const QImage& image,
+                        qint64 modified, qint64 size);
     void drawSlotPicture(QPainter& painter, const CPageOleMap* cache, int entry, const QRect& rect);
     QList<QRect> markRectsOnPage(const QList<AlbumSelEntry>& entries, int page) const;
     void applyZoom(int zoom, QPoint point);

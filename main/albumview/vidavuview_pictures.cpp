@@ -109,10 +109,11 @@ int CVidavuView::PicturesPending() const
     return pending;
 }
 
-void CVidavuView::pictureDecoded(quint64 owner, int page, int entry, const QString& path, QSize target, bool trim, const QImage& image)
+void CVidavuView::pictureDecoded(quint64 owner, int page, int entry, const QString& path, QSize target, bool trim, const QImage& image,
+                                 qint64 modified, qint64 size)
 {
-    // Kept even when its page has gone: the way back finds it.
-    CPageOleMap::KeepDecoded(path, target, trim, image);
+    // Kept even when its page has gone: the way back finds it (unless the file changed since).
+    CPageOleMap::KeepDecoded(path, target, trim, image, modified, size);
     const auto it = std::find_if(m_pictureCaches.begin(), m_pictureCaches.end(), [owner](const auto& c) { return c->Serial() == owner; });
     if (it == m_pictureCaches.end() || !(*it)->Deliver(entry, path, image)) return;
     const CPageRegion* region = FindPageRegion(page);

@@ -164,7 +164,7 @@ TEST_F(DrawOnPhoto, TheProgramGetsThePhotoAndTheAlbumShowsWhatItDrew)
     ASSERT_TRUE(waitForShownPictures(*view));
     const QImage screen = view->viewport()->grab().toImage();
     const QPoint middle = view->pageRegions().first().frames[0].pictures.first().rect().center() - view->scrollPosition();
-    EXPECT_TRUE(blue(screen.pixelColor(middle)));
+    EXPECT_TRUE(blue(screen.pixelColor(middle))) << screen.pixelColor(middle).name().toStdString();
     const QImage small(CAlbumPageStore::GetThumbnailPath(CFilePath(photo)).text());
     ASSERT_FALSE(small.isNull());
     EXPECT_TRUE(blue(small.pixelColor(small.rect().center())));
