@@ -7,6 +7,7 @@
 #include "fileutils.h"
 #include "messagebox.h"
 #include "oleclientitem.h"
+#include "picturedecodequeue.h"
 #include "pictureviewoptions.h"
 #include "stringtable.h"
 #include "vidavudoc.h"
@@ -718,6 +719,8 @@ void CVidavuView::scrollContentsBy(int, int)
     // The editor stays over its text only while the pages stand still.
     EndTextEdit(true);
     partialZoomOff();
+    // The page in the window's middle may have changed: its pictures come first.
+    RequestShownPictures();
     viewport()->update();
 }
 
@@ -764,9 +767,8 @@ void CVidavuView::paintEvent(QPaintEvent* e)
     for (const CPageRegion& r : std::as_const(m_pageRegions)) p.fillRect(r.rect().translated(-scroll) & clip, Qt::white);
     if (m_pageRegions.isEmpty()) return;
     p.translate(-scroll);
-    int first = m_pageRegions.first().GetPage(), last = first;
-    for (const CPageRegion& r : std::as_const(m_pageRegions)) first = std::min(first, r.GetPage()), last = std::max(last, r.GetPage());
-    UpdatePictureCaches(p, first, last, false);
+    // Pictures still on their way are drawn as pending and repaint their slots when they come.
+    RequestShownPictures();
     for (const CPageRegion& r : std::as_const(m_pageRegions)) {
         p.save();
         p.translate(r.rect().topLeft());

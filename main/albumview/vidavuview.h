@@ -36,6 +36,8 @@
 #include <memory>
 
 class CPageOleMap;
+class CPictureDecodeQueue;
+class QImage;
 class CVidavuCntrItem;
 class CVidavuDoc;
 class CommandRouter;
@@ -285,9 +287,23 @@ public:
     static bool IsPrinterDevice(const QPaintDevice* device);
 
     // The picture caches of the shown pages (built in a worker pool, see pageolemap.h).
+    // UpdatePictureCaches returns with every picture of the range decoded (the page image,
+    // printing); the screen asks through the decode queue instead and never waits.
     void UpdatePictureCaches(QPainter& painter, int firstPage, int lastPage, bool rebuild);
     void ClearPictureCaches();
     const CPageOleMap* FindPictureCache(int page) const;
+    // ---- Pictures decoded for the screen (vidavuview_pictures.cpp) ----
+    // The shown pages' caches made (pending where the shared cache has nothing) and every
+    // waiting decode ranked by its page's distance from the middle of the window;
+    // decodes of pages no longer shown are dropped. Each picture that arrives repaints its slot.
+    void RequestShownPictures();
+    // Pictures of shown pages still being decoded (picturesArrived follows when none is).
+    int PicturesPending() const;
+    // A shown page's rank in the decode queue: its distance in pixels from the window's middle
+    // (0 under it; -1 for a page not shown). The page nearest to the middle.
+    int DecodeDistance(int page) const;
+    int DecodeFocusPage() const;
+    CPictureDecodeQueue& DecodeQueue();
 
     void DrawHeaderArea(qint32 layout, int page, QPainter& painter);
     void DrawHeaderLine(qint32 layout, int page, QPainter& painter);
@@ -496,6 +512,8 @@ public:
 signals:
     // The top page, zoom or grid changed (the album frame's status panes follow).
     void viewChanged();
+    // The decode queue ran empty: every shown page has its pictures.
+    void picturesArrived();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -550,8 +568,14 @@ private:
     bool readOnly() const { return m_host.isReadOnly && m_host.isReadOnly(); }
     void repaintAll();
     void repaintDocumentRect(const QRect& documentRect);
-    void rebuildAllCaches() { ClearPictureCaches(); }
-    void updateCachesForShownPages() {}
+    void rebuildAllCaches()
+    {
+        ClearPictureCaches();
+        RequestShownPictures();
+    }
+    void updateCachesForShownPages() { RequestShownPictures(); }
+    void pictureDecoded(quint64 owner, int page, int entry, const QString& path, QSize target, bool trim, const QImage& image,
+                        qint64 modified, qint64 size);
     void drawSlotPicture(QPainter& painter, const CPageOleMap* cache, int entry, const QRect& rect);
     QList<QRect> markRectsOnPage(const QList<AlbumSelEntry>& entries, int page) const;
     void applyZoom(int zoom, QPoint point);
@@ -612,6 +636,7 @@ private:
     int m_trimPhotos = 0;
     std::function<int(const QString&, QString&)> m_workItemLookup;
     QList<std::shared_ptr<CPageOleMap>> m_pictureCaches;
+    std::unique_ptr<CPictureDecodeQueue> m_decodeQueue;
     bool m_printing = false;
     bool m_printDrawingsAsImages = false;
     bool m_mirrorMode = false;

@@ -334,6 +334,11 @@ void CVidavuView::drawSlotPicture(QPainter& painter, const CPageOleMap* cache, i
 {
     const CPageOleMap::Entry* e = cache ? cache->At(entry) : nullptr;
     if (!e || e->state == CPageOleMap::State::Empty) return;
+    if (e->state == CPageOleMap::State::Pending) {
+        // Still being decoded: a plain field until the picture comes.
+        painter.fillRect(QRect(rect.topLeft(), QSize(rect.width() + 1, rect.height() + 1)), QColor(236, 236, 236));
+        return;
+    }
     if (e->state == CPageOleMap::State::Failed) {
         drawPlaceholder(painter, rect);
         return;

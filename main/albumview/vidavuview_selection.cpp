@@ -9,6 +9,7 @@
 #include "waitcursor.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -367,6 +368,10 @@ void CVidavuView::RefreshSlotPicture(qint32 item, int slot)
 {
     CWaitCursor wait;
     const int type = slot == 1 ? AlbumSelEntry::Picture : AlbumSelEntry::SubPicture;
+    // The slot's file may have been rewritten in place.
+    QString file;
+    if (m_doc && m_doc->GetPageStore() && m_doc->GetPageStore()->GetPictureFile(item, slot, file) && !file.trimmed().isEmpty())
+        CPageOleMap::ForgetFile(QDir(m_doc->GetAlbumFolder()).filePath(file.trimmed()));
     for (const CPageRegion& r : std::as_const(m_pageRegions)) {
         if (!r.Find(type, item, slot, -1)) continue;
         // The page's pictures are decoded again at the next drawing (the unchanged ones come

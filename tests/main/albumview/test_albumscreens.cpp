@@ -7,6 +7,7 @@
 #include "commandrouter.h"
 #include "mainframe.h"
 #include "shotcheck.h"
+#include "shownpictures.h"
 #include "stringtable.h"
 #include "vidavuapp.h"
 #include "vidavuframe.h"
@@ -158,6 +159,7 @@ protected:
     {
         app->GetRouter()->updateIdle();
         QCoreApplication::processEvents();
+        EXPECT_TRUE(albumviewtest::waitForShownPictures(*albumView));
         const QImage shot = albumFrame->grab().toImage();
         EXPECT_TRUE(shot.save(shotsFolder() + QStringLiteral("/album-view-%1.png").arg(QLatin1String(name))));
         const QPoint origin = albumView->viewport()->mapTo(albumFrame, QPoint(0, 0)) - albumView->scrollPosition();

@@ -2,6 +2,7 @@
 // commands' enabled states, the program missing, a stand-in program that changes the photo (the
 // picture on screen and its small image follow), and the Exif warning.
 #include "albumviewfixture.h"
+#include "shownpictures.h"
 
 #include "cmdui.h"
 #include "exiflosswarningdlg.h"
@@ -160,9 +161,10 @@ TEST_F(DrawOnPhoto, TheProgramGetsThePhotoAndTheAlbumShowsWhatItDrew)
     EXPECT_TRUE(blue(QImage(photo).pixelColor(10, 10)));
     // The picture on screen and the small image are the drawn ones.
     doc->SetAlbumViewKind(1);
+    ASSERT_TRUE(waitForShownPictures(*view));
     const QImage screen = view->viewport()->grab().toImage();
     const QPoint middle = view->pageRegions().first().frames[0].pictures.first().rect().center() - view->scrollPosition();
-    EXPECT_TRUE(blue(screen.pixelColor(middle)));
+    EXPECT_TRUE(blue(screen.pixelColor(middle))) << screen.pixelColor(middle).name().toStdString();
     const QImage small(CAlbumPageStore::GetThumbnailPath(CFilePath(photo)).text());
     ASSERT_FALSE(small.isNull());
     EXPECT_TRUE(blue(small.pixelColor(small.rect().center())));

@@ -3,6 +3,7 @@
 // program and taken back when changed), and drawings dropped onto a slot getting their rendered
 // small images; a screenshot of the objects drawn.
 #include "albumviewfixture.h"
+#include "shownpictures.h"
 
 #include "oleclientitem.h"
 
@@ -57,6 +58,7 @@ protected:
     }
     QColor shownAt(const QPoint& documentPoint)
     {
+        EXPECT_TRUE(waitForShownPictures(*view));
         return view->viewport()->grab().toImage().pixelColor(documentPoint - view->scrollPosition());
     }
     void mouse(QEvent::Type type, const QPoint& documentPoint)
@@ -91,6 +93,7 @@ TEST_F(EmbeddedObjects, AnObjectPlacedFromItsFileIsKeptAndDrawnFromItsPicture)
     EXPECT_TRUE(slotFile(f0).endsWith(QStringLiteral(".JPG"))) << slotFile(f0).toStdString();
     EXPECT_TRUE(QFileInfo(QDir(doc->GetAlbumFolder()).filePath(slotFile(f1))).isFile());
 
+    ASSERT_TRUE(waitForShownPictures(*view));
     const QImage shot = view->viewport()->grab().toImage();
     const QString shots = QStringLiteral(RZ_SCREENSHOT_DIR);
     QDir().mkpath(shots);
