@@ -53,6 +53,7 @@ class CFrameTextInfo;
 class QMimeData;
 class CAlbumPageIndex;
 class CLayoutCache;
+class CPhotoPlacingRun;
 class CVidavuDoc;
 
 // One frame item in the chain.
@@ -91,6 +92,10 @@ public:
     // The work photo store (the main frame's, keyed to the document): the photos of the frames.
     // Without it photos are neither registered nor updated.
     void SetItemDefinitions(CItemDefinitionTable* items) { m_photoStore = items; }
+    // A placing run of that store (borrowed, set for the run's length): the photo rows that
+    // slot changes update are written through it. Null outside a run.
+    void SetPhotoRun(CPhotoPlacingRun* run) { m_photoRun = run; }
+    CPhotoPlacingRun* GetPhotoRun() const { return m_photoRun; }
     // The text file suffix of the album (".RTF" for the work's first album, else ".RT%03d").
     void SetTextFileSuffix(const QString& suffix) { m_textFileSuffix = suffix; }
     // The standard's date data format text put between the parts of a date cell.
@@ -391,6 +396,7 @@ private:
     CAlbumPageIndex* m_pageIndex = nullptr;    // not owned
     CVidavuDoc* m_document = nullptr;          // not owned
     CItemDefinitionTable* m_photoStore = nullptr;  // not owned
+    CPhotoPlacingRun* m_photoRun = nullptr;        // not owned
     QString m_textFileSuffix = QStringLiteral(".RTF");
     QString m_dateFormat;
 };
