@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QSet>
 #include <optional>
 
 namespace {
@@ -100,7 +101,15 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
     if (m_workPhotoStore) run.emplace(m_workPhotoStore);
     CPhotoPlacingRun* const outerRun = pages->GetPhotoRun();
     if (run) pages->SetPhotoRun(&*run);
-    const auto endRun = qScopeGuard([pages, outerRun] { pages->SetPhotoRun(outerRun); });
+    // Placing makes and deletes no file of the album folder (a move does: the listing goes
+    // before the first one), so the frames' text files are looked up in one listing.
+    QSet<QString> listing;
+    for (const QString& name : QDir(m_albumFolder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort)) listing.insert(name);
+    if (!m_albumFolder.isEmpty()) pages->SetFolderListing(&listing);
+    const auto endRun = qScopeGuard([pages, outerRun] {
+        pages->SetPhotoRun(outerRun);
+        pages->SetFolderListing(nullptr);
+    });
 
     CProgressDlg progress;
     progress.SetCancelMode(0);
@@ -146,6 +155,7 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
             PlacePhotoInFrame(into, photo, former);
             target = pages->GetNextItem(into);
         } else {
+            pages->SetFolderListing(nullptr);
             qint32 source = 0;
             pages->FindXmlLink(photo, source);
             if (source == 0) {
@@ -233,7 +243,7 @@ int CVidavuDoc::PlacePhotoInFrame(qint32 frame, qint32 photoId, const QString&)
     const qint32 layout = pages->GetItemLayout(frame);
     for (int i = 0, texts = pages->GetItemTextCount(frame); i < texts && services; ++i) {
         const int box = m_layoutCache->GetTextSlotIndexAt(layout, i);
-        if (QFileInfo(pages->GetTextFilePath(frame, box).text()).isFile()) services->RebuildTextRows(*this, frame, box);
+        if (pages->TextFileExists(frame, box)) services->RebuildTextRows(*this, frame, box);
     }
     return 1;
 }

@@ -1,6 +1,7 @@
 // The photo rows a placing run reads and writes, against the single forms of the work photo
 // store over the same rows: each case is done once by the single forms and once by the run on a
 // twin photo, and both must leave what the case expects.
+#include "photoitemrowstore.h"
 #include "photoplacingrun.h"
 #include "providerfixture.h"
 
@@ -95,4 +96,42 @@ TEST(PlacingRun, APhotosFilesReadAsTheSingleFormReadsThem)
     EXPECT_NE(closed.GetPhotoFiles(id, &untouched, nullptr, nullptr), 0);
     EXPECT_EQ(untouched, QStringLiteral("kept"));
     EXPECT_NE(closed.UpdatePictureFlags(id, true), 0);
+}
+
+// The information copy reads an item for all its photos at once: each request gets what the
+// single read gives it, also where the item's table lacks the item's column.
+TEST(PlacingRun, AnItemReadForManyPhotosAsForEachAlone)
+{
+    Album album(kIssueYears.last());
+    CItemDefinitionTable& store = *album.provider;
+    const ItemDefinition* title = store.FindItem(4, CItemDefinitionTable::kPhotoInformation);
+    ASSERT_NE(title, nullptr);
+    const qint32 filled = store.AddNewPhoto(QString()), empty = store.AddNewPhoto(QString()), missing = empty + 50;
+    album.database()->execute(QStringLiteral("UPDATE %1 SET ID_4 = ? WHERE PhotoID = ?").arg(title->DBTableName), {QStringLiteral("基礎 %1"), filled});
+
+    for (const qint32 item : {4, 99999}) {
+        SCOPED_TRACE(item);
+        const QList<qint32> photos{filled, empty, missing};
+        QList<QString> batchValues(photos.size()), singleValues(photos.size());
+        QList<ItemValueRecord> requests;
+        for (QString& v : batchValues) {
+            ItemValueRecord r;
+            r.ItemID = item;
+            r.Definition = *title;
+            r.Definition.ItemID = item;
+            r.ValueBuffer = &v;
+            requests << r;
+        }
+        CPhotoItemRowStore rows;
+        QList<int> codes;
+        rows.ReadPhotoItems(photos, &requests, album.database(), &codes);
+        ASSERT_EQ(codes.size(), photos.size());
+        for (int i = 0; i < photos.size(); ++i) {
+            ItemValueRecord single = requests[i];
+            single.ValueBuffer = &singleValues[i];
+            EXPECT_EQ(codes[i], rows.ReadPhotoItem(photos[i], &single, album.database())) << "photo " << i;
+            EXPECT_EQ(batchValues[i], singleValues[i]) << "photo " << i;
+        }
+        if (item == 4) EXPECT_EQ(batchValues[0], QStringLiteral("基礎 %1"));
+    }
 }
