@@ -41,6 +41,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -53,6 +54,7 @@ class CFrameTextInfo;
 class QMimeData;
 class CAlbumPageIndex;
 class CLayoutCache;
+class CPhotoPlacingRun;
 class CVidavuDoc;
 
 // One frame item in the chain.
@@ -91,6 +93,14 @@ public:
     // The work photo store (the main frame's, keyed to the document): the photos of the frames.
     // Without it photos are neither registered nor updated.
     void SetItemDefinitions(CItemDefinitionTable* items) { m_photoStore = items; }
+    // A placing run of that store (borrowed, set for the run's length): the photo rows that
+    // slot changes update are written through it. Null outside a run.
+    void SetPhotoRun(CPhotoPlacingRun* run) { m_photoRun = run; }
+    CPhotoPlacingRun* GetPhotoRun() const { return m_photoRun; }
+    // The album folder's file names, listed once for a run that makes and deletes no file there
+    // (borrowed, set for as long as that holds): TextFileExists answers from it instead of asking
+    // the file system for every frame. Null otherwise.
+    void SetFolderListing(const QSet<QString>* names) { m_folderListing = names; }
     // The text file suffix of the album (".RTF" for the work's first album, else ".RT%03d").
     void SetTextFileSuffix(const QString& suffix) { m_textFileSuffix = suffix; }
     // The standard's date data format text put between the parts of a date cell.
@@ -225,6 +235,8 @@ public:
     CFilePath GetItemFilePath(qint32 number, int slot, int numberGiven);
     CFilePath GetItemFullPath(qint32 frameNo, int slot);
     CFilePath GetTextFilePath(qint32 frameNo, int textIndex);
+    // Whether GetTextFilePath names a file.
+    bool TextFileExists(qint32 frameNo, int textIndex);
     CFilePath GetItemFileWithExt(qint32 frameNo, int slot, const QString& extension);
     // The album folder's "small" + "S_" + the item file name + ".jpg".
     CFilePath GetPictureSmallPath(qint32 number, int slot, int numberGiven);
@@ -391,6 +403,8 @@ private:
     CAlbumPageIndex* m_pageIndex = nullptr;    // not owned
     CVidavuDoc* m_document = nullptr;          // not owned
     CItemDefinitionTable* m_photoStore = nullptr;  // not owned
+    CPhotoPlacingRun* m_photoRun = nullptr;        // not owned
+    const QSet<QString>* m_folderListing = nullptr;  // not owned
     QString m_textFileSuffix = QStringLiteral(".RTF");
     QString m_dateFormat;
 };

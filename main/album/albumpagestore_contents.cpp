@@ -6,6 +6,7 @@
 #include "daoresult.h"
 #include "daorecordsetex.h"
 #include "layoutcache.h"
+#include "photoplacingrun.h"
 #include "phototable.h"
 #include "vidavudoc.h"
 
@@ -138,9 +139,12 @@ int CAlbumPageStore::SetPictureFile(qint32 frameNo, int index, const QString& fi
     if (!m_pictures.Update()) return 0;
     qint32 xmlId = 0;
     GetXmlId(frameNo, xmlId);
-    if (xmlId > 0 && m_photoStore) {
+    const bool attach = !file.isEmpty() && index == 1;
+    if (xmlId > 0 && m_photoRun && m_photoRun->Table() == m_photoStore) {
+        m_photoRun->UpdatePictureFlags(xmlId, attach);
+    } else if (xmlId > 0 && m_photoStore) {
         m_photoStore->RefreshReferencePicFlag(xmlId);
-        if (!file.isEmpty() && index == 1) m_photoStore->SetAlbumAttached(QString::number(xmlId), 1);
+        if (attach) m_photoStore->SetAlbumAttached(QString::number(xmlId), 1);
     }
     return 1;
 }

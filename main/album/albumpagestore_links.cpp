@@ -137,6 +137,15 @@ CFilePath CAlbumPageStore::GetTextFilePath(qint32 frameNo, int textIndex)
     return CFilePath(GetItemFullPath(frameNo, textIndex).text() + m_textFileSuffix);
 }
 
+bool CAlbumPageStore::TextFileExists(qint32 frameNo, int textIndex)
+{
+    if (m_folderListing) {
+        const QString name = GetItemFilePath(frameNo, textIndex, 0).text() + m_textFileSuffix;
+        if (!name.contains(u'/') && !name.contains(u'\\')) return m_folderListing->contains(name);
+    }
+    return QFileInfo(GetTextFilePath(frameNo, textIndex).text()).isFile();
+}
+
 CFilePath CAlbumPageStore::GetItemFileWithExt(qint32 frameNo, int slot, const QString& extension)
 {
     CFilePath path = GetItemFullPath(frameNo, slot);

@@ -4,6 +4,7 @@
 #include "fileutils.h"
 #include "messagebox.h"
 #include "moveconfirmdlg.h"
+#include "photoplacingrun.h"
 #include "photosaveasidestore.h"
 #include "progressdlg.h"
 #include "resourcestrings.h"
@@ -12,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
+#include <optional>
 
 namespace {
 
@@ -91,6 +95,22 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
     }
     if (work.isEmpty()) return 0;
 
+    // The photo rows of the run through one lookup of the photo database and statements
+    // prepared once; the page store writes a slot's photo flags through it too.
+    std::optional<CPhotoPlacingRun> run;
+    if (m_workPhotoStore) run.emplace(m_workPhotoStore);
+    CPhotoPlacingRun* const outerRun = pages->GetPhotoRun();
+    if (run) pages->SetPhotoRun(&*run);
+    // Placing makes and deletes no file of the album folder (a move does: the listing goes
+    // before the first one), so the frames' text files are looked up in one listing.
+    QSet<QString> listing;
+    for (const QString& name : QDir(m_albumFolder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort)) listing.insert(name);
+    if (!m_albumFolder.isEmpty()) pages->SetFolderListing(&listing);
+    const auto endRun = qScopeGuard([pages, outerRun] {
+        pages->SetPhotoRun(outerRun);
+        pages->SetFolderListing(nullptr);
+    });
+
     CProgressDlg progress;
     progress.SetCancelMode(0);
     progress.Create();
@@ -135,6 +155,7 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
             PlacePhotoInFrame(into, photo, former);
             target = pages->GetNextItem(into);
         } else {
+            pages->SetFolderListing(nullptr);
             qint32 source = 0;
             pages->FindXmlLink(photo, source);
             if (source == 0) {
@@ -189,7 +210,10 @@ int CVidavuDoc::PlacePhotoInFrame(qint32 frame, qint32 photoId, const QString&)
     int figureSlots = 0;  // slots the photo has a picture row for
     // The photo row once: its picture (slot 1) and where it came from.
     QString masterPath, masterName, photoFile;
-    const bool read = m_workPhotoStore && m_workPhotoStore->GetPhotoFiles(id, &masterPath, &masterName, &photoFile, nullptr, nullptr) == 0;
+    CPhotoPlacingRun* run = pages->GetPhotoRun();
+    if (run && run->Table() != m_workPhotoStore) run = nullptr;
+    const bool read = run ? run->GetPhotoFiles(photoId, &masterPath, &masterName, &photoFile) == 0
+                          : m_workPhotoStore && m_workPhotoStore->GetPhotoFiles(id, &masterPath, &masterName, &photoFile, nullptr, nullptr) == 0;
     const QString master = read ? CombinePath(CFilePath(masterPath), CFilePath(masterName)).text() : QString();
     for (int slot = 1; slot <= count; ++slot) {
         const QString shown = slot == 1 ? photoFile : m_workPhotoStore ? m_workPhotoStore->GetPictureFileName(photoId, slot) : QString();
@@ -219,7 +243,7 @@ int CVidavuDoc::PlacePhotoInFrame(qint32 frame, qint32 photoId, const QString&)
     const qint32 layout = pages->GetItemLayout(frame);
     for (int i = 0, texts = pages->GetItemTextCount(frame); i < texts && services; ++i) {
         const int box = m_layoutCache->GetTextSlotIndexAt(layout, i);
-        if (QFileInfo(pages->GetTextFilePath(frame, box).text()).isFile()) services->RebuildTextRows(*this, frame, box);
+        if (pages->TextFileExists(frame, box)) services->RebuildTextRows(*this, frame, box);
     }
     return 1;
 }

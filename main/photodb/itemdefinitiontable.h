@@ -267,6 +267,7 @@ public:
     int DeletePhotoMngText(qint32 photoId, int n);
 
 private:
+    friend class CPhotoPlacingRun;  // looks the photo database up once for a run
     // The pool's "Photo.mdb" of the data folder attached to pdb (standard folder set); false when
     // the pool has none.
     bool attachPhotoDatabase(CPhotoTable* pdb) const;

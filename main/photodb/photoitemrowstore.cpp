@@ -144,6 +144,9 @@ void CPhotoItemRowStore::ReadPhotoItems(const QList<qint32>& photoIds, QList<Ite
     const int type = d.DataType;
     QString order = QStringLiteral("PhotoID");
     for (int k = 1; k <= keyCount; ++k) order += QStringLiteral(", ") + d.keyColumn(k);
+    // Only the columns read: an item table can be wide. A table that lacks one of them fails the
+    // narrow query, and the whole rows are read instead, so each request gets the code it had.
+    const QString columns = order + QStringLiteral(", ID_") + QString::number(requests->at(0).ItemID);
 
     QList<qint32> distinct = photoIds.first(n);
     std::sort(distinct.begin(), distinct.end());
@@ -165,9 +168,9 @@ void CPhotoItemRowStore::ReadPhotoItems(const QList<qint32>& photoIds, QList<Ite
         for (qint32 id : distinct.mid(from, kSlice)) ids << QString::number(id);
         CPhotoTable table;
         int rc = table.AttachDatabase(database);
-        if (rc == DAO_OK)
-            rc = table.OpenPhotoMain(dbOpenSnapshot, dbReadOnly,
-                                     QStringLiteral("SELECT * FROM %1 WHERE PhotoID IN (%2) ORDER BY %3").arg(d.DBTableName, ids.join(u','), order));
+        const QString where = QStringLiteral(" FROM %1 WHERE PhotoID IN (%2) ORDER BY %3").arg(d.DBTableName, ids.join(u','), order);
+        if (rc == DAO_OK) rc = table.OpenPhotoMain(dbOpenSnapshot, dbReadOnly, QStringLiteral("SELECT ") + columns + where);
+        if (rc != DAO_OK && table.IsDatabaseOpen()) rc = table.OpenPhotoMain(dbOpenSnapshot, dbReadOnly, QStringLiteral("SELECT *") + where);
         if (rc != DAO_OK) {
             for (qint32 id : distinct.mid(from, kSlice))
                 for (qsizetype i = 0; i < n; ++i)

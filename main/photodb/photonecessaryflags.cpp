@@ -186,7 +186,8 @@ int CPhotoNecessaryFlags::RecheckNecessaryFlag(qint32 photoId, const QList<ItemD
 
 int CPhotoNecessaryFlags::ClearReferencePicFlag(qint32 photoId)
 {
-    return execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ExistReferencePic = 0 WHERE PhotoID = %1;").arg(photoId));
+    // One text for every photo, so the statement is prepared once.
+    return execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ExistReferencePic = 0 WHERE PhotoID = ?;"), {photoId});
 }
 
 int CPhotoNecessaryFlags::UpdateReferencePicFlags(ItemDefinition definition, qint32 photoId)
@@ -194,10 +195,9 @@ int CPhotoNecessaryFlags::UpdateReferencePicFlags(ItemDefinition definition, qin
     const QString& t = definition.DBTableName;
     if (!isPlainTableName(t)) return DAO_NULL_ARGUMENT;
     return execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET TBL_PHOTO_MAIN.ExistReferencePic = 1 WHERE TBL_PHOTO_MAIN.PhotoID IN "
-                                  "(SELECT %1.PhotoID FROM %1 WHERE %1.PhotoID = %2 AND %1.ID_%3 <> \"\");")
-                       .arg(t)
-                       .arg(photoId)
-                       .arg(definition.ItemID));
+                                  "(SELECT %1.PhotoID FROM %1 WHERE %1.PhotoID = ? AND %1.ID_%2 <> \"\");")
+                       .arg(t, QString::number(definition.ItemID)),
+                   {photoId});
 }
 
 int CPhotoNecessaryFlags::BuildEnteredValueCondition(const QList<ItemDefinition>* group, QString* condition, QVariantList* params)

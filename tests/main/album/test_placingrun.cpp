@@ -1,0 +1,137 @@
+// The photo rows a placing run reads and writes, against the single forms of the work photo
+// store over the same rows: each case is done once by the single forms and once by the run on a
+// twin photo, and both must leave what the case expects.
+#include "photoitemrowstore.h"
+#include "photoplacingrun.h"
+#include "providerfixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace provider_test;
+
+namespace {
+
+struct Flags {
+    int figure = -1, attached = -1;
+    friend bool operator==(const Flags&, const Flags&) = default;
+};
+
+Flags flagsOf(Album& album, qint32 id)
+{
+    const QVariantList p{id};
+    return {album.scalar(QStringLiteral("SELECT ExistReferencePic FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), p).toInt(),
+            album.scalar(QStringLiteral("SELECT AlubmAttached FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), p).toInt()};
+}
+
+}  // namespace
+
+TEST(PlacingRun, ASlotsFlagsAreThoseOfTheSingleForms)
+{
+    struct Case {
+        const char* name;
+        const char* figureFile;  // null: the photo has no figure row
+        bool attach;
+        Flags before, expected;
+    };
+    const Case cases[] = {
+        {"a figure with a file sets the flag", "F1_2.JPG", true, {0, 0}, {1, 1}},
+        {"an empty figure clears a stale flag", "", true, {1, 0}, {0, 1}},
+        {"no figure clears a stale flag", nullptr, true, {1, 0}, {0, 1}},
+        {"without attach the album flag stays", "F1_2.JPG", false, {0, 0}, {1, 0}},
+        {"an attached photo stays attached", nullptr, false, {0, 1}, {0, 1}},
+    };
+    Album album(kIssueYears.last());
+    CItemDefinitionTable& store = *album.provider;
+    CPhotoPlacingRun run(&store);
+    ASSERT_TRUE(run.IsOpen());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qint32 twins[2];
+        for (qint32& id : twins) {
+            id = store.AddNewPhoto(QString());
+            ASSERT_GT(id, 0);
+            if (c.figureFile) ASSERT_GT(store.AddReferenceFigure(QString::number(id), QString::fromLatin1(c.figureFile)), 0);
+            album.database()->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ExistReferencePic = ?, AlubmAttached = ? WHERE PhotoID = ?"),
+                                      {c.before.figure, c.before.attached, id});
+        }
+        album.side.sentToLists.clear();
+        store.RefreshReferencePicFlag(twins[0]);
+        if (c.attach) EXPECT_EQ(store.SetAlbumAttached(QString::number(twins[0]), 1), 1);
+        EXPECT_EQ(run.UpdatePictureFlags(twins[1], c.attach), 0);
+        EXPECT_EQ(flagsOf(album, twins[0]), c.expected) << "single forms";
+        EXPECT_EQ(flagsOf(album, twins[1]), c.expected) << "run";
+        EXPECT_EQ(album.side.sentToLists, QList<qint32>({twins[0], twins[1]})) << "the photo lists hear of both";
+    }
+}
+
+TEST(PlacingRun, APhotosFilesReadAsTheSingleFormReadsThem)
+{
+    Album album(kIssueYears.last());
+    CItemDefinitionTable& store = *album.provider;
+    const qint32 id = store.AddNewPhoto(QString());
+    const QString text = QString::number(id);
+    ASSERT_EQ(store.SetPhotoFiles(text, QStringLiteral("/camera/day 1"), QStringLiteral("DSC%1.JPG"), QStringLiteral("P%1_1.JPG"),
+                                  QStringLiteral("t"), 12),
+              0);
+    const qint32 bare = store.AddNewPhoto(QString());
+
+    CPhotoPlacingRun run(&store);
+    for (qint32 photo : {id, bare}) {
+        QString path[2], name[2], file[2];
+        ASSERT_EQ(store.GetPhotoFiles(QString::number(photo), &path[0], &name[0], &file[0], nullptr, nullptr), 0);
+        ASSERT_EQ(run.GetPhotoFiles(photo, &path[1], &name[1], &file[1]), 0);
+        EXPECT_EQ(path[1], path[0]);
+        EXPECT_EQ(name[1], name[0]);
+        EXPECT_EQ(file[1], file[0]);
+    }
+    QString untouched = QStringLiteral("kept");
+    EXPECT_NE(run.GetPhotoFiles(id + 100, &untouched, nullptr, nullptr), 0) << "no such photo";
+    EXPECT_EQ(untouched, QStringLiteral("kept"));
+
+    // A store without its photo database: the run is closed and answers as the single form.
+    CItemDefinitionTable elsewhere;
+    elsewhere.SetDataFolder(album.folder + QStringLiteral("missing"));
+    CPhotoPlacingRun closed(&elsewhere);
+    EXPECT_FALSE(closed.IsOpen());
+    EXPECT_NE(closed.GetPhotoFiles(id, &untouched, nullptr, nullptr), 0);
+    EXPECT_EQ(untouched, QStringLiteral("kept"));
+    EXPECT_NE(closed.UpdatePictureFlags(id, true), 0);
+}
+
+// The information copy reads an item for all its photos at once: each request gets what the
+// single read gives it, also where the item's table lacks the item's column.
+TEST(PlacingRun, AnItemReadForManyPhotosAsForEachAlone)
+{
+    Album album(kIssueYears.last());
+    CItemDefinitionTable& store = *album.provider;
+    const ItemDefinition* title = store.FindItem(4, CItemDefinitionTable::kPhotoInformation);
+    ASSERT_NE(title, nullptr);
+    const qint32 filled = store.AddNewPhoto(QString()), empty = store.AddNewPhoto(QString()), missing = empty + 50;
+    album.database()->execute(QStringLiteral("UPDATE %1 SET ID_4 = ? WHERE PhotoID = ?").arg(title->DBTableName), {QStringLiteral("基礎 %1"), filled});
+
+    for (const qint32 item : {4, 99999}) {
+        SCOPED_TRACE(item);
+        const QList<qint32> photos{filled, empty, missing};
+        QList<QString> batchValues(photos.size()), singleValues(photos.size());
+        QList<ItemValueRecord> requests;
+        for (QString& v : batchValues) {
+            ItemValueRecord r;
+            r.ItemID = item;
+            r.Definition = *title;
+            r.Definition.ItemID = item;
+            r.ValueBuffer = &v;
+            requests << r;
+        }
+        CPhotoItemRowStore rows;
+        QList<int> codes;
+        rows.ReadPhotoItems(photos, &requests, album.database(), &codes);
+        ASSERT_EQ(codes.size(), photos.size());
+        for (int i = 0; i < photos.size(); ++i) {
+            ItemValueRecord single = requests[i];
+            single.ValueBuffer = &singleValues[i];
+            EXPECT_EQ(codes[i], rows.ReadPhotoItem(photos[i], &single, album.database())) << "photo " << i;
+            EXPECT_EQ(batchValues[i], singleValues[i]) << "photo " << i;
+        }
+        if (item == 4) EXPECT_EQ(batchValues[0], QStringLiteral("基礎 %1"));
+    }
+}
