@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 using namespace shelltest;
 
 namespace {
@@ -196,6 +198,66 @@ TEST_F(PhotoSaveAsideStoreTest, OpeningKeepsTheFilesOfACommittedSaveOnly)
     ASSERT_EQ(store.InitializeBackup(5), 1);
     EXPECT_EQ(store.GetSaveNumber(), 5);
     EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
+}
+
+// A save renews the backup from the databases the store knows (its copies and the databases it
+// was told of since), each as the album folder holds it now; the album folder is not read for
+// them, so a database nobody told the store of stays out.
+TEST_F(PhotoSaveAsideStoreTest, ARenewalCopiesTheDatabasesTheStoreKnows)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CPhotoSaveAsideStore&)> change;
+        QStringList copies;  // the database copies of the renewed backup
+        QByteArray album;    // its copy of Album.ZAZOREDOZI
+    };
+    auto told = [&](CPhotoSaveAsideStore& s, const QString& name) { return s.PreUpdateFile(album + "/" + name) == 1; };
+    const Case cases[] = {
+        {"nothing changed", [](CPhotoSaveAsideStore&) {}, {"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album v1"},
+        {"a copy brought up to its file",
+         [&](CPhotoSaveAsideStore&) { writeFile(album + "/Album.ZAZOREDOZI", "album v2"); },
+         {"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album v2"},
+        {"a database made anew after it was kept",
+         [&](CPhotoSaveAsideStore& s) {
+             ASSERT_TRUE(told(s, "Album.ZAZOREDOZI"));
+             QFile::remove(album + "/Album.ZAZOREDOZI");
+             writeFile(album + "/Album.ZAZOREDOZI", "album remade");
+         },
+         {"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album remade"},
+        {"a database added through the store",
+         [&](CPhotoSaveAsideStore& s) {
+             ASSERT_TRUE(told(s, "New.ZAZOREDOZI"));
+             writeFile(album + "/New.ZAZOREDOZI", "new");
+         },
+         {"Album.ZAZOREDOZI", "New.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album v1"},
+        {"databases added in one list",
+         [&](CPhotoSaveAsideStore& s) {
+             ASSERT_EQ(s.PreUpdateFiles({album + "/A.ZAZOREDOZI", album + "/B.zazoredozi", album + "/2.jpg"}), 1);
+             writeFile(album + "/A.ZAZOREDOZI", "a");
+             writeFile(album + "/B.zazoredozi", "b");
+         },
+         {"A.ZAZOREDOZI", "Album.ZAZOREDOZI", "B.zazoredozi", "Photo.ZAZOREDOZI"}, "album v1"},
+        {"a database deleted", [&](CPhotoSaveAsideStore&) { QFile::remove(album + "/Photo.ZAZOREDOZI"); }, {"Album.ZAZOREDOZI"}, "album v1"},
+        {"a database nobody told the store of",
+         [&](CPhotoSaveAsideStore&) { writeFile(album + "/Stray.ZAZOREDOZI", "stray"); },
+         {"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album v1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(album).removeRecursively();
+        SetUp();
+        CPhotoSaveAsideStore store;
+        ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
+        c.change(store);
+        ASSERT_EQ(store.InitializeBackup(), 1);
+        EXPECT_EQ(backupEntries(), c.copies);
+        EXPECT_EQ(readFile(backup + "/Album.ZAZOREDOZI"), c.album);
+        for (const QString& name : c.copies) EXPECT_EQ(readFile(backup + "/" + name), readFile(album + "/" + name)) << qPrintable(name);
+        // The next renewal knows the same databases.
+        ASSERT_EQ(store.InitializeBackup(), 1);
+        EXPECT_EQ(backupEntries(), c.copies);
+        store.ReleaseBackup();
+    }
 }
 
 TEST_F(PhotoSaveAsideStoreTest, FailuresLeaveTheBackupInPlace)
