@@ -71,7 +71,7 @@ bool UpdateCopyInPlace(const QString& source, const QString& target)
     }
     struct stat st;
     if (ok) ok = ::fstat(out, &st) == 0 && (st.st_size == pos || ::ftruncate(out, pos) == 0);
-    if (ok) ok = ::fsync(out) == 0;
+    if (ok) ok = ::fdatasync(out) == 0;
     ::close(out);
     ::close(in);
     return ok;

@@ -45,9 +45,10 @@ public:
     // After a save in place: the backup holds exactly the saved state again (the save number
     // stays, or becomes savedNumber). The album's databases are the ones the backup knows: its
     // copies and the databases kept or added through PreUpdateFile(s) since, each while it is a
-    // file of the album folder; the album folder is not listed. A database copy it holds is brought up to the saved file
-    // in place, writing only what the engine wrote since the copy last equalled it (the pages
-    // that differ, found by reading both, where the write log cannot vouch for that).
+    // file of the album folder; the album folder is not listed. A database copy it holds is
+    // brought up to the saved file in place, writing only what the engine wrote since the copy
+    // last equalled it (the pages that differ, found by reading both, where the write log cannot
+    // vouch for that), and its data synced.
     int InitializeBackup();
     int InitializeBackup(qint64 savedNumber);
     // Before the commit of save number: the "$CM$" marker. ClearSavePending drops it again after
