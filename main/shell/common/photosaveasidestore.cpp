@@ -491,13 +491,20 @@ int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QSt
     const QString updating = target + kPart;
     // A copy left half-updated (also by an earlier run) is no copy.
     QFile::remove(updating);
-    if (kept.isValid() && QFileInfo(target).isFile() && RenameInSameFolder(target, updating)) {
-        if (CDatabaseWriteLog::UpdateCopy(filePath, updating, kept) && RenameInSameFolder(updating, target)) {
+    if (QFileInfo(target).isFile() && RenameInSameFolder(target, updating)) {
+        if (kept.isValid() && CDatabaseWriteLog::UpdateCopy(filePath, updating, kept) && RenameInSameFolder(updating, target)) {
             copies.insert(target, kept);
             return 1;
         }
+        // A copy the log cannot vouch for (one an earlier run left) is brought up to the file
+        // page by page: read, but written only where it differs, and kept in step from then on.
+        const CDatabaseWriteLog::Mark mark = CDatabaseWriteLog::Follow(filePath);
+        if (UpdateCopyInPlace(filePath, updating) && RenameInSameFolder(updating, target)) {
+            copies.insert(target, CDatabaseWriteLog::Copied(target, mark));
+            return 1;
+        }
+        QFile::remove(updating);
     }
-    QFile::remove(updating);
     const CDatabaseWriteLog::Mark mark = CDatabaseWriteLog::Follow(filePath);
     if (!CopyFileReplacing(filePath, target)) return 0;
     copies.insert(target, CDatabaseWriteLog::Copied(target, mark));

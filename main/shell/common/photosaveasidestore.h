@@ -124,6 +124,7 @@ private:
 // stands where the subfolder should be, or when the copy fails. The database pool passes
 // "Backup" with "OP_" (first open) and "SV_" (each save). A copy this process made before and
 // nobody changed since is brought up to date by what the engine wrote to the file since
-// (CDatabaseWriteLog); while that runs the copy carries the name ".part" behind its own, so a
-// stop leaves no half-updated copy under the copy's name.
+// (CDatabaseWriteLog); a copy the log cannot vouch for (one an earlier run left) is brought up to
+// the file page by page, written only where it differs. While either runs the copy carries the
+// name ".part" behind its own, so a stop leaves no half-updated copy under the copy's name.
 int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder);

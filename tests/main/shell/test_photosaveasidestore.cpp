@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <functional>
+#include <sys/stat.h>
 
 using namespace shelltest;
 
@@ -309,4 +310,37 @@ TEST(BackupDatabaseFile, CopiesIntoTheSubfolderUnderThePrefix)
     EXPECT_EQ(BackupDatabaseFile(w + "/None.mdb", "SV_", "Backup"), 0);
     writeFile(w + "/Taken", "a file where the folder should be");
     EXPECT_EQ(BackupDatabaseFile(w + "/Photo.mdb", "SV_", "Taken"), 0);
+}
+
+// A copy an earlier run left is brought up to the file in place (the same file, written where it
+// differs), not replaced by a whole new copy: the album database is large and a save changes a
+// little of it.
+TEST(BackupDatabaseFile, BringsACopyLeftByAnEarlierRunUpToTheFileInPlace)
+{
+    auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+    };
+    const QString w = TestEnv::root() + "/left";
+    const QByteArray page(4096, 'a');
+    struct Case {
+        const char* name;
+        QByteArray left, file;
+    };
+    const Case cases[] = {
+        {"one page differs", page + page + page, page + QByteArray(4096, 'b') + page},
+        {"the file grew", page, page + QByteArray(5000, 'c')},
+        {"the file shrank", page + page + page, page.left(100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(w).removeRecursively();
+        ASSERT_TRUE(writeFile(w + "/Album.ZAZOREDOZI", c.file));
+        ASSERT_TRUE(writeFile(w + "/Backup/SV_Album.ZAZOREDOZI", c.left));
+        const quint64 left = inode(w + "/Backup/SV_Album.ZAZOREDOZI");
+        EXPECT_EQ(BackupDatabaseFile(w + "/Album.ZAZOREDOZI", "SV_", "Backup"), 1);
+        EXPECT_EQ(readFile(w + "/Backup/SV_Album.ZAZOREDOZI"), c.file);
+        EXPECT_EQ(inode(w + "/Backup/SV_Album.ZAZOREDOZI"), left);
+        EXPECT_FALSE(exists(w + "/Backup/SV_Album.ZAZOREDOZI.part"));
+    }
 }
