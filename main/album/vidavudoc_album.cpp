@@ -528,9 +528,6 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     if (!OpenAlbumDatabase(folder, CurrentAlbumFileName(), IDS_ALBUM_OPEN_FAILED)) return fail(0);
     // The opening copy of a database that did open.
     BackupDatabaseFile(QDir(folder).filePath(CurrentAlbumFileName()), QStringLiteral("OP_"), QStringLiteral("Backup"));
-    // The saving copy is brought up to the file now (it holds the last save), so that a save
-    // writes into it only what the save changed.
-    BackupDatabaseFile(QDir(folder).filePath(CurrentAlbumFileName()), QStringLiteral("SV_"), QStringLiteral("Backup"));
     m_pathName = infoFile;
     ApplyAlbumStandard();
     m_pageIndex.Paginate(1, 1);
