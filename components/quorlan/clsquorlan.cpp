@@ -229,15 +229,14 @@ int clsQuorlan::OpenTable(int table, QuorlanRecordset& rs, int& value)
             return fail(QrTableMissing, QStringLiteral("The database \"%1\" has no table \"%2\" (table %3).")
                                             .arg(it->second.path, schema->name, QString::number(table)));
         const int options = database.isReadOnly() ? db::OptReadOnly : 0;
-        std::shared_ptr<db::Recordset> opened(database.openRecordset(name, db::RecordsetType::Table, options).release());
-        // The catalogue's key index, or the primary index of a file made elsewhere.
+        // The catalogue's key index, or the primary index of a file made elsewhere. The rows are
+        // read once, in that order (a table of an album holds a row per frame).
         const db::TableDef def = database.tableDef(name);
         QString index;
         for (const db::IndexInfo& i : def.indexes())
             if (i.name.compare(QuorlanCatalogue::keyIndexName(), Qt::CaseInsensitive) == 0 || (index.isEmpty() && i.primary))
                 index = i.name;
-        if (!index.isEmpty()) opened->setIndex(index);
-        rs = std::move(opened);
+        rs.reset(database.openTableOnIndex(name, index, options).release());
     } catch (const db::DbError& e) {
         return fail(codeOf(e), QStringLiteral("Table %1 (\"%2\") cannot be opened: %3").arg(table).arg(schema->name, e.message()));
     }

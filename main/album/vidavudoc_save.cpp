@@ -2,6 +2,7 @@
 #include "vidavudoc.h"
 #include "wholefilewrite.h"
 
+#include "albumset.h"
 #include "albumsettingsfile.h"
 #include "appcontext.h"
 #include "daodatabasepool.h"
@@ -147,6 +148,15 @@ void RemoveStagedCopies(const QString& folder)
         if (info.endsWith(QLatin1String(".pex"), Qt::CaseInsensitive)) PlaceStagedInfo(info.chopped(4));
         QFile::remove(path);
     }
+}
+
+// Whether the folder's "Changer.dat" holds the list of albums as it is: the list seldom changes
+// between saves, and writing it would sync a file for nothing.
+bool AlbumSetFileHolds(const QString& folder, const CAlbumSet& set)
+{
+    if (!QFileInfo(QDir(folder).filePath(CAlbumSet::fileName())).isFile()) return false;
+    CAlbumSet stored;
+    return stored.Load(folder) == 1 && stored.entries() == set.entries() && stored.GetCurrentAlbumId() == set.GetCurrentAlbumId();
 }
 
 // The album folder's entries copied one by one into target (made first); 1 when all were.
@@ -295,7 +305,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
     }
     BackupDatabaseFile(QDir(oldFolder).filePath(CurrentAlbumFileName()), QStringLiteral("SV_"), QStringLiteral("Backup"));
-    SaveAlbumSet();
+    if (!AlbumSetFileHolds(oldFolder, m_albumSet)) SaveAlbumSet();
 
     if (elsewhere) {
         // Every database of the old place is closed before its folder is copied.

@@ -237,6 +237,32 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString& source, Record
     return rs;
 }
 
+std::unique_ptr<Recordset> Database::openTableOnIndex(const QString& table, const QString& indexName, int options)
+{
+    checkOpen();
+    auto t = m_conn->table(m_schema, table);
+    if (!t) throw DbError(ErrTableNotFound, QStringLiteral("The table \"%1\" cannot be found.").arg(table));
+    std::unique_ptr<Recordset> rs(new Recordset);
+    rs->m_conn = m_conn;
+    rs->m_alive = m_alive;
+    rs->m_schema = m_schema;
+    rs->m_readOnlyDb = isReadOnly();
+    rs->m_type = RecordsetType::Table;
+    rs->m_options = options;
+    rs->m_base = t;
+    rs->m_source = t->name;
+    if (!indexName.isEmpty()) {
+        int found = -1;
+        for (int i = 0; i < t->indexes.size(); ++i)
+            if (NameKey(t->indexes[i].name) == NameKey(indexName)) found = i;
+        if (found < 0) throw DbError(ErrNotAnIndex, QStringLiteral("\"%1\" is not an index in this table.").arg(indexName));
+        rs->m_indexNo = found;
+        rs->m_indexName = t->indexes[found].name;
+    }
+    rs->load();
+    return rs;
+}
+
 int Database::userVersion() const
 {
     checkOpen();

@@ -61,6 +61,10 @@ public:
     // A recordset on a table name (Table type, or any type) or a Jet SELECT statement.
     std::unique_ptr<Recordset> openRecordset(const QString& source, RecordsetType type = RecordsetType::Dynaset,
                                              int options = 0, const QVariantList& params = {});
+    // A Table recordset already in the order of one of its indexes (empty: none), its rows read
+    // once; the same as openRecordset followed by Recordset::setIndex, which reads them twice.
+    // 3800 when the table has no index of that name.
+    std::unique_ptr<Recordset> openTableOnIndex(const QString& table, const QString& indexName, int options = 0);
 
     // Tables of the file in creation order (SQLite's internal tables left out).
     QStringList tableNames() const;

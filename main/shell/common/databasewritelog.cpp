@@ -326,7 +326,8 @@ bool CDatabaseWriteLog::UpdateCopy(const QString& source, const QString& target,
     if (in.fd < 0 || out.fd < 0) return false;
     if (!copyBlocks(in.fd, out.fd, blocks, state.size)) return false;
     if (targetState.size != state.size && ::ftruncate(out.fd, state.size) != 0) return false;
-    if (::fsync(out.fd) != 0) return false;
+    // The blocks and the length reach the disk; the copy's times need not (no journal commit for them).
+    if (::fdatasync(out.fd) != 0) return false;
     struct stat st {};
     if (::fstat(out.fd, &st) != 0) return false;
     copy.source = {key.first, key.second, was.source.following, sequence, state.size};

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -72,7 +71,7 @@ bool UpdateCopyInPlace(const QString& source, const QString& target)
     }
     struct stat st;
     if (ok) ok = ::fstat(out, &st) == 0 && (st.st_size == pos || ::ftruncate(out, pos) == 0);
-    if (ok) ok = ::fsync(out) == 0;
+    if (ok) ok = ::fdatasync(out) == 0;
     ::close(out);
     ::close(in);
     return ok;
@@ -133,29 +132,12 @@ int CPhotoSaveAsideStore::makeBackupFolder()
 
 QStringList CPhotoSaveAsideStore::databaseNames()
 {
-    // An album folder holds a photo and more per frame: it is read again only when its entries
-    // changed since the last reading (its time moved). A time so close to the reading that a
-    // change in the same clock tick could hide behind it is not trusted.
-    struct stat st {};
-    const QByteArray folder = QFile::encodeName(m_albumFolder.text());
-    const bool known = ::stat(folder.constData(), &st) == 0;
-    const qint64 changed = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    if (known && m_listedFolder == m_albumFolder.text() && m_listedInode == quint64(st.st_ino) && m_listedChange == changed)
-        return m_listedDatabases;
     QStringList names;
     CFileFindEx ff;
     for (bool more = ff.FindFile(CombinePath(m_albumFolder, kDatabasePattern).text()); more;) {
         more = ff.FindNextFile();
         if (!ff.IsDots() && !ff.IsDirectory()) names << ff.GetFileName();
     }
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 readAt = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    const bool settled = known && readAt - changed > 1000000000;
-    m_listedFolder = settled ? m_albumFolder.text() : QString();
-    m_listedInode = quint64(st.st_ino);
-    m_listedChange = changed;
-    m_listedDatabases = names;
     return names;
 }
 
@@ -166,15 +148,31 @@ int CPhotoSaveAsideStore::InitializeBackup(qint64 savedNumber)
     m_saveNumber = savedNumber;
     if (!BackupPathExists(m_backupFolder)) return 1;
     // The lists go with the rest of the backup's contents.
-    m_listedNew.clear();
+    const QSet<QString> listedNew = std::exchange(m_listedNew, {});
     if (!QuietRename(m_backupFolder, m_backupWorkFolder)) return 0;
+    const QDir work(m_backupWorkFolder.text());
+    const QStringList entries = work.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // The album's databases are those the backup knows: its copies (the album folder's databases
+    // when it began) and the databases kept or added since, each still a file of the album
+    // folder. The album folder itself is not listed: it holds a photo and more per frame, and
+    // a save's cost is to follow what the save changed.
+    QStringList databases;
+    auto known = [&](const QString& name) {
+        if (!name.isEmpty() && !databases.contains(name) && CFileFindEx::MatchesPattern(name, kDatabasePattern) &&
+            QFileInfo(CombinePath(m_albumFolder, name).text()).isFile())
+            databases << name;
+    };
+    for (const QString& name : entries) {
+        for (const QString& prefix : {kKept, kKeptWriting, kAdded})
+            if (name.startsWith(prefix)) known(name.mid(prefix.size()));
+        known(name);
+    }
+    for (const QString& name : listedNew) known(name);
     // The album's databases as saved: a copy the backup holds already is brought up to its file
     // in place, by what the engine wrote since or else page by page; a database without a copy
     // is copied whole.
-    const QStringList databases = databaseNames();
     // Everything else goes, the pending marker with it: the renewed backup holds the committed save.
-    const QDir work(m_backupWorkFolder.text());
-    for (const QString& name : work.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QString& name : entries) {
         const CFilePath entry = CombinePath(m_backupWorkFolder, name);
         if (databases.contains(name) && QFileInfo(entry.text()).isFile()) continue;
         if (!QuietDelete(entry)) return 0;
@@ -493,13 +491,20 @@ int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QSt
     const QString updating = target + kPart;
     // A copy left half-updated (also by an earlier run) is no copy.
     QFile::remove(updating);
-    if (kept.isValid() && QFileInfo(target).isFile() && RenameInSameFolder(target, updating)) {
-        if (CDatabaseWriteLog::UpdateCopy(filePath, updating, kept) && RenameInSameFolder(updating, target)) {
+    if (QFileInfo(target).isFile() && RenameInSameFolder(target, updating)) {
+        if (kept.isValid() && CDatabaseWriteLog::UpdateCopy(filePath, updating, kept) && RenameInSameFolder(updating, target)) {
             copies.insert(target, kept);
             return 1;
         }
+        // A copy the log cannot vouch for (one an earlier run left) is brought up to the file
+        // page by page: read, but written only where it differs, and kept in step from then on.
+        const CDatabaseWriteLog::Mark mark = CDatabaseWriteLog::Follow(filePath);
+        if (UpdateCopyInPlace(filePath, updating) && RenameInSameFolder(updating, target)) {
+            copies.insert(target, CDatabaseWriteLog::Copied(target, mark));
+            return 1;
+        }
+        QFile::remove(updating);
     }
-    QFile::remove(updating);
     const CDatabaseWriteLog::Mark mark = CDatabaseWriteLog::Follow(filePath);
     if (!CopyFileReplacing(filePath, target)) return 0;
     copies.insert(target, CDatabaseWriteLog::Copied(target, mark));

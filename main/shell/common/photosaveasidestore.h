@@ -43,9 +43,12 @@ public:
     // save is not above it was saved and is dropped instead of restored.
     int CreateBackup(const CFilePath& albumFolder, qint64 committedSave = -1);
     // After a save in place: the backup holds exactly the saved state again (the save number
-    // stays, or becomes savedNumber). A database copy it holds is brought up to the saved file
-    // in place, writing only what the engine wrote since the copy last equalled it (the pages
-    // that differ, found by reading both, where the write log cannot vouch for that).
+    // stays, or becomes savedNumber). The album's databases are the ones the backup knows: its
+    // copies and the databases kept or added through PreUpdateFile(s) since, each while it is a
+    // file of the album folder; the album folder is not listed. A database copy it holds is
+    // brought up to the saved file in place, writing only what the engine wrote since the copy
+    // last equalled it (the pages that differ, found by reading both, where the write log cannot
+    // vouch for that), and its data synced.
     int InitializeBackup();
     int InitializeBackup(qint64 savedNumber);
     // Before the commit of save number: the "$CM$" marker. ClearSavePending drops it again after
@@ -86,7 +89,7 @@ public:
 
 private:
     void SetBackupFolders();
-    QStringList databaseNames();  // the "*.ZAZOREDOZI" files of the album folder
+    QStringList databaseNames();  // the "*.ZAZOREDOZI" files of the album folder, listed
     int MarkNewFile(const QString& name);
     int ListBackupFiles(const QString& pattern, const QString& prefix);
     static bool BackupPathExists(const CFilePath& path);
@@ -114,11 +117,6 @@ private:
     QSet<QString> m_listedNew;
     // The state of each album database its copy in the backup holds.
     QHash<QString, CDatabaseWriteLog::Copy> m_databaseCopies;
-    // The album folder's databases as last read, and the folder's state then (empty: read again).
-    QString m_listedFolder;
-    quint64 m_listedInode = 0;
-    qint64 m_listedChange = 0;
-    QStringList m_listedDatabases;
 };
 
 // Copies a database file to <its folder>/<subfolder>/<prefix><file name>, replacing an older
@@ -126,6 +124,7 @@ private:
 // stands where the subfolder should be, or when the copy fails. The database pool passes
 // "Backup" with "OP_" (first open) and "SV_" (each save). A copy this process made before and
 // nobody changed since is brought up to date by what the engine wrote to the file since
-// (CDatabaseWriteLog); while that runs the copy carries the name ".part" behind its own, so a
-// stop leaves no half-updated copy under the copy's name.
+// (CDatabaseWriteLog); a copy the log cannot vouch for (one an earlier run left) is brought up to
+// the file page by page, written only where it differs. While either runs the copy carries the
+// name ".part" behind its own, so a stop leaves no half-updated copy under the copy's name.
 int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder);

@@ -1,6 +1,7 @@
 // The component over real database files: seeks and moves in key order, keep or discard at the
 // close, table definitions that grow a column, and files it must refuse without touching them.
 #include "clsquorlan.h"
+#include "connection.h"
 #include "database.h"
 #include "dberror.h"
 #include "recordset.h"
@@ -9,7 +10,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -130,6 +133,37 @@ TEST(Quorlan, SeekRowAndSeekFirstFollowTheKeyOrder)
     EXPECT_EQ(q.MoveRecord(4, QrMoveFirst, empty), QrNoRow);
     EXPECT_EQ(q.MoveRecord(4, QrMoveLast, empty), QrNoRow);
     EXPECT_EQ(q.SeekFirst(4, empty, {100}), QrNoRow);
+}
+
+// A table is read from the file once when it opens, already in key order (an album's frame
+// table holds a row per frame, and the open reads it whole).
+TEST(Quorlan, ATableIsReadOnceInKeyOrder)
+{
+    UserLibrary lib;
+    clsQuorlan& q = lib.q;
+    QuorlanRecordset rs;
+    int v = 0;
+    ASSERT_EQ(q.OpenTable(3, rs, v), QrOk);
+    addFrames(q, rs);
+
+    sqlite3* handle = q.database(0)->connection()->handle();
+    int reads = 0;
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* counter, void* stmt, void*) {
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+            if (sql && std::strstr(sql, "SELECT rowid, * FROM")) ++*static_cast<int*>(counter);
+            return 0;
+        },
+        &reads);
+    QuorlanRecordset again;
+    const int rc = q.OpenTable(3, again, v);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    ASSERT_EQ(rc, QrOk) << qPrintable(q.LastError());
+    EXPECT_EQ(reads, 1);
+    QList<QList<int>> keys;
+    for (int m = q.MoveRecord(3, QrMoveFirst, again); m == QrOk; m = q.MoveRecord(3, QrMoveNext, again)) keys << currentKey(again);
+    EXPECT_EQ(keys, (QList<QList<int>>{{100, 1, 1}, {100, 1, 2}, {100, 2, 1}, {105, 1, 1}, {200, 1, 3}}));
 }
 
 TEST(Quorlan, CloseKeepsOrDiscardsEverythingSinceTheOpen)

@@ -5,6 +5,7 @@
 #include "albumchooserdlg.h"
 #include "spreadsheet.h"
 #include "standardselectdlg.h"
+#include "albumset.h"
 #include "albumsettingsfile.h"
 #include "appcontext.h"
 #include "commandids.h"
@@ -44,6 +45,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QTimer>
+#include <sys/stat.h>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -1091,13 +1093,27 @@ TEST_F(SampleAlbum, ASaveRenewsOnlyWhatItChanged)
     const int number = saveNumber();
     const QDateTime copied = QFileInfo(photoCopy).lastModified();
 
-    // Only the album database changes.
+    // Only the album database changes; the list of albums is written only when it changed.
+    const QString changer = folder + QStringLiteral("/Changer.dat");
+    auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+    };
+    ASSERT_EQ(doc->SaveAlbum(info), 1) << shownTexts().join(u'|').toStdString();
+    const quint64 listWritten = inode(changer);
+    ASSERT_NE(listWritten, 0u);
     CAlbumPageStore* pages = doc->GetPageStore();
     ASSERT_TRUE(pages->SetTextRow(pages->GetItem(0), 1, 1, QStringLiteral("変更した説明")));
     ASSERT_EQ(doc->SaveAlbum(info), 1) << shownTexts().join(u'|').toStdString();
     EXPECT_EQ(saveNumber(), number);
     EXPECT_EQ(QFileInfo(photoCopy).lastModified(), copied);
     EXPECT_EQ(bytes(albumCopy), bytes(album));
+    EXPECT_EQ(inode(changer), listWritten);
+    ASSERT_EQ(doc->GetAlbumSet()->UpdateEntry(0, QStringLiteral("本編"), 0x0000FF, 0), 1);
+    ASSERT_EQ(doc->SaveAlbum(info), 1) << shownTexts().join(u'|').toStdString();
+    CAlbumSet stored;
+    ASSERT_EQ(stored.Load(folder), 1);
+    EXPECT_EQ(stored.entries(), doc->GetAlbumSet()->entries());
 
     // Rows and photo files too: the number moves on, and a discard goes back to this save.
     ASSERT_TRUE(albumchange::apply(folder, photoId, photoFile, doc->GetPhotoFileStore()));

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+#include <sys/stat.h>
+
 using namespace shelltest;
 
 namespace {
@@ -198,6 +201,66 @@ TEST_F(PhotoSaveAsideStoreTest, OpeningKeepsTheFilesOfACommittedSaveOnly)
     EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
 }
 
+// A save renews the backup from the databases the store knows (its copies and the databases it
+// was told of since), each as the album folder holds it now; the album folder is not read for
+// them, so a database nobody told the store of stays out.
+TEST_F(PhotoSaveAsideStoreTest, ARenewalCopiesTheDatabasesTheStoreKnows)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CPhotoSaveAsideStore&)> change;
+        QStringList copies;  // the database copies of the renewed backup
+        QByteArray album;    // its copy of Album.ZAZOREDOZI
+    };
+    auto told = [&](CPhotoSaveAsideStore& s, const QString& name) { return s.PreUpdateFile(album + "/" + name) == 1; };
+    const Case cases[] = {
+        {"nothing changed", [](CPhotoSaveAsideStore&) {}, {"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album v1"},
+        {"a copy brought up to its file",
+         [&](CPhotoSaveAsideStore&) { writeFile(album + "/Album.ZAZOREDOZI", "album v2"); },
+         {"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album v2"},
+        {"a database made anew after it was kept",
+         [&](CPhotoSaveAsideStore& s) {
+             ASSERT_TRUE(told(s, "Album.ZAZOREDOZI"));
+             QFile::remove(album + "/Album.ZAZOREDOZI");
+             writeFile(album + "/Album.ZAZOREDOZI", "album remade");
+         },
+         {"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album remade"},
+        {"a database added through the store",
+         [&](CPhotoSaveAsideStore& s) {
+             ASSERT_TRUE(told(s, "New.ZAZOREDOZI"));
+             writeFile(album + "/New.ZAZOREDOZI", "new");
+         },
+         {"Album.ZAZOREDOZI", "New.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album v1"},
+        {"databases added in one list",
+         [&](CPhotoSaveAsideStore& s) {
+             ASSERT_EQ(s.PreUpdateFiles({album + "/A.ZAZOREDOZI", album + "/B.zazoredozi", album + "/2.jpg"}), 1);
+             writeFile(album + "/A.ZAZOREDOZI", "a");
+             writeFile(album + "/B.zazoredozi", "b");
+         },
+         {"A.ZAZOREDOZI", "Album.ZAZOREDOZI", "B.zazoredozi", "Photo.ZAZOREDOZI"}, "album v1"},
+        {"a database deleted", [&](CPhotoSaveAsideStore&) { QFile::remove(album + "/Photo.ZAZOREDOZI"); }, {"Album.ZAZOREDOZI"}, "album v1"},
+        {"a database nobody told the store of",
+         [&](CPhotoSaveAsideStore&) { writeFile(album + "/Stray.ZAZOREDOZI", "stray"); },
+         {"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}, "album v1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(album).removeRecursively();
+        SetUp();
+        CPhotoSaveAsideStore store;
+        ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
+        c.change(store);
+        ASSERT_EQ(store.InitializeBackup(), 1);
+        EXPECT_EQ(backupEntries(), c.copies);
+        EXPECT_EQ(readFile(backup + "/Album.ZAZOREDOZI"), c.album);
+        for (const QString& name : c.copies) EXPECT_EQ(readFile(backup + "/" + name), readFile(album + "/" + name)) << qPrintable(name);
+        // The next renewal knows the same databases.
+        ASSERT_EQ(store.InitializeBackup(), 1);
+        EXPECT_EQ(backupEntries(), c.copies);
+        store.ReleaseBackup();
+    }
+}
+
 TEST_F(PhotoSaveAsideStoreTest, FailuresLeaveTheBackupInPlace)
 {
     CPhotoSaveAsideStore store;
@@ -247,4 +310,37 @@ TEST(BackupDatabaseFile, CopiesIntoTheSubfolderUnderThePrefix)
     EXPECT_EQ(BackupDatabaseFile(w + "/None.mdb", "SV_", "Backup"), 0);
     writeFile(w + "/Taken", "a file where the folder should be");
     EXPECT_EQ(BackupDatabaseFile(w + "/Photo.mdb", "SV_", "Taken"), 0);
+}
+
+// A copy an earlier run left is brought up to the file in place (the same file, written where it
+// differs), not replaced by a whole new copy: the album database is large and a save changes a
+// little of it.
+TEST(BackupDatabaseFile, BringsACopyLeftByAnEarlierRunUpToTheFileInPlace)
+{
+    auto inode = [](const QString& path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+    };
+    const QString w = TestEnv::root() + "/left";
+    const QByteArray page(4096, 'a');
+    struct Case {
+        const char* name;
+        QByteArray left, file;
+    };
+    const Case cases[] = {
+        {"one page differs", page + page + page, page + QByteArray(4096, 'b') + page},
+        {"the file grew", page, page + QByteArray(5000, 'c')},
+        {"the file shrank", page + page + page, page.left(100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(w).removeRecursively();
+        ASSERT_TRUE(writeFile(w + "/Album.ZAZOREDOZI", c.file));
+        ASSERT_TRUE(writeFile(w + "/Backup/SV_Album.ZAZOREDOZI", c.left));
+        const quint64 left = inode(w + "/Backup/SV_Album.ZAZOREDOZI");
+        EXPECT_EQ(BackupDatabaseFile(w + "/Album.ZAZOREDOZI", "SV_", "Backup"), 1);
+        EXPECT_EQ(readFile(w + "/Backup/SV_Album.ZAZOREDOZI"), c.file);
+        EXPECT_EQ(inode(w + "/Backup/SV_Album.ZAZOREDOZI"), left);
+        EXPECT_FALSE(exists(w + "/Backup/SV_Album.ZAZOREDOZI.part"));
+    }
 }
