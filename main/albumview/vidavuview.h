@@ -68,6 +68,8 @@ struct AlbumViewHost {
     // A file placed into a frame's first slot: the work's photo data fills the frame from it
     // (its information and, with date pasting on, its date).
     std::function<void(qint32 frame, const QString& file)> applyPhotoToFrame;
+    // The photo's item columns taken again from its drawings' titles (drawing-title link).
+    std::function<void(qint32 photo)> setPhotoItemIds;
 };
 
 class CVidavuView : public QAbstractScrollArea, public CommandTarget {

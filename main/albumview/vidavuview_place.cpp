@@ -202,6 +202,7 @@ bool CVidavuView::PlaceDroppedFiles(const QMimeData* data, qint32 layout, qint32
         progress.StepIt();
         progress.show();
         QString placed;
+        qint32 lastPhoto = 0;
         qint32 target = item;
         for (const QString& file : std::as_const(files)) {
             // A new frame in front of the target takes each file, so the files keep their order.
@@ -211,6 +212,7 @@ bool CVidavuView::PlaceDroppedFiles(const QMimeData* data, qint32 layout, qint32
                 QString xmlId;
                 store->GetXmlIdText(frame, xmlId);
                 if (slot == 1) placed += (placed.isEmpty() ? QString() : QStringLiteral(",")) + xmlId;
+                lastPhoto = xmlId.toInt();
                 progress.StepIt();
             } else {
                 // The frame stays empty, behind the files that follow.
@@ -218,6 +220,7 @@ bool CVidavuView::PlaceDroppedFiles(const QMimeData* data, qint32 layout, qint32
             }
         }
         if (slot == 1 && !placed.isEmpty()) m_doc->NotifyPhotosChanged(2, placed);
+        if (lastPhoto > 0 && m_doc->GetDrawingTitleLink() && m_host.setPhotoItemIds) m_host.setPhotoItemIds(lastPhoto);
         m_doc->GetPageIndex()->Paginate();
         progress.hide();
         RunVectorPreviews();

@@ -617,6 +617,32 @@ TEST_F(AlbumEditing, DroppedFilesFillTheSlotOrNewFramesBeforeIt)
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
 }
 
+// With the drawing-title link on, the photo of the last frame a drop of several files filled takes
+// its item columns from its drawings' titles again; with it off, nothing is asked.
+TEST_F(AlbumEditing, ADropOfSeveralFilesHandsTheLastPhotoToTheDrawingTitleLink)
+{
+    openAlbum();
+    attachPhotoStore();
+    CAlbumPageStore* store = doc->GetPageStore();
+    const QString outside = QDir(doc->GetAlbumFolder()).filePath(QStringLiteral("../incoming"));
+    QDir().mkpath(outside);
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile(paintedJpeg(QDir(outside).filePath(QStringLiteral("a.jpg")), Qt::red)),
+                 QUrl::fromLocalFile(paintedJpeg(QDir(outside).filePath(QStringLiteral("b.jpg")), Qt::green))});
+    QList<qint32> asked;
+    view->SetHost({{}, {}, {}, {}, {}, {}, {}, {}, [&asked](qint32 photo) { asked.append(photo); }});
+    for (const int link : {1, 0}) {
+        SCOPED_TRACE(link);
+        asked.clear();
+        doc->SetDrawingTitleLink(link);
+        const qint32 f = frameEntry(1, 0).item;
+        ASSERT_TRUE(view->PlaceDroppedFiles(&two, 0, f, 1)) << shownTexts().join(u'|').toStdString();
+        QString lastPhoto;
+        store->GetXmlIdText(store->GetPrevItem(f), lastPhoto);
+        EXPECT_EQ(asked, link ? QList<qint32>{lastPhoto.toInt()} : QList<qint32>{});
+    }
+}
+
 TEST_F(AlbumEditing, ASlotsEmbeddedObjectStaysWhenTheSourceCannotBePlaced)
 {
     openAlbum();
