@@ -10,6 +10,7 @@
 #include "itemdefinitiontable.h"
 #include "itemvalueholder.h"
 #include "itemvaluerecord.h"
+#include "photoitemstore.h"
 
 #include <cstdlib>
 
@@ -65,7 +66,10 @@ QString CPhotoInfoChecker::ItemName(qint32 itemId, int category) const
     return FindDefinition(itemId, category, &d) ? d.ItemName : QString();
 }
 
-CPhotoInfoChecker::~CPhotoInfoChecker() = default;
+CPhotoInfoChecker::~CPhotoInfoChecker()
+{
+    if (m_photoStore) m_photoStore->CloseAll(0);
+}
 
 const CInputChecker& CPhotoInfoChecker::Rules() const
 {

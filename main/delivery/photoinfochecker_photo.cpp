@@ -219,8 +219,14 @@ void CPhotoInfoChecker::CollectPhotoFindings(qint32 photoId, QString* title)
     // The photo's item tables first: their TBL_PHOTO_MAIN row serves the main row's steps, so a
     // photo costs one query less. Without them the main row is opened on its own, and the
     // photo keeps the component's findings alone.
-    CPhotoItemStore store;
-    const bool loaded = store.AttachDatabase(db) == 0 && store.LoadPhotoItems(photoId, m_tree->PhotoTableNames()) == 0;
+    if (!m_photoStore) {
+        m_photoStore = std::make_unique<CPhotoItemStore>();
+        m_photoStore->KeepTableDefinitions(1);
+    }
+    CPhotoItemStore& store = *m_photoStore;
+    store.CloseAll(0);  // nothing of an earlier photo stays loaded
+    const bool attached = store.GetDatabase() == db || store.AttachDatabase(db) == 0;
+    const bool loaded = attached && store.LoadPhotoItems(photoId, m_tree->PhotoTableNames()) == 0;
     CDaoRecordsetEx* loadedMain = loaded ? store.GetItemRecordset(CPhotoTable::kMainTable) : nullptr;
     ItemDefinition titleDef;
     const bool hasTitle = title && FindDefinition(4, 1, &titleDef);

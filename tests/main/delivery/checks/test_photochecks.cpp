@@ -264,3 +264,23 @@ TEST(PhotoChecks, RepeatGroupMembersOfTheShippedStandardAreCheckedOnce)
     addWorkType(2, overlong, QStringLiteral("盛土"));
     EXPECT_EQ(groupRows(), (QList<QStringList>{{kWarn, QStringLiteral("[工種] ") + overlong, length}}));
 }
+
+// One checker serves a whole run: a photo's findings do not depend on the photos checked before
+// it with the same checker.
+TEST(PhotoChecks, OneCheckerOverManyPhotosGivesEachPhotoItsOwnFindings)
+{
+    CheckWork w(3);
+    w.setPhoto(1, QStringLiteral("4"), QString());
+    w.addReferenceRow(2, 1, QStringLiteral("zu.jpg"), QString());
+    QList<QList<QStringList>> fresh;
+    for (int n = 0; n < 3; ++n) fresh << checkPhoto(w, n, {});
+    EXPECT_TRUE(fresh[0].isEmpty());
+    EXPECT_EQ(fresh[1].size(), 1);
+    EXPECT_EQ(fresh[2].size(), 1);
+    CPhotoInfoChecker checker(w.checkContext());
+    for (const int n : {2, 0, 1, 2, 0}) {
+        CCheckResultList list;
+        checker.CheckPhotoInfo(w.photoIds[n], &list);
+        EXPECT_EQ(rowsOf(list), fresh[n]) << "photo " << n;
+    }
+}
