@@ -10,6 +10,7 @@
 #include "itemdefinitiontable.h"
 #include "itemvalueholder.h"
 #include "itemvaluerecord.h"
+#include "photoitemstore.h"
 
 #include <cstdlib>
 
@@ -65,7 +66,10 @@ QString CPhotoInfoChecker::ItemName(qint32 itemId, int category) const
     return FindDefinition(itemId, category, &d) ? d.ItemName : QString();
 }
 
-CPhotoInfoChecker::~CPhotoInfoChecker() = default;
+CPhotoInfoChecker::~CPhotoInfoChecker()
+{
+    if (m_photoStore) m_photoStore->CloseAll(0);
+}
 
 const CInputChecker& CPhotoInfoChecker::Rules() const
 {
@@ -203,11 +207,17 @@ void CPhotoInfoChecker::SplitDateText(const QString& text, const QString& separa
 void CPhotoInfoChecker::CheckMissingWorkNode(const CheckItemNode& node)
 {
     const ItemDefinition& d = node.Definition;
+    if (checkwalk::IsGroupSelf(node)) return;
     if (d.DeliverCategoryExistChild != 1 && node.IsItem != 0) {
         CheckWorkItemText(d, QString());
         return;
     }
-    if (node.IsItem == 1 && d.Necessary != 0) return;  // an optional item's children are not reported
+    // A repeat group without occurrence: the group where it is required, never its members.
+    if (node.IsItem == 0) {
+        if (d.Necessary == 0) CheckWorkItemText(d, QString());
+        return;
+    }
+    if (d.Necessary != 0) return;  // an optional item's children are not reported
     for (const auto& child : node.Children) CheckMissingWorkNode(*child);
 }
 
@@ -215,6 +225,7 @@ void CPhotoInfoChecker::CheckWorkNode(CConstructionItemStore& store, const Check
                                       int reportMissing)
 {
     const ItemDefinition& d = node.Definition;
+    if (checkwalk::IsGroupSelf(node)) return;
     ItemValueHolder holder(d.DataType, d.EnableInputCharCount, m_context.dateSeparator);
     ItemValueRecord record;
     record.ItemID = d.ItemID;
@@ -239,6 +250,19 @@ void CPhotoInfoChecker::CheckWorkNode(CConstructionItemStore& store, const Check
         auto readText = [&] {
             return store.GetItemValue(&record) == 0 ? holder.ToText() : QString();
         };
+        // In a group's occurrence only the occurrence's row.
+        if (checkwalk::KeyedByOccurrence(d, keyCount)) {
+            CDaoRecordsetEx* rs = store.GetItemRecordset(d.DBTableName);
+            QStringList texts;
+            for (const int pos : checkwalk::OccurrenceRows(rs, d, keys, keyCount))
+                if (checkwalk::MoveToRow(rs, pos)) texts << readText();
+            bool any = false;
+            for (const QString& t : texts) any = any || !t.isEmpty();
+            if (!any) CheckWorkItemText(d, QString());
+            for (const QString& t : texts)
+                if (!t.isEmpty()) CheckWorkItemText(d, t);
+            return;
+        }
         bool anyValue = false;
         store.FindItemRow(&record);
         for (int i = 1; i <= n && !anyValue; ++i) {

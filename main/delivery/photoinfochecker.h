@@ -147,6 +147,8 @@ private:
     PhotoCheckContext m_context;
     std::unique_ptr<CDeliveryItemTree> m_tree;
     mutable std::unique_ptr<CInputChecker> m_rules;
+    // One photo store for the run: the tables' existence and definitions are read once.
+    std::unique_ptr<CPhotoItemStore> m_photoStore;
     std::unique_ptr<IItemConditionComponent> m_component;
     bool m_componentTried = false;
     mutable QStringList m_forbidden;

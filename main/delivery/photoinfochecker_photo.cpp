@@ -56,11 +56,17 @@ void CPhotoInfoChecker::CheckPhotoItemText(qint32, const ItemDefinition& d, cons
 void CPhotoInfoChecker::CheckMissingPhotoNode(qint32 photoId, const CheckItemNode& node)
 {
     const ItemDefinition& d = node.Definition;
+    if (checkwalk::IsGroupSelf(node)) return;
     if (d.DeliverCategoryExistChild != 1 && node.IsItem != 0) {
         CheckPhotoItemText(photoId, d, QString());
         return;
     }
-    if (node.IsItem == 1 && d.Necessary != 0) return;
+    // A repeat group without occurrence: the group where it is required, never its members.
+    if (node.IsItem == 0) {
+        if (d.Necessary == 0) CheckPhotoItemText(photoId, d, QString());
+        return;
+    }
+    if (d.Necessary != 0) return;
     for (const auto& child : node.Children) CheckMissingPhotoNode(photoId, *child);
 }
 
@@ -123,6 +129,7 @@ void CPhotoInfoChecker::CheckPhotoNode(CPhotoItemStore& store, qint32 photoId, c
                                        int keyCount, int reportMissing)
 {
     const ItemDefinition& d = node.Definition;
+    if (checkwalk::IsGroupSelf(node)) return;
     ItemValueHolder holder(d.DataType, d.EnableInputCharCount, m_context.dateSeparator);
     PhotoItemValueRecord record;
     record.PhotoID = photoId;
@@ -147,13 +154,22 @@ void CPhotoInfoChecker::CheckPhotoNode(CPhotoItemStore& store, qint32 photoId, c
             const CDaoRecordsetEx* rs = store.GetItemRecordset(d.DBTableName);
             return rs && ReadItemValueColumn(rs, d.ItemID, d.DataType, holder.Slot(), kWholeStoredText) == 0 ? holder.ToText() : QString();
         };
-        // Every row is tested, empty or not.
-        store.FindItemRow(&record);
-        for (int i = 1; i <= n; ++i) {
+        const auto testRow = [&] {
             const QString text = readText();
             CheckPhotoItemText(photoId, d, text);
             if (d.ItemID == 6 && CheckShootingDate) CheckExifDate(text, store);
             CheckDependentRequired(photoId, d, text, record, store.GetItemRecordset(d.DBTableName));
+        };
+        // Every row is tested, empty or not; in a group's occurrence only the occurrence's row.
+        if (checkwalk::KeyedByOccurrence(d, keyCount)) {
+            CDaoRecordsetEx* rs = store.GetItemRecordset(d.DBTableName);
+            for (const int pos : checkwalk::OccurrenceRows(rs, d, keys, keyCount))
+                if (checkwalk::MoveToRow(rs, pos)) testRow();
+            return;
+        }
+        store.FindItemRow(&record);
+        for (int i = 1; i <= n; ++i) {
+            testRow();
             if (i < n) store.FindItemRowNext(&record);
         }
         return;
@@ -203,8 +219,14 @@ void CPhotoInfoChecker::CollectPhotoFindings(qint32 photoId, QString* title)
     // The photo's item tables first: their TBL_PHOTO_MAIN row serves the main row's steps, so a
     // photo costs one query less. Without them the main row is opened on its own, and the
     // photo keeps the component's findings alone.
-    CPhotoItemStore store;
-    const bool loaded = store.AttachDatabase(db) == 0 && store.LoadPhotoItems(photoId, m_tree->PhotoTableNames()) == 0;
+    if (!m_photoStore) {
+        m_photoStore = std::make_unique<CPhotoItemStore>();
+        m_photoStore->KeepTableDefinitions(1);
+    }
+    CPhotoItemStore& store = *m_photoStore;
+    store.CloseAll(0);  // nothing of an earlier photo stays loaded
+    const bool attached = store.GetDatabase() == db || store.AttachDatabase(db) == 0;
+    const bool loaded = attached && store.LoadPhotoItems(photoId, m_tree->PhotoTableNames()) == 0;
     CDaoRecordsetEx* loadedMain = loaded ? store.GetItemRecordset(CPhotoTable::kMainTable) : nullptr;
     ItemDefinition titleDef;
     const bool hasTitle = title && FindDefinition(4, 1, &titleDef);

@@ -51,38 +51,66 @@ const CPhotoItemStore::Entry* CPhotoItemStore::entry(const QString& table) const
     return const_cast<CPhotoItemStore*>(this)->entry(table);
 }
 
+int CPhotoItemStore::ReadTableInfo(const QString& name, TableInfo* info) const
+{
+    info->exists = false;
+    if (name.isEmpty() || !TableExists(name)) return DAO_OK;
+    const QString table = JetBracketName(name);
+    if (table.isEmpty()) return DAO_OK;
+    db::TableDef def;
+    try {
+        def = m_database->tableDef(name);
+    } catch (...) {
+        return DAO_FAILED;
+    }
+    QStringList keys;
+    for (const db::FieldInfo& f : def.fields()) {
+        if (f.name.startsWith(QLatin1String("No_"))) keys << JetBracketName(f.name);
+        const bool copied = f.name.startsWith(QLatin1String("ID_")) || f.name.startsWith(QLatin1String("No_")) ||
+                            f.name.startsWith(QLatin1String("PhotoID"));
+        if (copied && !(f.attributes & db::AttrAutoIncrement)) info->copyColumns << f.name;
+    }
+    const QString order = keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+    // The photo id bound, not written into the text: the same text for every photo is
+    // translated and prepared once and then reused.
+    info->select = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE PhotoID = ?") + order + QLatin1Char(';');
+    info->exists = true;
+    return DAO_OK;
+}
+
+void CPhotoItemStore::KeepTableDefinitions(int on)
+{
+    m_keepDefinitions = on != 0;
+    m_kept.clear();
+    m_keptFor = nullptr;
+}
+
 int CPhotoItemStore::LoadPhotoItems(qint32 photoId, const QStringList& tables)
 {
     if (photoId < 1) return DAO_NULL_ARGUMENT;
     if (!IsDatabaseOpen()) return DAO_RECORDSET_NO_DATABASE;
+    if (m_keptFor != m_database) {
+        m_kept.clear();
+        m_keptFor = m_database;
+    }
     for (const QString& name : tables) {
-        if (name.isEmpty() || !TableExists(name)) continue;
-        const QString table = JetBracketName(name);
-        if (table.isEmpty()) continue;
-        db::TableDef def;
-        try {
-            def = m_database->tableDef(name);
-        } catch (...) {
-            return DAO_FAILED;
+        TableInfo read;
+        const TableInfo* info = &read;
+        const auto kept = m_keepDefinitions ? m_kept.find(name) : m_kept.end();
+        if (kept != m_kept.end()) {
+            info = &kept->second;
+        } else {
+            if (ReadTableInfo(name, &read) != DAO_OK) return DAO_FAILED;
+            if (m_keepDefinitions) info = &(m_kept[name] = read);
         }
-        QStringList keys, copyColumns;
-        for (const db::FieldInfo& f : def.fields()) {
-            if (f.name.startsWith(QLatin1String("No_"))) keys << JetBracketName(f.name);
-            const bool copied = f.name.startsWith(QLatin1String("ID_")) || f.name.startsWith(QLatin1String("No_")) ||
-                                f.name.startsWith(QLatin1String("PhotoID"));
-            if (copied && !(f.attributes & db::AttrAutoIncrement)) copyColumns << f.name;
-        }
-        const QString order = keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+        if (!info->exists) continue;
         auto rs = std::make_unique<CDaoRecordsetEx>();
         rs->SetDatabase(m_database);
-        // The photo id bound, not written into the text: the same text for every photo is
-        // translated and prepared once and then reused.
-        if (rs->Open(dbOpenDynaset, QStringLiteral("SELECT * FROM %1 WHERE PhotoID = ?%2;").arg(table, order), dbConsistent, {photoId}) != DAO_OK)
-            return DAO_FAILED;
+        if (rs->Open(dbOpenDynaset, info->select, dbConsistent, {photoId}) != DAO_OK) return DAO_FAILED;
         Entry& e = m_tables[name];
         e.name = name;
         e.recordset = std::move(rs);  // an earlier recordset of the name closes here
-        e.copyColumns = copyColumns;
+        e.copyColumns = info->copyColumns;
     }
     return DAO_OK;
 }

@@ -31,6 +31,11 @@ public:
     // named table that exists. 2 PhotoID below 1; 28 no database; 1 a recordset could not be
     // opened (the load stops; the tables loaded so far stay).
     int LoadPhotoItems(qint32 photoId, const QStringList& tables);
+    // With on 1, LoadPhotoItems looks up whether a table exists and reads its definition once
+    // per attached database and keeps them for the next photos: for a run over many photos of a
+    // database whose tables do not change meanwhile (the data check). 0 (the default) reads
+    // them for every load.
+    void KeepTableDefinitions(int on);
     // Closes every item recordset and empties the map; with closeDatabase 1 the database too. 0.
     int CloseAll(int closeDatabase);
     // The open recordset of the table; null when the name is empty or not loaded.
@@ -83,5 +88,16 @@ private:
     Entry* entry(const QString& table);
     const Entry* entry(const QString& table) const;
 
+    // What a load needs of a table, kept with KeepTableDefinitions.
+    struct TableInfo {
+        bool exists = false;
+        QString select;           // the query text with the photo id as its parameter
+        QStringList copyColumns;
+    };
+    int ReadTableInfo(const QString& name, TableInfo* info) const;
+
     std::map<QString, Entry> m_tables;
+    bool m_keepDefinitions = false;
+    const CDaoDatabase* m_keptFor = nullptr;
+    std::map<QString, TableInfo> m_kept;
 };

@@ -223,3 +223,64 @@ TEST(PhotoChecks, ComponentResultsBecomeRowsBeforeTheItemFindings)
     FactoryOverride none({});
     EXPECT_EQ(checkPhoto(w, 0, {}).size(), 1);
 }
+
+// The shipped standard's repeat groups 付加情報 (photo) and 工種-工法型式 (work) are elements
+// with child elements; their members are checked once per occurrence through the group, and the
+// group itself is reported only where the standard requires it and it has no occurrence.
+TEST(PhotoChecks, RepeatGroupMembersOfTheShippedStandardAreCheckedOnce)
+{
+    CheckWork w(1);
+    const QString overlong(128, QChar(0x5DE5));
+    const QString length = QStringLiteral("文字数が不正です。");
+    const QString required = QStringLiteral("必須項目が記入されていません。");
+
+    // One drawing whose spare text is too long, one without a title.
+    w.sql(QStringLiteral("INSERT INTO TBL_PHOTO_REFERENCE (PhotoID, No_101136, ID_1136, ID_9, ID_1140) VALUES (?, ?, ?, ?, ?)"),
+          {w.photoIds[0], 1, QStringLiteral("zu1.jpg"), QStringLiteral("位置図"), overlong});
+    w.addReferenceRow(0, 2, QStringLiteral("zu2.jpg"), QString());
+    EXPECT_EQ(checkPhoto(w, 0, {}),
+              (QList<QStringList>{{kWarn, QStringLiteral("[付加情報予備] ") + overlong, length}, {kWarn, "[参考図タイトル] ", required}}));
+
+    // The work's rows of 工種-工法型式: the members of each occurrence, once; none at all: the
+    // required group.
+    const auto groupRows = [&] {
+        PhotoCheckContext c = w.checkContext();
+        CPhotoInfoChecker checker(c);
+        CCheckResultList list;
+        checker.CheckWorkInfo(&list);
+        QList<QStringList> rows;
+        for (const QStringList& r : rowsOf(list))
+            if (r[1].startsWith(QStringLiteral("[工種")) || r[1].startsWith(QStringLiteral("[工法型式"))) rows << r;
+        return rows;
+    };
+    // The group hangs under the work's main row: without it the walk never reaches the group.
+    w.setWork(QStringLiteral("1009"), QStringLiteral("工事"));
+    EXPECT_EQ(groupRows(), (QList<QStringList>{{kWarn, "[工種-工法型式] ", required}}));
+    const auto addWorkType = [&](int key, const QString& type, const QString& method) {
+        w.pool->GetDatabase(w.folder + QStringLiteral("Construction.mdb"))
+            ->execute(QStringLiteral("INSERT INTO TBL_CONSTRUCT_KOUSYU (No_101047, ID_1047, ID_1048) VALUES (?, ?, ?)"), {key, type, method});
+    };
+    addWorkType(1, QStringLiteral("道路改良"), QStringLiteral("切土"));
+    addWorkType(2, overlong, QStringLiteral("盛土"));
+    EXPECT_EQ(groupRows(), (QList<QStringList>{{kWarn, QStringLiteral("[工種] ") + overlong, length}}));
+}
+
+// One checker serves a whole run: a photo's findings do not depend on the photos checked before
+// it with the same checker.
+TEST(PhotoChecks, OneCheckerOverManyPhotosGivesEachPhotoItsOwnFindings)
+{
+    CheckWork w(3);
+    w.setPhoto(1, QStringLiteral("4"), QString());
+    w.addReferenceRow(2, 1, QStringLiteral("zu.jpg"), QString());
+    QList<QList<QStringList>> fresh;
+    for (int n = 0; n < 3; ++n) fresh << checkPhoto(w, n, {});
+    EXPECT_TRUE(fresh[0].isEmpty());
+    EXPECT_EQ(fresh[1].size(), 1);
+    EXPECT_EQ(fresh[2].size(), 1);
+    CPhotoInfoChecker checker(w.checkContext());
+    for (const int n : {2, 0, 1, 2, 0}) {
+        CCheckResultList list;
+        checker.CheckPhotoInfo(w.photoIds[n], &list);
+        EXPECT_EQ(rowsOf(list), fresh[n]) << "photo " << n;
+    }
+}
