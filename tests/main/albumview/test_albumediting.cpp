@@ -639,7 +639,9 @@ TEST_F(AlbumEditing, ADropOfSeveralFilesHandsTheLastPhotoToTheDrawingTitleLink)
         ASSERT_TRUE(view->PlaceDroppedFiles(&two, 0, f, 1)) << shownTexts().join(u'|').toStdString();
         QString lastPhoto;
         store->GetXmlIdText(store->GetPrevItem(f), lastPhoto);
-        EXPECT_EQ(asked, link ? QList<qint32>{lastPhoto.toInt()} : QList<qint32>{});
+        // (Two empty lists are not compared: Qt's comparison hands a null pointer to memcmp.)
+        if (link) EXPECT_EQ(asked, QList<qint32>{lastPhoto.toInt()});
+        else EXPECT_TRUE(asked.isEmpty());
     }
 }
 
