@@ -2,6 +2,7 @@
 // An opened sample album (three-photo pages of the first template layout) under a stand-alone
 // album view of a known size, with the message boxes scripted.
 #include "appcontext.h"
+#include "cmdui.h"
 #include "daodatabasepool.h"
 #include "messagebox.h"
 #include "resourcestrings.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QTextStream>
 #include <memory>
@@ -111,6 +113,17 @@ protected:
         view->show();
         view->OnInitialUpdate();
         MessageBoxScript::clearShown();
+    }
+    // Whether the view's update handler enables a command (*checked: whether it ticks it); a
+    // command the view does not handle fails the test.
+    bool enabled(int id, bool* checked = nullptr)
+    {
+        QAction probe;
+        probe.setCheckable(true);
+        CCmdUI ui(id, &probe);
+        EXPECT_TRUE(view->runUpdate(ui)) << id;
+        if (checked) *checked = probe.isChecked();
+        return probe.isEnabled();
     }
     // The main window's kind of work photo store keyed to the open album (pictures recorded,
     // photos placed and swapped).
