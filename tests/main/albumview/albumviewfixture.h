@@ -6,7 +6,7 @@
 #include "daodatabasepool.h"
 #include "messagebox.h"
 #include "resourcestrings.h"
-#include "samplealbum.h"
+#include "samplebook.h"
 #include "testenv.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
@@ -85,17 +85,10 @@ protected:
     {
         TestEnv::seedProgramFolder();
         RegisterMainProgramStrings();
-        ZaVELocalBookRequest book;
-        book.serverRoot = TestEnv::serverFolder();
-        book.bookName = QStringLiteral("工事A");
-        const ZaVELocalBookResult made = ZaVEMakeLocalBook(book);
-        ASSERT_TRUE(made.ok) << made.error.toStdString();
-        launchPath = made.launchPath;
-        QString log;
-        QTextStream logStream(&log);
-        const SampleAlbumResult album = MakeSampleAlbum(launchPath, photos, logStream);
-        ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
-        info = album.infoFile;
+        SampleBook book;
+        ASSERT_NO_FATAL_FAILURE(MakeSampleBook(photos, &book));
+        launchPath = book.launchPath;
+        info = book.infoFile;
         ZaVESetMenuRegPath(launchPath);
         pool.OpenWorkspace();
         SetApplicationDatabasePool(&pool);
