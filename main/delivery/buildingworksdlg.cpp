@@ -14,12 +14,10 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -61,23 +59,10 @@ CSubmissionOutputDlg::CSubmissionOutputDlg(CVidavuDoc* doc, CItemDefinitionTable
 
     auto* options = new QGroupBox(QStringLiteral("オプション設定"), this);
     auto* optionsLayout = new QVBoxLayout(options);
-    auto* splitGroup = new QGroupBox(QStringLiteral("データ分割"), options);
-    auto* splitLayout = new QHBoxLayout(splitGroup);
-    m_split = new QCheckBox(QStringLiteral("分割して出力する"), splitGroup);
-    m_mediaSize = new CNumComboBox(splitGroup);
-    m_mediaSize->SetAllowDecimal(false);
-    m_mediaSize->SetAllowNegative(false);
-    if (QLineEdit* e = m_mediaSize->lineEdit()) e->setMaxLength(6);
-    splitLayout->addWidget(m_split);
-    splitLayout->addWidget(m_mediaSize);
-    splitLayout->addWidget(new QLabel(QStringLiteral("MB"), splitGroup));
-    splitLayout->addStretch(1);
-    optionsLayout->addWidget(splitGroup);
-    auto* viewerGroup = new QGroupBox(QStringLiteral("出力情報"), options);
-    auto* viewerLayout = new QVBoxLayout(viewerGroup);
-    m_viewer = new QCheckBox(QStringLiteral("Orlavueを一緒に出力する"), viewerGroup);
-    viewerLayout->addWidget(m_viewer);
-    optionsLayout->addWidget(viewerGroup);
+    const SplitAndViewerControls splitAndViewer = AddSplitAndViewerGroups(options, optionsLayout, QStringLiteral("Orlavueを一緒に出力する"));
+    m_split = splitAndViewer.split;
+    m_mediaSize = splitAndViewer.mediaSize;
+    m_viewer = splitAndViewer.viewer;
     layout->addWidget(options);
 
     const std::pair<QWidget*, int> named[] = {{m_categoryTree, 1016}, {m_customTree, 1017}, {m_folderNames, 1344}, {m_itemNames, 1345},
@@ -123,13 +108,10 @@ void CSubmissionOutputDlg::OnInitDialog()
     m_itemNames->setChecked(itemNames != 0);
     m_itemNames->setEnabled(folderNames != 0);
 
-    m_split->setChecked(pick(any, QString::number(saved.OutputSplit), QStringLiteral("データ分割")) == QStringLiteral("1"));
-    FillVolumeSizes(m_mediaSize, pick(any, saved.OutputMediaCapacity, QStringLiteral("選択メディア容量")));
-    m_mediaSize->setEnabled(m_split->isChecked());
-    {
-        const QSignalBlocker block(m_viewer);
-        m_viewer->setChecked(pick(any, QString::number(saved.OutputViewer), QStringLiteral("XMLビューア")) == QStringLiteral("1"));
-    }
+    ShowSplitAndViewer({m_split, m_mediaSize, nullptr, m_viewer},
+                       pick(any, QString::number(saved.OutputSplit), QStringLiteral("データ分割")) == QStringLiteral("1"),
+                       pick(any, saved.OutputMediaCapacity, QStringLiteral("選択メディア容量")),
+                       pick(any, QString::number(saved.OutputViewer), QStringLiteral("XMLビューア")) == QStringLiteral("1"));
     m_outputFolderName = DeliveryOutputFolderName();
 }
 
@@ -148,13 +130,7 @@ void CSubmissionOutputDlg::accept()
     full.MakeFullPath();
     const QString destination = full.text();
     const QString root = CombinePath(full, CFilePath(m_outputFolderName)).text();
-    // Clearing old output in a folder that holds the work would delete the work.
-    if (m_doc && !destination.isEmpty() && OverlapsAlbumFolder(root, m_doc->GetAlbumFolder())) {
-        MessageBoxEx(QStringLiteral("指定したフォルダには出力できません。再度パスを指定してください。"), MB_OK | MB_ICONWARNING, {}, this);
-        m_destination->edit()->setFocus();
-        return;
-    }
-    if (!m_destination->CheckOutputPath(false, this)) return;
+    if (!m_destination->CheckOutputRoot(root, m_doc ? m_doc->GetAlbumFolder() : QString(), false, this)) return;
     if (m_split->isChecked() && !CheckVolumeSize(m_mediaSize, false, this)) return;
 
     // Settings.
@@ -169,15 +145,7 @@ void CSubmissionOutputDlg::accept()
     outputprofile::setNumber(QStringLiteral("OutConstInfo"), v.OutputFolderNames);
     outputprofile::setNumber(QStringLiteral("OutConstTitle"), v.OutputItemNames);
     outputprofile::setText(QStringLiteral("データ分割"), QString::number(v.OutputSplit));
-    if (m_split->isChecked()) {
-        v.OutputMediaCapacity = m_mediaSize->currentText();
-        QStringList list;
-        for (int i = 0; i < m_mediaSize->count(); ++i) list << m_mediaSize->itemText(i);
-        outputprofile::storeMediaCapacity(v.OutputMediaCapacity, &list);
-        if (m_mediaSize->findText(v.OutputMediaCapacity, Qt::MatchExactly) < 0) m_mediaSize->insertItem(0, v.OutputMediaCapacity);
-    } else {
-        v.OutputMediaCapacity = outputprofile::text(QStringLiteral("選択メディア容量"));
-    }
+    v.OutputMediaCapacity = StoreVolumeSize(m_mediaSize, m_split->isChecked());
     v.OutputViewer = m_viewer->isChecked() ? 1 : 0;
     outputprofile::setText(QStringLiteral("XMLビューア"), QString::number(v.OutputViewer));
     v.BuildingOutputSaved = 1;

@@ -217,6 +217,50 @@ void FillVolumeSizes(QComboBox* box, const QString& capacity)
     else box->setEditText(capacity);
 }
 
+SplitAndViewerControls AddSplitAndViewerGroups(QWidget* options, QBoxLayout* optionsLayout, const QString& viewerText)
+{
+    SplitAndViewerControls c;
+    auto* splitGroup = DestGroup(QStringLiteral("データ分割"), options);
+    auto* splitLayout = new QHBoxLayout(splitGroup);
+    c.split = new QCheckBox(QStringLiteral("分割して出力する"), splitGroup);
+    c.mediaSize = new CNumComboBox(splitGroup);
+    c.mediaSize->SetAllowDecimal(false);
+    c.mediaSize->SetAllowNegative(false);
+    if (QLineEdit* e = c.mediaSize->lineEdit()) e->setMaxLength(6);
+    c.mbLabel = new QLabel(QStringLiteral("MB"), splitGroup);
+    splitLayout->addWidget(c.split);
+    splitLayout->addWidget(c.mediaSize);
+    splitLayout->addWidget(c.mbLabel);
+    splitLayout->addStretch(1);
+    optionsLayout->addWidget(splitGroup);
+    auto* outputInfo = DestGroup(QStringLiteral("出力情報"), options);
+    auto* outputLayout = new QVBoxLayout(outputInfo);
+    c.viewer = new QCheckBox(viewerText, outputInfo);
+    outputLayout->addWidget(c.viewer);
+    optionsLayout->addWidget(outputInfo);
+    return c;
+}
+
+void ShowSplitAndViewer(const SplitAndViewerControls& c, bool split, const QString& capacity, bool viewer)
+{
+    c.split->setChecked(split);
+    FillVolumeSizes(c.mediaSize, capacity);
+    c.mediaSize->setEnabled(split);
+    const QSignalBlocker block(c.viewer);
+    c.viewer->setChecked(viewer);
+}
+
+QString StoreVolumeSize(QComboBox* box, bool split)
+{
+    if (!split) return outputprofile::text(QStringLiteral("選択メディア容量"));
+    const QString capacity = box->currentText();
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i) list << box->itemText(i);
+    outputprofile::storeMediaCapacity(capacity, &list);
+    if (box->findText(capacity, Qt::MatchExactly) < 0) box->insertItem(0, capacity);
+    return capacity;
+}
+
 // ---- CDeliveryDestination ------------------------------------------------------------------
 
 CDeliveryDestination::CDeliveryDestination(QWidget* dialog, const QString& browseTitle, const int ids[5])
@@ -289,6 +333,18 @@ bool CDeliveryDestination::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+bool CDeliveryDestination::CheckOutputRoot(const QString& root, const QString& albumFolder, bool iconForAll, QWidget* parent)
+{
+    // Clearing old output in a folder that holds the work, or writing into the work's own
+    // folder, would lose or mix the work's data.
+    if (!DestFullPath(m_edit->text()).isEmpty() && OverlapsAlbumFolder(root, albumFolder)) {
+        MessageBoxEx(kNotHere, MB_OK | MB_ICONWARNING, {}, parent);
+        m_edit->setFocus();
+        return false;
+    }
+    return CheckOutputPath(iconForAll, parent);
+}
+
 bool CDeliveryDestination::CheckOutputPath(bool iconForAll, QWidget* parent)
 {
     const unsigned icon = iconForAll ? MB_ICONWARNING : 0u;
@@ -349,24 +405,11 @@ CXmlOutputDlg::CXmlOutputDlg(CVidavuDoc* doc, CItemDefinitionTable* definitions,
     forbiddenLayout->addWidget(m_replace);
     forbiddenLayout->addStretch(1);
     optionsLayout->addWidget(forbidden);
-    auto* splitGroup = DestGroup(QStringLiteral("データ分割"), options);
-    auto* splitLayout = new QHBoxLayout(splitGroup);
-    m_split = new QCheckBox(QStringLiteral("分割して出力する"), splitGroup);
-    m_mediaSize = new CNumComboBox(splitGroup);
-    m_mediaSize->SetAllowDecimal(false);
-    m_mediaSize->SetAllowNegative(false);
-    if (QLineEdit* e = m_mediaSize->lineEdit()) e->setMaxLength(6);
-    m_mbLabel = new QLabel(QStringLiteral("MB"), splitGroup);
-    splitLayout->addWidget(m_split);
-    splitLayout->addWidget(m_mediaSize);
-    splitLayout->addWidget(m_mbLabel);
-    splitLayout->addStretch(1);
-    optionsLayout->addWidget(splitGroup);
-    auto* outputInfo = DestGroup(QStringLiteral("出力情報"), options);
-    auto* outputLayout = new QVBoxLayout(outputInfo);
-    m_viewer = new QCheckBox(QStringLiteral("XMLビューアを一緒に出力する"), outputInfo);
-    outputLayout->addWidget(m_viewer);
-    optionsLayout->addWidget(outputInfo);
+    const SplitAndViewerControls splitAndViewer = AddSplitAndViewerGroups(options, optionsLayout, QStringLiteral("XMLビューアを一緒に出力する"));
+    m_split = splitAndViewer.split;
+    m_mediaSize = splitAndViewer.mediaSize;
+    m_mbLabel = splitAndViewer.mbLabel;
+    m_viewer = splitAndViewer.viewer;
     layout->addWidget(options);
 
     const std::pair<QWidget*, int> named[] = {{m_checkData, 1286}, {m_checkExif, 1285}, {m_checkHash, 1288}, {m_checkForbidden, 1054},
@@ -415,16 +458,12 @@ void CXmlOutputDlg::OnInitDialog()
     m_replace->setChecked(pick(xmlSaved, QString::number(saved.OutputReplaceForbidden), QStringLiteral("禁則文字置換")) == QStringLiteral("1"));
     m_replace->setEnabled(m_checkForbidden->isChecked());
 
-    m_split->setChecked(pick(anySaved, QString::number(saved.OutputSplit), QStringLiteral("データ分割")) == QStringLiteral("1"));
-    FillVolumeSizes(m_mediaSize, pick(anySaved, saved.OutputMediaCapacity, QStringLiteral("選択メディア容量")));
-    m_mediaSize->setEnabled(m_split->isChecked());
+    // Ticking the viewer box recomputes the needed space; on opening it stays as computed above.
+    ShowSplitAndViewer({m_split, m_mediaSize, m_mbLabel, m_viewer},
+                       pick(anySaved, QString::number(saved.OutputSplit), QStringLiteral("データ分割")) == QStringLiteral("1"),
+                       pick(anySaved, saved.OutputMediaCapacity, QStringLiteral("選択メディア容量")),
+                       pick(anySaved, QString::number(saved.OutputViewer), QStringLiteral("XMLビューア")) == QStringLiteral("1"));
     m_mbLabel->setEnabled(m_split->isChecked());
-
-    // Ticking the box recomputes the needed space; on opening it stays as computed above.
-    {
-        const QSignalBlocker block(m_viewer);
-        m_viewer->setChecked(pick(anySaved, QString::number(saved.OutputViewer), QStringLiteral("XMLビューア")) == QStringLiteral("1"));
-    }
 
     m_outputFolderName = DeliveryOutputFolderName();
 
@@ -464,15 +503,7 @@ void CXmlOutputDlg::StoreSettings()
     outputprofile::setText(QStringLiteral("禁則文字チェック"), QString::number(v.OutputCheckForbidden));
     outputprofile::setText(QStringLiteral("禁則文字置換"), QString::number(v.OutputReplaceForbidden));
     outputprofile::setText(QStringLiteral("データ分割"), QString::number(v.OutputSplit));
-    if (m_split->isChecked()) {
-        v.OutputMediaCapacity = m_mediaSize->currentText();
-        QStringList list;
-        for (int i = 0; i < m_mediaSize->count(); ++i) list << m_mediaSize->itemText(i);
-        outputprofile::storeMediaCapacity(v.OutputMediaCapacity, &list);
-        if (m_mediaSize->findText(v.OutputMediaCapacity, Qt::MatchExactly) < 0) m_mediaSize->insertItem(0, v.OutputMediaCapacity);
-    } else {
-        v.OutputMediaCapacity = outputprofile::text(QStringLiteral("選択メディア容量"));
-    }
+    v.OutputMediaCapacity = StoreVolumeSize(m_mediaSize, m_split->isChecked());
     v.OutputViewer = flag(m_viewer);
     outputprofile::setText(QStringLiteral("XMLビューア"), QString::number(v.OutputViewer));
     v.OutputCheckExifDate = flag(m_checkExif);
@@ -489,14 +520,7 @@ void CXmlOutputDlg::accept()
 {
     const QString destination = DestFullPath(m_destination->edit()->text());
     const QString root = CombinePath(CFilePath(destination), CFilePath(m_outputFolderName)).text();
-    // Clearing old output in a folder that holds the work, or writing into the work's own
-    // folder, would lose or mix the work's data.
-    if (m_doc && !destination.isEmpty() && OverlapsAlbumFolder(root, m_doc->GetAlbumFolder())) {
-        MessageBoxEx(kNotHere, MB_OK | MB_ICONWARNING, {}, this);
-        m_destination->edit()->setFocus();
-        return;
-    }
-    if (!m_destination->CheckOutputPath(true, this)) return;
+    if (!m_destination->CheckOutputRoot(root, m_doc ? m_doc->GetAlbumFolder() : QString(), true, this)) return;
     if (m_split->isChecked() && !CheckVolumeSize(m_mediaSize, true, this)) return;
     StoreSettings();
     if (GetUsableFreeSpace(CFilePath(destination), NeededBytes(), true) <= 0) {

@@ -78,6 +78,9 @@ public:
     // The destination check of OK; false after its message (the focus then goes to the edit).
     // iconForAll: dialog 171 shows every refusal with the warning icon.
     bool CheckOutputPath(bool iconForAll, QWidget* parent);
+    // OK's whole destination check: first refuses an output root that overlaps the album folder
+    // (none when albumFolder is empty), then CheckOutputPath.
+    bool CheckOutputRoot(const QString& root, const QString& albumFolder, bool iconForAll, QWidget* parent);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -164,3 +167,21 @@ bool CheckVolumeSize(QComboBox* box, bool iconWarning, QWidget* parent);
 // Fills a size box: the default sizes, then the saved capacity selected (first entry beginning
 // with it) or typed into the edit part.
 void FillVolumeSizes(QComboBox* box, const QString& capacity);
+
+// The two groups both output dialogs end their options with: "データ分割" (the split box, the size
+// box for whole MB of six digits at most, the "MB" label) and "出力情報" (the viewer box with
+// viewerText). The controls are children of the groups, which go into optionsLayout.
+struct SplitAndViewerControls {
+    QCheckBox* split;
+    CNumComboBox* mediaSize;
+    QLabel* mbLabel;
+    QCheckBox* viewer;
+};
+SplitAndViewerControls AddSplitAndViewerGroups(QWidget* options, QBoxLayout* optionsLayout, const QString& viewerText);
+// Shows the saved split, capacity and viewer choice; the size box is enabled with the split box
+// (the MB label is left to the dialog). The viewer box is set without its signal (the needed
+// space was computed before).
+void ShowSplitAndViewer(const SplitAndViewerControls& c, bool split, const QString& capacity, bool viewer);
+// The capacity to keep on OK: while splitting, the size box's text, remembered in the profile's
+// list and put at the head of the box when it is new; otherwise the profile's capacity as it is.
+QString StoreVolumeSize(QComboBox* box, bool split);

@@ -65,6 +65,10 @@ CPhotoDetailDlg::CPhotoDetailDlg(CVidavuDoc* doc, const QString& albumFolder, QW
 CPhotoDetailDlg::~CPhotoDetailDlg()
 {
     if (m_initialised && !m_closed) finishClose();
+    // A page never added to the tabs (the table page of a photo without a table) has no parent
+    // to delete it with the screen.
+    for (QWidget* page : m_tabPages)
+        if (page && !page->parent()) delete page;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1040,26 +1040,24 @@ int CRiverRoutePage::SaveEntry(RiverRouteEntry entry)
         if (rc != DAO_OK) return 2;
         takeEntryKey(rec);
     }
-    if (const ItemDefinition* def = definition(1064))
-        for (const RiverCodeRow& row : entry.riverCodes) {
+    // A one-value grid: each row written by write, or removed with its entry; false on a failed write.
+    const auto saveRows = [&](qint32 id, const auto& rows, const auto& write) {
+        const ItemDefinition* def = definition(id);
+        if (!def) return true;
+        for (const auto& row : rows) {
             ItemValueRecord rec = recordOf(*def, entry.key, row.key);
             if (gone || row.state == kRowDeleted) {
                 remove(&rec, row.key);
                 continue;
             }
-            if (writeText(m_store, &rec, row.text) != DAO_OK) return 2;
+            if (write(&rec, row) != DAO_OK) return false;
             takeEntryKey(rec);
         }
-    if (const ItemDefinition* def = definition(1065))
-        for (const SideCodeRow& row : entry.sideCodes) {
-            ItemValueRecord rec = recordOf(*def, entry.key, row.key);
-            if (gone || row.state == kRowDeleted) {
-                remove(&rec, row.key);
-                continue;
-            }
-            if (writeNumber(m_store, &rec, row.code, row.empty != 0) != DAO_OK) return 2;
-            takeEntryKey(rec);
-        }
+        return true;
+    };
+    if (!saveRows(1064, entry.riverCodes, [&](ItemValueRecord* rec, const RiverCodeRow& r) { return writeText(m_store, rec, r.text); })
+        || !saveRows(1065, entry.sideCodes, [&](ItemValueRecord* rec, const SideCodeRow& r) { return writeNumber(m_store, rec, r.code, r.empty != 0); }))
+        return 2;
     for (qint32 first : {1028, 1032})
         for (const StationRangeRow& row : first == 1028 ? entry.stations : entry.distanceMarks) {
             // A new row's key, given while its first value is written, takes the other three.

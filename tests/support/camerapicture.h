@@ -1,10 +1,17 @@
 #pragma once
 // A camera-like picture for the import and delivery benchmarks: gradients, shapes and grain, so
 // that it compresses as photos do.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QStringList>
+
+#include <functional>
 
 inline QImage cameraPicture(QSize size)
 {
@@ -29,4 +36,34 @@ inline QImage cameraPicture(QSize size)
         }
     }
     return image;
+}
+
+// count picture files "IMG_0000.JPG", "IMG_0001.JPG", ... in folder (made when missing), taken in
+// turn from four different camera pictures of size saved at quality 92; tag(path, i) runs on
+// each file once it is written. The paths in order; *bytesEach: the size of the first picture.
+inline QStringList writeCameraPictures(const QString& folder, int count, QSize size, const std::function<void(const QString&, int)>& tag,
+                                       qint64* bytesEach = nullptr)
+{
+    QDir().mkpath(folder);
+    QList<QByteArray> encoded;
+    for (int k = 0; k < 4; ++k) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter w(&buffer, "jpeg");
+        w.setQuality(92);
+        w.write(cameraPicture(size));
+        encoded << bytes;
+    }
+    if (bytesEach) *bytesEach = encoded[0].size();
+    QStringList files;
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(encoded[i % encoded.size()]) != encoded[i % encoded.size()].size()) qFatal("picture not written");
+        f.close();
+        if (tag) tag(path, i);
+        files << path;
+    }
+    return files;
 }

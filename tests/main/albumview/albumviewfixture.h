@@ -2,10 +2,11 @@
 // An opened sample album (three-photo pages of the first template layout) under a stand-alone
 // album view of a known size, with the message boxes scripted.
 #include "appcontext.h"
+#include "cmdui.h"
 #include "daodatabasepool.h"
 #include "messagebox.h"
 #include "resourcestrings.h"
-#include "samplealbum.h"
+#include "samplebook.h"
 #include "testenv.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QTextStream>
 #include <memory>
@@ -83,17 +85,10 @@ protected:
     {
         TestEnv::seedProgramFolder();
         RegisterMainProgramStrings();
-        ZaVELocalBookRequest book;
-        book.serverRoot = TestEnv::serverFolder();
-        book.bookName = QStringLiteral("工事A");
-        const ZaVELocalBookResult made = ZaVEMakeLocalBook(book);
-        ASSERT_TRUE(made.ok) << made.error.toStdString();
-        launchPath = made.launchPath;
-        QString log;
-        QTextStream logStream(&log);
-        const SampleAlbumResult album = MakeSampleAlbum(launchPath, photos, logStream);
-        ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
-        info = album.infoFile;
+        SampleBook book;
+        ASSERT_NO_FATAL_FAILURE(MakeSampleBook(photos, &book));
+        launchPath = book.launchPath;
+        info = book.infoFile;
         ZaVESetMenuRegPath(launchPath);
         pool.OpenWorkspace();
         SetApplicationDatabasePool(&pool);
@@ -111,6 +106,17 @@ protected:
         view->show();
         view->OnInitialUpdate();
         MessageBoxScript::clearShown();
+    }
+    // Whether the view's update handler enables a command (*checked: whether it ticks it); a
+    // command the view does not handle fails the test.
+    bool enabled(int id, bool* checked = nullptr)
+    {
+        QAction probe;
+        probe.setCheckable(true);
+        CCmdUI ui(id, &probe);
+        EXPECT_TRUE(view->runUpdate(ui)) << id;
+        if (checked) *checked = probe.isChecked();
+        return probe.isEnabled();
     }
     // The main window's kind of work photo store keyed to the open album (pictures recorded,
     // photos placed and swapped).

@@ -25,13 +25,6 @@
 using namespace albumviewtest;
 
 namespace {
-bool commandEnabled(CVidavuView& view, int id)
-{
-    QAction probe;
-    CCmdUI ui(id, &probe);
-    EXPECT_TRUE(view.runUpdate(ui)) << id;
-    return probe.isEnabled();
-}
 
 QString editingShots()
 {
@@ -167,9 +160,9 @@ TEST_F(AlbumEditing, CutCopyAndPasteFollowTheSelectionAndWhatTheClipboardOffers)
         if (c.clipboard == files) data->setUrls({QUrl::fromLocalFile(albumFile(pictureOf(frameEntry(1, 0).item)))});
         else if (!c.clipboard.isEmpty()) data->setData(formats.value(c.clipboard), "x");
         QGuiApplication::clipboard()->setMimeData(data);
-        EXPECT_EQ(commandEnabled(*view, 57635), c.cut) << c.name;
-        EXPECT_EQ(commandEnabled(*view, 57634), c.copy) << c.name;
-        EXPECT_EQ(commandEnabled(*view, 57637), c.paste) << c.name;
+        EXPECT_EQ(enabled(57635), c.cut) << c.name;
+        EXPECT_EQ(enabled(57634), c.copy) << c.name;
+        EXPECT_EQ(enabled(57637), c.paste) << c.name;
     }
 }
 
@@ -190,7 +183,7 @@ TEST_F(AlbumEditing, TheDetailCommandTakesOneFrameOrAnItemOfOne)
     for (const Case& c : cases) {
         view->ClearSelection(true);
         for (const AlbumSelEntry& e : c.selection) view->SelectEntry(e);
-        EXPECT_EQ(commandEnabled(*view, 32906), c.enabled) << c.name;
+        EXPECT_EQ(enabled(32906), c.enabled) << c.name;
     }
 }
 

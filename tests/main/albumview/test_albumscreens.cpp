@@ -392,6 +392,7 @@ TEST_F(AlbumModeScreens, TextAndTableCommandsOpenTheDetailScreenOnTheSelection)
     EXPECT_FALSE(enabled(ID_TABLE_INPUT));
     QString opened;
     int page = 0;
+    const QWidgetList windowsBefore = QApplication::topLevelWidgets();
     QTimer::singleShot(0, [&] {
         if (auto* screen = qobject_cast<CPhotoDetailDlg*>(QApplication::activeModalWidget())) {
             opened = QString::fromLatin1(screen->metaObject()->className());
@@ -402,4 +403,7 @@ TEST_F(AlbumModeScreens, TextAndTableCommandsOpenTheDetailScreenOnTheSelection)
     app->GetRouter()->execute(ID_TEXT_EDIT);
     EXPECT_EQ(opened, QStringLiteral("CPhotoDetailDlg"));
     EXPECT_EQ(page, 1);
+    // The closed screen takes all its parts with it, the table page it did not show (the frame
+    // has no table) too.
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore.size());
 }

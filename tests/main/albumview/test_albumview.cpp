@@ -17,17 +17,6 @@
 
 using namespace albumviewtest;
 
-namespace {
-// Whether the view's update handler enables a command.
-bool enabled(CVidavuView& view, int id)
-{
-    QAction probe;
-    CCmdUI ui(id, &probe);
-    EXPECT_TRUE(view.runUpdate(ui)) << id;
-    return probe.isEnabled();
-}
-}  // namespace
-
 TEST_F(SampleAlbumView, PagesSitInTheirCellsAndFramesWhereTheLayoutPutsThem)
 {
     openAlbum();
@@ -138,26 +127,26 @@ TEST_F(SampleAlbumView, NavigationCommandsFollowTheTopPageAndTheGrid)
         if (s.command) view->runCommand(s.command);
         else view->ShowPage(s.top, false, true);
         EXPECT_EQ(view->GetTopPage(), s.top) << s.command;
-        EXPECT_EQ(enabled(*view, 32798), s.prev) << s.command;
-        EXPECT_EQ(enabled(*view, 32799), s.next) << s.command;
-        EXPECT_EQ(enabled(*view, 32841), s.prevRow) << s.command;
-        EXPECT_EQ(enabled(*view, 32843), s.nextRow) << s.command;
-        EXPECT_EQ(enabled(*view, 32844), s.first) << s.command;
-        EXPECT_EQ(enabled(*view, 32845), s.last) << s.command;
+        EXPECT_EQ(enabled(32798), s.prev) << s.command;
+        EXPECT_EQ(enabled(32799), s.next) << s.command;
+        EXPECT_EQ(enabled(32841), s.prevRow) << s.command;
+        EXPECT_EQ(enabled(32843), s.nextRow) << s.command;
+        EXPECT_EQ(enabled(32844), s.first) << s.command;
+        EXPECT_EQ(enabled(32845), s.last) << s.command;
     }
     // With the last page selected, the next page at the end is offered (not read-only).
     view->ShowPage(6, false, true);
     view->SelectEntry(pageEntry(7));
-    EXPECT_TRUE(enabled(*view, 32799));
+    EXPECT_TRUE(enabled(32799));
     readOnly = true;
-    EXPECT_FALSE(enabled(*view, 32799));
+    EXPECT_FALSE(enabled(32799));
 }
 
 TEST_F(SampleAlbumView, NextPageOnTheLastPageAddsAPageOfTheTopPagesLayout)
 {
     openAlbum();
     view->ShowPage(2, false, true);
-    ASSERT_TRUE(enabled(*view, 32799));
+    ASSERT_TRUE(enabled(32799));
     view->runCommand(32799);
     EXPECT_EQ(view->GetPageCount(), 3);
     EXPECT_EQ(view->GetTopPage(), 3);
@@ -188,7 +177,7 @@ TEST_F(SampleAlbumView, ZoomStepsAndTheirLimits)
         EXPECT_EQ(view->GetZoom(), s.zoom) << s.command;
         EXPECT_EQ(view->IsFitMode(), s.fit) << s.command;
     }
-    EXPECT_FALSE(enabled(*view, 32795)) << "zoom 10";
+    EXPECT_FALSE(enabled(32795)) << "zoom 10";
     view->ShowWholePages();
     // At 10% in fit mode zoom out leaves fit mode and keeps the zoom.
     view->resize(60, 60);
@@ -262,7 +251,7 @@ TEST_F(SampleAlbumView, PagesPerScreenStepAndRespectTheExtentLimitUnlessFitted)
     view->ShowWholePages();
     view->OnPageGridCombo(5);
     EXPECT_EQ(view->GetPageGrid(), QSize(10, 5));
-    EXPECT_FALSE(enabled(*view, 32791));
+    EXPECT_FALSE(enabled(32791));
 }
 
 TEST_F(SampleAlbumView, AnEmptyAlbumShowsNothingAndOffersNoNavigation)
@@ -274,7 +263,7 @@ TEST_F(SampleAlbumView, AnEmptyAlbumShowsNothingAndOffersNoNavigation)
     EXPECT_TRUE(view->pageRegions().isEmpty());
     EXPECT_EQ(view->ComputeScrollExtent(100, 1, 1), view->viewport()->size());
     for (const int id : {32798, 32799, 32841, 32843, 32844, 32845, 32794, 32795, 32797, 32796, 32791, 32792, 32793, 32816})
-        EXPECT_FALSE(enabled(*view, id)) << id;
+        EXPECT_FALSE(enabled(id)) << id;
 }
 
 // ---- Selection -------------------------------------------------------------------------------
@@ -402,23 +391,23 @@ TEST_F(SampleAlbumView, FrameAndPageSelectionCommandsAndSelectAll)
     text.type = AlbumSelEntry::Text;
     text.slot = 2;
     view->SelectEntry(text);
-    ASSERT_TRUE(enabled(*view, 32783));
+    ASSERT_TRUE(enabled(32783));
     view->runCommand(32783);
     AlbumSelEntry frame = frameEntry(2, 1);
     EXPECT_EQ(view->selection(), QList<AlbumSelEntry>{frame});
     EXPECT_EQ(view->anchor(), frame);
-    EXPECT_FALSE(enabled(*view, 32783));
+    EXPECT_FALSE(enabled(32783));
 
     // Frames of pages 1 and 3 become those two pages.
     view->ClearSelection(true);
     view->SelectEntry(frameEntry(1, 0));
     view->SelectEntry(frameEntry(1, 2));
     view->SelectEntry(frameEntry(3, 1));
-    ASSERT_TRUE(enabled(*view, 32784));
+    ASSERT_TRUE(enabled(32784));
     view->runCommand(32784);
     EXPECT_EQ(view->GetSelectedPages(), (QList<int>{1, 3}));
     EXPECT_EQ(view->anchor(), pageEntry(1));
-    EXPECT_FALSE(enabled(*view, 32784));
+    EXPECT_FALSE(enabled(32784));
 
     view->runCommand(32816);
     EXPECT_EQ(view->GetSelectedPages(), (QList<int>{1, 2, 3}));

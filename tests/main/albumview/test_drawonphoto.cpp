@@ -41,13 +41,6 @@ protected:
         QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view->viewport(), &release);
     }
-    bool enabled(int id)
-    {
-        QAction probe;
-        CCmdUI ui(id, &probe);
-        EXPECT_TRUE(view->runUpdate(ui)) << id;
-        return probe.isEnabled();
-    }
     static QString solidJpeg(const QString& path, Qt::GlobalColor colour)
     {
         QImage image(colour == Qt::blue ? 300 : 320, 240, QImage::Format_RGB32);

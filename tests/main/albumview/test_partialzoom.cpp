@@ -35,15 +35,6 @@ protected:
         moveHeld(to);
         release(to);
     }
-    bool enabled(int id, bool* checked = nullptr)
-    {
-        QAction probe;
-        probe.setCheckable(true);
-        CCmdUI ui(id, &probe);
-        EXPECT_TRUE(view->runUpdate(ui)) << id;
-        if (checked) *checked = probe.isChecked();
-        return probe.isEnabled();
-    }
     const CPictureRegion& picture(int k) const { return view->pageRegions().first().frames[k].pictures.first(); }
     QString pictureOf(qint32 item)
     {

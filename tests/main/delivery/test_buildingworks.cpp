@@ -260,9 +260,22 @@ TEST(BuildingWorks, DialogSettingsAndEnabling)
         EXPECT_EQ(MessageBoxScript::shown()[0].text, QStringLiteral("分割サイズは 50 MB以上を指定してください。"));
         EXPECT_EQ(MessageBoxScript::shown()[0].icon(), 0u);
     }
-    // Nothing is stored before the checks pass; then the custom tree is stored back as 3.
+    // Output into the work's own folder is refused, with the warning icon.
+    const QString destination = dlg.destination()->edit()->text();
+    dlg.destination()->edit()->setText(w.folder);
+    dlg.mediaSize()->setEditText(QStringLiteral("123"));
+    {
+        ScriptedMessages messages;
+        pressOk(dlg);
+        ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+        EXPECT_EQ(MessageBoxScript::shown()[0].text, QStringLiteral("指定したフォルダには出力できません。再度パスを指定してください。"));
+        EXPECT_EQ(MessageBoxScript::shown()[0].icon(), unsigned(MB_ICONWARNING));
+    }
+    EXPECT_FALSE(QFileInfo::exists(w.folder + dlg.outputFolderName()));
+    // Nothing is stored before the checks pass; then the custom tree is stored back as 3 and the
+    // typed volume size is remembered.
     EXPECT_EQ(outputprofile::number(QStringLiteral("TargetTree"), -1), 1);
-    dlg.split()->setChecked(false);
+    dlg.destination()->edit()->setText(destination);
     dlg.viewer()->setChecked(false);
     {
         ScriptedMessages messages;
@@ -270,7 +283,11 @@ TEST(BuildingWorks, DialogSettingsAndEnabling)
         EXPECT_FALSE(messages.texts().isEmpty());
     }
     EXPECT_EQ(outputprofile::number(QStringLiteral("TargetTree"), -1), 3);
-    EXPECT_EQ(DeliveryOutputValues::From(doc.DeliveryOutputSettings()).OutputTargetTree, 3);
+    const DeliveryOutputValues kept = DeliveryOutputValues::From(doc.DeliveryOutputSettings());
+    EXPECT_EQ(kept.OutputTargetTree, 3);
+    EXPECT_EQ(kept.OutputMediaCapacity, QStringLiteral("123"));
+    EXPECT_EQ(outputprofile::text(QStringLiteral("メディア容量0")), QStringLiteral("123"));
+    EXPECT_EQ(dlg.mediaSize()->itemText(0), QStringLiteral("123"));
 }
 
 TEST(BuildingWorks, PicturesOfTheSubmissionDialogAndTheErrorList)

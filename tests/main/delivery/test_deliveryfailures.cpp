@@ -13,6 +13,14 @@ namespace {
 
 QString photoXml(const QString& out) { return out + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML"); }
 
+// The work's set written into out.
+DeliveryRunResult writeInto(const DeliveryContext& c, const QString& out)
+{
+    CDeliveryXmlWriter writer(c);
+    writer.OutputFolder = out;
+    return writer.Run();
+}
+
 QStringList texts(const QString& file, const QString& xpath)
 {
     QStringList out;
@@ -34,9 +42,7 @@ TEST(DeliveryFailures, MissingPictureIgnoredOrAborted)
     {
         ScriptedMessages messages([](const ShownMessage& m) { return m.buttons() == MB_ABORTRETRYIGNORE ? IDIGNORE : IDOK; });
         const QString out = TestEnv::makeFolder(QStringLiteral("ignored"));
-        CDeliveryXmlWriter writer(w.context());
-        writer.OutputFolder = out;
-        EXPECT_EQ(writer.Run(), DeliveryRunResult::Completed);
+        EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::Completed);
         ASSERT_EQ(messages.texts().size(), 1);
         EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("画像 '"))) << messages.texts()[0].toStdString();
         EXPECT_EQ(texts(photoXml(out), QStringLiteral("//写真ファイル名")), QStringList({QStringLiteral("P0000001.JPG"), QStringLiteral("P0000002.JPG")}));
@@ -52,9 +58,7 @@ TEST(DeliveryFailures, MissingPictureIgnoredOrAborted)
         QFile keep(out + QStringLiteral("/写真納品物_[1]/earlier.txt"));
         ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
         keep.close();
-        CDeliveryXmlWriter writer(w.context());
-        writer.OutputFolder = out;
-        EXPECT_EQ(writer.Run(), DeliveryRunResult::Failed);
+        EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::Failed);
         EXPECT_EQ(filesBelow(out), QStringList({QStringLiteral("写真納品物_[1]/earlier.txt")}));
     }
 }
@@ -67,9 +71,7 @@ TEST(DeliveryFailures, SetTheDtdRefusesIsNotPutInPlace)
     ASSERT_TRUE(QFile::remove(w.folder + w.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN")).toString()));
     ScriptedMessages messages([](const ShownMessage& m) { return m.buttons() == MB_ABORTRETRYIGNORE ? IDIGNORE : IDOK; });
     const QString out = TestEnv::makeFolder(QStringLiteral("out"));
-    CDeliveryXmlWriter writer(w.context());
-    writer.OutputFolder = out;
-    EXPECT_EQ(writer.Run(), DeliveryRunResult::Failed);
+    EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::Failed);
     ASSERT_EQ(messages.texts().size(), 2);
     EXPECT_TRUE(messages.texts()[1].startsWith(QStringLiteral("作成したXMLファイルがDTDに適合しません。")));
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
@@ -84,9 +86,7 @@ TEST(DeliveryFailures, MissingDrawingIsReportedAndNotNamed)
     w.setPhoto(0, QStringLiteral("9"), QStringLiteral("ある図"), 2);
     ScriptedMessages messages;
     const QString out = TestEnv::makeFolder(QStringLiteral("out"));
-    CDeliveryXmlWriter writer(w.context());
-    writer.OutputFolder = out;
-    EXPECT_EQ(writer.Run(), DeliveryRunResult::CompletedWithProblems);
+    EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::CompletedWithProblems);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("gone.jpg")));
     EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図ファイル名")), QStringList({QStringLiteral("D0000001.JPG")}));
@@ -100,9 +100,7 @@ TEST(DeliveryFailures, PhotoWithoutDrawingsHasNoDrawingElement)
     w.addDrawing(1, QStringLiteral("zu.jpg"));
     ScriptedMessages messages;
     const QString out = TestEnv::makeFolder(QStringLiteral("out"));
-    CDeliveryXmlWriter writer(w.context());
-    writer.OutputFolder = out;
-    ASSERT_EQ(writer.Run(), DeliveryRunResult::Completed);
+    ASSERT_EQ(writeInto(w.context(), out), DeliveryRunResult::Completed);
     EXPECT_EQ(texts(photoXml(out), QStringLiteral("//写真情報[1]/付加情報")).size(), 0);
     EXPECT_EQ(texts(photoXml(out), QStringLiteral("//写真情報[2]/付加情報/参考図ファイル名")), QStringList({QStringLiteral("D0000001.JPG")}));
 }
@@ -140,9 +138,7 @@ TEST(DeliveryFailures, TemplateProblemsPutNothingInPlace)
         c.spoil(standardXmlFolder(w.edition) + QStringLiteral("/PHOTO/PHOTO.XML"));
         ScriptedMessages messages;
         const QString out = TestEnv::makeFolder(QStringLiteral("out"));
-        CDeliveryXmlWriter writer(w.context());
-        writer.OutputFolder = out;
-        EXPECT_EQ(writer.Run(), DeliveryRunResult::Failed);
+        EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::Failed);
         ASSERT_EQ(messages.texts().size(), 1);
         EXPECT_TRUE(messages.texts()[0].contains(QString::fromUtf8(c.message))) << messages.texts()[0].toStdString();
         EXPECT_EQ(filesBelow(out), QStringList());
@@ -161,9 +157,7 @@ TEST(DeliveryFailures, SubmissionDefaultOnlyWhereThePhotoHasNoValue)
     w.setPhoto(2, QStringLiteral("1412"), QString());
     ScriptedMessages messages;
     const QString out = TestEnv::makeFolder(QStringLiteral("out"));
-    CDeliveryXmlWriter writer(w.context());
-    writer.OutputFolder = out;
-    ASSERT_EQ(writer.Run(), DeliveryRunResult::Completed);
+    ASSERT_EQ(writeInto(w.context(), out), DeliveryRunResult::Completed);
     EXPECT_EQ(texts(photoXml(out), QStringLiteral("//提出頻度写真")), QStringList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1")}));
 }
 
@@ -193,9 +187,7 @@ TEST(DeliveryFailures, UnreadableDrawingIsReportedAndDeliveredAsItIs)
     w.addDrawing(0, QStringLiteral("bad.png"), false);
     ScriptedMessages messages;
     const QString out = TestEnv::makeFolder(QStringLiteral("out"));
-    CDeliveryXmlWriter writer(w.context());
-    writer.OutputFolder = out;
-    EXPECT_EQ(writer.Run(), DeliveryRunResult::CompletedWithProblems);
+    EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::CompletedWithProblems);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("bad.png")));
     EXPECT_EQ(readAll(out + QStringLiteral("/写真納品物_[1]/PHOTO/DRA/D0000001.PNG")), QByteArray("not a picture"));
@@ -232,9 +224,7 @@ TEST(DeliveryFailures, NumberedDrawingElementsClearFromTheFirstUnused)
     w.addDrawing(0, QStringLiteral("three.jpg"));
     ScriptedMessages messages;
     const QString out = TestEnv::makeFolder(QStringLiteral("out"));
-    CDeliveryXmlWriter writer(w.context());
-    writer.OutputFolder = out;
-    EXPECT_EQ(writer.Run(), DeliveryRunResult::CompletedWithProblems);
+    EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::CompletedWithProblems);
     EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図1")), QStringList({QStringLiteral("D0000001.JPG")}));
     EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図2")), QStringList({QStringLiteral("D0000002.JPG")}));
     EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図3")), QStringList());
@@ -249,9 +239,7 @@ TEST(DeliveryFailures, DatabaseNamesStayInsideTheAlbumFolder)
     w.addDrawing(0, QStringLiteral("../elsewhere/secret.jpg"), false);
     ScriptedMessages messages;
     const QString out = TestEnv::makeFolder(QStringLiteral("out"));
-    CDeliveryXmlWriter writer(w.context());
-    writer.OutputFolder = out;
-    EXPECT_EQ(writer.Run(), DeliveryRunResult::CompletedWithProblems);
+    EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::CompletedWithProblems);
     EXPECT_FALSE(QFile::exists(out + QStringLiteral("/写真納品物_[1]/PHOTO/DRA/D0000001.JPG")));
     EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図ファイル名")), QStringList());
 }
@@ -274,9 +262,7 @@ TEST(DeliveryFailures, TheCatalogueRowIsReadApartAndItsAbsenceFails)
     const QString out = TestEnv::makeFolder(QStringLiteral("catalogue-lacks"));
     DeliveryContext c = w.context();
     c.standardId = 9999;
-    CDeliveryXmlWriter writer(c);
-    writer.OutputFolder = out;
-    EXPECT_EQ(writer.Run(), DeliveryRunResult::Failed);
+    EXPECT_EQ(writeInto(c, out), DeliveryRunResult::Failed);
     EXPECT_EQ(filesBelow(out), QStringList());
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(messages.texts()[0], QStringLiteral("納品基準の出力設定を読み込めませんでした。"));

@@ -34,8 +34,38 @@ namespace {
 
 const QString kOutCompleted = QStringLiteral("納品物の作成が完了しました。");
 
+const QString kLaunchPath = QStringLiteral("HKEY_CURRENT_USER\\Software\\Launcher\\Entry");
+
 // The output root of a destination (no launcher value: an empty index name).
 QString rootOf(const QString& destination) { return QDir(destination).filePath(QStringLiteral("写真納品物_[]")); }
+
+// A work of a few photos and its document; dialogs over it.
+struct DialogWork {
+    explicit DialogWork(int photos, const std::function<void()>& before = {}) : w(QStringLiteral("令和5年3月"), photos, before)
+    {
+        attachDocument(doc, w);
+    }
+    // As the main frame opens it.
+    std::unique_ptr<CXmlOutputDlg> opened() { return std::make_unique<CXmlOutputDlg>(&doc, w.store.get()); }
+    // Aimed at destination, the data check off (a test that wants it ticks it).
+    std::unique_ptr<CXmlOutputDlg> dialog(const QString& destination)
+    {
+        auto dlg = opened();
+        dlg->destination()->edit()->setText(destination);
+        dlg->checkData()->setChecked(false);
+        return dlg;
+    }
+    DeliveryWork w;
+    CVidavuDoc doc;
+};
+
+// The folder the launcher was told of; empty when it was told of none.
+QString launcherFolder()
+{
+    QString folder;
+    if (!ReadRegistryPathValue(kLaunchPath + QStringLiteral("\\OutputDeliverFolder"), &folder)) return {};
+    return QDir::cleanPath(folder);
+}
 
 struct OutputDialogRun {
     QStringList messages;
@@ -62,16 +92,13 @@ OutputDialogRun pressOkWithOrder(CXmlOutputDlg& dlg, int order, std::function<in
 
 TEST(DeliveryOutputDialog, WritesTheValidatedSetInTheChosenOrderAndReportsCompletion)
 {
-    DeliveryWork w(QStringLiteral("令和5年3月"), 3);
-    CVidavuDoc doc;
-    attachDocument(doc, w);
+    DialogWork work(3);
     const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
-    CXmlOutputDlg dlg(&doc, w.store.get());
-    dlg.SetLaunchPath(QStringLiteral("HKEY_CURRENT_USER\\Software\\Launcher\\Entry"));
-    dlg.destination()->edit()->setText(destination);
-    dlg.checkData()->setChecked(true);
-    dlg.split()->setChecked(false);
-    dlg.viewer()->setChecked(false);
+    const auto dlg = work.dialog(destination);
+    dlg->SetLaunchPath(kLaunchPath);
+    dlg->checkData()->setChecked(true);
+    dlg->split()->setChecked(false);
+    dlg->viewer()->setChecked(false);
 
     // The data check's findings (the sample work information is not filled) are shown in the
     // result list, closed by the user; the output goes on.
@@ -80,7 +107,7 @@ TEST(DeliveryOutputDialog, WritesTheValidatedSetInTheChosenOrderAndReportsComple
         findings = d->grid()->model()->rowCount();
         d->accept();
     });
-    const OutputDialogRun run = pressOkWithOrder(dlg, 3);
+    const OutputDialogRun run = pressOkWithOrder(*dlg, 3);
     EXPECT_EQ(results.count, 1);
     EXPECT_GT(findings, 0);
     EXPECT_EQ(run.orderDialogs, 1);
@@ -101,61 +128,48 @@ TEST(DeliveryOutputDialog, WritesTheValidatedSetInTheChosenOrderAndReportsComple
     EXPECT_EQ(outputprofile::text(QStringLiteral("作成順")), QStringLiteral("3"));
     EXPECT_EQ(outputprofile::text(QStringLiteral("Path")), destination);
     EXPECT_EQ(outputprofile::number(QStringLiteral("CheckData"), -1), 1);
-    const DeliveryOutputValues kept = DeliveryOutputValues::From(doc.DeliveryOutputSettings());
+    const DeliveryOutputValues kept = DeliveryOutputValues::From(work.doc.DeliveryOutputSettings());
     EXPECT_EQ(kept.XmlOutputSaved, 1);
     EXPECT_EQ(kept.OutputPath, destination);
-    QString launcher;
-    ASSERT_TRUE(ReadRegistryPathValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\Launcher\\Entry\\OutputDeliverFolder"), &launcher));
-    EXPECT_EQ(QDir::cleanPath(launcher), volume + QStringLiteral("/PHOTO"));
+    EXPECT_EQ(launcherFolder(), volume + QStringLiteral("/PHOTO"));
 }
 
 TEST(DeliveryOutputDialog, LauncherValueNamesThePhotoFolderOfTheStandard)
 {
     // A standard whose pictures lie in "DATA/PIC": the photo XML and the launcher's folder follow it.
-    DeliveryWork w(QStringLiteral("令和5年3月"), 1, [] {
+    DialogWork work(1, [] {
         execOn(ProgramFolder() + QStringLiteral("/XML/Tree/Template/StandardList.mdb"),
                QStringLiteral("UPDATE TBL_STANDARD_ID_DELIVER SET PicFolderName = 'DATA/PIC' WHERE StandardID = 2"));
     });
-    CVidavuDoc doc;
-    attachDocument(doc, w);
     const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
-    CXmlOutputDlg dlg(&doc, w.store.get());
-    dlg.SetLaunchPath(QStringLiteral("HKEY_CURRENT_USER\\Software\\Launcher\\Entry"));
-    dlg.destination()->edit()->setText(destination);
-    dlg.checkData()->setChecked(false);
-    const OutputDialogRun run = pressOkWithOrder(dlg, 1);
+    const auto dlg = work.dialog(destination);
+    dlg->SetLaunchPath(kLaunchPath);
+    const OutputDialogRun run = pressOkWithOrder(*dlg, 1);
     EXPECT_EQ(run.messages, QStringList{kOutCompleted});
-    QString launcher;
-    ASSERT_TRUE(ReadRegistryPathValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\Launcher\\Entry\\OutputDeliverFolder"), &launcher));
-    EXPECT_EQ(QDir::cleanPath(launcher), rootOf(destination) + QStringLiteral("/写真納品物_[1]/DATA"));
+    const QString launcher = launcherFolder();
+    EXPECT_EQ(launcher, rootOf(destination) + QStringLiteral("/写真納品物_[1]/DATA"));
     EXPECT_TRUE(QFileInfo(launcher + QStringLiteral("/PHOTO.XML")).isFile());
 }
 
 TEST(DeliveryOutputDialog, FailedRunIsNotReportedAsCompleted)
 {
     // The photo template is gone: the writer fails, nothing is put in place, the dialog stays.
-    DeliveryWork w(QStringLiteral("令和5年3月"), 2, [] { QFile::remove(standardXmlFolder(QStringLiteral("令和5年3月")) + QStringLiteral("/PHOTO/PHOTO.XML")); });
-    CVidavuDoc doc;
-    attachDocument(doc, w);
+    DialogWork work(2, [] { QFile::remove(standardXmlFolder(QStringLiteral("令和5年3月")) + QStringLiteral("/PHOTO/PHOTO.XML")); });
     const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
-    CXmlOutputDlg dlg(&doc, w.store.get());
-    dlg.SetLaunchPath(QStringLiteral("HKEY_CURRENT_USER\\Software\\Launcher\\Entry"));
-    dlg.destination()->edit()->setText(destination);
-    dlg.checkData()->setChecked(false);
-    const OutputDialogRun run = pressOkWithOrder(dlg, 1);
+    const auto dlg = work.dialog(destination);
+    dlg->SetLaunchPath(kLaunchPath);
+    const OutputDialogRun run = pressOkWithOrder(*dlg, 1);
     EXPECT_FALSE(run.messages.contains(kOutCompleted)) << run.messages.join(u'|').toStdString();
     EXPECT_EQ(run.messages.last(), QStringLiteral("納品物を作成できませんでした。"));
     EXPECT_NE(run.result, QDialog::Accepted);
     EXPECT_TRUE(filesBelow(destination).isEmpty()) << filesBelow(destination).join(u'|').toStdString();
-    QString launcher;
-    EXPECT_FALSE(ReadRegistryPathValue(QStringLiteral("HKEY_CURRENT_USER\\Software\\Launcher\\Entry\\OutputDeliverFolder"), &launcher));
+    EXPECT_EQ(launcherFolder(), QString());
 }
 
 TEST(DeliveryOutputDialog, BadDestinationsAreRefusedWithNothingWritten)
 {
-    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
-    CVidavuDoc doc;
-    attachDocument(doc, w);
+    DialogWork work(1);
+    const QString album = work.w.folder;
     struct Case {
         const char* name;
         std::function<QString()> destination;  // prepares and gives the destination text
@@ -166,9 +180,9 @@ TEST(DeliveryOutputDialog, BadDestinationsAreRefusedWithNothingWritten)
     const QString immutable = TestEnv::makeFolder(QStringLiteral("immutable"));
     const Case cases[] = {
         {"system folder", [] { return QStringLiteral("/usr/share/納品"); }, {}, QStringLiteral("指定したフォルダには出力できません。再度パスを指定してください。")},
-        {"inside the album folder", [&w] { return w.folder + QStringLiteral("sub"); }, {},
+        {"inside the album folder", [album] { return album + QStringLiteral("sub"); }, {},
          QStringLiteral("指定したフォルダには出力できません。再度パスを指定してください。")},
-        {"album folder itself", [&w] { return w.folder; }, {}, QStringLiteral("指定したフォルダには出力できません。再度パスを指定してください。")},
+        {"album folder itself", [album] { return album; }, {}, QStringLiteral("指定したフォルダには出力できません。再度パスを指定してください。")},
         {"not writable", [immutable] { return immutable; }, {},
          QStringLiteral("保存先が読み取り専用です。書き込み可能な状態に設定してから実行して下さい。")},
         {"missing folder declined", [] { return TestEnv::root() + QStringLiteral("/missing/out"); }, {},
@@ -190,12 +204,10 @@ TEST(DeliveryOutputDialog, BadDestinationsAreRefusedWithNothingWritten)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString destination = c.destination();
-        CXmlOutputDlg dlg(&doc, w.store.get());
-        dlg.destination()->edit()->setText(destination);
-        dlg.checkData()->setChecked(false);
-        if (c.set) c.set(dlg);
+        const auto dlg = work.dialog(destination);
+        if (c.set) c.set(*dlg);
         const int answer = c.answer;
-        const OutputDialogRun run = pressOkWithOrder(dlg, 1, [answer](const ShownMessage& m) { return m.buttons() == MB_YESNO ? answer : IDOK; });
+        const OutputDialogRun run = pressOkWithOrder(*dlg, 1, [answer](const ShownMessage& m) { return m.buttons() == MB_YESNO ? answer : IDOK; });
         EXPECT_EQ(run.messages.value(run.messages.size() - 1), c.message) << run.messages.join(u'|').toStdString();
         EXPECT_EQ(run.orderDialogs, 0);
         EXPECT_NE(run.result, QDialog::Accepted);
@@ -204,20 +216,16 @@ TEST(DeliveryOutputDialog, BadDestinationsAreRefusedWithNothingWritten)
     QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), immutable});
     EXPECT_FALSE(QFileInfo::exists(TestEnv::root() + QStringLiteral("/missing")));
     // The volume of 50 MB is taken.
-    CXmlOutputDlg dlg(&doc, w.store.get());
-    dlg.destination()->edit()->setText(TestEnv::makeFolder(QStringLiteral("vol50")));
-    dlg.checkData()->setChecked(false);
-    dlg.split()->setChecked(true);
-    dlg.mediaSize()->setEditText(QStringLiteral("50"));
-    EXPECT_EQ(pressOkWithOrder(dlg, 1).messages, QStringList{kOutCompleted});
+    const auto dlg = work.dialog(TestEnv::makeFolder(QStringLiteral("vol50")));
+    dlg->split()->setChecked(true);
+    dlg->mediaSize()->setEditText(QStringLiteral("50"));
+    EXPECT_EQ(pressOkWithOrder(*dlg, 1).messages, QStringList{kOutCompleted});
     EXPECT_EQ(outputprofile::text(QStringLiteral("メディア容量0")), QStringLiteral("50"));
 }
 
 TEST(DeliveryOutputDialog, TooLittleSpaceOrNoMediumStopsBeforeTheOrder)
 {
-    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
-    CVidavuDoc doc;
-    attachDocument(doc, w);
+    DialogWork work(1);
     const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
     struct Case {
         const char* name;
@@ -225,7 +233,7 @@ TEST(DeliveryOutputDialog, TooLittleSpaceOrNoMediumStopsBeforeTheOrder)
         qint64 available;
         QString message;
     };
-    const qint64 needed = GetAllocatedSize(CFilePath(w.folder));
+    const qint64 needed = GetAllocatedSize(CFilePath(work.w.folder));
     const Case cases[] = {
         {"no room for the album folder", true, needed, StringTable::text(IDS_DISK_SPACE_SHORT)},
         {"no free space reported", false, 0, QStringLiteral("ディスクが挿入されていません。")},
@@ -240,10 +248,7 @@ TEST(DeliveryOutputDialog, TooLittleSpaceOrNoMediumStopsBeforeTheOrder)
             i.clusterSize = 4096;
             return i;
         });
-        CXmlOutputDlg dlg(&doc, w.store.get());
-        dlg.destination()->edit()->setText(destination);
-        dlg.checkData()->setChecked(false);
-        const OutputDialogRun run = pressOkWithOrder(dlg, 1);
+        const OutputDialogRun run = pressOkWithOrder(*work.dialog(destination), 1);
         SetDiskSpaceQuery({});
         EXPECT_EQ(run.messages, QStringList{c.message});
         EXPECT_EQ(run.orderDialogs, 0);
@@ -253,17 +258,12 @@ TEST(DeliveryOutputDialog, TooLittleSpaceOrNoMediumStopsBeforeTheOrder)
 
 TEST(DeliveryOutputDialog, OldOutputIsClearedOnlyAfterTheQuestion)
 {
-    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
-    CVidavuDoc doc;
-    attachDocument(doc, w);
+    DialogWork work(1);
     const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
     QDir().mkpath(rootOf(destination) + QStringLiteral("/old"));
     QFile(rootOf(destination) + QStringLiteral("/old/a.txt")).open(QIODevice::WriteOnly);
     for (const int answer : {IDCANCEL, IDOK}) {
-        CXmlOutputDlg dlg(&doc, w.store.get());
-        dlg.destination()->edit()->setText(destination);
-        dlg.checkData()->setChecked(false);
-        const OutputDialogRun run = pressOkWithOrder(dlg, 1, [answer](const ShownMessage& m) { return m.buttons() == MB_OKCANCEL ? answer : IDOK; });
+        const OutputDialogRun run = pressOkWithOrder(*work.dialog(destination), 1, [answer](const ShownMessage& m) { return m.buttons() == MB_OKCANCEL ? answer : IDOK; });
         ASSERT_FALSE(run.messages.isEmpty());
         EXPECT_EQ(run.messages.first(), QLatin1Char('\'') + rootOf(destination) + QStringLiteral("'\nの中にある古いデータは全て削除されます。"));
         EXPECT_EQ(QFileInfo::exists(rootOf(destination) + QStringLiteral("/old/a.txt")), answer == IDCANCEL);
@@ -273,9 +273,7 @@ TEST(DeliveryOutputDialog, OldOutputIsClearedOnlyAfterTheQuestion)
 
 TEST(DeliveryOutputDialog, SettingsComeFromTheAlbumOrTheProfile)
 {
-    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
-    CVidavuDoc doc;
-    attachDocument(doc, w);
+    DialogWork work(1);
     outputprofile::setText(QStringLiteral("Path"), QStringLiteral("/profile/path"));
     outputprofile::setText(QStringLiteral("データ分割"), QStringLiteral("0"));
     outputprofile::setText(QStringLiteral("禁則文字チェック"), QStringLiteral("0"));
@@ -289,32 +287,32 @@ TEST(DeliveryOutputDialog, SettingsComeFromTheAlbumOrTheProfile)
     v.OutputMediaCapacity = QStringLiteral("47");
     v.OutputViewer = 1;
     v.OutputCheckData = 1;
-    v.To(&doc.DeliveryOutputSettings());
+    v.To(&work.doc.DeliveryOutputSettings());
     {
-        CXmlOutputDlg dlg(&doc, w.store.get());
-        EXPECT_EQ(dlg.destination()->edit()->text(), TestEnv::root());
-        EXPECT_TRUE(dlg.split()->isChecked());
-        EXPECT_EQ(dlg.mediaSize()->currentText(), QStringLiteral("4700"));
-        EXPECT_TRUE(dlg.mediaSize()->isEnabled());
-        EXPECT_TRUE(dlg.viewer()->isChecked());
-        EXPECT_FALSE(dlg.checkData()->isChecked());
-        EXPECT_FALSE(dlg.checkForbidden()->isChecked());
+        const auto dlg = work.opened();
+        EXPECT_EQ(dlg->destination()->edit()->text(), TestEnv::root());
+        EXPECT_TRUE(dlg->split()->isChecked());
+        EXPECT_EQ(dlg->mediaSize()->currentText(), QStringLiteral("4700"));
+        EXPECT_TRUE(dlg->mediaSize()->isEnabled());
+        EXPECT_TRUE(dlg->viewer()->isChecked());
+        EXPECT_FALSE(dlg->checkData()->isChecked());
+        EXPECT_FALSE(dlg->checkForbidden()->isChecked());
         // With the data check clear its options are greyed, their ticks kept.
-        EXPECT_FALSE(dlg.checkExifDate()->isEnabled());
-        EXPECT_FALSE(dlg.checkForbidden()->isEnabled());
-        EXPECT_FALSE(dlg.replaceForbidden()->isEnabled());
+        EXPECT_FALSE(dlg->checkExifDate()->isEnabled());
+        EXPECT_FALSE(dlg->checkForbidden()->isEnabled());
+        EXPECT_FALSE(dlg->replaceForbidden()->isEnabled());
         // The needed space on opening leaves the viewer out.
-        EXPECT_EQ(dlg.destination()->sizeLabel()->text(), QStringLiteral("約 ") + FormatByteSize(GetAllocatedSize(CFilePath(w.folder))));
+        EXPECT_EQ(dlg->destination()->sizeLabel()->text(), QStringLiteral("約 ") + FormatByteSize(GetAllocatedSize(CFilePath(work.w.folder))));
     }
     // Nothing saved: the profile, with the empty path giving the root.
     DeliveryOutputValues none;
-    none.To(&doc.DeliveryOutputSettings());
+    none.To(&work.doc.DeliveryOutputSettings());
     outputprofile::setText(QStringLiteral("Path"), QString());
-    CXmlOutputDlg dlg(&doc, w.store.get());
-    EXPECT_EQ(dlg.destination()->edit()->text(), QStringLiteral("/"));
-    EXPECT_FALSE(dlg.split()->isChecked());
-    EXPECT_FALSE(dlg.mediaSize()->isEnabled());
-    EXPECT_EQ(dlg.mediaSize()->currentText(), QStringLiteral("650"));
+    const auto dlg = work.opened();
+    EXPECT_EQ(dlg->destination()->edit()->text(), QStringLiteral("/"));
+    EXPECT_FALSE(dlg->split()->isChecked());
+    EXPECT_FALSE(dlg->mediaSize()->isEnabled());
+    EXPECT_EQ(dlg->mediaSize()->currentText(), QStringLiteral("650"));
 }
 
 TEST(DeliveryOutputDialog, OrderDialogKeepsTheOrderAndAsksForOne)
@@ -353,10 +351,9 @@ TEST(DeliveryOutputDialog, ByteSizes)
 
 TEST(DeliveryOutputDialog, PicturesOfBothDialogs)
 {
-    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
-    CVidavuDoc doc;
-    attachDocument(doc, w);
-    CXmlOutputDlg dlg(&doc, w.store.get());
+    DialogWork work(1);
+    const auto opened = work.opened();
+    CXmlOutputDlg& dlg = *opened;
     dlg.destination()->edit()->setText(TestEnv::root());
     dlg.destination()->RefreshDriveInfo();
     dlg.show();

@@ -1,7 +1,6 @@
 // The main frame's work photo store follows the open document, and the drawing-title hand-over
 // runs through it on the album's real "Photo.mdb" of a shipped standard edition.
-#include "albumdatabasecreator.h"
-#include "apptestfixture.h"
+#include "openworkfixture.h"
 #include "daodatabasepool.h"
 #include "phototable.h"
 #include "workphotostore.h"
@@ -9,23 +8,13 @@
 
 namespace {
 
-const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
-
-class DrawingTitle : public StartedApp {
+class DrawingTitle : public StartedAppWithWork {
 protected:
+    DrawingTitle() : StartedAppWithWork(WorkDatabases::PhotoOnly) {}
     void SetUp() override
     {
-        TestEnv::seedProgramFolder();
-        StartedApp::SetUp();
-        ASSERT_TRUE(start());
-        const QString year = QStringLiteral("令和5年3月");
-        standardFolder = TestEnv::shippedStandardFolder(year);
-        standard = kStandardName + year;
-        album = TestEnv::makeFolder(QStringLiteral("album"));
-        ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(album, standardFolder, standard), 1);
-        doc()->SetStandard(standardFolder, standard);
-        doc()->SetAlbumFolder(album);
-
+        StartedAppWithWork::SetUp();
+        if (HasFatalFailure()) return;
         CPhotoTable t;
         ASSERT_EQ(t.AttachDatabase(GetApplicationDatabasePool()->GetDatabase(album + CPhotoTable::kFileName)), 0);
         for (int id : {7, 8})
@@ -52,7 +41,6 @@ protected:
     }
 
     const QString title = QStringLiteral("橋台 \"A1\" | 配筋 '完了'");
-    QString standardFolder, standard, album;
 };
 
 }  // namespace

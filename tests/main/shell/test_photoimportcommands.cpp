@@ -1,8 +1,6 @@
 // The main frame's photo import: files dropped on a photo list reach the import through the
 // application context and come into the album's real "Photo.mdb".
-#include "albumdatabasecreator.h"
 #include "aphotoviewex.h"
-#include "apptestfixture.h"
 #include "appcontext.h"
 #include "cameramemolibrary.h"
 #include "cmdui.h"
@@ -13,6 +11,7 @@
 #include "daodatabasepool.h"
 #include "database.h"
 #include "messagebox.h"
+#include "openworkfixture.h"
 #include "photodeleter.h"
 #include "phototable.h"
 #include "vidavuview.h"
@@ -24,28 +23,9 @@
 
 namespace {
 
-class PhotoImportCommands : public StartedApp {
+class PhotoImportCommands : public StartedAppWithWork {
 protected:
-    void SetUp() override
-    {
-        TestEnv::seedProgramFolder();
-        StartedApp::SetUp();
-        ASSERT_TRUE(start());
-        const QString year = QStringLiteral("令和5年3月");
-        const QString standard = QStringLiteral("デジタル写真管理情報基準") + year;
-        album = TestEnv::makeFolder(QStringLiteral("album"));
-        ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(album, TestEnv::shippedStandardFolder(year), standard), 1);
-        ASSERT_EQ(CAlbumDatabaseCreator::EnsureTreeDatabases(album), 1);
-        doc()->SetStandard(TestEnv::shippedStandardFolder(year), standard);
-        doc()->SetAlbumFolder(album);
-        MessageBoxScript::set(MessageBoxScript::defaultAnswer);
-        MessageBoxScript::clearShown();
-    }
-    void TearDown() override
-    {
-        MessageBoxScript::clear();
-        StartedApp::TearDown();
-    }
+    PhotoImportCommands() : StartedAppWithWork(WorkDatabases::Trees) {}
     int photoCount()
     {
         return GetApplicationDatabasePool()->GetDatabase(album + CPhotoTable::kFileName)->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt();
@@ -58,7 +38,6 @@ protected:
         QImageWriter(path, "jpeg").write(image);
         return path;
     }
-    QString album;
 };
 
 }  // namespace

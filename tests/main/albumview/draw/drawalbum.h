@@ -6,7 +6,7 @@
 #include "pageolemap.h"
 #include "programfolder.h"
 #include "qstringprint.h"
-#include "samplealbum.h"
+#include "samplebook.h"
 #include "testenv.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
@@ -33,17 +33,10 @@ struct DrawAlbum : ::testing::Test {
     void SetUp() override
     {
         TestEnv::seedProgramFolder();
-        ZaVELocalBookRequest book;
-        book.serverRoot = TestEnv::serverFolder();
-        book.bookName = QStringLiteral("工事A");
-        const ZaVELocalBookResult made = ZaVEMakeLocalBook(book);
-        ASSERT_TRUE(made.ok) << made.error.toStdString();
-        QString log;
-        QTextStream logStream(&log);
-        const SampleAlbumResult album = MakeSampleAlbum(made.launchPath, 6, logStream);
-        ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
-        folder = album.infoFile.chopped(4);
-        ZaVESetMenuRegPath(made.launchPath);
+        SampleBook book;
+        ASSERT_NO_FATAL_FAILURE(MakeSampleBook(6, &book));
+        folder = book.infoFile.chopped(4);
+        ZaVESetMenuRegPath(book.launchPath);
         CPageOleMap::ClearSharedCache();
 
         doc = std::make_unique<CVidavuDoc>();

@@ -2,23 +2,19 @@
 // floor measured in the same run: copying the same picture files into a folder and writing a
 // photo XML of the same elements with libxml2.
 //   build/tests/bench_deliver [--count 1000] [--width 4000 --height 3000] [--workdir /tmp/x]
+#include "benchoptions.h"
 #include "camerapicture.h"
 #include "deliverrun.h"
 #include "importrun.h"
 #include "picturememory.h"
 #include "programfolder.h"
 
-#include <QBuffer>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageWriter>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <exiv2/exiv2.hpp>
@@ -84,42 +80,21 @@ int main(int argc, char* argv[])
 {
     TunePictureMemory();
     QGuiApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Pictures."), QStringLiteral("n"), QStringLiteral("1000"));
-    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Width."), QStringLiteral("px"), QStringLiteral("4000"));
-    const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Height."), QStringLiteral("px"), QStringLiteral("3000"));
-    const QCommandLineOption workdir(QStringLiteral("workdir"), QStringLiteral("Scratch folder."), QStringLiteral("dir"));
-    parser.addOptions({count, width, height, workdir});
-    parser.process(app);
+    const bench::Options cl(app, {{"count", "Pictures.", "n", "1000"},
+                                  {"width", "Width.", "px", "4000"},
+                                  {"height", "Height.", "px", "3000"},
+                                  {"workdir", "Scratch folder.", "dir"}});
     QTextStream out(stdout);
     Exiv2::XmpParser::initialize();
     if (qEnvironmentVariableIsEmpty("RZ_PROGRAM_DIR")) SetProgramFolder(QStringLiteral(RZ_BENCH_PROGRAM_DIR));
 
-    QTemporaryDir scratch(parser.isSet(workdir) ? parser.value(workdir) + QStringLiteral("/bench-XXXXXX")
-                                                : QDir::tempPath() + QStringLiteral("/bench-deliver-XXXXXX"));
+    QTemporaryDir scratch(cl.scratchPattern(QStringLiteral("deliver")));
     const QString root = scratch.path();
-    const int n = parser.value(count).toInt();
-    const QSize size(parser.value(width).toInt(), parser.value(height).toInt());
+    const int n = cl.number("count");
+    const QSize size = cl.size("width", "height");
     const QString pictures = root + QStringLiteral("/pictures/現場");
-    QDir().mkpath(pictures);
-    QList<QByteArray> encoded;
-    for (int k = 0; k < 4; ++k) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter w(&buffer, "jpeg");
-        w.setQuality(92);
-        w.write(cameraPicture(size));
-        encoded << bytes;
-    }
-    for (int i = 0; i < n; ++i) {
-        const QString path = pictures + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(encoded[i % encoded.size()]);
-        f.close();
-        tagDate(path, i);
-    }
+    qint64 bytesEach = 0;
+    writeCameraPictures(pictures, n, size, tagDate, &bytesEach);
     ImportRunOptions io;
     io.albumFolder = root + QStringLiteral("/album");
     io.pictureFolder = pictures;
@@ -130,7 +105,7 @@ int main(int argc, char* argv[])
     QTextStream logStream(&log);
     const ImportRunResult imported = RunFolderImport(io, logStream);
     out << QStringLiteral("%1 pictures of %2 x %3, %4 MB each, %5 imported\n")
-               .arg(n).arg(size.width()).arg(size.height()).arg(encoded[0].size() / 1048576.0, 0, 'f', 1).arg(imported.imported);
+               .arg(n).arg(size.width()).arg(size.height()).arg(bytesEach / 1048576.0, 0, 'f', 1).arg(imported.imported);
     out.flush();
     QStringList albumPictures;
     for (QDirIterator it(io.albumFolder, {QStringLiteral("*.JPG"), QStringLiteral("*.jpg")}, QDir::Files); it.hasNext();) albumPictures << it.next();

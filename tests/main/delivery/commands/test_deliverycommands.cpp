@@ -4,6 +4,7 @@
 // of a delivered set is not available; both are greyed for an album without pages.
 #include "commandids.h"
 #include "messagebox.h"
+#include "onshown.h"
 #include "openworkfixture.h"
 #include "programfolder.h"
 #include "standardselectdlg.h"
@@ -20,22 +21,8 @@ namespace {
 
 // Counts the dialogs of type T that show and closes each at once.
 template <typename T>
-class RejectOnShow : public QObject {
-public:
-    RejectOnShow() { qApp->installEventFilter(this); }
-    ~RejectOnShow() override { qApp->removeEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Show)
-            if (auto* d = qobject_cast<T*>(o)) {
-                ++count;
-                QTimer::singleShot(0, d, [d] { d->reject(); });
-            }
-        return false;
-    }
+struct RejectOnShow : OnShown<T> {
+    RejectOnShow() : OnShown<T>([](T* d) { d->reject(); }) {}
 };
 
 class DeliveryCommands : public StartedAppWithWork {

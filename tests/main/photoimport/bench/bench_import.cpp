@@ -3,22 +3,18 @@
 // 1/8 scale with QImageReader. Runs the import with no prefetch (one core) and with the small
 // images decoded ahead on the other cores.
 //   build/tests/bench_import [--count 1000] [--width 4000 --height 3000] [--workdir /tmp/x]
+#include "benchoptions.h"
 #include "camerapicture.h"
 #include "picturememory.h"
 #include "importrun.h"
 #include "programfolder.h"
 
-#include <QBuffer>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
-#include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -60,47 +56,24 @@ int main(int argc, char* argv[])
 {
     TunePictureMemory();  // as importfolder does
     QGuiApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption count(QStringLiteral("count"), QStringLiteral("Pictures."), QStringLiteral("n"), QStringLiteral("1000"));
-    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("Width."), QStringLiteral("px"), QStringLiteral("4000"));
-    const QCommandLineOption height(QStringLiteral("height"), QStringLiteral("Height."), QStringLiteral("px"), QStringLiteral("3000"));
-    const QCommandLineOption workdir(QStringLiteral("workdir"), QStringLiteral("Scratch folder."), QStringLiteral("dir"));
-    parser.addOptions({count, width, height, workdir});
-    parser.process(app);
+    const bench::Options cl(app, {{"count", "Pictures.", "n", "1000"},
+                                  {"width", "Width.", "px", "4000"},
+                                  {"height", "Height.", "px", "3000"},
+                                  {"workdir", "Scratch folder.", "dir"}});
     QTextStream out(stdout);
     Exiv2::XmpParser::initialize();
     if (qEnvironmentVariableIsEmpty("RZ_PROGRAM_DIR")) SetProgramFolder(QStringLiteral(RZ_BENCH_PROGRAM_DIR));
 
-    QTemporaryDir scratch(parser.isSet(workdir) ? parser.value(workdir) + QStringLiteral("/bench-XXXXXX") : QDir::tempPath() + QStringLiteral("/bench-import-XXXXXX"));
+    QTemporaryDir scratch(cl.scratchPattern(QStringLiteral("import")));
     const QString root = scratch.path();
-    const int n = parser.value(count).toInt();
-    const QSize size(parser.value(width).toInt(), parser.value(height).toInt());
+    const int n = cl.number("count");
+    const QSize size = cl.size("width", "height");
 
     // The pictures: a few different ones, each file with its own EXIF date.
-    const QString pictures = root + QStringLiteral("/pictures/現場");
-    QDir().mkpath(pictures);
-    QList<QByteArray> encoded;
-    for (int k = 0; k < 4; ++k) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter w(&buffer, "jpeg");
-        w.setQuality(92);
-        w.write(cameraPicture(size));
-        encoded << bytes;
-    }
-    QStringList files;
-    for (int i = 0; i < n; ++i) {
-        const QString path = pictures + QStringLiteral("/IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(encoded[i % encoded.size()]);
-        f.close();
-        tag(path, i);
-        files << path;
-    }
+    qint64 bytesEach = 0;
+    const QStringList files = writeCameraPictures(root + QStringLiteral("/pictures/現場"), n, size, tag, &bytesEach);
     out << QStringLiteral("%1 pictures of %2 x %3, %4 MB each, %5 cores\n")
-               .arg(n).arg(size.width()).arg(size.height()).arg(encoded[0].size() / 1048576.0, 0, 'f', 1).arg(QThread::idealThreadCount());
+               .arg(n).arg(size.width()).arg(size.height()).arg(bytesEach / 1048576.0, 0, 'f', 1).arg(QThread::idealThreadCount());
     out.flush();
 
     const double floor = floorSeconds(files, root + QStringLiteral("/floor"));

@@ -2,6 +2,7 @@
 // built cold each time, against the floor measured in the same run: decoding the same six photos
 // with QImageReader scaled to their slots and drawing them with QPainter.
 //   build/tests/bench_pagedraw [--runs 10] [--width 4000 --height 3000] [--zoom 100]
+#include "benchoptions.h"
 #include "pageolemap.h"
 #include "sixphotoalbum.h"
 #include "layoutinsert.h"
@@ -13,7 +14,6 @@
 #include "zavelocalbook.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -33,15 +33,13 @@ using benchalbum::median;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCommandLineParser cl;
-    cl.addOption({"runs", "timed runs", "n", "10"});
-    cl.addOption({"width", "photo width", "px", "4000"});
-    cl.addOption({"height", "photo height", "px", "3000"});
-    cl.addOption({"zoom", "screen zoom", "percent", "100"});
-    cl.process(app);
-    const int runs = cl.value("runs").toInt();
-    const QSize photoSize(cl.value("width").toInt(), cl.value("height").toInt());
-    const int zoom = cl.value("zoom").toInt();
+    const bench::Options cl(app, {{"runs", "timed runs", "n", "10"},
+                                  {"width", "photo width", "px", "4000"},
+                                  {"height", "photo height", "px", "3000"},
+                                  {"zoom", "screen zoom", "percent", "100"}});
+    const int runs = cl.number("runs");
+    const QSize photoSize = cl.size("width", "height");
+    const int zoom = cl.number("zoom");
 
     QTemporaryDir work;
     benchalbum::SixPhotoAlbum sample;

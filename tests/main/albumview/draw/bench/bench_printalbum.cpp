@@ -5,6 +5,7 @@
 // The floor decodes every photo of every page. The print job keeps decoded pictures in the view's
 // shared cache, so the same six photos on every page are decoded once: with --cache 0 that cache
 // holds nothing and both sides decode alike (the fair comparison).
+#include "benchoptions.h"
 #include "pageolemap.h"
 #include "sixphotoalbum.h"
 #include "layoutinsert.h"
@@ -18,7 +19,6 @@
 #include <QApplication>
 #include <QPdfWriter>
 #include <sys/resource.h>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -38,18 +38,15 @@ using benchalbum::median;
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCommandLineParser cl;
-    cl.addOption({"pages", "pages of six photos", "n", "200"});
-    cl.addOption({"dpi", "PDF resolution", "dpi", "300"});
-    cl.addOption({"floor", "also time the floor (0 or 1)", "n", "1"});
-    cl.addOption({"width", "photo width", "px", "4000"});
-    cl.addOption({"height", "photo height", "px", "3000"});
-    cl.addOption({"cache", "keep decoded pictures between pages (0 or 1)", "n", "1"});
-
-    cl.process(app);
-    const int pages = cl.value("pages").toInt();
-    const int dpi = cl.value("dpi").toInt();
-    const QSize photoSize(cl.value("width").toInt(), cl.value("height").toInt());
+    const bench::Options cl(app, {{"pages", "pages of six photos", "n", "200"},
+                                  {"dpi", "PDF resolution", "dpi", "300"},
+                                  {"floor", "also time the floor (0 or 1)", "n", "1"},
+                                  {"width", "photo width", "px", "4000"},
+                                  {"height", "photo height", "px", "3000"},
+                                  {"cache", "keep decoded pictures between pages (0 or 1)", "n", "1"}});
+    const int pages = cl.number("pages");
+    const int dpi = cl.number("dpi");
+    const QSize photoSize = cl.size("width", "height");
 
     QTemporaryDir work;
     benchalbum::SixPhotoAlbum sample;
@@ -69,7 +66,7 @@ int main(int argc, char** argv)
     }
     const int lastPage = doc.GetPageCount();
 
-    if (!cl.value("cache").toInt()) CPageOleMap::SetSharedCacheLimit(0);
+    if (!cl.number("cache")) CPageOleMap::SetSharedCacheLimit(0);
     CPageOleMap::ClearSharedCache();
     CVidavuView view;
     view.SetDocument(&doc);
@@ -87,7 +84,7 @@ int main(int argc, char** argv)
     const long printPeakKb = usage.ru_maxrss;
 
     double floorMs = 0;
-    if (cl.value("floor").toInt()) {
+    if (cl.number("floor")) {
         QList<QRect> slotRects;
         QPdfWriter pdf(work.path() + "/floor.pdf");
         pdf.setResolution(dpi);
@@ -119,7 +116,7 @@ int main(int argc, char** argv)
     }
     std::printf("%d pages of six %dx%d photos at %d dpi, decode cache %s: print %.0f ms (%.2f pages/s), QPdfWriter floor %.0f ms "
                 "(%.2f pages/s), ratio %.2f (target <= 1.5); peak memory after printing %ld MB\n",
-                pages, photoSize.width(), photoSize.height(), dpi, cl.value("cache").toInt() ? "on" : "off", printMs,
+                pages, photoSize.width(), photoSize.height(), dpi, cl.number("cache") ? "on" : "off", printMs,
                 pages * 1000.0 / std::max(1.0, printMs), floorMs, floorMs > 0 ? pages * 1000.0 / floorMs : 0.0,
                 floorMs > 0 ? printMs / floorMs : 0, printPeakKb / 1024);
     cache->CloseTables();

@@ -9,6 +9,7 @@
 // them, so that every page is decoded as when the view waited for them; --pace 0 steps on at once.
 //   build/tests/bench_scroll [--pages 3000] [--columns 4 --rows 2] [--width 640 --height 480]
 //                            [--view-width 1280 --view-height 900] [--pace 1]
+#include "benchoptions.h"
 #include "pageolemap.h"
 #include "sixphotoalbum.h"
 #include "vidavudoc.h"
@@ -16,7 +17,6 @@
 #include "zave.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -58,20 +58,18 @@ public:
 int main(int argc, char** argv)
 {
     TimedApp app(argc, argv);
-    QCommandLineParser cl;
-    cl.addOption({"pages", "pages of six photos", "n", "3000"});
-    cl.addOption({"columns", "pages a row", "n", "4"});
-    cl.addOption({"rows", "rows of pages", "n", "2"});
-    cl.addOption({"width", "photo width", "px", "640"});
-    cl.addOption({"height", "photo height", "px", "480"});
-    cl.addOption({"view-width", "view width", "px", "1280"});
-    cl.addOption({"view-height", "view height", "px", "900"});
-    cl.addOption({"pace", "wait for each step's pictures (0 or 1)", "n", "1"});
-    cl.process(app);
-    const int pages = cl.value("pages").toInt();
-    const int columns = cl.value("columns").toInt(), rows = cl.value("rows").toInt();
-    const QSize photoSize(cl.value("width").toInt(), cl.value("height").toInt());
-    const bool pace = cl.value("pace").toInt() != 0;
+    const bench::Options cl(app, {{"pages", "pages of six photos", "n", "3000"},
+                                  {"columns", "pages a row", "n", "4"},
+                                  {"rows", "rows of pages", "n", "2"},
+                                  {"width", "photo width", "px", "640"},
+                                  {"height", "photo height", "px", "480"},
+                                  {"view-width", "view width", "px", "1280"},
+                                  {"view-height", "view height", "px", "900"},
+                                  {"pace", "wait for each step's pictures (0 or 1)", "n", "1"}});
+    const int pages = cl.number("pages");
+    const int columns = cl.number("columns"), rows = cl.number("rows");
+    const QSize photoSize = cl.size("width", "height");
+    const bool pace = cl.number("pace") != 0;
 
     QTemporaryDir work;
     benchalbum::SixPhotoAlbum sample;
@@ -101,7 +99,7 @@ int main(int argc, char** argv)
     doc.SetAlbumViewKind(1);
     CVidavuView view;
     view.SetDocument(&doc);
-    view.resize(cl.value("view-width").toInt(), cl.value("view-height").toInt());
+    view.resize(cl.size("view-width", "view-height"));
     view.show();
     view.SetPageGrid(columns, rows);
     view.ShowPage(1, true, true);

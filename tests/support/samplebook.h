@@ -1,0 +1,30 @@
+#pragma once
+// A local book "工事A" on the test's server folder holding the sample album (three photos a page
+// of template layout 1): where the album tests start. Fails the test when either is not made
+// (call it under ASSERT_NO_FATAL_FAILURE).
+#include "samplealbum.h"
+#include "testenv.h"
+#include "zavelocalbook.h"
+
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+struct SampleBook {
+    QString launchPath;  // the book's launcher entry
+    QString infoFile;    // the album's information file; the album folder is it without its suffix
+};
+
+inline void MakeSampleBook(int photos, SampleBook* book)
+{
+    ZaVELocalBookRequest request;
+    request.serverRoot = TestEnv::serverFolder();
+    request.bookName = QStringLiteral("工事A");
+    const ZaVELocalBookResult made = ZaVEMakeLocalBook(request);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    QString log;
+    QTextStream logStream(&log);
+    const SampleAlbumResult album = MakeSampleAlbum(made.launchPath, photos, logStream);
+    ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
+    book->launchPath = made.launchPath;
+    book->infoFile = album.infoFile;
+}
