@@ -581,7 +581,9 @@ int Recordset::sortedPositionOf(const QVariant* row)
         }
         return true;
     };
-    int lo = 0, hi = count;
+    // Rows are mostly added in key order: one comparison with the last row places them.
+    if (count == 0 || less(count - 1)) return count;
+    int lo = 0, hi = count - 1;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         if (less(mid)) lo = mid + 1;
