@@ -175,7 +175,8 @@ void Recordset::load()
     m_columnByKey.clear();
     clearRows();
     m_indexKeys.clear();
-    m_lastMaskValid = false;
+    m_writePlans.clear();
+    m_seekPlans.clear();
     m_planGeneration = -1;
     m_editMode = EditMode::None;
     m_currentDeleted = false;
@@ -507,16 +508,25 @@ void Recordset::refreshWritePlan(Connection* c)
         m_rereadRow = c->step(st) && sqlite3_column_int(st, 0) > 0;
     }
     m_planGeneration = c->schemaGeneration();
-    m_lastMaskValid = false;
+    m_writePlans.clear();
 }
 
-void Recordset::buildWriteSql(bool adding)
+const Recordset::WritePlan& Recordset::writePlanFor(bool adding)
+{
+    for (const WritePlan& p : m_writePlans)
+        if (p.adding == adding && p.mask == m_dirty) return p;
+    m_writePlans.push_back(buildWriteSql(adding));
+    return m_writePlans.back();
+}
+
+Recordset::WritePlan Recordset::buildWriteSql(bool adding) const
 {
     const size_t nc = m_columns.size();
+    WritePlan plan;
+    plan.mask = m_dirty;
+    plan.adding = adding;
+    plan.allDirty = true;
     QStringList names, back;
-    m_returned.clear();
-    m_allDirty = true;
-    m_keyChanged = false;
     // Nothing is returned by the statement itself when the row is read again afterwards: rows
     // not held, triggers that may change it, an edit of a query with computed columns.
     const bool reread = !holdsWrittenRows() || m_rereadRow || (!adding && m_hasComputed);
@@ -524,9 +534,9 @@ void Recordset::buildWriteSql(bool adding)
         const Column& col = m_columns[i];
         if (m_dirty[i]) {
             names << quoteName(m_base->columns[col.base].name);
-            for (const IndexKey& k : m_indexKeys) m_keyChanged = m_keyChanged || k.col == int(i);
+            for (const IndexKey& k : m_indexKeys) plan.keyChanged = plan.keyChanged || k.col == int(i);
         } else {
-            m_allDirty = false;
+            plan.allDirty = false;
         }
         if (reread || col.base < 0) continue;
         // What the file holds is known without asking: a value written as converted into a
@@ -534,27 +544,25 @@ void Recordset::buildWriteSql(bool adding)
         // default (Null) or its AUTOINCREMENT key (the rowid).
         const bool known = m_dirty[i] ? col.exact : (!adding || col.nullWhenUnset || col.rowidAlias);
         if (!known) {
-            m_returned.push_back(int(i));
+            plan.returned.push_back(int(i));
             back << quoteName(m_base->columns[col.base].name);
         }
     }
     if (adding) {
         if (names.isEmpty()) {
-            m_lastSql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tableRef());
+            plan.sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(tableRef());
         } else {
             QStringList marks;
             for (int i = 0; i < names.size(); ++i) marks << QStringLiteral("?");
-            m_lastSql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tableRef(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            plan.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(tableRef(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         }
     } else {
         QStringList parts;
         for (const QString& n : std::as_const(names)) parts << n + QStringLiteral("=?");
-        m_lastSql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(tableRef(), parts.join(QStringLiteral(", ")));
+        plan.sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(tableRef(), parts.join(QStringLiteral(", ")));
     }
-    if (!back.isEmpty()) m_lastSql += QStringLiteral(" RETURNING ") + back.join(QStringLiteral(", "));
-    m_lastMask = m_dirty;
-    m_lastMaskAdd = adding;
-    m_lastMaskValid = true;
+    if (!back.isEmpty()) plan.sql += QStringLiteral(" RETURNING ") + back.join(QStringLiteral(", "));
+    return plan;
 }
 
 int Recordset::sortedPositionOf(const QVariant* row)
@@ -573,7 +581,9 @@ int Recordset::sortedPositionOf(const QVariant* row)
         }
         return true;
     };
-    int lo = 0, hi = count;
+    // Rows are mostly added in key order: one comparison with the last row places them.
+    if (count == 0 || less(count - 1)) return count;
+    int lo = 0, hi = count - 1;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         if (less(mid)) lo = mid + 1;
@@ -653,6 +663,8 @@ void Recordset::insertRow(int at, qint64 rowid, QVariant* values)
         block = newBlock();
         std::move(values, values + m_columns.size(), m_values.begin() + std::ptrdiff_t(size_t(block) * m_columns.size()));
     }
+    // A row added behind the last moves no other row: the positions by rowid stay valid.
+    const bool last = at == rowCount();
     if (m_gapLen > 0) {
         moveGap(at);
         m_rowids[size_t(m_gapAt)] = rowid;
@@ -663,16 +675,19 @@ void Recordset::insertRow(int at, qint64 rowid, QVariant* values)
         m_rowids.insert(m_rowids.begin() + at, rowid);
         m_blocks.insert(m_blocks.begin() + at, block);
     }
-    m_posValid = false;
+    if (m_posValid && last) m_posByRowid.insert(rowid, at);
+    else m_posValid = false;
 }
 
 void Recordset::eraseRow(int at)
 {
+    const bool last = at == rowCount() - 1;
+    if (m_posValid && last) m_posByRowid.remove(rowidAt(at));
+    else m_posValid = false;
     dropValues(at);
     // The row joins the gap: the gap moves next to it first.
     moveGap(at);
     ++m_gapLen;
-    m_posValid = false;
 }
 
 void Recordset::update()
@@ -689,7 +704,11 @@ void Recordset::update()
     }
     const bool holds = holdsWrittenRows();
     if (holds) refreshWritePlan(c);
-    if (!m_lastMaskValid || adding != m_lastMaskAdd || m_dirty != m_lastMask) buildWriteSql(adding);
+    // Held until the end: only writePlanFor and a new plan (refreshWritePlan, load) change the plans.
+    const WritePlan& plan = writePlanFor(adding);
+    const QString& sql = plan.sql;
+    const std::vector<int>& returnedCols = plan.returned;
+    const bool allDirty = plan.allDirty, keyChanged = plan.keyChanged;
     // The values set are bound from the edit buffer where they are; a list of them is made only
     // for a connection that logs its writes.
     m_bindRefs.clear();
@@ -705,24 +724,24 @@ void Recordset::update()
     if (c->logsWrites()) {
         // A new row setting every field logs the edit buffer itself.
         params = &m_bufferStorage;
-        if (!adding || !m_allDirty) {
+        if (!adding || !allDirty) {
             m_writeParams.clear();
             for (const QVariant* v : m_bindRefs) m_writeParams.append(*v);
             params = &m_writeParams;
         }
     }
-    std::vector<QVariant> returned(m_returned.size());
+    std::vector<QVariant> returned(returnedCols.size());
     int changed = 0;
     bool reread = holds && m_rereadRow;
     {
-        sqlite3_stmt* st = c->prepare(m_lastSql);
+        sqlite3_stmt* st = c->prepare(sql);
         StmtUse use(st);
         detail::bindValues(st, m_bindRefs.data(), int(m_bindRefs.size()));
         const int prepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
-        if (c->step(st, *params, &m_lastSql)) {
-            for (size_t k = 0; k < m_returned.size(); ++k)
-                returned[k] = detail::readColumn(st, int(k), m_columns[size_t(m_returned[k])].type, true);
-            while (c->step(st, *params, &m_lastSql)) {}
+        if (c->step(st, *params, &sql)) {
+            for (size_t k = 0; k < returnedCols.size(); ++k)
+                returned[k] = detail::readColumn(st, int(k), m_columns[size_t(returnedCols[k])].type, true);
+            while (c->step(st, *params, &sql)) {}
         }
         changed = sqlite3_changes(c->handle());
         // SQLite made the statement again: the schema changed, also by another connection (a
@@ -754,7 +773,7 @@ void Recordset::update()
                 if (m_dirty[i]) row[i] = displayOf(std::move(m_bufferStorage[int(i)]), FieldType(m_columns[i].type));
                 else if (m_columns[i].rowidAlias) row[i] = int(rowid);
             }
-            for (size_t k = 0; k < m_returned.size(); ++k) row[size_t(m_returned[k])] = std::move(returned[k]);
+            for (size_t k = 0; k < returnedCols.size(); ++k) row[size_t(returnedCols[k])] = std::move(returned[k]);
         }
         endEdit();
         const int at = sortedPositionOf(row.data());
@@ -773,13 +792,13 @@ void Recordset::update()
         dropValues(at);
         return;
     }
-    const bool moves = m_keyChanged && m_type == RecordsetType::Table;
+    const bool moves = keyChanged && m_type == RecordsetType::Table;
     reread = reread || m_hasComputed;
     if (!moves && !reread) {
         QVariant* dst = valuesAt(at);
         for (size_t i = 0; i < nc; ++i)
             if (m_dirty[i]) dst[i] = displayOf(std::move(m_bufferStorage[int(i)]), FieldType(m_columns[i].type));
-        for (size_t k = 0; k < m_returned.size(); ++k) dst[m_returned[k]] = std::move(returned[k]);
+        for (size_t k = 0; k < returnedCols.size(); ++k) dst[returnedCols[k]] = std::move(returned[k]);
         return;
     }
     std::vector<QVariant> row(nc);
@@ -788,7 +807,7 @@ void Recordset::update()
     } else {
         const QVariant* old = valuesAt(at);
         for (size_t i = 0; i < nc; ++i) row[i] = m_dirty[i] ? displayOf(std::move(m_bufferStorage[int(i)]), FieldType(m_columns[i].type)) : old[i];
-        for (size_t k = 0; k < m_returned.size(); ++k) row[size_t(m_returned[k])] = std::move(returned[k]);
+        for (size_t k = 0; k < returnedCols.size(); ++k) row[size_t(returnedCols[k])] = std::move(returned[k]);
     }
     if (moves) {
         // The edited row moves to its place in index order and stays current.
@@ -904,21 +923,31 @@ bool Recordset::seek(const QString& op, const QVariantList& keys)
     const QString o = op.trimmed();
     static const QStringList ops = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"), QStringLiteral("<="), QStringLiteral("<")};
     if (!ops.contains(o)) throw DbError(ErrInvalidArgument, QStringLiteral("Invalid Seek comparison \"%1\".").arg(op));
-    const bool backwards = o.startsWith(QLatin1Char('<'));
-    QStringList cols, marks, order;
-    QVariantList storage;
-    for (int i = 0; i < keys.size(); ++i) {
-        QString f = fields[i];
-        if (f.startsWith(QLatin1Char('-'))) f = f.mid(1);
-        const int bc = m_base->columnIndex(f);
-        cols << quoteName(f);
-        marks << QStringLiteral("?");
-        storage << detail::toStorage(keys[i], m_base->columns[bc].type, f);
+    // The statement of this comparison over this many keys, made once per index.
+    const int opNo = int(ops.indexOf(o));
+    const size_t slot = size_t(opNo * 5 + keys.size() - 1);
+    if (m_seekPlans.size() < 25) m_seekPlans.resize(25);
+    SeekPlan& plan = m_seekPlans[slot];
+    if (plan.sql.isEmpty()) {
+        const bool backwards = o.startsWith(QLatin1Char('<'));
+        QStringList cols, marks, order;
+        for (int i = 0; i < keys.size(); ++i) {
+            QString f = fields[i];
+            if (f.startsWith(QLatin1Char('-'))) f = f.mid(1);
+            const int bc = m_base->columnIndex(f);
+            cols << quoteName(f);
+            marks << QStringLiteral("?");
+            plan.keys.emplace_back(m_base->columns[bc].type, f);
+        }
+        for (const QString& f : fields) order << quoteName(f.startsWith(QLatin1Char('-')) ? f.mid(1) : f) + (backwards ? QStringLiteral(" DESC") : QString());
+        order << (backwards ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
+        plan.sql = QStringLiteral("SELECT rowid FROM %1 WHERE (%2) %3 (%4) ORDER BY %5 LIMIT 1")
+                       .arg(tableRef(), cols.join(QStringLiteral(", ")), o, marks.join(QStringLiteral(", ")), order.join(QStringLiteral(", ")));
     }
-    for (const QString& f : fields) order << quoteName(f.startsWith(QLatin1Char('-')) ? f.mid(1) : f) + (backwards ? QStringLiteral(" DESC") : QString());
-    order << (backwards ? QStringLiteral("rowid DESC") : QStringLiteral("rowid"));
-    const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE (%2) %3 (%4) ORDER BY %5 LIMIT 1")
-                            .arg(tableRef(), cols.join(QStringLiteral(", ")), o, marks.join(QStringLiteral(", ")), order.join(QStringLiteral(", ")));
+    const QString& sql = plan.sql;
+    QVariantList storage;
+    storage.reserve(keys.size());
+    for (int i = 0; i < keys.size(); ++i) storage << detail::toStorage(keys[i], plan.keys[size_t(i)].first, plan.keys[size_t(i)].second);
     qint64 rowid = 0;
     bool hit = false;
     {

@@ -111,7 +111,6 @@ private:
     int newBlock() const;
     void clearRows();
     void refreshWritePlan(detail::Connection* c);
-    void buildWriteSql(bool adding);
     bool find(const QString& criteria, int from, int step);
 
     // The rows (rowid and the block of their values) are kept in arrays with a gap of unused
@@ -183,19 +182,30 @@ private:
     // Values set since AddNew or Edit, in storage form (m_dirty); the other fields read as the
     // current row's (Edit) or Null (AddNew).
     QVariantList m_bufferStorage;
-    std::vector<unsigned char> m_dirty;  // bytes, not bits: compared whole with m_lastMask per write
+    std::vector<unsigned char> m_dirty;  // bytes, not bits: compared whole with a plan's mask per write
     qint64 m_editRowid = 0;
     QString m_refetchSql;
     QString m_deleteSql;
-    // What the last written statement was made for; rows written one after another usually
-    // set the same fields, so its text (and its prepared statement) is reused.
-    std::vector<unsigned char> m_lastMask;
-    bool m_lastMaskAdd = false;
-    bool m_lastMaskValid = false;
-    QString m_lastSql;
-    std::vector<int> m_returned;   // columns read back by the statement's RETURNING
-    bool m_allDirty = false;
-    bool m_keyChanged = false;
+    // Write statements by shape (new row or edit, and the fields set): rows written one after
+    // another through a recordset set one of a few sets of fields, so each shape's text (and
+    // its prepared statement) is made once. Dropped when the write plan changes.
+    struct WritePlan {
+        std::vector<unsigned char> mask;
+        bool adding = false;
+        QString sql;
+        std::vector<int> returned;  // columns read back by the statement's RETURNING
+        bool allDirty = false;
+        bool keyChanged = false;
+    };
+    std::vector<WritePlan> m_writePlans;
+    const WritePlan& writePlanFor(bool adding);
+    WritePlan buildWriteSql(bool adding) const;
+    // Seek statements by comparison and number of keys, made once per index.
+    struct SeekPlan {
+        QString sql;
+        std::vector<std::pair<FieldType, QString>> keys;  // type and name of each key field
+    };
+    std::vector<SeekPlan> m_seekPlans;
     QVariantList m_writeParams;      // logged with the statement (Connection::logsWrites)
     std::vector<const QVariant*> m_bindRefs;  // the values an update binds, in order
     QVariant m_rowidParam;

@@ -419,6 +419,8 @@ int CPhotoSaveAsideStore::PreUpdateFile(const QString& path)
     if (m_backupFolder.isEmpty()) return 1;
     const QString name = nameOf(path);
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return 0;
+    // Listed as new since the last save (a run's list): a discard deletes it, nothing to keep.
+    if (m_listedNew.contains(name)) return 1;
     const CFilePath file = AlbumFileFor(name);
     if (!file.IsFile()) return MarkNewFile(name);
     if (!BackupPathExists(m_backupFolder)) return 0;

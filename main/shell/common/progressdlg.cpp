@@ -66,7 +66,7 @@ int CProgressDlg::Create(QWidget* parent)
     setEnabled(true);
     show();
     m_created = true;
-    pumpMessages();
+    pumpMessages(true);
     return 1;
 }
 
@@ -83,21 +83,19 @@ void CProgressDlg::SetStep(int step) { m_step = step; }
 
 int CProgressDlg::SetPos(int position)
 {
-    pumpMessages();
     const int previous = m_position;
     m_position = position;
-    m_bar->setValue(qBound(m_bar->minimum(), position, m_bar->maximum()));
     updatePercent(position);
+    pumpMessages(true);
     return previous;
 }
 
 int CProgressDlg::StepIt()
 {
-    pumpMessages();
     const int previous = m_position;
     m_position = previous + m_step;
-    m_bar->setValue(qBound(m_bar->minimum(), m_position, m_bar->maximum()));
     updatePercent(previous + m_step);
+    pumpMessages();
     return previous;
 }
 
@@ -112,6 +110,8 @@ int CProgressDlg::CheckCancelButton()
 void CProgressDlg::DestroyProgress()
 {
     if (!m_created) return;
+    // What the last steps left is handled before the dialog goes.
+    pumpMessages(true);
     m_created = false;
     if (m_ownerDisabled && m_owner) m_owner->setEnabled(true);
     m_ownerDisabled = false;
@@ -123,11 +123,15 @@ QString CProgressDlg::messageText() const { return m_message->text(); }
 bool CProgressDlg::isCancelButtonShown() const { return !m_cancelButton->isHidden(); }
 QString CProgressDlg::cancelButtonText() const { return m_cancelButton->text(); }
 
-void CProgressDlg::pumpMessages()
+void CProgressDlg::pumpMessages(bool always)
 {
+    if (!always && m_sincePump.isValid() && m_sincePump.elapsed() < kPumpInterval) return;
+    // The bar follows here: it repaints at once whenever its value moves it by a pixel.
+    m_bar->setValue(qBound(m_bar->minimum(), m_position, m_bar->maximum()));
     // Only this dialog's own events: the program's commands and other timers wait for the end of
     // the operation.
     PumpDialogMessages(this);
+    m_sincePump.start();
 }
 
 void CProgressDlg::updatePercent(int position)

@@ -7,6 +7,7 @@
 //   for each item: if (dlg.CheckCancelButton()) ask...; work; dlg.StepIt();
 // Destroying it (DestroyProgress or the destructor) enables the owner again when it disabled it.
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 class QProgressBar;
@@ -46,8 +47,14 @@ protected:
     void reject() override;
 
 private:
-    void pumpMessages();
+    // Every progress call handles the dialog's events and moves the bar, at most once per
+    // kPumpInterval ms: a step of a long operation can take microseconds, and repainting for
+    // each costs more than the step. Create, SetPos and DestroyProgress always pump, so the
+    // position set last is shown.
+    static constexpr int kPumpInterval = 50;
+    void pumpMessages(bool always = false);
     void updatePercent(int position);
+    QElapsedTimer m_sincePump;
 
     QString m_caption;
     int m_lower = 0;

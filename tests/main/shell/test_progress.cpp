@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimerEvent>
 
@@ -194,4 +196,46 @@ TEST(AnimateWaitDialog, ThePictureShippedWithTheProgramPlaysWhileTheOperationKee
     EXPECT_FALSE(dlg.isAnimating());
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(sink.log, (QStringList{"done", "command 32812"}));
+}
+
+namespace {
+// The bar values the progress bar painted, in order.
+class PaintLog : public QObject {
+public:
+    QList<int> painted;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) painted << static_cast<QProgressBar*>(o)->value();
+        return false;
+    }
+};
+}  // namespace
+
+// Many quick steps repaint a few times, not once per step; the position set last is shown.
+TEST(ProgressDialog, QuickStepsRepaintSeldomAndTheLastPositionIsShown)
+{
+    RegisterMainProgramStrings();
+    QMainWindow owner;
+    owner.show();
+    CProgressDlg dlg;
+    dlg.Create(&owner);
+    const int steps = 3000;
+    dlg.SetRange(0, steps + 1);
+    dlg.SetStep(1);
+    auto* bar = dlg.findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    PaintLog log;
+    bar->installEventFilter(&log);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < steps; ++i) {
+        dlg.StepIt();
+        dlg.CheckCancelButton();
+    }
+    const qint64 ms = clock.elapsed();
+    EXPECT_LE(log.painted.size(), ms / 50 + 2) << ms << " ms";
+    EXPECT_EQ(dlg.percentText(), QStringLiteral("99%"));  // the text follows every step
+    dlg.SetPos(steps + 1);
+    ASSERT_FALSE(log.painted.isEmpty());
+    EXPECT_EQ(log.painted.last(), steps + 1);
 }

@@ -531,3 +531,53 @@ TEST(RecordsetRows, DeletesAndAddsWhileMoving)
         EXPECT_GT(deleted, 5);
     }
 }
+
+// Rows written in turn with different sets of fields, and seeks of every kind in between, on
+// one recordset: each write is the one its fields ask for, and each seek finds what a fresh
+// recordset on the same index finds, also for rows just added behind the last or taken from
+// the end, and after the index changed.
+TEST_F(RecordsetTest, WritesAndSeeksOfSeveralShapesInTurn)
+{
+    auto rs = d.openRecordset(QStringLiteral("P"), RecordsetType::Table);
+    rs->setIndex(QStringLiteral("PrimaryKey"));
+    auto fileRowOf = [&](int id) {
+        auto f = d.openRecordset(QStringLiteral("SELECT * FROM P WHERE PhotoID = ?"), RecordsetType::Snapshot, 0, {id});
+        return f->recordCount() == 1 ? rowOf(*f) : QVariantList();
+    };
+    auto seekOf = [&](db::Recordset& r, const char* op, const QVariantList& keys) {
+        return r.seek(QString::fromLatin1(op), keys) ? current(r) : 0;
+    };
+    auto sameSeeks = [&](const char* index, const std::string& when) {
+        auto fresh = d.openRecordset(QStringLiteral("P"), RecordsetType::Table);
+        fresh->setIndex(QString::fromLatin1(index));
+        const std::pair<const char*, QVariantList> seeks[] = {
+            {"=", {10}}, {">=", {20, QStringLiteral("b")}}, {"<", {30}}, {"=", {6}}, {">", {7}}, {"<=", {40, QStringLiteral("z")}}, {"=", {40}}};
+        for (const auto& [op, keys] : seeks) {
+            if (std::string(index) == "PrimaryKey" && keys.size() > 1) continue;
+            EXPECT_EQ(seekOf(*rs, op, keys), seekOf(*fresh, op, keys)) << when << " " << op << " " << keys.first().toInt();
+        }
+    };
+    // Three shapes of new rows and two of edits, in turn; all appended behind the last.
+    for (int id = 6; id <= 11; ++id) {
+        rs->addNew();
+        rs->setValue(QStringLiteral("PhotoID"), id);
+        if (id % 3 != 0) rs->setValue(QStringLiteral("Folder"), 40);
+        if (id % 3 == 2) rs->setValue(QStringLiteral("Name"), QStringLiteral("n%1").arg(id));
+        rs->update();
+        ASSERT_TRUE(rs->seek(QStringLiteral("="), {id}));
+        EXPECT_EQ(rowOf(*rs), fileRowOf(id)) << "new " << id;
+        rs->edit();
+        if (id % 2) rs->setValue(QStringLiteral("Shot"), QDateTime(QDate(2024, 5, id), QTime(9, 0)));
+        else rs->setValue(QStringLiteral("Name"), QStringLiteral("e%1").arg(id));
+        rs->update();
+        EXPECT_EQ(rowOf(*rs), fileRowOf(id)) << "edited " << id;
+        sameSeeks("PrimaryKey", "after adding " + std::to_string(id));
+    }
+    // The last row goes; then the index changes.
+    rs->moveLast();
+    rs->deleteCurrent();
+    sameSeeks("PrimaryKey", "after deleting the last");
+    EXPECT_EQ(seekOf(*rs, "=", {11}), 0);
+    rs->setIndex(QStringLiteral("FolderName"));
+    sameSeeks("FolderName", "on the other index");
+}

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -21,6 +22,19 @@ namespace {
 const int kPhotos = qEnvironmentVariableIsSet("RZ_BENCH_PHOTOS") ? qEnvironmentVariableIntValue("RZ_BENCH_PHOTOS") : 1000;
 
 class BenchPlace : public SampleAlbumDoc {};
+
+// RZ_BENCH_PERF_CTL names the control fifo of "perf record --control=fifo:... -D -1": the
+// profile then covers the timed part only, not the making of the album and its photos.
+void perfControl(const char* command)
+{
+    const QByteArray fifo = qgetenv("RZ_BENCH_PERF_CTL");
+    if (fifo.isEmpty()) return;
+    if (std::FILE* f = std::fopen(fifo.constData(), "w")) {
+        std::fputs(command, f);
+        std::fputs("\n", f);
+        std::fclose(f);
+    }
+}
 
 // The plain floor: every row a placed and linked frame has, written with prepared statements.
 double plainSqliteMs(const QString& databaseFile, int layout, const QList<qint32>& ids, const QStringList& files)
@@ -121,6 +135,7 @@ TEST_F(BenchPlace, AThousandPhotosPlacedWithTheirInformation)
     store.confirmCopy = [] { return true; };
     const qint32 last = pages->GetItem(pages->GetItemCount() - 1);
 
+    perfControl("enable");
     QElapsedTimer timer;
     timer.start();
     doc->PlacePhotoIds(ids, last, 1);
@@ -134,6 +149,7 @@ TEST_F(BenchPlace, AThousandPhotosPlacedWithTheirInformation)
     timer.restart();
     store.CopyLinkedItemsToFrames(*doc, frames);
     const double copiedMs = timer.nsecsElapsed() / 1e6;
+    perfControl("disable");
     EXPECT_EQ(frames.count(0), 0);
     EXPECT_EQ(rowsOf(frames.last(), 1).value(0), QStringLiteral("基礎工状況"));
 
@@ -142,4 +158,23 @@ TEST_F(BenchPlace, AThousandPhotosPlacedWithTheirInformation)
     const double ours = placedMs + copiedMs;
     std::printf("placement of %d photos: %.1f ms (placing %.1f ms, information copy %.1f ms); plain SQLite rows: %.1f ms; ratio %.2f\n",
                 kPhotos, ours, placedMs, copiedMs, plainMs, ours / plainMs);
+
+    // The floor of the text files, which the plain rows do not pay: the same files with the same
+    // bytes created in the same folder by a plain loop (other names; no sync, as in the run).
+    QList<QPair<QString, QByteArray>> texts;
+    for (qint32 frame : std::as_const(frames)) {
+        for (int i = 0, n = pages->GetItemTextCount(frame); i < n; ++i) {
+            QFile f(pages->GetTextFilePath(frame, cache->GetTextSlotIndexAt(layout, i)).text());
+            if (f.open(QIODevice::ReadOnly)) texts.append({QFileInfo(f.fileName()).absolutePath() + QStringLiteral("/plain-") + QFileInfo(f.fileName()).fileName(), f.readAll()});
+        }
+    }
+    timer.restart();
+    for (const auto& [path, bytes] : std::as_const(texts)) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) ADD_FAILURE() << path.toStdString();
+    }
+    const double filesMs = timer.nsecsElapsed() / 1e6;
+    for (const auto& t : std::as_const(texts)) QFile::remove(t.first);
+    std::printf("plain loop creating the same %d text files: %.1f ms; plain rows + plain files: %.1f ms; ratio to that %.2f\n",
+                int(texts.size()), filesMs, plainMs + filesMs, ours / (plainMs + filesMs));
 }
