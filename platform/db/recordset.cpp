@@ -263,6 +263,9 @@ void Recordset::load()
         for (size_t i = 0; i < nc; ++i) m_values.push_back(detail::readColumn(st, int(i) + off, m_columns[i].type, true));
     }
     m_pos = 0;
+    m_loadedSql = sql;
+    m_loadedOffset = off;
+    m_loadedGeneration = c->schemaGeneration();
     m_hasComputed = false;
     if (m_base) {
         QStringList cols;
@@ -943,5 +946,33 @@ bool Recordset::seek(const QString& op, const QVariantList& keys)
 }
 
 void Recordset::requery() { load(); }
+
+void Recordset::requery(const QVariantList& params)
+{
+    Connection* c = conn();
+    m_params = params;
+    if (m_type == RecordsetType::Table || m_loadedSql.isEmpty() || m_loadedGeneration != c->schemaGeneration()) {
+        load();
+        return;
+    }
+    clearRows();
+    m_lastMaskValid = false;
+    m_planGeneration = -1;
+    m_editMode = EditMode::None;
+    m_currentDeleted = false;
+    m_noMatch = false;
+    m_pos = 0;
+    sqlite3_stmt* st = c->prepare(m_loadedSql);
+    StmtUse use(st);
+    detail::bindValues(st, m_params);
+    const int off = m_loadedOffset;
+    const size_t nc = m_columns.size();
+    qint64 serial = 0;
+    while (c->step(st)) {
+        m_blocks.push_back(int(m_rowids.size()));
+        m_rowids.push_back(off ? sqlite3_column_int64(st, 0) : ++serial);
+        for (size_t i = 0; i < nc; ++i) m_values.push_back(detail::readColumn(st, int(i) + off, m_columns[i].type, true));
+    }
+}
 
 }  // namespace db
