@@ -173,6 +173,7 @@ void Recordset::load()
     Connection* c = conn();
     m_columns.clear();
     m_columnByKey.clear();
+    m_columnByName.clear();
     clearRows();
     m_indexKeys.clear();
     m_lastMaskValid = false;
@@ -387,7 +388,15 @@ int Recordset::fieldSize(int i) const
     return m_columns[size_t(i)].size;
 }
 
-int Recordset::fieldIndex(const QString& name) const { return m_columnByKey.value(NameKey(name), -1); }
+int Recordset::fieldIndex(const QString& name) const
+{
+    // Programs ask for the same few names row after row: each spelling is folded once.
+    const auto known = m_columnByName.constFind(name);
+    if (known != m_columnByName.constEnd()) return *known;
+    const int i = m_columnByKey.value(NameKey(name), -1);
+    if (m_columnByName.size() < 4096) m_columnByName.insert(name, i);
+    return i;
+}
 
 QVariant Recordset::value(const QString& name) const
 {

@@ -176,6 +176,7 @@ private:
 
     std::vector<Column> m_columns;
     QHash<QString, int> m_columnByKey;
+    mutable QHash<QString, int> m_columnByName;  // the names asked for, as spelt, and their column
     std::vector<qint64> m_rowids;
     mutable std::vector<int> m_blocks;     // per row: block of m_values, -1 while not read
     mutable std::vector<QVariant> m_values;  // blocks of m_columns.size() values
