@@ -2,6 +2,7 @@
 
 #include "albumpagestore.h"
 #include "frameframeinfo.h"
+#include "photoinfochecker.h"
 #include "profileini.h"
 #include "programfolder.h"
 #include "vidavudoc.h"
@@ -11,14 +12,7 @@
 DeliveryContext MakeDeliveryContext(CVidavuDoc& doc, CItemDefinitionTable* definitions)
 {
     DeliveryContext c;
-    c.definitions = definitions;
-    c.albumFolder = doc.GetAlbumFolder();
-    c.standardId = doc.GetStandardId();
-    c.standardXmlFolder = doc.GetStandardXmlFolder();
-    c.standardFolder = doc.GetStandardFolder();
-    c.standardDbName = doc.GetStandardDbName();
-    c.dateSeparator = doc.GetDateDataFormat();
-    c.omitCategoryByPhotoKind = doc.GetOmitCategoryByPhotoKind();
+    FillOpenWorkContext(doc, definitions, &c);
     CAlbumPageStore* pages = doc.GetPageStore();
     c.albumOrderPhotoIds = [pages] { return AlbumOrderPhotoIds(pages); };
     return c;

@@ -52,9 +52,23 @@ public:
     int JudgeItems(const CDaoRecordset* mainRow, qint32 standardId, QList<ItemConditionResult>* results) override;
 
 private:
+    // The rules of one item of the main row, taken from its definition once for the photos.
+    struct Rule {
+        qint32 itemId = 0;
+        QString column;
+        bool whereItApplies = false;  // Necessary 11
+        QStringList allowed;          // trimmed; empty: any value
+        int index = -1;               // the column's position in the row last judged
+    };
+    QString ColumnText(const CDaoRecordset* row, Rule& rule);
+
     QList<ItemDefinition> m_definitions;
     QString m_dbName;
     QStringList m_classificationValues;
+    QList<Rule> m_rules;
+    Rule m_classification;
+    const CDaoRecordset* m_indexedRow = nullptr;
+    int m_indexedFields = -1;
 };
 
 // Makes the component for one photo; null when none can be made (the photo then has no

@@ -68,6 +68,13 @@ struct PhotoCheckContext {
 // work-type items; definitions: the main frame's store of the standard's definitions.
 PhotoCheckContext MakePhotoCheckContext(const CVidavuDoc& doc, const CItemDefinitionTable* definitions);
 
+// What every context taken of the open work holds, read from the document in one place: the
+// standard's definitions, the album folder, the standard, its folders and date separator, the
+// preference on the work-type items. For the data check's context and the delivery writer's
+// (DeliveryContext, which also takes the standard's template folder).
+template <class Context>
+void FillOpenWorkContext(const CVidavuDoc& doc, decltype(Context::definitions) definitions, Context* context);
+
 class CPhotoInfoChecker {
 public:
     enum Code {

@@ -100,6 +100,15 @@ int CDaoRecordsetEx::Open(int openType, const QString& sql, int options, const Q
     return DAO_OK;
 }
 
+int CDaoRecordsetEx::Requery(const QVariantList& params)
+{
+    if (!IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    m_filter.clear();
+    if (!engineStep([&] { m_recordset->requery(params); })) return DAO_REQUERY_FAILED;
+    if (m_recordset->recordCount() > 0) engineStep([this] { m_recordset->moveFirst(); });
+    return DAO_OK;
+}
+
 int CDaoRecordsetEx::Close()
 {
     if (m_recordset) {

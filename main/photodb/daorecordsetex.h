@@ -68,6 +68,9 @@ public:
     // The same with values bound to the query's "?" placeholders in order: one query text serves
     // every value, so its translation and prepared statement are made once and reused.
     int Open(int openType, const QString& sql, int options, const QVariantList& params);
+    // Runs the open query again with other values bound to its placeholders; the first row is
+    // current. 0; 53 not open; 56 the query could not be run again.
+    int Requery(const QVariantList& params);
     int Close();  // always 0
     bool IsOpen() const;
     CDaoRecordset* GetRecordset() const { return m_recordset.get(); }

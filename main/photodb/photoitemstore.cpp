@@ -95,18 +95,31 @@ int CPhotoItemStore::LoadPhotoItems(qint32 photoId, const QStringList& tables)
     }
     for (const QString& name : tables) {
         TableInfo read;
-        const TableInfo* info = &read;
+        TableInfo* info = &read;
         const auto kept = m_keepDefinitions ? m_kept.find(name) : m_kept.end();
         if (kept != m_kept.end()) {
             info = &kept->second;
         } else {
             if (ReadTableInfo(name, &read) != DAO_OK) return DAO_FAILED;
-            if (m_keepDefinitions) info = &(m_kept[name] = read);
+            if (m_keepDefinitions) info = &(m_kept[name] = std::move(read));
         }
         if (!info->exists) continue;
-        auto rs = std::make_unique<CDaoRecordsetEx>();
-        rs->SetDatabase(m_database);
-        if (rs->Open(dbOpenDynaset, info->select, dbConsistent, {photoId}) != DAO_OK) return DAO_FAILED;
+        // The table's query of the photo loaded before, or the one kept aside, run again with
+        // this photo's id: the same statement, without opening and analysing the query anew.
+        std::unique_ptr<CDaoRecordsetEx> rs;
+        if (m_keepDefinitions) {
+            if (Entry* loaded = entry(name)) rs = std::move(loaded->recordset);
+            else rs = std::move(info->spare);
+            if (rs && rs->Requery({photoId}) != DAO_OK) rs.reset();
+        }
+        if (!rs) {
+            rs = std::make_unique<CDaoRecordsetEx>();
+            rs->SetDatabase(m_database);
+            if (rs->Open(dbOpenDynaset, info->select, dbConsistent, {photoId}) != DAO_OK) {
+                if (m_keepDefinitions) m_tables.erase(name);  // its earlier recordset was taken above
+                return DAO_FAILED;
+            }
+        }
         Entry& e = m_tables[name];
         e.name = name;
         e.recordset = std::move(rs);  // an earlier recordset of the name closes here
@@ -117,8 +130,17 @@ int CPhotoItemStore::LoadPhotoItems(qint32 photoId, const QStringList& tables)
 
 int CPhotoItemStore::CloseAll(int closeDatabase)
 {
+    // Kept aside for the next photo's load; the rows read stay in memory only, no lock is held.
+    if (m_keepDefinitions && closeDatabase != 1 && m_keptFor == m_database)
+        for (auto& [name, e] : m_tables) {
+            const auto kept = m_kept.find(name);
+            if (kept != m_kept.end() && e.recordset) kept->second.spare = std::move(e.recordset);
+        }
     m_tables.clear();
-    if (closeDatabase == 1) CloseDatabase();
+    if (closeDatabase == 1) {
+        for (auto& [name, info] : m_kept) info.spare.reset();
+        CloseDatabase();
+    }
     return DAO_OK;
 }
 

@@ -32,9 +32,10 @@ public:
     // opened (the load stops; the tables loaded so far stay).
     int LoadPhotoItems(qint32 photoId, const QStringList& tables);
     // With on 1, LoadPhotoItems looks up whether a table exists and reads its definition once
-    // per attached database and keeps them for the next photos: for a run over many photos of a
-    // database whose tables do not change meanwhile (the data check). 0 (the default) reads
-    // them for every load.
+    // per attached database and keeps them for the next photos, and each table's query, once
+    // opened, is run again with the next photo's id instead of being opened anew (CloseAll(0)
+    // keeps it aside for that): for a run over many photos of a database whose tables do not
+    // change meanwhile (the data check). 0 (the default) reads them for every load.
     void KeepTableDefinitions(int on);
     // Closes every item recordset and empties the map; with closeDatabase 1 the database too. 0.
     int CloseAll(int closeDatabase);
@@ -93,6 +94,7 @@ private:
         bool exists = false;
         QString select;           // the query text with the photo id as its parameter
         QStringList copyColumns;
+        std::unique_ptr<CDaoRecordsetEx> spare;  // the query of an earlier photo, run again for the next
     };
     int ReadTableInfo(const QString& name, TableInfo* info) const;
 

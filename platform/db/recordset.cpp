@@ -173,6 +173,7 @@ void Recordset::load()
     Connection* c = conn();
     m_columns.clear();
     m_columnByKey.clear();
+    m_columnByName.clear();
     clearRows();
     m_indexKeys.clear();
     m_writePlans.clear();
@@ -264,6 +265,9 @@ void Recordset::load()
         for (size_t i = 0; i < nc; ++i) m_values.push_back(detail::readColumn(st, int(i) + off, m_columns[i].type, true));
     }
     m_pos = 0;
+    m_loadedSql = sql;
+    m_loadedOffset = off;
+    m_loadedGeneration = c->schemaGeneration();
     m_hasComputed = false;
     if (m_base) {
         QStringList cols;
@@ -385,7 +389,15 @@ int Recordset::fieldSize(int i) const
     return m_columns[size_t(i)].size;
 }
 
-int Recordset::fieldIndex(const QString& name) const { return m_columnByKey.value(NameKey(name), -1); }
+int Recordset::fieldIndex(const QString& name) const
+{
+    // Programs ask for the same few names row after row: each spelling is folded once.
+    const auto known = m_columnByName.constFind(name);
+    if (known != m_columnByName.constEnd()) return *known;
+    const int i = m_columnByKey.value(NameKey(name), -1);
+    if (m_columnByName.size() < 4096) m_columnByName.insert(name, i);
+    return i;
+}
 
 QVariant Recordset::value(const QString& name) const
 {
@@ -972,5 +984,33 @@ bool Recordset::seek(const QString& op, const QVariantList& keys)
 }
 
 void Recordset::requery() { load(); }
+
+void Recordset::requery(const QVariantList& params)
+{
+    Connection* c = conn();
+    m_params = params;
+    if (m_type == RecordsetType::Table || m_loadedSql.isEmpty() || m_loadedGeneration != c->schemaGeneration()) {
+        load();
+        return;
+    }
+    clearRows();
+    m_lastMaskValid = false;
+    m_planGeneration = -1;
+    m_editMode = EditMode::None;
+    m_currentDeleted = false;
+    m_noMatch = false;
+    m_pos = 0;
+    sqlite3_stmt* st = c->prepare(m_loadedSql);
+    StmtUse use(st);
+    detail::bindValues(st, m_params);
+    const int off = m_loadedOffset;
+    const size_t nc = m_columns.size();
+    qint64 serial = 0;
+    while (c->step(st)) {
+        m_blocks.push_back(int(m_rowids.size()));
+        m_rowids.push_back(off ? sqlite3_column_int64(st, 0) : ++serial);
+        for (size_t i = 0; i < nc; ++i) m_values.push_back(detail::readColumn(st, int(i) + off, m_columns[i].type, true));
+    }
+}
 
 }  // namespace db

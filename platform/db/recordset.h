@@ -90,6 +90,10 @@ public:
 
     // Runs the query again; the first row becomes current.
     void requery();
+    // The same with other values bound to the query's parameters. While the schema is unchanged
+    // the columns and what was learnt of the query's table are kept and only the rows are read:
+    // one query run for many values costs about what the plain statement does.
+    void requery(const QVariantList& params);
 
 private:
     friend class Database;
@@ -156,6 +160,11 @@ private:
     int m_options = 0;
     QString m_source;         // table name (Table) or the SQLite SQL
     QVariantList m_params;    // bound to the query
+    // The statement load ran (m_source, rewritten to read the rowid), its leading columns
+    // before the fields, and the schema generation it was made for (requery with values).
+    QString m_loadedSql;
+    int m_loadedOffset = 0;
+    qint64 m_loadedGeneration = -1;
     std::shared_ptr<const detail::TableSchema> m_base;
     QString m_indexName;
     int m_indexNo = -1;
@@ -166,6 +175,7 @@ private:
 
     std::vector<Column> m_columns;
     QHash<QString, int> m_columnByKey;
+    mutable QHash<QString, int> m_columnByName;  // the names asked for, as spelt, and their column
     std::vector<qint64> m_rowids;
     mutable std::vector<int> m_blocks;     // per row: block of m_values, -1 while not read
     mutable std::vector<QVariant> m_values;  // blocks of m_columns.size() values

@@ -260,3 +260,62 @@ TEST(PhotoItemStore, CopyItemRowsMakesTheTargetEqual)
         target.CloseAll(0);
     }
 }
+
+// A store that keeps its tables for a run over many photos runs each table's query again for the
+// next photo: every load shows that photo's rows as they are now, written through or not.
+TEST(PhotoItemStore, KeptQueriesShowEachPhotosRows)
+{
+    Album a(album::kIssueYears.last());
+    ASSERT_TRUE(a.ok());
+    for (const int id : {7, 8})
+        a.exec(QStringLiteral("INSERT INTO TBL_PHOTO_MAIN (PhotoID, PhotoFileName) VALUES (?, ?)"), {id, QStringLiteral("P%1.JPG").arg(id)});
+    const ItemDefinition explanation = definition(a, 1411);
+    const QString table = explanation.DBTableName;
+    const auto addRow = [&](int photo, int no, const QString& text) {
+        a.exec(QStringLiteral("INSERT INTO [%1] (PhotoID, No_101411, ID_1411) VALUES (?, ?, ?)").arg(table), {photo, no, text});
+    };
+    addRow(7, 1, QStringLiteral("七の一"));
+    addRow(7, 2, QStringLiteral("七の二"));
+    addRow(8, 1, QStringLiteral("八の一"));
+
+    CPhotoItemStore s;
+    a.attach(s);
+    s.KeepTableDefinitions(1);
+    const auto texts = [&](int photo) {
+        QStringList out;
+        QString v;
+        PhotoItemValueRecord r = request(photo, explanation, {0}, &v);
+        const int n = s.CountItemRows(&r);
+        if (n > 0 && s.FindItemRow(&r) == 0)
+            for (int i = 1; i <= n; ++i) {
+                out << (s.GetItemValue(&r) == 0 ? v : QStringLiteral("?"));
+                s.FindItemRowNext(&r);
+            }
+        return out;
+    };
+    const QStringList tables = {CPhotoTable::kMainTable, table};
+    ASSERT_EQ(s.LoadPhotoItems(7, tables), 0);
+    EXPECT_EQ(texts(7), QStringList({QStringLiteral("七の一"), QStringLiteral("七の二")}));
+    s.CloseAll(0);
+    EXPECT_EQ(s.GetItemRecordset(table), nullptr);
+
+    ASSERT_EQ(s.LoadPhotoItems(8, tables), 0);
+    EXPECT_EQ(texts(8), QStringList({QStringLiteral("八の一")}));
+    PhotoRow row;
+    ASSERT_EQ(s.ReadMainRow(&row), 0);
+    EXPECT_EQ(row.PhotoFileName, QStringLiteral("P8.JPG"));
+    // Written through the store: the row goes to this photo.
+    QString added = QStringLiteral("八の二");
+    PhotoItemValueRecord w = request(8, explanation, {-1}, &added);
+    ASSERT_EQ(s.SetItemValue(&w), 0);
+    EXPECT_EQ(a.scalar(QStringLiteral("SELECT count(*) FROM [%1] WHERE PhotoID = 8").arg(table)).toInt(), 2);
+
+    // Loaded again without closing, after a row was added behind the store's back.
+    addRow(7, 3, QStringLiteral("七の三"));
+    ASSERT_EQ(s.LoadPhotoItems(7, tables), 0);
+    EXPECT_EQ(texts(7), QStringList({QStringLiteral("七の一"), QStringLiteral("七の二"), QStringLiteral("七の三")}));
+    ASSERT_EQ(s.LoadPhotoItems(8, tables), 0);
+    EXPECT_EQ(texts(8), QStringList({QStringLiteral("八の一"), QStringLiteral("八の二")}));
+    s.CloseAll(0);
+    ASSERT_EQ(a.pool().RollbackAll(), 0);
+}

@@ -170,6 +170,31 @@ TEST(PhotoChecks, PhotoValuesGiveTheirFindings)
     EXPECT_TRUE(messages.texts().isEmpty());
 }
 
+// The item condition component's rules and the length test's character lengths are kept from
+// photo to photo of one checker: each photo still gets the rows a checker of its own gives it.
+TEST(PhotoChecks, KeptRulesAndLengthsGiveEachPhotoItsOwnRows)
+{
+    CheckWork w(4);
+    w.setPhoto(0, QStringLiteral("1085"), QStringLiteral("2"));
+    w.setPhoto(0, QStringLiteral("4"), QString(128, QChar(0x5DE5)));
+    w.setPhoto(2, QStringLiteral("1085"), QStringLiteral("2"));
+    w.setPhoto(2, QStringLiteral("4"), QString());
+    w.addReferenceRow(2, 1, QStringLiteral("zu.jpg"), QString());
+    w.setPhoto(3, QStringLiteral("18"), QString());
+    w.setPhoto(3, QStringLiteral("1085"), QStringLiteral("1"));
+    QList<QList<QStringList>> alone;
+    for (int n = 0; n < 4; ++n) alone << checkPhoto(w, n, {});
+    EXPECT_EQ(alone[1], QList<QStringList>());
+    EXPECT_TRUE(alone[0].contains(QStringList({kWarn, "[代表写真] 2", QStringLiteral("内容が不正です。")})));
+
+    CPhotoInfoChecker checker(w.checkContext());
+    for (const int n : {0, 1, 2, 3, 2, 1, 0}) {
+        CCheckResultList list;
+        checker.CheckPhotoInfo(w.photoIds[n], &list);
+        EXPECT_EQ(rowsOf(list), alone[n]) << "photo " << n;
+    }
+}
+
 namespace {
 // A component that answers with fixed results, or fails at one of its two calls.
 struct ScriptedComponent : IItemConditionComponent {
