@@ -994,7 +994,7 @@ void Recordset::requery(const QVariantList& params)
         return;
     }
     clearRows();
-    m_lastMaskValid = false;
+    m_writePlans.clear();
     m_planGeneration = -1;
     m_editMode = EditMode::None;
     m_currentDeleted = false;
