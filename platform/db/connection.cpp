@@ -371,7 +371,7 @@ QString Connection::schemaPath(const QString& schema) const
 
 void Connection::clearStatements()
 {
-    for (sqlite3_stmt* s : std::as_const(m_statements)) sqlite3_finalize(s);
+    for (const CachedStatement& s : std::as_const(m_statements)) sqlite3_finalize(s.stmt);
     m_statements.clear();
     m_lastStmt = nullptr;
     m_lastPrepared.clear();
@@ -380,10 +380,18 @@ void Connection::clearStatements()
 sqlite3_stmt* Connection::prepare(const QString& sql)
 {
     if (m_lastStmt && sql.constData() == m_lastPrepared.constData() && sql.size() == m_lastPrepared.size()) return m_lastStmt;
-    if (sqlite3_stmt* s = m_statements.value(sql)) {
-        m_lastPrepared = sql;
-        m_lastStmt = s;
-        return s;
+    const auto cached = m_statements.constFind(sql);
+    if (cached != m_statements.cend()) {
+        sqlite3_stmt* s = cached->stmt;
+        // Made before a schema change: made again, so that its columns are the new ones (a
+        // statement still running keeps its own until its next step).
+        if (cached->generation == m_schemaGeneration || sqlite3_stmt_busy(s)) {
+            m_lastPrepared = sql;
+            m_lastStmt = s;
+            return s;
+        }
+        sqlite3_finalize(s);
+        m_statements.erase(cached);
     }
     if (m_statements.size() > 400) clearStatements();
     sqlite3_stmt* s = nullptr;
@@ -402,7 +410,7 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
             throw DbError(ErrSyntax, QStringLiteral("Characters found after the end of the statement. [%1]").arg(sql));
         }
     }
-    m_statements.insert(sql, s);
+    m_statements.insert(sql, {s, m_schemaGeneration});
     m_lastPrepared = sql;
     m_lastStmt = s;
     return s;
@@ -557,6 +565,8 @@ void Connection::rollbackToSavepoint(const QString& name)
 void Connection::schemaChanged()
 {
     ++m_schemaGeneration;
+    m_lastStmt = nullptr;
+    m_lastPrepared.clear();
     m_names.clear();
     m_tables.clear();
     m_translated.clear();

@@ -140,7 +140,13 @@ private:
     QString m_anchorPath;
     int m_nextSchema = 1;
     std::vector<Attachment> m_attachments;
-    QHash<QString, sqlite3_stmt*> m_statements;
+    // Each statement with the schema generation it was made in: SQLite makes a statement again
+    // only at its next step, so until then its columns are those of the old schema.
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        qint64 generation = 0;
+    };
+    QHash<QString, CachedStatement> m_statements;
     QHash<QString, QHash<QString, QString>> m_translated;  // schema -> jet -> sql
     // The last statement asked for, compared by identity first: bulk work repeats one text.
     QString m_lastJet, m_lastSchema, m_lastSql;

@@ -45,3 +45,26 @@ TEST(RecordsetRequery, FollowsTheBoundValues)
     EXPECT_EQ(rs->recordCount(), 0);
     EXPECT_TRUE(rs->isEOF());
 }
+
+// A query opened again after this connection added a column shows the new column: the statement
+// kept from the first opening still had the old column list until its next step.
+TEST(RecordsetRequery, AColumnAddedSinceTheLastOpeningIsShown)
+{
+    const QString file = path(QStringLiteral("addcol.mdb"));
+    makeKvFile(file, 3, QStringLiteral("v"));
+    Database d;
+    d.open(file);
+    const QString sql = QStringLiteral("SELECT * FROM T WHERE k = ?");
+    auto rs = d.openRecordset(sql, RecordsetType::Dynaset, db::OptConsistent, {2});
+    ASSERT_EQ(rs->fieldCount(), 2);
+    rs.reset();
+    d.addField(QStringLiteral("T"), {QStringLiteral("w"), FieldType::Text, 20});
+    d.execute(QStringLiteral("UPDATE T SET w = 'new' WHERE k = 2"));
+
+    rs = d.openRecordset(sql, RecordsetType::Dynaset, db::OptConsistent, {2});
+    ASSERT_EQ(rs->fieldCount(), 3);
+    EXPECT_EQ(rs->value(QStringLiteral("w")).toString(), QStringLiteral("new"));
+    rs->requery({3});
+    ASSERT_EQ(rs->fieldCount(), 3);
+    EXPECT_TRUE(rs->value(QStringLiteral("w")).isNull());
+}
