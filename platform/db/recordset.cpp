@@ -257,13 +257,7 @@ void Recordset::load()
         }
         if (!m_columnByKey.contains(NameKey(col.name))) m_columnByKey.insert(NameKey(col.name), i);
     }
-    const size_t nc = m_columns.size();
-    qint64 serial = 0;
-    while (c->step(st)) {
-        m_blocks.push_back(int(m_rowids.size()));
-        m_rowids.push_back(off ? sqlite3_column_int64(st, 0) : ++serial);
-        for (size_t i = 0; i < nc; ++i) m_values.push_back(detail::readColumn(st, int(i) + off, m_columns[i].type, true));
-    }
+    readRows(c, st, off);
     m_pos = 0;
     m_loadedSql = sql;
     m_loadedOffset = off;
@@ -1003,7 +997,12 @@ void Recordset::requery(const QVariantList& params)
     sqlite3_stmt* st = c->prepare(m_loadedSql);
     StmtUse use(st);
     detail::bindValues(st, m_params);
-    const int off = m_loadedOffset;
+    readRows(c, st, m_loadedOffset);
+}
+
+// The statement's rows behind the rows held; off is 1 when its first column is the rowid.
+void Recordset::readRows(Connection* c, sqlite3_stmt* st, int off)
+{
     const size_t nc = m_columns.size();
     qint64 serial = 0;
     while (c->step(st)) {

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace db {
 
 namespace detail {
@@ -115,6 +117,7 @@ private:
     int newBlock() const;
     void clearRows();
     void refreshWritePlan(detail::Connection* c);
+    void readRows(detail::Connection* c, sqlite3_stmt* st, int off);
     bool find(const QString& criteria, int from, int step);
 
     // The rows (rowid and the block of their values) are kept in arrays with a gap of unused

@@ -1,5 +1,5 @@
 #pragma once
-// A local book "工事A" on the test's server folder holding the sample album (three photos a page
+// A local book ("工事A" unless named) on the test's server folder holding the sample album (three photos a page
 // of template layout 1): where the album tests start. Fails the test when either is not made
 // (call it under ASSERT_NO_FATAL_FAILURE).
 #include "samplealbum.h"
@@ -14,11 +14,11 @@ struct SampleBook {
     QString infoFile;    // the album's information file; the album folder is it without its suffix
 };
 
-inline void MakeSampleBook(int photos, SampleBook* book)
+inline void MakeSampleBook(int photos, SampleBook* book, const QString& bookName = QStringLiteral("工事A"))
 {
     ZaVELocalBookRequest request;
     request.serverRoot = TestEnv::serverFolder();
-    request.bookName = QStringLiteral("工事A");
+    request.bookName = bookName;
     const ZaVELocalBookResult made = ZaVEMakeLocalBook(request);
     ASSERT_TRUE(made.ok) << made.error.toStdString();
     QString log;

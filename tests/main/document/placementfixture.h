@@ -8,7 +8,7 @@
 #include "messagebox.h"
 #include "photosaveasidestore.h"
 #include "resourcestrings.h"
-#include "samplealbum.h"
+#include "samplebook.h"
 #include "testenv.h"
 #include "vidavudoc.h"
 #include "workphotostore.h"
@@ -40,16 +40,9 @@ protected:
     {
         TestEnv::seedProgramFolder();
         RegisterMainProgramStrings();
-        ZaVELocalBookRequest book;
-        book.serverRoot = TestEnv::serverFolder();
-        book.bookName = QStringLiteral("工事A");
-        const ZaVELocalBookResult made = ZaVEMakeLocalBook(book);
-        ASSERT_TRUE(made.ok) << made.error.toStdString();
-        QString log;
-        QTextStream logStream(&log);
-        const SampleAlbumResult album = MakeSampleAlbum(made.launchPath, 6, logStream);
-        ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
-        info = album.infoFile;
+        SampleBook made;
+        ASSERT_NO_FATAL_FAILURE(MakeSampleBook(6, &made));
+        info = made.infoFile;
         folder = info.chopped(4);
         ZaVESetMenuRegPath(made.launchPath);
         pool.OpenWorkspace();

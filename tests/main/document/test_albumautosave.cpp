@@ -9,7 +9,7 @@
 #include "makercontrols.h"
 #include "messagebox.h"
 #include "resourcestrings.h"
-#include "samplealbum.h"
+#include "samplebook.h"
 #include "testenv.h"
 #include "vidavuapp.h"
 #include "vidavudoc.h"
@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTextStream>
 
 namespace {
 
@@ -33,16 +32,9 @@ protected:
     {
         TestEnv::seedProgramFolder();
         RegisterMainProgramStrings();
-        ZaVELocalBookRequest book;
-        book.serverRoot = TestEnv::serverFolder();
-        book.bookName = QStringLiteral("工事A");
-        const ZaVELocalBookResult made = ZaVEMakeLocalBook(book);
-        ASSERT_TRUE(made.ok) << made.error.toStdString();
-        QString log;
-        QTextStream logStream(&log);
-        const SampleAlbumResult album = MakeSampleAlbum(made.launchPath, 6, logStream);
-        ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
-        folder = album.infoFile.chopped(4);
+        SampleBook made;
+        ASSERT_NO_FATAL_FAILURE(MakeSampleBook(6, &made));
+        folder = made.infoFile.chopped(4);
         photoId = albumchange::firstPhotoId(folder);
         photoFile = albumchange::photoFile(folder, photoId);
         MessageBoxScript::set([](const ShownMessage& m) { return MessageBoxScript::defaultAnswer(m); });

@@ -8,7 +8,7 @@
 #include "messagebox.h"
 #include "qstringprint.h"
 #include "resourcestrings.h"
-#include "samplealbum.h"
+#include "samplebook.h"
 #include "testenv.h"
 #include "vidavudoc.h"
 #include "zave.h"
@@ -46,16 +46,9 @@ protected:
     {
         TestEnv::seedProgramFolder();
         RegisterMainProgramStrings();
-        ZaVELocalBookRequest book;
-        book.serverRoot = TestEnv::serverFolder();
-        book.bookName = QStringLiteral("工事A");
-        const ZaVELocalBookResult made = ZaVEMakeLocalBook(book);
-        ASSERT_TRUE(made.ok) << made.error.toStdString();
-        QString log;
-        QTextStream logStream(&log);
-        const SampleAlbumResult album = MakeSampleAlbum(made.launchPath, 6, logStream);
-        ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
-        folder = album.infoFile.chopped(4);
+        SampleBook made;
+        ASSERT_NO_FATAL_FAILURE(MakeSampleBook(6, &made));
+        folder = made.infoFile.chopped(4);
         ZaVESetMenuRegPath(made.launchPath);
         pool.OpenWorkspace();
         SetApplicationDatabasePool(&pool);
@@ -64,7 +57,7 @@ protected:
         MessageBoxScript::clearShown();
         CVidavuDoc::SetFolderWaitForTesting(1, 0);
         doc = std::make_unique<CVidavuDoc>();
-        ASSERT_TRUE(doc->OnOpenDocument(album.infoFile)) << shown().toStdString();
+        ASSERT_TRUE(doc->OnOpenDocument(made.infoFile)) << shown().toStdString();
         store.SetDataFolder(folder);
         doc->SetWorkPhotoStore(&store);
         pages = doc->GetPageStore();

@@ -7,7 +7,7 @@
 #include "daodatabasepool.h"
 #include "messagebox.h"
 #include "resourcestrings.h"
-#include "samplealbum.h"
+#include "samplebook.h"
 #include "stringtable.h"
 #include "testenv.h"
 #include "vidavudoc.h"
@@ -163,16 +163,9 @@ protected:
     {
         TestEnv::seedProgramFolder();
         RegisterMainProgramStrings();
-        ZaVELocalBookRequest book;
-        book.serverRoot = TestEnv::serverFolder();
-        book.bookName = QStringLiteral("工事D");
-        const ZaVELocalBookResult made = ZaVEMakeLocalBook(book);
-        ASSERT_TRUE(made.ok) << made.error.toStdString();
-        QString log;
-        QTextStream logStream(&log);
-        const SampleAlbumResult album = MakeSampleAlbum(made.launchPath, 6, logStream);
-        ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
-        info = album.infoFile;
+        SampleBook made;
+        ASSERT_NO_FATAL_FAILURE(MakeSampleBook(6, &made, QStringLiteral("工事D")));
+        info = made.infoFile;
         folder = info.chopped(4);
         shared = QFileInfo(info).absolutePath();
         database = folder + QStringLiteral("/ALBUM00.ZAZOREDOZI");
