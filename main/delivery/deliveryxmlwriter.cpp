@@ -10,6 +10,7 @@
 #include "fileutils.h"
 #include "formatcategoryquery.h"
 #include "forbiddentextrules.h"
+#include "hashchecklibrary.h"
 #include "itemdefinitiontable.h"
 #include "killpoint.h"
 #include "messagebox.h"
@@ -209,6 +210,12 @@ DeliveryRunResult CDeliveryXmlWriter::RunSteps()
 {
     m_failed = m_problems = m_cancelled = false;
     if (ReplaceForbiddenText == 1) m_forbidden = std::make_unique<CForbiddenTextRules>();
+    m_authenticityCsvFolder.clear();
+    m_hashCheck.reset();
+    if (WriteAuthenticityCsv == 1) {
+        m_hashCheck = std::make_unique<CHashCheckLibrary>();
+        m_runTime = QDateTime::currentDateTime();
+    }
     // Without the standard's row the set would hold no XML at all.
     if (!m_settingsLoaded) {
         Fail(QStringLiteral("納品基準の出力設定を読み込めませんでした。"));
@@ -239,10 +246,13 @@ DeliveryRunResult CDeliveryXmlWriter::RunSteps()
         WriteConstructionData(c, QStringLiteral("/photodata"));
     }
     if (m_failed) return DeliveryRunResult::Failed;
-    // The authenticity check of delivered photos is not part of this writer yet.
-    if (WriteAuthenticityCsv == 1) ReportProblem(QStringLiteral("信憑性チェック結果のCSV出力に失敗しました。"));
     if (c && !m_mediaTotalPath.isEmpty()) SetNodeText(c, m_mediaTotalPath, QString::number(m_volumeCount));
     if (!SaveVolumes(c, photo.get())) return DeliveryRunResult::Failed;
+    // Written once, beside the pictures it lists, before the set is put in place.
+    if (m_hashCheck && !m_authenticityCsvFolder.isEmpty()
+        && !m_hashCheck->WriteDeliveryCsv(joinPath(m_authenticityCsvFolder, CHashCheckLibrary::MakeCsvFileName(m_runTime)), m_runTime,
+                                          m_csvConstructionName, m_csvConstructionNumber))
+        ReportProblem(QStringLiteral("信憑性チェック結果のCSV出力に失敗しました。"));
     m_scratch.reset();
     if (!PlaceOutput()) return DeliveryRunResult::Failed;
     if (m_cancelled) return DeliveryRunResult::Cancelled;

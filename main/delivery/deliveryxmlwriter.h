@@ -24,6 +24,7 @@
 // deliveryxmlwriter_files.cpp. UI thread.
 #include "itemdefinition.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,7 @@
 
 class CDeliveryItemTree;
 class CForbiddenTextRules;
+class CHashCheckLibrary;
 class CItemDefinitionTable;
 class CProgressDlg;
 class CXmlDocument;
@@ -183,6 +185,11 @@ private:
     bool m_settingsLoaded = false;
     std::unique_ptr<CDeliveryItemTree> m_tree;
     std::unique_ptr<CForbiddenTextRules> m_forbidden;
+    // The authenticity check of the delivered main pictures (WriteAuthenticityCsv): its results,
+    // the photo folder of the first volume that got one (the CSV goes there) and the run's time.
+    std::unique_ptr<CHashCheckLibrary> m_hashCheck;
+    QString m_authenticityCsvFolder;
+    QDateTime m_runTime;
     std::unique_ptr<CProgressDlg> m_progress;
     std::unique_ptr<QTemporaryDir> m_scratch;
 

@@ -2,6 +2,7 @@
 // converted to a type the standard allows, named for the delivery in the scratch folder and moved
 // into the volume that has room.
 #include "deliveryxmlwriter.h"
+#include "hashchecklibrary.h"
 #include "deliveryxmlwriter_p.h"
 
 #include "fileutils.h"
@@ -194,6 +195,10 @@ int CDeliveryXmlWriter::CopyPhotoFiles(NodeSource& src, qint32 photoId)
     if (!m_mainPictureName.isEmpty() && !MoveIntoVolume(filesJoin(pictures, m_mainPictureName), m_currentPhotoFolder)) {
         Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + filesJoin(m_currentPhotoFolder, m_mainPictureName));
         return 2;
+    }
+    if (m_hashCheck && !m_mainPictureName.isEmpty()) {
+        if (m_authenticityCsvFolder.isEmpty()) m_authenticityCsvFolder = m_currentPhotoFolder;
+        m_hashCheck->Check(filesJoin(m_currentPhotoFolder, m_mainPictureName));
     }
     for (const QString& name : std::as_const(m_drawingNames))
         if (!name.isEmpty() && !MoveIntoVolume(filesJoin(drawings, name), m_currentDrawingFolder)) {

@@ -267,3 +267,34 @@ TEST(DeliveryFailures, TheCatalogueRowIsReadApartAndItsAbsenceFails)
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_EQ(messages.texts()[0], QStringLiteral("納品基準の出力設定を読み込めませんでした。"));
 }
+
+// With the authenticity check on, every delivered main picture is checked and the result list
+// is written once beside the pictures of the first volume (the shipped library cannot verify:
+// "対象外").
+TEST(DeliveryFailures, AuthenticityListOfTheDeliveredPictures)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 2);
+    const QString library = QDir(ProgramFolder()).filePath(QStringLiteral("JACIC_CheckHash.dll"));
+    QFile::remove(library);
+    ASSERT_TRUE(QFile::copy(QDir(qEnvironmentVariable("RZ_SHIPPED_PROGRAM_DIR")).filePath(QStringLiteral("JACIC_CheckHash.dll")), library));
+    const QString out = TestEnv::makeFolder(QStringLiteral("authenticity"));
+    {
+        ScriptedMessages messages([](const ShownMessage&) { return IDOK; });
+        CDeliveryXmlWriter writer(w.context());
+        writer.OutputFolder = out;
+        writer.WriteAuthenticityCsv = 1;
+        EXPECT_EQ(writer.Run(), DeliveryRunResult::Completed);
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(u'|').toStdString();
+    }
+    const QStringList lists = QDir(out + QStringLiteral("/写真納品物_[1]/PHOTO/PIC")).entryList({QStringLiteral("信憑性確認結果-*.csv")}, QDir::Files);
+    ASSERT_EQ(lists.size(), 1) << filesBelow(out).join(u' ').toStdString();
+    QFile f(out + QStringLiteral("/写真納品物_[1]/PHOTO/PIC/") + lists[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = cp932::decode(f.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 7) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("\"チェック日時\",")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"工事名称\",")));
+    EXPECT_EQ(lines[4], QStringLiteral("\"No.\",\"ファイル名\",\"チェック結果\""));
+    EXPECT_EQ(lines[5], QStringLiteral("\"1\",\"P0000001.JPG\",\"対象外\""));
+    EXPECT_EQ(lines[6], QStringLiteral("\"2\",\"P0000002.JPG\",\"対象外\""));
+}
