@@ -390,6 +390,10 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
             m_lastStmt = s;
             return s;
         }
+        if (m_lastStmt == s) {
+            m_lastStmt = nullptr;
+            m_lastPrepared.clear();
+        }
         sqlite3_finalize(s);
         m_statements.erase(cached);
     }
