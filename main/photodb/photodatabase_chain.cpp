@@ -159,7 +159,10 @@ int CPhotoDataBase::AppendNewPhoto(CDaoDatabase* database, const QString& fileNa
     const qint32 photoId = GetMaxPhotoId();
     // -1 in a link means "no neighbour": a photo never takes it as its PhotoID.
     if (photoId <= 0) return -1;
-    if (OpenPhotoMain(dbOpenDynaset, dbConsistent, QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = -10;")) != DAO_OK)
+    // Only the rows that can end a chain of the folder: the ends are found in the same order
+    // as among all its rows, without reading the chains from their start for every new photo.
+    if (OpenPhotoMain(dbOpenDynaset, dbConsistent,
+                      QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = -10 AND (NextPhotoID = -1 OR NextPhotoIDCustom = -1);")) != DAO_OK)
         return -1;
     qint32 d = -1, e = -1;
     FindChainEnd(&d);

@@ -11,10 +11,11 @@ CFrameTextEditor::CFrameTextEditor() : m_doc(std::make_unique<QTextDocument>()) 
 
 CFrameTextEditor::~CFrameTextEditor() = default;
 
-bool CFrameTextEditor::Load(const QString& path)
+bool CFrameTextEditor::Load(const QString& path, const CPhotoSaveAsideStore* store)
 {
     m_path = path;
-    if (!path.isEmpty() && CRtfText::LoadFile(path, m_doc.get())) return true;
+    const bool knownMissing = store && store->IsMissingInRun(path);
+    if (!path.isEmpty() && !knownMissing && CRtfText::LoadFile(path, m_doc.get())) return true;
     m_doc->clear();
     return false;
 }

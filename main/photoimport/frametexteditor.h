@@ -19,7 +19,8 @@ public:
 
     // Loads the file; false when it is missing or no rich text: the editor is then empty with
     // the default formatting. The path is kept for Save.
-    bool Load(const QString& path);
+    // With a store: a file its open run found missing and has not written since is not opened.
+    bool Load(const QString& path, const CPhotoSaveAsideStore* store = nullptr);
     QString Path() const { return m_path; }
     // Line n (from 0) becomes text in the format (lines are added up to it); a text with line
     // feeds becomes several lines.

@@ -334,7 +334,7 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
             // The runs of one text box one after the other on the box's text, kept once.
             for (int r = 0; r < runs.size();) {
                 const int box = runs[r].textBox;
-                m_editor->Load(pages->GetTextFilePath(frame, box).text());
+                m_editor->Load(pages->GetTextFilePath(frame, box).text(), files);
                 for (; r < runs.size() && runs[r].textBox == box; ++r)
                     WriteLinkedRows(values[r].value(int(i - first)), runs[r], titles[r], options.sekoKanri, false);
                 StoreEditorRows(doc, frame, box);

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +119,7 @@ int CPhotoSaveAsideStore::makeBackupFolder()
 {
     m_listedNew.clear();
     m_runFiles.clear();
+    m_runMissing.clear();
     m_databaseCopies.clear();
     if (m_backupWorkFolder.isEmpty() || !QDir().mkdir(m_backupWorkFolder.text())) return 0;
     // Each database's state is marked before it is copied, so that a later save writes into the
@@ -359,15 +361,32 @@ int CPhotoSaveAsideStore::PreUpdateFiles(const QStringList& paths)
     int result = 1;
     QStringList added;
     QSet<QString> seen;
+    // The backup folder's kept and added names in one listing, not two look-ups per new name.
+    std::optional<QSet<QString>> backupEntries;
+    auto keptOrAdded = [&](const QString& name) {
+        if (m_listedNew.contains(name)) return true;
+        if (!backupEntries) {
+            backupEntries.emplace();
+            const QDir backup(m_backupFolder.text());
+            for (const QString& entry : backup.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort))
+                if (entry.startsWith(kKept) || entry.startsWith(kAdded)) backupEntries->insert(entry);
+        }
+        return backupEntries->contains(kKept + name) || backupEntries->contains(kAdded + name);
+    };
     for (const QString& path : paths) {
         const QString name = nameOf(path);
         if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
             result = 0;
         } else if (AlbumFileFor(name).IsFile()) {
             if (!PreUpdateFile(path)) result = 0;
-        } else if (!seen.contains(name) && !HasKeptState(name)) {
-            seen.insert(name);
-            added << name;
+            // The file's state is kept now (a later name of the list may be the same).
+            else if (backupEntries) backupEntries->insert(kKept + name);
+        } else {
+            if (m_fileRuns > 0) m_runMissing.insert(name);
+            if (!seen.contains(name) && !keptOrAdded(name)) {
+                seen.insert(name);
+                added << name;
+            }
         }
     }
     if (added.isEmpty()) return result;
@@ -388,10 +407,18 @@ int CPhotoSaveAsideStore::PreUpdateFiles(const QStringList& paths)
     return result;
 }
 
+bool CPhotoSaveAsideStore::IsMissingInRun(const QString& path) const
+{
+    if (m_fileRuns <= 0 || m_runMissing.isEmpty()) return false;
+    const QString name = nameOf(path);
+    return m_runMissing.contains(name) && AlbumFileFor(name).text() == path;
+}
+
 int CPhotoSaveAsideStore::EndFileRun()
 {
     if (m_fileRuns <= 0) return 1;
     if (--m_fileRuns > 0) return 1;
+    m_runMissing.clear();
     QStringList files = std::exchange(m_runFiles, {});
     files.removeDuplicates();
     // One flush of the file system that holds the run's files, instead of one per file: the
@@ -416,8 +443,9 @@ int CPhotoSaveAsideStore::EndFileRun()
 int CPhotoSaveAsideStore::PreUpdateFile(const QString& path)
 {
     if (m_fileRuns > 0) m_runFiles << path;
-    if (m_backupFolder.isEmpty()) return 1;
     const QString name = nameOf(path);
+    m_runMissing.remove(name);  // about to be written
+    if (m_backupFolder.isEmpty()) return 1;
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return 0;
     // Listed as new since the last save (a run's list): a discard deletes it, nothing to keep.
     if (m_listedNew.contains(name)) return 1;

@@ -81,6 +81,9 @@ public:
     // PreUpdateFile for several files at once: one "$DL$" list names every file that does not
     // exist yet (and has no kept state); a file that exists is kept as by PreUpdateFile.
     int PreUpdateFiles(const QStringList& paths);
+    // True when the open run's PreUpdateFiles found the file missing and nobody has announced
+    // a write of it since (PreUpdateFile): a reader of the file knows it empty without opening it.
+    bool IsMissingInRun(const QString& path) const;
 
     bool IsBackupActive() const { return !m_backupFolder.isEmpty(); }
     const CFilePath& GetAlbumFolder() const { return m_albumFolder; }
@@ -113,6 +116,7 @@ private:
     qint64 m_saveNumber = -1;
     int m_fileRuns = 0;
     QStringList m_runFiles;  // the files the open run said it writes
+    QSet<QString> m_runMissing;  // names the open run found missing and has not written yet
     // Names listed by "$DL$" lists of the active backup (a marker each, without a file each).
     QSet<QString> m_listedNew;
     // The state of each album database its copy in the backup holds.

@@ -210,6 +210,38 @@ TEST(PhotoChains, NewPhotosWaitAtTheEndOfTheNewFolder)
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT FolderIDPosition FROM TBL_PHOTO_MAIN WHERE PhotoID = 2")).toInt(), -1);
 }
 
+TEST(PhotoChains, ANewPhotoJoinsTheEndsOfTheNewFolderAmongOtherRows)
+{
+    const QString work = photodb::makeWork();
+    const QString file = work + QStringLiteral("Photo.mdb");
+    struct AppendCase {
+        const char* name;
+        QList<R> before, after;
+    };
+    const AppendCase cases[] = {
+        {"the ends are not the last rows; another folder's end is passed over",
+         {{5, -1, 3, -10, 7, 3, -10}, {3, 5, 7, -10, 5, -1, -10}, {7, 3, -1, -10, -1, 5, -10}, same(9, -1, -1, 4)},
+         {{3, 5, 7, -10, 5, 10, -10}, {5, -1, 3, -10, 7, 3, -10}, {7, 3, 10, -10, -1, 5, -10}, same(9, -1, -1, 4),
+          {10, 7, -1, -10, 3, -1, -10}}},
+        {"two ends left in the folder: the first row's takes it",
+         {same(4, -1, -1, -10), same(2, -1, -1, -10)},
+         {same(2, -1, -1, -10), same(4, -1, 5, -10), same(5, 4, -1, -10)}},
+        {"a photo of another category folder ends no chain of the new folder", {{1, -1, -1, 3, -1, -1, -10}}, {{1, -1, -1, 3, -1, -1, -10}, same(2, -1, -1, -10)}},
+    };
+    for (const AppendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRows(file, c.before);
+        CDaoDatabase database;
+        database.open(file);
+        CPhotoDataBase p;
+        const qint32 id = p.AppendNewPhoto(&database, QStringLiteral("NEW.JPG"));
+        p.CloseDatabase();
+        database.close();
+        EXPECT_EQ(id, c.after.last().id);
+        EXPECT_EQ(readRows(file), c.after);
+    }
+}
+
 TEST(PhotoChains, AWalkEndsAtABrokenLink)
 {
     const QString work = photodb::makeWork();

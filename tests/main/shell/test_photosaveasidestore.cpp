@@ -122,6 +122,46 @@ TEST_F(PhotoSaveAsideStoreTest, RestoreBackupPutsTheSavedStateBack)
     EXPECT_FALSE(exists(backup));
 }
 
+TEST_F(PhotoSaveAsideStoreTest, AListOfNewFilesLeavesOutTheNamesWhoseStateIsKept)
+{
+    CPhotoSaveAsideStore store;
+    ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
+    change(store, "1.jpg", "one v2");
+    QFile::remove(album + "/1.jpg");                       // kept, then gone: new again on disk
+    ASSERT_EQ(store.PreUpdateFile(album + "/21.jpg"), 1);  // marked new on its own
+    ASSERT_EQ(store.PreUpdateFiles({album + "/1.jpg", album + "/11.jpg", album + "/21.jpg", album + "/2.jpg", album + "/11.jpg"}), 1);
+    EXPECT_EQ(readFile(backup + "/$DL$1"), QByteArray("2.jpg"));
+    EXPECT_EQ(readFile(backup + "/$SV$11.jpg"), QByteArray("eleven"));
+    for (const char* name : {"1.jpg", "11.jpg", "21.jpg", "2.jpg"}) writeFile(album + "/" + name, "written");
+
+    ASSERT_EQ(store.RestoreBackup(), 1);
+    EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one"));
+    EXPECT_EQ(readFile(album + "/11.jpg"), QByteArray("eleven"));
+    EXPECT_FALSE(exists(album + "/21.jpg"));
+    EXPECT_FALSE(exists(album + "/2.jpg"));
+}
+
+TEST_F(PhotoSaveAsideStoreTest, ARunKnowsTheFilesItFoundMissingUntilOneIsWritten)
+{
+    CPhotoSaveAsideStore store;
+    ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
+    const QString a = album + "/A.rtf", b = album + "/B.rtf";
+    ASSERT_EQ(store.PreUpdateFiles({a, b}), 1);
+    EXPECT_FALSE(store.IsMissingInRun(a));  // no run open: nothing is taken for known
+
+    store.BeginFileRun();
+    ASSERT_EQ(store.PreUpdateFiles({a, b, album + "/1.jpg"}), 1);
+    EXPECT_TRUE(store.IsMissingInRun(a));
+    EXPECT_TRUE(store.IsMissingInRun(b));
+    EXPECT_FALSE(store.IsMissingInRun(album + "/1.jpg"));    // on disk
+    EXPECT_FALSE(store.IsMissingInRun(album + "/x/A.rtf"));  // same name, another folder
+    ASSERT_EQ(store.PreUpdateFile(a), 1);                    // about to be written
+    EXPECT_FALSE(store.IsMissingInRun(a));
+    EXPECT_TRUE(store.IsMissingInRun(b));
+    EXPECT_EQ(store.EndFileRun(), 1);
+    EXPECT_FALSE(store.IsMissingInRun(b));
+}
+
 TEST_F(PhotoSaveAsideStoreTest, OpeningAfterACrashRestoresAndStartsAFreshBackup)
 {
     {
