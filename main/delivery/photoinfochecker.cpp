@@ -12,7 +12,6 @@
 #include "itemvaluerecord.h"
 #include "photoitemstore.h"
 
-#include <QHash>
 #include <cstdlib>
 
 namespace {
@@ -40,30 +39,6 @@ bool isEightDigits(const QString& text)
 }
 
 }  // namespace
-
-int checktext::ByteLength(const QString& text)
-{
-    static thread_local QHash<char32_t, int> lengths;
-    int n = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F)) {
-            ++n;
-            continue;
-        }
-        // Code points as cp932::byteLength takes them: a pair joined, a lone half as U+FFFD.
-        char32_t cp = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(text[i + 1].unicode()))
-            cp = QChar::surrogateToUcs4(c, text[++i].unicode());
-        else if (QChar::isSurrogate(c))
-            cp = 0xFFFD;
-        auto it = lengths.constFind(cp);
-        if (it == lengths.constEnd()) it = lengths.insert(cp, cp932::byteLength(QString::fromUcs4(&cp, 1)));
-        n += *it;
-    }
-    return n;
-}
 
 CPhotoInfoChecker::CPhotoInfoChecker(const PhotoCheckContext& context)
     : OmitCategoryByPhotoKind(context.omitCategoryByPhotoKind), m_context(context)
@@ -157,7 +132,7 @@ int CPhotoInfoChecker::IsLengthValid(const ItemDefinition& d, const QString& tex
     int count = d.EnableInputCharCount;
     if (d.EnableInputCharKind & CInputChecker::kWide) count *= 2;
     const int limit = std::abs(count);
-    const int length = checktext::ByteLength(text);
+    const int length = cp932::byteLength(text);
     if (length > limit) return 0;
     if (count < 0 && length != limit) return 0;
     return 1;

@@ -67,9 +67,3 @@ void ForEachOccurrence(Store& store, const ItemDefinition& d, const Record& reco
 }
 
 }  // namespace checkwalk
-
-namespace checktext {
-// cp932::byteLength with each character's length kept once found: the code page's encoder is
-// made anew for every character it measures, which made the length test a large part of a check.
-int ByteLength(const QString& text);
-}  // namespace checktext

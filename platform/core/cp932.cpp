@@ -1,5 +1,7 @@
 #include "cp932.h"
 
+#include <QHash>
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -177,11 +179,18 @@ QString decode(const QByteArray& bytes, bool* ok)
 
 int byteLength(const QString& text)
 {
+    // Each character's length kept once measured: measuring makes an encoder, and long runs
+    // (the data check, cutting texts) measure the same few characters over and over.
+    static thread_local QHash<uint, int> lengths;
     int n = 0;
     for (uint cp : toCp932Forms(text).toUcs4()) {
         if (cp < 0x80 || (cp >= 0xFF61 && cp <= 0xFF9F)) { ++n; continue; }
-        const QByteArray b = encodeOne(cp);
-        n += b.isEmpty() ? 1 : int(b.size());
+        auto it = lengths.constFind(cp);
+        if (it == lengths.constEnd()) {
+            const QByteArray b = encodeOne(cp);
+            it = lengths.insert(cp, b.isEmpty() ? 1 : int(b.size()));
+        }
+        n += *it;
     }
     return n;
 }

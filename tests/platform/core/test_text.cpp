@@ -61,6 +61,21 @@ TEST(Cp932, ByteLengthAndCutNeverSplitADoubleByteCharacter)
     }
 }
 
+// Lengths are kept per character once measured: a second measure gives the same, also for the
+// characters the code page maps, lacks or cannot pair.
+TEST(Cp932, ByteLengthMeasuredAgainIsTheSame)
+{
+    const QString loneHigh(QChar(0xD83D));
+    const QString loneLow(QChar(0xDE00));
+    const std::pair<QString, int> cases[] = {
+        {QString(), 0}, {QStringLiteral("abc 123"), 7}, {QStringLiteral("ｶﾞｷﾞｸﾞ"), 6}, {QStringLiteral("掘削状況①"), 10},
+        {QStringLiteral("〜‖−¢£¬—"), 14}, {QStringLiteral("A😀B"), 3}, {QStringLiteral("x") + loneHigh + QStringLiteral("y") + loneLow, 4},
+        {loneHigh, 1}, {QStringLiteral("한글"), 2}, {QStringLiteral("ａｂｃ　全角"), 12},
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [text, length] : cases) EXPECT_EQ(cp932::byteLength(text), length) << text.toStdString() << " round " << round;
+}
+
 TEST(Text, WidthFoldingMatchesNamesRegardlessOfWidth)
 {
     struct Case { const char* a; const char* b; };

@@ -91,22 +91,6 @@ TEST(PhotoInfoChecker, TextTestsGiveTheirFindings)
     }
 }
 
-// The length test measures with its own kept lengths: they must be the code page's own, also for
-// the characters it maps, lacks or cannot pair, and when a character is measured a second time.
-TEST(PhotoInfoChecker, KeptCharacterLengthsAreTheCodePagesOwn)
-{
-    const QString loneHigh(QChar(0xD83D));
-    const QString loneLow(QChar(0xDE00));
-    const QString cases[] = {
-        QString(), QStringLiteral("abc 123"), QStringLiteral("ｶﾞｷﾞｸﾞ"), QStringLiteral("掘削状況①"), QStringLiteral("〜‖−¢£¬—"),
-        QStringLiteral("A😀B"), QStringLiteral("x") + loneHigh + QStringLiteral("y") + loneLow, loneHigh, QStringLiteral("한글"),
-        QStringLiteral("ａｂｃ　全角"),
-    };
-    for (int round = 0; round < 2; ++round)
-        for (const QString& text : cases)
-            EXPECT_EQ(checktext::ByteLength(text), cp932::byteLength(text)) << text.toStdString() << " round " << round;
-}
-
 TEST(PhotoInfoChecker, ValuesAreTestedInTheirDeliveryText)
 {
     // The checker tests what the delivery writes: the writer's holder renders the value.
