@@ -4,7 +4,6 @@
 #include "photoinfochecker_p.h"
 
 #include "checkresultlist.h"
-#include "cp932.h"
 #include "daodatabasepool.h"
 #include "hashchecklibrary.h"
 #include "itemconditioncomponent.h"
@@ -27,19 +26,6 @@ bool isUntestedPhotoItem(qint32 id)
     case 1124: case 1125: case 1096: case 1127: case 230: case 270: case 1135: return true;
     default: return false;
     }
-}
-
-// The whole stored value of the item in the current row. A text is read as it is: cutting it to
-// a limit no stored text reaches measured every character in the code page.
-int readWholeValue(const CDaoRecordsetEx* rs, const ItemDefinition& d, void* slot)
-{
-    if (d.DataType != 10 && d.DataType != 12) return ReadItemValueColumn(rs, d.ItemID, d.DataType, slot, kWholeStoredText);
-    if (!rs) return DAO_NULL_ARGUMENT;
-    QString text;
-    const int rc = rs->GetFieldString(QStringLiteral("ID_") + QString::number(d.ItemID), &text);
-    if (rc != DAO_OK) return rc;
-    *static_cast<QString*>(slot) = text.size() * 2 <= kWholeStoredText ? text : cp932::cutToBytes(text, kWholeStoredText);
-    return DAO_OK;
 }
 
 QString dateText(int y, int m, int d)
@@ -166,7 +152,7 @@ void CPhotoInfoChecker::CheckPhotoNode(CPhotoItemStore& store, qint32 photoId, c
         // text, and a value cut on reading would pass the length test however long it is.
         auto readText = [&] {
             const CDaoRecordsetEx* rs = store.GetItemRecordset(d.DBTableName);
-            return rs && readWholeValue(rs, d, holder.Slot()) == 0 ? holder.ToText() : QString();
+            return rs && ReadItemValueColumn(rs, d.ItemID, d.DataType, holder.Slot(), kWholeStoredText) == 0 ? holder.ToText() : QString();
         };
         const auto testRow = [&] {
             const QString text = readText();

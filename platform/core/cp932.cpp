@@ -198,6 +198,8 @@ int byteLength(const QString& text)
 QString cutToBytes(const QString& text, int maxBytes)
 {
     if (maxBytes <= 0) return {};
+    // No character takes more than two bytes: a text of at most half the limit fits whole.
+    if (text.size() <= maxBytes / 2) return text;
     int used = 0;
     int i = 0;
     while (i < text.size()) {
