@@ -20,10 +20,20 @@ function(rz_pch_carrier carrier headers)
   endif()
 endfunction()
 
+# The code of the tests themselves is compiled with less optimization than the libraries they
+# test: a test file compiled at -O1 takes about 60% of its -O2 time, and a test spends its time
+# in the libraries. The test header carrier gets the same flags, as a reused header must.
+set(RZ_TEST_CODE_OPTIONS -O1 CACHE STRING "Compile options of the tests' own code")
+
 # kind: CORE or TEST.
 function(rz_use_pch target kind)
   if(kind STREQUAL "TEST")
     rz_pch_carrier(rz_test_pch RZ_PCH_TEST_HEADERS Qt6::Widgets GTest::gtest)
+    get_target_property(_carrier_options rz_test_pch COMPILE_OPTIONS)
+    if(NOT _carrier_options)
+      target_compile_options(rz_test_pch PRIVATE ${RZ_TEST_CODE_OPTIONS})
+    endif()
+    target_compile_options(${target} PRIVATE ${RZ_TEST_CODE_OPTIONS})
     target_precompile_headers(${target} REUSE_FROM rz_test_pch)
   else()
     rz_pch_carrier(rz_pch RZ_PCH_HEADERS Qt6::Core)

@@ -184,9 +184,17 @@ int CPhotoTable::SeekPhoto(qint32 photoId)
 {
     CDaoRecordsetEx& rs = *m_recordset;
     const int count = rs.GetRecordCount();
-    // Small queries are searched; the map pays off from a few hundred rows.
-    if (count > 256) {
-        const int idColumn = ColumnIndex("PhotoID");
+    const int idColumn = ColumnIndex("PhotoID");
+    // Small queries are read through here (a search makes a statement for each id, with the id
+    // written in; it stays for a miss, which leaves the position as a search does); the map
+    // pays off from a few hundred rows.
+    if (count <= 256 && idColumn >= 0) {
+        for (int i = 0; i < count; ++i) {
+            qint32 id = 0;
+            if ((i == 0 ? rs.MoveFirst() : rs.MoveNext()) != DAO_OK) break;
+            if (rs.GetFieldLongAt(idColumn, &id) == DAO_OK && id == photoId) return DAO_OK;
+        }
+    } else if (count > 256) {
         for (int attempt = 0; idColumn >= 0 && attempt < 2; ++attempt) {
             if (attempt == 1 || m_rowIndexOwner != &rs || m_rowIndexCount != count) BuildRowIndex();
             const auto it = m_rowIndex.constFind(photoId);

@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
 #include <mutex>
 #include <sqlite3.h>
 
@@ -377,15 +378,35 @@ void Connection::clearStatements()
     m_lastPrepared.clear();
 }
 
+// The least recently used quarter goes, never a statement running or the last one asked for: a
+// text used once (a search with its values written in) does not push out the statements that
+// bulk work asks for again and again, and finalizing all of them at once took milliseconds.
+void Connection::evictStatements()
+{
+    std::vector<std::pair<quint64, QString>> idle;
+    idle.reserve(size_t(m_statements.size()));
+    for (auto it = m_statements.cbegin(); it != m_statements.cend(); ++it)
+        if (it->stmt != m_lastStmt && !sqlite3_stmt_busy(it->stmt)) idle.emplace_back(it->lastUse, it.key());
+    const size_t drop = std::min(idle.size(), size_t(m_statements.size() / 4 + 1));
+    std::nth_element(idle.begin(), idle.begin() + std::ptrdiff_t(drop), idle.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < drop; ++i) {
+        const auto it = m_statements.find(idle[i].second);
+        sqlite3_finalize(it->stmt);
+        m_statements.erase(it);
+    }
+}
+
 sqlite3_stmt* Connection::prepare(const QString& sql)
 {
     if (m_lastStmt && sql.constData() == m_lastPrepared.constData() && sql.size() == m_lastPrepared.size()) return m_lastStmt;
-    const auto cached = m_statements.constFind(sql);
-    if (cached != m_statements.cend()) {
+    const auto cached = m_statements.find(sql);
+    if (cached != m_statements.end()) {
         sqlite3_stmt* s = cached->stmt;
         // Made before a schema change: made again, so that its columns are the new ones (a
         // statement still running keeps its own until its next step).
         if (cached->generation == m_schemaGeneration || sqlite3_stmt_busy(s)) {
+            cached->lastUse = ++m_useTick;
             m_lastPrepared = sql;
             m_lastStmt = s;
             return s;
@@ -397,7 +418,7 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
         sqlite3_finalize(s);
         m_statements.erase(cached);
     }
-    if (m_statements.size() > 400) clearStatements();
+    if (m_statements.size() >= kStatementCacheSize) evictStatements();
     sqlite3_stmt* s = nullptr;
     const void* tail = nullptr;
     const int rc = sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * 2), SQLITE_PREPARE_PERSISTENT, &s, &tail);
@@ -414,7 +435,7 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
             throw DbError(ErrSyntax, QStringLiteral("Characters found after the end of the statement. [%1]").arg(sql));
         }
     }
-    m_statements.insert(sql, {s, m_schemaGeneration});
+    m_statements.insert(sql, {s, m_schemaGeneration, ++m_useTick});
     m_lastPrepared = sql;
     m_lastStmt = s;
     return s;

@@ -54,6 +54,8 @@ enum OpenFlag { OpenShared = 0, OpenExclusive = 1, OpenReadOnly = 2 };
 
 class Connection {
 public:
+    // Statements kept prepared per connection; past it the least recently used quarter goes.
+    static constexpr qsizetype kStatementCacheSize = 400;
     // A database file on its own connection. Throws DbError (3024, 3343, 3049, 3045, 3051).
     static std::shared_ptr<Connection> openFile(const QString& path, int flags);
     // A workspace connection over a new empty anchor file at anchorPath (deleted on close).
@@ -145,8 +147,11 @@ private:
     struct CachedStatement {
         sqlite3_stmt* stmt = nullptr;
         qint64 generation = 0;
+        quint64 lastUse = 0;
     };
     QHash<QString, CachedStatement> m_statements;
+    quint64 m_useTick = 0;
+    void evictStatements();
     QHash<QString, QHash<QString, QString>> m_translated;  // schema -> jet -> sql
     // The last statement asked for, compared by identity first: bulk work repeats one text.
     QString m_lastJet, m_lastSchema, m_lastSql;

@@ -145,7 +145,8 @@ void Recordset::clearRows()
 {
     m_rowids.clear();
     m_blocks.clear();
-    m_values.clear();
+    m_chunks.clear();
+    m_blockCount = 0;
     m_freeBlocks.clear();
     m_gapAt = 0;
     m_gapLen = 0;
@@ -620,27 +621,24 @@ int Recordset::newBlock() const
         m_freeBlocks.pop_back();
         return b;
     }
-    const size_t nc = m_columns.size();
-    if (m_values.size() + nc > m_values.capacity()) m_values.reserve(std::max(m_values.capacity() * 2, m_values.size() + nc));
-    m_values.resize(m_values.size() + nc);
-    return nc ? int(m_values.size() / nc) - 1 : 0;
+    if (size_t(m_blockCount) % kChunkRows == 0) m_chunks.push_back(std::make_unique<QVariant[]>(kChunkRows * m_columns.size()));
+    return m_blockCount++;
 }
 
 QVariant* Recordset::valuesAt(int row) const
 {
-    const size_t nc = m_columns.size();
     int& block = m_blocks[physical(row)];
     if (block < 0) {
         const int b = newBlock();
         try {
-            refetch(m_rowids[physical(row)], m_values.data() + size_t(b) * nc);
+            refetch(m_rowids[physical(row)], blockValues(b));
         } catch (...) {
             m_freeBlocks.push_back(b);
             throw;
         }
         block = b;
     }
-    return m_values.data() + size_t(block) * nc;
+    return blockValues(block);
 }
 
 void Recordset::dropValues(int row)
@@ -650,7 +648,7 @@ void Recordset::dropValues(int row)
     const size_t nc = m_columns.size();
     // A free block is written whole before it is read again (newBlock's callers); here only the
     // memory of its texts is let go, the cheap way: a text held in place is emptied in place.
-    QVariant* v = m_values.data() + size_t(block) * nc;
+    QVariant* v = blockValues(block);
     for (size_t i = 0; i < nc; ++i) {
         const int t = v[i].data_ptr().typeId();
         if (t == QMetaType::QString && v[i].isDetached()) *static_cast<QString*>(const_cast<void*>(v[i].constData())) = QString();
@@ -667,7 +665,7 @@ void Recordset::insertRow(int at, qint64 rowid, QVariant* values)
     int block = -1;
     if (values) {
         block = newBlock();
-        std::move(values, values + m_columns.size(), m_values.begin() + std::ptrdiff_t(size_t(block) * m_columns.size()));
+        std::move(values, values + m_columns.size(), blockValues(block));
     }
     // A row added behind the last moves no other row: the positions by rowid stay valid.
     const bool last = at == rowCount();
@@ -1006,9 +1004,11 @@ void Recordset::readRows(Connection* c, sqlite3_stmt* st, int off)
     const size_t nc = m_columns.size();
     qint64 serial = 0;
     while (c->step(st)) {
-        m_blocks.push_back(int(m_rowids.size()));
+        const int block = newBlock();
+        m_blocks.push_back(block);
         m_rowids.push_back(off ? sqlite3_column_int64(st, 0) : ++serial);
-        for (size_t i = 0; i < nc; ++i) m_values.push_back(detail::readColumn(st, int(i) + off, m_columns[i].type, true));
+        QVariant* v = blockValues(block);
+        for (size_t i = 0; i < nc; ++i) v[i] = detail::readColumn(st, int(i) + off, m_columns[i].type, true);
     }
 }
 

@@ -180,9 +180,17 @@ private:
     QHash<QString, int> m_columnByKey;
     mutable QHash<QString, int> m_columnByName;  // the names asked for, as spelt, and their column
     std::vector<qint64> m_rowids;
-    mutable std::vector<int> m_blocks;     // per row: block of m_values, -1 while not read
-    mutable std::vector<QVariant> m_values;  // blocks of m_columns.size() values
+    mutable std::vector<int> m_blocks;     // per row: its block of values, -1 while not read
+    // Blocks of m_columns.size() values, kChunkRows blocks to a chunk: a chunk never moves, so
+    // a growing recordset neither copies the values it holds nor touches new memory twice.
+    static constexpr size_t kChunkRows = 64;
+    mutable std::vector<std::unique_ptr<QVariant[]>> m_chunks;
+    mutable int m_blockCount = 0;
     mutable std::vector<int> m_freeBlocks;
+    QVariant* blockValues(int block) const
+    {
+        return m_chunks[size_t(block) / kChunkRows].get() + (size_t(block) % kChunkRows) * m_columns.size();
+    }
     int m_gapAt = 0;                 // first unused row (a row number), then m_gapLen unused
     int m_gapLen = 0;
     QHash<qint64, int> m_posByRowid;

@@ -1,4 +1,5 @@
 // Recordsets: moving, Seek on the current index, finding by a Jet filter, and changing rows.
+#include "connection.h"
 #include "dbtestutil.h"
 #include "savepoint.h"
 #include "workspace.h"
@@ -170,6 +171,31 @@ TEST_F(RecordsetTest, FindsByJetFilter)
         if (found) at = c.expected;
         EXPECT_EQ(current(*rs), at) << c.method << " " << c.criteria;
     }
+}
+
+// Searches with their values written in make a new text each time: they must not push out the
+// statements that bulk work asks for again and again (they were all finalized at once when the
+// cache filled, a statement held by its caller among them).
+TEST_F(RecordsetTest, OneOffSearchesLeaveTheStatementsInUseKept)
+{
+    db::detail::Connection* c = d.connection();
+    const QString keptSql = QStringLiteral("SELECT ?1 + 0 AS Kept");
+    sqlite3_stmt* kept = c->prepare(keptSql);
+    sqlite3_bind_int(kept, 1, 7);
+    auto rs = d.openRecordset(QStringLiteral("SELECT * FROM P ORDER BY PhotoID"), RecordsetType::Snapshot);
+    for (int i = 0; i < 3 * int(db::detail::Connection::kStatementCacheSize); ++i) {
+        ASSERT_FALSE(rs->findFirst(QStringLiteral("PhotoID = %1").arg(100 + i)));
+        if (i % 50 == 0) ASSERT_EQ(c->prepare(keptSql), kept) << i;
+    }
+    // Still the statement made first, with its value bound.
+    char* expanded = sqlite3_expanded_sql(kept);
+    EXPECT_STREQ(expanded, "SELECT 7 + 0 AS Kept");
+    sqlite3_free(expanded);
+    int statements = 0;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(c->handle(), nullptr); s; s = sqlite3_next_stmt(c->handle(), s)) ++statements;
+    EXPECT_LE(statements, int(db::detail::Connection::kStatementCacheSize) + 1);
+    EXPECT_TRUE(rs->findFirst(QStringLiteral("PhotoID = 4")));
+    EXPECT_EQ(current(*rs), 4);
 }
 
 TEST_F(RecordsetTest, ChangesRowsThroughADynaset)
