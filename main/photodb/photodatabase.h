@@ -217,6 +217,8 @@ private:
     int MoveListIn(const ChainColumns& c, const QList<qint32>& photoIds, qint32 folder, bool alreadyUnlinked);
     // Opens all rows of TBL_PHOTO_MAIN as a dynaset, borrowing the database when none is set.
     int OpenAllRows(bool* openedHere);
+    // OpenAllRows for taking one photo out of both orders: only its row and its neighbours'.
+    int OpenLinkedRows(qint32 photoId, bool* openedHere);
     // Closes what OpenAllRows opened; returns rc (or the failure to store a private transaction).
     int CloseAllRows(bool openedHere, int rc);
     // The rows of one photo item's table that the request names, opened on database (when given)

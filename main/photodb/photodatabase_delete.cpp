@@ -70,7 +70,7 @@ int CPhotoDataBase::DeletePhotoData(qint32 photoId, const QString& standardName,
     rc = photoTables(GetStandardFolder(), standardName, &tables);
     // Out of both orders, so that its neighbours close the gap.
     bool rowsOpened = false;
-    if (rc == DAO_OK && OpenAllRows(&rowsOpened) == DAO_OK) {
+    if (rc == DAO_OK && OpenLinkedRows(photoId, &rowsOpened) == DAO_OK) {
         Unlink(photoId);
         UnlinkCustom(photoId);
         CloseAllRows(rowsOpened, DAO_OK);
