@@ -48,6 +48,9 @@ endfunction()
 # reaches the files after it in its batch. RZ_UNITY_BUILD=OFF compiles file by file, as a check that each file includes what it uses.
 option(RZ_UNITY_BUILD "Compile the sources of the libraries and tests in batches" ON)
 set(RZ_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch (0: the whole folder)")
+# Test files are small and share one header set: larger batches load the precompiled headers
+# and instantiate GoogleTest's templates fewer times.
+set(RZ_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test source files per unity batch (0: the whole folder)")
 
 function(rz_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -67,7 +70,11 @@ function(rz_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE rz_testsupport ${ARG_DEPS})
   rz_use_pch(${name} TEST)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${RZ_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${RZ_UNITY_BATCH_SIZE})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${RZ_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${RZ_TEST_UNITY_BATCH_SIZE})
+  # A test's Q_OBJECT classes are in its .cpp files (which include their .moc), so the moc
+  # collection file is empty: loading the precompiled headers took seconds of its compile.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   # A test fixture in an anonymous namespace is fine in its own file; GCC warns about it once the
   # file is included into a unity batch.
   if(RZ_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

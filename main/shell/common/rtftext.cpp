@@ -472,13 +472,45 @@ private:
     bool m_closed = false;
 };
 
+// Characters beyond ASCII as \'hh escapes of their code-page bytes, or \uN? where the code
+// page has none. A run of them is encoded at once (an encoder for each character was most of
+// the time of writing a frame's text); a run the code page cannot take whole is done one by one.
+void escapeRun(QStringView run, QByteArray& out)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    auto bytesOut = [&out](const QByteArray& bytes) {
+        for (const char b : bytes) {
+            out += "\\'";
+            out += kHex[uchar(b) >> 4];
+            out += kHex[uchar(b) & 15];
+        }
+    };
+    bool ok = false;
+    const QByteArray whole = cp932::encode(run.toString(), &ok);
+    if (ok) {
+        bytesOut(whole);
+        return;
+    }
+    for (qsizetype k = 0; k < run.size(); ++k) {
+        QString one(run[k]);
+        if (run[k].isHighSurrogate() && k + 1 < run.size()) one += run[++k];
+        ok = false;
+        const QByteArray bytes = one.size() == 1 ? cp932::encode(one, &ok) : QByteArray();
+        if (ok && !bytes.isEmpty()) {
+            bytesOut(bytes);
+        } else {
+            for (const QChar unit : one) out += "\\u" + QByteArray::number(qint16(unit.unicode())) + '?';
+        }
+    }
+}
+
 QByteArray escapeText(const QString& text)
 {
     QByteArray out;
     const QString forms = cp932::toCp932Forms(text);
-    for (int k = 0; k < forms.size(); ++k) {
-        const QChar ch = forms[k];
-        const ushort u = ch.unicode();
+    out.reserve(forms.size() * 4);
+    for (qsizetype k = 0; k < forms.size(); ++k) {
+        const ushort u = forms[k].unicode();
         if (u == '\\' || u == '{' || u == '}') {
             out += '\\';
             out += char(u);
@@ -495,15 +527,14 @@ QByteArray escapeText(const QString& text)
         } else if (u < 0x20) {
             continue;
         } else {
-            QString one(ch);
-            if (ch.isHighSurrogate() && k + 1 < forms.size()) one += forms[++k];
-            bool ok = false;
-            const QByteArray bytes = one.size() == 1 ? cp932::encode(one, &ok) : QByteArray();
-            if (ok && !bytes.isEmpty()) {
-                for (const char b : bytes) out += QByteArray("\\'") + QByteArray::number(uchar(b), 16).rightJustified(2, '0');
-            } else {
-                for (const QChar unit : one) out += "\\u" + QByteArray::number(qint16(unit.unicode())) + '?';
+            qsizetype end = k + 1;
+            while (end < forms.size()) {
+                const ushort v = forms[end].unicode();
+                if (v < 0x7F || v == 0x00A0 || v == 0x2028 || v == 0xFFFC) break;
+                ++end;
             }
+            escapeRun(QStringView(forms).mid(k, end - k), out);
+            k = end - 1;
         }
     }
     return out;

@@ -37,7 +37,7 @@ struct NoticeRecorder : QObject {
 // rows. Layout 102: one frame a page, one picture area and nothing else. Layout 103: three frames
 // a page on A4 landscape, nothing in them, a header table of 2 cells.
 struct PageStore : ::testing::Test {
-    std::unique_ptr<provider_test::Album> photos;
+    std::unique_ptr<provider_test::ProviderAlbum> photos;
     std::unique_ptr<CVidavuDoc> doc;
     CAlbumPageStore* s = nullptr;
     CLayoutCache* cache = nullptr;
@@ -48,7 +48,7 @@ struct PageStore : ::testing::Test {
 
     void SetUp() override
     {
-        photos = std::make_unique<provider_test::Album>(provider_test::kIssueYears.last(), QStringLiteral("pages"));
+        photos = std::make_unique<provider_test::ProviderAlbum>(provider_test::kIssueYears.last(), QStringLiteral("pages"));
         folder = photos->folder.chopped(1);
         doc = std::make_unique<CVidavuDoc>();
         doc->SetAlbumFolder(folder);

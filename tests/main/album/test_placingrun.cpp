@@ -16,7 +16,7 @@ struct Flags {
     friend bool operator==(const Flags&, const Flags&) = default;
 };
 
-Flags flagsOf(Album& album, qint32 id)
+Flags flagsOf(ProviderAlbum& album, qint32 id)
 {
     const QVariantList p{id};
     return {album.scalar(QStringLiteral("SELECT ExistReferencePic FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), p).toInt(),
@@ -40,7 +40,7 @@ TEST(PlacingRun, ASlotsFlagsAreThoseOfTheSingleForms)
         {"without attach the album flag stays", "F1_2.JPG", false, {0, 0}, {1, 0}},
         {"an attached photo stays attached", nullptr, false, {0, 1}, {0, 1}},
     };
-    Album album(kIssueYears.last());
+    ProviderAlbum album(kIssueYears.last());
     CItemDefinitionTable& store = *album.provider;
     CPhotoPlacingRun run(&store);
     ASSERT_TRUE(run.IsOpen());
@@ -66,7 +66,7 @@ TEST(PlacingRun, ASlotsFlagsAreThoseOfTheSingleForms)
 
 TEST(PlacingRun, APhotosFilesReadAsTheSingleFormReadsThem)
 {
-    Album album(kIssueYears.last());
+    ProviderAlbum album(kIssueYears.last());
     CItemDefinitionTable& store = *album.provider;
     const qint32 id = store.AddNewPhoto(QString());
     const QString text = QString::number(id);
@@ -102,7 +102,7 @@ TEST(PlacingRun, APhotosFilesReadAsTheSingleFormReadsThem)
 // single read gives it, also where the item's table lacks the item's column.
 TEST(PlacingRun, AnItemReadForManyPhotosAsForEachAlone)
 {
-    Album album(kIssueYears.last());
+    ProviderAlbum album(kIssueYears.last());
     CItemDefinitionTable& store = *album.provider;
     const ItemDefinition* title = store.FindItem(4, CItemDefinitionTable::kPhotoInformation);
     ASSERT_NE(title, nullptr);

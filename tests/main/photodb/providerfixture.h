@@ -76,14 +76,14 @@ public:
 };
 
 // One album: the folder, the pool (registered for the test's life) and the provider.
-struct Album {
+struct ProviderAlbum {
     QString folder;  // with a trailing "/"
     std::unique_ptr<CDaoDatabasePool> pool;
     std::unique_ptr<CItemDefinitionTable> provider;
     RecordingAlbumSide side;
     CPhotoSaveAsideStore store;
 
-    explicit Album(const QString& issueYear, const QString& name = QStringLiteral("album"))
+    explicit ProviderAlbum(const QString& issueYear, const QString& name = QStringLiteral("album"))
     {
         TestEnv::seedProgramFolder();
         folder = TestEnv::makeFolder(name);
@@ -100,7 +100,7 @@ struct Album {
         provider->SetDataFolder(folder);
         provider->SetAlbumSide(&side);
     }
-    ~Album()
+    ~ProviderAlbum()
     {
         provider.reset();
         SetApplicationDatabasePool(nullptr);

@@ -14,7 +14,7 @@ using namespace provider_test;
 
 namespace {
 
-QStringList providerFigures(Album& album, int photo)
+QStringList providerFigures(ProviderAlbum& album, int photo)
 {
     QStringList out;
     auto rs = album.database()->openRecordset(
@@ -30,7 +30,7 @@ QStringList sorted(QStringList l)
 }
 
 // Leftovers of a swap or of a journal would show as extra files.
-void expectNoLeftovers(Album& album)
+void expectNoLeftovers(ProviderAlbum& album)
 {
     for (const QString& sub : {QString(), QStringLiteral("small")})
         for (const QString& f : album.files(sub))
@@ -39,13 +39,13 @@ void expectNoLeftovers(Album& album)
 }
 
 // A figure whose row names a file.
-void addFigure(Album& album, int photo, const QString& name, Qt::GlobalColor colour)
+void addFigure(ProviderAlbum& album, int photo, const QString& name, Qt::GlobalColor colour)
 {
     if (!name.isEmpty()) album.writePicture(name, colour);
     ASSERT_GT(album.provider->AddReferenceFigure(QString::number(photo), name), 0);
 }
 
-void setOwnPicture(Album& album, int photo, const QString& name, Qt::GlobalColor colour)
+void setOwnPicture(ProviderAlbum& album, int photo, const QString& name, Qt::GlobalColor colour)
 {
     album.writePicture(name, colour);
     ASSERT_EQ(album.provider->SetPhotoFiles(QString::number(photo), QStringLiteral("/cam"), QStringLiteral("own.jpg"), name,
@@ -59,7 +59,7 @@ QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeText(Album& album, int photo, int n, const QByteArray& bytes)
+void writeText(ProviderAlbum& album, int photo, int n, const QByteArray& bytes)
 {
     const QString name = QStringLiteral("P%1_%2.RTF").arg(photo).arg(n);
     QFile f(album.folder + name);
@@ -69,7 +69,7 @@ void writeText(Album& album, int photo, int n, const QByteArray& bytes)
     ASSERT_EQ(album.provider->WritePhotoMngText(photo, n, name), 1);
 }
 
-int rowCount(Album& album, const QString& table, int photo)
+int rowCount(ProviderAlbum& album, const QString& table, int photo)
 {
     return album.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PhotoID = ?").arg(table), {photo}).toInt();
 }
@@ -94,7 +94,7 @@ TEST(ProviderFiles, ReplaceWithEmptyPhoto)
     int serial = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Album album(c.year, QStringLiteral("replace%1").arg(serial++));
+        ProviderAlbum album(c.year, QStringLiteral("replace%1").arg(serial++));
         CItemDefinitionTable& p = *album.provider;
         const int a = p.AddNewPhoto(QStringLiteral("a.jpg")), other = p.AddNewPhoto(QStringLiteral("o.jpg"));
         const QString ta = QString::number(a);
@@ -155,7 +155,7 @@ namespace {
 // Photo A (own red, figure 1 green) in frame 1 with two places; photo B (own blue, figures
 // yellow, cyan, magenta) in frame 2 with four; a text file and diagram rows each.
 struct TwoFrames {
-    Album album;
+    ProviderAlbum album;
     int a = 0, b = 0;
     explicit TwoFrames(const QString& year, const QString& name) : album(year, name)
     {
@@ -185,7 +185,7 @@ TEST(ProviderFiles, ExchangeAlbumPhotosFramesKeepTheirFigures)
     for (const QString& year : kIssueYears) {
         SCOPED_TRACE(year.toStdString());
         TwoFrames t(year, QStringLiteral("frames%1").arg(kIssueYears.indexOf(year)));
-        Album& album = t.album;
+        ProviderAlbum& album = t.album;
         CItemDefinitionTable& p = *album.provider;
         const int a = t.a, b = t.b;
         ASSERT_EQ(album.pool->CommitAll(), 0);
@@ -240,7 +240,7 @@ TEST(ProviderFiles, ExchangeAlbumPhotosFramesKeepTheirFigures)
 TEST(ProviderFiles, ExchangeAlbumPhotosStopsAtTheFirstFailedSlot)
 {
     TwoFrames t(kIssueYears.last(), QStringLiteral("frames"));
-    Album& album = t.album;
+    ProviderAlbum& album = t.album;
     CItemDefinitionTable& p = *album.provider;
     const int a = t.a, b = t.b;
     // Slot 3 of B (cyan) would go to A's name with its own extension.
@@ -264,7 +264,7 @@ TEST(ProviderFiles, ExchangeAlbumPhotosStopsAtTheFirstFailedSlot)
 // A figure without a picture (only its master names) keeps to its frame like the others.
 TEST(ProviderFiles, ExchangeAlbumPhotosMovesFiguresWithoutAFile)
 {
-    Album album(kIssueYears.first());
+    ProviderAlbum album(kIssueYears.first());
     CItemDefinitionTable& p = *album.provider;
     const int a = p.AddNewPhoto(QStringLiteral("a.jpg")), b = p.AddNewPhoto(QStringLiteral("b.jpg"));
     const QString ta = QString::number(a), tb = QString::number(b);
@@ -290,7 +290,7 @@ TEST(ProviderFiles, ExchangeAlbumPhotosMovesFiguresWithoutAFile)
 TEST(ProviderFiles, ExchangeAlbumPhotosNeedsBothInFrames)
 {
     TwoFrames t(kIssueYears.first(), QStringLiteral("frames"));
-    Album& album = t.album;
+    ProviderAlbum& album = t.album;
     album.side.frames.remove(2);
     const QStringList before = album.files();
     EXPECT_EQ(album.provider->ExchangeAlbumPhotos(t.a, t.b), 0);
@@ -322,7 +322,7 @@ TEST(ProviderFiles, UnusedPhotoSearchesItsOwnFileNames)
         {"prefix holding brackets", "[1]", "[1]#_1.jpg", 0},
         {"brackets are no pattern", "[1]", "1#_1.jpg", 1},
     };
-    Album album(kIssueYears.last());
+    ProviderAlbum album(kIssueYears.last());
     CItemDefinitionTable& p = *album.provider;
     const int id = p.AddNewPhoto(QString());
     for (const Case& c : cases) {
@@ -352,7 +352,7 @@ TEST(ProviderFiles, PlaceholderLikePrefixIsPartOfTheFileNames)
     for (const char* text : {"%1", "%2", "%3", "%%", "100%3", "A%3B"}) {
         SCOPED_TRACE(text);
         const QString prefix = QString::fromUtf8(text);
-        Album album(kIssueYears.last(), QStringLiteral("prefix%1").arg(serial++));
+        ProviderAlbum album(kIssueYears.last(), QStringLiteral("prefix%1").arg(serial++));
         album.side.prefix = prefix;
         CItemDefinitionTable& p = *album.provider;
         const int a = p.AddNewPhoto(QStringLiteral("a.jpg")), b = p.AddNewPhoto(QStringLiteral("b.jpg"));
@@ -396,7 +396,7 @@ TEST(ProviderFiles, RenameWithRelocationRemovesOnlyAnEmptiedFigure)
     int serial = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Album album(kIssueYears.at(serial % 2), QStringLiteral("relocate%1").arg(serial));
+        ProviderAlbum album(kIssueYears.at(serial % 2), QStringLiteral("relocate%1").arg(serial));
         ++serial;
         CItemDefinitionTable& p = *album.provider;
         const int a = p.AddNewPhoto(QStringLiteral("a.jpg"));
@@ -447,7 +447,7 @@ TEST(ProviderFiles, CopyPictureToSlot)
     int serial = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Album album(kIssueYears.at(serial % 2), QStringLiteral("copy%1").arg(serial));
+        ProviderAlbum album(kIssueYears.at(serial % 2), QStringLiteral("copy%1").arg(serial));
         ++serial;
         CItemDefinitionTable& p = *album.provider;
         const int a = p.AddNewPhoto(QStringLiteral("a.jpg")), b = p.AddNewPhoto(QStringLiteral("b.jpg"));
@@ -490,7 +490,7 @@ TEST(ProviderFiles, CopyPictureToSlot)
         expectNoLeftovers(album);
     }
     // An unknown source slot: the read's code, nothing written.
-    Album album(kIssueYears.last(), QStringLiteral("copyunknown"));
+    ProviderAlbum album(kIssueYears.last(), QStringLiteral("copyunknown"));
     const int b = album.provider->AddNewPhoto(QStringLiteral("b.jpg"));
     EXPECT_NE(album.provider->CopyPictureToSlot(QStringLiteral("999"), 1, QString::number(b), 2), 0);
     EXPECT_EQ(album.provider->CountReferenceFigures(QString::number(b)), 0);

@@ -11,7 +11,7 @@ TEST(ProviderPhotos, PhotoOperationsOnARealAlbumOfEachEdition)
 {
     for (const QString& year : kIssueYears) {
         SCOPED_TRACE(year.toStdString());
-        Album album(year, QStringLiteral("album%1").arg(kIssueYears.indexOf(year)));
+        ProviderAlbum album(year, QStringLiteral("album%1").arg(kIssueYears.indexOf(year)));
         CItemDefinitionTable& p = *album.provider;
 
         const int a = p.AddNewPhoto(QStringLiteral("DSC001.JPG"));
@@ -99,7 +99,7 @@ TEST(ProviderPhotos, PhotoOperationsOnARealAlbumOfEachEdition)
 
 TEST(ProviderPhotos, WithoutThePoolsDatabaseEachOperationSaysSo)
 {
-    Album album(kIssueYears.last());
+    ProviderAlbum album(kIssueYears.last());
     CItemDefinitionTable& p = *album.provider;
     p.SetDataFolder(TestEnv::makeFolder(QStringLiteral("empty")));
     PhotoSortRequest none;
@@ -128,7 +128,7 @@ TEST(ProviderPhotos, PendingChangesAreJoinedByKindAndFlushedInOrder)
         {"unknown kinds are ignored", {{5, "1"}, {0, "2"}}, {}},
         {"texts compare exactly", {{1, "07"}, {1, "7"}}, {{1, "07,7"}}},
     };
-    Album album(kIssueYears.last());
+    ProviderAlbum album(kIssueYears.last());
     CItemDefinitionTable& p = *album.provider;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +150,7 @@ TEST(ProviderPhotos, PendingChangesAreJoinedByKindAndFlushedInOrder)
 // necessary-item recheck reports an incomplete photo.
 TEST(ProviderPhotos, UnusedPhotosAndTheNecessaryRecheck)
 {
-    Album album(kIssueYears.last());
+    ProviderAlbum album(kIssueYears.last());
     CItemDefinitionTable& p = *album.provider;
     const int id = p.AddNewPhoto(QString());
     ASSERT_GT(id, 0);

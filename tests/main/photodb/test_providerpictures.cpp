@@ -10,7 +10,7 @@
 using namespace provider_test;
 
 namespace {
-QString figureFile(Album& album, int photo, int n)
+QString figureFile(ProviderAlbum& album, int photo, int n)
 {
     return album.scalar(QStringLiteral("SELECT ID_1136 FROM TBL_PHOTO_REFERENCE WHERE PhotoID = ? AND No_101136 = ?"), {photo, n}).toString();
 }
@@ -20,7 +20,7 @@ TEST(ProviderPictures, TwoFiguresOfOnePhotoExchangeFilesAndRows)
 {
     for (const QString& year : kIssueYears) {
         SCOPED_TRACE(year.toStdString());
-        Album album(year, QStringLiteral("album%1").arg(kIssueYears.indexOf(year)));
+        ProviderAlbum album(year, QStringLiteral("album%1").arg(kIssueYears.indexOf(year)));
         CItemDefinitionTable& p = *album.provider;
         const int a = p.AddNewPhoto(QStringLiteral("a.jpg"));
         const QString ta = QString::number(a);
@@ -63,7 +63,7 @@ TEST(ProviderPictures, DrawingTitlesGoToTheShippedStandardsTitleItem)
 {
     for (const QString& year : kIssueYears) {
         SCOPED_TRACE(year.toStdString());
-        Album album(year, QStringLiteral("titles%1").arg(kIssueYears.indexOf(year)));
+        ProviderAlbum album(year, QStringLiteral("titles%1").arg(kIssueYears.indexOf(year)));
         CItemDefinitionTable& p = *album.provider;
         ASSERT_EQ(p.DrawingTitleItem(), 9);
         const int a = p.AddNewPhoto(QStringLiteral("a.jpg"));
@@ -94,7 +94,7 @@ TEST(ProviderPictures, MainPictureToAnotherPhotosSlotAndAFailedRename)
 {
     for (bool blocked : {true, false}) {
         SCOPED_TRACE(blocked ? "target name taken by a folder" : "free target");
-        Album album(kIssueYears.first(), blocked ? QStringLiteral("blocked") : QStringLiteral("free"));
+        ProviderAlbum album(kIssueYears.first(), blocked ? QStringLiteral("blocked") : QStringLiteral("free"));
         CItemDefinitionTable& p = *album.provider;
         const int a = p.AddNewPhoto(QStringLiteral("a.jpg")), b = p.AddNewPhoto(QStringLiteral("b.jpg"));
         const QString ta = QString::number(a), tb = QString::number(b);
@@ -136,7 +136,7 @@ TEST(ProviderPictures, MainPictureToAnotherPhotosSlotAndAFailedRename)
 // A refused write leaves every row of the exchange as it was and the album untouched.
 TEST(ProviderPictures, ARefusedWriteLeavesRowsAndAlbumAsTheyWere)
 {
-    Album album(kIssueYears.last());
+    ProviderAlbum album(kIssueYears.last());
     CItemDefinitionTable& p = *album.provider;
     const int a = p.AddNewPhoto(QStringLiteral("a.jpg")), b = p.AddNewPhoto(QStringLiteral("b.jpg"));
     const QString ta = QString::number(a), tb = QString::number(b);
@@ -170,7 +170,7 @@ TEST(ProviderPictures, ARefusedWriteLeavesRowsAndAlbumAsTheyWere)
 // Diagram rows change photos in one step; rows of PhotoID 0 stay where they are.
 TEST(ProviderPictures, DiagramRowsChangePhotosWithoutPassingThroughZero)
 {
-    Album album(kIssueYears.last());
+    ProviderAlbum album(kIssueYears.last());
     CItemDefinitionTable& p = *album.provider;
     CDaoDatabase* d = album.database();
     for (int id : {0, 7, 7, 9}) d->execute(QStringLiteral("INSERT INTO TBL_PHOTO_DIAGRAM (PhotoID) VALUES (?)"), {id});
@@ -184,7 +184,7 @@ TEST(ProviderPictures, DiagramRowsChangePhotosWithoutPassingThroughZero)
 // Text files 1 and 3 of one photo and 2 of another change owners, files and rows alike.
 TEST(ProviderPictures, TextFilesChangeOwners)
 {
-    Album album(kIssueYears.last());
+    ProviderAlbum album(kIssueYears.last());
     CItemDefinitionTable& p = *album.provider;
     auto write = [&](const QString& name, const QByteArray& bytes) {
         QFile f(album.folder + name);
@@ -214,7 +214,7 @@ TEST(ProviderPictures, TextFilesChangeOwners)
 // A prefix holding "[" and "]" is a name, not a pattern: the files still change owners.
 TEST(ProviderPictures, TextFilesChangeOwnersUnderABracketedPrefix)
 {
-    Album album(kIssueYears.last());
+    ProviderAlbum album(kIssueYears.last());
     CItemDefinitionTable& p = *album.provider;
     album.side.prefix = QStringLiteral("[1]");
     for (const char* name : {"[1]7_1.RTF", "[1]9_2.RTF"}) {
@@ -230,7 +230,7 @@ TEST(ProviderPictures, TextFilesChangeOwnersUnderABracketedPrefix)
 // Figure 3 and 1 of three are deleted; figure 2 becomes figure 1 under its new name.
 TEST(ProviderPictures, RelocatedFiguresAreDeletedAndTheRestRenumbered)
 {
-    Album album(kIssueYears.last());
+    ProviderAlbum album(kIssueYears.last());
     CItemDefinitionTable& p = *album.provider;
     const int a = p.AddNewPhoto(QStringLiteral("a.jpg"));
     const QString ta = QString::number(a);

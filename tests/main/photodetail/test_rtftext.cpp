@@ -93,6 +93,31 @@ TEST(RtfText, EveryFormatOfTheTextPaneRoundTrips)
     EXPECT_EQ(CRtfText::Write(back), rtf) << "a second write gives the same bytes";
 }
 
+// Characters beyond ASCII are written a run at a time: a run the code page cannot take whole
+// keeps each of its characters' own form.
+TEST(RtfText, RunsOfCodePageAndOtherCharactersKeepEachCharactersForm)
+{
+    const QString surrogatePair = QString::fromUcs4(U"\U0002000B");
+    const struct {
+        QString text;
+        QByteArray escaped;
+    } cases[] = {
+        {QStringLiteral("掘削"), "\\'8c\\'40\\'8d\\'ed"},
+        {QStringLiteral("掘€削"), "\\'8c\\'40\\u8364?\\'8d\\'ed"},
+        {QStringLiteral("掘") + surrogatePair + QStringLiteral("削x"), "\\'8c\\'40\\u-10176?\\u-9205?\\'8d\\'edx"},
+        {QStringLiteral("ｱ{☃}"), "\\'b1\\{\\u9731?\\}"},
+    };
+    for (const auto& c : cases) {
+        QTextDocument doc;
+        QTextCursor(&doc).insertText(c.text);
+        const QByteArray rtf = CRtfText::Write(doc);
+        EXPECT_TRUE(rtf.contains(" " + c.escaped + "\\par")) << c.text.toStdString() << "\n" << rtf.toStdString();
+        QTextDocument back;
+        ASSERT_TRUE(CRtfText::Read(rtf, &back));
+        EXPECT_EQ(back.toPlainText(), c.text);
+    }
+}
+
 TEST(RtfText, ReadsAFileOfAnotherWriter)
 {
     // As a word processor of the platform writes it: generator, default language, a font table

@@ -17,7 +17,7 @@ namespace {
 CWorkDetailPage* detailPage(CWorkInfoSheet& sheet) { return static_cast<CWorkDetailPage*>(sheet.GetPage(1)); }
 QLineEdit* dateEdit(CWorkDetailPage* page, int id) { return qobject_cast<QLineEdit*>(page->item(id)); }
 QComboBox* listBox(CWorkDetailPage* page, int id) { return qobject_cast<QComboBox*>(page->item(id)); }
-QStringList column(CSpreadSheetEx* grid, int col)
+QStringList gridColumn(CSpreadSheetEx* grid, int col)
 {
     QStringList out;
     for (int row = 1; row <= grid->GetMaxRows(); ++row) out << grid->CellText(col, row);
@@ -68,8 +68,8 @@ TEST(WorkDetailPage, LoadCheckAndSaveOverEachEdition)
         CWorkDetailPage* page = detailPage(again);
         EXPECT_EQ(dateEdit(page, 1063)->text(), QStringLiteral("2025-03-05"));
         EXPECT_EQ(listBox(page, 1051)->currentText(), QStringLiteral("道路"));
-        EXPECT_EQ(column(page->workTypeGrid(), 1), QStringList({QStringLiteral("舗装工"), QStringLiteral("排水構造物工"), QString()}));
-        EXPECT_EQ(column(page->workTypeGrid(), 3), QStringList({QStringLiteral("1048,1"), QStringLiteral("1048,2"), QStringLiteral("1048,3")}));
+        EXPECT_EQ(gridColumn(page->workTypeGrid(), 1), QStringList({QStringLiteral("舗装工"), QStringLiteral("排水構造物工"), QString()}));
+        EXPECT_EQ(gridColumn(page->workTypeGrid(), 3), QStringList({QStringLiteral("1048,1"), QStringLiteral("1048,2"), QStringLiteral("1048,3")}));
     }
 }
 
