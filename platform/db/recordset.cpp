@@ -147,6 +147,7 @@ void Recordset::clearRows()
     m_blocks.clear();
     m_chunks.clear();
     m_blockCount = 0;
+    m_firstChunkRows = 0;
     m_freeBlocks.clear();
     m_gapAt = 0;
     m_gapLen = 0;
@@ -621,7 +622,19 @@ int Recordset::newBlock() const
         m_freeBlocks.pop_back();
         return b;
     }
-    if (size_t(m_blockCount) % kChunkRows == 0) m_chunks.push_back(std::make_unique<QVariant[]>(kChunkRows * m_columns.size()));
+    const size_t nc = m_columns.size(), block = size_t(m_blockCount);
+    if (block < kChunkRows) {
+        if (block == m_firstChunkRows) {
+            const size_t rows = std::min(kChunkRows, std::max<size_t>(4, block * 2));
+            auto grown = std::make_unique<QVariant[]>(rows * nc);
+            if (!m_chunks.empty()) std::move(m_chunks[0].get(), m_chunks[0].get() + block * nc, grown.get());
+            if (m_chunks.empty()) m_chunks.push_back(std::move(grown));
+            else m_chunks[0] = std::move(grown);
+            m_firstChunkRows = rows;
+        }
+    } else if (block % kChunkRows == 0) {
+        m_chunks.push_back(std::make_unique<QVariant[]>(kChunkRows * nc));
+    }
     return m_blockCount++;
 }
 

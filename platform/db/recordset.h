@@ -181,11 +181,13 @@ private:
     mutable QHash<QString, int> m_columnByName;  // the names asked for, as spelt, and their column
     std::vector<qint64> m_rowids;
     mutable std::vector<int> m_blocks;     // per row: its block of values, -1 while not read
-    // Blocks of m_columns.size() values, kChunkRows blocks to a chunk: a chunk never moves, so
-    // a growing recordset neither copies the values it holds nor touches new memory twice.
+    // Blocks of m_columns.size() values, kChunkRows blocks to a chunk: a full chunk never moves,
+    // so a growing recordset neither copies the values it holds nor touches new memory twice.
+    // The first chunk starts small and doubles (most recordsets hold a row or a few).
     static constexpr size_t kChunkRows = 64;
     mutable std::vector<std::unique_ptr<QVariant[]>> m_chunks;
     mutable int m_blockCount = 0;
+    mutable size_t m_firstChunkRows = 0;
     mutable std::vector<int> m_freeBlocks;
     QVariant* blockValues(int block) const
     {

@@ -492,11 +492,13 @@ TEST(RecordsetRows, DeletesAndAddsWhileMoving)
     t.appendIndex({QStringLiteral("PrimaryKey"), {QStringLiteral("PhotoID")}, true, true});
     t.appendIndex({QStringLiteral("FolderName"), {QStringLiteral("Folder"), QStringLiteral("-Name")}, false, false});
     d.createTable(t);
-    for (int id = 1; id <= 30; ++id)
+    // More rows than the recordset keeps in one block of values, so that rows of several blocks
+    // are dropped, reused and moved.
+    for (int id = 1; id <= 150; ++id)
         d.execute(QStringLiteral("INSERT INTO Q (PhotoID, Folder, Name) VALUES (?, ?, ?)"), {id, id % 4, QStringLiteral("n%1").arg(id, 2, 10, QLatin1Char('0'))});
 
     const std::pair<const char*, RecordsetType> kinds[] = {{"Q", RecordsetType::Table}, {"SELECT * FROM Q ORDER BY PhotoID", RecordsetType::Dynaset}};
-    int nextId = 100;
+    int nextId = 1000;
     for (const auto& k : kinds) {
         // Named copies, not structured bindings: the lambda below captures them.
         const char* const source = k.first;
