@@ -74,20 +74,17 @@ int CPhotoDataBase::OpenAllRows(bool* openedHere)
 
 int CPhotoDataBase::OpenLinkedRows(qint32 photoId, bool* openedHere)
 {
-    int rc = UseOwnDatabase(openedHere);
-    if (rc != DAO_OK) return rc;
     // Unlinking reads and writes the photo and its neighbours in the two orders, nothing else:
     // the rows of a large work are not read for it.
     PhotoRow row;
-    rc = OpenPhotoMain(dbOpenSnapshot, dbReadOnly, FixedColumnsSelect() + QStringLiteral(" WHERE PhotoID = %1").arg(photoId));
-    if (rc == DAO_OK) rc = FindPhotoRow(photoId, &row);
-    CloseRecordset(0);
+    int rc = ReadPhotoById(photoId, &row, nullptr);
+    if (rc != DAO_OK) return rc;
+    rc = UseOwnDatabase(openedHere);
+    if (rc != DAO_OK) return rc;
     QStringList ids{QString::number(photoId)};
-    if (rc == DAO_OK) {
-        for (qint32 id : {row.PrePhotoID, row.NextPhotoID, row.PrePhotoIDCustom, row.NextPhotoIDCustom})
-            if (id >= 0) ids << QString::number(id);
-        rc = OpenPhotoMain(dbOpenDynaset, dbConsistent, FixedColumnsSelect() + QStringLiteral(" WHERE PhotoID IN (%1)").arg(ids.join(QLatin1Char(','))));
-    }
+    for (qint32 id : {row.PrePhotoID, row.NextPhotoID, row.PrePhotoIDCustom, row.NextPhotoIDCustom})
+        if (id >= 0) ids << QString::number(id);
+    rc = OpenPhotoMain(dbOpenDynaset, dbConsistent, FixedColumnsSelect() + QStringLiteral(" WHERE PhotoID IN (%1)").arg(ids.join(QLatin1Char(','))));
     if (rc != DAO_OK) {
         ReleaseOwnDatabase(*openedHere);
         return rc;

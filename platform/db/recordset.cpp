@@ -935,15 +935,15 @@ bool Recordset::seek(const QString& op, const QVariantList& keys)
         throw DbError(ErrNotUpdatable, QStringLiteral("Operation is not supported for this type of object (Seek needs a table recordset)."));
     if (m_indexNo < 0) throw DbError(ErrNoCurrentIndex, QStringLiteral("Operation invalid without a current index."));
     const QStringList fields = m_base->indexes[m_indexNo].fields;
-    if (keys.isEmpty() || keys.size() > 5 || keys.size() > fields.size())
-        throw DbError(ErrInvalidArgument, QStringLiteral("Seek takes 1 to %1 key values.").arg(std::min(5, int(fields.size()))));
+    if (keys.isEmpty() || keys.size() > kSeekKeys || keys.size() > fields.size())
+        throw DbError(ErrInvalidArgument, QStringLiteral("Seek takes 1 to %1 key values.").arg(std::min(kSeekKeys, int(fields.size()))));
     const QString o = op.trimmed();
     static const QStringList ops = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"), QStringLiteral("<="), QStringLiteral("<")};
-    if (!ops.contains(o)) throw DbError(ErrInvalidArgument, QStringLiteral("Invalid Seek comparison \"%1\".").arg(op));
-    // The statement of this comparison over this many keys, made once per index.
     const int opNo = int(ops.indexOf(o));
-    const size_t slot = size_t(opNo * 5 + keys.size() - 1);
-    if (m_seekPlans.size() < 25) m_seekPlans.resize(25);
+    if (opNo < 0) throw DbError(ErrInvalidArgument, QStringLiteral("Invalid Seek comparison \"%1\".").arg(op));
+    // The statement of this comparison over this many keys, made once per index.
+    const size_t slot = size_t(opNo * kSeekKeys + keys.size() - 1);
+    if (m_seekPlans.size() <= slot) m_seekPlans.resize(size_t(ops.size() * kSeekKeys));
     SeekPlan& plan = m_seekPlans[slot];
     if (plan.sql.isEmpty()) {
         const bool backwards = o.startsWith(QLatin1Char('<'));

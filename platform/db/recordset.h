@@ -223,7 +223,8 @@ private:
     std::vector<WritePlan> m_writePlans;
     const WritePlan& writePlanFor(bool adding);
     WritePlan buildWriteSql(bool adding) const;
-    // Seek statements by comparison and number of keys, made once per index.
+    static constexpr int kSeekKeys = 5;
+    // Seek statements by comparison and number of keys (1 to kSeekKeys), made once per index.
     struct SeekPlan {
         QString sql;
         std::vector<std::pair<FieldType, QString>> keys;  // type and name of each key field

@@ -379,8 +379,6 @@ int CPhotoSaveAsideStore::PreUpdateFiles(const QStringList& paths)
             result = 0;
         } else if (AlbumFileFor(name).IsFile()) {
             if (!PreUpdateFile(path)) result = 0;
-            // The file's state is kept now (a later name of the list may be the same).
-            else if (backupEntries) backupEntries->insert(kKept + name);
         } else {
             if (m_fileRuns > 0) m_runMissing.insert(name);
             if (!seen.contains(name) && !keptOrAdded(name)) {
