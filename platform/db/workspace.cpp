@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <atomic>
+#include <optional>
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
@@ -58,20 +59,27 @@ void Workspace::ensureConnection(const QString& firstPath)
     // played back, so it goes only when no rollback journal of the folder names it (a kill
     // before its journals took its name leaves it orphaned for good).
     const QDir dir(folder);
-    QList<QByteArray> journalEnds;  // where a journal keeps the name of its super-journal
-    for (const QString& name : dir.entryList({QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden)) {
-        QFile journal(dir.filePath(name));
-        if (!journal.open(QIODevice::ReadOnly)) {
-            journalEnds.append(QByteArray());  // unreadable: it may name any of them
-            continue;
+    // The journals are read only once a dead process's super-journal turns up: most openings
+    // find none, and the listing is all they pay.
+    std::optional<QList<std::optional<QByteArray>>> journalEnds;  // nullopt entry: unreadable
+    auto readJournalEnds = [&dir] {
+        QList<std::optional<QByteArray>> ends;  // where a journal keeps the name of its super-journal
+        for (const QString& name : dir.entryList({QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden)) {
+            QFile journal(dir.filePath(name));
+            if (!journal.open(QIODevice::ReadOnly)) {
+                ends.append(std::nullopt);  // unreadable: it may name any of them
+                continue;
+            }
+            journal.seek(qMax<qint64>(0, journal.size() - 4096));
+            ends.append(journal.read(4096));  // an empty journal names nothing
         }
-        journal.seek(qMax<qint64>(0, journal.size() - 4096));
-        journalEnds.append(journal.read(4096));
-    }
+        return ends;
+    };
     auto named = [&](const QString& superJournal) {
+        if (!journalEnds) journalEnds = readJournalEnds();
         const QByteArray bytes = QFile::encodeName(superJournal);
-        for (const QByteArray& end : std::as_const(journalEnds))
-            if (end.isNull() || end.contains(bytes)) return true;
+        for (const std::optional<QByteArray>& end : std::as_const(*journalEnds))
+            if (!end || end->contains(bytes)) return true;
         return false;
     };
     for (const QString& name : dir.entryList({QStringLiteral(".rzws-*")}, QDir::Files | QDir::Hidden)) {

@@ -242,6 +242,41 @@ INSTANTIATE_TEST_SUITE_P(
         return s;
     });
 
+// A dead process's super-journal stays while a journal of the folder names it; an empty journal
+// names nothing and holds nothing back.
+TEST(Workspace, DeadSuperJournalGoesUnlessAJournalMayNameIt)
+{
+    makeThree();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const QDir dir(TestEnv::root());
+    const QString superJournal = QStringLiteral(".rzws-%1-1.db-mj0A1B2C3D").arg(child);
+    struct Case {
+        const char* name;
+        QByteArray journal;  // empty: a journal file of no bytes
+        bool stays;
+    } cases[] = {
+        {"empty journal", QByteArray(), false},
+        {"journal naming it", QByteArray(512, '\0') + QFile::encodeName(dir.filePath(superJournal)), true},
+        {"journal naming another", QByteArray(512, '\0') + "/elsewhere/.rzws-1-1.db-mj00", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir.filePath(superJournal), "super");
+        const QString journal = dir.filePath(QStringLiteral("z.db-journal"));
+        writeBytes(journal, c.journal);
+        {
+            Workspace ws;
+            auto dbs = openThree(ws);
+        }
+        EXPECT_EQ(dir.exists(superJournal), c.stays);
+        QFile::remove(journal);
+        QFile::remove(dir.filePath(superJournal));
+    }
+}
+
 TEST(Workspace, FullDiskDuringCommitLeavesLastSave)
 {
     makeThree();
