@@ -25,6 +25,12 @@ QString messageOf(const std::exception& e)
 
 const QString kBackupFolder = QStringLiteral("Backup");
 
+// Where the "OP_" and "SV_" safety copies of a database file are kept: "Backup/" beside it.
+QString backupFolderOf(const QFileInfo& fi)
+{
+    return fi.absolutePath() + QLatin1Char('/') + kBackupFolder + QLatin1Char('/');
+}
+
 // Whether this process made the file, empty, after an "OP_" or "SV_" copy of that name was
 // written: the copies then hold an earlier file's data, perhaps the last of it.
 bool madeAfterItsCopies(const QString& path)
@@ -32,7 +38,7 @@ bool madeAfterItsCopies(const QString& path)
     const QDateTime made = db::Database::createdInThisProcess(path);
     if (!made.isValid()) return false;
     const QFileInfo fi(path);
-    const QString folder = fi.absolutePath() + QLatin1Char('/') + kBackupFolder + QLatin1Char('/');
+    const QString folder = backupFolderOf(fi);
     for (const QString& prefix : {QStringLiteral("OP_"), QStringLiteral("SV_")}) {
         const QFileInfo copy(folder + prefix + fi.fileName());
         if (copy.isFile() && copy.lastModified() < made) return true;
@@ -155,7 +161,7 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
     // and renamed over it when whole, so a ".tmp" left here is never one that counts.
     {
         const QFileInfo fi(path);
-        const QString folder = fi.absolutePath() + QLatin1Char('/') + kBackupFolder + QLatin1Char('/');
+        const QString folder = backupFolderOf(fi);
         for (const QString& prefix : {QStringLiteral("OP_"), QStringLiteral("SV_")})
             for (const QString& suffix : {QString(), QStringLiteral("-journal")}) QFile::remove(folder + prefix + fi.fileName() + QStringLiteral(".tmp") + suffix);
     }

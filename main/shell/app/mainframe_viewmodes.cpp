@@ -105,6 +105,10 @@ void CMainFrame::SwitchViewMode(int mode)
                     return;
                 }
             }
+            rebuildPanes(mode);
+            // The view still holds the pages of the album it showed before the creation.
+            if (CVidavuView* view = GetAlbumView()) view->ShowPage(1, true, true);
+            return;
         }
     }
     rebuildPanes(mode);

@@ -12,6 +12,7 @@
 #include "nameinputdialog.h"
 #include "onshown.h"
 #include "vidavuapp.h"
+#include "vidavuview.h"
 #include "workphotostore.h"
 
 #include <algorithm>
@@ -20,12 +21,42 @@
 #include <QButtonGroup>
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTimer>
 
 using namespace albumviewtest;
 
 namespace {
+
+// The share of pixels that are coloured (a picture's) rather than white, grey or black (the
+// paper, its lines and texts).
+double colouredShare(const QImage& image)
+{
+    if (image.isNull()) return 0;
+    qint64 coloured = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            if (QColor(image.pixel(x, y)).hsvSaturation() > 60) ++coloured;
+    return double(coloured) / (double((image.width() + 1) / 2) * double((image.height() + 1) / 2));
+}
+
+// The album view shows page 1 with its pictures drawn (saved as a screenshot under `name`).
+void expectPageOneDrawn(CVidavuView* view, const QString& name)
+{
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->GetTopPage(), 1);
+    for (int i = 0; i < 200 && view->PicturesPending() > 0; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    const QImage shown = view->viewport()->grab().toImage();
+    const QString shots = QStringLiteral(RZ_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    shown.save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+    EXPECT_GT(colouredShare(shown), 0.05) << "page 1 shows no picture after the creation";
+}
 
 // Answers the two dialogs of the command as each is shown.
 struct DialogAnswers : QObject {
@@ -151,6 +182,12 @@ TEST_F(BatchRun, ANewAlbumIsMadeAndTheWorksPhotosArePlacedIntoIt)
     std::sort(placed.begin(), placed.end());
     std::sort(photos.begin(), photos.end());
     EXPECT_EQ(placed, photos);
+    // Answered yes, the question after the creation shows the album.
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("アルバムの作成が完了しました。\nアルバムの画面を表示しますか？")))
+        << shownTexts().join(u'|').toStdString();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(app->GetMainFrame()->GetViewMode(), 4);
+    expectPageOneDrawn(app->GetMainFrame()->GetAlbumView(), QStringLiteral("batch-into-a-new-album"));
 }
 
 // The album-mode switch of a work whose album is not made yet, answered with a batch creation by
@@ -207,6 +244,10 @@ TEST_F(BatchRun, TheAlbumModeSwitchPlacesTheWorksPhotosWithTheirPictures)
     std::sort(placed.begin(), placed.end());
     std::sort(photos.begin(), photos.end());
     EXPECT_EQ(placed, photos);
+
+    // The album mode opens on page 1 with its pictures drawn, not on the empty album it had
+    // before the creation.
+    expectPageOneDrawn(app->GetMainFrame()->GetAlbumView(), QStringLiteral("batch-from-album-mode-switch"));
 }
 
 // アルバム切替 → 追加 (a name, a layout from the layout program) → 選択, then the album-mode
