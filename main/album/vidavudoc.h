@@ -298,7 +298,11 @@ public:
         return m_selectedPointId;
     }
     QString GetSelectedDateText() const { return m_selectedDate; }
-    void SetSelectedFolderInfo(const SortFolderInfo& info) override { m_folderInfo = info; }
+    void SetSelectedFolderInfo(const SortFolderInfo& info) override
+    {
+        m_folderInfo = info;
+        emit folderStatusChanged();
+    }
     SortFolderInfo GetSelectedFolderInfo() const { return m_folderInfo; }
     qint32 GetDragSourceFolder() const override { return m_dragSource; }
     void SetDragSourceFolder(qint32 folder) { m_dragSource = folder; }
@@ -543,6 +547,9 @@ public:
 signals:
     // The album view drops its selection: frames moved under it.
     void albumSelectionReset();
+    // The chosen folder's photo counts changed (a recount after an edit, an import, a filing):
+    // the status bar follows at once, not at the next click.
+    void folderStatusChanged();
 
 private:
     int AskMove(qint32 photoId, bool* forAll);

@@ -9,6 +9,7 @@
 #include "pagehitregion.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -318,4 +319,22 @@ TEST_F(UserRoad, SavingKeepsTheSortingTreeRootNamed)
                                                 << d.y() << " " << d.width() << "x" << d.height() << ", the window at " << f.x() << "," << f.y()
                                                 << " " << f.width() << "x" << f.height();
     }
+}
+
+// The status bar's photo counts follow a recount of the chosen folder at once (an edit that
+// completes a photo, an import): no click is needed to see them.
+TEST_F(UserRoad, ThePhotoCountPaneFollowsARecountWithoutAClick)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    auto* pane = frame()->findChild<QLabel*>(QStringLiteral("PhotoCountPane"));
+    ASSERT_TRUE(pane);
+    settle();
+    ASSERT_TRUE(pane->text().contains(QStringLiteral("未入力写真 0枚"))) << pane->text().toStdString();
+    // What the sorting tree hands over after it counted again: one photo of the folder incomplete.
+    SortFolderInfo info = doc()->GetSelectedFolderInfo();
+    info.incompleteCount = 1;
+    info.subtreeIncompleteCount = 1;
+    doc()->SetSelectedFolderInfo(info);
+    settle();
+    EXPECT_TRUE(pane->text().contains(QStringLiteral("(内 未入力写真 1枚)"))) << pane->text().toStdString();
 }
