@@ -38,6 +38,13 @@
 namespace {
 constexpr qint32 kLevelItems[5] = {19, 18, 1, 2, 3};
 const char* const kLevelNames[5] = {"写真-大分類", "写真区分", "工種", "種別", "細別"};
+
+// A failure's message, with the full disk named when that was the cause.
+QString withDiskNote(const QString& message, const QString& albumFolder)
+{
+    const QString full = DiskFullNote(albumFolder);
+    return full.isEmpty() ? message : message + u'\n' + full;
+}
 }  // namespace
 
 CFolderImporter::CFolderImporter(CWorkPhotoStore* store, const RegistrarSettings& settings, int photoTitleLinkLevel)
@@ -359,7 +366,7 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
     qint32 nodes[5] = {-1, -1, -1, -1, -1};
     CTreeNodeLookup lookup(1, m_settings.albumFolder);
     if (lookup.FindCategoryNode(names, nodes) != 1) {
-        MessageBoxEx(QStringLiteral("仕分けフォルダの作成に失敗しました。"), MB_OK | MB_ICONERROR);
+        MessageBoxEx(withDiskNote(QStringLiteral("仕分けフォルダの作成に失敗しました。"), m_settings.albumFolder), MB_OK | MB_ICONERROR);
         notLookedAt(folder, files, false);
         notLookedAt(folder, subs, true);
         return false;
@@ -476,19 +483,19 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             photos.SetPhotoTitleLink(m_titleLevel);
             record->folder = folderNode;
             if (photos.MovePhotosToFolderEnd(ids, folderNode) != 0 || photos.AssignCategoryFolder(record, &ids) != 0) {
-                MessageBoxEx(QStringLiteral("写真情報の更新に失敗しました。"), MB_OK | MB_ICONERROR);
+                MessageBoxEx(withDiskNote(QStringLiteral("写真情報の更新に失敗しました。"), m_settings.albumFolder), MB_OK | MB_ICONERROR);
                 notLookedAt(folder, subs, true);
                 return false;
             }
             QMap<qint32, QString> map;
             CustomNodePath path;
             if (!BuildItemMap(level, *record, &map) || lookup.FindCustomNode(map, &path) != 1) {
-                MessageBoxEx(QStringLiteral("仕分けフォルダの作成に失敗しました。"), MB_OK | MB_ICONERROR);
+                MessageBoxEx(withDiskNote(QStringLiteral("仕分けフォルダの作成に失敗しました。"), m_settings.albumFolder), MB_OK | MB_ICONERROR);
                 notLookedAt(folder, subs, true);
                 return false;
             }
             if (photos.MovePhotosToCustomFolderEnd(ids, path.levels[size_t(qBound(0, path.deepestLevel, 9))].folderNo, 0) != 0) {
-                MessageBoxEx(QStringLiteral("写真情報の更新に失敗しました。"), MB_OK | MB_ICONERROR);
+                MessageBoxEx(withDiskNote(QStringLiteral("写真情報の更新に失敗しました。"), m_settings.albumFolder), MB_OK | MB_ICONERROR);
                 notLookedAt(folder, subs, true);
                 return false;
             }

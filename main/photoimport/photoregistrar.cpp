@@ -262,8 +262,10 @@ bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
         savepoint.Rollback();
         // The row is gone, so are its files: the PhotoID will be given again.
         removeNewFiles(photo);
-        m_lastFailure = why;
-        if (!message.isEmpty()) MessageBoxEx(message, MB_OK | MB_ICONERROR);
+        // Looked at after the files went: what is left is what the user has to work with.
+        const QString full = DiskFullNote(m_settings.albumFolder, QFileInfo(source).size());
+        m_lastFailure = full.isEmpty() ? why : why + QStringLiteral(": ") + full;
+        if (!message.isEmpty()) MessageBoxEx(full.isEmpty() ? message : message + u'\n' + full, MB_OK | MB_ICONERROR);
         return false;
     };
     const bool dateTree = m_settings.activeTreeMode == 2;

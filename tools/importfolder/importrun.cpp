@@ -1,4 +1,5 @@
 #include "importrun.h"
+#include "fileutils.h"
 #include "argtext.h"
 
 #include "albumdatabasecreator.h"
@@ -131,7 +132,9 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
                 }
                 importer.cancelled = true;
                 if (saveResult == DAO_FILE_STORE_FAILED) r.error = pool.LastError();
-                else if (pool.LastErrorNumber() == db::ErrDiskFull)
+                // After the engine rolled back on a full disk, the commit only says that no
+                // transaction is active: the room left tells the cause.
+                else if (pool.LastErrorNumber() == db::ErrDiskFull || !DiskFullNote(album).isEmpty())
                     r.error = QStringLiteral("the save failed: the disk of %1 is full (%2 bytes free)").arg(album, QString::number(freeBytes(album)));
                 else r.error = QStringLiteral("the save failed: %1").arg(pool.LastError());
                 out << "save failed: " << r.error << '\n';
@@ -157,7 +160,8 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
                     r.error += QStringLiteral("; %1 imported photos were not kept").arg(unsaved);
                 }
             } else if (!r.ok && r.error.isEmpty()) {
-                r.error = QStringLiteral("the import ended early");
+                const QString full = DiskFullNote(album);
+                r.error = full.isEmpty() ? QStringLiteral("the import ended early") : QStringLiteral("the import ended early: ") + full;
             }
         }
         store.SetAlbumSide(nullptr);

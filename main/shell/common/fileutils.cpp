@@ -3,6 +3,7 @@
 #include "filefindex.h"
 #include "messagebox.h"
 #include "resourcestrings.h"
+#include "stringtable.h"
 #include "waitcursor.h"
 
 #include <QDir>
@@ -303,6 +304,17 @@ qint64 GetUsableFreeSpace(const CFilePath& path, qint64 needed, bool showMessage
     }
     if (result <= 0 && showMessage) MessageBoxId(IDS_DISK_SPACE_SHORT, MB_OK);
     return result;
+}
+
+QString DiskFullNote(const QString& folder, qint64 needed)
+{
+    if (folder.isEmpty()) return {};
+    // The nearest existing folder: the one that failed may not have been made.
+    QFileInfo place(folder);
+    while (!place.exists() && !place.isRoot() && place.absoluteFilePath() != place.absolutePath()) place.setFile(place.absolutePath());
+    const DiskSpaceInfo disk = QueryDiskSpace(place.absoluteFilePath());
+    if (!disk.valid || disk.bytesAvailable >= qMax<qint64>(0, needed) + (qint64(1) << 20)) return {};
+    return StringTable::text(IDS_DISK_SPACE_SHORT) + QStringLiteral("（%1：空き %2 バイト）").arg(QDir::toNativeSeparators(folder), QString::number(disk.bytesAvailable));
 }
 
 int CheckWriteAccess(const CFilePath& path)

@@ -64,6 +64,10 @@ inline qint64 GetUsedDiskSpace(const QString& folder) { return GetDriveUsedSpace
 // shared folder's volume, less needed. When the free space cannot be read it counts as none.
 // At 0 or less, with showMessage set, message 62574 is shown (OK button).
 qint64 GetUsableFreeSpace(const CFilePath& path, qint64 needed, bool showMessage);
+// After a failed write: when the folder's volume has less than `needed` and a megabyte left for
+// the user, the line that says the disk is full, naming the folder and the bytes left, for the
+// failure's message; otherwise empty (the failure had another cause).
+QString DiskFullNote(const QString& folder, qint64 needed = 0);
 // -1 for a relative or invalid path, 1 when the place can be written, 2 when it cannot. For
 // a missing path the nearest existing parent folder is probed.
 int CheckWriteAccess(const CFilePath& path);

@@ -239,6 +239,51 @@ TEST(ImportFolderSaves, AFullDiskSaysWhereItIsFull)
     EXPECT_TRUE(output.contains(QStringLiteral("D0_0.JPG: imported"))) << output.toStdString();
 }
 
+// Disks of several sizes that fill at different steps of the run (the databases, a copy, a small
+// image, a row, a save): every failure line names the full disk, and no raw engine text is shown.
+TEST(ImportFolderSaves, EveryFailureOnAFullDiskSaysTheDiskIsFull)
+{
+    TestEnv::seedProgramFolder();
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no mount namespace here";
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures")) + QStringLiteral("many");
+    for (int f = 0; f < 3; ++f)
+        for (int k = 0; k < 6; ++k)
+            cameraJpeg(pictures + QStringLiteral("/F%1/E%1_%2.JPG").arg(QString::number(f), QString::number(k)), QSize(900 + 40 * k, 700),
+                       "2024:06:01 11:00:00");
+    // The lines that report a failure: a refused file, a failed save, the run's own error, and
+    // the messages of a failed step.
+    const auto isFailure = [](const QString& line) {
+        return line.contains(QStringLiteral(": refused: ")) || line.startsWith(QStringLiteral("save failed")) ||
+               line.startsWith(QStringLiteral("importfolder: ")) || (line.startsWith(QStringLiteral("message: ")) && line.contains(QStringLiteral("失敗")));
+    };
+    QStringList seen;
+    for (const char* size : {"400k", "550k", "700k", "800k", "900k", "1000k", "1100k"}) {
+        SCOPED_TRACE(size);
+        const QString disk = TestEnv::makeFolder(QStringLiteral("disk-%1").arg(QLatin1String(size)));
+        const QString script = QStringLiteral("mount -t tmpfs -o size=%1 tmpfs \"$1\" || exit 99; shift; exec \"$@\"").arg(QLatin1String(size));
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), disk,
+                                            QStringLiteral(IMPORTFOLDER_EXE), QStringLiteral("--new-album"), QStringLiteral("--program-folder"),
+                                            TestEnv::programFolder(), QStringLiteral("--prefetch"), QStringLiteral("0"), disk + QStringLiteral("album"), pictures});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString output = QString::fromUtf8(p.readAll());
+        if (p.exitCode() == 99) GTEST_SKIP() << "cannot mount a tmpfs here: " << output.toStdString();
+        seen << QStringLiteral("== %1 (exit %2)\n").arg(QLatin1String(size), QString::number(p.exitCode())) + output;
+        EXPECT_FALSE(output.contains(QStringLiteral("no transaction is active"))) << output.toStdString();
+        const QStringList lines = output.split(u'\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            if (!isFailure(lines[i])) continue;
+            // The line names the full disk, or the tool's own line after it does.
+            const bool named = lines[i].contains(QStringLiteral("空き容量が不足")) || lines[i].contains(QStringLiteral(" is full")) ||
+                               lines.value(i + 1).startsWith(QStringLiteral("disk full: "));
+            EXPECT_TRUE(named) << "a failure that does not name the full disk: " << lines[i].toStdString();
+        }
+    }
+    RecordProperty("runs", seen.join(u'\n').toStdString());
+}
+
 // The tool never makes an album nobody asked for: an empty argument would make it in the
 // current folder, and a folder without an album gets one only with --new-album.
 TEST(ImportFolderArguments, NoAlbumIsMadeUnasked)
