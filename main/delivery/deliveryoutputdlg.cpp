@@ -2,6 +2,7 @@
 
 #include "albumsettingsfile.h"
 #include "blackboardlibraries.h"
+#include "datacheckresultdlg.h"
 #include "deliverydatacheck.h"
 #include "deliveryorderdlg.h"
 #include "deliveryoutputcommand.h"
@@ -543,7 +544,8 @@ void CXmlOutputDlg::accept()
     if (m_checkData->isChecked() && RunDataCheck(order.Order) == 0) return;
     if (DeleteOldOutput(root, this) != 1) return;
     QString photoFolder;
-    const auto result = DeliveryRunResult(RunWriter(root, order.Order, &photoFolder));
+    QList<CheckResultRow> changes;
+    const auto result = DeliveryRunResult(RunWriter(root, order.Order, &photoFolder, &changes));
     if (result == DeliveryRunResult::Failed) {
         // The writer said what failed; nothing was put in place and the dialog stays open.
         MessageBoxEx(QStringLiteral("納品物を作成できませんでした。"), MB_OK | MB_ICONERROR, {}, this);
@@ -565,7 +567,22 @@ void CXmlOutputDlg::accept()
         MessageBoxEx(QStringLiteral("納品物の作成を中断しました。中断までに作成した写真だけが出力されています。"), MB_OK | MB_ICONWARNING, {}, this);
         break;
     }
+    ShowWriterChanges(changes);
     QDialog::accept();
+}
+
+// What the set holds otherwise than the album stores it (cut texts, replaced strings), in the
+// check result list, so that nothing changes unseen.
+void CXmlOutputDlg::ShowWriterChanges(const QList<CheckResultRow>& changes)
+{
+    if (changes.isEmpty()) return;
+    CCheckResultList list;
+    for (const CheckResultRow& row : changes) list.AddRow(row);
+    CDataCheckResultDlg dlg(this);
+    if (m_doc) dlg.KeepRectWith(m_doc);
+    dlg.HideJumpToDetail();
+    dlg.SetCheckList(&list);
+    dlg.DoModal();
 }
 
 int CXmlOutputDlg::RunDataCheck(int order)
@@ -577,7 +594,7 @@ int CXmlOutputDlg::RunDataCheck(int order)
     return RunDeliveryDataCheck(m_doc, m_definitions, order, o, this);
 }
 
-int CXmlOutputDlg::RunWriter(const QString& root, int order, QString* photoFolder)
+int CXmlOutputDlg::RunWriter(const QString& root, int order, QString* photoFolder, QList<CheckResultRow>* changes)
 {
     if (!m_doc) return int(DeliveryRunResult::Failed);
     DeliveryContext c = MakeDeliveryContext(*m_doc, m_definitions);
@@ -594,5 +611,6 @@ int CXmlOutputDlg::RunWriter(const QString& root, int order, QString* photoFolde
     writer.CreationOrder = order;
     const DeliveryRunResult result = writer.Run();
     if (photoFolder) *photoFolder = writer.PhotoXmlFolder(1);
+    if (changes) *changes = writer.Changes();
     return int(result);
 }

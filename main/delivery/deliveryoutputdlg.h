@@ -10,6 +10,7 @@
 //
 // The destination block, FormatByteSize and DeleteOldOutput serve the building-works
 // submission dialog too. Modal, UI thread.
+#include "checkresultlist.h"
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -116,7 +117,8 @@ public:
     int RunDataCheck(int order);
     // The writer's result (DeliveryRunResult as int); the photo XML folder of volume 1 into
     // *photoFolder.
-    int RunWriter(const QString& root, int order, QString* photoFolder);
+    int RunWriter(const QString& root, int order, QString* photoFolder, QList<CheckResultRow>* changes);
+    void ShowWriterChanges(const QList<CheckResultRow>& changes);
 
     // Controls, by id, for the tests and the main frame.
     CDeliveryDestination* destination() const { return m_destination; }

@@ -420,6 +420,7 @@ bool CDeliveryXmlWriter::PlaceOutput()
 bool CDeliveryXmlWriter::WriteConstructionData(CXmlDocument* doc, const QString& rootPath)
 {
     m_textPhotoLabel.clear();
+    m_textPhotoId = 0;
     // Work information that cannot be read is no empty work information: the run stops.
     const QString file = joinPath(m_ctx.albumFolder, QStringLiteral("Construction.mdb"));
     CDaoDatabasePool* pool = GetApplicationDatabasePool();

@@ -24,6 +24,7 @@
 //
 // Element paths and the item-node rules: deliveryxmlwriter_nodes.cpp; files:
 // deliveryxmlwriter_files.cpp. UI thread.
+#include "checkresultlist.h"
 #include "itemdefinition.h"
 
 #include <QDateTime>
@@ -99,6 +100,9 @@ public:
     int GetVolumeCount() const { return m_volumeCount; }
     int GetPhotoSerial() const { return m_photoSerial; }
     int GetDrawingSerial() const { return m_drawingSerial; }
+    // What the run wrote otherwise than stored: texts cut to their item's length, forbidden
+    // strings replaced. One row each, for the user to see after the run.
+    const QList<CheckResultRow>& Changes() const { return m_changes; }
     // The folder of the photo XML in volume n of the output folder (PicFolderName before its
     // first "/", below the volume).
     QString PhotoXmlFolder(int volume) const;
@@ -232,6 +236,9 @@ private:
     qint64 m_currentVolumeFiles = 0;  // bytes on disk of the pictures moved into the volume
     QString m_mainPictureName;
     QString m_textPhotoLabel;        // the photo whose texts are being written; empty for the work
+    qint32 m_textPhotoId = 0;
+    QList<CheckResultRow> m_changes;
+    void NoteChange(const QString& item, const QString& value, const QString& what);
     QStringList m_drawingNames;
     int m_drawingNameCount = 0;
     ItemDefinition m_drawingItem;

@@ -222,6 +222,7 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
         QString shownName;
         rs->GetFieldString(QStringLiteral("ID_1017"), &shownName);
         m_textPhotoLabel = (shownName.isEmpty() ? fileName : shownName) + QStringLiteral("（写真ID ") + QString::number(photoId) + QStringLiteral("）");
+        m_textPhotoId = photoId;
     }
     rs->GetFieldShort(QStringLiteral("DeliverItemPhoto"), &notDelivered);
     if (notDelivered == 1) return 3;

@@ -13,7 +13,10 @@
 #include "itemvaluetext.h"
 #include "xmldocument.h"
 
+#include "cp932.h"
+
 #include <QRegularExpression>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -27,6 +30,11 @@ QString indexed(const QString& path, int index)
 {
     if (index == 1 && path.endsWith(QLatin1Char(']'))) return path;
     return path + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
+}
+
+QString cutMessage(const ItemValueHolder& holder)
+{
+    return QStringLiteral("%1バイトを超える部分を削除して出力しました。").arg(holder.TextBytes());
 }
 }  // namespace
 
@@ -56,11 +64,33 @@ bool CDeliveryXmlWriter::RowSet::position(int j) const
     return rs && j >= 0 && j < rows.size() && rs->MoveFirst() == DAO_OK && rs->Move(rows[j]) == DAO_OK;
 }
 
-int CDeliveryXmlWriter::RowSet::read(int j, const ItemDefinition& d, ItemValueHolder* h) const
+int CDeliveryXmlWriter::RowSet::read(int j, const ItemDefinition& d, ItemValueHolder* h, bool* cut) const
 {
+    if (cut) *cut = false;
     if (!position(j)) return DAO_READ_FAILED;
     if (h->DataType() < 0) return DAO_READ_FAILED;
-    return ReadItemValueColumn(rs, d.ItemID, d.DataType, h->Slot(), h->TextBytes());
+    if (!cut || !h->IsText()) return ReadItemValueColumn(rs, d.ItemID, d.DataType, h->Slot(), h->TextBytes());
+    // The whole stored text first, so that a cut is known and can be told.
+    const int rc = ReadItemValueColumn(rs, d.ItemID, d.DataType, h->Slot(), std::numeric_limits<int>::max());
+    if (rc != DAO_OK) return rc;
+    QString& text = *static_cast<QString*>(h->Slot());
+    const QString kept = cp932::cutToBytes(text, h->TextBytes());
+    if (kept.size() != text.size()) {
+        *cut = true;
+        text = kept;
+    }
+    return rc;
+}
+
+void CDeliveryXmlWriter::NoteChange(const QString& item, const QString& value, const QString& what)
+{
+    CheckResultRow row;
+    row.Place = m_textPhotoLabel.isEmpty() ? QStringLiteral("工事情報") : QStringLiteral("写真情報");
+    row.PhotoTitle = m_textPhotoLabel;
+    row.Item = QStringLiteral("[") + item + QStringLiteral("] ") + value;
+    row.Content = what;
+    if (!m_textPhotoLabel.isEmpty() && m_textPhotoId > 0) row.PhotoId = QString::number(m_textPhotoId);
+    m_changes.append(row);
 }
 
 qint32 CDeliveryXmlWriter::RowSet::key(int j, qint32 keyItem) const
@@ -141,6 +171,7 @@ bool CDeliveryXmlWriter::PrepareRepeatNodes(CXmlDocument* doc, const ItemDefinit
 bool CDeliveryXmlWriter::SetNodeText(CXmlDocument* doc, const QString& path, const QString& text, const ItemDefinition* item)
 {
     const QString value = m_forbidden ? m_forbidden->Replace(text) : text;
+    if (value != text) NoteChange(item ? item->ItemName : path.section(QLatin1Char('/'), -1), value, QStringLiteral("禁則文字を置換して出力しました。"));
     // The set is read by strict Shift_JIS readers: a character they refuse stops the run here,
     // before anything is put in place.
     if (const char32_t bad = DeliveryRefusedChar(value)) {
@@ -267,10 +298,12 @@ int CDeliveryXmlWriter::WriteItemNode(CXmlDocument* doc, NodeSource& src, const 
         int written = 0;
         for (int j = 0; j < count; ++j) {
             const QString p = BuildNodePath(d, parent, first + j, n.IsItem);
-            const int r = rows.read(j, d, &holder);
+            bool cut = false;
+            const int r = rows.read(j, d, &holder, &cut);
             QString t;
             if (r == DAO_OK) t = holder.ToText();
             else if (r != DAO_VALUE_NULL) break;
+            if (cut) NoteChange(d.ItemName, t, cutMessage(holder));
             // The submission-frequency default stands in only where the photo has no value.
             if (src.photo && d.ItemID == 1412 && t.isEmpty()) t = d.DefaultValue;
             if (t.isEmpty()) continue;
@@ -383,10 +416,12 @@ int CDeliveryXmlWriter::WriteDrawingItemNode(CXmlDocument* doc, NodeSource& src,
             if (d.ItemID == 1127) text = name;
             else if (d.ItemID == 270 || d.ItemID == 1135) text = GetMimeType(name);
             else {
-                const int r = rows.read(j, d, &holder);
+                bool cut = false;
+                const int r = rows.read(j, d, &holder, &cut);
                 if (r == DAO_VALUE_NULL) continue;
                 if (r != DAO_OK) return written;
                 text = holder.ToText();
+                if (cut) NoteChange(d.ItemName, text, cutMessage(holder));
             }
             if (text.isEmpty()) continue;
             if (!SetNodeText(doc, BuildNodePath(d, parent, first + o, n.IsItem), text, &d) && m_failed) return written;

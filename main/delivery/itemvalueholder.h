@@ -20,6 +20,7 @@ public:
     // Code page 932 bytes a text read may give: the value and its terminator fit 2 x |Width| + 1.
     int TextBytes() const;
     int DataType() const { return m_dataType; }
+    bool IsText() const { return m_dataType == 10 || m_dataType == 12; }
 
     QString ToText();
     const QString& RenderedText() const { return m_rendered; }

@@ -88,6 +88,45 @@ TEST(DeliveryFailures, TextsAStrictShiftJisReaderRefusesStopTheRunOrAreReplaced)
     }
 }
 
+// What the run wrote otherwise than stored is listed for the user: a text cut to its item's
+// length, a forbidden string replaced; a text written as stored gives no row.
+TEST(DeliveryFailures, WhatTheRunChangedIsListed)
+{
+    struct Case {
+        const char* name;
+        bool photo;
+        QString value;
+        QString content;  // the row's message; empty: no row
+    } cases[] = {
+        {"title as stored", true, QStringLiteral("掘削状況"), {}},
+        {"title longer than its item", true, QString(300, QChar(u'あ')), QStringLiteral("バイトを超える部分を削除して出力しました。")},
+        {"title with a replaced character", true, QStringLiteral("掘削①"), QStringLiteral("禁則文字を置換して出力しました。")},
+        {"work name with a replaced character", false, QStringLiteral("㈱市道改良"), QStringLiteral("禁則文字を置換して出力しました。")},
+    };
+    DeliveryWork w(QStringLiteral("令和5年3月"), 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.setPhoto(0, QStringLiteral("4"), c.photo ? c.value : QStringLiteral("全景"));
+        w.setWork(QStringLiteral("1009"), c.photo ? QStringLiteral("市道改良工事") : c.value);
+        ScriptedMessages messages;
+        CDeliveryXmlWriter writer(w.context());
+        writer.OutputFolder = TestEnv::makeFolder(QString::fromLatin1(c.name).replace(u' ', u'_'));
+        writer.ReplaceForbiddenText = 1;
+        ASSERT_EQ(writer.Run(), DeliveryRunResult::Completed) << messages.texts().join(u'|').toStdString();
+        if (c.content.isEmpty()) {
+            EXPECT_TRUE(writer.Changes().isEmpty()) << writer.Changes().first().Content.toStdString();
+            continue;
+        }
+        ASSERT_EQ(writer.Changes().size(), 1);
+        const CheckResultRow& row = writer.Changes().first();
+        EXPECT_TRUE(row.Content.endsWith(c.content)) << row.Content.toStdString();
+        EXPECT_EQ(row.Place, c.photo ? QStringLiteral("写真情報") : QStringLiteral("工事情報"));
+        EXPECT_TRUE(row.Item.startsWith(c.photo ? QStringLiteral("[写真タイトル] ") : QStringLiteral("[工事名称] "))) << row.Item.toStdString();
+        EXPECT_EQ(row.PhotoId, c.photo ? QString::number(w.photoIds[0]) : QString());
+        if (c.photo) EXPECT_TRUE(row.PhotoTitle.contains(QStringLiteral("写真ID "))) << row.PhotoTitle.toStdString();
+    }
+}
+
 // A work without work information still gets its volume number and count; work information that
 // cannot be read stops the run.
 TEST(DeliveryFailures, WorkInformationMissingOrUnreadable)

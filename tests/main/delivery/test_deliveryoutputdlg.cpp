@@ -134,6 +134,40 @@ TEST(DeliveryOutputDialog, WritesTheValidatedSetInTheChosenOrderAndReportsComple
     EXPECT_EQ(launcherFolder(), volume + QStringLiteral("/PHOTO"));
 }
 
+// A text the run wrote otherwise than stored (a forbidden character replaced) is shown in the
+// result list after the completion message, with its photo and item.
+TEST(DeliveryOutputDialog, WhatTheRunChangedIsShownAfterItsCompletion)
+{
+    DialogWork work(1);
+    work.w.setPhoto(0, QStringLiteral("4"), QStringLiteral("掘削①"));
+    const QString destination = TestEnv::makeFolder(QStringLiteral("changed"));
+    const auto dlg = work.dialog(destination);
+    dlg->checkData()->setChecked(true);
+    dlg->checkForbidden()->setChecked(true);
+    dlg->replaceForbidden()->setChecked(true);
+    dlg->split()->setChecked(false);
+    dlg->viewer()->setChecked(false);
+    QStringList lastRows;
+    OnShown<CDataCheckResultDlg> results([&lastRows](CDataCheckResultDlg* d) {
+        lastRows.clear();
+        QAbstractItemModel* m = d->grid()->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c) cells << m->index(r, c).data().toString();
+            lastRows << cells.join(u'|');
+        }
+        d->accept();
+    });
+    const OutputDialogRun run = pressOkWithOrder(*dlg, 1);
+    ASSERT_FALSE(run.messages.isEmpty());
+    EXPECT_TRUE(run.messages.contains(kOutCompleted)) << run.messages.join(u'|').toStdString();
+    // The data check's list, then the list of what the run changed.
+    ASSERT_EQ(results.count, 2);
+    ASSERT_EQ(lastRows.size(), 1) << lastRows.join(u'\n').toStdString();
+    EXPECT_TRUE(lastRows[0].contains(QStringLiteral("禁則文字を置換して出力しました。"))) << lastRows[0].toStdString();
+    EXPECT_TRUE(lastRows[0].contains(QStringLiteral("[写真タイトル] 掘削(1)"))) << lastRows[0].toStdString();
+}
+
 TEST(DeliveryOutputDialog, LauncherValueNamesThePhotoFolderOfTheStandard)
 {
     // A standard whose pictures lie in "DATA/PIC": the photo XML and the launcher's folder follow it.
