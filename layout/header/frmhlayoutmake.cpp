@@ -24,6 +24,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -106,6 +108,9 @@ void frmHLayoutMake::buildWindow()
     m_txtFreeIn->setFrame(false);
     m_txtFreeIn->hide();
     connect(m_txtFreeIn, &QLineEdit::editingFinished, this, &frmHLayoutMake::commitFreeText);
+    connect(m_txtFreeIn, &QLineEdit::textEdited, this, &frmHLayoutMake::typedIntoFreeText);
+    // a press, drag or release in the box acts on the paper beneath it
+    m_txtFreeIn->installEventFilter(this);
     top->addWidget(m_back);
 
     auto* right = new QVBoxLayout;
@@ -122,6 +127,7 @@ void frmHLayoutMake::buildWindow()
     connect(m_txtHName, &QLineEdit::textChanged, this, [this] {
         if (m_ready) m_nameChanged = true;
     });
+    m_txtHName->installEventFilter(this);
     nameForm->addRow(QStringLiteral("ヘッダー名"), m_txtHName);
     tabLayout->addWidget(nameBox);
     auto* paperBox = new QGroupBox(QStringLiteral("用紙情報"));
@@ -148,6 +154,18 @@ void frmHLayoutMake::buildWindow()
     paperForm->addRow(QStringLiteral("用紙 横サイズ"), m_txtPaperSizeH);
     paperForm->addRow(QStringLiteral("用紙方向"), m_cmbDirection);
     tabLayout->addWidget(paperBox);
+    // The punch spacing never shows here: the paper steps set it to the standard 80 mm.
+    auto* punchBox = new QWidget(tab);
+    auto* punchForm = new QFormLayout(punchBox);
+    m_cmbPunchMode = new QComboBox;
+    m_cmbPunchMode->setObjectName(QStringLiteral("cmbData05_01"));
+    m_cmbPunchMode->addItems({QStringLiteral("任意"), QStringLiteral("標準間隔")});
+    m_cmbPunchMode->setCurrentIndex(-1);
+    m_txtPunchSpace = new QLineEdit(QStringLiteral("80"));
+    m_txtPunchSpace->setObjectName(QStringLiteral("txtData05_02"));
+    punchForm->addRow(QStringLiteral("パンチ穴間隔"), m_cmbPunchMode);
+    punchForm->addRow(QStringLiteral("任意間隔入力"), m_txtPunchSpace);
+    punchBox->hide();
     tabLayout->addStretch(1);
     m_stbData->addTab(tab, QStringLiteral("ヘッダー"));
     right->addWidget(m_stbData, 1);
@@ -158,16 +176,66 @@ void frmHLayoutMake::buildWindow()
     right->addWidget(m_cmdEnd, 0, Qt::AlignRight);
     top->addLayout(right);
 
-    auto paperChanged = [this] {
-        if (!m_ready) return;
-        m_doc.sizeCode = m_cmbPaperType->currentData().toInt();
-        m_doc.direction = qint16(m_cmbDirection->currentIndex() == 0 ? 0 : 1);
-        fitPaper();
-        KeepFrameOnPaper(m_doc, m_paperW, m_paperH);
-        redraw();
-    };
-    connect(m_cmbPaperType, &QComboBox::currentIndexChanged, this, paperChanged);
-    connect(m_cmbDirection, &QComboBox::currentIndexChanged, this, paperChanged);
+    // A new paper starts upright; either choice lays the paper out and selects the header frame.
+    connect(m_cmbPaperType, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_cmbDirection->currentIndex() != 0) m_cmbDirection->setCurrentIndex(0);
+        else paperLaidOut();
+    });
+    connect(m_cmbDirection, &QComboBox::currentIndexChanged, this, &frmHLayoutMake::paperLaidOut);
+}
+
+void frmHLayoutMake::paperLaidOut()
+{
+    if (!m_ready) return;
+    commitFreeText();
+    m_doc.sizeCode = m_cmbPaperType->currentData().toInt();
+    m_doc.direction = qint16(m_cmbDirection->currentIndex() == 0 ? 0 : 1);
+    fitPaper();
+    KeepFrameOnPaper(m_doc, m_paperW, m_paperH);
+    m_editState = 3;
+    m_paper->setCursor(Qt::ArrowCursor);
+    select({2, 0});
+}
+
+bool frmHLayoutMake::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_txtHName) {
+        if (event->type() == QEvent::FocusIn) {
+            SelectAllText(m_txtHName);
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // Enter on a blank name brings back the one confirmed before
+                if (m_txtHName->text().trimmed().isEmpty()) m_txtHName->setText(m_confirmedName);
+                m_confirmedName = m_txtHName->text();
+                return true;
+            }
+        }
+    } else if (watched == m_txtFreeIn) {
+        const auto type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            const QPointF mm = m_paper->toMm(m_txtFreeIn->mapTo(m_paper, e->position()));
+            if (type == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
+                SelectAllText(m_txtFreeIn);
+                paperPressed(mm);
+                if (m_txtFreeIn->isVisible()) {
+                    m_txtFreeIn->setFocus();
+                    m_txtFreeIn->selectAll();
+                }
+                return true;
+            }
+            if (type == QEvent::MouseMove && (e->buttons() & Qt::LeftButton)) {
+                paperDragged(mm);
+                return true;
+            }
+            if (type == QEvent::MouseButtonRelease && e->button() == Qt::LeftButton) {
+                paperReleased(mm);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmHLayoutMake::buildMenus()
@@ -225,25 +293,57 @@ void frmHLayoutMake::buildMenus()
     QAction* colour = add(edit, "mnuE_Color", QStringLiteral("色(&L)"));
     colour->setEnabled(false);
     connect(colour, &QAction::triggered, this, &frmHLayoutMake::colourOfSelectedText);
-    add(edit, "mnuE_SheetEdit", QStringLiteral("表設定(&S)"))->setEnabled(false);
+    QAction* sheet = add(edit, "mnuE_SheetEdit", QStringLiteral("表設定(&S)"));
+    sheet->setEnabled(false);
+    connect(sheet, &QAction::triggered, this, &frmHLayoutMake::tableSettings);
     QAction* magnify = add(edit, "mnuE_FraMagnify", QStringLiteral("ﾌﾚｰﾑ拡大"));
-    magnify->setEnabled(false);  // the frame magnifier is not reached from here yet
+    connect(magnify, &QAction::triggered, this, &frmHLayoutMake::frameMagnify);
     QAction* magnifyTool = m_tlbLayout->addAction(QStringLiteral("拡大"));
     magnifyTool->setObjectName(QStringLiteral("tlbDspFrameMagnify"));
-    magnifyTool->setEnabled(false);
+    connect(magnifyTool, &QAction::triggered, this, &frmHLayoutMake::frameMagnify);
     edit->addSeparator();
     connect(add(edit, "mnuV_CreateCoord", QStringLiteral("座標値丸め設定")), &QAction::triggered, this, &frmHLayoutMake::roundingSettings);
 
-    // The pop-up menu offers the edit menu's own commands.
-    m_paper->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_paper, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint& at) {
-        const HeaderSelection hit = HitTest(m_doc, m_paper->toMm(at).x(), m_paper->toMm(at).y());
-        if (hit.kind != 0) {
-            m_editState = 3;
-            select(hit);
+    // The pop-up menu: each item runs its edit-menu twin; UpdateMenuState keeps them alike.
+    m_mnuPopup = new QMenu(QStringLiteral("Popup"), this);
+    m_mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
+    const std::pair<const char*, const char*> popupItems[] = {
+        {"mnuP_Undo", "元に戻す"}, {"mnuP_Del", "削除"}, {nullptr, nullptr}, {"mnuP_Move", "移動／変形"}, {"mnuP_Free", "自由文字(&I)"},
+        {"mnuP_Pic", "固定画像"}, {"mnuP_Sheet", "表"}, {nullptr, nullptr}, {"mnuP_Font", "ﾌｫﾝﾄ(&F)"}, {"mnuP_Color", "色(&L)"},
+        {"mnuP_SheetEdit", "表設定"}, {"mnuP_FraMagnify", "ﾌﾚｰﾑ拡大"}, {nullptr, nullptr}, {"mnuP_CreateCoord", "座標値丸め設定"}};
+    for (const auto& [name, text] : popupItems) {
+        if (!name) {
+            m_mnuPopup->addSeparator();
+            continue;
         }
-        edit->popup(m_paper->mapToGlobal(at));
-    });
+        QAction* p = add(m_mnuPopup, name, QString::fromUtf8(text));
+        QString twin = QString::fromLatin1(name).replace(QStringLiteral("mnuP_"), QStringLiteral("mnuE_"));
+        if (twin == QStringLiteral("mnuE_CreateCoord")) twin = QStringLiteral("mnuV_CreateCoord");
+        QAction* e = action(twin);
+        p->setCheckable(e->isCheckable());
+        p->setEnabled(e->isEnabled());
+        connect(p, &QAction::triggered, e, [e] {
+            if (e->isEnabled()) e->trigger();
+        });
+    }
+    m_paper->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_paper, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { showPopup(m_paper->toMm(at)); });
+}
+
+void frmHLayoutMake::showPopup(QPointF mm)
+{
+    commitFreeText();
+    m_pressed = false;
+    m_resize.reset();
+    m_paper->setRubberBand({});
+    // A table or fixed picture under the pointer is selected; elsewhere the selection stays.
+    const HeaderSelection hit = HitTest(m_doc, mm.x(), mm.y());
+    m_editState = 3;
+    m_paper->setCursor(Qt::ArrowCursor);
+    if (hit.kind == 1 || hit.kind == 3) select(hit);
+    else redraw();
+    UpdateMenuState();
+    m_mnuPopup->popup(m_paper->mapToGlobal(m_paper->toPx({mm.x(), mm.y(), 0, 0}).topLeft().toPoint()));
 }
 
 void frmHLayoutMake::readRounding()
@@ -300,6 +400,7 @@ void frmHLayoutMake::subHLayoutForm_Set()
     m_undo.clear();
     m_editState = 3;
     m_sel = {};
+    m_typingRecorded = false;
     m_ready = true;
     m_nameChanged = false;
     redraw();
@@ -320,6 +421,8 @@ void frmHLayoutMake::fitPaper()
     const double scale = std::min(m_back->width() * 0.95 / w, m_back->height() * 0.95 / h);
     m_paper->setScale(scale);
     const double sheetLeft = (m_back->width() - w * scale) / 2, sheetTop = (m_back->height() - h * scale) / 2;
+    m_cmbPunchMode->setCurrentIndex(1);
+    m_txtPunchSpace->setText(QStringLiteral("80"));
     m_paper->setGeometry(int(std::lround(sheetLeft + m_marginLeft * scale)), int(std::lround(sheetTop + m_marginTop * scale)),
                          int(std::lround(m_paperW * scale)), int(std::lround(m_paperH * scale)));
 }
@@ -341,6 +444,7 @@ void frmHLayoutMake::redraw()
 
 void frmHLayoutMake::select(const HeaderSelection& sel)
 {
+    if (!(sel == m_sel)) m_typingRecorded = false;
     m_sel = sel;
     redraw();
     UpdateMenuState();
@@ -387,7 +491,7 @@ void frmHLayoutMake::UpdateMenuState()
     const bool editing = m_editState != 0;
     action(QStringLiteral("mnuE_Undo"))->setEnabled(m_undo.canUndo());
     action(QStringLiteral("mnuE_Del"))->setEnabled(editing && (m_sel.kind == 1 || m_sel.kind == 3 || m_sel.kind == 4));
-    action(QStringLiteral("mnuE_SheetEdit"))->setEnabled(false);  // the table settings are not reached from here yet
+    action(QStringLiteral("mnuE_SheetEdit"))->setEnabled(editing && m_sel.kind == 1 && size_t(m_sel.index) < m_doc.tables.size());
     const bool text = editing && m_sel.kind == 4;
     action(QStringLiteral("mnuE_Font"))->setEnabled(text);
     action(QStringLiteral("mnuE_Color"))->setEnabled(text);
@@ -408,6 +512,15 @@ void frmHLayoutMake::UpdateMenuState()
             a->setEnabled(open);
             a->setChecked(on && open);
         }
+    }
+    if (!m_mnuPopup) return;
+    for (QAction* p : m_mnuPopup->actions()) {
+        if (p->objectName().isEmpty()) continue;
+        QString twin = p->objectName().replace(QStringLiteral("mnuP_"), QStringLiteral("mnuE_"));
+        if (twin == QStringLiteral("mnuE_CreateCoord")) twin = QStringLiteral("mnuV_CreateCoord");
+        const QAction* e = action(twin);
+        p->setEnabled(e->isEnabled());
+        p->setChecked(e->isChecked());
     }
 }
 
@@ -572,9 +685,20 @@ void frmHLayoutMake::commitFreeText()
     HeaderText& t = m_doc.texts[size_t(m_sel.index)];
     const QString typed = m_txtFreeIn->text().trimmed();
     if (typed == t.text) return;
-    m_undo.record(m_doc);
+    if (!m_typingRecorded) m_undo.record(m_doc);
+    m_typingRecorded = true;
     t.text = typed;
     m_paper->update();
+    UpdateMenuState();
+}
+
+void frmHLayoutMake::typedIntoFreeText(const QString& text)
+{
+    // The free text follows the box at once; one undo record for the typing of one opening.
+    if (m_sel.kind != 4 || size_t(m_sel.index) >= m_doc.texts.size()) return;
+    if (!m_typingRecorded) m_undo.record(m_doc);
+    m_typingRecorded = true;
+    m_doc.texts[size_t(m_sel.index)].text = text;
     UpdateMenuState();
 }
 
@@ -660,6 +784,7 @@ void frmHLayoutMake::undo()
 {
     commitFreeText();
     if (!m_undo.undo(m_doc)) return;
+    m_typingRecorded = false;
     if (!restoreMissingPictures())
         MessageBoxEx(QStringLiteral("画像ファイルを元に戻せませんでした。"), MB_OK | MB_ICONEXCLAMATION, QStringLiteral("Do_UNDO"), this);
     m_editState = 3;
