@@ -255,6 +255,34 @@ TEST_F(HeaderProperties, FrameMagnifierExchange)
     }
 }
 
+// The magnifier opened from the header editor shows the header's contents at a large scale: the
+// fixed picture in its own colour, over a larger area than on the editor's paper.
+TEST_F(HeaderProperties, MagnifierShowsTheHeadersContents)
+{
+    frmHLayoutMake e(&l, userFolder());
+    loadUserHeader(e);
+    const QColor green(0, 160, 0);
+    auto greenIn = [&](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) == green;
+        return n;
+    };
+    const int onPaper = greenIn(e.paper()->grab().toImage());
+    int magnified = 0;
+    layoutdialogs::SetModalRunner([&](QDialog& d) {
+        auto& m = dynamic_cast<frmFrameMagnify&>(d);
+        m.show();
+        shot(m, "header_magnifier");
+        magnified = greenIn(m.picture()->grab().toImage());
+        m.cancel();
+    });
+    e.action(QStringLiteral("mnuE_FraMagnify"))->trigger();
+    EXPECT_GT(onPaper, 100);
+    EXPECT_GT(magnified, 2 * onPaper);
+    answer(IDNO);
+}
+
 // The pop-up menu: its items in order; a right click on a table selects it, elsewhere the
 // selection stays; its items follow their edit-menu twins and run them.
 TEST_F(HeaderProperties, PopupMenuOfThePaper)
