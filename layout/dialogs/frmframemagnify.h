@@ -36,6 +36,8 @@ public:
     void setEditMode(int mode);
     int EditMode() const { return m_model.EditMode; }
     void setGroupNo(int group) { m_model.GroupNo = qint16(group); }
+    // The folder whose "STPIC" holds the fixed pictures (by default the program's "User").
+    void setUserFolder(const QString& folder) { m_model.files.setUserFolder(folder); }
     int GroupNo() const { return m_model.GroupNo; }
     void FrameInfo(MagnifyRect frame, int enNewValue);
     MagnifyRect frame() const { return m_model.FrameRect; }

@@ -177,6 +177,9 @@ LayoutHeaderCopy MakeHeaderCopy(const HeaderLibrary& library, qint32 group, doub
     h.name = frame->headerName;
     h.left = frame->left + marginLeft, h.top = frame->top + marginTop;
     h.right = h.left + frame->width, h.bottom = h.top + frame->height;
+    // The library keeps elements relative to the header frame; the copy holds paper positions,
+    // as the album draws them.
+    const double ox = h.left, oy = h.top;
     for (const LibraryTableRecord& t : library.tables) {
         if (t.groupNo != group) continue;
         LayoutHeaderTableRecord c;
@@ -188,7 +191,7 @@ LayoutHeaderCopy MakeHeaderCopy(const HeaderLibrary& library, qint32 group, doub
         c.fontSize = t.fontSize;
         c.bold = t.fontBold, c.italic = t.fontItalic;
         c.color = t.fontColor, c.align = t.align;
-        c.left = t.left, c.top = t.top, c.right = t.left + t.width, c.bottom = t.top + t.height;
+        c.left = ox + t.left, c.top = oy + t.top, c.right = c.left + t.width, c.bottom = c.top + t.height;
         c.lineWidth = t.frameWidth, c.lineColor = t.frameColor, c.lineStyle = t.frameStyle;
         h.tables.push_back(c);
         // Rows are numbered: the copy's row key holds the cell number.
@@ -205,7 +208,7 @@ LayoutHeaderCopy MakeHeaderCopy(const HeaderLibrary& library, qint32 group, doub
         c.fontSize = t.fontSize == 0 ? 9 : t.fontSize;
         c.bold = t.fontBold, c.italic = t.fontItalic;
         c.color = t.fontColor, c.align = t.align;
-        c.left = t.left, c.top = t.top, c.right = t.left + t.width, c.bottom = t.top + t.height;
+        c.left = ox + t.left, c.top = oy + t.top, c.right = c.left + t.width, c.bottom = c.top + t.height;
         h.texts.push_back(c);
     }
     const QString stpic = userFolder + QStringLiteral("/STPIC");
@@ -215,7 +218,7 @@ LayoutHeaderCopy MakeHeaderCopy(const HeaderLibrary& library, qint32 group, doub
         LayoutHeaderPicRecord c;
         c.index = p.index;
         c.fileName = QStringLiteral("\\STPIC\\") + name;
-        c.left = p.left, c.top = p.top, c.right = p.left + p.width, c.bottom = p.top + p.height;
+        c.left = ox + p.left, c.top = oy + p.top, c.right = c.left + p.width, c.bottom = c.top + p.height;
         QImage image;
         if (IsFixedPictureName(p.fileName)) {
             QString rel = p.fileName;

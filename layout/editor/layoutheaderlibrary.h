@@ -5,8 +5,8 @@
 // the layout's own header copy made from one of them.
 //
 // Lengths are millimetres. A library header frame is on the paper's printable area; its tables,
-// pictures and texts are relative to the frame, and stay so in the copy (the editor draws and
-// stores them that way). Main thread only.
+// pictures and texts are relative to the frame. The copy holds all of them at their places on
+// the paper, which is how the album draws a layout's header. Main thread only.
 #include "layoutheadercopy.h"
 
 #include <QString>
@@ -88,7 +88,7 @@ HeaderLibrary ReadHeaderLibrary(QStringList* problems = nullptr);
 
 // The layout's header copy of library group `group`: the frame at its library place plus the
 // printer margins, the group's tables with their rows numbered 1.. per table, its free texts and
-// its pictures. Each picture is copied into `userFolder`/STPIC as "SPL" + `layoutCode` (at least
+// its pictures, each moved by the frame's place. Each picture is copied into `userFolder`/STPIC as "SPL" + `layoutCode` (at least
 // three digits) + the two characters before the first "." of the library name + its extension;
 // a library picture that is missing or not a plain file of STPIC is copied as a grey stand-in.
 // Not present when the library has no such group. `problems` names pictures that could not be

@@ -280,9 +280,8 @@ void LayoutPaperScene::drawHeaderCopy()
     if (!h.present) return;
     const QRectF area = toScene({h.left, h.top, h.right - h.left, h.bottom - h.top});
     addRect(area, pen(Qt::darkGray, Qt::DotLine));
-    auto inArea = [&](double l, double t, double r, double b) {
-        return QRectF(area.left() + l * m_scale, area.top() + t * m_scale, (r - l) * m_scale, (b - t) * m_scale);
-    };
+    // the copy's elements stand at paper positions
+    auto inArea = [&](double l, double t, double r, double b) { return toScene({l, t, r - l, b - t}); };
     for (const LayoutHeaderTableRecord& t : h.tables) {
         const QRectF r = inArea(t.left, t.top, t.right, t.bottom);
         const QPen line = t.drawFrame ? pen(windowsColor(t.lineColor), borderStyle(t.lineStyle)) : pen(Qt::lightGray, Qt::DotLine);

@@ -24,6 +24,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,8 +47,6 @@ namespace {
 const QString kCaption = QStringLiteral("ヘッダー作成");
 const QString kSettingsApp = QStringLiteral("土木ペルシモ設定値");
 const QString kEnvironment = QStringLiteral("Environment");
-// The smallest element a creation makes, and how far a press must move to count as a drag.
-constexpr double kMinElementW = 20, kMinElementH = 6, kDeadZoneMm = 0.5;
 
 struct PaperType {
     const char* text;
@@ -61,10 +61,6 @@ int paperTypeIndex(int code)
     return 1;
 }
 
-MmRect normalized(QPointF a, QPointF b)
-{
-    return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()), std::abs(b.y() - a.y())};
-}
 
 }  // namespace
 
@@ -106,6 +102,9 @@ void frmHLayoutMake::buildWindow()
     m_txtFreeIn->setFrame(false);
     m_txtFreeIn->hide();
     connect(m_txtFreeIn, &QLineEdit::editingFinished, this, &frmHLayoutMake::commitFreeText);
+    connect(m_txtFreeIn, &QLineEdit::textEdited, this, &frmHLayoutMake::typedIntoFreeText);
+    // a press, drag or release in the box acts on the paper beneath it
+    m_txtFreeIn->installEventFilter(this);
     top->addWidget(m_back);
 
     auto* right = new QVBoxLayout;
@@ -122,6 +121,7 @@ void frmHLayoutMake::buildWindow()
     connect(m_txtHName, &QLineEdit::textChanged, this, [this] {
         if (m_ready) m_nameChanged = true;
     });
+    m_txtHName->installEventFilter(this);
     nameForm->addRow(QStringLiteral("ヘッダー名"), m_txtHName);
     tabLayout->addWidget(nameBox);
     auto* paperBox = new QGroupBox(QStringLiteral("用紙情報"));
@@ -148,6 +148,18 @@ void frmHLayoutMake::buildWindow()
     paperForm->addRow(QStringLiteral("用紙 横サイズ"), m_txtPaperSizeH);
     paperForm->addRow(QStringLiteral("用紙方向"), m_cmbDirection);
     tabLayout->addWidget(paperBox);
+    // The punch spacing never shows here: the paper steps set it to the standard 80 mm.
+    auto* punchBox = new QWidget(tab);
+    auto* punchForm = new QFormLayout(punchBox);
+    m_cmbPunchMode = new QComboBox;
+    m_cmbPunchMode->setObjectName(QStringLiteral("cmbData05_01"));
+    m_cmbPunchMode->addItems({QStringLiteral("任意"), QStringLiteral("標準間隔")});
+    m_cmbPunchMode->setCurrentIndex(-1);
+    m_txtPunchSpace = new QLineEdit(QStringLiteral("80"));
+    m_txtPunchSpace->setObjectName(QStringLiteral("txtData05_02"));
+    punchForm->addRow(QStringLiteral("パンチ穴間隔"), m_cmbPunchMode);
+    punchForm->addRow(QStringLiteral("任意間隔入力"), m_txtPunchSpace);
+    punchBox->hide();
     tabLayout->addStretch(1);
     m_stbData->addTab(tab, QStringLiteral("ヘッダー"));
     right->addWidget(m_stbData, 1);
@@ -158,16 +170,66 @@ void frmHLayoutMake::buildWindow()
     right->addWidget(m_cmdEnd, 0, Qt::AlignRight);
     top->addLayout(right);
 
-    auto paperChanged = [this] {
-        if (!m_ready) return;
-        m_doc.sizeCode = m_cmbPaperType->currentData().toInt();
-        m_doc.direction = qint16(m_cmbDirection->currentIndex() == 0 ? 0 : 1);
-        fitPaper();
-        KeepFrameOnPaper(m_doc, m_paperW, m_paperH);
-        redraw();
-    };
-    connect(m_cmbPaperType, &QComboBox::currentIndexChanged, this, paperChanged);
-    connect(m_cmbDirection, &QComboBox::currentIndexChanged, this, paperChanged);
+    // A new paper starts upright; either choice lays the paper out and selects the header frame.
+    connect(m_cmbPaperType, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_cmbDirection->currentIndex() != 0) m_cmbDirection->setCurrentIndex(0);
+        else paperLaidOut();
+    });
+    connect(m_cmbDirection, &QComboBox::currentIndexChanged, this, &frmHLayoutMake::paperLaidOut);
+}
+
+void frmHLayoutMake::paperLaidOut()
+{
+    if (!m_ready) return;
+    commitFreeText();
+    m_doc.sizeCode = m_cmbPaperType->currentData().toInt();
+    m_doc.direction = qint16(m_cmbDirection->currentIndex() == 0 ? 0 : 1);
+    fitPaper();
+    KeepFrameOnPaper(m_doc, m_paperW, m_paperH);
+    m_editState = 3;
+    m_paper->setCursor(Qt::ArrowCursor);
+    select({2, 0});
+}
+
+bool frmHLayoutMake::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_txtHName) {
+        if (event->type() == QEvent::FocusIn) {
+            SelectAllText(m_txtHName);
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                // Enter on a blank name brings back the one confirmed before
+                if (m_txtHName->text().trimmed().isEmpty()) m_txtHName->setText(m_confirmedName);
+                m_confirmedName = m_txtHName->text();
+                return true;
+            }
+        }
+    } else if (watched == m_txtFreeIn) {
+        const auto type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            const QPointF mm = m_paper->toMm(m_txtFreeIn->mapTo(m_paper, e->position()));
+            if (type == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
+                SelectAllText(m_txtFreeIn);
+                paperPressed(mm);
+                if (m_txtFreeIn->isVisible()) {
+                    m_txtFreeIn->setFocus();
+                    m_txtFreeIn->selectAll();
+                }
+                return true;
+            }
+            if (type == QEvent::MouseMove && (e->buttons() & Qt::LeftButton)) {
+                paperDragged(mm);
+                return true;
+            }
+            if (type == QEvent::MouseButtonRelease && e->button() == Qt::LeftButton) {
+                paperReleased(mm);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmHLayoutMake::buildMenus()
@@ -225,25 +287,57 @@ void frmHLayoutMake::buildMenus()
     QAction* colour = add(edit, "mnuE_Color", QStringLiteral("色(&L)"));
     colour->setEnabled(false);
     connect(colour, &QAction::triggered, this, &frmHLayoutMake::colourOfSelectedText);
-    add(edit, "mnuE_SheetEdit", QStringLiteral("表設定(&S)"))->setEnabled(false);
+    QAction* sheet = add(edit, "mnuE_SheetEdit", QStringLiteral("表設定(&S)"));
+    sheet->setEnabled(false);
+    connect(sheet, &QAction::triggered, this, &frmHLayoutMake::tableSettings);
     QAction* magnify = add(edit, "mnuE_FraMagnify", QStringLiteral("ﾌﾚｰﾑ拡大"));
-    magnify->setEnabled(false);  // the frame magnifier is not reached from here yet
+    connect(magnify, &QAction::triggered, this, &frmHLayoutMake::frameMagnify);
     QAction* magnifyTool = m_tlbLayout->addAction(QStringLiteral("拡大"));
     magnifyTool->setObjectName(QStringLiteral("tlbDspFrameMagnify"));
-    magnifyTool->setEnabled(false);
+    connect(magnifyTool, &QAction::triggered, this, &frmHLayoutMake::frameMagnify);
     edit->addSeparator();
     connect(add(edit, "mnuV_CreateCoord", QStringLiteral("座標値丸め設定")), &QAction::triggered, this, &frmHLayoutMake::roundingSettings);
 
-    // The pop-up menu offers the edit menu's own commands.
-    m_paper->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_paper, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint& at) {
-        const HeaderSelection hit = HitTest(m_doc, m_paper->toMm(at).x(), m_paper->toMm(at).y());
-        if (hit.kind != 0) {
-            m_editState = 3;
-            select(hit);
+    // The pop-up menu: each item runs its edit-menu twin; UpdateMenuState keeps them alike.
+    m_mnuPopup = new QMenu(QStringLiteral("Popup"), this);
+    m_mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
+    const std::pair<const char*, const char*> popupItems[] = {
+        {"mnuP_Undo", "元に戻す"}, {"mnuP_Del", "削除"}, {nullptr, nullptr}, {"mnuP_Move", "移動／変形"}, {"mnuP_Free", "自由文字(&I)"},
+        {"mnuP_Pic", "固定画像"}, {"mnuP_Sheet", "表"}, {nullptr, nullptr}, {"mnuP_Font", "ﾌｫﾝﾄ(&F)"}, {"mnuP_Color", "色(&L)"},
+        {"mnuP_SheetEdit", "表設定"}, {"mnuP_FraMagnify", "ﾌﾚｰﾑ拡大"}, {nullptr, nullptr}, {"mnuP_CreateCoord", "座標値丸め設定"}};
+    for (const auto& [name, text] : popupItems) {
+        if (!name) {
+            m_mnuPopup->addSeparator();
+            continue;
         }
-        edit->popup(m_paper->mapToGlobal(at));
-    });
+        QAction* p = add(m_mnuPopup, name, QString::fromUtf8(text));
+        QString twin = QString::fromLatin1(name).replace(QStringLiteral("mnuP_"), QStringLiteral("mnuE_"));
+        if (twin == QStringLiteral("mnuE_CreateCoord")) twin = QStringLiteral("mnuV_CreateCoord");
+        QAction* e = action(twin);
+        p->setCheckable(e->isCheckable());
+        p->setEnabled(e->isEnabled());
+        connect(p, &QAction::triggered, e, [e] {
+            if (e->isEnabled()) e->trigger();
+        });
+    }
+    m_paper->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_paper, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { showPopup(m_paper->toMm(at)); });
+}
+
+void frmHLayoutMake::showPopup(QPointF mm)
+{
+    commitFreeText();
+    m_pressed = false;
+    m_resize.reset();
+    m_paper->setRubberBand({});
+    // A table or fixed picture under the pointer is selected; elsewhere the selection stays.
+    const HeaderSelection hit = HitTest(m_doc, mm.x(), mm.y());
+    m_editState = 3;
+    m_paper->setCursor(Qt::ArrowCursor);
+    if (hit.kind == 1 || hit.kind == 3) select(hit);
+    else redraw();
+    UpdateMenuState();
+    m_mnuPopup->popup(m_paper->mapToGlobal(m_paper->toPx({mm.x(), mm.y(), 0, 0}).topLeft().toPoint()));
 }
 
 void frmHLayoutMake::readRounding()
@@ -300,6 +394,7 @@ void frmHLayoutMake::subHLayoutForm_Set()
     m_undo.clear();
     m_editState = 3;
     m_sel = {};
+    m_typingRecorded = false;
     m_ready = true;
     m_nameChanged = false;
     redraw();
@@ -320,6 +415,8 @@ void frmHLayoutMake::fitPaper()
     const double scale = std::min(m_back->width() * 0.95 / w, m_back->height() * 0.95 / h);
     m_paper->setScale(scale);
     const double sheetLeft = (m_back->width() - w * scale) / 2, sheetTop = (m_back->height() - h * scale) / 2;
+    m_cmbPunchMode->setCurrentIndex(1);
+    m_txtPunchSpace->setText(QStringLiteral("80"));
     m_paper->setGeometry(int(std::lround(sheetLeft + m_marginLeft * scale)), int(std::lround(sheetTop + m_marginTop * scale)),
                          int(std::lround(m_paperW * scale)), int(std::lround(m_paperH * scale)));
 }
@@ -341,6 +438,7 @@ void frmHLayoutMake::redraw()
 
 void frmHLayoutMake::select(const HeaderSelection& sel)
 {
+    if (!(sel == m_sel)) m_typingRecorded = false;
     m_sel = sel;
     redraw();
     UpdateMenuState();
@@ -354,17 +452,6 @@ void frmHLayoutMake::recordUndo()
 double frmHLayoutMake::snap(double v) const
 {
     return SnapToGrid(v, gridMm());
-}
-
-int frmHLayoutMake::handleAt(QPointF mm) const
-{
-    const MmRect r = SelectionRect(m_doc, m_sel);
-    const QPointF handles[] = {{r.left, r.top}, {r.left, r.top + r.height / 2}, {r.left, r.bottom()}, {r.left + r.width / 2, r.bottom()},
-                               {r.right(), r.bottom()}, {r.right(), r.top + r.height / 2}, {r.right(), r.top}, {r.left + r.width / 2, r.top}};
-    const double reach = 3.5 / m_paper->scale();  // the handles are drawn 5 pixels wide
-    for (int i = 0; i < 8; ++i)
-        if (std::abs(mm.x() - handles[i].x()) <= reach && std::abs(mm.y() - handles[i].y()) <= reach) return i;
-    return -1;
 }
 
 void frmHLayoutMake::chooseTool(int state)
@@ -387,7 +474,7 @@ void frmHLayoutMake::UpdateMenuState()
     const bool editing = m_editState != 0;
     action(QStringLiteral("mnuE_Undo"))->setEnabled(m_undo.canUndo());
     action(QStringLiteral("mnuE_Del"))->setEnabled(editing && (m_sel.kind == 1 || m_sel.kind == 3 || m_sel.kind == 4));
-    action(QStringLiteral("mnuE_SheetEdit"))->setEnabled(false);  // the table settings are not reached from here yet
+    action(QStringLiteral("mnuE_SheetEdit"))->setEnabled(editing && m_sel.kind == 1 && size_t(m_sel.index) < m_doc.tables.size());
     const bool text = editing && m_sel.kind == 4;
     action(QStringLiteral("mnuE_Font"))->setEnabled(text);
     action(QStringLiteral("mnuE_Color"))->setEnabled(text);
@@ -409,160 +496,15 @@ void frmHLayoutMake::UpdateMenuState()
             a->setChecked(on && open);
         }
     }
-}
-
-void frmHLayoutMake::paperPressed(QPointF mm)
-{
-    commitFreeText();
-    m_pressed = true;
-    m_pressMm = m_lastMm = mm;
-    m_resize.reset();
-    if (m_editState == 3 && m_sel.kind != 0) {
-        const int handle = handleAt(mm);
-        if (handle >= 0) {
-            m_beforeGesture = m_doc;
-            m_resize = BeginResize(m_doc, m_sel, handle, m_paperW, m_paperH);
-            return;
-        }
+    if (!m_mnuPopup) return;
+    for (QAction* p : m_mnuPopup->actions()) {
+        if (p->objectName().isEmpty()) continue;
+        QString twin = p->objectName().replace(QStringLiteral("mnuP_"), QStringLiteral("mnuE_"));
+        if (twin == QStringLiteral("mnuE_CreateCoord")) twin = QStringLiteral("mnuV_CreateCoord");
+        const QAction* e = action(twin);
+        p->setEnabled(e->isEnabled());
+        p->setChecked(e->isChecked());
     }
-    if (m_editState == 0 || m_editState == 3) {
-        m_editState = 3;
-        m_pressSel = HitTest(m_doc, mm.x(), mm.y());
-        select(m_pressSel);
-    }
-}
-
-void frmHLayoutMake::paperDragged(QPointF mm)
-{
-    if (!m_pressed) return;
-    m_lastMm = mm;
-    if (m_resize) {
-        const double dx = mm.x() - m_pressMm.x(), dy = mm.y() - m_pressMm.y();
-        m_doc = m_beforeGesture;
-        if (std::abs(dx) >= kDeadZoneMm || std::abs(dy) >= kDeadZoneMm) ResizeSelection(m_doc, *m_resize, dx, dy, gridMm());
-        redraw();
-        return;
-    }
-    if (m_editState == 3 && m_sel.kind != 0) {
-        MmRect r = SelectionRect(m_doc, m_sel);
-        r.left = snap(r.left + mm.x() - m_pressMm.x());
-        r.top = snap(r.top + mm.y() - m_pressMm.y());
-        m_paper->setRubberBand(r);
-    } else if (m_editState == 11 || m_editState == 12 || m_editState == 14) {
-        m_paper->setRubberBand(normalized(m_pressMm, mm));
-    }
-    m_paper->update();
-}
-
-void frmHLayoutMake::paperReleased(QPointF mm)
-{
-    if (!m_pressed) return;
-    m_pressed = false;
-    m_paper->setRubberBand({});
-    const double dx = mm.x() - m_pressMm.x(), dy = mm.y() - m_pressMm.y();
-    if (m_resize) {
-        // A press on a handle without a change leaves no undo record.
-        m_doc = m_beforeGesture;
-        if ((std::abs(dx) >= kDeadZoneMm || std::abs(dy) >= kDeadZoneMm) && ResizeSelection(m_doc, *m_resize, dx, dy, gridMm()))
-            m_undo.record(m_beforeGesture);
-        m_resize.reset();
-        redraw();
-        UpdateMenuState();
-        return;
-    }
-    if (m_editState == 3) {
-        // A click, or a move within the dead zone, only selects: no change, no undo record.
-        if (m_sel.kind == 0 || (std::abs(dx) < kDeadZoneMm && std::abs(dy) < kDeadZoneMm)) {
-            redraw();
-            return;
-        }
-        const MmRect r = SelectionRect(m_doc, m_sel);
-        const HeaderDocument before = m_doc;
-        const double sx = snap(r.left + dx) - r.left, sy = snap(r.top + dy) - r.top;
-        if (MoveSelection(m_doc, m_sel, sx, sy, m_paperW, m_paperH)) m_undo.record(before);
-        redraw();
-        UpdateMenuState();
-        return;
-    }
-    if (m_editState != 11 && m_editState != 12 && m_editState != 14) return;
-    MmRect r = normalized(m_pressMm, mm);
-    // A click makes nothing, nor does a table or free text drawn below the smallest size.
-    const bool click = std::abs(dx) < kDeadZoneMm && std::abs(dy) < kDeadZoneMm;
-    if (click || (m_editState != 11 && (r.width < kMinElementW || r.height < kMinElementH))) {
-        m_paper->update();
-        return;
-    }
-    r.left = snap(r.left);
-    r.top = snap(r.top);
-    r.width = std::max(snap(r.width), kMinElementW);
-    r.height = std::max(snap(r.height), kMinElementH);
-    // the new element lies inside the header frame
-    r.left = std::clamp(r.left, m_doc.frame.left, std::max(m_doc.frame.left, m_doc.frame.right() - r.width));
-    r.top = std::clamp(r.top, m_doc.frame.top, std::max(m_doc.frame.top, m_doc.frame.bottom() - r.height));
-    r.width = std::min(r.width, m_doc.frame.right() - r.left);
-    r.height = std::min(r.height, m_doc.frame.bottom() - r.top);
-    const HeaderDocument before = m_doc;
-    if (m_editState == 12) {
-        if (AddTable(m_doc, r)) {
-            m_undo.record(before);
-            m_editState = 3;
-            select({1, int(m_doc.tables.size()) - 1});
-        }
-    } else if (m_editState == 14) {
-        if (AddText(m_doc, r, QString())) {
-            m_undo.record(before);
-            m_editState = 3;
-            select({4, int(m_doc.texts.size()) - 1});
-            m_txtFreeIn->setFocus();
-        }
-    } else {
-        createPicture(r);
-    }
-    UpdateMenuState();
-}
-
-void frmHLayoutMake::createPicture(const MmRect& rect)
-{
-    const QString source = s_pictureChooser ? s_pictureChooser(this)
-                                            : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                                           QStringLiteral("画像ファイル (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff)"));
-    if (source.isEmpty()) return;
-    QImageReader reader(source);
-    if (!reader.canRead()) {
-        MessageBoxEx(QStringLiteral("画像ファイルを読み込めません。\r\n") + source, MB_OK | MB_ICONEXCLAMATION, kCaption, this);
-        return;
-    }
-    // The header's number once saved; a new header takes the next number of the counter.
-    const qint32 group = Set_GroupNo >= 1 && !IsSystemGroup(Set_GroupNo) ? Set_GroupNo : m_counter + 1;
-    const QString suffix = QFileInfo(source).suffix().toLower();
-    // An index whose name no picture of this header holds and no file of STPIC bears (whatever
-    // its extension), so no other header's picture is overwritten.
-    QString name;
-    qint16 index = 0;
-    const QDir folder(m_userFolder + QStringLiteral("/STPIC"));
-    for (qint16 i = 1; i <= 99 && name.isEmpty(); ++i) {
-        const QString candidate = PictureFileName(group, i, suffix);
-        const QString base = QFileInfo(PicturePath(m_userFolder, candidate)).completeBaseName();
-        bool used = !folder.entryList({base + QStringLiteral(".*"), base}, QDir::Files).isEmpty();
-        for (const HeaderPicture& p : m_doc.pictures) used = used || p.index == i;
-        if (!used) name = candidate, index = i;
-    }
-    QDir().mkpath(folder.path());
-    const QString target = PicturePath(m_userFolder, name);
-    // The file keeps its own format: its bytes are copied as they are.
-    if (name.isEmpty() || !QFile::copy(source, target)) {
-        MessageBoxEx(QStringLiteral("画像ファイルを保存できません。\r\n") + source, MB_OK | MB_ICONEXCLAMATION, kCaption, this);
-        return;
-    }
-    QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
-    m_undo.record(m_doc);
-    HeaderPicture p;
-    p.fileName = name;
-    p.index = index;
-    p.rect = rect;
-    m_doc.pictures.push_back(p);
-    m_editState = 3;
-    select({3, int(m_doc.pictures.size()) - 1});
 }
 
 void frmHLayoutMake::commitFreeText()
@@ -572,9 +514,20 @@ void frmHLayoutMake::commitFreeText()
     HeaderText& t = m_doc.texts[size_t(m_sel.index)];
     const QString typed = m_txtFreeIn->text().trimmed();
     if (typed == t.text) return;
-    m_undo.record(m_doc);
+    if (!m_typingRecorded) m_undo.record(m_doc);
+    m_typingRecorded = true;
     t.text = typed;
     m_paper->update();
+    UpdateMenuState();
+}
+
+void frmHLayoutMake::typedIntoFreeText(const QString& text)
+{
+    // The free text follows the box at once; one undo record for the typing of one opening.
+    if (m_sel.kind != 4 || size_t(m_sel.index) >= m_doc.texts.size()) return;
+    if (!m_typingRecorded) m_undo.record(m_doc);
+    m_typingRecorded = true;
+    m_doc.texts[size_t(m_sel.index)].text = text;
     UpdateMenuState();
 }
 
@@ -660,6 +613,7 @@ void frmHLayoutMake::undo()
 {
     commitFreeText();
     if (!m_undo.undo(m_doc)) return;
+    m_typingRecorded = false;
     if (!restoreMissingPictures())
         MessageBoxEx(QStringLiteral("画像ファイルを元に戻せませんでした。"), MB_OK | MB_ICONEXCLAMATION, QStringLiteral("Do_UNDO"), this);
     m_editState = 3;

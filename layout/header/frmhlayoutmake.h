@@ -17,6 +17,7 @@ class Layout;
 class QAction;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class QToolBar;
@@ -60,6 +61,14 @@ public:
     void fontOfSelectedText();
     void colourOfSelectedText();
     void roundingSettings();
+    // 表設定: the selected table through the table settings dialog (one undo record on OK).
+    void tableSettings();
+    // ﾌﾚｰﾑ拡大: the header's contents edited in the frame magnifier; OK replaces the element
+    // lists and empties the undo list, anything else changes nothing.
+    void frameMagnify();
+    // The group number new picture files are named with: the header's own, else the next one.
+    qint32 pictureGroup() const;
+    QMenu* popupMenu() const { return m_mnuPopup; }
     void undo();
     void UpdateMenuState();
     void paperPressed(QPointF mm);
@@ -67,6 +76,7 @@ public:
     void paperReleased(QPointF mm);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
@@ -80,6 +90,9 @@ private:
     void recordUndo();
     void createPicture(const headermodel::MmRect& rect);
     void commitFreeText();
+    void typedIntoFreeText(const QString& text);
+    void paperLaidOut();
+    void showPopup(QPointF mm);
     double snap(double v) const;
     bool restoreMissingPictures();
 
@@ -95,6 +108,8 @@ private:
     bool m_roundingOn = true;
     bool m_ready = false;
     bool m_nameChanged = false;
+    QString m_confirmedName;       // the name as it stood at the last Enter in the name box
+    bool m_typingRecorded = false;  // the open free text's typing has its undo record
     bool m_newHeader = true;  // begun on "新規作成" (or a copy): the name must not clash
     double m_paperW = 0, m_paperH = 0;  // printable area, mm
 
@@ -117,4 +132,7 @@ private:
     QLineEdit* m_txtPaperSizeH = nullptr;
     QPushButton* m_cmdEnd = nullptr;
     QToolBar* m_tlbLayout = nullptr;
+    QMenu* m_mnuPopup = nullptr;
+    QComboBox* m_cmbPunchMode = nullptr;  // cmbData05_01, never shown
+    QLineEdit* m_txtPunchSpace = nullptr;  // txtData05_02, never shown
 };

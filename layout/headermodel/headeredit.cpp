@@ -106,6 +106,38 @@ double SnapToGrid(double value, double gridMm)
     return gridMm > 0 ? std::round(value / gridMm) * gridMm : value;
 }
 
+double RoundUpToGrid(double value, double gridMm)
+{
+    if (gridMm <= 0) return value;
+    // a value a hair above a line (float arithmetic of the dialog) stays on it
+    return std::ceil(value / gridMm - 1e-6) * gridMm;
+}
+
+void ApplyTableSettings(HeaderTable& table, const TableSettings& s, double gridMm)
+{
+    double height = 0;
+    for (const HeaderRow& r : s.rows) height += r.height;
+    table.rows = s.rows;
+    table.rect.width = s.width;
+    table.titleEdge = table.rect.left + s.titleWidth;
+    table.frameShown = s.frameShown;
+    table.frameColor = s.frameColor;
+    table.frameStyle = s.frameStyle;
+    table.frameWidth = s.frameWidth;
+    table.fontName = s.fontName;
+    table.fontSize = s.fontSize;
+    table.fontColor = s.fontColor;
+    table.bold = s.bold;
+    table.italic = s.italic;
+    table.align = 0;
+    table.rect.height = height;
+    if (gridMm > 0) {
+        table.rect.width = RoundUpToGrid(table.rect.width, gridMm);
+        table.rect.height = RoundUpToGrid(height, gridMm);
+        if (!table.rows.empty()) table.rows.back().height += table.rect.height - height;
+    }
+}
+
 ResizeGesture BeginResize(const HeaderDocument& doc, const HeaderSelection& sel, int handle, double paperWidth, double paperHeight)
 {
     ResizeGesture g;

@@ -34,6 +34,26 @@ bool AddText(HeaderDocument& doc, const MmRect& rect, const QString& text);
 
 // Snaps a length to the rounding grid (1, 5 or 10 mm; 0 leaves it).
 double SnapToGrid(double value, double gridMm);
+// Raises a length to the next grid line (one already on a line stays; 0 leaves it).
+double RoundUpToGrid(double value, double gridMm);
+
+// What the table settings dialog gives back for a table: width and title column in mm, its
+// rows (heights in mm), lines and font.
+struct TableSettings {
+    double width = 0, titleWidth = 0;
+    std::vector<HeaderRow> rows;
+    bool frameShown = true;
+    qint32 frameColor = 0, frameStyle = 0;
+    qint16 frameWidth = 1;
+    QString fontName;
+    qint16 fontSize = 9;
+    qint32 fontColor = 0;
+    bool bold = false, italic = false;
+};
+// Gives the table its settings: the height is the sum of the rows, the title column is measured
+// from its left edge, the alignment code becomes 0. With a grid, width and height are raised to
+// the next grid line and the last row takes the height gained.
+void ApplyTableSettings(HeaderTable& table, const TableSettings& s, double gridMm);
 
 // Resizing by one of the eight handles (0 top-left, 1 left, 2 bottom-left, 3 bottom, 4 bottom-right,
 // 5 right, 6 top-right, 7 top). BeginResize fixes, at the press, how far each edge may go: every

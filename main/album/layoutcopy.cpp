@@ -30,11 +30,19 @@ int writeRows(Table& table, const QList<Record>& records, qint32 code)
     return 1;
 }
 
-// A stored file name is used only as a name inside its folder.
-bool isPlainFileName(const QString& name)
+// A stored file name is used only below its folder: the layout program names a header picture
+// like "\STPIC\SPL10101.png" below its user folder. Empty for a name that would lead out of the folder
+// (".." parts, absolute or drive paths, NULs).
+QString fileBelow(const QString& folder, const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0)) && !QDir::isAbsolutePath(name);
+    if (folder.isEmpty() || name.isEmpty() || name.contains(QChar(0)) || name.contains(QLatin1Char(':'))) return {};
+    QString rel = name;
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
+    if (rel.isEmpty()) return {};
+    for (const QString& part : rel.split(QLatin1Char('/')))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return {};
+    return QDir::cleanPath(folder + QLatin1Char('/') + rel);
 }
 }  // namespace
 
@@ -206,8 +214,8 @@ int CLayoutInserter::WriteHeaderPictures(const QList<CStaticPicInfo>& pictures, 
 {
     for (CStaticPicInfo r : pictures) {
         r.layoutCode = code;
-        const QString source = QDir(sourceFolder).filePath(r.fileName);
-        if (!sourceFolder.isEmpty() && isPlainFileName(r.fileName) && QFileInfo(source).isFile()) {
+        const QString source = fileBelow(sourceFolder, r.fileName);
+        if (!source.isEmpty() && QFileInfo(source).isFile()) {
             const QString suffix = QFileInfo(r.fileName).suffix();
             const QString name = m_side.itemPrefix + QStringLiteral("_AH") + QStringLiteral("%1").arg(code, 3, 10, QLatin1Char('0')) +
                                  QString::number(r.leftRight) + QStringLiteral("%1").arg(r.headerNo, 2, 10, QLatin1Char('0')) +

@@ -412,8 +412,9 @@ TEST_F(Editor, ScreenshotOfTablesAndHeaderCopy)
     e.header.present = true;
     e.header.name = QStringLiteral("標準");
     e.header.left = 25, e.header.top = 1, e.header.right = 200, e.header.bottom = 13;
-    e.header.pictures.push_back({1, QStringLiteral("\\STPIC\\SPL15001.jpg"), 150, 0, 175, 12});
-    e.header.texts.push_back({1, QStringLiteral("工事写真帳"), QStringLiteral("ＭＳ 明朝"), 14, true, false, 0, 6, 60, 0, 140, 12});
+    // the copy's elements at their places on the paper
+    e.header.pictures.push_back({1, QStringLiteral("\\STPIC\\SPL15001.jpg"), 25 + 150, 1, 25 + 175, 1 + 12});
+    e.header.texts.push_back({1, QStringLiteral("工事写真帳"), QStringLiteral("ＭＳ 明朝"), 14, true, false, 0, 6, 25 + 60, 1, 25 + 140, 1 + 12});
     ASSERT_TRUE(SaveEditLayout(l, e, 150));
 
     auto f = open(indexOf(150), e.name);

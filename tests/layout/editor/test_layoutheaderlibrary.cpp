@@ -98,7 +98,7 @@ TEST_F(Library, AMissingPartIsNamedAndTheOtherRead)
     EXPECT_EQ(lib.headers[0].headerName, QStringLiteral("残る"));
 }
 
-// The copy of a library header: frame moved by the margins, elements kept relative to it,
+// The copy of a library header: frame moved by the margins, elements at their paper places,
 // pictures copied under the layout's own names (a missing one as a stand-in, a name leaving
 // STPIC never read); saved with the layout and read back the same.
 TEST_F(Library, ACopyIsMadeSavedAndReadBack)
@@ -128,6 +128,8 @@ TEST_F(Library, ACopyIsMadeSavedAndReadBack)
     EXPECT_DOUBLE_EQ(copy.right - copy.left, 180);
     ASSERT_EQ(copy.tables.size(), 1u);
     EXPECT_DOUBLE_EQ(copy.tables[0].bottom - copy.tables[0].top, 16);
+    EXPECT_DOUBLE_EQ(copy.tables[0].left, 25 + 100) << "the frame's place and the table's place in it";
+    EXPECT_DOUBLE_EQ(copy.tables[0].top, 20 + 2);
     ASSERT_EQ(copy.rows.size(), 3u);
     EXPECT_EQ(copy.rows[2].cellNo, 3);
     ASSERT_EQ(copy.texts.size(), 1u);

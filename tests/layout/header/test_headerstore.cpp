@@ -332,16 +332,16 @@ TEST_F(HeaderStore, SavedHeaderReachesTheLayoutCopyWithItsGeometry)
     EXPECT_DOUBLE_EQ(copy.left, d.frame.left);
     EXPECT_DOUBLE_EQ(copy.bottom, d.frame.bottom());
     ASSERT_EQ(copy.tables.size(), 2u);
-    EXPECT_NEAR(copy.tables[0].left, d.tables[0].rect.left - d.frame.left, 1e-5);
+    EXPECT_NEAR(copy.tables[0].left, d.tables[0].rect.left, 1e-5) << "at its place on the paper";
     EXPECT_NEAR(copy.tables[0].titleWidth, 25, 1e-5);
-    EXPECT_NEAR(copy.tables[1].left, d.tables[1].rect.left - d.frame.left, 1e-5);
+    EXPECT_NEAR(copy.tables[1].left, d.tables[1].rect.left, 1e-5);
     ASSERT_EQ(copy.rows.size(), 4u);
     EXPECT_NEAR(copy.rows[0].height, 8.4f, 1e-5);
     EXPECT_EQ(copy.rows[1].dspTitle, QStringLiteral("場所"));
     ASSERT_EQ(copy.texts.size(), 1u);
-    EXPECT_NEAR(copy.texts[0].top, d.texts[0].rect.top - d.frame.top, 1e-5);
+    EXPECT_NEAR(copy.texts[0].top, d.texts[0].rect.top, 1e-5);
     ASSERT_EQ(copy.pictures.size(), 1u);
-    EXPECT_NEAR(copy.pictures[0].right, 170, 1e-5);
+    EXPECT_NEAR(copy.pictures[0].right, 180, 1e-5);
 }
 
 }  // namespace

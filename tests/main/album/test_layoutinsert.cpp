@@ -231,21 +231,26 @@ TEST_F(Insert, HeaderPicturesAreCopiedOnlyFromInsideTheLibraryFolder)
     }
     UserLayout u;
     u.header = QStringLiteral("工事写真帳");
-    u.pictures = {QStringLiteral("logo.png"), QStringLiteral("../secret.png"), QStringLiteral("missing.png")};
+    // the layout program's own spelling, below the user folder's STPIC, and one leading out of it
+    QDir().mkpath(userFolder() + QStringLiteral("/STPIC"));
+    QFile::copy(userFolder() + QStringLiteral("/logo.png"), userFolder() + QStringLiteral("/STPIC/SPL10501.png"));
+    u.pictures = {QStringLiteral("logo.png"), QStringLiteral("../secret.png"), QStringLiteral("missing.png"),
+                  QStringLiteral("\\STPIC\\SPL10501.png"), QStringLiteral("\\STPIC\\..\\..\\secret.png")};
     writeUser(u);
     ASSERT_EQ(insert(105), 101);
 
-    EXPECT_EQ(albumFiles(), QStringList{QStringLiteral("Album001_AH10110101.png")});
+    EXPECT_EQ(albumFiles(), (QStringList{QStringLiteral("Album001_AH10110101.png"), QStringLiteral("Album001_AH10110104.png")}));
     QFile copy(albumFolder + QStringLiteral("Album001_AH10110101.png"));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), logo);
     QStringList names;
-    for (int n = 1; n <= 3; ++n) {
+    for (int n = 1; n <= 5; ++n) {
         QString name;
         cache->GetHeaderPictureFile(101, n, name);
         names << name;
     }
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Album001_AH10110101.png"), QStringLiteral("../secret.png"), QStringLiteral("missing.png")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Album001_AH10110101.png"), QStringLiteral("../secret.png"), QStringLiteral("missing.png"),
+                                  QStringLiteral("Album001_AH10110104.png"), QStringLiteral("\\STPIC\\..\\..\\secret.png")}));
 }
 
 TEST_F(Insert, ACopyTheAlbumRefusesPartWayLeavesNoRowsFilesOrPaper)

@@ -1,0 +1,196 @@
+// The header editor's mouse on its paper: the press selects or takes a handle, the drag shows
+// the rubber band or the moved outline, the release creates, moves or resizes with one undo
+// record for a change and none for a click.
+#include "frmhlayoutmake.h"
+
+#include "headerpaper.h"
+#include "headerpictures.h"
+#include "headerstore.h"
+#include "messagebox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLineEdit>
+#include <algorithm>
+#include <cmath>
+
+using namespace headermodel;
+
+namespace {
+
+// The smallest element a creation makes, and how far a press must move to count as a drag.
+constexpr double kMinElementW = 20, kMinElementH = 6, kDeadZoneMm = 0.5;
+
+MmRect normalized(QPointF a, QPointF b)
+{
+    return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()), std::abs(b.y() - a.y())};
+}
+
+}  // namespace
+
+int frmHLayoutMake::handleAt(QPointF mm) const
+{
+    const MmRect r = SelectionRect(m_doc, m_sel);
+    const QPointF handles[] = {{r.left, r.top}, {r.left, r.top + r.height / 2}, {r.left, r.bottom()}, {r.left + r.width / 2, r.bottom()},
+                               {r.right(), r.bottom()}, {r.right(), r.top + r.height / 2}, {r.right(), r.top}, {r.left + r.width / 2, r.top}};
+    const double reach = 3.5 / m_paper->scale();  // the handles are drawn 5 pixels wide
+    for (int i = 0; i < 8; ++i)
+        if (std::abs(mm.x() - handles[i].x()) <= reach && std::abs(mm.y() - handles[i].y()) <= reach) return i;
+    return -1;
+}
+
+void frmHLayoutMake::paperPressed(QPointF mm)
+{
+    commitFreeText();
+    m_pressed = true;
+    m_pressMm = m_lastMm = mm;
+    m_resize.reset();
+    if (m_editState == 3 && m_sel.kind != 0) {
+        const int handle = handleAt(mm);
+        if (handle >= 0) {
+            m_beforeGesture = m_doc;
+            m_resize = BeginResize(m_doc, m_sel, handle, m_paperW, m_paperH);
+            return;
+        }
+    }
+    if (m_editState == 0 || m_editState == 3) {
+        m_editState = 3;
+        m_pressSel = HitTest(m_doc, mm.x(), mm.y());
+        select(m_pressSel);
+    }
+}
+
+void frmHLayoutMake::paperDragged(QPointF mm)
+{
+    if (!m_pressed) return;
+    m_lastMm = mm;
+    if (m_resize) {
+        const double dx = mm.x() - m_pressMm.x(), dy = mm.y() - m_pressMm.y();
+        m_doc = m_beforeGesture;
+        if (std::abs(dx) >= kDeadZoneMm || std::abs(dy) >= kDeadZoneMm) ResizeSelection(m_doc, *m_resize, dx, dy, gridMm());
+        redraw();
+        return;
+    }
+    if (m_editState == 3 && m_sel.kind != 0) {
+        MmRect r = SelectionRect(m_doc, m_sel);
+        r.left = snap(r.left + mm.x() - m_pressMm.x());
+        r.top = snap(r.top + mm.y() - m_pressMm.y());
+        m_paper->setRubberBand(r);
+    } else if (m_editState == 11 || m_editState == 12 || m_editState == 14) {
+        m_paper->setRubberBand(normalized(m_pressMm, mm));
+    }
+    m_paper->update();
+}
+
+void frmHLayoutMake::paperReleased(QPointF mm)
+{
+    if (!m_pressed) return;
+    m_pressed = false;
+    m_paper->setRubberBand({});
+    const double dx = mm.x() - m_pressMm.x(), dy = mm.y() - m_pressMm.y();
+    if (m_resize) {
+        // A press on a handle without a change leaves no undo record.
+        m_doc = m_beforeGesture;
+        if ((std::abs(dx) >= kDeadZoneMm || std::abs(dy) >= kDeadZoneMm) && ResizeSelection(m_doc, *m_resize, dx, dy, gridMm()))
+            m_undo.record(m_beforeGesture);
+        m_resize.reset();
+        redraw();
+        UpdateMenuState();
+        return;
+    }
+    if (m_editState == 3) {
+        // A click, or a move within the dead zone, only selects: no change, no undo record.
+        if (m_sel.kind == 0 || (std::abs(dx) < kDeadZoneMm && std::abs(dy) < kDeadZoneMm)) {
+            redraw();
+            return;
+        }
+        const MmRect r = SelectionRect(m_doc, m_sel);
+        const HeaderDocument before = m_doc;
+        const double sx = snap(r.left + dx) - r.left, sy = snap(r.top + dy) - r.top;
+        if (MoveSelection(m_doc, m_sel, sx, sy, m_paperW, m_paperH)) m_undo.record(before);
+        redraw();
+        UpdateMenuState();
+        return;
+    }
+    if (m_editState != 11 && m_editState != 12 && m_editState != 14) return;
+    MmRect r = normalized(m_pressMm, mm);
+    // A click makes nothing, nor does a table or free text drawn below the smallest size.
+    const bool click = std::abs(dx) < kDeadZoneMm && std::abs(dy) < kDeadZoneMm;
+    if (click || (m_editState != 11 && (r.width < kMinElementW || r.height < kMinElementH))) {
+        m_paper->update();
+        return;
+    }
+    r.left = snap(r.left);
+    r.top = snap(r.top);
+    r.width = std::max(snap(r.width), kMinElementW);
+    r.height = std::max(snap(r.height), kMinElementH);
+    // the new element lies inside the header frame
+    r.left = std::clamp(r.left, m_doc.frame.left, std::max(m_doc.frame.left, m_doc.frame.right() - r.width));
+    r.top = std::clamp(r.top, m_doc.frame.top, std::max(m_doc.frame.top, m_doc.frame.bottom() - r.height));
+    r.width = std::min(r.width, m_doc.frame.right() - r.left);
+    r.height = std::min(r.height, m_doc.frame.bottom() - r.top);
+    const HeaderDocument before = m_doc;
+    if (m_editState == 12) {
+        if (AddTable(m_doc, r)) {
+            m_undo.record(before);
+            m_editState = 3;
+            select({1, int(m_doc.tables.size()) - 1});
+        }
+    } else if (m_editState == 14) {
+        if (AddText(m_doc, r, QString())) {
+            m_undo.record(before);
+            m_editState = 3;
+            select({4, int(m_doc.texts.size()) - 1});
+            m_txtFreeIn->setFocus();
+        }
+    } else {
+        createPicture(r);
+    }
+    UpdateMenuState();
+}
+
+void frmHLayoutMake::createPicture(const MmRect& rect)
+{
+    const QString source = s_pictureChooser ? s_pictureChooser(this)
+                                            : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                                           QStringLiteral("画像ファイル (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff)"));
+    if (source.isEmpty()) return;
+    QImageReader reader(source);
+    if (!reader.canRead()) {
+        MessageBoxEx(QStringLiteral("画像ファイルを読み込めません。\r\n") + source, MB_OK | MB_ICONEXCLAMATION, windowTitle(), this);
+        return;
+    }
+    const qint32 group = pictureGroup();
+    const QString suffix = QFileInfo(source).suffix().toLower();
+    // An index whose name no picture of this header holds and no file of STPIC bears (whatever
+    // its extension), so no other header's picture is overwritten.
+    QString name;
+    qint16 index = 0;
+    const QDir folder(m_userFolder + QStringLiteral("/STPIC"));
+    for (qint16 i = 1; i <= 99 && name.isEmpty(); ++i) {
+        const QString candidate = PictureFileName(group, i, suffix);
+        const QString base = QFileInfo(PicturePath(m_userFolder, candidate)).completeBaseName();
+        bool used = !folder.entryList({base + QStringLiteral(".*"), base}, QDir::Files).isEmpty();
+        for (const HeaderPicture& p : m_doc.pictures) used = used || p.index == i;
+        if (!used) name = candidate, index = i;
+    }
+    QDir().mkpath(folder.path());
+    const QString target = PicturePath(m_userFolder, name);
+    // The file keeps its own format: its bytes are copied as they are.
+    if (name.isEmpty() || !QFile::copy(source, target)) {
+        MessageBoxEx(QStringLiteral("画像ファイルを保存できません。\r\n") + source, MB_OK | MB_ICONEXCLAMATION, windowTitle(), this);
+        return;
+    }
+    QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
+    m_undo.record(m_doc);
+    HeaderPicture p;
+    p.fileName = name;
+    p.index = index;
+    p.rect = rect;
+    m_doc.pictures.push_back(p);
+    m_editState = 3;
+    select({3, int(m_doc.pictures.size()) - 1});
+}
