@@ -114,7 +114,12 @@ int CCheckResultList::AppendLine(const QByteArray& line)
     Slot& slot = m_slots[size_t(m_currentSlot)];
     if (!slot.file) slot.file = OpenTempFile();
     // Reading moves the shared position; a row always goes to the end.
-    if (!slot.file || !slot.file->seek(slot.file->size()) || slot.file->write(line) != line.size()) return -1;
+    if (!slot.file) return -1;
+    if ((slot.file->pos() != slot.end && !slot.file->seek(slot.end)) || slot.file->write(line) != line.size()) {
+        slot.end = slot.file->size();  // what a failed write left
+        return -1;
+    }
+    slot.end += line.size();
     if (++slot.rows >= kRowsPerFile) {
         ++m_currentSlot;
         if (size_t(m_currentSlot) >= m_slots.size()) m_slots.resize(m_slots.size() * 2);

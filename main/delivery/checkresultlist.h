@@ -89,6 +89,7 @@ private:
     struct Slot {
         std::unique_ptr<QTemporaryFile> file;
         int rows = 0;
+        qint64 end = 0;  // bytes written: asking the file flushes and stats it
     };
 
     static std::unique_ptr<QTemporaryFile> OpenTempFile();

@@ -26,6 +26,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 const QString kStagePrefix = QStringLiteral(".deliver-");
 // Where the earlier set waits, whole, while the new one is put in place; the marker is written
@@ -177,6 +180,17 @@ bool CDeliveryXmlWriter::PrepareStage()
     return true;
 }
 
+bool CDeliveryXmlWriter::SyncStage()
+{
+    // The files were written without a flush each: the whole set reaches the disk in one sync of
+    // its file system before any of it takes an earlier set's place.
+    const int fd = ::open(QFile::encodeName(m_stage).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced) Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + OutputFolder);
+    return synced;
+}
+
 void CDeliveryXmlWriter::RemoveStage()
 {
     if (m_stage.isEmpty()) return;
@@ -209,6 +223,8 @@ bool CDeliveryXmlWriter::LoadTemplate(CXmlDocument* doc, const QString& path)
 DeliveryRunResult CDeliveryXmlWriter::Run()
 {
     const DeliveryRunResult result = RunSteps();
+    // Its statements belong to the pooled database, which may close after the run.
+    m_photoItems.reset();
     if (m_progress) {
         m_progress->DestroyProgress();
         m_progress.reset();
@@ -267,7 +283,7 @@ DeliveryRunResult CDeliveryXmlWriter::RunSteps()
                                           m_csvConstructionName, m_csvConstructionNumber))
         ReportProblem(QStringLiteral("信憑性チェック結果のCSV出力に失敗しました。"));
     m_scratch.reset();
-    if (!PlaceOutput()) return DeliveryRunResult::Failed;
+    if (!SyncStage() || !PlaceOutput()) return DeliveryRunResult::Failed;
     if (m_cancelled) return DeliveryRunResult::Cancelled;
     return m_problems ? DeliveryRunResult::CompletedWithProblems : DeliveryRunResult::Completed;
 }
@@ -562,8 +578,16 @@ int CDeliveryXmlWriter::WritePhotoNode(CXmlDocument* doc, qint32 photoId, const 
     for (qint32& s : m_switches) s = 0;
     CDaoDatabasePool* pool = GetApplicationDatabasePool();
     CDaoDatabase* db = pool ? pool->GetDatabase(joinPath(m_ctx.albumFolder, QStringLiteral("Photo.mdb"))) : nullptr;
-    CPhotoItemStore store;
-    if (!db || store.AttachDatabase(db) != 0 || store.LoadPhotoItems(photoId, m_tree->PhotoTableNames()) != 0) {
+    // One store for the run: each table's definition is read once and its query run again with
+    // the next photo's id (the photo database does not change while the set is written).
+    if (!m_photoItems) {
+        m_photoItems = std::make_unique<CPhotoItemStore>();
+        m_photoItems->KeepTableDefinitions(1);
+    }
+    CPhotoItemStore& store = *m_photoItems;
+    store.CloseAll(0);
+    const bool attached = db && (store.GetDatabase() == db || store.AttachDatabase(db) == 0);
+    if (!attached || store.LoadPhotoItems(photoId, m_tree->PhotoTableNames()) != 0) {
         Fail(QStringLiteral("写真情報を読み込めませんでした。"));
         return 0;
     }

@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 
+class CPhotoItemStore;
 class CDeliveryItemTree;
 class CForbiddenTextRules;
 class CHashCheckLibrary;
@@ -159,6 +160,7 @@ private:
     bool SaveVolumes(CXmlDocument* construction, CXmlDocument* photo);
     bool PlaceOutput();
     void RemoveStage();
+    bool SyncStage();
     void Fail(const QString& message);
     void ReportProblem(const QString& message);
 
@@ -213,6 +215,7 @@ private:
     bool m_settingsLoaded = false;
     std::unique_ptr<CDeliveryItemTree> m_tree;
     std::unique_ptr<CForbiddenTextRules> m_forbidden;
+    std::unique_ptr<CPhotoItemStore> m_photoItems;  // kept over the photos: table definitions read once
     // The authenticity check of the delivered main pictures (WriteAuthenticityCsv): its results,
     // the photo folder of the first volume that got one (the CSV goes there) and the run's time.
     std::unique_ptr<CHashCheckLibrary> m_hashCheck;
@@ -234,6 +237,7 @@ private:
     QString m_currentPhotoFolder;
     QString m_currentDrawingFolder;
     qint64 m_currentVolumeFiles = 0;  // bytes on disk of the pictures moved into the volume
+    qint64 m_clusterSize = 0;         // of the output's volume, once known
     QString m_mainPictureName;
     QString m_textPhotoLabel;        // the photo whose texts are being written; empty for the work
     qint32 m_textPhotoId = 0;

@@ -40,9 +40,21 @@ const MimeType kMimeTypes[] = {
 
 QString filesJoin(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
 
+// A copy into the hidden stage, not synced by itself: the set is synced once before it is put in
+// place, and a stage that a run did not place is deleted. The copy keeps the source's time.
 bool copyInto(const QString& source, const QString& target)
 {
-    return QFileInfo(source).isFile() && CopyFileReplacing(source, target);
+    const QFileInfo src(source);
+    if (!src.isFile()) return false;
+    QFile::remove(target);
+    if (!QFile::copy(source, target)) return false;
+    QFile out(target);
+    if (out.size() != src.size()) {
+        out.remove();
+        return false;
+    }
+    if (out.open(QIODevice::ReadWrite)) out.setFileTime(src.lastModified(), QFileDevice::FileModificationTime);
+    return true;
 }
 }  // namespace
 
@@ -163,7 +175,15 @@ bool CDeliveryXmlWriter::MoveIntoVolume(const QString& from, const QString& fold
     SplitPath(from, nullptr, &name, nullptr, nullptr);
     const QString to = filesJoin(folder, name);
     const bool moved = MoveFileEntry(from, to) || (CopyFileReplacing(from, to) && QFile::remove(from));
-    if (moved) m_currentVolumeFiles += GetAllocatedSize(CFilePath(to));
+    if (moved) {
+        // The cluster size asked once: asking the volume for each picture cost more than the move.
+        if (m_clusterSize <= 0) {
+            const DiskSpaceInfo disk = QueryDiskSpace(folder);
+            m_clusterSize = disk.valid && disk.clusterSize > 0 ? disk.clusterSize : 1;
+        }
+        const qint64 length = QFileInfo(to).size();
+        m_currentVolumeFiles += length % m_clusterSize == 0 ? length : length + m_clusterSize - length % m_clusterSize;
+    }
     return moved;
 }
 

@@ -35,7 +35,8 @@ class IItemConditionComponent;
 class CConstructionItemStore;
 class CPhotoItemStore;
 struct PhotoItemValueRecord;
-namespace db { class Recordset; }
+namespace db { class Recordset; class Database; }
+using CDaoDatabase = db::Database;
 using CDaoRecordset = db::Recordset;
 class CItemDefinitionTable;
 class CVidavuDoc;
@@ -157,6 +158,10 @@ private:
     mutable std::unique_ptr<CInputChecker> m_rules;
     // One photo store for the run: the tables' existence and definitions are read once.
     std::unique_ptr<CPhotoItemStore> m_photoStore;
+    // The photo database of the last photo and its pooled path, asked of the pool again only when
+    // the pool no longer holds it (finding it by path costs a walk of the path for every photo).
+    CDaoDatabase* m_photoDatabase = nullptr;
+    QString m_photoDatabaseKey;
     std::unique_ptr<IItemConditionComponent> m_component;
     bool m_componentTried = false;
     mutable QStringList m_forbidden;

@@ -229,7 +229,13 @@ void CPhotoInfoChecker::CheckAuthenticity_(const QString& photoFile)
 void CPhotoInfoChecker::CollectPhotoFindings(qint32 photoId, QString* title)
 {
     ClearFindings();
-    CDaoDatabase* db = GetPooledFolderDatabase(m_context.albumFolder, kPhotoDatabase);
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    CDaoDatabase* db = m_photoDatabase;
+    if (!db || !pool || m_photoDatabaseKey.isEmpty() || pool->PooledKeyOf(db) != m_photoDatabaseKey) {
+        db = GetPooledFolderDatabase(m_context.albumFolder, kPhotoDatabase);
+        m_photoDatabase = db;
+        m_photoDatabaseKey = pool && db ? pool->PooledKeyOf(db) : QString();
+    }
     if (!db) return;
     // The photo's item tables first: their TBL_PHOTO_MAIN row serves the main row's steps, so a
     // photo costs one query less. Without them the main row is opened on its own, and the

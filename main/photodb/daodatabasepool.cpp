@@ -123,6 +123,14 @@ bool CDaoDatabasePool::HoldsDatabase(const QString& path) const
     return false;
 }
 
+QString CDaoDatabasePool::PooledKeyOf(const CDaoDatabase* database) const
+{
+    if (!database) return {};
+    for (const Entry& e : m_entries)
+        if (e.database.get() == database) return e.key;
+    return {};
+}
+
 int CDaoDatabasePool::OpenWorkspace()
 {
     if (m_workspace) return DAO_WORKSPACE_EXISTS;

@@ -83,6 +83,10 @@ public:
     int GetDatabaseCount() const { return int(m_entries.size()); }
     // Whether the pool has the file open already (compared as GetDatabase compares).
     bool HoldsDatabase(const QString& path) const;
+    // The canonical path of a database the pool holds; empty when it holds no such object. No
+    // file system call: a caller that asks for the same file many times can keep the object and
+    // its path and check them here.
+    QString PooledKeyOf(const CDaoDatabase* database) const;
     // Why the last failing operation failed (the engine's message); empty after success.
     const QString& LastError() const { return m_lastError; }
     // The engine's error number of LastError (db::ErrDiskFull for a full disk); 0 when none.

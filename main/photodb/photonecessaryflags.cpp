@@ -195,10 +195,12 @@ int CPhotoNecessaryFlags::UpdateReferencePicFlags(ItemDefinition definition, qin
 {
     const QString& t = definition.DBTableName;
     if (!isPlainTableName(t)) return DAO_NULL_ARGUMENT;
-    return execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET TBL_PHOTO_MAIN.ExistReferencePic = 1 WHERE TBL_PHOTO_MAIN.PhotoID IN "
+    // EXISTS, not IN: an IN list is built in a temporary table on every run, which cost more
+    // than the update when a thousand photos are placed one after the other.
+    return execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET TBL_PHOTO_MAIN.ExistReferencePic = 1 WHERE TBL_PHOTO_MAIN.PhotoID = ? AND EXISTS "
                                   "(SELECT %1.PhotoID FROM %1 WHERE %1.PhotoID = ? AND %1.ID_%2 <> \"\");")
                        .arg(t, QString::number(definition.ItemID)),
-                   {photoId});
+                   {photoId, photoId});
 }
 
 int CPhotoNecessaryFlags::BuildEnteredValueCondition(const QList<ItemDefinition>* group, QString* condition, QVariantList* params)

@@ -99,6 +99,9 @@ TEST_F(Pool, OneDatabasePerFileWhateverTheSpelling)
     }
     EXPECT_EQ(pool.GetDatabaseCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(opCopy));  // no second copy, no second compaction
+    // The key a caller may keep with the object is the one every spelling leads to.
+    EXPECT_EQ(pool.PooledKeyOf(d), QFileInfo(file).canonicalFilePath());
+    EXPECT_EQ(pool.PooledKeyOf(nullptr), QString());
 }
 
 TEST(PoolWithoutWork, TheApplicationPoolIsForgottenWithThePool)
@@ -237,6 +240,8 @@ TEST_F(Pool, CloseAllEndsTheWorkAndTheNextOneBeginsAfresh)
     auto dbs = openAll();
     writeAll(dbs, QStringLiteral("unsaved"));
     EXPECT_EQ(pool.CloseAll(), 0);
+    // A kept object is known gone without touching the files.
+    for (CDaoDatabase* d : dbs) EXPECT_EQ(pool.PooledKeyOf(d), QString());
     EXPECT_FALSE(pool.IsInTransaction());
     EXPECT_FALSE(pool.IsWorkspaceOpen());
     EXPECT_EQ(pool.GetDatabaseCount(), 0);

@@ -1,6 +1,7 @@
 // Loading and saving a layout of 60 frames (each with two picture slots, a text box of eight rows,
 // three tables of five rows) and a header copy through the editor's model, against reading the
 // same rows and writing them back with plain SQLite on a copy of the same library.
+// BM_LoadSaveAgainstPlain gives the figure to quote: both sides in turn, with their ratio.
 #include "layout.h"
 #include "layouteditmodel.h"
 #include "layoutquorlan.h"
@@ -8,6 +9,8 @@
 #include "programfolder.h"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -114,41 +117,56 @@ BENCHMARK(BM_EditorSave)->Unit(benchmark::kMillisecond);
 
 // The same rows with plain SQLite: every row of the layout read from each table, then deleted
 // and inserted again, under a savepoint inside one open transaction as the component keeps it.
-void BM_PlainSqliteReadAndWrite(benchmark::State& state)
-{
-    Library& l = library();
-    const QString copy = l.dir.filePath(QStringLiteral("plain.pho"));
-    QFile::remove(copy);
-    LayoutQuorlan().CloseDatabase(0, 0);  // the editor's save is in the file
-    QFile::copy(l.dir.filePath(QStringLiteral("User/Layout2.pho")), copy);
-    QString name;
-    int mode = 0;
-    LayoutQuorlan().OpenDatabase(0, name, mode);
+struct PlainLibrary {
     sqlite3* db = nullptr;
-    sqlite3_open(copy.toUtf8().constData(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    const char* tables[] = {"レイアウト", "フレーム", "パンチ", "固定文字列", "テキスト", "画像", "行", "ヘッダー", "ヘッダー表",
-                            "ヘッダーセル", "固定画像", "フレーム表", "フレームセル", "画像枠線", "ヘッダー固定文字列"};
     struct Statements {
         sqlite3_stmt *select = nullptr, *del = nullptr, *insert = nullptr;
         int columns = 0;
     };
     std::vector<Statements> st;
-    for (const char* t : tables) {
-        Statements s;
-        const QString table = QString::fromUtf8(t);
-        sqlite3_prepare_v2(db, QStringLiteral("SELECT * FROM [%1] WHERE [レイアウトコード]=?").arg(table).toUtf8().constData(), -1, &s.select,
-                           nullptr);
-        sqlite3_prepare_v2(db, QStringLiteral("DELETE FROM [%1] WHERE [レイアウトコード]=?").arg(table).toUtf8().constData(), -1, &s.del,
-                           nullptr);
-        s.columns = sqlite3_column_count(s.select);
-        QStringList marks;
-        for (int i = 0; i < s.columns; ++i) marks << QStringLiteral("?");
-        sqlite3_prepare_v2(db, QStringLiteral("INSERT INTO [%1] VALUES (%2)").arg(table, marks.join(QLatin1Char(','))).toUtf8().constData(), -1,
-                           &s.insert, nullptr);
-        st.push_back(s);
+
+    explicit PlainLibrary(Library& l)
+    {
+        const QString copy = l.dir.filePath(QStringLiteral("plain.pho"));
+        QFile::remove(copy);
+        l.layout.CloseLayoutDB();  // the editor's save is in the file
+        QFile::copy(l.dir.filePath(QStringLiteral("User/Layout2.pho")), copy);
+        if (!l.layout.OpenLayoutDB()) throw std::runtime_error("the layout libraries do not open again");
+        QStringList names;
+        l.layout.GetLayoutNM(names);
+        sqlite3_open(copy.toUtf8().constData(), &db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        const char* tables[] = {"レイアウト", "フレーム", "パンチ", "固定文字列", "テキスト", "画像", "行", "ヘッダー", "ヘッダー表",
+                                "ヘッダーセル", "固定画像", "フレーム表", "フレームセル", "画像枠線", "ヘッダー固定文字列"};
+        for (const char* t : tables) {
+            Statements s;
+            const QString table = QString::fromUtf8(t);
+            sqlite3_prepare_v2(db, QStringLiteral("SELECT * FROM [%1] WHERE [レイアウトコード]=?").arg(table).toUtf8().constData(), -1, &s.select,
+                               nullptr);
+            sqlite3_prepare_v2(db, QStringLiteral("DELETE FROM [%1] WHERE [レイアウトコード]=?").arg(table).toUtf8().constData(), -1, &s.del,
+                               nullptr);
+            s.columns = sqlite3_column_count(s.select);
+            QStringList marks;
+            for (int i = 0; i < s.columns; ++i) marks << QStringLiteral("?");
+            sqlite3_prepare_v2(db, QStringLiteral("INSERT INTO [%1] VALUES (%2)").arg(table, marks.join(QLatin1Char(','))).toUtf8().constData(),
+                               -1, &s.insert, nullptr);
+            st.push_back(s);
+        }
     }
-    for (auto _ : state) {
+    ~PlainLibrary()
+    {
+        for (Statements& s : st) {
+            sqlite3_finalize(s.select);
+            sqlite3_finalize(s.del);
+            sqlite3_finalize(s.insert);
+        }
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    // One read and write of the layout's rows; false when a row is refused.
+    bool run()
+    {
+        bool ok = true;
         std::vector<std::vector<std::vector<QVariant>>> rows(st.size());
         for (size_t t = 0; t < st.size(); ++t) {
             sqlite3_bind_int(st[t].select, 1, kCode);
@@ -183,22 +201,78 @@ void BM_PlainSqliteReadAndWrite(benchmark::State& state)
                         sqlite3_bind_text(st[t].insert, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
                     } else sqlite3_bind_int64(st[t].insert, i + 1, v.toLongLong());
                 }
-                if (sqlite3_step(st[t].insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+                if (sqlite3_step(st[t].insert) != SQLITE_DONE) ok = false;
                 sqlite3_reset(st[t].insert);
             }
         }
         sqlite3_exec(db, "RELEASE save", nullptr, nullptr, nullptr);
-        benchmark::DoNotOptimize(rows.size());
+        return ok;
     }
-    for (Statements& s : st) {
-        sqlite3_finalize(s.select);
-        sqlite3_finalize(s.del);
-        sqlite3_finalize(s.insert);
-    }
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+};
+
+std::unique_ptr<PlainLibrary> g_plain;
+PlainLibrary& plain()
+{
+    if (!g_plain) g_plain = std::make_unique<PlainLibrary>(library());
+    return *g_plain;
+}
+
+void BM_PlainSqliteReadAndWrite(benchmark::State& state)
+{
+    PlainLibrary& p = plain();
+    for (auto _ : state)
+        if (!p.run()) state.SkipWithError(sqlite3_errmsg(p.db));
 }
 BENCHMARK(BM_PlainSqliteReadAndWrite)->Unit(benchmark::kMillisecond);
+
+// The editor's load and save and the plain read and write, 20 of each in turn, the side that
+// runs first alternating, 5 rounds after an untimed one: the medians and the median of the
+// rounds' ratios (the figure to quote), so that a change of machine load hits both sides.
+void BM_LoadSaveAgainstPlain(benchmark::State& state)
+{
+    PlainLibrary& p = plain();
+    Library& l = library();
+    constexpr int kEach = 20;
+    auto timeEditor = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kEach; ++i) {
+            EditLayout e;
+            if (!LoadEditLayout(l.layout, l.index, e) || !SaveEditLayout(l.layout, e, kCode)) state.SkipWithError("load or save failed");
+        }
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / kEach;
+    };
+    auto timePlain = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kEach; ++i)
+            if (!p.run()) state.SkipWithError("plain write failed");
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / kEach;
+    };
+    std::vector<double> editor, floor, ratio;
+    for (auto _ : state) {
+        for (int k = 0; k <= 5; ++k) {
+            double a, b;
+            if (k % 2) {
+                a = timeEditor();
+                b = timePlain();
+            } else {
+                b = timePlain();
+                a = timeEditor();
+            }
+            if (k == 0) continue;
+            editor.push_back(a);
+            floor.push_back(b);
+            ratio.push_back(a / b);
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    };
+    state.counters["editor_ms"] = median(editor);
+    state.counters["plain_ms"] = median(floor);
+    state.counters["ratio"] = median(ratio);
+}
+BENCHMARK(BM_LoadSaveAgainstPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv)
@@ -209,6 +283,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_plain.reset();
     g_library.reset();
     ResetLayoutQuorlan();
     return 0;

@@ -1,7 +1,10 @@
 // Times the delivery output (tools/deliver's code) of an album of camera-sized JPEGs against the
-// floor measured in the same run: copying the same picture files into a folder and writing a
-// photo XML of the same elements with libxml2.
-//   build/tests/bench_deliver [--count 1000] [--width 4000 --height 3000] [--workdir /tmp/x]
+// floor measured in the same run: copying the same picture files into a hidden folder, writing a
+// photo XML of the same elements with libxml2, one sync of the file system and the folder renamed
+// into place, as the set must be written. Program and floor alternate, --runs times each; the
+// medians, their ratio and the machine's load are printed.
+//   build/tests/bench_deliver [--count 1000] [--runs 3] [--width 4000 --height 3000] [--workdir /tmp/x]
+#include "albumdatabasecreator.h"
 #include "benchoptions.h"
 #include "camerapicture.h"
 #include "deliverrun.h"
@@ -19,6 +22,10 @@
 #include <QTextStream>
 #include <exiv2/exiv2.hpp>
 #include <libxml/tree.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,11 +45,13 @@ xmlNodePtr child(xmlNodePtr parent, const char* name, const QString& text = {})
 }
 
 // The floor: the album's pictures copied under their delivery names and a photo XML of the same
-// elements built and saved with libxml2.
-double floorSeconds(const QStringList& pictures, const QString& target)
+// elements built and saved with libxml2 in a hidden folder beside the target, the file system
+// synced once, and the folder renamed to the target.
+double floorSeconds(const QStringList& pictures, const QString& finalTarget)
 {
     QElapsedTimer t;
     t.start();
+    const QString target = QFileInfo(finalTarget).absolutePath() + QStringLiteral("/.floor-stage");
     QDir().mkpath(target + QStringLiteral("/PHOTO/PIC"));
     xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
     xmlNodePtr root = xmlNewNode(nullptr, reinterpret_cast<const xmlChar*>("photodata"));
@@ -71,7 +80,23 @@ double floorSeconds(const QStringList& pictures, const QString& target)
     }
     xmlSaveFormatFileEnc(QFile::encodeName(target + QStringLiteral("/PHOTO/PHOTO.XML")).constData(), doc, "UTF-8", 1);
     xmlFreeDoc(doc);
-    return t.elapsed() / 1000.0;
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0) qFatal("the floor's sync failed");
+    ::close(fd);
+    if (!QDir().rename(target, finalTarget)) qFatal("the floor's folder is not renamed");
+    return t.nsecsElapsed() / 1e9;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().trimmed()) : QString();
 }
 
 }  // namespace
@@ -81,6 +106,7 @@ int main(int argc, char* argv[])
     TunePictureMemory();
     QGuiApplication app(argc, argv);
     const bench::Options cl(app, {{"count", "Pictures.", "n", "1000"},
+                                  {"runs", "Runs of each side.", "n", "3"},
                                   {"width", "Width.", "px", "4000"},
                                   {"height", "Height.", "px", "3000"},
                                   {"workdir", "Scratch folder.", "dir"}});
@@ -104,6 +130,12 @@ int main(int argc, char* argv[])
     QString log;
     QTextStream logStream(&log);
     const ImportRunResult imported = RunFolderImport(io, logStream);
+    // The work information the output reads (an album without it is refused).
+    const QString standardName = QStringLiteral("デジタル写真管理情報基準");
+    const QString edition = DeliverRunOptions().edition;
+    if (CAlbumDatabaseCreator::EnsureConstructionDatabase(io.albumFolder, ProgramFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + standardName + u'/' + edition,
+                                                          standardName + edition) != 1)
+        qFatal("the album's work information is not made");
     out << QStringLiteral("%1 pictures of %2 x %3, %4 MB each, %5 imported\n")
                .arg(n).arg(size.width()).arg(size.height()).arg(bytesEach / 1048576.0, 0, 'f', 1).arg(imported.imported);
     out.flush();
@@ -111,21 +143,51 @@ int main(int argc, char* argv[])
     for (QDirIterator it(io.albumFolder, {QStringLiteral("*.JPG"), QStringLiteral("*.jpg")}, QDir::Files); it.hasNext();) albumPictures << it.next();
     albumPictures.sort();
 
-    const double floor = floorSeconds(albumPictures, root + QStringLiteral("/floor"));
-    out << QStringLiteral("floor (copy + libxml2 XML): %1 s, %2 ms per picture\n").arg(floor, 0, 'f', 2).arg(floor * 1000 / n, 0, 'f', 2);
-    out.flush();
-
-    DeliverRunOptions o;
-    o.albumFolder = io.albumFolder;
-    o.outputFolder = root + QStringLiteral("/out");
-    QString messages;
-    QTextStream messageStream(&messages);
-    QElapsedTimer t;
-    t.start();
-    const DeliverRunResult r = RunDelivery(o, messageStream);
-    const double s = t.elapsed() / 1000.0;
-    out << QStringLiteral("delivery output: %1 s, %2 ms per picture, %3 x the floor (%4 photos%5)\n")
-               .arg(s, 0, 'f', 2).arg(s * 1000 / n, 0, 'f', 2).arg(s / floor, 0, 'f', 2).arg(r.photos)
-               .arg(r.ok ? QString() : QStringLiteral(", ") + r.error);
+    const int runs = qMax(1, cl.number("runs"));
+    QList<double> floors, ours;
+    DeliverRunResult r;
+    for (int k = 0; k < runs; ++k) {
+        // The side that runs first alternates: the pictures read by one are in the cache for the next.
+        const QString floorFolder = root + QStringLiteral("/floor"), outFolder = root + QStringLiteral("/out");
+        auto runFloor = [&] { floors << floorSeconds(albumPictures, floorFolder); };
+        auto runOurs = [&] {
+            DeliverRunOptions o;
+            o.albumFolder = io.albumFolder;
+            o.outputFolder = outFolder;
+            QString messages;
+            QTextStream messageStream(&messages);
+            QElapsedTimer t;
+            t.start();
+            r = RunDelivery(o, messageStream);
+            ours << t.nsecsElapsed() / 1e9;
+            if (!r.ok) out << messages << '\n';
+        };
+        // Each side starts on a clean disk: what the other wrote is deleted and that synced, untimed.
+        auto settle = [&] {
+            QDir(floorFolder).removeRecursively();
+            QDir(outFolder).removeRecursively();
+            ::sync();
+        };
+        settle();
+        if (k % 2) {
+            runOurs();
+            settle();
+            runFloor();
+        } else {
+            runFloor();
+            settle();
+            runOurs();
+        }
+        out << QStringLiteral("run %1: floor %2 s, delivery output %3 s (%4 photos%5); load %6\n")
+                   .arg(k + 1).arg(floors.last(), 0, 'f', 2).arg(ours.last(), 0, 'f', 2).arg(r.photos)
+                   .arg(r.ok ? QString() : QStringLiteral(", ") + r.error, loadAverage());
+        out.flush();
+    }
+    QDir(root + QStringLiteral("/floor")).removeRecursively();
+    QDir(root + QStringLiteral("/out")).removeRecursively();
+    const double floor = median(floors), s = median(ours);
+    out << QStringLiteral("floor (copy + libxml2 XML + one sync + rename): %1 s, %2 ms per picture\n").arg(floor, 0, 'f', 2).arg(floor * 1000 / n, 0, 'f', 2);
+    out << QStringLiteral("delivery output: %1 s, %2 ms per picture, %3 x the floor (medians of %4; target 1.2)\n")
+               .arg(s, 0, 'f', 2).arg(s * 1000 / n, 0, 'f', 2).arg(s / floor, 0, 'f', 2).arg(runs);
     return 0;
 }

@@ -329,4 +329,13 @@ TEST(PhotoChecks, OneCheckerOverManyPhotosGivesEachPhotoItsOwnFindings)
         checker.CheckPhotoInfo(w.photoIds[n], &list);
         EXPECT_EQ(rowsOf(list), fresh[n]) << "photo " << n;
     }
+    // The work closed and opened again under the same checker: it reads the file anew, not
+    // through the database object it used before.
+    ASSERT_EQ(w.pool->CommitAll(), 0);
+    w.pool->CloseAll();
+    for (const int n : {1, 2}) {
+        CCheckResultList list;
+        checker.CheckPhotoInfo(w.photoIds[n], &list);
+        EXPECT_EQ(rowsOf(list), fresh[n]) << "photo " << n << " after the close";
+    }
 }

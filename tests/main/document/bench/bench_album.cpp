@@ -2,7 +2,8 @@
 //  - opening: the document's open (lock, backup, settings, album database with page store and
 //    layout cache, page index paginated) against reading every row of the files it reads;
 //  - saving after one changed frame (a text row of a frame in the middle) against one row
-//    changed and committed in the album database;
+//    changed and committed in the album database and the two copies a save keeps in step (the
+//    saved state and the save's backup copy) brought in step by the changed pages, one flush each;
 //  - the save again on an album three times the size: a save's cost should follow the change;
 //  - the memory the open album holds (resident set before and after the open).
 // The album is the sample album of makebook (real photos, real import, real layout copy) with
@@ -38,6 +39,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -358,20 +360,81 @@ qint64 PlainRead(const Album& a)
     return values;
 }
 
+// The pages of the album database that the plain update of the run changes: found untimed on a
+// scratch copy, so that the floor can bring its copies in step by those pages alone, as the
+// program's save brings its kept copies in step by the pages its commit wrote.
+QList<qint64> ChangedPages(const QString& file, const QString& scratch, qint32 frame, const QString& text, int* pageSize)
+{
+    QFile::remove(scratch);
+    if (!QFile::copy(file, scratch)) fail(QStringLiteral("cannot copy ") + file);
+    {
+        Sql s(scratch);
+        sqlite3_stmt* st = s.prepare(QStringLiteral("PRAGMA page_size"));
+        sqlite3_step(st);
+        *pageSize = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        st = s.prepare(QStringLiteral("UPDATE \"アルバム行\" SET \"文字列\" = ? WHERE \"フレーム№\" = ? AND \"インデックス№\" = 1 AND \"行№\" = 1"));
+        bind(st, 1, text);
+        sqlite3_bind_int(st, 2, frame);
+        if (sqlite3_step(st) != SQLITE_DONE) fail(QStringLiteral("the scratch update failed"));
+        sqlite3_finalize(st);
+    }
+    QFile before(file), after(scratch);
+    if (!before.open(QIODevice::ReadOnly) || !after.open(QIODevice::ReadOnly)) fail(QStringLiteral("cannot compare ") + file);
+    QList<qint64> pages;
+    for (qint64 page = 0;; ++page) {
+        const QByteArray x = before.read(*pageSize), y = after.read(*pageSize);
+        if (x.isEmpty() && y.isEmpty()) break;
+        if (x != y) pages << page;
+    }
+    QFile::remove(scratch);
+    if (pages.isEmpty()) fail(QStringLiteral("the plain update changed no page"));
+    return pages;
+}
+
+// One row changed and committed in the album database, and the two copies the save keeps in step
+// (the saved state beside the album folder and the save's backup copy) brought in step the plain
+// way: each renamed aside, the changed pages written into it, one flush, renamed back.
 double PlainCommitMs(const Album& a, qint32 frame, int run)
 {
-    Sql s(QDir(a.folder).filePath(kPrefix + QStringLiteral(".ZAZOREDOZI")));
+    const QString file = QDir(a.folder).filePath(kPrefix + QStringLiteral(".ZAZOREDOZI"));
+    const QString text = QStringLiteral("plain %1").arg(run);
+    int pageSize = 0;
+    const QList<qint64> pages = ChangedPages(file, a.folder + QStringLiteral(".floor-scratch"), frame, text, &pageSize);
+    const QStringList copies = {a.folder + QStringLiteral(".floor-kept"), QDir(a.folder).filePath(QStringLiteral("Backup/.floor-sv"))};
+    for (const QString& c : copies) {
+        QFile::remove(c);
+        if (!QFile::copy(file, c)) fail(QStringLiteral("cannot copy ") + file);
+    }
+    ::sync();
+    Sql s(file);
     sqlite3_stmt* st =
         s.prepare(QStringLiteral("UPDATE \"アルバム行\" SET \"文字列\" = ? WHERE \"フレーム№\" = ? AND \"インデックス№\" = 1 AND \"行№\" = 1"));
     QElapsedTimer t;
     t.start();
     s.exec(QStringLiteral("BEGIN"));
-    bind(st, 1, QStringLiteral("plain %1").arg(run));
+    bind(st, 1, text);
     sqlite3_bind_int(st, 2, frame);
     if (sqlite3_step(st) != SQLITE_DONE || sqlite3_changes(s.db) != 1) fail(QStringLiteral("the plain update changed no row"));
     s.exec(QStringLiteral("COMMIT"));
+    const int from = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    QByteArray page(pageSize, '\0');
+    for (const QString& c : copies) {
+        const QByteArray name = QFile::encodeName(c), aside = name + ".part";
+        if (::rename(name.constData(), aside.constData()) != 0) fail(QStringLiteral("cannot rename ") + c);
+        const int to = ::open(aside.constData(), O_RDWR | O_CLOEXEC);
+        for (qint64 p : pages)
+            if (::pread(from, page.data(), size_t(pageSize), p * pageSize) != pageSize ||
+                ::pwrite(to, page.constData(), size_t(pageSize), p * pageSize) != pageSize)
+                fail(QStringLiteral("cannot write a page of ") + c);
+        if (::fdatasync(to) != 0) fail(QStringLiteral("cannot flush ") + c);
+        ::close(to);
+        if (::rename(aside.constData(), name.constData()) != 0) fail(QStringLiteral("cannot rename ") + c);
+    }
+    ::close(from);
     const double ms = t.nsecsElapsed() / 1e6;
     sqlite3_finalize(st);
+    for (const QString& c : copies) QFile::remove(c);
     return ms;
 }
 
@@ -424,6 +487,7 @@ Figures Measure(const Album& a, int runs, bool opening)
     const qint32 frame = doc->GetPageStore()->GetItem(f.frames / 2);
     for (int r = 0; r < runs; ++r) {
         if (!doc->GetPageStore()->SetTextRow(frame, 1, 1, QStringLiteral("変更 %1").arg(r))) fail(QStringLiteral("the frame's text is not set"));
+        ::sync();  // as before each plain commit: no earlier writes in the timed flushes
         QElapsedTimer t;
         t.start();
         if (doc->SaveAlbum(a.info) != 1) fail(QStringLiteral("the album is not saved"));
@@ -493,9 +557,9 @@ int main(int argc, char* argv[])
     out << "album: " << f.pages << " pages, " << f.frames << " frames; three times: " << g.pages << " pages, " << g.frames << " frames\n";
     out << QStringLiteral("open (document, paginated)      %1 ms   plain read of the same rows %2 ms   ratio %3 (target 3)\n")
                .arg(open, 0, 'f', 1).arg(read, 0, 'f', 1).arg(open / read, 0, 'f', 2);
-    out << QStringLiteral("save after one changed frame    %1 ms   plain commit of one row     %2 ms   ratio %3 (target 3)\n")
+    out << QStringLiteral("save after one changed frame    %1 ms   plain commit + 2 copies      %2 ms   ratio %3 (target 1.5)\n")
                .arg(save, 0, 'f', 1).arg(commit, 0, 'f', 1).arg(save / commit, 0, 'f', 2);
-    out << QStringLiteral("save at three times the album   %1 ms   plain commit of one row     %2 ms   ratio %3; to the smaller album's save %4\n")
+    out << QStringLiteral("save at three times the album   %1 ms   plain commit + 2 copies      %2 ms   ratio %3; to the smaller album's save %4\n")
                .arg(save3, 0, 'f', 1).arg(commit3, 0, 'f', 1).arg(save3 / commit3, 0, 'f', 2).arg(save3 / save, 0, 'f', 2);
     out << QStringLiteral("memory: %1 MB before the open, %2 MB open (+%3 MB), %4 MB after closing\n")
                .arg(f.rssBefore, 0, 'f', 1).arg(f.rssOpen, 0, 'f', 1).arg(f.rssOpen - f.rssBefore, 0, 'f', 1).arg(f.rssClosed, 0, 'f', 1);

@@ -2,7 +2,8 @@
 // copied into the frames' linked text rows (title, two reserve values, a construction value),
 // against the floor of the same work: the frame, picture, link, text and text-row rows of a
 // thousand frames written with plain SQLite statements into a copy of the album database, in one
-// transaction. Prints both times and their ratio.
+// transaction, and the same text files written beside their names, renamed and synced once for
+// the run. Prints the times and the ratios.
 #include "layoutcache.h"
 #include "placementfixture.h"
 #include "registry.h"
@@ -12,7 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 using namespace placement;
 
@@ -135,6 +138,9 @@ TEST_F(BenchPlace, AThousandPhotosPlacedWithTheirInformation)
     store.confirmCopy = [] { return true; };
     const qint32 last = pages->GetItem(pages->GetItemCount() - 1);
 
+    // What the making of the album wrote goes to the disk first, untimed: the run's one sync
+    // should not pay for it (nor the floor's for the run's files).
+    ::sync();
     perfControl("enable");
     QElapsedTimer timer;
     timer.start();
@@ -153,14 +159,16 @@ TEST_F(BenchPlace, AThousandPhotosPlacedWithTheirInformation)
     EXPECT_EQ(frames.count(0), 0);
     EXPECT_EQ(rowsOf(frames.last(), 1).value(0), QStringLiteral("基礎工状況"));
 
+    ::sync();
     const double plainMs = plainSqliteMs(copy, layout, ids, files);
     ASSERT_GT(plainMs, 0);
     const double ours = placedMs + copiedMs;
     std::printf("placement of %d photos: %.1f ms (placing %.1f ms, information copy %.1f ms); plain SQLite rows: %.1f ms; ratio %.2f\n",
                 kPhotos, ours, placedMs, copiedMs, plainMs, ours / plainMs);
 
-    // The floor of the text files, which the plain rows do not pay: the same files with the same
-    // bytes created in the same folder by a plain loop (other names; no sync, as in the run).
+    // The floor of the text files, which the plain rows do not pay: the same bytes written as the
+    // program must write them (each beside its name, then renamed over it) by a plain loop, in
+    // the same folder under other names, and the run's one sync of the file system at the end.
     QList<QPair<QString, QByteArray>> texts;
     for (qint32 frame : std::as_const(frames)) {
         for (int i = 0, n = pages->GetItemTextCount(frame); i < n; ++i) {
@@ -168,13 +176,23 @@ TEST_F(BenchPlace, AThousandPhotosPlacedWithTheirInformation)
             if (f.open(QIODevice::ReadOnly)) texts.append({QFileInfo(f.fileName()).absolutePath() + QStringLiteral("/plain-") + QFileInfo(f.fileName()).fileName(), f.readAll()});
         }
     }
+    ::sync();
     timer.restart();
     for (const auto& [path, bytes] : std::as_const(texts)) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) ADD_FAILURE() << path.toStdString();
+        const QByteArray target = QFile::encodeName(path), part = target + ".part";
+        const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const bool written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        if (fd >= 0) ::close(fd);
+        if (!written || ::rename(part.constData(), target.constData()) != 0) ADD_FAILURE() << path.toStdString();
+    }
+    if (!texts.isEmpty()) {
+        const int dir = ::open(QFile::encodeName(QFileInfo(texts.first().first).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0 || ::syncfs(dir) != 0) ADD_FAILURE() << "sync";
+        if (dir >= 0) ::close(dir);
     }
     const double filesMs = timer.nsecsElapsed() / 1e6;
     for (const auto& t : std::as_const(texts)) QFile::remove(t.first);
-    std::printf("plain loop creating the same %d text files: %.1f ms; plain rows + plain files: %.1f ms; ratio to that %.2f\n",
-                int(texts.size()), filesMs, plainMs + filesMs, ours / (plainMs + filesMs));
+    const double floorMs = plainMs + filesMs;
+    std::printf("plain loop writing the same %d text files beside, renamed, one sync: %.1f ms; floor (plain rows + those files): %.1f ms; ratio %.2f (target 3)\n",
+                int(texts.size()), filesMs, floorMs, ours / floorMs);
 }

@@ -9,9 +9,9 @@
 //   variant is timed from BEGIN to COMMIT: opening files and statements, and closing, are not.
 // - Each benchmark runs once untimed first, then 5 timed repetitions of one run each; the median
 //   is the figure (wall and CPU time both shown).
-// - BM_EditAgainstPlainInsert alternates a plain insert, a plain UPDATE and a recordset edit 5
-//   times and reports the median ratio to the insert of each round, so that a change of machine
-//   load hits every side.
+// - BM_EditAgainstPlainUpdate alternates a plain UPDATE and a recordset edit of the same rows 5
+//   times and reports the median ratio of the edit to the UPDATE of each round, so that a change
+//   of machine load hits both sides.
 //
 // Run: build/tests/bench_db --benchmark_filter=... (see --help).
 #include "database.h"
@@ -496,45 +496,43 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// A plain insert, a plain UPDATE and a recordset edit of the same rows, one after the other, 5
-// times (after an untimed round): the medians of each, and of the ratios to the insert of each
-// round.
-void BM_EditAgainstPlainInsert(benchmark::State& state)
+// A plain UPDATE and a recordset edit of the same rows on copies of the same file, one after the
+// other, 5 times (after an untimed round): the medians of each, and of the ratios of each round.
+void BM_EditAgainstPlainUpdate(benchmark::State& state)
 {
     rows();
     plainRows();
     filledFile();
     QTemporaryDir dir;
-    std::vector<double> insWall, insCpu, updWall, updCpu, editWall, editCpu, ratioWall, ratioCpu, updRatioWall;
+    std::vector<double> updWall, updCpu, editWall, editCpu, ratioWall, ratioCpu;
     for (auto _ : state) {
         for (int k = 0; k <= 5; ++k) {
-            PlainInsertJob ins(freshFile(dir));
             PlainUpdateJob upd(filledCopy(dir));
             EngineEditJob edit(filledCopy(dir));
-            const Times a = timeRun(ins);
-            const Times u = timeRun(upd);
-            const Times b = timeRun(edit);
+            // The side that runs first alternates: a file cache warmed by one side helps both.
+            Times u, b;
+            if (k % 2) {
+                u = timeRun(upd);
+                b = timeRun(edit);
+            } else {
+                b = timeRun(edit);
+                u = timeRun(upd);
+            }
             if (k == 0) continue;  // warm-up
-            insWall.push_back(a.wall);
-            insCpu.push_back(a.cpu);
             updWall.push_back(u.wall);
             updCpu.push_back(u.cpu);
             editWall.push_back(b.wall);
             editCpu.push_back(b.cpu);
-            ratioWall.push_back(b.wall / a.wall);
-            ratioCpu.push_back(b.cpu / a.cpu);
-            updRatioWall.push_back(u.wall / a.wall);
+            ratioWall.push_back(b.wall / u.wall);
+            ratioCpu.push_back(b.cpu / u.cpu);
         }
     }
-    state.counters["insert_ms"] = median(insWall) * 1000;
-    state.counters["insert_cpu_ms"] = median(insCpu) * 1000;
     state.counters["update_ms"] = median(updWall) * 1000;
     state.counters["update_cpu_ms"] = median(updCpu) * 1000;
     state.counters["edit_ms"] = median(editWall) * 1000;
     state.counters["edit_cpu_ms"] = median(editCpu) * 1000;
     state.counters["ratio"] = median(ratioWall);
     state.counters["ratio_cpu"] = median(ratioCpu);
-    state.counters["update_ratio"] = median(updRatioWall);
 }
 
 const char* kGroupSql = "SELECT FolderNo, Count(*) AS N FROM TBL_PHOTO_MAIN GROUP BY FolderNo";
@@ -581,7 +579,7 @@ BENCHMARK(BM_EngineInsertWorkspace)->Apply(runs);
 BENCHMARK(BM_EngineInsertRecordset)->Apply(runs);
 BENCHMARK(BM_PlainUpdate)->Apply(runs);
 BENCHMARK(BM_EngineEditRecordset)->Apply(runs);
-BENCHMARK(BM_EditAgainstPlainInsert)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EditAgainstPlainUpdate)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlainDelete)->Apply(runs);
 BENCHMARK(BM_EngineDeleteRecordset)->Apply(runs);
 BENCHMARK(BM_PlainGroupCount)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,17 @@
 // Times the data check of a work of many photos (the work information, then every photo) against
 // the floor measured in the same run: reading every row of the photos' item tables with plain
-// SQLite prepared statements.
+// SQLite prepared statements. The two alternate (RZ_BENCH_RUNS times each, 3 by default); the
+// medians of the wall and CPU times and their ratios are printed with the machine's load, so that
+// a ratio that grows with the load shows whether the check waits or computes.
 //   build/tests/bench_checks          (RZ_BENCH_COUNT=n for another number of photos)
 #include "checkresultlist.h"
 #include "deliveryfixture.h"
 #include "photoinfochecker.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <ctime>
 #include <sqlite3.h>
 
 using namespace deliverytest;
@@ -51,6 +56,25 @@ void multiply(const QString& photoDb, qint32 first, int extra, const QStringList
     }
     exec(db, QStringLiteral("COMMIT"));
     sqlite3_close(db);
+}
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
 }
 
 // The floor: every row of the photo tables of each photo read column by column.
@@ -116,9 +140,6 @@ TEST(BenchChecks, DataCheckAgainstPlainSqlite)
     multiply(photoDb, first, count - 1, tables);
     // The pool opens the file again at its next use.
 
-    qint64 values = 0;
-    const double floor = floorSeconds(photoDb, ids, tables, &values);
-
     // The check of the rows alone, and the whole check with each photo file's EXIF date read.
     auto runCheck = [&](int shootingDate, CCheckResultList* list) {
         QElapsedTimer t;
@@ -129,11 +150,39 @@ TEST(BenchChecks, DataCheckAgainstPlainSqlite)
         for (const qint32 id : ids) checker.CheckPhotoInfo(id, list);
         return t.elapsed() / 1000.0;
     };
-    CCheckResultList rowsOnly, list;
-    const double check = runCheck(0, &rowsOnly);
+    const int runs = qMax(1, qEnvironmentVariableIsSet("RZ_BENCH_RUNS") ? qEnvironmentVariableIntValue("RZ_BENCH_RUNS") : 3);
+    qint64 values = 0;
+    QList<double> floors, floorCpus, checks, checkCpus;
+    CCheckResultList list;
+    for (int k = 0; k < runs; ++k) {
+        auto floorSide = [&] {
+            values = 0;
+            const double cpu = cpuSeconds();
+            floors << floorSeconds(photoDb, ids, tables, &values);
+            floorCpus << cpuSeconds() - cpu;
+        };
+        auto checkSide = [&] {
+            CCheckResultList rowsOnly;
+            const double cpu = cpuSeconds();
+            checks << runCheck(0, &rowsOnly);
+            checkCpus << cpuSeconds() - cpu;
+        };
+        // The side run first alternates.
+        if (k % 2) {
+            checkSide();
+            floorSide();
+        } else {
+            floorSide();
+            checkSide();
+        }
+        printf("run %d: check %.2f s (CPU %.2f s), plain SQLite read %.2f s (CPU %.2f s); load %s\n", k + 1, checks.last(), checkCpus.last(),
+               floors.last(), floorCpus.last(), loadAverage().constData());
+    }
     const double withExif = runCheck(1, &list);
+    const double check = median(checks), floor = median(floors), checkCpu = median(checkCpus), floorCpu = median(floorCpus);
     printf("photos %d, item tables %lld, values read %lld, findings %d\n", count, qlonglong(tables.size()), values, list.GetCount());
-    printf("data check %.2f s, plain SQLite read %.2f s, ratio %.2f; with the EXIF dates of the files %.2f s\n", check, floor,
-           floor > 0 ? check / floor : 0.0, withExif);
+    printf("data check %.2f s, plain SQLite read %.2f s, ratio %.2f (CPU %.2f s against %.2f s, ratio %.2f; medians of %d); "
+           "with the EXIF dates of the files %.2f s\n",
+           check, floor, floor > 0 ? check / floor : 0.0, checkCpu, floorCpu, floorCpu > 0 ? checkCpu / floorCpu : 0.0, runs, withExif);
     EXPECT_GE(list.GetCount(), count);  // every photo has its findings
 }
