@@ -8,10 +8,13 @@
 // follows its failure path (the old-data takeover leaves the old data in "OldPhotoData").
 // One importer serves one run: construct, Run once, destroy. UI thread.
 class CFilePath;
+class CVidavuDoc;
+class CWorkPhotoStore;
+class QWidget;
 
 class CDataLinkImporter {
 public:
-    CDataLinkImporter() = default;
+    CDataLinkImporter(CVidavuDoc*, CWorkPhotoStore*, QWidget* = nullptr) {}
     virtual ~CDataLinkImporter() = default;
     CDataLinkImporter(const CDataLinkImporter&) = delete;
     CDataLinkImporter& operator=(const CDataLinkImporter&) = delete;

@@ -1,0 +1,100 @@
+// The data link as the user reaches it: the started program on the sample work, the tool menu's
+// item, dialog 246 listing the book's registered data, the link of the chosen XML data set.
+#include "datalinkdlg.h"
+#include "datalinkfixture.h"
+#include "roadfixture.h"
+
+#include "commandids.h"
+#include "daodatabasepool.h"
+#include "spreadsheetex.h"
+#include "zaveserver.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using namespace road;
+
+namespace {
+class RoadDataLink : public StartedSampleWork {};
+
+QString cell(CSpreadSheetEx* grid, int col, int row)
+{
+    QVariant v;
+    grid->GetTextAt(col, row, &v);
+    return v.toString();
+}
+}  // namespace
+
+TEST_F(RoadDataLink, TheToolMenuLinksAnXmlDataSetRegisteredForTheBook)
+{
+    // The book's registered data: saved work data and XML data sets, some the list leaves out.
+    ZaVEServer server;
+    ASSERT_EQ(server.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+    const auto book = server.bookByName(QStringLiteral("Sample"));
+    ASSERT_TRUE(book);
+    auto add = [&](const QString& name, const QString& kind) {
+        ZaVEDataEntry e;
+        e.programFile = QStringLiteral("Vidavu.exe");
+        e.name = name;
+        e.kind = kind;
+        const auto made = server.addDataEntry(book->id, e);
+        EXPECT_TRUE(made);
+        return made ? server.absolute(made->folder) : QString();
+    };
+    const QString xml = QStringLiteral("Quistal.pxm");
+    const QString set = add(QStringLiteral("現場写真2004"), xml);
+    add(QStringLiteral("データ貼付先"), xml);
+    add(QStringLiteral("作成中"), xml);
+    add(QStringLiteral("旧工事"), QStringLiteral("Velmora.pex"));
+    add(QStringLiteral("作成中"), QStringLiteral("Velmora.pex"));
+    server.close();
+    linktest::xmlDataSet(set,
+                         linktest::inputData({},
+                                             linktest::file("P1", "PIC/a.jpg", linktest::item("4", "リンクした写真"))),
+                         {"PIC/a.jpg"});
+
+    QStringList listed, layout;
+    bool linkEnabled = false;
+    dialogs.handler = [&](QDialog* d) {
+        auto* dlg = qobject_cast<DataLinkDlg*>(d);
+        if (!dlg) return false;
+        for (int row = 1; row <= dlg->FilledRows(); ++row)
+            listed << cell(dlg->grid(), 1, row) + u'/' + cell(dlg->grid(), 2, row);
+        const QString shots = QStringLiteral(RZ_SCREENSHOT_DIR);
+        QDir().mkpath(shots);
+        const QImage shot = dlg->grab().toImage();
+        shot.save(shots + QStringLiteral("/datalink-dialog.png"));
+        // What the picture shows: the list above both buttons, everything inside the dialog.
+        const QRect gridArea = dlg->grid()->geometry();
+        for (QPushButton* b : {dlg->linkButton(), dlg->closeButton()}) {
+            if (!dlg->rect().contains(b->geometry()) || b->geometry().intersects(gridArea) || !b->isVisible()) layout << b->text();
+        }
+        if (!dlg->rect().contains(gridArea)) layout << QStringLiteral("list");
+        // The first row's cells are drawn selected: the grid paints its rows, not an empty box.
+        if (shot.pixelColor(dlg->grid()->mapTo(dlg, QPoint(40, 30))) == shot.pixelColor(dlg->grid()->mapTo(dlg, QPoint(40, 300))))
+            layout << QStringLiteral("no row drawn");
+        // The XML data set is the row after the saved work data.
+        dlg->grid()->SetActiveCell(1, 2);
+        dlg->grid()->setFocus();
+        QTest::keyClick(dlg->grid(), Qt::Key_Return);
+        linkEnabled = dlg->linkButton()->isEnabled();
+        dlg->closeButton()->click();
+        return true;
+    };
+    QAction* link = menuItem(ID_DATA_LINK);
+    ASSERT_TRUE(link && shownEnabled(link));
+    trigger(link, link->text(), 60);
+    dialogs.handler = nullptr;
+
+    EXPECT_EQ(listed, QStringList({"土木ペルシモ/旧工事", "ペルシモXML/現場写真2004", "ペルシモXML/作成中"}));
+    EXPECT_TRUE(linkEnabled);
+    EXPECT_TRUE(layout.isEmpty()) << layout.join(u'|').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("現場写真2004をデータリンクします。よろしいですか?"))) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.contains(QStringLiteral("データリンクが完了しました"))) << messages.join(u'|').toStdString();
+    CDaoDatabase* photos = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Photo.mdb"));
+    ASSERT_TRUE(photos);
+    const QString file =
+        photos->scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE ID_4 = ?"), {QStringLiteral("リンクした写真")}).toString();
+    ASSERT_FALSE(file.isEmpty()) << "the linked photo is in the work with its file";
+    EXPECT_TRUE(QFileInfo::exists(QDir(doc()->GetAlbumFolder()).filePath(file)));
+}
