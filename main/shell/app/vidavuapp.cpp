@@ -10,6 +10,7 @@
 #include "commandrouter.h"
 #include "daodatabasepool.h"
 #include "editmodeselectdlg.h"
+#include "fileoperation.h"
 #include "fileutils.h"
 #include "mainframe.h"
 #include "makercontrols.h"
@@ -287,6 +288,21 @@ bool CVidavuApp::openFirstAlbum()
     if (m_launchParam.isEmpty()) {
         PostCommand(ID_NEW_ALBUM);
         return true;
+    }
+    // A takeover that ended early left its old data aside: taken up again, never lost.
+    const int pending = OldData::PendingOldDataKind(m_sharedFolder);
+    if (pending == -1) {
+        const CFilePath old(Combine(m_sharedFolder, QStringLiteral("OldPhotoData")));
+        SetAttributesTree(old, FILE_ATTRIBUTE_NORMAL);
+        CFileOperation().DeleteTree(old);
+    } else if (pending > 0) {
+        const QString text = QStringLiteral("前回のコンバートは完了していません。\n"
+                                            "旧データは「OldPhotoData」フォルダに残っています。\n\n"
+                                            "旧データの取り込みをやり直しますか？");
+        if (MessageBoxEx(text, MB_YESNO | MB_ICONQUESTION, {}, m_frame) == IDYES) {
+            m_oldDataKind = pending;
+            return m_doc->ResumeOldPhotoData(pending) == 1;
+        }
     }
     m_oldDataKind = DetectOldData();
     if (m_oldDataKind != 0) {

@@ -10,6 +10,12 @@
 #include "qstringprint.h"
 #include "stringtable.h"
 #include "workphotostore.h"
+#include "daodatabasepool.h"
+#include "database.h"
+#include "killpoint.h"
+
+#include <QImage>
+#include <csignal>
 
 #include <QDir>
 #include <QDirIterator>
@@ -374,3 +380,125 @@ TEST_F(OldDataTakeover, AnAlbumThatCannotBeMadeIsRemovedAndTheOldDataComesBack)
     EXPECT_FALSE(QFileInfo::exists(shared + "/Velmora.pex"));
     EXPECT_TRUE(imports.isEmpty());
 }
+
+namespace {
+
+// The old data of the XML product: one photo with its file and title, of the standard the
+// program folder's table names for its input data.
+void makeXmlOldData(const QString& shared)
+{
+    writeFile(shared + "/Quistal.pxm", "old info");
+    writeFile(shared + "/Quistal/VivedIvu.mdb", QByteArray("SQLite format 3\0", 16));
+    writeFile(shared + "/Quistal/pht.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<RSaveElement ChoiceNo=\"3\">"
+              "<RSaveRoot RootName=\"INDEX_C\" InputXML_Path=\"XMLInputTemp\\A\\B\\x.xml\"><RHead/></RSaveRoot>"
+              "<RSaveRoot RootName=\"PHOTO\"><RFile FileID=\"1\" FilePath=\"PIC\\a.jpg\"><RItem CatID=\"4\">旧写真</RItem></RFile>"
+              "</RSaveRoot></RSaveElement>\n");
+    QDir().mkpath(shared + "/Quistal/PIC");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(shared + "/Quistal/PIC/a.jpg", "JPG"));
+}
+
+class OldDataTakeoverLinked : public OldDataTakeover {
+protected:
+    void SetUp() override
+    {
+        OldDataTakeover::SetUp();
+        OldDataHost host;
+        host.sharedFolder = [this] { return shared; };
+        host.openDocumentFile = [this](const QString& path) { return doc.OnOpenDocument(path); };
+        host.loadPhotoIds = [] { return true; };
+        host.importOldData = [this](int k, const QString& from, const QString& to) {
+            CWorkPhotoStore store;
+            store.SetStandardFolder(doc.GetStandardFolder());
+            store.SetStandardKey(doc.GetStandardDbName());
+            store.SetDataFolder(doc.GetAlbumFolder());
+            store.LoadDefinitions();
+            return RunOldDataImport(&doc, &store, nullptr, k, from, to);
+        };
+        host.postCommand = [this](int id) { posted << id; };
+        CVidavuDoc::SetOldDataHost(host);
+    }
+    // Photos of the open album that came from the old data.
+    int oldPhotos()
+    {
+        CDaoDatabase* photos = GetPooledFolderDatabase(doc.GetAlbumFolder(), QStringLiteral("Photo.mdb"));
+        return photos ? photos->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_4 = ?"), {QStringLiteral("旧写真")}).toInt() : -1;
+    }
+    // What the program does at its next start (CVidavuApp::openFirstAlbum).
+    void startAgain()
+    {
+        const int pending = OldData::PendingOldDataKind(shared);
+        if (pending == -1) {
+            QDir(old()).removeRecursively();
+            ASSERT_TRUE(doc.OnOpenDocument(shared + "/Velmora.pex"));
+        } else if (pending > 0) {
+            EXPECT_EQ(doc.ResumeOldPhotoData(pending), 1);
+        } else if (QFileInfo::exists(shared + "/Quistal.pxm")) {
+            EXPECT_EQ(doc.ConvertOldPhotoData(2), 1);
+        } else {
+            ASSERT_TRUE(doc.OnOpenDocument(shared + "/Velmora.pex"));
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(OldDataTakeoverLinked, TheOldPhotosEndInTheNewAlbumAndOnlyThenTheOldDataGoes)
+{
+    makeXmlOldData(shared);
+    EXPECT_EQ(doc.ConvertOldPhotoData(2), 1);
+    EXPECT_EQ(MessageBoxScript::shownTexts().last(), QStringLiteral("コンバートが完了しました"));
+    EXPECT_EQ(oldPhotos(), 1);
+    EXPECT_FALSE(QFileInfo::exists(old()));
+    EXPECT_FALSE(QFileInfo::exists(shared + "/Quistal.pxm"));
+    EXPECT_EQ(OldData::PendingOldDataKind(shared), 0);
+}
+
+// The registration answers 0 also when its save failed: the old data must then stay.
+TEST_F(OldDataTakeoverLinked, AnImportThatCouldNotBeSavedKeepsTheOldData)
+{
+    makeXmlOldData(shared);
+    // The album's settings copy cannot be written: every save of the album fails.
+    db::testing::setKillPoint(QStringLiteral("olddata-imported"),
+                              [this] { QDir().mkpath(QDir(doc.GetAlbumFolder()).filePath(QFileInfo(doc.GetAlbumFolder()).fileName() + ".pex")); });
+    EXPECT_EQ(doc.ConvertOldPhotoData(2), 1);
+    db::testing::setKillPoint({});
+    EXPECT_TRUE(QFileInfo(old() + "/Quistal/pht.xml").isFile()) << "the old data went though its import was not saved";
+    EXPECT_EQ(OldData::PendingOldDataKind(shared), 2);
+}
+
+// Killed at any step, the program's next start ends with the old photos in the album once and
+// the old data gone; before that the old data is always somewhere whole. One kill point a test:
+// the kill is a fork, which only the first time in a process is safe from the threads a run
+// leaves behind.
+class OldDataTakeoverKilled : public OldDataTakeoverLinked, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OldDataTakeoverKilled, AtTheNextStartTheTakeoverEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const QString point = QString::fromLatin1(GetParam());
+    makeXmlOldData(shared);
+    const QByteArray input = readFile(shared + "/Quistal/pht.xml");
+    EXPECT_EXIT(
+        {
+            db::testing::setKillPoint(point);
+            doc.ConvertOldPhotoData(2);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    const bool inShared = readFile(shared + "/Quistal/pht.xml") == input;
+    const bool aside = readFile(old() + "/Quistal/pht.xml") == input;
+    const bool saved = OldData::PendingOldDataKind(shared) == -1 || point == QLatin1String("olddata-saved");
+    EXPECT_TRUE(inShared || aside || saved) << "the old data is nowhere";
+
+    startAgain();
+    EXPECT_EQ(oldPhotos(), 1);
+    EXPECT_FALSE(QFileInfo::exists(old()));
+    EXPECT_FALSE(QFileInfo::exists(shared + "/Quistal.pxm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, OldDataTakeoverKilled,
+                         ::testing::Values("olddata-moved", "olddata-album-open", "olddata-imported", "album-save-album-committed",
+                                           "olddata-saved", "olddata-marked"));
