@@ -295,9 +295,8 @@ TEST_F(OldDataTakeover, WithoutAnImporterTheProgramSaysSoAndKeepsTheOldData)
     EXPECT_EQ(tree(old()), (QStringList{"Quistal", "Quistal.pxm", "Quistal/photo.jpg"}));
 }
 
-// The program's own importers fail on these sources (kind 1's is a stand-in, kind 2's refuses a
-// data set without its photo database) and say so: the conversion then leaves the old data in
-// "OldPhotoData" as it was, and the album open.
+// The program's own importers refuse these sources and say so: the conversion then leaves the
+// old data in "OldPhotoData" as it was, and the album open.
 TEST_F(OldDataTakeover, TheProgramsImportersLeaveTheOldDataWhole)
 {
     for (const int k : {1, 2}) {
@@ -326,16 +325,11 @@ TEST_F(OldDataTakeover, TheProgramsImportersLeaveTheOldDataWhole)
         posted.clear();
 
         EXPECT_EQ(doc.ConvertOldPhotoData(k), 1);
-        if (k == 1) {
-            ASSERT_EQ(MessageBoxScript::shown().size(), 1);
-            EXPECT_EQ(MessageBoxScript::shown()[0].icon(), unsigned(MB_ICONINFORMATION));
-            EXPECT_TRUE(MessageBoxScript::shown()[0].text.contains(old())) << MessageBoxScript::shown()[0].text.toStdString();
-        } else {
-            // An XML data set without its photo database is refused, and the conversion is not
-            // told it succeeded.
-            EXPECT_EQ(MessageBoxScript::shownTexts(), QStringList({QStringLiteral("ペルシモXMLのデータではありません。\n処理を中断します"),
-                                                                   QStringLiteral("データリンクは途中で中断されました。")}));
-        }
+        // Saved work data without its album, an XML data set without its photo database: each is
+        // refused, and the conversion is not told it succeeded.
+        const QString refusal = k == 1 ? QStringLiteral("データリンク元のアルバムDBが存在していません！")
+                                       : QStringLiteral("ペルシモXMLのデータではありません。\n処理を中断します");
+        EXPECT_EQ(MessageBoxScript::shownTexts(), QStringList({refusal, QStringLiteral("データリンクは途中で中断されました。")}));
         EXPECT_EQ(docfixture::snapshot(old()), before) << "every old file moved aside unchanged";
         EXPECT_EQ(doc.GetPathName(), shared + "/Velmora.pex") << "the converted album stays open";
         EXPECT_EQ(posted, QList<int>{k == 1 ? ID_VIEW_ALBUM_MODE : ID_VIEW_SORT_ONE_TIER});

@@ -6,6 +6,10 @@
 
 #include "commandids.h"
 #include "daodatabasepool.h"
+#include "albumpagestore.h"
+#include "cp932.h"
+#include "picturedecodequeue.h"
+#include "vidavuview.h"
 #include "spreadsheetex.h"
 #include "zaveserver.h"
 
@@ -97,4 +101,97 @@ TEST_F(RoadDataLink, TheToolMenuLinksAnXmlDataSetRegisteredForTheBook)
         photos->scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE ID_4 = ?"), {QStringLiteral("リンクした写真")}).toString();
     ASSERT_FALSE(file.isEmpty()) << "the linked photo is in the work with its file";
     EXPECT_TRUE(QFileInfo::exists(QDir(doc()->GetAlbumFolder()).filePath(file)));
+}
+
+// Saved work data of the other older product (a copy of the sample album without this
+// program's photo database, with its input data): its frames join the end of the open album
+// with their pictures, and a frame's photo information comes from the input data.
+TEST_F(RoadDataLink, SavedWorkDataFillsTheAlbumBehindItsLastFrame)
+{
+    const QString album = doc()->GetAlbumFolder();
+    const int pagesBefore = doc()->GetPageCount();
+    const int framesBefore = doc()->GetPageStore()->GetItemCount();
+    QString firstId;
+    ASSERT_EQ(doc()->GetPageStore()->GetXmlIdText(0, firstId, 1), 1);
+
+    ZaVEServer server;
+    ASSERT_EQ(server.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+    const auto book = server.bookByName(QStringLiteral("Sample"));
+    ASSERT_TRUE(book);
+    ZaVEDataEntry e;
+    e.programFile = QStringLiteral("Vidavu.exe");
+    e.name = QStringLiteral("旧工事");
+    e.kind = QStringLiteral("Velmora.pex");
+    const auto made = server.addDataEntry(book->id, e);
+    ASSERT_TRUE(made);
+    const QString entry = server.absolute(made->folder);
+    server.close();
+    // The sample album as the older product keeps it.
+    QDir().mkpath(entry + "/Velmora");
+    int copied = 0;
+    for (const QString& f : QDir(album).entryList(QDir::Files)) {
+        if (f == "Photo.mdb" || f == "Construction.mdb" || f.endsWith(".ldb")) continue;
+        copied += QFile::copy(QDir(album).filePath(f), entry + "/Velmora/" + f) ? 1 : 0;
+    }
+    ASSERT_GT(copied, 0);
+    QFile::copy(doc()->GetPathName(), entry + "/Velmora.pex");
+    linktest::writeBytes(entry + "/Velmora/InputData.xml",
+                         cp932::encode(linktest::inputData({}, linktest::file(firstId, {}, linktest::item("4", "旧工事の写真")))));
+    const int sourceFrames = framesBefore;
+
+    dialogs.handler = [&](QDialog* d) {
+        auto* dlg = qobject_cast<DataLinkDlg*>(d);
+        if (!dlg) return false;
+        dlg->grid()->SetActiveCell(1, 1);
+        dlg->linkButton()->click();
+        dlg->closeButton()->click();
+        return true;
+    };
+    QAction* link = menuItem(ID_DATA_LINK);
+    ASSERT_TRUE(link && shownEnabled(link));
+    trigger(link, link->text(), 120);
+    dialogs.handler = nullptr;
+
+    EXPECT_TRUE(messages.contains(QStringLiteral("データリンクが完了しました"))) << messages.join(u'|').toStdString();
+    CAlbumPageStore* pages = doc()->GetPageStore();
+    ASSERT_EQ(pages->GetItemCount(), framesBefore + sourceFrames);
+    EXPECT_GT(doc()->GetPageCount(), pagesBefore);
+    // Each pasted frame has a photo of its own with the source frame's picture.
+    int withPicture = 0;
+    for (int i = framesBefore; i < pages->GetItemCount(); ++i) {
+        qint32 id = 0;
+        pages->GetXmlId(i, id, 1);
+        QString file;
+        pages->GetPictureFile(pages->GetItem(i), 1, file);
+        if (id > 0 && !file.isEmpty() && QFileInfo::exists(QDir(album).filePath(file))) ++withPicture;
+    }
+    EXPECT_EQ(withPicture, sourceFrames);
+    qint32 firstPasted = 0;
+    pages->GetXmlId(framesBefore, firstPasted, 1);
+    QString title;
+    frame()->GetWorkPhotoStore()->ItemValues()->GetPhotoItemValue(QString::number(firstPasted), "4", &title, 0, 1);
+    EXPECT_EQ(title, QStringLiteral("旧工事の写真"));
+
+    // The album view on the first linked page: the frames drawn with their pictures.
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    CVidavuView* view = albumView();
+    view->ShowPage(pagesBefore + 1, true, true);
+    // The pictures are decoded off the UI thread and drawn when they come back.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        settle();
+        return view->DecodeQueue().Outstanding() == 0;
+    }, 20000));
+    settle();
+    const QImage shot = view->viewport()->grab().toImage();
+    const QString shots = QStringLiteral(RZ_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    shot.save(shots + QStringLiteral("/datalink-album.png"));
+    ASSERT_FALSE(view->pageRegions().isEmpty());
+    // Its first picture slot shows a picture, not the empty slot's single colour.
+    const QRect slot = view->pageRegions().first().frames.first().pictures.first().rect().translated(-view->scrollPosition());
+    QSet<QRgb> colours;
+    for (int y = slot.top() + 2; y < slot.bottom() - 2; y += 3)
+        for (int x = slot.left() + 2; x < slot.right() - 2; x += 3)
+            if (shot.rect().contains(x, y)) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 8) << "the first linked frame's picture is not drawn";
 }
