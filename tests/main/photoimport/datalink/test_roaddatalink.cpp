@@ -19,14 +19,68 @@
 using namespace road;
 
 namespace {
-class RoadDataLink : public StartedSampleWork {};
-
-QString cell(CSpreadSheetEx* grid, int col, int row)
-{
-    QVariant v;
-    grid->GetTextAt(col, row, &v);
-    return v.toString();
-}
+class RoadDataLink : public StartedSampleWork {
+protected:
+    // A data entry of the book for this program; its folder.
+    QString addEntry(const QString& name, const QString& kind)
+    {
+        ZaVEServer server;
+        EXPECT_EQ(server.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+        const auto book = server.bookByName(QStringLiteral("Sample"));
+        EXPECT_TRUE(book);
+        if (!book) return {};
+        ZaVEDataEntry e;
+        e.programFile = QStringLiteral("Vidavu.exe");
+        e.name = name;
+        e.kind = kind;
+        const auto made = server.addDataEntry(book->id, e);
+        EXPECT_TRUE(made);
+        return made ? server.absolute(made->folder) : QString();
+    }
+    // Saved work data of the older product in an entry: the sample album as it keeps it (no
+    // photo database of ours) with its input data.
+    QString savedWork(const QString& name, const QByteArray& inputData)
+    {
+        const QString entry = addEntry(name, QStringLiteral("Velmora.pex"));
+        const QString album = doc()->GetAlbumFolder();
+        QDir().mkpath(entry + "/Velmora");
+        for (const QString& f : QDir(album).entryList(QDir::Files)) {
+            if (f == "Photo.mdb" || f == "Construction.mdb" || f.endsWith(".ldb")) continue;
+            EXPECT_TRUE(QFile::copy(QDir(album).filePath(f), entry + "/Velmora/" + f)) << f.toStdString();
+        }
+        QFile::copy(doc()->GetPathName(), entry + "/Velmora.pex");
+        linktest::writeBytes(entry + "/Velmora/InputData.xml", inputData);
+        return entry;
+    }
+    // The link of the listed entry of that name through the tool menu's dialog.
+    void linkEntry(const QString& name)
+    {
+        dialogs.handler = [&](QDialog* d) {
+            auto* dlg = qobject_cast<DataLinkDlg*>(d);
+            if (!dlg) return false;
+            for (int row = 1; row <= dlg->FilledRows(); ++row)
+                if (cell(dlg->grid(), 2, row) == name) dlg->grid()->SetActiveCell(1, row);
+            dlg->linkButton()->click();
+            dlg->closeButton()->click();
+            return true;
+        };
+        QAction* link = menuItem(ID_DATA_LINK);
+        ASSERT_TRUE(link && shownEnabled(link));
+        trigger(link, link->text(), 120);
+        dialogs.handler = nullptr;
+    }
+    int photoRows()
+    {
+        CDaoDatabase* photos = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Photo.mdb"));
+        return photos ? photos->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt() : -1;
+    }
+    static QString cell(CSpreadSheetEx* grid, int col, int row)
+    {
+        QVariant v;
+        grid->GetTextAt(col, row, &v);
+        return v.toString();
+    }
+};
 }  // namespace
 
 TEST_F(RoadDataLink, TheToolMenuLinksAnXmlDataSetRegisteredForTheBook)
@@ -111,46 +165,14 @@ TEST_F(RoadDataLink, SavedWorkDataFillsTheAlbumBehindItsLastFrame)
     const QString album = doc()->GetAlbumFolder();
     const int pagesBefore = doc()->GetPageCount();
     const int framesBefore = doc()->GetPageStore()->GetItemCount();
+    const int rowsBefore = photoRows();
     QString firstId;
     ASSERT_EQ(doc()->GetPageStore()->GetXmlIdText(0, firstId, 1), 1);
-
-    ZaVEServer server;
-    ASSERT_EQ(server.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
-    const auto book = server.bookByName(QStringLiteral("Sample"));
-    ASSERT_TRUE(book);
-    ZaVEDataEntry e;
-    e.programFile = QStringLiteral("Vidavu.exe");
-    e.name = QStringLiteral("旧工事");
-    e.kind = QStringLiteral("Velmora.pex");
-    const auto made = server.addDataEntry(book->id, e);
-    ASSERT_TRUE(made);
-    const QString entry = server.absolute(made->folder);
-    server.close();
-    // The sample album as the older product keeps it.
-    QDir().mkpath(entry + "/Velmora");
-    int copied = 0;
-    for (const QString& f : QDir(album).entryList(QDir::Files)) {
-        if (f == "Photo.mdb" || f == "Construction.mdb" || f.endsWith(".ldb")) continue;
-        copied += QFile::copy(QDir(album).filePath(f), entry + "/Velmora/" + f) ? 1 : 0;
-    }
-    ASSERT_GT(copied, 0);
-    QFile::copy(doc()->GetPathName(), entry + "/Velmora.pex");
-    linktest::writeBytes(entry + "/Velmora/InputData.xml",
-                         cp932::encode(linktest::inputData({}, linktest::file(firstId, {}, linktest::item("4", "旧工事の写真")))));
+    savedWork(QStringLiteral("旧工事"),
+              cp932::encode(linktest::inputData({}, linktest::file(firstId, {}, linktest::item("4", "旧工事の写真")))));
     const int sourceFrames = framesBefore;
 
-    dialogs.handler = [&](QDialog* d) {
-        auto* dlg = qobject_cast<DataLinkDlg*>(d);
-        if (!dlg) return false;
-        dlg->grid()->SetActiveCell(1, 1);
-        dlg->linkButton()->click();
-        dlg->closeButton()->click();
-        return true;
-    };
-    QAction* link = menuItem(ID_DATA_LINK);
-    ASSERT_TRUE(link && shownEnabled(link));
-    trigger(link, link->text(), 120);
-    dialogs.handler = nullptr;
+    ASSERT_NO_FATAL_FAILURE(linkEntry(QStringLiteral("旧工事")));
 
     EXPECT_TRUE(messages.contains(QStringLiteral("データリンクが完了しました"))) << messages.join(u'|').toStdString();
     CAlbumPageStore* pages = doc()->GetPageStore();
@@ -166,6 +188,7 @@ TEST_F(RoadDataLink, SavedWorkDataFillsTheAlbumBehindItsLastFrame)
         if (id > 0 && !file.isEmpty() && QFileInfo::exists(QDir(album).filePath(file))) ++withPicture;
     }
     EXPECT_EQ(withPicture, sourceFrames);
+    EXPECT_EQ(photoRows(), rowsBefore + sourceFrames) << "one photo a pasted frame, no row left unused";
     qint32 firstPasted = 0;
     pages->GetXmlId(framesBefore, firstPasted, 1);
     QString title;
@@ -194,4 +217,55 @@ TEST_F(RoadDataLink, SavedWorkDataFillsTheAlbumBehindItsLastFrame)
         for (int x = slot.left() + 2; x < slot.right() - 2; x += 3)
             if (shot.rect().contains(x, y)) colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 8) << "the first linked frame's picture is not drawn";
+}
+
+// Saved work data that is not what it claims, or leads out of its folder, is refused: the user
+// is told why, and the album and the work stay as they were.
+TEST_F(RoadDataLink, BrokenOrHostileSavedWorkDataIsRefusedWithNothingChanged)
+{
+    QString firstId;
+    ASSERT_EQ(doc()->GetPageStore()->GetXmlIdText(0, firstId, 1), 1);
+    const QByteArray good = cp932::encode(linktest::inputData({}, linktest::file(firstId, {}, linktest::item("4", "題"))));
+    struct Case {
+        const char* name;
+        QByteArray input;
+        std::function<void(const QString& data)> spoil;
+        QString says;
+    } cases[] = {
+        {"ours", good, [](const QString& d) { linktest::writeBytes(d + "/Photo.mdb", "x"); }, "土木ペルシモのデータではありません。"},
+        {"truncated album",
+         good,
+         [](const QString& d) {
+             for (const QString& f : QDir(d).entryList({"*.ZAZOREDOZI"}, QDir::Files)) {
+                 QFile file(QDir(d).filePath(f));
+                 file.resize(file.size() / 3);
+             }
+         },
+         "アルバムのオープンに失敗しました。"},
+        {"no album", good, [](const QString& d) {
+             for (const QString& f : QDir(d).entryList({"*.ZAZOREDOZI"}, QDir::Files)) QFile::remove(QDir(d).filePath(f));
+         }, "データリンク元のアルバムDBが存在していません！"},
+        {"truncated input", good.left(good.size() / 2), [](const QString&) {}, "入力データを読み込めませんでした。"},
+        {"figure outside",
+         cp932::encode(linktest::inputData({}, linktest::file(firstId, {}, linktest::subFile(1, "..\\..\\..\\secret.jpg")))),
+         [](const QString&) {},
+         "..\\..\\..\\secret.jpg"},
+    };
+    const int frames = doc()->GetPageStore()->GetItemCount();
+    const int rows = photoRows();
+    const QStringList files = QDir(doc()->GetAlbumFolder()).entryList(QDir::Files, QDir::Name);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        const QString entry = savedWork(name, c.input);
+        c.spoil(entry + "/Velmora");
+        messages.clear();
+        ASSERT_NO_FATAL_FAILURE(linkEntry(name));
+        ASSERT_GE(messages.size(), 3) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages[1].contains(c.says)) << messages.join(u'|').toStdString();
+        EXPECT_EQ(messages.last(), QStringLiteral("データリンクは途中で中断されました。"));
+        EXPECT_EQ(doc()->GetPageStore()->GetItemCount(), frames);
+        EXPECT_EQ(photoRows(), rows);
+        EXPECT_EQ(QDir(doc()->GetAlbumFolder()).entryList(QDir::Files, QDir::Name), files);
+    }
 }
