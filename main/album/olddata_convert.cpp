@@ -44,7 +44,9 @@ void RemoveMadeAlbum(const QString& folder)
 bool HoldsPhotos(const QString& albumFolder)
 {
     CDaoDatabase* photos = GetPooledFolderDatabase(albumFolder, QStringLiteral("Photo.mdb"));
-    return photos && photos->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt() > 0;
+    // The album made for the takeover has frames whose photos hold no file yet.
+    return photos &&
+           photos->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE PhotoFileName IS NOT NULL AND PhotoFileName <> ''")).toInt() > 0;
 }
 }  // namespace
 

@@ -51,9 +51,12 @@ int CDataLinkImporter::Run(const CFilePath& sourceFolder, const CFilePath& targe
     if (source.isEmpty() || target.isEmpty() || !QFileInfo(source).isDir() || !QFileInfo(target).isDir() || !m_doc || !m_store)
         return 0;
     if (GetUsableFreeSpace(targetFolder, GetAllocatedSize(sourceFolder) * 3 / 2, true) <= 0) return 0;
+    // Data of an older form is converted first; without the conversion nothing is linked.
     if (!QFileInfo(QDir(source).filePath(QStringLiteral("Velmora.pex"))).isFile() &&
-        !(convertOldAlbum && convertOldAlbum(source, QStringLiteral("Velmora")) == 1))
+        !(convertOldAlbum && convertOldAlbum(source, QStringLiteral("Velmora")) == 1)) {
+        MessageBoxEx(QStringLiteral("データリンク元のデータを変換できませんでした。\n処理を中断します"), MB_OK | MB_ICONERROR, {}, m_parent);
         return 0;
+    }
 
     m_progress = datalink::MakeProgress(conversion, m_parent);
     const QString s = QDir(source).filePath(QStringLiteral("Velmora"));

@@ -339,7 +339,8 @@ bool CInputDataLinkReader::checkValue(const ItemDefinition& def, QString& value,
             return false;
         }
         // The stored form of the date, which the character-kind check of dates reads.
-        value = QStringLiteral("%1%2%3%2%4").arg(y, 4, 10, QLatin1Char('0')).arg(separator).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
+        auto digits = [](int v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); };
+        value = digits(y, 4) + separator + digits(m, 2) + separator + digits(d, 2);
     }
     if (def.EnableInputCharCount != 0) {
         before = value;
