@@ -269,3 +269,31 @@ TEST_F(RoadDataLink, BrokenOrHostileSavedWorkDataIsRefusedWithNothingChanged)
         EXPECT_EQ(QDir(doc()->GetAlbumFolder()).entryList(QDir::Files, QDir::Name), files);
     }
 }
+
+// Only entries the list leaves out: an empty list, and nothing to link.
+TEST_F(RoadDataLink, ABookWithOnlyPasteTargetsListsNothing)
+{
+    addEntry(QStringLiteral("データ貼付先"), QStringLiteral("Quistal.pxm"));
+    addEntry(QStringLiteral("データ貼付先"), QStringLiteral("Velmora.pex"));
+    int rows = -1;
+    bool linkEnabled = true;
+    dialogs.handler = [&](QDialog* d) {
+        auto* dlg = qobject_cast<DataLinkDlg*>(d);
+        if (!dlg) return false;
+        rows = dlg->FilledRows();
+        linkEnabled = dlg->linkButton()->isEnabled();
+        // Enter in the list does nothing when there is nothing to link.
+        dlg->grid()->setFocus();
+        QTest::keyClick(dlg->grid(), Qt::Key_Return);
+        dlg->closeButton()->click();
+        return true;
+    };
+    QAction* link = menuItem(ID_DATA_LINK);
+    ASSERT_TRUE(link && shownEnabled(link));
+    messages.clear();
+    trigger(link, link->text());
+    dialogs.handler = nullptr;
+    EXPECT_EQ(rows, 0);
+    EXPECT_FALSE(linkEnabled);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
