@@ -184,4 +184,27 @@ OldAlbumIndex ReadOldAlbumIndex(const QString& path)
     return ParseOldAlbumIndex(file.readAll());
 }
 
+namespace {
+const QString kImportedMark = QStringLiteral("imported.mark");
+}
+
+bool MarkImported(const QString& oldFolder)
+{
+    QFile mark(QDir(oldFolder).filePath(kImportedMark));
+    if (!mark.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const bool written = mark.write("1") == 1 && mark.flush();
+    mark.close();
+    return written && mark.error() == QFileDevice::NoError;
+}
+
+int PendingOldDataKind(const QString& sharedFolder)
+{
+    const QDir old(QDir(sharedFolder).filePath(QStringLiteral("OldPhotoData")));
+    if (sharedFolder.isEmpty() || !old.exists()) return 0;
+    if (QFileInfo(old.filePath(kImportedMark)).isFile()) return -1;
+    if (QFileInfo(old.filePath(QStringLiteral("Velmora.pex"))).isFile() || QFileInfo(old.filePath(QStringLiteral("Velmora"))).isDir()) return 1;
+    if (QFileInfo(old.filePath(QStringLiteral("Quistal.pxm"))).isFile() || QFileInfo(old.filePath(QStringLiteral("Quistal"))).isDir()) return 2;
+    return 0;
+}
+
 }  // namespace OldData

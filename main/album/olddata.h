@@ -43,6 +43,14 @@ qint32 StandardIdFromTable(const QString& iniPath, const QString& section, const
 // that exists but cannot be read is also -1, after a message naming it.
 qint32 GetOldDataStandardId(int kind, const QString& sharedFolder, const QString& programFolder);
 
+// The mark a takeover leaves in the old-data folder once the data it took is saved with the
+// album; true when it was written.
+bool MarkImported(const QString& oldFolder);
+// What a start finds in the shared folder's "OldPhotoData": -1 data whose import was saved (the
+// mark; only its deletion is left), 1 or 2 the kind of old data still waiting to be imported,
+// 0 nothing.
+int PendingOldDataKind(const QString& sharedFolder);
+
 // One album of an old data folder's index "RURIRA/PHOTIDX.ini".
 struct OldAlbumEntry {
     QString folder;  // the album's folder below "RURIRA": one plain name

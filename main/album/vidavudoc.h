@@ -136,6 +136,10 @@ public:
     // When the album cannot be made or opened, it is removed and the old data moved back. 1
     // otherwise; the view-mode command of the kind is posted.
     int ConvertOldPhotoData(int kind);
+    // The same taken up again at a start after a run that ended before the old data was
+    // imported and saved (OldData::PendingOldDataKind): the old data is aside already, and the
+    // album that run made is opened instead of being made anew.
+    int ResumeOldPhotoData(int kind);
     // True while ConvertOldPhotoData runs (the album creation takes the old data's standard).
     static bool IsConvertingOldData();
 
@@ -495,6 +499,7 @@ public:
     // ---- end of the album view's block ----
 
 private:
+    int TakeOverOldPhotoData(int kind, bool resume);
     struct ClipCut {
         int kind = 0;  // 1 pages, 2 frames, 3 text, 4 table
         QList<qint32> frames;

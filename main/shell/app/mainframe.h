@@ -146,6 +146,8 @@ public:
     static PanoramaEditorFactory& PanoramaEditorMaker();
     // Command 32882 over the document's two panorama sources.
     void OnPanorama();
+    // Command 32997: dialog 246 over the open work.
+    void OnDataLink();
 
     // View modes (1 album, 2 two-tier sorting, 3 one-tier sorting, 4 sorting and album).
     void SwitchViewMode(int mode);

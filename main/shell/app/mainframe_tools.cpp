@@ -4,7 +4,7 @@
 
 #include "cmdui.h"
 #include "commandids.h"
-#include "datalinkstandin.h"
+#include "datalinkdlg.h"
 #include "filepath.h"
 #include "fileutils.h"
 #include "messagebox.h"
@@ -29,8 +29,14 @@ void CMainFrame::registerToolCommands()
     onCommand(ID_LAYOUT_IMPORT, [this] { RunLayoutExchange(0); });
     onCommand(ID_LAYOUT_EXPORT, [this] { RunLayoutExchange(1); });
     onCommand(ID_PANORAMA, [this] { OnPanorama(); });
-    // The data link's dialog comes with the data link itself; until then the command says so.
-    onCommand(ID_DATA_LINK, [] { datalink::ShowNotAvailable(); });
+    onCommand(ID_DATA_LINK, [this] { OnDataLink(); });
+}
+
+void CMainFrame::OnDataLink()
+{
+    if (!m_doc || m_doc->GetAlbumFolder().isEmpty()) return;
+    DataLinkDlg dlg(m_doc, GetWorkPhotoStore(), m_app ? m_app->GetSharedFolder() : QString(), this);
+    dlg.DoModal();
 }
 
 bool CMainFrame::RunLayoutExchange(int mode)

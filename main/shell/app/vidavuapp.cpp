@@ -10,6 +10,7 @@
 #include "commandrouter.h"
 #include "daodatabasepool.h"
 #include "editmodeselectdlg.h"
+#include "fileoperation.h"
 #include "fileutils.h"
 #include "mainframe.h"
 #include "makercontrols.h"
@@ -288,6 +289,21 @@ bool CVidavuApp::openFirstAlbum()
         PostCommand(ID_NEW_ALBUM);
         return true;
     }
+    // A takeover that ended early left its old data aside: taken up again, never lost.
+    const int pending = OldData::PendingOldDataKind(m_sharedFolder);
+    if (pending == -1) {
+        const CFilePath old(Combine(m_sharedFolder, QStringLiteral("OldPhotoData")));
+        SetAttributesTree(old, FILE_ATTRIBUTE_NORMAL);
+        CFileOperation().DeleteTree(old);
+    } else if (pending > 0) {
+        const QString text = QStringLiteral("前回のコンバートは完了していません。\n"
+                                            "旧データは「OldPhotoData」フォルダに残っています。\n\n"
+                                            "旧データの取り込みをやり直しますか？");
+        if (MessageBoxEx(text, MB_YESNO | MB_ICONQUESTION, {}, m_frame) == IDYES) {
+            m_oldDataKind = pending;
+            return m_doc->ResumeOldPhotoData(pending) == 1;
+        }
+    }
     m_oldDataKind = DetectOldData();
     if (m_oldDataKind != 0) {
         const QString text = QString(m_oldDataKind == 2 ? QStringLiteral("「土木ペルシモXML」") : QStringLiteral("「土木ペルシモ」"))
@@ -549,7 +565,9 @@ void CVidavuApp::installFileCommandHost()
     old.convertOldAlbumData = [this](const QString& folder, const QString& name) { return ConvertOldAlbumData(folder, name); };
     old.openDocumentFile = [this](const QString& path) { return OpenDocumentFile(path) != nullptr; };
     old.loadPhotoIds = [this] { return m_frame && m_frame->LoadWorkPhotoIds() != 0; };
-    old.importOldData = RunOldDataImport;
+    old.importOldData = [this](int kind, const QString& oldFolder, const QString& shared) {
+        return m_frame ? RunOldDataImport(m_doc, m_frame->GetWorkPhotoStore(), m_frame, kind, oldFolder, shared) : 0;
+    };
     old.anotherInstanceRunning = [this] { return m_frame && m_frame->IsAnotherInstanceRunning(); };
     old.closeMainWindow = [this] {
         if (m_frame) QMetaObject::invokeMethod(m_frame, "close", Qt::QueuedConnection);

@@ -110,9 +110,11 @@ TEST_F(RoadTools, ToolCommandsStartTheirProgramOrSayWhyNot)
     messages.clear();
     QAction* link = menuItem(ID_DATA_LINK);
     ASSERT_TRUE(link && shownEnabled(link));
+    const qsizetype before = dialogs.shown.size();
     trigger(link, link->text());
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().startsWith(QStringLiteral("データリンクは、まだ使用できません。")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_EQ(dialogs.shown.size(), before + 1);
+    EXPECT_EQ(dialogs.shown.last(), QStringLiteral("DataLinkDlg:デジタルペルシモデータリンク"));
 }
 
 // With an editor installed the panorama it writes becomes a photo of the work.

@@ -9,6 +9,13 @@
 #include "olddataimport.h"
 #include "qstringprint.h"
 #include "stringtable.h"
+#include "workphotostore.h"
+#include "daodatabasepool.h"
+#include "database.h"
+#include "killpoint.h"
+
+#include <QImage>
+#include <csignal>
 
 #include <QDir>
 #include <QDirIterator>
@@ -288,8 +295,8 @@ TEST_F(OldDataTakeover, WithoutAnImporterTheProgramSaysSoAndKeepsTheOldData)
     EXPECT_EQ(tree(old()), (QStringList{"Quistal", "Quistal.pxm", "Quistal/photo.jpg"}));
 }
 
-// The program's own importers (stand-ins until the data link is built) fail and say so: the
-// conversion then leaves the old data in "OldPhotoData" as it was, and the album open.
+// The program's own importers refuse these sources and say so: the conversion then leaves the
+// old data in "OldPhotoData" as it was, and the album open.
 TEST_F(OldDataTakeover, TheProgramsImportersLeaveTheOldDataWhole)
 {
     for (const int k : {1, 2}) {
@@ -299,7 +306,14 @@ TEST_F(OldDataTakeover, TheProgramsImportersLeaveTheOldDataWhole)
         host.sharedFolder = [this] { return shared; };
         host.openDocumentFile = [this](const QString& path) { return doc.OnOpenDocument(path); };
         host.loadPhotoIds = [] { return true; };
-        host.importOldData = RunOldDataImport;
+        host.importOldData = [this](int k2, const QString& from, const QString& to) {
+            CWorkPhotoStore store;
+            store.SetStandardFolder(doc.GetStandardFolder());
+            store.SetStandardKey(doc.GetStandardDbName());
+            store.SetDataFolder(doc.GetAlbumFolder());
+            store.LoadDefinitions();
+            return RunOldDataImport(&doc, &store, nullptr, k2, from, to);
+        };
         host.postCommand = [this](int id) { posted << id; };
         CVidavuDoc::SetOldDataHost(host);
         makeOldData(shared, k);
@@ -311,9 +325,11 @@ TEST_F(OldDataTakeover, TheProgramsImportersLeaveTheOldDataWhole)
         posted.clear();
 
         EXPECT_EQ(doc.ConvertOldPhotoData(k), 1);
-        ASSERT_EQ(MessageBoxScript::shown().size(), 1);
-        EXPECT_EQ(MessageBoxScript::shown()[0].icon(), unsigned(MB_ICONINFORMATION));
-        EXPECT_TRUE(MessageBoxScript::shown()[0].text.contains(old())) << MessageBoxScript::shown()[0].text.toStdString();
+        // Saved work data without its album, an XML data set without its photo database: each is
+        // refused, and the conversion is not told it succeeded.
+        const QString refusal = k == 1 ? QStringLiteral("データリンク元のアルバムDBが存在していません！")
+                                       : QStringLiteral("ペルシモXMLのデータではありません。\n処理を中断します");
+        EXPECT_EQ(MessageBoxScript::shownTexts(), QStringList({refusal, QStringLiteral("データリンクは途中で中断されました。")}));
         EXPECT_EQ(docfixture::snapshot(old()), before) << "every old file moved aside unchanged";
         EXPECT_EQ(doc.GetPathName(), shared + "/Velmora.pex") << "the converted album stays open";
         EXPECT_EQ(posted, QList<int>{k == 1 ? ID_VIEW_ALBUM_MODE : ID_VIEW_SORT_ONE_TIER});
@@ -358,3 +374,125 @@ TEST_F(OldDataTakeover, AnAlbumThatCannotBeMadeIsRemovedAndTheOldDataComesBack)
     EXPECT_FALSE(QFileInfo::exists(shared + "/Velmora.pex"));
     EXPECT_TRUE(imports.isEmpty());
 }
+
+namespace {
+
+// The old data of the XML product: one photo with its file and title, of the standard the
+// program folder's table names for its input data.
+void makeXmlOldData(const QString& shared)
+{
+    writeFile(shared + "/Quistal.pxm", "old info");
+    writeFile(shared + "/Quistal/VivedIvu.mdb", QByteArray("SQLite format 3\0", 16));
+    writeFile(shared + "/Quistal/pht.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<RSaveElement ChoiceNo=\"3\">"
+              "<RSaveRoot RootName=\"INDEX_C\" InputXML_Path=\"XMLInputTemp\\A\\B\\x.xml\"><RHead/></RSaveRoot>"
+              "<RSaveRoot RootName=\"PHOTO\"><RFile FileID=\"1\" FilePath=\"PIC\\a.jpg\"><RItem CatID=\"4\">旧写真</RItem></RFile>"
+              "</RSaveRoot></RSaveElement>\n");
+    QDir().mkpath(shared + "/Quistal/PIC");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(shared + "/Quistal/PIC/a.jpg", "JPG"));
+}
+
+class OldDataTakeoverLinked : public OldDataTakeover {
+protected:
+    void SetUp() override
+    {
+        OldDataTakeover::SetUp();
+        OldDataHost host;
+        host.sharedFolder = [this] { return shared; };
+        host.openDocumentFile = [this](const QString& path) { return doc.OnOpenDocument(path); };
+        host.loadPhotoIds = [] { return true; };
+        host.importOldData = [this](int k, const QString& from, const QString& to) {
+            CWorkPhotoStore store;
+            store.SetStandardFolder(doc.GetStandardFolder());
+            store.SetStandardKey(doc.GetStandardDbName());
+            store.SetDataFolder(doc.GetAlbumFolder());
+            store.LoadDefinitions();
+            return RunOldDataImport(&doc, &store, nullptr, k, from, to);
+        };
+        host.postCommand = [this](int id) { posted << id; };
+        CVidavuDoc::SetOldDataHost(host);
+    }
+    // Photos of the open album that came from the old data.
+    int oldPhotos()
+    {
+        CDaoDatabase* photos = GetPooledFolderDatabase(doc.GetAlbumFolder(), QStringLiteral("Photo.mdb"));
+        return photos ? photos->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE ID_4 = ?"), {QStringLiteral("旧写真")}).toInt() : -1;
+    }
+    // What the program does at its next start (CVidavuApp::openFirstAlbum).
+    void startAgain()
+    {
+        const int pending = OldData::PendingOldDataKind(shared);
+        if (pending == -1) {
+            QDir(old()).removeRecursively();
+            ASSERT_TRUE(doc.OnOpenDocument(shared + "/Velmora.pex"));
+        } else if (pending > 0) {
+            EXPECT_EQ(doc.ResumeOldPhotoData(pending), 1);
+        } else if (QFileInfo::exists(shared + "/Quistal.pxm")) {
+            EXPECT_EQ(doc.ConvertOldPhotoData(2), 1);
+        } else {
+            ASSERT_TRUE(doc.OnOpenDocument(shared + "/Velmora.pex"));
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(OldDataTakeoverLinked, TheOldPhotosEndInTheNewAlbumAndOnlyThenTheOldDataGoes)
+{
+    makeXmlOldData(shared);
+    EXPECT_EQ(doc.ConvertOldPhotoData(2), 1);
+    EXPECT_EQ(MessageBoxScript::shownTexts().last(), QStringLiteral("コンバートが完了しました"));
+    EXPECT_EQ(oldPhotos(), 1);
+    EXPECT_FALSE(QFileInfo::exists(old()));
+    EXPECT_FALSE(QFileInfo::exists(shared + "/Quistal.pxm"));
+    EXPECT_EQ(OldData::PendingOldDataKind(shared), 0);
+}
+
+// The registration answers 0 also when its save failed: the old data must then stay.
+TEST_F(OldDataTakeoverLinked, AnImportThatCouldNotBeSavedKeepsTheOldData)
+{
+    makeXmlOldData(shared);
+    // The album's settings copy cannot be written: every save of the album fails.
+    db::testing::setKillPoint(QStringLiteral("olddata-imported"),
+                              [this] { QDir().mkpath(QDir(doc.GetAlbumFolder()).filePath(QFileInfo(doc.GetAlbumFolder()).fileName() + ".pex")); });
+    EXPECT_EQ(doc.ConvertOldPhotoData(2), 1);
+    db::testing::setKillPoint({});
+    EXPECT_TRUE(QFileInfo(old() + "/Quistal/pht.xml").isFile()) << "the old data went though its import was not saved";
+    EXPECT_EQ(OldData::PendingOldDataKind(shared), 2);
+}
+
+// Killed at any step, the program's next start ends with the old photos in the album once and
+// the old data gone; before that the old data is always somewhere whole. One kill point a test:
+// the kill is a fork, which only the first time in a process is safe from the threads a run
+// leaves behind.
+class OldDataTakeoverKilled : public OldDataTakeoverLinked, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OldDataTakeoverKilled, AtTheNextStartTheTakeoverEnds)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const QString point = QString::fromLatin1(GetParam());
+    makeXmlOldData(shared);
+    const QByteArray input = readFile(shared + "/Quistal/pht.xml");
+    EXPECT_EXIT(
+        {
+            db::testing::setKillPoint(point);
+            doc.ConvertOldPhotoData(2);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    const bool inShared = readFile(shared + "/Quistal/pht.xml") == input;
+    const bool aside = readFile(old() + "/Quistal/pht.xml") == input;
+    const bool saved = OldData::PendingOldDataKind(shared) == -1 || point == QLatin1String("olddata-saved");
+    EXPECT_TRUE(inShared || aside || saved) << "the old data is nowhere";
+
+    startAgain();
+    EXPECT_EQ(oldPhotos(), 1);
+    EXPECT_FALSE(QFileInfo::exists(old()));
+    EXPECT_FALSE(QFileInfo::exists(shared + "/Quistal.pxm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, OldDataTakeoverKilled,
+                         ::testing::Values("olddata-moved", "olddata-album-open", "olddata-imported", "album-save-album-committed",
+                                           "olddata-saved", "olddata-marked"));

@@ -1,0 +1,51 @@
+#include "datalinkcommon.h"
+
+#include "checkresultlist.h"
+#include "datacheckresultdlg.h"
+#include "inputdatalinkreader.h"
+#include "messagebox.h"
+#include "progressdlg.h"
+
+namespace datalink {
+
+std::unique_ptr<CProgressDlg> MakeProgress(int conversion, QWidget* parent)
+{
+    auto progress = std::make_unique<CProgressDlg>(QStringLiteral("データリンク"));
+    if (conversion) progress->SetCancelMode(2);
+    progress->Create(parent);
+    progress->SetRange(0, 4);
+    progress->SetStep(1);
+    progress->SetMessage(QStringLiteral("データリンク準備中・・・"));
+    return progress;
+}
+
+QString LoadAndCheck(CInputDataLinkReader& reader, const QString& xmlPath, const QString& sourceFolder)
+{
+    if (reader.LoadXml(xmlPath) != 0)
+        return QStringLiteral("入力データを読み込めませんでした。\n") + reader.LoadErrorText() + QStringLiteral("\n処理を中断します");
+    const QString outside = reader.CheckSourcePaths(sourceFolder);
+    if (!outside.isEmpty()) {
+        reader.CloseXml();
+        return QStringLiteral("入力データのファイルパスがデータのフォルダの外を指しています。\n") + outside +
+               QStringLiteral("\n処理を中断します");
+    }
+    return {};
+}
+
+void ShowFindings(CCheckResultList& list, QWidget* parent)
+{
+    CDataCheckResultDlg dlg(parent);
+    dlg.SetCheckList(&list);
+    dlg.HideJumpToDetail();
+    dlg.DoModal();
+}
+
+void ShowLastMessage(int conversion, int cancelled, QWidget* parent)
+{
+    const QString text = cancelled     ? QStringLiteral("データリンクは途中で中断されました。")
+                         : conversion ? QStringLiteral("コンバートが完了しました")
+                                      : QStringLiteral("データリンクが完了しました");
+    MessageBoxEx(text, MB_OK | MB_ICONINFORMATION, {}, parent);
+}
+
+}  // namespace datalink

@@ -1,9 +1,0 @@
-#include "datalinkimporter.h"
-
-#include "datalinkstandin.h"
-
-int CDataLinkImporter::Run(const CFilePath& sourceFolder, const CFilePath&, int)
-{
-    datalink::ShowNotAvailable(sourceFolder);
-    return 0;
-}
