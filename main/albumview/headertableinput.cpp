@@ -374,16 +374,23 @@ QList<HeaderTableRow> CHeaderTableInput::LoadRows(CVidavuDoc& doc, int page, int
     return rows;
 }
 
-void CHeaderTableInput::WriteRows(CLayoutCache& cache, int pageCount, int page, int table, const QStringList& texts, bool sharedChanged)
+void CHeaderTableInput::WriteRows(CLayoutCache& cache, CAlbumPageIndex& index, int page, int table, const QStringList& texts,
+                                  bool sharedChanged)
 {
     if (texts.isEmpty()) return;
+    // A page whose layout has the cell gets its text row when it lacks one; another page only
+    // has an existing row written.
+    const auto write = [&](int p, int cell, const QString& text) {
+        if (cache.GetHeaderCellCount(index.GetPageLayout(p), table) >= cell) cache.StorePageHeaderCellText(p, table, cell, text);
+        else cache.SetPageHeaderCellText(p, table, cell, text);
+    };
     if (sharedChanged) {
         MessageBoxEx(QStringLiteral("アルバム共通データが変更されます。\nよろしいですか？"), MB_OK);
-        for (int p = 1; p <= pageCount; ++p)
-            for (int i = 0; i < texts.size(); ++i) cache.StorePageHeaderCellText(p, table, i + 1, texts[i]);
+        for (int p = 1; p <= index.GetPageCount(); ++p)
+            for (int i = 0; i < texts.size(); ++i) write(p, i + 1, texts[i]);
         return;
     }
-    for (int i = 0; i < texts.size(); ++i) cache.StorePageHeaderCellText(page, table, i + 1, texts[i]);
+    for (int i = 0; i < texts.size(); ++i) write(page, i + 1, texts[i]);
 }
 
 int CHeaderTableInput::Run(CVidavuDoc& doc, int page, int table, QWidget* parent)
@@ -392,6 +399,6 @@ int CHeaderTableInput::Run(CVidavuDoc& doc, int page, int table, QWidget* parent
     CHeaderTableDlg dlg(rows, parent);
     const int result = dlg.exec();
     if (result == QDialog::Accepted && doc.GetLayoutCache())
-        WriteRows(*doc.GetLayoutCache(), doc.GetPageCount(), page, table, dlg.texts(), dlg.sharedRowChanged());
+        WriteRows(*doc.GetLayoutCache(), *doc.GetPageIndex(), page, table, dlg.texts(), dlg.sharedRowChanged());
     return result;
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 
+class CAlbumPageIndex;
 class CLayoutCache;
 class CVidavuDoc;
 class QPlainTextEdit;
@@ -72,8 +73,10 @@ public:
     // The rows of table `table` of the page's layout with the page's texts.
     static QList<HeaderTableRow> LoadRows(CVidavuDoc& doc, int page, int table);
     // Writes the texts: with sharedChanged (after the notice) every text to every page of the
-    // album, otherwise to the page only. A page without its text rows gets them.
-    static void WriteRows(CLayoutCache& cache, int pageCount, int page, int table, const QStringList& texts, bool sharedChanged);
+    // album, otherwise to the page only. A page whose layout has the table but lacks its text
+    // rows gets them.
+    static void WriteRows(CLayoutCache& cache, CAlbumPageIndex& index, int page, int table, const QStringList& texts,
+                          bool sharedChanged);
     // Loads, shows the dialog modally and writes back after OK. The dialog's result.
     static int Run(CVidavuDoc& doc, int page, int table, QWidget* parent = nullptr);
 };

@@ -180,7 +180,7 @@ QList<Template> readTemplates(const QString& path, const std::map<int, Size>& si
                                rect(line, f, 4), QString(), f[8]});
         } else if (kind == QLatin1String("punch") && f.size() == 3) {
             t.punches.append({number(path, line, f[1]), number(path, line, f[2])});
-        } else if (kind == QLatin1String("header") && f.size() >= 6) {
+        } else if (kind == QLatin1String("header") && f.size() >= 5) {
             const Rect r = rect(line, f, 1);
             if (t.hasHeader) fail(line, QStringLiteral("a second header"));
             if (r.left < 0 || r.top < 0 || r.right > paper.width || r.bottom > paper.height)

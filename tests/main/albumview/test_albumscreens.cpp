@@ -19,6 +19,7 @@
 #include "onshown.h"
 #include "headertableinput.h"
 #include "layoutcache.h"
+#include "layoutinsert.h"
 
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -483,25 +484,35 @@ TEST_F(AlbumModeScreens, CtrlOWhileTheWorksAlbumIsOpenRefusesAndKeepsTheAlbum)
     EXPECT_EQ(albumView->GetPageCount(), 4);
 }
 
-// The shipped first template carries a header table (工区 for the whole album, 測点 each page's
-// own): the album menu's item and a double click on the table open its input, and OK writes
-// the texts.
+// The shipped template "Ａ４縦 写真１枚" carries a header table (工区 for the whole album, 測点
+// each page's own). With it on the first page, the album menu's item and a double click on the
+// table open its input, and OK writes the texts.
 TEST_F(AlbumModeScreens, HeaderTableInputFromTheMenuAndByADoubleClickWritesThePagesTexts)
 {
     start();
-    CLayoutCache* layouts = app->GetDocument()->GetLayoutCache();
-    const auto cell = [&](int page, int n) {
-        QString text;
-        layouts->GetPageHeaderCellText(page, 1, n, text);
-        return text;
-    };
+    CVidavuDoc* album = app->GetDocument();
+    CLayoutCache* layouts = album->GetLayoutCache();
     QAction* item = nullptr;
     for (QAction* a : app->GetRouter()->actionsOf(ID_HEADER_TABLE_INPUT))
         if (!a->text().isEmpty()) item = a;
     ASSERT_TRUE(item);
     EXPECT_EQ(item->text(), QStringLiteral("ヘッダー表入力(&N)..."));
     app->GetRouter()->updateAction(item);
+    EXPECT_FALSE(item->isEnabled()) << "the sample's layout has no header table";
+    int asked = 0;
+    const qint32 code = CLayoutInserter(*album).InsertFromLibrary(3, asked);
+    ASSERT_GT(code, 0);
+    ASSERT_EQ(album->GetPageIndex()->InsertPage(code, 1, 1), 1);
+    PostMessageTo(albumView, WM_APP + 1, 0, 0);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(album->GetPageCount(), 5);
+    app->GetRouter()->updateAction(item);
     EXPECT_TRUE(item->isEnabled());
+    const auto cell = [&](int page, int n) {
+        QString text;
+        layouts->GetPageHeaderCellText(page, 1, n, text);
+        return text;
+    };
 
     QStringList titles, attributes;
     const auto type = [&](int row, const QString& text) {
@@ -535,16 +546,17 @@ TEST_F(AlbumModeScreens, HeaderTableInputFromTheMenuAndByADoubleClickWritesThePa
     EXPECT_EQ(titles, (QStringList{QStringLiteral("工区"), QStringLiteral("測点")}));
     EXPECT_EQ(attributes, (QStringList{QStringLiteral("アルバム共通"), QStringLiteral("共有なし")}));
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("アルバム共通データが変更されます。\nよろしいですか？")});
-    for (int page = 1; page <= 4; ++page) EXPECT_EQ(cell(page, 1), QStringLiteral("第2工区")) << page;
+    EXPECT_EQ(cell(1, 1), QStringLiteral("第2工区"));
+    EXPECT_TRUE(cell(2, 1).isEmpty()) << "the other pages' layout has no header table";
 
-    // Page 2's own 測点 by a double click on its header table.
-    albumView->ShowPage(2, true, true);
+    // The page's own 測点 by a double click on its header table.
+    albumView->ShowPage(1, true, true);
     QCoreApplication::processEvents();
-    CPageRegion page2;
+    CPageRegion page1;
     for (const CPageRegion& r : albumView->pageRegions())
-        if (r.GetPage() == 2) page2 = r;
-    ASSERT_EQ(page2.GetPage(), 2);
-    const QPoint at = albumView->MmToDeviceRect(albumView->viewport(), 150, 4, 195, 12).translated(page2.rect().topLeft()).center() -
+        if (r.GetPage() == 1) page1 = r;
+    ASSERT_EQ(page1.GetPage(), 1);
+    const QPoint at = albumView->MmToDeviceRect(albumView->viewport(), 150, 4, 195, 12).translated(page1.rect().topLeft()).center() -
                       albumView->scrollPosition();
     MessageBoxScript::clearShown();
     {
@@ -554,17 +566,20 @@ TEST_F(AlbumModeScreens, HeaderTableInputFromTheMenuAndByADoubleClickWritesThePa
         ASSERT_EQ(watch.count, 1);
     }
     EXPECT_TRUE(shownTexts().isEmpty());
-    EXPECT_EQ(cell(2, 2), QStringLiteral("No.5"));
-    EXPECT_TRUE(cell(1, 2).isEmpty());
-    EXPECT_EQ(cell(2, 1), QStringLiteral("第2工区"));
-    // The pages show what was typed in their header tables.
+    EXPECT_EQ(cell(1, 2), QStringLiteral("No.5"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("第2工区"));
+
+    // The page shows what was typed in its header table.
     albumView->ClearSelection(true);
-    const QImage shot = shoot("header-table");
-    for (const CPageRegion& r : albumView->pageRegions()) {
-        const QRect table = albumView->MmToDeviceRect(albumView->viewport(), 159.5, 2.5, 199.5, 13.5)
-                                .translated(r.rect().topLeft() - albumView->scrollPosition() +
-                                            albumView->viewport()->mapTo(albumFrame, QPoint(0, 0)));
-        if (!QRect(QPoint(0, 0), shot.size()).contains(table)) continue;
-        EXPECT_TRUE(shot::HasInk(shot, table.adjusted(1, 1, -1, -1), Qt::white, 20)) << "page " << r.GetPage();
-    }
+    // (The new page's picture slot is empty: the whole-page checks of shoot() do not apply.)
+    app->GetRouter()->updateIdle();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(albumviewtest::waitForShownPictures(*albumView));
+    const QImage shot = albumFrame->grab().toImage();
+    ASSERT_TRUE(shot.save(shotsFolder() + QStringLiteral("/album-view-header-table.png")));
+    const QRect table = albumView->MmToDeviceRect(albumView->viewport(), 159.5, 2.5, 199.5, 13.5)
+                            .translated(page1.rect().topLeft() - albumView->scrollPosition() +
+                                        albumView->viewport()->mapTo(albumFrame, QPoint(0, 0)));
+    ASSERT_TRUE(QRect(QPoint(0, 0), shot.size()).contains(table));
+    EXPECT_TRUE(shot::HasInk(shot, table.adjusted(1, 1, -1, -1), Qt::white, 20));
 }

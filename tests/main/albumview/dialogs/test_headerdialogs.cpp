@@ -233,7 +233,7 @@ TEST_F(HeaderDialogs, HeaderTableRowsAreWrittenToTheirPages)
             for (int cell = 1; cell <= 3; ++cell)
                 cache->SetPageHeaderCellText(page, 1, cell, QStringLiteral("p%1c%2").arg(page).arg(cell));
         MessageBoxScript::clearShown();
-        CHeaderTableInput::WriteRows(*cache, doc->GetPageCount(), 1, 1, texts, c.sharedChanged);
+        CHeaderTableInput::WriteRows(*cache, *doc->GetPageIndex(), 1, 1, texts, c.sharedChanged);
         EXPECT_EQ((QStringList{cellText(cache, 1, 1), cellText(cache, 1, 2), cellText(cache, 1, 3)}), texts) << c.name;
         EXPECT_EQ((QStringList{cellText(cache, 2, 1), cellText(cache, 2, 2), cellText(cache, 2, 3)}), c.page2) << c.name;
         EXPECT_EQ(shownTexts().contains(QStringLiteral("アルバム共通データが変更されます。\nよろしいですか？")), c.sharedChanged) << c.name;
