@@ -7,6 +7,7 @@
 #include "folderpicker.h"
 #include "historycombobox.h"
 #include "messagebox.h"
+#include "oleclientitem.h"
 #include "olddata.h"
 #include "processwaitdlg.h"
 #include "programfolder.h"
@@ -461,12 +462,30 @@ int COldAlbumConvertDlg::ConvertAlbum(const QString& destination, const QString&
             return 0;
         }
     }
-    // Embedded objects (".ole") stay as the old version wrote them: their re-saving needs the
-    // other maker's OLE copy component, which does not exist on this platform.
+    if (!ResaveEmbeddedObjects(album)) {
+        MessageBoxId(IDS_CLIPBOARD_COPY_FAILED, MB_OK, {}, this);
+        return 0;
+    }
     QFile settings(album + QStringLiteral(".zaz"));
     if (!settings.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         MessageBoxId(IDS_ALBUM_INFO_CREATE_FAILED, MB_OK | MB_ICONERROR, {}, this);
         return 0;
     }
     return 1;
+}
+
+bool COldAlbumConvertDlg::ResaveEmbeddedObjects(const QString& album)
+{
+    try {
+        for (const QFileInfo& f : QDir(album).entryInfoList({QStringLiteral("*.ole")}, QDir::Files, QDir::Name)) {
+            if (f.suffix().compare(QLatin1String("ole"), Qt::CaseInsensitive) != 0) continue;
+            // An object that cannot be taken in (unreadable, empty, refused content) is left as it is.
+            CVidavuCntrItem item(nullptr);
+            if (!item.LoadFromFile(f.absoluteFilePath())) continue;
+            item.SaveToFile(f.absoluteFilePath());
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }

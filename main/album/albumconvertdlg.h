@@ -2,7 +2,8 @@
 // COldAlbumConvertDlg (dialog 165 "旧バージョンアルバム変換"): an album of the older program
 // version, listed in "RURIRA/PHOTIDX.ini" of an old data folder, copied to a destination and
 // turned into the current form by the other maker's converter program ("Morvane" in the program
-// folder), with its marker files and an empty album settings file ("<album>.zaz").
+// folder), its embedded objects written anew, with its marker files and an empty album settings
+// file ("<album>.zaz").
 //
 // The old data is never changed. Before anything is made the converter must be there (else the
 // dialog says so and changes nothing); a conversion that fails after the copy takes the copy
@@ -50,6 +51,10 @@ public:
     int CopyOldAlbum(const QString& destination, const QString& albumName, const QString& source);
     // Runs the converter on the copied album and finishes it; 0 after its message.
     int ConvertAlbum(const QString& destination, const QString& albumName);
+    // Every embedded object (".ole") of the album folder written anew in the current form, with
+    // its ".JPG" picture beside it; an object that cannot be taken in is left as it is. False
+    // when the work broke off.
+    static bool ResaveEmbeddedObjects(const QString& albumFolder);
 
     // The converter program and its result file (program folder).
     static QString ConverterPath();

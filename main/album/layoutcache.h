@@ -138,6 +138,9 @@ public:
     int GetCellData(qint32 layoutCode, int frameCode, int tableNo, int cellNo, CTableCellData& cell);
     int GetPageHeaderCellText(int page, int tableNo, int cellNo, QString& text);
     int SetPageHeaderCellText(int page, int tableNo, int cellNo, const QString& text);
+    // As SetPageHeaderCellText, but a page without its row (a page made by placing photos or by
+    // the album's creation, not by the page insertion) gets one. 1 when written.
+    int StorePageHeaderCellText(int page, int tableNo, int cellNo, const QString& text);
     // The text rows of frame 1: the list is emptied, then one element per row (caption of its
     // text area, 行№, ＸＭＬ連携, 0). 0 when the layout has no text rows.
     int GetXmlLinkedRows(qint32 layoutCode, QList<CRowXmlLink>& rows);

@@ -220,6 +220,18 @@ int CLayoutCache::SetPageHeaderCellText(int page, int tableNo, int cellNo, const
     return m_pageCellTexts.Update() ? 1 : 0;
 }
 
+int CLayoutCache::StorePageHeaderCellText(int page, int tableNo, int cellNo, const QString& text)
+{
+    if (!m_open) return 0;
+    if (m_pageCellTexts.SeekEqual({qint16(page), qint16(1), qint16(tableNo), qint16(cellNo)}))
+        return SetPageHeaderCellText(page, tableNo, cellNo, text);
+    if (!m_pageCellTexts.AddNew()) return 0;
+    CPageCellText row;
+    row.page = qint16(page), row.headerNo = 1, row.tableNo = qint16(tableNo), row.cellNo = qint16(cellNo), row.text = text;
+    m_pageCellTexts.WriteRecord(row);
+    return m_pageCellTexts.Update() ? 1 : 0;
+}
+
 int CLayoutCache::GetXmlLinkedRows(qint32 code, QList<CRowXmlLink>& rows)
 {
     rows.clear();

@@ -5,6 +5,10 @@
 #include "commandids.h"
 #include "editmodeselectdlg.h"
 #include "layoutprogram.h"
+#include "csvfile.h"
+#include "itemdefinitiontable.h"
+#include "profileini.h"
+#include "programfolder.h"
 #include "registrysettings.h"
 #include "waitcursor.h"
 #include "appcontext.h"
@@ -44,6 +48,41 @@ CVidavuDoc::CVidavuDoc(QObject* parent)
     onCommand(ID_FILE_SAVE_AS, [this] { OnSaveAlbumAs(); });
     onUpdate(ID_FILE_SAVE_AS, [this](CCmdUI& ui) { ui.Enable(GetPageCount() > 0); });
     for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id) onCommand(id, [this, id] { OnOpenRecentAlbum(id - ID_FILE_MRU_FIRST); });
+    const QString exif = CRegistrySettings().GetPreferenceString(QStringLiteral("ExifData"));
+    m_deleteExif = exif == QLatin1String("deleteexif");
+    m_editExifDate = exif == QLatin1String("editexifdate");
+}
+
+void CVidavuDoc::SetPaneSearchText(int pane, const QString& text)
+{
+    if (pane == 0 || pane == 1) {
+        m_paneSearchText[pane] = text;
+    } else {
+        m_paneSearchText[0].clear();
+        m_paneSearchText[1].clear();
+    }
+}
+
+void CVidavuDoc::LoadCheckPairs()
+{
+    m_checkPairs.clear();
+    CCsvFile file;
+    if (!file.Open(ProgramFolder() + QStringLiteral("/Template/EMCheck.csv"), CCsvFile::modeRead | CCsvFile::typeText)) return;
+    while (file.ReadRecord()) m_checkPairs.append({file.GetField(0), file.GetField(1)});
+    file.Close();
+}
+
+void CVidavuDoc::LoadBuildingTypeStandards()
+{
+    const QString ini = ProgramFolder() + QStringLiteral("/SpecialStandardID.ini");
+    const int count = GetPrivateProfileInt(QStringLiteral("Process_BuildingType"), QStringLiteral("DataCount"), 0, ini);
+    for (int i = 1; i <= count; ++i) {
+        // The stored text is read into 20 bytes: at most 19 characters count.
+        const QString text = GetPrivateProfileString(QStringLiteral("Process_BuildingTypeData"), QStringLiteral("Count%1").arg(i), QString(), ini)
+                                 .left(19)
+                                 .trimmed();
+        m_buildingTypeStandards.insert(text.toInt());
+    }
 }
 
 CVidavuDoc::~CVidavuDoc()
@@ -59,6 +98,7 @@ CVidavuDoc::~CVidavuDoc()
 bool CVidavuDoc::OnNewDocument()
 {
     m_pathName.clear();
+    LoadBuildingTypeStandards();
     CRegistrySettings settings;
     int dispMode = m_albumModeLayout;
     settings.LoadDisplayPreferences(&m_sortFileUpdate, &m_photoTitleLink, &m_photoTitleLevel, &m_drawingTitleLink,
@@ -228,6 +268,9 @@ void CVidavuDoc::PostTextToPhotoLists(int kind, const QString& text)
 void CVidavuDoc::NotifyPhotosChanged(int kind, const QString& ids)
 {
     if (!m_paneUpdates) return;
+    // A photo whose picture left the album goes out of the sorting folders; one placed again
+    // comes back.
+    if (m_workPhotoStore && (kind == 2 || kind == 3)) m_workPhotoStore->MarkPhotos(ids, kind == 3 ? 1 : 0);
     m_changedPhotoIds = ids;
     if (QObject* upper = GetPhotoListWindow(0))
         SendMessageTo(upper, UM_ALBUMPHOTOSCHANGED, kind, reinterpret_cast<qintptr>(&m_changedPhotoIds));

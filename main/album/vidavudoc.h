@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -360,6 +361,26 @@ public:
     void SetAutoSaveInterval(int minutes) { m_autoSaveMinutes = minutes; }
     bool IsAutoSaveConfirm() const { return m_autoSaveConfirm; }
     void SetAutoSaveConfirm(bool on) { m_autoSaveConfirm = on; }
+
+    // The EXIF option of the import, from the text value "ExifData" of the Preference key, read
+    // once when the document is made: exactly "deleteexif" removes the EXIF data of imported
+    // photos, exactly "editexifdate" edits their EXIF date; any other text (a different letter
+    // case too) sets neither. Nothing writes the value.
+    bool IsExifDeleteSet() const { return m_deleteExif; }
+    bool IsExifDateEditSet() const { return m_editExifDate; }
+    // The pairs of "EMCheck.csv" in the program's "Template" folder (fields 0 and 1 of each
+    // record, no header line), read anew each time the album database is opened; empty when the
+    // file is missing.
+    using TextPair = std::pair<QString, QString>;
+    const QList<TextPair>& GetCheckPairs() const { return m_checkPairs; }
+    // The standards of building works, listed in the program folder's "SpecialStandardID.ini"
+    // ([Process_BuildingType] DataCount, [Process_BuildingTypeData] Count1..n), read by
+    // OnNewDocument; the set is never emptied.
+    const QSet<qint32>& GetBuildingTypeStandards() const { return m_buildingTypeStandards; }
+    // The search text of the upper (0) and lower (1) sorting pane; another pane number clears
+    // both (setter) or gives an empty text (getter).
+    void SetPaneSearchText(int pane, const QString& text);
+    QString GetPaneSearchText(int pane) const { return pane == 0 || pane == 1 ? m_paneSearchText[pane] : QString(); }
 
     // The preferences of the preference sheet, with the registry value each one keeps; loaded
     // by OnNewDocument, stored group by group by the Save* calls (absent values keep these
@@ -744,6 +765,13 @@ private:
     // The notices the tree views read through lParam; held here as the messages may be queued.
     SortPaneNotice m_dateNotice, m_categoryNotice, m_pointNotice;
     QString m_photoListText;
+    bool m_deleteExif = false;
+    bool m_editExifDate = false;
+    QList<TextPair> m_checkPairs;
+    QSet<qint32> m_buildingTypeStandards;
+    QString m_paneSearchText[2];
+    void LoadCheckPairs();
+    void LoadBuildingTypeStandards();
     QString m_changedPhotoIds;
     QString m_shownFolderPath;
     QString m_panoramaPaths[2];

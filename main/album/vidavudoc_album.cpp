@@ -324,6 +324,7 @@ int CVidavuDoc::OpenAlbumDatabase(const QString& folder, const QString& fileName
     const QString program = ProgramFolder();
     m_albumDatabase.SetUserFolder(program + QStringLiteral("/User"));
     m_albumDatabase.SetTemplateFolder(program + QStringLiteral("/Template"));
+    LoadCheckPairs();
     bool ok = m_albumDatabase.OpenAlbum(folder, fileName, 0);
     if (ok) ok = m_pageStore->Open(1) == 1;
     if (ok) ok = m_layoutCache->OpenTables() == 1;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -89,20 +90,20 @@ CAlbumSortDlg::CAlbumSortDlg(CVidavuDoc* doc, QWidget* parent) : QDialog(parent)
     m_grid = new QTableWidget(8, 2, this);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("並べ替えフィールド名"), QStringLiteral("順番")});
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->installEventFilter(this);
     for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 2; ++c) m_grid->setItem(r, c, new QTableWidgetItem);
         auto* item = new QComboBox(m_grid);
-        item->addItem(QString());
-        for (const auto& e : m_items) item->addItem(e.first, e.second);
         auto* direction = new QComboBox(m_grid);
         direction->addItems({QStringLiteral("昇順"), QStringLiteral("降順")});
+        direction->setCurrentIndex(-1);
+        item->installEventFilter(this);
+        direction->installEventFilter(this);
         m_grid->setCellWidget(r, 0, item);
         m_grid->setCellWidget(r, 1, direction);
-        // A row opens when the one above holds a key.
         connect(item, &QComboBox::currentIndexChanged, this, [this, r] {
-            if (r + 1 < 8) {
-                itemList(r + 1)->setEnabled(itemList(r)->currentIndex() > 0);
-                directionList(r + 1)->setEnabled(itemList(r)->currentIndex() > 0);
-            }
+            if (!m_rebuilding) itemChosen(r);
         });
     }
     layout->addWidget(m_grid);
@@ -123,20 +124,81 @@ CAlbumSortDlg::CAlbumSortDlg(CVidavuDoc* doc, QWidget* parent) : QDialog(parent)
 QComboBox* CAlbumSortDlg::itemList(int row) const { return qobject_cast<QComboBox*>(m_grid->cellWidget(row, 0)); }
 QComboBox* CAlbumSortDlg::directionList(int row) const { return qobject_cast<QComboBox*>(m_grid->cellWidget(row, 1)); }
 
+bool CAlbumSortDlg::isRowOpen(int row) const { return row >= 0 && row < 8 && itemList(row)->isEnabled(); }
+
+void CAlbumSortDlg::setRowOpen(int row, bool open)
+{
+    itemList(row)->setEnabled(open);
+    directionList(row)->setEnabled(open);
+    const QColor background = open ? QColor(Qt::white) : QColor(192, 192, 192);
+    for (int c = 0; c < 2; ++c) m_grid->item(row, c)->setBackground(background);
+}
+
+void CAlbumSortDlg::rebuildItemLists()
+{
+    m_rebuilding = true;
+    QList<qint32> chosen(8, 0);
+    for (int r = 0; r < 8; ++r) chosen[r] = itemList(r)->currentIndex() >= 0 ? itemList(r)->currentData().toInt() : 0;
+    for (int r = 0; r < 8; ++r) {
+        QComboBox* list = itemList(r);
+        list->clear();
+        for (const auto& e : std::as_const(m_items)) {
+            bool elsewhere = false;
+            for (int o = 0; o < 8; ++o)
+                if (o != r && chosen[o] == e.second) elsewhere = true;
+            if (!elsewhere) list->addItem(e.first, e.second);
+        }
+        list->setCurrentIndex(chosen[r] ? list->findData(chosen[r]) : -1);
+    }
+    m_rebuilding = false;
+}
+
+void CAlbumSortDlg::itemChosen(int row)
+{
+    if (itemList(row)->currentIndex() < 0) return;
+    if (directionList(row)->currentIndex() < 0) directionList(row)->setCurrentIndex(0);
+    rebuildItemLists();
+    if (row + 1 < 8) setRowOpen(row + 1, true);
+}
+
+void CAlbumSortDlg::clearFrom(int row)
+{
+    m_rebuilding = true;
+    for (int r = row; r < 8 && isRowOpen(r); ++r) {
+        itemList(r)->setCurrentIndex(-1);
+        directionList(r)->setCurrentIndex(-1);
+        setRowOpen(r, false);
+    }
+    m_rebuilding = false;
+    rebuildItemLists();
+    setRowOpen(row, true);
+}
+
 void CAlbumSortDlg::reset()
 {
-    for (int r = 7; r >= 0; --r) {
-        itemList(r)->setCurrentIndex(0);
-        directionList(r)->setCurrentIndex(0);
-        itemList(r)->setEnabled(r == 0);
-        directionList(r)->setEnabled(r == 0);
+    for (int r = 0; r < 8; ++r) setRowOpen(r, true);
+    clearFrom(0);
+}
+
+bool CAlbumSortDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        int row = m_grid->currentRow();
+        for (int r = 0; r < 8; ++r)
+            if (watched == itemList(r) || watched == directionList(r)) row = r;
+        if (row < 0 || !isRowOpen(row)) return true;
+        if (MessageBoxEx(QStringLiteral("選択行から下の設定がクリアされます。よろしいですか？"), MB_YESNO | MB_ICONQUESTION, {}, this) == IDYES)
+            clearFrom(row);
+        return true;
     }
+    return QDialog::eventFilter(watched, event);
 }
 
 PhotoSortRequest CAlbumSortDlg::keys() const
 {
     PhotoSortRequest request;
-    for (int r = 0; r < 8 && itemList(r)->currentIndex() > 0; ++r) {
+    // With all eight rows holding keys there is no free row: the eighth key takes part too.
+    for (int r = 0; r < 8 && itemList(r)->currentIndex() >= 0; ++r) {
         request.ItemIDs.append(itemList(r)->currentData().toInt());
         request.Flags.append(directionList(r)->currentIndex() == 1 ? 1 : 0);
     }

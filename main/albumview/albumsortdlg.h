@@ -29,13 +29,26 @@ public:
     explicit CAlbumSortDlg(CVidavuDoc* doc, QWidget* parent = nullptr);
     QComboBox* itemList(int row) const;       // column "並べ替えフィールド名"
     QComboBox* directionList(int row) const;  // column "順番"
+    QTableWidget* grid() const { return m_grid; }
+    // Whether a row takes input: a row holding a key, and the first free row after the keys.
+    bool isRowOpen(int row) const;
     // The keys of the rows from the first down to the first row without an item.
     PhotoSortRequest keys() const;
     void accept() override;  // "並べ替え"
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Each row offers the items no other row holds, and its own.
+    void rebuildItemLists();
+    void itemChosen(int row);
+    void setRowOpen(int row, bool open);
+    // Empties the rows from `row` down while they are open, then reopens `row` as the free row.
+    void clearFrom(int row);
     void reset();
     CVidavuDoc* m_doc;
     QTableWidget* m_grid;
     QList<QPair<QString, qint32>> m_items;
+    bool m_rebuilding = false;  // lists being refilled: no choice is made
 };

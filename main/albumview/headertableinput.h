@@ -1,14 +1,19 @@
 #pragma once
 // Header table input: dialog 170 "ヘッダー情報入力" shows one row per cell of a page's header
-// table (share attribute, title, the page's text) and lets the texts be typed; the driver
-// CHeaderTableInput loads the cells and writes the texts back after OK - to the page, and the
-// shared cells also to every other page of the album when one of them was changed.
+// table (share attribute, title, the page's text) and lets the texts be typed in a floating
+// edit box laid over the cell; the driver CHeaderTableInput loads the cells and writes the texts
+// back after OK - to the page, or, when a shared cell was changed, every text to every page.
+// UI thread only; the dialog owns its grid and edit box.
 #include <QDialog>
 #include <QList>
 #include <QStringList>
 
+class CAlbumPageIndex;
 class CLayoutCache;
 class CVidavuDoc;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
 class QTableWidget;
 
 struct HeaderTableRow {
@@ -22,17 +27,44 @@ struct HeaderTableRow {
 class CHeaderTableDlg : public QDialog {
     Q_OBJECT
 public:
+    // Editing state of the floating edit box.
+    enum EditState { NotEditing = 0, Editing = 1, EndedByArrow = 2 };
+
     explicit CHeaderTableDlg(const QList<HeaderTableRow>& rows, QWidget* parent = nullptr);
     QTableWidget* grid() const { return m_grid; }
-    // After OK: the texts of the rows in cell order, and whether a shared row was edited.
+    QPlainTextEdit* editBox() const { return m_edit; }
+    QStatusBar* statusBar() const { return m_status; }
+    int editState() const { return m_state; }
+    // After OK: the texts of the rows in cell order (line breaks as CR LF, as the album stores
+    // them), and whether the text of a shared row was changed.
     QStringList texts() const;
     bool sharedRowChanged() const { return m_sharedChanged; }
+    void accept() override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    void startEditing(const QString& text, bool selectAll);
+    // The edit box's text becomes the cell's; a shared row whose text changed sets the flag.
+    void storeEditing();
+    void endEditing();
+    bool gridKey(QKeyEvent* e);
+    void copySelection();
+    void pasteClipboard();
+    bool isSharedRow(int row) const;
+    void setCellText(int row, const QString& text);
+
     QTableWidget* m_grid;
+    QPlainTextEdit* m_edit;
+    QStatusBar* m_status;
+    QPushButton* m_ok;
+    QPushButton* m_cancel;
+    int m_state = NotEditing;
+    bool m_endedByArrow = false;
+    int m_editRow = -1;
     bool m_sharedChanged = false;
 };
 
@@ -40,10 +72,11 @@ class CHeaderTableInput {
 public:
     // The rows of table `table` of the page's layout with the page's texts.
     static QList<HeaderTableRow> LoadRows(CVidavuDoc& doc, int page, int table);
-    // Writes the texts: all of them to the page; with sharedChanged the texts of the shared
-    // rows also to every other page (after the notice). The rows not shared stay each page's own.
-    static void WriteRows(CLayoutCache& cache, int pageCount, int page, int table, const QList<HeaderTableRow>& rows,
-                          const QStringList& texts, bool sharedChanged);
+    // Writes the texts: with sharedChanged (after the notice) every text to every page of the
+    // album, otherwise to the page only. A page whose layout has the table but lacks its text
+    // rows gets them.
+    static void WriteRows(CLayoutCache& cache, CAlbumPageIndex& index, int page, int table, const QStringList& texts,
+                          bool sharedChanged);
     // Loads, shows the dialog modally and writes back after OK. The dialog's result.
     static int Run(CVidavuDoc& doc, int page, int table, QWidget* parent = nullptr);
 };

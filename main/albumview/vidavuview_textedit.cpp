@@ -71,6 +71,8 @@ bool CVidavuView::BeginTextEdit()
     editor->setLineWrapColumnOrWidth(std::max(1, area.width()));
     editor->document()->setDocumentMargin(0);
     const QString path = m_doc->GetPageStore()->GetTextFilePath(entry.item, entry.slot).text();
+    QTextCharFormat newTextFormat;
+    bool newText = false;
     if (!QFileInfo(path).isFile() || !CRtfText::LoadFile(path, editor->document())) {
         // A new text starts in the program's text font.
         const QString face = GetProfileSetting(AppProfileName(), QStringLiteral("Vidavu"), QStringLiteral("FONT_名称"),
@@ -78,7 +80,21 @@ bool CVidavuView::BeginTextEdit()
         const int size = std::clamp(GetProfileSetting(AppProfileName(), QStringLiteral("Vidavu"), QStringLiteral("FONT_サイズ"),
                                                       QStringLiteral("12")).toInt(), 1, 73);
         editor->clear();
-        editor->document()->setDefaultFont(MakeSubstitutedFont(face.isEmpty() ? QStringLiteral("ＭＳ ゴシック") : face, size));
+        const QString stored = face.isEmpty() ? QStringLiteral("ＭＳ ゴシック") : face;
+        QFont font = MakeSubstitutedFont(stored, size);
+        // The stored name first: the file names the profile's font, the installed stand-in draws.
+        font.setFamilies({stored, font.family()});
+        const auto profile = [](const char* key, const char* def) {
+            return GetProfileSetting(AppProfileName(), QStringLiteral("Vidavu"), QString::fromUtf8(key), QString::fromUtf8(def));
+        };
+        editor->document()->setDefaultFont(font);
+        // Anything but a text beginning with "F" ("FALSE") sets the effect; the colour is a
+        // Windows colour value, red in the low byte. The typed characters carry them.
+        newTextFormat.setFontWeight(profile("FONT_太字", "FALSE").startsWith(QLatin1Char('F')) ? QFont::Normal : QFont::Bold);
+        newTextFormat.setFontItalic(!profile("FONT_斜体", "FALSE").startsWith(QLatin1Char('F')));
+        const quint32 colour = profile("FONT_色", "0").toUInt();
+        newTextFormat.setForeground(QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
+        newText = true;
     }
     scaleFontSizes(*editor->document(), m_textEditScale);
     editor->document()->setModified(false);
@@ -90,6 +106,7 @@ bool CVidavuView::BeginTextEdit()
     editor->show();
     editor->setFocus(Qt::OtherFocusReason);
     editor->moveCursor(QTextCursor::End);
+    if (newText) editor->setCurrentCharFormat(newTextFormat);
     return true;
 }
 

@@ -52,6 +52,17 @@ struct Literal {
     QString text;
     QString edit = QStringLiteral("ユーザー指定");  // a page field's keyword ("n/m", "n", ...)
 };
+struct HeaderCell {
+    double height = 0;
+    int shared = 0;  // 0 each page's own, 1 shared by the pages, 2 by the album
+    QString title;
+};
+struct HeaderTable {
+    Rect r;
+    double titleWidth = 0;
+    int fontSize = 0;
+    QList<HeaderCell> cells;
+};
 struct Template {
     int code = 0, lrType = 1, group = 1, size = 0;
     QString name;
@@ -59,6 +70,10 @@ struct Template {
     QList<Slot> pictures, texts;
     QList<Literal> literals;
     QList<std::pair<double, double>> punches;
+    QList<HeaderTable> headerTables;
+    bool hasHeader = false;
+    Rect header;
+    QString headerName;
 };
 
 // The lines of a source: blank lines and "#" comments left out; each with its line number.
@@ -165,6 +180,29 @@ QList<Template> readTemplates(const QString& path, const std::map<int, Size>& si
                                rect(line, f, 4), QString(), f[8]});
         } else if (kind == QLatin1String("punch") && f.size() == 3) {
             t.punches.append({number(path, line, f[1]), number(path, line, f[2])});
+        } else if (kind == QLatin1String("header") && f.size() >= 5) {
+            const Rect r = rect(line, f, 1);
+            if (t.hasHeader) fail(line, QStringLiteral("a second header"));
+            if (r.left < 0 || r.top < 0 || r.right > paper.width || r.bottom > paper.height)
+                fail(line, QStringLiteral("the header is off its paper"));
+            t.hasHeader = true;
+            t.header = r;
+            t.headerName = rest(f, 5);
+        } else if (kind == QLatin1String("headertable") && f.size() == 7) {
+            const Rect r = rect(line, f, 1);
+            if (!t.hasHeader) fail(line, QStringLiteral("a header table before its header"));
+            if (r.left < t.header.left || r.top < t.header.top || r.right > t.header.right || r.bottom > t.header.bottom)
+                fail(line, QStringLiteral("the header table is outside its header"));
+            t.headerTables.append({r, number(path, line, f[5]), int(number(path, line, f[6])), {}});
+        } else if (kind == QLatin1String("headercell") && f.size() >= 4) {
+            if (t.headerTables.isEmpty()) fail(line, QStringLiteral("a header cell before its header table"));
+            const int shared = int(number(path, line, f[2]));
+            if (shared < 0 || shared > 2) fail(line, QStringLiteral("the share is 0, 1 or 2"));
+            HeaderTable& table = t.headerTables.last();
+            table.cells.append({number(path, line, f[1]), shared, rest(f, 3)});
+            double height = 0;
+            for (const HeaderCell& c : std::as_const(table.cells)) height += c.height;
+            if (height > table.r.bottom - table.r.top + 1e-9) fail(line, QStringLiteral("the header cells are taller than their table"));
         } else {
             fail(line, QStringLiteral("\"%1\" is no line of a template (or has the wrong number of fields)").arg(f.join(QLatin1Char(' '))));
         }
@@ -231,6 +269,22 @@ void writeTemplate(db::Database& file, const Template& t, const Size& paper)
                                     "[フォントサイズ],[フォントBold],[フォントItalic],[フォントカラー],[配置タイプ],%1) VALUES (%2)")
                          .arg(kCorners, ph(19)),
                      key + QVariantList{l.index, l.text, l.edit, QStringLiteral("ＭＳ 明朝"), l.fontSize, 0, 0, 0, l.align} + corners(l.r));
+    if (t.hasHeader)
+        file.execute(QStringLiteral("INSERT INTO [ヘッダー] ([レイアウトコード],[左右タイプ],[ヘッダー№],[ヘッダー名],%1) VALUES (%2)").arg(kCorners, ph(12)),
+                     key + QVariantList{1, t.headerName} + corners(t.header));
+    for (int n = 0; n < t.headerTables.size(); ++n) {
+        const HeaderTable& h = t.headerTables[n];
+        file.execute(QStringLiteral("INSERT INTO [ヘッダー表] ([レイアウトコード],[左右タイプ],[ヘッダー№],[表№],[タイトル幅],[行数],[枠線有無],"
+                                    "[フォント名],[フォントサイズ],[フォントBold],[フォントItalic],[フォントカラー],[配置タイプ],%1,"
+                                    "[枠線太さ],[枠線線色],[枠線線種]) VALUES (%2)")
+                         .arg(kCorners, ph(24)),
+                     key + QVariantList{1, n + 1, h.titleWidth, int(h.cells.size()), -1, QStringLiteral("ＭＳ 明朝"), h.fontSize, 0, 0, 0, 0} +
+                         corners(h.r) + QVariantList{1, 0, 1});  // thin black solid lines (stored style 0 is none)
+        for (int c = 0; c < h.cells.size(); ++c)
+            file.execute(QStringLiteral("INSERT INTO [ヘッダーセル] ([レイアウトコード],[左右タイプ],[ヘッダー№],[表№],[セル№],[タイトル],[表示タイトル],"
+                                        "[行高さ],[共有指定]) VALUES (?,?,?,?,?,?,?,?,?)"),
+                         key + QVariantList{1, n + 1, c + 1, h.cells[c].title, h.cells[c].title, h.cells[c].height, h.cells[c].shared});
+    }
     for (int i = 0; i < t.punches.size(); ++i)
         file.execute(QStringLiteral("INSERT INTO [パンチ] ([レイアウトコード],[左右タイプ],[パンチ№],[パンチＸ座標],[パンチＹ座標]) VALUES (?,?,?,?,?)"),
                      key + QVariantList{i + 1, t.punches[i].first, t.punches[i].second});

@@ -17,6 +17,12 @@
 #include "cmdui.h"
 #include "photodetaildlg.h"
 #include "onshown.h"
+#include "headertableinput.h"
+#include "layoutcache.h"
+#include "layoutinsert.h"
+
+#include <QPlainTextEdit>
+#include <QTableWidget>
 
 #include <QApplication>
 #include <QTimer>
@@ -476,4 +482,104 @@ TEST_F(AlbumModeScreens, CtrlOWhileTheWorksAlbumIsOpenRefusesAndKeepsTheAlbum)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
     EXPECT_EQ(app->GetDocument()->GetPageCount(), 4);
     EXPECT_EQ(albumView->GetPageCount(), 4);
+}
+
+// The shipped template "Ａ４縦 写真１枚" carries a header table (工区 for the whole album, 測点
+// each page's own). With it on the first page, the album menu's item and a double click on the
+// table open its input, and OK writes the texts.
+TEST_F(AlbumModeScreens, HeaderTableInputFromTheMenuAndByADoubleClickWritesThePagesTexts)
+{
+    start();
+    CVidavuDoc* album = app->GetDocument();
+    CLayoutCache* layouts = album->GetLayoutCache();
+    QAction* item = nullptr;
+    for (QAction* a : app->GetRouter()->actionsOf(ID_HEADER_TABLE_INPUT))
+        if (!a->text().isEmpty()) item = a;
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->text(), QStringLiteral("ヘッダー表入力(&N)..."));
+    app->GetRouter()->updateAction(item);
+    EXPECT_FALSE(item->isEnabled()) << "the sample's layout has no header table";
+    int asked = 0;
+    const qint32 code = CLayoutInserter(*album).InsertFromLibrary(3, asked);
+    ASSERT_GT(code, 0);
+    ASSERT_EQ(album->GetPageIndex()->InsertPage(code, 1, 1), 1);
+    PostMessageTo(albumView, WM_APP + 1, 0, 0);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(album->GetPageCount(), 5);
+    app->GetRouter()->updateAction(item);
+    EXPECT_TRUE(item->isEnabled());
+    const auto cell = [&](int page, int n) {
+        QString text;
+        layouts->GetPageHeaderCellText(page, 1, n, text);
+        return text;
+    };
+
+    QStringList titles, attributes;
+    const auto type = [&](int row, const QString& text) {
+        return [&titles, &attributes, row, text](CHeaderTableDlg* dlg) {
+            titles.clear();
+            attributes.clear();
+            for (int r = 0; r < dlg->grid()->rowCount(); ++r) {
+                attributes << dlg->grid()->item(r, 0)->text();
+                titles << dlg->grid()->item(r, 1)->text();
+            }
+            QApplication::setActiveWindow(dlg);
+            dlg->grid()->setFocus();
+            dlg->grid()->setCurrentCell(row, 2);
+            // Each character to the widget that has the focus: the first opens the edit box.
+            for (const QChar ch : text) {
+                QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : dlg->grid();
+                QTest::sendKeyEvent(QTest::Press, to, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, to, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            }
+            for (QPushButton* b : dlg->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("OK")) QTest::mouseClick(b, Qt::LeftButton);
+            if (dlg->isVisible()) dlg->reject();
+        };
+    };
+    MessageBoxScript::clearShown();
+    {
+        OnShown<CHeaderTableDlg> watch(type(0, QStringLiteral("第2工区")));
+        item->trigger();
+        ASSERT_EQ(watch.count, 1);
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("工区"), QStringLiteral("測点")}));
+    EXPECT_EQ(attributes, (QStringList{QStringLiteral("アルバム共通"), QStringLiteral("共有なし")}));
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("アルバム共通データが変更されます。\nよろしいですか？")});
+    EXPECT_EQ(cell(1, 1), QStringLiteral("第2工区"));
+    EXPECT_TRUE(cell(2, 1).isEmpty()) << "the other pages' layout has no header table";
+
+    // The page's own 測点 by a double click on its header table.
+    albumView->ShowPage(1, true, true);
+    QCoreApplication::processEvents();
+    CPageRegion page1;
+    for (const CPageRegion& r : albumView->pageRegions())
+        if (r.GetPage() == 1) page1 = r;
+    ASSERT_EQ(page1.GetPage(), 1);
+    const QPoint at = albumView->MmToDeviceRect(albumView->viewport(), 150, 4, 195, 12).translated(page1.rect().topLeft()).center() -
+                      albumView->scrollPosition();
+    MessageBoxScript::clearShown();
+    {
+        OnShown<CHeaderTableDlg> watch(type(1, QStringLiteral("No.5")));
+        QTest::mouseClick(albumView->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(albumView->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(watch.count, 1);
+    }
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(cell(1, 2), QStringLiteral("No.5"));
+    EXPECT_EQ(cell(1, 1), QStringLiteral("第2工区"));
+
+    // The page shows what was typed in its header table.
+    albumView->ClearSelection(true);
+    // (The new page's picture slot is empty: the whole-page checks of shoot() do not apply.)
+    app->GetRouter()->updateIdle();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(albumviewtest::waitForShownPictures(*albumView));
+    const QImage shot = albumFrame->grab().toImage();
+    ASSERT_TRUE(shot.save(shotsFolder() + QStringLiteral("/album-view-header-table.png")));
+    const QRect table = albumView->MmToDeviceRect(albumView->viewport(), 159.5, 2.5, 199.5, 13.5)
+                            .translated(page1.rect().topLeft() - albumView->scrollPosition() +
+                                        albumView->viewport()->mapTo(albumFrame, QPoint(0, 0)));
+    ASSERT_TRUE(QRect(QPoint(0, 0), shot.size()).contains(table));
+    EXPECT_TRUE(shot::HasInk(shot, table.adjusted(1, 1, -1, -1), Qt::white, 20));
 }

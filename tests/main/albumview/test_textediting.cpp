@@ -6,6 +6,8 @@
 #include "albumpagestore.h"
 #include "frametextinfo.h"
 #include "layoutcache.h"
+#include "registry.h"
+#include "appcontext.h"
 #include "rtftext.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -145,6 +148,50 @@ TEST_F(TextEditing, TheEditorOverATextStoresWhatWasTypedWhenLeftAndEscapeDropsIt
     readOnly = true;
     key(view.get(), Qt::Key_F2);
     EXPECT_FALSE(view->textEditor());
+}
+
+// A new text is written in the program's text font by its own name, as other readers of the
+// album know it, not by the name of the font installed in its stead; the font's effects and
+// colour come from the same settings.
+TEST_F(TextEditing, ANewTextTakesTheProgramsTextFontByItsOwnName)
+{
+    openAlbum(3);
+    attachPhotoStore();
+    doc->SetAlbumViewKind(1);
+    struct Case {
+        const char* bold;
+        const char* colour;
+        bool isBold;
+        QColor shown;  // invalid: no colour of its own
+    } const cases[] = {
+        {"TRUE", "255", true, QColor(255, 0, 0)},
+        {"FALSE", "0", false, QColor()},
+    };
+    for (int k = 0; k < 2; ++k) {
+        const Case& c = cases[k];
+        SaveProfileSetting(AppProfileName(), QStringLiteral("Vidavu"), QStringLiteral("FONT_太字"), QString::fromUtf8(c.bold));
+        SaveProfileSetting(AppProfileName(), QStringLiteral("Vidavu"), QStringLiteral("FONT_色"), QString::fromUtf8(c.colour));
+        click(textRegion(k).rect().center());
+        key(view.get(), Qt::Key_F2);
+        ASSERT_TRUE(view->textEditor());
+        key(view->textEditor(), 0, QStringLiteral("護岸工"));
+        click(view->pageRegions().first().frames[2].pictures.first().rect().center());
+        ASSERT_FALSE(view->textEditor());
+        QFile f(doc->GetPageStore()->GetTextFilePath(textRegion(k).GetItem(), textRegion(k).GetSlot()).text());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray rtf = f.readAll();
+        EXPECT_FALSE(rtf.contains("IPA")) << rtf.constData();
+        QTextDocument read;
+        ASSERT_TRUE(CRtfText::Read(rtf, &read));
+        const QTextFragment first = read.begin().begin().fragment();
+        ASSERT_TRUE(first.isValid());
+        EXPECT_EQ(first.text(), QStringLiteral("護岸工"));
+        const QTextCharFormat format = first.charFormat();
+        EXPECT_EQ(format.fontFamilies().toStringList().value(0), QStringLiteral("ＭＳ ゴシック")) << c.bold;
+        EXPECT_EQ(format.fontWeight() >= QFont::Bold || read.defaultFont().bold(), c.isBold) << c.bold;
+        if (c.shown.isValid()) EXPECT_EQ(format.foreground().color(), c.shown);
+        else EXPECT_NE(format.foreground().color(), QColor(255, 0, 0));
+    }
 }
 
 TEST_F(TextEditing, ATextThatCannotBeWrittenIsReportedAndTheAlbumUnchanged)

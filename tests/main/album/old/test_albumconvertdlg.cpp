@@ -19,7 +19,9 @@
 #include "stringtable.h"
 #include "testenv.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -163,6 +165,39 @@ TEST_F(OldAlbumConvert, OnlyAResultFileWrittenByThisRunCounts)
     dlg.accept();
     EXPECT_TRUE(MessageBoxScript::shown().isEmpty()) << MessageBoxScript::shownTexts().join('|').toStdString();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+// After the converter every embedded object of the album is written anew with its picture
+// beside it; content that is never taken in (an archive) stays as it was, without a picture.
+TEST_F(OldAlbumConvert, EmbeddedObjectsAreWrittenAnewWithTheirPictures)
+{
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+    writeFile(oldData + "RURIRA/A001/obj2.ole", png);
+    const QByteArray archive("PK\x03\x04 not to be unpacked", 24);
+    writeFile(oldData + "RURIRA/A001/obj3.ole", archive);
+    COldAlbumConvertDlg dlg;
+    prepare(dlg, QStringLiteral("護岸工"), QStringLiteral("護岸工"));
+    dlg.accept();
+    ASSERT_EQ(dlg.result(), QDialog::Accepted) << MessageBoxScript::shownTexts().join('|').toStdString();
+    const QString album = dest + QStringLiteral("/護岸工/");
+    const QImage picture(album + "obj2.JPG");
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(40, 30));
+    const QColor middle = picture.pixelColor(20, 15);
+    EXPECT_GT(middle.red(), 200);
+    EXPECT_LT(middle.green(), 60);
+    QFile object(album + "obj2.ole");
+    ASSERT_TRUE(object.open(QIODevice::ReadOnly));
+    EXPECT_EQ(object.readAll(), png);
+    EXPECT_FALSE(QFileInfo::exists(album + "obj3.JPG"));
+    QFile kept(album + "obj3.ole");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), archive);
 }
 
 // The converter is another maker's program: without it the program says so and an album

@@ -7,7 +7,9 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace albumviewtest;
 
@@ -82,7 +84,7 @@ TEST_F(AlbumSort, KeyRowsOpenOneAfterAnother)
     EXPECT_TRUE(dlg.itemList(0)->isEnabled());
     EXPECT_FALSE(dlg.itemList(1)->isEnabled());
     const int date = dlg.itemList(0)->findData(6);
-    ASSERT_GT(date, 0);
+    ASSERT_GE(date, 0);
     dlg.itemList(0)->setCurrentIndex(date);
     dlg.directionList(0)->setCurrentIndex(1);
     EXPECT_TRUE(dlg.itemList(1)->isEnabled());
@@ -100,6 +102,83 @@ TEST_F(AlbumSort, KeyRowsOpenOneAfterAnother)
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(order(), (QList<int>{2, 3, 4, 5, 0, 1}));
+}
+
+// The ids a row's list offers.
+QList<qint32> offered(const QComboBox* list)
+{
+    QList<qint32> ids;
+    for (int i = 0; i < list->count(); ++i) ids << list->itemData(i).toInt();
+    return ids;
+}
+
+TEST_F(AlbumSort, AnItemChosenInOneRowIsOfferedNowhereElse)
+{
+    CAlbumSortDlg dlg(doc.get());
+    dlg.show();
+    const QList<qint32> all = offered(dlg.itemList(0));
+    ASSERT_GE(all.size(), 3);
+    EXPECT_EQ(dlg.itemList(0)->currentIndex(), -1);
+    // The user's key in the closed list chooses its first item.
+    QTest::keyClick(dlg.itemList(0), Qt::Key_Down);
+    const qint32 a = all[0], b = all[1];
+    ASSERT_EQ(dlg.itemList(0)->currentData().toInt(), a);
+    EXPECT_EQ(dlg.directionList(0)->currentText(), QStringLiteral("昇順"));
+    EXPECT_TRUE(dlg.isRowOpen(1));
+    EXPECT_FALSE(offered(dlg.itemList(1)).contains(a));
+    EXPECT_TRUE(offered(dlg.itemList(0)).contains(a));
+    // Row 1 takes the next free item; row 0 changed from a to another gives a back to the others.
+    QTest::keyClick(dlg.itemList(1), Qt::Key_Down);
+    ASSERT_EQ(dlg.itemList(1)->currentData().toInt(), b);
+    EXPECT_FALSE(offered(dlg.itemList(0)).contains(b));
+    dlg.itemList(0)->setCurrentIndex(dlg.itemList(0)->findData(all[2]));
+    EXPECT_TRUE(offered(dlg.itemList(1)).contains(a));
+    EXPECT_TRUE(offered(dlg.itemList(2)).contains(a));
+    EXPECT_FALSE(offered(dlg.itemList(2)).contains(all[2]));
+    EXPECT_EQ(dlg.keys().ItemIDs, (QList<qint32>{all[2], b}));
+}
+
+TEST_F(AlbumSort, DeleteClearsFromItsRowDownAndResetClearsAll)
+{
+    CAlbumSortDlg dlg(doc.get());
+    dlg.show();
+    const QList<qint32> all = offered(dlg.itemList(0));
+    const int keyCount = int(std::min<qsizetype>(5, all.size()));
+    ASSERT_GE(keyCount, 4);
+    for (int r = 0; r < keyCount; ++r) QTest::keyClick(dlg.itemList(r), Qt::Key_Down);
+    ASSERT_EQ(dlg.keys().ItemIDs, all.mid(0, keyCount));
+    const QString question = QStringLiteral("選択行から下の設定がクリアされます。よろしいですか？");
+    struct Case {
+        const char* name;
+        int answer;
+        int keysAfter;
+    } const cases[] = {
+        {"No keeps every key", IDNO, keyCount},
+        {"Yes clears row 3 and those below", IDYES, 2},
+    };
+    for (const Case& c : cases) {
+        MessageBoxScript::set([&c](const ShownMessage&) { return c.answer; });
+        MessageBoxScript::clearShown();
+        QTest::keyClick(dlg.itemList(2), Qt::Key_Delete);
+        EXPECT_EQ(shownTexts(), QStringList{question}) << c.name;
+        EXPECT_EQ(dlg.keys().ItemIDs, all.mid(0, c.keysAfter)) << c.name;
+    }
+    // Row 3 is the free row again and offers the cleared items; the rows below are locked grey.
+    EXPECT_TRUE(dlg.isRowOpen(2));
+    EXPECT_EQ(dlg.itemList(2)->currentIndex(), -1);
+    EXPECT_EQ(dlg.directionList(2)->currentIndex(), -1);
+    EXPECT_EQ(offered(dlg.itemList(2)), all.mid(2));
+    for (int r = 3; r < 8; ++r) {
+        EXPECT_FALSE(dlg.isRowOpen(r)) << r;
+        EXPECT_EQ(dlg.grid()->item(r, 0)->background().color(), QColor(192, 192, 192)) << r;
+    }
+    MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
+    for (QPushButton* button : dlg.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("リセット")) QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(dlg.keys().ItemIDs.isEmpty());
+    EXPECT_TRUE(dlg.isRowOpen(0));
+    EXPECT_FALSE(dlg.isRowOpen(1));
+    EXPECT_EQ(offered(dlg.itemList(0)), all);
 }
 
 }  // namespace
