@@ -237,6 +237,12 @@ inline void editXml(const QString& path, const std::function<void(QString&)>& ed
     f.write(cp932::encode(text));
 }
 
+// Rewrites a set's PHOTO.XML as text.
+inline void photoXml(const QString& volume, const std::function<void(QString&)>& edit)
+{
+    editXml(volume + QStringLiteral("/PHOTO/PHOTO.XML"), edit);
+}
+
 // What a work holds: every table's row count in its databases, and its files by hash.
 inline QStringList workState(const QString& album, const QString& edition)
 {

@@ -109,11 +109,6 @@ TEST_P(SetHostileRuns, RefusedWithAMessageAndTheWorkUnchanged)
     EXPECT_TRUE(QFileInfo::exists(victim));
 }
 
-void photoXml(const QString& volume, const std::function<void(QString&)>& edit)
-{
-    editXml(volume + QStringLiteral("/PHOTO/PHOTO.XML"), edit);
-}
-
 // A picture outside the set, where the spoilt sets point.
 QString outsidePicture()
 {
