@@ -375,7 +375,9 @@ QList<DeliveredSetStandard> CDeliveredSetImporter::FindCandidates(const QString&
     files.sort();
     if (files.isEmpty()) return out;
     CStandardListTable catalogue;
-    if (catalogue.SetFolder(m_settings.treeTemplateFolder) != 0) return out;
+    QString catalogueFolder = m_settings.treeTemplateFolder;
+    if (!catalogueFolder.endsWith(u'/')) catalogueFolder += u'/';
+    if (catalogue.SetFolder(catalogueFolder) != 0) return out;
     *result = 1;
     for (const QString& p : std::as_const(files)) {
         const int at = p.lastIndexOf(QLatin1String("/PHOTO/"));

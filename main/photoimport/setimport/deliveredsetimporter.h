@@ -150,7 +150,9 @@ private:
 
     // Construction.
     int ReadConstructionInformation();
-    int StoreConstructionItemValue(CConstructionItemStore& store, qint32 itemId, const QString& text, const qint32* keys, int keyCount);
+    // none: store Null (an empty element of the set).
+    int StoreConstructionItemValue(CConstructionItemStore& store, qint32 itemId, const QString& text, const qint32* keys, int keyCount,
+                                   bool none = false);
 
     // Photos.
     int ReadPhotoInformation();

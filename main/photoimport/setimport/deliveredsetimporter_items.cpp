@@ -306,6 +306,12 @@ int CDeliveredSetImporter::ReadConstructionInformation()
                 itemResult = Error;
                 return 1;
             }
+            // An empty element holds no value: it is stored as none, not checked (an empty date
+            // is no wrong date).
+            if (text.isEmpty()) {
+                itemResult = StoreConstructionItemValue(store, qint32(r.ItemID), QString(), keys, keyCount, true);
+                return itemResult == Done || itemResult == Refused ? 0 : 1;
+            }
             const int checked = CheckItemValue(QString(), QString(), &text, r.Definition);
             if (checked == Refused) return 0;
             if (checked != Done) {
@@ -408,7 +414,7 @@ struct TypedBuffer {
 }  // namespace
 
 int CDeliveredSetImporter::StoreConstructionItemValue(CConstructionItemStore& store, qint32 itemId, const QString& text, const qint32* keys,
-                                                      int keyCount)
+                                                      int keyCount, bool none)
 {
     if (itemId < 1 || !keys) return Nothing;
     ItemDefinition def;
@@ -421,7 +427,7 @@ int CDeliveredSetImporter::StoreConstructionItemValue(CConstructionItemStore& st
     r.Definition = def;
     r.KeyCount = qint16(qMin<int>(def.Level, keyCount));
     for (int k = 0; k < r.KeyCount; ++k) r.Keys[k] = keys[k];
-    r.ValueBuffer = buffer.set(def.DataType, v);
+    r.ValueBuffer = none ? nullptr : buffer.set(def.DataType, v);
     // Keyed rows of every item (the store's own rows are keyed only for multi-input items).
     CConstructionInfoTable table;
     const int code = table.WriteInfoRecord(&r, store.GetDatabase());

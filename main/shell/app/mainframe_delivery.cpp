@@ -6,6 +6,7 @@
 #include "datacheckresultdlg.h"
 #include "deliveredsetimporter.h"
 #include "photofileimport.h"
+#include "sorttreemenu.h"
 #include "deliveryoutputcommand.h"
 #include "submissionoutputdlg.h"
 #include "vidavuapp.h"
@@ -62,9 +63,13 @@ void CMainFrame::registerDeliveryCommands()
             CDataCheckResultDlg dlg(this);
             dlg.HideJumpToDetail();
             dlg.SetCheckList(&list);
-            dlg.exec();
+            dlg.DoModal();
         };
+        // New folders of the classification and custom trees: both rebuild, then the counts and
+        // the lists follow.
         importer.onPhotosChanged = [this] {
+            SortTreeMenu::RebuildTreePanes(m_doc, 0);
+            SortTreeMenu::RebuildTreePanes(m_doc, 3);
             m_doc->RefreshTreePanes();
             m_doc->RefreshPhotoLists();
         };
