@@ -84,6 +84,8 @@ public:
     std::function<void()> onPhotosChanged;
     // Whether the progress window is shown (off for tools).
     bool showProgress = true;
+    // Photos whose small images are prepared ahead on other cores; -1 by the core count, 0 none.
+    int prefetch = -1;
 
     // --- Results of the run (tools, tests, the command) ---
     int ImportedPhotoCount() const { return m_importedPhotos; }
@@ -168,6 +170,7 @@ private:
     int PhotoFileStep(PhotoState& ps);
     int CheckSpaceForFile(const QString& path);
     QString PhotoPath(const QString& elementPath, int i) const;
+    void PrefetchSmallImages(int from);
     bool CopyIntoAlbum(const QString& source, const QString& destination);
     void AddPhotoRow(const PhotoState& ps, const QString& message, const QString& item = QString());
     QStringList ListItemTables(int category) const;
@@ -195,6 +198,7 @@ private:
     QList<ItemDefinition> m_noElement[2];
     std::unique_ptr<CCheckResultList> m_findings;
     std::unique_ptr<CProgressDlg> m_progress;
+    std::unique_ptr<CPhotoRegistrar> m_registrar;  // the photo reader's, for its run
     QStringList m_importedFiles;
     QList<qint32> m_importedIds;
     int m_importedPhotos = 0;

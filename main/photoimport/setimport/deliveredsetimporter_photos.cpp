@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 using namespace setimport;
 
@@ -54,6 +55,10 @@ int CDeliveredSetImporter::ReadPhotoInformation()
     if (!database || store.AttachDatabase(database) != 0) return Error;
     store.KeepTableDefinitions(1);
     const QStringList tables = ListItemTables(1);
+    m_registrar = std::make_unique<CPhotoRegistrar>(m_store, m_settings.registrar);
+    m_registrar->SetSmallMaxPixels(160000);
+    m_registrar->SetSmallMaxSide(400);
+    m_registrar->ClearImportedList();
     PhotoState ps;
     int result = Done;
     int i = 1;
@@ -68,6 +73,7 @@ int CDeliveredSetImporter::ReadPhotoInformation()
             result = Cancelled;
             break;
         }
+        PrefetchSmallImages(i);
         const int prepared = PreparePhotoFile(i, ps);
         if (prepared == NoFileName) continue;
         if (prepared != Done) {
@@ -111,8 +117,30 @@ int CDeliveredSetImporter::ReadPhotoInformation()
         if (i == (m_photoCount + 1) / 2) db::testing::killPoint(QStringLiteral("setimport-middle"));
     }
     store.CloseAll(0);
+    m_registrar->CopyImportedList(m_importedFiles);
+    m_registrar.reset();  // waits for small images still being prepared
     if (i > m_photoCount && result != Error && result != NoRoom) result = Done;
     return result;
+}
+
+void CDeliveredSetImporter::PrefetchSmallImages(int from)
+{
+    const int ahead = prefetch >= 0 ? prefetch : qMax(0, QThread::idealThreadCount() - 1) * 2;
+    if (ahead <= 0 || !m_registrar) return;
+    // The window moves one photo a time: only its new end is looked up.
+    DeliveryItemRecord name, folderRecord;
+    if (!m_records[1]->Lookup(kPhotoFileName, &name)) return;
+    QString folder;
+    if (m_records[1]->Lookup(kPhotoFolder, &folderRecord) && ReadNodeText(1, folderRecord.ElementPath, &folder) != 1) return;
+    folder = NormaliseSetFolder(folder, true);
+    QStringList next;
+    for (int k = from == 1 ? 1 : from + ahead - 1; k <= qMin(m_photoCount, from + ahead - 1); ++k) {
+        QString file, path;
+        if (ReadNodeText(1, PhotoPath(name.ElementPath, k), &file) == 1 && !file.isEmpty() &&
+            LocateInsideRoot(m_setRoot, folder + file, &path) == Done)
+            next << path;
+    }
+    m_registrar->Prefetch(next);
 }
 
 int CDeliveredSetImporter::ReadOnePhoto(int i, CPhotoItemStore& store, const QStringList&, PhotoState& ps)
@@ -327,8 +355,7 @@ int CDeliveredSetImporter::PhotoFileStep(PhotoState& ps)
     if (space == NoFile) {
         AddPhotoRow(ps, QStringLiteral("写真ファイルがありません。"));
         // The photo keeps its row and values without a file, filed where its values say.
-        CPhotoRegistrar registrar(m_store, m_settings.registrar);
-        registrar.RegisterImportedFigureFile(QString(), QString(), ps.idText, 1, QString());
+        m_registrar->RegisterImportedFigureFile(QString(), QString(), ps.idText, 1, QString());
         return Done;
     }
     if (space != Done) {
@@ -342,12 +369,8 @@ int CDeliveredSetImporter::PhotoFileStep(PhotoState& ps)
     }
     if (!QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
         AddPhotoRow(ps, QStringLiteral("写真のファイル属性が設定できませんでした。"));
-    CPhotoRegistrar registrar(m_store, m_settings.registrar);
-    registrar.SetSmallMaxPixels(160000);
-    registrar.SetSmallMaxSide(400);
-    if (!registrar.RegisterImportedFigureFile(ps.sourcePath, destination, ps.idText, 1, ps.title))
+    if (!m_registrar->RegisterImportedFigureFile(ps.sourcePath, destination, ps.idText, 1, ps.title))
         AddPhotoRow(ps, QStringLiteral("縮小版写真が登録できませんでした。"));
-    registrar.CopyImportedList(m_importedFiles);
     return Done;
 }
 
