@@ -13,6 +13,7 @@
 #include "photosaveasidestore.h"
 #include "progressdlg.h"
 #include "standardlisttable.h"
+#include "svgpreviewdlg.h"
 #include "workphotostore.h"
 #include "xmldocument.h"
 
@@ -205,9 +206,9 @@ int CDeliveredSetImporter::RunSteps()
             } else {
                 const int photos = ReadSection(1);
                 if (photos == Done || photos == Cancelled) {
+                    // A cancel keeps what was read, without the completion message.
                     photosRead = true;
-                    if (photos == Done) result = Done;
-                    else result = Done;
+                    result = Done;
                     db::testing::killPoint(QStringLiteral("setimport-before-keep"));
                     EndRunStep(true);
                     if (photos == Done)
@@ -224,6 +225,13 @@ int CDeliveredSetImporter::RunSteps()
     if (m_progress) {
         m_progress->DestroyProgress();
         m_progress.reset();
+    }
+    // Drawings (SVG) get their previews in place of the icon stand-ins; the dialog works
+    // through them itself. Only with windows.
+    if (photosRead && showProgress && !m_importedFiles.isEmpty()) {
+        CSvgPreviewDlg previews(m_parent);
+        previews.SetFileStore(m_settings.registrar.fileStore);
+        if (previews.Run(m_importedFiles) > 0) previews.exec();
     }
     if (photosRead && onPhotosChanged) onPhotosChanged();
     if (result == Done && m_findings->GetCount() > 0 && showFindings) showFindings(*m_findings);

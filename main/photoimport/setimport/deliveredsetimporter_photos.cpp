@@ -311,6 +311,7 @@ int CDeliveredSetImporter::VerifySameDeliveredSet(const QString& path)
     if (dtd != m_photoDtdName) return Refused;
     // Loaded beside the DTD the run already put into the work folder.
     const QString copy = m_workFolder + QStringLiteral("PHOTO_TMP.XML");
+    if (CPhotoSaveAsideStore* files = m_settings.registrar.fileStore) files->PreUpdateFile(copy);
     QFile::remove(copy);
     if (!QFile::copy(path, copy)) return Error;
     CXmlDocument doc;

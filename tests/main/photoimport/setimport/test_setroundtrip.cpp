@@ -64,3 +64,24 @@ INSTANTIATE_TEST_SUITE_P(ShippedEditions, SetRoundTrip,
                          [](const ::testing::TestParamInfo<RoundTrip>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A split set asks for its second medium; a PHOTO.XML of another set offered there is refused
+// with a warning and asked for again, and the right medium then completes the set.
+TEST(SetMedia, AnotherSetOnTheNextMediumIsRefusedAndAskedAgain)
+{
+    const QString edition = QStringLiteral("令和5年3月");
+    const QStringList volumes = smallSet(edition, QStringLiteral("split"), 3, 5120 + 3 * 4096 + 2 * 4096 + 3 * 4096);
+    ASSERT_EQ(volumes.size(), 2);
+    const QStringList other = copySet(volumes, QStringLiteral("other"));
+    photoXml(other[1], [](QString& t) { t.replace(QStringLiteral("完成"), QStringLiteral("別の工事の完成")); });
+    QString log;
+    const ImportSetRunResult r = importSet(TestEnv::makeFolder(QStringLiteral("work")), {volumes[0], other[1], volumes[1]}, edition, &log);
+    ASSERT_TRUE(r.ok) << r.error.toStdString() << '\n' << log.toStdString();
+    EXPECT_EQ(r.photos, 3);
+    EXPECT_EQ(log.count(QStringLiteral("現在、読込んでいる納品データと選択のデータが異なります。")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("データが分割されています。")), 1) << log.toStdString();
+}
+
+}  // namespace
