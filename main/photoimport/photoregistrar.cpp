@@ -574,11 +574,21 @@ int CPhotoRegistrar::InsertReferenceFigure(const QString& source, int photoId, i
     return result;
 }
 
-bool CPhotoRegistrar::recordFigureFile(const QString& stored)
+bool CPhotoRegistrar::recordFigureFile(const QString& stored, const QString& source)
 {
     const QString smallFolder = QFileInfo(smallPathOf(stored)).absolutePath();
     if (!QFileInfo(smallFolder).isDir() && CreateFolderPath(CFilePath(smallFolder)) != 1) return false;
-    MakeSmallImage(stored);
+    // A small image prepared ahead from the source (an exact copy) saves decoding it again.
+    if (auto it = m_prefetched.find(source); !source.isEmpty() && it != m_prefetched.end()) {
+        PreparedSmallImage prepared = it->get();
+        m_prefetched.erase(it);
+        m_pixelCount = prepared.picture ? prepared.pixelCount : 0;
+        drawDrawing(stored, &prepared);
+        if (isUnreadable(prepared)) m_unreadable << QFileInfo(stored).fileName() + QStringLiteral(": ") + prepared.why;
+        writeSmall(stored, prepared);
+    } else {
+        MakeSmallImage(stored);
+    }
     m_importedFiles << stored;
     return true;
 }
@@ -619,7 +629,7 @@ bool CPhotoRegistrar::RegisterImportedFigureFile(const QString& source, const QS
 {
     if (!m_store) return false;
     if (source.isEmpty()) return writeFigure(photoIdText, n, QString(), QString(), QString(), QString()) == 0;
-    if (!recordFigureFile(stored)) return false;
+    if (!recordFigureFile(stored, source)) return false;
     const QString japanese = title.isEmpty() ? QFileInfo(source).completeBaseName() : title;
     return writeFigure(photoIdText, n, folderOf(source), QFileInfo(source).fileName(), QFileInfo(stored).fileName(), japanese) == 0;
 }

@@ -178,7 +178,8 @@ private:
                     const QString& japaneseName);
     void handOverFigureTitle(int photoId, int n);
     // The small image of a figure file already in the album folder; the file joins the run's list.
-    bool recordFigureFile(const QString& stored);
+    // source: where stored was copied from, whose prefetched small image serves (may be empty).
+    bool recordFigureFile(const QString& stored, const QString& source = QString());
     QString smallPathOf(const QString& stored) const;
     bool writeSmall(const QString& stored, const PreparedSmallImage& prepared);
     // A ".fkz" drawing that is no picture: its small image drawn by the drawing renderer.

@@ -3,7 +3,10 @@
 
 #include "cmdui.h"
 #include "commandids.h"
+#include "datacheckresultdlg.h"
 #include "deliveredsetimporter.h"
+#include "photofileimport.h"
+#include "sorttreemenu.h"
 #include "deliveryoutputcommand.h"
 #include "submissionoutputdlg.h"
 #include "vidavuapp.h"
@@ -44,8 +47,34 @@ void CMainFrame::registerDeliveryCommands()
     // itself, so its result is not used here.
     onCommand(ID_DELIVERY_IMPORT, [this] {
         if (!m_doc || !EnsureStandard(m_doc)) return;
-        CDeliveredSetImporter importer(this);
+        CWorkPhotoStore* store = GetWorkPhotoStore();
+        if (!store) return;
+        // Where the file dialog opens: the folder of the last set chosen in this session.
+        static QString lastSetFolder;
+        DeliveredSetSettings settings;
+        settings.albumFolder = m_doc->GetAlbumFolder();
+        settings.xmlFolder = m_app ? m_app->GetXmlFolder() : QString();
+        settings.treeTemplateFolder = m_app ? m_app->GetXmlTreeTemplateFolder() : QString();
+        settings.rememberedFolder = lastSetFolder;
+        settings.registrar = RegistrarSettingsOf(m_doc);
+        settings.standardDatabaseUsable = store->CheckStandardDatabase() != -1;
+        CDeliveredSetImporter importer(store, settings, this);
+        importer.showFindings = [this](CCheckResultList& list) {
+            CDataCheckResultDlg dlg(this);
+            dlg.HideJumpToDetail();
+            dlg.SetCheckList(&list);
+            dlg.DoModal();
+        };
+        // New folders of the classification and custom trees: both rebuild, then the counts and
+        // the lists follow.
+        importer.onPhotosChanged = [this] {
+            SortTreeMenu::RebuildTreePanes(m_doc, 0);
+            SortTreeMenu::RebuildTreePanes(m_doc, 3);
+            m_doc->RefreshTreePanes();
+            m_doc->RefreshPhotoLists();
+        };
         importer.Run(0);
+        lastSetFolder = importer.RememberedFolder();
     });
     onUpdate(ID_DELIVERY_IMPORT, deliveryEnabled);
 }

@@ -1,7 +1,8 @@
 // The main window's "電子納品" commands: 32772 opens the building-works submission dialog for a
 // standard listed as building works and the delivery output dialog otherwise, choosing a standard
-// first when the work has none (a choice left open ends the command); 32932 says that the import
-// of a delivered set is not available; both are greyed for an album without pages.
+// first when the work has none (a choice left open ends the command); 32932 asks for the PHOTO.XML
+// of a delivered set (a cancelled choice ends it quietly); both are greyed for an album without
+// pages.
 #include "commandids.h"
 #include "messagebox.h"
 #include "onshown.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QTimer>
 #include <functional>
 
@@ -85,10 +87,19 @@ TEST_F(DeliveryCommands, AStandardIdOfZeroIsNoStandard)
     EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join(u'|').toStdString();
 }
 
-TEST_F(DeliveryCommands, ImportSaysItIsNotAvailableAndBothAreGreyedWithoutPages)
+TEST_F(DeliveryCommands, ImportAsksForTheSetAndBothAreGreyedWithoutPages)
 {
-    EXPECT_TRUE(run(ID_DELIVERY_IMPORT));
-    EXPECT_EQ(MessageBoxScript::shownTexts(), QStringList{QStringLiteral("この機能はまだ使用できません。")});
+    {
+        QString title;
+        OnShown<QFileDialog> choice([&](QFileDialog* d) {
+            title = d->windowTitle();
+            d->reject();
+        });
+        EXPECT_TRUE(run(ID_DELIVERY_IMPORT));
+        EXPECT_EQ(choice.count, 1);
+        EXPECT_EQ(title, QStringLiteral("外部納品データ読込み"));
+    }
+    EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join(u'|').toStdString();
     for (int id : {ID_DELIVERY_OUTPUT, ID_DELIVERY_IMPORT}) {
         const QList<QAction*> actions = app->GetRouter()->actionsOf(id);
         ASSERT_FALSE(actions.isEmpty()) << id;

@@ -1,0 +1,561 @@
+// The driver of the delivered-set import: choice of PHOTO.XML, disk space, work copies of the
+// set's XML files, standard detection and the two section readers.
+#include "deliveredsetimporter.h"
+#include "deliveredsetimporter_p.h"
+
+#include "animatewaitdlg.h"
+#include "daodatabasepool.h"
+#include "daosavepoint.h"
+#include "fileutils.h"
+#include "guidelineselectdlg.h"
+#include "killpoint.h"
+#include "messagebox.h"
+#include "photosaveasidestore.h"
+#include "progressdlg.h"
+#include "standardlisttable.h"
+#include "svgpreviewdlg.h"
+#include "workphotostore.h"
+#include "xmldocument.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+
+using namespace setimport;
+
+QString DeliveredSetStandard::displayName() const
+{
+    return publisherName + u' ' + standardName + u' ' + issueYear;
+}
+
+struct CDeliveredSetImporter::RunStep {
+    std::vector<std::unique_ptr<CDaoSavepoint>> savepoints;
+    QSet<QString> filesBefore;  // album folder and "small", relative names
+};
+
+CDeliveredSetImporter::CDeliveredSetImporter(CWorkPhotoStore* store, const DeliveredSetSettings& settings, QWidget* parent)
+    : m_store(store), m_settings(settings), m_parent(parent), m_findings(std::make_unique<CCheckResultList>())
+{
+    m_workFolder = QDir::cleanPath(m_settings.albumFolder);
+    if (!m_workFolder.endsWith(u'/')) m_workFolder += u'/';
+    if (m_settings.rememberedFolder.isEmpty())
+        m_settings.rememberedFolder = QDir::homePath();
+}
+
+CDeliveredSetImporter::~CDeliveredSetImporter()
+{
+    CloseXml(0);
+    CloseXml(1);
+    if (m_progress) m_progress->DestroyProgress();
+}
+
+int CDeliveredSetImporter::ReadDtdName(const QString& file, QString* name)
+{
+    if (!name) return 0;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    // Only the head of the file: the DOCTYPE line comes before the document element.
+    const QByteArray head = f.read(64 * 1024);
+    const QString text = QString::fromLatin1(head);
+    // A delivered set declares no entities of its own: an entity in the prolog can only name
+    // outside files or expand without end.
+    const int root = text.indexOf(QRegularExpression(QStringLiteral("<[^!?]")));
+    if (text.left(root < 0 ? text.size() : root).contains(QLatin1String("<!ENTITY"))) return 0;
+    for (const QString& line : text.split(u'\n')) {
+        const int at = line.indexOf(QLatin1String("<!DOCTYPE"));
+        if (at < 0) continue;
+        const int first = line.indexOf(u'"');
+        const int last = line.lastIndexOf(u'"');
+        if (first < 0 || last <= first) return 0;
+        const QString dtd = line.mid(first + 1, last - first - 1);
+        // The name becomes a file copied into and deleted from the album folder: a plain file
+        // name only.
+        if (dtd.isEmpty() || dtd.contains(u'/') || dtd.contains(u'\\') || dtd == QLatin1String(".") || dtd == QLatin1String("..") ||
+            dtd.contains(u':') || dtd.contains(QChar(0)))
+            return 0;
+        *name = dtd;
+        return 1;
+    }
+    return 0;
+}
+
+QString CDeliveredSetImporter::NormaliseSetFolder(const QString& text, bool trailingSeparator)
+{
+    QString folder = text;
+    folder.replace(u'\\', u'/');
+    if (!folder.contains(QLatin1String("PHOTO")) && folder.contains(u'.')) {
+        folder.insert(folder.indexOf(u'.'), QLatin1String("PHOTO"));
+        folder.remove(u'.');
+    }
+    if (trailingSeparator && !folder.endsWith(u'/')) folder += u'/';
+    return folder;
+}
+
+int CDeliveredSetImporter::LocateInsideRoot(const QString& root, const QString& relative, QString* path)
+{
+    path->clear();
+    if (root.isEmpty() || relative.isEmpty()) return NoFile;
+    QString rel = relative;
+    rel.replace(u'\\', u'/');
+    if (QDir::isAbsolutePath(rel) || rel.startsWith(u'/') || rel.contains(u':')) return Refused;
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonicalRoot.isEmpty()) return NoFile;
+    const QString joined = QDir::cleanPath(canonicalRoot + u'/' + rel);
+    if (!joined.startsWith(canonicalRoot + u'/')) return Refused;
+    const QFileInfo info(joined);
+    if (!info.exists() && !info.isSymLink()) return NoFile;
+    // Links are followed: the file itself must lie inside the root.
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty() || !real.startsWith(canonicalRoot + u'/')) return Refused;
+    *path = joined;
+    return Done;
+}
+
+QString CDeliveredSetImporter::ExtensionOf(const QString& fileName)
+{
+    const int dot = fileName.lastIndexOf(u'.');
+    if (dot < 0 || fileName.indexOf(u'/', dot) >= 0) return {};
+    return fileName.mid(dot);
+}
+
+int CDeliveredSetImporter::Run(int argument)
+{
+    m_argument = argument;
+    const int result = RunSteps();
+    DeleteWorkCopies();
+    if (result == Error) {
+        MessageBoxEx(QString::fromUtf8(kRunError), MB_OK | MB_ICONWARNING, {}, m_parent);
+    }
+    return result;
+}
+
+int CDeliveredSetImporter::RunSteps()
+{
+    const int selected = SelectDeliveredSet();
+    if (selected == Error) return Error;
+    if (selected != Done) return selected == Cancelled ? Done : selected;
+    if (m_photoXmlPath.isEmpty() || m_setRoot.isEmpty() || m_photoDtdName.isEmpty() || m_photoXmlTime.isEmpty() || m_photoXmlSize <= 0)
+        return Done;
+
+    std::unique_ptr<CAnimateWaitDlg> wait;
+    if (showProgress) {
+        wait = std::make_unique<CAnimateWaitDlg>(m_parent);
+        wait->SetCaption(QStringLiteral("納品データチェック"));
+        wait->SetMessage(QStringLiteral("選択納品データのチェック処理中..."));
+        wait->show();
+    }
+    if (CopyToWork(m_photoXmlPath, &m_photoXmlCopy) != 1) return Error;
+    db::testing::killPoint(QStringLiteral("setimport-xml-copied"));
+    if (m_settings.standardDatabaseUsable) {
+        m_flags |= 1;
+        QString path, dtd;
+        if (FindConstructionXml(&path, &dtd) != 1) return Error;
+        if (!path.isEmpty() && !dtd.isEmpty()) {
+            m_flags |= 2;
+            m_constructionXmlPath = path;
+            m_constructionDtdName = dtd;
+            if (CopyToWork(path, &m_constructionXmlCopy) != 1) return Error;
+        }
+    }
+    const int detected = DetectStandard();
+    wait.reset();
+    if (detected != 1) return Error;
+    if (m_standard.photoDtdPath.isEmpty()) return Done;
+    // The chosen DTDs beside the copies, under the names the DOCTYPE lines give.
+    auto copyDtd = [this](const QString& from, const QString& name) {
+        const QString to = m_workFolder + name;
+        // Never in place of a file of the work.
+        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) return false;
+        if (CPhotoSaveAsideStore* files = m_settings.registrar.fileStore) files->PreUpdateFile(to);
+        if (!QFile::copy(from, to)) return false;
+        m_workDtdCopies << to;
+        return true;
+    };
+    if (!copyDtd(m_standard.photoDtdPath, m_photoDtdName)) return Error;
+    if ((m_flags & 2) && !m_standard.constructionDtdPath.isEmpty() && !copyDtd(m_standard.constructionDtdPath, m_constructionDtdName))
+        return Error;
+
+    MessageBoxEx(QStringLiteral("%1 %2 %3版を使用して、選択納品データの読込みを開始します。")
+                     .arg(m_standard.publisherName, m_standard.standardName, m_standard.issueYear),
+                 MB_OK | MB_ICONINFORMATION, {}, m_parent);
+    if (showProgress) {
+        m_progress = std::make_unique<CProgressDlg>(QStringLiteral("納品データ読込み処理中"));
+        m_progress->Create(m_parent);
+        m_progress->SetMessage(QStringLiteral("納品データ読込み開始処理中..."));
+    }
+    int result = Done;
+    bool photosRead = false;
+    BeginRunStep();
+    if (LoadDeliveryRecords() != 1) {
+        result = Error;
+    } else {
+        m_photoCount = CountPhotoRecords();
+        if (m_photoCount > 0) {
+            if (m_progress) {
+                m_progress->SetRange(0, m_photoCount + ((m_flags & 1) ? 1 : 0));
+                m_progress->SetStep(1);
+            }
+            int construction = Done;
+            if (m_flags & 1) construction = ReadSection(0);
+            if (construction != Done && construction != Cancelled) {
+                result = Error;
+            } else {
+                const int photos = ReadSection(1);
+                if (photos == Done || photos == Cancelled) {
+                    // A cancel keeps what was read, without the completion message.
+                    photosRead = true;
+                    result = Done;
+                    db::testing::killPoint(QStringLiteral("setimport-before-keep"));
+                    EndRunStep(true);
+                    if (photos == Done)
+                        MessageBoxEx(QStringLiteral("納品データの読込みが完了しました。"), MB_OK | MB_ICONINFORMATION, {}, m_parent);
+                } else {
+                    result = photos == NoRoom ? NoRoom : Error;
+                }
+            }
+        } else {
+            EndRunStep(true);
+        }
+    }
+    if (m_step) EndRunStep(false);
+    if (m_progress) {
+        m_progress->DestroyProgress();
+        m_progress.reset();
+    }
+    // Drawings (SVG) get their previews in place of the icon stand-ins; the dialog works
+    // through them itself. Only with windows.
+    if (photosRead && showProgress && !m_importedFiles.isEmpty()) {
+        CSvgPreviewDlg previews(m_parent);
+        previews.SetFileStore(m_settings.registrar.fileStore);
+        if (previews.Run(m_importedFiles) > 0) previews.exec();
+    }
+    if (photosRead && onPhotosChanged) onPhotosChanged();
+    if (result == Done && m_findings->GetCount() > 0 && showFindings) showFindings(*m_findings);
+    if (result == NoRoom) result = Error;
+    return result;
+}
+
+int CDeliveredSetImporter::BrowsePhotoXml(QString* path)
+{
+    if (browse) return browse(path);
+    QFileDialog dlg(m_parent, QStringLiteral("外部納品データ読込み"), m_settings.rememberedFolder,
+                    QStringLiteral("納品データ( PHOTO.XML ) (PHOTO.XML)"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setDefaultSuffix(QStringLiteral("XML"));
+    dlg.selectFile(QStringLiteral("PHOTO.XML"));
+    if (dlg.exec() != QDialog::Accepted) return 2;
+    const QStringList files = dlg.selectedFiles();
+    *path = files.value(0);
+    return 1;
+}
+
+int CDeliveredSetImporter::SelectDeliveredSet()
+{
+    QString path;
+    for (;;) {
+        const int answer = BrowsePhotoXml(&path);
+        if (answer != 1) return answer == 2 ? Cancelled : Nothing;
+        const QFileInfo info(path);
+        if (info.isFile() && info.fileName().compare(QLatin1String("PHOTO.XML"), Qt::CaseInsensitive) == 0) {
+            m_settings.rememberedFolder = info.absolutePath();
+            break;
+        }
+        MessageBoxEx(QStringLiteral("納品データファイルが選択されていません。"), MB_OK | MB_ICONINFORMATION, {}, m_parent);
+    }
+    path = QFileInfo(path).absoluteFilePath();
+    const int at = path.indexOf(QLatin1String("/PHOTO/"));
+    const QString root = at < 0 ? QString() : path.left(at + 1);
+    if (root.isEmpty()) return Nothing;
+    const int space = CheckDiskSpace(root);
+    if (space != Done) return space;
+    QString dtd;
+    if (ReadDtdName(path, &dtd) != 1) return Error;
+    m_photoXmlSize = QFileInfo(path).size();
+    m_photoXmlTime = QFileInfo(path).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    if (m_photoXmlSize <= 0) return Nothing;
+    m_photoXmlPath = path;
+    m_setRoot = root;
+    m_photoDtdName = dtd;
+    return Done;
+}
+
+int CDeliveredSetImporter::CheckDiskSpace(const QString& root)
+{
+    if (root.isEmpty()) return Nothing;
+    const qint64 needed = QDir::cleanPath(root) == QLatin1String("/") ? GetUsedDiskSpace(root) : GetAllocatedSize(CFilePath(root));
+    if (needed <= 0) return Error;
+    const qint64 left = GetUsableFreeSpace(CFilePath(m_settings.albumFolder), needed, false);
+    if (left == -1) return Error;
+    if (left < 0) {
+        const int answer = MessageBoxEx(QStringLiteral("ハードディスクの空き容量が不足している為、選択した納品データを全て読込む事が出来ません。\r\n"
+                                                       "可能な範囲で納品データの読込み処理を続行しますか？"),
+                                        MB_YESNO | MB_ICONWARNING, {}, m_parent);
+        return answer == IDYES ? Done : Cancelled;
+    }
+    return Done;
+}
+
+int CDeliveredSetImporter::FindConstructionXml(QString* path, QString* dtdName)
+{
+    path->clear();
+    dtdName->clear();
+    QStringList files;
+    QDirIterator it(m_setRoot, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    files.sort();
+    for (const QString& f : files) {
+        if (QFileInfo(f).absoluteFilePath() == m_photoXmlPath) continue;
+        if (!f.right(3).compare(QLatin1String("XML"), Qt::CaseInsensitive) == 0) continue;
+        // A link that leads out of the set is not the set's file.
+        QString inside;
+        if (LocateInsideRoot(m_setRoot, QDir(m_setRoot).relativeFilePath(f), &inside) != Done) continue;
+        QString dtd;
+        if (ReadDtdName(f, &dtd) != 1) return 0;
+        *path = f;
+        *dtdName = dtd;
+        return 1;
+    }
+    return 1;
+}
+
+int CDeliveredSetImporter::CopyToWork(const QString& source, QString* copy)
+{
+    if (source.isEmpty()) return 0;
+    const QString target = m_workFolder + QFileInfo(source).fileName();
+    // Never in place of a file of the work. Announced to the photo file store: a kill leaves no
+    // copy behind after the next opening.
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) return 0;
+    if (CPhotoSaveAsideStore* files = m_settings.registrar.fileStore) files->PreUpdateFile(target);
+    if (!QFile::copy(source, target)) return 0;
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    *copy = target;
+    return 1;
+}
+
+void CDeliveredSetImporter::DeleteWorkCopies()
+{
+    CloseXml(0);
+    CloseXml(1);
+    for (QString* copy : {&m_constructionXmlCopy, &m_photoXmlCopy}) {
+        if (!copy->isEmpty() && QFileInfo::exists(*copy)) QFile::remove(*copy);
+        copy->clear();
+    }
+    for (const QString& dtd : std::as_const(m_workDtdCopies))
+        if (QFileInfo::exists(dtd)) QFile::remove(dtd);
+    m_workDtdCopies.clear();
+}
+
+// ---- Standard detection -------------------------------------------------------------------------
+
+int CDeliveredSetImporter::CheckAgainstDtd(int section, const QString& dtdPath)
+{
+    const QString copy = section == 1 ? m_photoXmlCopy : m_constructionXmlCopy;
+    const QString name = section == 1 ? m_photoDtdName : m_constructionDtdName;
+    if (copy.isEmpty() || dtdPath.isEmpty() || name.isEmpty()) return 0;
+    const QString beside = m_workFolder + name;
+    if (QFileInfo::exists(beside) || QFileInfo(beside).isSymLink()) return 0;
+    if (CPhotoSaveAsideStore* files = m_settings.registrar.fileStore) files->PreUpdateFile(beside);
+    if (!QFile::copy(dtdPath, beside)) return 0;
+    CXmlDocument doc;
+    const int loaded = doc.Load(copy);
+    doc.Close();
+    QFile::remove(beside);
+    return loaded == 0 ? 1 : 0;
+}
+
+QList<DeliveredSetStandard> CDeliveredSetImporter::FindCandidates(const QString& photoDtdName, int* result)
+{
+    QList<DeliveredSetStandard> out;
+    *result = 0;
+    if (photoDtdName.isEmpty() || !QFileInfo(m_settings.xmlFolder).isDir()) return out;
+    QStringList files;
+    QDirIterator it(m_settings.xmlFolder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (QFileInfo(f).fileName() == photoDtdName) files << f;
+    }
+    files.sort();
+    if (files.isEmpty()) return out;
+    CStandardListTable catalogue;
+    QString catalogueFolder = m_settings.treeTemplateFolder;
+    if (!catalogueFolder.endsWith(u'/')) catalogueFolder += u'/';
+    if (catalogue.SetFolder(catalogueFolder) != 0) return out;
+    *result = 1;
+    for (const QString& p : std::as_const(files)) {
+        const int at = p.lastIndexOf(QLatin1String("/PHOTO/"));
+        if (at < 0) continue;
+        const QStringList parts = p.left(at).split(u'/');
+        if (parts.size() < 4) continue;
+        DeliveredSetStandard c;
+        c.issueYear = parts.at(parts.size() - 1);
+        c.standardName = parts.at(parts.size() - 2);
+        c.publisherName = parts.at(parts.size() - 3);
+        c.publisherClass = parts.at(parts.size() - 4);
+        QString dateFormat, constructionXml, photoXml;
+        const int found = catalogue.FindDeliverFileNames(c.publisherClass, c.publisherName, c.standardName, c.issueYear, &dateFormat,
+                                                         &constructionXml, &photoXml);
+        if (found != 0 && found != 69) {
+            *result = 0;
+            break;
+        }
+        c.dateSeparator = dateFormat.left(7);
+        c.hasConstructionXml = constructionXml.isEmpty() ? 0 : 1;
+        if (m_settings.standardDatabaseUsable) {
+            if ((m_flags & 2) && !constructionXml.isEmpty()) {
+                // The construction DTD lies in the standard's folder, named as the set's own DOCTYPE says.
+                const QString dtd = p.left(at + 1) + m_constructionDtdName;
+                if (QFileInfo::exists(dtd)) {
+                    if (CheckAgainstDtd(0, dtd) != 1) continue;
+                    c.constructionDtdPath = dtd;
+                }
+            }
+        } else if (!constructionXml.isEmpty()) {
+            continue;
+        }
+        if (CheckAgainstDtd(1, p) != 1) continue;
+        // The item database: the parallel tree of "MakerDB" / "UserDB".
+        QString folder = p.left(at);
+        const QString rel = QDir(m_settings.xmlFolder).relativeFilePath(folder);
+        QStringList relParts = rel.split(u'/');
+        if (!relParts.isEmpty()) {
+            if (relParts.first() == QLatin1String("MakerFolder")) relParts.first() = QStringLiteral("MakerDB");
+            else if (relParts.first() == QLatin1String("UserFolder")) relParts.first() = QStringLiteral("UserDB");
+        }
+        c.databasePath = m_settings.xmlFolder + u'/' + relParts.join(u'/') + u'/' + c.standardName + c.issueYear + QStringLiteral(".MDB");
+        if (!QFileInfo(c.databasePath).isFile()) continue;
+        c.photoDtdPath = p;
+        out << c;
+    }
+    return out;
+}
+
+int CDeliveredSetImporter::DetectStandard()
+{
+    int result = 0;
+    const QList<DeliveredSetStandard> candidates = FindCandidates(m_photoDtdName, &result);
+    if (candidates.isEmpty()) {
+        MessageBoxEx(QStringLiteral("選択納品データ読込みに使用する要領・基準が判別できません。\r\n納品データ読込み処理を中断します。"),
+                     MB_OK | MB_ICONWARNING, {}, m_parent);
+        return result;
+    }
+    int chosen = -1;
+    for (;;) {
+        if (chooseStandard) {
+            chosen = chooseStandard(candidates);
+        } else {
+            CGuidelineSelectDlg dlg(m_parent);
+            for (const DeliveredSetStandard& c : candidates) {
+                GuidelineCandidate g;
+                g.classifiedName = c.publisherClass;
+                g.publisherName = c.publisherName;
+                g.issueYear = c.issueYear;
+                g.standardName = c.standardName;
+                dlg.AddCandidate(g);
+            }
+            chosen = -1;
+            if (dlg.DoModal() == IDOK) {
+                GuidelineCandidate g;
+                if (dlg.GetSelectedCandidate(&g) == 1)
+                    for (int i = 0; i < candidates.size(); ++i)
+                        if (candidates[i].issueYear == g.issueYear && candidates[i].standardName == g.standardName &&
+                            candidates[i].publisherName == g.publisherName && candidates[i].publisherClass == g.classifiedName) {
+                            chosen = i;
+                            break;
+                        }
+                if (chosen < 0) continue;
+            }
+        }
+        if (chosen >= 0 && chosen < candidates.size()) break;
+        if (MessageBoxEx(QString::fromUtf8(kStopQuestion), MB_YESNO | MB_ICONQUESTION, {}, m_parent) == IDYES) return result;
+    }
+    m_standard = candidates.at(chosen);
+    if (m_standard.constructionDtdPath.isEmpty()) m_flags &= ~2u;
+    if (m_standard.hasConstructionXml != 1) m_flags &= ~1u;
+    return result;
+}
+
+// ---- Sections -----------------------------------------------------------------------------------
+
+bool CDeliveredSetImporter::OpenXml(int section)
+{
+    if (section != 0 && section != 1) return false;
+    const QString path = section == 1 ? m_photoXmlCopy : ((m_flags & 2) ? m_constructionXmlCopy : m_photoXmlCopy);
+    if (path.isEmpty() || m_docs[section]) return false;
+    auto doc = std::make_unique<CXmlDocument>();
+    if (doc->Load(path) != 0) return false;
+    m_docs[section] = std::move(doc);
+    return true;
+}
+
+void CDeliveredSetImporter::CloseXml(int section)
+{
+    if (section != 0 && section != 1) return;
+    if (m_docs[section]) m_docs[section]->Close();
+    m_docs[section].reset();
+}
+
+int CDeliveredSetImporter::ReadSection(int section)
+{
+    if (section != 0 && section != 1) return Nothing;
+    if (!OpenXml(section)) return Error;
+    const int result = section == 0 ? ReadConstructionInformation() : ReadPhotoInformation();
+    if (result == Error)
+        MessageBoxEx(section == 0 ? QStringLiteral("工事管理データ読込み処理中にエラーが発生しました。")
+                                  : QStringLiteral("写真データ読込み処理中にエラーが発生しました。"),
+                     MB_OK | MB_ICONERROR, {}, m_parent);
+    CloseXml(section);
+    return result;
+}
+
+// ---- The run as one step ------------------------------------------------------------------------
+
+void CDeliveredSetImporter::BeginRunStep()
+{
+    m_step = std::make_unique<RunStep>();
+    if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) {
+        for (const char* name : {"Photo.mdb", "Construction.mdb", "TreeFrm.mdb", "CustomTree.mdb", "PhotoPoint.mdb"}) {
+            const QString file = m_workFolder + QString::fromLatin1(name);
+            if (!QFileInfo::exists(file)) continue;
+            if (CDaoDatabase* database = pool->GetDatabase(file)) m_step->savepoints.push_back(std::make_unique<CDaoSavepoint>(database));
+        }
+    }
+    for (const QString& sub : {QString(), QStringLiteral("small/")}) {
+        const QDir dir(m_workFolder + sub);
+        for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden)) m_step->filesBefore.insert(sub + f);
+    }
+}
+
+void CDeliveredSetImporter::EndRunStep(bool keep)
+{
+    if (!m_step) return;
+    if (keep) {
+        for (auto& s : m_step->savepoints) s->Release();
+    } else {
+        // Newest first, as they were taken.
+        for (auto it = m_step->savepoints.rbegin(); it != m_step->savepoints.rend(); ++it) (*it)->Rollback();
+        const QSet<QString> keepAlways(m_workDtdCopies.begin(), m_workDtdCopies.end());
+        for (const QString& sub : {QString(), QStringLiteral("small/")}) {
+            const QDir dir(m_workFolder + sub);
+            for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden)) {
+                const QString rel = sub + f;
+                if (m_step->filesBefore.contains(rel)) continue;
+                const QString full = m_workFolder + rel;
+                // The databases and their journals, and the run's own copies, are not photo files.
+                if (f.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive) || f.contains(QLatin1String(".mdb-")) ||
+                    full == m_photoXmlCopy || full == m_constructionXmlCopy || keepAlways.contains(full))
+                    continue;
+                QFile::remove(full);
+            }
+        }
+        m_importedFiles.clear();
+        m_importedIds.clear();
+        m_importedPhotos = 0;
+    }
+    m_step.reset();
+}

@@ -1,0 +1,198 @@
+// The delivered-set import as a user meets it: the program started on the README's sample work,
+// 納品物取込 through its menu action, the set's PHOTO.XML chosen in the file dialog, the standard
+// chosen in "要領・規準選択", the findings in "データチェック結果一覧", and the photos of the set
+// in the work's sorting tree afterwards. The three windows are saved as screenshots and checked.
+#include "mtreectrl.h"
+#include "commandids.h"
+#include "commandrouter.h"
+#include "datacheckresultdlg.h"
+#include "deliveryfixture.h"
+#include "setimportfixture.h"
+#include "guidelineselectdlg.h"
+#include "mainframe.h"
+#include "messagebox.h"
+#include "onshown.h"
+#include "resourcestrings.h"
+#include "samplealbum.h"
+#include "shotcheck.h"
+#include "testenv.h"
+#include "atreeview.h"
+#include "vidavuapp.h"
+#include "vidavudoc.h"
+#include "zavelocalbook.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QTableView>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace deliverytest;
+
+namespace {
+
+QString shotPath(const char* name)
+{
+    QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+    return QStringLiteral(RZ_SCREENSHOT_DIR "/") + QString::fromLatin1(name);
+}
+
+// Every item text of a tree, depth first.
+QStringList treeTexts(QTreeWidget* tree)
+{
+    QStringList out;
+    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+        out << item->text(0);
+        for (int i = 0; i < item->childCount(); ++i) walk(item->child(i));
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) walk(tree->topLevelItem(i));
+    return out;
+}
+
+class SetImportRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The set: a small work of the sample's edition with empty work information.
+        {
+            DeliveryWork w(QStringLiteral("令和5年3月"), 3);
+            w.setPhoto(0, QStringLiteral("19"), QStringLiteral("工事"));
+            w.setPhoto(0, QStringLiteral("18"), QStringLiteral("施工状況写真"));
+            w.setPhoto(0, QStringLiteral("1"), QStringLiteral("取込工種"));
+            w.setPhoto(0, QStringLiteral("4"), QStringLiteral("長すぎる題"));
+            w.setPhoto(1, QStringLiteral("19"), QStringLiteral("工事"));
+            w.setPhoto(1, QStringLiteral("4"), QStringLiteral("完成"));
+            ScriptedMessages messages;
+            CDeliveryXmlWriter writer(w.context());
+            writer.OutputFolder = TestEnv::makeFolder(QStringLiteral("set"));
+            ASSERT_EQ(writer.Run(), DeliveryRunResult::Completed);
+            photoXml = writer.OutputFolder + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML");
+            // A title longer than its item allows, as another program might write it.
+            setimporttest::editXml(photoXml, [](QString& t) { t.replace(QStringLiteral("長すぎる題"), QString(130, QChar(0x3042))); });
+        }
+        RegisterMainProgramStrings();
+        qputenv("RZ_RUNTIME_DIR", TestEnv::makeFolder(QStringLiteral("run")).toLocal8Bit());
+        ZaVELocalBookRequest request;
+        request.serverRoot = TestEnv::serverFolder();
+        request.bookName = QStringLiteral("Sample");
+        const ZaVELocalBookResult book = ZaVEMakeLocalBook(request);
+        ASSERT_TRUE(book.ok) << book.error.toStdString();
+        QString log;
+        QTextStream logStream(&log);
+        const SampleAlbumResult album = MakeSampleAlbum(book.launchPath, 6, logStream);
+        ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
+        MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+        MessageBoxScript::clearShown();
+        app = std::make_unique<CVidavuApp>();
+        ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), book.launchPath}));
+        QCoreApplication::sendPostedEvents();
+        ASSERT_FALSE(app->GetDocument()->GetAlbumFolder().isEmpty());
+    }
+    void TearDown() override
+    {
+        if (app) {
+            app->GetDocument()->SetModifiedFlag(false);
+            app->ExitInstance();
+        }
+        app.reset();
+        MessageBoxScript::clear();
+        qunsetenv("RZ_RUNTIME_DIR");
+    }
+    QString photoXml;
+    std::unique_ptr<CVidavuApp> app;
+};
+
+}  // namespace
+
+TEST_F(SetImportRoad, MenuImportsTheSetIntoTheSampleWork)
+{
+    QString dialogTitle;
+    OnShown<QFileDialog> files([&](QFileDialog* d) {
+        dialogTitle = d->windowTitle();
+        d->selectFile(photoXml);
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    QStringList candidates;
+    QImage choicePicture;
+    QList<QRect> choiceRows;
+    OnShown<CGuidelineSelectDlg> choice([&](CGuidelineSelectDlg* d) {
+        for (int i = 0; i < d->list()->count(); ++i) candidates << d->list()->item(i)->text();
+        d->list()->setCurrentRow(int(candidates.indexOf(QStringLiteral("国土交通省 デジタル写真管理情報基準 令和5年3月"))));
+        choicePicture = d->grab().toImage();
+        EXPECT_TRUE(shot::VisibleInside(d->list(), d));
+        const QPoint origin = d->list()->viewport()->mapTo(d, QPoint(0, 0));
+        for (int i = 0; i < d->list()->count(); ++i) choiceRows << d->list()->visualItemRect(d->list()->item(i)).translated(origin);
+        d->OnSelect();
+    });
+    QStringList findingRows;
+    QImage findingsPicture;
+    QList<QRect> findingCells;
+    OnShown<CDataCheckResultDlg> results([&](CDataCheckResultDlg* d) {
+        QAbstractItemModel* m = d->grid()->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c) cells << m->index(r, c).data().toString();
+            findingRows << cells.join(u'|');
+        }
+        findingsPicture = d->grab().toImage();
+        EXPECT_TRUE(shot::VisibleInside(d->grid(), d));
+        const QPoint origin = d->grid()->viewport()->mapTo(d, QPoint(0, 0));
+        for (int c = 1; c < m->columnCount(); ++c)
+            if (!m->index(0, c).data().toString().isEmpty() && !d->grid()->isColumnHidden(c))
+                findingCells << d->grid()->visualRect(m->index(0, c)).translated(origin);
+        d->accept();
+    });
+    const QList<QAction*> actions = app->GetRouter()->actionsOf(ID_DELIVERY_IMPORT);
+    ASSERT_FALSE(actions.isEmpty());
+    app->GetRouter()->updateAction(actions.first());
+    ASSERT_TRUE(actions.first()->isEnabled());
+    actions.first()->trigger();
+
+    EXPECT_EQ(files.count, 1);
+    EXPECT_EQ(dialogTitle, QStringLiteral("外部納品データ読込み"));
+    // Both shipped editions name the same photo DTD and accept the set: both are offered.
+    EXPECT_EQ(choice.count, 1);
+    EXPECT_EQ(candidates, QStringList({QStringLiteral("国土交通省 デジタル写真管理情報基準 令和5年3月"),
+                                       QStringLiteral("国土交通省 デジタル写真管理情報基準 平成28年3月")}));
+    const QStringList shown = MessageBoxScript::shownTexts();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("国土交通省 デジタル写真管理情報基準 令和5年3月版を使用して、選択納品データの読込みを開始します。"),
+                                  QStringLiteral("納品データの読込みが完了しました。")}));
+    ASSERT_EQ(results.count, 1);
+    ASSERT_EQ(findingRows.size(), 1) << findingRows.join(u'\n').toStdString();
+    EXPECT_TRUE(findingRows[0].contains(QStringLiteral("[写真タイトル]"))) << findingRows[0].toStdString();
+    EXPECT_TRUE(findingRows[0].contains(QStringLiteral("項目の文字列長が上限を超えていた為、適切な長さへ変更しました。"))) << findingRows[0].toStdString();
+
+    // The choice lists both standards, the findings their row: what the pictures must show.
+    ASSERT_FALSE(choicePicture.isNull());
+    ASSERT_TRUE(choicePicture.save(shotPath("setimport-standard-choice.png")));
+    ASSERT_EQ(choiceRows.size(), 2);
+    for (const QRect& r : choiceRows) EXPECT_TRUE(shot::HasInk(choicePicture, r, Qt::white));
+    // Below the two candidates the list is empty.
+    const QRect below(choiceRows[1].left(), choiceRows[1].bottom() + 4, choiceRows[1].width(), choiceRows[1].height());
+    EXPECT_EQ(shot::inkIn(choicePicture, below, Qt::white), 0);
+    ASSERT_FALSE(findingsPicture.isNull());
+    ASSERT_TRUE(findingsPicture.save(shotPath("setimport-findings.png")));
+    ASSERT_GE(findingCells.size(), 3);  // place, file, item (and the message as far as it is seen)
+    for (const QRect& r : findingCells) EXPECT_TRUE(shot::HasInk(findingsPicture, r, Qt::white, 5));
+
+    // The work-type tree shows the set's classification folder.
+    app->GetRouter()->updateIdle();
+    QCoreApplication::sendPostedEvents();
+    CATreeView* view = nullptr;
+    for (CATreeView* v : app->GetMainFrame()->findChildren<CATreeView*>())
+        if (v->isVisible() && v->Tree()) view = v;
+    ASSERT_NE(view, nullptr);
+    if (view->Tree()->topLevelItemCount() > 0) view->Tree()->expandAll();
+    const QStringList folders = treeTexts(view->Tree());
+    EXPECT_TRUE(folders.join(u'|').contains(QStringLiteral("取込工種"))) << folders.join(u'|').toStdString();
+    const QImage treePicture = app->GetMainFrame()->grab().toImage();
+    ASSERT_TRUE(treePicture.save(shotPath("setimport-tree.png")));
+    const QList<QTreeWidgetItem*> found = view->Tree()->findItems(QStringLiteral("取込工種"), Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    const QRect item = view->Tree()->visualItemRect(found.first()).translated(view->Tree()->viewport()->mapTo(app->GetMainFrame(), QPoint(0, 0)));
+    EXPECT_TRUE(app->GetMainFrame()->rect().contains(item));
+    EXPECT_TRUE(shot::HasInk(treePicture, item, Qt::white));
+}

@@ -1,0 +1,87 @@
+// A work's set written by the delivery output and read back into an empty work of the same
+// standard gives the same set again: photos and drawings by file hash, photo information and
+// construction information by the XML the writer makes of them. Both shipped editions, and a set
+// split over two media.
+#include "setimportfixture.h"
+
+using namespace setimporttest;
+
+namespace {
+
+struct RoundTrip {
+    const char* name;
+    QString edition;
+    qint64 split;  // bytes a volume; -1 no split
+};
+
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << c.name; }
+
+class SetRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(SetRoundTrip, SetReadBackIsWrittenAgainTheSame)
+{
+    const RoundTrip& c = GetParam();
+    const QStringList volumes = smallSet(c.edition, QStringLiteral("set"), 3, c.split);
+    ASSERT_EQ(volumes.size(), c.split >= 0 ? 2 : 1);
+    const QString album = TestEnv::makeFolder(QStringLiteral("imported"));
+    QString log;
+    const ImportSetRunResult r = importSet(album, volumes, c.edition, &log);
+    ASSERT_TRUE(r.ok) << r.error.toStdString() << "\n" << log.toStdString();
+    EXPECT_EQ(r.photos, 3);
+    EXPECT_EQ(r.findingTexts, QStringList()) << log.toStdString();
+    // A split set asks once for the second medium.
+    EXPECT_EQ(log.count(QStringLiteral("データが分割されています。")), c.split >= 0 ? 1 : 0) << log.toStdString();
+    // No work copy of the set's XML or DTDs stays in the album folder.
+    for (const QString& f : filesBelow(album)) EXPECT_FALSE(f.endsWith(QLatin1String(".XML")) || f.endsWith(QLatin1String(".DTD"))) << f.toStdString();
+
+    QStringList again;
+    {
+        OpenedWork w(c.edition, album);
+        EXPECT_EQ(w.photoCount(), 3);
+        ScriptedMessages messages;
+        CDeliveryXmlWriter writer(w.context());
+        writer.OutputFolder = TestEnv::makeFolder(QStringLiteral("again"));
+        ASSERT_EQ(writer.Run(), DeliveryRunResult::Completed) << messages.texts().join(u'|').toStdString();
+        again << writer.OutputFolder + QStringLiteral("/写真納品物_[1]");
+    }
+    const SetPhotos before = setPhotos(volumes), after = setPhotos(again);
+    EXPECT_EQ(after.elements.keys(), QStringList({QStringLiteral("IMG_1"), QStringLiteral("IMG_2"), QStringLiteral("IMG_3")}));
+    for (auto it = before.elements.cbegin(); it != before.elements.cend(); ++it)
+        EXPECT_EQ(after.elements.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString();
+    EXPECT_EQ(after.head.toStdString(), before.head.toStdString());
+    // Pictures and drawings by hash: three photos, two drawings of the first.
+    EXPECT_EQ(after.files, before.files);
+    EXPECT_EQ(before.files.size(), 5);
+    EXPECT_FALSE(before.files.values().contains("missing"));
+    // The construction information.
+    EXPECT_EQ(withoutMedia(readAll(again[0] + QStringLiteral("/INDEX_C.XML"))).toStdString(),
+              withoutMedia(readAll(volumes[0] + QStringLiteral("/INDEX_C.XML"))).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedEditions, SetRoundTrip,
+                         ::testing::Values(RoundTrip{"H28", QStringLiteral("平成28年3月"), -1}, RoundTrip{"R5", QStringLiteral("令和5年3月"), -1},
+                                           RoundTrip{"R5split", QStringLiteral("令和5年3月"), 5120 + 3 * 4096 + 2 * 4096 + 3 * 4096}),
+                         [](const ::testing::TestParamInfo<RoundTrip>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A split set asks for its second medium; a PHOTO.XML of another set offered there is refused
+// with a warning and asked for again, and the right medium then completes the set.
+TEST(SetMedia, AnotherSetOnTheNextMediumIsRefusedAndAskedAgain)
+{
+    const QString edition = QStringLiteral("令和5年3月");
+    const QStringList volumes = smallSet(edition, QStringLiteral("split"), 3, 5120 + 3 * 4096 + 2 * 4096 + 3 * 4096);
+    ASSERT_EQ(volumes.size(), 2);
+    const QStringList other = copySet(volumes, QStringLiteral("other"));
+    photoXml(other[1], [](QString& t) { t.replace(QStringLiteral("完成"), QStringLiteral("別の工事の完成")); });
+    QString log;
+    const ImportSetRunResult r = importSet(TestEnv::makeFolder(QStringLiteral("work")), {volumes[0], other[1], volumes[1]}, edition, &log);
+    ASSERT_TRUE(r.ok) << r.error.toStdString() << '\n' << log.toStdString();
+    EXPECT_EQ(r.photos, 3);
+    EXPECT_EQ(log.count(QStringLiteral("現在、読込んでいる納品データと選択のデータが異なります。")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("データが分割されています。")), 1) << log.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "importsetrun.h"
+
+#include "albumdatabasecreator.h"
+#include "daodatabasepool.h"
+#include "daoresult.h"
+#include "deliveredsetimporter.h"
+#include "importrun.h"
+#include "messagebox.h"
+#include "photosaveasidestore.h"
+#include "programfolder.h"
+#include "resourcestrings.h"
+#include "stringtable.h"
+#include "workphotostore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QString kSetStandardName = QStringLiteral("デジタル写真管理情報基準");
+
+// The PHOTO.XML of a medium: <root>/PHOTO/PHOTO.XML.
+QString photoXmlOf(const QString& root)
+{
+    return QDir(root).absolutePath() + QStringLiteral("/PHOTO/PHOTO.XML");
+}
+}  // namespace
+
+ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
+{
+    ImportSetRunResult r;
+    if (!StringTable::contains(IDS_DISK_SPACE_SHORT)) RegisterMainProgramStrings();
+    if (o.albumFolder.isEmpty() || o.setFolders.isEmpty()) {
+        r.error = QStringLiteral("give the album folder and the set folder");
+        return r;
+    }
+    const QString album = QDir(o.albumFolder).absolutePath() + u'/';
+    const QString standardFolder = ProgramFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + kSetStandardName + u'/' + o.edition;
+    const QString standard = kSetStandardName + o.edition;
+    if (!QDir().mkpath(album + QStringLiteral("small"))) {
+        r.error = QStringLiteral("cannot make the album folder %1").arg(album);
+        return r;
+    }
+    CPhotoSaveAsideStore files;
+    if (QDir(album).entryList({QStringLiteral("*.ZAZOREDOZI")}, QDir::Files).isEmpty()) {
+        QFile marker(album + QStringLiteral("album.ZAZOREDOZI"));
+        marker.open(QIODevice::WriteOnly);
+    }
+    // A run that was killed is put back before the databases are opened.
+    if (CDaoDatabasePool::OpenFileStore(files, album) != 1) {
+        r.error = QStringLiteral("cannot start the photo file store beside %1").arg(album);
+        return r;
+    }
+    if (CAlbumDatabaseCreator::EnsurePhotoDatabase(album, standardFolder, standard) != 1 || CAlbumDatabaseCreator::EnsureTreeDatabases(album) != 1 ||
+        CAlbumDatabaseCreator::EnsureConstructionDatabase(album, standardFolder, standard) != 1) {
+        files.ReleaseBackup();
+        r.error = QStringLiteral("cannot make the album databases (standard %1 in %2)").arg(standard, standardFolder);
+        return r;
+    }
+    CDaoDatabasePool pool;
+    pool.OpenWorkspace();
+    CDaoDatabasePool* before = GetApplicationDatabasePool();
+    SetApplicationDatabasePool(&pool);
+    bool keep = false;
+    {
+        CHeadlessAlbumSide side;
+        side.prefix = o.prefix;
+        side.store = &files;
+        CWorkPhotoStore store;
+        store.SetStandardFolder(standardFolder);
+        store.SetStandardKey(standard);
+        if (store.LoadDefinitions() != 0) {
+            r.error = store.LastLoadError();
+        } else {
+            store.SetDataFolder(album);
+            store.SetAlbumSide(&side);
+            QStringList shown;
+            MessageBoxScript::set([&](const ShownMessage& m) {
+                out << "message: " << QString(m.text).replace(u'\n', u' ').remove(u'\r') << '\n';
+                out.flush();
+                shown << m.text;
+                return MessageBoxScript::defaultAnswer(m);
+            });
+            DeliveredSetSettings settings;
+            settings.albumFolder = album;
+            settings.xmlFolder = ProgramFolder() + QStringLiteral("/XML");
+            settings.treeTemplateFolder = ProgramFolder() + QStringLiteral("/XML/Tree/Template/");
+            settings.registrar.albumFolder = album;
+            settings.registrar.fileStore = &files;
+            settings.standardDatabaseUsable = store.CheckStandardDatabase() != -1;
+            CDeliveredSetImporter importer(&store, settings);
+            importer.showProgress = false;
+            int medium = 0;
+            importer.browse = [&](QString* path) {
+                if (medium >= o.setFolders.size()) return 2;
+                *path = photoXmlOf(o.setFolders.at(medium++));
+                return 1;
+            };
+            importer.chooseStandard = [&](const QList<DeliveredSetStandard>& candidates) {
+                const QString wanted = o.setEdition.isEmpty() ? o.edition : o.setEdition;
+                for (int i = 0; i < candidates.size(); ++i)
+                    if (candidates[i].issueYear == wanted) return i;
+                return 0;
+            };
+            importer.showFindings = [&](CCheckResultList& list) {
+                for (int n = list.MoveFirst(); n > 0; n = list.MoveNext()) {
+                    const CheckResultRow& row = list.CurrentRow();
+                    const QString line = QStringList{row.Place, row.PhotoTitle, row.Item, row.Content}.join(u'|');
+                    r.findingTexts << line;
+                    out << "finding: " << line << '\n';
+                }
+            };
+            const int result = importer.Run(0);
+            MessageBoxScript::clear();
+            r.photos = importer.ImportedPhotoCount();
+            r.findings = importer.Findings().GetCount();
+            r.standard = importer.ChosenStandard().displayName().trimmed();
+            // Only a whole import is kept: a chosen standard and no failure.
+            r.ok = result == 1 && !importer.ChosenStandard().photoDtdPath.isEmpty();
+            if (!r.ok && r.error.isEmpty())
+                r.error = shown.isEmpty() ? QStringLiteral("nothing was imported") : QString(shown.last()).remove(u'\r').replace(u'\n', u' ');
+            if (r.ok) {
+                const int saved = pool.CommitAndSettle(files);
+                if (saved != DAO_OK) {
+                    r.ok = false;
+                    r.error = QStringLiteral("the save failed: %1").arg(pool.LastError());
+                } else {
+                    keep = true;
+                }
+            }
+        }
+        store.SetAlbumSide(nullptr);
+    }
+    SetApplicationDatabasePool(before);
+    pool.CloseAll();  // rolls back what was not saved
+    if (keep) files.ReleaseBackup();
+    else if (files.RestoreBackup() != 1) r.error += QStringLiteral("; the album folder could not be put back yet (the next run does it)");
+    out << QStringLiteral("photos %1, findings %2").arg(QString::number(r.photos), QString::number(r.findings)) << '\n';
+    out.flush();
+    return r;
+}
