@@ -240,6 +240,19 @@ TEST_F(HeaderDialogs, HeaderTableRowsAreWrittenToTheirPages)
     }
 }
 
+// A page made by placing photos or by the album's creation has no text rows of its header
+// table: a written text makes them, as long as the page's layout has the table.
+TEST_F(HeaderDialogs, APageWithoutItsTextRowsGetsThemWhenWritten)
+{
+    for (qint16 cell = 1; cell <= 3; ++cell)
+        if (cache->m_pageCellTexts.SeekEqual({qint16(2), qint16(1), qint16(1), cell})) ASSERT_TRUE(cache->m_pageCellTexts.Delete());
+    QString text;
+    ASSERT_EQ(cache->GetPageHeaderCellText(2, 1, 1, text), 0);
+    const QStringList texts = {QStringLiteral("新1"), QStringLiteral("新2"), QStringLiteral("新3")};
+    CHeaderTableInput::WriteRows(*cache, *doc->GetPageIndex(), 1, 1, texts, true);
+    EXPECT_EQ((QStringList{cellText(cache, 2, 1), cellText(cache, 2, 2), cellText(cache, 2, 3)}), texts);
+}
+
 // Types a text as the keyboard would: each character to the widget that has the focus then.
 void typeText(QWidget* first, const QString& text)
 {
