@@ -203,6 +203,7 @@ private:
     QList<qint32> m_importedIds;
     int m_importedPhotos = 0;
     int m_photoCount = 0;
+    QString m_photoFolder;         // the set's photo folder, relative, with "/"
     qint32 m_categoryFolder = -1;  // the folders of the photo being read
     qint32 m_customFolder = -1;
 

@@ -59,6 +59,11 @@ int CDeliveredSetImporter::ReadPhotoInformation()
     m_registrar->SetSmallMaxPixels(160000);
     m_registrar->SetSmallMaxSide(400);
     m_registrar->ClearImportedList();
+    // The photo folder of the set is one element, read once.
+    m_photoFolder.clear();
+    DeliveryItemRecord folderRecord;
+    if (m_records[1]->Lookup(kPhotoFolder, &folderRecord) && ReadNodeText(1, folderRecord.ElementPath, &m_photoFolder) != 1) return Error;
+    m_photoFolder = NormaliseSetFolder(m_photoFolder, true);
     PhotoState ps;
     int result = Done;
     int i = 1;
@@ -128,11 +133,9 @@ void CDeliveredSetImporter::PrefetchSmallImages(int from)
     const int ahead = prefetch >= 0 ? prefetch : qMax(0, QThread::idealThreadCount() - 1) * 2;
     if (ahead <= 0 || !m_registrar) return;
     // The window moves one photo a time: only its new end is looked up.
-    DeliveryItemRecord name, folderRecord;
+    DeliveryItemRecord name;
     if (!m_records[1]->Lookup(kPhotoFileName, &name)) return;
-    QString folder;
-    if (m_records[1]->Lookup(kPhotoFolder, &folderRecord) && ReadNodeText(1, folderRecord.ElementPath, &folder) != 1) return;
-    folder = NormaliseSetFolder(folder, true);
+    const QString& folder = m_photoFolder;
     QStringList next;
     for (int k = from == 1 ? 1 : from + ahead - 1; k <= qMin(m_photoCount, from + ahead - 1); ++k) {
         QString file, path;
@@ -238,11 +241,9 @@ int CDeliveredSetImporter::PreparePhotoFile(int i, PhotoState& ps)
     DeliveryItemRecord r;
     if (!m_records[1]->Lookup(kPhotoFileName, &r)) return Error;
     if (ReadNodeText(1, PhotoPath(r.ElementPath, i), &ps.fileName) != 1) return Error;
-    QString folder;
-    if (m_records[1]->Lookup(kPhotoFolder, &r) && ReadNodeText(1, r.ElementPath, &folder) != 1) return Error;
     if (ps.fileName.isEmpty()) return NoFileName;
     // Names from the set are used only inside its root folder.
-    ps.sourceState = LocateInsideRoot(m_setRoot, NormaliseSetFolder(folder, true) + ps.fileName, &ps.sourcePath);
+    ps.sourceState = LocateInsideRoot(m_setRoot, m_photoFolder + ps.fileName, &ps.sourcePath);
     if (m_records[1]->Lookup(kPhotoTitle, &r)) {
         if (ReadNodeText(1, PhotoPath(r.ElementPath, i), &ps.title) != 1) return Error;
     }

@@ -70,7 +70,7 @@ TEST(SetKill, KilledImportLeavesTheWorkAsBeforeOrWhole)
     ASSERT_NE(whole, before);
 
     struct Point {
-        QString spec;
+        QString point;
         bool kept;
     };
     const Point points[] = {
@@ -79,10 +79,10 @@ TEST(SetKill, KilledImportLeavesTheWorkAsBeforeOrWhole)
         {QStringLiteral("save-after-commit"), true},
     };
     for (const Point& p : points) {
-        SCOPED_TRACE(p.spec.toStdString());
-        const QString album = TestEnv::makeFolder(QStringLiteral("killed-") + p.spec);
+        SCOPED_TRACE(p.point.toStdString());
+        const QString album = TestEnv::makeFolder(QStringLiteral("killed-") + p.point);
         copyFolder(base, album);
-        const KilledRun killed = runImportSet(album, set, p.spec);
+        const KilledRun killed = runImportSet(album, set, p.point);
         ASSERT_EQ(killed.status, QProcess::CrashExit) << killed.output.toStdString();
         EXPECT_EQ(openedState(album), p.kept ? whole : before) << killed.output.toStdString();
     }
