@@ -30,6 +30,24 @@ qint64 freeBytes(const QString& folder)
 }
 }  // namespace
 
+QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files)
+{
+    if (!QDir().mkpath(album + QStringLiteral("small"))) return QStringLiteral("cannot make the album folder %1").arg(album);
+    // The store keeps the album's own database file with its saved state; a bare data folder
+    // gets an empty one to keep.
+    if (QDir(album).entryList({QStringLiteral("*.ZAZOREDOZI")}, QDir::Files).isEmpty()) {
+        QFile marker(album + QStringLiteral("album.ZAZOREDOZI"));
+        marker.open(QIODevice::WriteOnly);
+    }
+    if (CDaoDatabasePool::OpenFileStore(files, album) == 1) return {};
+    // Putting back a run that failed needs room for the database copies: a full disk is the
+    // likely cause, and what the user can mend.
+    const qint64 room = freeBytes(album);
+    if (room >= 0 && room < (16 << 20))
+        return QStringLiteral("cannot start the photo file store beside %1: the disk is full (%2 bytes free)").arg(album, QString::number(room));
+    return QStringLiteral("cannot start the photo file store beside %1").arg(album);
+}
+
 ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
 {
     ImportRunResult r;
@@ -46,29 +64,11 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
     }
     const QString standardFolder = ProgramFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/デジタル写真管理情報基準/") + o.edition;
     const QString standard = kStandardName + o.edition;
-    if (!QDir().mkpath(album + QStringLiteral("small"))) {
-        r.error = QStringLiteral("cannot make the album folder %1").arg(album);
-        return r;
-    }
     // The file store first: a run that was killed is put back to its last save before the
     // databases are opened.
     CPhotoSaveAsideStore files;
-    // The store keeps the album's own database file with its saved state; a bare data folder
-    // gets an empty one to keep.
-    if (QDir(album).entryList({QStringLiteral("*.ZAZOREDOZI")}, QDir::Files).isEmpty()) {
-        QFile marker(album + QStringLiteral("album.ZAZOREDOZI"));
-        marker.open(QIODevice::WriteOnly);
-    }
-    if (CDaoDatabasePool::OpenFileStore(files, album) != 1) {
-        // Putting back a run that failed needs room for the database copies: a full disk is
-        // the likely cause, and what the user can mend.
-        const qint64 room = freeBytes(album);
-        if (room >= 0 && room < (16 << 20))
-            r.error = QStringLiteral("cannot start the photo file store beside %1: the disk is full (%2 bytes free)").arg(album, QString::number(room));
-        else
-            r.error = QStringLiteral("cannot start the photo file store beside %1").arg(album);
-        return r;
-    }
+    r.error = OpenAlbumFolderForRun(album, files);
+    if (!r.error.isEmpty()) return r;
     if (CAlbumDatabaseCreator::EnsurePhotoDatabase(album, standardFolder, standard) != 1 || CAlbumDatabaseCreator::EnsureTreeDatabases(album) != 1) {
         r.error = QStringLiteral("cannot make the album databases (standard %1 in %2)").arg(standard, standardFolder);
         return r;

@@ -39,6 +39,14 @@ public:
     void RefreshFramePicture(int, int) override {}
 };
 
+class CPhotoSaveAsideStore;
+
+// Readies an album data folder for a run without windows: its "small" folder, the marker file
+// the photo file store keeps with its saved state, and the store itself, which puts a killed
+// run back to its last save before any database is opened. Empty on success, else why not (a
+// full disk named as such).
+QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files);
+
 struct ImportRunOptions {
     QString albumFolder;     // the album's data folder
     QString pictureFolder;   // the folder tree to import

@@ -37,20 +37,10 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
     const QString album = QDir(o.albumFolder).absolutePath() + u'/';
     const QString standardFolder = ProgramFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + kSetStandardName + u'/' + o.edition;
     const QString standard = kSetStandardName + o.edition;
-    if (!QDir().mkpath(album + QStringLiteral("small"))) {
-        r.error = QStringLiteral("cannot make the album folder %1").arg(album);
-        return r;
-    }
-    CPhotoSaveAsideStore files;
-    if (QDir(album).entryList({QStringLiteral("*.ZAZOREDOZI")}, QDir::Files).isEmpty()) {
-        QFile marker(album + QStringLiteral("album.ZAZOREDOZI"));
-        marker.open(QIODevice::WriteOnly);
-    }
     // A run that was killed is put back before the databases are opened.
-    if (CDaoDatabasePool::OpenFileStore(files, album) != 1) {
-        r.error = QStringLiteral("cannot start the photo file store beside %1").arg(album);
-        return r;
-    }
+    CPhotoSaveAsideStore files;
+    r.error = OpenAlbumFolderForRun(album, files);
+    if (!r.error.isEmpty()) return r;
     if (CAlbumDatabaseCreator::EnsurePhotoDatabase(album, standardFolder, standard) != 1 || CAlbumDatabaseCreator::EnsureTreeDatabases(album) != 1 ||
         CAlbumDatabaseCreator::EnsureConstructionDatabase(album, standardFolder, standard) != 1) {
         files.ReleaseBackup();

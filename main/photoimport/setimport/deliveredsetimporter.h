@@ -33,6 +33,7 @@
 #include <memory>
 
 class CConstructionItemStore;
+struct ItemValueRecord;
 class CPhotoItemStore;
 class CProgressDlg;
 class CWorkPhotoStore;
@@ -175,6 +176,11 @@ private:
     void AddPhotoRow(const PhotoState& ps, const QString& message, const QString& item = QString());
     QStringList ListItemTables(int category) const;
     bool TypedValue(const ItemDefinition& def, const QString& text, QVariant* value) const;
+    // An item's typed value keyed by the leading keys its level takes, handed to write (which
+    // stores it and answers 0 or the store's code); Nothing when the text is no value of the
+    // item's type, Refused when the work lacks the item or the store refuses it.
+    int StoreItemValue(qint32 itemId, int category, const QString& text, const qint32* keys, int keyCount, bool none,
+                       const std::function<int(ItemValueRecord*)>& write);
 
     // The run as one step: taken back when it fails.
     void BeginRunStep();

@@ -413,12 +413,11 @@ struct TypedBuffer {
 };
 }  // namespace
 
-int CDeliveredSetImporter::StoreConstructionItemValue(CConstructionItemStore& store, qint32 itemId, const QString& text, const qint32* keys,
-                                                      int keyCount, bool none)
+int CDeliveredSetImporter::StoreItemValue(qint32 itemId, int category, const QString& text, const qint32* keys, int keyCount, bool none,
+                                          const std::function<int(ItemValueRecord*)>& write)
 {
-    if (itemId < 1 || !keys) return Nothing;
     ItemDefinition def;
-    if (m_store->FindItem(itemId, 0, &def) != 0) return Refused;
+    if (m_store->FindItem(itemId, category, &def) != 0) return Refused;
     QVariant v;
     if (!TypedValue(def, text, &v)) return Nothing;
     TypedBuffer buffer;
@@ -428,30 +427,29 @@ int CDeliveredSetImporter::StoreConstructionItemValue(CConstructionItemStore& st
     r.KeyCount = qint16(qMin<int>(def.Level, keyCount));
     for (int k = 0; k < r.KeyCount; ++k) r.Keys[k] = keys[k];
     r.ValueBuffer = none ? nullptr : buffer.set(def.DataType, v);
-    // Keyed rows of every item (the store's own rows are keyed only for multi-input items).
-    CConstructionInfoTable table;
-    const int code = table.WriteInfoRecord(&r, store.GetDatabase());
+    const int code = write(&r);
     return code == 0 ? Done : code == 66 ? Refused : Error;
+}
+
+int CDeliveredSetImporter::StoreConstructionItemValue(CConstructionItemStore& store, qint32 itemId, const QString& text, const qint32* keys,
+                                                      int keyCount, bool none)
+{
+    if (itemId < 1 || !keys) return Nothing;
+    // Keyed rows of every item (the store's own rows are keyed only for multi-input items).
+    return StoreItemValue(itemId, 0, text, keys, keyCount, none, [&store](ItemValueRecord* r) {
+        CConstructionInfoTable table;
+        return table.WriteInfoRecord(r, store.GetDatabase());
+    });
 }
 
 int CDeliveredSetImporter::StorePhotoItemValue(CPhotoItemStore& store, qint32 photoId, qint32 itemId, const QString& text, const qint32* keys,
                                                int keyCount)
 {
     if (photoId < 1 || itemId < 1 || !keys) return Nothing;
-    ItemDefinition def;
-    if (m_store->FindItem(itemId, 1, &def) != 0) return Refused;
-    QVariant v;
-    if (!TypedValue(def, text, &v)) return Nothing;
-    TypedBuffer buffer;
-    ItemValueRecord r;
-    r.ItemID = itemId;
-    r.Definition = def;
-    r.KeyCount = qint16(qMin<int>(def.Level, keyCount));
-    for (int k = 0; k < r.KeyCount; ++k) r.Keys[k] = keys[k];
-    r.ValueBuffer = buffer.set(def.DataType, v);
-    CPhotoItemRowStore rows;
-    const int code = rows.WritePhotoItem(photoId, &r, store.GetDatabase());
-    return code == 0 ? Done : code == 66 ? Refused : Error;
+    return StoreItemValue(itemId, 1, text, keys, keyCount, false, [&store, photoId](ItemValueRecord* r) {
+        CPhotoItemRowStore rows;
+        return rows.WritePhotoItem(photoId, r, store.GetDatabase());
+    });
 }
 
 // ---- The value check ----------------------------------------------------------------------------
