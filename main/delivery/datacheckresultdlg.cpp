@@ -45,7 +45,7 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::BackgroundRole)) return {};
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::BackgroundRole && role != Qt::ToolTipRole)) return {};
         const CheckResultRow* row = rowAt(index.row());
         if (!row) return {};
         if (role == Qt::BackgroundRole) {
@@ -196,20 +196,21 @@ void CDataCheckResultDlg::OnInitDialog()
         resize(screen.width() / 10 * 7, screen.height() / 10 * 3);
     }
 
-    // Columns 1 and 2 narrow, 3 and 4 a quarter each of the rest, 5 the remainder and whatever a
-    // wider window adds; column 6 (the photo id the jump reads) is not shown.
+    // Columns 1 and 2 narrow; the title, the photo's file and the item a fifth each of the rest;
+    // the finding the remainder (two fifths) and whatever a wider window adds. The photo id the
+    // jump reads is not shown. A cut cell shows its whole text as a tip.
     QHeaderView* header = m_grid->horizontalHeader();
     const int unit = m_grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 2;
     const int w = qMax(0, width() - 18 - m_grid->verticalHeader()->sizeHint().width() - 4);
-    const int rest = qMax(4 * unit, w - 12 * unit);
+    const int rest = qMax(5 * unit, w - 12 * unit);
     m_grid->setColumnWidth(0, 4 * unit);
     m_grid->setColumnWidth(1, 8 * unit);
-    m_grid->setColumnWidth(2, rest / 4);
-    m_grid->setColumnWidth(3, rest / 4);
+    m_grid->setColumnWidth(2, rest / 5);
+    m_grid->setColumnWidth(3, rest / 5);
     header->setSectionResizeMode(4, QHeaderView::Stretch);
     m_grid->setColumnHidden(5, true);
     // The photo's file, shown beside its title: rows of equal titles are told apart by it.
-    m_grid->setColumnWidth(6, 14 * unit);
+    m_grid->setColumnWidth(6, rest / 5);
     if (header->visualIndex(6) != 3) header->moveSection(header->visualIndex(6), 3);
     if (m_list && m_list->GetCount() > 0) m_grid->selectRow(0);
 }

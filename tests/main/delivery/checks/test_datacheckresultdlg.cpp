@@ -92,6 +92,10 @@ TEST(DataCheckResultDlg, GridShowsTheRowsWithTheSeverityColours)
     EXPECT_TRUE(shot::HasInk(plain, cell(1, 3), Qt::white));  // the item text is drawn
     const QStringList headers = {" ", "場所", "写真タイトル", "項目", "内容", "写真ID"};
     for (int c = 0; c < 6; ++c) EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
+    // The finding gets the widest column at the first opening; a cell's tip is its whole text.
+    for (int c : {1, 2, 3, 6}) EXPECT_GT(grid->columnWidth(4), grid->columnWidth(c)) << c;
+    const QModelIndex finding = grid->model()->index(1, 4);
+    EXPECT_EQ(finding.data(Qt::ToolTipRole).toString(), finding.data().toString());
 
     // Widening the window widens the content column alone.
     QList<int> before;
