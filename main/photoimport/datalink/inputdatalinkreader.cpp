@@ -1,4 +1,5 @@
 #include "inputdatalinkreader.h"
+#include "fileutils.h"
 
 #include "checkresultlist.h"
 #include "daodatabasepool.h"
@@ -97,21 +98,8 @@ QList<CInputDataLinkReader::NodeValue> CInputDataLinkReader::nodeValues(const QS
 
 QString CInputDataLinkReader::ResolveSourceFile(const QString& sourceFolder, const QString& relative)
 {
-    QString r = relative;
-    r.replace(u'\\', u'/');
-    if (r.isEmpty() || sourceFolder.isEmpty() || r.startsWith(u'/') || QDir::isAbsolutePath(r) ||
-        (r.size() >= 2 && r[1] == u':'))
-        return {};
-    const QString base = QDir::cleanPath(sourceFolder);
-    const QString path = QDir::cleanPath(base + u'/' + r);
-    if (!path.startsWith(base + u'/')) return {};
-    // A link inside the folder must not lead out of it either.
-    const QFileInfo info(path);
-    if (info.exists()) {
-        const QString realBase = QFileInfo(base).canonicalFilePath();
-        if (realBase.isEmpty() || !info.canonicalFilePath().startsWith(realBase + u'/')) return {};
-    }
-    return path;
+    QString path;
+    return ResolveInFolder(sourceFolder, relative, &path) == FolderPlace::Outside ? QString() : path;
 }
 
 QString CInputDataLinkReader::CheckSourcePaths(const QString& sourceFolder)

@@ -97,22 +97,11 @@ QString CDeliveredSetImporter::NormaliseSetFolder(const QString& text, bool trai
 
 int CDeliveredSetImporter::LocateInsideRoot(const QString& root, const QString& relative, QString* path)
 {
-    path->clear();
-    if (root.isEmpty() || relative.isEmpty()) return NoFile;
-    QString rel = relative;
-    rel.replace(u'\\', u'/');
-    if (QDir::isAbsolutePath(rel) || rel.startsWith(u'/') || rel.contains(u':')) return Refused;
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    if (canonicalRoot.isEmpty()) return NoFile;
-    const QString joined = QDir::cleanPath(canonicalRoot + u'/' + rel);
-    if (!joined.startsWith(canonicalRoot + u'/')) return Refused;
-    const QFileInfo info(joined);
-    if (!info.exists() && !info.isSymLink()) return NoFile;
-    // Links are followed: the file itself must lie inside the root.
-    const QString real = info.canonicalFilePath();
-    if (real.isEmpty() || !real.startsWith(canonicalRoot + u'/')) return Refused;
-    *path = joined;
-    return Done;
+    switch (ResolveInFolder(root, relative, path)) {
+    case FolderPlace::Inside: return Done;
+    case FolderPlace::Outside: return Refused;
+    default: path->clear(); return NoFile;
+    }
 }
 
 QString CDeliveredSetImporter::ExtensionOf(const QString& fileName)

@@ -306,6 +306,29 @@ qint64 GetUsableFreeSpace(const CFilePath& path, qint64 needed, bool showMessage
     return result;
 }
 
+FolderPlace ResolveInFolder(const QString& folder, const QString& relative, QString* path)
+{
+    path->clear();
+    if (folder.isEmpty() || relative.isEmpty()) return FolderPlace::Missing;
+    QString rel = relative;
+    rel.replace(u'\\', u'/');
+    if (QDir::isAbsolutePath(rel) || rel.startsWith(u'/') || rel.contains(u':')) return FolderPlace::Outside;
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString base = canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+    const QString joined = QDir::cleanPath(base + u'/' + rel);
+    if (!joined.startsWith(base + u'/')) return FolderPlace::Outside;
+    const QFileInfo info(joined);
+    if (!info.exists() && !info.isSymLink()) {
+        *path = joined;
+        return FolderPlace::Missing;
+    }
+    // Links are followed: what the name reaches must lie inside the folder itself.
+    const QString real = info.canonicalFilePath();
+    if (canonical.isEmpty() || real.isEmpty() || !real.startsWith(canonical + u'/')) return FolderPlace::Outside;
+    *path = joined;
+    return FolderPlace::Inside;
+}
+
 QString DiskFullNote(const QString& folder, qint64 needed)
 {
     if (folder.isEmpty()) return {};

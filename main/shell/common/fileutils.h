@@ -64,6 +64,14 @@ inline qint64 GetUsedDiskSpace(const QString& folder) { return GetDriveUsedSpace
 // shared folder's volume, less needed. When the free space cannot be read it counts as none.
 // At 0 or less, with showMessage set, message 62574 is shown (OK button).
 qint64 GetUsableFreeSpace(const CFilePath& path, qint64 needed, bool showMessage);
+// Where a relative name read from outside data (a set, a data folder) leads from folder:
+// Inside an existing file or folder within it (links followed); Missing nothing there yet (or an
+// empty name or folder); Outside when it would leave the folder (an absolute or drive path, a
+// ":", ".." past the top, a link leading out or dangling). *path: the joined path for Inside and
+// Missing, else empty. Backslashes count as separators.
+enum class FolderPlace { Inside, Missing, Outside };
+FolderPlace ResolveInFolder(const QString& folder, const QString& relative, QString* path);
+
 // After a failed write: when the folder's volume has less than `needed` and a megabyte left for
 // the user, the line that says the disk is full, naming the folder and the bytes left, for the
 // failure's message; otherwise empty (the failure had another cause).
