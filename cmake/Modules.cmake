@@ -20,10 +20,11 @@ function(rz_pch_carrier carrier headers)
   endif()
 endfunction()
 
-# The code of the tests themselves is compiled with less optimization than the libraries they
-# test: a test file compiled at -O1 takes about 60% of its -O2 time, and a test spends its time
-# in the libraries. The test header carrier gets the same flags, as a reused header must.
-set(RZ_TEST_CODE_OPTIONS -O1 CACHE STRING "Compile options of the tests' own code")
+# The code of the tests themselves is compiled without optimization, unlike the libraries they
+# test: a test batch at -O0 takes about half its -O1 time (code generation is three quarters of
+# it), and a test spends its time in the libraries and on the disk. The test header carrier gets
+# the same flags, as a reused header must.
+set(RZ_TEST_CODE_OPTIONS -O0 CACHE STRING "Compile options of the tests' own code")
 
 # kind: CORE or TEST.
 function(rz_use_pch target kind)
