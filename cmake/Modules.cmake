@@ -1,3 +1,5 @@
+set(RZ_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
 # One static library per code folder: every .cpp/.h of the folder, picked up by glob so that
 # adding a file needs no edit here.
 set(RZ_PCH_HEADERS <QString> <QStringList> <QByteArray> <QList> <QHash> <QMap> <QVariant>
@@ -48,7 +50,7 @@ endfunction()
 # must therefore be unique within its folder, and a macro or using-directive of a .cpp file
 # reaches the files after it in its batch. RZ_UNITY_BUILD=OFF compiles file by file, as a check that each file includes what it uses.
 option(RZ_UNITY_BUILD "Compile the sources of the libraries and tests in batches" ON)
-set(RZ_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch (0: the whole folder)")
+set(RZ_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch (0: the whole folder)")
 # Test files are small and share one header set: larger batches load the precompiled headers
 # and instantiate GoogleTest's templates fewer times.
 set(RZ_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test source files per unity batch (0: the whole folder)")
@@ -63,9 +65,10 @@ function(rz_library name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${RZ_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${RZ_UNITY_BATCH_SIZE})
 endfunction()
 
-# Test executable of one folder under tests/: every .cpp of the folder, one CTest entry per test.
+# Test executable of one folder under tests/: every .cpp of the folder, one CTest entry per suite.
+# OWN_PROCESS names the suites whose tests each need a process of their own.
 function(rz_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;OWN_PROCESS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${_srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -81,8 +84,16 @@ function(rz_test name)
   if(RZ_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RZ_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/fixtures;RZ_SHIPPED_PROGRAM_DIR=${PROGRAM_DIR}")
+  # One CTest entry per test suite, listed when CTest runs (cmake/SuiteTests.cmake).
+  set(_include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${_include}
+    "set(RZ_SUITE_EXE [==[${CMAKE_BINARY_DIR}/tests/${name}]==])\n"
+    "set(RZ_SUITE_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])\n"
+    "set(RZ_SUITE_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+    "set(RZ_SUITE_ENV [==[QT_QPA_PLATFORM=offscreen;RZ_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/fixtures;RZ_SHIPPED_PROGRAM_DIR=${PROGRAM_DIR}]==])\n"
+    "set(RZ_SUITE_OWN_PROCESS [==[${ARG_OWN_PROCESS}]==])\n"
+    "include([==[${RZ_CMAKE_DIR}/SuiteTests.cmake]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()
 
 # Adds every immediate subfolder that has a CMakeLists.txt, so a new folder needs no edit of its

@@ -57,7 +57,7 @@ qint32 atoiText(const QString& text)
 }
 
 // Half-width blanks removed at both ends.
-QString trimBlanks(const QString& text)
+QString trimHalfWidthBlanks(const QString& text)
 {
     int from = 0, to = int(text.size());
     while (from < to && text[from] == u' ') ++from;
@@ -603,7 +603,7 @@ int CFacilityPage::CheckInput()
     const auto refused = [this](qint32 itemId, int control, int limit) {
         const ItemDefinition* def = definition(itemId);
         if (!def) return false;
-        const QString text = trimBlanks(controlText(control));
+        const QString text = trimHalfWidthBlanks(controlText(control));
         setControlText(control, text);
         if (text.isEmpty()) return false;
         return checkItemText(item(control), *def, text, [&](const QString& t) { setControlText(control, t); }, limit) != 0;
@@ -616,7 +616,7 @@ int CFacilityPage::CheckInput()
     }
     for (const std::pair<qint32, int> angle : {std::pair<qint32, int>(1440, kLatitude), std::pair<qint32, int>(1441, kLongitude)}) {
         const auto [itemId, first] = angle;
-        const int degreeLimit = trimBlanks(controlText(first)).startsWith(u'-') ? 4 : 3;
+        const int degreeLimit = trimHalfWidthBlanks(controlText(first)).startsWith(u'-') ? 4 : 3;
         if (refused(itemId, first, degreeLimit) || refused(itemId, first + 2, 2) || refused(itemId, first + 4, 2)) return 2;
     }
     if (refused(1442, kZone, -1) || refused(1443, kX, -1) || refused(1444, kY, -1)) return 2;
