@@ -239,6 +239,9 @@ int CAlbumPageStore::SetTextRow(qint32 frameNo, int textIndex, int rowNo, const 
 {
     if (!FindItemObject(frameNo)) return 0;
     if (m_rows.SeekEqual({int(frameNo), textIndex, qint16(rowNo)})) {
+        // A row that holds the text already is not written again (a Null row still is).
+        QVariant held;
+        if (m_rows.GetValue(QStringLiteral("文字列"), held) && held.typeId() == QMetaType::QString && held.toString() == text) return 1;
         if (!m_rows.Edit()) return 0;
         m_rows.SetString(QStringLiteral("文字列"), text);
         return m_rows.Update() ? 1 : 0;
