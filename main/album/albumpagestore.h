@@ -186,6 +186,9 @@ public:
     int SetTextFlagsForLayout(qint32 frameNo, int textIndex, qint32 underline, qint32 flagA, qint32 flagB);
     // 1 when the row existed; 0 when it was added or the frame is unknown.
     int SetTextRow(qint32 frameNo, int textIndex, int rowNo, const QString& text);
+    // SetTextRow for rows 1 to rows of the text box, row r taking lines[r - 1] (empty past the
+    // last line).
+    void SetTextRows(qint32 frameNo, int textIndex, int rows, const QStringList& lines);
     int ClearTextSlot(qint32 frameNo, int textIndex);
     // Every table, picture slot (with its files) and text slot of the frame emptied; the
     // present flag off. 1.

@@ -54,8 +54,7 @@ QString lastBytes(const QString& text, int n)
 // Rows 1 to the box's row count take the lines; rows past the last line become empty.
 void writeRows(CAlbumPageStore* pages, qint32 frame, int textBox, const QStringList& lines)
 {
-    for (int row = 1, rows = pages->GetTextRowCount(frame, textBox); row <= rows; ++row)
-        pages->SetTextRow(frame, textBox, row, lines.value(row - 1));
+    pages->SetTextRows(frame, textBox, pages->GetTextRowCount(frame, textBox), lines);
 }
 
 QString trimmedBlanks(QString text)
