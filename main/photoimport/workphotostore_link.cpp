@@ -298,8 +298,6 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
         groups.append({first, end, m_rowLinks});
         first = end;
     }
-    // The text files are written as one run: their saved state kept for all of them at once
-    // (one marker for the new ones) and one sync at the end instead of one per file.
     // Each text box's file path, looked up once (it goes through the frame's photo link).
     QHash<QPair<qint32, int>, QString> textPaths;
     auto textPath = [&textPaths, pages](qint32 frame, int box) {
@@ -307,6 +305,8 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
         if (it == textPaths.end()) it = textPaths.insert({frame, box}, pages->GetTextFilePath(frame, box).text());
         return *it;
     };
+    // The text files are written as one run: their saved state kept for all of them at once
+    // (one marker for the new ones) and one sync at the end instead of one per file.
     CPhotoSaveAsideStore* files = doc.GetPhotoFileStore();
     if (files) {
         QStringList paths;
