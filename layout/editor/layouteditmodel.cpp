@@ -340,10 +340,12 @@ void removeLayoutRows(Layout& layout, qint32 code, qint16 lr)
         QuorlanRecordset& rs = layout.recordset(table);
         if (!rs) throw db::DbError(db::ErrObjectClosed, QStringLiteral("テーブル %1 が開かれていません。").arg(table));
         if (LayoutQuorlan().SeekFirst(table, rs, {code, lr}) != QrOk) continue;
-        while (!rs->isEOF() && rs->value(col("レイアウトコード")).toInt() == code && rs->value(col("左右タイプ")).toInt() == lr) {
-            rs->deleteCurrent();
-            rs->moveNext();
-        }
+        // The layout's rows follow one another in key order: counted, then deleted together.
+        const int codeField = rs->fieldIndex(col("レイアウトコード")), lrField = rs->fieldIndex(col("左右タイプ"));
+        int count = 0;
+        for (; !rs->isEOF() && rs->value(codeField).toInt() == code && rs->value(lrField).toInt() == lr; rs->moveNext()) ++count;
+        if (count == 0 || LayoutQuorlan().SeekFirst(table, rs, {code, lr}) != QrOk) continue;
+        rs->deleteRows(count);
     }
     for (const int table : {35, 36, 37, 38, 39, 40, 41, 50}) RowWriter(table, {}).removeLayout(code, lr);
     if (hasRatioTable()) RowWriter(46, {}).removeLayout(code, lr);

@@ -6,6 +6,7 @@
 #include "messagebox.h"
 #include "recordset.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace {
@@ -14,11 +15,16 @@ using layoutdb::kTwipsPerMm;
 // Record numbers are 16-bit in the tables; anything beyond is no record of ours.
 constexpr int kMaxRecordNumber = 32767;
 
+// column: a string literal (its address keys the converted name).
 QVariant value(const QuorlanRecordset& rs, const char* column)
 {
     if (!rs || rs->isEOF() || rs->isBOF()) return {};
+    // The names are literals read row after row: each converted once (keyed by its address).
+    thread_local QHash<const char*, QString> names;
+    auto name = names.constFind(column);
+    if (name == names.constEnd()) name = names.insert(column, QString::fromUtf8(column));
     try {
-        return rs->value(QString::fromUtf8(column));
+        return rs->value(*name);
     } catch (...) {
         return {};
     }

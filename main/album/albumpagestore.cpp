@@ -44,6 +44,7 @@ int CAlbumPageStore::Open(int loadItems)
     // The chain of frames is read now; the frames' contents (a table each, read whole) when
     // something first asks for them. A table the file lacks still fails the opening.
     bool ok = m_frames.Open();
+    m_contentsProbe = {};  // the file may be another album's, or lack other tables
     CLayoutRecordset* contents[] = {&m_sheets, &m_cells, &m_texts, &m_textExs, &m_rows, &m_pictures, &m_pictureExs, &m_xmlLinks};
     for (CLayoutRecordset* t : contents) {
         const quorlan::TableSchema* schema = quorlan::QuorlanCatalogue::table(t->tableNo());
@@ -196,7 +197,10 @@ int CAlbumPageStore::LinkItemFromTable(qint32 frameNo)
         if (prev >= 0) at = prev + 1;
     }
     m_items.insert(at, item);
-    m_positionsValid = false;
+    // A frame added at the end moves no other: the map of positions stays good (a run of new
+    // frames would otherwise build it again for each of them).
+    if (m_positionsValid && at == int(m_items.size()) - 1) m_positions.insert(frameNo, at);
+    else m_positionsValid = false;
     SetItemLinks(item.frame.prevFrame, frameNo);
     SetItemLinks(frameNo, item.frame.nextFrame);
     return 1;
@@ -220,8 +224,44 @@ qint32 CAlbumPageStore::createFrameRow(qint32 layoutCode)
     const qint32 frameNo = m_frames.GetLastFrameNo();
     // The number may have been a deleted frame's: an album saved while deletions left the
     // contents behind still holds its rows, which the new frame would show as its own.
-    if (frameNo > 0) deleteFrameContents(frameNo);
+    if (frameNo > 0 && frameHasContents(frameNo)) deleteFrameContents(frameNo);
     return frameNo;
+}
+
+bool CAlbumPageStore::frameHasContents(qint32 frameNo)
+{
+    // One statement over the tables of the album file instead of a seek in each: a new frame's
+    // number seldom has rows left behind. Any doubt answers yes (the seeks then decide).
+    if (m_contentsProbe.sql.isEmpty()) {
+        const CLayoutRecordset* contents[] = {&m_sheets, &m_cells, &m_texts, &m_textExs, &m_rows, &m_pictures, &m_pictureExs, &m_xmlLinks};
+        QStringList probes;
+        int file = -1;
+        for (const CLayoutRecordset* t : contents) {
+            const quorlan::TableSchema* schema = quorlan::QuorlanCatalogue::table(t->tableNo());
+            if (!schema || schema->key.isEmpty() || (file >= 0 && schema->database != file)) return true;
+            file = schema->database;
+            const std::shared_ptr<db::Database> own = m_database->component()->database(file);
+            try {
+                if (!own) return true;
+                if (own->findTable(schema->name).isEmpty()) continue;  // an older album lacks it
+            } catch (const std::exception&) {
+                return true;
+            }
+            probes << QStringLiteral("SELECT 1 FROM [") + schema->name + QStringLiteral("] WHERE [") + schema->key.first() + QStringLiteral("] = ?");
+        }
+        if (probes.isEmpty()) return true;
+        m_contentsProbe.database = file;
+        m_contentsProbe.keys = int(probes.size());
+        m_contentsProbe.sql = QStringLiteral("SELECT COUNT(*) FROM (") + probes.join(QStringLiteral(" UNION ALL ")) + QLatin1Char(')');
+    }
+    const std::shared_ptr<db::Database> file = m_database->component()->database(m_contentsProbe.database);
+    if (!file) return true;
+    try {
+        const QVariant rows = file->scalar(m_contentsProbe.sql, QVariantList(m_contentsProbe.keys, frameNo));
+        return rows.isNull() || rows.toLongLong() > 0;
+    } catch (const std::exception&) {
+        return true;
+    }
 }
 
 int CAlbumPageStore::deleteFrameContents(qint32 frameNo)

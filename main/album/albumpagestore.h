@@ -186,6 +186,9 @@ public:
     int SetTextFlagsForLayout(qint32 frameNo, int textIndex, qint32 underline, qint32 flagA, qint32 flagB);
     // 1 when the row existed; 0 when it was added or the frame is unknown.
     int SetTextRow(qint32 frameNo, int textIndex, int rowNo, const QString& text);
+    // SetTextRow for rows 1 to rows of the text box, row r taking lines[r - 1] (empty past the
+    // last line).
+    void SetTextRows(qint32 frameNo, int textIndex, int rows, const QStringList& lines);
     int ClearTextSlot(qint32 frameNo, int textIndex);
     // Every table, picture slot (with its files) and text slot of the frame emptied; the
     // present flag off. 1.
@@ -352,6 +355,8 @@ private:
     // Deletes the frame's rows of the content tables (32, 33, 21, 47, 12, 11, 48 and 77). 1, or
     // 0 when a row could not be deleted (the rest of that table stays).
     int deleteFrameContents(qint32 frameNo);
+    // Whether any contents table holds a row of the frame (true when that cannot be told).
+    bool frameHasContents(qint32 frameNo);
     int paginate(int registerPhotos, int argument);
     // The XMLID of the frame's first picture entry (0 when it has none or no link).
     qint32 cellPhotoId(qint32 frameNo);
@@ -399,6 +404,12 @@ private:
     // shape: the page index asks for neighbours of every frame while it paginates.
     mutable QHash<qint32, int> m_positions;
     mutable bool m_positionsValid = false;
+    // frameHasContents's statement over the contents tables the album file has, made once.
+    struct ContentsProbe {
+        QString sql;
+        int database = -1;
+        int keys = 0;
+    } m_contentsProbe;
     CLayoutCache* m_layoutCache = nullptr;     // not owned
     CAlbumPageIndex* m_pageIndex = nullptr;    // not owned
     CVidavuDoc* m_document = nullptr;          // not owned

@@ -239,6 +239,9 @@ int CAlbumPageStore::SetTextRow(qint32 frameNo, int textIndex, int rowNo, const 
 {
     if (!FindItemObject(frameNo)) return 0;
     if (m_rows.SeekEqual({int(frameNo), textIndex, qint16(rowNo)})) {
+        // A row that holds the text already is not written again (a Null row still is).
+        QVariant held;
+        if (m_rows.GetValue(QStringLiteral("文字列"), held) && held.typeId() == QMetaType::QString && held.toString() == text) return 1;
         if (!m_rows.Edit()) return 0;
         m_rows.SetString(QStringLiteral("文字列"), text);
         return m_rows.Update() ? 1 : 0;
@@ -257,6 +260,33 @@ int CAlbumPageStore::SetTextRow(qint32 frameNo, int textIndex, int rowNo, const 
         m_rows.Update();
     }
     return 0;
+}
+
+void CAlbumPageStore::SetTextRows(qint32 frameNo, int textIndex, int rows, const QStringList& lines)
+{
+    if (rows < 1 || !FindItemObject(frameNo)) return;
+    // The rows of a box follow one another in the table's key order: one seek, then steps; a
+    // row that is not where it should be goes the single way.
+    bool at = m_rows.SeekEqual({int(frameNo), textIndex, qint16(1)});
+    for (int r = 1; r <= rows; ++r) {
+        const QString text = lines.value(r - 1);
+        qint32 frame = 0, index = 0;
+        qint16 row = 0;
+        if (at && !m_rows.IsEOF() && m_rows.GetLong(QStringLiteral("フレーム№"), frame) && frame == frameNo &&
+            m_rows.GetLong(QStringLiteral("インデックス№"), index) && index == textIndex && m_rows.GetShort(QStringLiteral("行№"), row) &&
+            row == r) {
+            QVariant held;
+            const bool same = m_rows.GetValue(QStringLiteral("文字列"), held) && held.typeId() == QMetaType::QString && held.toString() == text;
+            if (!same && m_rows.Edit()) {
+                m_rows.SetString(QStringLiteral("文字列"), text);
+                m_rows.Update();
+            }
+            at = m_rows.MoveNext();
+        } else {
+            SetTextRow(frameNo, textIndex, r, text);
+            at = r < rows && m_rows.SeekEqual({int(frameNo), textIndex, qint16(r + 1)});
+        }
+    }
 }
 
 int CAlbumPageStore::ClearTextSlot(qint32 frameNo, int textIndex)

@@ -153,13 +153,13 @@ void CPhotoItemRowStore::ReadPhotoItems(const QList<qint32>& photoIds, QList<Ite
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
 
     codes->fill(DAO_NO_ROW, n);
-    // The requests of each photo and keys, by a text of the photo id and the keys.
+    // The requests of each photo and keys, by the bytes of the photo id and the keys.
     auto keyOf = [keyCount](qint32 photo, const qint32* keys) {
-        QString s = QString::number(photo);
-        for (int k = 0; k < keyCount; ++k) s += u',' + QString::number(keys[k]);
-        return s;
+        qint32 all[10] = {photo};
+        for (int k = 0; k < keyCount && k < 9; ++k) all[k + 1] = keys[k];
+        return QByteArray(reinterpret_cast<const char*>(all), qsizetype(sizeof(qint32)) * (1 + qMin(keyCount, 9)));
     };
-    QHash<QString, QList<qsizetype>> wanted;
+    QHash<QByteArray, QList<qsizetype>> wanted;
     for (qsizetype i = 0; i < n; ++i) wanted[keyOf(photoIds[i], rows[i].Keys)].append(i);
 
     constexpr qsizetype kSlice = 500;
@@ -178,7 +178,7 @@ void CPhotoItemRowStore::ReadPhotoItems(const QList<qint32>& photoIds, QList<Ite
             continue;
         }
         CDaoRecordsetEx* rs = table.GetRecordsetEx();
-        QSet<QString> seen;
+        QSet<QByteArray> seen;
         for (int row = 0, count = table.GetRecordCount(); row < count; ++row) {
             if (rs->MoveFirst() != DAO_OK || rs->Move(row) != DAO_OK) break;
             qint32 keys[9] = {};
@@ -186,7 +186,7 @@ void CPhotoItemRowStore::ReadPhotoItems(const QList<qint32>& photoIds, QList<Ite
             bool ok = rs->GetFieldLong(QStringLiteral("PhotoID"), &photo) == DAO_OK;
             for (int k = 0; ok && k < keyCount; ++k) ok = rs->GetFieldLong(d.keyColumn(k + 1), &keys[k]) == DAO_OK;
             if (!ok) continue;
-            const QString key = keyOf(photo, keys);
+            const QByteArray key = keyOf(photo, keys);
             // The first matching row, as the single read takes it.
             if (seen.contains(key)) continue;
             seen.insert(key);

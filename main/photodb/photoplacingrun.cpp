@@ -2,6 +2,7 @@
 
 #include "daoresult.h"
 #include "database.h"
+#include "recordset.h"
 #include "workalbumside.h"
 
 namespace {
@@ -17,16 +18,21 @@ CPhotoPlacingRun::CPhotoPlacingRun(CItemDefinitionTable* table) : m_table(table)
     if (const ItemDefinition* figure = m_table->FindItem(kFigureFileItem, CItemDefinitionTable::kPhotoInformation)) m_figure = *figure;
 }
 
+CPhotoPlacingRun::~CPhotoPlacingRun() = default;
+
 int CPhotoPlacingRun::GetPhotoFiles(qint32 photoId, QString* masterPath, QString* masterName, QString* photoFile)
 {
     if (!m_database) return DAO_FAILED;
     try {
-        const auto rows = m_database->openRecordset(kFilesSql, db::RecordsetType::Snapshot, db::OptReadOnly, {photoId});
-        if (rows->recordCount() < 1) return DAO_NO_ROW;
-        if (masterPath) *masterPath = rows->value(0).toString();
-        if (masterName) *masterName = rows->value(1).toString();
-        if (photoFile) *photoFile = rows->value(2).toString();
+        if (m_files) m_files->requery({photoId});
+        else m_files = m_database->openRecordset(kFilesSql, db::RecordsetType::Snapshot, db::OptReadOnly, {photoId});
+        const db::Recordset& rows = *m_files;
+        if (rows.recordCount() < 1) return DAO_NO_ROW;
+        if (masterPath) *masterPath = rows.value(0).toString();
+        if (masterName) *masterName = rows.value(1).toString();
+        if (photoFile) *photoFile = rows.value(2).toString();
     } catch (...) {
+        m_files.reset();  // opened anew by the next call
         return DAO_FAILED;
     }
     return DAO_OK;

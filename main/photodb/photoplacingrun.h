@@ -12,11 +12,17 @@
 #include "photonecessaryflags.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
+
+namespace db {
+class Recordset;
+}
 
 class CPhotoPlacingRun {
 public:
     explicit CPhotoPlacingRun(CItemDefinitionTable* table);
+    ~CPhotoPlacingRun();
     CPhotoPlacingRun(const CPhotoPlacingRun&) = delete;
     CPhotoPlacingRun& operator=(const CPhotoPlacingRun&) = delete;
 
@@ -35,4 +41,6 @@ private:
     CPhotoNecessaryFlags m_flags;  // attached to the pool's database for the run
     CDaoDatabase* m_database = nullptr;
     std::optional<ItemDefinition> m_figure;  // the figure item; none when the standard has none
+    // The files query, opened by the first GetPhotoFiles and run again with each photo's id.
+    std::unique_ptr<db::Recordset> m_files;
 };

@@ -22,12 +22,15 @@ bool CFrameTextEditor::Load(const QString& path, const CPhotoSaveAsideStore* sto
 
 QTextCharFormat CFrameTextEditor::PlainFormat(double pointSize) const
 {
+    const QFont font = m_doc->defaultFont();
+    if (m_lastFormat && m_lastFormat->pointSize == pointSize && m_lastFormat->font == font) return m_lastFormat->format;
     QTextCharFormat format;
-    format.setFont(m_doc->defaultFont());
+    format.setFont(font);
     if (pointSize > 0) format.setFontPointSize(pointSize);
     format.setFontWeight(QFont::Normal);
     format.setFontItalic(false);
     format.setFontUnderline(false);
+    m_lastFormat = Made{font, pointSize, format};
     return format;
 }
 

@@ -6,8 +6,10 @@
 // editor. UI thread (QTextDocument).
 #include <QString>
 #include <QStringList>
+#include <QFont>
 #include <QTextCharFormat>
 #include <memory>
+#include <optional>
 
 class CPhotoSaveAsideStore;
 class QTextDocument;
@@ -37,4 +39,11 @@ public:
 private:
     std::unique_ptr<QTextDocument> m_doc;
     QString m_path;
+    // The last PlainFormat made, with what it was made from: a run of boxes asks for the same.
+    struct Made {
+        QFont font;
+        double pointSize = -1;
+        QTextCharFormat format;
+    };
+    mutable std::optional<Made> m_lastFormat;
 };

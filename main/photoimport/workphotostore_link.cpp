@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTextDocument>
 
 namespace {
@@ -53,8 +54,7 @@ QString lastBytes(const QString& text, int n)
 // Rows 1 to the box's row count take the lines; rows past the last line become empty.
 void writeRows(CAlbumPageStore* pages, qint32 frame, int textBox, const QStringList& lines)
 {
-    for (int row = 1, rows = pages->GetTextRowCount(frame, textBox); row <= rows; ++row)
-        pages->SetTextRow(frame, textBox, row, lines.value(row - 1));
+    pages->SetTextRows(frame, textBox, pages->GetTextRowCount(frame, textBox), lines);
 }
 
 QString trimmedBlanks(QString text)
@@ -255,12 +255,20 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
     QList<Listed> listed;
     int estimate = 2;
     qint32 lastLayout = 0;
+    // The runs are the layout's: read once for a stretch of frames of one layout.
+    qint32 linksLayout = 0;
+    bool haveLinks = false;
     for (qint32 frame : frames) {
         QString picture;
         pages->GetPictureFile(frame, 1, picture);
         if (options.inPhoto && picture.isEmpty()) continue;
+        const qint32 frameLayout = pages->GetItemLayout(frame);
+        if (frameLayout == 0 || frameLayout != linksLayout) {
+            haveLinks = LoadFrameRowLinks(doc, frame);
+            linksLayout = frameLayout;
+        }
         QList<CFramePictureEntry> entries;
-        if (LoadFrameRowLinks(doc, frame) && pages->GetPictureEntries(frame, entries)) {
+        if (haveLinks && pages->GetPictureEntries(frame, entries)) {
             qint32 photo = 0;
             pages->GetXmlId(frame, photo);
             const qint32 layout = pages->GetItemLayout(frame);
@@ -290,6 +298,13 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
         groups.append({first, end, m_rowLinks});
         first = end;
     }
+    // Each text box's file path, looked up once (it goes through the frame's photo link).
+    QHash<QPair<qint32, int>, QString> textPaths;
+    auto textPath = [&textPaths, pages](qint32 frame, int box) {
+        auto it = textPaths.find({frame, box});
+        if (it == textPaths.end()) it = textPaths.insert({frame, box}, pages->GetTextFilePath(frame, box).text());
+        return *it;
+    };
     // The text files are written as one run: their saved state kept for all of them at once
     // (one marker for the new ones) and one sync at the end instead of one per file.
     CPhotoSaveAsideStore* files = doc.GetPhotoFileStore();
@@ -298,7 +313,7 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
         for (const Group& g : std::as_const(groups))
             for (qsizetype i = g.first; i < g.end; ++i)
                 for (const FrameRowLink& run : g.runs) {
-                    const QString path = pages->GetTextFilePath(listed.at(i).frame, run.textBox).text();
+                    const QString path = textPath(listed.at(i).frame, run.textBox);
                     if (paths.isEmpty() || paths.last() != path) paths << path;
                 }
         files->BeginFileRun();
@@ -335,7 +350,7 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
             // The runs of one text box one after the other on the box's text, kept once.
             for (int r = 0; r < runs.size();) {
                 const int box = runs[r].textBox;
-                m_editor->Load(pages->GetTextFilePath(frame, box).text(), files);
+                m_editor->Load(textPath(frame, box), files);
                 for (; r < runs.size() && runs[r].textBox == box; ++r)
                     WriteLinkedRows(values[r].value(int(i - first)), runs[r], titles[r], options.sekoKanri, false);
                 StoreEditorRows(doc, frame, box);

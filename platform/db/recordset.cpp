@@ -856,6 +856,34 @@ void Recordset::deleteCurrent()
     m_currentDeleted = true;
 }
 
+void Recordset::deleteRows(int count)
+{
+    Connection* c = conn();
+    checkUpdatable();
+    checkCurrent();
+    endEdit();
+    count = std::min(count, rowCount() - m_pos);
+    constexpr int kSlice = 500;  // well under SQLite's limit of bound values
+    for (int done = 0; done < count;) {
+        const int n = std::min(kSlice, count - done);
+        m_writeParams.clear();
+        for (int i = 0; i < n; ++i) m_writeParams.append(rowidAt(m_pos + i));
+        QString sql = QStringLiteral("DELETE FROM %1 WHERE rowid IN (").arg(tableRef());
+        for (int i = 0; i < n; ++i) sql += i ? QStringLiteral(",?") : QStringLiteral("?");
+        sql += QLatin1Char(')');
+        {
+            sqlite3_stmt* st = c->prepare(sql);
+            StmtUse use(st);
+            detail::bindValues(st, m_writeParams);
+            while (c->step(st, m_writeParams, &sql)) {}
+        }
+        // The next row takes the deleted one's position.
+        for (int i = 0; i < n; ++i) eraseRow(m_pos);
+        m_currentDeleted = true;
+        done += n;
+    }
+}
+
 int Recordset::positionOf(qint64 rowid)
 {
     if (!m_posValid) {

@@ -73,6 +73,10 @@ public:
     void update();
     void cancelUpdate();
     void deleteCurrent();
+    // deleteCurrent for the current row and the count - 1 rows after it (fewer at the end), with
+    // one statement for up to 500 of them instead of one each. The current row is then a deleted
+    // one: moveNext goes to the row after them. A failure leaves the rows not yet deleted.
+    void deleteRows(int count);
     EditMode editMode() const { return m_editMode; }
 
     // Jet filter expression ("[PhotoID]=12", "StrComp([Name],\"a\",0)=0"); the match becomes the

@@ -309,6 +309,56 @@ TEST_F(PageStore, TextFlagsAndPictureFilesGoToTheirRows)
     EXPECT_TRUE(name.isEmpty());
 }
 
+// A box's rows written in one walk must end as row-by-row writes would: each row its line, rows
+// past the lines empty, a missing row added, and no row of the next box or frame touched.
+TEST_F(PageStore, ABoxsRowsWrittenTogetherEndAsOneByOne)
+{
+    auto rowsOf = [this](qint32 frame) {
+        CAlbRowInfoTable table(doc->GetAlbumDatabase());
+        EXPECT_TRUE(table.Open());
+        QList<CAlbRowInfo> records;
+        table.LoadByFrameIndex(frame, 1, records);
+        QStringList out;
+        for (const CAlbRowInfo& r : std::as_const(records)) out << QString::number(r.rowNo) + QLatin1Char(':') + r.text;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QStringList before;  // frame 1's rows (two from the layout, more added); "-" deletes the row
+        int rows;
+        QStringList lines;
+        QStringList after;
+    } cases[] = {
+        {"both rows in place", {"x", "y"}, 2, {"a", "b"}, {"1:a", "2:b"}},
+        {"the same texts again", {"a", "b"}, 2, {"a", "b"}, {"1:a", "2:b"}},
+        {"fewer lines empty the rest", {"x", "y"}, 2, {"a"}, {"1:a", "2:"}},
+        {"rows past the stored ones are added", {"x", "y"}, 4, {"a", "b", "c"}, {"1:a", "2:b", "3:c", "4:"}},
+        {"a missing first row", {"-", "y"}, 2, {"a", "b"}, {"1:a", "2:b"}},
+        {"a missing middle row", {"x", "-", "z"}, 3, {"a", "b", "c"}, {"1:a", "2:b", "3:c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wipe();
+        ASSERT_EQ(s->AddFirstItem(101, 0), 1);
+        ASSERT_EQ(s->InsertItems(1, 101, 0, 1, 0, 0, 0), 1);  // frame 2, whose rows must stay
+        s->SetTextRow(2, 1, 1, QStringLiteral("frame 2"));
+        for (int r = 1; r <= c.before.size(); ++r) {
+            if (c.before[r - 1] != QStringLiteral("-")) {
+                s->SetTextRow(1, 1, r, c.before[r - 1]);
+                continue;
+            }
+            CAlbRowInfoTable table(doc->GetAlbumDatabase());
+            ASSERT_TRUE(table.Open());
+            ASSERT_TRUE(table.SeekEqual({1, 1, qint16(r)}) && table.Delete());
+            table.Close();
+            ASSERT_EQ(s->Open(1), 1);  // the store reads the table as it now is
+        }
+        s->SetTextRows(1, 1, c.rows, c.lines);
+        EXPECT_EQ(rowsOf(1), c.after);
+        EXPECT_EQ(rowsOf(2), (QStringList{"1:frame 2", "2:"}));
+    }
+}
+
 TEST_F(PageStore, CellsLiveUnderTheFramesPhotoAndALinkedCellKeepsItsLink)
 {
     ASSERT_EQ(s->AddFirstItem(101, 1), 1);

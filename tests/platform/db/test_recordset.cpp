@@ -560,6 +560,58 @@ TEST(RecordsetRows, DeletesAndAddsWhileMoving)
     }
 }
 
+// A run of rows deleted with one call must leave the recordset and the file as deleting them
+// one by one does: over more rows than one statement takes, at the end of the table, and past it.
+TEST(RecordsetRows, ARunOfRowsDeletedTogether)
+{
+    Database::create(path(QStringLiteral("r.mdb")));
+    Database d;
+    d.open(path(QStringLiteral("r.mdb")));
+    db::TableDef t(QStringLiteral("R"));
+    t.appendField({QStringLiteral("Layout"), FieldType::Long});
+    t.appendField({QStringLiteral("Row"), FieldType::Long});
+    t.appendIndex({QStringLiteral("PrimaryKey"), {QStringLiteral("Layout"), QStringLiteral("Row")}, true, true});
+    d.createTable(t);
+    struct Case {
+        const char* name;
+        int layout;  // whose rows go: layout 1 has 3 rows, 2 has 1,200, 3 has 2
+        int count;   // asked for; more than there are stops at the end
+        int after;   // the row current after moveNext; 0: none (end)
+    } cases[] = {
+        {"a few rows between others", 1, 3, 2},
+        {"more rows than one statement takes", 2, 1200, 3},
+        {"the last rows of the table", 3, 2, 0},
+        {"a count past the end", 3, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.execute(QStringLiteral("DELETE FROM R"));
+        for (int layout = 1; layout <= 3; ++layout)
+            for (int row = 1, rows = layout == 1 ? 3 : layout == 2 ? 1200 : 2; row <= rows; ++row)
+                d.execute(QStringLiteral("INSERT INTO R (Layout, Row) VALUES (?, ?)"), {layout, row});
+        auto rs = d.openTableOnIndex(QStringLiteral("R"), QStringLiteral("PrimaryKey"));
+        ASSERT_TRUE(rs->seek(QStringLiteral("="), {c.layout}));
+        rs->deleteRows(c.count);
+        EXPECT_EQ(errorOf([&] { rs->value(0); }), db::ErrDeletedRecord);
+        rs->moveNext();
+        if (c.after) {
+            ASSERT_FALSE(rs->isEOF());
+            EXPECT_EQ(rs->value(QStringLiteral("Layout")).toInt(), c.after);
+            EXPECT_EQ(rs->value(QStringLiteral("Row")).toInt(), 1);
+        } else {
+            EXPECT_TRUE(rs->isEOF());
+        }
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM R WHERE Layout = ?"), {c.layout}).toInt(), 0);
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM R")).toInt(), rs->recordCount());
+        auto fresh = d.openTableOnIndex(QStringLiteral("R"), QStringLiteral("PrimaryKey"));
+        rs->moveFirst();
+        for (; !rs->isEOF() && !fresh->isEOF(); rs->moveNext(), fresh->moveNext())
+            ASSERT_EQ(rs->value(QStringLiteral("Row")).toInt() * 10 + rs->value(QStringLiteral("Layout")).toInt(),
+                      fresh->value(QStringLiteral("Row")).toInt() * 10 + fresh->value(QStringLiteral("Layout")).toInt());
+        EXPECT_TRUE(rs->isEOF() && fresh->isEOF()) << "the same rows in the same order";
+    }
+}
+
 // Rows written in turn with different sets of fields, and seeks of every kind in between, on
 // one recordset: each write is the one its fields ask for, and each seek finds what a fresh
 // recordset on the same index finds, also for rows just added behind the last or taken from

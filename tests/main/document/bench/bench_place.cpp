@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace placement;
@@ -25,6 +26,15 @@ namespace {
 const int kPhotos = qEnvironmentVariableIsSet("RZ_BENCH_PHOTOS") ? qEnvironmentVariableIntValue("RZ_BENCH_PHOTOS") : 1000;
 
 class BenchPlace : public SampleAlbumDoc {};
+
+// The process's processor time in ms, in user space: on a loaded machine the file system's
+// share (creating, renaming, syncing) swings from run to run, the program's own work does not.
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3;
+}
 
 // RZ_BENCH_PERF_CTL names the control fifo of "perf record --control=fifo:... -D -1": the
 // profile then covers the timed part only, not the making of the album and its photos.
@@ -142,25 +152,31 @@ TEST_F(BenchPlace, AThousandPhotosPlacedWithTheirInformation)
     // should not pay for it (nor the floor's for the run's files).
     ::sync();
     perfControl("enable");
+    const double cpuStart = cpuMs();
     QElapsedTimer timer;
     timer.start();
     doc->PlacePhotoIds(ids, last, 1);
     const double placedMs = timer.nsecsElapsed() / 1e6;
+    const double placedCpu = cpuMs() - cpuStart;
     QList<qint32> frames;
     for (qint32 id : std::as_const(ids)) {
         qint32 frame = 0;
         pages->FindXmlLink(id, frame);
         frames << frame;
     }
+    const double copyCpuStart = cpuMs();
     timer.restart();
     store.CopyLinkedItemsToFrames(*doc, frames);
     const double copiedMs = timer.nsecsElapsed() / 1e6;
     perfControl("disable");
+    const double oursCpu = placedCpu + cpuMs() - copyCpuStart;
     EXPECT_EQ(frames.count(0), 0);
     EXPECT_EQ(rowsOf(frames.last(), 1).value(0), QStringLiteral("基礎工状況"));
 
     ::sync();
+    const double plainCpuStart = cpuMs();
     const double plainMs = plainSqliteMs(copy, layout, ids, files);
+    const double plainCpu = cpuMs() - plainCpuStart;
     ASSERT_GT(plainMs, 0);
     const double ours = placedMs + copiedMs;
     std::printf("placement of %d photos: %.1f ms (placing %.1f ms, information copy %.1f ms); plain SQLite rows: %.1f ms; ratio %.2f\n",
@@ -177,6 +193,7 @@ TEST_F(BenchPlace, AThousandPhotosPlacedWithTheirInformation)
         }
     }
     ::sync();
+    const double filesCpuStart = cpuMs();
     timer.restart();
     for (const auto& [path, bytes] : std::as_const(texts)) {
         const QByteArray target = QFile::encodeName(path), part = target + ".part";
@@ -191,8 +208,11 @@ TEST_F(BenchPlace, AThousandPhotosPlacedWithTheirInformation)
         if (dir >= 0) ::close(dir);
     }
     const double filesMs = timer.nsecsElapsed() / 1e6;
+    const double filesCpu = cpuMs() - filesCpuStart;
     for (const auto& t : std::as_const(texts)) QFile::remove(t.first);
     const double floorMs = plainMs + filesMs;
     std::printf("plain loop writing the same %d text files beside, renamed, one sync: %.1f ms; floor (plain rows + those files): %.1f ms; ratio %.2f (target 3)\n",
                 int(texts.size()), filesMs, floorMs, ours / floorMs);
+    std::printf("processor time in user space: placement %.1f ms, floor %.1f ms; ratio %.2f\n", oursCpu,
+                plainCpu + filesCpu, oursCpu / (plainCpu + filesCpu));
 }
