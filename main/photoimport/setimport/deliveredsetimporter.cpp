@@ -48,6 +48,7 @@ CDeliveredSetImporter::CDeliveredSetImporter(CWorkPhotoStore* store, const Deliv
 
 CDeliveredSetImporter::~CDeliveredSetImporter()
 {
+    DropStagedCopies();
     CloseXml(0);
     CloseXml(1);
     if (m_progress) m_progress->DestroyProgress();
