@@ -621,6 +621,11 @@ public:
         m_settings.checkListRect[3] = bottom;
     }
     // ---- end of joining block --------------------------------------------------------------
+    // ---- Joining: the folder the delivered-set import's file dialog opens in; the import
+    // object's text of the album settings (ZAZ4), written with the next save ----
+    QString GetDeliveredSetFolder() const { return m_settings.importFolderText; }
+    void SetDeliveredSetFolder(const QString& folder) { m_settings.importFolderText = folder; }
+    // ---- end of joining block --------------------------------------------------------------
     // ---- Joining: the delivery output dialogs' values (D1-D12, T1 and T2 of the album settings
     // file, named by DeliveryOutputValues); kept only there and written with the next save ----
     AlbumSettings& DeliveryOutputSettings() { return m_settings; }

@@ -219,6 +219,9 @@ private:
     int OpenAllRows(bool* openedHere);
     // OpenAllRows for taking one photo out of both orders: only its row and its neighbours'.
     int OpenLinkedRows(qint32 photoId, bool* openedHere);
+    // OpenAllRows for moving one photo to the end of a folder in one order: its row, its
+    // neighbours there and the rows that can end the folder's chain.
+    int OpenMoveRows(const ChainColumns& c, qint32 photoId, qint32 folder, bool* openedHere);
     // Closes what OpenAllRows opened; returns rc (or the failure to store a private transaction).
     int CloseAllRows(bool openedHere, int rc);
     // The rows of one photo item's table that the request names, opened on database (when given)

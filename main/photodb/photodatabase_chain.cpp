@@ -93,6 +93,29 @@ int CPhotoDataBase::OpenLinkedRows(qint32 photoId, bool* openedHere)
     return DAO_OK;
 }
 
+int CPhotoDataBase::OpenMoveRows(const ChainColumns& c, qint32 photoId, qint32 folder, bool* openedHere)
+{
+    PhotoRow row;
+    int rc = ReadPhotoById(photoId, &row, nullptr);
+    if (rc != DAO_OK) return rc;
+    rc = UseOwnDatabase(openedHere);
+    if (rc != DAO_OK) return rc;
+    QStringList ids{QString::number(photoId)};
+    for (qint32 id : {row.*c.pre, row.*c.next})
+        if (id >= 0) ids << QString::number(id);
+    // The tail is looked for among these rows in the order of all rows, as among all of them.
+    rc = OpenPhotoMain(dbOpenDynaset, dbConsistent,
+                       FixedColumnsSelect() + QStringLiteral(" WHERE PhotoID IN (%1) OR (%2 = %3 AND %4 = -1)")
+                                                  .arg(ids.join(QLatin1Char(',')), QString::fromLatin1(c.folderName), QString::number(folder),
+                                                       QString::fromLatin1(c.nextName)));
+    if (rc != DAO_OK) {
+        ReleaseOwnDatabase(*openedHere);
+        return rc;
+    }
+    m_ownTransaction = BeginOwnTransaction(*openedHere);
+    return DAO_OK;
+}
+
 int CPhotoDataBase::CloseAllRows(bool openedHere, int rc)
 {
     CloseRecordset(0);
@@ -119,7 +142,8 @@ int CPhotoDataBase::MovePhotoBeforeCustom(qint32 a, qint32 b) { return MoveBefor
 int CPhotoDataBase::MoveToFolderEndIn(const ChainColumns& c, qint32 photoId, qint32 folder)
 {
     bool openedHere = false;
-    int rc = OpenAllRows(&openedHere);
+    // Not every row of the work: a move per photo would grow with the work's size.
+    int rc = OpenMoveRows(c, photoId, folder, &openedHere);
     if (rc != DAO_OK) return rc;
     rc = UnlinkIn(c, photoId);
     if (rc == DAO_OK) {

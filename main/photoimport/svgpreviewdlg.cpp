@@ -38,6 +38,48 @@ QImage RenderSvgPreview(const QString& svgPath, QSize size)
     return image;
 }
 
+QList<SvgPreviewJob> SvgPreviewJobsOf(const QStringList& files)
+{
+    QList<SvgPreviewJob> jobs;
+    for (const QString& path : files) {
+        const QFileInfo fi(path);
+        if (fi.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0) continue;
+        // The name the registrar gives the small image of a stored file.
+        jobs << SvgPreviewJob{path, fi.path() + QStringLiteral("/small/S_") + fi.completeBaseName() + QStringLiteral(".jpg")};
+    }
+    return jobs;
+}
+
+bool SaveSvgPreview(const SvgPreviewJob& job, CPhotoSaveAsideStore* store, QImage* rendered)
+{
+    const QImage image = RenderSvgPreview(job.svgPath, QSize(CSvgPreviewDlg::kPreviewWidth, CSvgPreviewDlg::kPreviewHeight));
+    if (rendered) *rendered = image;
+    if (image.isNull()) return false;  // the icon small image stays
+    if (store) store->PreUpdateFile(job.previewPath);
+    // Written beside and swapped in whole: a failed save keeps the earlier small image.
+    const QString part = job.previewPath + QStringLiteral(".part");
+    QImageWriter writer(part, "jpeg");
+    writer.setQuality(90);
+    if (!writer.write(image)) {
+        QFile::remove(part);
+        return false;
+    }
+    QFile::remove(job.previewPath);
+    if (!QFile::rename(part, job.previewPath)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+int MakeSvgPreviews(const QStringList& files, CPhotoSaveAsideStore* store)
+{
+    int saved = 0;
+    for (const SvgPreviewJob& job : SvgPreviewJobsOf(files))
+        if (SaveSvgPreview(job, store)) ++saved;
+    return saved;
+}
+
 CSvgPreviewDlg::CSvgPreviewDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("プレビュー用画像作成中ﾞ"));
@@ -59,13 +101,7 @@ CSvgPreviewDlg::~CSvgPreviewDlg() = default;
 
 int CSvgPreviewDlg::Run(const QStringList& files)
 {
-    m_jobs.clear();
-    for (const QString& path : files) {
-        const QFileInfo fi(path);
-        if (fi.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0) continue;
-        // The name the registrar gives the small image of a stored file.
-        m_jobs << SvgPreviewJob{path, fi.path() + QStringLiteral("/small/S_") + fi.completeBaseName() + QStringLiteral(".jpg")};
-    }
+    m_jobs = SvgPreviewJobsOf(files);
     return int(m_jobs.size());
 }
 
@@ -120,24 +156,10 @@ void CSvgPreviewDlg::pageReady()
 
 bool CSvgPreviewDlg::captureAndSave(const SvgPreviewJob& job)
 {
-    const QImage image = RenderSvgPreview(job.svgPath, QSize(kPreviewWidth, kPreviewHeight));
-    if (image.isNull()) return false;  // the icon small image stays
-    m_view->setPixmap(QPixmap::fromImage(image));
-    if (m_fileStore) m_fileStore->PreUpdateFile(job.previewPath);
-    // Written beside and swapped in whole: a failed save keeps the earlier small image.
-    const QString part = job.previewPath + QStringLiteral(".part");
-    QImageWriter writer(part, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(image)) {
-        QFile::remove(part);
-        return false;
-    }
-    QFile::remove(job.previewPath);
-    if (!QFile::rename(part, job.previewPath)) {
-        QFile::remove(part);
-        return false;
-    }
-    return true;
+    QImage image;
+    const bool saved = SaveSvgPreview(job, m_fileStore, &image);
+    if (!image.isNull()) m_view->setPixmap(QPixmap::fromImage(image));
+    return saved;
 }
 
 void CSvgPreviewDlg::reject()

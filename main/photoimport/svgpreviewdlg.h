@@ -28,6 +28,14 @@ struct SvgPreviewJob {
 // and centred; a null image when the file is no well-formed drawing (or larger than 32 MiB).
 QImage RenderSvgPreview(const QString& svgPath, QSize size);
 
+// The jobs for the ".svg" files among files (extension without regard to case).
+QList<SvgPreviewJob> SvgPreviewJobsOf(const QStringList& files);
+// Renders the job's drawing into its small image, announced to store (may be null) first; false
+// when the drawing cannot be rendered or the picture not saved (the earlier small image stays).
+bool SaveSvgPreview(const SvgPreviewJob& job, CPhotoSaveAsideStore* store, QImage* rendered = nullptr);
+// Every job of files without windows (tools); the number of previews saved.
+int MakeSvgPreviews(const QStringList& files, CPhotoSaveAsideStore* store);
+
 class CSvgPreviewDlg : public QDialog {
     Q_OBJECT
 public:

@@ -9,12 +9,14 @@
 #include "programfolder.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Drawings are rendered into their previews as the program does: fonts need the GUI side.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("importset"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Reads an electronic-delivery set into a work's album."));

@@ -48,6 +48,7 @@ CDeliveredSetImporter::CDeliveredSetImporter(CWorkPhotoStore* store, const Deliv
 
 CDeliveredSetImporter::~CDeliveredSetImporter()
 {
+    DropStagedCopies();
     CloseXml(0);
     CloseXml(1);
     if (m_progress) m_progress->DestroyProgress();
@@ -215,12 +216,16 @@ int CDeliveredSetImporter::RunSteps()
         m_progress->DestroyProgress();
         m_progress.reset();
     }
-    // Drawings (SVG) get their previews in place of the icon stand-ins; the dialog works
-    // through them itself. Only with windows.
-    if (photosRead && showProgress && !m_importedFiles.isEmpty()) {
-        CSvgPreviewDlg previews(m_parent);
-        previews.SetFileStore(m_settings.registrar.fileStore);
-        if (previews.Run(m_importedFiles) > 0) previews.exec();
+    // Drawings (SVG) get their previews in place of the icon stand-ins: with windows the dialog
+    // works through them, without (tools) they are made here.
+    if (photosRead && !m_importedFiles.isEmpty()) {
+        if (showProgress) {
+            CSvgPreviewDlg previews(m_parent);
+            previews.SetFileStore(m_settings.registrar.fileStore);
+            if (previews.Run(m_importedFiles) > 0) previews.exec();
+        } else {
+            MakeSvgPreviews(m_importedFiles, m_settings.registrar.fileStore);
+        }
     }
     if (photosRead && onPhotosChanged) onPhotosChanged();
     if (result == Done && m_findings->GetCount() > 0 && showFindings) showFindings(*m_findings);

@@ -173,6 +173,11 @@ private:
     QString PhotoPath(const QString& elementPath, int i) const;
     void PrefetchSmallImages(int from);
     bool CopyIntoAlbum(const QString& source, const QString& destination);
+    // The photo copies of the prefetch window, made on another thread into files of the album
+    // folder and renamed to their photo's name when it is read.
+    void StageCopies(const QStringList& sources);
+    bool PlaceIntoAlbum(const QString& source, const QString& destination);
+    void DropStagedCopies();
     void AddPhotoRow(const PhotoState& ps, const QString& message, const QString& item = QString());
     QStringList ListItemTables(int category) const;
     bool TypedValue(const ItemDefinition& def, const QString& text, QVariant* value) const;
@@ -215,4 +220,6 @@ private:
 
     struct RunStep;
     std::unique_ptr<RunStep> m_step;
+    struct StagedCopies;
+    std::unique_ptr<StagedCopies> m_staged;
 };

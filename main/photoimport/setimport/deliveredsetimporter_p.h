@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
+
+#include <future>
 
 namespace setimport {
 inline constexpr char kRunError[] = "納品データ読込み処理中にエラーが発生しました。\r\n処理を中断します。";
@@ -55,4 +58,16 @@ struct CDeliveredSetImporter::PhotoState {
     QString sorting[9];  // 19, 18, 1, 2, 3, 5, 4, 7, 1042
     QStringList drawings;
     QHash<qint32, QString> drawingNames;  // the set's own Japanese names of the drawings, by row
+};
+
+struct CDeliveredSetImporter::StagedCopies {
+    struct Copy {
+        QString path;  // in the album folder
+        std::shared_future<bool> done;
+    };
+    QHash<QString, Copy> bySource;
+    QThreadPool copier;  // one copy at a time, in the order of the photos
+    int next = 0;
+    StagedCopies() { copier.setMaxThreadCount(1); }
+    ~StagedCopies() { copier.waitForDone(); }
 };

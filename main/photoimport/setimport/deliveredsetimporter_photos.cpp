@@ -122,6 +122,7 @@ int CDeliveredSetImporter::ReadPhotoInformation()
         if (i == (m_photoCount + 1) / 2) db::testing::killPoint(QStringLiteral("setimport-middle"));
     }
     store.CloseAll(0);
+    DropStagedCopies();
     m_registrar->CopyImportedList(m_importedFiles);
     m_registrar.reset();  // waits for small images still being prepared
     if (i > m_photoCount && result != Error && result != NoRoom) result = Done;
@@ -144,6 +145,49 @@ void CDeliveredSetImporter::PrefetchSmallImages(int from)
             next << path;
     }
     m_registrar->Prefetch(next);
+    StageCopies(next);
+}
+
+void CDeliveredSetImporter::StageCopies(const QStringList& sources)
+{
+    if (!m_staged) m_staged = std::make_unique<StagedCopies>();
+    CPhotoSaveAsideStore* files = m_settings.registrar.fileStore;
+    for (const QString& source : sources) {
+        if (m_staged->bySource.contains(source)) continue;
+        const QString path = m_workFolder + QStringLiteral("setimport-%1.part").arg(++m_staged->next);
+        // Announced before it exists: a kill leaves no copy behind after the next opening.
+        if (files && !files->PreUpdateFile(path)) continue;
+        auto task = std::make_shared<std::packaged_task<bool()>>([source, path] {
+            QFile::remove(path);
+            return QFile::copy(source, path);
+        });
+        m_staged->bySource.insert(source, {path, task->get_future().share()});
+        m_staged->copier.start([task] { (*task)(); });
+    }
+}
+
+bool CDeliveredSetImporter::PlaceIntoAlbum(const QString& source, const QString& destination)
+{
+    const auto it = m_staged ? m_staged->bySource.constFind(source) : QHash<QString, StagedCopies::Copy>::const_iterator();
+    if (!m_staged || it == m_staged->bySource.cend()) return CopyIntoAlbum(source, destination);
+    const StagedCopies::Copy staged = it.value();
+    m_staged->bySource.erase(it);
+    if (staged.done.get()) {
+        if (CPhotoSaveAsideStore* files = m_settings.registrar.fileStore) files->PreUpdateFile(destination);
+        if (QFileInfo::exists(destination)) QFile::remove(destination);
+        if (QFile::rename(staged.path, destination)) return true;
+    }
+    // A failed copy ahead is made again here, where its failure is reported.
+    QFile::remove(staged.path);
+    return CopyIntoAlbum(source, destination);
+}
+
+void CDeliveredSetImporter::DropStagedCopies()
+{
+    if (!m_staged) return;
+    m_staged->copier.waitForDone();
+    for (const StagedCopies::Copy& c : std::as_const(m_staged->bySource)) QFile::remove(c.path);
+    m_staged.reset();
 }
 
 int CDeliveredSetImporter::ReadOnePhoto(int i, CPhotoItemStore& store, const QStringList&, PhotoState& ps)
@@ -365,7 +409,7 @@ int CDeliveredSetImporter::PhotoFileStep(PhotoState& ps)
                      MB_OK | MB_ICONWARNING, {}, m_parent);
         return NoRoom;
     }
-    if (!CopyIntoAlbum(ps.sourcePath, destination)) {
+    if (!PlaceIntoAlbum(ps.sourcePath, destination)) {
         AddPhotoRow(ps, QStringLiteral("写真が登録できませんでした。"));
         return Done;
     }

@@ -49,13 +49,12 @@ void CMainFrame::registerDeliveryCommands()
         if (!m_doc || !EnsureStandard(m_doc)) return;
         CWorkPhotoStore* store = GetWorkPhotoStore();
         if (!store) return;
-        // Where the file dialog opens: the folder of the last set chosen in this session.
-        static QString lastSetFolder;
         DeliveredSetSettings settings;
         settings.albumFolder = m_doc->GetAlbumFolder();
         settings.xmlFolder = m_app ? m_app->GetXmlFolder() : QString();
         settings.treeTemplateFolder = m_app ? m_app->GetXmlTreeTemplateFolder() : QString();
-        settings.rememberedFolder = lastSetFolder;
+        // Where the file dialog opens: the folder of the last set chosen, kept with the album.
+        settings.rememberedFolder = m_doc->GetDeliveredSetFolder();
         settings.registrar = RegistrarSettingsOf(m_doc);
         settings.standardDatabaseUsable = store->CheckStandardDatabase() != -1;
         CDeliveredSetImporter importer(store, settings, this);
@@ -74,7 +73,7 @@ void CMainFrame::registerDeliveryCommands()
             m_doc->RefreshPhotoLists();
         };
         importer.Run(0);
-        lastSetFolder = importer.RememberedFolder();
+        m_doc->SetDeliveredSetFolder(importer.RememberedFolder());
     });
     onUpdate(ID_DELIVERY_IMPORT, deliveryEnabled);
 }

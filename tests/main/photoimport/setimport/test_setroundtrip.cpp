@@ -4,6 +4,9 @@
 // split over two media.
 #include "setimportfixture.h"
 
+#include <QImage>
+#include <QProcess>
+
 using namespace setimporttest;
 
 namespace {
@@ -82,6 +85,49 @@ TEST(SetMedia, AnotherSetOnTheNextMediumIsRefusedAndAskedAgain)
     EXPECT_EQ(r.photos, 3);
     EXPECT_EQ(log.count(QStringLiteral("現在、読込んでいる納品データと選択のデータが異なります。")), 1) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("データが分割されています。")), 1) << log.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// tools/importset renders a drawing (SVG) of the set into its small image as the program's
+// import does, in place of the icon that stands in for it during the run. The delivery output
+// writes drawings as JPEG: the set's drawing is made an SVG file by hand.
+TEST(SetDrawings, ToolRendersSvgDrawingsIntoTheirSmallImages)
+{
+    const QString edition = QStringLiteral("令和5年3月");
+    QStringList volumes;
+    {
+        DeliveryWork w(edition, 1);
+        w.setPhoto(0, QStringLiteral("19"), QStringLiteral("工事"));
+        w.addDrawing(0, QStringLiteral("zu.jpg"));
+        volumes = writeSet(w, TestEnv::makeFolder(QStringLiteral("set")));
+    }
+    ASSERT_EQ(volumes.size(), 1);
+    const QString dra = volumes[0] + QStringLiteral("/PHOTO/DRA/");
+    ASSERT_TRUE(QFile::remove(dra + QStringLiteral("D0000001.JPG")));
+    ASSERT_TRUE(picturetest::writeFile(dra + QStringLiteral("D0000001.SVG"),
+                                       "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 400 300'><rect width='400' height='300' fill='red'/></svg>"));
+    editXml(volumes[0] + QStringLiteral("/PHOTO/PHOTO.XML"), [](QString& t) { t.replace(QStringLiteral("D0000001.JPG"), QStringLiteral("D0000001.SVG")); });
+    const QString album = TestEnv::makeFolder(QStringLiteral("work"));
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));  // the tool needs no display of its own
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(IMPORTSET_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), album, volumes[0]});
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
+
+    const QStringList drawings = QDir(album).entryList({QStringLiteral("*.svg")}, QDir::Files);
+    ASSERT_EQ(drawings.size(), 1) << filesBelow(volumes[0]).join(u' ').toStdString() << '\n' << filesBelow(album).join(u' ').toStdString();
+    const QImage small(album + QStringLiteral("/small/S_") + QFileInfo(drawings[0]).completeBaseName() + QStringLiteral(".jpg"));
+    ASSERT_EQ(small.size(), QSize(400, 300));
+    for (const QPoint p : {QPoint(200, 150), QPoint(10, 10), QPoint(390, 290)}) {
+        const QColor c = small.pixelColor(p);
+        EXPECT_TRUE(c.red() > 200 && c.green() < 60 && c.blue() < 60) << p.x() << ',' << p.y() << ' ' << c.name().toStdString();
+    }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -86,22 +87,42 @@ protected:
         ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
         MessageBoxScript::set(MessageBoxScript::defaultAnswer);
         MessageBoxScript::clearShown();
+        launchPath = book.launchPath;
+        start();
+    }
+    void start()
+    {
         app = std::make_unique<CVidavuApp>();
-        ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), book.launchPath}));
+        ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), launchPath}));
         QCoreApplication::sendPostedEvents();
         ASSERT_FALSE(app->GetDocument()->GetAlbumFolder().isEmpty());
     }
-    void TearDown() override
+    // The program ended without its close question (what was not saved is dropped).
+    void stop()
     {
         if (app) {
             app->GetDocument()->SetModifiedFlag(false);
             app->ExitInstance();
         }
         app.reset();
+    }
+    void TearDown() override
+    {
+        stop();
         MessageBoxScript::clear();
         qunsetenv("RZ_RUNTIME_DIR");
     }
+    // The action of a command as the menu reaches it: updated, enabled, triggered.
+    void trigger(int command)
+    {
+        const QList<QAction*> actions = app->GetRouter()->actionsOf(command);
+        ASSERT_FALSE(actions.isEmpty());
+        app->GetRouter()->updateAction(actions.first());
+        ASSERT_TRUE(actions.first()->isEnabled());
+        actions.first()->trigger();
+    }
     QString photoXml;
+    QString launchPath;
     std::unique_ptr<CVidavuApp> app;
 };
 
@@ -195,4 +216,50 @@ TEST_F(SetImportRoad, MenuImportsTheSetIntoTheSampleWork)
     const QRect item = view->Tree()->visualItemRect(found.first()).translated(view->Tree()->viewport()->mapTo(app->GetMainFrame(), QPoint(0, 0)));
     EXPECT_TRUE(app->GetMainFrame()->rect().contains(item));
     EXPECT_TRUE(shot::HasInk(treePicture, item, Qt::white));
+}
+
+// The file dialog opens where the last set was chosen, also after the album was saved and the
+// program started again; a cancelled choice keeps that folder.
+TEST_F(SetImportRoad, FileDialogOpensInTheLastSetFolderAfterARestart)
+{
+    const QString setFolder = QFileInfo(photoXml).absolutePath();
+    QStringList openedIn;
+    bool choose = true;
+    OnShown<QFileDialog> files([&](QFileDialog* d) {
+        openedIn << d->directory().absolutePath();
+        if (!choose) {
+            d->reject();
+            return;
+        }
+        d->selectFile(photoXml);
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    OnShown<CGuidelineSelectDlg> choice([](CGuidelineSelectDlg* d) {
+        d->list()->setCurrentRow(0);
+        d->OnSelect();
+    });
+    OnShown<CDataCheckResultDlg> results([](CDataCheckResultDlg* d) { d->accept(); });
+    // The save's question of the index: "保存(&S)".
+    OnShown<QDialog> saveQuestion([](QDialog* d) {
+        if (d->objectName() == QLatin1String("IndexCloseQuestion")) d->findChild<QPushButton*>(QStringLiteral("save"))->click();
+    });
+    trigger(ID_DELIVERY_IMPORT);
+    ASSERT_EQ(openedIn.size(), 1);
+    EXPECT_NE(openedIn[0], setFolder);
+    trigger(ID_FILE_SAVE);
+    stop();
+
+    start();
+    // Read back from the album settings file (the dialog's folder alone could come from memory).
+    EXPECT_EQ(app->GetDocument()->GetDeliveredSetFolder(), setFolder);
+    choose = false;
+    trigger(ID_DELIVERY_IMPORT);
+    ASSERT_EQ(openedIn.size(), 2);
+    EXPECT_EQ(openedIn[1], setFolder);
+    trigger(ID_FILE_SAVE);
+    stop();
+    start();
+    trigger(ID_DELIVERY_IMPORT);
+    ASSERT_EQ(openedIn.size(), 3);
+    EXPECT_EQ(openedIn[2], setFolder);
 }
