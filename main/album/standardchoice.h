@@ -1,7 +1,7 @@
 #pragma once
 // The work's delivery standard as the commands that need one see it. An album whose settings
 // name no standard (id 0) still reads its databases through the shipped edition's folders
-// (CVidavuDoc::IsKnownStandard is then true), but it has no standard chosen: the commands ask
+// (CVidavuDoc::HasStandard is then true), but it has no standard chosen: the commands ask
 // for one first. UI thread.
 #include <QtGlobal>
 

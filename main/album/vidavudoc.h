@@ -223,8 +223,11 @@ public:
     void SetThumbnailSizeIndex(int index) { m_thumbnailSizeIndex = index; }
     bool IsWorkTypeSetChosen() const { return m_workTypeSetChosen; }
     void SetWorkTypeSetChosen(bool on) { m_workTypeSetChosen = on; }
-    // True once a delivery standard is chosen (its item database folder and name are known).
-    bool IsKnownStandard() const override { return !m_standardDbName.isEmpty() && !m_standardFolder.isEmpty(); }
+    // True once a delivery standard is set (its item database folder and name are known).
+    bool HasStandard() const { return !m_standardDbName.isEmpty() && !m_standardFolder.isEmpty(); }
+    // True when the work's standard id is one of the building-works standards of
+    // "SpecialStandardID.ini" (GetBuildingTypeStandards).
+    bool IsKnownStandard() const override { return m_buildingTypeStandards.contains(m_standardId); }
     // The chosen standard: the folder of its item database and that database's name without
     // ".MDB" (empty while none is chosen).
     QString GetStandardDbName() const override { return m_standardDbName; }

@@ -211,7 +211,7 @@ qint32 ShippedStandardId()
     return id;
 }
 
-bool HasChosenStandard(const CVidavuDoc& doc) { return doc.GetStandardId() > 0 && doc.IsKnownStandard(); }
+bool HasChosenStandard(const CVidavuDoc& doc) { return doc.GetStandardId() > 0 && doc.HasStandard(); }
 
 void CVidavuDoc::ApplyAlbumStandard()
 {
@@ -227,7 +227,7 @@ void CVidavuDoc::ApplyAlbumStandard()
         m_standardId = own;
         if (applied == CStandardSelectDlg::kChanged) return;
     }
-    if (IsKnownStandard()) return;
+    if (HasStandard()) return;
     SetStandard(ProgramFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + kStandardName + QLatin1Char('/') + kStandardEdition,
                 kStandardName + kStandardEdition);
 }
@@ -247,7 +247,7 @@ void CVidavuDoc::SetWorkPhotoStore(CItemDefinitionTable* store)
 void CVidavuDoc::OnSelectStandard()
 {
     if (m_albumFolder.isEmpty()) return;
-    if (m_readOnly || !IsKnownStandard()) {
+    if (m_readOnly || !HasStandard()) {
         CStandardSelectDlg chooser(this);
         if (chooser.DoModal() == CStandardSelectDlg::kChanged && !m_readOnly) SetModifiedFlag(true);
         return;

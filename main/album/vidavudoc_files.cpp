@@ -333,7 +333,7 @@ int CVidavuDoc::CreateAlbumAt(const QString& infoFile)
     };
 
     // The work databases of the new album, for its standard (the shipped one when none is set).
-    if (!IsKnownStandard()) ApplyAlbumStandard();
+    if (!HasStandard()) ApplyAlbumStandard();
     CAlbumDatabaseCreator::EnsurePhotoDatabase(folder, m_standardFolder, m_standardDbName);
     CAlbumDatabaseCreator::EnsureConstructionDatabase(folder, m_standardFolder, m_standardDbName);
     CAlbumDatabaseCreator::EnsureTreeDatabases(folder);

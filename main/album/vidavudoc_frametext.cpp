@@ -7,7 +7,7 @@
 #include "frametextinfo.h"
 #include "itemdefinitiontable.h"
 #include "photosaveasidestore.h"
-#include "rtftext.h"
+#include "textitemeditdlg.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,8 +20,10 @@ int CVidavuDoc::StoreFrameText(qint32 frameNo, int textIndex, const QTextDocumen
     if (m_readOnly || !store || store->IndexOfItem(frameNo) < 0) return 0;
     const QString path = store->GetTextFilePath(frameNo, textIndex).text();
     if (path.isEmpty()) return 0;
-    if (CPhotoSaveAsideStore* kept = GetPhotoFileStore(); kept && QFileInfo(path).isFile() && !kept->PreUpdateFile(path)) return 0;
-    if (!CRtfText::SaveFile(path, text)) return 0;
+    CTextItemEditDlg engine;
+    engine.SetFilePath(path);
+    engine.SetText(text);
+    if (engine.SaveText(GetPhotoFileStore()) != 1) return 0;
     if (IFramePictureServices* services = PictureServices()) {
         services->RebuildTextRows(*this, frameNo, textIndex);
     } else {

@@ -1,6 +1,8 @@
 // The album view's geometry, navigation, zoom, pages per screen and its commands.
 #include "vidavuview.h"
 
+#include "textitemeditdlg.h"
+
 #include "albumviewstrings.h"
 #include "cmdui.h"
 #include "filepath.h"

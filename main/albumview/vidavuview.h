@@ -73,6 +73,8 @@ struct AlbumViewHost {
     std::function<void(int)> setZoomMode;
 };
 
+class CTextItemEditDlg;
+
 class CVidavuView : public QAbstractScrollArea, public CommandTarget {
     Q_OBJECT
 public:
@@ -296,6 +298,8 @@ public:
     void SetWorkItemLookup(std::function<int(const QString& itemId, QString& value)> lookup) { m_workItemLookup = std::move(lookup); }
     QSize MmToDeviceSize(const QPainter& painter, double width, double height) const;
     static bool IsPrinterDevice(const QPaintDevice* device);
+    // The text item engine of all page drawing (screen and print); UI thread.
+    static CTextItemEditDlg& TextDrawingEngine();
 
     // The picture caches of the shown pages (built in a worker pool, see pageolemap.h).
     // UpdatePictureCaches returns with every picture of the range decoded (the page image,
@@ -671,6 +675,7 @@ private:
     QStringList m_vectorPictures;  // drawings placed that still need their small images
     // The text edited in place.
     QPointer<QTextEdit> m_textEditor;
+    std::unique_ptr<CTextItemEditDlg> m_textEditEngine;  // holds the text the editor shows
     AlbumSelEntry m_textEditEntry;
     double m_textEditScale = 1.0;  // the zoom the editor shows the text at
 };

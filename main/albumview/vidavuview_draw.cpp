@@ -10,7 +10,7 @@
 #include "oleobjectfile.h"
 #include "pageolemap.h"
 #include "registry.h"
-#include "textitemrenderer.h"
+#include "textitemeditdlg.h"
 #include "vidavudoc.h"
 #include "zave.h"
 
@@ -72,12 +72,6 @@ int DrawEmbeddedObject(QPainter& painter, const QString& objectFile, const QRect
     return DrawOleObjectFile(&painter, objectFile, slot, slot);
 }
 
-// The one engine of text items (its last area is shared by all drawing).
-CTextItemRenderer& textRenderer()
-{
-    static CTextItemRenderer renderer;
-    return renderer;
-}
 
 // "写真印刷ページ" of the profile section "PrintSetting" (default 1).
 bool pageNumbersShown()
@@ -89,6 +83,13 @@ bool pageNumbersShown()
 }
 
 }  // namespace
+
+CTextItemEditDlg& CVidavuView::TextDrawingEngine()
+{
+    // One for all drawing: its last area is kept, so the layout is redone only when it changes.
+    static CTextItemEditDlg engine;
+    return engine;
+}
 
 QSize CVidavuView::MmToDeviceSize(const QPainter& painter, double width, double height) const
 {
@@ -429,7 +430,7 @@ void CVidavuView::DrawFrameItems(qint32 layout, int page, QPainter& painter)
             // A copy prepared for drawing ("textDraw" in the album folder) wins.
             const QString drawCopy = QDir(m_doc->GetAlbumFolder()).filePath(QStringLiteral("textDraw/") + QFileInfo(file).fileName());
             if (QFileInfo(drawCopy).isFile()) file = drawCopy;
-            textRenderer().Draw(painter, target, areaMm, cache->GetTextSlotRowCount(layout, code),
+            TextDrawingEngine().Draw(painter, target, areaMm, cache->GetTextSlotRowCount(layout, code),
                                 {underline != 0, flagA != 0, flagB != 0}, file);
         }
 

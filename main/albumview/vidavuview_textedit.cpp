@@ -5,11 +5,9 @@
 
 #include "filepath.h"
 #include "fileutils.h"
-#include "fontsubstitution.h"
 #include "messagebox.h"
 #include "appcontext.h"
-#include "registry.h"
-#include "rtftext.h"
+#include "textitemeditdlg.h"
 #include "vidavudoc.h"
 #include "waitcursor.h"
 
@@ -70,38 +68,30 @@ bool CVidavuView::BeginTextEdit()
     editor->setLineWrapMode(QTextEdit::FixedPixelWidth);
     editor->setLineWrapColumnOrWidth(std::max(1, area.width()));
     editor->document()->setDocumentMargin(0);
-    const QString path = m_doc->GetPageStore()->GetTextFilePath(entry.item, entry.slot).text();
+    // The text engine holds the text: a line then is what the page drawing and the photo
+    // information copy take for one.
+    auto engine = std::make_unique<CTextItemEditDlg>();
+    engine->SetFilePath(m_doc->GetPageStore()->GetTextFilePath(entry.item, entry.slot).text());
+    // A new text starts in the program's text font: typed characters carry its effects.
+    const bool newText = engine->LoadText() != 1;
+    if (newText) engine->ClearText();
+    // Its effects and colour, not its size: the editor's sizes follow the zoom.
     QTextCharFormat newTextFormat;
-    bool newText = false;
-    if (!QFileInfo(path).isFile() || !CRtfText::LoadFile(path, editor->document())) {
-        // A new text starts in the program's text font.
-        const QString face = GetProfileSetting(AppProfileName(), QStringLiteral("Vidavu"), QStringLiteral("FONT_名称"),
-                                               QStringLiteral("ＭＳ ゴシック"));
-        const int size = std::clamp(GetProfileSetting(AppProfileName(), QStringLiteral("Vidavu"), QStringLiteral("FONT_サイズ"),
-                                                      QStringLiteral("12")).toInt(), 1, 73);
-        editor->clear();
-        const QString stored = face.isEmpty() ? QStringLiteral("ＭＳ ゴシック") : face;
-        QFont font = MakeSubstitutedFont(stored, size);
-        // The stored name first: the file names the profile's font, the installed stand-in draws.
-        font.setFamilies({stored, font.family()});
-        const auto profile = [](const char* key, const char* def) {
-            return GetProfileSetting(AppProfileName(), QStringLiteral("Vidavu"), QString::fromUtf8(key), QString::fromUtf8(def));
-        };
-        editor->document()->setDefaultFont(font);
-        // Anything but a text beginning with "F" ("FALSE") sets the effect; the colour is a
-        // Windows colour value, red in the low byte. The typed characters carry them.
-        newTextFormat.setFontWeight(profile("FONT_太字", "FALSE").startsWith(QLatin1Char('F')) ? QFont::Normal : QFont::Bold);
-        newTextFormat.setFontItalic(!profile("FONT_斜体", "FALSE").startsWith(QLatin1Char('F')));
-        const quint32 colour = profile("FONT_色", "0").toUInt();
-        newTextFormat.setForeground(QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF)));
-        newText = true;
+    if (newText) {
+        const QTextCharFormat font = engine->GetDefaultCharFormat();
+        newTextFormat.setFontWeight(font.fontWeight());
+        newTextFormat.setFontItalic(font.fontItalic());
+        newTextFormat.setForeground(font.foreground());
     }
+    editor->setDocument(engine->document());
+    editor->document()->setDocumentMargin(0);
     scaleFontSizes(*editor->document(), m_textEditScale);
     editor->document()->setModified(false);
     const int frame = 2 * editor->frameWidth();
     editor->setGeometry(QRect(area.topLeft() - scrollPosition() - QPoint(frame / 2, frame / 2), QSize(area.width() + frame, area.height() + frame)));
     editor->installEventFilter(this);
     m_textEditor = editor;
+    m_textEditEngine = std::move(engine);
     m_textEditEntry = entry;
     editor->show();
     editor->setFocus(Qt::OtherFocusReason);
@@ -126,6 +116,9 @@ bool CVidavuView::EndTextEdit(bool store)
         else MessageBoxEx(QStringLiteral("説明文のファイルを保存できませんでした。"), MB_OK | MB_ICONERROR, {}, this);
     }
     editor->hide();
+    // The editor goes later, the engine's text now: the editor is left one of its own.
+    if (m_textEditEngine) editor->setDocument(new QTextDocument(editor));
+    m_textEditEngine.reset();
     editor->deleteLater();
     InvalidateEntryRegion(m_textEditEntry, true);
     setFocus(Qt::OtherFocusReason);

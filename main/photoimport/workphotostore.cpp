@@ -1,12 +1,12 @@
 #include "workphotostore.h"
 
 #include "daodatabasepool.h"
-#include "frametexteditor.h"
+#include "textitemeditdlg.h"
 #include "waitprogressdlg.h"
 #include "photodatabase.h"
 #include "phototable.h"
 
-CWorkPhotoStore::CWorkPhotoStore() : m_values(this), m_editor(std::make_unique<CFrameTextEditor>())
+CWorkPhotoStore::CWorkPhotoStore() : m_values(this), m_editor(std::make_unique<CTextItemEditDlg>())
 {
     m_values.SetPhotoStore(&m_rows);
 }

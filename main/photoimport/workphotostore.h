@@ -13,7 +13,8 @@
 #include <functional>
 #include <memory>
 
-class CFrameTextEditor;
+class CPhotoSaveAsideStore;
+class CTextItemEditDlg;
 class CVidavuDoc;
 class CWaitProgressDlg;
 
@@ -149,11 +150,14 @@ private:
     // The item value of a single-frame link for the photo.
     QString SingleLinkValue(const QString& link, const QString& photoId, int rows);
     int FrameRepeatCount(CVidavuDoc& doc, qint32 frame) const;
+    // Points the text engine at a text box's file and loads it; a file that cannot be loaded
+    // leaves an empty text in the default font. True when loaded.
+    bool LoadTextItem(const QString& path, const CPhotoSaveAsideStore* files = nullptr);
 
     CPhotoItemRowStore m_rows;
     CItemValueText m_values;
     QList<FrameRowLink> m_rowLinks;
     std::unique_ptr<CWaitProgressDlg> m_progress;
-    std::unique_ptr<CFrameTextEditor> m_editor;
+    std::unique_ptr<CTextItemEditDlg> m_editor;
     int m_framesWritten = 0;
 };

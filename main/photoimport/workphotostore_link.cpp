@@ -7,7 +7,7 @@
 #include "copytoalbumdatadlg.h"
 #include "cp932.h"
 #include "fileutils.h"
-#include "frametexteditor.h"
+#include "textitemeditdlg.h"
 #include "killpoint.h"
 #include "layoutcache.h"
 #include "photoregistrar.h"
@@ -185,24 +185,39 @@ void CWorkPhotoStore::ClearFrameTextFiles(CVidavuDoc& doc, qint32 frame)
     }
 }
 
+bool CWorkPhotoStore::LoadTextItem(const QString& path, const CPhotoSaveAsideStore* files)
+{
+    m_editor->SetFilePath(path);
+    if (m_editor->LoadText(files) == 1) return true;
+    m_editor->ClearText();
+    return false;
+}
+
 void CWorkPhotoStore::RebuildTextRows(CVidavuDoc& doc, qint32 frame, int textBox)
 {
     CAlbumPageStore* pages = doc.GetPageStore();
-    m_editor->Load(pages->GetTextFilePath(frame, textBox).text());
-    writeRows(pages, frame, textBox, m_editor->Lines());
+    LoadTextItem(pages->GetTextFilePath(frame, textBox).text());
+    writeRows(pages, frame, textBox, m_editor->GetTextLines());
 }
 
 void CWorkPhotoStore::StoreEditorRows(CVidavuDoc& doc, qint32 frame, int textBox)
 {
-    m_editor->Save(doc.GetPhotoFileStore());
-    writeRows(doc.GetPageStore(), frame, textBox, m_editor->Lines());
+    m_editor->SaveText(doc.GetPhotoFileStore());
+    writeRows(doc.GetPageStore(), frame, textBox, m_editor->GetTextLines());
 }
 
 void CWorkPhotoStore::WriteLinkedRows(const QString& value, const FrameRowLink& run, const QString& title, int sekoKanri,
                                       bool splitFields)
 {
     const bool table = run.link == kValuesLink;
-    const QTextCharFormat format = m_editor->PlainFormat(table ? 9 : 0);
+    // The inserted text: the default format without bold, italic or underline; 9 points in a
+    // table of values.
+    CTextItemEditDlg::FormatChange format;
+    format.mask = CTextItemEditDlg::kMaskBold | CTextItemEditDlg::kMaskItalic | CTextItemEditDlg::kMaskUnderline;
+    if (table) {
+        format.mask |= CTextItemEditDlg::kMaskSize;
+        format.points = 9;
+    }
     const QStringList fields = splitFields ? value.split(u'\t') : QStringList{value};
     const int count = splitFields ? run.lastRow - run.firstRow + 1 : 1;
     for (int i = 0; i < count; ++i) {
@@ -215,7 +230,7 @@ void CWorkPhotoStore::WriteLinkedRows(const QString& value, const FrameRowLink& 
         } else if (!field.isEmpty()) {
             text = title + field;
         }
-        if (!text.isEmpty()) m_editor->SetLine(run.firstRow - 1 + i, text, format);
+        if (!text.isEmpty()) m_editor->SetLineTextFormatted(run.firstRow - 1 + i, text, format);
     }
 }
 
@@ -350,7 +365,7 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
             // The runs of one text box one after the other on the box's text, kept once.
             for (int r = 0; r < runs.size();) {
                 const int box = runs[r].textBox;
-                m_editor->Load(textPath(frame, box), files);
+                LoadTextItem(textPath(frame, box), files);
                 for (; r < runs.size() && runs[r].textBox == box; ++r)
                     WriteLinkedRows(values[r].value(int(i - first)), runs[r], titles[r], options.sekoKanri, false);
                 StoreEditorRows(doc, frame, box);
@@ -389,7 +404,7 @@ int CWorkPhotoStore::CopyLinkedItemsToFrame(CVidavuDoc& doc, qint32 frame)
         const QList<FrameRowLink> runs = m_rowLinks;
         for (int r = 0; r < runs.size();) {
             const int box = runs[r].textBox;
-            m_editor->Load(pages->GetTextFilePath(frame, box).text());
+            LoadTextItem(pages->GetTextFilePath(frame, box).text());
             for (; r < runs.size() && runs[r].textBox == box; ++r) {
                 const FrameRowLink& run = runs[r];
                 const QString title = options.withTitle ? FindItemTitle(run.link, repeat) : QString();
@@ -426,7 +441,7 @@ void CWorkPhotoStore::PasteShootingDate(CVidavuDoc& doc, qint32 frame, const QSt
     const int run = FindRowLink(kDateLink);
     if (datePaste && run >= 0) {
         const FrameRowLink link = m_rowLinks.at(run);
-        m_editor->Load(pages->GetTextFilePath(frame, link.textBox).text());
+        LoadTextItem(pages->GetTextFilePath(frame, link.textBox).text());
         WriteLinkedRows(date, link, QString(), 0, true);
         StoreEditorRows(doc, frame, link.textBox);
     }

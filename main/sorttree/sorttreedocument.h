@@ -77,7 +77,8 @@ public:
     // mark (lParam 1 incomplete); each tree view recounts (posted).
     virtual void NotifyPhotoLists(qintptr /*wParam*/, qintptr /*lParam*/) {}
     virtual void RefreshTreePanes() {}
-    // Whether the work's delivery standard is one whose folder names become folders on disk.
+    // Whether the work's delivery standard is a building-works one, whose folder names become
+    // folders on disk.
     virtual bool IsKnownStandard() const { return false; }
     // The path values (item id -> folder name) of the custom folder selected in a pane; the
     // photo import files new photos with them.

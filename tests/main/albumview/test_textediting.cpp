@@ -8,6 +8,7 @@
 #include "layoutcache.h"
 #include "registry.h"
 #include "appcontext.h"
+#include "rowxmllink.h"
 #include "rtftext.h"
 
 #include <QDir>
@@ -254,5 +255,69 @@ TEST_F(TextEditing, ATextDraggedOntoAnotherTextExchangesThem)
     // Onto itself: nothing.
     dragText(c, c);
     EXPECT_EQ(storedText(2), QStringLiteral("一つ目の説明"));
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+}
+
+// The text engine is the one reader and writer of text items: the photo information copy writes
+// a new text in the program's text font (its own name, its colour), in the line the layout links
+// to; the in-place editor opens on the same lines; its stored text keeps its saved state, so an
+// album closed unsaved loses a text that was new.
+TEST_F(TextEditing, TheInformationCopyAndTheEditorShareTheTextEngine)
+{
+    openAlbum(3);
+    attachPhotoStore();
+    doc->SetAlbumViewKind(1);
+    SaveProfileSetting(AppProfileName(), QStringLiteral("Vidavu"), QStringLiteral("FONT_名称"), QStringLiteral("ＭＳ 明朝"));
+    SaveProfileSetting(AppProfileName(), QStringLiteral("Vidavu"), QStringLiteral("FONT_色"), QStringLiteral("255"));
+    CAlbumPageStore* pages = doc->GetPageStore();
+    CLayoutCache* cache = doc->GetLayoutCache();
+    const qint32 frame = textRegion(0).GetItem();
+    const qint32 layout = pages->GetItemLayout(frame);
+    QList<CRowXmlLink> links;
+    ASSERT_TRUE(cache->GetXmlLinkedRows(layout, links));
+    ASSERT_GE(links.size(), 2);
+    for (CRowXmlLink& l : links) l.xmlLink = 0;
+    links[1].xmlLink = 4;  // the photo title into the second line
+    ASSERT_TRUE(cache->SetRowXmlLink(layout, links));
+    photos.confirmCopy = [] { return true; };
+    const QString path = pages->GetTextFilePath(frame, textRegion(0).GetSlot()).text();
+    ASSERT_FALSE(QFileInfo::exists(path));
+
+    ASSERT_EQ(photos.CopyLinkedItemsToFrame(*doc, frame), 1);
+    QTextDocument written;
+    ASSERT_TRUE(CRtfText::LoadFile(path, &written));
+    ASSERT_EQ(written.blockCount(), 2);
+    const QString title = written.findBlockByNumber(1).text();
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_EQ(rows(0), QStringList{title});
+    const QTextCharFormat format = written.findBlockByNumber(1).begin().fragment().charFormat();
+    EXPECT_EQ(format.fontFamilies().toStringList().value(0), QStringLiteral("ＭＳ 明朝"));
+    EXPECT_EQ(format.foreground().color(), QColor(255, 0, 0));
+    EXPECT_LT(format.fontWeight(), QFont::Bold);
+
+    // The editor shows the same two lines; typing at the end of the second stores it.
+    click(textRegion(0).rect().center());
+    key(view.get(), Qt::Key_F2);
+    QTextEdit* editor = view->textEditor();
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->document()->blockCount(), 2);
+    EXPECT_EQ(editor->document()->findBlockByNumber(1).text(), title);
+    key(editor, 0, QStringLiteral("追記"));
+    click(view->pageRegions().first().frames[2].pictures.first().rect().center());
+    ASSERT_FALSE(view->textEditor());
+    EXPECT_EQ(rows(0), QStringList{title + QStringLiteral("追記")});
+
+    // A text new since the last save goes when the changes are discarded.
+    ASSERT_EQ(doc->SaveAlbum(info), 1) << shownTexts().join(u'|').toStdString();
+    const QString second = pages->GetTextFilePath(textRegion(1).GetItem(), textRegion(1).GetSlot()).text();
+    ASSERT_FALSE(QFileInfo::exists(second));
+    click(textRegion(1).rect().center());
+    key(view.get(), Qt::Key_F2);
+    ASSERT_TRUE(view->textEditor());
+    key(view->textEditor(), 0, QStringLiteral("新しい説明"));
+    click(view->pageRegions().first().frames[2].pictures.first().rect().center());
+    ASSERT_TRUE(QFileInfo::exists(second));
+    ASSERT_EQ(doc->GetPhotoFileStore()->RestoreBackup(), 1);
+    EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
 }

@@ -3,7 +3,7 @@
 #include "albumpagestore.h"
 #include "albumsettingsfile.h"
 #include "database.h"
-#include "frametexteditor.h"
+#include "textitemeditdlg.h"
 #include "recordset.h"
 #include "standardchoice.h"
 #include "testenv.h"
@@ -107,9 +107,10 @@ TEST_F(SampleAlbum, TheSampleIsAWholeWorkUnderTheShippedStandard)
         ASSERT_TRUE(pages->GetXmlIdText(frame, photo));
         const QStringList expected = titleOf.value(photo.trimmed()).split(u'|');
         ASSERT_EQ(expected.size(), 2);
-        CFrameTextEditor text;
-        ASSERT_TRUE(text.Load(pages->GetTextFilePath(frame, 1).text()));
-        const QString shown = text.Lines().join(u'\n');
+        CTextItemEditDlg text;
+        text.SetFilePath(pages->GetTextFilePath(frame, 1).text());
+        ASSERT_EQ(text.LoadText(), 1);
+        const QString shown = text.GetTextLines().join(u'\n');
         EXPECT_TRUE(shown.contains(expected[0])) << shown.toStdString();
         EXPECT_TRUE(shown.contains(expected[1])) << shown.toStdString();
     }

@@ -267,12 +267,14 @@ TEST_F(DrawAlbum, ThePageOfTheSampleAlbumAtTwoZooms)
         EXPECT_TRUE(shot::HasInk(page, QRect(area.left(), area.top(), area.width(), row), Qt::white));
         EXPECT_TRUE(shot::HasInk(page, QRect(area.left(), area.top() + row, area.width(), row), Qt::white));
         EXPECT_EQ(shot::inkIn(page, QRect(area.left() + 2, area.top() + 2 * row + 2, area.width() - 4, row - 4), Qt::white), 0);
-        // Frame 2 shows its photo's information in the six rows linked to photo items; between
-        // the rules of the last two its box is empty.
+        // Frame 2 shows its photo's information in the six rows linked to photo items, written
+        // in the program's 12 point text font: the long title wraps into the next row as the
+        // screen wraps it, so seven rows show text; between the rules of the last its box is
+        // empty.
         const QRect second = textAreaOnPicture(2, zoom);
         for (int r = 0; r < 8; ++r) {
             const QRect between(second.left() + 2, second.top() + r * row + 2, second.width() - 4, row - 4);
-            if (r < 6) EXPECT_TRUE(shot::HasInk(page, between, Qt::white)) << "row " << r + 1;
+            if (r < 7) EXPECT_TRUE(shot::HasInk(page, between, Qt::white)) << "row " << r + 1;
             else EXPECT_EQ(shot::inkIn(page, between, Qt::white), 0) << "row " << r + 1;
         }
     }

@@ -76,7 +76,7 @@ TEST_F(DeliveryCommands, WithoutAStandardTheChoiceComesFirst)
 TEST_F(DeliveryCommands, AStandardIdOfZeroIsNoStandard)
 {
     doc()->SetStandardId(0);
-    ASSERT_TRUE(doc()->IsKnownStandard());
+    ASSERT_TRUE(doc()->HasStandard());
     const QList<QAction*> actions = app->GetRouter()->actionsOf(ID_DELIVERY_OUTPUT);
     ASSERT_FALSE(actions.isEmpty());
     RejectOnShow<CStandardSelectDlg> choice;

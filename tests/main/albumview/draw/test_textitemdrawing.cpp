@@ -1,9 +1,10 @@
 // Text items laid out in their text areas: wrapping as on screen, the limits of rows and
 // characters, a box stored with no rows, centring without trailing blanks; the fonts of layout
 // texts on screens and printers.
+#include "drawalbum.h"
 #include "rtftext.h"
 #include "testenv.h"
-#include "textitemrenderer.h"
+#include "textitemeditdlg.h"
 #include "vidavuview.h"
 
 #include <QImage>
@@ -37,14 +38,14 @@ QString writeRtf(const QString& name, const QStringList& paragraphs, bool centre
 
 struct Laid {
     int rows = 0;
-    QList<CTextItemRenderer::Row> laidOut;
+    QList<CTextItemEditDlg::Row> laidOut;
     int inkRows = 0;
 };
 
 // Draws the file into a 60 x rows*6 mm area on a 96 dpi picture the area's size.
 Laid layOut(const QString& file, int rows, double heightMm = 48)
 {
-    CTextItemRenderer r;
+    CTextItemEditDlg r;
     const QRectF area(10, 10, 60, heightMm);
     r.SetTextArea(area);
     r.SetRows(rows);
@@ -65,7 +66,7 @@ Laid layOut(const QString& file, int rows, double heightMm = 48)
 
 }  // namespace
 
-TEST(TextItemRenderer, RowsAndCharactersStayWithinTheArea)
+TEST(TextItemDrawing, RowsAndCharactersStayWithinTheArea)
 {
     QStringList sixtyFive;
     for (int i = 1; i <= 65; ++i) sixtyFive << QStringLiteral("行%1").arg(i);
@@ -89,11 +90,11 @@ TEST(TextItemRenderer, RowsAndCharactersStayWithinTheArea)
         const Laid l = layOut(writeRtf(QStringLiteral("t.rtf"), c.paragraphs), c.rows, c.rows > 8 ? 400 : 48);
         EXPECT_EQ(l.rows, c.expectRows);
         EXPECT_EQ(l.laidOut.size(), c.expectLaidOut);
-        for (const auto& row : l.laidOut) EXPECT_LE(row.runs.size(), CTextItemRenderer::kMaxRuns);
+        for (const auto& row : l.laidOut) EXPECT_LE(row.runs.size(), CTextItemEditDlg::kMaxRuns);
     }
 }
 
-TEST(TextItemRenderer, LongParagraphsWrapIntoTheNextRowsAndLongWordsAreCut)
+TEST(TextItemDrawing, LongParagraphsWrapIntoTheNextRowsAndLongWordsAreCut)
 {
     // Words wrap as the screen wraps them at the area's width.
     const Laid words = layOut(writeRtf(QStringLiteral("w.rtf"), {QStringLiteral("土工 ").repeated(30)}), 8);
@@ -108,7 +109,7 @@ TEST(TextItemRenderer, LongParagraphsWrapIntoTheNextRowsAndLongWordsAreCut)
     EXPECT_LT(word.laidOut[0].runs.size(), 300);
 }
 
-TEST(TextItemRenderer, ACentredLineIsCentredOnItsTextWithoutTrailingBlanks)
+TEST(TextItemDrawing, ACentredLineIsCentredOnItsTextWithoutTrailingBlanks)
 {
     const Laid plain = layOut(writeRtf(QStringLiteral("c1.rtf"), {QStringLiteral("土工")}, true), 4);
     const Laid blanks = layOut(writeRtf(QStringLiteral("c2.rtf"), {QStringLiteral("土工      ")}, true), 4);
@@ -119,9 +120,9 @@ TEST(TextItemRenderer, ACentredLineIsCentredOnItsTextWithoutTrailingBlanks)
     EXPECT_EQ(blanks.laidOut[0].runs.size(), 2);
 }
 
-TEST(TextItemRenderer, AMissingFileDrawsTheRulesOnly)
+TEST(TextItemDrawing, AMissingFileDrawsTheRulesOnly)
 {
-    CTextItemRenderer r;
+    CTextItemEditDlg r;
     r.SetTextArea(QRectF(0, 0, 60, 48));
     r.SetRows(4);
     r.SetRuleFlags({false, true, false});
@@ -138,6 +139,49 @@ TEST(TextItemRenderer, AMissingFileDrawsTheRulesOnly)
     EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
     const int rowBottom = r.RowHeight();
     EXPECT_LT(qGray(image.pixel(20, rowBottom)), 128);
+}
+
+// The page drawing lays a text item out through the text engine, with the lines the engine
+// wrote: one line a row, in the text's order.
+class TextItemPage : public drawtest::DrawAlbum {};
+
+TEST_F(TextItemPage, ThePageDrawsItsTextsThroughTheTextEngine)
+{
+    const qint32 last = store->GetItem(2);
+    const QString path = store->GetTextFilePath(last, cache->GetTextSlotIndexAt(layout, 0)).text();
+    {
+        CTextItemEditDlg writer;
+        writer.SetFilePath(path);
+        ASSERT_EQ(writer.ResetText(nullptr), 1);
+        writer.SetLineText(0, QStringLiteral("一行目"));
+        writer.SetLineText(1, QStringLiteral("二行目"));
+        ASSERT_EQ(writer.SaveText(nullptr), 1);
+    }
+    const QImage page = draw(1, 100);
+    // The third frame's text is the page's last.
+    const CTextItemEditDlg& engine = CVidavuView::TextDrawingEngine();
+    EXPECT_EQ(engine.FilePath(), path);
+    const auto rowText = [&](int row) {
+        QString text;
+        if (row < engine.LaidOutRows().size())
+            for (const auto& run : engine.LaidOutRows()[row].runs) text += run.text;
+        return text;
+    };
+    EXPECT_EQ(rowText(0), QStringLiteral("一行目"));
+    EXPECT_EQ(rowText(1), QStringLiteral("二行目"));
+    EXPECT_EQ(rowText(2), QString());
+    // And drawn: more ink in the text area than with the text emptied (the rules stay).
+    const QRect area = textAreaOnPicture(3, 100) & page.rect();
+    const auto ink = [&](const QImage& picture) {
+        int n = 0;
+        for (int y = area.top(); y < area.top() + area.height() / 3; ++y)
+            for (int x = area.left(); x < area.right(); ++x) n += qGray(picture.pixel(x, y)) < 128;
+        return n;
+    };
+    CTextItemEditDlg emptier;
+    emptier.SetFilePath(path);
+    ASSERT_EQ(emptier.ResetText(nullptr), 1);
+    EXPECT_GT(ink(page), ink(draw(1, 100)) + 20);
 }
 
 // Fonts of layout texts: points at the device's resolution, the zoom on screens only, never 0.

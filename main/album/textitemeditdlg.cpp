@@ -1,0 +1,411 @@
+#include "textitemeditdlg.h"
+
+#include "appcontext.h"
+#include "fontsubstitution.h"
+#include "photosaveasidestore.h"
+#include "registry.h"
+#include "rtftext.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kTextInchPerMm = 0.03937007874015748;
+
+int px(int dpi, double mm) { return int(std::trunc(dpi * mm * kTextInchPerMm)); }
+
+int screenDpi(bool vertical)
+{
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const int dpi = qRound(vertical ? s->logicalDotsPerInchY() : s->logicalDotsPerInchX());
+        if (dpi > 0) return dpi;
+    }
+    return 96;
+}
+
+// The character format in force at a position of a block.
+QTextCharFormat formatAt(const QTextBlock& block, int position)
+{
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (position >= f.position() && position < f.position() + f.length()) return f.charFormat();
+    }
+    return block.charFormat();
+}
+
+bool isLineEnd(QChar c)
+{
+    return c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// Line feeds of any form become paragraph breaks of the text.
+QString asParagraphs(const QString& text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    return lines;
+}
+
+// Selects line index (without its break) on c; false when the text has no such line.
+bool selectLine(QTextDocument& document, QTextCursor& c, int index)
+{
+    const QTextBlock block = index >= 0 ? document.findBlockByNumber(index) : QTextBlock();
+    if (!block.isValid()) return false;
+    c.setPosition(block.position());
+    c.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    return true;
+}
+
+}  // namespace
+
+CTextItemEditDlg::CTextItemEditDlg() : m_document(std::make_unique<QTextDocument>()) { m_document->setDocumentMargin(0); }
+
+CTextItemEditDlg::~CTextItemEditDlg() = default;
+
+int CTextItemEditDlg::ScreenDpiX() { return screenDpi(false); }
+int CTextItemEditDlg::ScreenDpiY() { return screenDpi(true); }
+
+// ---- Files ----
+
+CTextItemEditDlg::DefaultFont CTextItemEditDlg::ReadDefaultFont()
+{
+    const auto profile = [](const char* key, const char* def) {
+        return GetProfileSetting(AppProfileName(), QStringLiteral("Vidavu"), QString::fromUtf8(key), QString::fromUtf8(def));
+    };
+    DefaultFont font;
+    font.face = profile("FONT_名称", "ＭＳ ゴシック");
+    if (font.face.isEmpty()) font.face = QStringLiteral("ＭＳ ゴシック");
+    // A size no font has (0, negative, text) would give an invisible or huge text.
+    font.points = std::clamp(profile("FONT_サイズ", "12").trimmed().toInt(), 1, 73);
+    // A Windows colour value: red in the low byte.
+    const quint32 colour = profile("FONT_色", "0").trimmed().toUInt();
+    font.colour = QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+    font.bold = !profile("FONT_太字", "FALSE").startsWith(QLatin1Char('F'));
+    font.italic = !profile("FONT_斜体", "FALSE").startsWith(QLatin1Char('F'));
+    return font;
+}
+
+int CTextItemEditDlg::LoadText(const CPhotoSaveAsideStore* store)
+{
+    const bool knownMissing = store && store->IsMissingInRun(m_path);
+    const bool loaded = !m_path.isEmpty() && !knownMissing && CRtfText::LoadFile(m_path, m_document.get());
+    if (!loaded) m_document->clear();
+    m_defaultFormat = QTextCharFormat();
+    m_document->setDocumentMargin(0);
+    wrapAtArea();
+    return loaded ? 1 : 0;
+}
+
+int CTextItemEditDlg::SaveText(CPhotoSaveAsideStore* store)
+{
+    if (m_path.isEmpty()) return 0;
+    // Without the saved state kept, an album closed unsaved could not get its old text back.
+    if (store && !store->PreUpdateFile(m_path)) return 0;
+    return CRtfText::SaveFile(m_path, *m_document, !(store && store->IsFileRunOpen())) ? 1 : 0;
+}
+
+void CTextItemEditDlg::ClearText()
+{
+    m_document->clear();
+    ApplyDefaultFont();
+    QTextCursor c(m_document.get());
+    QTextBlockFormat left;
+    left.setAlignment(Qt::AlignLeft);
+    c.setBlockFormat(left);
+    wrapAtArea();
+}
+
+int CTextItemEditDlg::ResetText(CPhotoSaveAsideStore* store)
+{
+    ClearText();
+    return SaveText(store);
+}
+
+void CTextItemEditDlg::ApplyDefaultFont()
+{
+    const DefaultFont d = ReadDefaultFont();
+    QFont font = MakeSubstitutedFont(d.face, d.points);
+    // The stored name first: the file names the profile's font, the installed stand-in draws.
+    font.setFamilies({d.face, font.family()});
+    m_document->setDefaultFont(font);
+    m_defaultFormat = QTextCharFormat();
+    m_defaultFormat.setFontWeight(d.bold ? QFont::Bold : QFont::Normal);
+    m_defaultFormat.setFontItalic(d.italic);
+    m_defaultFormat.setForeground(d.colour);
+}
+
+QTextCharFormat CTextItemEditDlg::GetDefaultCharFormat() const
+{
+    QTextCharFormat format;
+    format.setFont(m_document->defaultFont());
+    format.merge(m_defaultFormat);
+    return format;
+}
+
+void CTextItemEditDlg::SetText(const QTextDocument& text)
+{
+    std::unique_ptr<QTextDocument> copy(text.clone());
+    m_document.reset(copy.release());
+    m_document->setDocumentMargin(0);
+    m_defaultFormat = QTextCharFormat();
+    wrapAtArea();
+}
+
+// ---- Lines ----
+
+QStringList CTextItemEditDlg::GetTextLines() const
+{
+    QStringList lines;
+    if (m_document->isEmpty()) return lines;
+    for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next()) {
+        QString text = b.text();
+        text.replace(QChar::LineSeparator, QLatin1Char(' '));
+        lines << text;
+    }
+    return lines;
+}
+
+int CTextItemEditDlg::GetOrReplaceLine(bool read, int index, QString& text)
+{
+    QTextCursor c(m_document.get());
+    if (!selectLine(*m_document, c, index)) {
+        c.movePosition(QTextCursor::End);
+        c.insertText(asParagraphs(text));
+        return 0;
+    }
+    if (read) {
+        text = c.selectedText();
+        text.replace(QChar::LineSeparator, u'\n');
+    } else {
+        c.insertText(asParagraphs(text));
+    }
+    return 1;
+}
+
+void CTextItemEditDlg::addLineBreaks(int count)
+{
+    QTextCursor c(m_document.get());
+    c.movePosition(QTextCursor::End);
+    for (int i = 0; i < count; ++i) c.insertBlock();
+}
+
+void CTextItemEditDlg::SetLineText(int index, const QString& text)
+{
+    if (index < 0) return;
+    const int lines = m_document->blockCount();
+    if (lines < index + 2) addLineBreaks(index - lines + 2);
+    QString line = text;
+    GetOrReplaceLine(false, index, line);
+}
+
+void CTextItemEditDlg::SetCharFormat(QTextCharFormat& format, const FormatChange& change)
+{
+    if (change.mask & kMaskColour) format.setForeground(change.colour);
+    if ((change.mask & kMaskSize) && change.points > 0) format.setFontPointSize(change.points);
+    if ((change.mask & kMaskFace) && !change.face.isEmpty()) {
+        const QFont substitute = MakeSubstitutedFont(change.face, 12);
+        format.setFontFamilies(QStringList{change.face, substitute.family()});
+    }
+    format.setFontWeight((change.mask & kMaskBold) && (change.effects & kMaskBold) ? QFont::Bold : QFont::Normal);
+    format.setFontItalic((change.mask & kMaskItalic) && (change.effects & kMaskItalic));
+    format.setFontUnderline((change.mask & kMaskUnderline) && (change.effects & kMaskUnderline));
+}
+
+int CTextItemEditDlg::ReplaceLineFormatted(const QString& text, int index, const FormatChange& change, bool append)
+{
+    QTextCursor c(m_document.get());
+    if (!selectLine(*m_document, c, index)) {
+        c.movePosition(QTextCursor::End);
+        c.insertText(asParagraphs(text));
+        return 0;
+    }
+    if (append) c.clearSelection();
+    QTextCharFormat format = GetDefaultCharFormat();
+    SetCharFormat(format, change);
+    c.insertText(asParagraphs(text), format);
+    return 1;
+}
+
+void CTextItemEditDlg::SetLineTextFormatted(int index, const QString& text, const FormatChange& change)
+{
+    if (index < 0) return;
+    const int lines = m_document->blockCount();
+    if (lines < index + 1) addLineBreaks(index - lines + 1);
+    ReplaceLineFormatted(text, index, change, false);
+}
+
+int CTextItemEditDlg::GetLineStart(int index) const
+{
+    const QTextBlock block = index >= 0 ? m_document->findBlockByNumber(index) : QTextBlock();
+    return block.isValid() ? block.position() : 0;
+}
+
+int CTextItemEditDlg::GetTextLength() const
+{
+    // Each paragraph break is a character of the document and "\r\n" in the window text.
+    return m_document->characterCount() - 1 + (m_document->blockCount() - 1);
+}
+
+// ---- Drawing ----
+
+void CTextItemEditDlg::wrapAtArea()
+{
+    // Before any area is set (the line operations' use) the text is not laid out at all.
+    if (m_areaPx.isValid()) m_document->setTextWidth(std::max(1, m_areaPx.width()));
+}
+
+void CTextItemEditDlg::SetTextArea(const QRectF& areaMm)
+{
+    m_areaMm = areaMm;
+    const int dx = ScreenDpiX(), dy = ScreenDpiY();
+    m_areaPx = QSize(px(dx, areaMm.right()) - px(dx, areaMm.left()), px(dy, areaMm.bottom()) - px(dy, areaMm.top()));
+    m_document->setDocumentMargin(0);
+    m_document->setTextWidth(std::max(1, m_areaPx.width()));
+}
+
+int CTextItemEditDlg::BeginRender(QPainter& painter, const QRect& target)
+{
+    m_painter = &painter;
+    m_target = target;
+    // A box stored with no rows still shows its first line: the rows divide the area's height.
+    m_drawRows = std::clamp(m_rows, 1, kMaxRows);
+    m_rowHeight = m_areaPx.height() / m_drawRows;
+    m_laidOut.clear();
+    return m_drawRows;
+}
+
+void CTextItemEditDlg::LayoutLines()
+{
+    m_laidOut.clear();
+    const int areaBottom = m_rowHeight * m_drawRows;
+    const double areaWidth = m_areaPx.width();
+    const int dpiY = ScreenDpiY();
+    // Lays the whole document out (QTextDocument lays out lazily).
+    (void)m_document->documentLayout()->documentSize();
+    int row = 0;
+    for (QTextBlock block = m_document->begin(); block.isValid() && row < m_drawRows; block = block.next()) {
+        QTextLayout* layout = block.layout();
+        if (!layout) continue;
+        const bool centred = (block.blockFormat().alignment() & Qt::AlignHCenter) != 0;
+        const QString text = block.text();
+        for (int li = 0; li < layout->lineCount() && row < m_drawRows; ++li) {
+            if (m_rowHeight * row >= areaBottom) break;
+            const QTextLine line = layout->lineAt(li);
+            Row r;
+            double x = 0;
+            int lastKeep = 0;
+            double lastKeepX = 0;
+            const int end = line.textStart() + line.textLength();
+            for (int pos = line.textStart(); pos < end && r.runs.size() < kMaxRuns; ++pos) {
+                const QChar c = text.at(pos);
+                if (isLineEnd(c)) break;
+                QString ch(c);
+                if (c.isHighSurrogate() && pos + 1 < end) ch += text.at(++pos);
+                const QTextCharFormat f = formatAt(block, block.position() + pos);
+                QFont font = f.font();
+                // Measured and drawn in area pixels: a point size at the screen's resolution.
+                const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 12.0;
+                font.setPixelSize(std::max(1, int(std::lround(points * dpiY / 72.0))));
+                const double w = QFontMetricsF(font).horizontalAdvance(ch);
+                if (areaWidth - x - w < 0) break;
+                Run run;
+                run.text = ch;
+                run.font = font;
+                run.colour = f.foreground().style() != Qt::NoBrush ? f.foreground().color() : QColor(Qt::black);
+                run.width = w;
+                run.centred = centred;
+                r.runs.append(run);
+                x += w;
+                if (!c.isSpace()) {
+                    lastKeep = int(r.runs.size());
+                    lastKeepX = x;
+                }
+            }
+            double width = x;
+            // A centred line is centred on its text, without trailing blanks.
+            if (centred) {
+                r.runs.resize(lastKeep);
+                width = lastKeepX;
+            }
+            r.bottom = m_rowHeight * (row + 1);
+            r.x = centred ? (areaWidth - width) / 2 : 0;
+            m_laidOut.append(r);
+            ++row;
+        }
+    }
+}
+
+void CTextItemEditDlg::applyTransform()
+{
+    const double sx = m_areaPx.width() > 0 ? double(m_target.width()) / m_areaPx.width() : 1.0;
+    const double sy = m_areaPx.height() > 0 ? double(m_target.height()) / m_areaPx.height() : 1.0;
+    m_painter->translate(m_target.left(), m_target.top());
+    m_painter->scale(sx, sy);
+}
+
+void CTextItemEditDlg::DrawRules()
+{
+    if (!m_painter || m_areaPx.isEmpty()) return;
+    QPainter& p = *m_painter;
+    p.save();
+    applyTransform();
+    const int w = m_areaPx.width();
+    p.fillRect(QRect(0, 0, w, m_areaPx.height()), Qt::white);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    if (m_flags.topLine) p.drawLine(QLineF(0, 0, w, 0));
+    if (m_flags.rowLines)
+        for (int i = 0; i < m_drawRows; ++i) p.drawLine(QLineF(0, m_rowHeight * (i + 1), w, m_rowHeight * (i + 1)));
+    if (m_flags.box) p.drawRect(QRectF(0, 0, w, m_rowHeight * m_drawRows));
+    p.restore();
+}
+
+void CTextItemEditDlg::DrawLines()
+{
+    if (!m_painter || m_areaPx.isEmpty()) return;
+    QPainter& p = *m_painter;
+    p.save();
+    applyTransform();
+    p.setBackgroundMode(Qt::TransparentMode);
+    for (int i = 0; i < m_laidOut.size() && i < m_drawRows; ++i) {
+        const Row& r = m_laidOut[i];
+        double x = r.x;
+        for (const Run& run : r.runs) {
+            p.setFont(run.font);
+            p.setPen(run.colour);
+            // Standing on the row's bottom line: the character cell's bottom there.
+            p.drawText(QPointF(x, r.bottom - QFontMetricsF(run.font).descent()), run.text);
+            x += run.width;
+        }
+    }
+    p.restore();
+}
+
+void CTextItemEditDlg::EndRender() { m_painter = nullptr; }
+
+void CTextItemEditDlg::Draw(QPainter& painter, const QRect& target, const QRectF& areaMm, int rows, const RuleFlags& flags,
+                            const QString& file)
+{
+    if (AreaChanged(areaMm)) SetTextArea(areaMm);
+    SetRows(rows);
+    SetRuleFlags(flags);
+    SetFilePath(file);
+    const bool loaded = LoadText() == 1;
+    BeginRender(painter, target);
+    if (loaded) LayoutLines();
+    DrawRules();
+    if (loaded) DrawLines();
+    EndRender();
+}
