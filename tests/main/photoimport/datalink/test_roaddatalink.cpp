@@ -296,6 +296,16 @@ TEST_F(RoadDataLink, SavedWorkDataFillsTheAlbumBehindItsLastFrame)
     QString title;
     frame()->GetWorkPhotoStore()->ItemValues()->GetPhotoItemValue(QString::number(firstPasted), "4", &title, 0, 1);
     EXPECT_EQ(title, QStringLiteral("旧工事の写真"));
+    // The older product's frame numbers its own data: a frame without input data takes nothing
+    // from this work's photo that happens to bear the same number.
+    qint32 sameNumber = 0, second = 0;
+    pages->GetXmlId(1, sameNumber, 1);
+    pages->GetXmlId(framesBefore + 1, second, 1);
+    QString theirs, ours;
+    frame()->GetWorkPhotoStore()->ItemValues()->GetPhotoItemValue(QString::number(sameNumber), "4", &theirs, 0, 1);
+    frame()->GetWorkPhotoStore()->ItemValues()->GetPhotoItemValue(QString::number(second), "4", &ours, 0, 1);
+    ASSERT_FALSE(theirs.isEmpty());
+    EXPECT_EQ(ours, QString()) << "copied from photo " << sameNumber;
 
     // The album view on the first linked page: the frames drawn with their pictures.
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
