@@ -242,17 +242,20 @@ int CDataLinkImporter::LinkFrameFiles(qint32 item, qint32 sourceItem)
             break;
         }
     }
+    bool exchanged = false;
     if (pictures > 1 && result) {
-        // The older product keeps a frame's photo as its second picture.
+        // The older product keeps a frame's photo as its second picture. A failed exchange
+        // leaves rows and files as they were.
         const int rc = m_store->RenamePhotoFiles(CFilePath(), CFilePath(), id.toInt(), id.toInt(), 1, 2, 0, 1);
-        if (rc != 1 && rc != 0) report(QStringLiteral("フレームの写真1と写真2を入れ替えられませんでした。"));
+        exchanged = rc == 1 || rc == 0;
+        if (!exchanged) report(QStringLiteral("フレームの写真1と写真2を入れ替えられませんでした。"));
         for (int k = 1; k <= 2; ++k) {
             PictureInfo info{id, k};
             if (m_store->ReadPictureInfo(&info) == DAO_OK) own->SetPictureFile(item, k, info.File);
         }
     }
     for (int k = 1; k <= pictures; ++k) {
-        const int s = pictures == 1 ? 1 : k == 1 ? 2 : k == 2 ? 1 : k;
+        const int s = !exchanged ? k : k == 1 ? 2 : k == 2 ? 1 : k;
         QString original;
         m_sourcePages->GetPictureExFile(sourceItem, s, original);
         if (!own->SetPictureExFile(item, k, original) && !original.isEmpty())
