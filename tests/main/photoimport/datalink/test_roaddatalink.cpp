@@ -337,6 +337,7 @@ TEST_F(RoadDataLink, FramesOfSeveralPicturesHaveTheirFirstTwoPicturesExchanged)
 {
     const QString album = doc()->GetAlbumFolder();
     const int framesBefore = doc()->GetPageStore()->GetItemCount();
+    const int pagesBefore = doc()->GetPageCount();
     const QString entry = savedWork(QStringLiteral("図面付き"), cp932::encode(linktest::inputData({}, {})));
     const QString data = entry + "/Velmora";
     const QList<qint32> source = giveSecondPictures(data, 2);
@@ -393,6 +394,36 @@ TEST_F(RoadDataLink, FramesOfSeveralPicturesHaveTheirFirstTwoPicturesExchanged)
             EXPECT_EQ(info.MasterPath, e.original.section(u'\\', 0, -2)) << "slot " << k;
         }
     }
+
+    // The first linked page drawn: the photo (the source's second picture, four coloured
+    // quadrants) fills the photo's place, the other picture its small slot in the corner.
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    CVidavuView* view = albumView();
+    view->ShowPage(pagesBefore + 1, true, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        settle();
+        return view->DecodeQueue().Outstanding() == 0;
+    }, 20000));
+    settle();
+    const QImage shot = view->viewport()->grab().toImage();
+    QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+    shot.save(QStringLiteral(RZ_SCREENSHOT_DIR) + QStringLiteral("/datalink-two-pictures.png"));
+    ASSERT_FALSE(view->pageRegions().isEmpty());
+    const CFrameRegion& first = view->pageRegions().first().frames.first();
+    ASSERT_EQ(first.pictures.size(), 2);
+    const QRect photo = first.pictures[0].rect().translated(-view->scrollPosition());
+    const QRect drawing = first.pictures[1].rect().translated(-view->scrollPosition());
+    auto near = [&](QPoint at, QColor want) {
+        const QColor c = shot.pixelColor(at);
+        return qAbs(c.red() - want.red()) < 60 && qAbs(c.green() - want.green()) < 60 && qAbs(c.blue() - want.blue()) < 60;
+    };
+    EXPECT_TRUE(near(photo.topLeft() + QPoint(photo.width() / 4, photo.height() / 4), Qt::red));
+    EXPECT_TRUE(near(photo.topLeft() + QPoint(photo.width() * 3 / 4, photo.height() / 4), Qt::green));
+    EXPECT_TRUE(near(photo.topLeft() + QPoint(photo.width() * 3 / 4, photo.height() * 3 / 4), Qt::yellow));
+    QSet<QRgb> colours;
+    for (int y = drawing.top() + 2; y < drawing.bottom() - 2; y += 2)
+        for (int x = drawing.left() + 2; x < drawing.right() - 2; x += 2) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 8) << "the frame's other picture is not drawn in its slot";
 }
 
 // Saved work data of the older form (no "Velmora.pex", its album under an old name) is
