@@ -726,8 +726,9 @@ int CAlbumPageStore::PasteTransferFrames(qint32 target, int& overlap, int insert
         if (!InsertItems(target, code, 0, n, 1, 0, 1)) return clipRefuse(IDS_CLIP_FRAME_INSERT_FAILED);
         t = GetNextItem(target);
     }
+    // The copying album's photo numbers are its own: they name no photo of this work.
     for (int i = 0; i < n; ++i, t = GetNextItem(t))
-        if (t <= 0 || !pasteFrame(t, holder.frames.at(i), 1, keepSelf, false, true)) return clipRefuse(IDS_CLIP_PASTE_FAILED);
+        if (t <= 0 || !pasteFrame(t, holder.frames.at(i), 1, keepSelf, false, false)) return clipRefuse(IDS_CLIP_PASTE_FAILED);
     return 1;
 }
 

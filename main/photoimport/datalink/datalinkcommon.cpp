@@ -6,6 +6,10 @@
 #include "messagebox.h"
 #include "progressdlg.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace datalink {
 
 std::unique_ptr<CProgressDlg> MakeProgress(int conversion, QWidget* parent)
@@ -46,6 +50,21 @@ void ShowLastMessage(int conversion, int cancelled, QWidget* parent)
                          : conversion ? QStringLiteral("コンバートが完了しました")
                                       : QStringLiteral("データリンクが完了しました");
     MessageBoxEx(text, MB_OK | MB_ICONINFORMATION, {}, parent);
+}
+
+bool CopyFolderContents(const QString& from, const QString& to)
+{
+    const QDir source(from);
+    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (entry.isSymLink()) continue;
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir()) {
+            if (!QDir().mkpath(target) || !CopyFolderContents(entry.filePath(), target)) return false;
+        } else if (!QFile::copy(entry.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace datalink

@@ -22,5 +22,8 @@ void ShowFindings(CCheckResultList& list, QWidget* parent);
 // "データリンクは途中で中断されました。" after a refusal or a cancel (also for a conversion, which
 // must not be told it succeeded), else the conversion's or the link's completion.
 void ShowLastMessage(int conversion, int cancelled, QWidget* parent);
+// Copies the folder's files and subfolders into an existing folder. Links are not followed: a
+// link inside the data may lead anywhere. False at the first entry that could not be copied.
+bool CopyFolderContents(const QString& from, const QString& to);
 
 }  // namespace datalink

@@ -44,6 +44,7 @@ DataLinkDlg::DataLinkDlg(CVidavuDoc* doc, CWorkPhotoStore* store, const QString&
     runImporter = [this](bool savedWork, const CFilePath& source, const CFilePath& target) {
         if (savedWork) {
             CDataLinkImporter importer(m_doc, m_store, this);
+            importer.convertOldAlbum = convertOldAlbum;
             return importer.Run(source, target, 0);
         }
         CXmlDataLinkImporter importer(m_doc, m_store, this);

@@ -38,6 +38,8 @@ public:
 
     // The importer of a kind ("土木ペルシモ" or the other); by default the program's own.
     std::function<int(bool savedWork, const CFilePath& source, const CFilePath& target)> runImporter;
+    // The application's conversion of an old album folder, for saved work data of the older form.
+    std::function<int(const QString& folder, const QString& name)> convertOldAlbum;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,11 +2,13 @@
 
 #include "albumpagestore.h"
 #include "checkresultlist.h"
+#include "daoresult.h"
 #include "datalinkcommon.h"
 #include "filepath.h"
 #include "fileutils.h"
 #include "layoutcache.h"
 #include "messagebox.h"
+#include "pictureinfo.h"
 #include "programfolder.h"
 #include "progressdlg.h"
 #include "vidavudoc.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QTemporaryDir>
 
 CDataLinkImporter::CDataLinkImporter(CVidavuDoc* doc, CWorkPhotoStore* store, QWidget* parent)
     : CInputDataLinkReader(doc, store),
@@ -47,15 +50,30 @@ void CDataLinkImporter::step()
 int CDataLinkImporter::Run(const CFilePath& sourceFolder, const CFilePath& targetFolder, int conversion)
 {
     m_pasted.clear();
-    const QString source = sourceFolder.text(), target = targetFolder.text();
+    QString source = sourceFolder.text();
+    const QString target = targetFolder.text();
     if (source.isEmpty() || target.isEmpty() || !QFileInfo(source).isDir() || !QFileInfo(target).isDir() || !m_doc || !m_store)
         return 0;
-    if (GetUsableFreeSpace(targetFolder, GetAllocatedSize(sourceFolder) * 3 / 2, true) <= 0) return 0;
-    // Data of an older form is converted first; without the conversion nothing is linked.
-    if (!QFileInfo(QDir(source).filePath(QStringLiteral("Velmora.pex"))).isFile() &&
-        !(convertOldAlbum && convertOldAlbum(source, QStringLiteral("Velmora")) == 1)) {
-        MessageBoxEx(QStringLiteral("データリンク元のデータを変換できませんでした。\n処理を中断します"), MB_OK | MB_ICONERROR, {}, m_parent);
-        return 0;
+    const bool olderForm = !QFileInfo(QDir(source).filePath(QStringLiteral("Velmora.pex"))).isFile();
+    // Data of the older form is converted in a copy beside the album, which needs room of its own.
+    const qint64 size = GetAllocatedSize(sourceFolder);
+    if (GetUsableFreeSpace(targetFolder, size * 3 / 2 + (olderForm ? size : 0), true) <= 0) return 0;
+    std::unique_ptr<QTemporaryDir> converted;
+    if (olderForm) {
+        // The user's data stays as it was, also when the conversion fails half way.
+        auto refuse = [this](const QString& what) {
+            MessageBoxEx(what + QStringLiteral("\n処理を中断します"), MB_OK | MB_ICONERROR, {}, m_parent);
+            return 0;
+        };
+        if (!convertOldAlbum) return refuse(QStringLiteral("データリンク元のデータを変換できませんでした。"));
+        converted = std::make_unique<QTemporaryDir>(QDir(target).filePath(QStringLiteral("DataLinkConversion-XXXXXX")));
+        const QString copy = converted->path() + QStringLiteral("/Velmora");
+        if (!converted->isValid() || !QDir().mkpath(copy) ||
+            !datalink::CopyFolderContents(QDir(source).filePath(QStringLiteral("Velmora")), copy))
+            return refuse(QStringLiteral("データリンク元のデータを変換用にコピーできませんでした。"));
+        if (convertOldAlbum(converted->path(), QStringLiteral("Velmora")) != 1)
+            return refuse(QStringLiteral("データリンク元のデータを変換できませんでした。"));
+        source = converted->path();
     }
 
     m_progress = datalink::MakeProgress(conversion, m_parent);
@@ -165,6 +183,7 @@ int CDataLinkImporter::LinkPhotos(const QString& s)
         }
         last = own->GetNextItem(last);
         m_pasted << last;
+        LinkFrameFiles(last, frame);
         QString idText;
         m_sourcePages->GetXmlIdText(i, idText, 1);
         if (idText.isEmpty()) idText = QStringLiteral("0");
@@ -182,4 +201,72 @@ int CDataLinkImporter::LinkPhotos(const QString& s)
     }
     m_doc->RefreshTreePanes();
     return r;
+}
+
+namespace {
+// A path as the older product recorded it (its own separators): folder and file name.
+QPair<QString, QString> splitRecordedPath(const QString& path)
+{
+    const int cut = int(qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')));
+    return {cut < 0 ? QString() : path.left(cut), path.mid(cut + 1)};
+}
+}  // namespace
+
+int CDataLinkImporter::LinkFrameFiles(qint32 item, qint32 sourceItem)
+{
+    CAlbumPageStore* own = m_doc->GetPageStore();
+    QString id;
+    own->GetXmlIdText(item, id);
+    if (id.toInt() <= 0) return 1;
+    // The frame's picture slots: a layout of several frames a page still holds one picture in each.
+    const int pictures = own->GetItemPictureCount(item);
+    int result = 1;
+    auto report = [&](const QString& message) {
+        result = 0;
+        if (!m_findings) return;
+        CheckResultRow row;
+        row.Place = QStringLiteral("写真情報");
+        row.Content = message;
+        row.PhotoId = id;
+        m_findings->AddRow(row);
+    };
+    // The paste names further pictures in the frame only: the photo records them as its
+    // reference figures, in slot order, so that they can be exchanged with it.
+    for (int k = 2; k <= pictures; ++k) {
+        PictureInfo info{id, k};
+        if (m_store->ReadPictureInfo(&info) == DAO_OK) continue;
+        QString file;
+        own->GetPictureFile(item, k, file);
+        if (m_store->CountReferenceFigures(id) != k - 2 || m_store->AddReferenceFigure(id, file) != k - 1) {
+            report(QStringLiteral("写真%1を参考図として登録できませんでした。").arg(k));
+            break;
+        }
+    }
+    bool exchanged = false;
+    if (pictures > 1 && result) {
+        // The older product keeps a frame's photo as its second picture. A failed exchange
+        // leaves rows and files as they were.
+        const int rc = m_store->RenamePhotoFiles(CFilePath(), CFilePath(), id.toInt(), id.toInt(), 1, 2, 0, 1);
+        exchanged = rc == 1 || rc == 0;
+        if (!exchanged) report(QStringLiteral("フレームの写真1と写真2を入れ替えられませんでした。"));
+        for (int k = 1; k <= 2; ++k) {
+            PictureInfo info{id, k};
+            if (m_store->ReadPictureInfo(&info) == DAO_OK) own->SetPictureFile(item, k, info.File);
+        }
+    }
+    for (int k = 1; k <= pictures; ++k) {
+        const int s = !exchanged ? k : k == 1 ? 2 : k == 2 ? 1 : k;
+        QString original;
+        m_sourcePages->GetPictureExFile(sourceItem, s, original);
+        if (!own->SetPictureExFile(item, k, original) && !original.isEmpty())
+            report(QStringLiteral("写真%1の元ファイルを記録できませんでした。").arg(k));
+        PictureInfo info{id, k};
+        if (m_store->ReadPictureInfo(&info) != DAO_OK) continue;
+        const auto [folder, name] = splitRecordedPath(original);
+        info.MasterPath = folder;
+        info.MasterName = name;
+        if (info.Title.isEmpty()) info.Title = QFileInfo(name).completeBaseName();
+        if (m_store->WritePictureInfo(info) != DAO_OK) report(QStringLiteral("写真%1の元ファイルを記録できませんでした。").arg(k));
+    }
+    return result;
 }

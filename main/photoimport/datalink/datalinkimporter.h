@@ -35,9 +35,15 @@ public:
 
     int OpenSourceAlbum(const QString& sourceDataFolder);
     int LinkPhotos(const QString& sourceDataFolder);
+    // The pictures of a pasted frame put in the order this program keeps: a frame of several
+    // pictures has its first two exchanged (rows, files, small images and companions), and each
+    // picture records the original file its source picture came from. 1, or 0 after a finding
+    // that says what could not be done.
+    int LinkFrameFiles(qint32 item, qint32 sourceItem);
 
-    // The application's conversion of an old album folder (folder, name); 1 converted. Without
-    // it a source without "Velmora.pex" is refused.
+    // The application's conversion of an old album folder (folder, name); 1 converted. A source
+    // without "Velmora.pex" is converted in a copy inside the target folder, so that neither a
+    // failed nor a successful conversion touches it; without a conversion it is refused.
     std::function<int(const QString& folder, const QString& name)> convertOldAlbum;
     std::function<void(CCheckResultList&)> showFindings;
     // The frames pasted by the last run, in source order.

@@ -36,6 +36,7 @@ void CMainFrame::OnDataLink()
 {
     if (!m_doc || m_doc->GetAlbumFolder().isEmpty()) return;
     DataLinkDlg dlg(m_doc, GetWorkPhotoStore(), m_app ? m_app->GetSharedFolder() : QString(), this);
+    if (m_app) dlg.convertOldAlbum = [app = m_app](const QString& folder, const QString& name) { return app->ConvertOldAlbumData(folder, name); };
     dlg.DoModal();
 }
 

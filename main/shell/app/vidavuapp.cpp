@@ -566,7 +566,11 @@ void CVidavuApp::installFileCommandHost()
     old.openDocumentFile = [this](const QString& path) { return OpenDocumentFile(path) != nullptr; };
     old.loadPhotoIds = [this] { return m_frame && m_frame->LoadWorkPhotoIds() != 0; };
     old.importOldData = [this](int kind, const QString& oldFolder, const QString& shared) {
-        return m_frame ? RunOldDataImport(m_doc, m_frame->GetWorkPhotoStore(), m_frame, kind, oldFolder, shared) : 0;
+        return m_frame ? RunOldDataImport(m_doc, m_frame->GetWorkPhotoStore(), m_frame, kind, oldFolder, shared,
+                                                   [this](const QString& folder, const QString& name) {
+                                                       return ConvertOldAlbumData(folder, name);
+                                                   })
+                        : 0;
     };
     old.anotherInstanceRunning = [this] { return m_frame && m_frame->IsAnotherInstanceRunning(); };
     old.closeMainWindow = [this] {
