@@ -19,6 +19,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <initializer_list>
 
 class CPhotoDataBase : public CPhotoTable {
 public:
@@ -217,6 +218,8 @@ private:
     int MoveListIn(const ChainColumns& c, const QList<qint32>& photoIds, qint32 folder, bool alreadyUnlinked);
     // Opens all rows of TBL_PHOTO_MAIN as a dynaset, borrowing the database when none is set.
     int OpenAllRows(bool* openedHere);
+    // OpenAllRows for only a photo's row, the rows its links name and those orWhere adds.
+    int OpenRowsAround(qint32 photoId, std::initializer_list<qint32 PhotoRow::*> links, const QString& orWhere, bool* openedHere);
     // OpenAllRows for taking one photo out of both orders: only its row and its neighbours'.
     int OpenLinkedRows(qint32 photoId, bool* openedHere);
     // OpenAllRows for moving one photo to the end of a folder in one order: its row, its

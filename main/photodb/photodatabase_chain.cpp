@@ -72,19 +72,17 @@ int CPhotoDataBase::OpenAllRows(bool* openedHere)
     return DAO_OK;
 }
 
-int CPhotoDataBase::OpenLinkedRows(qint32 photoId, bool* openedHere)
+int CPhotoDataBase::OpenRowsAround(qint32 photoId, std::initializer_list<qint32 PhotoRow::*> links, const QString& orWhere, bool* openedHere)
 {
-    // Unlinking reads and writes the photo and its neighbours in the two orders, nothing else:
-    // the rows of a large work are not read for it.
     PhotoRow row;
     int rc = ReadPhotoById(photoId, &row, nullptr);
     if (rc != DAO_OK) return rc;
     rc = UseOwnDatabase(openedHere);
     if (rc != DAO_OK) return rc;
     QStringList ids{QString::number(photoId)};
-    for (qint32 id : {row.PrePhotoID, row.NextPhotoID, row.PrePhotoIDCustom, row.NextPhotoIDCustom})
-        if (id >= 0) ids << QString::number(id);
-    rc = OpenPhotoMain(dbOpenDynaset, dbConsistent, FixedColumnsSelect() + QStringLiteral(" WHERE PhotoID IN (%1)").arg(ids.join(QLatin1Char(','))));
+    for (qint32 PhotoRow::*link : links)
+        if (row.*link >= 0) ids << QString::number(row.*link);
+    rc = OpenPhotoMain(dbOpenDynaset, dbConsistent, FixedColumnsSelect() + QStringLiteral(" WHERE PhotoID IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')') + orWhere);
     if (rc != DAO_OK) {
         ReleaseOwnDatabase(*openedHere);
         return rc;
@@ -93,27 +91,19 @@ int CPhotoDataBase::OpenLinkedRows(qint32 photoId, bool* openedHere)
     return DAO_OK;
 }
 
+int CPhotoDataBase::OpenLinkedRows(qint32 photoId, bool* openedHere)
+{
+    // Unlinking reads and writes the photo and its neighbours in the two orders, nothing else:
+    // the rows of a large work are not read for it.
+    return OpenRowsAround(photoId, {&PhotoRow::PrePhotoID, &PhotoRow::NextPhotoID, &PhotoRow::PrePhotoIDCustom, &PhotoRow::NextPhotoIDCustom}, QString(), openedHere);
+}
+
 int CPhotoDataBase::OpenMoveRows(const ChainColumns& c, qint32 photoId, qint32 folder, bool* openedHere)
 {
-    PhotoRow row;
-    int rc = ReadPhotoById(photoId, &row, nullptr);
-    if (rc != DAO_OK) return rc;
-    rc = UseOwnDatabase(openedHere);
-    if (rc != DAO_OK) return rc;
-    QStringList ids{QString::number(photoId)};
-    for (qint32 id : {row.*c.pre, row.*c.next})
-        if (id >= 0) ids << QString::number(id);
     // The tail is looked for among these rows in the order of all rows, as among all of them.
-    rc = OpenPhotoMain(dbOpenDynaset, dbConsistent,
-                       FixedColumnsSelect() + QStringLiteral(" WHERE PhotoID IN (%1) OR (%2 = %3 AND %4 = -1)")
-                                                  .arg(ids.join(QLatin1Char(',')), QString::fromLatin1(c.folderName), QString::number(folder),
-                                                       QString::fromLatin1(c.nextName)));
-    if (rc != DAO_OK) {
-        ReleaseOwnDatabase(*openedHere);
-        return rc;
-    }
-    m_ownTransaction = BeginOwnTransaction(*openedHere);
-    return DAO_OK;
+    return OpenRowsAround(photoId, {c.pre, c.next},
+                          QStringLiteral(" OR (%1 = %2 AND %3 = -1)").arg(QString::fromLatin1(c.folderName), QString::number(folder), QString::fromLatin1(c.nextName)),
+                          openedHere);
 }
 
 int CPhotoDataBase::CloseAllRows(bool openedHere, int rc)

@@ -6,6 +6,7 @@
 //   build/tests/bench_deliver [--count 1000] [--runs 3] [--width 4000 --height 3000] [--workdir /tmp/x]
 #include "albumdatabasecreator.h"
 #include "benchoptions.h"
+#include "benchruns.h"
 #include "camerapicture.h"
 #include "deliverrun.h"
 #include "importrun.h"
@@ -87,18 +88,6 @@ double floorSeconds(const QStringList& pictures, const QString& finalTarget)
     return t.nsecsElapsed() / 1e9;
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().trimmed()) : QString();
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -168,24 +157,15 @@ int main(int argc, char* argv[])
             QDir(outFolder).removeRecursively();
             ::sync();
         };
-        settle();
-        if (k % 2) {
-            runOurs();
-            settle();
-            runFloor();
-        } else {
-            runFloor();
-            settle();
-            runOurs();
-        }
+        bench::runInTurn(k, settle, runOurs, runFloor);
         out << QStringLiteral("run %1: floor %2 s, delivery output %3 s (%4 photos%5); load %6\n")
                    .arg(k + 1).arg(floors.last(), 0, 'f', 2).arg(ours.last(), 0, 'f', 2).arg(r.photos)
-                   .arg(r.ok ? QString() : QStringLiteral(", ") + r.error, loadAverage());
+                   .arg(r.ok ? QString() : QStringLiteral(", ") + r.error, QString::fromLatin1(bench::loadAverage()));
         out.flush();
     }
     QDir(root + QStringLiteral("/floor")).removeRecursively();
     QDir(root + QStringLiteral("/out")).removeRecursively();
-    const double floor = median(floors), s = median(ours);
+    const double floor = bench::median(floors), s = bench::median(ours);
     out << QStringLiteral("floor (copy + libxml2 XML + one sync + rename): %1 s, %2 ms per picture\n").arg(floor, 0, 'f', 2).arg(floor * 1000 / n, 0, 'f', 2);
     out << QStringLiteral("delivery output: %1 s, %2 ms per picture, %3 x the floor (medians of %4; target 1.2)\n")
                .arg(s, 0, 'f', 2).arg(s * 1000 / n, 0, 'f', 2).arg(s / floor, 0, 'f', 2).arg(runs);

@@ -12,6 +12,7 @@
 // and photo files; the files are hard links of the sample's).
 //   build/tests/bench_album [--pages 3000] [--runs 5] [--workdir /tmp/x]
 #include "albumdatabase.h"
+#include "benchruns.h"
 #include "albumpageindex.h"
 #include "albumpagestore.h"
 #include "appcontext.h"
@@ -63,12 +64,6 @@ double rssMb()
     for (const QByteArray& line : f.readAll().split('\n'))
         if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The close question answered "discard"; nothing else of the main window.
@@ -552,8 +547,8 @@ int main(int argc, char* argv[])
     SetAppContext(nullptr);
     SetApplicationDatabasePool(nullptr);
 
-    const double open = median(f.openMs), read = median(f.plainReadMs), save = median(f.saveMs), commit = median(f.plainCommitMs);
-    const double save3 = median(g.saveMs), commit3 = median(g.plainCommitMs);
+    const double open = bench::median(f.openMs), read = bench::median(f.plainReadMs), save = bench::median(f.saveMs), commit = bench::median(f.plainCommitMs);
+    const double save3 = bench::median(g.saveMs), commit3 = bench::median(g.plainCommitMs);
     out << "album: " << f.pages << " pages, " << f.frames << " frames; three times: " << g.pages << " pages, " << g.frames << " frames\n";
     out << QStringLiteral("open (document, paginated)      %1 ms   plain read of the same rows %2 ms   ratio %3 (target 3)\n")
                .arg(open, 0, 'f', 1).arg(read, 0, 'f', 1).arg(open / read, 0, 'f', 2);

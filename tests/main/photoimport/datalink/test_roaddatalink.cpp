@@ -32,6 +32,23 @@ using namespace road;
 namespace {
 class RoadDataLink : public StartedSampleWork {
 protected:
+    // The album view on a page, its pictures decoded (off the UI thread) and drawn; the
+    // viewport's picture, saved as the screenshot named.
+    QImage shootPage(qint32 page, const QString& name)
+    {
+        EXPECT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+        CVidavuView* view = albumView();
+        view->ShowPage(page, true, true);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            settle();
+            return view->DecodeQueue().Outstanding() == 0;
+        }, 20000));
+        settle();
+        const QImage shot = view->viewport()->grab().toImage();
+        QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+        shot.save(QStringLiteral(RZ_SCREENSHOT_DIR) + QLatin1Char('/') + name);
+        return shot;
+    }
     // A data entry of the book for this program; its folder.
     QString addEntry(const QString& name, const QString& kind)
     {
@@ -308,19 +325,8 @@ TEST_F(RoadDataLink, SavedWorkDataFillsTheAlbumBehindItsLastFrame)
     EXPECT_EQ(ours, QString()) << "copied from photo " << sameNumber;
 
     // The album view on the first linked page: the frames drawn with their pictures.
-    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    const QImage shot = shootPage(pagesBefore + 1, QStringLiteral("datalink-album.png"));
     CVidavuView* view = albumView();
-    view->ShowPage(pagesBefore + 1, true, true);
-    // The pictures are decoded off the UI thread and drawn when they come back.
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        settle();
-        return view->DecodeQueue().Outstanding() == 0;
-    }, 20000));
-    settle();
-    const QImage shot = view->viewport()->grab().toImage();
-    const QString shots = QStringLiteral(RZ_SCREENSHOT_DIR);
-    QDir().mkpath(shots);
-    shot.save(shots + QStringLiteral("/datalink-album.png"));
     ASSERT_FALSE(view->pageRegions().isEmpty());
     // Its first picture slot shows a picture, not the empty slot's single colour.
     const QRect slot = view->pageRegions().first().frames.first().pictures.first().rect().translated(-view->scrollPosition());
@@ -397,17 +403,8 @@ TEST_F(RoadDataLink, FramesOfSeveralPicturesHaveTheirFirstTwoPicturesExchanged)
 
     // The first linked page drawn: the photo (the source's second picture, four coloured
     // quadrants) fills the photo's place, the other picture its small slot in the corner.
-    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    const QImage shot = shootPage(pagesBefore + 1, QStringLiteral("datalink-two-pictures.png"));
     CVidavuView* view = albumView();
-    view->ShowPage(pagesBefore + 1, true, true);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        settle();
-        return view->DecodeQueue().Outstanding() == 0;
-    }, 20000));
-    settle();
-    const QImage shot = view->viewport()->grab().toImage();
-    QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
-    shot.save(QStringLiteral(RZ_SCREENSHOT_DIR) + QStringLiteral("/datalink-two-pictures.png"));
     ASSERT_FALSE(view->pageRegions().isEmpty());
     const CFrameRegion& first = view->pageRegions().first().frames.first();
     ASSERT_EQ(first.pictures.size(), 2);

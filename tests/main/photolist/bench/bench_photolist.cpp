@@ -6,6 +6,7 @@
 // the whole folder, against the load limit; (3) the longest the window's thread was blocked
 // while the worker ran.
 #include "albumdatabasecreator.h"
+#include "benchruns.h"
 #include "aphotoviewex.h"
 #include "daodatabasepool.h"
 #include "database.h"
@@ -83,12 +84,6 @@ void makeWork(const QString& base)
 }
 
 // The machine's load (the figures are only comparable at a similar load).
-QByteArray loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("unknown");
-}
-
 // The window's stalls: the longest gap between two ticks of a 5 ms timer.
 class StallWatch {
 public:
@@ -118,12 +113,6 @@ private:
     qint64 m_lastTick = -1;
     qint64 m_worstGap = 0;
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 template <typename Cond>
 bool waitFor(Cond cond, int ms = 60000)
@@ -197,7 +186,7 @@ int main(int argc, char** argv)
     QElapsedTimer setup;
     setup.start();
     makeWork(base);
-    std::printf("work of %d photos made in %lld ms; load %s\n", kPhotos, static_cast<long long>(setup.elapsed()), loadAverage().constData());
+    std::printf("work of %d photos made in %lld ms; load %s\n", kPhotos, static_cast<long long>(setup.elapsed()), bench::loadAverage().constData());
 
     CDaoDatabasePool pool;
     pool.OpenWorkspace();
@@ -270,7 +259,7 @@ int main(int argc, char** argv)
                 kept = std::move(list);
             }
         }
-        const double shown = median(shownMs), decode = median(decodeMs);
+        const double shown = bench::median(shownMs), decode = bench::median(decodeMs);
         std::printf("[%d px] first screen (%d rows) %s in %.1f ms (median of %d, %.1f-%.1f); decoding them in a row %.1f ms "
                     "(%.1f-%.1f); ratio %.2f; longest stall %.1f ms\n",
                     size, visibleRows, allShown ? "drawn" : "NOT drawn", shown, kTries, *std::min_element(shownMs.begin(), shownMs.end()),
@@ -302,7 +291,7 @@ int main(int argc, char** argv)
                     scrollGap / 1e6, app.longestEvent / 1e6, app.mostCpuEvent / 1e6);
         list.StopThumbnailThread(0);
     }
-    std::printf("load %s\n", loadAverage().constData());
+    std::printf("load %s\n", bench::loadAverage().constData());
     SetApplicationDatabasePool(nullptr);
     return 0;
 }

@@ -4,6 +4,7 @@
 // medians of the wall and CPU times and their ratios are printed with the machine's load, so that
 // a ratio that grows with the load shows whether the check waits or computes.
 //   build/tests/bench_checks          (RZ_BENCH_COUNT=n for another number of photos)
+#include "benchruns.h"
 #include "checkresultlist.h"
 #include "deliveryfixture.h"
 #include "photoinfochecker.h"
@@ -63,18 +64,6 @@ double cpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
-QByteArray loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
 }
 
 // The floor: every row of the photo tables of each photo read column by column.
@@ -176,10 +165,10 @@ TEST(BenchChecks, DataCheckAgainstPlainSqlite)
             checkSide();
         }
         printf("run %d: check %.2f s (CPU %.2f s), plain SQLite read %.2f s (CPU %.2f s); load %s\n", k + 1, checks.last(), checkCpus.last(),
-               floors.last(), floorCpus.last(), loadAverage().constData());
+               floors.last(), floorCpus.last(), bench::loadAverage().constData());
     }
     const double withExif = runCheck(1, &list);
-    const double check = median(checks), floor = median(floors), checkCpu = median(checkCpus), floorCpu = median(floorCpus);
+    const double check = bench::median(checks), floor = bench::median(floors), checkCpu = bench::median(checkCpus), floorCpu = bench::median(floorCpus);
     printf("photos %d, item tables %lld, values read %lld, findings %d\n", count, qlonglong(tables.size()), values, list.GetCount());
     printf("data check %.2f s, plain SQLite read %.2f s, ratio %.2f (CPU %.2f s against %.2f s, ratio %.2f; medians of %d); "
            "with the EXIF dates of the files %.2f s\n",

@@ -7,6 +7,7 @@
 //   [--keep: leave the scratch folder and its set] [--set <folder>: time an existing set (to profile a run)]
 #include "albumdatabasecreator.h"
 #include "benchoptions.h"
+#include "benchruns.h"
 #include "camerapicture.h"
 #include "deliverrun.h"
 #include "importrun.h"
@@ -99,18 +100,6 @@ double floorSeconds(const QString& set, const QString& target)
     return t.elapsed() / 1000.0;
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().trimmed()) : QString();
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -195,24 +184,15 @@ int main(int argc, char* argv[])
             ours << t.nsecsElapsed() / 1e9;
         };
         // The side that runs first alternates: the set read by one is in the cache for the next.
-        settle();
-        if (k % 2) {
-            runOurs();
-            settle();
-            runFloor();
-        } else {
-            runFloor();
-            settle();
-            runOurs();
-        }
+        bench::runInTurn(k, settle, runOurs, runFloor);
         out << QStringLiteral("run %1: floor %2 s, set import %3 s (%4 photos%5); load %6\n")
                    .arg(k + 1).arg(floors.last(), 0, 'f', 2).arg(ours.last(), 0, 'f', 2).arg(r.photos)
-                   .arg(r.ok ? QString() : QStringLiteral(", ") + r.error, loadAverage());
+                   .arg(r.ok ? QString() : QStringLiteral(", ") + r.error, QString::fromLatin1(bench::loadAverage()));
         out.flush();
     }
     QDir(floorFolder).removeRecursively();
     QDir(work).removeRecursively();
-    const double floor = median(floors), s = median(ours);
+    const double floor = bench::median(floors), s = bench::median(ours);
     out << QStringLiteral("floor (copy + libxml2 parse + SQLite rows): %1 s, %2 ms per picture\n").arg(floor, 0, 'f', 2).arg(floor * 1000 / n, 0, 'f', 2);
     out << QStringLiteral("delivered-set import: %1 s, %2 ms per picture, %3 x the floor (medians of %4; target 2)\n")
                .arg(s, 0, 'f', 2).arg(s * 1000 / n, 0, 'f', 2).arg(s / floor, 0, 'f', 2).arg(runs);
