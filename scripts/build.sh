@@ -8,7 +8,9 @@ BUILD_DIR=${BUILD_DIR:-build}
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
-  cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release}
+  # RZ_CONFIGURE: further configure options of a new build folder (the test command's).
+  read -r -a EXTRA <<< "${RZ_CONFIGURE:-}"
+  cmake -S . -B "$BUILD_DIR" "${GEN[@]}" -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Release} "${EXTRA[@]}"
 fi
 TARGETS=()
 for t in "$@"; do TARGETS+=(--target "$t"); done

@@ -2,8 +2,10 @@
 # Builds everything and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
-BUILD_DIR=${BUILD_DIR:-build}
+# Built apart from the start command's build/: the code at -Og compiles faster and is tested
+# the same way (see RZ_CODE_OPTIMIZATION in CMakeLists.txt).
+export BUILD_DIR=${BUILD_DIR:-build-tests}
+RZ_CONFIGURE="-DRZ_CODE_OPTIMIZATION=-Og" bash scripts/build.sh
 cd "$BUILD_DIR"
 # The tests kill their processes, they never cut the power: a flush to the disk adds nothing they
 # check, and it was half of their time. eatmydata turns the flushes into no-ops for the test run
