@@ -286,9 +286,8 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
         if (haveLinks && pages->GetPictureEntries(frame, entries)) {
             qint32 photo = 0;
             pages->GetXmlId(frame, photo);
-            const qint32 layout = pages->GetItemLayout(frame);
-            if (listed.isEmpty() || layout != lastLayout) estimate += int(m_rowLinks.size());
-            lastLayout = layout;
+            if (listed.isEmpty() || frameLayout != lastLayout) estimate += int(m_rowLinks.size());
+            lastLayout = frameLayout;
             listed.append({frame, QString::number(photo)});
         }
         if (!options.leaveData) ClearFrameTextFiles(doc, frame);

@@ -8,8 +8,7 @@ int main(int argc, char** argv)
 {
     // Widgets run without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // CTest cannot hand more than one variable through the discovered tests' ENVIRONMENT (the
-    // list is split into separate properties), so the build's folders are the defaults here.
+    // A test program run by hand, without CTest's ENVIRONMENT, finds the build's folders too.
     if (qEnvironmentVariableIsEmpty("RZ_TEST_DATA")) qputenv("RZ_TEST_DATA", RZ_DEFAULT_TEST_DATA);
     if (qEnvironmentVariableIsEmpty("RZ_SHIPPED_PROGRAM_DIR")) qputenv("RZ_SHIPPED_PROGRAM_DIR", RZ_DEFAULT_SHIPPED_PROGRAM_DIR);
     ::testing::InitGoogleTest(&argc, argv);
