@@ -720,7 +720,7 @@ private:
     QString m_lastTakePath;
     ViewState m_viewState;
     int m_chosenScreenMode = 0;
-    int m_albumViewKind = 0;
+    int m_albumViewKind = 3;  // the view mode an album opens in, one-tier sorting until one is chosen
     bool m_albumViewActive = false;
     int m_thumbnailSizeIndex = 0;
     bool m_workTypeSetChosen = false;

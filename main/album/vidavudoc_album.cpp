@@ -511,7 +511,7 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     m_albumFolder = QDir::cleanPath(folder);
     m_albumFolderTitle = QFileInfo(m_albumFolder).fileName();
     if (!SettleSettingsCopy(infoFile)) return fail(IDS_ALBUM_REPAIR_FAILED);
-    m_albumViewKind = 3;
+    // A new album's information file is still empty: the view mode chosen for its start stays.
     if (ReadAlbumSettings(infoFile) != 1) return fail(IDS_ALBUM_OPEN_FAILED);
     // ---- standard change: one stopped by a kill is finished or dropped before the databases
     // are read; a finished one's standard is kept in the settings at once.

@@ -382,7 +382,8 @@ SampleAlbumResult MakeSampleAlbum(const QString& launchPath, int photoCount, QTe
         }
     }
     // The information file last: it says the album is whole. It names the shipped edition as
-    // the work's standard and the album as made, so that the program asks for neither.
+    // the work's standard, the album as made and the work-type set as chosen (its photos are
+    // filed by the standard's work types already), so that the program asks for none of them.
     AlbumSettings settings;
     settings.standardId = ShippedStandardId();
     if (settings.standardId <= 0) {
@@ -391,6 +392,7 @@ SampleAlbumResult MakeSampleAlbum(const QString& launchPath, int photoCount, QTe
     }
     settings.albumCreated = 1;
     settings.viewKind = 3;
+    settings.workTypeSetChosen = 1;
     // The launcher opens the album of the launch parameter. It is written before the file that
     // says the album is whole: a stop between the two leaves a half-made album that the next run
     // makes again, never a whole one the launcher does not know.

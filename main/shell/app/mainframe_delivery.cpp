@@ -7,7 +7,6 @@
 #include "deliveredsetimporter.h"
 #include "photofileimport.h"
 #include "sorttreemenu.h"
-#include "deliveryoutputcommand.h"
 #include "submissionoutputdlg.h"
 #include "vidavuapp.h"
 #include "standardchoice.h"
@@ -31,7 +30,7 @@ void CMainFrame::registerDeliveryCommands()
     // delivery output dialog; their results are not used.
     onCommand(ID_DELIVERY_OUTPUT, [this] {
         if (!m_doc || !EnsureStandard(m_doc)) return;
-        if (IsBuildingWorksStandard(m_doc->GetStandardId())) {
+        if (m_doc->IsKnownStandard()) {
             CSubmissionOutputDlg dlg(m_doc, GetWorkPhotoStore(), this);
             dlg.exec();
             return;

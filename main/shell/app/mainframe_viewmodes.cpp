@@ -74,10 +74,8 @@ void CMainFrame::SwitchViewMode(int mode)
     StartAutoSaveTimer();
     if (mode == m_viewMode && !m_modeRebuild) return;
     if (mode != 1) {
-        // Still "a standard is set" (not the building-works list): a civil album would otherwise
-        // ask for its work-type set at its first sorting view, which the sample album and new
-        // albums do not record yet.
-        if (m_doc && m_doc->HasStandard() && !m_doc->IsWorkTypeSetChosen()) {
+        // A building-works work files by its own work-type tree: both panes show it.
+        if (m_doc && m_doc->IsKnownStandard() && !m_doc->IsWorkTypeSetChosen()) {
             m_doc->SetPaneTreeMode(0, 3);
             m_doc->SetPaneTreeMode(1, 3);
             PresetPhotoItemColumns();
@@ -200,7 +198,7 @@ void CMainFrame::rebuildPanes(int mode)
     if (mode == 1 && m_doc && m_doc->GetAlbumModeLayout() == 1) ShowExplorerBeside();
     if (mode != 1 && m_doc) {
         if (!m_doc->IsWorkTypeSetChosen()) {
-            if (m_doc->HasStandard()) m_doc->SetWorkTypeSetChosen(true);
+            if (m_doc->IsKnownStandard()) m_doc->SetWorkTypeSetChosen(true);
             else m_router->execute(ID_WORKTYPE_SELECT);
         }
         if (m_doc->GetAlbumModeLayout() == 1) EndExplorerBeside();

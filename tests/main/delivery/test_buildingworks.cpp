@@ -6,7 +6,6 @@
 
 #include "buildingworksdlg.h"
 #include "buildingworkswriter.h"
-#include "deliveryoutputcommand.h"
 #include "cp932.h"
 #include "deliveryoutputdlg.h"
 #include "deliveryoutputsettings.h"
@@ -336,16 +335,6 @@ TEST(BuildingWorks, NamesAndLabels)
     EXPECT_EQ(labels.value(1), QStringLiteral("工種        ："));
     const OutputErrorRow cut = OutputErrorRow::Make(QString(300, QChar(0x3042)), QString(), QString());
     EXPECT_EQ(cp932::byteLength(cut.Name), 254);
-}
-
-TEST(BuildingWorks, StandardsListedAsBuildingWorks)
-{
-    QFile ini(ProgramFolder() + QStringLiteral("/SpecialStandardID.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Process_BuildingType]\r\nDataCount=2\r\n[Process_BuildingTypeData]\r\nCount1=7\r\nCount2= 12\r\nCount3=2\r\n");
-    ini.close();
-    const std::pair<qint32, bool> cases[] = {{7, true}, {12, true}, {2, false}, {-1, false}, {0, false}};
-    for (const auto& [id, building] : cases) EXPECT_EQ(IsBuildingWorksStandard(id), building) << id;
 }
 
 TEST(BuildingWorks, KilledOutputLeavesNoCompleteLookingSet)

@@ -18,11 +18,13 @@
 #include "vidavuapp.h"
 #include "database.h"
 #include "layoutprogram.h"
+#include "onshown.h"
 #include "qstringprint.h"
 #include "registry.h"
 #include "resourcestrings.h"
 #include "standardselectdlg.h"
 #include "stringtable.h"
+#include "worktypesetlistdlg.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -588,6 +590,7 @@ TEST(NewAlbumProgram, MadeThroughTheFileCommandFilledSavedAndReopened)
         ASSERT_EQ(exif.WriteTo(path), 1);
     }
 
+    OnShown<CWorkTypeSetListDlg> setList([](CWorkTypeSetListDlg* list) { list->reject(); });
     auto app = std::make_unique<CVidavuApp>();
     // The start posts the new-album command; it runs with the posted events below.
     ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), made.launchPath}));
@@ -631,9 +634,14 @@ TEST(NewAlbumProgram, MadeThroughTheFileCommandFilledSavedAndReopened)
     // The folder import, from the one-tier sorting view with the classification tree (chosen in
     // the pane's mode list) and its root chosen.
     CommandRouter* router = app->GetRouter();
+    // The new civil work has no work-type set yet: the first sorting view offers the sets; the
+    // user closes the list.
+    ASSERT_EQ(setList.count, 0) << "the album mode chosen at the start passed through a sorting view";
     router->execute(ID_VIEW_SORT_ONE_TIER);
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(app->GetMainFrame()->GetViewMode(), 3);
+    EXPECT_EQ(setList.count, 1);
+    EXPECT_TRUE(doc->IsWorkTypeSetChosen());
     {
         auto* modes = app->GetMainFrame()->treeView(0)->findChild<QComboBox*>();
         ASSERT_NE(modes, nullptr);

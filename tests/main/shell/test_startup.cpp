@@ -6,10 +6,17 @@
 #include "filepath.h"
 #include "fileutils.h"
 #include "messagebox.h"
+#include "onshown.h"
 #include "registry.h"
 #include "resourcestrings.h"
 #include "stringtable.h"
 #include "testenv.h"
+#include "worktypesetlistdlg.h"
+#include "worktypeselectdlg.h"
+#include "checktreectrl.h"
+#include "mtreectrl.h"
+#include "atreeview.h"
+#include "vidavuframe.h"
 #include "zave.h"
 #include "zavelocalbook.h"
 #include "zaveserver.h"
@@ -24,6 +31,8 @@
 #include <QFile>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QPushButton>
+#include <QComboBox>
 #include <QTreeWidgetItemIterator>
 #include <QMenuBar>
 #include <QToolBar>
@@ -423,11 +432,47 @@ TEST_F(StartUp, NewAlbumAsksForTheEditModeAndOpensTheChosenMode)
         });
         dlg->done(CEditModeSelectDlg::ResultSorting);
     });
+    // A new civil work has no work-type set yet: its first sorting view offers the list of sets.
+    // The user opens the supplied one, ticks "施工状況写真" and takes it.
+    QStringList listed;
+    int ticked = -1;
+    OnShown<CWorkTypeSetListDlg> setList([&](CWorkTypeSetListDlg* list) {
+        for (int i = 0; i < list->List()->topLevelItemCount(); ++i) listed << list->List()->topLevelItem(i)->text(0);
+        QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+        list->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/new-album-worktype-sets.png"));
+        const QList<QTreeWidgetItem*> road = list->List()->findItems(QStringLiteral("道路改良工事"), Qt::MatchExactly);
+        if (road.isEmpty()) return list->reject();
+        list->List()->setCurrentItem(road.first());
+        for (QPushButton* b : list->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("開く(&O)")) b->click();
+    });
+    OnShown<CWorkTypeSelectDlg> choice([&](CWorkTypeSelectDlg* dlg) {
+        const QList<QTreeWidgetItem*> kind = dlg->Tree()->findItems(QStringLiteral("施工状況写真"), Qt::MatchExactly | Qt::MatchRecursive);
+        if (kind.size() == 1) dlg->Tree()->OnStateIconClick(kind.first());  // the click on its box
+        ticked = dlg->TickedCount();
+        dlg->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/new-album-worktype-choice.png"));
+        dlg->accept();
+    });
     app->GetRouter()->execute(ID_NEW_ALBUM);
     EXPECT_EQ(app->IsEditModeChosen(), 1);
     QCoreApplication::sendPostedEvents(app->GetRouter());
     EXPECT_FALSE(doc()->GetAlbumFolder().isEmpty());
     EXPECT_EQ(frame()->GetViewMode(), 3);
+    EXPECT_EQ(setList.count, 1);
+    EXPECT_EQ(listed, QStringList{QStringLiteral("道路改良工事")});
+    EXPECT_EQ(choice.count, 1);
+    // "工事" above it, the photo kind, its three work types, their six kinds and nine details.
+    EXPECT_EQ(ticked, 1 + 1 + 3 + 6 + 9);
+    EXPECT_TRUE(doc()->IsWorkTypeSetChosen());
+    // The pane shows the work's classification with the folders taken over.
+    auto* modes = frame()->treeView(0)->findChild<QComboBox*>();
+    ASSERT_NE(modes, nullptr);
+    modes->setCurrentIndex(0);
+    emit modes->activated(0);
+    QCoreApplication::sendPostedEvents();
+    CmTreeCtrl* tree = frame()->treeView(0)->Tree();
+    EXPECT_EQ(tree->findItems(QStringLiteral("プレキャストU型側溝"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
+    EXPECT_EQ(tree->findItems(QStringLiteral("出来形管理写真"), Qt::MatchExactly | Qt::MatchRecursive).size(), 0);
 }
 
 TEST_F(StartUp, ReadOnlyModeSwapsTheToolbarAndGreysTheSortingMenu)

@@ -7,6 +7,9 @@
 #include "commandids.h"
 #include "explorerlauncher.h"
 #include "messagebox.h"
+#include "onshown.h"
+#include "testenv.h"
+#include "worktypesetlistdlg.h"
 #include "shotcheck.h"
 #include "vidavuframe.h"
 
@@ -426,4 +429,44 @@ TEST_F(ViewModes, ASortingModeForAWorkWithoutAChosenSetOffersTheSetListFirst)
     ASSERT_TRUE(app->GetRouter()->execute(ID_VIEW_SORT_TWO_TIER));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(shown, QString());
+}
+
+namespace {
+// The program folder lists the work's standard as a building-works one before the start.
+class ViewModesBuildingWorks : public ViewModes {
+protected:
+    void SetUp() override
+    {
+        QFile ini(TestEnv::programFolder() + QStringLiteral("/SpecialStandardID.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Process_BuildingType]\r\nDataCount=1\r\n[Process_BuildingTypeData]\r\nCount1=2\r\n");
+        ini.close();
+        ViewModes::SetUp();
+    }
+};
+}  // namespace
+
+// A building-works work files by its own work-type tree: its first sorting view shows that tree
+// in both panes and asks for no set; a civil work's standard is not on the list.
+TEST_F(ViewModesBuildingWorks, TheFirstSortingViewShowsTheWorkTypeTreeWithoutTheSetList)
+{
+    doc()->SetWorkTypeSetChosen(false);
+    doc()->SetStandardId(2);
+    ASSERT_TRUE(doc()->IsKnownStandard());
+    OnShown<CWorkTypeSetListDlg> setList([](CWorkTypeSetListDlg* list) { list->reject(); });
+    ASSERT_TRUE(app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(frame()->GetViewMode(), 3);
+    EXPECT_EQ(setList.count, 0);
+    EXPECT_TRUE(doc()->IsWorkTypeSetChosen());
+    EXPECT_EQ(doc()->GetPaneTreeModeOf(0), 3);
+    EXPECT_EQ(doc()->GetPaneTreeModeOf(1), 3);
+
+    // Another standard, not listed: the list of sets comes first.
+    ASSERT_TRUE(app->GetRouter()->execute(ID_VIEW_ALBUM_MODE));
+    doc()->SetWorkTypeSetChosen(false);
+    doc()->SetStandardId(1);
+    ASSERT_TRUE(app->GetRouter()->execute(ID_VIEW_SORT_ONE_TIER));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(setList.count, 1);
 }

@@ -36,24 +36,35 @@ protected:
 
 TEST_F(DeliveryCommands, OutputOpensTheDialogOfTheStandard)
 {
+    RejectOnShow<CXmlOutputDlg> xml;
+    RejectOnShow<CSubmissionOutputDlg> building;
+    EXPECT_TRUE(run(ID_DELIVERY_OUTPUT));
+    EXPECT_EQ(xml.count, 1);
+    EXPECT_EQ(building.count, 0);
+    EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join(u'|').toStdString();
+}
+
+// The program folder's list names the work's standard (id 2) as a building-works one; the
+// document reads the list when it starts.
+class DeliveryCommandsBuildingWorks : public DeliveryCommands {
+protected:
+    void SetUp() override
     {
-        RejectOnShow<CXmlOutputDlg> xml;
-        RejectOnShow<CSubmissionOutputDlg> building;
-        EXPECT_TRUE(run(ID_DELIVERY_OUTPUT));
-        EXPECT_EQ(xml.count, 1);
-        EXPECT_EQ(building.count, 0);
+        QFile ini(ProgramFolder() + QStringLiteral("/SpecialStandardID.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Process_BuildingType]\r\nDataCount=1\r\n[Process_BuildingTypeData]\r\nCount1=2\r\n");
+        ini.close();
+        DeliveryCommands::SetUp();
     }
-    QFile ini(ProgramFolder() + QStringLiteral("/SpecialStandardID.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[Process_BuildingType]\r\nDataCount=1\r\n[Process_BuildingTypeData]\r\nCount1=2\r\n");
-    ini.close();
-    {
-        RejectOnShow<CXmlOutputDlg> xml;
-        RejectOnShow<CSubmissionOutputDlg> building;
-        EXPECT_TRUE(run(ID_DELIVERY_OUTPUT));
-        EXPECT_EQ(xml.count, 0);
-        EXPECT_EQ(building.count, 1);
-    }
+};
+
+TEST_F(DeliveryCommandsBuildingWorks, OutputOpensTheSubmissionDialog)
+{
+    RejectOnShow<CXmlOutputDlg> xml;
+    RejectOnShow<CSubmissionOutputDlg> building;
+    EXPECT_TRUE(run(ID_DELIVERY_OUTPUT));
+    EXPECT_EQ(xml.count, 0);
+    EXPECT_EQ(building.count, 1);
     EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join(u'|').toStdString();
 }
 
