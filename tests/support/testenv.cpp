@@ -63,6 +63,15 @@ void seedProgramFolder()
     }
 }
 
+void listBuildingWorksStandards(const QList<int>& ids)
+{
+    QByteArray text = "[Process_BuildingType]\r\nDataCount=" + QByteArray::number(ids.size()) + "\r\n[Process_BuildingTypeData]\r\n";
+    for (int i = 0; i < ids.size(); ++i) text += "Count" + QByteArray::number(i + 1) + '=' + QByteArray::number(ids[i]) + "\r\n";
+    QFile ini(programFolder() + QStringLiteral("/SpecialStandardID.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(ini.write(text), text.size());
+}
+
 QString fixture(const QString& name)
 {
     return qEnvironmentVariable("RZ_TEST_DATA") + QLatin1Char('/') + name;

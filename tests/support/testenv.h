@@ -1,6 +1,7 @@
 #pragma once
 // Each test runs with its own temporary program folder, settings root and server folder, set up
 // before the test body and removed after it.
+#include <QList>
 #include <QString>
 
 namespace TestEnv {
@@ -12,6 +13,9 @@ QString serverFolder();   // root()/server (RZ_SERVER_ROOT)
 QString makeFolder(const QString& name);
 // Copies the built program folder's shipped data (databases, templates) into programFolder().
 void seedProgramFolder();
+// Writes programFolder()'s "SpecialStandardID.ini" naming these standards as building-works ones
+// (the document reads it when it starts).
+void listBuildingWorksStandards(const QList<int>& ids);
 // The shipped civil-works photo standard of one edition ("平成28年3月", "令和5年3月") in
 // programFolder(): the folder of its item database (seedProgramFolder() puts it there).
 QString shippedStandardFolder(const QString& issueYear);

@@ -437,10 +437,7 @@ class ViewModesBuildingWorks : public ViewModes {
 protected:
     void SetUp() override
     {
-        QFile ini(TestEnv::programFolder() + QStringLiteral("/SpecialStandardID.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Process_BuildingType]\r\nDataCount=1\r\n[Process_BuildingTypeData]\r\nCount1=2\r\n");
-        ini.close();
+        ASSERT_NO_FATAL_FAILURE(TestEnv::listBuildingWorksStandards({2}));
         ViewModes::SetUp();
     }
 };

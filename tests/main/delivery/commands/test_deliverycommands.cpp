@@ -30,42 +30,38 @@ struct RejectOnShow : OnShown<T> {
 class DeliveryCommands : public StartedAppWithWork {
 protected:
     bool run(int id) { return app->GetRouter()->execute(id); }
+    // Runs "納品物作成": how often the delivery output and the building-works dialog opened.
+    std::pair<int, int> runOutput()
+    {
+        RejectOnShow<CXmlOutputDlg> xml;
+        RejectOnShow<CSubmissionOutputDlg> building;
+        EXPECT_TRUE(run(ID_DELIVERY_OUTPUT));
+        EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join(u'|').toStdString();
+        return {xml.count, building.count};
+    }
+};
+
+// The program folder's list names the work's standard (id 2) as a building-works one before
+// the start.
+class DeliveryCommandsBuildingWorks : public DeliveryCommands {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(TestEnv::listBuildingWorksStandards({2}));
+        DeliveryCommands::SetUp();
+    }
 };
 
 }  // namespace
 
 TEST_F(DeliveryCommands, OutputOpensTheDialogOfTheStandard)
 {
-    RejectOnShow<CXmlOutputDlg> xml;
-    RejectOnShow<CSubmissionOutputDlg> building;
-    EXPECT_TRUE(run(ID_DELIVERY_OUTPUT));
-    EXPECT_EQ(xml.count, 1);
-    EXPECT_EQ(building.count, 0);
-    EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(runOutput(), std::make_pair(1, 0));
 }
-
-// The program folder's list names the work's standard (id 2) as a building-works one; the
-// document reads the list when it starts.
-class DeliveryCommandsBuildingWorks : public DeliveryCommands {
-protected:
-    void SetUp() override
-    {
-        QFile ini(ProgramFolder() + QStringLiteral("/SpecialStandardID.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Process_BuildingType]\r\nDataCount=1\r\n[Process_BuildingTypeData]\r\nCount1=2\r\n");
-        ini.close();
-        DeliveryCommands::SetUp();
-    }
-};
 
 TEST_F(DeliveryCommandsBuildingWorks, OutputOpensTheSubmissionDialog)
 {
-    RejectOnShow<CXmlOutputDlg> xml;
-    RejectOnShow<CSubmissionOutputDlg> building;
-    EXPECT_TRUE(run(ID_DELIVERY_OUTPUT));
-    EXPECT_EQ(xml.count, 0);
-    EXPECT_EQ(building.count, 1);
-    EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(runOutput(), std::make_pair(0, 1));
 }
 
 TEST_F(DeliveryCommands, WithoutAStandardTheChoiceComesFirst)
