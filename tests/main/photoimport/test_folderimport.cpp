@@ -321,9 +321,13 @@ TEST(FolderImport, PassedOverFilesAndFoldersEachGetALine)
     // code page 932 ("写真.jpg"), as an archive made on another system unpacks here.
     ASSERT_TRUE(QFile::link(pictures + QStringLiteral("elsewhere/x.jpg"), root + QStringLiteral("/passwd.jpg")));
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/a.jpg"), root + QStringLiteral("/inner.jpg")));
+    // The test folder's removal cannot name that file: it goes by its bytes, whatever the end.
+    struct RawFile {
+        QByteArray path;
+        ~RawFile() { ::unlink(path.constData()); }
+    } const raw{QFile::encodeName(root) + QByteArray("/\x8e\xca\x90\x5e.jpg")};
     {
-        const QByteArray raw = QFile::encodeName(root) + QByteArray("/\x8e\xca\x90\x5e.jpg");
-        const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+        const int fd = ::open(raw.path.constData(), O_CREAT | O_WRONLY, 0644);
         ASSERT_GE(fd, 0);
         ::close(fd);
     }
