@@ -1,7 +1,7 @@
 // Placed photos exchanged in the started program: a frame dragged onto a frame of another
-// layout, the text files of two placed photos, and a picture dragged onto another right after
-// the start. The frames' text rows in the album database follow their text files, and the page
-// draws what the frames now hold.
+// layout, the text files of two placed photos, a picture dragged onto another right after the
+// start, and a frame moved out of the album. The frames' links and text rows in the album
+// database follow their photos and text files, and the page draws what the frames now hold.
 #include "roadfixture.h"
 
 #include "albumpageindex.h"
@@ -365,4 +365,49 @@ TEST_F(FrameExchange, APictureDraggedRightAfterTheStartExchangesThePictures)
     after.save(QStringLiteral(RZ_SCREENSHOT_DIR) + QStringLiteral("/road-picture-exchange.png"));
     EXPECT_LT(distance(meanColour(after, skyOne), meanColour(before, skyTwo)), 20);
     EXPECT_LT(distance(meanColour(after, skyTwo), meanColour(before, skyOne)), 20);
+}
+
+// A frame dragged into another copy of the program (the drop there takes it: a move) empties
+// its place here: the frame is left on a new empty photo, and the photo that went is gone.
+TEST_F(FrameExchange, AFrameMovedOutLeavesItsPlaceOnANewEmptyPhoto)
+{
+    if (frame()->GetViewMode() != 1) ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    CVidavuView* view = albumView();
+    ASSERT_TRUE(view);
+    settle();
+    const qint32 item = doc()->GetPageIndex()->GetPageItem(1, 0);
+    qint32 before = 0;
+    pages()->GetXmlId(item, before);
+    ASSERT_GT(before, 0);
+    CWorkPhotoStore* photos = frame()->GetWorkPhotoStore();
+    ASSERT_FALSE(photos->GetPhotoFileName(QString::number(before)).isEmpty());
+    const CFrameRegion* region = frameRegion(item);
+    ASSERT_TRUE(region);
+    const QPoint from = bareFrame(*region);
+    ASSERT_NE(from, QPoint(-1, -1));
+
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+    settle();
+    ASSERT_EQ(view->GetSelectionType(), int(AlbumSelEntry::Frame));
+    int dragged = 0;
+    CVidavuView::DragRunner() = [&](QDrag*) {
+        ++dragged;
+        return Qt::MoveAction;
+    };
+    watchdog.arm(QStringLiteral("frame moved out"), 60);
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, from + QPoint(8, 0), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from + QPoint(8, 0), Qt::LeftButton, Qt::NoButton);
+    settle();
+    watchdog.disarm();
+    ASSERT_EQ(dragged, 1);
+
+    qint32 after = 0;
+    pages()->GetXmlId(item, after);
+    EXPECT_GT(after, 0);
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(pictureOf(item).isEmpty());
+    EXPECT_TRUE(photos->GetPhotoFileName(QString::number(after)).isEmpty());
+    EXPECT_TRUE(photos->GetPhotoFileName(QString::number(before)).isEmpty()) << "the photo that went is still there";
 }
