@@ -71,6 +71,9 @@ struct AlbumViewHost {
     // The photo's item columns taken again from its drawings' titles (drawing-title link).
     std::function<void(qint32 photo)> setPhotoItemIds;
     std::function<void(int)> setZoomMode;
+    // The work photo store keyed to the open album (its folder, standard and album side); when
+    // empty the document's store is taken as it stands.
+    std::function<class CItemDefinitionTable*()> workPhotoStore;
 };
 
 class CTextItemEditDlg;

@@ -40,7 +40,11 @@ QMimeData* clipboardData()
 }
 }  // namespace
 
-CItemDefinitionTable* CVidavuView::workPhotoStore() const { return m_doc ? m_doc->GetWorkPhotoStore() : nullptr; }
+CItemDefinitionTable* CVidavuView::workPhotoStore() const
+{
+    if (!m_doc) return nullptr;
+    return m_host.workPhotoStore ? m_host.workPhotoStore() : m_doc->GetWorkPhotoStore();
+}
 
 bool CVidavuView::refusedByZoomModes()
 {

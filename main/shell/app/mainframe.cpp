@@ -146,7 +146,8 @@ bool CMainFrame::createClient()
                         [this] { return m_readOnly != 0 || (m_app && m_app->IsReadOnlyMode()); },
                         [this] { m_router->scheduleIdleUpdate(); }, [this] { BroadcastRefreshAlbum(); },
                         [this](qint32 frame, const QString& file) { ApplyPhotoToFrame(frame, file); },
-                        [this](qint32 photo) { SetPhotoItemIds(photo); }, [this](int flag) { SetZoomMode(flag); }},
+                        [this](qint32 photo) { SetPhotoItemIds(photo); }, [this](int flag) { SetZoomMode(flag); },
+                        [this]() -> CItemDefinitionTable* { return GetWorkPhotoStore(); }},
                        m_router);
     // The album settings take the view's picture options when they are written.
     if (m_doc)

@@ -21,7 +21,7 @@ namespace {
 // prefix and photo file store, its page store's frames, and the notices to the panes.
 class CDocumentAlbumSide : public IWorkAlbumSide {
 public:
-    CDocumentAlbumSide(CVidavuDoc* doc, CMainFrame* frame) : m_doc(doc), m_frame(frame) {}
+    CDocumentAlbumSide(CVidavuDoc* doc, CMainFrame* frame, CWorkPhotoStore* store) : m_doc(doc), m_frame(frame), m_store(store) {}
     QString GetAlbumItemPath() const override { return m_doc->GetAlbumItemPath(); }
     QString GetTextFileExtension() const override { return m_doc->GetAlbumSet()->GetCurrentTextSuffix(); }
     CPhotoSaveAsideStore* GetPhotoFileStore() override { return m_doc->GetPhotoFileStore(); }
@@ -48,8 +48,9 @@ public:
     }
     void SetPictureFile(int frame, int picture, const QString& fileName) override { m_doc->GetPageStore()->SetPictureFile(frame, picture, fileName); }
     void SetPictureExFile(int frame, int picture, const QString& fileName) override { m_doc->GetPageStore()->SetPictureExFile(frame, picture, fileName); }
-    // Frame links are written by the page store's own operations.
-    void SetFrameXmlId(int, const QString&) override {}
+    // Exchanges and emptied frames relink their frames here: a frame left on its old photo
+    // would show one photo's picture under the other's information.
+    void SetFrameXmlId(int frame, const QString& xmlId) override { m_doc->GetPageStore()->SetFrameXmlId(frame, xmlId); }
     int HasFrameText(qint32 photoId) override
     {
         qint32 frame = 0;
@@ -59,7 +60,13 @@ public:
             if (pages->GetTextRowCount(frame, t) > 0) return 1;
         return 0;
     }
-    void RefreshTextFrameRows(int frame, int) override { RefreshFramePicture(frame, 0); }
+    // The rows are what the text file holds now, split as the text engine lays it out; the
+    // store's own editor does it (no keying to the album: nothing of the standard is read).
+    void RefreshTextFrameRows(int frame, int textItem) override
+    {
+        m_store->RebuildTextRows(*m_doc, frame, textItem);
+        RefreshFramePicture(frame, 0);
+    }
     void NotifyPhotosChanged(int kind, const QString& photoIds) override { m_doc->NotifyPhotosChanged(kind, photoIds); }
     void SendToPhotoLists(qint32 photoId) override { m_doc->SendToPhotoLists(photoId); }
     void PostTextToPhotoLists(int kind, const QString& text) override { m_doc->PostTextToPhotoLists(kind, text); }
@@ -76,13 +83,14 @@ public:
 private:
     CVidavuDoc* m_doc;
     CMainFrame* m_frame;
+    CWorkPhotoStore* m_store;
 };
 }  // namespace
 
 CWorkPhotoStore* CMainFrame::GetWorkPhotoStore()
 {
     if (!m_workPhotoStore) m_workPhotoStore = std::make_unique<CWorkPhotoStore>();
-    if (!m_albumSide && m_doc) m_albumSide = std::make_unique<CDocumentAlbumSide>(m_doc, this);
+    if (!m_albumSide && m_doc) m_albumSide = std::make_unique<CDocumentAlbumSide>(m_doc, this, m_workPhotoStore.get());
     CWorkPhotoStore* store = m_workPhotoStore.get();
     store->SetAlbumSide(m_albumSide.get());
     // Every access follows the open document: another album may use another standard, and
