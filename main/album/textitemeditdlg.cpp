@@ -135,15 +135,26 @@ int CTextItemEditDlg::ResetText(CPhotoSaveAsideStore* store)
 
 void CTextItemEditDlg::ApplyDefaultFont()
 {
-    const DefaultFont d = ReadDefaultFont();
-    QFont font = MakeSubstitutedFont(d.face, d.points);
-    // The stored name first: the file names the profile's font, the installed stand-in draws.
-    font.setFamilies({d.face, font.family()});
-    m_document->setDefaultFont(font);
-    m_defaultFormat = QTextCharFormat();
-    m_defaultFormat.setFontWeight(d.bold ? QFont::Bold : QFont::Normal);
-    m_defaultFormat.setFontItalic(d.italic);
-    m_defaultFormat.setForeground(d.colour);
+    if (!m_holdFont || !m_heldFont) {
+        const DefaultFont d = ReadDefaultFont();
+        HeldFont held;
+        held.font = MakeSubstitutedFont(d.face, d.points);
+        // The stored name first: the file names the profile's font, the installed stand-in draws.
+        held.font.setFamilies({d.face, held.font.family()});
+        held.format.setFontWeight(d.bold ? QFont::Bold : QFont::Normal);
+        held.format.setFontItalic(d.italic);
+        held.format.setForeground(d.colour);
+        m_heldFont = std::move(held);
+    }
+    m_document->setDefaultFont(m_heldFont->font);
+    m_defaultFormat = m_heldFont->format;
+    if (!m_holdFont) m_heldFont.reset();
+}
+
+void CTextItemEditDlg::HoldDefaultFont(bool hold)
+{
+    m_holdFont = hold;
+    m_heldFont.reset();
 }
 
 QTextCharFormat CTextItemEditDlg::GetDefaultCharFormat() const

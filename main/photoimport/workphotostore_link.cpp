@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QTextDocument>
 
 namespace {
@@ -293,6 +294,9 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
         if (!options.leaveData) ClearFrameTextFiles(doc, frame);
     }
     if (listed.isEmpty()) return 1;
+    // Every new text of the run takes the same default font: the profile is read once for all.
+    m_editor->HoldDefaultFont(true);
+    const auto releaseFont = qScopeGuard([this] { m_editor->HoldDefaultFont(false); });
     estimate += int(listed.size() * 11 / 10);
     ShowLinkProgress(estimate);
     StepLinkProgress();
