@@ -159,10 +159,16 @@ void CTextItemEditDlg::HoldDefaultFont(bool hold)
 
 QTextCharFormat CTextItemEditDlg::GetDefaultCharFormat() const
 {
-    QTextCharFormat format;
-    format.setFont(m_document->defaultFont());
-    format.merge(m_defaultFormat);
-    return format;
+    // Made again only when the font or the effects changed: a run of inserted lines asks for it
+    // once a line, and setting a whole font on a format costs more than comparing two.
+    const QFont font = m_document->defaultFont();
+    if (!m_charFormat || m_charFormat->font != font || m_charFormat->extra != m_defaultFormat) {
+        QTextCharFormat format;
+        format.setFont(font);
+        format.merge(m_defaultFormat);
+        m_charFormat = CharFormatCache{font, m_defaultFormat, format};
+    }
+    return m_charFormat->format;
 }
 
 void CTextItemEditDlg::SetText(const QTextDocument& text)
@@ -209,7 +215,10 @@ void CTextItemEditDlg::addLineBreaks(int count)
 {
     QTextCursor c(m_document.get());
     c.movePosition(QTextCursor::End);
+    // One edit for all of them: the document tells its changes once.
+    c.beginEditBlock();
     for (int i = 0; i < count; ++i) c.insertBlock();
+    c.endEditBlock();
 }
 
 void CTextItemEditDlg::SetLineText(int index, const QString& text)

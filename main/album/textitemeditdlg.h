@@ -183,6 +183,12 @@ private:
     };
     bool m_holdFont = false;
     std::optional<HeldFont> m_heldFont;
+    struct CharFormatCache {
+        QFont font;
+        QTextCharFormat extra;
+        QTextCharFormat format;
+    };
+    mutable std::optional<CharFormatCache> m_charFormat;
     QRectF m_areaMm{-1, -1, -1, -1};
     QSize m_areaPx;
     int m_rows = 1;
