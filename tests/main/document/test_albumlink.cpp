@@ -298,3 +298,27 @@ TEST_F(AlbumLink, EachRunTakesTheProfilesFontAsItStands)
         }
     }
 }
+
+// A batch over many frames (their files looked up in one listing of the album folder) with
+// LeaveData: a frame with a text file keeps the lines the copy does not write, frames without one
+// get new files.
+TEST_F(AlbumLink, ALongBatchKeepsTheTextsOfFramesThatHaveThem)
+{
+    linkRows({4, 0, 0, 0, 0, 0, 0, 0});
+    fillPhotoA();
+    const qint32 a = frameOf(QStringLiteral("a"));
+    writeOldText(a);
+    ASSERT_TRUE(pages->InsertItems(pages->GetItem(pages->GetItemCount() - 1), pages->GetItemLayout(a), 0, 40, 1, 0, 0));
+    QList<qint32> frames;
+    for (int i = 0; i < pages->GetItemCount(); ++i) frames << pages->GetItem(i);
+    ASSERT_GT(frames.size(), 40);
+    setOptions(0, 0, 1, 0);
+    store.confirmCopy = [] { return true; };
+    ASSERT_EQ(store.CopyLinkedItemsToFrames(*doc, frames), 1);
+    const QStringList kept{"基礎工状況", "old2", "old3", "old4", "old5", "old6", "old7", "old8"};
+    EXPECT_EQ(rowsOf(a, 1), kept);
+    QTextDocument saved;
+    ASSERT_TRUE(CRtfText::LoadFile(pages->GetTextFilePath(a, 1).text(), &saved));
+    EXPECT_EQ(saved.toPlainText().split(u'\n').mid(0, 8), kept);
+    EXPECT_TRUE(QFileInfo(pages->GetTextFilePath(frames.last(), 1).text()).isFile()) << "a frame without a file gets one";
+}
