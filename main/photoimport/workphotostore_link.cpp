@@ -366,14 +366,17 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
             titles << (options.withTitle ? FindItemTitle(run.link, repeat) : QString());
             if (options.withTitle) StepLinkProgress();
         }
-        // One run at a time: an item the standard does not define leaves its run empty
-        // without shifting the values of the others.
+        // By run: an item the standard does not define leaves its run empty without shifting the
+        // values of the others; the runs of one item are read in one pass.
         QList<QStringList> values;  // [run][photo]
-        for (int r = 0; r < runs.size(); ++r) {
-            QStringList out;
-            const qint16 rows = qint16(qBound(1, runs[r].lastRow - runs[r].firstRow + 1, 999));
-            m_values.ReadItemTextsForPhotos({runs[r].link}, photos, {rows}, &out, r == 0 ? std::function<void()>([this] { StepLinkProgress(); }) : std::function<void()>());
-            values << out;
+        if (!runs.isEmpty()) {
+            QStringList links;
+            QList<qint16> rows;
+            for (const FrameRowLink& run : runs) {
+                links << run.link;
+                rows << qint16(qBound(1, run.lastRow - run.firstRow + 1, 999));
+            }
+            m_values.ReadItemTextsByItem(links, photos, rows, &values, nullptr, [this] { StepLinkProgress(); });
         }
 
         for (qsizetype i = first; i < end; ++i) {
