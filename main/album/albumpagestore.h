@@ -101,6 +101,7 @@ public:
     // (borrowed, set for as long as that holds): TextFileExists answers from it instead of asking
     // the file system for every frame. Null otherwise.
     void SetFolderListing(const QSet<QString>* names) { m_folderListing = names; }
+    const QSet<QString>* FolderListing() const { return m_folderListing; }
     // The text file suffix of the album (".RTF" for the work's first album, else ".RT%03d").
     void SetTextFileSuffix(const QString& suffix) { m_textFileSuffix = suffix; }
     // The standard's date data format text put between the parts of a date cell.

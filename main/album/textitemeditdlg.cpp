@@ -135,23 +135,40 @@ int CTextItemEditDlg::ResetText(CPhotoSaveAsideStore* store)
 
 void CTextItemEditDlg::ApplyDefaultFont()
 {
-    const DefaultFont d = ReadDefaultFont();
-    QFont font = MakeSubstitutedFont(d.face, d.points);
-    // The stored name first: the file names the profile's font, the installed stand-in draws.
-    font.setFamilies({d.face, font.family()});
-    m_document->setDefaultFont(font);
-    m_defaultFormat = QTextCharFormat();
-    m_defaultFormat.setFontWeight(d.bold ? QFont::Bold : QFont::Normal);
-    m_defaultFormat.setFontItalic(d.italic);
-    m_defaultFormat.setForeground(d.colour);
+    if (!m_holdFont || !m_heldFont) {
+        const DefaultFont d = ReadDefaultFont();
+        HeldFont held;
+        held.font = MakeSubstitutedFont(d.face, d.points);
+        // The stored name first: the file names the profile's font, the installed stand-in draws.
+        held.font.setFamilies({d.face, held.font.family()});
+        held.format.setFontWeight(d.bold ? QFont::Bold : QFont::Normal);
+        held.format.setFontItalic(d.italic);
+        held.format.setForeground(d.colour);
+        m_heldFont = std::move(held);
+    }
+    m_document->setDefaultFont(m_heldFont->font);
+    m_defaultFormat = m_heldFont->format;
+    if (!m_holdFont) m_heldFont.reset();
+}
+
+void CTextItemEditDlg::HoldDefaultFont(bool hold)
+{
+    m_holdFont = hold;
+    m_heldFont.reset();
 }
 
 QTextCharFormat CTextItemEditDlg::GetDefaultCharFormat() const
 {
-    QTextCharFormat format;
-    format.setFont(m_document->defaultFont());
-    format.merge(m_defaultFormat);
-    return format;
+    // Made again only when the font or the effects changed: a run of inserted lines asks for it
+    // once a line, and setting a whole font on a format costs more than comparing two.
+    const QFont font = m_document->defaultFont();
+    if (!m_charFormat || m_charFormat->font != font || m_charFormat->extra != m_defaultFormat) {
+        QTextCharFormat format;
+        format.setFont(font);
+        format.merge(m_defaultFormat);
+        m_charFormat = CharFormatCache{font, m_defaultFormat, format};
+    }
+    return m_charFormat->format;
 }
 
 void CTextItemEditDlg::SetText(const QTextDocument& text)
@@ -198,7 +215,10 @@ void CTextItemEditDlg::addLineBreaks(int count)
 {
     QTextCursor c(m_document.get());
     c.movePosition(QTextCursor::End);
+    // One edit for all of them: the document tells its changes once.
+    c.beginEditBlock();
     for (int i = 0; i < count; ++i) c.insertBlock();
+    c.endEditBlock();
 }
 
 void CTextItemEditDlg::SetLineText(int index, const QString& text)

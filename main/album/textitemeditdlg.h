@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QTextCharFormat>
 #include <memory>
+#include <optional>
 
 class CPhotoSaveAsideStore;
 class QPainter;
@@ -108,6 +109,9 @@ public:
     void ClearText();
     // Makes the profile's default font the text's default character format; the text stays.
     void ApplyDefaultFont();
+    // While held, the profile's default font is read at its first use and kept: a run of texts
+    // written together reads the profile once. Holding or releasing drops what was kept.
+    void HoldDefaultFont(bool hold);
     // The text's default character format (the font, and the colour and effects last set by
     // ApplyDefaultFont).
     QTextCharFormat GetDefaultCharFormat() const;
@@ -173,6 +177,18 @@ private:
     std::unique_ptr<QTextDocument> m_document;
     QString m_path;
     QTextCharFormat m_defaultFormat;  // colour and effects beyond the document's default font
+    struct HeldFont {
+        QFont font;
+        QTextCharFormat format;
+    };
+    bool m_holdFont = false;
+    std::optional<HeldFont> m_heldFont;
+    struct CharFormatCache {
+        QFont font;
+        QTextCharFormat extra;
+        QTextCharFormat format;
+    };
+    mutable std::optional<CharFormatCache> m_charFormat;
     QRectF m_areaMm{-1, -1, -1, -1};
     QSize m_areaPx;
     int m_rows = 1;

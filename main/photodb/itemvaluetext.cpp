@@ -242,63 +242,108 @@ int CItemValueText::ReadItemTextsForPhotos(const QStringList& itemNumbers, const
 {
     if (!out || !m_definitions) return 1;
     QList<qint32> ids;
+    for (const QString& s : itemNumbers) ids << splitItemNumber(LeadingInteger(s)).itemId;
+    QList<ItemDefinition> found;
+    m_definitions->FindItems(ids, 1, &found);
+    // The j-th item is used only when the j-th definition found is its own.
+    QList<const ItemDefinition*> defs;
+    for (qsizetype j = 0; j < ids.size(); ++j) defs << (j < found.size() && found[j].ItemID == ids[j] ? &found[j] : nullptr);
+    QList<QStringList> texts;
+    readItemTexts(itemNumbers, defs, photoIds, entryCounts, &texts, progress);
+    for (qsizetype p = 0; p < photoIds.size(); ++p)
+        for (qsizetype j = 0; j < texts.size(); ++j)
+            if (defs[j]) out->append(texts[j].value(p));
+    return 1;
+}
+
+int CItemValueText::ReadItemTextsByItem(const QStringList& itemNumbers, const QStringList& photoIds, const QList<qint16>& entryCounts,
+                                        QList<QStringList>* texts, QList<bool>* defined, const std::function<void()>& progress)
+{
+    if (!texts) return 1;
+    texts->clear();
+    if (defined) defined->clear();
+    if (!m_definitions) return 1;
+    // Each item's own definition (none for an item the standard does not define).
+    QList<const ItemDefinition*> defs;
+    for (const QString& s : itemNumbers) defs << m_definitions->FindItem(splitItemNumber(LeadingInteger(s)).itemId, 1);
+    readItemTexts(itemNumbers, defs, photoIds, entryCounts, texts, progress);
+    if (defined)
+        for (const ItemDefinition* d : std::as_const(defs)) defined->append(d != nullptr);
+    return 1;
+}
+
+void CItemValueText::readItemTexts(const QStringList& itemNumbers, const QList<const ItemDefinition*>& defs, const QStringList& photoIds,
+                                   const QList<qint16>& entryCounts, QList<QStringList>* texts, const std::function<void()>& progress)
+{
+    QList<qint32> ids;
     QList<qint32> entries;
     for (const QString& s : itemNumbers) {
         const ItemNumber n = splitItemNumber(LeadingInteger(s));
         ids << n.itemId;
         entries << (n.entry ? n.entry : 1);
     }
-    QList<ItemDefinition> defs;
-    m_definitions->FindItems(ids, 1, &defs);
-
     QList<qint32> photos;
     for (const QString& photo : photoIds) photos << qint32(LeadingInteger(photo));
     CDaoDatabase* db = database("Photo.mdb");
-    // texts[j][p]: the j-th item's text of the p-th photo, each item read for all photos at once.
-    QList<QStringList> texts(ids.size());
-    for (int j = 0; j < ids.size(); ++j) {
-        // The j-th item is used only when the j-th definition found is its own.
-        if (j >= defs.size() || defs[j].ItemID != ids[j]) continue;
-        const ItemDefinition& def = defs[j];
-        const int count = qMax<int>(1, j < entryCounts.size() ? entryCounts[j] : 1);
-        QList<std::pair<qint32, qint32>> keys;
-        if (def.Level == 2) {
-            for (int e = 0; e < count; ++e) keys.append({entries[j], e + 1});
-        } else if (def.Level == 1 && def.PhotoInfoCategory == 1) {
-            for (int e = 0; e < count; ++e) keys.append({entries[j] + e, 0});
-        } else {
-            keys.append({entries[j], 0});
+    // (*texts)[j][p]: the j-th item's text of the p-th photo. The items of one id (the entries of
+    // a repeated item) are read for all photos at once, in one pass of their table.
+    texts->fill(QStringList(photos.size()), ids.size());
+    QList<bool> done(ids.size(), false);
+    for (qsizetype first = 0; first < ids.size(); ++first) {
+        if (done[first] || !defs[first]) continue;
+        const ItemDefinition& def = *defs[first];
+        struct Part {
+            qsizetype item;
+            QList<std::pair<qint32, qint32>> keys;
+        };
+        QList<Part> parts;
+        for (qsizetype j = first; j < ids.size(); ++j) {
+            if (done[j] || !defs[j] || ids[j] != ids[first]) continue;
+            done[j] = true;
+            const int count = qMax<int>(1, j < entryCounts.size() ? entryCounts[j] : 1);
+            Part part{j, {}};
+            if (def.Level == 2) {
+                for (int e = 0; e < count; ++e) part.keys.append({entries[j], e + 1});
+            } else if (def.Level == 1 && def.PhotoInfoCategory == 1) {
+                for (int e = 0; e < count; ++e) part.keys.append({entries[j] + e, 0});
+            } else {
+                part.keys.append({entries[j], 0});
+            }
+            parts << part;
         }
-        const qsizetype total = photos.size() * keys.size();
+        qsizetype perPhoto = 0;
+        for (const Part& part : std::as_const(parts)) perPhoto += part.keys.size();
+        const qsizetype total = photos.size() * perPhoto;
         std::vector<Slot> buffers(static_cast<size_t>(total));
         QList<qint32> owners;
+        owners.reserve(total);
         QList<ItemValueRecord> requests(total);
         for (qsizetype p = 0, i = 0; p < photos.size(); ++p) {
-            for (const auto& [k1, k2] : std::as_const(keys)) {
-                ItemValueRecord& r = requests[i];
-                fillKeys(&r, def, 0, 0);
-                r.Keys[0] = k1;
-                r.Keys[1] = k2;
-                r.ValueBuffer = buffers[size_t(i)].of(def.DataType);
-                owners << photos[p];
-                ++i;
+            for (const Part& part : std::as_const(parts)) {
+                for (const auto& [k1, k2] : part.keys) {
+                    ItemValueRecord& r = requests[i];
+                    fillKeys(&r, def, 0, 0);
+                    r.Keys[0] = k1;
+                    r.Keys[1] = k2;
+                    r.ValueBuffer = buffers[size_t(i)].of(def.DataType);
+                    owners << photos[p];
+                    ++i;
+                }
             }
         }
         QList<int> codes;
         if (db && m_photoStore) m_photoStore->ReadPhotoItems(owners, &requests, db, &codes);
         for (qsizetype p = 0, i = 0; p < photos.size(); ++p) {
-            QStringList lines;
-            for (qsizetype e = 0; e < keys.size(); ++e, ++i) {
-                const ItemValueRecord& r = requests[i];
-                lines << (codes.value(i, DAO_FAILED) == DAO_OK && r.ValueBuffer ? ValueToText(def.DataType, r.ValueBuffer) : QString());
+            for (const Part& part : std::as_const(parts)) {
+                QStringList lines;
+                for (qsizetype e = 0; e < part.keys.size(); ++e, ++i) {
+                    const ItemValueRecord& r = requests[i];
+                    lines << (codes.value(i, DAO_FAILED) == DAO_OK && r.ValueBuffer ? ValueToText(def.DataType, r.ValueBuffer) : QString());
+                }
+                (*texts)[part.item][p] = lines.join(QLatin1Char('\n'));
             }
-            texts[j] << lines.join(QLatin1Char('\n'));
         }
     }
-    for (qsizetype p = 0; p < photos.size(); ++p) {
-        if (progress) progress();
-        for (int j = 0; j < ids.size(); ++j)
-            if (j < defs.size() && defs[j].ItemID == ids[j]) out->append(texts[j].value(p));
-    }
-    return 1;
+    if (progress)
+        for (qsizetype p = 0; p < photos.size(); ++p) progress();
 }

@@ -58,6 +58,11 @@ public:
     // appended to out. progress, when set, is called once per photo before its reads. Returns 1.
     int ReadItemTextsForPhotos(const QStringList& itemNumbers, const QStringList& photoIds, const QList<qint16>& entryCounts,
                                QStringList* out, const std::function<void()>& progress = {});
+    // The same texts by item: (*texts)[j] holds the j-th item's text of each photo in order (empty
+    // ones for an item the standard does not define: (*defined)[j] false). The items of one id are
+    // read in one pass. progress as above. Returns 1.
+    int ReadItemTextsByItem(const QStringList& itemNumbers, const QStringList& photoIds, const QList<qint16>& entryCounts,
+                            QList<QStringList>* texts, QList<bool>* defined, const std::function<void()>& progress = {});
 
     // The conversions themselves (also for other row stores). slot must hold the storage of
     // dataType (see itemvaluerecord.h).
@@ -86,6 +91,9 @@ private:
     bool request(const QString& itemId, qint16 category, qint32 outerKey, qint32 innerKey, ItemValueRecord* r) const;
     CDaoDatabase* database(const char* fileName) const;
     int readPhoto(qint32 photoId, const ItemDefinition& def, ItemValueRecord* r, Slot* slot, QString* out);
+    // The texts of the items with a definition (defs[j], null: none) for each photo, by item.
+    void readItemTexts(const QStringList& itemNumbers, const QList<const ItemDefinition*>& defs, const QStringList& photoIds,
+                       const QList<qint16>& entryCounts, QList<QStringList>* texts, const std::function<void()>& progress);
 
     const CItemDefinitionTable* m_definitions;
     IPhotoItemValueStore* m_photoStore = nullptr;

@@ -6,9 +6,13 @@
 #include "photodatabase.h"
 #include "phototable.h"
 
+#include <QTextDocument>
+
 CWorkPhotoStore::CWorkPhotoStore() : m_values(this), m_editor(std::make_unique<CTextItemEditDlg>())
 {
     m_values.SetPhotoStore(&m_rows);
+    // Its texts are loaded, changed and saved, never undone: no undo steps to record.
+    m_editor->document()->setUndoRedoEnabled(false);
 }
 
 CWorkPhotoStore::~CWorkPhotoStore() = default;

@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTextDocument>
 
 namespace {
@@ -176,6 +178,8 @@ void CWorkPhotoStore::ClearFrameTextFiles(CVidavuDoc& doc, qint32 frame)
     // Every text box of the frame (their number, not the frame's picture count).
     for (int i = 0, n = pages->GetItemTextCount(frame); i < n; ++i) {
         const int box = cache->GetTextSlotIndexAt(layout, i);
+        // With the folder's listing set, a box without a file costs no file system call.
+        if (!pages->TextFileExists(frame, box)) continue;
         const QString path = pages->GetTextFilePath(frame, box).text();
         if (!QFileInfo(path).isFile()) continue;
         if (CPhotoSaveAsideStore* store = doc.GetPhotoFileStore()) store->PreUpdateFile(path);
@@ -273,6 +277,15 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
     // The runs are the layout's: read once for a stretch of frames of one layout.
     qint32 linksLayout = 0;
     bool haveLinks = false;
+    // Which frames have text files to clear, from one listing of the album folder (clearing only
+    // removes files, so the listing never misses one).
+    QSet<QString> listing;
+    const QSet<QString>* const outerListing = pages->FolderListing();
+    if (!options.leaveData && !doc.GetAlbumFolder().isEmpty()) {
+        for (const QString& name : QDir(doc.GetAlbumFolder()).entryList(QDir::Files | QDir::Hidden, QDir::NoSort)) listing.insert(name);
+        pages->SetFolderListing(&listing);
+    }
+    auto endListing = qScopeGuard([pages, outerListing] { pages->SetFolderListing(outerListing); });
     for (qint32 frame : frames) {
         QString picture;
         pages->GetPictureFile(frame, 1, picture);
@@ -292,7 +305,12 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
         }
         if (!options.leaveData) ClearFrameTextFiles(doc, frame);
     }
+    endListing.dismiss();
+    pages->SetFolderListing(outerListing);
     if (listed.isEmpty()) return 1;
+    // Every new text of the run takes the same default font: the profile is read once for all.
+    m_editor->HoldDefaultFont(true);
+    const auto releaseFont = qScopeGuard([this] { m_editor->HoldDefaultFont(false); });
     estimate += int(listed.size() * 11 / 10);
     ShowLinkProgress(estimate);
     StepLinkProgress();
@@ -348,14 +366,17 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
             titles << (options.withTitle ? FindItemTitle(run.link, repeat) : QString());
             if (options.withTitle) StepLinkProgress();
         }
-        // One run at a time: an item the standard does not define leaves its run empty
-        // without shifting the values of the others.
+        // By run: an item the standard does not define leaves its run empty without shifting the
+        // values of the others; the runs of one item are read in one pass.
         QList<QStringList> values;  // [run][photo]
-        for (int r = 0; r < runs.size(); ++r) {
-            QStringList out;
-            const qint16 rows = qint16(qBound(1, runs[r].lastRow - runs[r].firstRow + 1, 999));
-            m_values.ReadItemTextsForPhotos({runs[r].link}, photos, {rows}, &out, r == 0 ? std::function<void()>([this] { StepLinkProgress(); }) : std::function<void()>());
-            values << out;
+        if (!runs.isEmpty()) {
+            QStringList links;
+            QList<qint16> rows;
+            for (const FrameRowLink& run : runs) {
+                links << run.link;
+                rows << qint16(qBound(1, run.lastRow - run.firstRow + 1, 999));
+            }
+            m_values.ReadItemTextsByItem(links, photos, rows, &values, nullptr, [this] { StepLinkProgress(); });
         }
 
         for (qsizetype i = first; i < end; ++i) {

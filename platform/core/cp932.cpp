@@ -104,8 +104,10 @@ static void fixDecodedControls(QString& text)
 QByteArray encode(const QString& text, bool* ok, char32_t* badChar)
 {
     const QString mapped = toCp932Forms(text);
-    // Stateless: a high surrogate at the end is an error, not held back for more input.
-    QStringEncoder enc("windows-31j", QStringEncoder::Flag::Stateless);
+    // Stateless: a high surrogate at the end is an error, not held back for more input. Made once
+    // a thread (opening the codec cost more than encoding a line) and cleared for each text.
+    thread_local QStringEncoder enc("windows-31j", QStringEncoder::Flag::Stateless);
+    enc.resetState();
     QByteArray out = enc.encode(mapped);
     bool good = !enc.hasError() && !out.contains(QByteArray("\xFC\xFC", 2));
     if (good) {

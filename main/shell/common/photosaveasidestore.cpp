@@ -374,11 +374,23 @@ int CPhotoSaveAsideStore::PreUpdateFiles(const QStringList& paths)
         }
         return backupEntries->contains(kKept + name) || backupEntries->contains(kAdded + name);
     };
+    // A long list: the album folder's names in one listing answer for the files that are not
+    // there (nothing is made here before the last look-up), so only the ones there are checked.
+    std::optional<QSet<QString>> albumEntries;
+    if (paths.size() > 32) {
+        albumEntries.emplace();
+        for (const QString& entry : QDir(m_albumFolder.text()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort))
+            albumEntries->insert(entry);
+    }
+    auto isAlbumFile = [&](const QString& name) {
+        if (albumEntries && !name.startsWith(kSmallPrefix) && !albumEntries->contains(name)) return false;
+        return AlbumFileFor(name).IsFile();
+    };
     for (const QString& path : paths) {
         const QString name = nameOf(path);
         if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
             result = 0;
-        } else if (AlbumFileFor(name).IsFile()) {
+        } else if (isAlbumFile(name)) {
             if (!PreUpdateFile(path)) result = 0;
         } else {
             if (m_fileRuns > 0) m_runMissing.insert(name);

@@ -9,6 +9,7 @@
 #include "rtftext.h"
 
 #include <QFile>
+#include <QTextBlock>
 #include <QTextDocument>
 
 using namespace placement;
@@ -266,4 +267,58 @@ TEST_F(AlbumLink, EachLayoutOfABatchHasItsOwnLinks)
     EXPECT_EQ(rowsOf(middle, 1), QStringList{QStringLiteral("別レイアウト")});
     EXPECT_EQ(rowsOf(frameOf(QStringLiteral("b")), 1).value(0), QStringLiteral("B予備2"));
     EXPECT_EQ(rowsOf(frameOf(QStringLiteral("c")), 1).value(0), QString()) << "c has no value: its row is emptied";
+}
+
+// The profile's text font is read once for a batch run, and again for whatever comes next: a
+// font changed after a run is the font of the next batch's and the next single frame's new texts.
+TEST_F(AlbumLink, EachRunTakesTheProfilesFontAsItStands)
+{
+    linkRows({4, 0, 0, 0, 0, 0, 0, 0});
+    fillPhotoA();
+    const QString b = QString::number(idOf(QStringLiteral("b")));
+    ASSERT_EQ(store.ItemValues()->SetPhotoItemValue(b, QStringLiteral("4"), QStringLiteral("B題"), 0, 0), 0);
+    setOptions(0, 0, 0, 0);
+    store.confirmCopy = [] { return true; };
+    const QList<qint32> frames{frameOf(QStringLiteral("a")), frameOf(QStringLiteral("b"))};
+    struct Case {
+        const char* name;
+        bool batch;
+        int points;
+    } const cases[] = {{"batch", true, 10}, {"single frame after a batch", false, 16}, {"batch again", true, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveProfileSetting(AppProfileName(), QStringLiteral("Vidavu"), QStringLiteral("FONT_サイズ"), QString::number(c.points));
+        ASSERT_EQ(c.batch ? store.CopyLinkedItemsToFrames(*doc, frames) : store.CopyLinkedItemsToFrame(*doc, frames.first()), 1);
+        for (const qint32 frame : c.batch ? frames : frames.first(1)) {
+            QTextDocument saved;
+            ASSERT_TRUE(CRtfText::LoadFile(pages->GetTextFilePath(frame, 1).text(), &saved));
+            const QTextBlock first = saved.begin();
+            ASSERT_FALSE(first.text().isEmpty());
+            EXPECT_DOUBLE_EQ(first.begin().fragment().charFormat().font().pointSizeF(), c.points) << first.text().toStdString();
+        }
+    }
+}
+
+// A batch over many frames (their files looked up in one listing of the album folder) with
+// LeaveData: a frame with a text file keeps the lines the copy does not write, frames without one
+// get new files.
+TEST_F(AlbumLink, ALongBatchKeepsTheTextsOfFramesThatHaveThem)
+{
+    linkRows({4, 0, 0, 0, 0, 0, 0, 0});
+    fillPhotoA();
+    const qint32 a = frameOf(QStringLiteral("a"));
+    writeOldText(a);
+    ASSERT_TRUE(pages->InsertItems(pages->GetItem(pages->GetItemCount() - 1), pages->GetItemLayout(a), 0, 40, 1, 0, 0));
+    QList<qint32> frames;
+    for (int i = 0; i < pages->GetItemCount(); ++i) frames << pages->GetItem(i);
+    ASSERT_GT(frames.size(), 40);
+    setOptions(0, 0, 1, 0);
+    store.confirmCopy = [] { return true; };
+    ASSERT_EQ(store.CopyLinkedItemsToFrames(*doc, frames), 1);
+    const QStringList kept{"基礎工状況", "old2", "old3", "old4", "old5", "old6", "old7", "old8"};
+    EXPECT_EQ(rowsOf(a, 1), kept);
+    QTextDocument saved;
+    ASSERT_TRUE(CRtfText::LoadFile(pages->GetTextFilePath(a, 1).text(), &saved));
+    EXPECT_EQ(saved.toPlainText().split(u'\n').mid(0, 8), kept);
+    EXPECT_TRUE(QFileInfo(pages->GetTextFilePath(frames.last(), 1).text()).isFile()) << "a frame without a file gets one";
 }

@@ -26,6 +26,7 @@ TEST(Cp932, JisFormsAreMappedAndUnencodableCharactersReported)
         {"—", true, "\x81\x5C"},        // EM DASH
         {"a\xF0\x9F\x98\x80", false, nullptr},  // an emoji has no code page 932 form
         {"한", false, nullptr},
+        {"予", true, "\x97\x5C"},       // a refused text leaves nothing behind for the next
     };
     for (const Case& c : cases) {
         bool ok = true;
@@ -202,6 +203,10 @@ TEST(Cp932, UnpairedSurrogatesAreReportedAsUnencodable)
         EXPECT_FALSE(ok) << c.name;
         EXPECT_TRUE(QChar::isSurrogate(bad)) << c.name;
         EXPECT_TRUE(cp932::hasNonCp932(c.text)) << c.name;
+        // Nor is half a pair held back for the next text.
+        ok = false;
+        EXPECT_EQ(cp932::encode(QStringLiteral("b"), &ok), QByteArray("b")) << c.name;
+        EXPECT_TRUE(ok) << c.name;
     }
     // The cut never leaves half a pair behind.
     const QString pair = QStringLiteral("a") + QChar(0xD83D) + QChar(0xDE00);

@@ -48,24 +48,30 @@ TEST_F(LinkRun, ARunKilledBeforeItsEndLeavesTheAlbumAsSaved)
 {
     struct Case {
         const char* killPoint;
+        int added;    // frames added at the album's end before the run
         int written;  // text files the run leaves, when it is not killed
     };
     const Case cases[] = {
-        {"link-run-kept", 0},     // the new files marked, none written
-        {"link-run-written", 0},  // every file written, not synced
-        {"", 6},                  // the run ends; the album is not saved
+        {"link-run-kept", 0, 0},     // the new files marked, none written
+        {"link-run-written", 0, 0},  // every file written, not synced
+        {"", 0, 6},                  // the run ends; the album is not saved
+        // A run long enough that its missing files are told from one listing of the folder.
+        {"link-run-written", 40, 0},
+        {"", 40, 46},
     };
     const QList<QStringList> rowsBefore = textRows();
     closeAlbum();
     const QMap<QString, QByteArray> before = files();
     ASSERT_FALSE(before.isEmpty());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.killPoint);
+        SCOPED_TRACE(std::string(c.killPoint) + " after adding " + std::to_string(c.added));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (*c.killPoint) env.insert(QStringLiteral("RZ_KILL_POINT"), QString::fromLatin1(c.killPoint));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(RZ_PLACE_RUN), {TestEnv::programFolder(), info});
+        QStringList arguments{TestEnv::programFolder(), info};
+        if (c.added) arguments << QString::number(c.added);
+        p.start(QStringLiteral(RZ_PLACE_RUN), arguments);
         ASSERT_TRUE(p.waitForFinished(120000));
         const QString output = QString::fromUtf8(p.readAllStandardOutput());
         if (*c.killPoint) {

@@ -1,8 +1,9 @@
 // A second process for the placing tests: opens the album of an information file through the
 // album document, copies one photo item into a linked text row of every frame (a run of new text
 // files) and ends without saving. RZ_KILL_POINT stops it where a kill would. Prints the number of
-// the frames' text files that exist after the run.
-//   rz_place_run <program folder> <information file>
+// the frames' text files that exist after the run. With a count, as many new frames are added at
+// the album's end first (a run longer than the sample's pages).
+//   rz_place_run <program folder> <information file> [count]
 #include "appcontext.h"
 #include "daodatabasepool.h"
 #include "killpoint.h"
@@ -23,7 +24,7 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList a = QApplication::arguments();
-    if (a.size() != 3) return 2;
+    if (a.size() != 3 && a.size() != 4) return 2;
     SetProgramFolder(a[1]);
     if (qEnvironmentVariableIsSet("RZ_KILL_POINT")) db::testing::setKillPoint(qEnvironmentVariable("RZ_KILL_POINT"));
     MessageBoxScript::set([](const ShownMessage& m) {
@@ -57,6 +58,8 @@ int main(int argc, char* argv[])
                 rows[0].xmlLink = 4;
                 cache->SetRowXmlLink(layout, rows);
             }
+            const int added = a.size() == 4 ? a[3].toInt() : 0;
+            if (rc == 0 && added > 0 && !pages->InsertItems(pages->GetItem(pages->GetItemCount() - 1), layout, 0, added, 1, 0, 0)) rc = 7;
             QList<qint32> frames;
             for (int i = 0; i < pages->GetItemCount(); ++i) {
                 const qint32 frame = pages->GetItem(i);
