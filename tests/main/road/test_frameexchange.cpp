@@ -103,6 +103,29 @@ protected:
         QCoreApplication::sendEvent(view->viewport(), &drop);
         return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
     }
+    // A click selects what lies at from (it must be of the given kind), then a drag carries it
+    // onto the point; the drop runs as the framework would run it, once, and says nothing.
+    void clickAndDrag(const QPoint& from, const QPoint& onto, AlbumSelEntry::Type selected, const QPoint& step, const QString& what)
+    {
+        CVidavuView* view = albumView();
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
+        settle();
+        ASSERT_EQ(view->GetSelectionType(), int(selected));
+        int dragged = 0;
+        CVidavuView::DragRunner() = [&](QDrag* drag) {
+            ++dragged;
+            return deliver(drag->mimeData(), onto);
+        };
+        watchdog.arm(what, 60);
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        mouse(QEvent::MouseMove, from + step, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, onto, Qt::LeftButton, Qt::NoButton);
+        settle();
+        watchdog.disarm();
+        ASSERT_EQ(dragged, 1);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    }
     // Share of dark pixels in a document rectangle of the view as it is drawn now.
     double darkShare(const QImage& shot, const QRect& documentRect) const
     {
@@ -239,23 +262,7 @@ TEST_F(FrameExchange, AFrameDraggedOntoAnotherLayoutsPhotoExchangesThePhotos)
     ASSERT_GT(distance(colourA, colourB), 40) << "the two photos look alike";
 
     // A click selects frame A, a drag carries it onto frame B.
-    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
-    settle();
-    ASSERT_EQ(view->GetSelectionType(), int(AlbumSelEntry::Frame));
-    int dragged = 0;
-    CVidavuView::DragRunner() = [&](QDrag* drag) {
-        ++dragged;
-        return deliver(drag->mimeData(), onto);
-    };
-    watchdog.arm(QStringLiteral("frame drag"), 60);
-    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    mouse(QEvent::MouseMove, from + QPoint(8, 0), Qt::NoButton, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, onto, Qt::LeftButton, Qt::NoButton);
-    settle();
-    watchdog.disarm();
-    ASSERT_EQ(dragged, 1);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(clickAndDrag(from, onto, AlbumSelEntry::Frame, QPoint(8, 0), QStringLiteral("frame drag")));
 
     // The photos changed frames: links and pictures.
     qint32 nowA = 0, nowB = 0;
@@ -339,23 +346,7 @@ TEST_F(FrameExchange, APictureDraggedRightAfterTheStartExchangesThePictures)
     const QImage before = shot();
     ASSERT_GT(distance(meanColour(before, skyOne), meanColour(before, skyTwo)), 40);
 
-    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, from, Qt::LeftButton, Qt::NoButton);
-    settle();
-    ASSERT_EQ(view->GetSelectionType(), int(AlbumSelEntry::Picture));
-    int dragged = 0;
-    CVidavuView::DragRunner() = [&](QDrag* drag) {
-        ++dragged;
-        return deliver(drag->mimeData(), onto);
-    };
-    watchdog.arm(QStringLiteral("picture drag"), 60);
-    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    mouse(QEvent::MouseMove, from + QPoint(0, 8), Qt::NoButton, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, onto, Qt::LeftButton, Qt::NoButton);
-    settle();
-    watchdog.disarm();
-    ASSERT_EQ(dragged, 1);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(clickAndDrag(from, onto, AlbumSelEntry::Picture, QPoint(0, 8), QStringLiteral("picture drag")));
 
     // The files changed contents; the page shows each picture in the other frame.
     const QImage firstAfter(folder + u'/' + pictureOf(first)), secondAfter(folder + u'/' + pictureOf(second));
