@@ -17,6 +17,19 @@ int CAlbRowInfoTable::AddDefaultRow()
     return 1;
 }
 
+int CAlbRowInfoTable::AddDefaultRows(qint32 frameNo, qint32 indexNo, int count)
+{
+    static const QStringList columns = {QStringLiteral("フレーム№"),   QStringLiteral("インデックス№"),  QStringLiteral("行№"),
+                                        QStringLiteral("フォント名"),   QStringLiteral("フォントサイズ"), QStringLiteral("フォントBold"),
+                                        QStringLiteral("フォントItalic"), QStringLiteral("フォントカラー"), QStringLiteral("配置タイプ")};
+    // The values as the setters pass them (a flag as its low byte).
+    QList<QVariantList> rows;
+    rows.reserve(qMax(0, count));
+    for (int r = 1; r <= count; ++r)
+        rows.append({int(frameNo), int(indexNo), int(qint16(r)), QStringLiteral("ＭＳ ゴシック"), 12, uint(0), uint(0), 0, 1});
+    return AddRows(columns, rows);
+}
+
 int CAlbRowInfoTable::ReadRecord(CAlbRowInfo& record)
 {
     GetLong(QStringLiteral("フレーム№"), record.frameNo);

@@ -16,6 +16,8 @@ public:
     // Adds a row in add mode with the default font ("ＭＳ ゴシック", 12, not bold, not italic,
     // colour 0, alignment 1); the caller writes the rest and calls Update. The result of AddNew.
     int AddDefaultRow();
+    // Rows 1 to count of a text slot as AddDefaultRow makes them, text Null; the number added.
+    int AddDefaultRows(qint32 frameNo, qint32 indexNo, int count);
     int ReadRecord(CAlbRowInfo& record);        // 1
     int WriteRecord(const CAlbRowInfo& record);  // 1
     // Append the lines of the frame (of one text slot) to the list; it is not emptied. 1 when

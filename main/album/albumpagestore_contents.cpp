@@ -74,13 +74,7 @@ int CAlbumPageStore::InitFrameContents(qint32 layoutCode, qint32 frameNo, int re
             m_texts.WriteRecord(text);
             m_texts.Update();
         }
-        for (int r = 1; r <= a.rowCount; ++r) {
-            if (!m_rows.AddDefaultRow()) continue;
-            m_rows.SetLong(QStringLiteral("フレーム№"), frameNo);
-            m_rows.SetLong(QStringLiteral("インデックス№"), a.indexNo);
-            m_rows.SetShort(QStringLiteral("行№"), qint16(r));
-            m_rows.Update();
-        }
+        m_rows.AddDefaultRows(frameNo, a.indexNo, a.rowCount);
     }
 
     QString xmlId;

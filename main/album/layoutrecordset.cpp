@@ -232,6 +232,28 @@ bool CLayoutRecordset::SetByte(const QString& column, qint32 value)
 bool CLayoutRecordset::SetFlag(const QString& column, qint32 value) { return SetByte(column, value != 0 ? -1 : 0); }
 bool CLayoutRecordset::SetString(const QString& column, const QString& value) { return SetValue(column, QVariant(value)); }
 
+int CLayoutRecordset::AddRows(const QStringList& columns, const QList<QVariantList>& rows)
+{
+    if (!usable()) return 0;
+    QList<int> at;
+    for (const QString& column : columns) {
+        const int i = m_recordset->fieldIndex(column);
+        if (i < 0) return 0;
+        at.append(i);
+    }
+    int added = 0;
+    for (const QVariantList& values : rows) {
+        try {
+            m_recordset->addNew();
+            for (qsizetype k = 0; k < at.size() && k < values.size(); ++k) m_recordset->setValue(at.at(k), values.at(k));
+            m_recordset->update();
+            ++added;
+        } catch (const db::DbError&) {
+        }
+    }
+    return added;
+}
+
 bool CLayoutRecordset::GetCorners(CLayoutCorners& c) const
 {
     CLayoutCornerPoint* points[4] = {&c.upperLeft, &c.lowerLeft, &c.upperRight, &c.lowerRight};

@@ -18,6 +18,7 @@
 #include "tfontinfo.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -76,6 +77,10 @@ public:
     // is 0 (256) does not turn false.
     bool SetFlag(const QString& column, qint32 value);
     bool SetString(const QString& column, const QString& value);
+    // Adds one row for each list of values (in the columns' order; the rest as a new row leaves
+    // them), as AddNew, the setters and Update would, with the columns looked up once. A row
+    // that fails is left out; the number added (0 for an unknown column).
+    int AddRows(const QStringList& columns, const QList<QVariantList>& rows);
 
     bool GetCorners(CLayoutCorners& corners) const;
     bool SetCorners(const CLayoutCorners& corners);

@@ -3,6 +3,7 @@
 #include "pagestorealbum.h"
 
 #include <functional>
+#include <sqlite3.h>
 
 namespace pagestore {
 
@@ -701,6 +702,53 @@ TEST_F(PageStore, AFramesFilesAreFoundByTheirNameAlone)
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("P*-1_1.RTF"))));
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("PX-1_1.RTF"))));
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("small/S_PX-1_1.jpg"))));
+}
+
+}  // namespace pagestore
+
+namespace pagestore {
+
+// What a new frame's slots hold in the file, each value as stored (quote() tells Null from an
+// empty text and a whole number from a real one): the default rows of new frames must keep
+// what stored albums hold.
+TEST_F(PageStore, ANewFramesDefaultRowsAsStored)
+{
+    ASSERT_EQ(s->AddFirstItem(101, 1), 1);
+    ASSERT_EQ(s->InsertItems(1, 101, 0, 1, 0, 1, 1), 1);  // frame 2
+    ASSERT_EQ(s->InsertItems(2, 102, 0, 1, 0, 0, 0), 1);  // frame 3, another layout
+    struct Case {
+        const char* table;
+        const char* columns;
+        QStringList expected;
+    };
+    // The text rows hold Null until written, not an empty text.
+    const QString font = QStringLiteral("'ＭＳ ゴシック',12,0,0,0,1");
+    const Case cases[] = {
+        {"アルバム行", "フレーム№,インデックス№,行№,文字列,フォント名,フォントサイズ,フォントBold,フォントItalic,フォントカラー,配置タイプ",
+         {QStringLiteral("2,1,1,NULL,") + font, QStringLiteral("2,1,2,NULL,") + font}},
+        {"アルバム画像", "フレーム№,インデックス№,ファイル名,縮尺縦,縮尺横,回転角度",
+         {QStringLiteral("2,1,'',100,100,0"), QStringLiteral("2,2,'',100,100,0"), QStringLiteral("3,1,'',100,100,0")}},
+        {"アルバムテキスト", "フレーム№,インデックス№,行数", {QStringLiteral("2,1,2")}},
+        {"アルバムフレーム表", "フレーム№,表№,行数", {QStringLiteral("2,1,3")}},
+        {"XML", "フレーム№,インデックス№,XMLID", {}},  // no photos registered here
+    };
+    ASSERT_TRUE(doc->GetAlbumDatabase()->CommitAlbum());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(folder + QStringLiteral("/A.pho")).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    for (const Case& c : cases) {
+        QStringList quoted;
+        for (const QString& column : QString::fromUtf8(c.columns).split(u','))
+            quoted << QStringLiteral("quote(\"") + column + QStringLiteral("\")");
+        const QString sql = QStringLiteral("SELECT ") + quoted.join(QStringLiteral("||','||")) + QStringLiteral(" FROM \"") +
+                            QString::fromUtf8(c.table) + QStringLiteral("\" WHERE \"フレーム№\" > 1 ORDER BY rowid");
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        QStringList got;
+        while (sqlite3_step(st) == SQLITE_ROW) got << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        EXPECT_EQ(got, c.expected) << c.table;
+    }
+    sqlite3_close(db);
 }
 
 }  // namespace pagestore
