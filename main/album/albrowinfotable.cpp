@@ -6,14 +6,22 @@ CAlbRowInfoTable::CAlbRowInfoTable(CAlbumDatabase* database) : CLayoutRecordset(
 
 CAlbRowInfoTable::~CAlbRowInfoTable() = default;
 
-int CAlbRowInfoTable::AddDefaultRow()
+namespace {
+// The font of a new text row: neither bold nor italic, black.
+TFontInfo defaultRowFont()
 {
-    if (!AddNew()) return 0;
     TFontInfo font;
     font.name = QStringLiteral("ＭＳ ゴシック");
     font.size = 12;
     font.alignment = 1;
-    SetFont(font);
+    return font;
+}
+}  // namespace
+
+int CAlbRowInfoTable::AddDefaultRow()
+{
+    if (!AddNew()) return 0;
+    SetFont(defaultRowFont());
     return 1;
 }
 
@@ -22,11 +30,12 @@ int CAlbRowInfoTable::AddDefaultRows(qint32 frameNo, qint32 indexNo, int count)
     static const QStringList columns = {QStringLiteral("フレーム№"),   QStringLiteral("インデックス№"),  QStringLiteral("行№"),
                                         QStringLiteral("フォント名"),   QStringLiteral("フォントサイズ"), QStringLiteral("フォントBold"),
                                         QStringLiteral("フォントItalic"), QStringLiteral("フォントカラー"), QStringLiteral("配置タイプ")};
-    // The values as the setters pass them (a flag as its low byte).
+    // The values as the setters pass them (a flag as its low byte: the default font's are off).
+    const TFontInfo font = defaultRowFont();
     QList<QVariantList> rows;
     rows.reserve(qMax(0, count));
     for (int r = 1; r <= count; ++r)
-        rows.append({int(frameNo), int(indexNo), int(qint16(r)), QStringLiteral("ＭＳ ゴシック"), 12, uint(0), uint(0), 0, 1});
+        rows.append({int(frameNo), int(indexNo), int(qint16(r)), font.name, int(font.size), uint(0), uint(0), int(font.colour), int(font.alignment)});
     return AddRows(columns, rows);
 }
 
