@@ -70,6 +70,8 @@ CDaoDatabase* GetPooledFolderDatabase(const QString& folder, const QString& file
 {
     if (!g_applicationPool || folder.isEmpty()) return nullptr;
     const QString path = folder.endsWith(QLatin1Char('/')) ? folder + fileName : folder + QLatin1Char('/') + fileName;
+    // A file the pool holds open under this very name needs no look at the disk.
+    if (CDaoDatabase* held = g_applicationPool->HeldUnderName(path)) return held;
     if (!QFileInfo::exists(path)) return nullptr;
     return g_applicationPool->GetDatabase(path);
 }
@@ -146,12 +148,23 @@ int CDaoDatabasePool::OpenWorkspace()
 
 bool CDaoDatabasePool::IsWorkspaceOpen() const { return m_workspace && m_workspaceOpen; }
 
+CDaoDatabase* CDaoDatabasePool::HeldUnderName(const QString& path) const
+{
+    for (const Entry& e : m_entries)
+        if (e.names.contains(path)) return e.database.get();
+    return nullptr;
+}
+
 CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
 {
     if (path.isEmpty()) return nullptr;
+    if (CDaoDatabase* held = HeldUnderName(path)) return held;
     const QString key = CanonicalPath(path);
-    for (const Entry& e : m_entries)
-        if (e.key == key) return e.database.get();
+    for (Entry& e : m_entries)
+        if (e.key == key) {
+            e.names.append(path);
+            return e.database.get();
+        }
     if (!m_workspace) {
         m_lastError = QStringLiteral("The database pool has no workspace.");
         m_lastErrorNumber = 0;
@@ -194,7 +207,7 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
     }
     m_lastError.clear();
     m_lastErrorNumber = 0;
-    m_entries.push_back({path, key, std::move(database), keepBackups});
+    m_entries.push_back({path, key, std::move(database), keepBackups, {path}});
     return m_entries.back().database.get();
 }
 

@@ -31,6 +31,7 @@
 #include "daoresult.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,9 @@ public:
     // The engine's error number of LastError (db::ErrDiskFull for a full disk); 0 when none.
     int LastErrorNumber() const { return m_lastErrorNumber; }
 
+    // The database held open under exactly this name (as a caller asked for it before); null
+    // when none. No file system call.
+    CDaoDatabase* HeldUnderName(const QString& path) const;
     // The canonical form under which paths are compared.
     static QString CanonicalPath(const QString& path);
 
@@ -101,6 +105,9 @@ private:
         QString key;      // CanonicalPath(path)
         std::unique_ptr<CDaoDatabase> database;
         bool keepBackups = false;  // made by this process over older copies: they stay
+        // The names callers asked for that resolved to it. Resolving a name walks every folder
+        // of it on the disk, and a placing run asks for the same few files many times a photo.
+        QStringList names;
     };
     int EndTransaction(bool commit, bool* ended = nullptr);  // ended: the commit or rollback itself went through
     void SetError(const std::exception& e);
