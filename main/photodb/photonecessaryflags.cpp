@@ -193,14 +193,21 @@ int CPhotoNecessaryFlags::ClearReferencePicFlag(qint32 photoId)
 
 int CPhotoNecessaryFlags::UpdateReferencePicFlags(ItemDefinition definition, qint32 photoId)
 {
+    QString exists;
+    if (const int rc = ReferencePicCondition(definition, &exists); rc != DAO_OK) return rc;
+    return execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET TBL_PHOTO_MAIN.ExistReferencePic = 1 WHERE TBL_PHOTO_MAIN.PhotoID = ? AND ") + exists
+                       + QStringLiteral(";"),
+                   {photoId, photoId});
+}
+
+int CPhotoNecessaryFlags::ReferencePicCondition(const ItemDefinition& definition, QString* condition)
+{
     const QString& t = definition.DBTableName;
     if (!isPlainTableName(t)) return DAO_NULL_ARGUMENT;
     // EXISTS, not IN: an IN list is built in a temporary table on every run, which cost more
     // than the update when a thousand photos are placed one after the other.
-    return execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET TBL_PHOTO_MAIN.ExistReferencePic = 1 WHERE TBL_PHOTO_MAIN.PhotoID = ? AND EXISTS "
-                                  "(SELECT %1.PhotoID FROM %1 WHERE %1.PhotoID = ? AND %1.ID_%2 <> \"\");")
-                       .arg(t, QString::number(definition.ItemID)),
-                   {photoId, photoId});
+    *condition = QStringLiteral("EXISTS (SELECT %1.PhotoID FROM %1 WHERE %1.PhotoID = ? AND %1.ID_%2 <> \"\")").arg(t, QString::number(definition.ItemID));
+    return DAO_OK;
 }
 
 int CPhotoNecessaryFlags::BuildEnteredValueCondition(const QList<ItemDefinition>* group, QString* condition, QVariantList* params)

@@ -54,6 +54,9 @@ public:
     // Sets ExistReferencePic to 1 when the definition's table holds a non-empty value of the item
     // for the photo. 2 a table name that is not a plain name.
     int UpdateReferencePicFlags(ItemDefinition definition, qint32 photoId);
+    // The condition "the definition's table holds a non-empty value of the item for the photo",
+    // the photo's id bound once at its "?". 0; 2 a table name that is not a plain name.
+    static int ReferencePicCondition(const ItemDefinition& definition, QString* condition);
 
     // 1 when any changeable photo item of the photo holds a value (a date at all, a number other
     // than 0, a text other than the item's default), read from the standard's item database in

@@ -8,7 +8,6 @@
 namespace {
 constexpr qint32 kFigureFileItem = 1136;
 const QString kFilesSql = QStringLiteral("SELECT MasterFilePath, MasterFileName, PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = ?;");
-const QString kAttachSql = QStringLiteral("UPDATE TBL_PHOTO_MAIN SET AlubmAttached = 1 WHERE PhotoID = ?;");
 }  // namespace
 
 CPhotoPlacingRun::CPhotoPlacingRun(CItemDefinitionTable* table) : m_table(table)
@@ -16,6 +15,16 @@ CPhotoPlacingRun::CPhotoPlacingRun(CItemDefinitionTable* table) : m_table(table)
     if (!m_table || !m_table->attachPhotoDatabase(&m_flags)) return;
     m_database = m_flags.GetDatabase();
     if (const ItemDefinition* figure = m_table->FindItem(kFigureFileItem, CItemDefinitionTable::kPhotoInformation)) m_figure = *figure;
+    // A slot's flags in one row update: the reference flag as the figure item now stands (0
+    // without one), and the album flag with attach. Each was a statement of its own, three
+    // writes of the same wide row a placed photo.
+    QString reference;
+    m_figureRc = m_figure ? CPhotoNecessaryFlags::ReferencePicCondition(*m_figure, &reference) : CItemDefinitionTable::kItemNotFound;
+    if (reference.isEmpty()) reference = QStringLiteral("0");
+    m_flagsParameters = reference.contains(u'?') ? 2 : 1;
+    const QString update = QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ExistReferencePic = ") + reference;
+    m_flagsSql = update + QStringLiteral(" WHERE PhotoID = ?;");
+    m_flagsAttachSql = update + QStringLiteral(", AlubmAttached = 1 WHERE PhotoID = ?;");
 }
 
 CPhotoPlacingRun::~CPhotoPlacingRun() = default;
@@ -42,17 +51,14 @@ int CPhotoPlacingRun::UpdatePictureFlags(qint32 photoId, bool attach)
 {
     int rc = DAO_FAILED;
     if (m_database) {
-        rc = m_flags.ClearReferencePicFlag(photoId);
-        const int set = m_figure ? m_flags.UpdateReferencePicFlags(*m_figure, photoId) : CItemDefinitionTable::kItemNotFound;
-        if (rc == DAO_OK) rc = set;
-    }
-    if (IWorkAlbumSide* side = m_table ? m_table->GetAlbumSide() : nullptr) side->SendToPhotoLists(photoId);
-    if (attach && m_database) {
         try {
-            if (m_database->execute(kAttachSql, {photoId}) < 1 && rc == DAO_OK) rc = DAO_NO_KEY;
+            const QVariantList ids = m_flagsParameters == 2 ? QVariantList{photoId, photoId} : QVariantList{photoId};
+            const int changed = m_database->execute(attach ? m_flagsAttachSql : m_flagsSql, ids);
+            rc = attach && changed < 1 ? DAO_NO_KEY : m_figureRc;
         } catch (...) {
             rc = DAO_FAILED;
         }
     }
+    if (IWorkAlbumSide* side = m_table ? m_table->GetAlbumSide() : nullptr) side->SendToPhotoLists(photoId);
     return rc;
 }

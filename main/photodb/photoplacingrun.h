@@ -41,6 +41,9 @@ private:
     CPhotoNecessaryFlags m_flags;  // attached to the pool's database for the run
     CDaoDatabase* m_database = nullptr;
     std::optional<ItemDefinition> m_figure;  // the figure item; none when the standard has none
+    QString m_flagsSql, m_flagsAttachSql;    // UpdatePictureFlags's row update, without and with attach
+    int m_flagsParameters = 1;               // how many times the statement takes the photo's id
+    int m_figureRc = 0;                      // what the reference flag's step answers as the figure item stands
     // The files query, opened by the first GetPhotoFiles and run again with each photo's id.
     std::unique_ptr<db::Recordset> m_files;
 };

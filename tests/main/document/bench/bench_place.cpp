@@ -35,6 +35,13 @@ double cpuMs()
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3;
 }
+// The same in the kernel: what the file system calls cost beside the waiting for the disk.
+double systemMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3;
+}
 
 // RZ_BENCH_PERF_CTL names the control fifo of "perf record --control=fifo:... -D -1": the
 // profile then covers the timed part only, not the making of the album and its photos.
@@ -152,7 +159,7 @@ TEST_F(BenchPlace, AThousandPhotosPlacedWithTheirInformation)
     // should not pay for it (nor the floor's for the run's files).
     ::sync();
     perfControl("enable");
-    const double cpuStart = cpuMs();
+    const double cpuStart = cpuMs(), systemStart = systemMs();
     QElapsedTimer timer;
     timer.start();
     doc->PlacePhotoIds(ids, last, 1);
@@ -170,13 +177,14 @@ TEST_F(BenchPlace, AThousandPhotosPlacedWithTheirInformation)
     const double copiedMs = timer.nsecsElapsed() / 1e6;
     perfControl("disable");
     const double oursCpu = placedCpu + cpuMs() - copyCpuStart;
+    const double oursSystem = systemMs() - systemStart;
     EXPECT_EQ(frames.count(0), 0);
     EXPECT_EQ(rowsOf(frames.last(), 1).value(0), QStringLiteral("基礎工状況"));
 
     ::sync();
-    const double plainCpuStart = cpuMs();
+    const double plainCpuStart = cpuMs(), plainSystemStart = systemMs();
     const double plainMs = plainSqliteMs(copy, layout, ids, files);
-    const double plainCpu = cpuMs() - plainCpuStart;
+    const double plainCpu = cpuMs() - plainCpuStart, plainSystem = systemMs() - plainSystemStart;
     ASSERT_GT(plainMs, 0);
     const double ours = placedMs + copiedMs;
     std::printf("placement of %d photos: %.1f ms (placing %.1f ms, information copy %.1f ms); plain SQLite rows: %.1f ms; ratio %.2f\n",
@@ -193,7 +201,7 @@ TEST_F(BenchPlace, AThousandPhotosPlacedWithTheirInformation)
         }
     }
     ::sync();
-    const double filesCpuStart = cpuMs();
+    const double filesCpuStart = cpuMs(), filesSystemStart = systemMs();
     timer.restart();
     for (const auto& [path, bytes] : std::as_const(texts)) {
         const QByteArray target = QFile::encodeName(path), part = target + ".part";
@@ -208,11 +216,12 @@ TEST_F(BenchPlace, AThousandPhotosPlacedWithTheirInformation)
         if (dir >= 0) ::close(dir);
     }
     const double filesMs = timer.nsecsElapsed() / 1e6;
-    const double filesCpu = cpuMs() - filesCpuStart;
+    const double filesCpu = cpuMs() - filesCpuStart, filesSystem = systemMs() - filesSystemStart;
     for (const auto& t : std::as_const(texts)) QFile::remove(t.first);
     const double floorMs = plainMs + filesMs;
     std::printf("plain loop writing the same %d text files beside, renamed, one sync: %.1f ms; floor (plain rows + those files): %.1f ms; ratio %.2f (target 3)\n",
                 int(texts.size()), filesMs, floorMs, ours / floorMs);
     std::printf("processor time in user space: placement %.1f ms, floor %.1f ms; ratio %.2f\n", oursCpu,
                 plainCpu + filesCpu, oursCpu / (plainCpu + filesCpu));
+    std::printf("processor time in the kernel: placement %.1f ms, floor %.1f ms\n", oursSystem, plainSystem + filesSystem);
 }
