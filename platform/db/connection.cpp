@@ -23,6 +23,14 @@ namespace db::detail {
 namespace {
 const QChar kSep(0x1f);
 
+// The engine keeps statistics of its memory under one process-wide lock taken on every allocation
+// and release; nothing here reads them. Set before the engine's first use (it refuses later).
+[[maybe_unused]] const bool kEngineStatisticsOff = [] { return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK; }();
+
+// A connection is used by one thread at a time (the thread that works with its database), so
+// the engine's lock around every call on it only costs: two atomic operations a column read.
+constexpr int kOpenFlags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+
 QString quoteIdent(const QString& s)
 {
     QString q = s;
@@ -115,7 +123,7 @@ std::shared_ptr<Connection> Connection::openFile(const QString& path, int flags)
 {
     checkFileBeforeOpen(path);
     std::shared_ptr<Connection> c(new Connection);
-    const int f = ((flags & OpenReadOnly) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
+    const int f = ((flags & OpenReadOnly) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | kOpenFlags;
     const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : nullptr;
     const int rc = sqlite3_open_v2(fileUri(path, flags).toUtf8().constData(), &c->m_db, f, vfs);
     if (rc != SQLITE_OK) {
@@ -140,7 +148,7 @@ std::shared_ptr<Connection> Connection::openAnchor(const QString& anchorPath)
     std::shared_ptr<Connection> c(new Connection);
     c->m_workspace = true;
     c->m_anchorPath = anchorPath;
-    const int f = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    const int f = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOpenFlags;
     const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : nullptr;
     const int rc = sqlite3_open_v2(fileUri(anchorPath, 0).replace(QLatin1String("mode=rw"), QLatin1String("mode=rwc")).toUtf8().constData(),
                                    &c->m_db, f, vfs);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +147,17 @@ TEST(Workspace, SameFileTwiceIsOneFile)
     a->close();
     EXPECT_EQ(again->scalar(QStringLiteral("SELECT v FROM T WHERE k = 1")).toString(), QStringLiteral("x"));
     ws.commit();
+}
+
+// The engine's memory statistics cost a process-wide lock on every allocation: they must be off
+// before the engine's first use, or the setting is refused without a word.
+TEST(Workspace, TheEngineKeepsNoMemoryStatistics)
+{
+    makeThree();
+    Workspace ws;
+    auto a = ws.openDatabase(path(kFiles[0]));
+    EXPECT_TRUE(a->scalar(QStringLiteral("SELECT v FROM T WHERE k = 1")).isValid());
+    EXPECT_EQ(sqlite3_memory_used(), 0);
 }
 
 // A child process commits three files and is killed at a point inside the commit; every file
