@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -479,10 +478,14 @@ void escapeRun(QStringView run, QByteArray& out)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     auto bytesOut = [&out](const QByteArray& bytes) {
+        const qsizetype at = out.size();
+        out.resize(at + bytes.size() * 4);
+        char* p = out.data() + at;
         for (const char b : bytes) {
-            out += "\\'";
-            out += kHex[uchar(b) >> 4];
-            out += kHex[uchar(b) & 15];
+            *p++ = '\\';
+            *p++ = '\'';
+            *p++ = kHex[uchar(b) >> 4];
+            *p++ = kHex[uchar(b) & 15];
         }
     };
     bool ok = false;
@@ -504,11 +507,19 @@ void escapeRun(QStringView run, QByteArray& out)
     }
 }
 
-QByteArray escapeText(const QString& text)
+// The text escaped onto out. The forms code page 932 lacks are mapped as cp932::toCp932Forms
+// maps them, character by character here (none of them is ASCII, and a text of ASCII is not
+// copied at all).
+void escapeTextTo(QStringView text, QByteArray& out)
 {
-    QByteArray out;
-    const QString forms = cp932::toCp932Forms(text);
-    out.reserve(forms.size() * 4);
+    QString mapped;
+    QStringView forms = text;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        if (text[k].unicode() < 0x80) continue;
+        mapped = cp932::toCp932Forms(text.toString());
+        forms = mapped;
+        break;
+    }
     for (qsizetype k = 0; k < forms.size(); ++k) {
         const ushort u = forms[k].unicode();
         if (u == '\\' || u == '{' || u == '}') {
@@ -523,7 +534,18 @@ QByteArray escapeText(const QString& text)
         } else if (u == 0xFFFC) {
             continue;  // an embedded object has no form here
         } else if (u >= 0x20 && u < 0x7F) {
-            out += char(u);
+            // The run of plain characters in one append.
+            qsizetype end = k + 1;
+            while (end < forms.size()) {
+                const ushort v = forms[end].unicode();
+                if (v < 0x20 || v >= 0x7F || v == '\\' || v == '{' || v == '}') break;
+                ++end;
+            }
+            const qsizetype at = out.size();
+            out.resize(at + (end - k));
+            char* p = out.data() + at;
+            for (qsizetype j = k; j < end; ++j) *p++ = char(forms[j].unicode());
+            k = end - 1;
         } else if (u < 0x20) {
             continue;
         } else {
@@ -533,25 +555,120 @@ QByteArray escapeText(const QString& text)
                 if (v < 0x7F || v == 0x00A0 || v == 0x2028 || v == 0xFFFC) break;
                 ++end;
             }
-            escapeRun(QStringView(forms).mid(k, end - k), out);
+            escapeRun(forms.mid(k, end - k), out);
             k = end - 1;
         }
     }
-    return out;
 }
 
-QString faceOf(const QTextCharFormat& f, const QTextDocument& doc)
+QString faceOf(const QTextCharFormat& f, const QFont& defaultFont)
 {
     const QStringList families = f.fontFamilies().toStringList();
     if (!families.isEmpty() && !families.first().isEmpty()) return families.first();
-    return doc.defaultFont().family();
+    return defaultFont.family();
 }
 
-double sizeOf(const QTextCharFormat& f, const QTextDocument& doc)
+double sizeOf(const QTextCharFormat& f, const QFont& defaultFont)
 {
     if (f.fontPointSize() > 0) return f.fontPointSize();
-    const double d = doc.defaultFont().pointSizeF();
+    const double d = defaultFont.pointSizeF();
     return d > 0 ? d : 12.0;
+}
+
+// A text to write: paragraphs of runs, each run in one of the formats.
+struct WriteRun {
+    QString text;
+    int format;
+};
+struct WritePara {
+    Qt::Alignment align;
+    qsizetype firstRun, endRun;
+};
+
+// The file of the paragraphs. The font and colour tables list the faces and colours in the
+// order the runs first use them; what a format writes before its runs is worked out once.
+QByteArray writeParagraphs(const QList<WritePara>& paras, const QList<WriteRun>& runs, const QList<QTextCharFormat>& formats,
+                           const QFont& defaultFont)
+{
+    QStringList fonts;
+    QList<QColor> colours;
+    struct FormatOut {
+        bool used = false;
+        int font = 0;
+        int colour = -1;  // the colour table's entry; -1 without a colour
+        QByteArray head;
+    };
+    std::vector<FormatOut> out(size_t(formats.size()));
+    qsizetype textSize = 0;
+    for (const WriteRun& r : runs) {
+        textSize += r.text.size();
+        FormatOut& o = out[size_t(r.format)];
+        if (o.used) continue;
+        o.used = true;
+        const QTextCharFormat& f = formats.at(r.format);
+        const QString face = faceOf(f, defaultFont);
+        o.font = int(fonts.indexOf(face));
+        if (o.font < 0) {
+            o.font = int(fonts.size());
+            fonts.push_back(face);
+        }
+        if (f.hasProperty(QTextFormat::ForegroundBrush)) {
+            const QColor c = f.foreground().color();
+            o.colour = int(colours.indexOf(c));
+            if (o.colour < 0) {
+                o.colour = int(colours.size());
+                colours.push_back(c);
+            }
+        }
+    }
+    if (fonts.isEmpty()) fonts.push_back(defaultFont.family());
+
+    QByteArray rtf;
+    rtf.reserve(200 + fonts.size() * 60 + colours.size() * 30 + paras.size() * 20 + runs.size() * 40 + textSize * 8);
+    rtf += "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl";
+    for (int k = 0; k < fonts.size(); ++k) {
+        rtf += "{\\f";
+        rtf += QByteArray::number(k);
+        rtf += "\\fnil\\fcharset128 ";
+        escapeTextTo(fonts[k], rtf);
+        rtf += ";}";
+    }
+    rtf += "}\r\n{\\colortbl ;";
+    for (const QColor& c : std::as_const(colours)) {
+        rtf += "\\red";
+        rtf += QByteArray::number(c.red());
+        rtf += "\\green";
+        rtf += QByteArray::number(c.green());
+        rtf += "\\blue";
+        rtf += QByteArray::number(c.blue());
+        rtf += ';';
+    }
+    rtf += "}\r\n";
+    for (size_t k = 0; k < out.size(); ++k) {
+        FormatOut& o = out[k];
+        if (!o.used) continue;
+        const QTextCharFormat& f = formats.at(qsizetype(k));
+        o.head = "\\plain\\f" + QByteArray::number(o.font) + "\\fs" + QByteArray::number(qRound(sizeOf(f, defaultFont) * 2));
+        if (o.colour >= 0) o.head += "\\cf" + QByteArray::number(o.colour + 1);
+        if (f.fontWeight() >= QFont::Bold) o.head += "\\b";
+        if (f.fontItalic()) o.head += "\\i";
+        if (f.fontUnderline()) o.head += "\\ul";
+        o.head += ' ';
+    }
+    for (const WritePara& p : paras) {
+        rtf += "\\pard";
+        if (p.align & Qt::AlignHCenter) rtf += "\\qc";
+        else if (p.align & Qt::AlignRight) rtf += "\\qr";
+        else if (p.align & Qt::AlignJustify) rtf += "\\qj";
+        for (qsizetype k = p.firstRun; k < p.endRun; ++k) {
+            const WriteRun& r = runs.at(k);
+            rtf += out[size_t(r.format)].head;
+            escapeTextTo(r.text, rtf);
+        }
+        rtf += "\\par\r\n";
+    }
+    rtf += "}\r\n";
+    return rtf;
 }
 
 }  // namespace
@@ -565,63 +682,27 @@ bool CRtfText::Read(const QByteArray& rtf, QTextDocument* document, QString* err
 
 QByteArray CRtfText::Write(const QTextDocument& document)
 {
-    QStringList fonts;
-    QList<QColor> colours;
-    struct Run {
-        QString text;
-        QTextCharFormat format;
-    };
-    struct Para {
-        Qt::Alignment align;
-        QList<Run> runs;
-    };
-    QList<Para> paras;
+    QList<WritePara> paras;
+    QList<WriteRun> runs;
+    QList<QTextCharFormat> formats;
+    // The document's format numbers to the writer's: each format is read once.
+    QHash<int, int> formatOf;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        Para p{block.blockFormat().alignment(), {}};
+        WritePara p{block.blockFormat().alignment(), runs.size(), 0};
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid()) continue;
-            p.runs.push_back({frag.text(), frag.charFormat()});
-            const QString face = faceOf(frag.charFormat(), document);
-            if (!fonts.contains(face)) fonts.push_back(face);
-            if (frag.charFormat().hasProperty(QTextFormat::ForegroundBrush)) {
-                const QColor c = frag.charFormat().foreground().color();
-                if (!colours.contains(c)) colours.push_back(c);
+            auto f = formatOf.constFind(frag.charFormatIndex());
+            if (f == formatOf.cend()) {
+                f = formatOf.insert(frag.charFormatIndex(), int(formats.size()));
+                formats.push_back(frag.charFormat());
             }
+            runs.push_back({frag.text(), *f});
         }
+        p.endRun = runs.size();
         paras.push_back(p);
     }
-    if (fonts.isEmpty()) fonts.push_back(document.defaultFont().family());
-
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl";
-    for (int k = 0; k < fonts.size(); ++k)
-        out += "{\\f" + QByteArray::number(k) + "\\fnil\\fcharset128 " + escapeText(fonts[k]) + ";}";
-    out += "}\r\n{\\colortbl ;";
-    for (const QColor& c : colours)
-        out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
-               QByteArray::number(c.blue()) + ";";
-    out += "}\r\n";
-    for (const Para& p : paras) {
-        out += "\\pard";
-        if (p.align & Qt::AlignHCenter) out += "\\qc";
-        else if (p.align & Qt::AlignRight) out += "\\qr";
-        else if (p.align & Qt::AlignJustify) out += "\\qj";
-        for (const Run& r : p.runs) {
-            const QTextCharFormat& f = r.format;
-            out += "\\plain\\f" + QByteArray::number(fonts.indexOf(faceOf(f, document)));
-            out += "\\fs" + QByteArray::number(qRound(sizeOf(f, document) * 2));
-            if (f.hasProperty(QTextFormat::ForegroundBrush))
-                out += "\\cf" + QByteArray::number(colours.indexOf(f.foreground().color()) + 1);
-            if (f.fontWeight() >= QFont::Bold) out += "\\b";
-            if (f.fontItalic()) out += "\\i";
-            if (f.fontUnderline()) out += "\\ul";
-            out += ' ';
-            out += escapeText(r.text);
-        }
-        out += "\\par\r\n";
-    }
-    out += "}\r\n";
-    return out;
+    return writeParagraphs(paras, runs, formats, document.defaultFont());
 }
 
 bool CRtfText::LoadFile(const QString& path, QTextDocument* document, QString* error)
