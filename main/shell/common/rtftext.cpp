@@ -705,6 +705,22 @@ QByteArray CRtfText::Write(const QTextDocument& document)
     return writeParagraphs(paras, runs, formats, document.defaultFont());
 }
 
+QByteArray CRtfText::WriteLines(const QList<Line>& lines, const QList<QTextCharFormat>& formats, const QFont& defaultFont)
+{
+    QList<WritePara> paras;
+    QList<WriteRun> runs;
+    paras.reserve(lines.size());
+    runs.reserve(lines.size());
+    for (const Line& line : lines) {
+        WritePara p{Qt::AlignLeft, runs.size(), runs.size()};
+        // An empty paragraph has no run, whatever format it was given.
+        if (!line.text.isEmpty() && line.format >= 0 && line.format < formats.size()) runs.push_back({line.text, line.format});
+        p.endRun = runs.size();
+        paras.push_back(p);
+    }
+    return writeParagraphs(paras, runs, formats, defaultFont);
+}
+
 bool CRtfText::LoadFile(const QString& path, QTextDocument* document, QString* error)
 {
     QFile file(path);
@@ -715,10 +731,11 @@ bool CRtfText::LoadFile(const QString& path, QTextDocument* document, QString* e
     return Read(file.readAll(), document, error);
 }
 
-bool CRtfText::SaveFile(const QString& path, const QTextDocument& document, bool sync)
+namespace {
+
+bool saveBytes(const QString& path, const QByteArray& bytes, bool sync)
 {
     if (!sync) {
-        const QByteArray bytes = Write(document);
         const QString part = path + QStringLiteral(".part");
         QFile file(part);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
@@ -733,12 +750,24 @@ bool CRtfText::SaveFile(const QString& path, const QTextDocument& document, bool
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = Write(document);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
+}
+
+}  // namespace
+
+bool CRtfText::SaveFile(const QString& path, const QTextDocument& document, bool sync)
+{
+    return saveBytes(path, Write(document), sync);
+}
+
+bool CRtfText::SaveLinesFile(const QString& path, const QList<Line>& lines, const QList<QTextCharFormat>& formats,
+                             const QFont& defaultFont, bool sync)
+{
+    return saveBytes(path, WriteLines(lines, formats, defaultFont), sync);
 }
 
 QString CRtfText::PlainText(const QByteArray& rtf)
