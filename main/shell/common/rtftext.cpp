@@ -15,9 +15,12 @@
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -471,55 +474,70 @@ private:
     bool m_closed = false;
 };
 
+// The code page 932 bytes of one UTF-16 unit (not a surrogate), learned once a thread from
+// cp932::encode: false when the code page has none. The code page is stateless, so a run's bytes
+// are its characters' bytes one after the other (an encoder for each run was most of the time of
+// writing a frame's text).
+bool unitBytes(char16_t unit, char (&bytes)[2], int& count)
+{
+    constexpr quint32 kNone = 0xFFFFFFFFu;
+    thread_local std::unique_ptr<quint32[]> table;
+    if (!table) table = std::make_unique<quint32[]>(0x10000);
+    quint32& entry = table[unit];
+    if (entry == 0) {
+        bool ok = false;
+        const QByteArray b = cp932::encode(QString(QChar(unit)), &ok);
+        entry = ok && (b.size() == 1 || b.size() == 2)
+                    ? (quint32(b.size()) << 16) | (quint32(uchar(b[0])) << 8) | (b.size() == 2 ? quint32(uchar(b[1])) : 0u)
+                    : kNone;
+    }
+    if (entry == kNone) return false;
+    count = int(entry >> 16);
+    bytes[0] = char((entry >> 8) & 0xFF);
+    bytes[1] = char(entry & 0xFF);
+    return true;
+}
+
+void appendNumber(std::string& out, int value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, size_t(end - digits));
+}
+
 // Characters beyond ASCII as \'hh escapes of their code-page bytes, or \uN? where the code
-// page has none. A run of them is encoded at once (an encoder for each character was most of
-// the time of writing a frame's text); a run the code page cannot take whole is done one by one.
-void escapeRun(QStringView run, QByteArray& out)
+// page has none. A high surrogate takes the next unit with it: the pair is \uN? twice.
+void escapeRun(QStringView run, std::string& out)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    auto bytesOut = [&out](const QByteArray& bytes) {
-        const qsizetype at = out.size();
-        out.resize(at + bytes.size() * 4);
-        char* p = out.data() + at;
-        for (const char b : bytes) {
-            *p++ = '\\';
-            *p++ = '\'';
-            *p++ = kHex[uchar(b) >> 4];
-            *p++ = kHex[uchar(b) & 15];
-        }
-    };
-    bool ok = false;
-    const QByteArray whole = cp932::encode(run.toString(), &ok);
-    if (ok) {
-        bytesOut(whole);
-        return;
-    }
     for (qsizetype k = 0; k < run.size(); ++k) {
-        QString one(run[k]);
-        if (run[k].isHighSurrogate() && k + 1 < run.size()) one += run[++k];
-        ok = false;
-        const QByteArray bytes = one.size() == 1 ? cp932::encode(one, &ok) : QByteArray();
-        if (ok && !bytes.isEmpty()) {
-            bytesOut(bytes);
+        const char16_t u = run[k].unicode();
+        char bytes[2];
+        int count = 0;
+        if (QChar::isHighSurrogate(u) && k + 1 < run.size()) {
+            for (const char16_t unit : {u, char16_t(run[++k].unicode())}) {
+                out += "\\u";
+                appendNumber(out, qint16(unit));
+                out += '?';
+            }
+        } else if (!QChar::isSurrogate(u) && unitBytes(u, bytes, count)) {
+            for (int b = 0; b < count; ++b) {
+                const char escaped[4] = {'\\', '\'', kHex[uchar(bytes[b]) >> 4], kHex[uchar(bytes[b]) & 15]};
+                out.append(escaped, 4);
+            }
         } else {
-            for (const QChar unit : one) out += "\\u" + QByteArray::number(qint16(unit.unicode())) + '?';
+            out += "\\u";
+            appendNumber(out, qint16(u));
+            out += '?';
         }
     }
 }
 
-// The text escaped onto out. The forms code page 932 lacks are mapped as cp932::toCp932Forms
-// maps them, character by character here (none of them is ASCII, and a text of ASCII is not
-// copied at all).
-void escapeTextTo(QStringView text, QByteArray& out)
+// The text escaped onto out. The forms code page 932 lacks (cp932::toCp932Forms) are mapped by
+// cp932::encode as it learns each character's bytes: none of them is ASCII or a character
+// written by name, and each maps to a character the code page has.
+void escapeTextTo(QStringView forms, std::string& out)
 {
-    QString mapped;
-    QStringView forms = text;
-    for (qsizetype k = 0; k < text.size(); ++k) {
-        if (text[k].unicode() < 0x80) continue;
-        mapped = cp932::toCp932Forms(text.toString());
-        forms = mapped;
-        break;
-    }
     for (qsizetype k = 0; k < forms.size(); ++k) {
         const ushort u = forms[k].unicode();
         if (u == '\\' || u == '{' || u == '}') {
@@ -534,18 +552,7 @@ void escapeTextTo(QStringView text, QByteArray& out)
         } else if (u == 0xFFFC) {
             continue;  // an embedded object has no form here
         } else if (u >= 0x20 && u < 0x7F) {
-            // The run of plain characters in one append.
-            qsizetype end = k + 1;
-            while (end < forms.size()) {
-                const ushort v = forms[end].unicode();
-                if (v < 0x20 || v >= 0x7F || v == '\\' || v == '{' || v == '}') break;
-                ++end;
-            }
-            const qsizetype at = out.size();
-            out.resize(at + (end - k));
-            char* p = out.data() + at;
-            for (qsizetype j = k; j < end; ++j) *p++ = char(forms[j].unicode());
-            k = end - 1;
+            out += char(u);
         } else if (u < 0x20) {
             continue;
         } else {
@@ -596,7 +603,7 @@ QByteArray writeParagraphs(const QList<WritePara>& paras, const QList<WriteRun>&
         bool used = false;
         int font = 0;
         int colour = -1;  // the colour table's entry; -1 without a colour
-        QByteArray head;
+        std::string head;
     };
     std::vector<FormatOut> out(size_t(formats.size()));
     qsizetype textSize = 0;
@@ -623,12 +630,12 @@ QByteArray writeParagraphs(const QList<WritePara>& paras, const QList<WriteRun>&
     }
     if (fonts.isEmpty()) fonts.push_back(defaultFont.family());
 
-    QByteArray rtf;
-    rtf.reserve(200 + fonts.size() * 60 + colours.size() * 30 + paras.size() * 20 + runs.size() * 40 + textSize * 8);
+    std::string rtf;
+    rtf.reserve(size_t(200 + fonts.size() * 60 + colours.size() * 30 + paras.size() * 20 + runs.size() * 40 + textSize * 8));
     rtf += "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl";
     for (int k = 0; k < fonts.size(); ++k) {
         rtf += "{\\f";
-        rtf += QByteArray::number(k);
+        appendNumber(rtf, k);
         rtf += "\\fnil\\fcharset128 ";
         escapeTextTo(fonts[k], rtf);
         rtf += ";}";
@@ -636,11 +643,11 @@ QByteArray writeParagraphs(const QList<WritePara>& paras, const QList<WriteRun>&
     rtf += "}\r\n{\\colortbl ;";
     for (const QColor& c : std::as_const(colours)) {
         rtf += "\\red";
-        rtf += QByteArray::number(c.red());
+        appendNumber(rtf, c.red());
         rtf += "\\green";
-        rtf += QByteArray::number(c.green());
+        appendNumber(rtf, c.green());
         rtf += "\\blue";
-        rtf += QByteArray::number(c.blue());
+        appendNumber(rtf, c.blue());
         rtf += ';';
     }
     rtf += "}\r\n";
@@ -648,8 +655,14 @@ QByteArray writeParagraphs(const QList<WritePara>& paras, const QList<WriteRun>&
         FormatOut& o = out[k];
         if (!o.used) continue;
         const QTextCharFormat& f = formats.at(qsizetype(k));
-        o.head = "\\plain\\f" + QByteArray::number(o.font) + "\\fs" + QByteArray::number(qRound(sizeOf(f, defaultFont) * 2));
-        if (o.colour >= 0) o.head += "\\cf" + QByteArray::number(o.colour + 1);
+        o.head = "\\plain\\f";
+        appendNumber(o.head, o.font);
+        o.head += "\\fs";
+        appendNumber(o.head, qRound(sizeOf(f, defaultFont) * 2));
+        if (o.colour >= 0) {
+            o.head += "\\cf";
+            appendNumber(o.head, o.colour + 1);
+        }
         if (f.fontWeight() >= QFont::Bold) o.head += "\\b";
         if (f.fontItalic()) o.head += "\\i";
         if (f.fontUnderline()) o.head += "\\ul";
@@ -668,7 +681,7 @@ QByteArray writeParagraphs(const QList<WritePara>& paras, const QList<WriteRun>&
         rtf += "\\par\r\n";
     }
     rtf += "}\r\n";
-    return rtf;
+    return QByteArray(rtf.data(), qsizetype(rtf.size()));
 }
 
 }  // namespace
