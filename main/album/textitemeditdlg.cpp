@@ -52,6 +52,7 @@ bool isLineEnd(QChar c)
 // Line feeds of any form become paragraph breaks of the text.
 QString asParagraphs(const QString& text)
 {
+    if (!text.contains(u'\r')) return text;
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(u'\r', u'\n');
@@ -235,6 +236,7 @@ QTextCharFormat CTextItemEditDlg::GetDefaultCharFormat() const
         format.setFont(font);
         format.merge(m_defaultFormat);
         m_charFormat = CharFormatCache{font, m_defaultFormat, format};
+        m_changeFormats.clear();
     }
     return m_charFormat->format;
 }
@@ -371,13 +373,23 @@ bool CTextItemEditDlg::keepLine(int index, const QString& text, const FormatChan
             break;
         }
     if (format < 0) {
-        QTextCharFormat merged = GetDefaultCharFormat();
-        SetCharFormat(merged, change);
+        // The merged formats are kept from text to text while the default format stays.
+        const QTextCharFormat base = GetDefaultCharFormat();
+        auto known = std::find_if(m_changeFormats.cbegin(), m_changeFormats.cend(), [&same](const auto& c) { return same(c.first); });
+        if (known == m_changeFormats.cend()) {
+            QTextCharFormat merged = base;
+            SetCharFormat(merged, change);
+            m_changeFormats.append({change, merged});
+            known = m_changeFormats.cend() - 1;
+        }
         format = int(p.formats.size());
-        p.formats.append(merged);
+        p.formats.append(known->second);
         p.changes.append({change, format});
     }
-    while (p.lines.size() < index + 1) p.lines.append(CRtfText::Line{});
+    if (p.lines.size() < index + 1) {
+        p.lines.reserve(index + 1);
+        while (p.lines.size() < index + 1) p.lines.append(CRtfText::Line{});
+    }
     // The line takes the text's first paragraph; the others follow it as lines of their own.
     qsizetype at = index, start = 0;
     for (qsizetype k = 0; k <= paragraphs.size(); ++k) {

@@ -207,6 +207,8 @@ private:
         QTextCharFormat format;
     };
     mutable std::optional<CharFormatCache> m_charFormat;
+    // The default format merged with each change met since it was made.
+    mutable QList<std::pair<FormatChange, QTextCharFormat>> m_changeFormats;
     // The kept lines of a text started empty, and the steps that made them from the empty text.
     struct Pending {
         bool emptied = false;             // LoadText left an empty text
