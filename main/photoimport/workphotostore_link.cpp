@@ -288,15 +288,17 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
     auto endListing = qScopeGuard([pages, outerListing] { pages->SetFolderListing(outerListing); });
     for (qint32 frame : frames) {
         QString picture;
-        pages->GetPictureFile(frame, 1, picture);
+        const bool firstPicture = pages->GetPictureFile(frame, 1, picture) == 1;
         if (options.inPhoto && picture.isEmpty()) continue;
         const qint32 frameLayout = pages->GetItemLayout(frame);
         if (frameLayout == 0 || frameLayout != linksLayout) {
             haveLinks = LoadFrameRowLinks(doc, frame);
             linksLayout = frameLayout;
         }
+        // A frame with its first picture row has picture rows: the list of them (each with its
+        // link looked up) is read only for a frame without it.
         QList<CFramePictureEntry> entries;
-        if (haveLinks && pages->GetPictureEntries(frame, entries)) {
+        if (haveLinks && (firstPicture || pages->GetPictureEntries(frame, entries))) {
             qint32 photo = 0;
             pages->GetXmlId(frame, photo);
             if (listed.isEmpty() || frameLayout != lastLayout) estimate += int(m_rowLinks.size());
