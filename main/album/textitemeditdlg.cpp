@@ -52,6 +52,7 @@ bool isLineEnd(QChar c)
 // Line feeds of any form become paragraph breaks of the text.
 QString asParagraphs(const QString& text)
 {
+    if (!text.contains(u'\r')) return text;
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(u'\r', u'\n');
@@ -100,12 +101,27 @@ CTextItemEditDlg::DefaultFont CTextItemEditDlg::ReadDefaultFont()
 int CTextItemEditDlg::LoadText(const CPhotoSaveAsideStore* store)
 {
     const bool knownMissing = store && store->IsMissingInRun(m_path);
-    const bool loaded = !m_path.isEmpty() && !knownMissing && CRtfText::LoadFile(m_path, m_document.get());
-    if (!loaded) m_document->clear();
+    // The text read (or not) takes the default font the last text had; nothing else of it.
+    const QFont font = defaultFont();
+    bool loaded = false;
+    if (!m_path.isEmpty() && !knownMissing) {
+        m_pending.reset();
+        if (m_document->defaultFont() != font) m_document->setDefaultFont(font);
+        loaded = CRtfText::LoadFile(m_path, m_document.get());
+    }
     m_defaultFormat = QTextCharFormat();
+    if (!loaded) {
+        // Empty: kept as no lines until something needs the document.
+        Pending empty;
+        empty.emptied = true;
+        empty.font = font;
+        empty.lines = {CRtfText::Line{}};
+        m_pending = std::move(empty);
+        return 0;
+    }
     m_document->setDocumentMargin(0);
     wrapAtArea();
-    return loaded ? 1 : 0;
+    return 1;
 }
 
 int CTextItemEditDlg::SaveText(CPhotoSaveAsideStore* store)
@@ -113,18 +129,63 @@ int CTextItemEditDlg::SaveText(CPhotoSaveAsideStore* store)
     if (m_path.isEmpty()) return 0;
     // Without the saved state kept, an album closed unsaved could not get its old text back.
     if (store && !store->PreUpdateFile(m_path)) return 0;
-    return CRtfText::SaveFile(m_path, *m_document, !(store && store->IsFileRunOpen())) ? 1 : 0;
+    const bool sync = !(store && store->IsFileRunOpen());
+    if (m_pending) return CRtfText::SaveLinesFile(m_path, m_pending->lines, m_pending->formats, defaultFont(), sync) ? 1 : 0;
+    return CRtfText::SaveFile(m_path, *m_document, sync) ? 1 : 0;
 }
 
 void CTextItemEditDlg::ClearText()
 {
+    // Kept as no lines in the default font: the document is cleared when something needs it.
+    Pending cleared;
+    cleared.emptied = m_pending && m_pending->emptied;
+    cleared.font = m_pending ? m_pending->font : m_document->defaultFont();
+    cleared.cleared = takeDefaultFont();
+    cleared.lines = {CRtfText::Line{}};
+    m_defaultFormat = cleared.cleared->format;
+    m_pending = std::move(cleared);
+}
+
+void CTextItemEditDlg::clearDocument(const HeldFont& font)
+{
     m_document->clear();
-    ApplyDefaultFont();
+    m_document->setDefaultFont(font.font);
+    m_defaultFormat = font.format;
     QTextCursor c(m_document.get());
     QTextBlockFormat left;
     left.setAlignment(Qt::AlignLeft);
     c.setBlockFormat(left);
     wrapAtArea();
+}
+
+QFont CTextItemEditDlg::defaultFont() const
+{
+    if (m_pending) return m_pending->cleared ? m_pending->cleared->font : m_pending->font;
+    return m_document->defaultFont();
+}
+
+QTextDocument* CTextItemEditDlg::document() const
+{
+    settle();
+    return m_document.get();
+}
+
+void CTextItemEditDlg::settle() const
+{
+    if (!m_pending) return;
+    const Pending kept = std::move(*m_pending);
+    m_pending.reset();
+    auto* self = const_cast<CTextItemEditDlg*>(this);
+    // The empty text LoadText left, under the font the last text had; ClearText's; then the
+    // steps of the lines on it.
+    if (kept.emptied) {
+        if (m_document->defaultFont() != kept.font) m_document->setDefaultFont(kept.font);
+        m_document->clear();
+        m_document->setDocumentMargin(0);
+        self->wrapAtArea();
+    }
+    if (kept.cleared) self->clearDocument(*kept.cleared);
+    for (const Pending::Step& step : kept.steps) self->replaceLine(step.index, step.text, step.change);
 }
 
 int CTextItemEditDlg::ResetText(CPhotoSaveAsideStore* store)
@@ -134,6 +195,14 @@ int CTextItemEditDlg::ResetText(CPhotoSaveAsideStore* store)
 }
 
 void CTextItemEditDlg::ApplyDefaultFont()
+{
+    settle();
+    const HeldFont held = takeDefaultFont();
+    m_document->setDefaultFont(held.font);
+    m_defaultFormat = held.format;
+}
+
+CTextItemEditDlg::HeldFont CTextItemEditDlg::takeDefaultFont()
 {
     if (!m_holdFont || !m_heldFont) {
         const DefaultFont d = ReadDefaultFont();
@@ -146,9 +215,9 @@ void CTextItemEditDlg::ApplyDefaultFont()
         held.format.setForeground(d.colour);
         m_heldFont = std::move(held);
     }
-    m_document->setDefaultFont(m_heldFont->font);
-    m_defaultFormat = m_heldFont->format;
+    HeldFont held = *m_heldFont;
     if (!m_holdFont) m_heldFont.reset();
+    return held;
 }
 
 void CTextItemEditDlg::HoldDefaultFont(bool hold)
@@ -161,18 +230,20 @@ QTextCharFormat CTextItemEditDlg::GetDefaultCharFormat() const
 {
     // Made again only when the font or the effects changed: a run of inserted lines asks for it
     // once a line, and setting a whole font on a format costs more than comparing two.
-    const QFont font = m_document->defaultFont();
+    const QFont font = defaultFont();
     if (!m_charFormat || m_charFormat->font != font || m_charFormat->extra != m_defaultFormat) {
         QTextCharFormat format;
         format.setFont(font);
         format.merge(m_defaultFormat);
         m_charFormat = CharFormatCache{font, m_defaultFormat, format};
+        m_changeFormats.clear();
     }
     return m_charFormat->format;
 }
 
 void CTextItemEditDlg::SetText(const QTextDocument& text)
 {
+    m_pending.reset();
     std::unique_ptr<QTextDocument> copy(text.clone());
     m_document.reset(copy.release());
     m_document->setDocumentMargin(0);
@@ -185,6 +256,13 @@ void CTextItemEditDlg::SetText(const QTextDocument& text)
 QStringList CTextItemEditDlg::GetTextLines() const
 {
     QStringList lines;
+    if (m_pending) {
+        const QList<CRtfText::Line>& kept = m_pending->lines;
+        if (kept.size() == 1 && kept.first().text.isEmpty()) return lines;
+        lines.reserve(kept.size());
+        for (const CRtfText::Line& line : kept) lines << QString(line.text).replace(QChar::LineSeparator, QLatin1Char(' '));
+        return lines;
+    }
     if (m_document->isEmpty()) return lines;
     for (QTextBlock b = m_document->begin(); b.isValid(); b = b.next()) {
         QString text = b.text();
@@ -196,6 +274,7 @@ QStringList CTextItemEditDlg::GetTextLines() const
 
 int CTextItemEditDlg::GetOrReplaceLine(bool read, int index, QString& text)
 {
+    settle();
     QTextCursor c(m_document.get());
     if (!selectLine(*m_document, c, index)) {
         c.movePosition(QTextCursor::End);
@@ -224,6 +303,7 @@ void CTextItemEditDlg::addLineBreaks(int count)
 void CTextItemEditDlg::SetLineText(int index, const QString& text)
 {
     if (index < 0) return;
+    settle();
     const int lines = m_document->blockCount();
     if (lines < index + 2) addLineBreaks(index - lines + 2);
     QString line = text;
@@ -245,6 +325,7 @@ void CTextItemEditDlg::SetCharFormat(QTextCharFormat& format, const FormatChange
 
 int CTextItemEditDlg::ReplaceLineFormatted(const QString& text, int index, const FormatChange& change, bool append)
 {
+    settle();
     QTextCursor c(m_document.get());
     if (!selectLine(*m_document, c, index)) {
         c.movePosition(QTextCursor::End);
@@ -261,19 +342,78 @@ int CTextItemEditDlg::ReplaceLineFormatted(const QString& text, int index, const
 void CTextItemEditDlg::SetLineTextFormatted(int index, const QString& text, const FormatChange& change)
 {
     if (index < 0) return;
+    if (m_pending && keepLine(index, text, change)) return;
+    settle();
+    replaceLine(index, text, change);
+}
+
+void CTextItemEditDlg::replaceLine(int index, const QString& text, const FormatChange& change)
+{
     const int lines = m_document->blockCount();
     if (lines < index + 1) addLineBreaks(index - lines + 1);
     ReplaceLineFormatted(text, index, change, false);
 }
 
+bool CTextItemEditDlg::keepLine(int index, const QString& text, const FormatChange& change)
+{
+    const QString paragraphs = asParagraphs(text);
+    // The kept lines split a text at line feeds only: one with the document's other breaks
+    // (frame marks, paragraph separators) goes through the document.
+    for (const QChar c : paragraphs)
+        if (c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1) return false;
+    Pending& p = *m_pending;
+    auto same = [&change](const FormatChange& c) {
+        return c.mask == change.mask && c.colour == change.colour && c.points == change.points && c.face == change.face &&
+               c.effects == change.effects;
+    };
+    int format = -1;
+    for (const auto& [c, f] : std::as_const(p.changes))
+        if (same(c)) {
+            format = f;
+            break;
+        }
+    if (format < 0) {
+        // The merged formats are kept from text to text while the default format stays.
+        const QTextCharFormat base = GetDefaultCharFormat();
+        auto known = std::find_if(m_changeFormats.cbegin(), m_changeFormats.cend(), [&same](const auto& c) { return same(c.first); });
+        if (known == m_changeFormats.cend()) {
+            QTextCharFormat merged = base;
+            SetCharFormat(merged, change);
+            m_changeFormats.append({change, merged});
+            known = m_changeFormats.cend() - 1;
+        }
+        format = int(p.formats.size());
+        p.formats.append(known->second);
+        p.changes.append({change, format});
+    }
+    if (p.lines.size() < index + 1) {
+        p.lines.reserve(index + 1);
+        while (p.lines.size() < index + 1) p.lines.append(CRtfText::Line{});
+    }
+    // The line takes the text's first paragraph; the others follow it as lines of their own.
+    qsizetype at = index, start = 0;
+    for (qsizetype k = 0; k <= paragraphs.size(); ++k) {
+        if (k < paragraphs.size() && paragraphs.at(k) != u'\n') continue;
+        CRtfText::Line line{paragraphs.mid(start, k - start), format};
+        if (at == index) p.lines[at] = std::move(line);
+        else p.lines.insert(at, std::move(line));
+        ++at;
+        start = k + 1;
+    }
+    p.steps.append({index, text, change});
+    return true;
+}
+
 int CTextItemEditDlg::GetLineStart(int index) const
 {
+    settle();
     const QTextBlock block = index >= 0 ? m_document->findBlockByNumber(index) : QTextBlock();
     return block.isValid() ? block.position() : 0;
 }
 
 int CTextItemEditDlg::GetTextLength() const
 {
+    settle();
     // Each paragraph break is a character of the document and "\r\n" in the window text.
     return m_document->characterCount() - 1 + (m_document->blockCount() - 1);
 }
@@ -308,6 +448,7 @@ int CTextItemEditDlg::BeginRender(QPainter& painter, const QRect& target)
 
 void CTextItemEditDlg::LayoutLines()
 {
+    settle();
     m_laidOut.clear();
     const int areaBottom = m_rowHeight * m_drawRows;
     const double areaWidth = m_areaPx.width();

@@ -16,9 +16,16 @@
 // area of 0 rows (or fewer) is drawn as one row, so its first line shows and nothing divides by
 // zero. Characters beyond a row's right edge are cut off there.
 //
+// A text that starts empty (LoadText without a file, ClearText) and is then only given lines by
+// SetLineTextFormatted (the copy of photo information into new boxes) is kept as its lines:
+// GetTextLines and SaveText read them without the document, and the document is made from the
+// same steps when anything else asks for it, so it is the same document either way.
+//
 // Contents (file path, text, geometry, laid-out rows) are whatever the last caller left: each
 // caller sets what it needs first. UI thread only (QTextDocument and font metrics); not
 // reentrant.
+#include "rtftext.h"
+
 #include <QColor>
 #include <QFont>
 #include <QList>
@@ -117,7 +124,7 @@ public:
     QTextCharFormat GetDefaultCharFormat() const;
     // The text as a copy of another document (its default font too).
     void SetText(const QTextDocument& text);
-    QTextDocument* document() const { return m_document.get(); }
+    QTextDocument* document() const;
 
     // ---- Lines ----
     // The lines' texts without their line breaks (a line break inside a paragraph reads as a
@@ -173,6 +180,11 @@ private:
     void applyTransform();
     void wrapAtArea();
     void addLineBreaks(int count);
+    void replaceLine(int index, const QString& text, const FormatChange& change);
+    // The default font of the text: the kept lines' when there are any.
+    QFont defaultFont() const;
+    // The document made from the kept lines (nothing when there are none).
+    void settle() const;
 
     std::unique_ptr<QTextDocument> m_document;
     QString m_path;
@@ -183,12 +195,36 @@ private:
     };
     bool m_holdFont = false;
     std::optional<HeldFont> m_heldFont;
+    // The profile's default font (the one held while held).
+    HeldFont takeDefaultFont();
+    // ClearText's work on the document.
+    void clearDocument(const HeldFont& font);
+    // SetLineTextFormatted on kept lines; false when the text must go through the document.
+    bool keepLine(int index, const QString& text, const FormatChange& change);
     struct CharFormatCache {
         QFont font;
         QTextCharFormat extra;
         QTextCharFormat format;
     };
     mutable std::optional<CharFormatCache> m_charFormat;
+    // The default format merged with each change met since it was made.
+    mutable QList<std::pair<FormatChange, QTextCharFormat>> m_changeFormats;
+    // The kept lines of a text started empty, and the steps that made them from the empty text.
+    struct Pending {
+        bool emptied = false;             // LoadText left an empty text
+        QFont font;                       // the default font before it
+        std::optional<HeldFont> cleared;  // ClearText's font and effects, when it came after
+        QList<CRtfText::Line> lines;      // the paragraphs
+        QList<QTextCharFormat> formats;
+        QList<std::pair<FormatChange, int>> changes;  // the format each change gave
+        struct Step {
+            int index;
+            QString text;
+            FormatChange change;
+        };
+        QList<Step> steps;
+    };
+    mutable std::optional<Pending> m_pending;
     QRectF m_areaMm{-1, -1, -1, -1};
     QSize m_areaPx;
     int m_rows = 1;

@@ -25,6 +25,8 @@
 #include <QSet>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 const QString kDesign = QStringLiteral("設計値");
@@ -37,11 +39,26 @@ bool isSeparator(QChar c)
     return c == u' ' || c == u'\u3000' || c == u',' || c == u';' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+bool isAscii(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// cp932::byteLength and cp932::cutToBytes, with a text of ASCII (the values, the blanks) counted
+// without the code page: one byte a character.
+int byteLength(const QString& text) { return isAscii(text) ? int(text.size()) : cp932::byteLength(text); }
+
+QString cutToBytes(const QString& text, int maxBytes)
+{
+    if (maxBytes <= 0 || !isAscii(text)) return cp932::cutToBytes(text, maxBytes);
+    return text.size() <= maxBytes ? text : text.left(maxBytes);
+}
+
 // printf's "%-W.Ws" / "%W.Ws" with the width counted in code page 932 bytes.
 QString padBytes(const QString& text, int width, bool left)
 {
-    const QString cut = cp932::cutToBytes(text, width);
-    const QString fill(qMax(0, width - cp932::byteLength(cut)), u' ');
+    const QString cut = cutToBytes(text, width);
+    const QString fill(qMax(0, width - byteLength(cut)), u' ');
     return left ? cut + fill : fill + cut;
 }
 
@@ -49,7 +66,7 @@ QString padBytes(const QString& text, int width, bool left)
 QString lastBytes(const QString& text, int n)
 {
     QString out = text;
-    while (cp932::byteLength(out) > n) out.remove(0, 1);
+    while (byteLength(out) > n) out.remove(0, 1);
     return out;
 }
 
@@ -87,7 +104,7 @@ bool CWorkPhotoStore::confirmed()
 
 // ---- Tokens and the construction values table ----
 
-QString CWorkPhotoStore::TruncateBytes(const QString& text, int n) { return cp932::cutToBytes(text, n); }
+QString CWorkPhotoStore::TruncateBytes(const QString& text, int n) { return cutToBytes(text, n); }
 
 QString CWorkPhotoStore::NextToken(const QString& text, int& position)
 {
@@ -288,15 +305,17 @@ int CWorkPhotoStore::CopyLinkedItemsToFrames(CVidavuDoc& doc, const QList<qint32
     auto endListing = qScopeGuard([pages, outerListing] { pages->SetFolderListing(outerListing); });
     for (qint32 frame : frames) {
         QString picture;
-        pages->GetPictureFile(frame, 1, picture);
+        const bool firstPicture = pages->GetPictureFile(frame, 1, picture) == 1;
         if (options.inPhoto && picture.isEmpty()) continue;
         const qint32 frameLayout = pages->GetItemLayout(frame);
         if (frameLayout == 0 || frameLayout != linksLayout) {
             haveLinks = LoadFrameRowLinks(doc, frame);
             linksLayout = frameLayout;
         }
+        // A frame with its first picture row has picture rows: the list of them (each with its
+        // link looked up) is read only for a frame without it.
         QList<CFramePictureEntry> entries;
-        if (haveLinks && pages->GetPictureEntries(frame, entries)) {
+        if (haveLinks && (firstPicture || pages->GetPictureEntries(frame, entries))) {
             qint32 photo = 0;
             pages->GetXmlId(frame, photo);
             if (listed.isEmpty() || frameLayout != lastLayout) estimate += int(m_rowLinks.size());

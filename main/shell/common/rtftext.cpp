@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -16,9 +15,12 @@
 #include <QTextDocumentFragment>
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -472,43 +474,70 @@ private:
     bool m_closed = false;
 };
 
+// The code page 932 bytes of one UTF-16 unit (not a surrogate), learned once a thread from
+// cp932::encode: false when the code page has none. The code page is stateless, so a run's bytes
+// are its characters' bytes one after the other (an encoder for each run was most of the time of
+// writing a frame's text).
+bool unitBytes(char16_t unit, char (&bytes)[2], int& count)
+{
+    constexpr quint32 kNone = 0xFFFFFFFFu;
+    thread_local std::unique_ptr<quint32[]> table;
+    if (!table) table = std::make_unique<quint32[]>(0x10000);
+    quint32& entry = table[unit];
+    if (entry == 0) {
+        bool ok = false;
+        const QByteArray b = cp932::encode(QString(QChar(unit)), &ok);
+        entry = ok && (b.size() == 1 || b.size() == 2)
+                    ? (quint32(b.size()) << 16) | (quint32(uchar(b[0])) << 8) | (b.size() == 2 ? quint32(uchar(b[1])) : 0u)
+                    : kNone;
+    }
+    if (entry == kNone) return false;
+    count = int(entry >> 16);
+    bytes[0] = char((entry >> 8) & 0xFF);
+    bytes[1] = char(entry & 0xFF);
+    return true;
+}
+
+void appendNumber(std::string& out, int value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, size_t(end - digits));
+}
+
 // Characters beyond ASCII as \'hh escapes of their code-page bytes, or \uN? where the code
-// page has none. A run of them is encoded at once (an encoder for each character was most of
-// the time of writing a frame's text); a run the code page cannot take whole is done one by one.
-void escapeRun(QStringView run, QByteArray& out)
+// page has none. A high surrogate takes the next unit with it: the pair is \uN? twice.
+void escapeRun(QStringView run, std::string& out)
 {
     static constexpr char kHex[] = "0123456789abcdef";
-    auto bytesOut = [&out](const QByteArray& bytes) {
-        for (const char b : bytes) {
-            out += "\\'";
-            out += kHex[uchar(b) >> 4];
-            out += kHex[uchar(b) & 15];
-        }
-    };
-    bool ok = false;
-    const QByteArray whole = cp932::encode(run.toString(), &ok);
-    if (ok) {
-        bytesOut(whole);
-        return;
-    }
     for (qsizetype k = 0; k < run.size(); ++k) {
-        QString one(run[k]);
-        if (run[k].isHighSurrogate() && k + 1 < run.size()) one += run[++k];
-        ok = false;
-        const QByteArray bytes = one.size() == 1 ? cp932::encode(one, &ok) : QByteArray();
-        if (ok && !bytes.isEmpty()) {
-            bytesOut(bytes);
+        const char16_t u = run[k].unicode();
+        char bytes[2];
+        int count = 0;
+        if (QChar::isHighSurrogate(u) && k + 1 < run.size()) {
+            for (const char16_t unit : {u, char16_t(run[++k].unicode())}) {
+                out += "\\u";
+                appendNumber(out, qint16(unit));
+                out += '?';
+            }
+        } else if (!QChar::isSurrogate(u) && unitBytes(u, bytes, count)) {
+            for (int b = 0; b < count; ++b) {
+                const char escaped[4] = {'\\', '\'', kHex[uchar(bytes[b]) >> 4], kHex[uchar(bytes[b]) & 15]};
+                out.append(escaped, 4);
+            }
         } else {
-            for (const QChar unit : one) out += "\\u" + QByteArray::number(qint16(unit.unicode())) + '?';
+            out += "\\u";
+            appendNumber(out, qint16(u));
+            out += '?';
         }
     }
 }
 
-QByteArray escapeText(const QString& text)
+// The text escaped onto out. The forms code page 932 lacks (cp932::toCp932Forms) are mapped by
+// cp932::encode as it learns each character's bytes: none of them is ASCII or a character
+// written by name, and each maps to a character the code page has.
+void escapeTextTo(QStringView forms, std::string& out)
 {
-    QByteArray out;
-    const QString forms = cp932::toCp932Forms(text);
-    out.reserve(forms.size() * 4);
     for (qsizetype k = 0; k < forms.size(); ++k) {
         const ushort u = forms[k].unicode();
         if (u == '\\' || u == '{' || u == '}') {
@@ -533,25 +562,126 @@ QByteArray escapeText(const QString& text)
                 if (v < 0x7F || v == 0x00A0 || v == 0x2028 || v == 0xFFFC) break;
                 ++end;
             }
-            escapeRun(QStringView(forms).mid(k, end - k), out);
+            escapeRun(forms.mid(k, end - k), out);
             k = end - 1;
         }
     }
-    return out;
 }
 
-QString faceOf(const QTextCharFormat& f, const QTextDocument& doc)
+QString faceOf(const QTextCharFormat& f, const QFont& defaultFont)
 {
     const QStringList families = f.fontFamilies().toStringList();
     if (!families.isEmpty() && !families.first().isEmpty()) return families.first();
-    return doc.defaultFont().family();
+    return defaultFont.family();
 }
 
-double sizeOf(const QTextCharFormat& f, const QTextDocument& doc)
+double sizeOf(const QTextCharFormat& f, const QFont& defaultFont)
 {
     if (f.fontPointSize() > 0) return f.fontPointSize();
-    const double d = doc.defaultFont().pointSizeF();
+    const double d = defaultFont.pointSizeF();
     return d > 0 ? d : 12.0;
+}
+
+// A text to write: paragraphs of runs, each run in one of the formats.
+struct WriteRun {
+    QString text;
+    int format;
+};
+struct WritePara {
+    Qt::Alignment align;
+    qsizetype firstRun, endRun;
+};
+
+// The file of the paragraphs. The font and colour tables list the faces and colours in the
+// order the runs first use them; what a format writes before its runs is worked out once.
+QByteArray writeParagraphs(const QList<WritePara>& paras, const QList<WriteRun>& runs, const QList<QTextCharFormat>& formats,
+                           const QFont& defaultFont)
+{
+    QStringList fonts;
+    QList<QColor> colours;
+    struct FormatOut {
+        bool used = false;
+        int font = 0;
+        int colour = -1;  // the colour table's entry; -1 without a colour
+        std::string head;
+    };
+    std::vector<FormatOut> out(size_t(formats.size()));
+    qsizetype textSize = 0;
+    for (const WriteRun& r : runs) {
+        textSize += r.text.size();
+        FormatOut& o = out[size_t(r.format)];
+        if (o.used) continue;
+        o.used = true;
+        const QTextCharFormat& f = formats.at(r.format);
+        const QString face = faceOf(f, defaultFont);
+        o.font = int(fonts.indexOf(face));
+        if (o.font < 0) {
+            o.font = int(fonts.size());
+            fonts.push_back(face);
+        }
+        if (f.hasProperty(QTextFormat::ForegroundBrush)) {
+            const QColor c = f.foreground().color();
+            o.colour = int(colours.indexOf(c));
+            if (o.colour < 0) {
+                o.colour = int(colours.size());
+                colours.push_back(c);
+            }
+        }
+    }
+    if (fonts.isEmpty()) fonts.push_back(defaultFont.family());
+
+    std::string rtf;
+    rtf.reserve(size_t(200 + fonts.size() * 60 + colours.size() * 30 + paras.size() * 20 + runs.size() * 40 + textSize * 8));
+    rtf += "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl";
+    for (int k = 0; k < fonts.size(); ++k) {
+        rtf += "{\\f";
+        appendNumber(rtf, k);
+        rtf += "\\fnil\\fcharset128 ";
+        escapeTextTo(fonts[k], rtf);
+        rtf += ";}";
+    }
+    rtf += "}\r\n{\\colortbl ;";
+    for (const QColor& c : std::as_const(colours)) {
+        rtf += "\\red";
+        appendNumber(rtf, c.red());
+        rtf += "\\green";
+        appendNumber(rtf, c.green());
+        rtf += "\\blue";
+        appendNumber(rtf, c.blue());
+        rtf += ';';
+    }
+    rtf += "}\r\n";
+    for (size_t k = 0; k < out.size(); ++k) {
+        FormatOut& o = out[k];
+        if (!o.used) continue;
+        const QTextCharFormat& f = formats.at(qsizetype(k));
+        o.head = "\\plain\\f";
+        appendNumber(o.head, o.font);
+        o.head += "\\fs";
+        appendNumber(o.head, qRound(sizeOf(f, defaultFont) * 2));
+        if (o.colour >= 0) {
+            o.head += "\\cf";
+            appendNumber(o.head, o.colour + 1);
+        }
+        if (f.fontWeight() >= QFont::Bold) o.head += "\\b";
+        if (f.fontItalic()) o.head += "\\i";
+        if (f.fontUnderline()) o.head += "\\ul";
+        o.head += ' ';
+    }
+    for (const WritePara& p : paras) {
+        rtf += "\\pard";
+        if (p.align & Qt::AlignHCenter) rtf += "\\qc";
+        else if (p.align & Qt::AlignRight) rtf += "\\qr";
+        else if (p.align & Qt::AlignJustify) rtf += "\\qj";
+        for (qsizetype k = p.firstRun; k < p.endRun; ++k) {
+            const WriteRun& r = runs.at(k);
+            rtf += out[size_t(r.format)].head;
+            escapeTextTo(r.text, rtf);
+        }
+        rtf += "\\par\r\n";
+    }
+    rtf += "}\r\n";
+    return QByteArray(rtf.data(), qsizetype(rtf.size()));
 }
 
 }  // namespace
@@ -565,63 +695,43 @@ bool CRtfText::Read(const QByteArray& rtf, QTextDocument* document, QString* err
 
 QByteArray CRtfText::Write(const QTextDocument& document)
 {
-    QStringList fonts;
-    QList<QColor> colours;
-    struct Run {
-        QString text;
-        QTextCharFormat format;
-    };
-    struct Para {
-        Qt::Alignment align;
-        QList<Run> runs;
-    };
-    QList<Para> paras;
+    QList<WritePara> paras;
+    QList<WriteRun> runs;
+    QList<QTextCharFormat> formats;
+    // The document's format numbers to the writer's: each format is read once.
+    QHash<int, int> formatOf;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        Para p{block.blockFormat().alignment(), {}};
+        WritePara p{block.blockFormat().alignment(), runs.size(), 0};
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid()) continue;
-            p.runs.push_back({frag.text(), frag.charFormat()});
-            const QString face = faceOf(frag.charFormat(), document);
-            if (!fonts.contains(face)) fonts.push_back(face);
-            if (frag.charFormat().hasProperty(QTextFormat::ForegroundBrush)) {
-                const QColor c = frag.charFormat().foreground().color();
-                if (!colours.contains(c)) colours.push_back(c);
+            auto f = formatOf.constFind(frag.charFormatIndex());
+            if (f == formatOf.cend()) {
+                f = formatOf.insert(frag.charFormatIndex(), int(formats.size()));
+                formats.push_back(frag.charFormat());
             }
+            runs.push_back({frag.text(), *f});
         }
+        p.endRun = runs.size();
         paras.push_back(p);
     }
-    if (fonts.isEmpty()) fonts.push_back(document.defaultFont().family());
+    return writeParagraphs(paras, runs, formats, document.defaultFont());
+}
 
-    QByteArray out = "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl";
-    for (int k = 0; k < fonts.size(); ++k)
-        out += "{\\f" + QByteArray::number(k) + "\\fnil\\fcharset128 " + escapeText(fonts[k]) + ";}";
-    out += "}\r\n{\\colortbl ;";
-    for (const QColor& c : colours)
-        out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue" +
-               QByteArray::number(c.blue()) + ";";
-    out += "}\r\n";
-    for (const Para& p : paras) {
-        out += "\\pard";
-        if (p.align & Qt::AlignHCenter) out += "\\qc";
-        else if (p.align & Qt::AlignRight) out += "\\qr";
-        else if (p.align & Qt::AlignJustify) out += "\\qj";
-        for (const Run& r : p.runs) {
-            const QTextCharFormat& f = r.format;
-            out += "\\plain\\f" + QByteArray::number(fonts.indexOf(faceOf(f, document)));
-            out += "\\fs" + QByteArray::number(qRound(sizeOf(f, document) * 2));
-            if (f.hasProperty(QTextFormat::ForegroundBrush))
-                out += "\\cf" + QByteArray::number(colours.indexOf(f.foreground().color()) + 1);
-            if (f.fontWeight() >= QFont::Bold) out += "\\b";
-            if (f.fontItalic()) out += "\\i";
-            if (f.fontUnderline()) out += "\\ul";
-            out += ' ';
-            out += escapeText(r.text);
-        }
-        out += "\\par\r\n";
+QByteArray CRtfText::WriteLines(const QList<Line>& lines, const QList<QTextCharFormat>& formats, const QFont& defaultFont)
+{
+    QList<WritePara> paras;
+    QList<WriteRun> runs;
+    paras.reserve(lines.size());
+    runs.reserve(lines.size());
+    for (const Line& line : lines) {
+        WritePara p{Qt::AlignLeft, runs.size(), runs.size()};
+        // An empty paragraph has no run, whatever format it was given.
+        if (!line.text.isEmpty() && line.format >= 0 && line.format < formats.size()) runs.push_back({line.text, line.format});
+        p.endRun = runs.size();
+        paras.push_back(p);
     }
-    out += "}\r\n";
-    return out;
+    return writeParagraphs(paras, runs, formats, defaultFont);
 }
 
 bool CRtfText::LoadFile(const QString& path, QTextDocument* document, QString* error)
@@ -634,10 +744,11 @@ bool CRtfText::LoadFile(const QString& path, QTextDocument* document, QString* e
     return Read(file.readAll(), document, error);
 }
 
-bool CRtfText::SaveFile(const QString& path, const QTextDocument& document, bool sync)
+namespace {
+
+bool saveBytes(const QString& path, const QByteArray& bytes, bool sync)
 {
     if (!sync) {
-        const QByteArray bytes = Write(document);
         const QString part = path + QStringLiteral(".part");
         QFile file(part);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
@@ -652,12 +763,24 @@ bool CRtfText::SaveFile(const QString& path, const QTextDocument& document, bool
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = Write(document);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
+}
+
+}  // namespace
+
+bool CRtfText::SaveFile(const QString& path, const QTextDocument& document, bool sync)
+{
+    return saveBytes(path, Write(document), sync);
+}
+
+bool CRtfText::SaveLinesFile(const QString& path, const QList<Line>& lines, const QList<QTextCharFormat>& formats,
+                             const QFont& defaultFont, bool sync)
+{
+    return saveBytes(path, WriteLines(lines, formats, defaultFont), sync);
 }
 
 QString CRtfText::PlainText(const QByteArray& rtf)

@@ -14,7 +14,10 @@
 // second family, so it draws with it. Sizes are points in the document and half-points
 // ("\fsN") in the file. UI thread (QTextDocument).
 #include <QByteArray>
+#include <QFont>
+#include <QList>
 #include <QString>
+#include <QTextCharFormat>
 
 class QTextDocument;
 
@@ -32,6 +35,18 @@ public:
     // Without sync the file is not flushed to the disk (a run of writes syncs once at its end)
     // and is written beside itself as path + ".part".
     static bool SaveFile(const QString& path, const QTextDocument& document, bool sync = true);
+
+    // A text of left-aligned paragraphs, each in at most one character format (a new text filled
+    // line by line): format indexes formats, -1 for an empty paragraph; text holds no paragraph
+    // break. WriteLines gives the bytes Write gives for the document of those paragraphs with
+    // that default font; SaveLinesFile writes them as SaveFile does.
+    struct Line {
+        QString text;
+        int format = -1;
+    };
+    static QByteArray WriteLines(const QList<Line>& lines, const QList<QTextCharFormat>& formats, const QFont& defaultFont);
+    static bool SaveLinesFile(const QString& path, const QList<Line>& lines, const QList<QTextCharFormat>& formats,
+                              const QFont& defaultFont, bool sync = true);
 
     // The plain text of RTF bytes (paragraphs joined by "\n"); empty when not RTF.
     static QString PlainText(const QByteArray& rtf);

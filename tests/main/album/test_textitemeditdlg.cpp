@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -193,6 +194,148 @@ TEST(TextItemEngine, AFileThatCannotBeReadLeavesAnEmptyTextAndOneThatCannotBeWri
     fill(e, {"new"});
     EXPECT_EQ(e.SaveText(nullptr), 0);
     EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+
+// The file bytes as written; a literal below takes LF for the writer's CR LF.
+QByteArray crlf(const char* text) { return QByteArray(text).replace("\n", "\r\n"); }
+
+// The bytes as the table below writes them (a C literal, LF for CR LF).
+std::string shown(const QByteArray& bytes)
+{
+    std::string out = "\"";
+    const QByteArray lf = QByteArray(bytes).replace("\r\n", "\n");
+    for (const char b : lf) {
+        if (b == '\\' || b == '"') out += '\\';
+        if (b == '\n') out += "\\n";
+        else out += b;
+    }
+    return out + '"';
+}
+
+// The saved file, byte for byte, of texts written as the copy of photo information writes them
+// (a new box filled row by row, a box loaded from a file with other fonts), and of a new box that
+// is read and edited through its document between two writes.
+TEST(TextItemEngine, SavedTextsKeepTheirBytes)
+{
+    const QString app = AppProfileName(), section = QStringLiteral("Vidavu");
+    SaveProfileSetting(app, section, QStringLiteral("FONT_名称"), QStringLiteral("ＭＳ ゴシック"));
+    SaveProfileSetting(app, section, QStringLiteral("FONT_サイズ"), QStringLiteral("11"));
+    SaveProfileSetting(app, section, QStringLiteral("FONT_色"), QStringLiteral("255"));
+    SaveProfileSetting(app, section, QStringLiteral("FONT_太字"), QStringLiteral("TRUE"));
+    SaveProfileSetting(app, section, QStringLiteral("FONT_斜体"), QStringLiteral("FALSE"));
+    Engine::FormatChange plain;
+    plain.mask = Engine::kMaskBold | Engine::kMaskItalic | Engine::kMaskUnderline;
+    Engine::FormatChange table = plain;
+    table.mask |= Engine::kMaskSize;
+    table.points = 9;
+    Engine::FormatChange face = plain;
+    face.mask |= Engine::kMaskFace | Engine::kMaskColour;
+    face.face = QStringLiteral("ＭＳ 明朝");
+    face.colour = QColor(0, 128, 0);
+    face.effects = Engine::kMaskUnderline;
+
+    // A file of another writer's making: two fonts, a colour, a line break inside a line.
+    const QByteArray other = crlf(
+        "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}{\\f1\\fnil\\fcharset0 Arial;}}\n"
+        "{\\colortbl ;\\red200\\green0\\blue0;}\n"
+        "\\pard\\qc\\f0\\fs20\\cf1 \\'8b\\'8c\\'82\\'a2\\line second\\par\n"
+        "\\pard\\f1\\fs28\\b Bold\\b0  plain\\par\n"
+        "\\pard\\par\n"
+        "\\pard\\f0 \\'8e\\'4f\\par\n}\n");
+
+    struct Case {
+        const char* name;
+        bool loaded;  // from the file above; otherwise a new, empty box
+        std::function<void(Engine&)> write;
+        QStringList lines;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"a new box without rows", false, [](Engine&) {}, {},
+         "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;}}\n"
+         "{\\colortbl ;}\n"
+         "\\pard\\par\n"
+         "}\n"},
+        {"a new box filled row by row as the copy fills it", false,
+         [&](Engine& e) {
+             e.SetLineTextFormatted(0, QStringLiteral("基礎工状況"), plain);
+             e.SetLineTextFormatted(1, QStringLiteral("Reserve A 予備A"), plain);
+             e.SetLineTextFormatted(3, QStringLiteral("{a}\\b\tc 〜−"), plain);
+             e.SetLineTextFormatted(2, QStringLiteral("x\r\ny"), plain);
+             e.SetLineTextFormatted(7, QStringLiteral("幅            500         498"), table);
+             e.SetLineTextFormatted(6, QStringLiteral("😀 ①\u2028Ω"), face);
+             e.SetLineTextFormatted(0, QStringLiteral("写真タイトル:基礎工状況"), plain);
+             e.SetLineTextFormatted(10, QString(), plain);
+         },
+         {"写真タイトル:基礎工状況", "Reserve A 予備A", "x", "y", "{a}\\b\tc 〜−", "", "😀 ① Ω", "幅            500         498", "", "", ""},
+         "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;}{\\f1\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}}\n"
+         "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green128\\blue0;}\n"
+         "\\pard\\plain\\f0\\fs22\\cf1 \\'8e\\'ca\\'90\\'5e\\'83\\'5e\\'83\\'43\\'83\\'67\\'83\\'8b:\\'8a\\'ee\\'91\\'62\\'8d\\'48\\'8f\\'f3\\'8b\\'b5\\par\n"
+         "\\pard\\plain\\f0\\fs22\\cf1 Reserve A \\'97\\'5c\\'94\\'f5A\\par\n"
+         "\\pard\\plain\\f0\\fs22\\cf1 x\\par\n"
+         "\\pard\\plain\\f0\\fs22\\cf1 y\\par\n"
+         "\\pard\\plain\\f0\\fs22\\cf1 \\{a\\}\\\\b\\tab c \\'81\\'60\\'81\\'7c\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\plain\\f1\\fs22\\cf2\\ul \\u-10179?\\u-8704? \\'87\\'40\\line \\'83\\'b6\\par\n"
+         "\\pard\\plain\\f0\\fs18\\cf1 \\'95\\'9d            500         498\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\par\n"
+         "}\n"},
+        {"a loaded box with rows written over its lines and past them", true,
+         [&](Engine& e) {
+             e.SetLineTextFormatted(1, QStringLiteral("予備B"), plain);
+             e.SetLineTextFormatted(5, QStringLiteral("幅 500"), table);
+         },
+         {"旧い second", "予備B", "", "三", "", "幅 500"},
+         "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}{\\f1\\fnil\\fcharset128 Sans Serif;}}\n"
+         "{\\colortbl ;\\red200\\green0\\blue0;}\n"
+         "\\pard\\qc\\plain\\f0\\fs20\\cf1 \\'8b\\'8c\\'82\\'a2\\line second\\par\n"
+         "\\pard\\plain\\f1\\fs18 \\'97\\'5c\\'94\\'f5B\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\plain\\f0\\fs28\\cf1 \\'8e\\'4f\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\plain\\f1\\fs18 \\'95\\'9d 500\\par\n"
+         "}\n"},
+        {"a new box read and edited through its document between writes", false,
+         [&](Engine& e) {
+             e.SetLineTextFormatted(1, QStringLiteral("一"), plain);
+             EXPECT_EQ(e.GetLineStart(1), 1);
+             QTextCursor c(e.document());
+             c.movePosition(QTextCursor::End);
+             c.insertText(QStringLiteral("+"));
+             e.SetLineTextFormatted(2, QStringLiteral("三"), table);
+         },
+         {"", "一+", "三"},
+         "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;}}\n"
+         "{\\colortbl ;\\red255\\green0\\blue0;}\n"
+         "\\pard\\par\n"
+         "\\pard\\plain\\f0\\fs22\\cf1 \\'88\\'ea+\\par\n"
+         "\\pard\\plain\\f0\\fs18\\cf1 \\'8e\\'4f\\par\n"
+         "}\n"},
+    };
+    const QString path = TestEnv::makeFolder(QStringLiteral("golden")) + QStringLiteral("box.rtf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.loaded) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(other);
+        }
+        Engine e;
+        e.SetFilePath(path);
+        // As the copy loads a box: a box without a file starts empty in the default font.
+        if (e.LoadText() != 1) e.ClearText();
+        c.write(e);
+        EXPECT_EQ(e.GetTextLines(), c.lines);
+        ASSERT_EQ(e.SaveText(nullptr), 1);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_EQ(bytes, crlf(c.bytes)) << shown(bytes);
+    }
 }
 
 }  // namespace

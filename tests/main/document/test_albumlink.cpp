@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <string>
 
 using namespace placement;
 
@@ -321,4 +322,140 @@ TEST_F(AlbumLink, ALongBatchKeepsTheTextsOfFramesThatHaveThem)
     ASSERT_TRUE(CRtfText::LoadFile(pages->GetTextFilePath(a, 1).text(), &saved));
     EXPECT_EQ(saved.toPlainText().split(u'\n').mid(0, 8), kept);
     EXPECT_TRUE(QFileInfo(pages->GetTextFilePath(frames.last(), 1).text()).isFile()) << "a frame without a file gets one";
+}
+
+// The box's file bytes as a C literal (LF for CR LF) for the table of the test below.
+static std::string shownBytes(const QByteArray& bytes)
+{
+    std::string out = "\"";
+    const QByteArray lf = QByteArray(bytes).replace("\r\n", "\n");
+    for (const char b : lf) {
+        if (b == '\\' || b == '"') out += '\\';
+        if (b == '\n') out += "\\n";
+        else out += b;
+    }
+    return out + '"';
+}
+
+// The text files the copy writes, byte for byte: the batch into new boxes in the profile's font
+// (another face, bold, coloured) with titles and the construction values' table, for a photo of
+// Japanese values and one of ASCII values with empty rows; the batch that leaves the lines of a
+// box whose old file has other fonts and a line break; the single-frame command.
+TEST_F(AlbumLink, TheWrittenTextFilesKeepTheirBytes)
+{
+    const QString app = AppProfileName();
+    SaveProfileSetting(app, QStringLiteral("Vidavu"), QStringLiteral("FONT_名称"), QStringLiteral("ＭＳ 明朝"));
+    SaveProfileSetting(app, QStringLiteral("Vidavu"), QStringLiteral("FONT_色"), QStringLiteral("32768"));
+    SaveProfileSetting(app, QStringLiteral("Vidavu"), QStringLiteral("FONT_太字"), QStringLiteral("TRUE"));
+    linkRows({4, 250, 250, 251, 9, 10, 99, 7});
+    fillPhotoA();
+    const QString b = QString::number(idOf(QStringLiteral("b")));
+    CItemValueText* v = store.ItemValues();
+    ASSERT_EQ(v->SetPhotoItemValue(b, QStringLiteral("4"), QStringLiteral("Footing {A} \\ 1"), 0, 0), 0);
+    ASSERT_EQ(v->SetPhotoItemValue(b, QStringLiteral("7"), QStringLiteral("W 設計値 1200 実測値 1195 H 設計値 300"), 0, 0), 0);
+    const qint32 a = frameOf(QStringLiteral("a")), fb = frameOf(QStringLiteral("b"));
+    const QByteArray old =
+        "{\\rtf1\\ansi\\ansicpg932\\deff0{\\fonttbl{\\f0\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;}{\\f1\\fnil\\fcharset0 Arial;}}\r\n"
+        "{\\colortbl ;\\red200\\green0\\blue0;}\r\n"
+        "\\pard\\qc\\f0\\fs20\\cf1 \\'8b\\'8c\\'82\\'a2\\line second\\par\r\n"
+        "\\pard\\f1\\fs28\\b Bold\\b0  plain\\par\r\n\\pard\\par\r\n\\pard\\par\r\n\\pard\\par\r\n"
+        "\\pard\\f0 \\'8e\\'4f\\par\r\n\\pard seven\\par\r\n\\pard eight\\par\r\n}\r\n";
+    struct Case {
+        const char* name;
+        bool batch;
+        int withTitle, leaveData, sekoKanri;
+        const char* bytesA;
+        const char* bytesB;  // nullptr: frame b is not written
+    };
+    const Case cases[] = {
+        {"batch into new boxes with titles and the values' title line", true, 1, 0, 1,
+         "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}}\n"
+         "{\\colortbl ;\\red0\\green128\\blue0;}\n"
+         "\\pard\\plain\\f0\\fs24\\cf1 \\'8e\\'ca\\'90\\'5e\\'83\\'5e\\'83\\'43\\'83\\'67\\'83\\'8b:\\'8a\\'ee\\'91\\'62\\'8d\\'48\\'8f\\'f3\\'8b\\'b5\\par\n"
+         "\\pard\\plain\\f0\\fs24\\cf1 \\'8d\\'48\\'8e\\'ed\\'8b\\'e6\\'95\\'aa\\'97\\'5c\\'94\\'f5:\\'97\\'5c\\'94\\'f5A\\par\n"
+         "\\pard\\plain\\f0\\fs24\\cf1 \\'97\\'5c\\'94\\'f5B\\par\n"
+         "\\pard\\plain\\f0\\fs24\\cf1 \\'97\\'5c\\'94\\'f5B\\par\n"
+         "\\pard\\plain\\f0\\fs24\\cf1 \\'8e\\'51\\'8d\\'6c\\'90\\'7d\\'83\\'5e\\'83\\'43\\'83\\'67\\'83\\'8b:\\'90\\'7d\\'88\\'ea\\par\n"
+         "\\pard\\plain\\f0\\fs24\\cf1 \\'8e\\'51\\'8d\\'6c\\'90\\'7d\\'83\\'5e\\'83\\'43\\'83\\'67\\'83\\'8b2:\\'90\\'7d\\'93\\'f1\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\plain\\f0\\fs18\\cf1 \\'8e\\'7b\\'8d\\'48\\'8a\\'c7\\'97\\'9d\\'92\\'6c:           \\'90\\'dd\\'8c\\'76\\'92\\'6c      \\'8e\\'c0\\'91\\'aa\\'92\\'6c\\par\n"
+         "\\pard\\plain\\f0\\fs18\\cf1 \\'95\\'9d                  500         498\\par\n"
+         "}\n",
+         "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}}\n"
+         "{\\colortbl ;\\red0\\green128\\blue0;}\n"
+         "\\pard\\plain\\f0\\fs24\\cf1 \\'8e\\'ca\\'90\\'5e\\'83\\'5e\\'83\\'43\\'83\\'67\\'83\\'8b:Footing \\{A\\} \\\\ 1\\par\n"
+         "\\pard\\plain\\f0\\fs24\\cf1 \\'8d\\'48\\'8e\\'ed\\'8b\\'e6\\'95\\'aa\\'97\\'5c\\'94\\'f5:\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\plain\\f0\\fs18\\cf1 \\'8e\\'7b\\'8d\\'48\\'8a\\'c7\\'97\\'9d\\'92\\'6c:           \\'90\\'dd\\'8c\\'76\\'92\\'6c      \\'8e\\'c0\\'91\\'aa\\'92\\'6c\\par\n"
+         "\\pard\\plain\\f0\\fs18\\cf1 W                  1200        1195\\par\n"
+         "\\pard\\plain\\f0\\fs18\\cf1 H                   300           0\\par\n"
+         "}\n"},
+        {"batch leaving an old file's lines", true, 0, 1, 0,
+         "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}{\\f1\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'83\\'53\\'83\\'56\\'83\\'62\\'83\\'4e;}}\n"
+         "{\\colortbl ;\\red200\\green0\\blue0;}\n"
+         "\\pard\\qc\\plain\\f0\\fs24 \\'8a\\'ee\\'91\\'62\\'8d\\'48\\'8f\\'f3\\'8b\\'b5\\par\n"
+         "\\pard\\plain\\f0\\fs24 \\'97\\'5c\\'94\\'f5A\\par\n"
+         "\\pard\\plain\\f0\\fs24 \\'97\\'5c\\'94\\'f5B\\par\n"
+         "\\pard\\plain\\f0\\fs24 \\'97\\'5c\\'94\\'f5B\\par\n"
+         "\\pard\\plain\\f0\\fs24 \\'90\\'7d\\'88\\'ea\\par\n"
+         "\\pard\\plain\\f0\\fs24 \\'90\\'7d\\'93\\'f1\\par\n"
+         "\\pard\\plain\\f1\\fs28\\cf1 \\'8e\\'4f\\par\n"
+         "\\pard\\plain\\f0\\fs18 \\'95\\'9d                  500         498\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\plain\\f1\\fs28\\cf1 eight\\par\n"
+         "}\n",
+         "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}}\n"
+         "{\\colortbl ;\\red0\\green128\\blue0;}\n"
+         "\\pard\\plain\\f0\\fs24 Footing \\{A\\} \\\\ 1\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\plain\\f0\\fs18 W                  1200        1195\\par\n"
+         "\\pard\\plain\\f0\\fs18 H                   300           0\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\plain\\f0\\fs18\\cf1 \\'8e\\'7b\\'8d\\'48\\'8a\\'c7\\'97\\'9d\\'92\\'6c:           \\'90\\'dd\\'8c\\'76\\'92\\'6c      \\'8e\\'c0\\'91\\'aa\\'92\\'6c\\par\n"
+         "\\pard\\plain\\f0\\fs18\\cf1 W                  1200        1195\\par\n"
+         "\\pard\\plain\\f0\\fs18\\cf1 H                   300           0\\par\n"
+         "}\n"},
+        {"single frame", false, 0, 0, 0,
+         "{\\rtf1\\ansi\\ansicpg932\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset128 \\'82\\'6c\\'82\\'72 \\'96\\'be\\'92\\'a9;}}\n"
+         "{\\colortbl ;\\red0\\green128\\blue0;}\n"
+         "\\pard\\plain\\f0\\fs24\\cf1 \\'8a\\'ee\\'91\\'62\\'8d\\'48\\'8f\\'f3\\'8b\\'b5\\par\n"
+         "\\pard\\plain\\f0\\fs24\\cf1 \\'97\\'5c\\'94\\'f5A\\par\n"
+         "\\pard\\plain\\f0\\fs24\\cf1 \\'97\\'5c\\'94\\'f5B\\par\n"
+         "\\pard\\plain\\f0\\fs24\\cf1 \\'97\\'5c\\'94\\'f5A\\par\n"
+         "\\pard\\plain\\f0\\fs24\\cf1 \\'90\\'7d\\'88\\'ea\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\par\n"
+         "\\pard\\plain\\f0\\fs18\\cf1 \\'95\\'9d                  500         498\\par\n"
+         "\\pard\\par\n"
+         "}\n",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(pages->GetTextFilePath(a, 1).text());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        setOptions(0, c.withTitle, c.leaveData, c.sekoKanri);
+        store.confirmCopy = [] { return true; };
+        ASSERT_EQ(c.batch ? store.CopyLinkedItemsToFrames(*doc, {a, fb}) : store.CopyLinkedItemsToFrame(*doc, a), 1);
+        const std::pair<qint32, const char*> boxes[] = {{a, c.bytesA}, {fb, c.bytesB}};
+        for (const auto& [frame, expected] : boxes) {
+            if (!expected) continue;
+            QFile f(pages->GetTextFilePath(frame, 1).text());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            EXPECT_EQ(bytes, QByteArray(expected).replace("\n", "\r\n")) << shownBytes(bytes);
+        }
+    }
 }

@@ -106,6 +106,11 @@ TEST(RtfText, RunsOfCodePageAndOtherCharactersKeepEachCharactersForm)
         {QStringLiteral("掘€削"), "\\'8c\\'40\\u8364?\\'8d\\'ed"},
         {QStringLiteral("掘") + surrogatePair + QStringLiteral("削x"), "\\'8c\\'40\\u-10176?\\u-9205?\\'8d\\'edx"},
         {QStringLiteral("ｱ{☃}"), "\\'b1\\{\\u9731?\\}"},
+        // A high surrogate without its pair takes the next character with it; a low one alone is
+        // itself; DEL is a byte of the code page.
+        {QString(QChar(0xD800)) + QStringLiteral("あ"), "\\u-10240?\\u12354?"},
+        {QString(QChar(0xDC00)) + QStringLiteral("あ\x7F"), "\\u-9216?\\'82\\'a0\\'7f"},
+        {QStringLiteral("あ") + QChar(0xD800), "\\'82\\'a0\\u-10240?"},
     };
     for (const auto& c : cases) {
         QTextDocument doc;

@@ -50,6 +50,8 @@ TEST(ConstructionValues, LaidOutInBytesAsATable)
     // A cut never leaves half a character behind, whatever its second byte looks like.
     EXPECT_EQ(CWorkPhotoStore::TruncateBytes(QStringLiteral("幅幅"), 3), QStringLiteral("幅"));
     EXPECT_EQ(CWorkPhotoStore::TruncateBytes(QStringLiteral("ab幅"), 4), QStringLiteral("ab幅"));
+    EXPECT_EQ(CWorkPhotoStore::TruncateBytes(QStringLiteral("abcdef"), 4), QStringLiteral("abcd"));
+    EXPECT_TRUE(CWorkPhotoStore::TruncateBytes(QStringLiteral("abc"), 0).isEmpty());
 }
 
 // The four options live in the profile: the dialog shows them, OK stores them all, Cancel none.
