@@ -241,17 +241,48 @@ int CLayoutRecordset::AddRows(const QStringList& columns, const QList<QVariantLi
         if (i < 0) return 0;
         at.append(i);
     }
-    int added = 0;
-    for (const QVariantList& values : rows) {
+    const std::vector<int> fields(at.cbegin(), at.cend());
+    int total = 0;
+    for (qsizetype from = 0; from < rows.size();) {
+        int added = 0;
         try {
-            m_recordset->addNew();
-            for (qsizetype k = 0; k < at.size() && k < values.size(); ++k) m_recordset->setValue(at.at(k), values.at(k));
-            m_recordset->update();
-            ++added;
+            m_recordset->addRows(fields, from ? rows.mid(from) : rows, &added);
+            return total + added;
         } catch (const db::DbError&) {
+            // The failing row is left out.
+            total += added;
+            from += added + 1;
         }
     }
-    return added;
+    return total;
+}
+
+int CLayoutRecordset::ColumnIndex(const QString& column) const { return usable() ? m_recordset->fieldIndex(column) : -1; }
+
+bool CLayoutRecordset::GetValueAt(int column, QVariant& out) const
+{
+    if (!usable()) return false;
+    try {
+        QVariant v = m_recordset->value(column);
+        if (v.isNull() || !v.isValid()) return false;
+        out = std::move(v);
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+int CLayoutRecordset::CurrentPosition() const { return usable() ? m_recordset->absolutePosition() : -1; }
+
+bool CLayoutRecordset::SetColumnOfRows(int column, const std::vector<int>& positions, const QVariantList& values)
+{
+    if (!usable()) return false;
+    try {
+        m_recordset->setFieldOfRows(column, positions, values);
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
 }
 
 bool CLayoutRecordset::GetCorners(CLayoutCorners& c) const
