@@ -111,11 +111,18 @@ bool Connection::isOpenInProcess(const QString& path)
 
 int TableSchema::columnIndex(const QString& name) const { return columnByKey.value(NameKey(name), -1); }
 
+namespace {
+// A connection is used by one thread at a time (its statement cache and write log are not
+// shared between threads either), so the engine's lock around each call is left out: it cost
+// a lock and an unlock for every bound value, step and column read.
+constexpr int kOneThreadAtATime = SQLITE_OPEN_NOMUTEX;
+}  // namespace
+
 std::shared_ptr<Connection> Connection::openFile(const QString& path, int flags)
 {
     checkFileBeforeOpen(path);
     std::shared_ptr<Connection> c(new Connection);
-    const int f = ((flags & OpenReadOnly) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
+    const int f = ((flags & OpenReadOnly) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI | kOneThreadAtATime;
     const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : nullptr;
     const int rc = sqlite3_open_v2(fileUri(path, flags).toUtf8().constData(), &c->m_db, f, vfs);
     if (rc != SQLITE_OK) {
@@ -140,7 +147,7 @@ std::shared_ptr<Connection> Connection::openAnchor(const QString& anchorPath)
     std::shared_ptr<Connection> c(new Connection);
     c->m_workspace = true;
     c->m_anchorPath = anchorPath;
-    const int f = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI;
+    const int f = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | kOneThreadAtATime;
     const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : nullptr;
     const int rc = sqlite3_open_v2(fileUri(anchorPath, 0).replace(QLatin1String("mode=rw"), QLatin1String("mode=rwc")).toUtf8().constData(),
                                    &c->m_db, f, vfs);
