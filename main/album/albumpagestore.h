@@ -352,7 +352,8 @@ private:
     int UnlinkItemRow(qint32 frameNo);
     void removeItem(qint32 frameNo);
     // A new frame row of the layout (present off): its frame number, 0 when it could not be added.
-    qint32 createFrameRow(qint32 layoutCode);
+    // A new frame's row, its links to its neighbours written with it (-1: none).
+    qint32 createFrameRow(qint32 layoutCode, qint32 prevFrame = -1, qint32 nextFrame = -1);
     // Deletes the frame's rows of the content tables (32, 33, 21, 47, 12, 11, 48 and 77). 1, or
     // 0 when a row could not be deleted (the rest of that table stays).
     int deleteFrameContents(qint32 frameNo);
