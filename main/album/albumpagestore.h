@@ -412,6 +412,13 @@ private:
         int database = -1;
         int keys = 0;
     } m_contentsProbe;
+    // The last frame's photo id read from the XML links, while the links are as they were read.
+    struct {
+        qint32 frameNo = 0;
+        quint64 generation = 0;
+        int found = 0;
+        QString xmlId;
+    } m_lastXmlId;
     CLayoutCache* m_layoutCache = nullptr;     // not owned
     CAlbumPageIndex* m_pageIndex = nullptr;    // not owned
     CVidavuDoc* m_document = nullptr;          // not owned

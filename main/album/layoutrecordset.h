@@ -105,6 +105,10 @@ public:
     bool IsIndexNo(qint32 indexNo) const;
     bool IsIndexNoShort(qint16 indexNo) const;
 
+    // Changes with every write through this recordset and every opening or closing of it: what
+    // a caller read from it holds while the number stays.
+    quint64 Generation() const { return m_generation; }
+
 protected:
     int m_tableNo = -1;  // set by each table class's constructor
 
@@ -116,4 +120,5 @@ private:
     CAlbumDatabase* m_database;  // not owned
     QuorlanRecordset m_recordset;
     mutable bool m_openPending = false;
+    mutable quint64 m_generation = 0;
 };
