@@ -215,10 +215,12 @@ void CAlbumPageStore::removeItem(qint32 frameNo)
     }
 }
 
-qint32 CAlbumPageStore::createFrameRow(qint32 layoutCode)
+qint32 CAlbumPageStore::createFrameRow(qint32 layoutCode, qint32 prevFrame, qint32 nextFrame)
 {
     if (!m_frames.AddFrameRow()) return 0;
     m_frames.SetLong(QStringLiteral("レイアウトコード"), layoutCode);
+    if (prevFrame != -1) m_frames.SetLong(QStringLiteral("前ポインタ"), prevFrame);
+    if (nextFrame != -1) m_frames.SetLong(QStringLiteral("次ポインタ"), nextFrame);
     m_frames.SetFlag(QStringLiteral("有無フラグ"), 0);
     if (!m_frames.Update()) return 0;
     const qint32 frameNo = m_frames.GetLastFrameNo();
@@ -299,20 +301,17 @@ int CAlbumPageStore::InsertItems(qint32 anchor, qint32 layoutCode, int before, i
     if (!FindItemObject(anchor)) return 0;
     int result = 1;
     for (int i = 0; i < count; ++i) {
-        const qint32 frameNo = createFrameRow(layoutCode);
+        // The anchor as it is now: each new frame has updated its links.
+        const TFrame a = FindItemObject(anchor)->frame;
+        const qint32 prev = before ? a.prevFrame : anchor, next = before ? anchor : a.nextFrame;
+        const qint32 frameNo = createFrameRow(layoutCode, prev, next);
         if (!frameNo) {
             result = 0;
             break;
         }
-        // The anchor as it is now: each new frame has updated its links.
-        const TFrame a = FindItemObject(anchor)->frame;
-        if (before) {
-            m_frames.LinkFrames(a.prevFrame, frameNo);
-            m_frames.LinkFrames(frameNo, anchor);
-        } else {
-            m_frames.LinkFrames(anchor, frameNo);
-            m_frames.LinkFrames(frameNo, a.nextFrame);
-        }
+        // Its own links came with its row; the neighbours now point at it.
+        m_frames.SetNextFrame(prev, frameNo);
+        m_frames.SetPrevFrame(next, frameNo);
         InitFrameContents(layoutCode, frameNo, registerPhotos);
         LinkItemFromTable(frameNo);
     }

@@ -352,7 +352,8 @@ private:
     int UnlinkItemRow(qint32 frameNo);
     void removeItem(qint32 frameNo);
     // A new frame row of the layout (present off): its frame number, 0 when it could not be added.
-    qint32 createFrameRow(qint32 layoutCode);
+    // A new frame's row, its links to its neighbours written with it (-1: none).
+    qint32 createFrameRow(qint32 layoutCode, qint32 prevFrame = -1, qint32 nextFrame = -1);
     // Deletes the frame's rows of the content tables (32, 33, 21, 47, 12, 11, 48 and 77). 1, or
     // 0 when a row could not be deleted (the rest of that table stays).
     int deleteFrameContents(qint32 frameNo);
@@ -411,6 +412,13 @@ private:
         int database = -1;
         int keys = 0;
     } m_contentsProbe;
+    // The last frame's photo id read from the XML links, while the links are as they were read.
+    struct {
+        qint32 frameNo = 0;
+        quint64 generation = 0;
+        int found = 0;
+        QString xmlId;
+    } m_lastXmlId;
     CLayoutCache* m_layoutCache = nullptr;     // not owned
     CAlbumPageIndex* m_pageIndex = nullptr;    // not owned
     CVidavuDoc* m_document = nullptr;          // not owned

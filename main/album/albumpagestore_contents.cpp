@@ -259,28 +259,43 @@ int CAlbumPageStore::SetTextRow(qint32 frameNo, int textIndex, int rowNo, const 
 void CAlbumPageStore::SetTextRows(qint32 frameNo, int textIndex, int rows, const QStringList& lines)
 {
     if (rows < 1 || !FindItemObject(frameNo)) return;
-    // The rows of a box follow one another in the table's key order: one seek, then steps; a
-    // row that is not where it should be goes the single way.
-    bool at = m_rows.SeekEqual({int(frameNo), textIndex, qint16(1)});
+    // The rows of a box follow one another in the table's key order: one seek, then steps, the
+    // changed texts written together; a row that is not where it should be goes the single way.
+    const int frameColumn = m_rows.ColumnIndex(QStringLiteral("フレーム№"));
+    const int indexColumn = m_rows.ColumnIndex(QStringLiteral("インデックス№"));
+    const int rowColumn = m_rows.ColumnIndex(QStringLiteral("行№"));
+    const int textColumn = m_rows.ColumnIndex(QStringLiteral("文字列"));
+    std::vector<int> changed;
+    QVariantList texts;
+    auto writeChanged = [&] {
+        if (!changed.empty()) m_rows.SetColumnOfRows(textColumn, changed, texts);
+        changed.clear();
+        texts.clear();
+    };
+    auto isRow = [&](int r) {
+        QVariant frame, index, row;
+        return m_rows.GetValueAt(frameColumn, frame) && frame.toLongLong() == frameNo && m_rows.GetValueAt(indexColumn, index) &&
+               index.toLongLong() == textIndex && m_rows.GetValueAt(rowColumn, row) && qint16(row.toLongLong()) == r;
+    };
+    bool at = textColumn >= 0 && m_rows.SeekEqual({int(frameNo), textIndex, qint16(1)});
     for (int r = 1; r <= rows; ++r) {
         const QString text = lines.value(r - 1);
-        qint32 frame = 0, index = 0;
-        qint16 row = 0;
-        if (at && !m_rows.IsEOF() && m_rows.GetLong(QStringLiteral("フレーム№"), frame) && frame == frameNo &&
-            m_rows.GetLong(QStringLiteral("インデックス№"), index) && index == textIndex && m_rows.GetShort(QStringLiteral("行№"), row) &&
-            row == r) {
+        if (at && !m_rows.IsEOF() && isRow(r)) {
             QVariant held;
-            const bool same = m_rows.GetValue(QStringLiteral("文字列"), held) && held.typeId() == QMetaType::QString && held.toString() == text;
-            if (!same && m_rows.Edit()) {
-                m_rows.SetString(QStringLiteral("文字列"), text);
-                m_rows.Update();
+            const bool same = m_rows.GetValueAt(textColumn, held) && held.typeId() == QMetaType::QString && held.toString() == text;
+            if (!same) {
+                changed.push_back(m_rows.CurrentPosition());
+                texts.append(text);
             }
             at = m_rows.MoveNext();
         } else {
+            // Adding a row moves the places of the rows after it.
+            writeChanged();
             SetTextRow(frameNo, textIndex, r, text);
-            at = r < rows && m_rows.SeekEqual({int(frameNo), textIndex, qint16(r + 1)});
+            at = textColumn >= 0 && r < rows && m_rows.SeekEqual({int(frameNo), textIndex, qint16(r + 1)});
         }
     }
+    writeChanged();
 }
 
 int CAlbumPageStore::ClearTextSlot(qint32 frameNo, int textIndex)

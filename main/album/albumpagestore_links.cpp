@@ -23,11 +23,20 @@ int CAlbumPageStore::GetXmlIdText(qint32 frameOrPosition, QString& xmlId, int by
     xmlId = QStringLiteral("0");
     const qint32 frameNo = frameAt(frameOrPosition, byPosition);
     if (frameNo <= 0) return 0;
-    if (!m_xmlLinks.SeekNotLess({int(frameNo)}) || !m_xmlLinks.IsFrameNo(frameNo)) return 0;
-    QString text;
-    m_xmlLinks.GetString(QStringLiteral("XMLID"), text);
-    xmlId = QString::number(text.trimmed().toInt());
-    return 1;
+    // A frame's id is asked for several times in a row (its files, its picture, its texts).
+    if (m_lastXmlId.frameNo == frameNo && m_lastXmlId.generation == m_xmlLinks.Generation()) {
+        if (m_lastXmlId.found) xmlId = m_lastXmlId.xmlId;
+        return m_lastXmlId.found;
+    }
+    int found = 0;
+    if (m_xmlLinks.SeekNotLess({int(frameNo)}) && m_xmlLinks.IsFrameNo(frameNo)) {
+        QString text;
+        m_xmlLinks.GetString(QStringLiteral("XMLID"), text);
+        xmlId = QString::number(text.trimmed().toInt());
+        found = 1;
+    }
+    m_lastXmlId = {frameNo, m_xmlLinks.Generation(), found, xmlId};
+    return found;
 }
 
 int CAlbumPageStore::FindXmlLink(qint32 xmlId, qint32& frameNo)

@@ -26,6 +26,7 @@ bool CLayoutRecordset::usable() const
 {
     if (m_openPending) {
         m_openPending = false;
+        ++m_generation;
         const_cast<CLayoutRecordset*>(this)->Open();
     }
     return m_recordset && m_recordset->isOpen();
@@ -34,17 +35,20 @@ bool CLayoutRecordset::usable() const
 bool CLayoutRecordset::Open()
 {
     m_openPending = false;
+    ++m_generation;
     return m_database && m_database->OpenTable(*this);
 }
 
 void CLayoutRecordset::OpenOnFirstUse()
 {
+    ++m_generation;
     m_recordset.reset();
     m_openPending = true;
 }
 
 bool CLayoutRecordset::Close()
 {
+    ++m_generation;
     if (m_openPending) {
         m_openPending = false;
         return true;
@@ -54,9 +58,14 @@ bool CLayoutRecordset::Close()
 bool CLayoutRecordset::OpenQuery(const QString& sql, const QVariantList& params)
 {
     m_openPending = false;
+    ++m_generation;
     return m_database && m_database->OpenQuery(*this, sql, params);
 }
-bool CLayoutRecordset::CloseQuery() { return m_database && m_database->CloseQuery(*this); }
+bool CLayoutRecordset::CloseQuery()
+{
+    ++m_generation;
+    return m_database && m_database->CloseQuery(*this);
+}
 
 int CLayoutRecordset::IsEOF() const { return !usable() || m_recordset->isEOF() ? -1 : 0; }
 int CLayoutRecordset::IsBOF() const { return !usable() || m_recordset->isBOF() ? -1 : 0; }
@@ -107,6 +116,7 @@ bool CLayoutRecordset::AddNew()
 
 bool CLayoutRecordset::Update()
 {
+    ++m_generation;
     if (!usable()) return false;
     try {
         m_recordset->update();
@@ -129,6 +139,7 @@ bool CLayoutRecordset::Edit()
 
 bool CLayoutRecordset::Delete()
 {
+    ++m_generation;
     if (IsEOF() || IsBOF()) return false;
     try {
         m_recordset->deleteCurrent();
@@ -234,6 +245,7 @@ bool CLayoutRecordset::SetString(const QString& column, const QString& value) { 
 
 int CLayoutRecordset::AddRows(const QStringList& columns, const QList<QVariantList>& rows)
 {
+    ++m_generation;
     if (!usable()) return 0;
     QList<int> at;
     for (const QString& column : columns) {
@@ -241,17 +253,49 @@ int CLayoutRecordset::AddRows(const QStringList& columns, const QList<QVariantLi
         if (i < 0) return 0;
         at.append(i);
     }
-    int added = 0;
-    for (const QVariantList& values : rows) {
+    const std::vector<int> fields(at.cbegin(), at.cend());
+    int total = 0;
+    for (qsizetype from = 0; from < rows.size();) {
+        int added = 0;
         try {
-            m_recordset->addNew();
-            for (qsizetype k = 0; k < at.size() && k < values.size(); ++k) m_recordset->setValue(at.at(k), values.at(k));
-            m_recordset->update();
-            ++added;
+            m_recordset->addRows(fields, from ? rows.mid(from) : rows, &added);
+            return total + added;
         } catch (const db::DbError&) {
+            // The failing row is left out.
+            total += added;
+            from += added + 1;
         }
     }
-    return added;
+    return total;
+}
+
+int CLayoutRecordset::ColumnIndex(const QString& column) const { return usable() ? m_recordset->fieldIndex(column) : -1; }
+
+bool CLayoutRecordset::GetValueAt(int column, QVariant& out) const
+{
+    if (!usable()) return false;
+    try {
+        QVariant v = m_recordset->value(column);
+        if (v.isNull() || !v.isValid()) return false;
+        out = std::move(v);
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+int CLayoutRecordset::CurrentPosition() const { return usable() ? m_recordset->absolutePosition() : -1; }
+
+bool CLayoutRecordset::SetColumnOfRows(int column, const std::vector<int>& positions, const QVariantList& values)
+{
+    ++m_generation;
+    if (!usable()) return false;
+    try {
+        m_recordset->setFieldOfRows(column, positions, values);
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
 }
 
 bool CLayoutRecordset::GetCorners(CLayoutCorners& c) const

@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <vector>
 
 class CAlbumDatabase;
 
@@ -81,6 +82,14 @@ public:
     // them), as AddNew, the setters and Update would, with the columns looked up once. A row
     // that fails is left out; the number added (0 for an unknown column).
     int AddRows(const QStringList& columns, const QList<QVariantList>& rows);
+    // A column looked up once for many rows (-1 when none), its value in the current row, and
+    // the current row's place (-1 when none).
+    int ColumnIndex(const QString& column) const;
+    bool GetValueAt(int column, QVariant& out) const;
+    int CurrentPosition() const;
+    // Writes one column of the rows at the given places (as Edit, the setter and Update would
+    // for each), planned once. The current row stays.
+    bool SetColumnOfRows(int column, const std::vector<int>& positions, const QVariantList& values);
 
     bool GetCorners(CLayoutCorners& corners) const;
     bool SetCorners(const CLayoutCorners& corners);
@@ -96,6 +105,10 @@ public:
     bool IsIndexNo(qint32 indexNo) const;
     bool IsIndexNoShort(qint16 indexNo) const;
 
+    // Changes with every write through this recordset and every opening or closing of it: what
+    // a caller read from it holds while the number stays.
+    quint64 Generation() const { return m_generation; }
+
 protected:
     int m_tableNo = -1;  // set by each table class's constructor
 
@@ -107,4 +120,5 @@ private:
     CAlbumDatabase* m_database;  // not owned
     QuorlanRecordset m_recordset;
     mutable bool m_openPending = false;
+    mutable quint64 m_generation = 0;
 };

@@ -47,12 +47,22 @@ int TFrameTable::SeekFrame(qint32 frameNo) { return SeekNotLess({int(frameNo)}) 
 
 int TFrameTable::LinkFrames(qint32 a, qint32 b)
 {
-    int result = 1;
+    const int next = SetNextFrame(a, b);
+    return SetPrevFrame(b, a) && next ? 1 : 0;
+}
+
+int TFrameTable::SetNextFrame(qint32 a, qint32 b)
+{
     if (a != -1 && SeekFrame(a)) {
-        if (!(Edit() && SetLong(QStringLiteral("次ポインタ"), b) && Update())) result = 0;
+        if (!(Edit() && SetLong(QStringLiteral("次ポインタ"), b) && Update())) return 0;
     }
+    return 1;
+}
+
+int TFrameTable::SetPrevFrame(qint32 b, qint32 a)
+{
     if (b != -1 && SeekFrame(b)) {
-        if (!(Edit() && SetLong(QStringLiteral("前ポインタ"), a) && Update())) result = 0;
+        if (!(Edit() && SetLong(QStringLiteral("前ポインタ"), a) && Update())) return 0;
     }
-    return result;
+    return 1;
 }

@@ -29,4 +29,7 @@ public:
     // Row a's 次ポインタ becomes b and row b's 前ポインタ becomes a; a side that is -1 or names
     // no row is skipped. 0 when an edit of an existing row failed, else 1.
     int LinkFrames(qint32 a, qint32 b);
+    // Only one side of LinkFrames: row a's 次ポインタ becomes b / row b's 前ポインタ becomes a.
+    int SetNextFrame(qint32 a, qint32 b);
+    int SetPrevFrame(qint32 b, qint32 a);
 };

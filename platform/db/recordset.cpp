@@ -60,6 +60,13 @@ int compareValues(const QVariant& a, const QVariant& b, bool nocase)
     switch (ra) {
     case 0: return 0;
     case 1: {
+        // Keys are mostly integers held as int: compared without QVariant's conversions.
+        const int ta = a.data_ptr().typeId(), tb = b.data_ptr().typeId();
+        if ((ta == QMetaType::Int || ta == QMetaType::LongLong) && (tb == QMetaType::Int || tb == QMetaType::LongLong)) {
+            const qint64 x = ta == QMetaType::Int ? *static_cast<const int*>(a.constData()) : *static_cast<const qlonglong*>(a.constData());
+            const qint64 y = tb == QMetaType::Int ? *static_cast<const int*>(b.constData()) : *static_cast<const qlonglong*>(b.constData());
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
         const double x = a.typeId() == QMetaType::Bool ? (a.toBool() ? -1 : 0) : a.toDouble();
         const double y = b.typeId() == QMetaType::Bool ? (b.toBool() ? -1 : 0) : b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
@@ -836,6 +843,205 @@ void Recordset::update()
         return;
     }
     std::move(row.begin(), row.end(), valuesAt(at));
+}
+
+bool Recordset::batchable(bool adding)
+{
+    // Rows not held are read again when asked for: nothing to know of them.
+    if (!holdsWrittenRows()) return true;
+    refreshWritePlan(conn());
+    if (m_rereadRow) return false;
+    const WritePlan& plan = writePlanFor(adding);
+    return plan.returned.empty() && (adding || (!plan.keyChanged && !m_hasComputed));
+}
+
+// The rows go one statement each (one prepared statement for all): SQLite's multi-row forms
+// (VALUES lists with RETURNING, UPDATE with CASE) cost it more per row than single ones.
+void Recordset::addRows(const std::vector<int>& fields, const QList<QVariantList>& rows, int* added)
+{
+    if (added) *added = 0;
+    Connection* c = conn();
+    checkUpdatable();
+    endEdit();
+    const size_t nc = m_columns.size(), nf = fields.size();
+    std::vector<int> slotOf(nc, -1);  // a column's place among the fields
+    bool batch = nf > 0;
+    for (size_t k = 0; k < nf; ++k) {
+        const int f = fields[k];
+        if (f < 0 || size_t(f) >= nc) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection: field %1.").arg(f));
+        const Column& col = m_columns[size_t(f)];
+        if (col.base < 0 || col.autoIncrement)
+            throw DbError(ErrFieldNotUpdatable, QStringLiteral("Field \"%1\" cannot be updated.").arg(col.name));
+        if (slotOf[size_t(f)] >= 0) batch = false;  // set twice: the last value wins, as setValue does
+        slotOf[size_t(f)] = int(k);
+    }
+    QString sql;
+    if (batch) {
+        m_dirty.assign(nc, 0);
+        for (int f : fields) m_dirty[size_t(f)] = 1;
+        batch = batchable(true);
+        if (batch) sql = writePlanFor(true).sql;
+    }
+    const bool holds = holdsWrittenRows();
+    const int count = int(rows.size());
+    m_batchStorage.resize(nf);
+    for (int done = 0; done < count; ++done) {
+        const QVariantList& values = rows.at(done);
+        if (!batch || size_t(values.size()) < nf) {
+            addNew();
+            for (size_t k = 0; k < nf && k < size_t(values.size()); ++k) setValue(fields[k], values.at(qsizetype(k)));
+            update();
+            if (added) *added = done + 1;
+            continue;
+        }
+        // The values as setValue converts them, bound in the order of the columns.
+        QVariant* storage = m_batchStorage.data();
+        for (size_t k = 0; k < nf; ++k) {
+            const Column& col = m_columns[size_t(fields[k])];
+            detail::setStorage(storage[k], values.at(qsizetype(k)), FieldType(col.type), col.name);
+        }
+        m_bindRefs.clear();
+        for (size_t i = 0; i < nc; ++i)
+            if (slotOf[i] >= 0) m_bindRefs.push_back(storage + slotOf[i]);
+        static const QVariantList noParams;
+        const QVariantList* params = &noParams;
+        if (c->logsWrites()) {
+            m_writeParams.clear();
+            for (const QVariant* v : m_bindRefs) m_writeParams.append(*v);
+            params = &m_writeParams;
+        }
+        bool reread = false;
+        {
+            sqlite3_stmt* st = c->prepare(sql);
+            StmtUse use(st);
+            detail::bindValues(st, m_bindRefs.data(), int(m_bindRefs.size()));
+            const int prepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+            while (c->step(st, *params, &sql)) {}
+            // Made again: the schema changed (a trigger may have come). This row is read back,
+            // the rest go the single way, which plans again.
+            if (holds && sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0) != prepared) {
+                reread = true;
+                batch = false;
+                m_planGeneration = -1;
+            }
+        }
+        const qint64 rowid = sqlite3_last_insert_rowid(c->handle());
+        if (added) *added = done + 1;
+        if (!holds) {
+            const int at = rowCount();
+            insertRow(at, rowid, nullptr);
+            if (m_pos >= at) ++m_pos;
+            continue;
+        }
+        std::vector<QVariant>& row = m_newRow;
+        row.resize(nc);
+        for (QVariant& v : row)
+            if (v.isValid()) v = QVariant();
+        if (reread) {
+            refetch(rowid, row.data());
+        } else {
+            for (size_t i = 0; i < nc; ++i) {
+                if (slotOf[i] >= 0) row[i] = displayOf(std::move(storage[slotOf[i]]), FieldType(m_columns[i].type));
+                else if (m_columns[i].rowidAlias) row[i] = int(rowid);
+            }
+        }
+        const int at = sortedPositionOf(row.data());
+        insertRow(at, rowid, row.data());
+        if (m_pos >= at) ++m_pos;
+    }
+}
+
+void Recordset::setFieldOfRows(int field, const std::vector<int>& positions, const QVariantList& values)
+{
+    Connection* c = conn();
+    checkUpdatable();
+    endEdit();
+    const size_t nc = m_columns.size();
+    if (field < 0 || size_t(field) >= nc) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection: field %1.").arg(field));
+    if (positions.size() != size_t(values.size())) throw DbError(ErrInvalidArgument, QStringLiteral("A value for each row is needed."));
+    for (int p : positions)
+        if (p < 0 || p >= rowCount()) throw DbError(ErrNoCurrentRecord, QStringLiteral("No current record."));
+    const Column& col = m_columns[size_t(field)];
+    if (col.base < 0 || col.autoIncrement) throw DbError(ErrFieldNotUpdatable, QStringLiteral("Field \"%1\" cannot be updated.").arg(col.name));
+    m_dirty.assign(nc, 0);
+    m_dirty[size_t(field)] = 1;
+    const int keptPos = m_pos;
+    const bool keptDeleted = m_currentDeleted;
+    if (!batchable(false)) {
+        // One row at a time, found by its rowid: an edited key moves its row.
+        std::vector<qint64> rowids;
+        rowids.reserve(positions.size());
+        for (int p : positions) rowids.push_back(rowidAt(p));
+        const qint64 current = !m_currentDeleted && m_pos >= 0 && m_pos < rowCount() ? rowidAt(m_pos) : -1;
+        auto restore = [&] {
+            const int at = current >= 0 ? positionOf(current) : -1;
+            m_pos = at >= 0 ? at : keptPos;
+            m_currentDeleted = keptDeleted;
+        };
+        try {
+            for (size_t k = 0; k < rowids.size(); ++k) {
+                const int at = positionOf(rowids[k]);
+                if (at < 0) throw DbError(ErrDeletedRecord, QStringLiteral("Record is deleted."));
+                m_pos = at;
+                m_currentDeleted = false;
+                edit();
+                setValue(field, values.at(qsizetype(k)));
+                update();
+            }
+        } catch (...) {
+            endEdit();
+            restore();
+            throw;
+        }
+        restore();
+        return;
+    }
+    // No key changes: the rows keep their places.
+    const bool holds = holdsWrittenRows();
+    const QString sql = writePlanFor(false).sql;
+    m_batchStorage.resize(1);
+    for (size_t k = 0; k < positions.size(); ++k) {
+        const int at = positions[k];
+        detail::setStorage(m_batchStorage[0], values.at(qsizetype(k)), FieldType(col.type), col.name);
+        m_rowidParam.setValue(qlonglong(rowidAt(at)));
+        const QVariant* refs[2] = {&m_batchStorage[0], &m_rowidParam};
+        static const QVariantList noParams;
+        const QVariantList* params = &noParams;
+        if (c->logsWrites()) {
+            m_writeParams.clear();
+            m_writeParams << m_batchStorage[0] << m_rowidParam;
+            params = &m_writeParams;
+        }
+        int changed = 0;
+        bool reread = false;
+        {
+            sqlite3_stmt* st = c->prepare(sql);
+            StmtUse use(st);
+            detail::bindValues(st, refs, 2);
+            const int prepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+            while (c->step(st, *params, &sql)) {}
+            changed = sqlite3_changes(c->handle());
+            if (holds && sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0) != prepared) {
+                reread = true;
+                m_planGeneration = -1;
+            }
+        }
+        if (changed == 0) {
+            m_pos = keptPos;
+            m_currentDeleted = keptDeleted;
+            throw DbError(ErrDeletedRecord, QStringLiteral("Record is deleted."));
+        }
+        if (!holds || reread) dropValues(at);
+        else valuesAt(at)[field] = displayOf(std::move(m_batchStorage[0]), FieldType(col.type));
+        if (reread && k + 1 < positions.size()) {
+            // The schema changed: the rest go the single way, which plans again.
+            std::vector<int> rest(positions.begin() + std::ptrdiff_t(k + 1), positions.end());
+            setFieldOfRows(field, rest, values.mid(qsizetype(k + 1)));
+            break;
+        }
+    }
+    m_pos = keptPos;
+    m_currentDeleted = keptDeleted;
 }
 
 void Recordset::deleteCurrent()

@@ -78,6 +78,15 @@ public:
     // one: moveNext goes to the row after them. A failure leaves the rows not yet deleted.
     void deleteRows(int count);
     EditMode editMode() const { return m_editMode; }
+    // AddNew, the fields set to a row's values (in the order of fields), Update: for each row,
+    // with the fields looked up and the statement planned once. The rows end up as those single
+    // adds leave them. Throws as Update does; *added then holds the rows added before the
+    // failing one.
+    void addRows(const std::vector<int>& fields, const QList<QVariantList>& rows, int* added = nullptr);
+    // Edit, the field set to the value, Update: for the rows at the given positions, planned
+    // once. The current row stays. Throws as Update does (3167 when a row is gone); the rows
+    // written before the failing one keep their values.
+    void setFieldOfRows(int field, const std::vector<int>& positions, const QVariantList& values);
 
     // Jet filter expression ("[PhotoID]=12", "StrComp([Name],\"a\",0)=0"); the match becomes the
     // current row. false (noMatch) when none: the position does not change.
@@ -225,6 +234,10 @@ private:
         bool keyChanged = false;
     };
     std::vector<WritePlan> m_writePlans;
+    // Whether rows written with the current mask (m_dirty) need nothing read back: then
+    // addRows and setFieldOfRows know every value of the rows they write.
+    bool batchable(bool adding);
+    std::vector<QVariant> m_batchStorage;
     const WritePlan& writePlanFor(bool adding);
     WritePlan buildWriteSql(bool adding) const;
     static constexpr int kSeekKeys = 5;

@@ -751,4 +751,29 @@ TEST_F(PageStore, ANewFramesDefaultRowsAsStored)
     sqlite3_close(db);
 }
 
+// A frame's text rows as the file stores them once written together: texts (an empty one is an
+// empty text, not Null), a row past the stored ones added with the default font, the rows of
+// another frame untouched.
+TEST_F(PageStore, AFramesTextRowsAsStored)
+{
+    ASSERT_EQ(s->AddFirstItem(101, 0), 1);
+    ASSERT_EQ(s->InsertItems(1, 101, 0, 1, 0, 0, 0), 1);  // frame 2
+    s->SetTextRows(1, 1, 2, {QStringLiteral("a")});
+    s->SetTextRows(1, 1, 3, {QStringLiteral("x"), QStringLiteral("a"), QStringLiteral("12")});
+    ASSERT_TRUE(doc->GetAlbumDatabase()->CommitAlbum());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(folder + QStringLiteral("/A.pho")).constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    const char* sql = "SELECT quote(\"フレーム№\")||','||quote(\"行№\")||','||quote(\"文字列\")||','||quote(\"フォント名\")||','||"
+                      "quote(\"フォントサイズ\")||','||quote(\"フォントBold\")||','||quote(\"配置タイプ\") FROM \"アルバム行\" ORDER BY rowid";
+    ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    QStringList got;
+    while (sqlite3_step(st) == SQLITE_ROW) got << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    const QString font = QStringLiteral("'ＭＳ ゴシック',12,0,1");
+    EXPECT_EQ(got, (QStringList{QStringLiteral("1,1,'x',") + font, QStringLiteral("1,2,'a',") + font, QStringLiteral("2,1,NULL,") + font,
+                                QStringLiteral("2,2,NULL,") + font, QStringLiteral("1,3,'12',") + font}));
+}
+
 }  // namespace pagestore

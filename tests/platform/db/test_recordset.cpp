@@ -661,3 +661,96 @@ TEST_F(RecordsetTest, WritesAndSeeksOfSeveralShapesInTurn)
     rs->setIndex(QStringLiteral("FolderName"));
     sameSeeks("FolderName", "on the other index");
 }
+
+namespace {
+
+// Every row of the recordset in its order, each as its fields.
+QList<QVariantList> rowsOf(db::Recordset& rs)
+{
+    QList<QVariantList> out;
+    if (rs.recordCount() == 0) return out;
+    const int keep = rs.absolutePosition();
+    for (rs.moveFirst(); !rs.isEOF(); rs.moveNext()) out << rowOf(rs);
+    rs.moveFirst();
+    if (keep > 0) rs.move(keep);
+    return out;
+}
+
+// The text of a query's one value, run on a connection of its own.
+QString rawText(const QString& file, const char* sql)
+{
+    sqlite3* h = nullptr;
+    QString out;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return out;
+}
+
+}  // namespace
+
+// Rows added many at a time and a field written for many rows at a time: the recordset then
+// holds what a fresh one reads from the file, in the same order, the current row stays, and a
+// failing row stops the run with the rows before it in (on a recordset in index order, whose
+// rows are held, and on one in rowid order, whose written rows are read again).
+TEST_F(RecordsetTest, RowsAddedAndWrittenManyAtATimeAreTheFilesRows)
+{
+    const std::pair<const char*, const char*> orders[] = {{"FolderName", "index order"}, {nullptr, "rowid order"}};
+    for (const auto& [index, name] : orders) {
+        SCOPED_TRACE(name);
+        d.execute(QStringLiteral("DELETE FROM P WHERE PhotoID > 5"));
+        d.execute(QStringLiteral("UPDATE P SET Name = 'a' WHERE PhotoID = 2"));
+        auto rs = index ? d.openTableOnIndex(QStringLiteral("P"), QString::fromLatin1(index)) : d.openRecordset(QStringLiteral("P"), RecordsetType::Table);
+        auto fresh = [&] {
+            return index ? d.openTableOnIndex(QStringLiteral("P"), QString::fromLatin1(index)) : d.openRecordset(QStringLiteral("P"), RecordsetType::Table);
+        };
+        const int id = rs->fieldIndex(QStringLiteral("PhotoID")), folder = rs->fieldIndex(QStringLiteral("Folder")),
+                  text = rs->fieldIndex(QStringLiteral("Name")), shot = rs->fieldIndex(QStringLiteral("Shot"));
+        rs->move(2);
+        const QVariant current = rs->value(id);
+
+        // Rows between the held ones, behind them and before them; values converted as setValue
+        // converts them (a whole double into a Long, a date text into a date).
+        int added = -1;
+        rs->addRows({text, folder, id, shot},
+                    {{QStringLiteral("bb"), 20, 7, QStringLiteral("2024/05/06 07:08:09")},
+                     {QStringLiteral("zz"), 40, 8, QVariant()},
+                     {QStringLiteral("a0"), 5.0, 6, QVariant()}},
+                    &added);
+        EXPECT_EQ(added, 3);
+        EXPECT_EQ(rowsOf(*rs), rowsOf(*fresh()));
+        EXPECT_EQ(rs->value(id), current) << "the current row stays";
+        EXPECT_EQ(rawText(path(QStringLiteral("p.mdb")), "SELECT typeof(Folder) || typeof(Shot) || Shot FROM P WHERE PhotoID = 7"),
+                  QStringLiteral("integertext2024-05-06 07:08:09"));
+
+        // A duplicate key in the third row: the two before it are in, the one after it is not.
+        added = -1;
+        EXPECT_EQ(errorOf([&] { rs->addRows({id, folder}, {{10, 1}, {11, 1}, {1, 1}, {12, 1}}, &added); }), db::ErrDuplicateKey);
+        EXPECT_EQ(added, 2);
+        EXPECT_EQ(rawText(path(QStringLiteral("p.mdb")), "SELECT group_concat(PhotoID) FROM (SELECT PhotoID FROM P WHERE PhotoID >= 10 ORDER BY 1)"),
+                  QStringLiteral("10,11"));
+        EXPECT_EQ(rowsOf(*rs), rowsOf(*fresh()));
+
+        // A field that is no key, then one that is (the rows move to their places).
+        const QVariant before = rs->value(id);
+        const int last = rs->recordCount() - 1;
+        rs->setFieldOfRows(shot, {0, 3, last}, {QStringLiteral("2020/01/02"), QVariant(), QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7))});
+        EXPECT_EQ(rowsOf(*rs), rowsOf(*fresh()));
+        rs->setFieldOfRows(text, {0, 1, last}, {QStringLiteral("zzz"), QStringLiteral("c"), QStringLiteral("")});
+        EXPECT_EQ(rowsOf(*rs), rowsOf(*fresh()));
+        EXPECT_EQ(rs->value(id), before) << "the current row stays";
+
+        // A row deleted behind the recordset's back: 3167, the rows before it written.
+        rs->moveFirst();
+        const QVariant first = rs->value(id);
+        rs->move(1);
+        const QVariant second = rs->value(id);
+        d.execute(QStringLiteral("DELETE FROM P WHERE PhotoID = ?"), {second});
+        EXPECT_EQ(errorOf([&] { rs->setFieldOfRows(folder, {0, 1}, {77, 78}); }), db::ErrDeletedRecord);
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT Folder FROM P WHERE PhotoID = ?"), {first}).toInt(), 77);
+    }
+}
