@@ -17,11 +17,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -749,14 +753,22 @@ namespace {
 bool saveBytes(const QString& path, const QByteArray& bytes, bool sync)
 {
     if (!sync) {
-        const QString part = path + QStringLiteral(".part");
-        QFile file(part);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-        const bool written = file.write(bytes) == bytes.size() && file.flush();
-        file.close();
+        // A run writes many small files: each with plain calls, as QFile adds a status call and
+        // its buffers to every one.
+        const QByteArray target = QFile::encodeName(path), part = target + ".part";
+        const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        bool written = true;
+        for (qsizetype at = 0; written && at < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + at, size_t(bytes.size() - at));
+            if (n < 0 && errno == EINTR) continue;
+            written = n > 0;
+            if (written) at += n;
+        }
+        written = ::close(fd) == 0 && written;
         // rename(2) replaces the old file whole.
-        if (!written || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
-            QFile::remove(part);
+        if (!written || ::rename(part.constData(), target.constData()) != 0) {
+            ::unlink(part.constData());
             return false;
         }
         return true;

@@ -4,7 +4,9 @@
 #include "rtftext.h"
 #include "testenv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextBlock>
@@ -174,6 +176,52 @@ TEST(RtfText, DamagedFilesAreRefusedAndLeaveTheDocument)
     EXPECT_FALSE(CRtfText::LoadFile(TestEnv::root() + "/missing.rtf", &doc));
     doc.setPlainText(QStringLiteral("x"));
     EXPECT_FALSE(CRtfText::SaveFile(TestEnv::root() + "/no/such/folder/a.rtf", doc));
+}
+
+// A file written inside a run of writes (not synced) goes beside its name and is renamed over
+// it: the new bytes whole, or the old file as it was and nothing left beside it.
+TEST(RtfText, AFileWrittenInARunReplacesTheOldOneWholeOrNotAtAll)
+{
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("新しい行"));
+    const QByteArray bytes = CRtfText::Write(doc);
+    const QList<CRtfText::Line> lines{{QStringLiteral("新しい行"), 0}};
+    const QList<QTextCharFormat> formats{doc.begin().begin().fragment().charFormat()};
+    struct Case {
+        const char* name;
+        const char* blocker;  // a folder made in the way: "part" beside the file, "target" the file itself
+        bool written;
+    } const cases[] = {{"written", nullptr, true}, {"a folder where the new bytes go", "part", false},
+                       {"a folder in the file's place", "target", false}};
+    for (const Case& c : cases) {
+        for (const bool fromLines : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fromLines ? " (lines)" : " (document)"));
+            const QString folder = TestEnv::makeFolder(QStringLiteral("run-") + c.name + (fromLines ? "-lines" : "-doc"));
+            const QString path = folder + QStringLiteral("box.rtf");
+            const bool target = c.blocker && QByteArray(c.blocker) == "target";
+            if (target) {
+                ASSERT_TRUE(QDir().mkpath(path));
+            } else {
+                QFile old(path);
+                ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+                old.write("old");
+            }
+            if (c.blocker && !target) ASSERT_TRUE(QDir().mkpath(path + QStringLiteral(".part")));
+            const bool saved = fromLines ? CRtfText::SaveLinesFile(path, lines, formats, doc.defaultFont(), false)
+                                         : CRtfText::SaveFile(path, doc, false);
+            EXPECT_EQ(saved, c.written);
+            if (target) {
+                EXPECT_TRUE(QFileInfo(path).isDir());
+                EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".part"))) << "nothing left beside it";
+                continue;
+            }
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), c.written ? bytes : QByteArray("old"));
+            EXPECT_EQ(QFileInfo(path + QStringLiteral(".part")).isDir(), c.blocker != nullptr);
+            if (!c.blocker) EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".part")));
+        }
+    }
 }
 
 TEST(RtfText, EmptyTextAndFileRoundTrip)
