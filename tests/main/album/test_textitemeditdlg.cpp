@@ -7,6 +7,8 @@
 #include "testenv.h"
 #include "textitemeditdlg.h"
 
+#include "textfilebytes.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -197,21 +199,8 @@ TEST(TextItemEngine, AFileThatCannotBeReadLeavesAnEmptyTextAndOneThatCannotBeWri
 }
 
 
-// The file bytes as written; a literal below takes LF for the writer's CR LF.
-QByteArray crlf(const char* text) { return QByteArray(text).replace("\n", "\r\n"); }
-
-// The bytes as the table below writes them (a C literal, LF for CR LF).
-std::string shown(const QByteArray& bytes)
-{
-    std::string out = "\"";
-    const QByteArray lf = QByteArray(bytes).replace("\r\n", "\n");
-    for (const char b : lf) {
-        if (b == '\\' || b == '"') out += '\\';
-        if (b == '\n') out += "\\n";
-        else out += b;
-    }
-    return out + '"';
-}
+using textfilebytes::crlf;
+using textfilebytes::shown;
 
 // The saved file, byte for byte, of texts written as the copy of photo information writes them
 // (a new box filled row by row, a box loaded from a file with other fonts), and of a new box that

@@ -7,6 +7,7 @@
 #include "registry.h"
 #include "rowxmllink.h"
 #include "rtftext.h"
+#include "textfilebytes.h"
 
 #include <QFile>
 #include <QTextBlock>
@@ -324,18 +325,6 @@ TEST_F(AlbumLink, ALongBatchKeepsTheTextsOfFramesThatHaveThem)
     EXPECT_TRUE(QFileInfo(pages->GetTextFilePath(frames.last(), 1).text()).isFile()) << "a frame without a file gets one";
 }
 
-// The box's file bytes as a C literal (LF for CR LF) for the table of the test below.
-static std::string shownBytes(const QByteArray& bytes)
-{
-    std::string out = "\"";
-    const QByteArray lf = QByteArray(bytes).replace("\r\n", "\n");
-    for (const char b : lf) {
-        if (b == '\\' || b == '"') out += '\\';
-        if (b == '\n') out += "\\n";
-        else out += b;
-    }
-    return out + '"';
-}
 
 // The text files the copy writes, byte for byte: the batch into new boxes in the profile's font
 // (another face, bold, coloured) with titles and the construction values' table, for a photo of
@@ -455,7 +444,7 @@ TEST_F(AlbumLink, TheWrittenTextFilesKeepTheirBytes)
             QFile f(pages->GetTextFilePath(frame, 1).text());
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();
-            EXPECT_EQ(bytes, QByteArray(expected).replace("\n", "\r\n")) << shownBytes(bytes);
+            EXPECT_EQ(bytes, textfilebytes::crlf(expected)) << textfilebytes::shown(bytes);
         }
     }
 }
