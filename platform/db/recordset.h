@@ -247,6 +247,7 @@ private:
         std::vector<std::pair<FieldType, QString>> keys;  // type and name of each key field
     };
     std::vector<SeekPlan> m_seekPlans;
+    QVariant m_seekKeys[kSeekKeys];
     QVariantList m_writeParams;      // logged with the statement (Connection::logsWrites)
     std::vector<const QVariant*> m_bindRefs;  // the values an update binds, in order
     QVariant m_rowidParam;
