@@ -184,6 +184,7 @@ void Recordset::load()
     m_columns.clear();
     m_columnByKey.clear();
     m_columnByName.clear();
+    std::fill(std::begin(m_literalNames), std::end(m_literalNames), LiteralName());
     clearRows();
     m_indexKeys.clear();
     m_writePlans.clear();
@@ -395,11 +396,21 @@ int Recordset::fieldSize(int i) const
 
 int Recordset::fieldIndex(const QString& name) const
 {
+    LiteralName* literal = nullptr;
+    if (!name.data_ptr().isMutable() && name.size() > 0) {  // static text: a literal
+        literal = &m_literalNames[(quintptr(name.constData()) >> 3) % kLiteralNames];
+        if (literal->text == name.constData() && literal->size == name.size()) return literal->column;
+    }
     // Programs ask for the same few names row after row: each spelling is folded once.
     const auto known = m_columnByName.constFind(name);
-    if (known != m_columnByName.constEnd()) return *known;
-    const int i = m_columnByKey.value(NameKey(name), -1);
-    if (m_columnByName.size() < 4096) m_columnByName.insert(name, i);
+    int i;
+    if (known != m_columnByName.constEnd()) {
+        i = *known;
+    } else {
+        i = m_columnByKey.value(NameKey(name), -1);
+        if (m_columnByName.size() < 4096) m_columnByName.insert(name, i);
+    }
+    if (literal) *literal = {name.constData(), name.size(), i};
     return i;
 }
 
