@@ -273,9 +273,9 @@ void CAlbumPageStore::SetTextRows(qint32 frameNo, int textIndex, int rows, const
         texts.clear();
     };
     auto isRow = [&](int r) {
-        QVariant frame, index, row;
-        return m_rows.GetValueAt(frameColumn, frame) && frame.toLongLong() == frameNo && m_rows.GetValueAt(indexColumn, index) &&
-               index.toLongLong() == textIndex && m_rows.GetValueAt(rowColumn, row) && qint16(row.toLongLong()) == r;
+        qint32 frame = 0, index = 0, row = 0;
+        return m_rows.GetLongAt(frameColumn, frame) && frame == frameNo && m_rows.GetLongAt(indexColumn, index) && index == textIndex &&
+               m_rows.GetLongAt(rowColumn, row) && qint16(row) == r;
     };
     bool at = textColumn >= 0 && m_rows.SeekEqual({int(frameNo), textIndex, qint16(1)});
     for (int r = 1; r <= rows; ++r) {

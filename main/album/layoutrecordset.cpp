@@ -12,6 +12,10 @@ const QString kCornerColumns[8] = {
 
 qint64 integerOf(const QVariant& v)
 {
+    // Whole numbers are read as int (the usual case) or qlonglong: taken without conversion.
+    const int type = v.data_ptr().typeId();
+    if (type == QMetaType::Int) return *static_cast<const int*>(v.constData());
+    if (type == QMetaType::LongLong) return *static_cast<const qlonglong*>(v.constData());
     if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1 : 0;
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return qint64(v.toDouble());
     return v.toLongLong();
@@ -282,6 +286,14 @@ bool CLayoutRecordset::GetValueAt(int column, QVariant& out) const
     } catch (const db::DbError&) {
         return false;
     }
+}
+
+bool CLayoutRecordset::GetLongAt(int column, qint32& out) const
+{
+    QVariant v;
+    if (!GetValueAt(column, v)) return false;
+    out = qint32(integerOf(v));
+    return true;
 }
 
 int CLayoutRecordset::CurrentPosition() const { return usable() ? m_recordset->absolutePosition() : -1; }

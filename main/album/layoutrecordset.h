@@ -86,6 +86,7 @@ public:
     // the current row's place (-1 when none).
     int ColumnIndex(const QString& column) const;
     bool GetValueAt(int column, QVariant& out) const;
+    bool GetLongAt(int column, qint32& out) const;
     int CurrentPosition() const;
     // Writes one column of the rows at the given places (as Edit, the setter and Update would
     // for each), planned once. The current row stays.

@@ -184,6 +184,7 @@ void Recordset::load()
     m_columns.clear();
     m_columnByKey.clear();
     m_columnByName.clear();
+    std::fill(std::begin(m_literalNames), std::end(m_literalNames), LiteralName());
     clearRows();
     m_indexKeys.clear();
     m_writePlans.clear();
@@ -395,11 +396,21 @@ int Recordset::fieldSize(int i) const
 
 int Recordset::fieldIndex(const QString& name) const
 {
+    LiteralName* literal = nullptr;
+    if (!name.data_ptr().isMutable() && name.size() > 0) {  // static text: a literal
+        literal = &m_literalNames[(quintptr(name.constData()) >> 3) % kLiteralNames];
+        if (literal->text == name.constData() && literal->size == name.size()) return literal->column;
+    }
     // Programs ask for the same few names row after row: each spelling is folded once.
     const auto known = m_columnByName.constFind(name);
-    if (known != m_columnByName.constEnd()) return *known;
-    const int i = m_columnByKey.value(NameKey(name), -1);
-    if (m_columnByName.size() < 4096) m_columnByName.insert(name, i);
+    int i;
+    if (known != m_columnByName.constEnd()) {
+        i = *known;
+    } else {
+        i = m_columnByKey.value(NameKey(name), -1);
+        if (m_columnByName.size() < 4096) m_columnByName.insert(name, i);
+    }
+    if (literal) *literal = {name.constData(), name.size(), i};
     return i;
 }
 
@@ -1168,12 +1179,13 @@ bool Recordset::seek(const QString& op, const QVariantList& keys)
     if (m_type != RecordsetType::Table)
         throw DbError(ErrNotUpdatable, QStringLiteral("Operation is not supported for this type of object (Seek needs a table recordset)."));
     if (m_indexNo < 0) throw DbError(ErrNoCurrentIndex, QStringLiteral("Operation invalid without a current index."));
-    const QStringList fields = m_base->indexes[m_indexNo].fields;
+    const QStringList& fields = m_base->indexes[m_indexNo].fields;
     if (keys.isEmpty() || keys.size() > kSeekKeys || keys.size() > fields.size())
         throw DbError(ErrInvalidArgument, QStringLiteral("Seek takes 1 to %1 key values.").arg(std::min(kSeekKeys, int(fields.size()))));
-    const QString o = op.trimmed();
     static const QStringList ops = {QStringLiteral("="), QStringLiteral(">="), QStringLiteral(">"), QStringLiteral("<="), QStringLiteral("<")};
-    const int opNo = int(ops.indexOf(o));
+    // The two usual comparisons without trimming and searching.
+    const int opNo = op == ops[0] ? 0 : (op == ops[1] ? 1 : int(ops.indexOf(op.trimmed())));
+    const QString& o = ops.value(opNo);
     if (opNo < 0) throw DbError(ErrInvalidArgument, QStringLiteral("Invalid Seek comparison \"%1\".").arg(op));
     // The statement of this comparison over this many keys, made once per index.
     const size_t slot = size_t(opNo * kSeekKeys + keys.size() - 1);
@@ -1196,15 +1208,18 @@ bool Recordset::seek(const QString& op, const QVariantList& keys)
                        .arg(tableRef(), cols.join(QStringLiteral(", ")), o, marks.join(QStringLiteral(", ")), order.join(QStringLiteral(", ")));
     }
     const QString& sql = plan.sql;
-    QVariantList storage;
-    storage.reserve(keys.size());
-    for (int i = 0; i < keys.size(); ++i) storage << detail::toStorage(keys[i], plan.keys[size_t(i)].first, plan.keys[size_t(i)].second);
+    // The keys in storage form in slots kept from seek to seek.
+    const QVariant* refs[kSeekKeys];
+    for (int i = 0; i < keys.size(); ++i) {
+        detail::setStorage(m_seekKeys[i], keys[i], plan.keys[size_t(i)].first, plan.keys[size_t(i)].second);
+        refs[i] = &m_seekKeys[i];
+    }
     qint64 rowid = 0;
     bool hit = false;
     {
         sqlite3_stmt* st = c->prepare(sql);
         StmtUse use(st);
-        detail::bindValues(st, storage);
+        detail::bindValues(st, refs, int(keys.size()));
         if (c->step(st)) {
             rowid = sqlite3_column_int64(st, 0);
             hit = true;

@@ -192,6 +192,15 @@ private:
     std::vector<Column> m_columns;
     QHash<QString, int> m_columnByKey;
     mutable QHash<QString, int> m_columnByName;  // the names asked for, as spelt, and their column
+    // Names written in the program (literals, whose text never moves nor changes) by where their
+    // text lies: found without hashing the name.
+    struct LiteralName {
+        const QChar* text = nullptr;
+        qsizetype size = -1;
+        int column = -1;
+    };
+    static constexpr size_t kLiteralNames = 32;
+    mutable LiteralName m_literalNames[kLiteralNames];
     std::vector<qint64> m_rowids;
     mutable std::vector<int> m_blocks;     // per row: its block of values, -1 while not read
     // Blocks of m_columns.size() values, kChunkRows blocks to a chunk: a full chunk never moves,
@@ -247,6 +256,7 @@ private:
         std::vector<std::pair<FieldType, QString>> keys;  // type and name of each key field
     };
     std::vector<SeekPlan> m_seekPlans;
+    QVariant m_seekKeys[kSeekKeys];
     QVariantList m_writeParams;      // logged with the statement (Connection::logsWrites)
     std::vector<const QVariant*> m_bindRefs;  // the values an update binds, in order
     QVariant m_rowidParam;

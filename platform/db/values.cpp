@@ -232,10 +232,17 @@ void setStorage(QVariant& slot, const QVariant& v, FieldType type, const QString
                 const int lo = type == FieldType::Byte ? 0 : (type == FieldType::Integer ? -32768 : INT32_MIN);
                 const int hi = type == FieldType::Byte ? 255 : (type == FieldType::Integer ? 32767 : INT32_MAX);
                 if (n >= lo && n <= hi) return slot.setValue(qlonglong(n));
+            } else if (t == QMetaType::UInt) {
+                // A byte as its setter passes it.
+                const uint n = *static_cast<const uint*>(v.constData());
+                const uint hi = type == FieldType::Byte ? 255 : (type == FieldType::Integer ? 32767 : uint(INT32_MAX));
+                if (n <= hi) return slot.setValue(qlonglong(n));
             }
             break;
         case FieldType::Boolean:
             if (t == QMetaType::Bool) return slot.setValue(qlonglong(*static_cast<const bool*>(v.constData()) ? -1 : 0));
+            // A flag as its setter passes it (its low byte).
+            if (t == QMetaType::UInt) return slot.setValue(qlonglong(*static_cast<const uint*>(v.constData()) != 0 ? -1 : 0));
             break;
         case FieldType::Date:
             if (t == QMetaType::QDateTime) {

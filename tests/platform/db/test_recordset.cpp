@@ -700,8 +700,9 @@ QString rawText(const QString& file, const char* sql)
 TEST_F(RecordsetTest, RowsAddedAndWrittenManyAtATimeAreTheFilesRows)
 {
     const std::pair<const char*, const char*> orders[] = {{"FolderName", "index order"}, {nullptr, "rowid order"}};
-    for (const auto& [index, name] : orders) {
-        SCOPED_TRACE(name);
+    for (const auto& order : orders) {
+        const char* const index = order.first;
+        SCOPED_TRACE(order.second);
         d.execute(QStringLiteral("DELETE FROM P WHERE PhotoID > 5"));
         d.execute(QStringLiteral("UPDATE P SET Name = 'a' WHERE PhotoID = 2"));
         auto rs = index ? d.openTableOnIndex(QStringLiteral("P"), QString::fromLatin1(index)) : d.openRecordset(QStringLiteral("P"), RecordsetType::Table);

@@ -41,6 +41,13 @@ const StorageCase kStorageCases[] = {
     {"true", FieldType::Boolean, true, qlonglong(-1)},
     {"false", FieldType::Boolean, false, qlonglong(0)},
     {"number into boolean", FieldType::Boolean, 3, qlonglong(-1)},
+    // Unsigned values, as the byte and flag setters pass them.
+    {"unsigned byte", FieldType::Byte, 255u, qlonglong(255)},
+    {"unsigned past a byte", FieldType::Byte, 256u, {}, true},
+    {"unsigned past an integer", FieldType::Integer, 32768u, {}, true},
+    {"unsigned past a long", FieldType::Long, 2147483648u, {}, true},
+    {"unsigned flag off", FieldType::Boolean, 0u, qlonglong(0)},
+    {"unsigned flag on", FieldType::Boolean, 255u, qlonglong(-1)},
     {"date", FieldType::Date, at(2024, 2, 29, 13, 45, 10), QStringLiteral("2024-02-29 13:45:10")},
     {"milliseconds dropped", FieldType::Date, at(2024, 12, 31, 23, 59, 59, 999), QStringLiteral("2024-12-31 23:59:59")},
     {"first year", FieldType::Date, at(1, 1, 1), QStringLiteral("0001-01-01 00:00:00")},
