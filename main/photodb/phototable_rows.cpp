@@ -14,13 +14,18 @@ QString itemColumnName(qint32 itemId) { return QStringLiteral("ID_%1").arg(itemI
 
 int CPhotoTable::OpenPhotoMain(int openType, int options, const QString& sql)
 {
+    return OpenPhotoMain(openType, options, sql, {});
+}
+
+int CPhotoTable::OpenPhotoMain(int openType, int options, const QString& sql, const QVariantList& params)
+{
     if (m_recordset) return DAO_RECORDSET_EXISTS;
     const QString text = sql.isNull() ? QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN") : sql;
     // Without a pool a query alone needs no more than a shared, read-only open.
     bool openedHere = false;
     const int rc = UsePooledOrOwnDatabase(PhotoDatabasePath(), false, true, &openedHere);
     if (rc != DAO_OK) return rc;
-    return OpenRecordsetOnDatabase(openType, text, options, openedHere);
+    return OpenRecordsetOnDatabase(openType, text, options, openedHere, params);
 }
 
 int CPhotoTable::OpenByPhotoId(int openType, int options, qint32 photoId, const QString& table)
