@@ -139,21 +139,25 @@ void CPhotoItemRowStore::ReadPhotoItems(const QList<qint32>& photoIds, QList<Ite
     const qsizetype n = qMin(photoIds.size(), requests->size());
     if (n == 0) return;
     // Requests a single query cannot serve safely go the one-by-one way. Items of one table read
-    // together when their rows are found by the same key columns.
-    QList<PhotoItemValueRecord> rows(n);
-    bool batch = database != nullptr;
+    // together when their rows are found by the same key columns. The names that go into the
+    // query text are checked once, on the first request: the others must name the same.
+    PhotoItemValueRecord firstRows;
+    const ItemValueRecord& first = requests->at(0);
+    bool batch = database != nullptr && rowsOf(photoIds[0], first, &firstRows);
+    const int keyCount = firstRows.KeyCount;
     for (qsizetype i = 0; batch && i < n; ++i) {
         const ItemValueRecord& r = requests->at(i);
-        batch = r.ValueBuffer && rowsOf(photoIds[i], r, &rows[i]) && typeHasStorage(r.Definition.DataType)
-            && rows[i].KeyCount == rows[0].KeyCount && r.Definition.DBTableName == requests->at(0).Definition.DBTableName;
-        for (int k = 1; batch && k <= rows[i].KeyCount; ++k) batch = r.Definition.keyColumn(k) == rows[0].Definition.keyColumn(k);
+        batch = r.ValueBuffer && typeHasStorage(r.Definition.DataType)
+            && qBound(0, qMin(int(r.KeyCount), int(r.Definition.Level)), 9) == keyCount
+            && r.Definition.DBTableName == first.Definition.DBTableName;
+        for (int k = 0; batch && k < keyCount; ++k)
+            batch = r.Keys[k] >= 0 && r.Definition.SubIndexItem[k] == first.Definition.SubIndexItem[k];
     }
     if (!batch) {
         IPhotoItemValueStore::ReadPhotoItems(photoIds, requests, database, codes);
         return;
     }
-    const ItemDefinition& d = rows[0].Definition;
-    const int keyCount = rows[0].KeyCount;
+    const ItemDefinition d = first.Definition;  // the requests are written below
     QStringList keyColumns;
     QString order = QStringLiteral("PhotoID");
     for (int k = 1; k <= keyCount; ++k) {
@@ -184,7 +188,7 @@ void CPhotoItemRowStore::ReadPhotoItems(const QList<qint32>& photoIds, QList<Ite
     };
     QHash<RowKey, QList<qsizetype>> wanted;
     wanted.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) wanted[keyOf(photoIds[i], rows[i].Keys)].append(i);
+    for (qsizetype i = 0; i < n; ++i) wanted[keyOf(photoIds[i], requests->at(i).Keys)].append(i);
 
     constexpr qsizetype kSlice = 500;
     for (qsizetype from = 0; from < distinct.size(); from += kSlice) {
