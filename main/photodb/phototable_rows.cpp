@@ -8,7 +8,8 @@
 
 namespace {
 
-QString itemColumnName(qint32 itemId) { return QStringLiteral("ID_%1").arg(itemId); }
+// Built without arg(): this runs for every value of a batch read.
+QString itemColumnName(qint32 itemId) { return QLatin1String("ID_") + QString::number(itemId); }
 
 }  // namespace
 
