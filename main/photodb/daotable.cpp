@@ -254,11 +254,12 @@ int CDaoTable::OpenQuery(const QString& fileName, int openType, const QString& s
     return OpenRecordsetOnDatabase(openType, sql, options, openedHere);
 }
 
-int CDaoTable::OpenRecordsetOnDatabase(int openType, const QString& sql, int options, bool closeOnFailure)
+int CDaoTable::OpenRecordsetOnDatabase(int openType, const QString& sql, int options, bool closeOnFailure,
+                                       const QVariantList& params)
 {
     auto rs = std::make_unique<CDaoRecordsetEx>();
     rs->SetDatabase(m_database);
-    const int rc = rs->Open(openType, sql, options);
+    const int rc = rs->Open(openType, sql, options, params);
     if (rc != DAO_OK) {
         rs.reset();
         if (closeOnFailure) CloseDatabase();

@@ -128,7 +128,8 @@ protected:
     int OpenQuery(const QString& fileName, int openType, const QString& sql, int options);
     // Opens the query on the attached database; when it fails and closeOnFailure is set (the
     // caller opened the database for this query) the database is closed again.
-    int OpenRecordsetOnDatabase(int openType, const QString& sql, int options, bool closeOnFailure);
+    int OpenRecordsetOnDatabase(int openType, const QString& sql, int options, bool closeOnFailure,
+                                const QVariantList& params = {});
     // The class's own file for one operation: nothing when a database is open already; else the
     // application pool's database of path, so the work stays in the pool's transaction, or
     // without a pool a private open. *openedHere is set when this call attached or opened it (the

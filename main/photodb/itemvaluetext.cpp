@@ -286,22 +286,32 @@ void CItemValueText::readItemTexts(const QStringList& itemNumbers, const QList<c
     for (const QString& photo : photoIds) photos << qint32(LeadingInteger(photo));
     CDaoDatabase* db = database("Photo.mdb");
     // (*texts)[j][p]: the j-th item's text of the p-th photo. The items of one id (the entries of
-    // a repeated item) are read for all photos at once, in one pass of their table.
+    // a repeated item), and the items of one table found by the same keys, are read for all
+    // photos at once, in one pass of their table.
     texts->fill(QStringList(photos.size()), ids.size());
     QList<bool> done(ids.size(), false);
+    auto hasStorage = [](const ItemDefinition& d) { return Slot().of(d.DataType) != nullptr; };
+    auto sameRows = [&hasStorage](const ItemDefinition& a, const ItemDefinition& b) {
+        if (a.DBTableName != b.DBTableName || a.Level != b.Level || !hasStorage(a) || !hasStorage(b)) return false;
+        for (int k = 1; k <= qBound(0, int(a.Level), 9); ++k)
+            if (a.keyColumn(k) != b.keyColumn(k)) return false;
+        return true;
+    };
     for (qsizetype first = 0; first < ids.size(); ++first) {
         if (done[first] || !defs[first]) continue;
-        const ItemDefinition& def = *defs[first];
         struct Part {
             qsizetype item;
+            const ItemDefinition* def;
             QList<std::pair<qint32, qint32>> keys;
         };
         QList<Part> parts;
         for (qsizetype j = first; j < ids.size(); ++j) {
-            if (done[j] || !defs[j] || ids[j] != ids[first]) continue;
+            if (done[j] || !defs[j]) continue;
+            if (ids[j] != ids[first] && !sameRows(*defs[first], *defs[j])) continue;
             done[j] = true;
+            const ItemDefinition& def = *defs[j];
             const int count = qMax<int>(1, j < entryCounts.size() ? entryCounts[j] : 1);
-            Part part{j, {}};
+            Part part{j, &def, {}};
             if (def.Level == 2) {
                 for (int e = 0; e < count; ++e) part.keys.append({entries[j], e + 1});
             } else if (def.Level == 1 && def.PhotoInfoCategory == 1) {
@@ -322,10 +332,10 @@ void CItemValueText::readItemTexts(const QStringList& itemNumbers, const QList<c
             for (const Part& part : std::as_const(parts)) {
                 for (const auto& [k1, k2] : part.keys) {
                     ItemValueRecord& r = requests[i];
-                    fillKeys(&r, def, 0, 0);
+                    fillKeys(&r, *part.def, 0, 0);
                     r.Keys[0] = k1;
                     r.Keys[1] = k2;
-                    r.ValueBuffer = buffers[size_t(i)].of(def.DataType);
+                    r.ValueBuffer = buffers[size_t(i)].of(part.def->DataType);
                     owners << photos[p];
                     ++i;
                 }
@@ -338,7 +348,7 @@ void CItemValueText::readItemTexts(const QStringList& itemNumbers, const QList<c
                 QStringList lines;
                 for (qsizetype e = 0; e < part.keys.size(); ++e, ++i) {
                     const ItemValueRecord& r = requests[i];
-                    lines << (codes.value(i, DAO_FAILED) == DAO_OK && r.ValueBuffer ? ValueToText(def.DataType, r.ValueBuffer) : QString());
+                    lines << (codes.value(i, DAO_FAILED) == DAO_OK && r.ValueBuffer ? ValueToText(part.def->DataType, r.ValueBuffer) : QString());
                 }
                 (*texts)[part.item][p] = lines.join(QLatin1Char('\n'));
             }

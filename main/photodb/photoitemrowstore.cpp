@@ -3,6 +3,7 @@
 #include "constructiontable.h"
 #include "daoresult.h"
 #include "phototable.h"
+#include "recordset.h"
 
 #include <QHash>
 #include <QSet>
@@ -120,73 +121,114 @@ int CPhotoItemRowStore::WritePhotoItem(qint32 photoId, ItemValueRecord* request,
     return rc;
 }
 
+namespace {
+
+// A photo id and the keys of one row, as the batch read matches rows to requests.
+struct RowKey {
+    qint32 values[10] = {};
+    friend bool operator==(const RowKey& a, const RowKey& b) { return std::equal(a.values, a.values + 10, b.values); }
+};
+size_t qHash(const RowKey& key, size_t seed = 0) { return qHashBits(key.values, sizeof key.values, seed); }
+
+}  // namespace
+
 void CPhotoItemRowStore::ReadPhotoItems(const QList<qint32>& photoIds, QList<ItemValueRecord>* requests, CDaoDatabase* database,
                                         QList<int>* codes)
 {
     codes->clear();
     const qsizetype n = qMin(photoIds.size(), requests->size());
     if (n == 0) return;
-    // Requests a single query cannot serve safely go the one-by-one way.
-    QList<PhotoItemValueRecord> rows(n);
-    bool batch = database != nullptr;
+    // Requests a single query cannot serve safely go the one-by-one way. Items of one table read
+    // together when their rows are found by the same key columns. The names that go into the
+    // query text are checked once, on the first request: the others must name the same.
+    PhotoItemValueRecord firstRows;
+    const ItemValueRecord& first = requests->at(0);
+    bool batch = database != nullptr && rowsOf(photoIds[0], first, &firstRows);
+    const int keyCount = firstRows.KeyCount;
     for (qsizetype i = 0; batch && i < n; ++i) {
         const ItemValueRecord& r = requests->at(i);
-        batch = r.ValueBuffer && rowsOf(photoIds[i], r, &rows[i]) && typeHasStorage(r.Definition.DataType)
-            && r.ItemID == requests->at(0).ItemID && rows[i].KeyCount == rows[0].KeyCount
-            && r.Definition.DBTableName == requests->at(0).Definition.DBTableName;
+        batch = r.ValueBuffer && typeHasStorage(r.Definition.DataType)
+            && qBound(0, qMin(int(r.KeyCount), int(r.Definition.Level)), 9) == keyCount
+            && r.Definition.DBTableName == first.Definition.DBTableName;
+        for (int k = 0; batch && k < keyCount; ++k)
+            batch = r.Keys[k] >= 0 && r.Definition.SubIndexItem[k] == first.Definition.SubIndexItem[k];
     }
     if (!batch) {
         IPhotoItemValueStore::ReadPhotoItems(photoIds, requests, database, codes);
         return;
     }
-    const ItemDefinition& d = rows[0].Definition;
-    const int keyCount = rows[0].KeyCount;
-    const int type = d.DataType;
+    const ItemDefinition d = first.Definition;  // the requests are written below
+    QStringList keyColumns;
     QString order = QStringLiteral("PhotoID");
-    for (int k = 1; k <= keyCount; ++k) order += QStringLiteral(", ") + d.keyColumn(k);
+    for (int k = 1; k <= keyCount; ++k) {
+        keyColumns << d.keyColumn(k);
+        order += QStringLiteral(", ") + keyColumns.last();
+    }
     // Only the columns read: an item table can be wide. A table that lacks one of them fails the
     // narrow query, and the whole rows are read instead, so each request gets the code it had.
-    const QString columns = order + QStringLiteral(", ID_") + QString::number(requests->at(0).ItemID);
+    QString columns = order;
+    QList<qint32> items;
+    for (qsizetype i = 0; i < n; ++i) {
+        const qint32 item = requests->at(i).ItemID;
+        if (items.contains(item)) continue;
+        items << item;
+        columns += QStringLiteral(", ID_") + QString::number(item);
+    }
 
     QList<qint32> distinct = photoIds.first(n);
     std::sort(distinct.begin(), distinct.end());
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
 
     codes->fill(DAO_NO_ROW, n);
-    // The requests of each photo and keys, by the bytes of the photo id and the keys.
     auto keyOf = [keyCount](qint32 photo, const qint32* keys) {
-        qint32 all[10] = {photo};
-        for (int k = 0; k < keyCount && k < 9; ++k) all[k + 1] = keys[k];
-        return QByteArray(reinterpret_cast<const char*>(all), qsizetype(sizeof(qint32)) * (1 + qMin(keyCount, 9)));
+        RowKey key;
+        key.values[0] = photo;
+        for (int k = 0; k < keyCount; ++k) key.values[k + 1] = keys[k];
+        return key;
     };
-    QHash<QByteArray, QList<qsizetype>> wanted;
-    for (qsizetype i = 0; i < n; ++i) wanted[keyOf(photoIds[i], rows[i].Keys)].append(i);
+    QHash<RowKey, QList<qsizetype>> wanted;
+    wanted.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) wanted[keyOf(photoIds[i], requests->at(i).Keys)].append(i);
 
     constexpr qsizetype kSlice = 500;
     for (qsizetype from = 0; from < distinct.size(); from += kSlice) {
-        QStringList ids;
-        for (qint32 id : distinct.mid(from, kSlice)) ids << QString::number(id);
+        const QList<qint32> slice = distinct.mid(from, kSlice);
         CPhotoTable table;
         int rc = table.AttachDatabase(database);
-        const QString where = QStringLiteral(" FROM %1 WHERE PhotoID IN (%2) ORDER BY %3").arg(d.DBTableName, ids.join(u','), order);
-        if (rc == DAO_OK) rc = table.OpenPhotoMain(dbOpenSnapshot, dbReadOnly, QStringLiteral("SELECT ") + columns + where);
-        if (rc != DAO_OK && table.IsDatabaseOpen()) rc = table.OpenPhotoMain(dbOpenSnapshot, dbReadOnly, QStringLiteral("SELECT *") + where);
+        // Consecutive ids (photos imported together) read as one range, bound, so the query text
+        // is the same for every slice; the rows of ids not asked for are passed over below.
+        QString where;
+        QVariantList params;
+        if (slice.last() - qint64(slice.first()) < 2 * slice.size()) {
+            where = QStringLiteral(" FROM %1 WHERE PhotoID BETWEEN ? AND ? ORDER BY %2").arg(d.DBTableName, order);
+            params << slice.first() << slice.last();
+        } else {
+            QStringList ids;
+            for (qint32 id : slice) ids << QString::number(id);
+            where = QStringLiteral(" FROM %1 WHERE PhotoID IN (%2) ORDER BY %3").arg(d.DBTableName, ids.join(u','), order);
+        }
+        if (rc == DAO_OK) rc = table.OpenPhotoMain(dbOpenSnapshot, dbReadOnly, QStringLiteral("SELECT ") + columns + where, params);
+        if (rc != DAO_OK && table.IsDatabaseOpen())
+            rc = table.OpenPhotoMain(dbOpenSnapshot, dbReadOnly, QStringLiteral("SELECT *") + where, params);
         if (rc != DAO_OK) {
-            for (qint32 id : distinct.mid(from, kSlice))
-                for (qsizetype i = 0; i < n; ++i)
-                    if (photoIds[i] == id) (*codes)[i] = rc;
+            for (qsizetype i = 0; i < n; ++i)
+                if (std::binary_search(slice.begin(), slice.end(), photoIds[i])) (*codes)[i] = rc;
             continue;
         }
         CDaoRecordsetEx* rs = table.GetRecordsetEx();
-        QSet<QByteArray> seen;
+        // The key columns by number, looked up once for the query.
+        QList<int> keyAt{rs->GetRecordset()->fieldIndex(QStringLiteral("PhotoID"))};
+        for (const QString& c : std::as_const(keyColumns)) keyAt << rs->GetRecordset()->fieldIndex(c);
+        QSet<RowKey> seen;
         for (int row = 0, count = table.GetRecordCount(); row < count; ++row) {
-            if (rs->MoveFirst() != DAO_OK || rs->Move(row) != DAO_OK) break;
+            // The open leaves the first row current.
+            if (row > 0 && rs->MoveNext() != DAO_OK) break;
             qint32 keys[9] = {};
             qint32 photo = 0;
-            bool ok = rs->GetFieldLong(QStringLiteral("PhotoID"), &photo) == DAO_OK;
-            for (int k = 0; ok && k < keyCount; ++k) ok = rs->GetFieldLong(d.keyColumn(k + 1), &keys[k]) == DAO_OK;
+            bool ok = rs->GetFieldLongAt(keyAt[0], &photo) == DAO_OK;
+            for (int k = 0; ok && k < keyCount; ++k) ok = rs->GetFieldLongAt(keyAt[k + 1], &keys[k]) == DAO_OK;
             if (!ok) continue;
-            const QByteArray key = keyOf(photo, keys);
+            const RowKey key = keyOf(photo, keys);
             // The first matching row, as the single read takes it.
             if (seen.contains(key)) continue;
             seen.insert(key);
@@ -194,6 +236,7 @@ void CPhotoItemRowStore::ReadPhotoItems(const QList<qint32>& photoIds, QList<Ite
             if (it == wanted.constEnd()) continue;
             for (qsizetype i : *it) {
                 ItemValueRecord& r = (*requests)[i];
+                const int type = r.Definition.DataType;
                 QVariant value;
                 const int read = table.ReadItemValues(r.ItemID, type, &value, r.BufferSize > 0 ? r.BufferSize : 255);
                 if (read == DAO_OK) toBuffer(type, value, r.ValueBuffer);

@@ -14,7 +14,8 @@ public:
     // Writes the request's value (creating the row when needed). 0; the store's code otherwise.
     virtual int WritePhotoItem(qint32 photoId, ItemValueRecord* request, CDaoDatabase* database) = 0;
     // ReadPhotoItem for many photos at once: codes[i] is the code of requests[i] for photoIds[i].
-    // The requests are of one item (one definition). A store may read them in fewer queries.
+    // The requests are of one table (one item or items of the same keys). A store may read them
+    // in fewer queries.
     virtual void ReadPhotoItems(const QList<qint32>& photoIds, QList<ItemValueRecord>* requests, CDaoDatabase* database,
                                 QList<int>* codes)
     {

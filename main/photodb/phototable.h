@@ -67,6 +67,8 @@ public:
     // file is opened here (shared, read-only when no pool is registered); the caller then closes
     // with CloseRecordset(1). 0; 51 a query is open; the open codes.
     int OpenPhotoMain(int openType, int options, const QString& sql = QString());
+    // The same with values bound to the query's "?" placeholders in order.
+    int OpenPhotoMain(int openType, int options, const QString& sql, const QVariantList& params);
     int OpenByPhotoId(int openType, int options, qint32 photoId, const QString& table = kMainTable);
     // The photo's rows of the record's item table with all given keys, ordered by the keys.
     int OpenItemRows(int openType, int options, const PhotoItemValueRecord* record);

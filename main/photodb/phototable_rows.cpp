@@ -8,11 +8,17 @@
 
 namespace {
 
-QString itemColumnName(qint32 itemId) { return QStringLiteral("ID_%1").arg(itemId); }
+// Built without arg(): this runs for every value of a batch read.
+QString itemColumnName(qint32 itemId) { return QLatin1String("ID_") + QString::number(itemId); }
 
 }  // namespace
 
 int CPhotoTable::OpenPhotoMain(int openType, int options, const QString& sql)
+{
+    return OpenPhotoMain(openType, options, sql, {});
+}
+
+int CPhotoTable::OpenPhotoMain(int openType, int options, const QString& sql, const QVariantList& params)
 {
     if (m_recordset) return DAO_RECORDSET_EXISTS;
     const QString text = sql.isNull() ? QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN") : sql;
@@ -20,7 +26,7 @@ int CPhotoTable::OpenPhotoMain(int openType, int options, const QString& sql)
     bool openedHere = false;
     const int rc = UsePooledOrOwnDatabase(PhotoDatabasePath(), false, true, &openedHere);
     if (rc != DAO_OK) return rc;
-    return OpenRecordsetOnDatabase(openType, text, options, openedHere);
+    return OpenRecordsetOnDatabase(openType, text, options, openedHere, params);
 }
 
 int CPhotoTable::OpenByPhotoId(int openType, int options, qint32 photoId, const QString& table)

@@ -105,33 +105,62 @@ TEST(PlacingRun, AnItemReadForManyPhotosAsForEachAlone)
     ProviderAlbum album(kIssueYears.last());
     CItemDefinitionTable& store = *album.provider;
     const ItemDefinition* title = store.FindItem(4, CItemDefinitionTable::kPhotoInformation);
+    const ItemDefinition* second = store.FindItem(7, CItemDefinitionTable::kPhotoInformation);
     ASSERT_NE(title, nullptr);
-    const qint32 filled = store.AddNewPhoto(QString()), empty = store.AddNewPhoto(QString()), missing = empty + 50;
-    album.database()->execute(QStringLiteral("UPDATE %1 SET ID_4 = ? WHERE PhotoID = ?").arg(title->DBTableName), {QStringLiteral("基礎 %1"), filled});
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->DBTableName, title->DBTableName);
+    ASSERT_EQ(second->Level, title->Level);
+    const qint32 filled = store.AddNewPhoto(QString()), empty = store.AddNewPhoto(QString());
+    ASSERT_EQ(empty, filled + 1);
+    album.database()->execute(QStringLiteral("UPDATE %1 SET ID_4 = ?, ID_7 = ? WHERE PhotoID = ?").arg(title->DBTableName),
+                              {QStringLiteral("基礎 %1"), QStringLiteral("第二"), filled});
+    // A request of item 99999 asks for a column the table lacks.
+    auto definitionOf = [&](qint32 item) {
+        ItemDefinition d = item == 7 ? *second : *title;
+        d.ItemID = item;
+        return d;
+    };
 
-    for (const qint32 item : {4, 99999}) {
-        SCOPED_TRACE(item);
-        const QList<qint32> photos{filled, empty, missing};
-        QList<QString> batchValues(photos.size()), singleValues(photos.size());
+    struct Case {
+        const char* name;
+        QList<qint32> photos;  // empty + 1 and empty + 50 have no row
+        QList<qint32> items;
+    };
+    const Case cases[] = {
+        {"sparse ids", {filled, empty, empty + 50}, {4}},
+        {"sparse ids, no column", {filled, empty, empty + 50}, {99999}},
+        {"dense ids", {empty, filled, empty + 1}, {4}},
+        {"two items of one table, dense", {filled, empty, empty + 1, filled}, {4, 7}},
+        {"two items of one table, sparse", {empty + 50, filled, empty}, {7, 4}},
+        {"an item and a missing column", {filled, empty + 1}, {4, 99999}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<qint32> owners;
+        QList<QString> batchValues, singleValues;
+        for (qsizetype p = 0; p < c.photos.size() * c.items.size(); ++p) batchValues << QString(), singleValues << QString();
         QList<ItemValueRecord> requests;
-        for (QString& v : batchValues) {
-            ItemValueRecord r;
-            r.ItemID = item;
-            r.Definition = *title;
-            r.Definition.ItemID = item;
-            r.ValueBuffer = &v;
-            requests << r;
+        for (qint32 photo : c.photos) {
+            for (qint32 item : c.items) {
+                ItemValueRecord r;
+                r.ItemID = item;
+                r.Definition = definitionOf(item);
+                r.ValueBuffer = &batchValues[requests.size()];
+                requests << r;
+                owners << photo;
+            }
         }
         CPhotoItemRowStore rows;
         QList<int> codes;
-        rows.ReadPhotoItems(photos, &requests, album.database(), &codes);
-        ASSERT_EQ(codes.size(), photos.size());
-        for (int i = 0; i < photos.size(); ++i) {
+        rows.ReadPhotoItems(owners, &requests, album.database(), &codes);
+        ASSERT_EQ(codes.size(), owners.size());
+        for (int i = 0; i < owners.size(); ++i) {
             ItemValueRecord single = requests[i];
             single.ValueBuffer = &singleValues[i];
-            EXPECT_EQ(codes[i], rows.ReadPhotoItem(photos[i], &single, album.database())) << "photo " << i;
-            EXPECT_EQ(batchValues[i], singleValues[i]) << "photo " << i;
+            EXPECT_EQ(codes[i], rows.ReadPhotoItem(owners[i], &single, album.database())) << "request " << i;
+            EXPECT_EQ(batchValues[i], singleValues[i]) << "request " << i;
+            if (owners[i] == filled && requests[i].ItemID == 4) EXPECT_EQ(batchValues[i], QStringLiteral("基礎 %1"));
+            if (owners[i] == filled && requests[i].ItemID == 7) EXPECT_EQ(batchValues[i], QStringLiteral("第二"));
         }
-        if (item == 4) EXPECT_EQ(batchValues[0], QStringLiteral("基礎 %1"));
     }
 }
