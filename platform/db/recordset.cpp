@@ -592,6 +592,22 @@ Recordset::WritePlan Recordset::buildWriteSql(bool adding) const
     return plan;
 }
 
+// A row just added, held in its place: read back whole (reread), or made by fill from the values
+// written. The current row stays the one that was current before the adding.
+template <class Fill>
+void Recordset::holdAddedRow(qint64 rowid, bool reread, Fill&& fill)
+{
+    std::vector<QVariant>& row = m_newRow;
+    row.resize(m_columns.size());
+    for (QVariant& v : row)
+        if (v.isValid()) v = QVariant();
+    if (reread) refetch(rowid, row.data());
+    else fill(row);
+    const int at = sortedPositionOf(row.data());
+    insertRow(at, rowid, row.data());
+    if (m_pos >= at) ++m_pos;
+}
+
 int Recordset::sortedPositionOf(const QVariant* row)
 {
     const int count = rowCount();
@@ -797,25 +813,15 @@ void Recordset::update()
         return;
     }
     if (adding) {
+        endEdit();
         const qint64 rowid = sqlite3_last_insert_rowid(c->handle());
-        std::vector<QVariant>& row = m_newRow;
-        row.resize(nc);
-        for (QVariant& v : row)
-            if (v.isValid()) v = QVariant();
-        if (reread) {
-            refetch(rowid, row.data());
-        } else {
+        holdAddedRow(rowid, reread, [&](std::vector<QVariant>& row) {
             for (size_t i = 0; i < nc; ++i) {
                 if (m_dirty[i]) row[i] = displayOf(std::move(m_bufferStorage[int(i)]), FieldType(m_columns[i].type));
                 else if (m_columns[i].rowidAlias) row[i] = int(rowid);
             }
             for (size_t k = 0; k < returnedCols.size(); ++k) row[size_t(returnedCols[k])] = std::move(returned[k]);
-        }
-        endEdit();
-        const int at = sortedPositionOf(row.data());
-        insertRow(at, rowid, row.data());
-        // The current row stays the one that was current before AddNew.
-        if (m_pos >= at) ++m_pos;
+        });
         return;
     }
     endEdit();
@@ -944,21 +950,12 @@ void Recordset::addRows(const std::vector<int>& fields, const QList<QVariantList
             if (m_pos >= at) ++m_pos;
             continue;
         }
-        std::vector<QVariant>& row = m_newRow;
-        row.resize(nc);
-        for (QVariant& v : row)
-            if (v.isValid()) v = QVariant();
-        if (reread) {
-            refetch(rowid, row.data());
-        } else {
+        holdAddedRow(rowid, reread, [&](std::vector<QVariant>& row) {
             for (size_t i = 0; i < nc; ++i) {
                 if (slotOf[i] >= 0) row[i] = displayOf(std::move(storage[slotOf[i]]), FieldType(m_columns[i].type));
                 else if (m_columns[i].rowidAlias) row[i] = int(rowid);
             }
-        }
-        const int at = sortedPositionOf(row.data());
-        insertRow(at, rowid, row.data());
-        if (m_pos >= at) ++m_pos;
+        });
     }
 }
 

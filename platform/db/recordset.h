@@ -123,6 +123,8 @@ private:
     void refetch(qint64 rowid, QVariant* into) const;
     int positionOf(qint64 rowid);
     int sortedPositionOf(const QVariant* rowValues);
+    template <class Fill>
+    void holdAddedRow(qint64 rowid, bool reread, Fill&& fill);
     void insertRow(int at, qint64 rowid, QVariant* values);  // moves the values in
     void eraseRow(int at);
     void moveGap(int at);
