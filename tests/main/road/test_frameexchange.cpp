@@ -3,6 +3,7 @@
 // start, and a frame moved out of the album. The frames' links and text rows in the album
 // database follow their photos and text files, and the page draws what the frames now hold.
 #include "roadfixture.h"
+#include "../albumview/shownpictures.h"
 
 #include "albumpageindex.h"
 #include "albumpagestore.h"
@@ -137,8 +138,11 @@ protected:
                 if (qGray(shot.pixel(x, y)) < 96) ++dark;
         return double(dark) / (r.width() * r.height());
     }
+    // The view decodes its pictures in the background: a screenshot waits for the shown ones.
     QImage shot()
     {
+        settle();
+        EXPECT_TRUE(albumviewtest::waitForShownPictures(*albumView())) << "the shown pictures did not come";
         settle();
         return albumView()->viewport()->grab().toImage();
     }
