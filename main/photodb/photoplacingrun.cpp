@@ -14,12 +14,12 @@ CPhotoPlacingRun::CPhotoPlacingRun(CItemDefinitionTable* table) : m_table(table)
 {
     if (!m_table || !m_table->attachPhotoDatabase(&m_flags)) return;
     m_database = m_flags.GetDatabase();
-    if (const ItemDefinition* figure = m_table->FindItem(kFigureFileItem, CItemDefinitionTable::kPhotoInformation)) m_figure = *figure;
+    const ItemDefinition* figure = m_table->FindItem(kFigureFileItem, CItemDefinitionTable::kPhotoInformation);
     // A slot's flags in one row update: the reference flag as the figure item now stands (0
     // without one), and the album flag with attach. Each was a statement of its own, three
     // writes of the same wide row a placed photo.
     QString reference;
-    m_figureRc = m_figure ? CPhotoNecessaryFlags::ReferencePicCondition(*m_figure, &reference) : CItemDefinitionTable::kItemNotFound;
+    m_figureRc = figure ? CPhotoNecessaryFlags::ReferencePicCondition(*figure, &reference) : CItemDefinitionTable::kItemNotFound;
     if (reference.isEmpty()) reference = QStringLiteral("0");
     m_flagsParameters = reference.contains(u'?') ? 2 : 1;
     const QString update = QStringLiteral("UPDATE TBL_PHOTO_MAIN SET ExistReferencePic = ") + reference;

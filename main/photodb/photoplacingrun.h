@@ -13,7 +13,6 @@
 
 #include <QString>
 #include <memory>
-#include <optional>
 
 namespace db {
 class Recordset;
@@ -40,7 +39,6 @@ private:
     CItemDefinitionTable* m_table;
     CPhotoNecessaryFlags m_flags;  // attached to the pool's database for the run
     CDaoDatabase* m_database = nullptr;
-    std::optional<ItemDefinition> m_figure;  // the figure item; none when the standard has none
     QString m_flagsSql, m_flagsAttachSql;    // UpdatePictureFlags's row update, without and with attach
     int m_flagsParameters = 1;               // how many times the statement takes the photo's id
     int m_figureRc = 0;                      // what the reference flag's step answers as the figure item stands
