@@ -63,6 +63,11 @@ function(rz_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   rz_use_pch(${name} CORE)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${RZ_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${RZ_UNITY_BATCH_SIZE})
+  # Each .cpp of a class with Q_OBJECT ends by including its moc file, so the moc code compiles in
+  # the unity batch that has already parsed the class's headers. The collection file stays empty:
+  # loading the precompiled headers would be all of its compile.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # Test executable of one folder under tests/: every .cpp of the folder, one CTest entry per suite.

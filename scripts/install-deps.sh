@@ -3,7 +3,7 @@
 # Quick when everything is already there.
 set -euo pipefail
 PKGS=(
-  build-essential cmake ninja-build pkg-config ccache lld
+  build-essential clang cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libgl-dev
   libsqlite3-dev sqlite3 libxml2-dev libxml2-utils libexiv2-dev libtiff-dev libpng-dev

@@ -5,7 +5,15 @@ cd "$(dirname "$0")/.."
 # Built apart from the start command's build/: the code at -Og compiles faster and is tested
 # the same way (see RZ_CODE_OPTIMIZATION in CMakeLists.txt).
 export BUILD_DIR=${BUILD_DIR:-build-tests}
-RZ_CONFIGURE="-DRZ_CODE_OPTIMIZATION=-Og" bash scripts/build.sh
+# clang: it compiles the tests in less than half of GCC's time, and the test run is mostly its
+# build. The programs users start stay GCC's; the sanitizer runs use clang too. No compiler cache:
+# a clean build only pays its extra preprocessing.
+TEST_CXX=clang++; TEST_CC=clang
+if [ -f "$BUILD_DIR/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:.*$TEST_CXX" "$BUILD_DIR/CMakeCache.txt"; then
+  rm -rf "$BUILD_DIR"  # made with another compiler by an earlier version of this script
+fi
+RZ_CONFIGURE="-DCMAKE_C_COMPILER=$TEST_CC -DCMAKE_CXX_COMPILER=$TEST_CXX -DRZ_CCACHE=OFF -DRZ_CODE_OPTIMIZATION=-Og" \
+  bash scripts/build.sh
 cd "$BUILD_DIR"
 # The tests kill their processes, they never cut the power: a flush to the disk adds nothing they
 # check, and it was half of their time. eatmydata turns the flushes into no-ops for the test run

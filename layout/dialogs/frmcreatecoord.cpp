@@ -77,3 +77,5 @@ void frmCreateCoord::done(int result)
     SaveProfileSetting(kSettingsApp, kEnvironment, unitKey(m_layout), QString::number(m_cmb->currentIndex()));
     QDialog::done(result);
 }
+
+#include "moc_frmcreatecoord.cpp"

@@ -612,3 +612,5 @@ int frmFrameMagnify::OpenImageDialog(QString& fileName)
     fileName = files.first();
     return 1;
 }
+
+#include "moc_frmframemagnify.cpp"

@@ -246,3 +246,5 @@ void frmLayoutChoice::cancel()
     m_index = -1;
     hide();
 }
+
+#include "moc_frmlayoutchoice.cpp"

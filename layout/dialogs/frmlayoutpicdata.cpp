@@ -242,3 +242,5 @@ void frmLayoutPicData::cancel()
     m_setVisible = 0;
     hide();
 }
+
+#include "moc_frmlayoutpicdata.cpp"

@@ -919,3 +919,5 @@ void frmSheetEdit::done(int result)
     QDialog::done(result);
 }
 
+
+#include "moc_frmsheetedit.cpp"

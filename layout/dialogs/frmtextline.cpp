@@ -144,3 +144,5 @@ void frmTextLine::cancel()
     m_status = 2;
     hide();
 }
+
+#include "moc_frmtextline.cpp"

@@ -522,3 +522,5 @@ void frmLayoutMake::reject()
     }
     ConfirmQuit();
 }
+
+#include "moc_frmlayoutmake.cpp"

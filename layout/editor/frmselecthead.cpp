@@ -236,3 +236,5 @@ void frmSelectHead::reject()
     m_status = 1;
     QDialog::reject();
 }
+
+#include "moc_frmselecthead.cpp"

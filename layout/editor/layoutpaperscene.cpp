@@ -347,3 +347,5 @@ void LayoutPaperScene::drawHandles(const QRectF& r, bool outside)
 }
 
 }  // namespace layoutedit
+
+#include "moc_layoutpaperscene.cpp"

@@ -688,3 +688,5 @@ void frmHLayoutMake::reject()
 {
     ConfirmExit();
 }
+
+#include "moc_frmhlayoutmake.cpp"

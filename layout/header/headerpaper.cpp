@@ -122,3 +122,5 @@ void HeaderPaper::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && released) released(toMm(e->position()));
 }
+
+#include "moc_headerpaper.cpp"

@@ -91,3 +91,5 @@ void HeaderPreview::paintEvent(QPaintEvent*)
         DrawFontText(p, r.left() * 1440.0 / logicalDpiX(), r.top() * 1440.0 / logicalDpiY(), s, t.text);
     }
 }
+
+#include "moc_headerpreview.cpp"

@@ -722,3 +722,5 @@ void frmLayout::mnuL_Del_Click()
     m_layout.subDelete_Data(m_layout.LayoutCD(), m_layout.LRType(), m_layout.entries()[size_t(m_current)].SizeCD, 1);
     InitForm();
 }
+
+#include "moc_frmlayout.cpp"

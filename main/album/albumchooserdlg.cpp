@@ -262,3 +262,5 @@ void CAlbumChooserDlg::accept()
     }
     QDialog::accept();
 }
+
+#include "moc_albumchooserdlg.cpp"

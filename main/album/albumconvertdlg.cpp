@@ -489,3 +489,5 @@ bool COldAlbumConvertDlg::ResaveEmbeddedObjects(const QString& album)
     }
     return true;
 }
+
+#include "moc_albumconvertdlg.cpp"

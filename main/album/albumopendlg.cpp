@@ -135,3 +135,5 @@ void CPAFileDlg::OnFileNameChange(const QString& path)
     }
     m_preview->SetImage(image);
 }
+
+#include "moc_albumopendlg.cpp"

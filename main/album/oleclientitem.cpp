@@ -367,3 +367,5 @@ bool CVidavuCntrItem::TakeBackChanges()
     SaveItemFiles(false);
     return true;
 }
+
+#include "moc_oleclientitem.cpp"

@@ -307,3 +307,5 @@ void CVidavuDoc::RefreshCustomTreePanes(int rebuild)
 {
     ForShownRows(*this, false, [&](QObject* w) { PostMessageTo(w, UM_TREECUSTOMREFRESH, rebuild, 0); });
 }
+
+#include "moc_vidavudoc.cpp"

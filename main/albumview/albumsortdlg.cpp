@@ -213,3 +213,5 @@ void CAlbumSortDlg::accept()
     SortAlbumFrames(*m_doc, request);
     QDialog::accept();
 }
+
+#include "moc_albumsortdlg.cpp"

@@ -131,3 +131,5 @@ QAction* CAlbumToolBarCtrl::actionOf(int command) const
         if (commandOf(a) == command) return a;
     return nullptr;
 }
+
+#include "moc_albumtoolbarctrl.cpp"

@@ -122,3 +122,5 @@ void CBatchCreateSettingDlg::accept()
     m_newAlbum = m_groups[0]->checkedId() == 1;
     QDialog::accept();
 }
+
+#include "moc_batchcreatesettingdlg.cpp"

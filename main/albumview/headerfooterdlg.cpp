@@ -224,3 +224,5 @@ void CHeaderFooterDlg::accept()
     }
     QDialog::accept();
 }
+
+#include "moc_headerfooterdlg.cpp"

@@ -402,3 +402,5 @@ int CHeaderTableInput::Run(CVidavuDoc& doc, int page, int table, QWidget* parent
         WriteRows(*doc.GetLayoutCache(), *doc.GetPageIndex(), page, table, dlg.texts(), dlg.sharedRowChanged());
     return result;
 }
+
+#include "moc_headertableinput.cpp"

@@ -87,3 +87,5 @@ bool CInsertObjectDlg::WriteNewObject(NewKind kind, const QSize& size, const QSt
                                .toUtf8();
     return file.write(svg) == svg.size() && file.flush();
 }
+
+#include "moc_insertobjectdlg.cpp"

@@ -164,3 +164,5 @@ void CPictureDecodeQueue::delivered()
 {
     if (Outstanding() == 0) emit idle();
 }
+
+#include "moc_picturedecodequeue.cpp"

@@ -191,3 +191,5 @@ void CPrintSettingDlg::accept()
     }
     QDialog::accept();
 }
+
+#include "moc_printsettingsdlg.cpp"

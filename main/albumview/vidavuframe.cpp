@@ -243,3 +243,5 @@ void CVidavuFrame::UpdateStatusPanes()
     m_panes[4]->setText(paper);
     m_panes[5]->setText(onePage && cache ? (cache->GetPaperOrientation(layout) != 0 ? QStringLiteral("縦") : QStringLiteral("横")) : QString());
 }
+
+#include "moc_vidavuframe.cpp"

@@ -798,3 +798,5 @@ bool CVidavuView::IsPrinterDevice(const QPaintDevice* device)
 {
     return device && (device->devType() == QInternal::Printer || dynamic_cast<const QPagedPaintDevice*>(device));
 }
+
+#include "moc_vidavuview.cpp"

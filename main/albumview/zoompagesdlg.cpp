@@ -176,3 +176,5 @@ void CZoomPagesDlg::accept()
     m_columns = columns;
     QDialog::accept();
 }
+
+#include "moc_zoompagesdlg.cpp"

@@ -212,3 +212,5 @@ void COutputErrorListDlg::showEvent(QShowEvent* e)
     m_grid->resizeColumnsToContents();
     QDialog::showEvent(e);
 }
+
+#include "moc_buildingworksdlg.cpp"

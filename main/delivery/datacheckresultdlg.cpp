@@ -293,3 +293,5 @@ void CDataCheckResultDlg::done(int r)
     KeepWindowRect();
     QDialog::done(r);
 }
+
+#include "moc_datacheckresultdlg.cpp"

@@ -53,3 +53,5 @@ void CCreateOrderDlg::accept()
     }
     MessageBoxEx(QStringLiteral("作成順を選択してください。"), MB_OK | MB_ICONWARNING, {}, this);
 }
+
+#include "moc_deliveryorderdlg.cpp"

@@ -614,3 +614,5 @@ int CXmlOutputDlg::RunWriter(const QString& root, int order, QString* photoFolde
     if (changes) *changes = writer.Changes();
     return int(result);
 }
+
+#include "moc_deliveryoutputdlg.cpp"

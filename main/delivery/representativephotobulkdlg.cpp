@@ -146,3 +146,5 @@ int RunRepresentativePhotoSetting(const CItemDefinitionTable* definitions, const
     MessageBoxEx(QStringLiteral("設定が完了しました。"), MB_OK | MB_ICONINFORMATION, {}, parent);
     return 0;
 }
+
+#include "moc_representativephotobulkdlg.cpp"

@@ -270,3 +270,5 @@ void CBrightnessDlg::accept()
 }
 
 void CBrightnessDlg::ApplyToOwner(const QImage& picture) { emit pictureApplied(picture); }
+
+#include "moc_brightnessdlg.cpp"

@@ -338,3 +338,5 @@ bool CConstructionValueDlg::eventFilter(QObject* watched, QEvent* event)
     }
     return QDialog::eventFilter(watched, event);
 }
+
+#include "moc_constructionvaluedlg.cpp"

@@ -172,3 +172,5 @@ QPixmap RenderListThumbnail(const QString& file, const QColor& background, const
     p.end();
     return QPixmap::fromImage(cell);
 }
+
+#include "moc_marklistctrl.cpp"

@@ -138,3 +138,5 @@ QImage COleObjectItem::RenderPicture(QSize maxSize) const
     p.drawText(card.rect(), Qt::AlignCenter | Qt::TextWordWrap, QFileInfo(m_oleFile).completeBaseName() + u'.' + m_suffix);
     return card;
 }
+
+#include "moc_oleobjectitem.cpp"

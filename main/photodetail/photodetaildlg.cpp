@@ -672,7 +672,7 @@ void CPhotoDetailDlg::OnIdle()
 int CPhotoDetailDlg::VisibleCount() const
 {
     const int height = s_workAreaHeightForTesting > 0 ? s_workAreaHeightForTesting : workArea().height();
-    return int(std::floor(double(height) / kVisibleRowHeight + 0.5)) + 2;
+    return int(std::floor(double(height) / int(kVisibleRowHeight) + 0.5)) + 2;
 }
 
 void CPhotoDetailDlg::SetWorkAreaHeightForTesting(int height) { s_workAreaHeightForTesting = height; }
@@ -1034,3 +1034,5 @@ void CPhotoDetailDlg::SetNavigationMenuTexts()
     m_actions.value(1152)->setText(album ? QStringLiteral("前ページへ(&T)") : QStringLiteral("前のフォルダへ移動(&T)"));
     m_actions.value(1161)->setText(album ? QStringLiteral("次ページへ(&L)") : QStringLiteral("次のフォルダへ移動(&L)"));
 }
+
+#include "moc_photodetaildlg.cpp"

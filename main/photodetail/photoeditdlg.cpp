@@ -581,3 +581,5 @@ void CPhotoEditDlg::keyPressEvent(QKeyEvent* e)
     }
     QDialog::keyPressEvent(e);
 }
+
+#include "moc_photoeditdlg.cpp"

@@ -643,3 +643,5 @@ void CPhotoItemPane::markChanged()
 {
     if (m_photoId != 0) m_changedPhotos.insert(m_photoId);
 }
+
+#include "moc_photoitempane.cpp"

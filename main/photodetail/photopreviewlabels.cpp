@@ -84,3 +84,5 @@ bool IsDesktopEditableExtension(const QString& suffix)
     static const QStringList known = {"jpg", "jpeg", "tif", "tiff", "bmp", "png", "gif", "svg", "pdf", "wmf", "emf"};
     return known.contains(suffix.toLower());
 }
+
+#include "moc_photopreviewlabels.cpp"

@@ -892,3 +892,5 @@ void CPhotoPreviewPane::EndShellEdit()
     m_shell = ShellEdit{};
     DiscardEntry(&e.pending);
 }
+
+#include "moc_photopreviewpane.cpp"

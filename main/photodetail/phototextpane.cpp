@@ -728,3 +728,5 @@ void CPhotoTextPane::OpenLinkCopySettings()
     dlg.SetXmlId(qint32(m_photoId));
     dlg.DoModal();
 }
+
+#include "moc_phototextpane.cpp"

@@ -113,3 +113,5 @@ void CRefDrawingListCtrl::mouseReleaseEvent(QMouseEvent* e)
     m_pressRow = -1;
     CMarkListCtrl::mouseReleaseEvent(e);
 }
+
+#include "moc_refdrawinglistctrl.cpp"

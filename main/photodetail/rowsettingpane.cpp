@@ -290,3 +290,5 @@ void CRowSettingPane::hideEvent(QHideEvent* event)
     m_grid->SetProp30(false);
     if (HasChangedRows()) writeBack(GetCurrentTable());
 }
+
+#include "moc_rowsettingpane.cpp"

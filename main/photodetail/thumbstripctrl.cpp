@@ -51,3 +51,5 @@ void CThumbStripCtrl::scrollContentsBy(int dx, int dy)
     CMarkListCtrl::scrollContentsBy(dx, dy);
     if (dy) PostMessageTo(m_target, UM_STRIPSCROLLED);
 }
+
+#include "moc_thumbstripctrl.cpp"

@@ -284,3 +284,5 @@ void CTextLinkListDlg::reject()
     if (AnyChanged() && MessageBoxId(IDS_LINK_DISCARD_CONFIRM, MB_YESNO | MB_ICONQUESTION, {}, this) != IDYES) return;
     QDialog::reject();
 }
+
+#include "moc_xmllinkdlgs.cpp"

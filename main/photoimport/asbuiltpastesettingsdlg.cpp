@@ -45,3 +45,5 @@ void CAsBuiltPasteSettingsDlg::accept()
     SaveProfileSetting(AppProfileName(), kSection, kEntry, QString::number(value));
     QDialog::accept();
 }
+
+#include "moc_asbuiltpastesettingsdlg.cpp"

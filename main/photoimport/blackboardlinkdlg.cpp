@@ -65,3 +65,5 @@ void CBlackboardLinkDlg::accept()
     m_selectedIndex = selected.isEmpty() ? -1 : m_list->row(selected.first());
     QDialog::accept();
 }
+
+#include "moc_blackboardlinkdlg.cpp"

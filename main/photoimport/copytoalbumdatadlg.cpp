@@ -90,3 +90,5 @@ void CCopyToAlbumDataDlg::accept()
     m_result = 1;
     QDialog::accept();
 }
+
+#include "moc_copytoalbumdatadlg.cpp"

@@ -108,3 +108,5 @@ int CDuplicateImageDlg::Ask(const DuplicateQuestion& question, int* useForLater)
     if (useForLater) *useForLater = dlg.GetUseForLater();
     return answer;
 }
+
+#include "moc_duplicateimagedlg.cpp"

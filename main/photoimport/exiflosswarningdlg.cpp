@@ -69,3 +69,5 @@ int CExifLossWarningDlg::Confirm(int* suppress, QWidget* parent)
     CExifLossWarningDlg dlg(suppress, parent);
     return dlg.DoModal();
 }
+
+#include "moc_exiflosswarningdlg.cpp"

@@ -82,3 +82,5 @@ void CHashCheckConfirmDlg::reject()
     if (MessageBoxEx(QStringLiteral("画像取込を中断し、終了いたします。\nよろしいですか？"), MB_YESNO | MB_ICONQUESTION, QString(), this) == IDYES)
         done(0);
 }
+
+#include "moc_hashcheckconfirmdlg.cpp"

@@ -95,3 +95,5 @@ void CHashCheckResultDlg::OnCsvOutput()
     if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
     if (!m_library->WriteImportCsv(path, time)) MessageBoxEx(QStringLiteral("CSV出力に失敗しました。"), MB_OK | MB_ICONERROR, QString(), this);
 }
+
+#include "moc_hashcheckresultdlg.cpp"

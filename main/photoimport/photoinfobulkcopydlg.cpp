@@ -96,3 +96,5 @@ void CPhotoInfoBulkCopyDlg::accept()
     }
     QDialog::accept();
 }
+
+#include "moc_photoinfobulkcopydlg.cpp"

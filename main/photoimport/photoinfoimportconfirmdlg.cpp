@@ -211,3 +211,5 @@ int CPhotoInfoImportConfirmDlg::Ask()
     if (dlg.GetApplyToAll()) m_applyToAll = 1;
     return answer;
 }
+
+#include "moc_photoinfoimportconfirmdlg.cpp"

@@ -180,3 +180,5 @@ void CSvgPreviewDlg::reject()
     }
     QDialog::reject();
 }
+
+#include "moc_svgpreviewdlg.cpp"

@@ -698,3 +698,5 @@ void CAPhotoViewEx::selectTreeFolder(int pane, int mode, qint32 folder)
     if (!m_doc) return;
     if (QObject* tree = m_doc->GetTreeViewWindow(pane)) PostMessageTo(tree, UM_SELECTTREEFOLDER, mode, folder);
 }
+
+#include "moc_aphotoviewex.cpp"

@@ -471,3 +471,5 @@ QPoint CListViewEx::DragHotSpot(int draggedRow, const QPoint& at) const
     const int y = std::clamp(inCell.y() * 100 / std::max(1, m_cyCell), 0, 99);
     return QPoint(x, y);
 }
+
+#include "moc_listviewex.cpp"

@@ -155,3 +155,5 @@ void CThumbnailWorker::run()
     --g_running;
     m_running = false;
 }
+
+#include "moc_thumbnailworker.cpp"

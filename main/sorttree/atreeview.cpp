@@ -353,3 +353,5 @@ int CATreeView::GetCommandStates(int states[22]) const
     }
     return m_tree->GetCommandState(states);
 }
+
+#include "moc_atreeview.cpp"

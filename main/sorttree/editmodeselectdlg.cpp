@@ -36,3 +36,5 @@ CEditModeSelectDlg::CEditModeSelectDlg(QWidget* parent) : QDialog(parent)
     connect(cancel, &QPushButton::clicked, this, &CEditModeSelectDlg::reject);
     cancel->setDefault(true);
 }
+
+#include "moc_editmodeselectdlg.cpp"

@@ -67,3 +67,5 @@ void CFolderNameDlg::accept()
     if (m_command == ID_PASTE) m_pasteName = name;
     QDialog::accept();
 }
+
+#include "moc_foldernamedlg.cpp"

@@ -98,3 +98,5 @@ void CMoveConfirmDlg::reject()
     m_answer = AnswerCancel;
     done(0);
 }
+
+#include "moc_moveconfirmdlg.cpp"

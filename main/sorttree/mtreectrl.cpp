@@ -477,3 +477,5 @@ QIcon CmTreeCtrl::Image(int list, int index) const
     m_images.insert(key, icon);
     return icon;
 }
+
+#include "moc_mtreectrl.cpp"

@@ -85,3 +85,5 @@ void CPhotoMoveConfirmDlg::accept()
     if (m_remember->isChecked() && m_save) m_save(m_answer);
     QDialog::accept();
 }
+
+#include "moc_photomoveconfirmdlg.cpp"

@@ -87,3 +87,5 @@ void CSearchConditionDlg::accept()
     }
     QDialog::accept();
 }
+
+#include "moc_searchconditiondlg.cpp"

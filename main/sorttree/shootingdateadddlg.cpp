@@ -71,3 +71,5 @@ void CShootingDateAddDlg::reject()
     m_key = 0;
     QDialog::reject();
 }
+
+#include "moc_shootingdateadddlg.cpp"

@@ -71,3 +71,5 @@ void CSortFolderAddDlg::accept()
     m_links = links;
     QDialog::accept();
 }
+
+#include "moc_sortfolderadddlg.cpp"

@@ -121,3 +121,5 @@ void CSortFolderCheckDlg::accept()
     }
     QDialog::accept();
 }
+
+#include "moc_sortfoldercheckdlg.cpp"

@@ -246,3 +246,5 @@ void CSortFolderSettingsDlg::accept()
     }
     QDialog::accept();
 }
+
+#include "moc_sortfoldersettingsdlg.cpp"

@@ -113,3 +113,5 @@ void CTreeTemplateDlg::accept()
     m_written = path;
     QDialog::accept();
 }
+
+#include "moc_treetemplatedlg.cpp"

@@ -229,3 +229,5 @@ void CWorkTypeSelectDlg::accept()
     if (m_added > 0 && m_onAdded) m_onAdded();
     QDialog::accept();
 }
+
+#include "moc_worktypeselectdlg.cpp"

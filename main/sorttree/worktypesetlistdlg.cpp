@@ -123,3 +123,5 @@ void CWorkTypeSetListDlg::DeleteSelected()
     if (QFileInfo::exists(path) && !QFile::remove(path)) MessageBoxEx(QStringLiteral("削除に失敗しました"), MB_OK, QString(), this);
     RefreshList();
 }
+
+#include "moc_worktypesetlistdlg.cpp"

@@ -274,3 +274,5 @@ void CAPreferenceNGString::onKeyDown(int* key, int /*shift*/)
         appendRow(m_user, QString(), QString());
     }
 }
+
+#include "moc_apreferencengstring.cpp"

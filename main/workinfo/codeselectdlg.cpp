@@ -404,3 +404,5 @@ int CCodeSelectDlg::LookupCodes()
     default: return 2;
     }
 }
+
+#include "moc_codeselectdlg.cpp"

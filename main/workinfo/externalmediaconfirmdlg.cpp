@@ -259,3 +259,5 @@ int ReadExternalMedia(const QString& path, qint16 kind, qint32 codeSystem, const
         if (e.kind == 0 && e.take == 1) taken->append(e);
     return rc;
 }
+
+#include "moc_externalmediaconfirmdlg.cpp"

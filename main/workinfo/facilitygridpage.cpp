@@ -227,3 +227,5 @@ QString CFacilityGridPage::labelFieldText(int labelId)
     if (labelId != kFacilityLabel) return CItemBoundPage::labelFieldText(labelId);
     return gridFieldText(m_grid, 2);
 }
+
+#include "moc_facilitygridpage.cpp"

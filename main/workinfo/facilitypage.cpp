@@ -703,3 +703,5 @@ void CFacilityPage::OnFacilityCodeLookup()
         RefreshLabels();
     }
 }
+
+#include "moc_facilitypage.cpp"

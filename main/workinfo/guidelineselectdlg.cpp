@@ -67,3 +67,5 @@ void CGuidelineSelectDlg::OnSelect()
 }
 
 void CGuidelineSelectDlg::reject() { QDialog::reject(); }
+
+#include "moc_guidelineselectdlg.cpp"

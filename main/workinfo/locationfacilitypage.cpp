@@ -341,3 +341,5 @@ QString CLocationFacilityPage::labelFieldText(int labelId)
     }
     return CItemBoundPage::labelFieldText(labelId);
 }
+
+#include "moc_locationfacilitypage.cpp"

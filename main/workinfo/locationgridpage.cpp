@@ -290,3 +290,5 @@ QString CLocationGridPage::labelFieldText(int labelId)
     if (labelId != 1117 && labelId != 1118) return CLocationFacilityPage::labelFieldText(labelId);
     return gridFieldText(labelId == 1117 ? m_stations : m_marks, 4);
 }
+
+#include "moc_locationgridpage.cpp"

@@ -84,3 +84,5 @@ QString CLocationRangePage::labelFieldText(int labelId)
     if (labelId == 1064) return {};
     return CLocationFacilityPage::labelFieldText(labelId);
 }
+
+#include "moc_locationrangepage.cpp"

@@ -221,3 +221,5 @@ int COrdererContractorPage::ApplyExternalMedia(const CExternalMediaEntries* medi
         }
     });
 }
+
+#include "moc_orderercontractorpage.cpp"

@@ -192,3 +192,5 @@ int CRemarksPage::ApplyExternalMedia(const CExternalMediaEntries* media)
         if (id == kRemarksItem) setControlText(kRemarksControl, text);
     });
 }
+
+#include "moc_remarkspage.cpp"

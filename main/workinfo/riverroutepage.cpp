@@ -1102,3 +1102,5 @@ int CRiverRoutePage::ApplyExternalMedia(const CExternalMediaEntries* media)
     RefreshLabels();
     return 0;
 }
+
+#include "moc_riverroutepage.cpp"

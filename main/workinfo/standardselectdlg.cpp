@@ -265,3 +265,5 @@ int CStandardSelectDlg::ApplyStandard(int flag)
     table.CloseRecordset(1);
     return rc;
 }
+
+#include "moc_standardselectdlg.cpp"

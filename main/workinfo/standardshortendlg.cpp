@@ -48,3 +48,5 @@ int CStandardShortenDlg::SetMessage(const QString& itemName, qint32 limit)
 int CStandardShortenDlg::DoModal() { return exec(); }
 
 void CStandardShortenDlg::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+#include "moc_standardshortendlg.cpp"

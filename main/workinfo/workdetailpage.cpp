@@ -537,3 +537,5 @@ QString CWorkDetailPage::labelFieldText(int labelId)
     if (labelId == 1054 || labelId == 1056) return gridFieldText(labelId == 1054 ? m_workTypes : m_addresses, 2);
     return CItemBoundPage::labelFieldText(labelId);
 }
+
+#include "moc_workdetailpage.cpp"

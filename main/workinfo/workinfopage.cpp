@@ -547,3 +547,5 @@ bool CItemBoundPage::eventFilter(QObject* watched, QEvent* event)
     }
     return CWorkInfoPage::eventFilter(watched, event);
 }
+
+#include "moc_workinfopage.cpp"

@@ -371,3 +371,5 @@ void CWorkInfoSheet::onExternalMedia()
     for (int slot : kMediaOrder)
         if (CWorkInfoPage* page = GetPage(slot)) page->ApplyExternalMedia(media.get());
 }
+
+#include "moc_workinfosheet.cpp"

@@ -59,3 +59,5 @@ CWorkTitlePage::CWorkTitlePage(const WorkInfoContext* context, QWidget* parent) 
     outer->addWidget(group, 1);
     addGuidanceArea(outer);
 }
+
+#include "moc_worktitlepage.cpp"

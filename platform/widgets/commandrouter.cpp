@@ -195,3 +195,5 @@ bool CommandRouter::eventFilter(QObject* watched, QEvent* e)
     }
     return QObject::eventFilter(watched, e);
 }
+
+#include "moc_commandrouter.cpp"

@@ -839,3 +839,5 @@ void CGridControl::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     QTableWidget::changeEvent(event);
 }
+
+#include "moc_gridcontrol.cpp"

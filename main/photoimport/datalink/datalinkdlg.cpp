@@ -178,3 +178,5 @@ void DataLinkDlg::keyPressEvent(QKeyEvent* event)
     }
     QDialog::keyPressEvent(event);
 }
+
+#include "moc_datalinkdlg.cpp"

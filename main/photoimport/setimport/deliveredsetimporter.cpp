@@ -305,7 +305,7 @@ int CDeliveredSetImporter::FindConstructionXml(QString* path, QString* dtdName)
     files.sort();
     for (const QString& f : files) {
         if (QFileInfo(f).absoluteFilePath() == m_photoXmlPath) continue;
-        if (!f.right(3).compare(QLatin1String("XML"), Qt::CaseInsensitive) == 0) continue;
+        if (f.right(3).compare(QLatin1String("XML"), Qt::CaseInsensitive) != 0) continue;
         // A link that leads out of the set is not the set's file.
         QString inside;
         if (LocateInsideRoot(m_setRoot, QDir(m_setRoot).relativeFilePath(f), &inside) != Done) continue;

@@ -21,3 +21,5 @@ CAPreferenceMain::CAPreferenceMain(CVidavuDoc* doc, QWidget* parent)
         AddPage(page);
     }
 }
+
+#include "moc_apreferencemain.cpp"

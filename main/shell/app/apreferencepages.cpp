@@ -364,3 +364,5 @@ bool CAPreferenceAutoSave::OnApply()
     m_doc->SaveAutoSavePreferences();
     return true;
 }
+
+#include "moc_apreferencepages.cpp"

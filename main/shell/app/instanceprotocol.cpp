@@ -282,3 +282,5 @@ void CInstanceProtocol::BroadcastRefreshAlbum() const
 {
     for (const QString& path : candidateSockets()) request(path, UM_REFRESHALBUM, 0, {}, false);
 }
+
+#include "moc_instanceprotocol.cpp"

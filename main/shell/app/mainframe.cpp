@@ -540,3 +540,5 @@ bool CMainFrame::SendCameraMemoWorkTypes()
     }
     return LaunchCameraMemoEditor(true, &titles, {&names[0], &names[1], &names[2], &names[3], &names[4]});
 }
+
+#include "moc_mainframe.cpp"

@@ -594,3 +594,5 @@ void CVidavuApp::AddToRecentFileList(const QString& path)
 {
     if (!path.isEmpty()) CVidavuDoc::AddToRecentAlbumList(QFileInfo(path).absoluteFilePath());
 }
+
+#include "moc_vidavuapp.cpp"

@@ -79,3 +79,5 @@ void CAnimateWaitDlg::hideEvent(QHideEvent* e)
     m_timer->stop();
     QDialog::hideEvent(e);
 }
+
+#include "moc_animatewaitdlg.cpp"

@@ -290,3 +290,5 @@ void CASplitterCustom::dragBar(bool vertical, int index, int position)
     infos[index].ideal = qMax(0, position - start);
     RecalcLayout();
 }
+
+#include "moc_asplittercustom.cpp"

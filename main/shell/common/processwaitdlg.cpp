@@ -139,3 +139,5 @@ void CProcessWaitDlg::onFinished(int exitCode, QProcess::ExitStatus status)
     if (isVisible()) accept();
     else QMetaObject::invokeMethod(this, [this] { if (isVisible()) accept(); }, Qt::QueuedConnection);
 }
+
+#include "moc_processwaitdlg.cpp"

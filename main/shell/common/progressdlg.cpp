@@ -158,3 +158,5 @@ void CProgressDlg::reject()
     // The dialog never closes itself; Esc and the button only set the flag.
     if (m_cancelMode != 2) m_cancel = 1;
 }
+
+#include "moc_progressdlg.cpp"

@@ -37,3 +37,5 @@ int CWaitProgressDlg::StepIt()
 
 QString CWaitProgressDlg::messageText() const { return m_message->text(); }
 int CWaitProgressDlg::position() const { return m_bar->value(); }
+
+#include "moc_waitprogressdlg.cpp"

@@ -37,3 +37,5 @@ void CADirDlg::showEvent(QShowEvent* event)
     if (!m_caption.isEmpty()) setWindowTitle(m_caption);
     QFileDialog::showEvent(event);
 }
+
+#include "moc_adirdlg.cpp"

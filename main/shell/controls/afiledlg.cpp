@@ -59,3 +59,5 @@ void CAFileDlg::done(int result)
     if (m_setRect) m_setRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
     QFileDialog::done(result);
 }
+
+#include "moc_afiledlg.cpp"

@@ -22,3 +22,5 @@ CAsBuiltOcxDlg::CAsBuiltOcxDlg(QWidget* parent)
     });
     hide();
 }
+
+#include "moc_asbuiltocxdlg.cpp"

@@ -178,3 +178,5 @@ void CheckTreeCtrl::keyPressEvent(QKeyEvent* event)
     }
     QTreeWidget::keyPressEvent(event);
 }
+
+#include "moc_checktreectrl.cpp"

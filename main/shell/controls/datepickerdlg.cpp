@@ -68,3 +68,5 @@ void DatePickerDlg::accept()
     m_day = d.day();
     QDialog::accept();
 }
+
+#include "moc_datepickerdlg.cpp"

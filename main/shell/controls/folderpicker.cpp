@@ -116,3 +116,5 @@ int CFolderPicker::run(const QString& initial)
     m_displayName = QDir(m_path).dirName();
     return 1;
 }
+
+#include "moc_folderpicker.cpp"

@@ -103,3 +103,5 @@ void HistoryComboBox::RefreshItems()
             if (!e.isEmpty()) addItem(e);
     setEditText(edit);
 }
+
+#include "moc_historycombobox.cpp"

@@ -88,3 +88,5 @@ void CImageButton::paintEvent(QPaintEvent*)
         p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
 }
+
+#include "moc_imagebutton.cpp"

@@ -106,3 +106,5 @@ void CLineSettingDlg::accept()
                  MB_OK | MB_ICONINFORMATION, {}, this);
     QDialog::accept();
 }
+
+#include "moc_linesettingdlg.cpp"

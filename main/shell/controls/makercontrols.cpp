@@ -279,3 +279,5 @@ short C_QZMenuIndex::CallMethod60030001(const QString& albumPrefix, short, bool,
         return AnswerCancel;
     }
 }
+
+#include "moc_makercontrols.cpp"

@@ -118,3 +118,5 @@ void CMSFlexGrid::mouseMoveEvent(QMouseEvent* event)
     m_mouseCol = at.isValid() ? at.column() : -1;
     CGridControl::mouseMoveEvent(event);
 }
+
+#include "moc_msflexgrid.cpp"

@@ -95,3 +95,5 @@ void NameInputDialog::accept()
     }
     QDialog::accept();
 }
+
+#include "moc_nameinputdialog.cpp"

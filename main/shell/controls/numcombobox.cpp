@@ -19,3 +19,5 @@ void CNumComboBox::SetAllowDecimal(bool on)
 {
     if (m_edit) m_edit->SetAllowDecimal(on);
 }
+
+#include "moc_numcombobox.cpp"

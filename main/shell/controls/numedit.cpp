@@ -115,3 +115,5 @@ void CNumEdit::contextMenuEvent(QContextMenuEvent* event)
 }
 
 void CNumEdit::inputMethodEvent(QInputMethodEvent* event) { event->ignore(); }
+
+#include "moc_numedit.cpp"

@@ -6,3 +6,5 @@ CPropertyPage::CPropertyPage(const QString& caption, QWidget* parent) : QWidget(
 {
     setFont(DialogFont());
 }
+
+#include "moc_propertypage.cpp"

@@ -91,3 +91,5 @@ void CPropertySheet::reject()
         if (GetPage(i)->isInitialised()) GetPage(i)->OnCancel();
     QDialog::reject();
 }
+
+#include "moc_propertysheet.cpp"

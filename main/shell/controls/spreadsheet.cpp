@@ -93,3 +93,5 @@ bool CSpreadSheet::GetSelection(int index, QVariant* col, QVariant* row, QVarian
     if (row2) *row2 = r2;
     return true;
 }
+
+#include "moc_spreadsheet.cpp"

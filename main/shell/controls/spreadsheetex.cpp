@@ -54,3 +54,5 @@ bool CSpreadSheetEx::IsRowSelection() const
     int col = 0;
     return SelectionBlock(0, &col, nullptr, nullptr, nullptr) && col == -1;
 }
+
+#include "moc_spreadsheetex.cpp"

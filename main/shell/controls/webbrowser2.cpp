@@ -54,3 +54,5 @@ void CWebBrowser2::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (hasDrawing()) p.drawImage(0, 0, Render(size()));
 }
+
+#include "moc_webbrowser2.cpp"

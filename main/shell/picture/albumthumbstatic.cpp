@@ -20,3 +20,5 @@ int CAlbumThumbStatic::ShowAlbumThumbnail(const QString& albumInfoPath)
     ClearPicture();
     return 0;
 }
+
+#include "moc_albumthumbstatic.cpp"

@@ -101,3 +101,5 @@ void CDibStatic::changeEvent(QEvent* e)
     }
     if (changed) update();
 }
+
+#include "moc_dibstatic.cpp"

@@ -29,3 +29,5 @@ int CFolderPathEdit::EnsureFolderExists(const QString& path, QWidget* parent)
     MessageBoxId(IDS_FOLDER_CREATE_FAILED, MB_OK | MB_ICONERROR, {}, parent);
     return 0;
 }
+
+#include "moc_folderpathedit.cpp"

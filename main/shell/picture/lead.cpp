@@ -360,3 +360,5 @@ void CLead::wheelEvent(QWheelEvent* e)
 {
     emit Wheel(e->angleDelta().y(), coord(e->position(), true), coord(e->position(), false));
 }
+
+#include "moc_lead.cpp"
