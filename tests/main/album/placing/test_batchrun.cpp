@@ -11,6 +11,7 @@
 #include "mainframe.h"
 #include "nameinputdialog.h"
 #include "onshown.h"
+#include "shownpictures.h"
 #include "vidavuapp.h"
 #include "vidavuview.h"
 #include "workphotostore.h"
@@ -47,10 +48,9 @@ void expectPageOneDrawn(CVidavuView* view, const QString& name)
 {
     ASSERT_TRUE(view);
     EXPECT_EQ(view->GetTopPage(), 1);
-    for (int i = 0; i < 200 && view->PicturesPending() > 0; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    // Not a loop on the pending count alone: before the view has asked for the page's pictures
+    // it counts none (a loaded machine caught page 1 with one photo of three).
+    EXPECT_TRUE(albumviewtest::waitForShownPictures(*view));
     const QImage shown = view->viewport()->grab().toImage();
     const QString shots = QStringLiteral(RZ_SCREENSHOT_DIR);
     QDir().mkpath(shots);
