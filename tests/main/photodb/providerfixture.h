@@ -3,6 +3,7 @@
 // CAlbumDatabaseCreator, the application pool registered, a provider keyed to the standard and
 // the album folder, and an album side that records what the provider tells the document.
 #include "albumdatabasecreator.h"
+#include "albumeditions.h"
 #include "daodatabasepool.h"
 #include "database.h"
 #include "itemdefinitiontable.h"
@@ -21,8 +22,8 @@
 
 namespace provider_test {
 
-inline const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
-inline const QStringList kIssueYears = {QStringLiteral("平成28年3月"), QStringLiteral("令和5年3月")};
+using album::kIssueYears;
+using album::kStandardName;
 
 // Frames of an album as the page store would hold them: frame number -> pictures and texts.
 class RecordingAlbumSide : public IWorkAlbumSide {

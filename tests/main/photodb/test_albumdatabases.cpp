@@ -1,6 +1,7 @@
 // A new album's work databases for each shipped standard edition, and photo item values as
 // texts through the photo row store on the real "Photo.mdb" of such an album.
 #include "albumdatabasecreator.h"
+#include "albumeditions.h"
 #include "daodatabasepool.h"
 #include "database.h"
 #include "itemdefinitiontable.h"
@@ -19,9 +20,6 @@
 
 namespace {
 
-const QString kStandardName = QStringLiteral("デジタル写真管理情報基準");
-const QStringList kIssueYears = {QStringLiteral("平成28年3月"), QStringLiteral("令和5年3月")};
-
 QStringList tableNames(const QString& file)
 {
     db::Database d;
@@ -38,10 +36,10 @@ QStringList tableNames(const QString& file)
 TEST(AlbumDatabases, NewAlbumOfEachShippedEditionGetsItsWorkDatabases)
 {
     TestEnv::seedProgramFolder();
-    for (const QString& year : kIssueYears) {
+    for (const QString& year : album::kIssueYears) {
         SCOPED_TRACE(year.toStdString());
-        const QString standard = kStandardName + year;
-        const QString dir = TestEnv::makeFolder(QStringLiteral("album%1").arg(kIssueYears.indexOf(year)));
+        const QString standard = album::kStandardName + year;
+        const QString dir = TestEnv::makeFolder(QStringLiteral("album%1").arg(album::kIssueYears.indexOf(year)));
         const QString noSlash = dir.chopped(1);
         EXPECT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(noSlash, TestEnv::shippedStandardFolder(year), standard), 1);
         EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(noSlash, TestEnv::shippedStandardFolder(year), standard), 1);
@@ -68,11 +66,11 @@ TEST(AlbumDatabases, NewAlbumOfEachShippedEditionGetsItsWorkDatabases)
 
     // An unknown standard still gets the file and TBL_CONSTRUCT_NOT_CONVERT.
     const QString bare = TestEnv::makeFolder(QStringLiteral("bare"));
-    EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(bare, TestEnv::shippedStandardFolder(kIssueYears[0]), QStringLiteral("NoSuch")), 1);
+    EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(bare, TestEnv::shippedStandardFolder(album::kIssueYears[0]), QStringLiteral("NoSuch")), 1);
     EXPECT_EQ(tableNames(bare + QStringLiteral("Construction.mdb")), QStringList{QStringLiteral("TBL_CONSTRUCT_NOT_CONVERT")});
 
     const QString missing = TestEnv::root() + QStringLiteral("/no/such/folder");
-    EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(missing, TestEnv::shippedStandardFolder(kIssueYears[0]), kStandardName + kIssueYears[0]), 0);
+    EXPECT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(missing, TestEnv::shippedStandardFolder(album::kIssueYears[0]), album::kStandardName + album::kIssueYears[0]), 0);
     EXPECT_FALSE(QFile::exists(missing + QStringLiteral("/Construction.mdb")));
 }
 
@@ -109,10 +107,10 @@ TEST(AlbumDatabases, AStoppedCompactionIsRepairedBeforeTheCreatorsLook)
 TEST(AlbumDatabases, TablesOfANewAlbumOutliveADiscardOfTheWork)
 {
     TestEnv::seedProgramFolder();
-    for (const QString& year : kIssueYears) {
+    for (const QString& year : album::kIssueYears) {
         SCOPED_TRACE(year.toStdString());
-        const QString standard = kStandardName + year;
-        const QString dir = TestEnv::makeFolder(QStringLiteral("discarded%1").arg(kIssueYears.indexOf(year)));
+        const QString standard = album::kStandardName + year;
+        const QString dir = TestEnv::makeFolder(QStringLiteral("discarded%1").arg(album::kIssueYears.indexOf(year)));
         const QString photoDb = dir + CPhotoTable::kFileName;
         const QString constructionDb = dir + QStringLiteral("Construction.mdb");
 
@@ -178,8 +176,8 @@ TEST(AlbumDatabases, TablesOfANewAlbumOutliveADiscardOfTheWork)
 TEST(AlbumDatabases, PhotoItemTextsRoundTripThroughTheRowStore)
 {
     TestEnv::seedProgramFolder();
-    const QString year = kIssueYears.last();
-    const QString standard = kStandardName + year;
+    const QString year = album::kIssueYears.last();
+    const QString standard = album::kStandardName + year;
     const QString dir = TestEnv::makeFolder(QStringLiteral("album"));
     ASSERT_EQ(CAlbumDatabaseCreator::EnsurePhotoDatabase(dir, TestEnv::shippedStandardFolder(year), standard), 1);
     const QString photoDb = dir + CPhotoTable::kFileName;
