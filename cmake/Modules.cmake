@@ -42,6 +42,12 @@ function(rz_use_pch target kind)
     rz_pch_carrier(rz_pch RZ_PCH_HEADERS Qt6::Core)
     target_precompile_headers(${target} REUSE_FROM rz_pch)
   endif()
+  # Each .cpp of a class with Q_OBJECT ends by including its moc file (moc_<name>.cpp, or <name>.moc
+  # for a class in the .cpp), so the moc code compiles in the unity batch that has already parsed
+  # the class's headers. The moc collection file stays empty: loading the precompiled headers
+  # would be all of its compile.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # Unity builds: the .cpp files of a library or a test folder are compiled a batch at a time, so
@@ -64,11 +70,6 @@ function(rz_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   rz_use_pch(${name} CORE)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${RZ_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${RZ_UNITY_BATCH_SIZE})
-  # Each .cpp of a class with Q_OBJECT ends by including its moc file, so the moc code compiles in
-  # the unity batch that has already parsed the class's headers. The collection file stays empty:
-  # loading the precompiled headers would be all of its compile.
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-    TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # Test executable of one folder under tests/: every .cpp of the folder, one CTest entry per suite.
@@ -81,10 +82,6 @@ function(rz_test name)
   target_link_libraries(${name} PRIVATE rz_testsupport ${ARG_DEPS})
   rz_use_pch(${name} TEST)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${RZ_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${RZ_TEST_UNITY_BATCH_SIZE})
-  # A test's Q_OBJECT classes are in its .cpp files (which include their .moc), so the moc
-  # collection file is empty: loading the precompiled headers took seconds of its compile.
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-    TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   # A test fixture in an anonymous namespace is fine in its own file; GCC warns about it once the
   # file is included into a unity batch.
   if(RZ_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
