@@ -73,9 +73,11 @@ function(rz_library name)
 endfunction()
 
 # Test executable of one folder under tests/: every .cpp of the folder, one CTest entry per suite.
-# OWN_PROCESS names the suites whose tests each need a process of their own.
+# OWN_PROCESS names the suites whose tests each need a process of their own. XCB: every entry
+# also runs on a virtual X display of its own (Xvfb, the xcb platform), where X11's own key
+# bindings and focus meet the program as on a desktop; the offscreen platform hides them.
 function(rz_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;OWN_PROCESS" ${ARGN})
+  cmake_parse_arguments(ARG "XCB" "" "DEPS;OWN_PROCESS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${_srcs})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -95,6 +97,9 @@ function(rz_test name)
     "set(RZ_SUITE_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
     "set(RZ_SUITE_ENV [==[QT_QPA_PLATFORM=offscreen;RZ_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/fixtures;RZ_SHIPPED_PROGRAM_DIR=${PROGRAM_DIR}]==])\n"
     "set(RZ_SUITE_OWN_PROCESS [==[${ARG_OWN_PROCESS}]==])\n"
+    "set(RZ_SUITE_XCB ${ARG_XCB})\n"
+    "set(RZ_SUITE_SETTINGS [==[${_include}]==])\n"
+    "set(RZ_SUITE_XVFB_RUNNER [==[${CMAKE_SOURCE_DIR}/tests/support/run-on-xvfb.sh]==])\n"
     "include([==[${RZ_CMAKE_DIR}/SuiteTests.cmake]==])\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_include})
 endfunction()

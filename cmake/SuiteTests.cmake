@@ -6,7 +6,9 @@
 # The list is made again whenever the program is newer than it.
 #
 # Set by the including file: RZ_SUITE_EXE, RZ_SUITE_LIST, RZ_SUITE_DIR, RZ_SUITE_ENV,
-# RZ_SUITE_OWN_PROCESS.
+# RZ_SUITE_OWN_PROCESS, RZ_SUITE_XCB (also an "@xcb" entry of each, run by RZ_SUITE_XVFB_RUNNER on
+# a virtual X display of its own; the two entries of one name never run at once, as they write
+# the same screenshots).
 
 if(NOT EXISTS "${RZ_SUITE_EXE}")
   get_filename_component(_name "${RZ_SUITE_EXE}" NAME)
@@ -14,7 +16,9 @@ if(NOT EXISTS "${RZ_SUITE_EXE}")
   return()
 endif()
 
-if(NOT EXISTS "${RZ_SUITE_LIST}" OR "${RZ_SUITE_EXE}" IS_NEWER_THAN "${RZ_SUITE_LIST}")
+if(NOT EXISTS "${RZ_SUITE_LIST}" OR "${RZ_SUITE_EXE}" IS_NEWER_THAN "${RZ_SUITE_LIST}"
+   OR "${RZ_SUITE_SETTINGS}" IS_NEWER_THAN "${RZ_SUITE_LIST}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${RZ_SUITE_LIST}")
   set(ENV{QT_QPA_PLATFORM} offscreen)
   execute_process(COMMAND "${RZ_SUITE_EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${RZ_SUITE_DIR}"
@@ -25,12 +29,30 @@ if(NOT EXISTS "${RZ_SUITE_LIST}" OR "${RZ_SUITE_EXE}" IS_NEWER_THAN "${RZ_SUITE_
 
   # One entry's text: add_test and its properties.
   function(_rz_entry name filter disabled)
-    set(_e "add_test([==[${name}]==] [==[${RZ_SUITE_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
-    string(APPEND _e "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${RZ_SUITE_DIR}]==] ENVIRONMENT [==[${RZ_SUITE_ENV}]==]")
-    if(disabled)
-      string(APPEND _e " DISABLED TRUE")
+    set(_e "")
+    set(_runs "offscreen")
+    if(RZ_SUITE_XCB)
+      list(APPEND _runs "xcb")
     endif()
-    string(APPEND _e ")\n")
+    foreach(_run IN LISTS _runs)
+      if(_run STREQUAL "xcb")
+        set(_n "${name}@xcb")
+        string(REPLACE "QT_QPA_PLATFORM=offscreen" "QT_QPA_PLATFORM=xcb" _env "${RZ_SUITE_ENV}")
+        string(APPEND _e "add_test([==[${_n}]==] [==[${RZ_SUITE_XVFB_RUNNER}]==] [==[${RZ_SUITE_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
+      else()
+        set(_n "${name}")
+        set(_env "${RZ_SUITE_ENV}")
+        string(APPEND _e "add_test([==[${_n}]==] [==[${RZ_SUITE_EXE}]==] [==[--gtest_filter=${filter}]==])\n")
+      endif()
+      string(APPEND _e "set_tests_properties([==[${_n}]==] PROPERTIES WORKING_DIRECTORY [==[${RZ_SUITE_DIR}]==] ENVIRONMENT [==[${_env}]==]")
+      if(RZ_SUITE_XCB)
+        string(APPEND _e " RESOURCE_LOCK [==[${name}]==]")
+      endif()
+      if(disabled)
+        string(APPEND _e " DISABLED TRUE")
+      endif()
+      string(APPEND _e ")\n")
+    endforeach()
     set(_text "${_text}${_e}" PARENT_SCOPE)
   endfunction()
 

@@ -302,6 +302,7 @@ TEST_F(FrameExchange, ExchangedTextFilesRebuildTheFramesRows)
     const CFrameRegion* regionB = frameRegion(fB);
     const QRect textA = textArea(*regionA), textB = textArea(*regionB);
     const QImage before = shot();
+    before.save(QStringLiteral(RZ_SCREENSHOT_DIR) + QStringLiteral("/road-frame-exchange-files-before.png"));
     const double darkA = darkShare(before, textA), darkB = darkShare(before, textB);
     ASSERT_GT(darkB, darkA * 2) << "B's block text is the darker";
 

@@ -9,6 +9,7 @@
 #include "workfixture.h"
 #include "workinfosheet.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -391,6 +392,8 @@ TEST(FacilityPage, GuidanceAndTheCodeChooser)
     ft::Sheet s(work);
     s.sheet.show();
     s.sheet.activateWindow();
+    // Focus moves only within the active window; on X it becomes active some time later.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&s.sheet));
     s.page->item(1374)->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(s.page->guidance()->text(), QStringLiteral("緯度の分\n2桁で入力"));

@@ -7,6 +7,7 @@
 #include "workfixture.h"
 #include "workinfosheet.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -276,6 +277,8 @@ TEST(LocationFacilityPage, GuidanceOfACoordinatePart)
     sheet.OnInitDialog();
     sheet.show();
     sheet.activateWindow();
+    // Focus moves only within the active window; on X it becomes active some time later.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
     ASSERT_TRUE(sheet.SelectTab(2));
     CWorkInfoPage* page = sheet.GetPage(2);
     locEdit(page, 1079)->setFocus();

@@ -8,6 +8,7 @@
 #include "workfixture.h"
 #include "workinfosheet.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -234,6 +235,8 @@ TEST(RiverRoutePage, NavigationDeletionAndTheNumberCombo)
 
     p.sheet.show();
     p.sheet.activateWindow();
+    // Focus moves only within the active window; on X it becomes active some time later.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.sheet));
     ASSERT_TRUE(p.sheet.SelectTab(3));
     p.number()->setFocus();
     QApplication::processEvents();
@@ -491,6 +494,8 @@ TEST(RiverRoutePage, LabelsShowEmptyRequiredItemsAndGuidanceFollowsTheInput)
 
         p.sheet.show();
         p.sheet.activateWindow();
+        // Focus moves only within the active window; on X it becomes active some time later.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&p.sheet));
         ASSERT_TRUE(p.sheet.SelectTab(3));
         p.name()->setFocus();
         QApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "workfixture.h"
 #include "workinfosheet.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -215,6 +216,8 @@ TEST(WorkTitlePage, LabelsOfRequiredItemsAreRedWhileEmptyAndGuidanceFollowsTheFo
     sheet.OnInitDialog();
     sheet.show();
     sheet.activateWindow();
+    // Focus moves only within the active window; on X it becomes active some time later.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
     auto* page = static_cast<CItemBoundPage*>(sheet.GetPage(0));
     page->RefreshLabels();
     const auto colour = [&](int label) { return page->item(label)->palette().color(QPalette::WindowText); };
