@@ -2,6 +2,7 @@
 // ｷｬﾝｾﾙ, the zoom that fits the frame into the window, and the edit commands.
 #include "frmframemagnify.h"
 
+#include "fonttext.h"
 #include "frmcreatecoord.h"
 #include "frmframemagnify_picture.h"
 #include "frmlayoutpicdata.h"
@@ -11,6 +12,7 @@
 #include "messagebox.h"
 #include "modalrun.h"
 #include "programfolder.h"
+#include "windowkeysfirst.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -131,6 +133,8 @@ frmFrameMagnify::frmFrameMagnify(QWidget* parent) : QDialog(parent)
     m_txtLiteral = new QLineEdit(m_picPicture);
     m_txtLiteral->setObjectName(QStringLiteral("txtLiteral"));
     m_txtLiteral->setFrame(false);
+    // A right click in the box opens the 編集 pop-up (picPicture_MouseUp), not the box's menu.
+    m_txtLiteral->setContextMenuPolicy(Qt::NoContextMenu);
     m_txtLiteral->hide();
     m_txtLiteral->installEventFilter(m_picPicture);
     connect(m_txtLiteral, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -148,6 +152,8 @@ frmFrameMagnify::frmFrameMagnify(QWidget* parent) : QDialog(parent)
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmFrameMagnify::cancel);
 
     resize(magPx(3645) + 200, magPx(2430) + 150);
+    // ｺﾋﾟｰ, 削除 and 元に戻す act on the element even while its text box has the focus.
+    WindowKeysFirst::install(this);
     InitForm();
 }
 
@@ -469,11 +475,21 @@ void frmFrameMagnify::mnuE_Font_Click()
     if (magFontRunner()) {
         chosen = magFontRunner()(font, this);
     } else {
-        QFont start(font.name);
+        // The dialog starts from the free text's face (or the face that stands in for it here).
+        QFont start = LayoutFont(font.name, 12, 0, font.bold, font.italic);
         start.setPointSizeF(std::max(1.0f, font.points));
-        start.setBold(font.bold), start.setItalic(font.italic), start.setStrikeOut(font.strikeOut), start.setUnderline(font.underline);
-        const QFont c = QFontDialog::getFont(&chosen, start, this, QStringLiteral("フォント属性の変更"));
-        if (chosen) font = {c.family(), float(c.pointSizeF()), c.bold(), c.italic(), c.strikeOut(), c.underline()};
+        start.setStrikeOut(font.strikeOut), start.setUnderline(font.underline);
+        QFontDialog dialog(start, this);
+        dialog.setWindowTitle(QStringLiteral("フォント属性の変更"));
+        const QString shown = dialog.currentFont().family();
+        layoutdialogs::RunModal(dialog);
+        chosen = dialog.result() == QDialog::Accepted;
+        if (chosen) {
+            const QFont c = dialog.currentFont();
+            // The face is kept unless another one was picked: a size change leaves ＭＳ ゴシック.
+            const QString name = c.family() == shown ? font.name : c.family();
+            font = {name, c.pointSizeF() > 0 ? float(c.pointSizeF()) : font.points, c.bold(), c.italic(), c.strikeOut(), c.underline()};
+        }
     }
     if (!chosen) return;
     m_model.ApplyLiteralFont(font.name, font.points, font.bold, font.italic, font.strikeOut, font.underline);

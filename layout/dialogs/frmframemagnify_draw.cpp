@@ -212,7 +212,18 @@ void frmFrameMagnify::DrawFrameContents(bool skipSelected)
         if (skip(KindText, j)) continue;
         const ElementBox b = m.GetElementBox(KindText, j, false, false);
         apply(b);
+        // Ruled by its rows, one line under each row but the last: a hatch would rule the box
+        // every eight pixels whatever its row count.
+        p.setBrush(Qt::NoBrush);
         magDrawBox(p, b.Left, b.Top, b.Width - magTpp, b.Height - magTpp);
+        const int rows = m.Texts[size_t(j)].iRow;
+        p.setPen(QPen(magStored(b.FillColor), 1));
+        for (int r = 1; r < rows; ++r) {
+            const int y = int(std::lround((b.Top + (b.Height - magTpp) * r / rows) / magTpp));
+            p.drawLine(int(std::lround(b.Left / magTpp)), y, int(std::lround((b.Left + b.Width - magTpp) / magTpp)), y);
+        }
+        apply(b);
+        p.setBrush(Qt::NoBrush);
         const QString name = QStringLiteral("説明文 ") + QString::number(j) + QStringLiteral("  ") + QString::number(m.Texts[size_t(j)].iRow) +
                              QStringLiteral("行");
         DrawFontText(p, b.Left + b.Width * 0.5, b.Top, magStyleOf(label), name);

@@ -1,5 +1,6 @@
 #include "frmlayoutmake.h"
 
+#include "windowkeysfirst.h"
 #include "frmcreatecoord.h"
 #include "frmlayoutchoice.h"
 #include "modalrun.h"
@@ -50,6 +51,8 @@ frmLayoutMake::frmLayoutMake(Layout& layout, const QString& userFolder, QWidget*
     setWindowTitle(QStringLiteral("レイアウト作成"));
     buildWindow();
     buildFreeTextEditor();
+    // The edit menu's keys act on the layout even while a text box has the focus.
+    WindowKeysFirst::install(this);
     // The printer's margins; without a printer they stay 0.
     GetPrnMargin(m_marginTop, m_marginBottom, m_marginLeft, m_marginRight);
     InitCombos();

@@ -32,9 +32,15 @@ void frmLayoutMake::mnuE_FraMagnify_Click()
         return MagnifyRect{mm(r.left - dx), mm(r.top - dy), mm(r.width), mm(r.height)};
     };
     const TwipRect f1 = e.frames[1].rect;
+    // The display twips hold a length only to a twip: a frame within a twip of a whole
+    // millimetre is that millimetre (175 mm, not 174.988 mm, so a table may be as wide).
+    auto frameMm = [s, &mm](float twips) {
+        const float v = mm(twips);
+        return std::abs(v - std::round(v)) <= 1 / s ? std::round(v) : v;
+    };
     frmFrameMagnify magnifier(this);
     magnifier.setEditMode(0);
-    magnifier.FrameInfo({0, 0, mm(f1.width), mm(f1.height)}, kMillimetres);
+    magnifier.FrameInfo({0, 0, frameMm(f1.width), frameMm(f1.height)}, kMillimetres);
     for (int n = 1; n <= e.pictureCount; ++n) {
         const PicOption& o = m_edit.picOptions[size_t(n)];
         magnifier.PictureInfo(magnifierEntry(n, e.pictureCount),

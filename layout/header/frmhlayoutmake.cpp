@@ -10,6 +10,7 @@
 #include "messagebox.h"
 #include "modalrun.h"
 #include "registry.h"
+#include "windowkeysfirst.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -71,6 +72,8 @@ frmHLayoutMake::frmHLayoutMake(Layout* layout, const QString& userFolder, QWidge
     setWindowTitle(kCaption);
     buildWindow();
     buildMenus();
+    // 元に戻す and 削除 act on the header even while the name box or a free text has the focus.
+    WindowKeysFirst::install(this);
 }
 
 QAction* frmHLayoutMake::action(const QString& objectName) const
@@ -100,6 +103,8 @@ void frmHLayoutMake::buildWindow()
     m_txtFreeIn->setObjectName(QStringLiteral("txtFreeIn"));
     m_txtFreeIn->setMaxLength(50);
     m_txtFreeIn->setFrame(false);
+    // A right click in the box opens the editor's pop-up menu, not the box's own.
+    m_txtFreeIn->setContextMenuPolicy(Qt::NoContextMenu);
     m_txtFreeIn->hide();
     connect(m_txtFreeIn, &QLineEdit::editingFinished, this, &frmHLayoutMake::commitFreeText);
     connect(m_txtFreeIn, &QLineEdit::textEdited, this, &frmHLayoutMake::typedIntoFreeText);
@@ -392,6 +397,8 @@ void frmHLayoutMake::subHLayoutForm_Set()
     if (!loaded) m_doc.frame = DefaultHeaderFrame(m_paperW, m_paperH);
     m_txtHName->setText(Set_Name);
     m_undo.clear();
+    m_removedPictures.clear();
+    m_placedPictures.clear();
     m_editState = 3;
     m_sel = {};
     m_typingRecorded = false;
@@ -425,7 +432,7 @@ void frmHLayoutMake::redraw()
 {
     m_paper->forgetPictures();
     m_paper->setSelection(m_sel);
-    if (m_sel.kind == 4 && m_editState == 3) {
+    if (m_sel.kind == 4 && (m_editState == 3 || m_editState == 14)) {
         const HeaderText& t = m_doc.texts[size_t(m_sel.index)];
         m_txtFreeIn->setGeometry(m_paper->toPx(t.rect).toRect());
         if (m_txtFreeIn->text() != t.text || !m_txtFreeIn->isVisible()) m_txtFreeIn->setText(t.text);
@@ -441,6 +448,11 @@ void frmHLayoutMake::select(const HeaderSelection& sel)
     if (!(sel == m_sel)) m_typingRecorded = false;
     m_sel = sel;
     redraw();
+    // What is typed after a free text was chosen goes into that free text.
+    if (m_txtFreeIn->isVisible() && !m_txtFreeIn->hasFocus()) {
+        m_txtFreeIn->setFocus();
+        SelectAllText(m_txtFreeIn);
+    }
     UpdateMenuState();
 }
 
@@ -542,8 +554,14 @@ void frmHLayoutMake::deleteSelection()
     if (m_sel.kind == 3) file = PicturePath(m_userFolder, m_doc.pictures[size_t(m_sel.index)].fileName);
     if (DeleteSelection(m_doc, m_sel)) {
         m_undo.record(before);
-        // The file goes at once; an undo or leaving without saving brings it back from the backup.
-        if (!file.isEmpty() && QFileInfo(file).isFile()) QFile::remove(file);
+        // The file goes at once; an undo brings it back from what is kept here (a picture placed
+        // since the editor opened has no backup), leaving without saving from the backup.
+        if (!file.isEmpty() && QFileInfo(file).isFile()) {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly)) m_removedPictures[file] = f.readAll();
+            f.close();
+            QFile::remove(file);
+        }
     }
     m_editState = 3;
     select({});
@@ -557,14 +575,19 @@ void frmHLayoutMake::fontOfSelectedText()
     QFont current = LayoutFont(t.fontName, 16, 0, t.bold, t.italic);
     current.setPointSize(t.fontSize);
     QFontDialog dialog(current, this);
+    // The face the dialog shows for the free text's (ＭＳ 明朝 may stand in for another here).
+    const QString shown = dialog.currentFont().family();
     layoutdialogs::RunModal(dialog);
     if (dialog.result() != QDialog::Accepted) return;
     const QFont chosen = dialog.currentFont();
-    // The face name is kept as the dialog names it; sizes stay within 4 to 72 points.
-    if (chosen.family() != current.family()) t.fontName = chosen.family();
+    // The face name changes only when another face was picked; sizes stay within 4 to 72 points.
+    if (chosen.family() != shown) t.fontName = chosen.family();
     t.fontSize = qint16(std::clamp(chosen.pointSize() > 0 ? chosen.pointSize() : int(t.fontSize), 4, 72));
     t.bold = chosen.bold();
     t.italic = chosen.italic();
+    // One line of the new size high (20 twips a point), inside the header frame where it fits.
+    t.rect.height = t.fontSize * 20 / 56.7;
+    if (t.rect.bottom() > m_doc.frame.bottom()) t.rect.top = std::max(m_doc.frame.top, m_doc.frame.bottom() - t.rect.height);
     redraw();
 }
 
@@ -603,6 +626,13 @@ bool frmHLayoutMake::restoreMissingPictures()
     for (const HeaderPicture& p : m_doc.pictures) {
         const QString path = PicturePath(m_userFolder, p.fileName);
         if (path.isEmpty() || QFileInfo(path).isFile()) continue;
+        const auto kept = m_removedPictures.find(path);
+        if (kept != m_removedPictures.end()) {
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly) && f.write(kept->second) == kept->second.size() && f.flush()) continue;
+            f.close();
+            QFile::remove(path);
+        }
         const QString backup = m_userFolder + QStringLiteral("/STPIC_BACK/") + QFileInfo(path).fileName();
         if (!QFileInfo(backup).isFile() || !QFile::copy(backup, path)) all = false;
     }
@@ -612,8 +642,25 @@ bool frmHLayoutMake::restoreMissingPictures()
 void frmHLayoutMake::undo()
 {
     commitFreeText();
+    const HeaderDocument before = m_doc;
     if (!m_undo.undo(m_doc)) return;
     m_typingRecorded = false;
+    // A paper change is no undo step: the paper the panel shows stays, the frame on it.
+    m_doc.sizeCode = before.sizeCode;
+    m_doc.direction = before.direction;
+    KeepFrameOnPaper(m_doc, m_paperW, m_paperH);
+    // A picture placed since the editor opened and taken away by this undo leaves no file
+    // behind (a save would otherwise copy it into the backup).
+    for (const HeaderPicture& p : before.pictures) {
+        const bool still = std::any_of(m_doc.pictures.cbegin(), m_doc.pictures.cend(),
+                                       [&p](const HeaderPicture& q) { return q.fileName == p.fileName; });
+        const QString path = PicturePath(m_userFolder, p.fileName);
+        if (still || path.isEmpty() || !m_placedPictures.contains(path)) continue;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) m_removedPictures[path] = f.readAll();
+        f.close();
+        QFile::remove(path);
+    }
     if (!restoreMissingPictures())
         MessageBoxEx(QStringLiteral("画像ファイルを元に戻せませんでした。"), MB_OK | MB_ICONEXCLAMATION, QStringLiteral("Do_UNDO"), this);
     m_editState = 3;
@@ -643,7 +690,8 @@ bool frmHLayoutMake::ConfirmExit()
     if (save) {
         const QString name = TrimAtNull(m_txtHName->text());
         const qint32 g = Set_GroupNo < 1 || IsSystemGroup(Set_GroupNo) ? -1 : Set_GroupNo;
-        if ((m_newHeader || m_nameChanged) && HeaderNameClash(name, g)) {
+        // A shipped header is stored as a new user header: its name must not clash either.
+        if ((m_newHeader || m_nameChanged || g < 1) && HeaderNameClash(name, g)) {
             MessageBoxEx(QStringLiteral("同じヘッダー名が既にあります\r\nヘッダー名を変更してください"), MB_OK | MB_ICONEXCLAMATION, kCaption, this);
             m_txtHName->setFocus();
             return false;

@@ -9,7 +9,9 @@
 #include "headeredit.h"
 
 #include <QDialog>
+#include <QSet>
 #include <functional>
+#include <map>
 #include <optional>
 
 class HeaderPaper;
@@ -111,6 +113,10 @@ private:
     QString m_confirmedName;       // the name as it stood at the last Enter in the name box
     bool m_typingRecorded = false;  // the open free text's typing has its undo record
     bool m_newHeader = true;  // begun on "新規作成" (or a copy): the name must not clash
+    // Picture files written since the editor opened, and the bytes of files an edit removed
+    // (by path), so that an undo can put back a picture that has no backup.
+    QSet<QString> m_placedPictures;
+    std::map<QString, QByteArray> m_removedPictures;
     double m_paperW = 0, m_paperH = 0;  // printable area, mm
 
     // press and drag of the mouse on the paper

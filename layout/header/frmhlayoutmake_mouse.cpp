@@ -60,6 +60,21 @@ void frmHLayoutMake::paperPressed(QPointF mm)
         m_editState = 3;
         m_pressSel = HitTest(m_doc, mm.x(), mm.y());
         select(m_pressSel);
+        return;
+    }
+    // A creation tool: a press on an element of the tool's own kind takes that element and the
+    // move tool; a press outside the header frame only drops the tool; inside it the release
+    // makes the element.
+    const HeaderSelection hit = HitTest(m_doc, mm.x(), mm.y());
+    const bool own = (m_editState == 12 && hit.kind == 1) || (m_editState == 14 && hit.kind == 4);
+    const MmRect& f = m_doc.frame;
+    const bool inFrame = mm.x() >= f.left && mm.x() <= f.right() && mm.y() >= f.top && mm.y() <= f.bottom();
+    if (own || !inFrame) {
+        m_pressed = own;
+        m_editState = 3;
+        m_paper->setCursor(Qt::ArrowCursor);
+        m_pressSel = own ? hit : HeaderSelection{};
+        select(m_pressSel);
     }
 }
 
@@ -116,39 +131,51 @@ void frmHLayoutMake::paperReleased(QPointF mm)
         return;
     }
     if (m_editState != 11 && m_editState != 12 && m_editState != 14) return;
-    MmRect r = normalized(m_pressMm, mm);
-    // A click makes nothing, nor does a table or free text drawn below the smallest size.
+    // The band runs from the press to the pointer, both kept inside the header frame.
+    const MmRect& f = m_doc.frame;
+    const auto inFrame = [&f](QPointF p) {
+        return QPointF(std::clamp(p.x(), f.left, f.right()), std::clamp(p.y(), f.top, f.bottom()));
+    };
+    const QPointF from = inFrame(m_pressMm), to = inFrame(mm);
+    MmRect r = normalized(from, to);
+    // A click makes nothing; nor does a table or free text drawn below the smallest size (its
+    // tool stays armed), or a picture band under 100 twips.
     const bool click = std::abs(dx) < kDeadZoneMm && std::abs(dy) < kDeadZoneMm;
-    if (click || (m_editState != 11 && (r.width < kMinElementW || r.height < kMinElementH))) {
+    if (click || (m_editState != 11 && (std::abs(dx) < kMinElementW || std::abs(dy) < kMinElementH))) {
         m_paper->update();
         return;
     }
+    if (m_editState == 11) {
+        // Placed or not, the picture tool is dropped.
+        m_editState = 3;
+        m_paper->setCursor(Qt::ArrowCursor);
+        if (r.width >= kMinPictureMm && r.height >= kMinPictureMm) createPicture(r);
+        else select({});
+        UpdateMenuState();
+        return;
+    }
+    // Snapped to the grid and still inside the frame.
     r.left = snap(r.left);
     r.top = snap(r.top);
-    r.width = std::max(snap(r.width), kMinElementW);
-    r.height = std::max(snap(r.height), kMinElementH);
-    // the new element lies inside the header frame
-    r.left = std::clamp(r.left, m_doc.frame.left, std::max(m_doc.frame.left, m_doc.frame.right() - r.width));
-    r.top = std::clamp(r.top, m_doc.frame.top, std::max(m_doc.frame.top, m_doc.frame.bottom() - r.height));
-    r.width = std::min(r.width, m_doc.frame.right() - r.left);
-    r.height = std::min(r.height, m_doc.frame.bottom() - r.top);
+    r.width = snap(r.width);
+    r.height = snap(r.height);
+    r.left = std::clamp(r.left, f.left, std::max(f.left, f.right() - r.width));
+    r.top = std::clamp(r.top, f.top, std::max(f.top, f.bottom() - r.height));
+    r.width = std::min(r.width, f.right() - r.left);
+    r.height = std::min(r.height, f.bottom() - r.top);
     const HeaderDocument before = m_doc;
-    if (m_editState == 12) {
-        if (AddTable(m_doc, r)) {
-            m_undo.record(before);
-            m_editState = 3;
-            select({1, int(m_doc.tables.size()) - 1});
-        }
-    } else if (m_editState == 14) {
-        if (AddText(m_doc, r, QString())) {
-            m_undo.record(before);
-            m_editState = 3;
-            select({4, int(m_doc.texts.size()) - 1});
-            m_txtFreeIn->setFocus();
-        }
-    } else {
-        createPicture(r);
+    // The table and free text tools stay armed for the next one, up to the tenth.
+    if (m_editState == 12 && AddTable(m_doc, r)) {
+        m_undo.record(before);
+        if (m_doc.tables.size() >= size_t(kMaxElementsOfAKind)) m_editState = 3;
+        select({1, int(m_doc.tables.size()) - 1});
+    } else if (m_editState == 14 && AddNewFreeText(m_doc, r.left, r.top, r.width)) {
+        m_undo.record(before);
+        if (m_doc.texts.size() >= size_t(kMaxElementsOfAKind)) m_editState = 3;
+        // The prompt stands selected in the box: typing replaces it.
+        select({4, int(m_doc.texts.size()) - 1});
     }
+    if (m_editState == 3) m_paper->setCursor(Qt::ArrowCursor);
     UpdateMenuState();
 }
 
@@ -158,8 +185,10 @@ void frmHLayoutMake::createPicture(const MmRect& rect)
                                             : QFileDialog::getOpenFileName(this, QString(), QString(),
                                                                            QStringLiteral("画像ファイル (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff)"));
     if (source.isEmpty()) return;
+    // Only a picture that decodes whole is placed: a cut-off file or one larger than a picture
+    // may be decoded would be a grey box in the header and in every album that prints it.
     QImageReader reader(source);
-    if (!reader.canRead()) {
+    if (!reader.canRead() || reader.read().isNull()) {
         MessageBoxEx(QStringLiteral("画像ファイルを読み込めません。\r\n") + source, MB_OK | MB_ICONEXCLAMATION, windowTitle(), this);
         return;
     }
@@ -185,6 +214,8 @@ void frmHLayoutMake::createPicture(const MmRect& rect)
         return;
     }
     QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
+    m_placedPictures.insert(target);
+    m_removedPictures.erase(target);
     m_undo.record(m_doc);
     HeaderPicture p;
     p.fileName = name;

@@ -17,7 +17,6 @@
 using namespace headermodel;
 
 namespace {
-constexpr double kTwipsPerMm = 56.7;
 // The magnifier holds lengths in units of 48 twips of the real paper once told so by 1.
 constexpr int kHeaderTwips = 1;
 constexpr double kMagnifierUnitMm = 48 / kTwipsPerMm;

@@ -24,10 +24,11 @@ HeaderSelection HitTest(const HeaderDocument& doc, double x, double y)
 {
     for (int i = int(doc.pictures.size()) - 1; i >= 0; --i)
         if (inside(doc.pictures[size_t(i)].rect, x, y)) return {3, i};
-    for (int i = int(doc.texts.size()) - 1; i >= 0; --i)
-        if (inside(doc.texts[size_t(i)].rect, x, y)) return {4, i};
-    for (int i = int(doc.tables.size()) - 1; i >= 0; --i)
+    // Tables before free texts, each list from its first element.
+    for (int i = 0; i < int(doc.tables.size()); ++i)
         if (inside(doc.tables[size_t(i)].rect, x, y)) return {1, i};
+    for (int i = 0; i < int(doc.texts.size()); ++i)
+        if (inside(doc.texts[size_t(i)].rect, x, y)) return {4, i};
     if (inside(doc.frame, x, y)) return {2, 0};
     return {};
 }
@@ -79,13 +80,32 @@ bool DeleteSelection(HeaderDocument& doc, const HeaderSelection& sel)
     }
 }
 
-bool AddTable(HeaderDocument& doc, const MmRect& rect, int rows)
+std::vector<double> NewTableRows(double height)
 {
-    if (doc.tables.size() >= size_t(kMaxElementsOfAKind) || rows < 1) return false;
+    // In twips of the paper: every row but the last is one 9-point line (180 twips) and the
+    // part of a twip left over; the last row takes the rest.
+    constexpr double unit = 180;
+    const double h = height * kTwipsPerMm;
+    const double rest = std::fmod(std::nearbyint(h), unit);
+    const double f = rest != 0 ? rest / unit : 0;
+    const int m = std::max(1, int(h / unit));
+    std::vector<double> rows;
+    double used = 0;
+    for (int i = 1; i < m; ++i) {
+        rows.push_back((unit + f) / kTwipsPerMm);
+        used += unit + f;
+    }
+    rows.push_back((h - used) / kTwipsPerMm);
+    return rows;
+}
+
+bool AddTable(HeaderDocument& doc, const MmRect& rect)
+{
+    if (doc.tables.size() >= size_t(kMaxElementsOfAKind)) return false;
     HeaderTable t;
     t.rect = rect;
-    t.titleEdge = rect.left + rect.width / 4;
-    for (int i = 0; i < rows; ++i) t.rows.push_back({rect.height / rows, {}, {}, 0});
+    t.titleEdge = rect.left + rect.width * 0.2;
+    for (double h : NewTableRows(rect.height)) t.rows.push_back({h, {}, {}, 0});
     doc.tables.push_back(t);
     return true;
 }
@@ -98,6 +118,13 @@ bool AddText(HeaderDocument& doc, const MmRect& rect, const QString& text)
     t.text = text;
     t.index = qint32(doc.texts.size() + 1);
     doc.texts.push_back(t);
+    return true;
+}
+
+bool AddNewFreeText(HeaderDocument& doc, double left, double top, double width)
+{
+    if (!AddText(doc, {left, top, width, kNewFreeTextPoints * 20 / kTwipsPerMm}, QStringLiteral("入力してください。"))) return false;
+    doc.texts.back().fontSize = kNewFreeTextPoints;
     return true;
 }
 

@@ -16,7 +16,8 @@ struct HeaderSelection {
     bool operator==(const HeaderSelection&) const = default;
 };
 
-// Pictures over free texts over tables over the frame; nothing outside the frame's elements.
+// Pictures (the later one on top), then tables, then free texts, each list from its first
+// element, then the frame; nothing outside the frame's elements.
 HeaderSelection HitTest(const HeaderDocument& doc, double x, double y);
 MmRect SelectionRect(const HeaderDocument& doc, const HeaderSelection& sel);
 
@@ -27,10 +28,19 @@ bool MoveSelection(HeaderDocument& doc, const HeaderSelection& sel, double dx, d
 bool DeleteSelection(HeaderDocument& doc, const HeaderSelection& sel);
 
 constexpr int kMaxElementsOfAKind = 10;
-// A table of `rows` equal rows in `rect` (title column a quarter of its width); a free text.
-// False when the kind is full.
-bool AddTable(HeaderDocument& doc, const MmRect& rect, int rows = 1);
+constexpr double kTwipsPerMm = 56.7;
+constexpr qint16 kNewFreeTextPoints = 11;
+// The row heights (mm) a new table of that height gets: as many 9-point lines as fit, the last
+// row taking the rest; one row when not even two fit.
+std::vector<double> NewTableRows(double height);
+// A new table in `rect`: rows by NewTableRows, the title column a fifth of its width. False
+// when the kind is full.
+bool AddTable(HeaderDocument& doc, const MmRect& rect);
+// A free text of `text` in `rect` as it is given.
 bool AddText(HeaderDocument& doc, const MmRect& rect, const QString& text);
+// A new free text as the free text tool makes it: "入力してください。" in 11 points, one line
+// of that size high.
+bool AddNewFreeText(HeaderDocument& doc, double left, double top, double width);
 
 // Snaps a length to the rounding grid (1, 5 or 10 mm; 0 leaves it).
 double SnapToGrid(double value, double gridMm);

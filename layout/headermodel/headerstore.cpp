@@ -283,11 +283,14 @@ bool HeaderNameClash(const QString& name, qint32 group)
 {
     try {
         const TableAccess a = access(42);
-        return a.database
-                   ->scalar(QStringLiteral("SELECT COUNT(*) FROM [") + a.name +
-                                QStringLiteral("] WHERE [ヘッダー名]=? AND [グループ№]<>?"),
-                            {trimAtNull(name), group})
-                   .toInt() > 0;
+        // The column compares without case; names are told apart as typed.
+        const QString wanted = trimAtNull(name);
+        const auto rs = a.database->openRecordset(QStringLiteral("SELECT [ヘッダー名] FROM [") + a.name +
+                                                      QStringLiteral("] WHERE [ヘッダー名]=? AND [グループ№]<>?"),
+                                                  db::RecordsetType::Snapshot, 0, {wanted, group});
+        for (; !rs->isEOF(); rs->moveNext())
+            if (trimAtNull(rs->value(0).toString()) == wanted) return true;
+        return false;
     } catch (const db::DbError&) {
         return false;
     }

@@ -70,7 +70,7 @@ inline qint32 ReconcileGroupCounter(qint32 counter, qint32 highestStored)
 qint32 ReadGroupCounter();
 void WriteGroupCounter(qint32 counter);
 
-// Whether another user header than `group` bears `name`.
+// Whether another user header than `group` bears `name`, compared as typed (case counts).
 bool HeaderNameClash(const QString& name, qint32 group);
 
 enum class SaveCode { Saved, GroupsExhausted, TableMissing, WriteFailed };

@@ -95,7 +95,7 @@ CHeaderTableDlg::CHeaderTableDlg(const QList<HeaderTableRow>& rows, QWidget* par
     m_edit->installEventFilter(this);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
     m_ok->setAutoDefault(false);
     m_cancel->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, &CHeaderTableDlg::accept);

@@ -62,13 +62,13 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
     const QByteArray kind = reader.canRead() ? reader.format() : QByteArray();
     const QSize stored = kind.isEmpty() ? QSize() : reader.size();
     if (!stored.isValid() || stored.isEmpty()) {
-        out.why = QStringLiteral("not a picture");
+        out.why = QStringLiteral("画像ではありません");
         return out;
     }
     // A drawing may name other files (images, fonts) that a renderer would read: drawings are
     // not rendered here.
     if (kind.startsWith("svg")) {
-        out.why = QStringLiteral("a drawing, shown by its icon");
+        out.why = QStringLiteral("図面のためアイコンで表示します");
         return out;
     }
     // A header is believed only within bounds (decompression bombs).
@@ -77,7 +77,7 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
         return out;
     }
     if (kind == "jpeg" && IsTruncatedJpeg(source)) {
-        out.why = QStringLiteral("picture cut off before its end");
+        out.why = QStringLiteral("画像が途中で切れています");
         return out;
     }
     const QImageIOHandler::Transformations turn = reader.transformation();
@@ -101,7 +101,7 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
         }
     } else if (!reader.read(&image)) {
         out.pixelCount = 0;
-        out.why = QStringLiteral("picture cannot be read");
+        out.why = QStringLiteral("画像を読み込めません");
         return out;
     }
     // The EXIF orientation as the readers apply it: mirror, flip, then a quarter turn clockwise.
@@ -113,7 +113,7 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
     out.bytes = encode(image, format);
     if (out.bytes.isEmpty()) {
         out.pixelCount = 0;
-        out.why = QStringLiteral("small image cannot be encoded");
+        out.why = QStringLiteral("縮小画像を作成できません");
         return out;
     }
     out.picture = true;

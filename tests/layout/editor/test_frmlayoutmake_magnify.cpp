@@ -45,7 +45,7 @@ TEST_F(Magnifier, CancelChangesNothingAndOkWithoutChangesKeepsThePage)
     layoutdialogs::SetModalRunner([&](QDialog& d) {
         auto& mag = dynamic_cast<frmFrameMagnify&>(d);
         EXPECT_EQ(mag.EditMode(), 0);
-        EXPECT_NEAR(mag.frame().width, f1.width / s, 1e-3);
+        EXPECT_NEAR(mag.frame().width, std::round(f1.width / s), 1e-3) << "a frame within a twip of whole millimetres";
         for (int i = 1; i <= mag.PictureCnt(); ++i) {
             MagnifyPicture p;
             EXPECT_EQ(mag.PictureInfo(i, p), 2);

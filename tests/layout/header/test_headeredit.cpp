@@ -134,11 +134,48 @@ TEST(HeaderGeometry, FrameOnPaperHitsAndUndoDepth)
     EXPECT_EQ(steps, 6);
     EXPECT_EQ(d.frame.left, 12);  // the two oldest states were dropped
 
-    for (int i = 0; i < kMaxElementsOfAKind - 2; ++i) EXPECT_TRUE(AddTable(d, {20, 20, 40, 10}, 2));
-    EXPECT_FALSE(AddTable(d, {20, 20, 40, 10}, 2));
-    EXPECT_EQ(d.tables.back().rows.size(), 2u);
-    EXPECT_EQ(d.tables.back().rows[1].height, 5);
-    EXPECT_EQ(d.tables.back().titleEdge, 30);
+    for (int i = 0; i < kMaxElementsOfAKind - 2; ++i) EXPECT_TRUE(AddTable(d, {20, 20, 40, 10}));
+    EXPECT_FALSE(AddTable(d, {20, 20, 40, 10}));
+    EXPECT_EQ(d.tables.back().titleEdge, 28) << "the title column is a fifth of the width";
+}
+
+// A new table is ruled in 9-point lines (180 twips): every row but the last one line and the
+// left-over fraction of a twip, the last row the rest; a table lower than two lines has one row.
+TEST(HeaderEdit, NewTableRowsAreNinePointLines)
+{
+    const struct {
+        const char* name;
+        double twips;
+        std::vector<double> rows;  // twips
+    } cases[] = {
+        {"1000 twips", 1000, {180 + 100 / 180.0, 180 + 100 / 180.0, 180 + 100 / 180.0, 180 + 100 / 180.0, 1000 - 4 * (180 + 100 / 180.0)}},
+        {"exactly three lines", 540, {180, 180, 180}},
+        {"below two lines", 300, {300}},
+        {"below one line", 100, {100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> rows = NewTableRows(c.twips / 56.7);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) EXPECT_NEAR(rows[i] * 56.7, c.rows[i], 1e-6);
+    }
+}
+
+// Where elements overlap a press takes a table before a free text and the first table before a
+// later one; a picture lies on top of both.
+TEST(HeaderEdit, PressTakesTablesFirstInListOrder)
+{
+    HeaderDocument d;
+    d.frame = {0, 0, 200, 50};
+    AddTable(d, {10, 10, 50, 20});
+    AddTable(d, {30, 10, 50, 20});
+    AddText(d, {20, 15, 60, 5}, QStringLiteral("a"));
+    AddText(d, {90, 15, 40, 5}, QStringLiteral("b"));
+    EXPECT_EQ(HitTest(d, 40, 17), (HeaderSelection{1, 0}));
+    EXPECT_EQ(HitTest(d, 70, 17), (HeaderSelection{1, 1}));
+    EXPECT_EQ(HitTest(d, 95, 17), (HeaderSelection{4, 1}));
+    d.pictures.push_back({QStringLiteral("\\STPIC\\SPH00101.png"), {35, 12, 10, 10}, 1, {}});
+    EXPECT_EQ(HitTest(d, 40, 17), (HeaderSelection{3, 0}));
 }
 
 }  // namespace

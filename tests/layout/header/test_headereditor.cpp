@@ -107,7 +107,7 @@ TEST_F(HeaderEditing, NewHeaderIsDrawnSavedAndListed)
         drag(e, {frame.left + 10, frame.top + 5}, {frame.left + 90, frame.top + 25});
         ASSERT_EQ(e.document().tables.size(), 1u);
         EXPECT_NEAR(e.document().tables[0].rect.width, 80, 1);
-        EXPECT_EQ(e.editState(), 3);
+        EXPECT_EQ(e.editState(), 12) << "the table tool stays armed";
         e.action(QStringLiteral("tlbInputText"))->trigger();
         drag(e, {frame.left + 100, frame.top + 5}, {frame.left + 150, frame.top + 12});
         ASSERT_EQ(e.document().texts.size(), 1u);
@@ -379,7 +379,7 @@ TEST_F(HeaderEditing, ToolsShowTheirRubberBand)
         QPointF from, to;
         QRectF band;  // mm: where the dashed band is drawn
     } cases[] = {
-        {"table", "tlbSetText", "mnuE_Sheet", {100, 30}, {150, 40}, {100, 30, 50, 10}},
+        {"table", "tlbSetText", "mnuE_Sheet", {100, 32}, {150, 42}, {100, 32, 50, 10}},
         {"free text", "tlbInputText", "mnuE_Free", {120, 12}, {170, 20}, {120, 12, 50, 8}},
         {"picture", "tlbSetPic", "mnuE_Pic", {150, 12}, {180, 40}, {150, 12, 30, 28}},
         {"move", "tlbAicon", "mnuE_Move", {30, 40}, {60, 40}, {45, 35, 50, 8}},
@@ -473,7 +473,7 @@ TEST_F(HeaderEditing, UndoOfACreationRemovesTheElement)
         e.paperPressed({100, 32});
         e.paperReleased({140, 42});
         EXPECT_NE(e.document(), loaded);
-        EXPECT_EQ(e.editState(), 3);
+        EXPECT_EQ(e.editState(), tool == 11 ? 3 : tool) << "the table and free text tools stay armed";
         e.undo();
         EXPECT_EQ(e.document(), loaded);
     }

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include "frmtextline.h"
 
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -360,4 +361,48 @@ TEST_F(MagnifierWindow, PictureSlotDataThroughItsDialog)
     EXPECT_FLOAT_EQ(m->model().Pictures[2].fLeft, 50);
     EXPECT_EQ(m->model().Pictures[2].enTitleDspPos, 0);
     EXPECT_FLOAT_EQ(m->model().Pictures[3].fTop, 50);
+}
+
+// A text box is ruled by its rows: a box of four rows shows three lines inside its outline.
+TEST_F(MagnifierWindow, TextBoxIsRuledByItsRows)
+{
+    auto m = layoutFrame();
+    m->TextInfo(1, {{10, 10, 60, 40}, 4}, 2);
+    m->Form_Resize();
+    MagnifierShot(*m, QStringLiteral("magnifier_text_rows.png"));
+    const QImage c = m->canvas();
+    const double k = m->Zoom() * 48 / 15;
+    const int x = int(65 * k), top = int(10 * k) + 3, bottom = int(50 * k) - 3;
+    int lines = 0;
+    bool dark = false;
+    for (int y = top; y <= bottom; ++y) {
+        const bool d = qGray(c.pixel(x, y)) < 128;
+        lines += d && !dark;
+        dark = d;
+    }
+    EXPECT_EQ(lines, 3);
+}
+
+// The font dialog starts from the free text's face and keeps it when only the size changes.
+TEST_F(MagnifierWindow, FontDialogKeepsTheFaceWhenOnlyTheSizeChanges)
+{
+    auto m = layoutFrame();
+    MagnifierMouse mouse{*m};
+    m->LiteralInfo(1, {{10, 10, 60, 8}, QStringLiteral("文字"), QStringLiteral("ＭＳ ゴシック"), 10, false, false, 0}, 2);
+    m->Form_Resize();
+    mouse.drag(20, 12, 20, 12);
+    ASSERT_EQ(m->model().SelKind, KindLiteral);
+    QString offered;
+    layoutdialogs::SetModalRunner([&offered](QDialog& d) {
+        auto& dialog = dynamic_cast<QFontDialog&>(d);
+        offered = dialog.currentFont().family();
+        QFont f = dialog.currentFont();
+        f.setPointSize(20);
+        dialog.setCurrentFont(f);
+        d.accept();
+    });
+    m->action(QStringLiteral("mnuE_Font"))->trigger();
+    EXPECT_FALSE(offered.isEmpty());
+    EXPECT_EQ(m->model().Literals[1].Font.FontName, QStringLiteral("ＭＳ ゴシック"));
+    EXPECT_FLOAT_EQ(m->model().Literals[1].Font.Height, 20 * 24);
 }

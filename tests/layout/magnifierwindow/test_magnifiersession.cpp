@@ -2,6 +2,7 @@
 // and with ｷｬﾝｾﾙ (files checked on disk), and the layout editor's ﾌﾚｰﾑ拡大 with the magnifier
 // worked by the mouse, then OK or ｷｬﾝｾﾙ.
 #include "editingfixture.h"
+#include "frmsheetedit.h"
 #include "magnifierwindowfixture.h"
 
 #include <QImage>
@@ -170,4 +171,46 @@ TEST_F(EditorMagnifier, FrameMagnifyCommandWithOkAndCancel)
             EXPECT_FALSE(image.isNull());
         }
     }
+}
+
+// The template's frame, 175 mm wide, reaches the magnifier as 175 mm (not 174.988 mm from the
+// display twips), so a table there may be as wide as the frame (表設定 offers 175, not 174).
+TEST_F(EditorMagnifier, FrameReachesTheMagnifierInWholeMillimetres)
+{
+    SetRounding(true, QStringLiteral("0"), QStringLiteral("0"));
+    userLayout(151, [](EditLayout& e) {
+        shrinkContents(e, 0.5);
+        ASSERT_NEAR(e.frames[0].width, 175, 0.02);
+    });
+    auto f = open(indexOf(151), QStringLiteral("x"));
+    float width = 0, left = -1;
+    double offered = 0;
+    layoutdialogs::SetModalRunner([&](QDialog& d) {
+        if (auto* sheet = qobject_cast<frmSheetEdit*>(&d)) {
+            offered = sheet->SheetWidth_Max();
+            sheet->hide();
+            return;
+        }
+        if (auto* rows = qobject_cast<frmTextLine*>(&d)) {
+            rows->ok();
+            return;
+        }
+        auto& m = dynamic_cast<frmFrameMagnify&>(d);
+        ShowMagnifier(m);
+        width = m.frame().width;
+        // A table drawn from the frame's left edge, then its settings.
+        MagnifierMouse mouse{m};
+        m.action(QStringLiteral("mnuE_Sheet"))->trigger();
+        mouse.drag(0, m.frame().height - 20, 40, m.frame().height - 5);
+        ASSERT_EQ(m.SheetCnt(), 1);
+        left = m.model().Sheets[1].fLeft;
+        mouse.drag(20, m.frame().height - 12, 20, m.frame().height - 12);
+        ASSERT_EQ(m.model().SelKind, magnifier::KindSheet);
+        m.action(QStringLiteral("mnuE_SheetEdit"))->trigger();
+        m.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    });
+    f->action(QStringLiteral("mnuE_FraMagnify"))->trigger();
+    EXPECT_FLOAT_EQ(width, 175);
+    ASSERT_GE(left, 0);
+    EXPECT_EQ(offered, std::trunc(175 - left)) << "the room from the table's left edge to the frame's right edge";
 }

@@ -84,7 +84,7 @@ TEST(FolderImport, TreeBecomesClassificationFoldersWithALinePerFile)
     // empty, the drawing, the hidden folder, the folder below 細別 and the photo in it
     EXPECT_EQ(r.skipped, 5) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("truncated.jpg: imported as photo"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("picture cut off before its end"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("画像が途中で切れています"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("empty.jpg: skipped: empty file")));
     EXPECT_TRUE(text.contains(QStringLiteral("drawing.svg: skipped: drawings (.svg) are not imported"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("too-deep: skipped: folder below the 細別 level"))) << text.toStdString();

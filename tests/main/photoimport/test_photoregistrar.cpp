@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <cstring>
 #include <QImageReader>
+#include <QRegularExpression>
 
 using namespace importtest;
 
@@ -203,8 +204,13 @@ TEST(PhotoRegistrar, BadFilesAreRegisteredWithIconSmallImagesAndNamedInTheSummar
         EXPECT_EQ(imageSize(album.folder + QStringLiteral("small/S_P%1_1.jpg").arg(id)), QSize(32, 32));
     }
     EXPECT_EQ(registrar.UnreadablePictures().size(), 3);
-    EXPECT_TRUE(registrar.ImportSummaryText().contains(QStringLiteral("truncated.jpg: picture cut off before its end")));
-    EXPECT_TRUE(registrar.ImportSummaryText().contains(QStringLiteral("text-named.jpg")));
+    // Each file is named with why, in the summary's own language.
+    const QString summary = registrar.ImportSummaryText();
+    EXPECT_TRUE(summary.contains(QStringLiteral("truncated.jpg: 画像が途中で切れています"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("text-named.jpg: 画像ではありません"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("linked.svg: 図面のためアイコンで表示します"))) << summary.toStdString();
+    for (const QString& line : summary.split(u'\n'))
+        EXPECT_FALSE(line.section(QStringLiteral(": "), 1).contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << line.toStdString();
 }
 
 TEST(PhotoRegistrar, DrawingsAreDrawnOnlyUnderTheirOwnExtension)

@@ -418,7 +418,7 @@ TEST_F(HeaderTableDialog, Screenshot)
     EXPECT_EQ(dlg->editBox()->toPlainText(), QStringLiteral("測点No.3"));
     EXPECT_TRUE(shot::HasInk(picture, dlg->editBox()->geometry().adjusted(2, 2, -2, -2), dlg->editBox()->palette().color(QPalette::Base)));
     EXPECT_TRUE(shot::VisibleInside(dlg->statusBar(), dlg.get()));
-    for (const char* caption : {"OK", "Cancel"}) EXPECT_TRUE(shot::CaptionShown(dlg.get(), QString::fromUtf8(caption))) << caption;
+    for (const char* caption : {"OK", "ｷｬﾝｾﾙ"}) EXPECT_TRUE(shot::CaptionShown(dlg.get(), QString::fromUtf8(caption))) << caption;
     const QStringList headers = {QStringLiteral("属性"), QStringLiteral("タイトル"), QStringLiteral("出力情報")};
     for (int c = 0; c < 3; ++c) EXPECT_EQ(grid()->horizontalHeaderItem(c)->text(), headers[c]);
     EXPECT_EQ(grid()->item(1, 1)->text(), QStringLiteral("項目2"));

@@ -1,0 +1,34 @@
+#pragma once
+// A window's own commands take the keys they are bound to before a focused text box of that
+// window takes them as editing keys. Without it a QLineEdit accepts the ShortcutOverride of
+// Delete and Ctrl+C, and under X11's key scheme also of Ctrl+U ("delete the line") and Ctrl+K,
+// so the window's QAction never runs while a box holds the focus, and the box's text is changed
+// instead.
+//
+// The rule: a key bound to an enabled, visible action (or QShortcut) of the window runs that
+// command; a Ctrl key bound to a disabled command does nothing at all (it does not fall through
+// to the box's X11 binding), except the editing keys every text box has (Ctrl+C, X, V, A, Z,
+// Y); a plain key of a disabled command (Delete with nothing selected) is left to the box.
+// Keys of child windows (sub-dialogs) are not touched.
+//
+// The filter sits on the application and lives as long as the window (it is its child).
+// Main thread only.
+#include <QObject>
+
+class QKeyEvent;
+class QWidget;
+
+class WindowKeysFirst : public QObject {
+public:
+    // Installs the filter for `window`; the window owns it.
+    static WindowKeysFirst* install(QWidget* window);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit WindowKeysFirst(QWidget* window);
+    enum class Binding { None, Enabled, Disabled };
+    Binding bindingOf(const QWidget* focus, const QKeyEvent& key) const;
+
+    QWidget* m_window;
+};

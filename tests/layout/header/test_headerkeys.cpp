@@ -1,0 +1,218 @@
+// The keyboard in the header editor and in the frame magnifier it opens, as a user types: the
+// keys go to whatever has the focus (as on a real display), the menus' keys act on the elements
+// even while a text box has the focus, and typing goes where the user clicked. Run on an X
+// display too, where a text box binds Ctrl+U to deleting its line.
+#include "frmframemagnify.h"
+#include "frmhlayoutmake.h"
+#include "frmlayoutmake.h"
+#include "headerlibraryfixture.h"
+#include "headerpaper.h"
+#include "headerstore.h"
+#include "magnifierwindowfixture.h"
+#include "modalrun.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+using namespace headermodel;
+
+#include "headereditingfixture.h"
+
+namespace {
+
+// Keys as the keyboard sends them: to the widget that has the focus.
+void typeKeys(const QString& text) { QTest::keyClicks(nullptr, text); }
+void pressKey(Qt::Key key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(static_cast<QWidget*>(nullptr), key, mods); }
+
+class HeaderKeys : public HeaderEditing {
+protected:
+    void open(frmHLayoutMake& e)
+    {
+        userHeader();
+        openLibraries();
+        loadUserHeader(e);
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    }
+    static QLineEdit* box(frmHLayoutMake& e, const char* name) { return e.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+};
+
+// A click on a free text puts the keyboard into its box: what is typed is the free text's, and
+// the header keeps its name.
+TEST_F(HeaderKeys, TypingAfterAClickOnAFreeTextGoesIntoIt)
+{
+    frmHLayoutMake e(&l, userFolder());
+    open(e);
+    QTest::mouseClick(box(e, "txtHName"), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), box(e, "txtHName"));
+    QTest::mouseClick(e.paper(), Qt::LeftButton, {}, px(e, 30, 40));
+    ASSERT_EQ(e.selection(), (HeaderSelection{4, 0}));
+    EXPECT_EQ(QApplication::focusWidget(), box(e, "txtFreeIn"));
+    typeKeys(QStringLiteral("Kensetsu"));
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(e.document().texts[0].text, QStringLiteral("Kensetsu")) << "the whole prompt is replaced";
+    EXPECT_EQ(box(e, "txtHName")->text(), QStringLiteral("写真帳"));
+    answer(IDYES);
+    ASSERT_TRUE(e.ConfirmExit());
+    const auto saved = LoadHeader(1, userFolder());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->texts[0].text, QStringLiteral("Kensetsu"));
+    EXPECT_EQ(ReadHeaderList().back().name, QStringLiteral("写真帳"));
+}
+
+// 元に戻す (Ctrl+U) and 削除 (Del) act on the header while a text box has the focus; with nothing
+// to undo Ctrl+U does nothing at all (X11's line deletion would empty the box).
+TEST_F(HeaderKeys, MenuKeysActOnTheHeaderWhileABoxHasTheFocus)
+{
+    frmHLayoutMake e(&l, userFolder());
+    open(e);
+    QTest::mouseClick(box(e, "txtHName"), Qt::LeftButton);
+    pressKey(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(box(e, "txtHName")->text(), QStringLiteral("写真帳")) << "nothing to undo";
+
+    // A table moved, then Ctrl+U typed in the name box takes the move back.
+    const HeaderDocument loaded = e.document();
+    drag(e, {75, 15}, {85, 20});
+    ASSERT_NE(e.document(), loaded);
+    QTest::mouseClick(box(e, "txtHName"), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), box(e, "txtHName"));
+    pressKey(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(e.document(), loaded);
+    EXPECT_EQ(box(e, "txtHName")->text(), QStringLiteral("写真帳"));
+
+    // In the free text's box: typing, then Ctrl+U takes the typing back, and Del deletes the
+    // free text (after its question).
+    QTest::mouseClick(e.paper(), Qt::LeftButton, {}, px(e, 30, 40));
+    ASSERT_EQ(QApplication::focusWidget(), box(e, "txtFreeIn"));
+    typeKeys(QStringLiteral("abc"));
+    ASSERT_EQ(e.document().texts[0].text, QStringLiteral("abc"));
+    pressKey(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(e.document().texts[0].text, QStringLiteral("株式会社"));
+    QTest::mouseClick(e.paper(), Qt::LeftButton, {}, px(e, 30, 40));
+    ASSERT_EQ(QApplication::focusWidget(), box(e, "txtFreeIn"));
+    answer(IDYES);
+    pressKey(Qt::Key_Delete);
+    EXPECT_TRUE(MessageBoxScript::shownTexts().contains(QStringLiteral("削除します。")));
+    EXPECT_TRUE(e.document().texts.empty());
+    EXPECT_FALSE(box(e, "txtFreeIn")->isVisible());
+    // With nothing selected Del is the name box's own key.
+    QTest::mouseClick(box(e, "txtHName"), Qt::LeftButton);
+    pressKey(Qt::Key_Home);
+    pressKey(Qt::Key_Delete);
+    EXPECT_EQ(box(e, "txtHName")->text(), QStringLiteral("真帳"));
+    answer(IDNO);
+}
+
+// A right click in the free text's box opens the editor's pop-up menu (with ﾌｫﾝﾄ and 色), not
+// the box's own menu.
+TEST_F(HeaderKeys, RightClickInTheFreeTextOpensThePopupMenu)
+{
+    frmHLayoutMake e(&l, userFolder());
+    open(e);
+    QTest::mouseClick(e.paper(), Qt::LeftButton, {}, px(e, 30, 40));
+    QLineEdit* text = box(e, "txtFreeIn");
+    ASSERT_TRUE(text->isVisible());
+    // Through the window, as the display sends it: the press, the context menu event, the release.
+    QTest::mouseClick(e.windowHandle(), Qt::RightButton, {}, text->mapTo(&e, text->rect().center()));
+    EXPECT_EQ(QApplication::activePopupWidget(), e.popupMenu());
+    for (QMenu* menu : text->findChildren<QMenu*>()) EXPECT_FALSE(menu->isVisible()) << "the box's own menu";
+    EXPECT_TRUE(e.action(QStringLiteral("mnuP_Font"))->isEnabled());
+    e.popupMenu()->hide();
+    answer(IDNO);
+}
+
+// The magnifier opened by ﾌﾚｰﾑ拡大: with the free text's box holding the focus, Ctrl+U with
+// nothing to undo leaves its text, Ctrl+C and Ctrl+V copy the free text, Del deletes the copy,
+// and a right click offers the 編集 menu; OK brings the header back with its text.
+TEST_F(HeaderKeys, MagnifierMenuKeysActOnTheSelectedFreeText)
+{
+    userHeader();
+    openLibraries();
+    frmHLayoutMake e(&l, userFolder());
+    loadUserHeader(e);
+    bool worked = false;
+    layoutdialogs::SetModalRunner([&](QDialog& d) {
+        auto* m = qobject_cast<frmFrameMagnify*>(&d);
+        if (!m) {
+            d.hide();
+            return;
+        }
+        m->show();
+        m->resize(900, 640);
+        m->Form_Resize();
+        m->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m));
+        const magnifier::MagnifyLiteralRecord& t = m->model().Literals[1];
+        MagnifierMouse mouse{*m};
+        const QPoint centre = mouse.at(t.fLeft + t.fWidth / 2, t.fTop + t.fHeight / 2);
+        mouse.press(centre);
+        mouse.release(centre);
+        ASSERT_EQ(m->model().SelKind, magnifier::KindLiteral);
+        ASSERT_EQ(QApplication::focusWidget(), m->literalEditor());
+        pressKey(Qt::Key_U, Qt::ControlModifier);
+        EXPECT_EQ(m->model().Literals[1].sString, QStringLiteral("株式会社"));
+        EXPECT_EQ(m->literalEditor()->text(), QStringLiteral("株式会社"));
+        pressKey(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(m->action(QStringLiteral("mnuE_Past"))->isEnabled()) << "ｺﾋﾟｰ ran";
+        pressKey(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(m->LiteralCnt(), 2);
+        EXPECT_EQ(m->model().Literals[2].sString, QStringLiteral("株式会社"));
+        // The copy is selected with its box focused: Del deletes it.
+        const magnifier::MagnifyLiteralRecord& copy = m->model().Literals[2];
+        const QPoint onCopy = mouse.at(copy.fLeft + copy.fWidth / 2, copy.fTop + copy.fHeight / 2);
+        mouse.press(onCopy);
+        mouse.release(onCopy);
+        ASSERT_EQ(m->model().SelIndex, 2);
+        ASSERT_EQ(QApplication::focusWidget(), m->literalEditor());
+        MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
+        pressKey(Qt::Key_Delete);
+        EXPECT_EQ(m->LiteralCnt(), 1);
+        // Right click on the free text's box: the 編集 menu with ﾌｫﾝﾄ and 色.
+        mouse.press(centre);
+        mouse.release(centre);
+        QLineEdit* text = m->literalEditor();
+        ASSERT_TRUE(text->isVisible());
+        QTest::mouseClick(m->windowHandle(), Qt::RightButton, {}, text->mapTo(m, text->rect().center()));
+        EXPECT_EQ(QApplication::activePopupWidget(), m->editMenu());
+        for (QMenu* menu : text->findChildren<QMenu*>()) EXPECT_FALSE(menu->isVisible()) << "the box's own menu";
+        EXPECT_TRUE(m->action(QStringLiteral("mnuE_Font"))->isEnabled());
+        EXPECT_TRUE(m->action(QStringLiteral("mnuE_Color"))->isEnabled());
+        m->editMenu()->hide();
+        m->ok();
+        worked = true;
+    });
+    e.action(QStringLiteral("mnuE_FraMagnify"))->trigger();
+    ASSERT_TRUE(worked);
+    ASSERT_EQ(e.document().texts.size(), 1u);
+    EXPECT_EQ(e.document().texts[0].text, QStringLiteral("株式会社"));
+    answer(IDNO);
+}
+
+// The page layout editor: Ctrl+U typed into its layout name box with nothing to undo leaves
+// the name as typed (X11's line deletion does not run under the menu's key).
+TEST_F(HeaderKeys, LayoutEditorNameBoxKeepsItsTextUnderCtrlU)
+{
+    openLibraries();
+    QStringList names;
+    frmLayoutMake f(l, userFolder());
+    f.setSet_Index(l.GetLayoutNM(names));
+    f.setSet_Name(QString());
+    ASSERT_TRUE(f.BeginLayoutEdit());
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto* name = f.findChild<QLineEdit*>(QStringLiteral("txtData01_02"));
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(name, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), name);
+    typeKeys(QStringLiteral("Road"));
+    ASSERT_FALSE(f.findChild<QAction*>(QStringLiteral("mnuE_Undo"))->isEnabled());
+    pressKey(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), QStringLiteral("Road"));
+    answer(IDNO);
+}
+
+}  // namespace
