@@ -261,8 +261,10 @@ public:
     static QString MakeAlbumFilePrefix(const QDateTime& when);
     // The albums of the work; read from "Changer.dat" at the opening.
     CAlbumSet* GetAlbumSet() { return &m_albumSet; }
-    // The work photo store (the main frame's) whose photos the album's frames show.
-    void SetWorkPhotoStore(CItemDefinitionTable* store);
+    // The work photo store (the main frame's) whose photos the album's frames show, and what
+    // keys it to the album (its data folder and standard): run whenever an album is opened,
+    // made or switched, before anything reads a photo through the store.
+    void SetWorkPhotoStore(CItemDefinitionTable* store, std::function<void()> keyer = {});
     // The open album's data folder ("Photo.mdb", "Construction.mdb", the tree databases, the
     // pictures); empty while no album is open.
     QString GetAlbumFolder() const override { return m_albumFolder; }
@@ -552,7 +554,8 @@ public:
     int PlacePhotosInFrames(qint32 targetFrame, int mode);
     // Links every picture slot of the frame to the photo and names the slots after the photo's
     // pictures (a slot the photo has no picture for is emptied); reloads the text rows of the
-    // photo's own text files. formerXmlId is the frame's link before (kept for the caller). 1.
+    // photo's own text files. formerXmlId is the frame's link before (kept for the caller). 1;
+    // 0 with the frame untouched when the store cannot give the photo's files.
     int PlacePhotoInFrame(qint32 frame, qint32 photoId, const QString& formerXmlId = QString());
     // A picture file placed into a slot: the slot's new item file path (the source's extension)
     // is returned in sourcePath for the caller to copy onto; the slot's previous file is deleted
@@ -752,6 +755,11 @@ private:
     QString m_dateDataFormat;
     CAlbumSet m_albumSet;
     CItemDefinitionTable* m_workPhotoStore = nullptr;
+    std::function<void()> m_workStoreKeyer;
+    void KeyWorkPhotoStore()
+    {
+        if (m_workStoreKeyer) m_workStoreKeyer();
+    }
     QString m_albumFolder;
     int m_drawingTitleLink = 0;
     int m_autoSaves = 0;

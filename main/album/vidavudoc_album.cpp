@@ -238,9 +238,10 @@ void CVidavuDoc::SetDateDataFormat(const QString& format)
     m_pageStore->SetStandardDateFormat(format);
 }
 
-void CVidavuDoc::SetWorkPhotoStore(CItemDefinitionTable* store)
+void CVidavuDoc::SetWorkPhotoStore(CItemDefinitionTable* store, std::function<void()> keyer)
 {
     m_workPhotoStore = store;
+    m_workStoreKeyer = std::move(keyer);
     m_pageStore->SetItemDefinitions(store);
 }
 
@@ -554,6 +555,7 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     BackupDatabaseFile(QDir(folder).filePath(CurrentAlbumFileName()), QStringLiteral("OP_"), QStringLiteral("Backup"));
     m_pathName = infoFile;
     ApplyAlbumStandard();
+    KeyWorkPhotoStore();
     m_pageIndex.Paginate(1, 1);
 
     // The custom sorting tree's first fill; the folders it could not copy are named once.

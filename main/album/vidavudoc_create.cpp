@@ -38,6 +38,8 @@ int CVidavuDoc::ApplyAlbumSetChanges()
     wait.show();
     m_applyWait = &wait;
     ClearOwnClipboard();
+    // New albums' first frames and copies look their photos up in the store.
+    KeyWorkPhotoStore();
     CloseAlbumDatabase(1, IDS_ALBUM_CREATE_FAILED, 1);
     CreatePendingAlbums();
     CopyPendingAlbums();
@@ -48,6 +50,7 @@ int CVidavuDoc::ApplyAlbumSetChanges()
     PreUpdateAlbumFile(CurrentAlbumFileName());
     m_pageStore->SetTextFileSuffix(m_albumSet.GetCurrentTextSuffix());
     if (!OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), IDS_ALBUM_CREATE_FAILED)) return 0;
+    KeyWorkPhotoStore();
     m_pageIndex.Paginate(1, 1);
     return 1;
 }

@@ -337,6 +337,8 @@ int CVidavuDoc::CreateAlbumAt(const QString& infoFile)
     CAlbumDatabaseCreator::EnsurePhotoDatabase(folder, m_standardFolder, m_standardDbName);
     CAlbumDatabaseCreator::EnsureConstructionDatabase(folder, m_standardFolder, m_standardDbName);
     CAlbumDatabaseCreator::EnsureTreeDatabases(folder);
+    // The first page's frames register their empty photos through the store.
+    KeyWorkPhotoStore();
 
     if (!CreateFirstPage(layoutCode, IDS_ALBUM_CREATE_FAILED)) return fail();
     if (!CloseAlbumDatabase(1, IDS_ALBUM_CREATE_FAILED, 0)) return fail();

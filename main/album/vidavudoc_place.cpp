@@ -123,6 +123,16 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
     // that the next photo fills right away gets no empty photo of its own (it would only be
     // replaced); the one left over at the end is a normal empty frame.
     qsizetype remaining = work.size();
+    // A photo whose files the store cannot give has nothing to place: it gets no frame and no
+    // link (the lists would mark it used), and the user is told once at the end.
+    QStringList unreadable;
+    auto readable = [this, &run, &unreadable](qint32 photo) {
+        const bool ok = run && run->IsOpen() ? run->GetPhotoFiles(photo, nullptr, nullptr, nullptr) == 0
+                                             : m_workPhotoStore &&
+                                                   m_workPhotoStore->GetPhotoFiles(QString::number(photo), nullptr, nullptr, nullptr, nullptr, nullptr) == 0;
+        if (!ok) unreadable << QString::number(photo);
+        return ok;
+    };
     auto ensureNext = [pages, &remaining](qint32 frame) {
         if (pages->GetNextItem(frame) == -1) pages->InsertItems(frame, pages->GetItemLayout(frame), 0, 1, remaining <= 1 ? 1 : 0, 0, 0);
     };
@@ -141,6 +151,11 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
         }
         const qint32 photo = entry > 0 ? entry : -entry;
         if (entry > 0) {
+            if (!readable(photo)) {
+                --remaining;
+                progress.StepIt();
+                continue;
+            }
             qint32 into = target;
             if (mode == 0 && !pages->IsFrameEmpty(target)) {
                 // The target keeps its photo: a new frame in front of it takes this one.
@@ -160,6 +175,11 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
             pages->FindXmlLink(photo, source);
             if (source == 0) {
                 // Taken out of the album since the question: placed as a new one.
+                if (!readable(photo)) {
+                    --remaining;
+                    progress.StepIt();
+                    continue;
+                }
                 QString former;
                 pages->GetXmlIdText(target, former);
                 replaced << former.toInt();
@@ -197,6 +217,9 @@ int CVidavuDoc::PlacePhotosInFrames(qint32 targetFrame, int mode)
     if (!placed.isEmpty()) NotifyPhotosChanged(1, placed);
     progress.SetPos(int(work.size()) + 2);
     progress.DestroyProgress();
+    if (!unreadable.isEmpty())
+        MessageBoxEx(QStringLiteral("写真のファイルを写真データベースから読み込めないため、次の写真は配置できませんでした。\n") + unreadable.join(QLatin1Char(',')),
+                     MB_OK | MB_ICONEXCLAMATION);
     return result;
 }
 
@@ -214,7 +237,9 @@ int CVidavuDoc::PlacePhotoInFrame(qint32 frame, qint32 photoId, const QString&)
     if (run && run->Table() != m_workPhotoStore) run = nullptr;
     const bool read = run ? run->GetPhotoFiles(photoId, &masterPath, &masterName, &photoFile) == 0
                           : m_workPhotoStore && m_workPhotoStore->GetPhotoFiles(id, &masterPath, &masterName, &photoFile, nullptr, nullptr) == 0;
-    const QString master = read ? CombinePath(CFilePath(masterPath), CFilePath(masterName)).text() : QString();
+    // Without its files the photo has nothing to show here: the frame stays as it is, unlinked.
+    if (!read) return 0;
+    const QString master = CombinePath(CFilePath(masterPath), CFilePath(masterName)).text();
     for (int slot = 1; slot <= count; ++slot) {
         const QString shown = slot == 1 ? photoFile : m_workPhotoStore ? m_workPhotoStore->GetPictureFileName(photoId, slot) : QString();
         if (m_workPhotoStore && slot > 1) {
@@ -233,9 +258,8 @@ int CVidavuDoc::PlacePhotoInFrame(qint32 frame, qint32 photoId, const QString&)
         if (!shown.isEmpty()) {
             pages->SetPictureExFile(frame, slot, slot == 1 ? master : QDir(m_albumFolder).filePath(shown));
             pages->SetPictureFile(frame, slot, shown);
-        } else if (!before.isEmpty() && read) {
-            // The frame's former photo had a picture here; this photo has none. A photo whose
-            // files the store cannot give leaves the slot as it is.
+        } else if (!before.isEmpty()) {
+            // The frame's former photo had a picture here; this photo has none.
             pages->SetPictureFile(frame, slot, QString());
             pages->SetPictureExFile(frame, slot, QString());
         }

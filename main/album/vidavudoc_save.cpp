@@ -362,6 +362,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         LockAlbumFolder(newFolder);
         m_albumFolder = QDir::cleanPath(newFolder);
         m_albumFolderTitle = QFileInfo(m_albumFolder).fileName();
+        KeyWorkPhotoStore();
         m_pathName = newInfo;
         m_readOnly = MakeAlbumWritable(newFolder, newInfo) ? 0 : 1;
         if (CAppContext* app = GetAppContext()) app->SetReadOnlyMode(m_readOnly);

@@ -69,10 +69,14 @@ CMainFrame::CMainFrame(CVidavuApp* app, CVidavuDoc* doc, CommandRouter* router)
         [this] { ActivateAlbumView(); },
         [this]() -> QWidget* { return this; },
     });
-    // The album's frames find their photos in the work photo store; it is keyed to the open
-    // album at every use.
+    // The album's frames find their photos in the work photo store. The document keys it to
+    // every album it opens, makes or switches to, before its views and commands read a photo
+    // (unkeyed, every photo read through it comes back empty); an album already open is keyed now.
     if (!m_workPhotoStore) m_workPhotoStore = std::make_unique<CWorkPhotoStore>();
-    if (m_doc) m_doc->SetWorkPhotoStore(m_workPhotoStore.get());
+    if (m_doc) {
+        m_doc->SetWorkPhotoStore(m_workPhotoStore.get(), [this] { GetWorkPhotoStore(); });
+        if (!m_doc->GetAlbumFolder().isEmpty()) GetWorkPhotoStore();
+    }
 }
 
 CMainFrame::~CMainFrame()

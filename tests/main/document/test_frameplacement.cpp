@@ -163,10 +163,14 @@ TEST_F(Placement, TheReplacedPhotoLeavesTheAlbumAndTheSlotNamesTheNewOne)
     EXPECT_EQ(holder, bare);
 }
 
-// A photo whose files the work photo store cannot give leaves the frame's pictures as they are:
-// the placement has nothing to put there, and an emptied slot would lose the picture shown.
-TEST_F(Placement, APhotoWhoseFilesTheStoreCannotGiveLeavesTheSlotAsItIs)
+// A dropped photo whose files the work photo store cannot give (a photo it does not know; an
+// unkeyed store answers so for every photo) places nothing: no frame is made for it, the target
+// keeps its photo and picture, the lists hear of no placement (they would mark it used), and the
+// user is told. A readable photo dropped with it is still placed.
+TEST_F(Placement, APhotoWhoseFilesTheStoreCannotGiveIsNotPlacedAndTheUserIsTold)
 {
+    reopen();
+    addEmptyFrames(3);
     const qint32 frame = frameOf(QStringLiteral("a"));
     QString picture, source;
     pages->GetPictureFile(frame, 1, picture);
@@ -174,12 +178,30 @@ TEST_F(Placement, APhotoWhoseFilesTheStoreCannotGiveLeavesTheSlotAsItIs)
     ASSERT_FALSE(picture.isEmpty());
     const qint32 unknown = 999999;
     ASSERT_NE(store.GetPhotoFiles(QString::number(unknown), nullptr, nullptr, nullptr, nullptr, nullptr), 0);
-    EXPECT_EQ(doc->PlacePhotoInFrame(frame, unknown, QString()), 1);
+    EXPECT_EQ(doc->PlacePhotoInFrame(frame, unknown, QString()), 0);
+
+    PhotoListRecorder tree, list;
+    doc->SetSortPaneWindows(0, &tree, &list);
+    doc->SetShownSortRows(1);
+    const qint32 n1 = newPhoto(QStringLiteral("N1"));
+    ASSERT_EQ(order(), QStringList({"a", "b", "c", "d", "e", "f", "_", "_", "_"}));
+    const qint32 bare = pages->GetItem(6);
+    MessageBoxScript::clearShown();
+    doc->PlacePhotoIds({unknown, n1}, bare, 0);
+    doc->PlacePhotoIds({unknown}, frame, 0);
+
+    EXPECT_EQ(order(), QStringList({"a", "b", "c", "d", "e", "f", "N1", "_", "_"}));
+    qint32 holder = 0;
+    EXPECT_FALSE(pages->FindXmlLink(unknown, holder) && holder != 0);
     QString after, afterSource;
     pages->GetPictureFile(frame, 1, after);
     pages->GetPictureExFile(frame, 1, afterSource);
     EXPECT_EQ(after, picture);
     EXPECT_EQ(afterSource, source);
+    EXPECT_EQ(list.changes, QStringList{QStringLiteral("1:") + QString::number(n1) + u','});
+    const QString told = QStringLiteral("写真のファイルを写真データベースから読み込めないため、次の写真は配置できませんでした。\n") + QString::number(unknown);
+    EXPECT_EQ(placement::shownTexts(), QStringList({told, told}));
+    doc->SetSortPaneWindows(0, nullptr, nullptr);
 }
 
 // A picture file placed into a slot: the slot's new item name carries the source's extension,

@@ -196,12 +196,11 @@ protected:
         const qint32 other = doc()->GetLayoutCache()->InsertLayout(2, asked);
         ASSERT_GT(other, 0);
         ASSERT_NE(other, pages()->GetItemLayout(fA));
-        ASSERT_TRUE(pages()->InsertItems(index->GetPageItem(2, 0), other, 1, 1, 1, 0, 0));
+        // A whole page of it: a short page of empty frames is dropped by the pagination.
+        ASSERT_TRUE(pages()->InsertItems(index->GetPageItem(2, 0), other, 1, doc()->GetLayoutCache()->GetFrameCount(other), 1, 0, 0));
         index->Paginate(1, 0);
         fB = index->GetPageItem(2, 0);
         ASSERT_EQ(pages()->GetItemLayout(fB), other);
-        // The placement finds the photo's files through the store keyed to the album.
-        frame()->GetWorkPhotoStore();
         ASSERT_EQ(pages()->MoveFramePhoto(index->GetPageItem(1, 1), fB), 1);
         index->Paginate(1, 0);
         ASSERT_EQ(pages()->GetItemLayout(fB), other);

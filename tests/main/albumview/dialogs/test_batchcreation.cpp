@@ -28,6 +28,8 @@ protected:
         // A lock held by another connection fails at once instead of after the usual wait.
         db::setDefaultBusyTimeout(0);
         openAlbum(6);
+        // The placement reads the photos' files through the main window's store.
+        attachPhotoStore();
         qputenv("RZ_PROGRAM_DIR", TestEnv::programFolder().toLocal8Bit());
         LayoutProgramHost host;
         host.anotherCopyBusy = [] { return false; };
@@ -93,7 +95,8 @@ protected:
         for (int i = 0; i < store->GetItemCount(); ++i) {
             QString xml;
             store->GetXmlIdText(store->GetItem(i), xml);
-            if (xml != QLatin1String("0") && !xml.isEmpty()) out << int(ids.indexOf(xml));
+            // Frames left over hold empty photos of their own.
+            if (ids.contains(xml)) out << int(ids.indexOf(xml));
         }
         return out;
     }

@@ -1,0 +1,169 @@
+// Photos dragged from the photo list into the album of the started program, with nothing done
+// before but the start: into a new album added through アルバム切替 → 追加, whose frames each
+// come with a photo of their own (their tables stand on it), and onto a frame of the sample
+// album right after the start.
+#include "roadfixture.h"
+
+#include "albumchooserdlg.h"
+#include "albumpageindex.h"
+#include "albumpagestore.h"
+#include "albumset.h"
+#include "aphotoviewex.h"
+#include "commandids.h"
+#include "nameinputdialog.h"
+#include "pagehitregion.h"
+#include "programfolder.h"
+#include "workphotostore.h"
+
+#include <QDrag>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+using namespace road;
+
+namespace {
+
+class PhotoDrop : public StartedSampleWork {
+protected:
+    void SetUp() override
+    {
+        // The layout program stands in by a script that chooses the library's layout 1.
+        TestEnv::seedProgramFolder();
+        qputenv("RZ_PROGRAM_DIR", TestEnv::programFolder().toLocal8Bit());
+        const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
+        QFile::remove(program);
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '1\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ReadOwner);
+        StartedSampleWork::SetUp();
+    }
+    void TearDown() override
+    {
+        CAPhotoViewEx::DragRunner() = {};
+        StartedSampleWork::TearDown();
+        qunsetenv("RZ_PROGRAM_DIR");
+    }
+    CAlbumPageStore* pages() const { return doc()->GetPageStore(); }
+    const CFrameRegion* frameRegion(qint32 item) const
+    {
+        for (const CPageRegion& page : albumView()->pageRegions())
+            for (const CFrameRegion& f : page.frames)
+                if (f.GetItem() == item) return &f;
+        return nullptr;
+    }
+    // The list's first photo dragged as the user drags it (a press on it, a move away) and
+    // carried onto the frame's first picture by the framework's drop events.
+    void dragFirstPhotoOnto(qint32 item)
+    {
+        CAPhotoViewEx* list = frame()->photoList(0);
+        ASSERT_TRUE(list);
+        ASSERT_GT(list->count(), 0);
+        const CFrameRegion* f = frameRegion(item);
+        ASSERT_TRUE(f);
+        ASSERT_FALSE(f->pictures.isEmpty());
+        const QPoint onto = f->pictures.first().rect().center() - albumView()->scrollPosition();
+        bool dropped = false;
+        CAPhotoViewEx::DragRunner() = [&](QDrag* drag) {
+            QWidget* target = albumView()->viewport();
+            const auto actions = Qt::CopyAction | Qt::MoveAction;
+            QDragEnterEvent enter(onto, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &enter);
+            QDragMoveEvent move(onto, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &move);
+            if (!move.isAccepted()) return Qt::IgnoreAction;
+            QDropEvent drop(QPointF(onto), actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &drop);
+            dropped = drop.isAccepted();
+            return drop.dropAction();
+        };
+        const QPoint at = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        watchdog.arm(QStringLiteral("photo dragged from the list"), 60);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+        for (const QPoint step : {QPoint(2, 2), QPoint(40, 40)}) {
+            const QPoint p = at + step;
+            QMouseEvent move(QEvent::MouseMove, p, list->viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->viewport(), &move);
+        }
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at + QPoint(40, 40));
+        settle();
+        watchdog.disarm();
+        ASSERT_TRUE(dropped) << "the drag did not reach the album";
+    }
+    // The frame shows the photo: linked to it, its picture the photo's file, its source the
+    // photo's original.
+    void expectPlaced(qint32 item, qint32 photo)
+    {
+        qint32 linked = 0;
+        pages()->GetXmlId(item, linked);
+        EXPECT_EQ(linked, photo);
+        QString picture, source;
+        pages()->GetPictureFile(item, 1, picture);
+        pages()->GetPictureExFile(item, 1, source);
+        const QString file = frame()->GetWorkPhotoStore()->GetPhotoFileName(QString::number(photo));
+        EXPECT_FALSE(file.isEmpty());
+        EXPECT_EQ(picture, file) << "the frame names no picture of the photo";
+        EXPECT_FALSE(source.isEmpty());
+    }
+};
+
+}  // namespace
+
+TEST_F(PhotoDrop, APhotoDroppedIntoANewAlbumAddedThroughTheSwitchIsPlacedAndEveryFrameHasItsPhoto)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAlbumSet* set = doc()->GetAlbumSet();
+    const int albumsBefore = set->GetAlbumCount();
+    const auto click = [](QWidget* w, const QString& text) {
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == text) return b->click(), true;
+        return false;
+    };
+    dialogs.handler = [&](QDialog* d) {
+        if (auto* names = qobject_cast<NameInputDialog*>(d)) {
+            QTest::keyClicks(names->nameEdit(), QStringLiteral("DropAlbum"));
+            QTest::keyClick(names->nameEdit(), Qt::Key_Return);
+            return true;
+        }
+        if (qobject_cast<CAlbumChooserDlg*>(d)) {
+            EXPECT_TRUE(click(d, QStringLiteral("追加")));
+            EXPECT_TRUE(click(d, QStringLiteral("選択")));
+            return true;
+        }
+        return false;
+    };
+    QAction* albumSwitch = menuItem(ID_ALBUM_SWITCH);
+    ASSERT_TRUE(albumSwitch);
+    ASSERT_TRUE(shownEnabled(albumSwitch));
+    trigger(albumSwitch, albumSwitch->text(), 60);
+    dialogs.handler = {};
+    ASSERT_EQ(set->GetAlbumCount(), albumsBefore + 1) << dialogs.shown.join(u'|').toStdString();
+    CAlbumSetEntry current;
+    set->GetCurrentEntry(&current);
+    ASSERT_EQ(current.name, QStringLiteral("DropAlbum"));
+    ASSERT_GE(pages()->GetItemCount(), 1);
+    // Each frame of the new album has its own photo from the start.
+    for (int i = 0; i < pages()->GetItemCount(); ++i) {
+        qint32 photo = 0;
+        pages()->GetXmlId(pages()->GetItem(i), photo);
+        EXPECT_GT(photo, 0) << "frame " << i << " of the new album has no photo";
+    }
+
+    const qint32 first = doc()->GetPageIndex()->GetPageItem(1, 0);
+    const qint32 photo = frame()->photoList(0)->GetRowPhotoId(0);
+    ASSERT_GT(photo, 0);
+    ASSERT_NO_FATAL_FAILURE(dragFirstPhotoOnto(first));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    expectPlaced(doc()->GetPageIndex()->GetPageItem(1, 0), photo);
+    // The frame the placement added behind the last one has its photo too.
+    const qint32 last = pages()->GetItem(pages()->GetItemCount() - 1);
+    qint32 lastPhoto = 0;
+    pages()->GetXmlId(last, lastPhoto);
+    EXPECT_GT(lastPhoto, 0);
+}
