@@ -17,12 +17,14 @@
 #include "shotcheck.h"
 #include "testenv.h"
 #include "atreeview.h"
+#include "animatewaitdlg.h"
 #include "vidavuapp.h"
 #include "vidavudoc.h"
 #include "zavelocalbook.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QPushButton>
@@ -139,7 +141,11 @@ TEST_F(SetImportRoad, MenuImportsTheSetIntoTheSampleWork)
     QStringList candidates;
     QImage choicePicture;
     QList<QRect> choiceRows;
+    QStringList waitingBehind;
     OnShown<CGuidelineSelectDlg> choice([&](CGuidelineSelectDlg* d) {
+        // The check's wait window is closed before the choice is asked.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<CAnimateWaitDlg*>(w) && w->isVisible()) waitingBehind << w->windowTitle();
         for (int i = 0; i < d->list()->count(); ++i) candidates << d->list()->item(i)->text();
         d->list()->setCurrentRow(int(candidates.indexOf(QStringLiteral("国土交通省 デジタル写真管理情報基準 令和5年3月"))));
         choicePicture = d->grab().toImage();
@@ -174,6 +180,7 @@ TEST_F(SetImportRoad, MenuImportsTheSetIntoTheSampleWork)
 
     EXPECT_EQ(files.count, 1);
     EXPECT_EQ(dialogTitle, QStringLiteral("外部納品データ読込み"));
+    EXPECT_TRUE(waitingBehind.isEmpty()) << waitingBehind.join(u'|').toStdString();
     // Both shipped editions name the same photo DTD and accept the set: both are offered.
     EXPECT_EQ(choice.count, 1);
     EXPECT_EQ(candidates, QStringList({QStringLiteral("国土交通省 デジタル写真管理情報基準 令和5年3月"),
