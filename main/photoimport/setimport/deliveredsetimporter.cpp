@@ -198,7 +198,8 @@ int CDeliveredSetImporter::RunSteps()
             if (construction != Done && construction != Cancelled) {
                 result = Error;
             } else {
-                const int photos = ReadSection(1);
+                // A stop asked for during the construction information ends the run there too.
+                const int photos = construction == Cancelled ? Cancelled : ReadSection(1);
                 if (photos == Done || photos == Cancelled) {
                     // A cancel keeps what was read, without the completion message.
                     photosRead = true;
