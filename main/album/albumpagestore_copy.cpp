@@ -331,9 +331,17 @@ int CAlbumPageStore::fillFrameAllInfo(const QList<qint32>& frames, CFrameAllInfo
     for (qint32 frameNo : frames) {
         CFrameFrameInfo h;
         if (!GetFrameInfo(frameNo, h, transfer ? 1 : 0)) return 0;
+        // The source album names a frame's text files as every album does: by the frame's photo
+        // (a frame without one by its negated number), never by the frame number alone, which
+        // differs wherever the chain is not in frame-number order.
+        qint32 owner = 0;
+        if (transfer) {
+            GetXmlId(frameNo, owner);
+            if (owner == 0) owner = -frameNo;
+        }
         for (const CAlbTextInfo& t : h.texts) {
             const QString path = transfer ? QDir(transferFolder)
-                                                .filePath(transferPrefix + QString::number(frameNo) + QLatin1Char('_') +
+                                                .filePath(transferPrefix + QString::number(owner) + QLatin1Char('_') +
                                                           QString::number(t.indexNo) + m_textFileSuffix)
                                           : GetTextFilePath(frameNo, t.indexNo).text();
             h.textFiles.append(QFileInfo(path).isFile() ? path : QString());

@@ -21,6 +21,8 @@
 #include "picturesave.h"
 #include "svgpreviewdlg.h"
 #include "recordset.h"
+#include "resourcestrings.h"
+#include "stringtable.h"
 #include "workalbumside.h"
 #include "workphotostore.h"
 
@@ -110,10 +112,19 @@ void CPhotoRegistrar::Prefetch(const QStringList& sources)
 
 bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target)
 {
+    m_lastCopyFailure.clear();
     preUpdate(target);
-    if (!QFileInfo(source).isFile()) return false;
+    if (!QFileInfo(source).isFile()) {
+        m_lastCopyFailure = QStringLiteral("写真ファイル\"%1\"がありません。").arg(QDir::toNativeSeparators(source));
+        return false;
+    }
     const qint64 need = GetAllocatedSize(CFilePath(source));
-    if (GetUsableFreeSpace(CFilePath(folderOf(target)), need, true) <= 0) return false;
+    if (GetUsableFreeSpace(CFilePath(folderOf(target)), need, !m_quietCopies) <= 0) {
+        m_lastCopyFailure = DiskFullNote(folderOf(target), need);
+        if (m_lastCopyFailure.isEmpty())
+            m_lastCopyFailure = StringTable::text(IDS_DISK_SPACE_SHORT) + QStringLiteral("（%1）").arg(QDir::toNativeSeparators(folderOf(target)));
+        return false;
+    }
     // Written beside the target and swapped in whole: a failed copy (disk full, read error)
     // leaves neither a partial file nor a changed old one.
     const QString part = target + QStringLiteral(".part");
@@ -128,7 +139,11 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
         QFile t(target);
         ok = t.setPermissions(t.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     }
-    if (!ok) MessageBoxEx(QStringLiteral("ファイルのコピーに失敗しました。"), MB_OK | MB_ICONERROR);
+    if (!ok) {
+        const QString full = DiskFullNote(folderOf(target), need);
+        m_lastCopyFailure = full.isEmpty() ? QStringLiteral("ファイルのコピーに失敗しました。") + QStringLiteral("（%1）").arg(QDir::toNativeSeparators(source)) : full;
+        if (!m_quietCopies) MessageBoxEx(QStringLiteral("ファイルのコピーに失敗しました。"), MB_OK | MB_ICONERROR);
+    }
     return ok;
 }
 

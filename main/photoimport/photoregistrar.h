@@ -170,6 +170,10 @@ public:
     std::function<bool(Step)> failAt;
     // Where the last registration failed (for the tools' lines); empty after a success.
     QString LastFailure() const { return m_lastFailure; }
+    // Copies that fail say nothing themselves: a caller copying many files reports the first
+    // failure once (LastCopyFailure: the full disk with its folder, or the file that failed).
+    void SetQuietCopies(bool quiet) { m_quietCopies = quiet; }
+    QString LastCopyFailure() const { return m_lastCopyFailure; }
 
 private:
     bool failed(Step step) { return failAt && failAt(step); }
@@ -213,5 +217,7 @@ private:
     QStringList m_unreadable;
     QStringList m_skipped;
     QString m_lastFailure;
+    bool m_quietCopies = false;
+    QString m_lastCopyFailure;
     QHash<QString, std::shared_future<PreparedSmallImage>> m_prefetched;
 };

@@ -3,6 +3,7 @@
 #include "argtext.h"
 
 #include "albumdatabasecreator.h"
+#include "compaction.h"
 #include "daodatabasepool.h"
 #include "dberror.h"
 #include "folderimporter.h"
@@ -58,6 +59,12 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
         return r;
     }
     QString album = QDir(o.albumFolder).absolutePath() + u'/';
+    // A compaction stopped between its renames leaves the album's photo database aside: it is
+    // put back before the folder is judged, as every opening does.
+    try {
+        db::recoverCompaction(album + QStringLiteral("Photo.mdb"));
+    } catch (...) {
+    }
     if (!o.makeAlbum && !QFileInfo::exists(album + QStringLiteral("Photo.mdb"))) {
         r.error = QStringLiteral("the folder %1 holds no album (Photo.mdb); give --new-album to make one there").arg(album);
         return r;

@@ -65,11 +65,16 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
             store.SetDataFolder(album);
             store.SetAlbumSide(&side);
             QStringList shown;
+            // The tool has nothing else to offer when asked whether to stop (a medium of a split
+            // set that was not given): it stops, and a stopped run is no whole set.
+            bool stopped = false;
             MessageBoxScript::set([&](const ShownMessage& m) {
                 out << "message: " << QString(m.text).replace(u'\n', u' ').remove(u'\r') << '\n';
                 out.flush();
                 shown << m.text;
-                return MessageBoxScript::defaultAnswer(m);
+                const int answer = MessageBoxScript::defaultAnswer(m);
+                if (m.text.startsWith(QStringLiteral("納品データ読込み処理を中断します。")) && answer == IDYES) stopped = true;
+                return answer;
             });
             DeliveredSetSettings settings;
             settings.albumFolder = album;
@@ -106,7 +111,11 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
             r.findings = importer.Findings().GetCount();
             r.standard = importer.ChosenStandard().displayName().trimmed();
             // Only a whole import is kept: a chosen standard and no failure.
-            r.ok = result == 1 && !importer.ChosenStandard().photoDtdPath.isEmpty();
+            r.ok = result == 1 && !stopped && !importer.ChosenStandard().photoDtdPath.isEmpty();
+            if (stopped && medium >= o.setFolders.size())
+                r.error = QStringLiteral("the set is split over more media than were given (%1); nothing was saved").arg(o.setFolders.size());
+            else if (stopped)
+                r.error = QStringLiteral("the import was stopped; nothing was saved");
             if (!r.ok && r.error.isEmpty())
                 r.error = shown.isEmpty() ? QStringLiteral("nothing was imported") : QString(shown.last()).remove(u'\r').replace(u'\n', u' ');
             if (r.ok) {

@@ -5,6 +5,8 @@
 #include "inputdatalinkreader.h"
 #include "messagebox.h"
 #include "progressdlg.h"
+#include "sorttreemenu.h"
+#include "vidavudoc.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +67,15 @@ bool CopyFolderContents(const QString& from, const QString& to)
         }
     }
     return true;
+}
+
+void RebuildTrees(CVidavuDoc* doc)
+{
+    if (!doc) return;
+    SortTreeMenu::RebuildTreePanes(doc, 0);
+    SortTreeMenu::RebuildTreePanes(doc, 3);
+    doc->RefreshTreePanes();
+    doc->RefreshPhotoLists();
 }
 
 }  // namespace datalink

@@ -8,6 +8,7 @@
 class CCheckResultList;
 class CInputDataLinkReader;
 class CProgressDlg;
+class CVidavuDoc;
 class QWidget;
 
 namespace datalink {
@@ -25,5 +26,8 @@ void ShowLastMessage(int conversion, int cancelled, QWidget* parent);
 // Copies the folder's files and subfolders into an existing folder. Links are not followed: a
 // link inside the data may lead anywhere. False at the first entry that could not be copied.
 bool CopyFolderContents(const QString& from, const QString& to);
+// After photos came in: the sorting trees are built again from the databases (the folders the
+// link made appear at once), recounted, and the photo lists refreshed.
+void RebuildTrees(CVidavuDoc* doc);
 
 }  // namespace datalink

@@ -199,7 +199,7 @@ int CDataLinkImporter::LinkPhotos(const QString& s)
         // A new album loses the empty page it was made with.
         if (!m_doc->IsAlbumCreated() && m > 0 && index->GetPageCount() > 1) index->DeletePage(1);
     }
-    m_doc->RefreshTreePanes();
+    datalink::RebuildTrees(m_doc);
     return r;
 }
 

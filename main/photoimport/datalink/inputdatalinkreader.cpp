@@ -523,7 +523,7 @@ QString CInputDataLinkReader::PhotoElementPath(const QString& fileId, int* match
 }
 
 int CInputDataLinkReader::CopyPhotoFiles(const QString& albumFolder, const QString& sourceFolder, const QString& photoIdText,
-                                         const QString& fileId)
+                                         const QString& fileId, QString* failure)
 {
     int matches = 0;
     const QString path = PhotoElementPath(fileId, &matches);
@@ -541,7 +541,11 @@ int CInputDataLinkReader::CopyPhotoFiles(const QString& albumFolder, const QStri
     settings.albumFolder = albumFolder.endsWith(u'/') ? albumFolder : albumFolder + u'/';
     CPhotoRegistrar registrar(m_store, settings);
     registrar.EnsureSmallFolder();
+    registrar.SetQuietCopies(true);
     int failed = 0;
+    auto note = [&] {
+        if (failure && failure->isEmpty()) *failure = registrar.LastCopyFailure();
+    };
     const QString source = ResolveSourceFile(sourceFolder, attributeOf(path, QStringLiteral("FilePath")));
     if (!source.isEmpty() && QFileInfo(source).isFile()) {
         const QString prefix = m_store->GetAlbumSide() ? m_store->GetAlbumSide()->GetAlbumItemPath() : QString();
@@ -549,6 +553,7 @@ int CInputDataLinkReader::CopyPhotoFiles(const QString& albumFolder, const QStri
         const QString target = settings.albumFolder + prefix + photoIdText + QStringLiteral("_1") + (ext.isEmpty() ? QString() : u'.' + ext);
         if (!registrar.CopyPhotoFile(source, target) || !registrar.RegisterFigureFile(source, target, photoIdText, 1, true, {})) {
             ++failed;
+            note();
         } else {
             // An untitled photo is named after its file, as a photo import names it.
             QString title;
@@ -560,7 +565,11 @@ int CInputDataLinkReader::CopyPhotoFiles(const QString& albumFolder, const QStri
     for (const QString& f : figures) {
         const QString figure = ResolveSourceFile(sourceFolder, f);
         if (figure.isEmpty() || !QFileInfo(figure).isFile()) continue;
-        if (registrar.AddReferenceFigure(figure, photoIdText.toInt(), {}) < 0) ++failed;
+        // A figure whose copy failed keeps its row without a file: the copy's failure counts too.
+        if (registrar.AddReferenceFigure(figure, photoIdText.toInt(), {}) < 0 || !registrar.LastCopyFailure().isEmpty()) {
+            ++failed;
+            note();
+        }
     }
     return failed;
 }

@@ -76,8 +76,11 @@ public:
     // matches receives their number. Empty when none matches.
     QString PhotoElementPath(const QString& fileId, int* matches);
     // The photo file and the reference figures of the file id's element into the album folder
-    // (only when exactly one element has that id). The number of files that failed to copy.
-    int CopyPhotoFiles(const QString& albumFolder, const QString& sourceFolder, const QString& photoIdText, const QString& fileId);
+    // (only when exactly one element has that id). The number of files that failed to copy; the
+    // copies say nothing themselves, *failure gets the first failure's text (a full disk named
+    // with its folder).
+    int CopyPhotoFiles(const QString& albumFolder, const QString& sourceFolder, const QString& photoIdText, const QString& fileId,
+                       QString* failure = nullptr);
 
     static void NormaliseItemKey(QString& key, int& occurrence);
     bool IsListedItem(const QString& key) const;

@@ -99,10 +99,20 @@ int CXmlDataLinkImporter::LinkXmlPhotos(const QString& sourceDataFolder, const Q
             return 0;
         }
         m_linked << photoId;
-        CopyPhotoFiles(targetDataFolder, sourceDataFolder, id, fileId);
+        QString failure;
+        const int failed = CopyPhotoFiles(targetDataFolder, sourceDataFolder, id, fileId, &failure);
+        // Its information still comes in; without its file the tree step keeps it hidden.
         r = LinkPhotoInformation(photoId, fileId);
+        if (failed > 0) {
+            // A photo without its picture is not taken over: the link stops here and says why,
+            // once (a full disk with its folder), and the rest is not tried.
+            if (failure.isEmpty()) failure = QStringLiteral("写真ファイルをコピーできませんでした。");
+            MessageBoxEx(failure + QStringLiteral("\n処理を中断します"), MB_OK | MB_ICONERROR, {}, m_parent);
+            datalink::RebuildTrees(m_doc);
+            return 0;
+        }
         step();
     }
-    if (m_doc) m_doc->RefreshTreePanes();
+    datalink::RebuildTrees(m_doc);
     return r;
 }

@@ -131,13 +131,17 @@ int CDeliveredSetImporter::RunSteps()
     if (m_photoXmlPath.isEmpty() || m_setRoot.isEmpty() || m_photoDtdName.isEmpty() || m_photoXmlTime.isEmpty() || m_photoXmlSize <= 0)
         return Done;
 
-    std::unique_ptr<CAnimateWaitDlg> wait;
     if (showProgress) {
-        wait = std::make_unique<CAnimateWaitDlg>(m_parent);
-        wait->SetCaption(QStringLiteral("納品データチェック"));
-        wait->SetMessage(QStringLiteral("選択納品データのチェック処理中..."));
-        wait->show();
+        m_wait = std::make_unique<CAnimateWaitDlg>(m_parent);
+        m_wait->SetCaption(QStringLiteral("納品データチェック"));
+        m_wait->SetMessage(QStringLiteral("選択納品データのチェック処理中..."));
+        m_wait->show();
     }
+    // Closed on every way out of the check.
+    struct CloseWait {
+        std::unique_ptr<CAnimateWaitDlg>& wait;
+        ~CloseWait() { wait.reset(); }
+    } closeWait{m_wait};
     if (CopyToWork(m_photoXmlPath, &m_photoXmlCopy) != 1) return Error;
     db::testing::killPoint(QStringLiteral("setimport-xml-copied"));
     if (m_settings.standardDatabaseUsable) {
@@ -152,7 +156,7 @@ int CDeliveredSetImporter::RunSteps()
         }
     }
     const int detected = DetectStandard();
-    wait.reset();
+    m_wait.reset();
     if (detected != 1) return Error;
     if (m_standard.photoDtdPath.isEmpty()) return Done;
     // The chosen DTDs beside the copies, under the names the DOCTYPE lines give.
@@ -194,7 +198,8 @@ int CDeliveredSetImporter::RunSteps()
             if (construction != Done && construction != Cancelled) {
                 result = Error;
             } else {
-                const int photos = ReadSection(1);
+                // A stop asked for during the construction information ends the run there too.
+                const int photos = construction == Cancelled ? Cancelled : ReadSection(1);
                 if (photos == Done || photos == Cancelled) {
                     // A cancel keeps what was read, without the completion message.
                     photosRead = true;
@@ -433,6 +438,8 @@ int CDeliveredSetImporter::DetectStandard()
 {
     int result = 0;
     const QList<DeliveredSetStandard> candidates = FindCandidates(m_photoDtdName, &result);
+    // The check is over: its wait window must not stay behind the choice or the refusal.
+    m_wait.reset();
     if (candidates.isEmpty()) {
         MessageBoxEx(QStringLiteral("選択納品データ読込みに使用する要領・基準が判別できません。\r\n納品データ読込み処理を中断します。"),
                      MB_OK | MB_ICONWARNING, {}, m_parent);

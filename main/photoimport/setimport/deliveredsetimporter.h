@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 
+class CAnimateWaitDlg;
 class CConstructionItemStore;
 struct ItemValueRecord;
 class CPhotoItemStore;
@@ -209,6 +210,7 @@ private:
     QList<ItemDefinition> m_noElement[2];
     std::unique_ptr<CCheckResultList> m_findings;
     std::unique_ptr<CProgressDlg> m_progress;
+    std::unique_ptr<CAnimateWaitDlg> m_wait;  // the check's wait window, closed before the standard choice
     std::unique_ptr<CPhotoRegistrar> m_registrar;  // the photo reader's, for its run
     QStringList m_importedFiles;
     QList<qint32> m_importedIds;

@@ -117,6 +117,11 @@ int CDeliveredSetImporter::ReadPhotoInformation()
                 break;
             }
         }
+        // The flag the trees and lists show was set when the row was made, before its values.
+        if (!m_store->RecheckPhotoNecessaryFlag(ps.photoId, nullptr)) {
+            result = Error;
+            break;
+        }
         m_importedIds << ps.photoId;
         ++m_importedPhotos;
         if (i == (m_photoCount + 1) / 2) db::testing::killPoint(QStringLiteral("setimport-middle"));
@@ -399,7 +404,10 @@ int CDeliveredSetImporter::PhotoFileStep(PhotoState& ps)
     }
     const int space = CheckSpaceForFile(ps.sourcePath);
     if (space == NoFile) {
-        AddPhotoRow(ps, QStringLiteral("写真ファイルがありません。"));
+        // A pipe or a device under a picture's name is never opened: reading one may wait for good.
+        QString entry;
+        const bool notAFile = ResolveInFolder(m_setRoot, m_photoFolder + ps.fileName, &entry) == FolderPlace::NotAFile;
+        AddPhotoRow(ps, notAFile ? QStringLiteral("写真ファイルが通常のファイルではありません。") : QStringLiteral("写真ファイルがありません。"));
         // The photo keeps its row and values without a file, filed where its values say.
         m_registrar->RegisterImportedFigureFile(QString(), QString(), ps.idText, 1, QString());
         return Done;

@@ -326,7 +326,7 @@ FolderPlace ResolveInFolder(const QString& folder, const QString& relative, QStr
     const QString real = info.canonicalFilePath();
     if (canonical.isEmpty() || real.isEmpty() || !real.startsWith(canonical + u'/')) return FolderPlace::Outside;
     *path = joined;
-    return FolderPlace::Inside;
+    return info.isFile() ? FolderPlace::Inside : FolderPlace::NotAFile;
 }
 
 QString DiskFullNote(const QString& folder, qint64 needed)

@@ -65,11 +65,12 @@ inline qint64 GetUsedDiskSpace(const QString& folder) { return GetDriveUsedSpace
 // At 0 or less, with showMessage set, message 62574 is shown (OK button).
 qint64 GetUsableFreeSpace(const CFilePath& path, qint64 needed, bool showMessage);
 // Where a relative name read from outside data (a set, a data folder) leads from folder:
-// Inside an existing file or folder within it (links followed); Missing nothing there yet (or an
+// Inside an existing regular file within it (links followed); NotAFile something else there (a
+// folder, a pipe, a device: opening one may block for good); Missing nothing there yet (or an
 // empty name or folder); Outside when it would leave the folder (an absolute or drive path, a
-// ":", ".." past the top, a link leading out or dangling). *path: the joined path for Inside and
-// Missing, else empty. Backslashes count as separators.
-enum class FolderPlace { Inside, Missing, Outside };
+// ":", ".." past the top, a link leading out or dangling). *path: the joined path for Inside,
+// NotAFile and Missing, else empty. Backslashes count as separators.
+enum class FolderPlace { Inside, Missing, Outside, NotAFile };
 FolderPlace ResolveInFolder(const QString& folder, const QString& relative, QString* path);
 
 // After a failed write: when the folder's volume has less than `needed` and a megabyte left for

@@ -33,15 +33,17 @@ struct ToolRun {
     QString output;
 };
 
-ToolRun runTool(const QString& album, const QString& pictures, const QString& killPoint = {})
+// newAlbum: run with --new-album (a first run); a later run names the album as a user does.
+ToolRun runTool(const QString& album, const QString& pictures, const QString& killPoint = {}, bool newAlbum = true)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!killPoint.isEmpty()) env.insert(QStringLiteral("RZ_KILL_POINT"), killPoint);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--new-album"), QStringLiteral("--program-folder"), TestEnv::programFolder(), QStringLiteral("--prefetch"),
-                                                QStringLiteral("0"), album, pictures});
+    QStringList args{QStringLiteral("--program-folder"), TestEnv::programFolder(), QStringLiteral("--prefetch"), QStringLiteral("0"), album, pictures};
+    if (newAlbum) args.prepend(QStringLiteral("--new-album"));
+    p.start(QStringLiteral(IMPORTFOLDER_EXE), args);
     ToolRun r;
     if (!p.waitForFinished(120000)) return r;
     r.exitCode = p.exitCode();
@@ -149,7 +151,8 @@ TEST(ImportFolderKills, TheNextOpeningFindsTheLastSave)
         const ToolRun killed = runTool(album, second, QString::fromLatin1(c.point));
         ASSERT_EQ(killed.status, QProcess::CrashExit) << killed.output.toStdString();
 
-        const ToolRun next = runTool(album, last);
+        // The next run names the album without --new-album: the album must be found again.
+        const ToolRun next = runTool(album, last, {}, false);
         ASSERT_EQ(next.exitCode, 0) << next.output.toStdString();
         const AlbumState after = readAlbum(album);
         QSet<QString> expected = before.photos + names(QStringLiteral("C"), 1, 1);

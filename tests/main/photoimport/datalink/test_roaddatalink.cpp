@@ -9,6 +9,7 @@
 #include "albumdatabase.h"
 #include "albumpagestore.h"
 #include "importfixture.h"
+#include "frameframeinfo.h"
 #include "layoutallinfo.h"
 #include "layoutcache.h"
 #include "layoutrecordfill.h"
@@ -19,6 +20,9 @@
 #include "cp932.h"
 #include "picturedecodequeue.h"
 #include "vidavuview.h"
+#include "atreeview.h"
+#include "mtreectrl.h"
+#include <QTreeWidget>
 #include "spreadsheetex.h"
 #include "zaveserver.h"
 
@@ -220,7 +224,9 @@ TEST_F(RoadDataLink, TheToolMenuLinksAnXmlDataSetRegisteredForTheBook)
     server.close();
     linktest::xmlDataSet(set,
                          linktest::inputData({},
-                                             linktest::file("P1", "PIC/a.jpg", linktest::item("4", "リンクした写真"))),
+                                             linktest::file("P1", "PIC/a.jpg",
+                                                            linktest::item("19", "工事") + linktest::item("18", "施工状況写真") +
+                                                                linktest::item("1", "リンク工種") + linktest::item("4", "リンクした写真"))),
                          {"PIC/a.jpg"});
 
     QStringList listed, layout;
@@ -267,6 +273,14 @@ TEST_F(RoadDataLink, TheToolMenuLinksAnXmlDataSetRegisteredForTheBook)
         photos->scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE ID_4 = ?"), {QStringLiteral("リンクした写真")}).toString();
     ASSERT_FALSE(file.isEmpty()) << "the linked photo is in the work with its file";
     EXPECT_TRUE(QFileInfo::exists(QDir(doc()->GetAlbumFolder()).filePath(file)));
+    // The classification folder the link made is in the shown work-type tree at once.
+    settle();
+    QStringList folders;
+    for (CATreeView* v : frame()->findChildren<CATreeView*>()) {
+        if (!v->isVisible() || !v->Tree()) continue;
+        for (QTreeWidgetItem* item : v->Tree()->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive)) folders << item->text(0);
+    }
+    EXPECT_TRUE(folders.join(u'|').contains(QStringLiteral("リンク工種"))) << folders.join(u'|').toStdString();
 }
 
 // Saved work data of the other older product (a copy of the sample album without this
@@ -307,6 +321,21 @@ TEST_F(RoadDataLink, SavedWorkDataFillsTheAlbumBehindItsLastFrame)
         pages->GetPictureExFile(pages->GetItem(framesBefore + i), 1, now);
         EXPECT_EQ(now, was) << "frame " << i;
     }
+    // Each pasted frame shows its own source frame's texts, also where the sample's chain is not
+    // in frame-number order (1, 3, 2).
+    int texts = 0;
+    for (int i = 0; i < sourceFrames; ++i) {
+        CFrameFrameInfo info;
+        ASSERT_TRUE(pages->GetFrameInfo(pages->GetItem(i), info, 0));
+        for (const CAlbTextInfo& t : info.texts) {
+            const QString was = pages->GetTextFilePath(pages->GetItem(i), t.indexNo).text();
+            const QString now = pages->GetTextFilePath(pages->GetItem(framesBefore + i), t.indexNo).text();
+            if (!QFileInfo(was).isFile()) continue;
+            ++texts;
+            EXPECT_EQ(hashOf(now), hashOf(was)) << "frame " << i << " text " << t.indexNo;
+        }
+    }
+    EXPECT_GE(texts, sourceFrames) << "the sample's frames hold texts";
     EXPECT_EQ(photoRows(), rowsBefore + sourceFrames) << "one photo a pasted frame, no row left unused";
     qint32 firstPasted = 0;
     pages->GetXmlId(framesBefore, firstPasted, 1);

@@ -4,8 +4,11 @@
 #include "checkresultlist.h"
 #include "datalinkfixture.h"
 #include "filepath.h"
+#include "resourcestrings.h"
 #include "xmldatalinkimporter.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <sqlite3.h>
 
 using namespace linktest;
@@ -219,4 +222,64 @@ TEST(XmlDataLink, AValueThatCannotBeWrittenIsReported)
     EXPECT_EQ(t.work("1009"), "工事");
     ASSERT_EQ(t.findings.size(), 1);
     EXPECT_EQ(t.findings[0], (Finding{"工事情報", "", "[住所] 東京都", "データの書き込みに失敗しました。"}));
+}
+
+// A disk that fills during the link (a small tmpfs under the book, in a mount namespace of the
+// test's own): the link stops at the first picture it cannot copy and says so once, naming the
+// full disk's folder; it never reports a completed link. The test runs itself again inside
+// "unshare -m", where it may mount.
+TEST(XmlDataLink, AFullDiskStopsTheLinkAndSaysWhereOnce)
+{
+    const char* inner = "RZ_DATALINK_SMALL_DISK";
+    if (!qEnvironmentVariableIsSet(inner)) {
+        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+            GTEST_SKIP() << "no mount namespace here";
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(inner), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QCoreApplication::applicationFilePath(),
+                                            QStringLiteral("--gtest_filter=XmlDataLink.AFullDiskStopsTheLinkAndSaysWhereOnce")});
+        ASSERT_TRUE(p.waitForFinished(180000));
+        const QString output = QString::fromUtf8(p.readAll());
+        if (output.contains(QStringLiteral("cannot mount a tmpfs here"))) GTEST_SKIP() << output.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    // The book on a disk of 6 MB; one picture of 400 KB named by 40 photos: the space asked for
+    // at the start is there, the copies need far more.
+    const QString book = TestEnv::root() + QStringLiteral("/book");
+    QDir().mkpath(book);
+    if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=6m"),
+                                                    QStringLiteral("tmpfs"), book}) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        QString at;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at}); }
+    } unmount{book};
+    RegisterMainProgramStrings();
+    XmlLink t;
+    QString files;
+    for (int k = 1; k <= 40; ++k) files += file(QStringLiteral("F%1").arg(k), "PIC/a.jpg", item("4", QStringLiteral("写真%1").arg(k)));
+    const QString source = TestEnv::makeFolder("xmlset");
+    xmlDataSet(source, inputData({}, files), {});
+    QByteArray noise(400 << 10, '\0');
+    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+    writeBytes(source + QStringLiteral("/Quistal/PIC/a.jpg"), noise);
+
+    EXPECT_EQ(t.run(source), 0);
+    const QStringList shown = t.shown();
+    const QStringList full = shown.filter(QStringLiteral("ドライブの空き容量が不足しています。"));
+    ASSERT_EQ(full.size(), 1) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(full[0].contains(QDir::toNativeSeparators(t.album.folder.chopped(1)))) << full[0].toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("データリンクが完了しました"))) << shown.join(u'|').toStdString();
+    EXPECT_EQ(shown.last(), QStringLiteral("データリンクは途中で中断されました。"));
+    // Stopped at the first photo without its picture: every photo before it has its file.
+    ASSERT_GE(t.linked.size(), 2);
+    ASSERT_LT(t.linked.size(), 40);
+    for (qsizetype i = 0; i + 1 < t.linked.size(); ++i)
+        EXPECT_TRUE(QFileInfo::exists(t.album.folder + QStringLiteral("P%1_1.jpg").arg(t.linked[i]))) << t.linked[i];
+    EXPECT_TRUE(t.hidden(t.linked.last())) << "the photo without its picture stays hidden";
 }

@@ -6,6 +6,9 @@
 #include "picturetestutil.h"
 #include "setimportfixture.h"
 
+#include <QProcess>
+#include <sys/stat.h>
+
 using namespace setimporttest;
 
 namespace {
@@ -65,13 +68,41 @@ TEST(SetHostile, PathsFromTheSetStayInsideIt)
         {QStringLiteral("PHOTO/../../outside/B.JPG"), 3},
         {outside + QStringLiteral("B.JPG"), 3},
         {QStringLiteral("PHOTO/PIC/L.JPG"), 3},
+        // Only regular files: opening a pipe waits for a writer for good.
+        {QStringLiteral("PHOTO/PIC/FIFO.JPG"), 5},
+        {QStringLiteral("PHOTO/PIC"), 5},
     };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + QStringLiteral("PHOTO/PIC/FIFO.JPG")).constData(), 0600), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.relative.toStdString());
         QString path;
         EXPECT_EQ(CDeliveredSetImporter::LocateInsideRoot(root, c.relative, &path), c.result);
         EXPECT_EQ(path.isEmpty(), c.result != 1);
     }
+}
+
+// A picture of the set that is a pipe: the tool as a user runs it ends, imports the other photos
+// and names the pipe in its findings.
+TEST(SetHostile, APipeInPlaceOfAPictureNeverHangsTheImport)
+{
+    const QStringList set = smallSet(kEdition, QStringLiteral("set"));
+    const QString picture = set[0] + QStringLiteral("/PHOTO/PIC/P0000003.JPG");
+    ASSERT_TRUE(QFile::remove(picture));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
+    const QString album = TestEnv::makeFolder(QStringLiteral("work"));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(IMPORTSET_EXE), QStringList{QStringLiteral("--program-folder"), TestEnv::programFolder(), album} + set);
+    const bool ended = p.waitForFinished(60000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    const QString output = QString::fromUtf8(p.readAll());
+    ASSERT_TRUE(ended) << "the import hangs on the pipe\n" << output.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("写真ファイルが通常のファイルではありません。"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("photos 3,"))) << output.toStdString();
 }
 
 struct Hostile {

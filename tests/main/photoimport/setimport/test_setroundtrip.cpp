@@ -87,6 +87,41 @@ TEST(SetMedia, AnotherSetOnTheNextMediumIsRefusedAndAskedAgain)
     EXPECT_EQ(log.count(QStringLiteral("データが分割されています。")), 1) << log.toStdString();
 }
 
+// A photo whose necessary items (大分類, title, date, 代表写真, 提出頻度写真) all came in is
+// complete in the saved work; the one that lacks some is not.
+TEST(SetCompleteness, PhotosWithEveryNecessaryItemAreComplete)
+{
+    const QString edition = QStringLiteral("令和5年3月");
+    const QString work = TestEnv::makeFolder(QStringLiteral("work"));
+    QString log;
+    ASSERT_TRUE(importSet(work, smallSet(edition, QStringLiteral("set")), edition, &log).ok) << log.toStdString();
+    OpenedWork w(edition, work);
+    CDaoDatabase* photos = w.pool->GetDatabase(w.folder + QStringLiteral("Photo.mdb"));
+    EXPECT_EQ(photos->scalar(QStringLiteral("SELECT NecessaryItemInput FROM TBL_PHOTO_MAIN WHERE ID_4 = ?"), {QStringLiteral("掘削状況")}).toInt(), 1);
+    EXPECT_EQ(photos->scalar(QStringLiteral("SELECT NecessaryItemInput FROM TBL_PHOTO_MAIN WHERE ID_4 = ?"), {QStringLiteral("完成")}).toInt(), 1);
+    // The photo with nothing but its picture lacks 大分類 and its date.
+    EXPECT_EQ(photos->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE NecessaryItemInput = 0")).toInt(), 1);
+}
+
+// A split set whose second medium is not given: the tool stops at the question for it, saves
+// nothing of the first medium and ends as a failure that says why.
+TEST(SetMedia, AMissingMediumKeepsNothingAndFails)
+{
+    const QString edition = QStringLiteral("令和5年3月");
+    const QStringList volumes = smallSet(edition, QStringLiteral("split"), 3, 5120 + 3 * 4096 + 2 * 4096 + 3 * 4096);
+    ASSERT_EQ(volumes.size(), 2);
+    const QString work = TestEnv::makeFolder(QStringLiteral("work"));
+    // A work that holds a set already.
+    ASSERT_TRUE(importSet(work, smallSet(edition, QStringLiteral("whole"), 1), edition).ok);
+    const QStringList before = workState(work, edition);
+    QString log;
+    const ImportSetRunResult r = importSet(work, {volumes[0]}, edition, &log);
+    EXPECT_FALSE(r.ok) << log.toStdString();
+    EXPECT_TRUE(r.error.contains(QStringLiteral("split over more media"))) << r.error.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("データが分割されています。")), 1) << log.toStdString();
+    EXPECT_EQ(workState(work, edition), before);
+}
+
 }  // namespace
 
 namespace {

@@ -12,22 +12,27 @@
 #include "mainframe.h"
 #include "messagebox.h"
 #include "onshown.h"
+#include "progressdlg.h"
+#include "daodatabasepool.h"
 #include "resourcestrings.h"
 #include "samplealbum.h"
 #include "shotcheck.h"
 #include "testenv.h"
 #include "atreeview.h"
+#include "animatewaitdlg.h"
 #include "vidavuapp.h"
 #include "vidavudoc.h"
 #include "zavelocalbook.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -64,6 +69,10 @@ protected:
             w.setPhoto(0, QStringLiteral("18"), QStringLiteral("施工状況写真"));
             w.setPhoto(0, QStringLiteral("1"), QStringLiteral("取込工種"));
             w.setPhoto(0, QStringLiteral("4"), QStringLiteral("長すぎる題"));
+            // Every necessary item, inside the standard's check scope (work type and kind given).
+            w.setPhoto(0, QStringLiteral("2"), QStringLiteral("取込種別"));
+            w.setPhoto(0, QStringLiteral("6"), QStringLiteral("2024/05/03"));
+            w.setPhoto(0, QStringLiteral("1412"), QStringLiteral("1"));
             w.setPhoto(1, QStringLiteral("19"), QStringLiteral("工事"));
             w.setPhoto(1, QStringLiteral("4"), QStringLiteral("完成"));
             ScriptedMessages messages;
@@ -139,7 +148,11 @@ TEST_F(SetImportRoad, MenuImportsTheSetIntoTheSampleWork)
     QStringList candidates;
     QImage choicePicture;
     QList<QRect> choiceRows;
+    QStringList waitingBehind;
     OnShown<CGuidelineSelectDlg> choice([&](CGuidelineSelectDlg* d) {
+        // The check's wait window is closed before the choice is asked.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (dynamic_cast<CAnimateWaitDlg*>(w) && w->isVisible()) waitingBehind << w->windowTitle();
         for (int i = 0; i < d->list()->count(); ++i) candidates << d->list()->item(i)->text();
         d->list()->setCurrentRow(int(candidates.indexOf(QStringLiteral("国土交通省 デジタル写真管理情報基準 令和5年3月"))));
         choicePicture = d->grab().toImage();
@@ -174,6 +187,7 @@ TEST_F(SetImportRoad, MenuImportsTheSetIntoTheSampleWork)
 
     EXPECT_EQ(files.count, 1);
     EXPECT_EQ(dialogTitle, QStringLiteral("外部納品データ読込み"));
+    EXPECT_TRUE(waitingBehind.isEmpty()) << waitingBehind.join(u'|').toStdString();
     // Both shipped editions name the same photo DTD and accept the set: both are offered.
     EXPECT_EQ(choice.count, 1);
     EXPECT_EQ(candidates, QStringList({QStringLiteral("国土交通省 デジタル写真管理情報基準 令和5年3月"),
@@ -250,6 +264,12 @@ TEST_F(SetImportRoad, FileDialogOpensInTheLastSetFolderAfterARestart)
     stop();
 
     start();
+    // The photo of the set that holds every necessary item is complete after the restart; the
+    // one without its classification is not.
+    CDaoDatabase* photos = GetPooledFolderDatabase(app->GetDocument()->GetAlbumFolder(), QStringLiteral("Photo.mdb"));
+    ASSERT_TRUE(photos);
+    EXPECT_EQ(photos->scalar(QStringLiteral("SELECT NecessaryItemInput FROM TBL_PHOTO_MAIN WHERE ID_1 = ?"), {QStringLiteral("取込工種")}).toInt(), 1);
+    EXPECT_EQ(photos->scalar(QStringLiteral("SELECT NecessaryItemInput FROM TBL_PHOTO_MAIN WHERE ID_4 = ?"), {QStringLiteral("完成")}).toInt(), 0);
     // Read back from the album settings file (the dialog's folder alone could come from memory).
     EXPECT_EQ(app->GetDocument()->GetDeliveredSetFolder(), setFolder);
     choose = false;
@@ -262,4 +282,35 @@ TEST_F(SetImportRoad, FileDialogOpensInTheLastSetFolderAfterARestart)
     trigger(ID_DELIVERY_IMPORT);
     ASSERT_EQ(openedIn.size(), 3);
     EXPECT_EQ(openedIn[2], setFolder);
+}
+
+// The progress window's button (中断) ends the run, also when a picture of the set is a pipe: the stop
+// question is asked and the run ends without the completion message.
+TEST_F(SetImportRoad, InterruptEndsTheRunAlsoWithAPipeInTheSet)
+{
+    const QString picture = QFileInfo(photoXml).absolutePath() + QStringLiteral("/PIC/P0000001.JPG");
+    ASSERT_TRUE(QFile::remove(picture));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(picture).constData(), 0600), 0);
+    OnShown<QFileDialog> files([&](QFileDialog* d) {
+        d->selectFile(photoXml);
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    OnShown<CGuidelineSelectDlg> choice([](CGuidelineSelectDlg* d) {
+        d->list()->setCurrentRow(0);
+        d->OnSelect();
+    });
+    OnShown<CDataCheckResultDlg> results([](CDataCheckResultDlg* d) { d->accept(); });
+    int interrupted = 0;
+    OnShown<CProgressDlg> progress([&](CProgressDlg* d) {
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->isVisible()) {
+                ++interrupted;
+                b->click();
+            }
+    });
+    trigger(ID_DELIVERY_IMPORT);
+    EXPECT_EQ(interrupted, 1);
+    const QStringList shown = MessageBoxScript::shownTexts();
+    EXPECT_TRUE(shown.contains(QStringLiteral("納品データ読込み処理を中断します。\r\n宜しいですか？"))) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("納品データの読込みが完了しました。"))) << shown.join(u'|').toStdString();
 }
