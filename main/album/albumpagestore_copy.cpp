@@ -57,6 +57,20 @@ int clipRefuse(int id, unsigned icon = MB_ICONERROR)
 constexpr int kPasteProgressFrames = 20;
 CProgressDlg* s_pasteProgress = nullptr;
 
+// What one paste may hold: more would keep the window for minutes (a frame takes some 65 ms).
+// Refused before anything changes, with what the user can do instead.
+constexpr qsizetype kMaxPastedFrames = 500;
+bool pasteTooLarge(qsizetype frames)
+{
+    if (frames <= kMaxPastedFrames) return false;
+    MessageBoxEx(QStringLiteral("一度に貼り付けられるのは%1フレームまでです（クリップボードには%2フレームあります）。\n"
+                                "アルバムは変更されていません。%1フレーム以下に分けてコピーし、貼り付けてください。")
+                     .arg(kMaxPastedFrames)
+                     .arg(frames),
+                 MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
 // The progress of one paste, shown when it has enough frames; the frames step it.
 class PasteProgress {
 public:
@@ -479,6 +493,7 @@ int CAlbumPageStore::PastePages(int firstPage, int& overlap, const QMimeData* da
         if (!pastedFramesAcceptable(page, copying)) return clipRefuse(IDS_CLIP_PASTE_FAILED);
         frames += page.frames.size();
     }
+    if (pasteTooLarge(frames)) return 0;
     const PasteProgress progress(frames);
     const bool own = IsOwnClipboardData(data);
     const bool thisWork = IsThisWorksClipboardData(data);
@@ -538,6 +553,7 @@ int CAlbumPageStore::PasteFrames(qint32 target, int& overlap, const QMimeData* d
     CFrameAllInfo holder;
     if (!clipReadHolder(CFrameClipboardFormat(), holder, data)) return 0;
     if (!pastedFramesAcceptable(holder, clipCopyingAlbum(data))) return clipRefuse(IDS_CLIP_PASTE_FAILED);
+    if (pasteTooLarge(holder.frames.size())) return 0;
     if (!FindItemObject(target) || !clipHaveRoom(GetAlbumFolderPath(), kClipOneMiB)) return 0;
     const bool own = IsOwnClipboardData(data);
     const bool thisWork = IsThisWorksClipboardData(data);

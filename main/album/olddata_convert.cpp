@@ -52,6 +52,31 @@ bool HoldsPhotos(const QString& albumFolder)
 
 void CVidavuDoc::SetOldDataHost(OldDataHost host) { oldDataHost() = std::move(host); }
 
+int CVidavuDoc::ConvertBookData()
+{
+    if (!StringTable::contains(IDS_ALBUM_CONVERT_FAILED)) RegisterMainProgramStrings();
+    const OldDataHost& host = oldDataHost();
+    const QString shared = host.sharedFolder ? host.sharedFolder() : QString();
+    if (shared.isEmpty() || !host.convertOldAlbumData || !host.openDocumentFile) {
+        MessageBoxId(IDS_ALBUM_CONVERT_FAILED, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    const QString album = QDir(shared).filePath(QStringLiteral("Velmora"));
+    // The album is converted where it lies: never the one this document has open.
+    if (!m_albumFolder.isEmpty() && QDir::cleanPath(QFileInfo(album).absoluteFilePath()) == QDir::cleanPath(QFileInfo(m_albumFolder).absoluteFilePath())) {
+        MessageBoxEx(QStringLiteral("開いているアルバムは変換できません。"), MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    // The conversion says itself why it failed.
+    if (!host.convertOldAlbumData(shared, QStringLiteral("Velmora"))) return 0;
+    const QString info = album + QStringLiteral(".pex");
+    if (!host.openDocumentFile(info)) {
+        MessageBoxEx(QStringLiteral("変換したアルバムを開けませんでした。\n%1").arg(QDir::toNativeSeparators(info)), MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    return 1;
+}
+
 bool CVidavuDoc::IsConvertingOldData() { return g_converting; }
 
 int CVidavuDoc::ConvertOldPhotoData(int kind) { return TakeOverOldPhotoData(kind, false); }

@@ -117,8 +117,7 @@ public:
     void SetLastTakePath(const QString& path) { m_lastTakePath = path; }
     // (vidavudoc_autosave.cpp) The main frame's auto-save step: a new album first says that its
     // index name is asked for, then the save command runs. 1 saved; 0 nothing open, read-only,
-    // the close question open, cancelled or failed. The conversion of old book data is not
-    // built yet: it says so and answers failure.
+    // the close question open, cancelled or failed.
     int AutoSave();
     // Names the album's launcher entry (mode 5 for a new album; mode 6 when reRegister is 0),
     // writes its launch value and picture, saves the album and has the trees rename their
@@ -126,6 +125,9 @@ public:
     int RegisterAlbumIndex(int reRegister);
     bool IsAutoSaving() const { return m_autoSaving; }
     int autoSaveCount() const { return m_autoSaves; }
+    // The old album data of the book's shared folder converted in place (the application's
+    // old-album conversion) and opened. 1 opened; 0 after the message saying why (never the
+    // album this document has open).
     int ConvertBookData();
 
     // ---- Old photo data taken over (olddata_convert.cpp) -------------------------------------
@@ -171,9 +173,9 @@ public:
     // left of the copy.
     int ImportAlbum(const QString& path, const QString& targetFolder, qint64 size);
     static QString GetDocumentsFolder();
-    // 32815: with an album that has pages another copy is started with "/conv"; otherwise the
-    // old-album conversion dialog converts an album of the older version, which is then taken
-    // into the shared folder as the work's album (as an imported album file) and opened.
+    // 32815: the old-album conversion dialog converts an album of the older version. With the
+    // work's album open the converted album stays where the user put it (and the user is told
+    // so); otherwise it is taken into the shared folder as the work's album and opened.
     void OnConvertLegacyData();
     // The conversion dialog (preset with the next album's folder when one is set); its result
     // (IDOK with path the converted album's ".zaz").

@@ -73,7 +73,10 @@ bool SamePlace(const QString& a, const QString& b)
     const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
     return QDir::cleanPath(a) == QDir::cleanPath(b) || (!ca.isEmpty() && ca == cb);
 }
-const char* const kImportOverOpenAlbum = "開いているアルバムは置き換えられません。アルバムを閉じてから取り込んでください。";
+// The work's album stays open while the program runs: an album file cannot take its place. What
+// the user can do instead is said.
+const char* const kImportOverOpenAlbum = "この工事のアルバムは開いているため、アルバムファイルで置き換えることはできません。\n"
+                                         "そのアルバムの写真は、「ファイル」の「画像取込」でアルバムフォルダから選んで取り込めます。";
 bool AnotherInstanceRunning() { return fileHost().anotherInstanceRunning && fileHost().anotherInstanceRunning(); }
 void CloseMainWindow()
 {
@@ -495,11 +498,17 @@ int CVidavuDoc::ImportAlbum(const QString& path, const QString& targetFolder, qi
 
 void CVidavuDoc::OnConvertLegacyData()
 {
-    if (GetPageCount() > 0) {
-        StartOwnCopy(QStringLiteral("/conv"), m_nextAlbumPath);
+    EnsureStrings();
+    // The work's album is open: the old album is converted here to the folder the user picks,
+    // and stays there (a copy of the program started for it would have no work to join).
+    if (!m_albumFolder.isEmpty()) {
+        QString target;
+        if (ConvertWithPreset(target) != IDOK || target.isEmpty()) return;
+        MessageBoxEx(QStringLiteral("旧バージョンのアルバムを変換しました。\n%1\n\n").arg(QDir::toNativeSeparators(target)) +
+                         QString::fromUtf8(kImportOverOpenAlbum),
+                     MB_OK | MB_ICONINFORMATION);
         return;
     }
-    EnsureStrings();
     m_settings.ResetViewValues();
     OnNewDocument();
     QString target;
@@ -688,5 +697,7 @@ void CVidavuDoc::RefreshAlbumUseMarks()
         definitions.SetAlbumAttached(idText, used ? 1 : 0);
         wait.StepIt();
     }
-    if (auto* upper = dynamic_cast<CSortPhotoList*>(GetPhotoListWindow(0))) upper->RefreshList(0);
+    // Every shown list reads its rows again: a kept row would keep the other album's mark.
+    for (int pane = 0; pane < 2; ++pane)
+        if (auto* list = dynamic_cast<CSortPhotoList*>(GetPhotoListWindow(pane))) list->RefreshList(1);
 }

@@ -461,9 +461,3 @@ void CVidavuDoc::OnCloseDocument()
     UnlockAlbumFolder();
     ResetAlbumState();
 }
-
-int CVidavuDoc::ConvertBookData()
-{
-    MessageBoxId(IDS_COMMAND_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
-    return 0;
-}

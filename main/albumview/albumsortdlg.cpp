@@ -1,6 +1,10 @@
 #include "albumsortdlg.h"
 
+#include "albumpageindex.h"
 #include "itemdefinitiontable.h"
+#include "layoutcache.h"
+#include "vidavuview.h"
+#include "workphotostore.h"
 #include "messagebox.h"
 #include "vidavudoc.h"
 #include "waitcursor.h"
@@ -12,6 +16,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 const qint32 kSortableItems[] = {19, 18, 1, 2, 3, 6, 5, 1085};
@@ -77,13 +84,25 @@ CAlbumSortDlg::CAlbumSortDlg(CVidavuDoc* doc, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("アルバム並べ替え"));
     if (doc) {
-        CItemDefinitionTable defs;
+        // The photo items album texts can link to, walked as the album's layout repeats them;
+        // of them the sortable ones, in the order of the walk.
+        CWorkPhotoStore defs;
         defs.SetStandardFolder(doc->GetStandardFolder());
         defs.SetStandardKey(doc->GetStandardDbName());
         defs.LoadDefinitions();
-        for (const qint32 id : kSortableItems) {
-            QString name;
-            if (defs.GetItemName(id, CItemDefinitionTable::kPhotoInformation, &name) == 0) m_items.append({name, id});
+        int page = 1;
+        if (CVidavuView* view = parent ? parent->findChild<CVidavuView*>() : nullptr) page = std::max(1, view->GetCurrentPage(true));
+        int repeat = 0;
+        if (CLayoutCache* cache = doc->GetLayoutCache(); cache && doc->GetPageIndex())
+            repeat = cache->GetPictureSlotCount(doc->GetPageIndex()->GetPageLayout(page));
+        if (repeat > 0) --repeat;
+        int counter = 0;
+        for (qint16 n = 1; n > 0 && n < std::numeric_limits<qint16>::max(); ++n) {
+            QString name, idText;
+            const int kind = defs.ResolveTextLinkValue(n, &name, &idText, nullptr, repeat, counter);
+            if (kind != 1 && kind != 2) break;
+            for (const qint32 id : kSortableItems)
+                if (idText == QString::number(id)) m_items.append({name, id});
         }
     }
     auto* layout = new QVBoxLayout(this);

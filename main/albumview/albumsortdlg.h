@@ -25,7 +25,8 @@ int SortAlbumFrames(CVidavuDoc& doc, const PhotoSortRequest& keys);
 class CAlbumSortDlg : public QDialog {
     Q_OBJECT
 public:
-    // The sortable items: those of the fixed photo items that the work's standard defines.
+    // The sortable items: the standard's photo items a text can link to, repeated as the current
+    // page's layout repeats them, of them those the sort takes.
     explicit CAlbumSortDlg(CVidavuDoc* doc, QWidget* parent = nullptr);
     QComboBox* itemList(int row) const;       // column "並べ替えフィールド名"
     QComboBox* directionList(int row) const;  // column "順番"

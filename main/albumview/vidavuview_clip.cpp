@@ -176,7 +176,8 @@ void CVidavuView::OnEditPaste()
             afterPaste();
             if (own && overlap) ClearOwnClipboard();
         }
-        ShowPage(m_topPage, false, true);
+        // The shown pages' pictures are taken again: the pasted frames show their own photos.
+        ShowPage(m_topPage, true, true);
         break;
     }
     case AlbumSelEntry::Frame: {
@@ -191,7 +192,8 @@ void CVidavuView::OnEditPaste()
             afterPaste();
             if (own && overlap) ClearOwnClipboard();
         }
-        ShowPage(m_topPage, false, true);
+        // The shown pages' pictures are taken again: the pasted frames show their own photos.
+        ShowPage(m_topPage, true, true);
         break;
     }
     case AlbumSelEntry::Picture:
@@ -272,7 +274,8 @@ void CVidavuView::CompleteCut()
     m_doc->ClearCutMarks();
     m_doc->SetModifiedFlag(true);
     ClearOwnClipboard();
-    if (first.type == AlbumSelEntry::Page || first.type == AlbumSelEntry::Frame) ShowPage(m_topPage, false, true);
+    // The emptied frames drop the pictures they showed.
+    if (first.type == AlbumSelEntry::Page || first.type == AlbumSelEntry::Frame) ShowPage(m_topPage, true, true);
     else repaintAll();
 }
 

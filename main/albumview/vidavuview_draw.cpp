@@ -386,6 +386,7 @@ void CVidavuView::DrawFrameItems(qint32 layout, int page, QPainter& painter)
     // The print outline is a quarter millimetre on paper.
     const int printLine = std::max(1, int(painter.device()->logicalDpiX() * 0.25 / 25.4));
 
+    WritePrintLog("FrameItem S\n", painter.device());
     for (int i = 0; i < frames; ++i) {
         const qint32 item = index->GetPageItem(page, i);
         double l = 0, t = 0, r = 0, b = 0;
@@ -393,6 +394,7 @@ void CVidavuView::DrawFrameItems(qint32 layout, int page, QPainter& painter)
         const QSize o = MmToDeviceSize(painter, l, t);
         const QPoint origin(o.width(), o.height());
 
+        WritePrintLog(" Sheet\n", painter.device());
         for (int j = 1; j <= tables; ++j) {
             CTableBorderInfo border;
             TFontInfo font;
@@ -416,6 +418,7 @@ void CVidavuView::DrawFrameItems(qint32 layout, int page, QPainter& painter)
             store->CloseTableCells();
         }
 
+        WritePrintLog(" Text\n", painter.device());
         for (int f = 0; f < texts; ++f) {
             const qint16 code = cache->GetTextSlotIndexAt(layout, f);
             // The text engine lays out for the area as the screen shows it: never mirrored.
@@ -434,6 +437,7 @@ void CVidavuView::DrawFrameItems(qint32 layout, int page, QPainter& painter)
                                 {underline != 0, flagA != 0, flagB != 0}, file);
         }
 
+        WritePrintLog(" Pic\n", painter.device());
         for (int c = 1; c <= slotCount; ++c) {
             if (!cache->GetPictureSlotRect(layout, c, l, t, r, b, mirror)) continue;
             const QRect rect = MmToDeviceRect(painter, l, t, r, b).translated(origin);
@@ -451,6 +455,7 @@ void CVidavuView::DrawFrameItems(qint32 layout, int page, QPainter& painter)
                         bottom + printLine);
         }
     }
+    WritePrintLog("FrameItem E\n", painter.device());
 }
 
 void CVidavuView::DrawPageLabel(int page, QPainter& painter)

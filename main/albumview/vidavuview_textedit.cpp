@@ -41,7 +41,46 @@ void scaleFontSizes(QTextDocument& document, double factor)
             format.setFontPointSize(size * factor);
             cursor.setCharFormat(format);
         }
+        // A row's own format is what is typed into it once it is empty.
+        QTextCharFormat format = block.charFormat();
+        if (format.fontPointSize() <= 0) continue;
+        format.setFontPointSize(format.fontPointSize() * factor);
+        QTextCursor(block).setBlockCharFormat(format);
     }
+}
+
+// A row that is empty, or is emptied while it is edited, has no characters to take a format from:
+// what is typed there would come in the document's default font. Every row without a size of
+// its own takes the format of the box's rows instead (its own first character, else the last
+// character before it, else the first after it, else the text's default).
+void giveRowsTheRowFormat(QTextDocument& document, const QTextCharFormat& fallback)
+{
+    QTextCharFormat previous;
+    bool seen = false;
+    QList<QTextBlock> waiting;
+    const auto give = [](const QTextBlock& block, const QTextCharFormat& format) { QTextCursor(block).setBlockCharFormat(format); };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const bool sized = block.charFormat().fontPointSize() > 0;
+        if (block.length() > 1) {
+            QTextCursor first(block);
+            first.movePosition(QTextCursor::NextCharacter);
+            const QTextCharFormat own = first.charFormat();
+            for (const QTextBlock& w : std::as_const(waiting)) give(w, own);
+            waiting.clear();
+            if (!sized) give(block, own);
+            QTextCursor last(block);
+            last.movePosition(QTextCursor::EndOfBlock);
+            previous = last.charFormat();
+            seen = true;
+        } else if (sized) {
+            continue;
+        } else if (seen) {
+            give(block, previous);
+        } else {
+            waiting.append(block);
+        }
+    }
+    for (const QTextBlock& w : std::as_const(waiting)) give(w, fallback);
 }
 }  // namespace
 
@@ -85,6 +124,7 @@ bool CVidavuView::BeginTextEdit()
     }
     editor->setDocument(engine->document());
     editor->document()->setDocumentMargin(0);
+    if (!newText) giveRowsTheRowFormat(*editor->document(), engine->GetDefaultCharFormat());
     scaleFontSizes(*editor->document(), m_textEditScale);
     editor->document()->setModified(false);
     const int frame = 2 * editor->frameWidth();

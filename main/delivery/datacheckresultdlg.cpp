@@ -1,11 +1,14 @@
 #include "datacheckresultdlg.h"
 
+#include "appcontext.h"
 #include "checkresultlist.h"
 #include "messagebox.h"
+#include "registry.h"
 #include "vidavudoc.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -266,7 +269,12 @@ void CDataCheckResultDlg::JumpAndRecheck()
 void CDataCheckResultDlg::SaveCsv()
 {
     if (!m_list || m_list->GetCount() <= 0) return;
-    const QString path = SaveFileChooser() ? SaveFileChooser()(this, DefaultCsvName(QDateTime::currentDateTime())) : QString();
+    // Proposed where the user last saved a list, else in the home folder (never the program's
+    // working folder).
+    QString folder = GetProfileSetting(AppProfileName(), QStringLiteral("DataCheck"), QStringLiteral("LastSaveFolder"));
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+    const QString proposed = QDir(folder).filePath(DefaultCsvName(QDateTime::currentDateTime()));
+    const QString path = SaveFileChooser() ? SaveFileChooser()(this, proposed) : QString();
     if (path.isEmpty()) return;
     // The file's own read-only mark, whoever runs the program.
     const QFileInfo info(path);
@@ -276,6 +284,7 @@ void CDataCheckResultDlg::SaveCsv()
         return;
     }
     const int result = m_list->SaveAs(path);
+    if (result >= 0) SaveProfileSetting(AppProfileName(), QStringLiteral("DataCheck"), QStringLiteral("LastSaveFolder"), info.absolutePath());
     if (result == -1)
         MessageBoxEx(QStringLiteral("ファイル保存中にエラーが発生しました。保存処理を中断します。"), MB_OK, {}, this);
     else if (result == -2)

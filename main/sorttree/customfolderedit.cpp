@@ -83,7 +83,7 @@ bool CCustomTreeMode::SelectedFolder(int* level, CustomLevelLinks* links, QStrin
 
 void CCustomTreeMode::ClearCopiedFolder()
 {
-    if (CSortTreeDocument* doc = Document(); doc && doc->GetTreeClipboardKind() == kCustomMode) doc->SetTreeClipboard(kCustomMode, 0);
+    if (CSortTreeDocument* doc = Document()) doc->SetTreeClipboard(kCustomMode, 0);
 }
 
 int CCustomTreeMode::CheckFolderName(qint32 parent, QString* name, qint32 item) const

@@ -67,7 +67,8 @@ int CmTreeCtrl::GetCommandState(int states[kTreeCommandStateCount]) const
     LookupFolder(id, r);
     QTreeWidgetItem* prev = sibling(item, -1);
     QTreeWidgetItem* next = sibling(item, 1);
-    const int clipboard = m_document ? m_document->GetTreeClipboardKind() : -1;
+    const bool categoryCopied = m_document && m_document->GetTreeClipboard(kCategoryMode) > 0;
+    const bool customCopied = m_document && m_document->GetTreeClipboard(kCustomMode) > 0;
     int* s = states;
     switch (mode) {
     case kCategoryMode:
@@ -82,11 +83,11 @@ int CmTreeCtrl::GetCommandState(int states[kTreeCommandStateCount]) const
         } else if (r.LevelCode == 0) {
             if (prev && itemIdOf(prev) <= 0) s[kStateUp] = 0;
             s[kStateCategoryCopy] = 0;
-            s[kStateCategoryPaste] = clipboard == 0;
+            s[kStateCategoryPaste] = categoryCopied;
         } else if (r.LevelCode >= 4) {
             s[kStateCategoryAddBelow] = s[kStateCategoryPaste] = 0;
         } else {
-            s[kStateCategoryPaste] = clipboard == 0;
+            s[kStateCategoryPaste] = categoryCopied;
         }
         break;
     case kPointMode:
@@ -119,7 +120,7 @@ int CmTreeCtrl::GetCommandState(int states[kTreeCommandStateCount]) const
             s[kStateCustomRename] = s[kStateCustomAdd] = s[kStateCustomXmlLink] = s[kStateCustomCopy] = s[kStateCustomPaste] = 1;
             if (r.LevelCode == 0) s[kStateCustomCopy] = 0;
             if (r.LevelCode >= 8) s[kStateCustomAdd] = s[kStateCustomXmlLink] = s[kStateCustomPaste] = 0;
-            if (clipboard != 3) s[kStateCustomPaste] = 0;
+            if (!customCopied) s[kStateCustomPaste] = 0;
         } else if (id == kRootFolder) {
             s[kStateCustomAdd] = s[kStateCustomXmlLink] = 1;
         }

@@ -43,17 +43,14 @@ public:
     // The shown photo items of the standard, for recomputing the required-items flags; null
     // while none are loaded (the stored flags are counted as they are).
     virtual const QList<ItemDefinition>* GetShownPhotoItems() const = 0;
-    // The folder copied for pasting, one for the whole document: kind 0 classification, 3
-    // custom; a folder id of 0 or less clears it.
+    // The folders copied for pasting, one for each tree that copies: kind 0 classification, 3
+    // custom; a folder id of 0 or less clears the kind's copy.
     virtual void SetTreeClipboard(int kind, qint32 folder)
     {
-        m_clipboardKind = folder > 0 ? kind : -1;
-        m_clipboardFolder = folder > 0 ? folder : 0;
+        if (kind == 0 || kind == 3) m_clipboardFolders[kind == 3] = folder > 0 ? folder : 0;
     }
     // The copied folder of kind (0 none).
-    virtual qint32 GetTreeClipboard(int kind) const { return m_clipboardKind == kind ? m_clipboardFolder : 0; }
-    // The kind of the copied folder, -1 none.
-    virtual int GetTreeClipboardKind() const { return m_clipboardKind; }
+    virtual qint32 GetTreeClipboard(int kind) const { return kind == 0 || kind == 3 ? m_clipboardFolders[kind == 3] : 0; }
     // Preference: whether the photo title follows a classification level (1 on, 0 off), and
     // the level 1-3 in *level.
     virtual int GetPhotoTitleLink(int* level = nullptr) const = 0;
@@ -97,6 +94,5 @@ public:
 
 private:
     QMap<qint32, QString> m_customValues[2];
-    int m_clipboardKind = -1;
-    qint32 m_clipboardFolder = 0;
+    qint32 m_clipboardFolders[2] = {0, 0};
 };

@@ -176,6 +176,19 @@ QString MakeSamplePages(const QString& folder)
         SetApplicationDatabasePool(before);
         pool.CloseAll();  // the photo database is only read here
     }
+    // Every photo now has its frame: the photo list marks it as placed in the album.
+    if (error.isEmpty()) {
+        try {
+            db::Database d;
+            d.open(QDir(folder).filePath(QStringLiteral("Photo.mdb")));
+            d.beginTransaction();
+            for (int i = 0; i < frames.size(); ++i)
+                d.execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET AlubmAttached = 1 WHERE PhotoID = ?"), {photos[i].first});
+            d.commitTransaction();
+        } catch (const db::DbError& e) {
+            error = QStringLiteral("the photos' album marks cannot be written: %1").arg(e.message());
+        }
+    }
     layouts->CloseTables();
     pages->Close(1);
     db->CloseAlbum(error.isEmpty());

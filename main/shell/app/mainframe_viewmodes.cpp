@@ -37,27 +37,6 @@ ModeLayout LayoutOf(int mode)
     default: return {800, 0, 1, 600};
     }
 }
-// The album view's cut, copy and paste in the album menu's "編集(&E)", before its deletion item;
-// added once (their keys belong to the album frame).
-void AddAlbumClipboardItems(CommandRouter* router, QMenu* album)
-{
-    if (!router || !album || !router->actionsOf(57635).isEmpty()) return;
-    QMenu* edit = nullptr;
-    for (QAction* a : album->actions())
-        if (a->menu() && a->text() == QStringLiteral("編集(&E)")) edit = a->menu();
-    if (!edit) return;
-    QAction* before = nullptr;
-    for (QAction* a : edit->actions())
-        if (CommandRouter::idOf(a) == ID_ALBUM_DELETE) before = a;
-    const std::pair<int, const char*> items[] = {{57635, "切り取り(&X)\tCtrl+X"}, {57634, "コピー(&C)\tCtrl+C"}, {57637, "貼り付け(&V)\tCtrl+V"}};
-    for (const auto& [id, text] : items) {
-        auto* action = new QAction(QString::fromUtf8(text), edit);
-        edit->insertAction(before, action);
-        CommandRouter::markMenuItem(action);
-        router->bind(action, id);
-    }
-    edit->insertSeparator(before);
-}
 }  // namespace
 
 void CMainFrame::SaveTreeStates()
@@ -80,37 +59,36 @@ void CMainFrame::SwitchViewMode(int mode)
             m_doc->SetPaneTreeMode(1, 3);
             PresetPhotoItemColumns();
         }
-        SaveTreeStates();
-    } else {
-        SaveTreeStates();
+    }
+    SaveTreeStates();
+    // Both modes that show the album offer the batch creation for an album not created yet.
+    if ((mode == 1 || mode == 4) && m_doc && !m_doc->IsAlbumCreated()) {
         const int previous = m_viewMode;
-        m_viewMode = 1;
-        if (m_doc && !m_doc->IsAlbumCreated()) {
-            // The placement finds the photos through the work photo store, keyed to the album now
-            // open; unkeyed, it has no file to give for any photo.
-            GetWorkPhotoStore();
-            if (MessageBoxEx(QStringLiteral("アルバムの一括作成を行いますか？"), MB_YESNO | MB_ICONQUESTION, {}, this) == IDYES) {
-                for (;;) {
-                    CBatchCreateSettingDlg dlg(m_doc, this);
-                    if (dlg.exec() != QDialog::Accepted) {
-                        m_viewMode = previous;
-                        return;
-                    }
-                    if (RunBatchAlbumCreation(m_doc, dlg.settings()) == 1) break;
-                }
-            } else {
-                BatchCreateSettings defaults;
-                defaults.creationOrder = 3;
-                if (RunBatchAlbumCreation(m_doc, defaults) != 1) {
+        m_viewMode = mode;
+        // The placement finds the photos through the work photo store, keyed to the album now
+        // open; unkeyed, it has no file to give for any photo.
+        GetWorkPhotoStore();
+        if (MessageBoxEx(QStringLiteral("アルバムの一括作成を行いますか？"), MB_YESNO | MB_ICONQUESTION, {}, this) == IDYES) {
+            for (;;) {
+                CBatchCreateSettingDlg dlg(m_doc, this);
+                if (dlg.exec() != QDialog::Accepted) {
                     m_viewMode = previous;
                     return;
                 }
+                if (RunBatchAlbumCreation(m_doc, dlg.settings()) == 1) break;
             }
-            rebuildPanes(mode);
-            // The view still holds the pages of the album it showed before the creation.
-            if (CVidavuView* view = GetAlbumView()) view->ShowPage(1, true, true);
-            return;
+        } else {
+            BatchCreateSettings defaults;
+            defaults.creationOrder = 3;
+            if (RunBatchAlbumCreation(m_doc, defaults) != 1) {
+                m_viewMode = previous;
+                return;
+            }
         }
+        rebuildPanes(mode);
+        // The view still holds the pages of the album it showed before the creation.
+        if (CVidavuView* view = GetAlbumView()) view->ShowPage(1, true, true);
+        return;
     }
     rebuildPanes(mode);
 }
@@ -186,7 +164,6 @@ void CMainFrame::rebuildPanes(int mode)
     if (mode != 1)
         if (CATreeView* tree = treeView(0)) SetActiveView(tree);
 
-    AddAlbumClipboardItems(m_router, topMenu(MENU_ALBUM));
     setTopMenuEnabled(MENU_SORTING, mode != 1);
     setTopMenuEnabled(MENU_ALBUM, mode == 1 || mode == 4);
     if (mode == 4) m_mainSplitter->Unlock();

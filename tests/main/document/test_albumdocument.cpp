@@ -16,6 +16,7 @@
 #include "itemdefinitiontable.h"
 #include "makercontrols.h"
 #include "nameinputdialog.h"
+#include "olddatahost.h"
 #include "mainframe.h"
 #include "messagebox.h"
 #include "treepanemessages.h"
@@ -837,13 +838,48 @@ TEST(AlbumDocumentPrefix, ANewAlbumsPrefixComesFromTheTimeAndEndsInTwoZeros)
     for (const auto& c : cases) EXPECT_EQ(CVidavuDoc::MakeAlbumFilePrefix(c.when), QString::fromLatin1(c.prefix));
 }
 
-TEST(AlbumDocumentPlaceholders, ConvertingOldBookDataSaysItIsNotAvailable)
+// The book's old album data is converted where it lies in the shared folder and the result is
+// opened; a conversion that fails opens nothing, an opening that fails says so.
+TEST(AlbumDocumentConversion, BookDataIsConvertedInTheSharedFolderAndOpened)
 {
     RegisterMainProgramStrings();
     MessageBoxScript::set([](const ShownMessage&) { return IDOK; });
+    const QString shared = TestEnv::root() + QStringLiteral("/shared");
+    struct Case {
+        const char* name;
+        int converts;
+        bool opens;
+        int result;
+        int messages;
+    };
+    const Case cases[] = {{"converted and opened", 1, true, 1, 0}, {"conversion failed", 0, true, 0, 0}, {"opening failed", 1, false, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxScript::clearShown();
+        QStringList converted, opened;
+        OldDataHost host;
+        host.sharedFolder = [&] { return shared; };
+        host.convertOldAlbumData = [&](const QString& folder, const QString& name) {
+            converted << folder + u'|' + name;
+            return c.converts;
+        };
+        host.openDocumentFile = [&](const QString& info) {
+            opened << info;
+            return c.opens;
+        };
+        CVidavuDoc::SetOldDataHost(host);
+        CVidavuDoc doc;
+        EXPECT_EQ(doc.ConvertBookData(), c.result);
+        EXPECT_EQ(converted, QStringList{shared + QStringLiteral("|Velmora")});
+        EXPECT_EQ(opened, c.converts ? QStringList{shared + QStringLiteral("/Velmora.pex")} : QStringList{});
+        EXPECT_EQ(shownTexts().size(), c.messages) << shownTexts().join(u'|').toStdString();
+    }
+    // Without the book's shared folder nothing is converted, and the user is told.
+    CVidavuDoc::SetOldDataHost({});
+    MessageBoxScript::clearShown();
     CVidavuDoc doc;
     EXPECT_EQ(doc.ConvertBookData(), 0);
-    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_COMMAND_NOT_AVAILABLE)});
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_CONVERT_FAILED)});
     // Without an album auto-save saves nothing and says nothing.
     MessageBoxScript::clearShown();
     EXPECT_EQ(doc.AutoSave(), 0);

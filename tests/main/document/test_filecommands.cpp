@@ -345,9 +345,9 @@ TEST_F(NewWork, TheLaunchersNameForAConvertedAlbumsFilesStaysInsideItsFolder)
     }
 }
 
-// With an album that has pages, a new album and the conversion start another copy of the
-// program; the next album's path is one argument whatever it holds, and this copy is unchanged.
-TEST_F(SampleAlbum, ANewAlbumOrAConversionStartsAnotherCopyWithThePathAsOneArgument)
+// With an album that has pages, a new album starts another copy of the program; the next album's
+// path is one argument whatever it holds, and this copy is unchanged.
+TEST_F(SampleAlbum, ANewAlbumStartsAnotherCopyWithThePathAsOneArgument)
 {
     HostLog host;
     CVidavuDoc* doc = openDoc();
@@ -358,9 +358,7 @@ TEST_F(SampleAlbum, ANewAlbumOrAConversionStartsAnotherCopyWithThePathAsOneArgum
         QString next;
         QStringList arguments;
     };
-    for (const Case& c : {Case{ID_NEW_ALBUM, odd, {QStringLiteral("/new"), odd}}, Case{ID_NEW_ALBUM, {}, {QStringLiteral("/new")}},
-                          Case{ID_CONVERT_LEGACY_DATA, odd, {QStringLiteral("/conv"), odd}},
-                          Case{ID_CONVERT_LEGACY_DATA, {}, {QStringLiteral("/conv")}}}) {
+    for (const Case& c : {Case{ID_NEW_ALBUM, odd, {QStringLiteral("/new"), odd}}, Case{ID_NEW_ALBUM, {}, {QStringLiteral("/new")}}}) {
         SCOPED_TRACE(c.command);
         host.started.clear();
         doc->SetNextAlbumPath(c.next);
@@ -459,7 +457,8 @@ TEST_F(SampleAlbum, AnImportIntoTheOpenAlbumsPlaceIsRefusedAndDeletesNothing)
     CVidavuDoc::SetFileCommandHost(makeHost(host, doc, shared));
     host.importChoice = source + QStringLiteral(".zaz");
     const QStringList before = QDir(folder).entryList(QDir::Files);
-    const QString refusal = QStringLiteral("開いているアルバムは置き換えられません。アルバムを閉じてから取り込んでください。");
+    const QString refusal = QStringLiteral("この工事のアルバムは開いているため、アルバムファイルで置き換えることはできません。\n"
+                                           "そのアルバムの写真は、「ファイル」の「画像取込」でアルバムフォルダから選んで取り込めます。");
     MessageBoxScript::clearShown();
     ASSERT_TRUE(doc->runCommand(ID_FILE_OPEN));
     EXPECT_EQ(shownTexts(), QStringList{refusal});

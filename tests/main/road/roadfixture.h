@@ -147,6 +147,7 @@ protected:
         InstallQtJapaneseTranslations();
         SampleBook book;
         ASSERT_NO_FATAL_FAILURE(MakeSampleBook(36, &book, QStringLiteral("Sample")));
+        ASSERT_NO_FATAL_FAILURE(beforeStart(book));
         // After the book: making the sample answers its own questions.
         MessageBoxScript::set([this](const ShownMessage& m) {
             messages << m.text;
@@ -184,6 +185,8 @@ protected:
             QCoreApplication::processEvents();
         }
     }
+    // What a suite changes in the made work before the program starts on it.
+    virtual void beforeStart(const SampleBook&) {}
     CMainFrame* frame() const { return app->GetMainFrame(); }
     CVidavuDoc* doc() const { return app->GetDocument(); }
     CVidavuView* albumView() const { return frame()->GetAlbumView(); }

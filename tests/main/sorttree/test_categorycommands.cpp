@@ -139,7 +139,7 @@ TEST_F(CategoryCommands, CopyAndPasteABranch)
     views[1].ChangeTreeMode(kCategoryMode);
     select(0, 2);
     views[0].RunCommand(ID_TREE_COPY);
-    EXPECT_EQ(work.doc.GetTreeClipboardKind(), kCategoryMode);
+    EXPECT_EQ(work.doc.GetTreeClipboard(kCategoryMode), 2);
 
     // Onto a level that does not take it: the level to choose is named.
     select(0, 4);
@@ -158,7 +158,7 @@ TEST_F(CategoryCommands, CopyAndPasteABranch)
     EXPECT_EQ(tree(0), QStringLiteral("新規作成[未仕分け,ゴミ箱,工種A[区分X[工種Z]],工種B[区分X[工種Z]]]"));
     EXPECT_EQ(tree(1), tree(0));
     // The paste used the copy up; no photos were copied.
-    EXPECT_EQ(work.doc.GetTreeClipboardKind(), -1);
+    EXPECT_EQ(work.doc.GetTreeClipboard(kCategoryMode), 0);
     EXPECT_EQ(work.scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt(), 7);
 
     // Into its own parent: the name is asked and must pass the rules of its level.

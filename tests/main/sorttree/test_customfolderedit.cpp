@@ -2,6 +2,7 @@
 // tree after, rows after, photos after); a database that refuses leaves tree, folders and photos
 // as they were and says so.
 #include "atreeview.h"
+#include "categorytreemode.h"
 #include "customtreemode.h"
 #include "messagebox.h"
 #include "mtreectrl.h"
@@ -289,6 +290,31 @@ TEST(CustomFolderEdit, CopyAndPasteABranch)
     EXPECT_EQ(work.tree(), std::string("新規作成[未仕分け,ゴミ箱,現場A[詳細,詳細2],現場B[詳細]]"));
     // Photos are not copied.
     EXPECT_EQ(work.photos({3}), std::string("11/現場A/詳細/杭工"));
+}
+
+// The classification tree and the custom tree each keep their own copied folder: a 工種 copied
+// after a custom folder leaves the custom copy to be pasted.
+TEST(CustomFolderEdit, ACopiedClassificationFolderKeepsTheCopiedCustomFolder)
+{
+    CustomWork work;
+    ASSERT_TRUE(work.ok());
+    MessageScope messages;
+    work.select(kRootFolder);
+    ASSERT_EQ(work.custom()->AddFolder(QStringLiteral("現場B"), {19, 18, 1, -1, -1, -1, -1, -1, -1}, false), 1);
+    work.select(11);
+    ASSERT_EQ(work.custom()->CopyFolder(), 1);
+
+    work.view.ChangeTreeMode(kCategoryMode);
+    TreeFolderItem category;
+    ASSERT_TRUE(work.view.Tree()->CategoryMode()->Map().Lookup(2, category));
+    work.view.Tree()->setCurrentItem(category.hItem);
+    ASSERT_EQ(work.view.Tree()->CategoryMode()->CopyFolder(), 1);
+
+    work.view.ChangeTreeMode(kCustomMode);
+    work.select(12);
+    EXPECT_EQ(work.custom()->PasteFolder(nullptr), 1);
+    EXPECT_EQ(work.tree(), std::string("新規作成[未仕分け,ゴミ箱,現場A[詳細],現場B[詳細]]"));
+    EXPECT_EQ(work.doc.GetTreeClipboard(kCategoryMode), 2) << "the classification copy went with the custom paste";
 }
 
 TEST(CustomFilingDrop, PhotosTakeTheFolderPathAsTheirValues)

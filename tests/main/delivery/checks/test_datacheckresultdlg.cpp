@@ -3,12 +3,15 @@
 #include "../deliveryfixture.h"
 #include "checkresultlist.h"
 #include "datacheckresultdlg.h"
+#include "appcontext.h"
+#include "registry.h"
 #include "photoinfochecker.h"
 #include "shotcheck.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QPushButton>
@@ -154,6 +157,40 @@ TEST(DataCheckResultDlg, ImportFindingsHaveNoJumpButCanBeSaved)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     EXPECT_EQ(CDataCheckResultDlg::DefaultCsvName(QDateTime(QDate(2026, 2, 3), QTime(9, 5))), QStringLiteral("0203-0905.csv"));
+}
+
+// 名前を付けて保存 proposes its file in the home folder the first time (not the program's working
+// folder), then in the folder the user last saved a list in.
+TEST(DataCheckResultDlg, SaveAsOpensWhereTheUserLastSavedElseInTheHomeFolder)
+{
+    Runners runners;
+    SaveProfileSetting(AppProfileName(), QStringLiteral("DataCheck"), QStringLiteral("LastSaveFolder"), QString());
+    const QString folder = TestEnv::root() + QStringLiteral("/lists");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QStringList proposed;
+    CDataCheckResultDlg::SaveFileChooser() = [&](QWidget*, const QString& name) {
+        proposed << name;
+        return folder + QStringLiteral("/checked.csv");
+    };
+    CCheckResultList list;
+    list.AddRow(row(QString(), QStringLiteral("a"), QStringLiteral("7")));
+    CDataCheckResultDlg dlg;
+    dlg.SetCheckList(&list);
+    dlg.OnInitDialog();
+    dlg.show();
+    QAction* saveAs = nullptr;
+    for (QAction* top : dlg.menuBar()->actions())
+        if (top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (a->text() == QStringLiteral("名前を付けて保存(&A)...")) saveAs = a;
+    ASSERT_TRUE(saveAs);
+    saveAs->trigger();
+    saveAs->trigger();
+    ASSERT_EQ(proposed.size(), 2);
+    EXPECT_EQ(QFileInfo(proposed[0]).absolutePath(), QDir::homePath()) << proposed[0].toStdString();
+    EXPECT_EQ(QFileInfo(proposed[1]).absolutePath(), folder) << proposed[1].toStdString();
+    EXPECT_TRUE(proposed[1].endsWith(QStringLiteral(".csv")));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/checked.csv")).isFile());
 }
 
 TEST(DataCheckResultDlg, JumpRechecksThePhotoOrTheWorkAndReplacesItsRows)

@@ -1,0 +1,456 @@
+// The album of the started sample work as a user edits it: frames copied, cut and pasted with the
+// keys and the album menu, a paste of another copy's clipboard, the batch creation offered by the
+// mode switches, the file menu's conversion and album import, and what a print job traces.
+#include "roadfixture.h"
+#include "../albumview/shownpictures.h"
+
+#include "albumpageindex.h"
+#include "albumpagestore.h"
+#include "albumsettingsfile.h"
+#include "albumviewstrings.h"
+#include "aphotoviewex.h"
+#include "batchcreatesettingdlg.h"
+#include "clipboardtransfer.h"
+#include "commandids.h"
+#include "pagehitregion.h"
+#include "layoutcache.h"
+#include "textitemeditdlg.h"
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
+
+using namespace road;
+
+namespace {
+
+class AlbumRoad : public StartedSampleWork {
+protected:
+    CAlbumPageStore* pages() const { return doc()->GetPageStore(); }
+    qint32 frameOnPage(int page, int k) const { return doc()->GetPageIndex()->GetPageItem(page, k); }
+    QString pictureOf(qint32 frame) const
+    {
+        QString file;
+        pages()->GetPictureFile(frame, 1, file);
+        return file;
+    }
+    // The bytes of the picture the frame shows (empty: none).
+    QByteArray pictureBytes(qint32 frame) const
+    {
+        const QString name = pictureOf(frame);
+        QFile file(QDir(doc()->GetAlbumFolder()).filePath(name));
+        return !name.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    const CFrameRegion* frameRegion(qint32 item) const
+    {
+        for (const CPageRegion& page : albumView()->pageRegions())
+            for (const CFrameRegion& f : page.frames)
+                if (f.GetItem() == item) return &f;
+        return nullptr;
+    }
+    // A point of the frame that none of its slots covers (document coordinates).
+    static QPoint bareFrame(const CFrameRegion& f)
+    {
+        for (int y = f.rect().top(); y <= f.rect().bottom(); ++y)
+            for (int x = f.rect().left(); x <= f.rect().right(); ++x)
+                if (f.HitTest(QPoint(x, y)) == &f) return QPoint(x, y);
+        return QPoint(-1, -1);
+    }
+    void click(const QPoint& documentPoint)
+    {
+        CVidavuView* view = albumView();
+        const QPointF at = documentPoint - view->scrollPosition();
+        QMouseEvent press(QEvent::MouseButtonPress, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &release);
+        settle();
+    }
+    // The frame clicked where it shows neither picture nor text: the frame is selected.
+    void selectFrame(qint32 item)
+    {
+        const CFrameRegion* f = frameRegion(item);
+        ASSERT_TRUE(f) << "frame " << item << " is not on screen";
+        const QPoint at = bareFrame(*f);
+        ASSERT_GE(at.x(), 0);
+        click(at);
+        ASSERT_EQ(albumView()->GetSelectionType(), int(AlbumSelEntry::Frame));
+    }
+    void activateWindow()
+    {
+        frame()->activateWindow();
+        settle();
+        ASSERT_EQ(QApplication::activeWindow(), frame());
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers, const QString& step, int seconds = 30)
+    {
+        watchdog.arm(step, seconds);
+        QTest::keyClick(albumView()->viewport(), k, modifiers);
+        settle();
+        watchdog.disarm();
+    }
+    // The answers the user gives: those the test names, else the default; every text recorded.
+    void answer(const QHash<QString, int>& answers)
+    {
+        MessageBoxScript::set([this, answers](const ShownMessage& m) {
+            messages << m.text;
+            return answers.value(m.text, MessageBoxScript::defaultAnswer(m));
+        });
+    }
+    QImage shot()
+    {
+        settle();
+        EXPECT_TRUE(albumviewtest::waitForShownPictures(*albumView())) << "the shown pictures did not come";
+        settle();
+        return albumView()->viewport()->grab().toImage();
+    }
+    // The top fifth of the frame's photo: the sample's photos differ in their sky.
+    QRgb skyOf(const QImage& shot, qint32 item) const
+    {
+        const CFrameRegion* f = frameRegion(item);
+        if (!f || f->pictures.isEmpty()) return 0;
+        const QRect p = f->pictures.first().rect();
+        const QRect r = QRect(p.left() + 2, p.top() + 2, p.width() - 4, p.height() / 5).translated(-albumView()->scrollPosition()) & shot.rect();
+        if (r.isEmpty()) return 0;
+        qint64 red = 0, green = 0, blue = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                red += qRed(c), green += qGreen(c), blue += qBlue(c);
+            }
+        const qint64 n = qint64(r.width()) * r.height();
+        return qRgb(int(red / n), int(green / n), int(blue / n));
+    }
+    static int distance(QRgb a, QRgb b) { return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)); }
+    static void saveShot(const QImage& image, const QString& name)
+    {
+        const QString folder = QStringLiteral(RZ_SCREENSHOT_DIR);
+        QDir().mkpath(folder);
+        image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    // The album menu's "編集(&E)" submenu.
+    QMenu* albumEditMenu() const
+    {
+        for (QAction* top : frame()->menuBar()->actions())
+            if (top->menu() && top->text() == QStringLiteral("アルバム"))
+                for (QAction* a : top->menu()->actions())
+                    if (a->menu() && a->text() == QStringLiteral("編集(&E)")) return a->menu();
+        return nullptr;
+    }
+    static QAction* itemOf(QMenu* menu, int id)
+    {
+        for (QAction* a : menu->actions())
+            if (!a->menu() && CommandRouter::idOf(a) == id) return a;
+        return nullptr;
+    }
+    void albumMode()
+    {
+        if (frame()->GetViewMode() != 1) ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+        ASSERT_TRUE(albumView());
+        settle();
+    }
+};
+
+}  // namespace
+
+// A frame copied (Ctrl+C) and pasted (Ctrl+V) onto another frame of the page on screen shows the
+// copied photo at once, and a cut frame pasted elsewhere leaves its own place empty on screen.
+TEST_F(AlbumRoad, PastedAndCutFramesShowWhatTheyHoldAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(albumMode());
+    const qint32 a = frameOnPage(1, 0), b = frameOnPage(1, 1), c = frameOnPage(1, 2);
+    ASSERT_TRUE(a > 0 && b > 0 && c > 0);
+    const QImage before = shot();
+    const QRgb skyA = skyOf(before, a), skyB = skyOf(before, b), skyC = skyOf(before, c);
+    ASSERT_GT(distance(skyA, skyB), 30) << "the sample's first two photos look alike";
+    ASSERT_GT(distance(skyA, skyC), 30);
+    ASSERT_NO_FATAL_FAILURE(activateWindow());
+
+    ASSERT_NO_FATAL_FAILURE(selectFrame(a));
+    key(Qt::Key_C, Qt::ControlModifier, QStringLiteral("Ctrl+C"));
+    ASSERT_NO_FATAL_FAILURE(selectFrame(b));
+    const QByteArray photoA = pictureBytes(a), photoC = pictureBytes(c);
+    ASSERT_NE(pictureBytes(b), photoA);
+    key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("Ctrl+V"), 60);
+    const qint32 pastedB = frameOnPage(1, 1);
+    ASSERT_EQ(pictureBytes(pastedB), photoA) << "the paste changed nothing: " << messages.join(u'|').toStdString();
+    const QImage pasted = shot();
+    saveShot(pasted, QStringLiteral("album-frame-pasted"));
+    EXPECT_LT(distance(skyOf(pasted, pastedB), skyA), 20) << "the pasted frame still shows the photo it held before";
+    EXPECT_LT(distance(skyOf(pasted, a), skyA), 20);
+
+    // The third frame cut and pasted onto the first: the first shows its photo, the third none.
+    ASSERT_NO_FATAL_FAILURE(selectFrame(c));
+    key(Qt::Key_X, Qt::ControlModifier, QStringLiteral("Ctrl+X"));
+    ASSERT_NO_FATAL_FAILURE(selectFrame(a));
+    key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("Ctrl+V"), 60);
+    const qint32 pastedA = frameOnPage(1, 0), emptiedC = frameOnPage(1, 2);
+    EXPECT_EQ(pictureBytes(pastedA), photoC) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(pictureBytes(emptiedC).isEmpty()) << "the cut frame keeps its photo";
+    const QImage cut = shot();
+    saveShot(cut, QStringLiteral("album-frame-cut-pasted"));
+    EXPECT_LT(distance(skyOf(cut, pastedA), skyC), 20) << "the frame pasted onto still shows its old photo";
+    EXPECT_GT(distance(skyOf(cut, emptiedC), skyC), 30) << "the emptied frame still shows the cut photo";
+}
+
+// Another copy's clipboard holding more frames than one paste may take is refused before
+// anything changes, with a message that says what to do; the window is back at once.
+TEST_F(AlbumRoad, APasteOfTooManyFramesFromAnotherCopyIsRefusedAndChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(albumMode());
+    ASSERT_NO_FATAL_FAILURE(activateWindow());
+    const qint32 a = frameOnPage(1, 0), b = frameOnPage(1, 1);
+    ASSERT_NO_FATAL_FAILURE(selectFrame(a));
+    key(Qt::Key_C, Qt::ControlModifier, QStringLiteral("Ctrl+C"));
+    // What the other copy put on the clipboard: the same kinds of data, with 600 frames.
+    const QMimeData* own = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(own);
+    CFrameAllInfo holder;
+    ASSERT_TRUE(CFrameClipboardFormat().Get(holder, own));
+    ASSERT_EQ(holder.frames.size(), 1);
+    auto* other = new QMimeData;
+    for (const QString& format : own->formats())
+        if (format != CFrameClipboardFormat().MimeType()) other->setData(format, own->data(format));
+    const CFrameFrameInfo one = holder.frames.first();
+    while (holder.frames.size() < 600) holder.frames.append(one);
+    ASSERT_TRUE(CFrameClipboardFormat().Put(holder, other));
+    QGuiApplication::clipboard()->setMimeData(other);
+    settle();
+
+    const int frames = pages()->GetItemCount();
+    const QByteArray photoB = pictureBytes(b);
+    const bool modified = doc()->IsModified();
+    ASSERT_NO_FATAL_FAILURE(selectFrame(b));
+    messages.clear();
+    key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("Ctrl+V of 600 frames"), 20);
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("500フレーム"))) << messages.first().toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("分けて"))) << messages.first().toStdString();
+    EXPECT_EQ(pages()->GetItemCount(), frames);
+    EXPECT_EQ(pictureBytes(frameOnPage(1, 1)), photoB);
+    EXPECT_EQ(doc()->IsModified(), modified);
+}
+
+// The album menu's 編集 offers cut, copy, paste and "アルバムから剥がす"; each does its work on the
+// selected frame.
+TEST_F(AlbumRoad, TheAlbumEditMenuCutsCopiesPastesAndPeels)
+{
+    ASSERT_NO_FATAL_FAILURE(albumMode());
+    QMenu* edit = albumEditMenu();
+    ASSERT_TRUE(edit);
+    const std::pair<int, const char*> items[] = {
+        {57635, "切り取り(&X)\tCtrl+X"}, {57634, "コピー(&C)\tCtrl+C"}, {57637, "貼り付け(&V)\tCtrl+V"}, {ID_PEEL_FRAMES, "アルバムから剥がす(&H)"}};
+    for (const auto& [id, text] : items) {
+        QAction* item = itemOf(edit, id);
+        ASSERT_TRUE(item) << text;
+        EXPECT_EQ(item->text(), QString::fromUtf8(text));
+    }
+
+    const qint32 a = frameOnPage(1, 0), b = frameOnPage(1, 1);
+    const QByteArray photoA = pictureBytes(a);
+    ASSERT_NE(pictureBytes(b), photoA);
+    ASSERT_NO_FATAL_FAILURE(selectFrame(a));
+    ASSERT_TRUE(shownEnabled(itemOf(edit, 57634)));
+    trigger(itemOf(edit, 57634), QStringLiteral("コピー"));
+    ASSERT_NO_FATAL_FAILURE(selectFrame(b));
+    ASSERT_TRUE(shownEnabled(itemOf(edit, 57637)));
+    trigger(itemOf(edit, 57637), QStringLiteral("貼り付け"), 60);
+    EXPECT_EQ(pictureBytes(frameOnPage(1, 1)), photoA) << "貼り付け pasted nothing: " << messages.join(u'|').toStdString();
+
+    // Peeled: the frame stays, empty; its photo is no longer in the album.
+    answer({{QString::fromUtf8(kAvPeelAsk), IDYES}});
+    ASSERT_NO_FATAL_FAILURE(selectFrame(a));
+    ASSERT_TRUE(shownEnabled(itemOf(edit, ID_PEEL_FRAMES)));
+    trigger(itemOf(edit, ID_PEEL_FRAMES), QStringLiteral("アルバムから剥がす"));
+    EXPECT_TRUE(messages.contains(QString::fromUtf8(kAvPeelAsk))) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(pictureBytes(frameOnPage(1, 0)).isEmpty()) << "the peeled frame keeps its photo";
+
+    // Cut: the source is emptied once its copy is pasted.
+    const qint32 third = frameOnPage(1, 2);
+    const QByteArray photoThird = pictureBytes(third);
+    ASSERT_FALSE(photoThird.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(selectFrame(third));
+    ASSERT_TRUE(shownEnabled(itemOf(edit, 57635)));
+    trigger(itemOf(edit, 57635), QStringLiteral("切り取り"));
+    ASSERT_NO_FATAL_FAILURE(selectFrame(frameOnPage(1, 0)));
+    ASSERT_TRUE(shownEnabled(itemOf(edit, 57637)));
+    trigger(itemOf(edit, 57637), QStringLiteral("貼り付け"), 60);
+    EXPECT_EQ(pictureBytes(frameOnPage(1, 0)), photoThird) << "the cut frame was not pasted: " << messages.join(u'|').toStdString();
+    EXPECT_TRUE(pictureBytes(frameOnPage(1, 2)).isEmpty()) << "the cut frame keeps its photo";
+}
+
+// "旧バージョンアルバム変換" shows its dialog in the running program (the work's album is open).
+TEST_F(AlbumRoad, TheOldAlbumConversionShowsItsDialog)
+{
+    QAction* item = menuItem(ID_CONVERT_LEGACY_DATA);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(shownEnabled(item));
+    const qsizetype before = dialogs.shown.size();
+    trigger(item, item->text());
+    ASSERT_GT(dialogs.shown.size(), before) << "no dialog: " << messages.join(u'|').toStdString();
+    EXPECT_EQ(dialogs.shown.at(before), QStringLiteral("COldAlbumConvertDlg:旧バージョンアルバム変換"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_FALSE(doc()->GetAlbumFolder().isEmpty());
+}
+
+// Ctrl+O cannot replace the work's album; the message names what the user can do, with a
+// command the menus have, and asks for nothing the program does not offer.
+TEST_F(AlbumRoad, CtrlOSaysWhatTheUserCanDoInstead)
+{
+    ASSERT_NO_FATAL_FAILURE(activateWindow());
+    const QString album = doc()->GetAlbumFolder();
+    watchdog.arm(QStringLiteral("Ctrl+O"), 30);
+    QTest::keyClick(frame(), Qt::Key_O, Qt::ControlModifier);
+    settle();
+    watchdog.disarm();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    const QString text = messages.first();
+    EXPECT_FALSE(text.contains(QStringLiteral("閉じて"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("「画像取込」"))) << text.toStdString();
+    QAction* importPhotos = menuItem(ID_IMPORT_PHOTOS);
+    ASSERT_TRUE(importPhotos);
+    EXPECT_TRUE(importPhotos->text().startsWith(QStringLiteral("画像取込")));
+    EXPECT_EQ(doc()->GetAlbumFolder(), album);
+}
+
+// A print job traces the drawing of every page's frames in "PrintLog.txt".
+TEST_F(AlbumRoad, ThePrintLogTracesTheFrameDrawingOfEveryPage)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    const QString pdf = QDir(TestEnv::root()).filePath(QStringLiteral("traced.pdf"));
+    dialogs.handler = [&](QDialog* d) {
+        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!printers || !file) return false;
+        printers->setCurrentIndex(printers->count() - 1);
+        file->setText(pdf);
+        d->accept();
+        return true;
+    };
+    QAction* print = menuItem(ID_FILE_PRINT);
+    ASSERT_TRUE(print);
+    ASSERT_TRUE(shownEnabled(print));
+    trigger(print, print->text(), 90);
+    dialogs.handler = nullptr;
+    ASSERT_TRUE(QFileInfo(pdf).isFile()) << "nothing was printed";
+    QFile log(CVidavuView::PrintLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+    const QStringList lines = QString::fromLatin1(log.readAll()).split(u'\n');
+    const int pageCount = doc()->GetPageCount();
+    EXPECT_EQ(lines.count(QStringLiteral("FrameItem S")), pageCount);
+    EXPECT_EQ(lines.count(QStringLiteral("FrameItem E")), pageCount);
+    // Each page: the frames' three steps between the two lines, before the page's end.
+    const qsizetype start = lines.indexOf(QStringLiteral("FrameItem S"));
+    ASSERT_GE(start, 0);
+    const qsizetype end = lines.indexOf(QStringLiteral("FrameItem E"), start);
+    ASSERT_GT(end, start);
+    const QStringList frameSteps = lines.mid(start + 1, end - start - 1);
+    const int framesOnPage = doc()->GetPageIndex()->GetPageFrameCount(1);
+    EXPECT_EQ(frameSteps.count(QStringLiteral(" Sheet")), framesOnPage);
+    EXPECT_EQ(frameSteps.count(QStringLiteral(" Text")), framesOnPage);
+    EXPECT_EQ(frameSteps.count(QStringLiteral(" Pic")), framesOnPage);
+    EXPECT_EQ(frameSteps.value(0), QStringLiteral(" Sheet"));
+    EXPECT_EQ(frameSteps.value(1), QStringLiteral(" Text"));
+    EXPECT_EQ(frameSteps.value(2), QStringLiteral(" Pic"));
+    // Then the centre mark when it is printed, and the page's end.
+    EXPECT_TRUE(lines.value(end + 1) == QStringLiteral("CenterMark S") || lines.value(end + 1) == QStringLiteral("Print E"))
+        << lines.join(u'|').toStdString();
+}
+
+namespace {
+// The sample work before its album was made by the batch creation: the work's settings say so.
+class AlbumNotYetCreated : public AlbumRoad {
+protected:
+    void beforeStart(const SampleBook& book) override
+    {
+        AlbumSettings settings;
+        ASSERT_EQ(CAlbumSettingsFile::ReadFile(book.infoFile, &settings), CAlbumSettingsFile::Ok);
+        settings.albumCreated = 0;
+        ASSERT_EQ(CAlbumSettingsFile::WriteFile(book.infoFile, settings), CAlbumSettingsFile::Ok);
+    }
+};
+}  // namespace
+
+// The sorting-and-album switch offers the batch creation as the album-mode switch does: its
+// question, then its settings; cancelled there, the album and the mode stay as they were.
+TEST_F(AlbumNotYetCreated, TheSortingAndAlbumSwitchOffersTheBatchCreation)
+{
+    ASSERT_FALSE(doc()->IsAlbumCreated());
+    const int mode = frame()->GetViewMode();
+    ASSERT_NE(mode, 4);
+    answer({{QStringLiteral("アルバムの一括作成を行いますか？"), IDYES}});
+    QAction* item = menuItem(ID_VIEW_SORT_AND_ALBUM);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(shownEnabled(item));
+    const qsizetype before = dialogs.shown.size();
+    trigger(item, item->text());
+    ASSERT_EQ(messages, QStringList{QStringLiteral("アルバムの一括作成を行いますか？")});
+    ASSERT_EQ(dialogs.shown.size(), before + 1);
+    EXPECT_TRUE(dialogs.shown.last().startsWith(QStringLiteral("CBatchCreateSettingDlg"))) << dialogs.shown.last().toStdString();
+    EXPECT_FALSE(doc()->IsAlbumCreated());
+    EXPECT_EQ(frame()->GetViewMode(), mode);
+}
+
+// A row of a linked text emptied in the in-place editor (F2) and typed into again takes the
+// box's row format: stored, it has the size of the rows below it, not the text's default size.
+TEST_F(AlbumRoad, TextTypedIntoAnEmptiedRowKeepsTheRowFormat)
+{
+    ASSERT_NO_FATAL_FAILURE(albumMode());
+    ASSERT_NO_FATAL_FAILURE(activateWindow());
+    const qint32 f = frameOnPage(1, 0);
+    const CFrameRegion* region = frameRegion(f);
+    ASSERT_TRUE(region && !region->texts.isEmpty());
+    const CTextRegion text = region->texts.first();
+    const auto rowSizes = [&] {
+        CTextItemEditDlg engine;
+        engine.SetFilePath(pages()->GetTextFilePath(f, text.GetSlot()).text());
+        EXPECT_EQ(engine.LoadText(), 1);
+        QList<QPair<QString, double>> rows;
+        for (QTextBlock b = engine.document()->begin(); b.isValid(); b = b.next()) {
+            QTextCursor c(b);
+            c.movePosition(QTextCursor::EndOfBlock);
+            const double size = c.charFormat().fontPointSize() > 0 ? c.charFormat().fontPointSize() : engine.document()->defaultFont().pointSizeF();
+            rows.append({b.text(), size});
+        }
+        return rows;
+    };
+    const auto before = rowSizes();
+    ASSERT_GE(before.size(), 2);
+    ASSERT_EQ(before[0].second, before[1].second);
+
+    click(text.rect().center());
+    ASSERT_EQ(albumView()->GetSelectionType(), int(AlbumSelEntry::Text));
+    key(Qt::Key_F2, {}, QStringLiteral("F2"));
+    QTextEdit* editor = albumView()->textEditor();
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    // Typed as the input method hands over a converted word.
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("側溝工A"));
+    QCoreApplication::sendEvent(editor, &typed);
+    // Left with a click on another frame: the text is stored.
+    click(bareFrame(*frameRegion(frameOnPage(1, 2))));
+    ASSERT_FALSE(albumView()->textEditor());
+    const auto after = rowSizes();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0].first, QStringLiteral("側溝工A"));
+    EXPECT_EQ(after[0].second, before[1].second) << "the typed row has the text's default size";
+    for (int r = 1; r < after.size(); ++r) EXPECT_EQ(after[r], before[r]) << r;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
