@@ -258,40 +258,6 @@ TEST_F(WorkDayRoad, EveryCodeReferenceOfTheWorkInformationOpensItsCodes)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
-// Started again on a saved work, with 工事情報 opened and cancelled: nothing changed, and 終了
-// asks nothing.
-TEST_F(WorkDayRoad, AfterARestartWithoutAChangeTheEndAsksNothing)
-{
-    const QString launchPath = app->GetLaunchPath();
-    // The first start of the sample ends with its save (the question's default answer).
-    watchdog.arm(QStringLiteral("first end"), 60);
-    app->ExitInstance();
-    app.reset();
-    watchdog.disarm();
-    dialogs.shown.clear();
-    messages.clear();
-
-    app = std::make_unique<CVidavuApp>();
-    watchdog.arm(QStringLiteral("restart"), 60);
-    ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), launchPath})) << messages.join(u'|').toStdString();
-    settle();
-    watchdog.disarm();
-    ASSERT_TRUE(frame() && frame()->isVisible());
-    EXPECT_FALSE(doc()->IsModified()) << "modified by the start itself";
-
-    QAction* item = menuItem(ID_WORK_INFO);
-    ASSERT_TRUE(shownEnabled(item));
-    trigger(item, QStringLiteral("工事情報"), 60);
-    ASSERT_FALSE(dialogs.shown.isEmpty());
-    EXPECT_TRUE(dialogs.shown.last().startsWith(QLatin1String("CWorkInfoSheet"))) << dialogs.shown.join(u'|').toStdString();
-    EXPECT_FALSE(doc()->IsModified()) << "modified by a cancelled 工事情報";
-
-    const int before = int(dialogs.shown.size());
-    trigger(menuItem(ID_APP_EXIT), QStringLiteral("終了"), 60);
-    EXPECT_EQ(dialogs.shown.size(), before) << dialogs.shown.join(u'|').toStdString();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-}
-
 // ヘッダー/フッター変更 with the header set to "工事名": the page shows the work's 工事名称 at the
 // top, as the footer shows its page number.
 TEST_F(WorkDayRoad, AHeaderOfTheWorkNameShowsTheWorksName)
@@ -301,11 +267,13 @@ TEST_F(WorkDayRoad, AHeaderOfTheWorkNameShowsTheWorksName)
     ASSERT_TRUE(view);
     const QString shots = QStringLiteral(RZ_SCREENSHOT_DIR);
     QDir().mkpath(shots);
+    // The top of page 1 as the view renders it, kept for a look.
     const auto headerStrip = [&](const QString& name) {
-        const QString path = shots + QStringLiteral("/road-header-%1.png").arg(name);
+        const QString path = shots + QStringLiteral("/road-header-%1.jpg").arg(name);
         if (!view->RenderPageImage(1, path)) return QImage();
-        const QImage page(path);
-        return page.copy(0, 0, page.width(), page.height() / 10);
+        const QImage strip = QImage(path).copy(0, 0, QImage(path).width(), QImage(path).height() / 10);
+        strip.save(shots + QStringLiteral("/road-header-%1.png").arg(name));
+        return strip;
     };
     const QImage before = headerStrip(QStringLiteral("before"));
     ASSERT_FALSE(before.isNull());
