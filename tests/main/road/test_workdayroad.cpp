@@ -26,7 +26,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImageWriter>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -300,4 +304,66 @@ TEST_F(WorkDayRoad, AHeaderOfTheWorkNameShowsTheWorksName)
     ASSERT_FALSE(after.isNull());
     EXPECT_NE(before, after) << "the page's header shows nothing";
     EXPECT_EQ(view->PageFieldText(1, QStringLiteral("工事名")), QStringLiteral("令和6年度 サンプル市道改良工事"));
+}
+
+// The detail screen of a work nobody has typed titles in yet: 写真タイトル offers the standard's
+// list with its guide, and on the text tab ツール → 用語辞書 puts a chosen word into the text.
+TEST_F(WorkDayRoad, TheDetailScreenOffersPhotoTitlesAndTheWordDictionary)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    QStringList titles;
+    QString guide, typed;
+    bool dictionaryEnabled = false, wordChosen = false;
+    dialogs.handler = [&](QDialog* d) {
+        if (d->windowTitle() == QStringLiteral("測量辞書")) {
+            auto* words = d->findChild<QListWidget*>();
+            const QList<QListWidgetItem*> found = words ? words->findItems(QStringLiteral("測点"), Qt::MatchExactly) : QList<QListWidgetItem*>();
+            if (found.isEmpty()) return false;
+            QTest::mouseClick(words->viewport(), Qt::LeftButton, {}, words->visualItemRect(found.first()).center());
+            auto* box = d->findChild<QDialogButtonBox*>();
+            if (!box) return false;
+            box->button(QDialogButtonBox::Ok)->click();
+            wordChosen = true;
+            return true;
+        }
+        if (!d->inherits("CPhotoDetailDlg")) return false;
+        auto* pane = d->findChild<CPhotoItemPane*>();
+        if (!pane) return false;
+        CGridControl* grid = pane->grid();
+        if (const int row = itemRow(grid, 4); row > 0) {
+            titles = grid->ComboList(CPhotoItemPane::kColValue, row).split(u'\t');
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, CPhotoItemPane::kColName, row));
+            settle();
+            for (QLabel* l : pane->findChildren<QLabel*>())
+                if (l->isVisible() && l->text().contains(QStringLiteral("題名"))) guide = l->text();
+        }
+        auto* tabs = d->findChild<QTabWidget*>();
+        if (tabs && tabs->count() > 1) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+            settle();
+            for (QAction* a : d->findChildren<QAction*>())
+                if (a->text() == QStringLiteral("用語辞書(&D)...")) {
+                    dictionaryEnabled = a->isEnabled();
+                    if (dictionaryEnabled) a->trigger();
+                    settle();
+                }
+            if (auto* text = tabs->currentWidget()->findChild<QTextEdit*>()) typed = text->toPlainText();
+        }
+        d->close();
+        return true;
+    };
+    const QRect first = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+    watchdog.arm(QStringLiteral("detail screen"), 60);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
+    settle();
+    watchdog.disarm();
+    dialogs.handler = nullptr;
+    EXPECT_TRUE(titles.contains(QStringLiteral("着手前")) && titles.contains(QStringLiteral("施工状況"))) << titles.join(u'|').toStdString();
+    EXPECT_FALSE(guide.isEmpty());
+    EXPECT_TRUE(dictionaryEnabled) << dialogs.shown.join(u'|').toStdString();
+    EXPECT_TRUE(wordChosen) << dialogs.shown.join(u'|').toStdString();
+    EXPECT_TRUE(typed.contains(QStringLiteral("測点"))) << typed.toStdString();
 }
