@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures and builds into build/ (parallel): everything, or the
-# targets given as arguments (run-main.sh builds only "programs").
+# Installs what is missing, then configures and builds into build/: everything, or the targets
+# given as arguments (run-main.sh builds only "programs"). It builds with every core unless
+# CMAKE_BUILD_PARALLEL_LEVEL names how many jobs to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,4 +15,4 @@ if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
 fi
 TARGETS=()
 for t in "$@"; do TARGETS+=(--target "$t"); done
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${TARGETS[@]}"
+cmake --build "$BUILD_DIR" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" "${TARGETS[@]}"

@@ -185,9 +185,10 @@ public:
     // the date tree.
     bool FileDate(quint32 photo, const PhotoDateRecord& date, int* flag);
     // Pass the filing to the document; true when the screen's own source is that tree.
-    bool ReportDateFiling(quint32 photo, qint32 dateKey);
-    bool ReportPointFiling(quint32 photo, qint32 pointId);
-    bool ReportCategoryFiling(quint32 photo, const QStringList& folderNumbers);
+    // newFolder: the filing made the folder, so the trees take it in (not only new counts).
+    bool ReportDateFiling(quint32 photo, qint32 dateKey, bool newFolder = false);
+    bool ReportPointFiling(quint32 photo, qint32 pointId, bool newFolder = false);
+    bool ReportCategoryFiling(quint32 photo, const QStringList& folderNumbers, bool newFolder = false);
     // "FOLDER=%d" and "NEXT_ID=%d" of the photo's category folder and its successor.
     bool GetFolderKey(quint32 photo, QString* text) const;
     bool GetNextIdKey(quint32 photo, QString* text) const;

@@ -315,26 +315,26 @@ bool CPhotoDetailDlg::FileDate(quint32 photo, const PhotoDateRecord& date, int* 
     return true;
 }
 
-bool CPhotoDetailDlg::ReportDateFiling(quint32 photo, qint32 dateKey)
+bool CPhotoDetailDlg::ReportDateFiling(quint32 photo, qint32 dateKey, bool newFolder)
 {
     if (IsPhotoInTrash(m_albumFolder, qint32(photo))) return false;
-    if (m_doc) m_doc->NotifyDateFiling(qint32(photo), dateKey);
+    if (m_doc) m_doc->NotifyDateFiling(qint32(photo), dateKey, newFolder ? 0 : 1);
     return m_sourceKind == kSourceTree && m_treeMode == 2;
 }
 
-bool CPhotoDetailDlg::ReportPointFiling(quint32 photo, qint32 pointId)
+bool CPhotoDetailDlg::ReportPointFiling(quint32 photo, qint32 pointId, bool newFolder)
 {
     if (IsPhotoInTrash(m_albumFolder, qint32(photo))) return false;
-    if (m_doc) m_doc->NotifyPointFiling(qint32(photo), pointId);
+    if (m_doc) m_doc->NotifyPointFiling(qint32(photo), pointId, newFolder ? 0 : 1);
     return m_sourceKind == kSourceTree && m_treeMode == 1;
 }
 
-bool CPhotoDetailDlg::ReportCategoryFiling(quint32 photo, const QStringList& folderNumbers)
+bool CPhotoDetailDlg::ReportCategoryFiling(quint32 photo, const QStringList& folderNumbers, bool newFolder)
 {
     if (IsPhotoInTrash(m_albumFolder, qint32(photo))) return false;
     QList<qint32> path;
     for (const QString& n : folderNumbers) path << n.toInt();
-    if (m_doc) m_doc->NotifyCategoryFiling(qint32(photo), path);
+    if (m_doc) m_doc->NotifyCategoryFiling(qint32(photo), path, newFolder ? 0 : 1);
     return m_sourceKind == kSourceTree && m_treeMode == 0;
 }
 

@@ -221,9 +221,16 @@ void CPhotoItemPane::FlushFiling()
 {
     if (!m_screen) return;
     for (qint32 photo : std::as_const(m_changedPhotos)) m_screen->NotifyPhotoEdited(quint32(photo));
-    for (auto it = m_dateMap.cbegin(); it != m_dateMap.cend(); ++it) m_screen->ReportDateFiling(quint32(it.key()), it.value());
-    for (auto it = m_categoryMap.cbegin(); it != m_categoryMap.cend(); ++it) m_screen->ReportCategoryFiling(quint32(it.key()), it.value());
-    for (auto it = m_locationMap.cbegin(); it != m_locationMap.cend(); ++it) m_screen->ReportPointFiling(quint32(it.key()), it.value());
+    // A day, place or folder the filing had to make is new to the trees: they take it in.
+    for (auto it = m_dateMap.cbegin(); it != m_dateMap.cend(); ++it)
+        m_screen->ReportDateFiling(quint32(it.key()), it.value(), m_newDateKeys.contains(it.value()));
+    for (auto it = m_categoryMap.cbegin(); it != m_categoryMap.cend(); ++it) {
+        QStringList key = it.value();
+        while (key.size() < 5) key << QStringLiteral("0");
+        m_screen->ReportCategoryFiling(quint32(it.key()), it.value(), m_newCategoryKeys.contains(key.mid(0, 5).join(u',')));
+    }
+    for (auto it = m_locationMap.cbegin(); it != m_locationMap.cend(); ++it)
+        m_screen->ReportPointFiling(quint32(it.key()), it.value(), m_newLocationIds.contains(it.value()));
     if (m_customRefiled)
         if (CVidavuDoc* doc = m_screen->GetDocument()) doc->RefreshCustomTreePanes(m_newCustomFolder ? 1 : 0);
 }

@@ -3,12 +3,14 @@
 #include "addresscodetable.h"
 #include "categorycodetable.h"
 #include "daotable.h"
+#include "messagebox.h"
 #include "orderfromcodetable.h"
 #include "profileini.h"
 #include "programfolder.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -28,12 +30,26 @@ QString templateFolder() { return ProgramFolder() + QStringLiteral("/XML/Tree/Te
 
 const QString kBlankName = QStringLiteral("(空欄)");
 
+// The shipped code files are read only and outside the album: each is opened on a connection of
+// its own, not taken into the album's pool (which cannot hold more than a few files at once).
+// The file's error text, or empty when it opened.
+QString openShipped(CDaoTable& table, const QString& file)
+{
+    table.SetFolder(templateFolder());
+    switch (table.OpenDatabase(templateFolder() + file, false, true)) {
+    case DAO_OK: return {};
+    case DAO_FILE_NOT_FOUND: return QStringLiteral("%1 がありません。").arg(QDir::toNativeSeparators(templateFolder() + file));
+    default: return QStringLiteral("%1 を開けません（壊れているか、データベースではありません）。").arg(QDir::toNativeSeparators(templateFolder() + file));
+    }
+}
+
 // The estimation system tree: nodes only, its names serve as codes.
 class CEstimationTreeTable : public CCodeTable {
 public:
+    static QString fileName() { return QStringLiteral("国土交通省新土木工事積算体系.mdb"); }
     int OpenAll()
     {
-        return OpenQuery(QStringLiteral("国土交通省新土木工事積算体系.mdb"), dbOpenSnapshot,
+        return OpenQuery(fileName(), dbOpenSnapshot,
                          QStringLiteral("SELECT * FROM TBL_PHOTO_MNG_TREE_CATEGORY ORDER BY LevelCode, ParentFolderNo, ViewOder"),
                          dbReadOnly);
     }
@@ -51,17 +67,23 @@ struct TreeRow {
     QString parentCode;
 };
 
-// Reads every row of the source kind's table, top level first; false when it cannot be read.
+// Reads every row of the source kind's table (the shipped file), top level first; false with
+// *error when it cannot be read.
 template <typename Table, typename Record>
-bool readRows(Table& table, int kind, qint16 system, QList<TreeRow>* rows)
+bool readRows(Table& table, const QString& file, qint16 system, QList<TreeRow>* rows, QString* error)
 {
-    table.SetFolder(templateFolder());
-    if (table.OpenAll(dbOpenSnapshot, dbReadOnly) != DAO_OK) return false;
+    if (*error = openShipped(table, file); !error->isEmpty()) return false;
+    if (table.OpenAll(dbOpenSnapshot, dbReadOnly) != DAO_OK) {
+        *error = QStringLiteral("%1 のコード表を読めません。").arg(file);
+        table.CloseDatabase();
+        return false;
+    }
     const int count = table.GetRecordCount();
     bool ok = true;
     for (int i = 0; i < count && ok; ++i, table.MoveNext()) {
         Record r;
         ok = table.ReadCode(&r) == DAO_OK;
+        if (!ok) *error = QStringLiteral("%1 の %2 行目を読めません。").arg(file).arg(i + 1);
         TreeRow row{r, {}, {}};
         if constexpr (std::is_same_v<Record, AddressCodeRecord>) {
             const QString* codes[] = {&r.CorinsCode, &r.TecrisCode, &r.LasdecCode, &r.Lasdec2016Code};
@@ -74,7 +96,6 @@ bool readRows(Table& table, int kind, qint16 system, QList<TreeRow>* rows)
         } else {
             row.code = system == 1 ? r.TecrisCode : r.CorinsCode;
         }
-        Q_UNUSED(kind);
         rows->append(row);
     }
     table.CloseRecordset(1);
@@ -212,30 +233,33 @@ int CCodeSelectDlg::fillFromTable()
     switch (m_kind) {
     case 1: {
         CCategoryCodeTable t;
-        read = readRows<CCategoryCodeTable, CategoryCodeRecord>(t, m_kind, m_codeSystem, &rows);
+        read = readRows<CCategoryCodeTable, CategoryCodeRecord>(t, QStringLiteral("Category.mdb"), m_codeSystem, &rows, &m_openError);
         break;
     }
     case 2: {
         CAddressCodeTable t;
-        read = readRows<CAddressCodeTable, AddressCodeRecord>(t, m_kind, m_codeSystem, &rows);
+        read = readRows<CAddressCodeTable, AddressCodeRecord>(t, QStringLiteral("Address.mdb"), m_codeSystem, &rows, &m_openError);
         break;
     }
     case 3: {
         COrderFromCodeTable t;
-        read = readRows<COrderFromCodeTable, OrderFromCodeRecord>(t, m_kind, m_codeSystem, &rows);
+        read = readRows<COrderFromCodeTable, OrderFromCodeRecord>(t, QStringLiteral("OrderFrom.mdb"), m_codeSystem, &rows, &m_openError);
         break;
     }
     default: {
         CEstimationTreeTable t;
-        t.SetFolder(templateFolder());
-        read = t.OpenAll() == DAO_OK;
+        m_openError = openShipped(t, CEstimationTreeTable::fileName());
+        read = m_openError.isEmpty() && t.OpenAll() == DAO_OK;
+        if (m_openError.isEmpty() && !read) m_openError = QStringLiteral("%1 のコード表を読めません。").arg(CEstimationTreeTable::fileName());
         for (int i = 0, n = read ? t.GetRecordCount() : 0; i < n && read; ++i, t.MoveNext()) {
             TreeRow row;
             read = t.ReadNode(&row.node) == DAO_OK;
+            if (!read) m_openError = QStringLiteral("%1 の %2 行目を読めません。").arg(CEstimationTreeTable::fileName()).arg(i + 1);
             row.code = row.node.Name;
             rows.append(row);
         }
         t.CloseRecordset(1);
+        t.CloseDatabase();
         break;
     }
     }
@@ -321,7 +345,12 @@ int CCodeSelectDlg::fillFromIni()
 int CCodeSelectDlg::DoModal()
 {
     const int rc = InitDialog();
-    if (rc != 0) return rc;
+    if (rc != 0) {
+        // The user pressed 参照: a list that cannot be shown says why.
+        if (!m_openError.isEmpty())
+            MessageBoxEx(QStringLiteral("コード一覧を表示できません。\n%1").arg(m_openError), MB_OK | MB_ICONEXCLAMATION, {}, parentWidget());
+        return rc;
+    }
     setResult(kResultCancelled);
     if (runner()) {
         runner()(*this);
@@ -356,7 +385,7 @@ int CCodeSelectDlg::LookupCodes()
     switch (m_kind) {
     case 2: {
         CAddressCodeTable t;
-        t.SetFolder(templateFolder());
+        if (!openShipped(t, QStringLiteral("Address.mdb")).isEmpty()) return 2;
         AddressCodeQuery q;
         q.codeKind = m_codeSystem;
         if (!m_selection.value(0).isEmpty()) {
@@ -370,7 +399,7 @@ int CCodeSelectDlg::LookupCodes()
     }
     case 3: {
         COrderFromCodeTable t;
-        t.SetFolder(templateFolder());
+        if (!openShipped(t, QStringLiteral("OrderFrom.mdb")).isEmpty()) return 2;
         OrderFromCodeQuery q;
         q.codeKind = m_codeSystem;
         for (int i = 0; i < 4 && !m_selection.value(i).isEmpty(); ++i) q.codes[i] = m_selection.value(i);
@@ -382,7 +411,7 @@ int CCodeSelectDlg::LookupCodes()
     case 5:
     case 6: {
         CCategoryCodeTable t;
-        t.SetFolder(templateFolder());
+        if (!openShipped(t, QStringLiteral("Category.mdb")).isEmpty()) return 2;
         if (m_kind == 5) {
             QString name;
             if (!m_selection.value(0).isEmpty() && t.GetTopName(m_codeSystem, m_selection.value(0).toInt(), &name) == DAO_OK)

@@ -8,8 +8,8 @@
 // file of the standard folder wins). Kinds 2, 3, 5 and 6 also answer code-to-name lookups
 // without the dialog (LookupCodes).
 //
-// DoModal: 0 chosen with "選択", 1 cancelled, 2 when the source cannot be read or the kind has
-// no tree. Callers take only 0 as a choice. UI thread.
+// DoModal: 0 chosen with "選択", 1 cancelled, 2 when the source cannot be read (a message says
+// why) or the kind has no tree. Callers take only 0 as a choice. UI thread.
 #include <QDialog>
 #include <QHash>
 #include <QStringList>
@@ -64,6 +64,7 @@ private:
     QString m_caption;
     QString m_promptText;
     QString m_initialName;
+    QString m_openError;  // why the source could not be read, for the message
     QStringList m_selection;
     QStringList m_result;
     qint16 m_codeSystem = 0;

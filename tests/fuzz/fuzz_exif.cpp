@@ -1,6 +1,7 @@
 // Picture metadata reader: the input as a picture file's bytes. Its metadata is read, every tag
-// turned to text, written back into the same bytes, and read again; the picture itself is
-// opened as the photo code opens it (structure check, header, scaled decode with orientation).
+// turned to text, written back into the same bytes, and read again; the shooting date is read as
+// the import reads it; the picture itself is opened as the photo code opens it (structure check,
+// header, scaled decode with orientation).
 #include "fuzzsupport.h"
 #include "imagecomments.h"
 #include "picturefile.h"
@@ -31,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(comments.IsEmpty());
         FUZZ_CHECK(comments.ExifText(kExifDateTimeOriginal).isEmpty());
     }
+
+    // The shooting date, also from the EXIF block alone of a file cut off behind it.
+    const QString date = ShootingDateTextOf(bytes);
+    if (comments.ReadFromData(bytes)) FUZZ_CHECK(date == comments.ExifText(kExifDateTimeOriginal));
 
     const QString path = fuzz::writeFile(QStringLiteral("picture.jpg"), data, size);
     IsTruncatedJpeg(path);

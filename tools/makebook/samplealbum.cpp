@@ -5,6 +5,7 @@
 #include "albumsettingsfile.h"
 #include "dberror.h"
 #include "itemdefinitiontable.h"
+#include "photofiling.h"
 #include "photonecessaryflags.h"
 #include "albumpagestore.h"
 #include "daodatabasepool.h"
@@ -14,6 +15,7 @@
 #include "layoutinsert.h"
 #include "programfolder.h"
 #include "standardchoice.h"
+#include "treenodelookup.h"
 #include "vidavudoc.h"
 #include "workphotostore.h"
 #include "importrun.h"
@@ -234,6 +236,41 @@ QString FillPhotoInformation(const QString& folder, const QHash<QString, SampleP
     return {};
 }
 
+// Each photo filed under its shooting place in the shooting-location tree, as the detail screen
+// files a place the user enters: the place's folder is found or made and the photo put in it.
+QString FilePhotoPlaces(const QString& folder, const QHash<QString, SamplePhotoValues>& values)
+{
+    QList<QPair<qint32, QString>> places;
+    try {
+        db::Database d;
+        d.open(QDir(folder).filePath(QStringLiteral("Photo.mdb")), db::Database::ReadOnly);
+        auto rs = d.openRecordset(QStringLiteral("SELECT PhotoID, MasterFileName FROM TBL_PHOTO_MAIN"), db::RecordsetType::Snapshot);
+        for (; !rs->isEOF(); rs->moveNext()) {
+            const auto it = values.constFind(QFileInfo(rs->value(1).toString()).fileName());
+            if (it != values.constEnd() && !it->place.isEmpty()) places.append({rs->value(0).toInt(), it->place});
+        }
+    } catch (const db::DbError& e) {
+        return QStringLiteral("the photos cannot be read: %1").arg(e.message());
+    }
+    CDaoDatabasePool pool;
+    pool.OpenWorkspace();
+    CDaoDatabasePool* before = GetApplicationDatabasePool();
+    SetApplicationDatabasePool(&pool);
+    QString error;
+    CTreeNodeLookup lookup(1, folder, &pool);
+    for (const auto& [id, place] : std::as_const(places)) {
+        qint32 point = -1;
+        if (!lookup.FindPhotoPoint(place, &point) || point < 0 || SetPhotoPositionFolder(folder, id, point) != 0) {
+            error = QStringLiteral("the photo %1 cannot be filed under its place %2").arg(id).arg(place);
+            break;
+        }
+    }
+    if (error.isEmpty() && pool.CommitAll() != 0) error = QStringLiteral("the places cannot be saved: %1").arg(pool.LastError());
+    SetApplicationDatabasePool(before);
+    pool.CloseAll();
+    return error;
+}
+
 // The work information of the sample work, as the work-information sheet stores it.
 QString FillWorkInformation(const QString& folder)
 {
@@ -388,7 +425,8 @@ SampleAlbumResult MakeSampleAlbum(const QString& launchPath, int photoCount, QTe
         return r;
     }
     r.photos = imported.imported;
-    for (const QString& step : {FillPhotoInformation(folder, values), FillWorkInformation(folder), MakeSamplePages(folder)}) {
+    for (const QString& step : {FillPhotoInformation(folder, values), FilePhotoPlaces(folder, values), FillWorkInformation(folder),
+                                MakeSamplePages(folder)}) {
         if (!step.isEmpty()) {
             r.error = step;
             return r;

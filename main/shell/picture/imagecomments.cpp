@@ -7,6 +7,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -296,11 +297,63 @@ void setPicture(Exiv2::Image& image, const CImageComments& comments, int width, 
 }
 }  // namespace
 
-QString ReadShootingDateText(const QString& path)
+namespace {
+// The TIFF data of a JPEG's EXIF block (APP1 "Exif\0\0"), found by walking the segments before
+// the first scan; empty when there is none or the file ends inside it.
+QByteArray jpegExifBlock(const QByteArray& data)
+{
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const qsizetype n = data.size();
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return {};
+    qsizetype at = 2;
+    while (at + 4 <= n) {
+        if (p[at] != 0xFF) return {};
+        const uchar marker = p[at + 1];
+        if (marker == 0xFF) {  // a fill byte before the marker
+            ++at;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return {};
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length of their own
+            at += 2;
+            continue;
+        }
+        const qsizetype length = (qsizetype(p[at + 2]) << 8) | p[at + 3];
+        if (length < 2 || length > n - at - 2) return {};
+        if (marker == 0xE1 && length > 8 && std::memcmp(p + at + 4, "Exif\0\0", 6) == 0) return data.mid(at + 10, length - 8);
+        at += 2 + length;
+    }
+    return {};
+}
+}  // namespace
+
+QString ShootingDateTextOf(const QByteArray& data)
 {
     CImageComments comments;
-    if (!comments.Read(path)) return {};
-    return comments.ExifText(kExifDateTimeOriginal);
+    if (comments.ReadFromData(data)) return comments.ExifText(kExifDateTimeOriginal);
+    // A camera file cut off in its picture data keeps its whole EXIF block in front: the date is
+    // read from that block alone.
+    const QByteArray block = jpegExifBlock(data);
+    if (block.isEmpty()) return {};
+    initExiv2();
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(block.constData()), uint32_t(block.size()));
+        const auto it = exif.findKey(Exiv2::ExifKey(kExifDateTimeOriginal));
+        if (it == exif.end()) return {};
+        QString text = QString::fromStdString(it->toString());
+        while (text.endsWith(QChar(0))) text.chop(1);
+        return text;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString ReadShootingDateText(const QString& path)
+{
+    bool ok = false;
+    const QByteArray data = readWholeFile(path, &ok);
+    return ok ? ShootingDateTextOf(data) : QString();
 }
 
 int CopyImageMetadata(const QString& source, const QString& target)

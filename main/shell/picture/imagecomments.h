@@ -59,8 +59,11 @@ private:
 inline constexpr const char* kExifDateTimeOriginal = "Exif.Photo.DateTimeOriginal";
 inline constexpr const char* kExifDateTimeDigitized = "Exif.Photo.DateTimeDigitized";
 
-// The file's EXIF date and time of shooting as stored (normally "yyyy:MM:dd hh:mm:ss"), whole.
+// The file's EXIF date and time of shooting as stored (normally "yyyy:MM:dd hh:mm:ss"), whole;
+// also of a JPEG cut off after its EXIF block.
 QString ReadShootingDateText(const QString& path);
+// The same of a picture file's bytes.
+QString ShootingDateTextOf(const QByteArray& data);
 
 // Copies all metadata of source into target (target's own metadata is replaced). 1 or 0.
 int CopyImageMetadata(const QString& source, const QString& target);
