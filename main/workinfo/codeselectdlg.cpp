@@ -1,4 +1,5 @@
 #include "codeselectdlg.h"
+#include "argtext.h"
 
 #include "addresscodetable.h"
 #include "categorycodetable.h"
@@ -83,7 +84,7 @@ bool readRows(Table& table, const QString& file, qint16 system, QList<TreeRow>* 
     for (int i = 0; i < count && ok; ++i, table.MoveNext()) {
         Record r;
         ok = table.ReadCode(&r) == DAO_OK;
-        if (!ok) *error = QStringLiteral("%1 の %2 行目を読めません。").arg(file).arg(i + 1);
+        if (!ok) *error = QStringLiteral("%1 の %2 行目を読めません。").arg(file, rz::argText(i + 1));
         TreeRow row{r, {}, {}};
         if constexpr (std::is_same_v<Record, AddressCodeRecord>) {
             const QString* codes[] = {&r.CorinsCode, &r.TecrisCode, &r.LasdecCode, &r.Lasdec2016Code};
@@ -254,7 +255,7 @@ int CCodeSelectDlg::fillFromTable()
         for (int i = 0, n = read ? t.GetRecordCount() : 0; i < n && read; ++i, t.MoveNext()) {
             TreeRow row;
             read = t.ReadNode(&row.node) == DAO_OK;
-            if (!read) m_openError = QStringLiteral("%1 の %2 行目を読めません。").arg(CEstimationTreeTable::fileName()).arg(i + 1);
+            if (!read) m_openError = QStringLiteral("%1 の %2 行目を読めません。").arg(CEstimationTreeTable::fileName(), rz::argText(i + 1));
             row.code = row.node.Name;
             rows.append(row);
         }

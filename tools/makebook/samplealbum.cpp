@@ -1,4 +1,5 @@
 #include "samplealbum.h"
+#include "argtext.h"
 
 #include "albumdatabase.h"
 #include "albumdatabasecreator.h"
@@ -261,7 +262,7 @@ QString FilePhotoPlaces(const QString& folder, const QHash<QString, SamplePhotoV
     for (const auto& [id, place] : std::as_const(places)) {
         qint32 point = -1;
         if (!lookup.FindPhotoPoint(place, &point) || point < 0 || SetPhotoPositionFolder(folder, id, point) != 0) {
-            error = QStringLiteral("the photo %1 cannot be filed under its place %2").arg(id).arg(place);
+            error = QStringLiteral("the photo %1 cannot be filed under its place %2").arg(rz::argText(id), place);
             break;
         }
     }
