@@ -1,5 +1,6 @@
 #include "vidavuframe.h"
 
+#include "windowkeysfirst.h"
 #include "albumtoolbarctrl.h"
 #include "albumviewstrings.h"
 #include "cmdui.h"
@@ -141,6 +142,9 @@ CVidavuFrame::CVidavuFrame(QWidget* parent) : QWidget(parent), m_view(nullptr)
             if (m_view->runUpdate(ui) && probe.isEnabled()) m_view->runCommand(id);
         });
     }
+    // Under X11 a text typed in place would take Ctrl+K as "delete to the line's end": the
+    // album's command runs, as it does where a text box has no such key.
+    WindowKeysFirst::install(this, WindowKeysFirst::X11LineKeys);
     // The wheel neither changes the grid nor moves the slider.
     m_gridCombo->installEventFilter(this);
     m_slider->installEventFilter(this);

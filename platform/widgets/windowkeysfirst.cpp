@@ -22,11 +22,11 @@ bool contextReaches(Qt::ShortcutContext context, const QList<QObject*>& owners, 
 
 }  // namespace
 
-WindowKeysFirst::WindowKeysFirst(QWidget* window) : QObject(window), m_window(window) {}
+WindowKeysFirst::WindowKeysFirst(QWidget* owner, Scope scope) : QObject(owner), m_window(owner), m_scope(scope) {}
 
-WindowKeysFirst* WindowKeysFirst::install(QWidget* window)
+WindowKeysFirst* WindowKeysFirst::install(QWidget* owner, Scope scope)
 {
-    auto* filter = new WindowKeysFirst(window);
+    auto* filter = new WindowKeysFirst(owner, scope);
     qApp->installEventFilter(filter);
     return filter;
 }
@@ -58,8 +58,10 @@ bool WindowKeysFirst::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget == m_window || widget->window() != m_window) return false;
+    if (!widget || widget == m_window || !m_window->isAncestorOf(widget)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (m_scope == X11LineKeys && !key->matches(QKeySequence::DeleteCompleteLine) && !key->matches(QKeySequence::DeleteEndOfLine))
+        return false;
     const Binding binding = bindingOf(widget, *key);
     if (binding == Binding::None) return false;
     if (type == QEvent::ShortcutOverride) {

@@ -11,8 +11,12 @@
 // Y); a plain key of a disabled command (Delete with nothing selected) is left to the box.
 // Keys of child windows (sub-dialogs) are not touched.
 //
-// The filter sits on the application and lives as long as the window (it is its child).
-// Main thread only.
+// With `X11LineKeys` only the keys a text box binds under X11's key scheme alone (Ctrl+U
+// delete the line, Ctrl+K delete to its end, ...) go to the commands, for an editor whose boxes
+// keep the common editing keys while the user types in them (the album's text typed in place).
+//
+// The filter sits on the application and lives as long as the owner (it is its child); it
+// looks at keys sent to the owner's widgets in the owner's window. Main thread only.
 #include <QObject>
 
 class QKeyEvent;
@@ -20,15 +24,17 @@ class QWidget;
 
 class WindowKeysFirst : public QObject {
 public:
-    // Installs the filter for `window`; the window owns it.
-    static WindowKeysFirst* install(QWidget* window);
+    enum Scope { AllKeys, X11LineKeys };
+    // Installs the filter for `owner` (a window, or a part of one); the owner owns it.
+    static WindowKeysFirst* install(QWidget* owner, Scope scope = AllKeys);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit WindowKeysFirst(QWidget* window);
+    WindowKeysFirst(QWidget* owner, Scope scope);
     enum class Binding { None, Enabled, Disabled };
     Binding bindingOf(const QWidget* focus, const QKeyEvent& key) const;
 
     QWidget* m_window;
+    Scope m_scope;
 };

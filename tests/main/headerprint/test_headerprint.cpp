@@ -110,7 +110,9 @@ struct HeaderPrint : drawtest::DrawAlbum {
             QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
             QCoreApplication::sendEvent(box, &key);
         }
-        // The frame made lower by its bottom handle.
+        // The free text tool stays armed: back to 移動／変形, then the frame made lower by its
+        // bottom handle.
+        e.action(QStringLiteral("tlbAicon"))->trigger();
         QTest::mouseClick(e.paper(), Qt::LeftButton, {}, px(e, {f.left + 170, f.top + 40}));
         EXPECT_EQ(e.selection().kind, 2);
         drag(e, {f.left + f.width / 2, f.bottom()}, {f.left + f.width / 2, f.top + 35});
