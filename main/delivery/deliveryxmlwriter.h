@@ -142,6 +142,10 @@ public:
     // False when the file's name says it is a picture (".jpg", ".png", ".bmp", ".tif", ".gif",
     // ".svg") and its first bytes are not those of that kind; true for other names.
     static bool IsPictureOfItsKind(const QString& path);
+    // The same with one open of the file: 1 a picture of its kind (or another name), 0 no
+    // picture, -1 the file cannot be opened (missing).
+    static int PictureKindOf(const QString& path);
+    static bool isPictureHead(const QString& upperExtension, const QByteArray& head);
     static QString RefusedCharMessage(const QString& photo, const QString& item, char32_t ch);
 
 private:

@@ -17,6 +17,9 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 struct PictureType {
     const char* extension;
@@ -71,14 +74,26 @@ void CDeliveryXmlWriter::SplitPath(const QString& path, QString* folder, QString
     if (extension) *extension = dot < 0 ? QString() : name.mid(dot);
 }
 
-bool CDeliveryXmlWriter::IsPictureOfItsKind(const QString& path)
+bool CDeliveryXmlWriter::IsPictureOfItsKind(const QString& path) { return PictureKindOf(path) == 1; }
+
+int CDeliveryXmlWriter::PictureKindOf(const QString& path)
 {
     QString ext;
     SplitPath(path, nullptr, nullptr, nullptr, &ext);
     ext = ext.toUpper();
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = f.read(ext == QLatin1String(".SVG") ? 4096 : 8);
+    // One open and one read: the data check asks this of every photo.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char buffer[4096];
+    const ssize_t got = ::read(fd, buffer, ext == QLatin1String(".SVG") ? sizeof buffer : 8);
+    ::close(fd);
+    if (got < 0) return 0;
+    const QByteArray head = QByteArray::fromRawData(buffer, int(got));
+    return isPictureHead(ext, head) ? 1 : 0;
+}
+
+bool CDeliveryXmlWriter::isPictureHead(const QString& ext, const QByteArray& head)
+{
     if (ext == QLatin1String(".JPG") || ext == QLatin1String(".JPEG")) return head.startsWith("\xFF\xD8\xFF");
     if (ext == QLatin1String(".PNG")) return head.startsWith("\x89PNG\r\n\x1A\n");
     if (ext == QLatin1String(".BMP")) return head.startsWith("BM");

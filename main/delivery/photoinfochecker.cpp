@@ -64,8 +64,14 @@ bool CPhotoInfoChecker::FindDefinition(qint32 itemId, int category, ItemDefiniti
 
 QString CPhotoInfoChecker::ItemName(qint32 itemId, int category) const
 {
+    // Asked for every finding: each name looked up once.
+    const qint64 key = (qint64(category) << 32) | quint32(itemId);
+    const auto known = m_itemNames.constFind(key);
+    if (known != m_itemNames.constEnd()) return *known;
     ItemDefinition d;
-    return FindDefinition(itemId, category, &d) ? d.ItemName : QString();
+    const QString name = FindDefinition(itemId, category, &d) ? d.ItemName : QString();
+    m_itemNames.insert(key, name);
+    return name;
 }
 
 CPhotoInfoChecker::~CPhotoInfoChecker()
@@ -163,9 +169,20 @@ int CPhotoInfoChecker::HasForbiddenText(const QString& text) const
             CInputChecker::readRules(path, &rules, &exists);
             for (const CInputChecker::Rule& r : rules) m_forbidden << r.from;
         }
+        m_forbiddenFirst.assign(0x10000, false);
+        for (const QString& f : std::as_const(m_forbidden))
+            if (!f.isEmpty()) m_forbiddenFirst[f.at(0).unicode()] = true;
     }
+    // Most texts hold none of the strings' first characters: one pass over the text settles them.
+    bool candidate = false;
+    for (const QChar c : text)
+        if (m_forbiddenFirst[c.unicode()]) {
+            candidate = true;
+            break;
+        }
+    if (!candidate) return 0;
     for (const QString& f : m_forbidden)
-        if (text.contains(f)) return 1;
+        if (!f.isEmpty() && text.contains(f)) return 1;
     return 0;
 }
 

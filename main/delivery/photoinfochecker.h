@@ -21,6 +21,7 @@
 #include "deliveryitemtree.h"
 #include "itemdefinition.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -176,5 +177,7 @@ private:
     QList<CheckFinding> m_findings;
     int m_readPos = 0;
     int m_added = 0;
-    int m_workValuesSeen = 0;  // work values that were not empty, counted as they are tested
+    int m_workValuesSeen = 0;
+    mutable std::vector<bool> m_forbiddenFirst;  // the first characters of the forbidden strings
+    mutable QHash<qint64, QString> m_itemNames;  // (category, item) -> name  // work values that were not empty, counted as they are tested
 };

@@ -15,7 +15,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFileInfo>
 
 namespace {
 const QString kPhotoDatabase = QStringLiteral("Photo.mdb");
@@ -229,9 +228,9 @@ void CPhotoInfoChecker::CheckDrawingFiles(CPhotoItemStore& store)
     for (int rc = DAO_OK; rc == DAO_OK; rc = rs->MoveNext()) {
         QString name;
         if (rs->GetFieldString(column, &name) != DAO_OK || name.isEmpty()) continue;
-        const QString file = AlbumFile(name);
-        if (!QFileInfo(file).isFile()) AddFinding(1136, kDrawingMissing, name);
-        else if (!CDeliveryXmlWriter::IsPictureOfItsKind(file)) AddFinding(1136, kNotAPicture, name);
+        const int kind = CDeliveryXmlWriter::PictureKindOf(AlbumFile(name));
+        if (kind < 0) AddFinding(1136, kDrawingMissing, name);
+        else if (kind == 0) AddFinding(1136, kNotAPicture, name);
     }
 }
 
@@ -305,8 +304,8 @@ void CPhotoInfoChecker::CollectPhotoFindings(qint32 photoId, QString* title)
     }
     {
         // The delivery refuses a photo file that only bears a picture's name.
-        const QString file = AlbumFile(row.PhotoFileName);
-        if (QFileInfo(file).isFile() && !CDeliveryXmlWriter::IsPictureOfItsKind(file)) AddFinding(1017, kNotAPicture, row.PhotoFileName);
+        if (!row.PhotoFileName.isEmpty() && CDeliveryXmlWriter::PictureKindOf(AlbumFile(row.PhotoFileName)) == 0)
+            AddFinding(1017, kNotAPicture, row.PhotoFileName);
     }
     if (CheckAuthenticity) CheckAuthenticity_(AlbumFile(row.PhotoFileName));
     for (const auto& root : m_tree->PhotoRoots()) CheckPhotoNode(store, photoId, *root, nullptr, 0, 1);
