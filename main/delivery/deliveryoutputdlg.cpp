@@ -179,24 +179,34 @@ bool OverlapsAlbumFolder(const QString& root, const QString& albumFolder)
     return DestIsInside(root, albumFolder) || DestIsInside(albumFolder, root);
 }
 
-int DeleteOldOutput(const QString& root, QWidget* parent)
+int ConfirmOldOutput(const QString& root, QWidget* parent, QStringList* earlier)
 {
     const QDir dir(root);
+    if (earlier) earlier->clear();
     if (!dir.exists() || dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) return 1;
     if (MessageBoxEx(QLatin1Char('\'') + root + QStringLiteral("'\nの中にある古いデータは全て削除されます。"),
                      MB_OKCANCEL | MB_ICONINFORMATION, {}, parent) == IDCANCEL)
         return 2;
-    bool deleted = true;
-    {
-        CWaitCursor wait;
-        CFileOperation op;
-        for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            if (op.DeleteTree(CFilePath(dir.filePath(name))) != 1) {
-                deleted = false;
-                break;
-            }
-        }
-    }
+    if (earlier) *earlier = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return 1;
+}
+
+bool DeleteOutputEntries(const QString& root, const QStringList& names)
+{
+    const QDir dir(root);
+    CWaitCursor wait;
+    CFileOperation op;
+    for (const QString& name : names)
+        if (QFileInfo::exists(dir.filePath(name)) && op.DeleteTree(CFilePath(dir.filePath(name))) != 1) return false;
+    return true;
+}
+
+int DeleteOldOutput(const QString& root, QWidget* parent)
+{
+    QStringList earlier;
+    const int asked = ConfirmOldOutput(root, parent, &earlier);
+    if (asked != 1) return asked;
+    const bool deleted = DeleteOutputEntries(root, earlier);
     if (!deleted
         && MessageBoxEx(QStringLiteral("古いデータを削除できませんでした。\n正しくデータが作成されない可能性があります。\n続行しますか？"),
                         MB_YESNO | MB_ICONWARNING, {}, parent) == IDNO)
@@ -542,7 +552,11 @@ void CXmlOutputDlg::accept()
     CCreateOrderDlg order(this);
     if (order.exec() != QDialog::Accepted) return;
     if (m_checkData->isChecked() && RunDataCheck(order.Order) == 0) return;
-    if (DeleteOldOutput(root, this) != 1) return;
+    // The earlier set stays until the new one stands: the writer puts its volumes in the place
+    // of the earlier ones only once the whole set is written, and what else the folder held goes
+    // after that. A run that stops leaves the folder as it was.
+    QStringList earlier;
+    if (ConfirmOldOutput(root, this, &earlier) != 1) return;
     QString photoFolder;
     QList<CheckResultRow> changes;
     const auto result = DeliveryRunResult(RunWriter(root, order.Order, &photoFolder, &changes));
@@ -551,6 +565,11 @@ void CXmlOutputDlg::accept()
         MessageBoxEx(QStringLiteral("納品物を作成できませんでした。"), MB_OK | MB_ICONERROR, {}, this);
         return;
     }
+    QStringList rest;
+    for (const QString& name : std::as_const(earlier))
+        if (!CDeliveryXmlWriter::IsVolumeFolderName(name) && !name.startsWith(QStringLiteral(".deliver-"))) rest << name;
+    if (!DeleteOutputEntries(root, rest))
+        MessageBoxEx(QStringLiteral("古いデータを削除できませんでした。\n") + root, MB_OK | MB_ICONWARNING, {}, this);
     if (!m_launchPath.isEmpty()) {
         QString key = m_launchPath;
         while (key.endsWith(QLatin1Char('\\'))) key.chop(1);

@@ -46,6 +46,11 @@ QString DefaultDeliveryDestination();
 // Clears the output root's contents after asking: 1 go on, 2 the user cancelled, 7 the user
 // declined to go on after a failed deletion.
 int DeleteOldOutput(const QString& root, QWidget* parent);
+// The question of DeleteOldOutput alone: 1 go on (earlier: the entries the root holds now), 2
+// the user cancelled. Nothing is deleted.
+int ConfirmOldOutput(const QString& root, QWidget* parent, QStringList* earlier);
+// Deletes the named entries of the root that are still there; false at the first that stays.
+bool DeleteOutputEntries(const QString& root, const QStringList& names);
 // True when the output root lies in the album folder or the album folder in the root: the
 // output would be written into the work, or clearing old output would delete the work.
 bool OverlapsAlbumFolder(const QString& root, const QString& albumFolder);

@@ -129,6 +129,12 @@ void CDeliveryXmlWriter::Fail(const QString& message)
     m_failed = true;
 }
 
+void CDeliveryXmlWriter::FailWriting(const QString& message, qint64 needed)
+{
+    const QString full = DiskFullNote(OutputFolder, needed);
+    Fail(full.isEmpty() ? message : message + QLatin1Char('\n') + full);
+}
+
 void CDeliveryXmlWriter::ReportProblem(const QString& message)
 {
     MessageBoxEx(message, MB_OK | MB_ICONWARNING);
@@ -138,7 +144,7 @@ void CDeliveryXmlWriter::ReportProblem(const QString& message)
 bool CDeliveryXmlWriter::EnsureFolder(const QString& path)
 {
     if (QFileInfo(path).isDir() || CreateFolderPath(CFilePath(path)) == 1) return true;
-    Fail(kFolderFailed + QLatin1Char('\n') + path);
+    FailWriting(kFolderFailed + QLatin1Char('\n') + path);
     return false;
 }
 
@@ -187,7 +193,7 @@ bool CDeliveryXmlWriter::SyncStage()
     const int fd = ::open(QFile::encodeName(m_stage).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool synced = fd >= 0 && ::syncfs(fd) == 0;
     if (fd >= 0) ::close(fd);
-    if (!synced) Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + OutputFolder);
+    if (!synced) FailWriting(QStringLiteral("ファイルのコピーに失敗しました。\n") + OutputFolder);
     return synced;
 }
 
@@ -281,7 +287,10 @@ DeliveryRunResult CDeliveryXmlWriter::RunSteps()
     if (m_hashCheck && !m_authenticityCsvFolder.isEmpty()
         && !m_hashCheck->WriteDeliveryCsv(joinPath(m_authenticityCsvFolder, CHashCheckLibrary::MakeCsvFileName(m_runTime)), m_runTime,
                                           m_csvConstructionName, m_csvConstructionNumber))
-        ReportProblem(QStringLiteral("信憑性チェック結果のCSV出力に失敗しました。"));
+    {
+        const QString full = DiskFullNote(OutputFolder);
+        ReportProblem(QStringLiteral("信憑性チェック結果のCSV出力に失敗しました。") + (full.isEmpty() ? QString() : QLatin1Char('\n') + full));
+    }
     m_scratch.reset();
     if (!SyncStage() || !PlaceOutput()) return DeliveryRunResult::Failed;
     if (m_cancelled) return DeliveryRunResult::Cancelled;
@@ -294,29 +303,32 @@ bool CDeliveryXmlWriter::SaveVolumes(CXmlDocument* construction, CXmlDocument* p
     const QString p = m_settings.PicFolderName.contains(QLatin1Char('/')) ? m_settings.PicFolderName.section(QLatin1Char('/'), 0, 0)
                                                                           : QString();
     const QString photoTemplates = joinPath(m_ctx.standardXmlFolder, QStringLiteral("PHOTO"));
+    bool viewerReported = false;  // one message for the run, not one a volume
     for (int n = 1; n <= m_volumeCount; ++n) {
         const QString v = joinPath(m_stage, VolumeFolderName(n));
         if (construction && !m_mediaNumberPath.isEmpty()) SetNodeText(construction, m_mediaNumberPath, QString::number(n));
         if (!oneXml) {
             if (construction && construction->Save(joinPath(v, m_settings.ConstructionXMLFileName)) != 1) {
-                Fail(QStringLiteral("XMLファイルを保存できませんでした。\n") + construction->LastErrorText());
+                FailWriting(QStringLiteral("XMLファイルを保存できませんでした。\n") + joinPath(v, m_settings.ConstructionXMLFileName) + QLatin1Char('\n')
+                            + construction->LastErrorText());
                 return false;
             }
             if (!m_settings.ConstructionDTDFileName.isEmpty()
                 && !CopyFileReplacing(joinPath(m_ctx.standardXmlFolder, m_settings.ConstructionDTDFileName), joinPath(v, m_settings.ConstructionDTDFileName))) {
-                Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + joinPath(m_ctx.standardXmlFolder, m_settings.ConstructionDTDFileName));
+                FailWriting(QStringLiteral("ファイルのコピーに失敗しました。\n") + joinPath(v, m_settings.ConstructionDTDFileName));
                 return false;
             }
         }
         const QString pv = joinPath(v, p);
         if (!EnsureFolder(pv)) return false;
         if (photo && photo->Save(joinPath(pv, m_settings.QuistalFileName)) != 1) {
-            Fail(QStringLiteral("XMLファイルを保存できませんでした。\n") + photo->LastErrorText());
+            FailWriting(QStringLiteral("XMLファイルを保存できませんでした。\n") + joinPath(pv, m_settings.QuistalFileName) + QLatin1Char('\n')
+                        + photo->LastErrorText());
             return false;
         }
         if (!m_settings.PhotoDTDFileName.isEmpty()
             && !CopyFileReplacing(joinPath(photoTemplates, m_settings.PhotoDTDFileName), joinPath(pv, m_settings.PhotoDTDFileName))) {
-            Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + joinPath(photoTemplates, m_settings.PhotoDTDFileName));
+            FailWriting(QStringLiteral("ファイルのコピーに失敗しました。\n") + joinPath(pv, m_settings.PhotoDTDFileName));
             return false;
         }
         // What the standard's DTD refuses is no delivery set.
@@ -334,8 +346,11 @@ bool CDeliveryXmlWriter::SaveVolumes(CXmlDocument* construction, CXmlDocument* p
         if (CopyViewer == 1) {
             const QString viewer = ProgramFolder() + QStringLiteral("/XMLViewer/ORG");
             CFileOperation op;
-            if (!QFileInfo(viewer).isDir() || op.CopyTree(CFilePath(viewer), CFilePath(joinPath(v, QStringLiteral("XMLViewer")))) != 1)
+            if ((!QFileInfo(viewer).isDir() || op.CopyTree(CFilePath(viewer), CFilePath(joinPath(v, QStringLiteral("XMLViewer")))) != 1)
+                && !viewerReported) {
+                viewerReported = true;
                 ReportProblem(QStringLiteral("XMLビューアをコピーできませんでした。\n") + viewer);
+            }
         }
         db::testing::killPoint(QStringLiteral("deliver-save"));
     }

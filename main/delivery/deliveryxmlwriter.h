@@ -139,6 +139,13 @@ public:
     // The first character of text that no delivered XML may hold: one XML does not allow, or one
     // a strict Shift_JIS reader refuses; 0 when there is none.
     static char32_t DeliveryRefusedChar(const QString& text);
+    // False when the file's name says it is a picture (".jpg", ".png", ".bmp", ".tif", ".gif",
+    // ".svg") and its first bytes are not those of that kind; true for other names.
+    static bool IsPictureOfItsKind(const QString& path);
+    // The same with one open of the file: 1 a picture of its kind (or another name), 0 no
+    // picture, -1 the file cannot be opened (missing).
+    static int PictureKindOf(const QString& path);
+    static bool isPictureHead(const QString& upperExtension, const QByteArray& head);
     static QString RefusedCharMessage(const QString& photo, const QString& item, char32_t ch);
 
 private:
@@ -162,6 +169,9 @@ private:
     void RemoveStage();
     bool SyncStage();
     void Fail(const QString& message);
+    // A write that failed: when the output disk has no room left (needed bytes and a margin),
+    // the message says so, with the folder and the room left.
+    void FailWriting(const QString& message, qint64 needed = 0);
     void ReportProblem(const QString& message);
 
     // Node routines.
@@ -173,7 +183,11 @@ private:
     // The text (forbidden strings replaced when the option is on) into the one element path
     // selects; a character a strict Shift_JIS reader refuses fails the run, naming the photo
     // being written, the item and the character.
-    bool SetNodeText(CXmlDocument* doc, const QString& path, const QString& text, const ItemDefinition* item = nullptr);
+    // fitted: the text went through FitText already (its forbidden strings are replaced).
+    bool SetNodeText(CXmlDocument* doc, const QString& path, const QString& text, const ItemDefinition* item = nullptr, bool fitted = false);
+    // The stored text as the set holds it: forbidden strings replaced (when the run replaces
+    // them), then cut to the item's bytes; each change is listed.
+    QString FitText(const QString& text, const ItemDefinition& d, const class ItemValueHolder& holder);
     bool RemoveNodes(CXmlDocument* doc, const QString& path);
     int CountNodes(CXmlDocument* doc, const QString& path);
 

@@ -17,6 +17,9 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 struct PictureType {
     const char* extension;
@@ -69,6 +72,35 @@ void CDeliveryXmlWriter::SplitPath(const QString& path, QString* folder, QString
     const int dot = int(name.lastIndexOf(QLatin1Char('.')));
     if (title) *title = dot < 0 ? name : name.left(dot);
     if (extension) *extension = dot < 0 ? QString() : name.mid(dot);
+}
+
+bool CDeliveryXmlWriter::IsPictureOfItsKind(const QString& path) { return PictureKindOf(path) == 1; }
+
+int CDeliveryXmlWriter::PictureKindOf(const QString& path)
+{
+    QString ext;
+    SplitPath(path, nullptr, nullptr, nullptr, &ext);
+    ext = ext.toUpper();
+    // One open and one read: the data check asks this of every photo.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char buffer[4096];
+    const ssize_t got = ::read(fd, buffer, ext == QLatin1String(".SVG") ? sizeof buffer : 8);
+    ::close(fd);
+    if (got < 0) return 0;
+    const QByteArray head = QByteArray::fromRawData(buffer, int(got));
+    return isPictureHead(ext, head) ? 1 : 0;
+}
+
+bool CDeliveryXmlWriter::isPictureHead(const QString& ext, const QByteArray& head)
+{
+    if (ext == QLatin1String(".JPG") || ext == QLatin1String(".JPEG")) return head.startsWith("\xFF\xD8\xFF");
+    if (ext == QLatin1String(".PNG")) return head.startsWith("\x89PNG\r\n\x1A\n");
+    if (ext == QLatin1String(".BMP")) return head.startsWith("BM");
+    if (ext == QLatin1String(".TIF") || ext == QLatin1String(".TIFF")) return head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4));
+    if (ext == QLatin1String(".GIF")) return head.startsWith("GIF8");
+    if (ext == QLatin1String(".SVG")) return head.contains("<svg");
+    return true;
 }
 
 int CDeliveryXmlWriter::PictureTypeBit(const QString& extension)
@@ -213,7 +245,7 @@ int CDeliveryXmlWriter::CopyPhotoFiles(NodeSource& src, qint32 photoId)
     const QString pictures = filesJoin(m_scratch->path(), QStringLiteral("pic"));
     const QString drawings = filesJoin(m_scratch->path(), QStringLiteral("dra"));
     if (!m_mainPictureName.isEmpty() && !MoveIntoVolume(filesJoin(pictures, m_mainPictureName), m_currentPhotoFolder)) {
-        Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + filesJoin(m_currentPhotoFolder, m_mainPictureName));
+        FailWriting(QStringLiteral("ファイルのコピーに失敗しました。\n") + filesJoin(m_currentPhotoFolder, m_mainPictureName));
         return 2;
     }
     if (m_hashCheck && !m_mainPictureName.isEmpty()) {
@@ -222,7 +254,7 @@ int CDeliveryXmlWriter::CopyPhotoFiles(NodeSource& src, qint32 photoId)
     }
     for (const QString& name : std::as_const(m_drawingNames))
         if (!name.isEmpty() && !MoveIntoVolume(filesJoin(drawings, name), m_currentDrawingFolder)) {
-            Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + filesJoin(m_currentDrawingFolder, name));
+            FailWriting(QStringLiteral("ファイルのコピーに失敗しました。\n") + filesJoin(m_currentDrawingFolder, name));
             return 2;
         }
     return 0;
@@ -261,15 +293,20 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
         if (answer == IDABORT) return 2;
         if (answer == IDIGNORE) return 3;
     }
+    // A file that only bears a picture's name (a text file named ".jpg") is no photo to deliver.
+    if (!IsPictureOfItsKind(picture)) {
+        Fail(QStringLiteral("写真ファイルの内容が画像ではないため、納品物を作成できませんでした。\n") + m_textPhotoLabel + QLatin1Char('\n') + picture);
+        return 2;
+    }
     const QString pictures = filesJoin(m_scratch->path(), QStringLiteral("pic"));
     QString prepared;
     if (!QDir().mkpath(pictures)) {
-        Fail(QStringLiteral("フォルダの作成に失敗しました。\n") + pictures);
+        FailWriting(QStringLiteral("フォルダの作成に失敗しました。\n") + pictures);
         return 2;
     }
     const int c = ConvertOrCopyPicture(m_settings.MainPicEnableFileType, picture, pictures, &prepared);
     if (c < 0) {
-        Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + picture);
+        FailWriting(QStringLiteral("ファイルのコピーに失敗しました。\n") + picture, QFileInfo(picture).size());
         return 2;
     }
     if (c == 0) ReportProblem(QStringLiteral("画像を納品できる形式に変換できませんでした。変換せずに出力します。\n") + picture);
@@ -279,7 +316,7 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
     SplitPath(prepared, nullptr, nullptr, nullptr, &ext);
     m_mainPictureName = DeliveryFileName(m_settings.MainPicTopcChar, m_photoSerial, ext, m_mainPictureNameKinds);
     if (!MoveFileEntry(prepared, filesJoin(pictures, m_mainPictureName))) {
-        Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + picture);
+        FailWriting(QStringLiteral("ファイルのコピーに失敗しました。\n") + picture, QFileInfo(picture).size());
         return 2;
     }
     return 0;
@@ -293,7 +330,7 @@ bool CDeliveryXmlWriter::PrepareReferenceDrawings(NodeSource& src, qint32 photoI
     if (rows.count() == 0) return true;
     const QString drawings = filesJoin(m_scratch->path(), QStringLiteral("dra"));
     if (!QDir().mkpath(drawings)) {
-        Fail(QStringLiteral("フォルダの作成に失敗しました。\n") + drawings);
+        FailWriting(QStringLiteral("フォルダの作成に失敗しました。\n") + drawings);
         return false;
     }
     ItemValueHolder holder(m_drawingItem.DataType, m_drawingItem.EnableInputCharCount, m_ctx.dateSeparator);
@@ -315,10 +352,14 @@ bool CDeliveryXmlWriter::PrepareReferenceDrawings(NodeSource& src, qint32 photoI
             m_drawingNames.append(QString());
             continue;
         }
+        if (!IsPictureOfItsKind(drawing)) {
+            Fail(QStringLiteral("参考図ファイルの内容が画像ではないため、納品物を作成できませんでした。\n") + m_textPhotoLabel + QLatin1Char('\n') + drawing);
+            return false;
+        }
         QString prepared;
         const int c = ConvertOrCopyPicture(m_settings.ReferencePicEnableFileType, drawing, drawings, &prepared);
         if (c < 0) {
-            Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + drawing);
+            FailWriting(QStringLiteral("ファイルのコピーに失敗しました。\n") + drawing, QFileInfo(drawing).size());
             return false;
         }
         if (c == 0) ReportProblem(QStringLiteral("参考図を納品できる形式に変換できませんでした。変換せずに出力します。\n") + drawing);
@@ -328,7 +369,7 @@ bool CDeliveryXmlWriter::PrepareReferenceDrawings(NodeSource& src, qint32 photoI
         SplitPath(prepared, nullptr, nullptr, nullptr, &ext);
         const QString name = DeliveryFileName(m_settings.ReferencePicTopcChar, m_drawingSerial, ext, m_drawingNameKinds);
         if (!MoveFileEntry(prepared, filesJoin(drawings, name))) {
-            Fail(QStringLiteral("ファイルのコピーに失敗しました。\n") + drawing);
+            FailWriting(QStringLiteral("ファイルのコピーに失敗しました。\n") + drawing, QFileInfo(drawing).size());
             return false;
         }
         m_drawingNames.append(name);

@@ -64,22 +64,27 @@ bool CDeliveryXmlWriter::RowSet::position(int j) const
     return rs && j >= 0 && j < rows.size() && rs->MoveFirst() == DAO_OK && rs->Move(rows[j]) == DAO_OK;
 }
 
-int CDeliveryXmlWriter::RowSet::read(int j, const ItemDefinition& d, ItemValueHolder* h, bool* cut) const
+int CDeliveryXmlWriter::RowSet::read(int j, const ItemDefinition& d, ItemValueHolder* h, bool whole) const
 {
-    if (cut) *cut = false;
     if (!position(j)) return DAO_READ_FAILED;
     if (h->DataType() < 0) return DAO_READ_FAILED;
-    if (!cut || !h->IsText()) return ReadItemValueColumn(rs, d.ItemID, d.DataType, h->Slot(), h->TextBytes());
-    // The whole stored text first, so that a cut is known and can be told.
-    const int rc = ReadItemValueColumn(rs, d.ItemID, d.DataType, h->Slot(), std::numeric_limits<int>::max());
-    if (rc != DAO_OK) return rc;
-    QString& text = *static_cast<QString*>(h->Slot());
-    const QString kept = cp932::cutToBytes(text, h->TextBytes());
-    if (kept.size() != text.size()) {
-        *cut = true;
-        text = kept;
+    return ReadItemValueColumn(rs, d.ItemID, d.DataType, h->Slot(), whole && h->IsText() ? std::numeric_limits<int>::max() : h->TextBytes());
+}
+
+QString CDeliveryXmlWriter::FitText(const QString& text, const ItemDefinition& d, const ItemValueHolder& holder)
+{
+    // Replaced first: a replacement can be longer than what it replaces ("①" is two bytes,
+    // "(1)" three), and the item's length holds for what is delivered.
+    QString value = m_forbidden ? m_forbidden->Replace(text) : text;
+    if (value != text) NoteChange(d.ItemName, value, QStringLiteral("禁則文字を置換して出力しました。"));
+    if (holder.IsText()) {
+        const QString kept = cp932::cutToBytes(value, holder.TextBytes());
+        if (kept.size() != value.size()) {
+            value = kept;
+            NoteChange(d.ItemName, value, cutMessage(holder));
+        }
     }
-    return rc;
+    return value;
 }
 
 void CDeliveryXmlWriter::NoteChange(const QString& item, const QString& value, const QString& what)
@@ -168,9 +173,9 @@ bool CDeliveryXmlWriter::PrepareRepeatNodes(CXmlDocument* doc, const ItemDefinit
     return EnsureNodeCount(doc, path, count);
 }
 
-bool CDeliveryXmlWriter::SetNodeText(CXmlDocument* doc, const QString& path, const QString& text, const ItemDefinition* item)
+bool CDeliveryXmlWriter::SetNodeText(CXmlDocument* doc, const QString& path, const QString& text, const ItemDefinition* item, bool fitted)
 {
-    const QString value = m_forbidden ? m_forbidden->Replace(text) : text;
+    const QString value = m_forbidden && !fitted ? m_forbidden->Replace(text) : text;
     if (value != text) NoteChange(item ? item->ItemName : path.section(QLatin1Char('/'), -1), value, QStringLiteral("禁則文字を置換して出力しました。"));
     // The set is read by strict Shift_JIS readers: a character they refuse stops the run here,
     // before anything is put in place.
@@ -189,11 +194,15 @@ char32_t CDeliveryXmlWriter::DeliveryRefusedChar(const QString& text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
+        // A whole pair is one character outside the BMP; Shift_JIS holds none, named below by
+        // its code point.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
         // Characters XML itself does not allow are no text of any reader.
         const ushort u = c.unicode();
-        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF
-            || (c.isSurrogate() && !(c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())))
-            return u;
+        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF || c.isSurrogate()) return u;
     }
     return FirstNonShiftJisChar(text);
 }
@@ -298,12 +307,10 @@ int CDeliveryXmlWriter::WriteItemNode(CXmlDocument* doc, NodeSource& src, const 
         int written = 0;
         for (int j = 0; j < count; ++j) {
             const QString p = BuildNodePath(d, parent, first + j, n.IsItem);
-            bool cut = false;
-            const int r = rows.read(j, d, &holder, &cut);
+            const int r = rows.read(j, d, &holder, true);
             QString t;
-            if (r == DAO_OK) t = holder.ToText();
+            if (r == DAO_OK) t = FitText(holder.ToText(), d, holder);
             else if (r != DAO_VALUE_NULL) break;
-            if (cut) NoteChange(d.ItemName, t, cutMessage(holder));
             // The submission-frequency default stands in only where the photo has no value.
             if (src.photo && d.ItemID == 1412 && t.isEmpty()) t = d.DefaultValue;
             if (t.isEmpty()) continue;
@@ -319,7 +326,7 @@ int CDeliveryXmlWriter::WriteItemNode(CXmlDocument* doc, NodeSource& src, const 
                 const qint32 on = m_categoryEnableValues.contains(t, Qt::CaseSensitive) ? 1 : 0;
                 for (qint32& s : m_switches) s = on;
             }
-            if (!SetNodeText(doc, p, t, &d) && m_failed) return written;
+            if (!SetNodeText(doc, p, t, &d, true) && m_failed) return written;
             filled[j] = true;
             ++written;
         }
@@ -416,15 +423,13 @@ int CDeliveryXmlWriter::WriteDrawingItemNode(CXmlDocument* doc, NodeSource& src,
             if (d.ItemID == 1127) text = name;
             else if (d.ItemID == 270 || d.ItemID == 1135) text = GetMimeType(name);
             else {
-                bool cut = false;
-                const int r = rows.read(j, d, &holder, &cut);
+                const int r = rows.read(j, d, &holder, true);
                 if (r == DAO_VALUE_NULL) continue;
                 if (r != DAO_OK) return written;
-                text = holder.ToText();
-                if (cut) NoteChange(d.ItemName, text, cutMessage(holder));
+                text = FitText(holder.ToText(), d, holder);
             }
             if (text.isEmpty()) continue;
-            if (!SetNodeText(doc, BuildNodePath(d, parent, first + o, n.IsItem), text, &d) && m_failed) return written;
+            if (!SetNodeText(doc, BuildNodePath(d, parent, first + o, n.IsItem), text, &d, true) && m_failed) return written;
             filled[o] = true;
             ++written;
         }

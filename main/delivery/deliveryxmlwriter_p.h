@@ -24,9 +24,9 @@ struct CDeliveryXmlWriter::RowSet {
     static RowSet Match(NodeSource& src, const ItemDefinition& d, const qint32* keys, int keyCount);
     int count() const { return int(rows.size()); }
     bool position(int j) const;
-    // 0 read; 69 Null; another code a failure. A text longer than the item allows is cut to
-    // it, and *cut (when given) says so.
-    int read(int j, const ItemDefinition& d, class ItemValueHolder* h, bool* cut = nullptr) const;
+    // 0 read; 69 Null; another code a failure. whole: a text is read whole (the caller fits it
+    // to the item), else cut to the holder's bytes.
+    int read(int j, const ItemDefinition& d, class ItemValueHolder* h, bool whole = false) const;
     // Column "No_<keyItem>" of row j; -1 when it cannot be read.
     qint32 key(int j, qint32 keyItem) const;
 };

@@ -64,8 +64,14 @@ bool CPhotoInfoChecker::FindDefinition(qint32 itemId, int category, ItemDefiniti
 
 QString CPhotoInfoChecker::ItemName(qint32 itemId, int category) const
 {
+    // Asked for every finding: each name looked up once.
+    const qint64 key = (qint64(category) << 32) | quint32(itemId);
+    const auto known = m_itemNames.constFind(key);
+    if (known != m_itemNames.constEnd()) return *known;
     ItemDefinition d;
-    return FindDefinition(itemId, category, &d) ? d.ItemName : QString();
+    const QString name = FindDefinition(itemId, category, &d) ? d.ItemName : QString();
+    m_itemNames.insert(key, name);
+    return name;
 }
 
 CPhotoInfoChecker::~CPhotoInfoChecker()
@@ -116,6 +122,8 @@ void CPhotoInfoChecker::GetFindingMessage(int code, QString* message)
     case 9: *message = QStringLiteral("【信憑性確認結果】画像が改竄されています。"); break;
     case 10: *message = QStringLiteral("【信憑性確認結果】撮影日時が改竄されています。"); break;
     case 11: *message = QStringLiteral("【信憑性確認結果】エラー："); break;
+    case 12: *message = QStringLiteral("ファイルの内容が画像ではありません。"); break;
+    case 13: *message = QStringLiteral("参考図ファイルが存在しません。"); break;
     case 101: *message = QStringLiteral("記入が必要です。"); break;
     case 102: *message = QStringLiteral("記入は不要です。"); break;
     case 103: *message = QStringLiteral("内容が不正です。"); break;
@@ -161,9 +169,20 @@ int CPhotoInfoChecker::HasForbiddenText(const QString& text) const
             CInputChecker::readRules(path, &rules, &exists);
             for (const CInputChecker::Rule& r : rules) m_forbidden << r.from;
         }
+        m_forbiddenFirst.assign(0x10000, false);
+        for (const QString& f : std::as_const(m_forbidden))
+            if (!f.isEmpty()) m_forbiddenFirst[f.at(0).unicode()] = true;
     }
+    // Most texts hold none of the strings' first characters: one pass over the text settles them.
+    bool candidate = false;
+    for (const QChar c : text)
+        if (m_forbiddenFirst[c.unicode()]) {
+            candidate = true;
+            break;
+        }
+    if (!candidate) return 0;
     for (const QString& f : m_forbidden)
-        if (text.contains(f)) return 1;
+        if (!f.isEmpty() && text.contains(f)) return 1;
     return 0;
 }
 
@@ -171,6 +190,7 @@ void CPhotoInfoChecker::CheckWorkItemText(const ItemDefinition& d, const QString
 {
     // The media number, media total and 1074 are filled by the delivery run itself.
     if (d.ItemID == 1074 || d.ItemID == 1086 || d.ItemID == 1087) return;
+    if (!text.isEmpty()) ++m_workValuesSeen;
     if (text == kUnreadable) return;  // named when it was read
     if (IsRequiredMissing(d, text)) AddFinding(d.ItemID, kRequired, text);
     if (text.isEmpty()) return;
@@ -295,9 +315,31 @@ void CPhotoInfoChecker::CheckWorkNode(CConstructionItemStore& store, const Check
     }
 
     const int childFlag = checkwalk::ChildReportFlag(d, node.IsItem);
+    // An occurrence without any value (an empty row the work-information grids kept) is no
+    // occurrence: its members are not missing. Only when every occurrence is empty is the first
+    // one's report kept.
+    int filled = 0;
+    bool haveEmpty = false;
+    QList<CheckFinding> firstEmpty;
     checkwalk::ForEachOccurrence(store, d, record, keys, keyCount, n, [&](const qint32* childKeys, int childCount) {
+        const qsizetype before = m_findings.size();
+        const int seen = m_workValuesSeen;
         for (const auto& child : node.Children) CheckWorkNode(store, *child, childKeys, childCount, childFlag);
+        if (n < 2 || m_workValuesSeen != seen) {
+            ++filled;
+            return;
+        }
+        if (!haveEmpty) {
+            haveEmpty = true;
+            firstEmpty = m_findings.mid(before);
+        }
+        m_added -= int(m_findings.size() - before);
+        m_findings.resize(before);
     });
+    if (filled == 0 && haveEmpty) {
+        m_findings += firstEmpty;
+        m_added += int(firstEmpty.size());
+    }
 }
 
 void CPhotoInfoChecker::CollectWorkFindings()

@@ -21,6 +21,7 @@
 #include "deliveryitemtree.h"
 #include "itemdefinition.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -89,6 +90,8 @@ public:
         kAlteredImage = 9,
         kAlteredDate = 10,
         kAuthenticityError = 11,
+        kNotAPicture = 12,
+        kDrawingMissing = 13,
     };
     // The item authenticity findings are filed under.
     static constexpr qint32 kPhotoInformationRoot = 12600;
@@ -141,6 +144,8 @@ private:
     QString m_photoFile;  // the photo's own file name (its original name where known), for the rows
     void CheckItemConditions(const CDaoRecordset* mainRow);
     void CheckAuthenticity_(const QString& photoFile);
+    // The photo's drawing files (item 1136): missing or no picture.
+    void CheckDrawingFiles(CPhotoItemStore& store);
     void CheckPhotoNode(CPhotoItemStore& store, qint32 photoId, const CheckItemNode& node, const qint32* keys, int keyCount,
                         int reportMissing);
     void CheckMissingPhotoNode(qint32 photoId, const CheckItemNode& node);
@@ -164,9 +169,15 @@ private:
     QString m_photoDatabaseKey;
     std::unique_ptr<IItemConditionComponent> m_component;
     bool m_componentTried = false;
+    bool m_drawingLooked = false;
+    bool m_hasDrawingItem = false;
+    ItemDefinition m_drawingItem;
     mutable QStringList m_forbidden;
     mutable bool m_forbiddenRead = false;
     QList<CheckFinding> m_findings;
     int m_readPos = 0;
     int m_added = 0;
+    int m_workValuesSeen = 0;
+    mutable std::vector<bool> m_forbiddenFirst;  // the first characters of the forbidden strings
+    mutable QHash<qint64, QString> m_itemNames;  // (category, item) -> name  // work values that were not empty, counted as they are tested
 };

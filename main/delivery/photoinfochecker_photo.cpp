@@ -213,6 +213,27 @@ void CPhotoInfoChecker::CheckItemConditions(const CDaoRecordset* mainRow)
         if (r.Skip == 0) AddFinding(r.ItemID, r.Kind + 100, r.Text);
 }
 
+void CPhotoInfoChecker::CheckDrawingFiles(CPhotoItemStore& store)
+{
+    // The delivery leaves out a drawing whose file is not there and refuses one that is no
+    // picture: both are named here.
+    if (!m_drawingLooked) {
+        m_drawingLooked = true;
+        m_hasDrawingItem = FindDefinition(1136, 1, &m_drawingItem);
+    }
+    if (!m_hasDrawingItem) return;
+    CDaoRecordsetEx* rs = store.GetItemRecordset(m_drawingItem.DBTableName);
+    if (!rs || rs->GetRecordCount() < 1 || rs->MoveFirst() != DAO_OK) return;
+    const QString column = QStringLiteral("ID_1136");
+    for (int rc = DAO_OK; rc == DAO_OK; rc = rs->MoveNext()) {
+        QString name;
+        if (rs->GetFieldString(column, &name) != DAO_OK || name.isEmpty()) continue;
+        const int kind = CDeliveryXmlWriter::PictureKindOf(AlbumFile(name));
+        if (kind < 0) AddFinding(1136, kDrawingMissing, name);
+        else if (kind == 0) AddFinding(1136, kNotAPicture, name);
+    }
+}
+
 void CPhotoInfoChecker::CheckAuthenticity_(const QString& photoFile)
 {
     CHashCheckLibrary library;
@@ -281,8 +302,14 @@ void CPhotoInfoChecker::CollectPhotoFindings(qint32 photoId, QString* title)
         store.CloseAll(0);
         return;
     }
+    {
+        // The delivery refuses a photo file that only bears a picture's name.
+        if (!row.PhotoFileName.isEmpty() && CDeliveryXmlWriter::PictureKindOf(AlbumFile(row.PhotoFileName)) == 0)
+            AddFinding(1017, kNotAPicture, row.PhotoFileName);
+    }
     if (CheckAuthenticity) CheckAuthenticity_(AlbumFile(row.PhotoFileName));
     for (const auto& root : m_tree->PhotoRoots()) CheckPhotoNode(store, photoId, *root, nullptr, 0, 1);
+    CheckDrawingFiles(store);
     store.CloseAll(0);
 }
 

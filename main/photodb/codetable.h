@@ -14,6 +14,7 @@ public:
     ~CCodeTable() override = default;
 
 protected:
+    bool IsProgramFile() const override { return true; }
     // FolderNo, LevelCode, ParentFolderNo, ViewOder, Name, Attribute; a Null column is skipped.
     int readNode(CodeNodeFields* node) const;
     // Text columns in order; a Null is skipped, any other failure ends the read.

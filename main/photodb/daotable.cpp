@@ -249,6 +249,11 @@ int CDaoTable::OpenQuery(const QString& fileName, int openType, const QString& s
     // The pool's database when a pool is registered: a private connection would not see the
     // unsaved work of the pool's transaction.
     bool openedHere = false;
+    if (IsProgramFile() && !IsDatabaseOpen()) {
+        const int rc = OpenDatabase(m_folder + fileName, false, true);
+        if (rc != DAO_OK) return rc == DAO_FILE_NOT_FOUND ? rc : DAO_OPEN_FAILED;
+        return OpenRecordsetOnDatabase(openType, sql, options, true);
+    }
     const int rc = UsePooledOrOwnDatabase(m_folder + fileName, false, false, &openedHere);
     if (rc != DAO_OK) return rc == DAO_FILE_NOT_FOUND ? rc : DAO_OPEN_FAILED;
     return OpenRecordsetOnDatabase(openType, sql, options, openedHere);

@@ -126,6 +126,10 @@ protected:
     // then the query is opened with the given type, SQL and options. Returns the wrapper's code
     // (24 no such file, 25 the file could not be had).
     int OpenQuery(const QString& fileName, int openType, const QString& sql, int options);
+    // A file that belongs to the program, not to a work (the code tables): OpenQuery reads it
+    // through a read-only connection of its own, never the pool's (which keeps safety copies of
+    // the files it opens and writes them back).
+    virtual bool IsProgramFile() const { return false; }
     // Opens the query on the attached database; when it fails and closeOnFailure is set (the
     // caller opened the database for this query) the database is closed again.
     int OpenRecordsetOnDatabase(int openType, const QString& sql, int options, bool closeOnFailure,

@@ -300,6 +300,9 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
         if (namesTruncated) text += QStringLiteral("\n一部のフォルダ名の有効文字数以降の文字を削除しました。");
         MessageBoxEx(text, MB_OK | MB_ICONINFORMATION);
     }
+    // The registrar's summary: the files imported that are no pictures (shown as an icon), the
+    // texts it replaced or cut.
+    m_registrar.ShowImportSummary();
     // What the walk left out, and why: also after a failure, when it names the files never seen.
     if (!m_passedOver.isEmpty()) MessageBoxEx(PassedOverText(), MB_OK | MB_ICONINFORMATION);
     return ok;

@@ -446,6 +446,32 @@ void CWorkDetailPage::removeEmptyTrailingRows()
         }
 }
 
+int CWorkDetailPage::saveGridRows(CSpreadSheetEx* grid, qint32 first)
+{
+    // The grid keeps empty rows to type into; they are no occurrence of the work's data. An
+    // empty row that was stored before goes with the other deleted rows.
+    int result = 0;
+    for (int row = 1; row <= grid->GetMaxRows(); ++row) {
+        QString key = grid->CellText(3, row);
+        if (WithoutBlanks(grid->CellText(1, row)).isEmpty() && WithoutBlanks(grid->CellText(2, row)).isEmpty()) {
+            if (!key.isEmpty() && !key.split(u',').mid(1).contains(QStringLiteral("-1"))) {
+                m_deletedRows << key << partnerKey(key);
+                grid->SetCellText(3, row, QString::number(first) + QStringLiteral(",-1"));
+            }
+            continue;
+        }
+        for (int col = 1; col <= 2; ++col) {
+            if (!definition(first + col - 1)) continue;
+            if (saveKeyedItemText(first + col - 1, cp932::cutToBytes(grid->CellText(col, row), 1023), &key) != 0) {
+                result = 2;
+                continue;
+            }
+            grid->SetCellText(3, row, key);
+        }
+    }
+    return result;
+}
+
 int CWorkDetailPage::SaveValues()
 {
     if (!m_store) return 2;
@@ -455,8 +481,7 @@ int CWorkDetailPage::SaveValues()
         if (key == kWorkTypeGrid || key == kAddressGrid) {
             CSpreadSheetEx* grid = key == kWorkTypeGrid ? m_workTypes : m_addresses;
             const qint32 first = key == kWorkTypeGrid ? 1047 : 1049;
-            for (int col = 1; col <= 2; ++col)
-                if (definition(first + col - 1) && saveGridColumn(grid, first + col - 1, col, 3) != 0) result = 1;
+            if (saveGridRows(grid, first) != 0) result = 1;
             continue;
         }
         const ItemControlEntry* e = entryOf(key);

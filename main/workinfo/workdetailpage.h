@@ -56,6 +56,8 @@ private:
     void loadGrid(CSpreadSheetEx* grid, qint32 first, qint32 second, bool address);
     int checkGrid(CSpreadSheetEx* grid, qint32 first, qint32 second);
     void removeEmptyTrailingRows();
+    // Stores the grid's filled rows (items first and first + 1); 0 done, 2 a value not stored.
+    int saveGridRows(CSpreadSheetEx* grid, qint32 first);
     void fillCombos();
     void setColumnWidths(CSpreadSheetEx* grid, int share);
     int nextFreeRow(CSpreadSheetEx* grid, int col) const;

@@ -5,6 +5,8 @@
 #include "deliveryxmlwriter.h"
 #include "messagebox.h"
 #include "programfolder.h"
+#include "resourcestrings.h"
+#include "stringtable.h"
 #include "workphotostore.h"
 
 #include <QDir>
@@ -17,6 +19,8 @@ const QString kDeliverStandardName = QStringLiteral("デジタル写真管理情
 DeliverRunResult RunDelivery(const DeliverRunOptions& o, QTextStream& messages)
 {
     DeliverRunResult r;
+    // The messages shown by number (the full disk's among them).
+    if (!StringTable::contains(IDS_DISK_SPACE_SHORT)) RegisterMainProgramStrings();
     const QString album = QDir(o.albumFolder).absolutePath() + u'/';
     if (!QFileInfo(album + QStringLiteral("Photo.mdb")).isFile()) {
         r.error = QStringLiteral("no Photo.mdb in %1").arg(album);

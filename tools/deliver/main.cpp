@@ -37,6 +37,13 @@ int main(int argc, char* argv[])
         err << "deliver: give the album folder and the output folder\n";
         return 2;
     }
+    // An empty path would be the current folder: the set, and the removal of an earlier one,
+    // would land where the tool was started.
+    for (const QString& a : parser.positionalArguments())
+        if (a.trimmed().isEmpty()) {
+            err << "deliver: the album folder and the output folder must not be empty\n";
+            return 2;
+        }
     if (parser.isSet(program)) SetProgramFolder(parser.value(program));
     else if (qEnvironmentVariableIsEmpty("RZ_PROGRAM_DIR")) SetProgramFolder(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin")).absolutePath());
     // Tests stop the tool at a named point of the output, as a kill would.

@@ -113,6 +113,7 @@ VALUES
 -- Value lists of the photo standard (NecessaryCondEnableChar, comma-separated): the item
 -- condition component reports any other value as invalid.
 UPDATE TBL_FORMAT_CATEGORY SET NecessaryCondEnableChar = '工事,測量,調査,地質,広報,設計,その他' WHERE ItemID = 19;
+UPDATE TBL_FORMAT_CATEGORY SET NecessaryCondEnableChar = '着手前及び完成写真,施工状況写真,安全管理写真,使用材料写真,品質管理写真,出来形管理写真,災害写真,事故写真,その他' WHERE ItemID = 18;
 UPDATE TBL_FORMAT_CATEGORY SET NecessaryCondEnableChar = '0,1' WHERE ItemID IN (1085, 1412);
 
 -- 写真区分 values for which 工種, 種別 and 細別 may be left out of the delivery ------------------

@@ -56,6 +56,9 @@ TEST(DeliveryFailures, TextsAStrictShiftJisReaderRefusesStopTheRunOrAreReplaced)
         {"IBM kanji has no rule", false, QStringLiteral("髙橋工事"), 1, {}, QStringLiteral("文字：「髙」(U+9AD9)")},
         {"circled digit without replacement", true, QStringLiteral("掘削①"), 0, {}, QStringLiteral("文字：「①」(U+2460)")},
         {"control character", true, QStringLiteral("掘\x01削"), 1, {}, QStringLiteral("文字：(U+0001)")},
+        // Outside the Basic Multilingual Plane: the character and its code point, not a half of it.
+        {"emoji", true, QStringLiteral("掘削😀"), 1, {}, QStringLiteral("文字：「😀」(U+1F600)")},
+        {"kanji outside the BMP", false, QStringLiteral("𠮷野工事"), 1, {}, QStringLiteral("文字：「𠮷」(U+20BB7)")},
     };
     DeliveryWork w(QStringLiteral("令和5年3月"), 2);
     for (const Case& c : cases) {
@@ -126,6 +129,72 @@ TEST(DeliveryFailures, WhatTheRunChangedIsListed)
         if (c.photo) EXPECT_TRUE(row.PhotoTitle.contains(QStringLiteral("写真ID "))) << row.PhotoTitle.toStdString();
     }
 }
+
+// Replacements can be longer than what they replace: the text is replaced first and then cut to
+// its item's bytes, and both changes are listed; the set stays valid.
+TEST(DeliveryFailures, AReplacedTextIsCutToItsItemAfterwards)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    w.setPhoto(0, QStringLiteral("1042"), QString(100, QChar(u'①')));
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    CDeliveryXmlWriter writer(w.context());
+    writer.OutputFolder = out;
+    writer.ReplaceForbiddenText = 1;
+    ASSERT_EQ(writer.Run(), DeliveryRunResult::Completed) << messages.texts().join(u'|').toStdString();
+    int files = 0;
+    EXPECT_EQ(strictxml::setProblems(out, &files), QStringList());
+    QString expected;
+    for (int i = 0; i < 100; ++i) expected += QStringLiteral("(1)");
+    expected = expected.left(254);
+    EXPECT_EQ(texts(photoXml(out), QStringLiteral("//写真情報[1]/請負者説明文")), QStringList({expected}));
+    QStringList contents;
+    for (const CheckResultRow& row : writer.Changes()) contents << row.Item.left(9) + row.Content;
+    EXPECT_EQ(contents, QStringList({QStringLiteral("[請負者説明文] 禁則文字を置換して出力しました。"),
+                                     QStringLiteral("[請負者説明文] 254バイトを超える部分を削除して出力しました。")}));
+}
+
+// The work-information grids keep empty rows to type into: the set holds the filled rows only,
+// and a grid without any filled row keeps its one required occurrence.
+TEST(DeliveryFailures, EmptyGridRowsOfTheWorkAreNotDelivered)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    for (int key = 1; key <= 3; ++key)
+        for (const char* item : {"1047", "1048", "1049", "1050"}) w.setWork(QString::fromLatin1(item), QString(), key);
+    w.setWork(QStringLiteral("1009"), QStringLiteral("市道改良工事"));
+    w.setWork(QStringLiteral("1047"), QStringLiteral("道路土工"), 2);
+    w.setWork(QStringLiteral("1048"), QStringLiteral("掘削"), 2);
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    ASSERT_EQ(writeInto(w.context(), out), DeliveryRunResult::Completed) << messages.texts().join(u'|').toStdString();
+    const QString index = out + QStringLiteral("/写真納品物_[1]/INDEX_C.XML");
+    EXPECT_EQ(texts(index, QStringLiteral("//工種-工法型式/工種")), QStringList({QStringLiteral("道路土工")})) << readAll(index).toStdString();
+    EXPECT_EQ(texts(index, QStringLiteral("//住所情報/住所コード")), QStringList({QString()}));
+    int files = 0;
+    EXPECT_EQ(strictxml::setProblems(out, &files), QStringList());
+}
+
+// A file that only bears a picture's name is no photo to deliver: the run stops, names it, and
+// puts nothing in place. So does a drawing that is no picture.
+static void expectNoPictureStopsTheRun(bool drawing)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 2);
+    const QString name = drawing ? QStringLiteral("メモ.jpg") : w.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = %1").arg(w.photoIds[1])).toString();
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_TRUE(picturetest::writeFile(w.folder + name, "メモ: 明日は雨"));
+    if (drawing) w.addDrawing(1, name, false);
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::Failed);
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("内容が画像ではない"))) << messages.texts()[0].toStdString();
+    EXPECT_TRUE(messages.texts()[0].contains(w.folder + name)) << messages.texts()[0].toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+TEST(DeliveryFailures, APhotoFileThatIsNoPictureStopsTheRun) { expectNoPictureStopsTheRun(false); }
+
+TEST(DeliveryFailures, ADrawingThatIsNoPictureStopsTheRun) { expectNoPictureStopsTheRun(true); }
 
 // A work without work information still gets its volume number and count; work information that
 // cannot be read stops the run.
@@ -315,20 +384,20 @@ TEST(DeliveryFailures, PicturesFollowThePictureFolderSetting)
     EXPECT_EQ(QDir::cleanPath(writer.PhotoXmlFolder(1)), QDir::cleanPath(out + QStringLiteral("/写真納品物_[1]/PHOTO")));
 }
 
+// A drawing whose picture cannot be decoded though it is one of its kind (a cut PNG) is
+// reported and delivered as it is; one that is no picture at all stops the run (above).
 TEST(DeliveryFailures, UnreadableDrawingIsReportedAndDeliveredAsItIs)
 {
     DeliveryWork w(QStringLiteral("令和5年3月"), 1);
-    QFile bad(w.folder + QStringLiteral("bad.png"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write("not a picture");
-    bad.close();
+    const QByteArray cut("\x89PNG\r\n\x1A\n not the rest of a picture");
+    ASSERT_TRUE(picturetest::writeFile(w.folder + QStringLiteral("bad.png"), cut));
     w.addDrawing(0, QStringLiteral("bad.png"), false);
     ScriptedMessages messages;
     const QString out = TestEnv::makeFolder(QStringLiteral("out"));
     EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::CompletedWithProblems);
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].contains(QStringLiteral("bad.png")));
-    EXPECT_EQ(readAll(out + QStringLiteral("/写真納品物_[1]/PHOTO/DRA/D0000001.PNG")), QByteArray("not a picture"));
+    EXPECT_EQ(readAll(out + QStringLiteral("/写真納品物_[1]/PHOTO/DRA/D0000001.PNG")), cut);
     EXPECT_EQ(texts(photoXml(out), QStringLiteral("//参考図ファイル名")), QStringList({QStringLiteral("D0000001.PNG")}));
 }
 

@@ -131,3 +131,63 @@ TEST(DeliveryKill, VolumeNumbersSortPastNine)
 }
 
 }  // namespace
+
+// Output disks of several sizes (a small tmpfs in a mount namespace of its own) that fill at
+// different steps (the stage, a picture, an XML file, a DTD): every run that fails says that the
+// output disk is full, with its folder and the room left, and no earlier set is lost.
+TEST(DeliveryDisk, EveryFailureOnAFullDiskSaysTheDiskIsFull)
+{
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no mount namespace here";
+    DeliveryWork w(QStringLiteral("令和5年3月"), 3);
+    // Pictures of some size, so that the disk fills among them too.
+    const QList<QVariant> names = {w.scalar(QStringLiteral("SELECT group_concat(PhotoFileName, '|') FROM TBL_PHOTO_MAIN"))};
+    for (const QString& name : names.first().toString().split(u'|'))
+        picturetest::makeJpeg(w.folder + name, QSize(300, 200), {{"Exif.Photo.DateTimeOriginal", "2024:05:01 10:00:00"}});
+    w.release();
+    int failed = 0;
+    QStringList seen;
+    for (const char* size : {"8k", "16k", "24k", "40k", "64k", "128k", "1m"}) {
+        SCOPED_TRACE(size);
+        const QString disk = TestEnv::makeFolder(QStringLiteral("disk-%1").arg(QLatin1String(size)));
+        const QString script = QStringLiteral("mount -t tmpfs -o size=%1 tmpfs \"$1\" || exit 99; shift; exec \"$@\"").arg(QLatin1String(size));
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), disk,
+                                            QStringLiteral(DELIVER_EXE), QStringLiteral("--program-folder"), TestEnv::programFolder(), w.folder,
+                                            disk + QStringLiteral("out")});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString output = QString::fromUtf8(p.readAll());
+        if (p.exitCode() == 99) GTEST_SKIP() << "cannot mount a tmpfs here: " << output.toStdString();
+        seen << QStringLiteral("== %1 (exit %2)\n").arg(QLatin1String(size), QString::number(p.exitCode())) + output;
+        if (p.exitCode() == 0) continue;
+        ++failed;
+        const QStringList failures = output.split(u'\n').filter(QStringLiteral("message: "));
+        ASSERT_FALSE(failures.isEmpty()) << output.toStdString();
+        for (const QString& line : failures) {
+            EXPECT_TRUE(line.contains(QStringLiteral("ドライブの空き容量が不足しています。（") + disk + QStringLiteral("out：空き "))) << line.toStdString();
+            EXPECT_FALSE(line.contains(QStringLiteral("Unknown error"))) << line.toStdString();
+        }
+    }
+    EXPECT_GT(failed, 0) << seen.join(u'\n').toStdString();
+    RecordProperty("runs", seen.join(u'\n').toStdString());
+}
+
+// An empty argument would be the current folder: the tool refuses it and writes nothing there.
+TEST(DeliveryDisk, AnEmptyPathIsRefused)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    w.release();
+    const QString cwd = TestEnv::makeFolder(QStringLiteral("cwd"));
+    for (const QStringList& args : {QStringList{w.folder, QString()}, QStringList{QString(), cwd + QStringLiteral("/out")},
+                                    QStringList{w.folder, QStringLiteral(" ")}}) {
+        SCOPED_TRACE(args.join(u'|').toStdString());
+        QProcess p;
+        p.setWorkingDirectory(cwd);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(DELIVER_EXE), QStringList{QStringLiteral("--program-folder"), TestEnv::programFolder()} + args);
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitCode(), 2) << p.readAll().toStdString();
+        EXPECT_EQ(QDir(cwd).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+}

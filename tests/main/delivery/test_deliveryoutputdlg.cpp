@@ -305,6 +305,35 @@ TEST(DeliveryOutputDialog, OldOutputIsClearedOnlyAfterTheQuestion)
     }
 }
 
+// A run that stops (a character no rule replaces, a circled digit without replacement) after the
+// question leaves the earlier set and everything else of the folder as it was; the next run
+// that completes replaces them.
+TEST(DeliveryOutputDialog, TheEarlierSetStaysUntilTheNewOneStands)
+{
+    DialogWork work(2);
+    const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
+    ASSERT_EQ(pressOkWithOrder(*work.dialog(destination), 1).messages.last(), kOutCompleted);
+    ASSERT_TRUE(picturetest::writeFile(rootOf(destination) + QStringLiteral("/memo.txt"), "earlier"));
+    const QStringList earlier = filesBelow(rootOf(destination));
+    const QByteArray earlierXml = readAll(rootOf(destination) + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML"));
+    ASSERT_EQ(earlier.size(), 7);
+    for (const QString& title : {QStringLiteral("髙橋邸前"), QStringLiteral("掘削①")}) {
+        SCOPED_TRACE(title.toStdString());
+        work.w.setPhoto(1, QStringLiteral("4"), title);
+        const OutputDialogRun run = pressOkWithOrder(*work.dialog(destination), 1);
+        ASSERT_GE(run.messages.size(), 3) << run.messages.join(u'|').toStdString();
+        EXPECT_TRUE(run.messages.first().endsWith(QStringLiteral("の中にある古いデータは全て削除されます。")));
+        EXPECT_TRUE(run.messages[1].startsWith(QStringLiteral("Shift_JISで出力できない文字があるため"))) << run.messages[1].toStdString();
+        EXPECT_EQ(run.messages.last(), QStringLiteral("納品物を作成できませんでした。"));
+        EXPECT_EQ(filesBelow(rootOf(destination)), earlier);
+        EXPECT_EQ(readAll(rootOf(destination) + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML")), earlierXml);
+    }
+    work.w.setPhoto(1, QStringLiteral("4"), QStringLiteral("高橋邸前"));
+    EXPECT_EQ(pressOkWithOrder(*work.dialog(destination), 1).messages.last(), kOutCompleted);
+    EXPECT_FALSE(QFileInfo::exists(rootOf(destination) + QStringLiteral("/memo.txt")));
+    EXPECT_NE(readAll(rootOf(destination) + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML")), earlierXml);
+}
+
 TEST(DeliveryOutputDialog, SettingsComeFromTheAlbumOrTheProfile)
 {
     DialogWork work(1);

@@ -69,4 +69,23 @@ TEST(DeliveryVolumes, SplitBySizeTable)
     }
 }
 
+// Without the viewer in the program folder every volume is written without it, and the user is
+// told once for the run, not once a volume.
+TEST(DeliveryVolumes, AMissingViewerIsReportedOnce)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 3);
+    QDir(ProgramFolder() + QStringLiteral("/XMLViewer")).removeRecursively();
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    CDeliveryXmlWriter writer(w.context());
+    writer.OutputFolder = out;
+    writer.SplitOutput = 1;
+    writer.SplitSize = 0;
+    writer.CopyViewer = 1;
+    ASSERT_EQ(writer.Run(), DeliveryRunResult::CompletedWithProblems);
+    EXPECT_EQ(writer.GetVolumeCount(), 4);
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("XMLビューアをコピーできませんでした。")));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "categorycodetable.h"
 #include "constbranchtable.h"
 #include "consttypetable.h"
+#include "daodatabasepool.h"
 #include "database.h"
 #include "orderfromcodetable.h"
 #include "testenv.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 QString treeFolder() { return TestEnv::programFolder() + QStringLiteral("/XML/Tree/Template/"); }
@@ -205,4 +207,40 @@ TEST(CodeTables, CategoryLookupRules)
     EXPECT_EQ(r.Attribute, 99);
     EXPECT_EQ(r.TecrisCode, QStringLiteral("006"));
     c.CloseRecordset(1);
+}
+
+// The program's code tables are read while a work is open (its databases in the application's
+// pool): they are read through read-only connections of their own, so the files stay as shipped
+// and no safety copy of them is made beside them.
+TEST(CodeTables, ReadWithAWorkOpenTheFilesStayAsShipped)
+{
+    TestEnv::seedProgramFolder();
+    const QString folder = TestEnv::makeFolder(QStringLiteral("codes"));
+    for (const char* file : {"ConstBranch.mdb", "ConstType.mdb"}) ASSERT_TRUE(QFile::copy(treeFolder() + QLatin1String(file), folder + QLatin1String(file)));
+    const auto bytes = [&](const char* file) {
+        QFile f(folder + QLatin1String(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray branch = bytes("ConstBranch.mdb"), type = bytes("ConstType.mdb");
+    CDaoDatabasePool pool;
+    ASSERT_EQ(pool.OpenWorkspace(), 0);
+    SetApplicationDatabasePool(&pool);
+    {
+        CConstBranchTable b;
+        b.SetFolder(folder);
+        ASSERT_EQ(b.OpenCodes(dbOpenSnapshot, dbReadOnly), 0);
+        EXPECT_GT(b.GetRecordCount(), 0);
+        b.CloseRecordset(1);
+        CConstTypeTable t;
+        t.SetFolder(folder);
+        ASSERT_EQ(t.OpenCodes(dbOpenSnapshot, dbReadOnly), 0);
+        EXPECT_GT(t.GetRecordCount(), 0);
+        t.CloseRecordset(1);
+    }
+    pool.CloseAll();
+    SetApplicationDatabasePool(nullptr);
+    EXPECT_EQ(bytes("ConstBranch.mdb"), branch);
+    EXPECT_EQ(bytes("ConstType.mdb"), type);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("ConstBranch.mdb"), QStringLiteral("ConstType.mdb")}));
 }

@@ -386,6 +386,29 @@ TEST(FolderImport, PassedOverFilesAndFoldersEachGetALine)
             EXPECT_TRUE(summary.contains(QStringLiteral("現場/") + e.path + QStringLiteral(": ") + e.outcome)) << e.path.toStdString();
 }
 
+// A file that only bears a picture's name is imported with the icon as its small image, and the
+// run says which files those are.
+TEST(FolderImport, FilesThatAreNoPicturesAreNamed)
+{
+    ImportAlbum album;
+    const QString root = TestEnv::makeFolder(QStringLiteral("pictures")) + QStringLiteral("現場");
+    cameraJpeg(root + QStringLiteral("/a.jpg"), QSize(64, 48), "2024:01:02 03:04:01");
+    picturetest::writeFile(root + QStringLiteral("/メモ.jpg"), QByteArray("明日は雨"));
+    CFolderImporter importer(album.store.get(), album.settings(), 0);
+    MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+    MessageBoxScript::clearShown();
+    const bool ok = importer.Import(root, CategoryFolderValues{-1, {}}, false);
+    QStringList texts;
+    for (const ShownMessage& m : MessageBoxScript::shown()) texts << m.text;
+    MessageBoxScript::clear();
+    ASSERT_TRUE(ok) << texts.join(u'|').toStdString();
+    EXPECT_EQ(album.photoCount(), 2);
+    // The question before the run, the closing message, then the files that are no pictures.
+    ASSERT_EQ(texts.size(), 3) << texts.join(u'|').toStdString();
+    EXPECT_EQ(texts[1], QStringLiteral("フォルダの取り込みが完了しました。\n"));
+    EXPECT_EQ(texts[2], QStringLiteral("画像として読み込めなかった為、アイコンを縮小画像としたファイルがあります。\nメモ.jpg: not a picture"));
+}
+
 // Where the walk ends early (a failed registration), the files and folders it never looked at
 // are named, and the message says so although no closing message comes.
 TEST(FolderImport, AnEarlyEndNamesWhatWasNeverLookedAt)

@@ -56,11 +56,11 @@ TEST(WorkDetailPage, LoadCheckAndSaveOverEachEdition)
         EXPECT_EQ(work.mainValue(1045).toString(), QStringLiteral("道路"));
         EXPECT_EQ(work.mainValue(1046).toString(), QStringLiteral("舗装工事"));
         EXPECT_EQ(work.mainValue(1010).toDateTime().date(), QDate(2024, 4, 1));
-        EXPECT_EQ(work.rows(QStringLiteral("TBL_CONSTRUCT_KOUSYU"), 1047, 101047),
-                  QStringList({QStringLiteral("舗装工"), QStringLiteral("排水構造物工"), QString()}))
-            << "the filler row is stored too";
-        EXPECT_EQ(work.rows(QStringLiteral("TBL_CONSTRUCT_KOUSYU"), 1048, 101047),
-                  QStringList({QStringLiteral("アスファルト舗装"), QString(), QString()}));
+        // The grid's empty filler row is no row of the work.
+        const QStringList workTypes = {QStringLiteral("舗装工"), QStringLiteral("排水構造物工")};
+        EXPECT_EQ(work.rows(QStringLiteral("TBL_CONSTRUCT_KOUSYU"), 1047, 101047), workTypes);
+        EXPECT_EQ(work.rows(QStringLiteral("TBL_CONSTRUCT_KOUSYU"), 1048, 101047), QStringList({QStringLiteral("アスファルト舗装"), QString()}));
+        EXPECT_EQ(work.rows(QStringLiteral("TBL_CONSTRUCT_ADDRESS"), 1049, 101049), QStringList({QStringLiteral("13101")}));
         EXPECT_EQ(work.rows(QStringLiteral("TBL_CONSTRUCT_ADDRESS"), 1049, 101049).value(0), QStringLiteral("13101"));
 
         CWorkInfoSheet again(work.context);
@@ -69,7 +69,12 @@ TEST(WorkDetailPage, LoadCheckAndSaveOverEachEdition)
         EXPECT_EQ(dateEdit(page, 1063)->text(), QStringLiteral("2025-03-05"));
         EXPECT_EQ(listBox(page, 1051)->currentText(), QStringLiteral("道路"));
         EXPECT_EQ(gridColumn(page->workTypeGrid(), 1), QStringList({QStringLiteral("舗装工"), QStringLiteral("排水構造物工"), QString()}));
-        EXPECT_EQ(gridColumn(page->workTypeGrid(), 3), QStringList({QStringLiteral("1048,1"), QStringLiteral("1048,2"), QStringLiteral("1048,3")}));
+        EXPECT_EQ(gridColumn(page->workTypeGrid(), 3), QStringList({QStringLiteral("1048,1"), QStringLiteral("1048,2"), QStringLiteral("1047,-1")}));
+        // Another OK stores no filler rows either.
+        again.accept();
+        EXPECT_EQ(again.result(), QDialog::Accepted) << answers.texts().join(u'|').toStdString();
+        EXPECT_EQ(work.rows(QStringLiteral("TBL_CONSTRUCT_KOUSYU"), 1047, 101047), workTypes);
+        EXPECT_EQ(work.rows(QStringLiteral("TBL_CONSTRUCT_ADDRESS"), 1049, 101049), QStringList({QStringLiteral("13101")}));
     }
 }
 

@@ -60,8 +60,10 @@ struct CheckWork : DeliveryWork {
     {
         pool->GetDatabase(folder + QStringLiteral("Photo.mdb"))->execute(text, params);
     }
-    void addReferenceRow(int n, int key, const QString& drawing, const QString& title)
+    // A named drawing's file is made in the album folder (a picture), unless makeFile is false.
+    void addReferenceRow(int n, int key, const QString& drawing, const QString& title, bool makeFile = true)
     {
+        if (!drawing.isEmpty() && makeFile && !QFileInfo::exists(folder + drawing)) picturetest::makeJpeg(folder + drawing, QSize(40, 30));
         sql(QStringLiteral("INSERT INTO TBL_PHOTO_REFERENCE (PhotoID, No_101136, ID_1136, ID_9) VALUES (?, ?, ?, ?)"),
             {photoIds[n], key, drawing.isEmpty() ? QVariant() : QVariant(drawing), title.isEmpty() ? QVariant() : QVariant(title)});
     }
@@ -174,6 +176,26 @@ TEST(PhotoChecks, PhotoValuesGiveTheirFindings)
         {"drawing title empty where a drawing is named",
          [](CheckWork& w, int n) { w.addReferenceRow(n, 1, QStringLiteral("zu.jpg"), QString()); }, {},
          {{kWarn, "[参考図タイトル] ", required}}},
+        // What the delivery leaves out or refuses: a drawing whose file is gone, a drawing and a
+        // photo file that only bear a picture's name.
+        {"drawing whose file is gone",
+         [](CheckWork& w, int n) { w.addReferenceRow(n, 1, QStringLiteral("gone.jpg"), QStringLiteral("位置図"), false); }, {},
+         {{kWarn, "[参考図ファイル] gone.jpg", QStringLiteral("参考図ファイルが存在しません。")}}},
+        {"drawing that is no picture",
+         [](CheckWork& w, int n) {
+             picturetest::writeFile(w.folder + QStringLiteral("メモ.jpg"), "メモ");
+             w.addReferenceRow(n, 1, QStringLiteral("メモ.jpg"), QStringLiteral("位置図"), false);
+         },
+         {}, {{kWarn, "[参考図ファイル] メモ.jpg", QStringLiteral("ファイルの内容が画像ではありません。")}}},
+        {"photo file that is no picture",
+         [](CheckWork& w, int n) {
+             picturetest::writeFile(w.folder + QStringLiteral("メモ.JPG"), "メモ");
+             w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'メモ.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
+         },
+         {}, {{kWarn, "[写真ファイル日本語名] メモ.JPG", QStringLiteral("ファイルの内容が画像ではありません。")}}},
+        {"photo kind outside the standard's list",
+         [](CheckWork& w, int n) { w.setPhoto(n, QStringLiteral("18"), QStringLiteral("施工状況")); }, {},
+         {{kWarn, "[写真区分] 施工状況", QStringLiteral("内容が不正です。")}}},
         {"drawing titles of rows with and without a drawing",
          [](CheckWork& w, int n) {
              w.addReferenceRow(n, 1, QStringLiteral("zu.jpg"), QStringLiteral("位置図"));
@@ -281,6 +303,7 @@ TEST(PhotoChecks, RepeatGroupMembersOfTheShippedStandardAreCheckedOnce)
     const QString required = QStringLiteral("必須項目が記入されていません。");
 
     // One drawing whose spare text is too long, one without a title.
+    picturetest::makeJpeg(w.folder + QStringLiteral("zu1.jpg"), QSize(40, 30));
     w.sql(QStringLiteral("INSERT INTO TBL_PHOTO_REFERENCE (PhotoID, No_101136, ID_1136, ID_9, ID_1140) VALUES (?, ?, ?, ?, ?)"),
           {w.photoIds[0], 1, QStringLiteral("zu1.jpg"), QStringLiteral("位置図"), overlong});
     w.addReferenceRow(0, 2, QStringLiteral("zu2.jpg"), QString());
@@ -338,4 +361,34 @@ TEST(PhotoChecks, OneCheckerOverManyPhotosGivesEachPhotoItsOwnFindings)
         checker.CheckPhotoInfo(w.photoIds[n], &list);
         EXPECT_EQ(rowsOf(list), fresh[n]) << "photo " << n << " after the close";
     }
+}
+
+// The work-information grids keep empty rows to type into: a row without any value beside a
+// filled one is no missing value; only when every row is empty is the item reported, once.
+TEST(PhotoChecks, EmptyGridRowsOfTheWorkAreNoMissingValues)
+{
+    CheckWork w(1);
+    const auto gridRows = [&] {
+        PhotoCheckContext c = w.checkContext();
+        CPhotoInfoChecker checker(c);
+        CCheckResultList list;
+        checker.CheckWorkInfo(&list);
+        QList<QStringList> rows;
+        for (const QStringList& row : rowsOf(list))
+            for (const char* item : {"[工種] ", "[工法型式] ", "[住所コード] ", "[住所] "})
+                if (row[1].startsWith(QString::fromUtf8(item))) rows << row;
+        return rows;
+    };
+    const QString required = QStringLiteral("必須項目が記入されていません。");
+    // The grids hang under the work's main row.
+    w.setWork(QStringLiteral("1009"), QStringLiteral("工事"));
+    for (int key = 1; key <= 3; ++key)
+        for (const char* item : {"1047", "1048", "1049", "1050"}) w.setWork(QString::fromLatin1(item), QString(), key);
+    EXPECT_EQ(gridRows(), QList<QStringList>({{kWarn, "[工種] ", required}, {kWarn, "[工法型式] ", required},
+                                              {kWarn, "[住所コード] ", required}, {kWarn, "[住所] ", required}}));
+    w.setWork(QStringLiteral("1047"), QStringLiteral("道路土工"), 2);
+    w.setWork(QStringLiteral("1048"), QStringLiteral("掘削"), 2);
+    w.setWork(QStringLiteral("1049"), QStringLiteral("13101"), 1);
+    w.setWork(QStringLiteral("1050"), QStringLiteral("東京都千代田区"), 1);
+    EXPECT_EQ(gridRows(), QList<QStringList>());
 }

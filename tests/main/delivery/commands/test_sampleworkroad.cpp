@@ -11,6 +11,7 @@
 #include "mainframe.h"
 #include "messagebox.h"
 #include "onshown.h"
+#include "programfolder.h"
 #include "resourcestrings.h"
 #include "samplealbum.h"
 #include "testenv.h"
@@ -27,6 +28,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -121,19 +123,35 @@ TEST_F(SampleWorkRoad, OpensOnItsFirstPhotoFolderWithCompletePhotos)
 
 TEST_F(SampleWorkRoad, WorkInformationOpensWithItsPagesAndTheWorksValues)
 {
+    // The code tables of the program folder are only read: showing the second page (its lists
+    // come from them) leaves them as shipped, without safety copies beside them.
+    const QString codes = ProgramFolder() + QStringLiteral("/XML/Tree/Template");
+    const auto shipped = [&] {
+        QStringList files;
+        for (QDirIterator it(codes, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            QFile f(path);
+            files << QDir(codes).relativeFilePath(path) + u' ' + QString::fromLatin1(f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex() : QByteArray());
+        }
+        files.sort();
+        return files;
+    };
+    const QStringList before = shipped();
     int tabs = 0;
     QString title;
     OnShown<CWorkInfoSheet> sheet([&](CWorkInfoSheet* d) {
         tabs = d->tabBar()->count();
         if (CWorkInfoPage* page = d->GetPage(0))
             if (auto* edit = qobject_cast<QLineEdit*>(page->item(1051))) title = edit->text();
+        d->tabBar()->setCurrentIndex(1);
         d->reject();
     });
     trigger(ID_WORK_INFO);
     EXPECT_EQ(sheet.count, 1);
-    EXPECT_GT(tabs, 0);
+    EXPECT_GT(tabs, 1);
     EXPECT_EQ(title, QStringLiteral("令和6年度 サンプル市道改良工事"));
     EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(shipped(), before);
 }
 
 TEST_F(SampleWorkRoad, DeliveryWritesASetTheDtdsAccept)

@@ -1,8 +1,10 @@
 // Times the data check of a work of many photos (the work information, then every photo) against
-// the floor measured in the same run: reading every row of the photos' item tables with plain
-// SQLite prepared statements. The two alternate (RZ_BENCH_RUNS times each, 3 by default); the
-// medians of the wall and CPU times and their ratios are printed with the machine's load, so that
-// a ratio that grows with the load shows whether the check waits or computes.
+// two floors measured in the same run: reading every row of the photos' item tables with plain
+// SQLite prepared statements, and the fair floor that does the check's work the plain way: the
+// same rows read (the work's tables too) and the same findings written as plain quoted rows into
+// a temporary file. The sides alternate (RZ_BENCH_RUNS times each, 3 by default); the medians of
+// the wall and CPU times and both ratios are printed with the machine's load, so that a ratio
+// that grows with the load shows whether the check waits or computes.
 //   build/tests/bench_checks          (RZ_BENCH_COUNT=n for another number of photos)
 #include "benchruns.h"
 #include "checkresultlist.h"
@@ -11,6 +13,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <ctime>
 #include <sqlite3.h>
@@ -92,6 +96,69 @@ double floorSeconds(const QString& photoDb, const QList<qint32>& ids, const QStr
     return t.elapsed() / 1000.0;
 }
 
+// One finding as a plain quoted record (inner quotes doubled), UTF-8.
+QByteArray plainRecord(const CheckResultRow& r)
+{
+    QString line;
+    for (const QString* f : {&r.Severity, &r.Place, &r.PhotoTitle, &r.Item, &r.Content, &r.PhotoId, &r.PhotoFile}) {
+        if (!line.isEmpty()) line += u',';
+        line += u'"' + QString(*f).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    }
+    line += u'\n';
+    return line.toUtf8();
+}
+
+// Every row of the given tables of a database read column by column with plain SQLite.
+void readTables(const QString& file, const QStringList& tables, qint64* values)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (const QString& table : tables) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, ("SELECT * FROM [" + table.toStdString() + "]").c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                if (sqlite3_column_text(st, c)) ++*values;
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+}
+
+// The fair floor: the work's tables and every photo's rows read as floorSeconds reads them, and
+// after each photo its findings (as the check found them) written as plain records.
+double fairFloorSeconds(const QString& folder, const QList<qint32>& ids, const QStringList& photoTables, const QStringList& workTables,
+                        const QHash<QString, QList<CheckResultRow>>& findings, qint64* values)
+{
+    QElapsedTimer t;
+    t.start();
+    QTemporaryFile out;
+    if (!out.open()) return 0;
+    readTables(folder + QStringLiteral("Construction.mdb"), workTables, values);
+    for (const CheckResultRow& r : findings.value(QString())) out.write(plainRecord(r));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((folder + QStringLiteral("Photo.mdb")).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QList<sqlite3_stmt*> statements;
+    for (const QString& table : photoTables) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, ("SELECT * FROM [" + table.toStdString() + "] WHERE PhotoID = ?").c_str(), -1, &st, nullptr);
+        statements << st;
+    }
+    for (const qint32 id : ids) {
+        for (sqlite3_stmt* st : statements) {
+            sqlite3_bind_int(st, 1, id);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    if (sqlite3_column_text(st, c)) ++*values;
+            sqlite3_reset(st);
+        }
+        for (const CheckResultRow& r : findings.value(QString::number(id))) out.write(plainRecord(r));
+    }
+    for (sqlite3_stmt* st : statements) sqlite3_finalize(st);
+    sqlite3_close(db);
+    out.flush();
+    return t.elapsed() / 1000.0;
+}
+
 }  // namespace
 
 TEST(BenchChecks, DataCheckAgainstPlainSqlite)
@@ -118,6 +185,7 @@ TEST(BenchChecks, DataCheckAgainstPlainSqlite)
     c.standardDbName = kStandardName + kEdition;
     c.dateSeparator = QStringLiteral("-");
     const QStringList tables = CPhotoInfoChecker(c).Tree().PhotoTableNames();
+    const QStringList workTables = CPhotoInfoChecker(c).Tree().ConstructionTableNames();
     const qint32 first = w.photoIds[0];
     const QString photoDb = w.folder + QStringLiteral("Photo.mdb");
 
@@ -139,9 +207,16 @@ TEST(BenchChecks, DataCheckAgainstPlainSqlite)
         for (const qint32 id : ids) checker.CheckPhotoInfo(id, list);
         return t.elapsed() / 1000.0;
     };
+    // The findings the fair floor writes: those of the check itself, by photo.
+    QHash<QString, QList<CheckResultRow>> findings;
+    {
+        CCheckResultList found;
+        runCheck(0, &found);
+        for (int r = found.MoveFirst(); r > 0; r = found.MoveNext()) findings[found.CurrentRow().PhotoId] << found.CurrentRow();
+    }
     const int runs = qMax(1, qEnvironmentVariableIsSet("RZ_BENCH_RUNS") ? qEnvironmentVariableIntValue("RZ_BENCH_RUNS") : 3);
     qint64 values = 0;
-    QList<double> floors, floorCpus, checks, checkCpus;
+    QList<double> floors, floorCpus, checks, checkCpus, fairs, fairCpus;
     CCheckResultList list;
     for (int k = 0; k < runs; ++k) {
         auto floorSide = [&] {
@@ -149,6 +224,12 @@ TEST(BenchChecks, DataCheckAgainstPlainSqlite)
             const double cpu = cpuSeconds();
             floors << floorSeconds(photoDb, ids, tables, &values);
             floorCpus << cpuSeconds() - cpu;
+        };
+        auto fairSide = [&] {
+            qint64 fairValues = 0;
+            const double cpu = cpuSeconds();
+            fairs << fairFloorSeconds(w.folder, ids, tables, workTables, findings, &fairValues);
+            fairCpus << cpuSeconds() - cpu;
         };
         auto checkSide = [&] {
             CCheckResultList rowsOnly;
@@ -159,19 +240,24 @@ TEST(BenchChecks, DataCheckAgainstPlainSqlite)
         // The side run first alternates.
         if (k % 2) {
             checkSide();
+            fairSide();
             floorSide();
         } else {
             floorSide();
+            fairSide();
             checkSide();
         }
-        printf("run %d: check %.2f s (CPU %.2f s), plain SQLite read %.2f s (CPU %.2f s); load %s\n", k + 1, checks.last(), checkCpus.last(),
-               floors.last(), floorCpus.last(), bench::loadAverage().constData());
+        printf("run %d: check %.2f s (CPU %.2f s), fair floor %.2f s (CPU %.2f s), plain SQLite read %.2f s (CPU %.2f s); load %s\n", k + 1,
+               checks.last(), checkCpus.last(), fairs.last(), fairCpus.last(), floors.last(), floorCpus.last(), bench::loadAverage().constData());
     }
     const double withExif = runCheck(1, &list);
     const double check = bench::median(checks), floor = bench::median(floors), checkCpu = bench::median(checkCpus), floorCpu = bench::median(floorCpus);
+    const double fair = bench::median(fairs), fairCpu = bench::median(fairCpus);
     printf("photos %d, item tables %lld, values read %lld, findings %d\n", count, qlonglong(tables.size()), values, list.GetCount());
-    printf("data check %.2f s, plain SQLite read %.2f s, ratio %.2f (CPU %.2f s against %.2f s, ratio %.2f; medians of %d); "
+    printf("data check %.2f s; fair floor (rows read, findings written) %.2f s, ratio %.2f (CPU %.2f s against %.2f s, ratio %.2f); "
+           "plain SQLite read %.2f s, ratio %.2f (CPU against %.2f s, ratio %.2f); medians of %d, load %s; "
            "with the EXIF dates of the files %.2f s\n",
-           check, floor, floor > 0 ? check / floor : 0.0, checkCpu, floorCpu, floorCpu > 0 ? checkCpu / floorCpu : 0.0, runs, withExif);
+           check, fair, fair > 0 ? check / fair : 0.0, checkCpu, fairCpu, fairCpu > 0 ? checkCpu / fairCpu : 0.0, floor,
+           floor > 0 ? check / floor : 0.0, floorCpu, floorCpu > 0 ? checkCpu / floorCpu : 0.0, runs, bench::loadAverage().constData(), withExif);
     EXPECT_GE(list.GetCount(), count);  // every photo has its findings
 }
