@@ -65,8 +65,15 @@ public:
             // A typed text is the cell's text, never a new entry of the cell's list.
             combo->setInsertPolicy(QComboBox::NoInsert);
             combo->addItems(m_grid->cellData(col, row, CGridControl::RoleCombo).toStringList());
-            // Enter in the box's own line reaches the delegate before the line takes it.
-            if (QLineEdit* line = combo->lineEdit()) line->installEventFilter(const_cast<CGridDelegate*>(this));
+            if (QLineEdit* line = combo->lineEdit()) {
+                // Typed text stays as typed: no completion from the list, and a typed text that
+                // equals an entry is no pick from the list (the box would report it as chosen
+                // when its line loses the focus, after the edit has ended).
+                combo->setCompleter(nullptr);
+                QObject::disconnect(line, &QLineEdit::editingFinished, combo, nullptr);
+                // Enter in the box's own line reaches the delegate before the line takes it.
+                line->installEventFilter(const_cast<CGridDelegate*>(this));
+            }
             QObject::connect(combo, &QComboBox::activated, m_grid, [this, col, row] { emit m_grid->comboSelChanged(col, row); });
             editor = combo;
         } else {

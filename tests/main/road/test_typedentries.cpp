@@ -108,7 +108,16 @@ TEST_F(TypedEntries, TheDetailScreenKeepsTitlePlaceAndRepresentativeHoweverTheEd
                 typeIntoCell(pane.grid(), CPhotoItemPane::kColValue, row, entries[k].typed, opens[(i + k) % 3], end, other);
                 EXPECT_EQ(pane.grid()->CellText(CPhotoItemPane::kColValue, row), entries[k].typed)
                     << entries[k].item << ", " << nameOf(opens[(i + k) % 3]);
+                if (end == End::Enter) EXPECT_EQ(pane.grid()->ActiveRow(), row + 1) << "Enter goes on to the next row";
             }
+            if (end != End::Enter) return;
+            // A value the check refuses: its message, the value before, and Enter stays on the row.
+            const int row = pane.RowOfItem(kRepresentative);
+            typeIntoCell(pane.grid(), CPhotoItemPane::kColValue, row, QStringLiteral("11"), Open::DoubleClick, End::Enter, 1);
+            EXPECT_EQ(messages, QStringList{QStringLiteral("文字数を1 文字以内にしてください")});
+            messages.clear();
+            EXPECT_EQ(pane.grid()->CellText(CPhotoItemPane::kColValue, row), QStringLiteral("1"));
+            EXPECT_EQ(pane.grid()->ActiveRow(), row);
         }));
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 

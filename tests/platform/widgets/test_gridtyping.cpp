@@ -46,6 +46,7 @@ struct TypedGrid : ::testing::Test {
         for (int col = 1; col <= 3; ++col) grid->setColumnWidth(col - 1, 120);
         grid->resize(480, 200);
         QObject::connect(grid.get(), &CGridControl::cellChanged, [this](int col, int row) { changes << QPoint(col, row); });
+        QObject::connect(grid.get(), &CGridControl::comboSelChanged, [this](int, int) { ++picks; });
         QObject::connect(grid.get(), &CGridControl::keyDown, [this](int* key, int) {
             if (*key == 13) textsAtEnter << grid->CellText(grid->ActiveCol(), grid->ActiveRow());
         });
@@ -56,6 +57,7 @@ struct TypedGrid : ::testing::Test {
     std::unique_ptr<CGridControl> grid;
     QList<QPoint> changes;
     QStringList textsAtEnter;
+    int picks = 0;  // picks from a list cell's list
     WarningTrap trap;
 };
 }  // namespace
@@ -70,6 +72,7 @@ TEST_F(TypedGrid, EveryOpeningAndEndingKeepsWhatWasTyped)
     const Case cases[] = {
         {1, QStringLiteral("Ab写真c"), QStringLiteral("Ab写真c"), -1},
         {1, QStringLiteral("ABC"), QStringLiteral("ABC"), 2},
+        {1, QStringLiteral("AB"), QStringLiteral("AB"), -1},
         {2, QStringLiteral("AbC 撮影"), QStringLiteral("AbC 撮影"), -1},
         {2, QStringLiteral("撮影AbC"), QStringLiteral("撮影AbC"), -1},
         {1, QStringLiteral("測量x"), QStringLiteral("測量x"), -1},
@@ -84,12 +87,14 @@ TEST_F(TypedGrid, EveryOpeningAndEndingKeepsWhatWasTyped)
                 grid->SetCellText(c.col, 2, QStringLiteral("old"));
                 changes.clear();
                 textsAtEnter.clear();
+                picks = 0;
                 typeIntoCell(grid.get(), c.col, 2, c.typed, open, end, 3);
                 EXPECT_EQ(grid->CellText(c.col, 2), c.stored);
                 EXPECT_EQ(changes, QList<QPoint>{QPoint(c.col, 2)}) << "one change of the typed cell";
                 if (c.col == 1) EXPECT_EQ(grid->ComboIndex(1, 2), c.comboIndex);
                 if (end == End::Enter) EXPECT_EQ(textsAtEnter, QStringList{c.stored}) << "the Enter step reads the typed text";
                 EXPECT_FALSE(grid->IsEditing());
+                EXPECT_EQ(picks, 0) << "a typed text is no pick from the list";
                 EXPECT_TRUE(WarningTrap::caught().isEmpty()) << WarningTrap::caught().join(u'|').toStdString();
                 WarningTrap::caught().clear();
                 // The editor gone before the next case opens one.
@@ -98,6 +103,7 @@ TEST_F(TypedGrid, EveryOpeningAndEndingKeepsWhatWasTyped)
             }
     // A pick from the list with the arrow keys is kept as before.
     grid->ClearBlock(-1, -1, -1, -1, true);
+    picks = 0;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid.get(), 1, 1));
     QTest::keyClick(grid.get(), Qt::Key_F2);
     ASSERT_TRUE(grid->IsEditing());
@@ -105,5 +111,6 @@ TEST_F(TypedGrid, EveryOpeningAndEndingKeepsWhatWasTyped)
     QTest::keyClick(focused(grid.get()), Qt::Key_Down);
     QTest::keyClick(focused(grid.get()), Qt::Key_Tab);
     EXPECT_EQ(grid->CellText(1, 1), QStringLiteral("測量"));
+    EXPECT_GE(picks, 1);
     EXPECT_EQ(grid->ComboIndex(1, 1), 1);
 }
