@@ -893,7 +893,10 @@ void CGridControl::inputMethodEvent(QInputMethodEvent* event)
             return;
         }
         if (QTableWidget::edit(index, AnyKeyPressed, nullptr)) {
-            if (QWidget* editor = QApplication::focusWidget(); editor && editor != this) QCoreApplication::sendEvent(editor, event);
+            // The editor's own line takes the text (a list cell's box hands it to its line).
+            QWidget* target = static_cast<CGridDelegate*>(itemDelegate())->editor();
+            if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->lineEdit()) target = combo->lineEdit();
+            if (target) QCoreApplication::sendEvent(target, event);
             return;
         }
     }
