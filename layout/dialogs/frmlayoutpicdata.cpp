@@ -1,5 +1,6 @@
 #include "frmlayoutpicdata.h"
 
+#include "enterpressesbutton.h"
 #include "layoututil.h"
 #include "messagebox.h"
 #include "programicon.h"
@@ -90,6 +91,7 @@ frmLayoutPicData::frmLayoutPicData(QWidget* parent) : QDialog(parent)
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    for (QPushButton* b : {m_cmdCmnSize, m_cmdOK, m_cmdNG}) PressOnEnter(b);
     v->addLayout(buttons);
 
     setH_Rate_Max(99.99f);

@@ -1,5 +1,7 @@
 #include "frmsheetedit.h"
 
+#include "enterpressesbutton.h"
+#include "fontcolourchoice.h"
 #include "fontsubstitution.h"
 #include "gridcontrol.h"
 #include "layoututil.h"
@@ -247,7 +249,11 @@ void frmSheetEdit::buildControls()
     m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
     m_cmdCancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    for (QPushButton* b : {m_cmdFont, m_cmdOK, m_cmdCancel}) b->setAutoDefault(false);
+    for (QPushButton* b : {m_cmdFont, m_cmdOK, m_cmdCancel}) {
+        b->setAutoDefault(false);
+        PressOnEnter(b);
+    }
+    PressOnEnter(m_cmdRefColor);
     buttonRow->addWidget(m_cmdFont);
     buttonRow->addStretch(1);
     buttonRow->addWidget(m_cmdOK);
@@ -857,15 +863,22 @@ void frmSheetEdit::cmdRef_Color_Click()
 
 void frmSheetEdit::cmdFont_Click()
 {
-    QFont start = MakeSubstitutedFont(m_fontName, m_fontSize > 0 ? m_fontSize : 9);
-    start.setFamily(m_fontName.isEmpty() ? start.family() : m_fontName);
+    // The dialog starts on the installed font that stands in for the table's font (a stored
+    // "ＭＳ ゴシック" is not a family the dialog knows), and the stored name stays unless the user
+    // chose another family.
+    QFont start = MakeSubstitutedFont(m_fontName.isEmpty() ? QStringLiteral("ＭＳ Ｐゴシック") : m_fontName, m_fontSize > 0 ? m_fontSize : 9);
     start.setBold(m_bold);
     start.setItalic(m_italic);
     QFontDialog dialog(start, this);
+    QColor colour = fromColorRef(m_fontColor);
+    AddColourChoice(dialog, &colour);
+    const QString shownFamily = dialog.currentFont().family();
     layoutdialogs::RunModal(dialog);
     // Cancelled, the start values apply again; underline and strike-out are not taken.
-    const QFont f = dialog.result() == QDialog::Accepted ? dialog.currentFont() : start;
-    if (dialog.result() == QDialog::Accepted) m_fontName = f.family();
+    const bool accepted = dialog.result() == QDialog::Accepted;
+    const QFont f = accepted ? dialog.currentFont() : start;
+    if (accepted && f.family() != shownFamily) m_fontName = f.family();
+    if (accepted) m_fontColor = toColorRef(colour);
     m_fontSize = f.pointSizeF() > 0 ? f.pointSizeF() : m_fontSize;
     m_bold = f.bold();
     m_italic = f.italic();

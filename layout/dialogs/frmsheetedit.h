@@ -18,9 +18,10 @@
 // after ｷｬﾝｾﾙ, Esc and the close box; 1 after OK, which is refused (a message, the dialog
 // stays) while a title is empty or the table is taller than SheetHeight_Max.
 //
-// The window's placement is kept under "Plexor-SheetEdit". The font and colour dialogs and the
-// row-height question run through layoutdialogs::RunModal, so a test can answer them. Main
-// thread only.
+// The window's placement is kept under "Plexor-SheetEdit". The font dialog (which also sets the
+// text colour, under "色"), the colour dialog and the row-height question run through
+// layoutdialogs::RunModal, so a test can answer them. The font dialog keeps the stored font name
+// while the user keeps the family it shows for it. Main thread only.
 #include <QDialog>
 #include <QString>
 #include <vector>

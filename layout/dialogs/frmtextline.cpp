@@ -1,5 +1,6 @@
 #include "frmtextline.h"
 
+#include "enterpressesbutton.h"
 #include "layoututil.h"
 #include "messagebox.h"
 #include "programicon.h"
@@ -51,6 +52,8 @@ frmTextLine::frmTextLine(QWidget* parent) : QDialog(parent)
     m_cmdCancel->setAutoDefault(false);
     buttons->addWidget(m_cmdOK);
     buttons->addWidget(m_cmdCancel);
+    PressOnEnter(m_cmdOK);
+    PressOnEnter(m_cmdCancel);
     v->addLayout(buttons);
     connect(m_cmdOK, &QPushButton::clicked, this, [this] { ok(); });
     connect(m_cmdCancel, &QPushButton::clicked, this, &frmTextLine::cancel);

@@ -79,7 +79,8 @@ void CPhotoDetailDlg::RecordNecessaryRecheck(quint32 photo)
     int incomplete = 0;
     CWorkPhotoStore* store = GetWorkPhotoStore();
     if (!store || !store->RecheckPhotoNecessaryFlag(qint32(photo), &incomplete)) return;
-    m_necessaryFlagSet.insert(photo, incomplete ? 0 : 1);
+    // What the lists' incomplete mark shows: 1 while a necessary item is still empty.
+    m_necessaryFlagSet.insert(photo, incomplete);
     RefreshPhotoMarks(photo);
 }
 

@@ -68,7 +68,12 @@ CPhotoItemPane::CPhotoItemPane(CPhotoDetailDlg* screen, QWidget* parent)
         if (col == kColButton) OnButton(row);
     });
     connect(m_grid, &CGridControl::cellChanged, this, [this](int col, int row) {
-        if (col == kColValue && !m_committing) CommitRow(row);
+        if (col != kColValue || m_committing) return;
+        // An edit ended by Enter is stored (and checked here) before the Enter step runs.
+        if (!CommitRow(row)) {
+            m_refusedRow = row;
+            QTimer::singleShot(0, this, [this] { m_refusedRow = -1; });
+        }
     });
     connect(m_grid, &CGridControl::comboSelChanged, this, [this](int col, int row) {
         if (col != kColValue || m_timerArmed) return;
@@ -393,6 +398,11 @@ void CPhotoItemPane::PressEnter()
 {
     const int row = m_grid->GetActiveRow();
     if (row < 1 || row > m_grid->GetMaxRows()) return;
+    // The value the Enter ended was refused: the row keeps the focus, as a refused commit does.
+    if (row == m_refusedRow) {
+        m_refusedRow = -1;
+        return;
+    }
     m_grid->SetProp62(false);
     m_grid->SetProp2F(false);
     bool emptied = false;

@@ -221,6 +221,9 @@ private:
     int m_editRow = -1;
     bool m_committing = false;
     bool m_timerArmed = false;
+    // The row whose typed value the grid's commit just refused: the Enter that ended the edit
+    // then stays on the row (cleared once the event loop runs again).
+    int m_refusedRow = -1;
     int m_timerTicks = 0;
     bool m_customRefiled = false;
     bool m_newCustomFolder = false;

@@ -62,15 +62,28 @@ public:
         if (m_grid->CellTypeAt(col, row) == CGridControl::CellCombo) {
             auto* combo = new QComboBox(parent);
             combo->setEditable(m_grid->cellData(col, row, CGridControl::RoleComboEditable).toBool());
+            // A typed text is the cell's text, never a new entry of the cell's list.
+            combo->setInsertPolicy(QComboBox::NoInsert);
             combo->addItems(m_grid->cellData(col, row, CGridControl::RoleCombo).toStringList());
+            if (QLineEdit* line = combo->lineEdit()) {
+                // Typed text stays as typed: no completion from the list, and a typed text that
+                // equals an entry is no pick from the list (the box would report it as chosen
+                // when its line loses the focus, after the edit has ended).
+                combo->setCompleter(nullptr);
+                QObject::disconnect(line, &QLineEdit::editingFinished, combo, nullptr);
+                // Enter in the box's own line reaches the delegate before the line takes it.
+                line->installEventFilter(const_cast<CGridDelegate*>(this));
+            }
             QObject::connect(combo, &QComboBox::activated, m_grid, [this, col, row] { emit m_grid->comboSelChanged(col, row); });
             editor = combo;
         } else {
             auto* line = new QLineEdit(parent);
             const int maxLen = m_grid->CellMaxLength(col, row);
             if (maxLen > 0) line->setMaxLength(maxLen);
+            // A cell keeps what is typed unless its case was set.
+            const QVariant charCase = m_grid->cellData(col, row, CGridControl::RoleCharCase);
             line->setValidator(new CellValidator(m_grid->CellCharSet(col, row),
-                                                 m_grid->cellData(col, row, CGridControl::RoleCharCase).toInt(), line));
+                                                 charCase.isValid() ? charCase.toInt() : int(CGridControl::CaseAsTyped), line));
             line->setFrame(false);
             editor = line;
         }
@@ -97,7 +110,11 @@ public:
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const int i = index.data(CGridControl::RoleComboIndex).isValid() ? index.data(CGridControl::RoleComboIndex).toInt() : -1;
             combo->setCurrentIndex(i);
-            if (combo->isEditable()) combo->setEditText(text);
+            if (combo->isEditable()) {
+                combo->setEditText(text);
+                // As in an edit cell: a key typed straight into the cell replaces its text.
+                combo->lineEdit()->selectAll();
+            }
             return;
         }
         if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(text);
@@ -108,8 +125,13 @@ public:
         const QString before = index.data(Qt::EditRole).toString();
         QString after;
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            model->setData(index, combo->currentIndex(), CGridControl::RoleComboIndex);
+            // The typed text is read before anything is written: each write to the model puts
+            // the cell's stored text back into the open editor.
             after = combo->isEditable() ? combo->currentText() : combo->itemText(combo->currentIndex());
+            const QStringList list = index.data(CGridControl::RoleCombo).toStringList();
+            const int chosen = combo->isEditable() ? int(list.indexOf(after)) : combo->currentIndex();
+            const QVariant was = index.data(CGridControl::RoleComboIndex);
+            if ((was.isValid() ? was.toInt() : -1) != chosen) model->setData(index, chosen, CGridControl::RoleComboIndex);
         } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             after = line->text();
         }
@@ -134,6 +156,30 @@ public:
         button.fontMetrics = option.fontMetrics;
         button.palette = option.palette;
         QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter, m_grid);
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // Enter and Tab end the edit at once and then act as on the grid: the typed text is in
+        // the cell before the grid's key handlers run, and Tab moves on without opening the next
+        // cell's editor. (The base delegate commits Enter only later, from the event loop, after
+        // those handlers have read the old text and moved on; its late commit then names an
+        // editor the view no longer has.)
+        if (event->type() == QEvent::KeyPress && m_editor && (object == m_editor || m_editor->isAncestorOf(qobject_cast<QWidget*>(object)))) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const int k = key->key();
+            if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Tab || k == Qt::Key_Backtab) {
+                auto* combo = qobject_cast<QComboBox*>(m_editor.data());
+                if (combo && combo->view() && combo->view()->isVisible()) return QStyledItemDelegate::eventFilter(object, event);
+                QWidget* editor = m_editor;
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                QKeyEvent again(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), ushort(key->count()));
+                QCoreApplication::sendEvent(m_grid, &again);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     QWidget* editor() const { return m_editor; }
@@ -776,6 +822,9 @@ QModelIndex CGridControl::moveCursor(CursorAction action, Qt::KeyboardModifiers 
 void CGridControl::mousePressEvent(QMouseEvent* event)
 {
     const QModelIndex at = indexAt(event->position().toPoint());
+    // A click on another cell ends the edit first, so the edited cell is stored (and its change
+    // handled) while it is still the active cell.
+    if (at.isValid() && at != currentIndex() && IsEditing()) SetEditing(false);
     if (at.isValid() && at != currentIndex() && !askLeave(toGridCol(at.column()), toGridRow(at.row()))) {
         event->accept();
         return;
@@ -831,6 +880,27 @@ bool CGridControl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
         if (!text.isEmpty() && !AcceptsText(toGridCol(index.column()), toGridRow(index.row()), text)) return false;
     }
     return QTableWidget::edit(index, trigger, event);
+}
+
+void CGridControl::inputMethodEvent(QInputMethodEvent* event)
+{
+    // Text committed by an input method into a selected cell starts its edit with that text, as
+    // a typed key does (the item view opens the editor but drops the text).
+    const QModelIndex index = currentIndex();
+    if (!IsEditing() && index.isValid() && !event->commitString().isEmpty()) {
+        if (!AcceptsText(toGridCol(index.column()), toGridRow(index.row()), event->commitString())) {
+            event->ignore();
+            return;
+        }
+        if (QTableWidget::edit(index, AnyKeyPressed, nullptr)) {
+            // The editor's own line takes the text (a list cell's box hands it to its line).
+            QWidget* target = static_cast<CGridDelegate*>(itemDelegate())->editor();
+            if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->lineEdit()) target = combo->lineEdit();
+            if (target) QCoreApplication::sendEvent(target, event);
+            return;
+        }
+    }
+    QTableWidget::inputMethodEvent(event);
 }
 
 void CGridControl::changeEvent(QEvent* event)
