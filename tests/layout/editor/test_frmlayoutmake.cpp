@@ -190,6 +190,11 @@ TEST_F(Editor, QuittingSavesUnderTheSettledCode)
             const int at = indexOf(c.savedAs);
             ASSERT_GE(at, 0);
             EXPECT_EQ(l.entries()[size_t(at)].LayoutNM, c.typedName);
+            // The paper as the panel lists it and the centre at 3.0, also for a copy of a template.
+            const Layout::ListEntry& saved = l.entries()[size_t(at)];
+            EXPECT_EQ(saved.SizeCD, c.source == 7 ? 105 : 6);
+            EXPECT_NEAR(saved.CenterX / 56.7, 3.0, 0.05);
+            EXPECT_NEAR(saved.CenterY / 56.7, 148.5, 0.05);
             EXPECT_EQ(f->Set_Name(), c.typedName);
             EXPECT_EQ(storedCode(), QString::number(f->Set_Index()));
         }
