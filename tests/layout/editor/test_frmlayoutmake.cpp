@@ -444,3 +444,33 @@ TEST_F(Editor, ScreenshotOfTablesAndHeaderCopy)
     const QRect table = onShot(f->paper().elementRect(SelKind::Sheet, 1));
     EXPECT_TRUE(shot::HasInk(shot, table.adjusted(2, 2, -table.width() / 2, -2), Qt::white));
 }
+
+// A layout saved and reopened by 修正 (its frame copies laid out again on the first show) is
+// saved again with every frame where it was.
+TEST_F(Editor, AReopenedLayoutKeepsItsFramesWhereTheyWereSaved)
+{
+    for (const qint32 source : {1, 7}) {
+        SCOPED_TRACE(source);
+        answer(IDYES);
+        auto f = open(indexOf(source), QString());
+        QCoreApplication::processEvents();
+        f->nameBox()->setText(QStringLiteral("写し"));
+        f->ConfirmQuit();
+        ASSERT_TRUE(f->Saved());
+        const qint32 code = f->layoutCodeText().trimmed().toInt();
+        EditLayout first;
+        ASSERT_TRUE(LoadEditLayout(l, indexOf(code), first));
+        auto g = open(indexOf(code), QStringLiteral("写し"));
+        QCoreApplication::processEvents();
+        g->ConfirmQuit();
+        ASSERT_TRUE(g->Saved());
+        EditLayout second;
+        ASSERT_TRUE(LoadEditLayout(l, indexOf(code), second));
+        ASSERT_EQ(second.frames.size(), first.frames.size());
+        for (size_t n = 0; n < first.frames.size(); ++n) {
+            EXPECT_NEAR(second.frames[n].left, first.frames[n].left, 1e-6) << "frame " << n + 1;
+            EXPECT_NEAR(second.frames[n].top, first.frames[n].top, 1e-6) << "frame " << n + 1;
+        }
+        MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
+    }
+}
