@@ -5,10 +5,12 @@ namespace layoutedit {
 void ReplicateFrames(EditElements& e, int direction, bool joined, float handleHeight)
 {
     auto& frames = e.frames;
-    const TwipRect f1 = frames[1].rect, f2 = frames[2].rect;
+    // The copies follow frame 1 as it is kept, in whole twips: laid out from its unrounded place
+    // they would stand a twip off where a reopened layout lays them out again.
+    const TwipRect laid = frames[1].rect, f1 = WholeTwips(laid), f2 = frames[2].rect;
     e.frameCount = 1;
 
-    int gap = f2.left != f1.left ? WholeTwips(double(f2.left) - f1.left - f1.width) : WholeTwips(double(f2.top) - f1.top - f1.height);
+    int gap = f2.left != laid.left ? WholeTwips(double(f2.left) - laid.left - laid.width) : WholeTwips(double(f2.top) - laid.top - laid.height);
     const float half = handleHeight / 2;
     if (half > float(gap) || !frames[2].shown) gap = WholeTwips(half);
     const float step = joined ? 0 : float(gap);

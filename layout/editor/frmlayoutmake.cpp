@@ -449,6 +449,14 @@ void frmLayoutMake::ConfirmQuit()
                          MB_OK | MB_ICONINFORMATION, caption(), this);
         }
         m_edit.name = name;
+        // The paper is saved as the panel lists it (a copy of a template too): the list's code,
+        // the paper's + 100 when turned, and the centre at 3.0 and half the paper's height.
+        if (const int listed = m_cmbPaper->currentData().toInt(); listed > 0) {
+            m_edit.paper.sizeCode = qint16(listed + (m_cmbDirection->currentIndex() == 0 ? 0 : 100));
+            m_edit.paper.sizeName = m_cmbPaper->currentText();
+        }
+        m_edit.centerX = 3.0;
+        m_edit.centerY = TrimAtNull(m_txtHeight->text()).toDouble() / 2;
         // A refused save leaves the layout as it was and the editor open; the failure was shown.
         if (!SaveEditLayout(m_layout, m_edit, code)) return;
         m_lblData01_01->setText(numberText(code));

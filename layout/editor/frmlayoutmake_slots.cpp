@@ -40,7 +40,8 @@ void frmLayoutMake::mnuV_Edit_Click()
     dialog.setpicData(e.pictures[size_t(s)].titlePos);
     dialog.setPic_Cnt(e.pictureCount);
     dialog.setUse_RateFix(options.fixedRatio);
-    dialog.setH_Rate(options.ratio);
+    // A slot without a stored ratio (0) offers its own proportions.
+    dialog.setH_Rate(options.ratio > 0 ? options.ratio : r.height > 0 ? float(r.width / r.height) : 1.0f);
     dialog.setpicFrame(options.frameLine);
     // The widest ratio that keeps the slot, from its left edge and at its height, inside frame 1.
     const double widest = r.height > 0 ? (e.frameInRight - r.left) / r.height : 99.99;
@@ -65,7 +66,8 @@ void frmLayoutMake::mnuV_Edit_Click()
         MessageBoxEx(QStringLiteral("写真ﾀｲﾄﾙの表示が出来ません。"), MB_OK | MB_ICONINFORMATION, caption(), this);
         p.titlePos = 0;
     }
-    if (chosen.fixedRatio) p.rect.width = p.rect.height * chosen.ratio;
+    // A ratio of 0 would make the slot a hairline.
+    if (chosen.fixedRatio && chosen.ratio > 0) p.rect.width = p.rect.height * chosen.ratio;
     m_undo.markChanged();
     applyElements();
     m_undo.push(e);

@@ -140,14 +140,16 @@ void FromElements(const EditElements& e, EditLayout& layout)
         const RectMm r = toMm(pic.rect, s);
         layout.pictures.push_back(r);
         if (pic.titlePos == 0) continue;
-        // A title keeps its own rows and height and follows its slot above or below.
+        // A title keeps its own rows and height and follows its slot above or below, 2 mm away.
+        // A new one is one row: without it its XML link would have nowhere to be kept.
         TextItem title;
         if (const TextItem* old = oldText(kTitleBase + n)) title = *old;
         else title.rect.height = kTitleHeightMm;
         title.index = kTitleBase + n;
         title.rect.left = r.left;
         title.rect.width = r.width;
-        title.rect.top = pic.titlePos == 1 ? r.top - title.rect.height : r.bottom();
+        title.rect.top = pic.titlePos == 1 ? r.top - kTitleGapMm - title.rect.height : r.bottom() + kTitleGapMm;
+        if (title.rows.empty()) title.rows.push_back({0, title.rect.height, title.rect.width, title.rect.height, 0});
         layout.texts.push_back(std::move(title));
     }
     for (int n = 1; n <= e.textBoxCount; ++n) {

@@ -21,6 +21,8 @@ EditElements ToElements(const EditLayout& layout, double scale, const PaperMargi
 void FromElements(const EditElements& e, EditLayout& layout);
 
 // A picture title's height when the slot gains one (millimetres).
-inline constexpr double kTitleHeightMm = 7;
+inline constexpr double kTitleHeightMm = 5;
+// The gap between a picture and its title box, above or below it.
+inline constexpr double kTitleGapMm = 2;
 
 }  // namespace layoutedit

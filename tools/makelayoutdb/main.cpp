@@ -251,6 +251,11 @@ void writeTemplate(db::Database& file, const Template& t, const Size& paper)
             file.execute(QStringLiteral("INSERT INTO [画像] ([レイアウトコード],[左右タイプ],[フレームコード],[インデックス№],%1) VALUES (%2)")
                              .arg(kCorners, ph(12)),
                          frame + QVariantList{p.index} + corners(p.r));
+        // Each slot's own proportions, not fixed: a reference copy that fixes them keeps the slot.
+        for (const Slot& p : t.pictures)
+            file.execute(QStringLiteral("INSERT INTO [画像比率] ([レイアウトコード],[左右タイプ],[フレームコード],[インデックス№],[比率指定],[横比率]) "
+                                        "VALUES (?,?,?,?,?,?)"),
+                         frame + QVariantList{p.index, 0, (p.r.right - p.r.left) / (p.r.bottom - p.r.top)});
         for (const Slot& x : t.texts) {
             file.execute(QStringLiteral("INSERT INTO [テキスト] ([レイアウトコード],[左右タイプ],[フレームコード],[インデックス№],[行数],%1) VALUES (%2)")
                              .arg(kCorners, ph(13)),

@@ -190,6 +190,11 @@ TEST_F(Editor, QuittingSavesUnderTheSettledCode)
             const int at = indexOf(c.savedAs);
             ASSERT_GE(at, 0);
             EXPECT_EQ(l.entries()[size_t(at)].LayoutNM, c.typedName);
+            // The paper as the panel lists it and the centre at 3.0, also for a copy of a template.
+            const Layout::ListEntry& saved = l.entries()[size_t(at)];
+            EXPECT_EQ(saved.SizeCD, c.source == 7 ? 105 : 6);
+            EXPECT_NEAR(saved.CenterX / 56.7, 3.0, 0.05);
+            EXPECT_NEAR(saved.CenterY / 56.7, 148.5, 0.05);
             EXPECT_EQ(f->Set_Name(), c.typedName);
             EXPECT_EQ(storedCode(), QString::number(f->Set_Index()));
         }
@@ -438,4 +443,34 @@ TEST_F(Editor, ScreenshotOfTablesAndHeaderCopy)
     // The table's rows carry their titles in frame 1.
     const QRect table = onShot(f->paper().elementRect(SelKind::Sheet, 1));
     EXPECT_TRUE(shot::HasInk(shot, table.adjusted(2, 2, -table.width() / 2, -2), Qt::white));
+}
+
+// A layout saved and reopened by 修正 (its frame copies laid out again on the first show) is
+// saved again with every frame where it was.
+TEST_F(Editor, AReopenedLayoutKeepsItsFramesWhereTheyWereSaved)
+{
+    for (const qint32 source : {1, 7}) {
+        SCOPED_TRACE(source);
+        answer(IDYES);
+        auto f = open(indexOf(source), QString());
+        QCoreApplication::processEvents();
+        f->nameBox()->setText(QStringLiteral("写し"));
+        f->ConfirmQuit();
+        ASSERT_TRUE(f->Saved());
+        const qint32 code = f->layoutCodeText().trimmed().toInt();
+        EditLayout first;
+        ASSERT_TRUE(LoadEditLayout(l, indexOf(code), first));
+        auto g = open(indexOf(code), QStringLiteral("写し"));
+        QCoreApplication::processEvents();
+        g->ConfirmQuit();
+        ASSERT_TRUE(g->Saved());
+        EditLayout second;
+        ASSERT_TRUE(LoadEditLayout(l, indexOf(code), second));
+        ASSERT_EQ(second.frames.size(), first.frames.size());
+        for (size_t n = 0; n < first.frames.size(); ++n) {
+            EXPECT_NEAR(second.frames[n].left, first.frames[n].left, 1e-6) << "frame " << n + 1;
+            EXPECT_NEAR(second.frames[n].top, first.frames[n].top, 1e-6) << "frame " << n + 1;
+        }
+        MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
+    }
 }

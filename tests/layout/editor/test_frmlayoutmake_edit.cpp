@@ -70,7 +70,7 @@ TEST_F(Editing, TheModelConversionKeepsTheLayout)
     EXPECT_NEAR(back.pictures[0].top, e.pictures[0].top + 5, 1e-3);
     const auto t = std::find_if(back.texts.begin(), back.texts.end(), [](const TextItem& x) { return x.index == kTitleBase + 1; });
     ASSERT_NE(t, back.texts.end());
-    EXPECT_NEAR(t->rect.top, back.pictures[0].bottom(), 1e-3);
+    EXPECT_NEAR(t->rect.top, back.pictures[0].bottom() + kTitleGapMm, 1e-3) << "2 mm below the picture";
     EXPECT_NEAR(t->rect.left, back.pictures[0].left, 1e-3);
     ASSERT_EQ(t->rows.size(), 1u);
     EXPECT_EQ(t->rows[0].xml, 9);

@@ -126,3 +126,24 @@ TEST_F(SlotDialogs, FigureNumberTitleAndRatio)
     EXPECT_EQ(f->elements().pictures[3].titlePos, 0);
     EXPECT_EQ(f->elements().pictures[3].rect, before.pictures[2].rect) << "the other choices apply";
 }
+
+// Fixing the ratio of a slot of a 参照作成 copy of a template keeps the slot: the template
+// library ships each slot's own ratio, and the dialog offers it.
+TEST_F(SlotDialogs, AFixedRatioOfATemplateCopyKeepsTheSlot)
+{
+    auto f = open(indexOf(1), QString());
+    f->SelectElement(KindPicture, 1);
+    const TwipRect before = f->elements().pictures[1].rect;
+    ASSERT_GT(before.width, 0);
+    float offered = -1;
+    layoutdialogs::SetModalRunner([&](QDialog& d) {
+        auto& pic = dynamic_cast<frmLayoutPicData&>(d);
+        offered = pic.H_Rate();
+        pic.fixedBox()->setChecked(true);
+        pic.ok();
+    });
+    f->mnuV_Edit_Click();
+    EXPECT_NEAR(offered, before.width / before.height, 0.01) << "the slot's own ratio is offered";
+    EXPECT_NEAR(f->elements().pictures[1].rect.width, before.width, before.width * 0.01) << "the slot became a hairline";
+    EXPECT_EQ(f->elements().pictures[1].rect.height, before.height);
+}

@@ -139,3 +139,33 @@ TEST_F(XmlLinks, ListsFollowTheTextsAndTheSaveWritesTheCodes)
     EXPECT_EQ(box->rows[2].xml, 7);
     EXPECT_EQ(box->rows[3].xml, 0);
 }
+
+// A picture title made through 図情報編集 and linked on the XML page is saved with its row and
+// link, in a 5 mm box 2 mm below the picture.
+TEST_F(XmlLinks, ANewPictureTitleKeepsItsLink)
+{
+    // Template 2: room for a title below its picture.
+    auto f = open(indexOf(2), QStringLiteral("x"));
+    clearLinks(*f);
+    f->SelectElement(KindPicture, 1);
+    layoutdialogs::SetModalRunner([](QDialog& d) {
+        auto& pic = dynamic_cast<frmLayoutPicData&>(d);
+        pic.titleList()->setCurrentIndex(2);  // below
+        pic.ok();
+    });
+    f->mnuV_Edit_Click();
+    ASSERT_EQ(f->elements().pictures[1].titlePos, 2);
+    choose(*f, {4, kTitleBase + 1, 1, -1});
+    MessageBoxScript::clearShown();
+    f->ConfirmQuit();
+    ASSERT_TRUE(f->Saved()) << shownTexts().join(QLatin1Char('|')).toStdString();
+    EditLayout saved;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(TrimAtNull(f->layoutCodeText()).toInt()), saved));
+    const auto title = std::find_if(saved.texts.begin(), saved.texts.end(), [](const TextItem& t) { return t.index == kTitleBase + 1; });
+    ASSERT_NE(title, saved.texts.end());
+    ASSERT_EQ(title->rows.size(), 1u);
+    EXPECT_EQ(title->rows[0].xml, 4);
+    ASSERT_FALSE(saved.pictures.empty());
+    EXPECT_NEAR(title->rect.top, saved.pictures[0].bottom() + 2, 0.05);
+    EXPECT_NEAR(title->rect.height, 5, 0.05);
+}

@@ -298,7 +298,7 @@ TEST_F(Chooser, ChoosingStoresTheEntryAndDeletingNeedsTheLock)
 TEST_F(Chooser, ALayoutThatDoesNotFitTogetherIsMarkedAndStillShown)
 {
     ASSERT_TRUE(layout.Output_Layout(100, 1, 1, 77, QStringLiteral("用紙なし"), 1, 0, 0));
-    writeLayout(layout, 101, QStringLiteral("はみ出し"), 1, 1, 2);
+    writeLayout(layout, 101, QStringLiteral("はみ出し"), 6, 1, 2);
     ASSERT_TRUE(layout.Output_Frame(101, 1, 2, {150, 250, 150, 400, 300, 400, 300, 250}));
     frmLayout& f = open();
     ASSERT_EQ(f.layoutCount(), 9);

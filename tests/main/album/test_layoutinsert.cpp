@@ -21,7 +21,7 @@ namespace {
 // A user layout of two frames, each with a photo slot, a text box of two rows and a table.
 struct UserLayout {
     qint32 code = 105;
-    qint16 size = 1;
+    qint16 size = 6;  // Ａ４縦, as the layout editor's paper list names it
     QString name = QStringLiteral("利用者");
     QString header;            // a header definition with one table when not empty
     QStringList pictures;      // header pictures, index 1, 2, ...
@@ -260,7 +260,7 @@ TEST_F(Insert, ACopyTheAlbumRefusesPartWayLeavesNoRowsFilesOrPaper)
     logo.write("x");
     logo.close();
     UserLayout u;
-    u.size = 4;
+    u.size = 8;
     u.header = QStringLiteral("H");
     u.pictures = {QStringLiteral("logo.png")};
     writeUser(u);
@@ -270,8 +270,8 @@ TEST_F(Insert, ACopyTheAlbumRefusesPartWayLeavesNoRowsFilesOrPaper)
     // the rows and the header picture, then refuses the second header text.
     CLayoutAllInfo holder;
     ASSERT_EQ(cache->LoadLayoutAllInfo(101, holder), 1);
-    holder.layout.sizeCode = 2;
-    holder.paper.sizeCode = 2, holder.paper.sizeName = QStringLiteral("Ａ４横"), holder.paper.width = 297, holder.paper.height = 210;
+    holder.layout.sizeCode = 106;
+    holder.paper.sizeCode = 106, holder.paper.sizeName = QStringLiteral("Ａ４横"), holder.paper.width = 297, holder.paper.height = 210;
     holder.headerPictures[0].fileName = QStringLiteral("logo.png");
     CHeaderLiteralInfo label;
     label.leftRight = 1, label.headerNo = 1, label.indexNo = 1, label.text = QStringLiteral("二重");
@@ -302,11 +302,11 @@ TEST_F(Insert, ALayoutUnlikePageOneIsRefusedWithItsMessageAndLeavesNothing)
     const QString headerText = QStringLiteral("ヘッダーが違うので挿入できません。");
     const QString paperText = QStringLiteral("用紙サイズが違うので挿入できません。");
     const Case cases[] = {
-        {"same paper in the user range", 101, QStringLiteral("工事写真帳"), 102, {}},
-        {"other paper", 4, QStringLiteral("工事写真帳"), -1, {paperText}},
-        {"other header", 1, QStringLiteral("別"), -1, {headerText}},
-        {"other header and paper: the header is told", 2, QStringLiteral("別"), -1, {headerText}},
-        {"no header matches any", 101, QString(), 102, {}},
+        {"same paper", 6, QStringLiteral("工事写真帳"), 102, {}},
+        {"other paper", 8, QStringLiteral("工事写真帳"), -1, {paperText}},
+        {"other header", 6, QStringLiteral("別"), -1, {headerText}},
+        {"other header and paper: the header is told", 5, QStringLiteral("別"), -1, {headerText}},
+        {"no header matches any", 6, QString(), 102, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,7 +326,7 @@ TEST_F(Insert, ALayoutUnlikePageOneIsRefusedWithItsMessageAndLeavesNothing)
         EXPECT_EQ(insert(106, asked), c.result);
         EXPECT_EQ(shown(), c.messages);
         if (c.result == -1) EXPECT_EQ(rowsOf(102), 0);
-        EXPECT_EQ(rowCount(cache->m_sizes), 1) << "a refused copy's paper goes with it; the library has no size 101";
+        EXPECT_EQ(rowCount(cache->m_sizes), 1) << "one paper row: the same paper, or a refused copy's paper went with it";
     }
 }
 
@@ -417,4 +417,31 @@ TEST_F(Insert, AHolderIsWrittenUnderANewCodeAndCheckedOnlyInACreatedAlbum)
     EXPECT_EQ(copy.textRows.size(), holder.textRows.size());
     EXPECT_EQ(copy.textRows.last().layoutCode, 102);
     EXPECT_EQ(rowsOf(103), 0);
+}
+
+// A layout the layout editor saved on its paper list's A4 goes into an album whose page 1 is a
+// shipped A4 template, and an A3 one is refused: the templates name their papers by the list's
+// codes.
+TEST_F(Insert, AnEditorLayoutOnTheTemplatesPaperIsTakenIntoATemplateAlbum)
+{
+    const QString paperText = QStringLiteral("用紙サイズが違うので挿入できません。");
+    const struct {
+        qint16 size;
+        int result;
+        QStringList messages;
+    } cases[] = {{6, 102, {}}, {106, 102, {}}, {5, -1, {paperText}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        TearDown();
+        SetUp();
+        pages = 0;
+        UserLayout mine;
+        mine.size = c.size;
+        writeUser(mine);
+        int asked = 0;
+        ASSERT_EQ(insertPage(1, asked), 101);
+        MessageBoxScript::clearShown();
+        EXPECT_EQ(insert(105, asked), c.result);
+        EXPECT_EQ(shown(), c.messages);
+    }
 }

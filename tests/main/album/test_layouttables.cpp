@@ -181,7 +181,7 @@ TEST_F(Libraries, TheShippedTemplateLayoutOneReadsThroughTheMainProgramsNames)
     ASSERT_EQ(layouts.FindLayout(1, info), 1);
     EXPECT_EQ(info.layoutName, QStringLiteral("Ａ４縦 写真３枚（説明文付）"));
     EXPECT_EQ(info.frameCount, 3);
-    EXPECT_EQ(info.sizeCode, 1);
+    EXPECT_EQ(info.sizeCode, 6) << "the layout editor's code of Ａ４縦";
     EXPECT_EQ(layouts.FindLayout(99, info), 0);
 
     CTemplateFrameCrdInfoTable frames(&db);

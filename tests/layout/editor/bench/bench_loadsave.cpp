@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -271,6 +272,9 @@ void BM_LoadSaveAgainstPlain(benchmark::State& state)
     state.counters["editor_ms"] = median(editor);
     state.counters["plain_ms"] = median(floor);
     state.counters["ratio"] = median(ratio);
+    // The machine's load beside the figure: a ratio taken on a busy machine says less.
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) > 0) state.counters["load1"] = load[0];
 }
 BENCHMARK(BM_LoadSaveAgainstPlain)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
