@@ -7,6 +7,7 @@
 #include "albumpageindex.h"
 #include "albumpagestore.h"
 #include "albumsettingsfile.h"
+#include "albumsortdlg.h"
 #include "albumviewstrings.h"
 #include "aphotoviewex.h"
 #include "batchcreatesettingdlg.h"
@@ -453,4 +454,41 @@ TEST_F(AlbumRoad, TextTypedIntoAnEmptiedRowKeepsTheRowFormat)
     EXPECT_EQ(after[0].second, before[1].second) << "the typed row has the text's default size";
     for (int r = 1; r < after.size(); ++r) EXPECT_EQ(after[r], before[r]) << r;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// The sample's photos are all placed in its album: the photo list shows each with its album mark.
+TEST_F(AlbumRoad, TheSamplesPhotosCarryTheirAlbumMarks)
+{
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list);
+    QTRY_VERIFY_WITH_TIMEOUT(list->GetRowCount() > 0, 20000);
+    for (int row = 0; row < list->GetRowCount(); ++row) {
+        const QString code = list->GetRowText(row, 2);
+        ASSERT_EQ(code.size(), 4) << row;
+        EXPECT_EQ(code.at(3), u'1') << "photo " << list->GetRowPhotoId(row) << " shows no album mark";
+    }
+}
+
+// The XML album sort offers the standard's photo items a text can link to, in the standard's
+// order, of them those the sort takes.
+TEST_F(AlbumRoad, TheAlbumSortOffersTheStandardsItemsInItsOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(albumMode());
+    QStringList offered;
+    dialogs.handler = [&](QDialog* d) {
+        auto* sort = qobject_cast<CAlbumSortDlg*>(d);
+        if (!sort) return false;
+        for (int i = 0; i < sort->itemList(0)->count(); ++i)
+            offered << sort->itemList(0)->itemText(i) + u'=' + sort->itemList(0)->itemData(i).toString();
+        sort->reject();
+        return true;
+    };
+    QAction* item = menuItem(ID_ALBUM_SORT);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(shownEnabled(item));
+    trigger(item, item->text());
+    dialogs.handler = nullptr;
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("写真-大分類=19"), QStringLiteral("写真区分=18"), QStringLiteral("工種=1"),
+                                    QStringLiteral("種別=2"), QStringLiteral("細別=3"), QStringLiteral("撮影箇所=5"),
+                                    QStringLiteral("撮影年月日=6"), QStringLiteral("代表写真=1085")}));
 }
