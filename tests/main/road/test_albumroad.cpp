@@ -570,7 +570,7 @@ TEST_F(AlbumRoad, AfterTheAlbumSwitchTheListShowsTheOpenAlbumsMarks)
     trigger(switchAlbum, switchAlbum->text(), 60);
     ASSERT_EQ(choosers, 2);
     ASSERT_EQ(doc()->GetAlbumSet()->GetCurrentAlbumId(), master);
-    settle();
-    EXPECT_EQ(mark(), u'1') << "the list keeps the other album's mark";
+    // The list reads its rows again (filled as the list fills them, a few at a time).
+    QTRY_COMPARE_WITH_TIMEOUT(mark(), QChar(u'1'), 10000);
     dialogs.handler = nullptr;
 }
