@@ -342,6 +342,12 @@ bool COldAlbumConvertDlg::ValidateInput()
     if (!OldData::IsPlainEntryName(name) || !album.IsValid()) return fail(IDS_BAD_ALBUM_NAME, m_albumName);
     m_albumPath = album.text();
     if (m_albumPath.compare(m_sourceFolder, Qt::CaseInsensitive) == 0) return fail(IDS_SAME_SOURCE_DEST, m_destination);
+    // An album some program has open (this one's own included) is never cleared for the result.
+    const QString lock = QDir(m_albumPath).filePath(QStringLiteral("album.pck"));
+    if (QFileInfo(lock).isFile() && !CanOpenExclusively(CFilePath(lock))) {
+        if (!StringTable::contains(IDS_ALBUM_IN_USE)) RegisterMainProgramStrings();
+        return fail(IDS_ALBUM_IN_USE, m_destination);
+    }
     if (QFileInfo(m_albumPath).isDir() && QFileInfo(m_albumPath + QStringLiteral(".zaz")).exists()) {
         if (MessageBoxId(IDS_ALBUM_EXISTS_OVERWRITE, MB_YESNO | MB_ICONQUESTION, {}, this) != IDYES) {
             m_destination->setFocus();

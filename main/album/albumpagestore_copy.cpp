@@ -3,6 +3,7 @@
 #include "albumpagestore.h"
 
 #include "albumpageindex.h"
+#include "argtext.h"
 #include "clipboardtransfer.h"
 #include "fileutils.h"
 #include "layoutcache.h"
@@ -65,8 +66,7 @@ bool pasteTooLarge(qsizetype frames)
     if (frames <= kMaxPastedFrames) return false;
     MessageBoxEx(QStringLiteral("一度に貼り付けられるのは%1フレームまでです（クリップボードには%2フレームあります）。\n"
                                 "アルバムは変更されていません。%1フレーム以下に分けてコピーし、貼り付けてください。")
-                     .arg(kMaxPastedFrames)
-                     .arg(frames),
+                     .arg(rz::argText(kMaxPastedFrames), rz::argText(frames)),
                  MB_OK | MB_ICONEXCLAMATION);
     return true;
 }

@@ -477,7 +477,8 @@ TEST_F(AlbumModeScreens, CtrlOWhileTheWorksAlbumIsOpenRefusesAndKeepsTheAlbum)
     MessageBoxScript::clearShown();
     QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("開いているアルバムは置き換えられません。アルバムを閉じてから取り込んでください。")});
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("この工事のアルバムは開いているため、アルバムファイルで置き換えることはできません。\n"
+                                                       "そのアルバムの写真は、「ファイル」の「画像取込」でアルバムフォルダから選んで取り込めます。")});
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
     EXPECT_EQ(app->GetDocument()->GetPageCount(), 4);

@@ -6,13 +6,18 @@
 
 #include "albumpageindex.h"
 #include "albumpagestore.h"
+#include "albumchooserdlg.h"
+#include "albumset.h"
 #include "albumsettingsfile.h"
+#include "albumsortdlg.h"
 #include "albumviewstrings.h"
 #include "aphotoviewex.h"
 #include "batchcreatesettingdlg.h"
 #include "clipboardtransfer.h"
 #include "commandids.h"
+#include "nameinputdialog.h"
 #include "pagehitregion.h"
+#include "spreadsheet.h"
 #include "layoutcache.h"
 #include "textitemeditdlg.h"
 #include <QTextBlock>
@@ -33,6 +38,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
 using namespace road;
@@ -453,4 +459,118 @@ TEST_F(AlbumRoad, TextTypedIntoAnEmptiedRowKeepsTheRowFormat)
     EXPECT_EQ(after[0].second, before[1].second) << "the typed row has the text's default size";
     for (int r = 1; r < after.size(); ++r) EXPECT_EQ(after[r], before[r]) << r;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// The sample's photos are all placed in its album: the photo list shows each with its album mark.
+TEST_F(AlbumRoad, TheSamplesPhotosCarryTheirAlbumMarks)
+{
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list);
+    QTRY_VERIFY_WITH_TIMEOUT(list->GetRowCount() > 0, 20000);
+    for (int row = 0; row < list->GetRowCount(); ++row) {
+        const QString code = list->GetRowText(row, 2);
+        ASSERT_EQ(code.size(), 4) << row;
+        EXPECT_EQ(code.at(3), u'1') << "photo " << list->GetRowPhotoId(row) << " shows no album mark";
+    }
+}
+
+// The XML album sort offers the standard's photo items a text can link to, in the standard's
+// order, of them those the sort takes.
+TEST_F(AlbumRoad, TheAlbumSortOffersTheStandardsItemsInItsOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(albumMode());
+    QStringList offered;
+    dialogs.handler = [&](QDialog* d) {
+        auto* sort = qobject_cast<CAlbumSortDlg*>(d);
+        if (!sort) return false;
+        for (int i = 0; i < sort->itemList(0)->count(); ++i)
+            offered << sort->itemList(0)->itemText(i) + u'=' + sort->itemList(0)->itemData(i).toString();
+        sort->reject();
+        return true;
+    };
+    QAction* item = menuItem(ID_ALBUM_SORT);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(shownEnabled(item));
+    trigger(item, item->text());
+    dialogs.handler = nullptr;
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("写真-大分類=19"), QStringLiteral("写真区分=18"), QStringLiteral("工種=1"),
+                                    QStringLiteral("種別=2"), QStringLiteral("細別=3"), QStringLiteral("撮影箇所=5"),
+                                    QStringLiteral("撮影年月日=6"), QStringLiteral("代表写真=1085")}));
+}
+
+// After アルバム切替 the photo list shows the marks of the album now open: a photo peeled from a
+// copy of the album is marked again once the master album, which holds it, is chosen.
+TEST_F(AlbumRoad, AfterTheAlbumSwitchTheListShowsTheOpenAlbumsMarks)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list);
+    QTRY_VERIFY_WITH_TIMEOUT(list->GetRowCount() > 0, 20000);
+    const qint32 photo = list->GetRowPhotoId(0);
+    const auto mark = [&] {
+        const int row = list->FindRow(photo);
+        return row < 0 ? QChar() : list->GetRowText(row, 2).at(3);
+    };
+    ASSERT_EQ(mark(), u'1');
+    const qint32 master = doc()->GetAlbumSet()->GetCurrentAlbumId();
+    const auto clickButton = [](QWidget* w, const QString& text) {
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == text) return b->click(), true;
+        return false;
+    };
+    int choosers = 0;
+    dialogs.handler = [&](QDialog* d) {
+        if (auto* name = qobject_cast<NameInputDialog*>(d)) {
+            name->nameEdit()->setText(QStringLiteral("確認用"));
+            name->accept();
+            return true;
+        }
+        auto* chooser = qobject_cast<CAlbumChooserDlg*>(d);
+        if (!chooser) return false;
+        if (choosers++ == 0) {
+            // The master album copied; the copy's row is the active one.
+            EXPECT_TRUE(clickButton(chooser, QStringLiteral("コピー")));
+        } else {
+            // The master album's row clicked.
+            CSpreadSheet* grid = chooser->grid();
+            QModelIndex first;
+            for (int c = 0; c < grid->columnCount() && !first.isValid(); ++c)
+                if (!grid->isColumnHidden(c)) first = grid->model()->index(0, c);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+        }
+        EXPECT_TRUE(clickButton(chooser, QStringLiteral("選択")));
+        return true;
+    };
+    QAction* switchAlbum = menuItem(ID_ALBUM_SWITCH);
+    ASSERT_TRUE(switchAlbum);
+    ASSERT_TRUE(shownEnabled(switchAlbum));
+    trigger(switchAlbum, switchAlbum->text(), 60);
+    ASSERT_EQ(choosers, 1);
+    ASSERT_NE(doc()->GetAlbumSet()->GetCurrentAlbumId(), master) << "the copy was not chosen: " << messages.join(u'|').toStdString();
+
+    // The photo peeled from the copy: the list shows it unplaced.
+    qint32 framed = 0;
+    for (int i = 0; i < pages()->GetItemCount() && !framed; ++i) {
+        QString id;
+        pages()->GetXmlIdText(pages()->GetItem(i), id);
+        if (id.toInt() == photo) framed = pages()->GetItem(i);
+    }
+    ASSERT_GT(framed, 0);
+    albumView()->JumpToPhoto(photo);
+    settle();
+    ASSERT_NO_FATAL_FAILURE(selectFrame(framed));
+    answer({{QString::fromUtf8(kAvPeelAsk), IDYES}});
+    QMenu* edit = albumEditMenu();
+    ASSERT_TRUE(edit && shownEnabled(itemOf(edit, ID_PEEL_FRAMES)));
+    trigger(itemOf(edit, ID_PEEL_FRAMES), QStringLiteral("アルバムから剥がす"));
+    QTRY_COMPARE_WITH_TIMEOUT(mark(), QChar(u'0'), 10000);
+
+    // Back to the master album.
+    ASSERT_TRUE(shownEnabled(switchAlbum));
+    trigger(switchAlbum, switchAlbum->text(), 60);
+    ASSERT_EQ(choosers, 2);
+    ASSERT_EQ(doc()->GetAlbumSet()->GetCurrentAlbumId(), master);
+    // The list reads its rows again (filled as the list fills them, a few at a time).
+    QTRY_COMPARE_WITH_TIMEOUT(mark(), QChar(u'1'), 10000);
+    dialogs.handler = nullptr;
 }

@@ -24,6 +24,10 @@
 #include <QImage>
 #include <QDir>
 #include <QFile>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -272,6 +276,27 @@ TEST_F(OldAlbumConvert, InputIsCheckedInOrderBeforeAnythingIsMade)
         EXPECT_TRUE(dlg.focusWidget() == focus || focus->isAncestorOf(dlg.focusWidget())) << c.focus;
         EXPECT_EQ(docfixture::snapshot(TestEnv::root()), before);
     }
+}
+
+// An album a program has open (its lock taken) is never cleared to make room for the result,
+// not even when the user would agree to overwrite it.
+TEST_F(OldAlbumConvert, AnOpenAlbumIsNeverTheDestination)
+{
+    writeFile(dest + QStringLiteral("/護岸工/K99900.ZAZOREDOZI"), "current album");
+    writeFile(dest + QStringLiteral("/護岸工/album.pck"), "");
+    const int fd = ::open(QFile::encodeName(dest + QStringLiteral("/護岸工/album.pck")).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const QMap<QString, QString> before = docfixture::snapshot(dest);
+    MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
+    MessageBoxScript::clearShown();
+    COldAlbumConvertDlg dlg;
+    prepare(dlg, QStringLiteral("護岸工"), QStringLiteral("護岸工"));
+    dlg.accept();
+    EXPECT_EQ(MessageBoxScript::shownTexts(), QStringList{StringTable::text(62572)});
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(docfixture::snapshot(dest), before);
+    ::close(fd);
 }
 
 TEST_F(OldAlbumConvert, AMissingDestinationIsMadeOnlyWhenTheUserAgrees)

@@ -219,11 +219,15 @@ TEST_F(PrintAlbum, TheJobWritesItsTraceAndTheRangeFollowsThePageOffset)
     EXPECT_TRUE(runPoppler(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
     QFile log(CVidavuView::PrintLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    // Each page traces its frames' drawing: the tables, texts and pictures of every frame.
+    const auto page = [&](int p) {
+        QString frames;
+        for (int k = 0, n = doc->GetPageIndex()->GetPageFrameCount(p); k < n; ++k) frames += QStringLiteral(" Sheet\n Text\n Pic\n");
+        return QStringLiteral("Print S P%1\nClipRgn\nViewportOrg\nFrameItem S\n").arg(p) + frames + QStringLiteral("FrameItem E\nPrint E\n");
+    };
     EXPECT_EQ(QString::fromLatin1(log.readAll()),
-              QStringLiteral("start 11 - 12\nBeginPrinting S\nBeginPrinting E\n"
-                             "Print S P1\nClipRgn\nViewportOrg\nPrint E\n"
-                             "Print S P2\nClipRgn\nViewportOrg\nPrint E\n"
-                             "EndPrinting S\nEndPrinting E\n"));
+              QStringLiteral("start 11 - 12\nBeginPrinting S\nBeginPrinting E\n") + page(1) + page(2) +
+                  QStringLiteral("EndPrinting S\nEndPrinting E\n"));
     // Nothing to print outside the album.
     QPdfWriter none(TestEnv::root() + QStringLiteral("/none.pdf"));
     EXPECT_FALSE(view->PrintPages(none, 1, 10, false));
