@@ -8,6 +8,7 @@
 #include "commandids.h"
 #include "datepickerdlg.h"
 #include "gridcontrol.h"
+#include "gridtyping.h"
 #include "imagecomments.h"
 #include "itemvaluetext.h"
 #include "mtreectrl.h"
@@ -134,10 +135,6 @@ int itemRow(CGridControl* grid, qint32 itemId)
         if (grid->CellText(CPhotoItemPane::kColId, r) == QString::number(itemId)) return r;
     return 0;
 }
-QPoint cellCentre(CGridControl* grid, int col, int row)
-{
-    return grid->visualRect(grid->model()->index(row - grid->FirstCell(), col - grid->FirstCell())).center();
-}
 // Texts of the tree's items that start with prefix.
 QStringList itemsStartingWith(QTreeWidget* tree, const QString& prefix)
 {
@@ -183,7 +180,7 @@ TEST_F(WorkDayRoad, ADateChangedInTheDetailScreenToANewDayShowsThatDayInTheDateT
         CGridControl* grid = pane->grid();
         const int row = itemRow(grid, 6);
         if (row < 1) return false;
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, CPhotoItemPane::kColButton, row));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, gridtyping::cellCentre(grid, CPhotoItemPane::kColButton, row));
         d->close();
         return true;
     };
@@ -334,7 +331,7 @@ TEST_F(WorkDayRoad, TheDetailScreenOffersPhotoTitlesAndTheWordDictionary)
         CGridControl* grid = pane->grid();
         if (const int row = itemRow(grid, 4); row > 0) {
             titles = grid->ComboList(CPhotoItemPane::kColValue, row).split(u'\t');
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, CPhotoItemPane::kColName, row));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, gridtyping::cellCentre(grid, CPhotoItemPane::kColName, row));
             settle();
             for (QLabel* l : pane->findChildren<QLabel*>())
                 if (l->isVisible() && l->text().contains(QStringLiteral("題名"))) guide = l->text();
