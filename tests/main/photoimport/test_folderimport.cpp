@@ -406,7 +406,7 @@ TEST(FolderImport, FilesThatAreNoPicturesAreNamed)
     // The question before the run, the closing message, then the files that are no pictures.
     ASSERT_EQ(texts.size(), 3) << texts.join(u'|').toStdString();
     EXPECT_EQ(texts[1], QStringLiteral("フォルダの取り込みが完了しました。\n"));
-    EXPECT_EQ(texts[2], QStringLiteral("画像として読み込めなかった為、アイコンを縮小画像としたファイルがあります。\nメモ.jpg: not a picture"));
+    EXPECT_EQ(texts[2], QStringLiteral("画像として読み込めなかった為、アイコンを縮小画像としたファイルがあります。\nメモ.jpg: 画像ではありません"));
 }
 
 // Where the walk ends early (a failed registration), the files and folders it never looked at

@@ -498,8 +498,9 @@ TEST_F(AlbumRoad, TheAlbumSortOffersTheStandardsItemsInItsOrder)
                                     QStringLiteral("撮影年月日=6"), QStringLiteral("代表写真=1085")}));
 }
 
-// After アルバム切替 the photo list shows the marks of the album now open: a photo peeled from a
-// copy of the album is marked again once the master album, which holds it, is chosen.
+// After アルバム切替 the photo list shows the marks of the album now open: a photo of the master
+// album is unmarked in a copy of it, which holds none of its photos, and marked again once the
+// master album is chosen.
 TEST_F(AlbumRoad, AfterTheAlbumSwitchTheListShowsTheOpenAlbumsMarks)
 {
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
@@ -548,21 +549,13 @@ TEST_F(AlbumRoad, AfterTheAlbumSwitchTheListShowsTheOpenAlbumsMarks)
     ASSERT_EQ(choosers, 1);
     ASSERT_NE(doc()->GetAlbumSet()->GetCurrentAlbumId(), master) << "the copy was not chosen: " << messages.join(u'|').toStdString();
 
-    // The photo peeled from the copy: the list shows it unplaced.
-    qint32 framed = 0;
-    for (int i = 0; i < pages()->GetItemCount() && !framed; ++i) {
+    // A copy takes none of the master's photos (its placed frames become empty ones): the list
+    // shows the photo unplaced in the copy.
+    for (int i = 0; i < pages()->GetItemCount(); ++i) {
         QString id;
         pages()->GetXmlIdText(pages()->GetItem(i), id);
-        if (id.toInt() == photo) framed = pages()->GetItem(i);
+        EXPECT_NE(id.toInt(), photo) << "the copy holds the master's photo";
     }
-    ASSERT_GT(framed, 0);
-    albumView()->JumpToPhoto(photo);
-    settle();
-    ASSERT_NO_FATAL_FAILURE(selectFrame(framed));
-    answer({{QString::fromUtf8(kAvPeelAsk), IDYES}});
-    QMenu* edit = albumEditMenu();
-    ASSERT_TRUE(edit && shownEnabled(itemOf(edit, ID_PEEL_FRAMES)));
-    trigger(itemOf(edit, ID_PEEL_FRAMES), QStringLiteral("アルバムから剥がす"));
     QTRY_COMPARE_WITH_TIMEOUT(mark(), QChar(u'0'), 10000);
 
     // Back to the master album.
