@@ -173,8 +173,8 @@ QList<Template> readTemplates(const QString& path, const std::map<int, Size>& si
             t.literals.append({int(number(path, line, f[1])), int(number(path, line, f[2])), int(number(path, line, f[3])),
                                rect(line, f, 4), rest(f, 8)});
         } else if (kind == QLatin1String("field") && f.size() == 9) {
-            static const QStringList kFields = {QStringLiteral("n/m"), QStringLiteral("n"), QStringLiteral("日付"),
-                                                QStringLiteral("会社名"), QStringLiteral("工事名")};
+            static const QStringList kFields = {QStringLiteral("（なし）"), QStringLiteral("n/m"), QStringLiteral("n"),
+                                                QStringLiteral("日付"), QStringLiteral("会社名"), QStringLiteral("工事名")};
             if (!kFields.contains(f[8])) fail(line, QStringLiteral("\"%1\" is no page field").arg(f[8]));
             t.literals.append({int(number(path, line, f[1])), int(number(path, line, f[2])), int(number(path, line, f[3])),
                                rect(line, f, 4), QString(), f[8]});

@@ -11,6 +11,7 @@
 #include "gridtyping.h"
 #include "imagecomments.h"
 #include "itemvaluetext.h"
+#include "layoutprogram.h"
 #include "mtreectrl.h"
 #include "orderercontractorpage.h"
 #include "photoitempane.h"
@@ -28,6 +29,7 @@
 #include <QFileDialog>
 #include <QImageWriter>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -301,6 +303,121 @@ TEST_F(WorkDayRoad, AHeaderOfTheWorkNameShowsTheWorksName)
     ASSERT_FALSE(after.isNull());
     EXPECT_NE(before, after) << "the page's header shows nothing";
     EXPECT_EQ(view->PageFieldText(1, QStringLiteral("工事名")), QStringLiteral("令和6年度 サンプル市道改良工事"));
+}
+
+// A page of another template (the layout program's choice: "Ａ４縦 写真２枚"): its header line takes
+// "工事名" through ヘッダー/フッター変更 and shows the work's 工事名称, and the name typed anew
+// in 工事情報 afterwards.
+TEST_F(WorkDayRoad, AHeaderOfTheWorkNameShowsOnAPageOfAnotherTemplate)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    CVidavuView* view = albumView();
+    ASSERT_TRUE(view);
+    const auto selectPageOne = [&] {
+        settle();
+        ASSERT_FALSE(view->pageRegions().isEmpty());
+        const CPageRegion& page = view->pageRegions().first();
+        ASSERT_FALSE(page.frames.isEmpty());
+        ASSERT_FALSE(page.frames.first().pictures.isEmpty());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          page.frames.first().pictures.first().rect().center() - view->scrollPosition());
+        settle();
+        ASSERT_NE(view->GetSelectionType(), 0);
+    };
+
+    // The layout program answers as a user choosing template 2 in it does.
+    const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
+    const QString kept = program + QStringLiteral(".kept");
+    QFile::remove(kept);
+    if (QFile::exists(program)) ASSERT_TRUE(QFile::rename(program, kept));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '2,1,1,0\\r\\n' > '" + LayoutSelectResultPath().toUtf8() + "'\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ReadOwner);
+    }
+    ASSERT_NO_FATAL_FAILURE(selectPageOne());
+    const int pages = doc()->GetPageCount();
+    QAction* insert = menuItem(ID_LAYOUT_INSERT);
+    ASSERT_TRUE(shownEnabled(insert));
+    trigger(insert, QStringLiteral("レイアウト挿入"), 60);
+    QFile::remove(program);
+    if (QFile::exists(kept)) QFile::rename(kept, program);
+    ASSERT_EQ(doc()->GetPageCount(), pages + 1) << messages.join(u'|').toStdString();
+    ASSERT_EQ(doc()->GetPageIndex()->GetPageFrameCount(1), 2) << "page 1 is not the two-photo template";
+
+    const QString shots = QStringLiteral(RZ_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    const auto headerStrip = [&](const QString& name) {
+        const QString path = shots + QStringLiteral("/road-other-header-%1.jpg").arg(name);
+        if (!view->RenderPageImage(1, path)) return QImage();
+        const QImage page(path);
+        const QImage strip = page.copy(0, 0, page.width(), page.height() / 20);
+        strip.save(shots + QStringLiteral("/road-other-header-%1.png").arg(name));
+        return strip;
+    };
+    // Dark pixels of the strip: the header's black text (the frames' outlines are grey).
+    const auto ink = [](const QImage& strip) {
+        int dark = 0;
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < strip.width(); ++x) dark += qGray(strip.pixel(x, y)) < 96 ? 1 : 0;
+        return dark;
+    };
+    const QImage empty = headerStrip(QStringLiteral("none"));
+    ASSERT_FALSE(empty.isNull());
+    EXPECT_EQ(ink(empty), 0);
+
+    ASSERT_NO_FATAL_FAILURE(selectPageOne());
+    bool set = false;
+    dialogs.handler = [&](QDialog* d) {
+        if (!d->inherits("CHeaderFooterDlg")) return false;
+        const QList<QComboBox*> lists = d->findChildren<QComboBox*>();
+        if (lists.size() < 4) return false;
+        lists[1]->setCurrentIndex(lists[1]->findText(QStringLiteral("工事名")));
+        set = lists[1]->currentText() == QStringLiteral("工事名") && lists[1]->isEnabled();
+        if (auto* box = d->findChild<QDialogButtonBox*>()) box->button(QDialogButtonBox::Ok)->click();
+        return true;
+    };
+    trigger(menuItem(ID_HEADER_FOOTER), QStringLiteral("ヘッダー/フッター変更"), 60);
+    dialogs.handler = nullptr;
+    ASSERT_TRUE(set) << dialogs.shown.join(u'|').toStdString();
+    const QImage named = headerStrip(QStringLiteral("work-name"));
+    EXPECT_GT(ink(named), 100) << "the header of the two-photo page shows nothing";
+
+    // 工事名称 typed anew in 工事情報.
+    const QString renamed = QStringLiteral("市道三号線舗装工事");
+    bool typed = false, saved = false;
+    dialogs.handler = [&](QDialog* d) {
+        auto* sheet = qobject_cast<CWorkInfoSheet*>(d);
+        if (!sheet) return false;
+        auto* field = sheet->GetPage(0) ? qobject_cast<QLineEdit*>(sheet->GetPage(0)->item(1051)) : nullptr;
+        if (field) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            // Each character as the input method hands it over.
+            for (const QChar c : renamed) {
+                QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+            QTest::keyClick(field, Qt::Key_Tab);
+            typed = field->text() == renamed;
+        }
+        for (QPushButton* b : sheet->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) b->click();
+        // A sheet that refused its values stays open: closed here, the test fails below.
+        if (sheet->isVisible()) sheet->reject();
+        else saved = true;
+        return true;
+    };
+    trigger(menuItem(ID_WORK_INFO), QStringLiteral("工事情報"), 60);
+    dialogs.handler = nullptr;
+    ASSERT_TRUE(typed);
+    ASSERT_TRUE(saved) << messages.join(u'|').toStdString();
+    EXPECT_EQ(view->PageFieldText(1, QStringLiteral("工事名")), renamed) << messages.join(u'|').toStdString();
+    const QImage renamedStrip = headerStrip(QStringLiteral("renamed"));
+    EXPECT_GT(ink(renamedStrip), 100);
+    EXPECT_NE(renamedStrip, named) << "the header kept the old name";
 }
 
 // The detail screen of a work nobody has typed titles in yet: 写真タイトル offers the standard's
