@@ -191,6 +191,22 @@ protected:
     CVidavuDoc* doc() const { return app->GetDocument(); }
     CVidavuView* albumView() const { return frame()->GetAlbumView(); }
     CommandRouter* router() const { return app->GetRouter(); }
+    // The region of a frame item on the shown pages (null: not on screen).
+    const CFrameRegion* frameRegion(qint32 item) const
+    {
+        for (const CPageRegion& page : albumView()->pageRegions())
+            for (const CFrameRegion& f : page.frames)
+                if (f.GetItem() == item) return &f;
+        return nullptr;
+    }
+    // A point of the frame that none of its slots covers (document coordinates).
+    static QPoint bareFrame(const CFrameRegion& f)
+    {
+        for (int y = f.rect().top(); y <= f.rect().bottom(); ++y)
+            for (int x = f.rect().left(); x <= f.rect().right(); ++x)
+                if (f.HitTest(QPoint(x, y)) == &f) return QPoint(x, y);
+        return QPoint(-1, -1);
+    }
 
     // The menu bar's item of a command, its menus updated as when the user opens them.
     QAction* menuItem(int id)

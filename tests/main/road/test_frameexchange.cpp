@@ -66,21 +66,6 @@ protected:
         for (int r = 0; r < rows.size(); ++r) rows[r] = lines.value(r);
         return rows;
     }
-    const CFrameRegion* frameRegion(qint32 item) const
-    {
-        for (const CPageRegion& page : albumView()->pageRegions())
-            for (const CFrameRegion& f : page.frames)
-                if (f.GetItem() == item) return &f;
-        return nullptr;
-    }
-    // A point of the frame that none of its slots covers (document coordinates).
-    static QPoint bareFrame(const CFrameRegion& f)
-    {
-        for (int y = f.rect().top(); y <= f.rect().bottom(); ++y)
-            for (int x = f.rect().left(); x <= f.rect().right(); ++x)
-                if (f.HitTest(QPoint(x, y)) == &f) return QPoint(x, y);
-        return QPoint(-1, -1);
-    }
     void mouse(QEvent::Type type, const QPoint& documentPoint, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
         CVidavuView* view = albumView();
