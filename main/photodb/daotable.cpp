@@ -222,6 +222,27 @@ int CDaoTable::CreateField(const QString& column, int type, int size, int attrib
     return DAO_OK;
 }
 
+int CDaoTable::EnsureFieldIndex(const QString& column)
+{
+    if (!IsDatabaseOpen()) return DAO_NO_DATABASE;
+    if (!m_tableDef) return DAO_FAILED;
+    db::TableDef& def = m_tableDef->def;
+    if (!m_tableDef->existing) return DAO_OK;
+    for (const db::IndexInfo& ix : def.indexes())
+        if (ix.fields.size() == 1 && ix.fields.first().compare(column, Qt::CaseInsensitive) == 0) return DAO_OK;
+    if (def.indexIndex(column) >= 0) return DAO_OK;
+    db::IndexInfo idx;
+    idx.name = column;
+    idx.fields = {column};
+    try {
+        m_database->createIndex(def.name(), idx);
+    } catch (...) {
+        return DAO_INDEX_CREATE_FAILED;
+    }
+    def.appendIndex(idx);
+    return DAO_OK;
+}
+
 int CDaoTable::AppendTableDef()
 {
     if (!IsDatabaseOpen()) return DAO_NO_DATABASE;

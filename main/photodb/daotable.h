@@ -90,6 +90,9 @@ public:
     // column was refused; 46 the index was refused.
     int CreateField(const QString& column, int type, int size, int attributes, const QString& defaultText = QString(),
                     const DaoIndexRequest* index = nullptr);
+    // An index named after the existing column of an existing table, when it has none yet
+    // (an older file). 0; 26; 1 no table definition; 46 the index was refused.
+    int EnsureFieldIndex(const QString& column);
     // Creates the table of a new table definition. 0; 26; 1 none or without columns; 36 refused.
     int AppendTableDef();
     int CloseTableDef();  // 0; 1 none

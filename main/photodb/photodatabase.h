@@ -220,6 +220,8 @@ private:
     int OpenAllRows(bool* openedHere);
     // OpenAllRows for only a photo's row, the rows its links name and those orWhere adds.
     int OpenRowsAround(qint32 photoId, std::initializer_list<qint32 PhotoRow::*> links, const QString& orWhere, bool* openedHere);
+    // One photo of SetPhotosHidden, on the rows OpenRowsAround opened for it.
+    int SetOneHidden(qint32 photoId, int hide);
     // OpenAllRows for taking one photo out of both orders: only its row and its neighbours'.
     int OpenLinkedRows(qint32 photoId, bool* openedHere);
     // OpenAllRows for moving one photo to the end of a folder in one order: its row, its

@@ -254,34 +254,61 @@ qint32 CPhotoDataBase::RestoredFolderValue(qint32 v)
 
 int CPhotoDataBase::SetPhotosHidden(const QList<qint32>& photoIds, int hide)
 {
-    bool openedHere = false;
-    int rc = OpenAllRows(&openedHere);
-    if (rc != DAO_OK) return rc;
+    // Photo by photo, each with only the rows it touches: itself, its neighbours in both orders
+    // and, when it is shown again, the tails of the folders it goes back to. Every photo of a
+    // data link passes here: the rows of the whole work would make that grow with the work.
+    int result = DAO_OK;
     for (qint32 id : photoIds) {
-        if (hide == 1) {
-            UnlinkIn(kCategoryChain, id);
-            UnlinkIn(kCustomChain, id);
+        PhotoRow before;
+        int rc = ReadPhotoById(id, &before, nullptr);
+        if (rc != DAO_OK) {
+            // A photo that is not there is passed over, as a key lookup reports it.
+            result = rc == DAO_NO_ROW ? DAO_NO_KEY : rc;
+            continue;
         }
-        PhotoRow row;
-        rc = FindPhotoRow(id, &row);
-        if (rc != DAO_OK) continue;
-        const qint32 x = row.FolderIDAssort, y = row.FolderIDCustom;
-        const qint32 x2 = hide == 1 ? HiddenFolderValue(x) : RestoredFolderValue(x);
-        const qint32 y2 = hide == 1 ? HiddenFolderValue(y) : RestoredFolderValue(y);
-        qint32 tail = -1, customTail = -1;
-        if (hide != 1) {
-            FindTailIn(kCategoryChain, x2, &tail);
-            FindTailIn(kCustomChain, y2, &customTail);
-            if ((rc = FindPhotoRow(id, &row)) != DAO_OK) continue;
+        QString tails;
+        if (hide != 1)
+            tails = QStringLiteral(" OR (FolderIDAssort = %1 AND NextPhotoID = -1) OR (FolderIDCustom = %2 AND NextPhotoIDCustom = -1)")
+                        .arg(QString::number(RestoredFolderValue(before.FolderIDAssort)), QString::number(RestoredFolderValue(before.FolderIDCustom)));
+        bool openedHere = false;
+        rc = OpenRowsAround(id, {&PhotoRow::PrePhotoID, &PhotoRow::NextPhotoID, &PhotoRow::PrePhotoIDCustom, &PhotoRow::NextPhotoIDCustom}, tails,
+                            &openedHere);
+        if (rc != DAO_OK) {
+            result = rc;
+            continue;
         }
-        rc = m_recordset->SetFieldLong(QStringLiteral("FolderIDAssort"), x2);
-        if (rc == DAO_OK) rc = m_recordset->SetFieldLong(QStringLiteral("FolderIDCustom"), y2);
-        if (rc != DAO_OK) continue;
-        if (hide != 1 && x2 != x) {
-            rc = LinkAfterIn(kCategoryChain, id, tail, 1, x2);
-            const int rcCustom = LinkAfterIn(kCustomChain, id, customTail, 1, y2);
-            if (rc == DAO_OK) rc = rcCustom;
-        }
+        rc = SetOneHidden(id, hide);
+        rc = CloseAllRows(openedHere, rc);
+        if (rc != DAO_OK) result = rc;
     }
-    return CloseAllRows(openedHere, rc);
+    return result;
+}
+
+int CPhotoDataBase::SetOneHidden(qint32 id, int hide)
+{
+    if (hide == 1) {
+        UnlinkIn(kCategoryChain, id);
+        UnlinkIn(kCustomChain, id);
+    }
+    PhotoRow row;
+    int rc = FindPhotoRow(id, &row);
+    if (rc != DAO_OK) return rc;
+    const qint32 x = row.FolderIDAssort, y = row.FolderIDCustom;
+    const qint32 x2 = hide == 1 ? HiddenFolderValue(x) : RestoredFolderValue(x);
+    const qint32 y2 = hide == 1 ? HiddenFolderValue(y) : RestoredFolderValue(y);
+    qint32 tail = -1, customTail = -1;
+    if (hide != 1) {
+        FindTailIn(kCategoryChain, x2, &tail);
+        FindTailIn(kCustomChain, y2, &customTail);
+        if ((rc = FindPhotoRow(id, &row)) != DAO_OK) return rc;
+    }
+    rc = m_recordset->SetFieldLong(QStringLiteral("FolderIDAssort"), x2);
+    if (rc == DAO_OK) rc = m_recordset->SetFieldLong(QStringLiteral("FolderIDCustom"), y2);
+    if (rc != DAO_OK) return rc;
+    if (hide != 1 && x2 != x) {
+        rc = LinkAfterIn(kCategoryChain, id, tail, 1, x2);
+        const int rcCustom = LinkAfterIn(kCustomChain, id, customTail, 1, y2);
+        if (rc == DAO_OK) rc = rcCustom;
+    }
+    return rc;
 }

@@ -56,8 +56,9 @@ const QList<TableSpec>& photoSchema()
                    {"PrePhotoIDCustom", dbLong},
                    {"NextPhotoIDCustom", dbLong},
                    {"TopOfAssort", dbInteger},
-                   {"FolderIDAssort", dbLong},
-                   {"FolderIDCustom", dbLong},
+                   // Indexed: a move to a folder's end looks for the folder's tail among all rows.
+                   {"FolderIDAssort", dbLong, Ix::Index},
+                   {"FolderIDCustom", dbLong, Ix::Index},
                    {"FolderIDDate", dbLong},
                    {"FolderIDPosition", dbLong},
                    {"DeliverItemPhoto", dbInteger},
@@ -174,7 +175,12 @@ int CPhotoTable::CreateTableColumns(const QString& table)
     if (rc != DAO_OK) return rc;
     for (const ColumnSpec& c : spec->columns) {
         const QString name = col(c.name);
-        if (FieldExists(name)) continue;
+        if (FieldExists(name)) {
+            // An older file gets the indexes later added to the schema; one refused (a full disk)
+            // only costs time.
+            if (c.index == Ix::Index) EnsureFieldIndex(name);
+            continue;
+        }
         DaoIndexRequest index;
         index.make = c.index != Ix::None ? 1 : 0;
         index.primary = c.index == Ix::Primary ? 1 : 0;

@@ -26,6 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         x.ReleaseSelection();
     }
+    // A kept list and a variable bound to one of its nodes.
+    const int kept = x.KeepNodes(QStringLiteral("all"), QStringLiteral("//*"));
+    FUZZ_CHECK(kept >= 1);
+    FUZZ_CHECK(!x.BindNode(QStringLiteral("n"), QStringLiteral("all"), kept + 1));
+    if (x.BindNode(QStringLiteral("n"), QStringLiteral("all"), kept)) {
+        FUZZ_CHECK(x.SelectNodes(QStringLiteral("$n")) == 1 && x.GetNodeCount() == 1);
+        x.ReleaseSelection();
+    }
     if (x.SelectNodes(QStringLiteral("/*/*[1]")) == 1 && x.GetNodeCount() == 1) {
         x.InsertNodeCopy(QString());
         x.SetNodeText(QStringLiteral("新しい<text>&"));

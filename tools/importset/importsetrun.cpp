@@ -3,7 +3,9 @@
 #include "albumdatabasecreator.h"
 #include "daodatabasepool.h"
 #include "daoresult.h"
+#include "dberror.h"
 #include "deliveredsetimporter.h"
+#include "fileutils.h"
 #include "importrun.h"
 #include "messagebox.h"
 #include "photosaveasidestore.h"
@@ -15,9 +17,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 namespace {
 const QString kSetStandardName = QStringLiteral("デジタル写真管理情報基準");
+
+// When the album's disk is full (a megabyte or less left): the words that say so, for an error.
+QString fullDiskOf(const QString& album)
+{
+    if (DiskFullNote(album).isEmpty()) return {};
+    return QStringLiteral("the disk of %1 is full (%2 bytes free)").arg(album, QString::number(QStorageInfo(album).bytesAvailable()));
+}
 
 // The PHOTO.XML of a medium: <root>/PHOTO/PHOTO.XML.
 QString photoXmlOf(const QString& root)
@@ -44,7 +54,10 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
     if (CAlbumDatabaseCreator::EnsurePhotoDatabase(album, standardFolder, standard) != 1 || CAlbumDatabaseCreator::EnsureTreeDatabases(album) != 1 ||
         CAlbumDatabaseCreator::EnsureConstructionDatabase(album, standardFolder, standard) != 1) {
         files.ReleaseBackup();
-        r.error = QStringLiteral("cannot make the album databases (standard %1 in %2)").arg(standard, standardFolder);
+        const QString full = fullDiskOf(album);
+        const bool there = QFileInfo::exists(album + QStringLiteral("Photo.mdb"));
+        r.error = QStringLiteral("cannot %1 the album databases (standard %2 in %3)").arg(there ? QStringLiteral("open") : QStringLiteral("make"), standard, standardFolder) +
+                  (full.isEmpty() ? QString() : QStringLiteral(": ") + full);
         return r;
     }
     CDaoDatabasePool pool;
@@ -122,7 +135,11 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
                 const int saved = pool.CommitAndSettle(files);
                 if (saved != DAO_OK) {
                     r.ok = false;
-                    r.error = QStringLiteral("the save failed: %1").arg(pool.LastError());
+                    // The engine's own words only when the disk is not the cause.
+                    const QString full = fullDiskOf(album);
+                    r.error = pool.LastErrorNumber() == db::ErrDiskFull || !full.isEmpty()
+                                  ? QStringLiteral("the save failed: ") + (full.isEmpty() ? QStringLiteral("the disk of %1 is full").arg(album) : full)
+                                  : QStringLiteral("the save failed: %1").arg(pool.LastError());
                 } else {
                     keep = true;
                 }

@@ -57,12 +57,34 @@ int CInputDataLinkReader::LoadXml(const QString& path)
         m_loadError = path + QStringLiteral(": ファイルがありません。");
         return 1;
     }
+    m_filesIndexed = false;
     const int rc = m_xml.Load(path);
     if (rc != 0) m_loadError = m_xml.LastErrorText().isEmpty() ? path : m_xml.LastErrorText();
     return rc;
 }
 
-void CInputDataLinkReader::CloseXml() { m_xml.Close(); }
+void CInputDataLinkReader::CloseXml()
+{
+    m_xml.Close();
+    m_filesIndexed = false;
+}
+
+void CInputDataLinkReader::indexFiles()
+{
+    if (m_filesIndexed) return;
+    m_filesIndexed = true;
+    m_fileIds.clear();
+    m_filePositions.clear();
+    m_xml.KeepNodes(QStringLiteral("files"), kFiles);
+    if (m_xml.SelectNodes(kFiles) != 1) return;
+    for (int k = 1; m_xml.NextNode() == XmlResult::Ok; ++k) {
+        QString id;
+        m_xml.GetAttribute(QStringLiteral("FileID"), kValueBuffer, &id);
+        m_fileIds << id;
+        m_filePositions[id] << k;
+    }
+    m_xml.ReleaseSelection();
+}
 
 int CInputDataLinkReader::count(const QString& path)
 {
@@ -500,21 +522,16 @@ int CInputDataLinkReader::GetFileCount() { return count(kFiles); }
 QString CInputDataLinkReader::GetFileId(int n)
 {
     if (n < 1) return {};
-    return attributeOf(QStringLiteral("(%1)[%2]").arg(kFiles, QString::number(n)), QStringLiteral("FileID"));
+    indexFiles();
+    return m_fileIds.value(n - 1);
 }
 
 QString CInputDataLinkReader::PhotoElementPath(const QString& fileId, int* matches)
 {
-    QList<int> found;
-    if (m_xml.SelectNodes(kFiles) == 1) {
-        for (int k = 1; m_xml.NextNode() == XmlResult::Ok; ++k) {
-            QString id;
-            m_xml.GetAttribute(QStringLiteral("FileID"), kValueBuffer, &id);
-            if (id == fileId) found << k;
-        }
-        m_xml.ReleaseSelection();
-    }
+    indexFiles();
+    const QList<int> found = m_filePositions.value(fileId);
     if (matches) *matches = int(found.size());
+    if (found.size() == 1 && m_xml.BindNode(QStringLiteral("file"), QStringLiteral("files"), found[0])) return QStringLiteral("$file");
     QStringList parts;
     for (const int k : found) parts << QStringLiteral("(%1)[%2]").arg(kFiles, QString::number(k));
     if (parts.isEmpty()) return {};

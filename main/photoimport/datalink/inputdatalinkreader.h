@@ -15,6 +15,7 @@
 // value that cannot be written is reported, never dropped silently. UI thread.
 #include "xmldocument.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -72,8 +73,9 @@ public:
     int GetFileCount();
     // "FileID" of the n-th "RFile" (from 1); empty when there is none.
     QString GetFileId(int n);
-    // The path of the "RFile" elements whose "FileID" equals fileId, made of positions only;
-    // matches receives their number. Empty when none matches.
+    // The path of the "RFile" elements whose "FileID" equals fileId; matches receives their
+    // number. Empty when none matches. The path of a single match ("$file") holds until the
+    // next call.
     QString PhotoElementPath(const QString& fileId, int* matches);
     // The photo file and the reference figures of the file id's element into the album folder
     // (only when exactly one element has that id). The number of files that failed to copy; the
@@ -126,4 +128,10 @@ private:
     QList<ListedItem> m_items;
     QList<QPair<QString, QString>> m_photoMessages;
     QString m_loadError;
+    // The "FileID" of every "RFile" in order, and the positions of each id: read once a
+    // document, so that a photo is found without a walk over all of them.
+    bool m_filesIndexed = false;
+    QStringList m_fileIds;
+    QHash<QString, QList<int>> m_filePositions;
+    void indexFiles();
 };

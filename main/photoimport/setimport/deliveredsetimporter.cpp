@@ -16,6 +16,7 @@
 #include "svgpreviewdlg.h"
 #include "workphotostore.h"
 #include "xmldocument.h"
+#include "xmlprolog.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -54,34 +55,29 @@ CDeliveredSetImporter::~CDeliveredSetImporter()
     if (m_progress) m_progress->DestroyProgress();
 }
 
-int CDeliveredSetImporter::ReadDtdName(const QString& file, QString* name)
+int CDeliveredSetImporter::ReadDtdName(const QString& file, QString* name, QString* why)
 {
+    auto refuse = [why](const QString& text) {
+        if (why) *why = text;
+        return 0;
+    };
     if (!name) return 0;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    // Only the head of the file: the DOCTYPE line comes before the document element.
-    const QByteArray head = f.read(64 * 1024);
-    const QString text = QString::fromLatin1(head);
-    // A delivered set declares no entities of its own: an entity in the prolog can only name
-    // outside files or expand without end.
-    const int root = text.indexOf(QRegularExpression(QStringLiteral("<[^!?]")));
-    if (text.left(root < 0 ? text.size() : root).contains(QLatin1String("<!ENTITY"))) return 0;
-    for (const QString& line : text.split(u'\n')) {
-        const int at = line.indexOf(QLatin1String("<!DOCTYPE"));
-        if (at < 0) continue;
-        const int first = line.indexOf(u'"');
-        const int last = line.lastIndexOf(u'"');
-        if (first < 0 || last <= first) return 0;
-        const QString dtd = line.mid(first + 1, last - first - 1);
-        // The name becomes a file copied into and deleted from the album folder: a plain file
-        // name only.
-        if (dtd.isEmpty() || dtd.contains(u'/') || dtd.contains(u'\\') || dtd == QLatin1String(".") || dtd == QLatin1String("..") ||
-            dtd.contains(u':') || dtd.contains(QChar(0)))
-            return 0;
-        *name = dtd;
-        return 1;
-    }
-    return 0;
+    XmlProlog prolog;
+    const QString shown = QFileInfo(file).fileName();
+    const bool read = ReadXmlProlog(file, &prolog);
+    // A delivered set declares no entities of its own: an entity can only name outside files or
+    // expand without end.
+    if (prolog.entity) return refuse(QStringLiteral("%1 がエンティティを宣言しています。エンティティを含む納品データは読込めません。").arg(shown));
+    if (!read) return refuse(QStringLiteral("%1 の先頭（XML宣言・DOCTYPE宣言）が読込めません。").arg(shown));
+    if (!prolog.doctype || prolog.systemId.isEmpty()) return refuse(QStringLiteral("%1 にDTDを指定するDOCTYPE宣言がありません。").arg(shown));
+    const QString dtd = prolog.systemId;
+    // The name becomes a file copied into and deleted from the album folder: a plain file name
+    // only.
+    if (dtd.contains(u'/') || dtd.contains(u'\\') || dtd == QLatin1String(".") || dtd == QLatin1String("..") || dtd.contains(u':') ||
+        dtd.contains(QChar(0)))
+        return refuse(QStringLiteral("%1 のDOCTYPE宣言がDTDをファイル名でなくパス\"%2\"で指定しています。").arg(shown, dtd));
+    *name = dtd;
+    return 1;
 }
 
 QString CDeliveredSetImporter::NormaliseSetFolder(const QString& text, bool trailingSeparator)
@@ -118,7 +114,9 @@ int CDeliveredSetImporter::Run(int argument)
     const int result = RunSteps();
     DeleteWorkCopies();
     if (result == Error) {
-        MessageBoxEx(QString::fromUtf8(kRunError), MB_OK | MB_ICONWARNING, {}, m_parent);
+        // The cause the run met, else a full disk when that is what the failed step found.
+        const QString cause = m_refusal.isEmpty() ? DiskFullNote(m_workFolder) : m_refusal;
+        MessageBoxEx(QString::fromUtf8(kRunError) + (cause.isEmpty() ? QString() : QStringLiteral("\r\n") + cause), MB_OK | MB_ICONWARNING, {}, m_parent);
     }
     return result;
 }
@@ -273,8 +271,9 @@ int CDeliveredSetImporter::SelectDeliveredSet()
     if (root.isEmpty()) return Nothing;
     const int space = CheckDiskSpace(root);
     if (space != Done) return space;
+    if (!WithinXmlBound(path)) return Error;
     QString dtd;
-    if (ReadDtdName(path, &dtd) != 1) return Error;
+    if (ReadDtdName(path, &dtd, &m_refusal) != 1) return Error;
     m_photoXmlSize = QFileInfo(path).size();
     m_photoXmlTime = QFileInfo(path).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     if (m_photoXmlSize <= 0) return Nothing;
@@ -300,10 +299,31 @@ int CDeliveredSetImporter::CheckDiskSpace(const QString& root)
     return Done;
 }
 
+bool CDeliveredSetImporter::WithinXmlBound(const QString& path)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (size <= kMaxSetXmlBytes) return true;
+    m_refusal = QStringLiteral("%1 の大きさ（%2 MB）が読込める上限（%3 MB）を超えています。")
+                    .arg(QFileInfo(path).fileName(), QString::number((size + (1 << 20) - 1) >> 20), QString::number(kMaxSetXmlBytes >> 20));
+    return false;
+}
+
 int CDeliveredSetImporter::FindConstructionXml(QString* path, QString* dtdName)
 {
     path->clear();
     dtdName->clear();
+    // A whole delivery medium keeps its construction index at its top; other deliverables'
+    // XML files (BORING/, DRAWINGF/) may sort before it.
+    for (const QString& f : QDir(m_setRoot).entryList(QDir::Files)) {
+        if (f.compare(QLatin1String("INDEX_C.XML"), Qt::CaseInsensitive) != 0) continue;
+        QString inside, dtd;
+        if (LocateInsideRoot(m_setRoot, f, &inside) != Done) break;
+        if (!WithinXmlBound(inside)) return 0;
+        if (ReadDtdName(inside, &dtd, &m_refusal) != 1) return 0;
+        *path = inside;
+        *dtdName = dtd;
+        return 1;
+    }
     QStringList files;
     QDirIterator it(m_setRoot, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) files << it.next();
@@ -315,7 +335,8 @@ int CDeliveredSetImporter::FindConstructionXml(QString* path, QString* dtdName)
         QString inside;
         if (LocateInsideRoot(m_setRoot, QDir(m_setRoot).relativeFilePath(f), &inside) != Done) continue;
         QString dtd;
-        if (ReadDtdName(f, &dtd) != 1) return 0;
+        if (!WithinXmlBound(f)) return 0;
+        if (ReadDtdName(f, &dtd, &m_refusal) != 1) return 0;
         *path = f;
         *dtdName = dtd;
         return 1;
@@ -331,7 +352,11 @@ int CDeliveredSetImporter::CopyToWork(const QString& source, QString* copy)
     // copy behind after the next opening.
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) return 0;
     if (CPhotoSaveAsideStore* files = m_settings.registrar.fileStore) files->PreUpdateFile(target);
-    if (!QFile::copy(source, target)) return 0;
+    if (!QFile::copy(source, target)) {
+        QFile::remove(target);
+        m_refusal = DiskFullNote(m_workFolder, QFileInfo(source).size());
+        return 0;
+    }
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     *copy = target;
     return 1;
@@ -363,6 +388,8 @@ int CDeliveredSetImporter::CheckAgainstDtd(int section, const QString& dtdPath)
     if (!QFile::copy(dtdPath, beside)) return 0;
     CXmlDocument doc;
     const int loaded = doc.Load(copy);
+    // Why it did not load, with the set's own file name in place of the work copy's path.
+    if (loaded != 0) m_loadError = doc.LastErrorText().replace(copy, QFileInfo(copy).fileName());
     doc.Close();
     QFile::remove(beside);
     return loaded == 0 ? 1 : 0;
@@ -441,7 +468,9 @@ int CDeliveredSetImporter::DetectStandard()
     // The check is over: its wait window must not stay behind the choice or the refusal.
     m_wait.reset();
     if (candidates.isEmpty()) {
-        MessageBoxEx(QStringLiteral("選択納品データ読込みに使用する要領・基準が判別できません。\r\n納品データ読込み処理を中断します。"),
+        // A set that no DTD accepts says why the last one refused it (cut short, not valid).
+        MessageBoxEx(QStringLiteral("選択納品データ読込みに使用する要領・基準が判別できません。\r\n納品データ読込み処理を中断します。") +
+                         (m_loadError.isEmpty() ? QString() : QStringLiteral("\r\n") + m_loadError),
                      MB_OK | MB_ICONWARNING, {}, m_parent);
         return result;
     }
@@ -494,9 +523,66 @@ bool CDeliveredSetImporter::OpenXml(int section)
     return true;
 }
 
+int CDeliveredSetImporter::FirstMediumInUse(int i, int number, const QString& mediumPath)
+{
+    DeliveryItemRecord r;
+    QString name, source;
+    if (m_records[1] && m_records[1]->Lookup(kPhotoFileName, &r) && ReadNodeText(1, PhotoPath(r.ElementPath, i), &name) == 1 &&
+        !name.isEmpty() && LocateInsideRoot(m_setRoot, m_photoFolder + name, &source) == Done)
+        return number;
+    // Its file is not on the chosen medium: of a split set, the medium that holds it is asked for.
+    const int others = CountNodes(1, mediumPath + QStringLiteral("[normalize-space(.) != '%1']").arg(QString::number(number)));
+    return others > 0 ? 0 : number;
+}
+
+QString CDeliveredSetImporter::StopCause(int findingsBefore)
+{
+    // The reader stops at the first refusal, right after the finding that names it: the last
+    // finding of the section, when it belongs to the photo it stopped at (one not brought in).
+    const int last = m_findings->GetCount();
+    if (last <= findingsBefore || m_findings->MoveTo(last) != last) return DiskFullNote(m_workFolder);
+    const CheckResultRow row = m_findings->CurrentRow();
+    if (!row.PhotoId.isEmpty() && m_importedIds.contains(row.PhotoId.toInt())) return DiskFullNote(m_workFolder);
+    const QString file = row.PhotoFile.isEmpty() ? row.PhotoTitle : row.PhotoFile;
+    return (file.isEmpty() ? QString() : file + QStringLiteral("：")) + (row.Item.isEmpty() ? QString() : row.Item + u' ') + row.Content;
+}
+
+QString CDeliveredSetImporter::BoundPhotoPath(int which, const QString& xpath)
+{
+    // "/<root>/<photo>[i]/rest" reads as "$photo/rest", $photo bound to the i-th photo element:
+    // a position step walks the photos before it for every read, a cost that grows with the set.
+    if (which != 1 || !m_docs[1] || !m_records[1] || !xpath.startsWith(u'/')) return xpath;
+    const qsizetype rootEnd = xpath.indexOf(u'/', 1);
+    if (rootEnd < 0 || xpath.mid(1, rootEnd - 1).contains(u'[')) return xpath;
+    if (m_photoElementName.isEmpty()) {
+        DeliveryItemRecord photo;
+        if (!m_records[1]->Lookup(kPhotoElement, &photo) || photo.ElementName.isEmpty()) return xpath;
+        m_photoElementName = photo.ElementName;
+    }
+    const QString head = m_photoElementName + u'[';
+    if (QStringView(xpath).mid(rootEnd + 1, head.size()) != head) return xpath;
+    const qsizetype from = rootEnd + 1 + head.size();
+    const qsizetype close = xpath.indexOf(u']', from);
+    if (close < 0 || (close + 1 < xpath.size() && xpath[close + 1] != u'/')) return xpath;
+    bool ok = false;
+    const int i = xpath.mid(from, close - from).toInt(&ok);
+    if (!ok || i < 1) return xpath;
+    if (m_boundPhoto != i) {
+        if (m_boundPhoto == 0 && m_docs[1]->KeepNodes(QStringLiteral("photos"), QStringLiteral("/*/") + m_photoElementName) < 0) return xpath;
+        // A position past the last photo selects nothing, as the position step does.
+        if (!m_docs[1]->BindNode(QStringLiteral("photo"), QStringLiteral("photos"), i)) {
+            m_boundPhoto = -1;
+            return QStringLiteral("/*[false()]") + xpath.mid(close + 1);
+        }
+        m_boundPhoto = i;
+    }
+    return QStringLiteral("$photo") + xpath.mid(close + 1);
+}
+
 void CDeliveredSetImporter::CloseXml(int section)
 {
     if (section != 0 && section != 1) return;
+    if (section == 1) m_boundPhoto = 0;
     if (m_docs[section]) m_docs[section]->Close();
     m_docs[section].reset();
 }
@@ -505,11 +591,15 @@ int CDeliveredSetImporter::ReadSection(int section)
 {
     if (section != 0 && section != 1) return Nothing;
     if (!OpenXml(section)) return Error;
+    const int findingsBefore = m_findings->GetCount();
     const int result = section == 0 ? ReadConstructionInformation() : ReadPhotoInformation();
-    if (result == Error)
-        MessageBoxEx(section == 0 ? QStringLiteral("工事管理データ読込み処理中にエラーが発生しました。")
-                                  : QStringLiteral("写真データ読込み処理中にエラーが発生しました。"),
+    if (result == Error) {
+        if (m_refusal.isEmpty()) m_refusal = StopCause(findingsBefore);
+        MessageBoxEx((section == 0 ? QStringLiteral("工事管理データ読込み処理中にエラーが発生しました。")
+                                   : QStringLiteral("写真データ読込み処理中にエラーが発生しました。")) +
+                         (m_refusal.isEmpty() ? QString() : QStringLiteral("\r\n") + m_refusal),
                      MB_OK | MB_ICONERROR, {}, m_parent);
+    }
     CloseXml(section);
     return result;
 }

@@ -65,6 +65,9 @@ struct DeliveredSetSettings {
 class CDeliveredSetImporter {
 public:
     enum Code : int { Done = 1, Cancelled = 2, Refused = 3, Nothing = 4, NoFile = 5, NoRoom = 6, Error = 7, NoFileName = 8 };
+    // The largest XML file of a set that is read: the whole document is held in memory, at
+    // several times its size. 128 MiB holds the index of well over 20,000 photos.
+    static constexpr qint64 kMaxSetXmlBytes = qint64(128) << 20;
 
     CDeliveredSetImporter(CWorkPhotoStore* store, const DeliveredSetSettings& settings, QWidget* parent = nullptr);
     virtual ~CDeliveredSetImporter();
@@ -97,10 +100,12 @@ public:
     const DeliveredSetStandard& ChosenStandard() const { return m_standard; }
 
     // --- Services (also for the tests) ---
-    // The DTD name of the first DOCTYPE line; 1 found (a plain file name), 0 none, no file, a
-    // name that is a path (refused: it would become a file of the album folder), or a prolog
-    // that declares entities (refused: outside files, expansion bombs).
-    static int ReadDtdName(const QString& file, QString* name);
+    // The DTD name of the DOCTYPE, read by libxml2 from the prolog (the document element and
+    // what follows are not read); 1 found (a plain file name), 0 none, no file, a prolog that is
+    // not well-formed, a name that is a path (refused: it would become a file of the album
+    // folder), or a prolog that declares entities (refused: outside files, expansion bombs).
+    // *why, when given, says which of them, for the user.
+    static int ReadDtdName(const QString& file, QString* name, QString* why = nullptr);
     // The folder text of the set as a relative path ("PHOTO/PIC", "./PIC" -> "PHOTO/PIC/").
     static QString NormaliseSetFolder(const QString& text, bool trailingSeparator);
     // relative (a name read from the set) below root: 1 with the clean absolute path of an
@@ -163,6 +168,9 @@ private:
     int ReadOnePhoto(int i, CPhotoItemStore& store, const QStringList& tables, PhotoState& ps);
     int PreparePhotoFile(int i, PhotoState& ps);
     int EnsurePhotoMedium(int i, PhotoState& ps);
+    // The medium in use before the first photo: its medium number when its file is on the chosen
+    // medium or the set is not split, else 0 (the medium that holds it is asked for).
+    int FirstMediumInUse(int i, int number, const QString& mediumPath);
     int ChooseNextMedium();
     int VerifySameDeliveredSet(const QString& path);
     int StorePhotoItemValue(CPhotoItemStore& store, qint32 photoId, qint32 itemId, const QString& text, const qint32* keys, int keyCount);
@@ -203,6 +211,16 @@ private:
     QString m_workFolder;   // with "/"
     QString m_photoDtdName, m_constructionDtdName;
     QString m_photoXmlPath, m_photoXmlCopy, m_constructionXmlPath, m_constructionXmlCopy;
+    // Why the run was refused or failed, for the user (empty: no known cause).
+    QString m_refusal;
+    QString m_loadError;  // the last load of a copy against a candidate DTD
+    bool WithinXmlBound(const QString& path);
+    QString StopCause(int findingsBefore);
+    // An expression of the photo document with a position step on the photo element, read
+    // through a variable bound to that photo.
+    QString BoundPhotoPath(int which, const QString& xpath);
+    QString m_photoElementName;
+    int m_boundPhoto = 0;  // the photo $photo names; 0 none kept yet, -1 none bound
     QStringList m_workDtdCopies;  // DTD files this run put into the work folder
     DeliveredSetStandard m_standard;
     std::unique_ptr<CXmlDocument> m_docs[2];

@@ -32,7 +32,7 @@ int CDeliveredSetImporter::ReadNodeText(int which, const QString& xpath, QString
 {
     if (which != 0 && which != 1 || !text || xpath.isEmpty() || !m_docs[which] || !m_docs[which]->HasDocument()) return 0;
     CXmlDocument& doc = *m_docs[which];
-    if (doc.SelectNodes(xpath) != 1) return 0;
+    if (doc.SelectNodes(BoundPhotoPath(which, xpath)) != 1) return 0;
     const int n = doc.GetNodeCount();
     int result = 0;
     if (n == 0) {
@@ -54,7 +54,7 @@ int CDeliveredSetImporter::CountNodes(int which, const QString& xpath)
 {
     if (which != 0 && which != 1 || xpath.isEmpty() || !m_docs[which] || !m_docs[which]->HasDocument()) return -1;
     CXmlDocument& doc = *m_docs[which];
-    if (doc.SelectNodes(xpath) != 1) return -1;
+    if (doc.SelectNodes(BoundPhotoPath(which, xpath)) != 1) return -1;
     const int n = doc.GetNodeCount();
     doc.ReleaseSelection();
     return n;

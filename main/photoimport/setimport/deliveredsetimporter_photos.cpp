@@ -311,9 +311,18 @@ int CDeliveredSetImporter::EnsurePhotoMedium(int i, PhotoState& ps)
     if (!m_records[1]->Lookup(kMediumNumber, &r)) return Done;  // a standard without media numbers
     QString text;
     if (ReadNodeText(1, PhotoPath(r.ElementPath, i), &text) != 1) return Error;
-    const int number = text.trimmed().toInt();
-    if (number == ps.medium) return Done;
-    if (ps.medium != -1) {
+    bool isNumber = false;
+    const int number = text.trimmed().toInt(&isNumber);
+    if (!isNumber || number < 1) {
+        m_refusal = QStringLiteral("%1番目の写真のメディア番号\"%2\"が数値ではありません。").arg(QString::number(i), text.trimmed());
+        return Error;
+    }
+    const int inUse = ps.medium == -1 ? FirstMediumInUse(i, number, r.ElementPath) : ps.medium;
+    if (number == inUse) {
+        ps.medium = number;
+        return Done;
+    }
+    if (inUse != -1) {
         MessageBoxEx(QStringLiteral("データが分割されています。\r\n%1番目のメディアを選択して下さい。").arg(number), MB_OK | MB_ICONINFORMATION, {},
                      m_parent);
         const int chosen = ChooseNextMedium();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
@@ -17,6 +18,7 @@
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
 
 #include <algorithm>
 #include <map>
@@ -379,6 +381,9 @@ struct CXmlDocument::Impl {
     // Nodes taken out of the tree; the selection may still point at them, so they live until
     // the document goes.
     std::vector<xmlNodePtr> detached;
+    // Node lists kept by name, and the variables bound to one node each (KeepNodes, BindNode).
+    QHash<QByteArray, std::vector<xmlNodePtr>> kept;
+    QHash<QByteArray, xmlNodePtr> bound;
     QString declaredEncoding;
     bool cp932 = false;
     QString lastError;
@@ -421,6 +426,8 @@ struct CXmlDocument::Impl {
     {
         releaseSelection();
         // Freed before the document: their names may live in its dictionary.
+        kept.clear();
+        bound.clear();
         for (xmlNodePtr n : detached) xmlFreeNode(n);
         detached.clear();
         if (doc) xmlFreeDoc(doc);
@@ -436,6 +443,9 @@ struct CXmlDocument::Impl {
         ErrorGuard guard(&sink);
         xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
         if (!ctx) return nullptr;
+        // The context owns the values and frees them with itself.
+        for (auto it = bound.cbegin(); it != bound.cend(); ++it)
+            xmlXPathRegisterVariable(ctx, reinterpret_cast<const xmlChar*>(it.key().constData()), xmlXPathNewNodeSet(it.value()));
         const QByteArray expr = xpath.toUtf8();
         xmlXPathObjectPtr obj = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr.constData()), ctx);
         xmlXPathFreeContext(ctx);
@@ -614,6 +624,29 @@ int CXmlDocument::SelectNodes(const QString& xpath)
 void CXmlDocument::ReleaseSelection()
 {
     d->releaseSelection();
+}
+
+int CXmlDocument::KeepNodes(const QString& name, const QString& xpath)
+{
+    if (name.isEmpty() || xpath.isEmpty() || !d->doc) return -1;
+    xmlXPathObjectPtr found = d->evaluate(xpath);
+    if (!found) return -1;
+    std::vector<xmlNodePtr> nodes;
+    if (found->nodesetval) nodes.assign(found->nodesetval->nodeTab, found->nodesetval->nodeTab + found->nodesetval->nodeNr);
+    xmlXPathFreeObject(found);
+    const int n = int(nodes.size());
+    d->kept.insert(name.toUtf8(), std::move(nodes));
+    return n;
+}
+
+bool CXmlDocument::BindNode(const QString& variable, const QString& name, int n)
+{
+    const QByteArray var = variable.toUtf8();
+    d->bound.remove(var);
+    const auto it = d->kept.constFind(name.toUtf8());
+    if (var.isEmpty() || it == d->kept.cend() || n < 1 || size_t(n) > it->size()) return false;
+    d->bound.insert(var, (*it)[size_t(n - 1)]);
+    return true;
 }
 
 int CXmlDocument::GetNodeCount() const

@@ -74,6 +74,14 @@ public:
     int SelectNodes(const QString& xpath);
     void ReleaseSelection();
     int GetNodeCount() const;  // -1 without a list
+    // The nodes xpath selects, kept under name until the document closes (a list of that name
+    // before is replaced): their number, or -1 for no document or an invalid expression. With
+    // BindNode an expression reaches node n of a long list at once ("$node/child"), where
+    // "(list)[n]" walks the list for every read.
+    int KeepNodes(const QString& name, const QString& xpath);
+    // Binds "$variable" in later expressions to node n (1-based) of the kept list name; false
+    // (and the variable unbound) when there is no such node.
+    bool BindNode(const QString& variable, const QString& name, int n);
     // 8 without a list or with an empty one; else takes the next node: 0, or 10 at the end.
     int NextNode();
 

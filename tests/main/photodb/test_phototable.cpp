@@ -40,7 +40,7 @@ const QList<QPair<QString, QList<Col>>>& expectedSchema()
                     {L("PhotoID", true, true), T("MasterFileName"), T("MasterFilePath"), T("PhotoFileName"),
                      T("ThumbnailFileName"), L("MasterFileNumberOfPixels"), I("AlubmAttached"), I("TextFileExist"),
                      I("NecessaryItemInput"), L("PrePhotoID"), L("NextPhotoID"), L("PrePhotoIDCustom"),
-                     L("NextPhotoIDCustom"), I("TopOfAssort"), L("FolderIDAssort"), L("FolderIDCustom"),
+                     L("NextPhotoIDCustom"), I("TopOfAssort"), L("FolderIDAssort", true), L("FolderIDCustom", true),
                      L("FolderIDDate"), L("FolderIDPosition"), I("DeliverItemPhoto"), I("ExistReferencePic")}});
         out.append({QStringLiteral("TBL_PHOTO_MNG_TEXT"), {L("PhotoID", true), L("SubIndex", true), T("TextFileName")}});
         QList<Col> nc = {L("PhotoID", true), L("ItemID", true), T("ItemName"), I("DataType"), T("Value"), I("Level")};

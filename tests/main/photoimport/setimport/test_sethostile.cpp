@@ -15,32 +15,55 @@ namespace {
 
 const QString kEdition = QStringLiteral("令和5年3月");
 
+// The prolog as an XML reader reads it: the declaration and the DOCTYPE on one line, the name
+// in single quotes, comments holding markup, an internal subset of any length. A refusal says
+// what was refused.
 TEST(SetHostile, DtdNameIsAPlainFileName)
 {
     const QString file = TestEnv::makeFolder(QStringLiteral("dtd")) + QStringLiteral("PHOTO.XML");
+    const QByteArray decl = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";
+    // Past the first 64 KB of the file.
+    const QByteArray longComment = "<!-- " + QByteArray(70 * 1024, 'c') + " -->";
     struct Case {
-        const char* line;
+        const char* name;
+        QByteArray head;
         int result;
-        QString name;
+        QString dtd;
+        QString why;
     };
     const Case cases[] = {
-        {"<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">", 1, QStringLiteral("PHOTO05.DTD")},
-        {"<!DOCTYPE photodata SYSTEM \"../x.DTD\">", 0, {}},
-        {"<!DOCTYPE photodata SYSTEM \"/etc/x.DTD\">", 0, {}},
-        {"<!DOCTYPE photodata SYSTEM \"sub\\\\x.DTD\">", 0, {}},
-        {"<!DOCTYPE photodata SYSTEM \"..\">", 0, {}},
-        {"<!DOCTYPE photodata>", 0, {}},
-        {"<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\" [\n<!ENTITY x SYSTEM \"file:///etc/hostname\">\n]>", 0, {}},
+        {"plain", decl + "\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">", 1, QStringLiteral("PHOTO05.DTD"), {}},
+        {"one line", decl + "<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">", 1, QStringLiteral("PHOTO05.DTD"), {}},
+        {"single quotes", decl + "\n<!DOCTYPE photodata SYSTEM 'PHOTO05.DTD'>", 1, QStringLiteral("PHOTO05.DTD"), {}},
+        {"public and system", decl + "\n<!DOCTYPE photodata PUBLIC \"-//x//y\" \"PHOTO05.DTD\">", 1, QStringLiteral("PHOTO05.DTD"), {}},
+        {"comment with markup", decl + "\n<!-- <a> \"x\" -->\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">", 1, QStringLiteral("PHOTO05.DTD"), {}},
+        {"code page 932 comment", decl + "\n<!-- " + cp932::encode(QStringLiteral("①髙～")) + " -->\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">", 1,
+         QStringLiteral("PHOTO05.DTD"), {}},
+        {"parent path", decl + "\n<!DOCTYPE photodata SYSTEM \"../x.DTD\">", 0, {}, QStringLiteral("パス\"../x.DTD\"")},
+        {"absolute path", decl + "\n<!DOCTYPE photodata SYSTEM \"/etc/x.DTD\">", 0, {}, QStringLiteral("パス\"/etc/x.DTD\"")},
+        {"backslash path", decl + "\n<!DOCTYPE photodata SYSTEM \"sub\\\\x.DTD\">", 0, {}, QStringLiteral("パス")},
+        {"dot dot", decl + "\n<!DOCTYPE photodata SYSTEM \"..\">", 0, {}, QStringLiteral("パス")},
+        {"no system name", decl + "\n<!DOCTYPE photodata>", 0, {}, QStringLiteral("DOCTYPE宣言がありません")},
+        {"no doctype", decl, 0, {}, QStringLiteral("DOCTYPE宣言がありません")},
+        {"external entity", decl + "\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\" [\n<!ENTITY x SYSTEM \"file:///etc/hostname\">\n]>", 0, {},
+         QStringLiteral("エンティティを宣言")},
+        {"entity after a comment with <a", decl + "\n<!-- <a -->\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\" [<!ENTITY x \"y\">]>", 0, {},
+         QStringLiteral("エンティティを宣言")},
+        {"entity past 64 KB", decl + "\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\" [" + longComment + "<!ENTITY % p \"y\">]>", 0, {},
+         QStringLiteral("エンティティを宣言")},
+        {"prolog cut short", decl + "\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\" [<!ELEMENT", 0, {}, QStringLiteral("読込めません")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.name);
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n") + c.line + "\n<photodata/>\n");
+        f.write(c.head + (c.head.endsWith("<!ELEMENT") ? QByteArray() : QByteArray("\n<photodata/>\n")));
         f.close();
-        QString name;
-        EXPECT_EQ(CDeliveredSetImporter::ReadDtdName(file, &name), c.result);
-        EXPECT_EQ(name, c.name);
+        QString name, why;
+        EXPECT_EQ(CDeliveredSetImporter::ReadDtdName(file, &name, &why), c.result);
+        EXPECT_EQ(name, c.dtd);
+        if (c.result == 1) EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        else EXPECT_TRUE(why.contains(c.why)) << why.toStdString();
     }
 }
 
@@ -108,7 +131,8 @@ TEST(SetHostile, APipeInPlaceOfAPictureNeverHangsTheImport)
 struct Hostile {
     const char* name;
     std::function<void(const QString& volume)> spoil;
-    QString message;  // the last message shown
+    QString message;  // how the last message shown starts
+    QString cause;    // what it must say of the cause
 };
 
 void PrintTo(const Hostile& c, std::ostream* os) { *os << c.name; }
@@ -135,7 +159,8 @@ TEST_P(SetHostileRuns, RefusedWithAMessageAndTheWorkUnchanged)
     QString log;
     const ImportSetRunResult r = importSet(album, spoilt, kEdition, &log);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error.toStdString(), GetParam().message.toStdString()) << log.toStdString();
+    EXPECT_TRUE(r.error.startsWith(GetParam().message)) << r.error.toStdString() << "\n" << log.toStdString();
+    EXPECT_TRUE(r.error.contains(GetParam().cause)) << r.error.toStdString() << "\n" << log.toStdString();
     EXPECT_EQ(workState(album, kEdition), before) << log.toStdString();
     EXPECT_TRUE(QFileInfo::exists(victim));
 }
@@ -156,7 +181,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Hostile{"DoctypePath",
                 [](const QString& v) { photoXml(v, [](QString& t) { t.replace(QStringLiteral("\"PHOTO05.DTD\""), QStringLiteral("\"../victim.DTD\"")); }); },
-                kRunError},
+                kRunError, QStringLiteral("DTDをファイル名でなくパス\"../victim.DTD\"で指定しています")},
+        Hostile{"DoctypeBesideTheDeclarationWithAnEntity",
+                [](const QString& v) {
+                    photoXml(v, [](QString& t) {
+                        t.replace(QStringLiteral("?>\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">"),
+                                  QStringLiteral("?><!-- <a --><!DOCTYPE photodata SYSTEM 'PHOTO05.DTD' [<!ENTITY x \"y\">]>"));
+                    });
+                },
+                kRunError, QStringLiteral("PHOTO.XML がエンティティを宣言しています")},
+        Hostile{"MediumNumberIsNoNumber",
+                [](const QString& v) {
+                    photoXml(v, [](QString& t) { t.replace(QStringLiteral("<メディア番号>1</メディア番号>"), QStringLiteral("<メディア番号>一</メディア番号>")); });
+                },
+                kRunError, QStringLiteral("メディア番号\"一\"が数値ではありません")},
+        Hostile{"XmlLargerThanTheBound",
+                [](const QString& v) {
+                    // Sparse: the size alone is refused, before anything is read.
+                    QFile f(v + QStringLiteral("/PHOTO/PHOTO.XML"));
+                    ASSERT_TRUE(f.resize(CDeliveredSetImporter::kMaxSetXmlBytes + 1));
+                },
+                kRunError, QStringLiteral("PHOTO.XML の大きさ（129 MB）が読込める上限（128 MB）を超えています")},
         Hostile{"PictureFolderLeavesTheSet",
                 [](const QString& v) {
                     const QString out = outsidePicture();
@@ -166,27 +211,27 @@ INSTANTIATE_TEST_SUITE_P(
                         t.replace(QStringLiteral("P0000002.JPG"), QFileInfo(out).fileName());
                     });
                 },
-                kRunError},
+                kRunError, QStringLiteral("写真ファイルが納品データの外を指しています。")},
         Hostile{"PictureNameLeavesTheSet",
                 [](const QString& v) {
                     const QString out = outsidePicture();
                     photoXml(v, [&](QString& t) { t.replace(QStringLiteral("P0000003.JPG"), QStringLiteral("../../../outside/B.JPG")); });
                 },
-                kRunError},
+                kRunError, QStringLiteral("写真ファイルが納品データの外を指しています。")},
         Hostile{"PictureIsALinkOut",
                 [](const QString& v) {
                     const QString out = outsidePicture();
                     QFile::remove(v + QStringLiteral("/PHOTO/PIC/P0000003.JPG"));
                     QFile::link(out, v + QStringLiteral("/PHOTO/PIC/P0000003.JPG"));
                 },
-                kRunError},
+                kRunError, QStringLiteral("写真ファイルが納品データの外を指しています。")},
         Hostile{"DrawingIsALinkOut",
                 [](const QString& v) {
                     const QString out = outsidePicture();
                     QFile::remove(v + QStringLiteral("/PHOTO/DRA/D0000002.JPG"));
                     QFile::link(out, v + QStringLiteral("/PHOTO/DRA/D0000002.JPG"));
                 },
-                kRunError},
+                kRunError, QStringLiteral("参考図ファイルが納品データの外を指しています。")},
         Hostile{"ExternalEntity",
                 [](const QString& v) {
                     photoXml(v, [](QString& t) {
@@ -195,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                         t.replace(QStringLiteral("<写真タイトル>完成</写真タイトル>"), QStringLiteral("<写真タイトル>&x;</写真タイトル>"));
                     });
                 },
-                kRunError},
+                kRunError, QStringLiteral("エンティティを宣言しています")},
         Hostile{"EntityBomb",
                 [](const QString& v) {
                     photoXml(v, [](QString& t) {
@@ -206,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                         t.replace(QStringLiteral("<写真タイトル>完成</写真タイトル>"), QStringLiteral("<写真タイトル>&a11;</写真タイトル>"));
                     });
                 },
-                kRunError},
+                kRunError, QStringLiteral("エンティティを宣言しています")},
         Hostile{"TruncatedXml",
                 [](const QString& v) {
                     const QString f = v + QStringLiteral("/PHOTO/PHOTO.XML");
@@ -215,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
                     out.write(all.left(all.size() / 2));
                 },
-                kUnknownStandard}),
+                kUnknownStandard, QStringLiteral("PHOTO.XML")}),
     [](const ::testing::TestParamInfo<Hostile>& i) { return std::string(i.param.name); });
 
 }  // namespace
