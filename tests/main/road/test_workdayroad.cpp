@@ -8,6 +8,7 @@
 #include "commandids.h"
 #include "datepickerdlg.h"
 #include "gridcontrol.h"
+#include "gridtyping.h"
 #include "imagecomments.h"
 #include "itemvaluetext.h"
 #include "mtreectrl.h"
@@ -133,10 +134,6 @@ int itemRow(CGridControl* grid, qint32 itemId)
     for (int r = 1; r <= grid->GridRows(); ++r)
         if (grid->CellText(CPhotoItemPane::kColId, r) == QString::number(itemId)) return r;
     return 0;
-}
-QPoint cellCentre(CGridControl* grid, int col, int row)
-{
-    return grid->visualRect(grid->model()->index(row - grid->FirstCell(), col - grid->FirstCell())).center();
 }
 // Texts of the tree's items that start with prefix.
 QStringList itemsStartingWith(QTreeWidget* tree, const QString& prefix)
