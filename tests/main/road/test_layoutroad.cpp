@@ -50,6 +50,7 @@ struct MadeLayout {
     qint32 code = 0;
     int chooserEntry = -1;  // its place in the layout program's list
     int frames = 0;
+    EditLayout shown;  // as the editor held it at the save
 };
 
 class LayoutRoad : public StartedSampleWork {
@@ -170,6 +171,7 @@ protected:
             }
             f.nameBox()->setText(name);
             made->frames = f.elements().frameCount;
+            made->shown = f.editLayout();
             f.ConfirmQuit();
             ASSERT_TRUE(f.Saved()) << messages.join(u'|').toStdString();
             made->code = TrimAtNull(f.layoutCodeText()).toInt();
@@ -344,7 +346,7 @@ protected:
 
     // The printed page of the layout: the table's titles, each photo's texts in the box and in
     // the title, a picture in each slot (the page rendered: ink where the slots are).
-    void expectPrinted(const QString& pdf, int page, const QList<qint32>& photos, const QString& shotName)
+    void expectPrinted(const QString& pdf, int page, const QList<qint32>& photos, const EditLayout& shown, const QString& shotName)
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
         const QString n = QString::number(page);
@@ -366,9 +368,43 @@ protected:
         }
         const QString out = QDir(QStringLiteral(RZ_SCREENSHOT_DIR)).filePath(shotName);
         QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
-        poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+        const int dpi = 50;
+        poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
                                              QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, out});
-        EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral(".png")));
+        const QImage image(out + QStringLiteral(".png"));
+        ASSERT_FALSE(image.isNull());
+        // Each frame's elements where the editor had them: the photo filling its slot, ink in
+        // the title, the text box and the table.
+        const EditLayout& e = shown;
+        ASSERT_EQ(int(e.frames.size()), int(photos.size()));
+        const auto title = std::find_if(e.texts.begin(), e.texts.end(), [](const TextItem& t) { return t.index == kTitleBase + 1; });
+        const auto box = std::find_if(e.texts.begin(), e.texts.end(), [](const TextItem& t) { return t.index == 1; });
+        ASSERT_NE(title, e.texts.end());
+        ASSERT_NE(box, e.texts.end());
+        ASSERT_EQ(e.sheets.size(), 1u);
+        const LayoutSheetRecord& t = e.sheets[0];
+        struct Part {
+            const char* what;
+            RectMm r;
+            double least;  // share of the region that is not white
+        };
+        // A photo keeps its shape: a 4:3 photo fills two thirds of this 2:1 slot.
+        const Part parts[] = {{"photo", e.pictures[0], 0.6},
+                              {"title", title->rect, 0.2},
+                              {"text box", box->rect, 0.12},
+                              {"table", {t.left, t.top, t.width, t.height}, 0.04}};
+        for (size_t k = 0; k < e.frames.size(); ++k) {
+            for (const Part& part : parts) {
+                SCOPED_TRACE(testing::Message() << "frame " << k + 1 << ", " << part.what);
+                const double x = (e.frames[k].left + part.r.left) * dpi / 25.4, y = (e.frames[k].top + part.r.top) * dpi / 25.4;
+                const QRect px(int(x) + 2, int(y) + 2, int(part.r.width * dpi / 25.4) - 4, int(part.r.height * dpi / 25.4) - 4);
+                ASSERT_TRUE(image.rect().contains(px));
+                int inked = 0;
+                for (int py = px.top(); py <= px.bottom(); ++py)
+                    for (int pxl = px.left(); pxl <= px.right(); ++pxl) inked += image.pixelColor(pxl, py).lightness() < 235;
+                EXPECT_GE(inked, part.least * px.width() * px.height());
+            }
+        }
     }
 };
 
@@ -402,7 +438,7 @@ TEST_F(LayoutRoad, ALayoutMadeInTheEditorIsInsertedIntoTheSampleAlbumTakesDroppe
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     ASSERT_NO_FATAL_FAILURE(linkPhotoInfo(page));
     const QString pdf = print(QStringLiteral("sample"));
-    expectPrinted(pdf, page, photos, QStringLiteral("layoutroad_sample_page"));
+    expectPrinted(pdf, page, photos, made.shown, QStringLiteral("layoutroad_sample_page"));
 }
 
 TEST_F(LayoutRoad, ALayoutMadeInTheEditorStartsANewAlbumTakesDroppedPhotosAndPrintsWhole)
@@ -446,5 +482,5 @@ TEST_F(LayoutRoad, ALayoutMadeInTheEditorStartsANewAlbumTakesDroppedPhotosAndPri
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     ASSERT_NO_FATAL_FAILURE(linkPhotoInfo(page));
     const QString pdf = print(QStringLiteral("new"));
-    expectPrinted(pdf, page, photos, QStringLiteral("layoutroad_new_album_page"));
+    expectPrinted(pdf, page, photos, made.shown, QStringLiteral("layoutroad_new_album_page"));
 }
