@@ -15,7 +15,9 @@
 #include "commandids.h"
 #include "moveconfirmdlg.h"
 #include "copytoalbumdatadlg.h"
+#include "frmhlayoutmake.h"
 #include "frmsheetedit.h"
+#include "headerpaper.h"
 #include "layoutquorlan.h"
 #include "layoututil.h"
 #include "nameinputdialog.h"
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
@@ -44,6 +47,8 @@ const QRectF kSlot(5, 5, 80, 40);
 const QRectF kTextBox(92, 5, 78, 20);
 const QRectF kTable(92, 30, 78, 20);
 const char* const kTableTitles[] = {"検査項目", "確認者"};
+const char* const kHeaderTitles[] = {"監督員", "立会者"};
+const char* const kHeaderText = "請負者確認欄";
 
 // What the editor showed of the layout when it was saved.
 struct MadeLayout {
@@ -176,7 +181,15 @@ protected:
             ASSERT_TRUE(f.Saved()) << messages.join(u'|').toStdString();
             made->code = TrimAtNull(f.layoutCodeText()).toInt();
         }
+        ASSERT_NO_FATAL_FAILURE(offerInTheLayoutProgram(l, made));
+    }
+
+    // The saved layout is the one the layout program picks from its list when the main program
+    // starts it; the editor's library closed, the road's message answers back.
+    void offerInTheLayoutProgram(Layout& l, MadeLayout* made)
+    {
         ASSERT_GE(made->code, 101);
+        QStringList names;
         l.GetLayoutNM(names, 1);
         for (size_t i = 0; i < l.entries().size(); ++i)
             if (l.entries()[i].LayoutCD == made->code) made->chooserEntry = int(i);
@@ -191,6 +204,103 @@ protected:
         // The layout program picks it from its list when the main program starts it.
         qputenv("RZ_LAYOUT_CHOOSE", QByteArray::number(made->chooserEntry));
         messages.clear();
+    }
+
+    // A header drawn in the header editor (a table of two titled rows, a typed free text) and
+    // chosen on a copy of the first template in the page layout editor, both saved.
+    void makeHeaderLayout(const QString& headerName, MadeLayout* made)
+    {
+        ResetLayoutQuorlan();
+        SetLayoutQuorlanFolders(TestEnv::programFolder());
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        MessageBoxScript::set([this](const ShownMessage& m) {
+            messages << m.text;
+            return m.buttons() == MB_OK ? IDOK : m.buttons() == MB_OKCANCEL ? IDOK : IDYES;
+        });
+        {
+            frmHLayoutMake e(&l, TestEnv::programFolder() + QStringLiteral("/User"));
+            e.Set_Index = 0;
+            e.Set_EndIndex = 0;
+            e.subHLayoutForm_Set();
+            e.show();
+            const auto px = [&](QPointF mm) { return (mm * e.paper()->scale()).toPoint(); };
+            const auto drag = [&](QPointF from, QPointF to) {
+                QTest::mousePress(e.paper(), Qt::LeftButton, {}, px(from));
+                QMouseEvent move(QEvent::MouseMove, QPointF(px(to)), e.paper()->mapToGlobal(QPointF(px(to))), Qt::NoButton, Qt::LeftButton, {});
+                QCoreApplication::sendEvent(e.paper(), &move);
+                QTest::mouseRelease(e.paper(), Qt::LeftButton, {}, px(to));
+            };
+            const headermodel::MmRect f = e.document().frame;
+            e.action(QStringLiteral("tlbSetText"))->trigger();
+            drag({f.left + 60, f.top + 3}, {f.left + 115, f.top + 19});
+            ASSERT_EQ(e.document().tables.size(), 1u);
+            layoutdialogs::SetModalRunner([](QDialog& d) {
+                auto& sheet = dynamic_cast<frmSheetEdit&>(d);
+                sheet.setRowNum(2);
+                for (int r = 1; r <= 2; ++r) {
+                    sheet.setRowHeight(r, 7.5 * 56.7);
+                    sheet.setTitle(r, QString::fromUtf8(kHeaderTitles[r - 1]));
+                    sheet.setDspTitle(r, QString::fromUtf8(kHeaderTitles[r - 1]));
+                }
+                sheet.setDrawFrame(true);
+                EXPECT_TRUE(sheet.ok());
+            });
+            e.action(QStringLiteral("mnuE_SheetEdit"))->trigger();
+            e.action(QStringLiteral("tlbInputText"))->trigger();
+            drag({f.left + 5, f.top + 21}, {f.left + 55, f.top + 28});
+            auto* box = e.findChild<QLineEdit*>(QStringLiteral("txtFreeIn"));
+            ASSERT_TRUE(box && box->isVisible());
+            for (const QChar ch : QString::fromUtf8(kHeaderText)) {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QCoreApplication::sendEvent(box, &key);
+            }
+            e.action(QStringLiteral("tlbAicon"))->trigger();
+            e.findChild<QLineEdit*>(QStringLiteral("txtHName"))->setText(headerName);
+            e.action(QStringLiteral("mnuF_Quit"))->trigger();
+            ASSERT_FALSE(e.isVisible()) << messages.join(u'|').toStdString();
+            ASSERT_EQ(e.document().texts.size(), 1u);
+        }
+        layoutdialogs::SetModalRunner({});
+        QStringList names;
+        l.GetLayoutNM(names);
+        int template1 = -1;
+        for (size_t i = 0; i < l.entries().size(); ++i)
+            if (l.entries()[i].LayoutCD == 1) template1 = int(i);
+        {
+            frmLayoutMake f(l, TestEnv::programFolder() + QStringLiteral("/User"));
+            f.setSet_Index(template1);
+            f.setSet_Name(QStringLiteral("見出し付き"));
+            ASSERT_TRUE(f.BeginLayoutEdit());
+            f.show();
+            f.panel()->setCurrentIndex(1);  // ﾍｯﾀﾞｰ/ﾌｯﾀｰ
+            QComboBox* list = f.headerContentList();
+            ASSERT_GE(list->findText(headerName), 0);
+            list->setCurrentIndex(list->findText(headerName));
+            made->frames = f.elements().frameCount;
+            made->shown = f.editLayout();
+            f.ConfirmQuit();
+            ASSERT_TRUE(f.Saved()) << messages.join(u'|').toStdString();
+            made->code = TrimAtNull(f.layoutCodeText()).toInt();
+        }
+        ASSERT_NO_FATAL_FAILURE(offerInTheLayoutProgram(l, made));
+    }
+    // The first picture of page 1 clicked (the page selected) and レイアウト挿入 run: the page
+    // put in before it.
+    void insertBeforeFirstPage()
+    {
+        const int pagesBefore = doc()->GetPageCount();
+        showPage(1);
+        ASSERT_FALSE(albumView()->pageRegions().isEmpty());
+        const CFrameRegion& first = albumView()->pageRegions().first().frames.first();
+        QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {}, first.pictures.first().rect().center() - albumView()->scrollPosition());
+        settle();
+        QAction* insert = menuItem(ID_LAYOUT_INSERT);
+        ASSERT_TRUE(insert);
+        ASSERT_TRUE(shownEnabled(insert));
+        trigger(insert, insert->text(), 60);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        ASSERT_EQ(doc()->GetPageCount(), pagesBefore + 1) << "the layout was not inserted";
     }
 
     // Shows the page in the album view, as the scroll bar does.
@@ -415,20 +525,7 @@ TEST_F(LayoutRoad, ALayoutMadeInTheEditorIsInsertedIntoTheSampleAlbumTakesDroppe
     MadeLayout made;
     ASSERT_NO_FATAL_FAILURE(makeLayout(QStringLiteral("現場写真"), &made));
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
-    const int pagesBefore = doc()->GetPageCount();
-
-    // Page 1 selected with a click on its first picture, then レイアウト挿入.
-    showPage(1);
-    ASSERT_FALSE(albumView()->pageRegions().isEmpty());
-    const CFrameRegion& first = albumView()->pageRegions().first().frames.first();
-    QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {}, first.pictures.first().rect().center() - albumView()->scrollPosition());
-    settle();
-    QAction* insert = menuItem(ID_LAYOUT_INSERT);
-    ASSERT_TRUE(insert);
-    ASSERT_TRUE(shownEnabled(insert));
-    trigger(insert, insert->text(), 60);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    ASSERT_EQ(doc()->GetPageCount(), pagesBefore + 1) << "the layout was not inserted";
+    ASSERT_NO_FATAL_FAILURE(insertBeforeFirstPage());
     const int page = 1;
     ASSERT_NE(doc()->GetPageIndex()->GetPageLayout(page), doc()->GetPageIndex()->GetPageLayout(2));
     ASSERT_EQ(doc()->GetPageIndex()->GetPageFrameCount(page), made.frames);
@@ -483,4 +580,26 @@ TEST_F(LayoutRoad, ALayoutMadeInTheEditorStartsANewAlbumTakesDroppedPhotosAndPri
     ASSERT_NO_FATAL_FAILURE(linkPhotoInfo(page));
     const QString pdf = print(QStringLiteral("new"));
     expectPrinted(pdf, page, photos, made.shown, QStringLiteral("layoutroad_new_album_page"));
+}
+
+// A header drawn in the header editor and chosen on a page layout prints on the inserted page:
+// its table's titles and its typed text.
+TEST_F(LayoutRoad, AHeaderMadeInTheHeaderEditorPrintsOnThePageInsertedWithItsLayout)
+{
+    MadeLayout made;
+    ASSERT_NO_FATAL_FAILURE(makeHeaderLayout(QStringLiteral("印刷見出し"), &made));
+    ASSERT_TRUE(made.shown.header.present);
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    ASSERT_NO_FATAL_FAILURE(insertBeforeFirstPage());
+    const QString pdf = print(QStringLiteral("header"));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    const QString text = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    for (const char* title : kHeaderTitles) EXPECT_EQ(text.count(QString::fromUtf8(title)), 1) << title << "\n" << text.toStdString();
+    EXPECT_EQ(text.count(QString::fromUtf8(kHeaderText)), 1) << text.toStdString();
+    poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                         QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                                         QDir(QStringLiteral(RZ_SCREENSHOT_DIR)).filePath(QStringLiteral("layoutroad_header_page"))});
+    // The next page, of the sample's own layout, has none of it.
+    const QString next = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf, QStringLiteral("-")});
+    EXPECT_FALSE(next.contains(QString::fromUtf8(kHeaderText))) << next.toStdString();
 }
