@@ -1,0 +1,605 @@
+// A page layout made with the mouse in the layout program's editor (a picture slot with its
+// title below, a text box and the title linked to photo items, a table), chosen in the built
+// layout program through the main program's own commands: レイアウト挿入 into the sample album
+// and アルバム切替 → 追加 for a new album. Photos dragged from the list onto every slot of its
+// page, the album printed to a PDF: every element is on the printed page with the photos' texts.
+#include "roadfixture.h"
+
+#include "editingfixture.h"
+
+#include "albumchooserdlg.h"
+#include "albumpageindex.h"
+#include "albumpagestore.h"
+#include "albumset.h"
+#include "aphotoviewex.h"
+#include "commandids.h"
+#include "moveconfirmdlg.h"
+#include "copytoalbumdatadlg.h"
+#include "frmhlayoutmake.h"
+#include "frmsheetedit.h"
+#include "headerpaper.h"
+#include "layoutquorlan.h"
+#include "layoututil.h"
+#include "nameinputdialog.h"
+#include "pagehitregion.h"
+#include "workphotostore.h"
+#include "itemvaluetext.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDrag>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTabWidget>
+
+using namespace road;
+
+namespace {
+
+// Where the elements go in frame 1, millimetres from its corner.
+const QRectF kSlot(5, 5, 80, 40);
+const QRectF kTextBox(92, 5, 78, 20);
+const QRectF kTable(92, 30, 78, 20);
+const char* const kTableTitles[] = {"検査項目", "確認者"};
+const char* const kHeaderTitles[] = {"監督員", "立会者"};
+const char* const kHeaderText = "請負者確認欄";
+
+// What the editor showed of the layout when it was saved.
+struct MadeLayout {
+    qint32 code = 0;
+    int chooserEntry = -1;  // its place in the layout program's list
+    int frames = 0;
+    EditLayout shown;  // as the editor held it at the save
+};
+
+class LayoutRoad : public StartedSampleWork {
+protected:
+    void SetUp() override
+    {
+        TestEnv::seedProgramFolder();
+        qputenv("RZ_PROGRAM_DIR", TestEnv::programFolder().toLocal8Bit());
+        // The built layout program (a copy: the folder is the test's own).
+        const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
+        QFile::remove(program);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PLEXOR_PROGRAM), program));
+        StartedSampleWork::SetUp();
+    }
+    void TearDown() override
+    {
+        CAPhotoViewEx::DragRunner() = {};
+        layoutdialogs::SetModalRunner({});
+        StartedSampleWork::TearDown();
+        qunsetenv("RZ_LAYOUT_CHOOSE");
+        qunsetenv("RZ_PROGRAM_DIR");
+    }
+    CAlbumPageStore* pages() const { return doc()->GetPageStore(); }
+
+    // The editor of the layout program on a new layout, worked with the mouse, saved through 終了.
+    void makeLayout(const QString& name, MadeLayout* made)
+    {
+        ResetLayoutQuorlan();
+        SetLayoutQuorlanFolders(TestEnv::programFolder());
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        QStringList names;
+        const int count = l.GetLayoutNM(names, 1);
+        layoutdialogs::SetModalRunner([](QDialog& d) {
+            if (auto* rows = qobject_cast<frmTextLine*>(&d)) {
+                rows->ok();
+            } else if (auto* pic = qobject_cast<frmLayoutPicData*>(&d)) {
+                pic->titleList()->setCurrentIndex(2);  // 表示位置: below the picture
+                pic->ok();
+            } else if (auto* sheet = qobject_cast<frmSheetEdit*>(&d)) {
+                sheet->setRowNum(2);
+                for (int r = 1; r <= 2; ++r) {
+                    sheet->setRowHeight(r, 8 * 56.7);
+                    sheet->setTitle(r, QString::fromUtf8(kTableTitles[r - 1]));
+                    sheet->setDspTitle(r, QString::fromUtf8(kTableTitles[r - 1]));
+                }
+                sheet->setDrawFrame(true);
+                EXPECT_TRUE(sheet->ok());
+            } else {
+                d.hide();
+            }
+        });
+        MessageBoxScript::set([this](const ShownMessage& m) {
+            messages << m.text;
+            return m.buttons() == MB_OK ? IDOK : m.buttons() == MB_OKCANCEL ? IDOK : IDYES;
+        });
+        {
+            frmLayoutMake f(l, TestEnv::programFolder() + QStringLiteral("/User"));
+            f.setSet_Index(count);
+            f.setSet_Name(QString());
+            ASSERT_TRUE(f.BeginLayoutEdit()) << messages.join(u'|').toStdString();
+            f.show();
+            f.activateWindow();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(f.editLayout().paper.sizeCode, 6) << "a new layout starts on portrait A4";
+            const TwipRect f1 = f.elements().frames[1].rect;
+            const double s = f.elements().previewScale;
+            PaperMouse m(f);
+            auto at = [&](QPointF mm) { return m.at(f1.left + mm.x() * s, f1.top + mm.y() * s); };
+            auto draw = [&](const char* tool, const QRectF& r) {
+                f.action(QLatin1String(tool))->trigger();
+                m.drag(at(r.topLeft()), at(r.bottomRight()));
+            };
+            auto clickOn = [&](const QRectF& r) {
+                f.action(QStringLiteral("tlbAicon"))->trigger();
+                m.press(at(r.center()));
+                m.release(at(r.center()));
+            };
+            draw("tlbSetPic", kSlot);
+            ASSERT_EQ(f.elements().pictureCount, 1);
+            draw("tlbSetText", kTextBox);
+            ASSERT_EQ(f.elements().textBoxCount, 1);
+            draw("tlbSetSheet", kTable);
+            ASSERT_EQ(f.elements().sheetCount(), 1);
+            // 表設定 on the table, 図情報編集 on the slot (its title below it).
+            clickOn(kTable);
+            ASSERT_EQ(f.elements().editKind, KindSheet);
+            f.action(QStringLiteral("mnuE_SheetEdit"))->trigger();
+            ASSERT_EQ(f.elements().sheets[1].rows.size(), 2u);
+            clickOn(kSlot);
+            ASSERT_EQ(f.elements().editKind, KindPicture);
+            f.action(QStringLiteral("mnuV_Edit"))->trigger();
+            ASSERT_EQ(f.elements().pictures[1].titlePos, 2);
+            Editing::shot(f, QStringLiteral("layoutroad_editor.png"));
+
+            // XML連携: 写真タイトル to the picture title, 工種 and 撮影箇所 to rows 1 and 2 of
+            // the text box, each picked in its list's popup.
+            f.panel()->setCurrentIndex(2);
+            for (int i = 1; i <= frmLayoutMake::kXmlItemCount; ++i) f.xmlTextList(i)->setCurrentIndex(0);
+            struct Link {
+                int item, text, row;
+            };
+            for (const Link link : {Link{4, kTitleBase + 1, 1}, Link{1, 1, 1}, Link{5, 1, 2}}) {
+                SCOPED_TRACE(link.item);
+                // Each list is filled when it is opened: opened once to find the entry.
+                auto pick = [](QComboBox* list, int data) {
+                    QTest::mouseClick(list, Qt::LeftButton);
+                    const int entry = list->findData(data);
+                    list->hidePopup();
+                    ASSERT_GT(entry, 0) << data << " is offered";
+                    ASSERT_NO_FATAL_FAILURE(pickInPopup(list, entry));
+                    ASSERT_EQ(list->currentData().toInt(), data);
+                };
+                QComboBox* texts = f.xmlTextList(link.item);
+                ASSERT_NO_FATAL_FAILURE(pick(texts, link.text));
+                ASSERT_NO_FATAL_FAILURE(pick(f.xmlRowList(link.item <= 7 ? link.item : link.item + 1), link.row));
+                ASSERT_EQ(texts->currentData().toInt(), link.text);
+            }
+            f.nameBox()->setText(name);
+            made->frames = f.elements().frameCount;
+            made->shown = f.editLayout();
+            f.ConfirmQuit();
+            ASSERT_TRUE(f.Saved()) << messages.join(u'|').toStdString();
+            made->code = TrimAtNull(f.layoutCodeText()).toInt();
+        }
+        ASSERT_NO_FATAL_FAILURE(offerInTheLayoutProgram(l, made));
+    }
+
+    // The saved layout is the one the layout program picks from its list when the main program
+    // starts it; the editor's library closed, the road's message answers back.
+    void offerInTheLayoutProgram(Layout& l, MadeLayout* made)
+    {
+        ASSERT_GE(made->code, 101);
+        QStringList names;
+        l.GetLayoutNM(names, 1);
+        for (size_t i = 0; i < l.entries().size(); ++i)
+            if (l.entries()[i].LayoutCD == made->code) made->chooserEntry = int(i);
+        l.CloseLayoutDB();
+        ResetLayoutQuorlan();
+        layoutdialogs::SetModalRunner({});
+        MessageBoxScript::set([this](const ShownMessage& m) {
+            messages << m.text;
+            return MessageBoxScript::defaultAnswer(m);
+        });
+        ASSERT_GE(made->chooserEntry, 0);
+        // The layout program picks it from its list when the main program starts it.
+        qputenv("RZ_LAYOUT_CHOOSE", QByteArray::number(made->chooserEntry));
+        messages.clear();
+    }
+
+    // A header drawn in the header editor (a table of two titled rows, a typed free text) and
+    // chosen on a copy of the first template in the page layout editor, both saved.
+    void makeHeaderLayout(const QString& headerName, MadeLayout* made)
+    {
+        ResetLayoutQuorlan();
+        SetLayoutQuorlanFolders(TestEnv::programFolder());
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        MessageBoxScript::set([this](const ShownMessage& m) {
+            messages << m.text;
+            return m.buttons() == MB_OK ? IDOK : m.buttons() == MB_OKCANCEL ? IDOK : IDYES;
+        });
+        {
+            frmHLayoutMake e(&l, TestEnv::programFolder() + QStringLiteral("/User"));
+            e.Set_Index = 0;
+            e.Set_EndIndex = 0;
+            e.subHLayoutForm_Set();
+            e.show();
+            const auto px = [&](QPointF mm) { return (mm * e.paper()->scale()).toPoint(); };
+            const auto drag = [&](QPointF from, QPointF to) {
+                QTest::mousePress(e.paper(), Qt::LeftButton, {}, px(from));
+                QMouseEvent move(QEvent::MouseMove, QPointF(px(to)), e.paper()->mapToGlobal(QPointF(px(to))), Qt::NoButton, Qt::LeftButton, {});
+                QCoreApplication::sendEvent(e.paper(), &move);
+                QTest::mouseRelease(e.paper(), Qt::LeftButton, {}, px(to));
+            };
+            const headermodel::MmRect f = e.document().frame;
+            e.action(QStringLiteral("tlbSetText"))->trigger();
+            drag({f.left + 60, f.top + 3}, {f.left + 115, f.top + 19});
+            ASSERT_EQ(e.document().tables.size(), 1u);
+            layoutdialogs::SetModalRunner([](QDialog& d) {
+                auto& sheet = dynamic_cast<frmSheetEdit&>(d);
+                sheet.setRowNum(2);
+                for (int r = 1; r <= 2; ++r) {
+                    sheet.setRowHeight(r, 7.5 * 56.7);
+                    sheet.setTitle(r, QString::fromUtf8(kHeaderTitles[r - 1]));
+                    sheet.setDspTitle(r, QString::fromUtf8(kHeaderTitles[r - 1]));
+                }
+                sheet.setDrawFrame(true);
+                EXPECT_TRUE(sheet.ok());
+            });
+            e.action(QStringLiteral("mnuE_SheetEdit"))->trigger();
+            e.action(QStringLiteral("tlbInputText"))->trigger();
+            drag({f.left + 5, f.top + 21}, {f.left + 55, f.top + 28});
+            auto* box = e.findChild<QLineEdit*>(QStringLiteral("txtFreeIn"));
+            ASSERT_TRUE(box && box->isVisible());
+            for (const QChar ch : QString::fromUtf8(kHeaderText)) {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QCoreApplication::sendEvent(box, &key);
+            }
+            e.action(QStringLiteral("tlbAicon"))->trigger();
+            e.findChild<QLineEdit*>(QStringLiteral("txtHName"))->setText(headerName);
+            e.action(QStringLiteral("mnuF_Quit"))->trigger();
+            ASSERT_FALSE(e.isVisible()) << messages.join(u'|').toStdString();
+            ASSERT_EQ(e.document().texts.size(), 1u);
+        }
+        layoutdialogs::SetModalRunner({});
+        QStringList names;
+        l.GetLayoutNM(names);
+        int template1 = -1;
+        for (size_t i = 0; i < l.entries().size(); ++i)
+            if (l.entries()[i].LayoutCD == 1) template1 = int(i);
+        {
+            frmLayoutMake f(l, TestEnv::programFolder() + QStringLiteral("/User"));
+            f.setSet_Index(template1);
+            f.setSet_Name(QStringLiteral("見出し付き"));
+            ASSERT_TRUE(f.BeginLayoutEdit());
+            f.show();
+            f.panel()->setCurrentIndex(1);  // ﾍｯﾀﾞｰ/ﾌｯﾀｰ
+            QComboBox* list = f.headerContentList();
+            ASSERT_GE(list->findText(headerName), 0);
+            list->setCurrentIndex(list->findText(headerName));
+            made->frames = f.elements().frameCount;
+            made->shown = f.editLayout();
+            f.ConfirmQuit();
+            ASSERT_TRUE(f.Saved()) << messages.join(u'|').toStdString();
+            made->code = TrimAtNull(f.layoutCodeText()).toInt();
+        }
+        ASSERT_NO_FATAL_FAILURE(offerInTheLayoutProgram(l, made));
+    }
+    // The first picture of page 1 clicked (the page selected) and レイアウト挿入 run: the page
+    // put in before it.
+    void insertBeforeFirstPage()
+    {
+        const int pagesBefore = doc()->GetPageCount();
+        showPage(1);
+        ASSERT_FALSE(albumView()->pageRegions().isEmpty());
+        const CFrameRegion& first = albumView()->pageRegions().first().frames.first();
+        QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {}, first.pictures.first().rect().center() - albumView()->scrollPosition());
+        settle();
+        QAction* insert = menuItem(ID_LAYOUT_INSERT);
+        ASSERT_TRUE(insert);
+        ASSERT_TRUE(shownEnabled(insert));
+        trigger(insert, insert->text(), 60);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        ASSERT_EQ(doc()->GetPageCount(), pagesBefore + 1) << "the layout was not inserted";
+    }
+
+    // Shows the page in the album view, as the scroll bar does.
+    void showPage(int page)
+    {
+        watchdog.arm(QStringLiteral("show page"), 30);
+        albumView()->ShowPage(page, false, true);
+        settle();
+        watchdog.disarm();
+    }
+    const CFrameRegion* frameRegion(qint32 item) const
+    {
+        for (const CPageRegion& page : albumView()->pageRegions())
+            for (const CFrameRegion& f : page.frames)
+                if (f.GetItem() == item) return &f;
+        return nullptr;
+    }
+    // Row `row` of the list dragged as the user drags it onto the frame's first picture.
+    void dragPhotoOnto(int row, qint32 item)
+    {
+        CAPhotoViewEx* list = frame()->photoList(0);
+        ASSERT_TRUE(list);
+        ASSERT_GT(list->count(), row);
+        const CFrameRegion* f = frameRegion(item);
+        ASSERT_TRUE(f) << "the frame is not on screen";
+        ASSERT_FALSE(f->pictures.isEmpty());
+        const QPoint onto = f->pictures.first().rect().center() - albumView()->scrollPosition();
+        bool dropped = false;
+        CAPhotoViewEx::DragRunner() = [&](QDrag* drag) {
+            QWidget* target = albumView()->viewport();
+            const auto actions = Qt::CopyAction | Qt::MoveAction;
+            QDragEnterEvent enter(onto, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &enter);
+            QDragMoveEvent move(onto, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &move);
+            if (!move.isAccepted()) return Qt::IgnoreAction;
+            QDropEvent drop(QPointF(onto), actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &drop);
+            dropped = drop.isAccepted();
+            return drop.dropAction();
+        };
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        watchdog.arm(QStringLiteral("photo dragged from the list"), 60);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+        for (const QPoint step : {QPoint(2, 2), QPoint(40, 40)}) {
+            const QPoint p = at + step;
+            QMouseEvent move(QEvent::MouseMove, p, list->viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->viewport(), &move);
+        }
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at + QPoint(40, 40));
+        settle();
+        watchdog.disarm();
+        ASSERT_TRUE(dropped) << "the drag did not reach the album";
+    }
+    // The photo's value of the item a layout link names (a link is the item's number), as the
+    // photo database holds it.
+    QString linkedValue(qint32 photo, int link) const
+    {
+        QString value;
+        frame()->GetWorkPhotoStore()->ItemValues()->GetPhotoItemValue(QString::number(photo), QString::number(link), &value, 0, 0);
+        return value.trimmed();
+    }
+    // The page's frames selected (a click on its first picture, ページ選択) and the photos'
+    // information copied into their linked texts by 写真情報アルバム連携, its dialog confirmed.
+    void linkPhotoInfo(int page)
+    {
+        showPage(page);
+        const CFrameRegion* f = frameRegion(doc()->GetPageIndex()->GetPageItem(page, 0));
+        ASSERT_TRUE(f);
+        QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {}, f->pictures.first().rect().center() - albumView()->scrollPosition());
+        settle();
+        QAction* selectPage = menuItem(32784);
+        ASSERT_TRUE(selectPage && shownEnabled(selectPage));
+        trigger(selectPage, selectPage->text());
+        ASSERT_EQ(albumView()->GetSelectedFrames().size(), doc()->GetPageIndex()->GetPageFrameCount(page));
+        bool confirmed = false;
+        dialogs.handler = [&](QDialog* d) {
+            if (!qobject_cast<CCopyToAlbumDataDlg*>(d)) return false;
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("OK")) confirmed = true, QTest::mouseClick(b, Qt::LeftButton);
+            return true;
+        };
+        QAction* link = menuItem(ID_LINK_PHOTO_INFO);
+        ASSERT_TRUE(link && shownEnabled(link));
+        trigger(link, link->text(), 60);
+        dialogs.handler = nullptr;
+        EXPECT_TRUE(confirmed) << dialogs.shown.join(u'|').toStdString();
+    }
+
+    // Drops list rows onto each frame of the page; the photos placed, by frame.
+    QList<qint32> dropOntoEveryFrame(int page)
+    {
+        QList<qint32> placed;
+        const int count = doc()->GetPageIndex()->GetPageFrameCount(page);
+        for (int i = 0; i < count; ++i) {
+            const qint32 item = doc()->GetPageIndex()->GetPageItem(page, i);
+            showPage(page);
+            const CFrameRegion* f = frameRegion(item);
+            if (f && !albumView()->viewport()->rect().contains(f->rect().center() - albumView()->scrollPosition())) {
+                // Scrolled down to it.
+                QScrollBar* bar = albumView()->verticalScrollBar();
+                bar->setValue(bar->value() + f->rect().top() - albumView()->scrollPosition().y());
+                settle();
+            }
+            const qint32 photo = frame()->photoList(0)->GetRowPhotoId(i);
+            EXPECT_GT(photo, 0);
+            // A photo placed elsewhere in the album is moved: the question answered はい.
+            dialogs.handler = [&](QDialog* d) {
+                if (!qobject_cast<CMoveConfirmDlg*>(d)) return false;
+                for (QPushButton* b : d->findChildren<QPushButton*>())
+                    if (b->text() == QStringLiteral("はい")) QTest::mouseClick(b, Qt::LeftButton);
+                return true;
+            };
+            dragPhotoOnto(i, item);
+            dialogs.handler = nullptr;
+            if (::testing::Test::HasFatalFailure()) return placed;
+            qint32 linked = 0;
+            pages()->GetXmlId(doc()->GetPageIndex()->GetPageItem(page, i), linked);
+            EXPECT_EQ(linked, photo) << "frame " << i;
+            placed << photo;
+        }
+        return placed;
+    }
+
+    // The album printed through 印刷 into a PDF file.
+    QString print(const QString& name)
+    {
+        const QString pdf = QDir(TestEnv::root()).filePath(name + QStringLiteral(".pdf"));
+        dialogs.handler = [&](QDialog* d) {
+            auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+            if (!printers || !file) return false;
+            printers->setCurrentIndex(printers->count() - 1);
+            file->setText(pdf);
+            d->accept();
+            return true;
+        };
+        QAction* item = menuItem(ID_FILE_PRINT);
+        EXPECT_TRUE(item && shownEnabled(item));
+        if (item) trigger(item, item->text(), 90);
+        dialogs.handler = nullptr;
+        EXPECT_TRUE(QFileInfo(pdf).isFile()) << "nothing was printed";
+        return pdf;
+    }
+    static QString poppler(const QString& tool, const QStringList& args)
+    {
+        QProcess p;
+        p.start(tool, args);
+        EXPECT_TRUE(p.waitForFinished(60000)) << tool.toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // The printed page of the layout: the table's titles, each photo's texts in the box and in
+    // the title, a picture in each slot (the page rendered: ink where the slots are).
+    void expectPrinted(const QString& pdf, int page, const QList<qint32>& photos, const EditLayout& shown, const QString& shotName)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+        const QString n = QString::number(page);
+        const QString text =
+            poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")});
+        // Blanks aside; the wave dash printed for the stored full-width tilde is the same mark.
+        const auto plain = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))).replace(QChar(0x301C), QChar(0xFF5E)); };
+        const QString flat = plain(text);
+        for (const char* title : kTableTitles)
+            EXPECT_EQ(text.count(QString::fromUtf8(title)), photos.size()) << title << "\n" << text.toStdString();
+        for (const qint32 photo : photos) {
+            SCOPED_TRACE(photo);
+            for (const int link : {4, 1, 5}) {
+                const QString value = linkedValue(photo, link);
+                EXPECT_FALSE(value.isEmpty()) << "the sample photo has a value of link " << link;
+                EXPECT_TRUE(flat.contains(plain(value)))
+                    << "link " << link << ": " << value.toStdString() << " not printed in\n" << text.toStdString();
+            }
+        }
+        const QString out = QDir(QStringLiteral(RZ_SCREENSHOT_DIR)).filePath(shotName);
+        QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+        const int dpi = 50;
+        poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+                                             QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, out});
+        const QImage image(out + QStringLiteral(".png"));
+        ASSERT_FALSE(image.isNull());
+        // Each frame's elements where the editor had them: the photo filling its slot, ink in
+        // the title, the text box and the table.
+        const EditLayout& e = shown;
+        ASSERT_EQ(int(e.frames.size()), int(photos.size()));
+        const auto title = std::find_if(e.texts.begin(), e.texts.end(), [](const TextItem& t) { return t.index == kTitleBase + 1; });
+        const auto box = std::find_if(e.texts.begin(), e.texts.end(), [](const TextItem& t) { return t.index == 1; });
+        ASSERT_NE(title, e.texts.end());
+        ASSERT_NE(box, e.texts.end());
+        ASSERT_EQ(e.sheets.size(), 1u);
+        const LayoutSheetRecord& t = e.sheets[0];
+        struct Part {
+            const char* what;
+            RectMm r;
+            double least;  // share of the region that is not white
+        };
+        // A photo keeps its shape: a 4:3 photo fills two thirds of this 2:1 slot.
+        const Part parts[] = {{"photo", e.pictures[0], 0.6},
+                              {"title", title->rect, 0.2},
+                              {"text box", box->rect, 0.12},
+                              {"table", {t.left, t.top, t.width, t.height}, 0.04}};
+        for (size_t k = 0; k < e.frames.size(); ++k) {
+            for (const Part& part : parts) {
+                SCOPED_TRACE(testing::Message() << "frame " << k + 1 << ", " << part.what);
+                const double x = (e.frames[k].left + part.r.left) * dpi / 25.4, y = (e.frames[k].top + part.r.top) * dpi / 25.4;
+                const QRect px(int(x) + 2, int(y) + 2, int(part.r.width * dpi / 25.4) - 4, int(part.r.height * dpi / 25.4) - 4);
+                ASSERT_TRUE(image.rect().contains(px));
+                int inked = 0;
+                for (int py = px.top(); py <= px.bottom(); ++py)
+                    for (int pxl = px.left(); pxl <= px.right(); ++pxl) inked += image.pixelColor(pxl, py).lightness() < 235;
+                EXPECT_GE(inked, part.least * px.width() * px.height());
+            }
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(LayoutRoad, ALayoutMadeInTheEditorIsInsertedIntoTheSampleAlbumTakesDroppedPhotosAndPrintsWhole)
+{
+    MadeLayout made;
+    ASSERT_NO_FATAL_FAILURE(makeLayout(QStringLiteral("現場写真"), &made));
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    ASSERT_NO_FATAL_FAILURE(insertBeforeFirstPage());
+    const int page = 1;
+    ASSERT_NE(doc()->GetPageIndex()->GetPageLayout(page), doc()->GetPageIndex()->GetPageLayout(2));
+    ASSERT_EQ(doc()->GetPageIndex()->GetPageFrameCount(page), made.frames);
+
+    const QList<qint32> photos = dropOntoEveryFrame(page);
+    ASSERT_EQ(photos.size(), made.frames);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(linkPhotoInfo(page));
+    const QString pdf = print(QStringLiteral("sample"));
+    expectPrinted(pdf, page, photos, made.shown, QStringLiteral("layoutroad_sample_page"));
+}
+
+TEST_F(LayoutRoad, ALayoutMadeInTheEditorStartsANewAlbumTakesDroppedPhotosAndPrintsWhole)
+{
+    MadeLayout made;
+    ASSERT_NO_FATAL_FAILURE(makeLayout(QStringLiteral("新規写真"), &made));
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAlbumSet* set = doc()->GetAlbumSet();
+    const int albumsBefore = set->GetAlbumCount();
+    const auto click = [](QWidget* w, const QString& text) {
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == text) return b->click(), true;
+        return false;
+    };
+    dialogs.handler = [&](QDialog* d) {
+        if (auto* names = qobject_cast<NameInputDialog*>(d)) {
+            QTest::keyClicks(names->nameEdit(), QStringLiteral("LayoutAlbum"));
+            QTest::keyClick(names->nameEdit(), Qt::Key_Return);
+            return true;
+        }
+        if (qobject_cast<CAlbumChooserDlg*>(d)) {
+            EXPECT_TRUE(click(d, QStringLiteral("追加")));
+            EXPECT_TRUE(click(d, QStringLiteral("選択")));
+            return true;
+        }
+        return false;
+    };
+    QAction* albumSwitch = menuItem(ID_ALBUM_SWITCH);
+    ASSERT_TRUE(albumSwitch);
+    ASSERT_TRUE(shownEnabled(albumSwitch));
+    trigger(albumSwitch, albumSwitch->text(), 60);
+    dialogs.handler = {};
+    ASSERT_EQ(set->GetAlbumCount(), albumsBefore + 1) << dialogs.shown.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_GE(doc()->GetPageCount(), 1);
+    const int page = 1;
+    ASSERT_EQ(doc()->GetPageIndex()->GetPageFrameCount(page), made.frames);
+
+    const QList<qint32> photos = dropOntoEveryFrame(page);
+    ASSERT_EQ(photos.size(), made.frames);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(linkPhotoInfo(page));
+    const QString pdf = print(QStringLiteral("new"));
+    expectPrinted(pdf, page, photos, made.shown, QStringLiteral("layoutroad_new_album_page"));
+}
+
+// A header drawn in the header editor and chosen on a page layout prints on the inserted page:
+// its table's titles and its typed text.
+TEST_F(LayoutRoad, AHeaderMadeInTheHeaderEditorPrintsOnThePageInsertedWithItsLayout)
+{
+    MadeLayout made;
+    ASSERT_NO_FATAL_FAILURE(makeHeaderLayout(QStringLiteral("印刷見出し"), &made));
+    ASSERT_TRUE(made.shown.header.present);
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    ASSERT_NO_FATAL_FAILURE(insertBeforeFirstPage());
+    const QString pdf = print(QStringLiteral("header"));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    const QString text = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    for (const char* title : kHeaderTitles) EXPECT_EQ(text.count(QString::fromUtf8(title)), 1) << title << "\n" << text.toStdString();
+    EXPECT_EQ(text.count(QString::fromUtf8(kHeaderText)), 1) << text.toStdString();
+    poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                         QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                                         QDir(QStringLiteral(RZ_SCREENSHOT_DIR)).filePath(QStringLiteral("layoutroad_header_page"))});
+    // The next page, of the sample's own layout, has none of it.
+    const QString next = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf, QStringLiteral("-")});
+    EXPECT_FALSE(next.contains(QString::fromUtf8(kHeaderText))) << next.toStdString();
+}
