@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -191,6 +192,15 @@ protected:
     CVidavuDoc* doc() const { return app->GetDocument(); }
     CVidavuView* albumView() const { return frame()->GetAlbumView(); }
     CommandRouter* router() const { return app->GetRouter(); }
+    // The main window made the active one, as a click on it makes it: keys go to it. On X the
+    // window becomes active some time after the request.
+    void activateWindow()
+    {
+        frame()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+        settle();
+        ASSERT_EQ(QApplication::activeWindow(), frame());
+    }
     // The region of a frame item on the shown pages (null: not on screen).
     const CFrameRegion* frameRegion(qint32 item) const
     {

@@ -82,12 +82,6 @@ protected:
         click(at);
         ASSERT_EQ(albumView()->GetSelectionType(), int(AlbumSelEntry::Frame));
     }
-    void activateWindow()
-    {
-        frame()->activateWindow();
-        settle();
-        ASSERT_EQ(QApplication::activeWindow(), frame());
-    }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers, const QString& step, int seconds = 30)
     {
         watchdog.arm(step, seconds);

@@ -25,9 +25,7 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
         settle();
         ASSERT_GE(view->GetSelectedPictureSlot(), 1);
-        frame()->activateWindow();
-        settle();
-        ASSERT_EQ(QApplication::activeWindow(), frame());
+        ASSERT_NO_FATAL_FAILURE(activateWindow());
         view->setFocus();
     }
 };

@@ -63,12 +63,6 @@ protected:
                 if (CAlbumToolBarCtrl::commandOf(a) == id) return a;
         return nullptr;
     }
-    void activateWindow()
-    {
-        frame()->activateWindow();
-        settle();
-        ASSERT_EQ(QApplication::activeWindow(), frame());
-    }
 };
 }  // namespace
 
