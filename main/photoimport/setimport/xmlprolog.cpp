@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <cstring>
 
@@ -91,6 +92,12 @@ bool ReadXmlProlog(const QString& file, XmlProlog* out)
         if (out->rootSeen) break;
         if (rc != 0 || !ctxt->wellFormed) failed = true;
         if (last) break;
+    }
+    // A declared entity makes the parser keep a document of its own for it, which the context
+    // does not free.
+    if (ctxt->myDoc) {
+        xmlFreeDoc(ctxt->myDoc);
+        ctxt->myDoc = nullptr;
     }
     xmlFreeParserCtxt(ctxt);
     return !failed && out->rootSeen;
