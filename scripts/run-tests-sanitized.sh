@@ -18,7 +18,7 @@ supp="$PWD/tests/sanitizers"
 # intercept_tls_get_addr=0: the runtime of clang up to 16 takes a thread-local block of a loaded
 # library whose address ends in 0x010 for an old glibc header and reads a wrong range from
 # before it; LeakSanitizer's thread scanner then crashes at exit ("Tracer caught signal 11").
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:intercept_tls_get_addr=0"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:intercept_tls_get_addr=0:suppressions=$supp/asan.supp"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer || true)}
