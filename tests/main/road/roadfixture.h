@@ -3,9 +3,12 @@
 // sample album), its real dialogs shown: every modal dialog that opens is recorded and closed
 // (or handed to the test's own handler), messages take their default answer and are recorded,
 // and a watchdog ends the run with a message instead of letting a command hang it.
+#include "albumchooserdlg.h"
+#include "commandids.h"
 #include "commandrouter.h"
 #include "mainframe.h"
 #include "messagebox.h"
+#include "nameinputdialog.h"
 #include "qttranslations.h"
 #include "samplebook.h"
 #include "testenv.h"
@@ -23,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -260,6 +264,38 @@ protected:
         item->trigger();
         settle();
         watchdog.disarm();
+    }
+    // A button of a window clicked by its caption (false: the window has none).
+    static bool clickButton(QWidget* w, const QString& text)
+    {
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == text) return b->click(), true;
+        return false;
+    }
+    // ｱﾙﾊﾞﾑ切替 → 追加 with the name typed and Enter, then 選択: the new album is the open one.
+    void addAlbumThroughTheSwitch(const QString& name)
+    {
+        CAlbumSet* set = doc()->GetAlbumSet();
+        const int albumsBefore = set->GetAlbumCount();
+        dialogs.handler = [&](QDialog* d) {
+            if (auto* names = qobject_cast<NameInputDialog*>(d)) {
+                QTest::keyClicks(names->nameEdit(), name);
+                QTest::keyClick(names->nameEdit(), Qt::Key_Return);
+                return true;
+            }
+            if (qobject_cast<CAlbumChooserDlg*>(d)) {
+                EXPECT_TRUE(clickButton(d, QStringLiteral("追加")));
+                EXPECT_TRUE(clickButton(d, QStringLiteral("選択")));
+                return true;
+            }
+            return false;
+        };
+        QAction* albumSwitch = menuItem(ID_ALBUM_SWITCH);
+        ASSERT_TRUE(albumSwitch);
+        ASSERT_TRUE(shownEnabled(albumSwitch));
+        trigger(albumSwitch, albumSwitch->text(), 60);
+        dialogs.handler = {};
+        ASSERT_EQ(set->GetAlbumCount(), albumsBefore + 1) << dialogs.shown.join(u'|').toStdString();
     }
     void switchMode(int id)
     {

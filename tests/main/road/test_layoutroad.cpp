@@ -543,32 +543,7 @@ TEST_F(LayoutRoad, ALayoutMadeInTheEditorStartsANewAlbumTakesDroppedPhotosAndPri
     MadeLayout made;
     ASSERT_NO_FATAL_FAILURE(makeLayout(QStringLiteral("新規写真"), &made));
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
-    CAlbumSet* set = doc()->GetAlbumSet();
-    const int albumsBefore = set->GetAlbumCount();
-    const auto click = [](QWidget* w, const QString& text) {
-        for (QPushButton* b : w->findChildren<QPushButton*>())
-            if (b->text() == text) return b->click(), true;
-        return false;
-    };
-    dialogs.handler = [&](QDialog* d) {
-        if (auto* names = qobject_cast<NameInputDialog*>(d)) {
-            QTest::keyClicks(names->nameEdit(), QStringLiteral("LayoutAlbum"));
-            QTest::keyClick(names->nameEdit(), Qt::Key_Return);
-            return true;
-        }
-        if (qobject_cast<CAlbumChooserDlg*>(d)) {
-            EXPECT_TRUE(click(d, QStringLiteral("追加")));
-            EXPECT_TRUE(click(d, QStringLiteral("選択")));
-            return true;
-        }
-        return false;
-    };
-    QAction* albumSwitch = menuItem(ID_ALBUM_SWITCH);
-    ASSERT_TRUE(albumSwitch);
-    ASSERT_TRUE(shownEnabled(albumSwitch));
-    trigger(albumSwitch, albumSwitch->text(), 60);
-    dialogs.handler = {};
-    ASSERT_EQ(set->GetAlbumCount(), albumsBefore + 1) << dialogs.shown.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(addAlbumThroughTheSwitch(QStringLiteral("LayoutAlbum")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     ASSERT_GE(doc()->GetPageCount(), 1);
     const int page = 1;

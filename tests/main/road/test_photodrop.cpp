@@ -118,32 +118,8 @@ protected:
 TEST_F(PhotoDrop, APhotoDroppedIntoANewAlbumAddedThroughTheSwitchIsPlacedAndEveryFrameHasItsPhoto)
 {
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    ASSERT_NO_FATAL_FAILURE(addAlbumThroughTheSwitch(QStringLiteral("DropAlbum")));
     CAlbumSet* set = doc()->GetAlbumSet();
-    const int albumsBefore = set->GetAlbumCount();
-    const auto click = [](QWidget* w, const QString& text) {
-        for (QPushButton* b : w->findChildren<QPushButton*>())
-            if (b->text() == text) return b->click(), true;
-        return false;
-    };
-    dialogs.handler = [&](QDialog* d) {
-        if (auto* names = qobject_cast<NameInputDialog*>(d)) {
-            QTest::keyClicks(names->nameEdit(), QStringLiteral("DropAlbum"));
-            QTest::keyClick(names->nameEdit(), Qt::Key_Return);
-            return true;
-        }
-        if (qobject_cast<CAlbumChooserDlg*>(d)) {
-            EXPECT_TRUE(click(d, QStringLiteral("追加")));
-            EXPECT_TRUE(click(d, QStringLiteral("選択")));
-            return true;
-        }
-        return false;
-    };
-    QAction* albumSwitch = menuItem(ID_ALBUM_SWITCH);
-    ASSERT_TRUE(albumSwitch);
-    ASSERT_TRUE(shownEnabled(albumSwitch));
-    trigger(albumSwitch, albumSwitch->text(), 60);
-    dialogs.handler = {};
-    ASSERT_EQ(set->GetAlbumCount(), albumsBefore + 1) << dialogs.shown.join(u'|').toStdString();
     CAlbumSetEntry current;
     set->GetCurrentEntry(&current);
     ASSERT_EQ(current.name, QStringLiteral("DropAlbum"));
@@ -156,6 +132,8 @@ TEST_F(PhotoDrop, APhotoDroppedIntoANewAlbumAddedThroughTheSwitchIsPlacedAndEver
     }
 
     const qint32 first = doc()->GetPageIndex()->GetPageItem(1, 0);
+    // The switch has the list read again, a few rows at a time.
+    QTRY_VERIFY_WITH_TIMEOUT(frame()->photoList(0)->GetRowCount() > 0, 20000);
     const qint32 photo = frame()->photoList(0)->GetRowPhotoId(0);
     ASSERT_GT(photo, 0);
     ASSERT_NO_FATAL_FAILURE(dragFirstPhotoOnto(first));
