@@ -119,6 +119,9 @@ protected:
             ASSERT_TRUE(f.BeginLayoutEdit()) << messages.join(u'|').toStdString();
             f.show();
             f.activateWindow();
+            // The XML lists fill when they take the focus, which only an active window gives; on X
+            // the window becomes active some time after the request.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
             QCoreApplication::processEvents();
             ASSERT_EQ(f.editLayout().paper.sizeCode, 6) << "a new layout starts on portrait A4";
             const TwipRect f1 = f.elements().frames[1].rect;
