@@ -205,15 +205,7 @@ int CDaoTable::CreateField(const QString& column, int type, int size, int attrib
             return DAO_FIELD_CREATE_FAILED;
         }
         def.appendField(field);
-        if (withIndex) {
-            try {
-                m_database->createIndex(def.name(), idx);
-            } catch (...) {
-                return DAO_INDEX_CREATE_FAILED;
-            }
-            def.appendIndex(idx);
-        }
-        return DAO_OK;
+        return withIndex ? createIndexOnTable(idx) : DAO_OK;
     }
     // A new table is created whole by AppendTableDef; a name the engine would take for the same
     // column (another width or case) is refused here already.
@@ -234,6 +226,12 @@ int CDaoTable::EnsureFieldIndex(const QString& column)
     db::IndexInfo idx;
     idx.name = column;
     idx.fields = {column};
+    return createIndexOnTable(idx);
+}
+
+int CDaoTable::createIndexOnTable(const db::IndexInfo& idx)
+{
+    db::TableDef& def = m_tableDef->def;
     try {
         m_database->createIndex(def.name(), idx);
     } catch (...) {

@@ -21,6 +21,10 @@
 #include <QVariantList>
 #include <memory>
 
+namespace db {
+struct IndexInfo;
+}
+
 // The index made together with a column by CreateField: make = 1 creates it.
 struct DaoIndexRequest {
     qint32 make = 0;
@@ -164,4 +168,6 @@ protected:
 private:
     // Closes and drops the database that OpenDatabase opened (and any query on it).
     void closeOwnedDatabase();
+    // Creates an index on the existing table and keeps it in the table's definition.
+    int createIndexOnTable(const db::IndexInfo& idx);
 };
