@@ -91,6 +91,18 @@ struct TypingInDialogs : Editing {
         EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
         return f;
     }
+    // The layout saved under a name by 終了 (every question answered yes), the editor closed and
+    // the saved layout read back from the library.
+    void saveAndReadBack(std::unique_ptr<frmLayoutMake>& f, const QString& name, EditLayout* stored)
+    {
+        f->nameBox()->setText(name);
+        MessageBoxScript::set(yesToEveryQuestion);
+        f->ConfirmQuit();
+        ASSERT_TRUE(f->Saved()) << shownTexts().join(u'|').toStdString();
+        const int code = TrimAtNull(f->layoutCodeText()).toInt();
+        f.reset();
+        ASSERT_TRUE(LoadEditLayout(l, indexOf(code), *stored));
+    }
 };
 
 // Titles typed into the table dialog one after another, each edit ended the same way, are all
@@ -138,14 +150,8 @@ TEST_F(TypingInDialogs, TableTitlesTypedOneAfterAnotherAreKept)
     }
 
     // Saved, the layout tables hold the last titles.
-    f->nameBox()->setText(QStringLiteral("表入力"));
-    MessageBoxScript::set(yesToEveryQuestion);
-    f->ConfirmQuit();
-    ASSERT_TRUE(f->Saved()) << shownTexts().join(u'|').toStdString();
-    const int code = TrimAtNull(f->layoutCodeText()).toInt();
-    f.reset();
     EditLayout stored;
-    ASSERT_TRUE(LoadEditLayout(l, indexOf(code), stored));
+    ASSERT_NO_FATAL_FAILURE(saveAndReadBack(f, QStringLiteral("表入力"), &stored));
     ASSERT_EQ(stored.sheets.size(), 1u);
     QStringList storedTitles;
     for (const auto& row : stored.sheets[0].rows) storedTitles << row.title;
@@ -238,14 +244,8 @@ TEST_F(TypingInDialogs, TheTableFontKeepsItsNameAndTakesAColour)
     EXPECT_EQ(t.fontSize, 12);
     EXPECT_EQ(t.color, 0xFF0000) << "blue, 0x00BBGGRR";
 
-    f->nameBox()->setText(QStringLiteral("表の字"));
-    MessageBoxScript::set(yesToEveryQuestion);
-    f->ConfirmQuit();
-    ASSERT_TRUE(f->Saved()) << shownTexts().join(u'|').toStdString();
-    const int code = TrimAtNull(f->layoutCodeText()).toInt();
-    f.reset();
     EditLayout stored;
-    ASSERT_TRUE(LoadEditLayout(l, indexOf(code), stored));
+    ASSERT_NO_FATAL_FAILURE(saveAndReadBack(f, QStringLiteral("表の字"), &stored));
     ASSERT_EQ(stored.sheets.size(), 1u);
     EXPECT_EQ(stored.sheets[0].fontName, QStringLiteral("ＭＳ ゴシック"));
     EXPECT_EQ(stored.sheets[0].fontSize, 12);
