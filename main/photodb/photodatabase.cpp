@@ -14,7 +14,7 @@ int CPhotoDataBase::ReadPhotoById(qint32 photoId, PhotoRow* row, PhotoRowTexts* 
     bool openedHere = false;
     int rc = UseOwnDatabase(&openedHere);
     if (rc != DAO_OK) return rc;
-    rc = OpenPhotoMain(dbOpenSnapshot, dbReadOnly, QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN WHERE PhotoID=%1").arg(photoId));
+    rc = OpenPhotoMain(dbOpenSnapshot, dbReadOnly, QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN WHERE PhotoID=?"), {photoId});
     if (rc == DAO_OK) {
         if (GetRecordCount() < 1) {
             rc = DAO_NO_ROW;
@@ -72,7 +72,7 @@ int CPhotoDataBase::OpenUnattachedPhoto(qint32 photoId)
     int rc = UseOwnDatabase(&openedHere);
     if (rc != DAO_OK) return rc;
     rc = OpenPhotoMain(dbOpenDynaset, dbConsistent,
-                       QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN WHERE AlubmAttached = 0 AND PhotoID = %1").arg(photoId));
+                       QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN WHERE AlubmAttached = 0 AND PhotoID = ?"), {photoId});
     if (rc != DAO_OK) {
         ReleaseOwnDatabase(openedHere);
         return rc;

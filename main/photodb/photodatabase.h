@@ -218,8 +218,10 @@ private:
     int MoveListIn(const ChainColumns& c, const QList<qint32>& photoIds, qint32 folder, bool alreadyUnlinked);
     // Opens all rows of TBL_PHOTO_MAIN as a dynaset, borrowing the database when none is set.
     int OpenAllRows(bool* openedHere);
-    // OpenAllRows for only a photo's row, the rows its links name and those orWhere adds.
-    int OpenRowsAround(qint32 photoId, std::initializer_list<qint32 PhotoRow::*> links, const QString& orWhere, bool* openedHere);
+    // OpenAllRows for only a photo's row, the rows its links name and those orWhere adds (with
+    // its values bound from orParams).
+    int OpenRowsAround(qint32 photoId, std::initializer_list<qint32 PhotoRow::*> links, const QString& orWhere, const QVariantList& orParams,
+                       bool* openedHere);
     // One photo of SetPhotosHidden, on the rows OpenRowsAround opened for it.
     int SetOneHidden(qint32 photoId, int hide);
     // OpenAllRows for taking one photo out of both orders: only its row and its neighbours'.

@@ -72,17 +72,24 @@ int CPhotoDataBase::OpenAllRows(bool* openedHere)
     return DAO_OK;
 }
 
-int CPhotoDataBase::OpenRowsAround(qint32 photoId, std::initializer_list<qint32 PhotoRow::*> links, const QString& orWhere, bool* openedHere)
+int CPhotoDataBase::OpenRowsAround(qint32 photoId, std::initializer_list<qint32 PhotoRow::*> links, const QString& orWhere,
+                                   const QVariantList& orParams, bool* openedHere)
 {
     PhotoRow row;
     int rc = ReadPhotoById(photoId, &row, nullptr);
     if (rc != DAO_OK) return rc;
     rc = UseOwnDatabase(openedHere);
     if (rc != DAO_OK) return rc;
-    QStringList ids{QString::number(photoId)};
+    // Bound: the statement is made once for each number of neighbours, not once a photo.
+    QVariantList params{photoId};
+    QString marks = QStringLiteral("?");
     for (qint32 PhotoRow::*link : links)
-        if (row.*link >= 0) ids << QString::number(row.*link);
-    rc = OpenPhotoMain(dbOpenDynaset, dbConsistent, FixedColumnsSelect() + QStringLiteral(" WHERE PhotoID IN (") + ids.join(QLatin1Char(',')) + QLatin1Char(')') + orWhere);
+        if (row.*link >= 0) {
+            params << row.*link;
+            marks += QStringLiteral(",?");
+        }
+    params += orParams;
+    rc = OpenPhotoMain(dbOpenDynaset, dbConsistent, FixedColumnsSelect() + QStringLiteral(" WHERE PhotoID IN (") + marks + QLatin1Char(')') + orWhere, params);
     if (rc != DAO_OK) {
         ReleaseOwnDatabase(*openedHere);
         return rc;
@@ -95,14 +102,15 @@ int CPhotoDataBase::OpenLinkedRows(qint32 photoId, bool* openedHere)
 {
     // Unlinking reads and writes the photo and its neighbours in the two orders, nothing else:
     // the rows of a large work are not read for it.
-    return OpenRowsAround(photoId, {&PhotoRow::PrePhotoID, &PhotoRow::NextPhotoID, &PhotoRow::PrePhotoIDCustom, &PhotoRow::NextPhotoIDCustom}, QString(), openedHere);
+    return OpenRowsAround(photoId, {&PhotoRow::PrePhotoID, &PhotoRow::NextPhotoID, &PhotoRow::PrePhotoIDCustom, &PhotoRow::NextPhotoIDCustom}, QString(), {},
+                          openedHere);
 }
 
 int CPhotoDataBase::OpenMoveRows(const ChainColumns& c, qint32 photoId, qint32 folder, bool* openedHere)
 {
     // The tail is looked for among these rows in the order of all rows, as among all of them.
     return OpenRowsAround(photoId, {c.pre, c.next},
-                          QStringLiteral(" OR (%1 = %2 AND %3 = -1)").arg(QString::fromLatin1(c.folderName), QString::number(folder), QString::fromLatin1(c.nextName)),
+                          QStringLiteral(" OR (%1 = ? AND %2 = -1)").arg(QString::fromLatin1(c.folderName), QString::fromLatin1(c.nextName)), {folder},
                           openedHere);
 }
 
@@ -267,12 +275,14 @@ int CPhotoDataBase::SetPhotosHidden(const QList<qint32>& photoIds, int hide)
             continue;
         }
         QString tails;
-        if (hide != 1)
-            tails = QStringLiteral(" OR (FolderIDAssort = %1 AND NextPhotoID = -1) OR (FolderIDCustom = %2 AND NextPhotoIDCustom = -1)")
-                        .arg(QString::number(RestoredFolderValue(before.FolderIDAssort)), QString::number(RestoredFolderValue(before.FolderIDCustom)));
+        QVariantList tailParams;
+        if (hide != 1) {
+            tails = QStringLiteral(" OR (FolderIDAssort = ? AND NextPhotoID = -1) OR (FolderIDCustom = ? AND NextPhotoIDCustom = -1)");
+            tailParams << RestoredFolderValue(before.FolderIDAssort) << RestoredFolderValue(before.FolderIDCustom);
+        }
         bool openedHere = false;
         rc = OpenRowsAround(id, {&PhotoRow::PrePhotoID, &PhotoRow::NextPhotoID, &PhotoRow::PrePhotoIDCustom, &PhotoRow::NextPhotoIDCustom}, tails,
-                            &openedHere);
+                            tailParams, &openedHere);
         if (rc != DAO_OK) {
             result = rc;
             continue;

@@ -37,7 +37,7 @@ int CPhotoNecessaryFlags::ClearNecessaryFlags() { return execute(QStringLiteral(
 
 int CPhotoNecessaryFlags::ClearNecessaryFlagOfPhoto(qint32 photoId)
 {
-    return execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET NecessaryItemInput = 0 WHERE PhotoID = %1;").arg(photoId));
+    return execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET NecessaryItemInput = 0 WHERE PhotoID = ?;"), {photoId});
 }
 
 int CPhotoNecessaryFlags::BuildNecessaryScopeCondition(const PhotoCheckSettings* scope, QString* condition, QVariantList* params)
@@ -77,7 +77,12 @@ int CPhotoNecessaryFlags::updateFlags(const QList<ItemDefinition>* items, bool o
 {
     if (!items) return DAO_NULL_ARGUMENT;
     QString c = QStringLiteral("TBL_PHOTO_MAIN.PhotoFileName <> \"\"");
-    if (onePhoto) c += QStringLiteral(" AND TBL_PHOTO_MAIN.PhotoID = %1").arg(photoId);
+    QVariantList params;
+    // Bound (the first mark of the statement): the import runs it once a photo.
+    if (onePhoto) {
+        c += QStringLiteral(" AND TBL_PHOTO_MAIN.PhotoID = ?");
+        params << photoId;
+    }
     QStringList otherTables;
     for (const ItemDefinition& d : *items) {
         if (d.DBTableName == kMain) {
@@ -88,7 +93,6 @@ int CPhotoNecessaryFlags::updateFlags(const QList<ItemDefinition>* items, bool o
             otherTables << d.DBTableName;
         }
     }
-    QVariantList params;
     if (scope) {
         QString scopeCondition;
         BuildNecessaryScopeCondition(scope, &scopeCondition, &params);

@@ -31,31 +31,45 @@ int CPhotoTable::OpenPhotoMain(int openType, int options, const QString& sql, co
 
 int CPhotoTable::OpenByPhotoId(int openType, int options, qint32 photoId, const QString& table)
 {
-    // The table name is the program's own (a fixed or item table name), never user text.
-    return OpenPhotoMain(openType, options, QStringLiteral("SELECT * FROM %1 WHERE PhotoID = %2").arg(table, QString::number(photoId)));
+    // The table name is the program's own (a fixed or item table name), never user text. The
+    // id is bound: one statement serves every photo.
+    return OpenPhotoMain(openType, options, QStringLiteral("SELECT * FROM %1 WHERE PhotoID = ?").arg(table), {photoId});
 }
+
+namespace {
+// The photo's rows of an item table by its keys (the first keyCount of them), bound.
+QString itemRowsWhere(const PhotoItemValueRecord* record, int keyCount, QVariantList* params)
+{
+    const ItemDefinition& d = record->Definition;
+    QString where = QStringLiteral("PhotoID=?");
+    *params << record->PhotoID;
+    for (int k = 1; k <= keyCount; ++k) {
+        where += QStringLiteral(" AND ") + d.keyColumn(k) + QStringLiteral("=?");
+        *params << record->Keys[k - 1];
+    }
+    return where;
+}
+}  // namespace
 
 int CPhotoTable::OpenItemRows(int openType, int options, const PhotoItemValueRecord* record)
 {
     if (!record) return DAO_NULL_ARGUMENT;
     const ItemDefinition& d = record->Definition;
-    QString where = QStringLiteral("PhotoID=%1").arg(record->PhotoID);
+    const int keys = qBound(0, int(record->KeyCount), 9);
+    QVariantList params;
+    const QString where = itemRowsWhere(record, keys, &params);
     QString order = QStringLiteral("PhotoID");
-    for (int k = 1; k <= qBound(0, int(record->KeyCount), 9); ++k) {
-        where += QStringLiteral(" AND %1=%2").arg(rz::argText(d.keyColumn(k)), rz::argText(record->Keys[k - 1]));
-        order += QStringLiteral(", ") + d.keyColumn(k);
-    }
-    return OpenPhotoMain(openType, options, QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3").arg(d.DBTableName, where, order));
+    for (int k = 1; k <= keys; ++k) order += QStringLiteral(", ") + d.keyColumn(k);
+    return OpenPhotoMain(openType, options, QStringLiteral("SELECT * FROM ") + d.DBTableName + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ") + order,
+                         params);
 }
 
 int CPhotoTable::OpenItemRowsUnderParent(int openType, int options, const PhotoItemValueRecord* record)
 {
     if (!record) return DAO_NULL_ARGUMENT;
-    const ItemDefinition& d = record->Definition;
-    QString where = QStringLiteral("PhotoID=%1").arg(record->PhotoID);
-    for (int k = 1; k <= qBound(0, int(record->KeyCount), 9) - 1; ++k)
-        where += QStringLiteral(" AND %1=%2").arg(rz::argText(d.keyColumn(k)), rz::argText(record->Keys[k - 1]));
-    return OpenPhotoMain(openType, options, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(d.DBTableName, where));
+    QVariantList params;
+    const QString where = itemRowsWhere(record, qBound(0, int(record->KeyCount), 9) - 1, &params);
+    return OpenPhotoMain(openType, options, QStringLiteral("SELECT * FROM ") + record->Definition.DBTableName + QStringLiteral(" WHERE ") + where, params);
 }
 
 int CPhotoTable::MoveToFirstRow()

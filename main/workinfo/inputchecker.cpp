@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <sys/stat.h>
 
 namespace {
 // The full-width ranges of the standard rule, in the order they are tried.
@@ -179,18 +182,53 @@ QString CInputChecker::FixedListPath() { return QDir(ProgramFolder()).filePath(Q
 
 bool CInputChecker::readRules(const QString& path, QList<Rule>* rules, bool* exists)
 {
-    *exists = QFileInfo::exists(path);
+    // Every typed or imported text is checked against both copies: a copy is read again only
+    // when the file changed (its time or size), not for each text.
+    // The file's identity and times to the nanosecond: a save (a new file renamed in place, or
+    // one written over) changes them even within a millisecond.
+    struct Stamp {
+        quint64 inode = 0;
+        qint64 size = -1, mtimeNs = 0, ctimeNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Kept {
+        Stamp stamp;
+        bool read = false;
+        QList<Rule> rules;
+    };
+    // Kept only for copies that were read.
+    static QMutex mutex;
+    static QHash<QString, Kept> kept;
+    struct stat st {};
+    *exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
     if (!*exists) return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QStringList lines = cp932::decode(f.readAll()).split(u'\n');
-    for (QString line : lines) {
-        line.remove(u'\r');
-        if (line.isEmpty()) continue;
-        const QStringList fields = SplitRuleLine(line);
-        if (fields.value(0).isEmpty()) continue;
-        rules->append({fields.value(0), fields.value(1)});
+    const Stamp stamp{quint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                      qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = kept.constFind(path);
+        if (it != kept.cend() && it->stamp == stamp) {
+            *rules += it->rules;
+            return true;
+        }
     }
+    Kept k{stamp, false, {}};
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+        k.read = true;
+        const QStringList lines = cp932::decode(f.readAll()).split(u'\n');
+        for (QString line : lines) {
+            line.remove(u'\r');
+            if (line.isEmpty()) continue;
+            const QStringList fields = SplitRuleLine(line);
+            if (fields.value(0).isEmpty()) continue;
+            k.rules.append({fields.value(0), fields.value(1)});
+        }
+    }
+    if (!k.read) return false;  // not kept: the next check tries again
+    *rules += k.rules;
+    QMutexLocker lock(&mutex);
+    kept.insert(path, k);
     return true;
 }
 

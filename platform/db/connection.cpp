@@ -602,9 +602,19 @@ void Connection::schemaChanged()
     m_lastPrepared.clear();
     m_names.clear();
     m_tables.clear();
+    m_plans.clear();
     m_translated.clear();
     m_lastJet.clear();
     m_lastSql.clear();
+}
+
+std::shared_ptr<const void> Connection::plan(const QString& key) const { return m_plans.value(key); }
+
+void Connection::keepPlan(const QString& key, std::shared_ptr<const void> plan)
+{
+    // Queries with their values written in would fill it: past the bound it starts again.
+    if (m_plans.size() >= kPlanCacheSize) m_plans.clear();
+    m_plans.insert(key, std::move(plan));
 }
 
 const Connection::SchemaNames& Connection::names(const QString& schema)

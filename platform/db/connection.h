@@ -110,6 +110,12 @@ public:
     std::shared_ptr<const TableSchema> table(const QString& schema, const QString& name);  // null when none
     QStringList tableNames(const QString& schema);
 
+    // What a reader learnt of a query (its columns, the statement it runs), kept by the reader's
+    // own key for this schema generation: programs open the same query for one row after
+    // another, and learning it again cost more than reading the row.
+    std::shared_ptr<const void> plan(const QString& key) const;
+    void keepPlan(const QString& key, std::shared_ptr<const void> plan);
+
 private:
     Connection() = default;
     void configure();
@@ -160,6 +166,8 @@ private:
     QHash<QString, SchemaNames> m_names;
     qint64 m_schemaGeneration = 0;
     QHash<QString, std::shared_ptr<TableSchema>> m_tables;  // schema + '\x1f' + NameKey
+    static constexpr qsizetype kPlanCacheSize = 400;
+    QHash<QString, std::shared_ptr<const void>> m_plans;   // dropped with each schema change
     bool m_inTransaction = false;
     std::vector<LoggedWrite> m_writeLog;
     // Open savepoints, outermost first, each with the write log's size at its begin: opening a

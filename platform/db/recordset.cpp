@@ -178,43 +178,44 @@ QString Recordset::orderBy() const
     return QStringLiteral(" ORDER BY ") + parts.join(QStringLiteral(", ")) + QStringLiteral(", rowid");
 }
 
-void Recordset::load()
-{
-    Connection* c = conn();
-    m_columns.clear();
-    m_columnByKey.clear();
-    m_columnByName.clear();
-    std::fill(std::begin(m_literalNames), std::end(m_literalNames), LiteralName());
-    clearRows();
-    m_indexKeys.clear();
-    m_writePlans.clear();
-    m_seekPlans.clear();
-    m_planGeneration = -1;
-    m_editMode = EditMode::None;
-    m_currentDeleted = false;
-    m_noMatch = false;
+// What load learns of its query before reading rows: the same for every open of the same query
+// while the schema stands (Connection::plan).
+struct Recordset::LoadPlan {
     QString sql;
     int off = 0;
+    bool hasRowid = false;
+    bool updatable = false;
+    std::shared_ptr<const detail::TableSchema> base;
+    std::vector<Column> columns;
+    QHash<QString, int> columnByKey;
+    QString refetchSql, deleteSql;
+    bool hasComputed = false;
+};
+
+std::shared_ptr<const Recordset::LoadPlan> Recordset::planLoad(Connection* c)
+{
+    const bool writable = !(m_options & OptReadOnly) && !m_readOnlyDb;
+    const QString key = QString::number(int(m_type)) + (writable ? u'w' : u'r') + QString::number(m_indexNo) + u'\x1f' + m_schema + u'\x1f' + m_source;
+    if (auto kept = std::static_pointer_cast<const LoadPlan>(c->plan(key))) return kept;
+    auto p = std::make_shared<LoadPlan>();
     if (m_type == RecordsetType::Table) {
-        m_base = c->table(m_schema, m_source);
-        if (!m_base) throw DbError(ErrTableNotFound, QStringLiteral("The table \"%1\" cannot be found.").arg(m_source));
-        sql = QStringLiteral("SELECT rowid, * FROM ") + tableRef() + orderBy();
-        off = 1;
-        m_hasRowid = true;
-        m_updatable = !(m_options & OptReadOnly) && !m_readOnlyDb;
+        p->base = c->table(m_schema, m_source);
+        if (!p->base) throw DbError(ErrTableNotFound, QStringLiteral("The table \"%1\" cannot be found.").arg(m_source));
+        m_base = p->base;  // orderBy and tableRef read it
+        p->sql = QStringLiteral("SELECT rowid, * FROM ") + tableRef() + orderBy();
+        p->off = 1;
+        p->hasRowid = true;
+        p->updatable = writable;
     } else {
-        sql = m_source;
-        m_hasRowid = false;
-        m_updatable = false;
-        m_base = nullptr;
-        if (m_type == RecordsetType::Dynaset && !(m_options & OptReadOnly) && !m_readOnlyDb) {
+        p->sql = m_source;
+        if (m_type == RecordsetType::Dynaset && writable) {
             // Updatable when every column comes from one table of this file and nothing groups
             // rows: then each row is a row of that table, found again by its rowid.
             static const QRegularExpression grouping(
                 QStringLiteral("\\b(GROUP\\s+BY|DISTINCT|UNION|JOIN|HAVING|EXCEPT|INTERSECT)\\b|\\b(count|sum|avg|min|max|total|group_concat)\\s*\\("),
                 QRegularExpression::CaseInsensitiveOption);
             static const QRegularExpression head(QStringLiteral("^\\s*SELECT\\s+(ALL\\s+)?"), QRegularExpression::CaseInsensitiveOption);
-            sqlite3_stmt* probe = c->prepare(sql);
+            sqlite3_stmt* probe = c->prepare(p->sql);
             QString table;
             bool single = sqlite3_column_count(probe) > 0;
             for (int i = 0; single && i < sqlite3_column_count(probe); ++i) {
@@ -226,17 +227,17 @@ void Recordset::load()
                 else if (table != QString::fromUtf8(t)) single = false;
             }
             if (table.isEmpty()) single = false;
-            const auto m = head.match(sql);
-            if (single && m.hasMatch() && !grouping.match(sql).hasMatch()) {
-                const QString rewritten = sql.left(m.capturedEnd()) + QStringLiteral("_rowid_ AS \"__rz_rowid\", ") + sql.mid(m.capturedEnd());
+            const auto m = head.match(p->sql);
+            if (single && m.hasMatch() && !grouping.match(p->sql).hasMatch()) {
+                const QString rewritten = p->sql.left(m.capturedEnd()) + QStringLiteral("_rowid_ AS \"__rz_rowid\", ") + p->sql.mid(m.capturedEnd());
                 try {
                     c->prepare(rewritten);
-                    m_base = c->table(m_schema, table);
-                    if (m_base) {
-                        sql = rewritten;
-                        off = 1;
-                        m_hasRowid = true;
-                        m_updatable = true;
+                    p->base = c->table(m_schema, table);
+                    if (p->base) {
+                        p->sql = rewritten;
+                        p->off = 1;
+                        p->hasRowid = true;
+                        p->updatable = true;
                     }
                 } catch (const DbError&) {
                     // Not addressable by rowid (a view or a derived table): read-only.
@@ -244,45 +245,72 @@ void Recordset::load()
             }
         }
     }
-    sqlite3_stmt* st = c->prepare(sql);
-    StmtUse use(st);
-    if (m_type != RecordsetType::Table) detail::bindValues(st, m_params);
-    const int n = sqlite3_column_count(st) - off;
-    m_columns.resize(size_t(std::max(n, 0)));
+    m_base = p->base;
+    sqlite3_stmt* st = c->prepare(p->sql);
+    const int n = sqlite3_column_count(st) - p->off;
+    p->columns.resize(size_t(std::max(n, 0)));
     for (int i = 0; i < n; ++i) {
-        Column& col = m_columns[size_t(i)];
-        col.name = QString::fromUtf8(sqlite3_column_name(st, i + off));
+        Column& col = p->columns[size_t(i)];
+        col.name = QString::fromUtf8(sqlite3_column_name(st, i + p->off));
         if (m_type == RecordsetType::Table) {
             col.base = i;
-        } else if (m_base) {
-            const char* origin = sqlite3_column_origin_name(st, i + off);
-            col.base = origin ? m_base->columnIndex(QString::fromUtf8(origin)) : -1;
+        } else if (p->base) {
+            const char* origin = sqlite3_column_origin_name(st, i + p->off);
+            col.base = origin ? p->base->columnIndex(QString::fromUtf8(origin)) : -1;
         }
         if (col.base >= 0) {
-            col.type = int(m_base->columns[col.base].type);
-            col.size = m_base->columns[col.base].size;
-            col.autoIncrement = m_base->columns[col.base].autoIncrement;
-        } else if (const char* decl = sqlite3_column_decltype(st, i + off)) {
+            col.type = int(p->base->columns[col.base].type);
+            col.size = p->base->columns[col.base].size;
+            col.autoIncrement = p->base->columns[col.base].autoIncrement;
+        } else if (const char* decl = sqlite3_column_decltype(st, i + p->off)) {
             FieldType t = fieldTypeFromDeclared(QString::fromUtf8(decl), &col.size);
             col.type = int(t);
         }
-        if (!m_columnByKey.contains(NameKey(col.name))) m_columnByKey.insert(NameKey(col.name), i);
+        if (!p->columnByKey.contains(NameKey(col.name))) p->columnByKey.insert(NameKey(col.name), i);
     }
-    readRows(c, st, off);
-    m_pos = 0;
-    m_loadedSql = sql;
-    m_loadedOffset = off;
-    m_loadedGeneration = c->schemaGeneration();
-    m_hasComputed = false;
-    if (m_base) {
+    if (p->base) {
         QStringList cols;
-        for (const Column& col : m_columns) {
-            cols << (col.base >= 0 ? quoteName(m_base->columns[col.base].name) : QStringLiteral("NULL"));
-            m_hasComputed = m_hasComputed || col.base < 0;
+        for (const Column& col : p->columns) {
+            cols << (col.base >= 0 ? quoteName(p->base->columns[col.base].name) : QStringLiteral("NULL"));
+            p->hasComputed = p->hasComputed || col.base < 0;
         }
-        m_refetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(cols.join(QStringLiteral(", ")), tableRef());
-        m_deleteSql = QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(tableRef());
+        p->refetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(cols.join(QStringLiteral(", ")), tableRef());
+        p->deleteSql = QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(tableRef());
     }
+    c->keepPlan(key, p);
+    return p;
+}
+
+void Recordset::load()
+{
+    Connection* c = conn();
+    m_columnByName.clear();
+    std::fill(std::begin(m_literalNames), std::end(m_literalNames), LiteralName());
+    clearRows();
+    m_indexKeys.clear();
+    m_writePlans.clear();
+    m_seekPlans.clear();
+    m_planGeneration = -1;
+    m_editMode = EditMode::None;
+    m_currentDeleted = false;
+    m_noMatch = false;
+    const std::shared_ptr<const LoadPlan> p = planLoad(c);
+    m_base = p->base;
+    m_hasRowid = p->hasRowid;
+    m_updatable = p->updatable;
+    m_columns = p->columns;
+    m_columnByKey = p->columnByKey;
+    m_refetchSql = p->refetchSql;
+    m_deleteSql = p->deleteSql;
+    m_hasComputed = p->hasComputed;
+    sqlite3_stmt* st = c->prepare(p->sql);
+    StmtUse use(st);
+    if (m_type != RecordsetType::Table) detail::bindValues(st, m_params);
+    readRows(c, st, p->off);
+    m_pos = 0;
+    m_loadedSql = p->sql;
+    m_loadedOffset = p->off;
+    m_loadedGeneration = c->schemaGeneration();
     if (m_type == RecordsetType::Table && m_indexNo >= 0) {
         for (QString f : m_base->indexes[m_indexNo].fields) {
             const bool desc = f.startsWith(QLatin1Char('-'));

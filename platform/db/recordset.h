@@ -133,6 +133,8 @@ private:
     void clearRows();
     void refreshWritePlan(detail::Connection* c);
     void readRows(detail::Connection* c, sqlite3_stmt* st, int off);
+    struct LoadPlan;
+    std::shared_ptr<const LoadPlan> planLoad(detail::Connection* c);
     bool find(const QString& criteria, int from, int step);
 
     // The rows (rowid and the block of their values) are kept in arrays with a gap of unused

@@ -110,6 +110,24 @@ TEST(InputChecker, ForbiddenStringsUserCopyFirstThenFixed)
     EXPECT_EQ(text, QStringLiteral("くい,(1)高"));
 }
 
+// The lists are kept between checks: a list written again at once, even to the same size, or
+// removed, is what the next check goes by.
+TEST(InputChecker, AChangedListCountsFromTheNextCheck)
+{
+    CInputChecker checker;
+    writeCp932File(CInputChecker::UserListPath(), QStringLiteral("杭,くい\r\n"));
+    EXPECT_EQ(checker.HasForbiddenChars(QStringLiteral("杭")), 1);
+    EXPECT_EQ(checker.HasForbiddenChars(QStringLiteral("柵")), 0);
+    writeCp932File(CInputChecker::UserListPath(), QStringLiteral("柵,さく\r\n"));  // same size, same millisecond
+    EXPECT_EQ(checker.HasForbiddenChars(QStringLiteral("杭")), 0);
+    EXPECT_EQ(checker.HasForbiddenChars(QStringLiteral("柵")), 1);
+    QString text = QStringLiteral("柵");
+    EXPECT_EQ(checker.ReplaceForbiddenCharsInPlace(&text), 0);  // the fixed copy is missing
+    EXPECT_EQ(text, QStringLiteral("さく"));
+    ASSERT_TRUE(QFile::remove(CInputChecker::UserListPath()));
+    EXPECT_EQ(checker.HasForbiddenChars(QStringLiteral("柵")), 0);
+}
+
 TEST(InputChecker, NoListsForbidNothingAndReplaceReportsFailure)
 {
     CInputChecker checker;
