@@ -229,6 +229,27 @@ int CDaoTable::EnsureFieldIndex(const QString& column)
     return createIndexOnTable(idx);
 }
 
+int CDaoTable::EnsureIndex(const QString& name, const QStringList& columns)
+{
+    if (!IsDatabaseOpen()) return DAO_NO_DATABASE;
+    if (!m_tableDef || columns.isEmpty()) return DAO_FAILED;
+    db::TableDef& def = m_tableDef->def;
+    auto same = [&](const QStringList& fields) {
+        if (fields.size() != columns.size()) return false;
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            if (fields[i].compare(columns[i], Qt::CaseInsensitive) != 0) return false;
+        return true;
+    };
+    for (const db::IndexInfo& ix : def.indexes())
+        if (same(ix.fields)) return DAO_OK;
+    if (def.indexIndex(name) >= 0) return DAO_INDEX_CREATE_FAILED;  // the name is another index's
+    db::IndexInfo idx;
+    idx.name = name;
+    idx.fields = columns;
+    if (!m_tableDef->existing) return def.appendIndex(idx) ? DAO_OK : DAO_INDEX_CREATE_FAILED;
+    return createIndexOnTable(idx);
+}
+
 int CDaoTable::createIndexOnTable(const db::IndexInfo& idx)
 {
     db::TableDef& def = m_tableDef->def;

@@ -97,6 +97,10 @@ public:
     // An index named after the existing column of an existing table, when it has none yet
     // (an older file). 0; 26; 1 no table definition; 46 the index was refused.
     int EnsureFieldIndex(const QString& column);
+    // An index over several columns of the open table definition, unless one over the same
+    // columns in the same order is there: made at once for an existing table, with the table for
+    // a new one. 0; 26; 1 no table definition; 46 the index was refused.
+    int EnsureIndex(const QString& name, const QStringList& columns);
     // Creates the table of a new table definition. 0; 26; 1 none or without columns; 36 refused.
     int AppendTableDef();
     int CloseTableDef();  // 0; 1 none

@@ -19,9 +19,15 @@ struct ColumnSpec {
     Ix index = Ix::None;
 };
 
+struct IndexSpec {
+    const char* name;
+    QStringList columns;
+};
+
 struct TableSpec {
     const char* name;
     QList<ColumnSpec> columns;
+    QList<IndexSpec> indexes = {};  // over several columns
 };
 
 QList<ColumnSpec> numbered(const char* prefix, const char* suffix, int type)
@@ -62,7 +68,13 @@ const QList<TableSpec>& photoSchema()
                    {"FolderIDDate", dbLong},
                    {"FolderIDPosition", dbLong},
                    {"DeliverItemPhoto", dbInteger},
-                   {"ExistReferencePic", dbInteger}}});
+                   {"ExistReferencePic", dbInteger}},
+                  // A folder's tail (the row without a next one) is found without reading the
+                  // folder's other rows: a photo filed at the end of a large folder costs the same
+                  // as at the end of a small one. The next id comes first, so that a folder's rows
+                  // still list in the order of the folder column's own index.
+                  {{"FolderTail", {QStringLiteral("NextPhotoID"), QStringLiteral("FolderIDAssort")}},
+                   {"FolderTailCustom", {QStringLiteral("NextPhotoIDCustom"), QStringLiteral("FolderIDCustom")}}}});
         s.append({"TBL_PHOTO_MNG_TEXT", {{"PhotoID", dbLong, Ix::Index}, {"SubIndex", dbLong, Ix::Index}, {"TextFileName", dbText}}});
         TableSpec notConvert{"TBL_PHOTO_NOT_CONVERT",
                              {{"PhotoID", dbLong, Ix::Index},
@@ -188,6 +200,12 @@ int CPhotoTable::CreateTableColumns(const QString& table)
         rc = CreateField(name, c.type, textual ? 255 : 0, dbUpdatableField, textual ? textDefault(QString()) : QString(),
                          index.make ? &index : nullptr);
         if (rc != DAO_OK) break;
+    }
+    for (const IndexSpec& ix : spec->indexes) {
+        if (rc != DAO_OK) break;
+        // On an older file a refused index (a full disk) only costs time, as above.
+        const int made = EnsureIndex(col(ix.name), ix.columns);
+        if (isNew) rc = made;
     }
     if (rc == DAO_OK && isNew) rc = AppendTableDef();
     CloseTableDef();

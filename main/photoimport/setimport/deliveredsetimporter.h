@@ -31,6 +31,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CAnimateWaitDlg;
 class CConstructionItemStore;
@@ -220,6 +221,8 @@ private:
     // through a variable bound to that photo.
     QString BoundPhotoPath(int which, const QString& xpath);
     QString m_photoElementName;
+    // The forbidden strings of both copies of the list, read once a run: every value is checked.
+    std::optional<QStringList> m_forbidden;
     int m_boundPhoto = 0;  // the photo $photo names; 0 none kept yet, -1 none bound
     QStringList m_workDtdCopies;  // DTD files this run put into the work folder
     DeliveredSetStandard m_standard;

@@ -19,6 +19,8 @@
 
 #include <QVariant>
 
+#include <algorithm>
+
 using namespace setimport;
 
 namespace {
@@ -468,7 +470,16 @@ int CDeliveredSetImporter::CheckItemValue(const QString& idText, const QString& 
         return Refused;
     }
     const bool isText = def.DataType == 10 || def.DataType == 12;
-    if (checker.HasForbiddenChars(text)) {
+    if (!m_forbidden) {
+        m_forbidden.emplace();
+        for (const QString& path : {CInputChecker::UserListPath(), CInputChecker::FixedListPath()}) {
+            QList<CInputChecker::Rule> rules;
+            bool exists = false;
+            CInputChecker::readRules(path, &rules, &exists);
+            for (const CInputChecker::Rule& r : rules) m_forbidden->append(r.from);
+        }
+    }
+    if (std::any_of(m_forbidden->cbegin(), m_forbidden->cend(), [&](const QString& f) { return text.contains(f); })) {
         QString replaced;
         if (checker.ReplaceForbiddenChars(text, &replaced, isText ? 1 << 20 : 260) != 1) {
             row(QStringLiteral("項目のデータに入力されている禁則文字の置換に失敗しました。"));

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStorageInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -385,14 +385,18 @@ DiskSpaceInfo QueryDiskSpace(const QString& path)
         if (p.text() == before) break;
     }
     if (p.isEmpty()) return d;
-    const QStorageInfo s(p.text());
-    if (!s.isValid() || !s.isReady()) return d;
+    // statvfs and the device number, not QStorageInfo: that reads the whole mount table each
+    // time, and an import asks before every photo it copies.
+    const QByteArray native = QFile::encodeName(p.text());
+    struct statvfs v {};
+    struct stat st {};
+    if (::statvfs(native.constData(), &v) != 0 || ::stat(native.constData(), &st) != 0) return d;
     d.valid = true;
-    d.volume = s.rootPath();
-    d.bytesTotal = s.bytesTotal();
-    d.bytesFree = s.bytesFree();
-    d.bytesAvailable = s.bytesAvailable();
-    d.clusterSize = s.blockSize() > 0 ? s.blockSize() : 0;
+    d.volume = QString::number(quint64(st.st_dev));
+    d.bytesTotal = qint64(v.f_blocks) * qint64(v.f_frsize);
+    d.bytesFree = qint64(v.f_bfree) * qint64(v.f_frsize);
+    d.bytesAvailable = qint64(v.f_bavail) * qint64(v.f_frsize);
+    d.clusterSize = v.f_bsize > 0 ? qint64(v.f_bsize) : 0;
     return d;
 }
 

@@ -90,7 +90,7 @@ bool CanOpenExclusively(const CFilePath& path);
 // --- Seams set by the application (and by tests) ---
 struct DiskSpaceInfo {
     bool valid = false;
-    QString volume;  // identifies the volume (its mount point)
+    QString volume;  // identifies the volume (its device), compared only
     qint64 bytesTotal = 0;
     qint64 bytesFree = 0;       // all free bytes
     qint64 bytesAvailable = 0;  // free bytes the caller may use

@@ -384,6 +384,12 @@ struct CXmlDocument::Impl {
     // Node lists kept by name, and the variables bound to one node each (KeepNodes, BindNode).
     QHash<QByteArray, std::vector<xmlNodePtr>> kept;
     QHash<QByteArray, xmlNodePtr> bound;
+    // One XPath context for the document, its variables registered again only after a bind, and
+    // the expressions compiled once: an import reads the same few paths for every photo.
+    xmlXPathContextPtr xpath = nullptr;
+    bool variablesChanged = true;
+    static constexpr qsizetype kCompiledKept = 512;
+    QHash<QByteArray, xmlXPathCompExprPtr> compiled;
     QString declaredEncoding;
     bool cp932 = false;
     QString lastError;
@@ -426,6 +432,10 @@ struct CXmlDocument::Impl {
     {
         releaseSelection();
         // Freed before the document: their names may live in its dictionary.
+        dropCompiled();
+        if (xpath) xmlXPathFreeContext(xpath);
+        xpath = nullptr;
+        variablesChanged = true;
         kept.clear();
         bound.clear();
         for (xmlNodePtr n : detached) xmlFreeNode(n);
@@ -436,19 +446,42 @@ struct CXmlDocument::Impl {
         cp932 = false;
     }
 
+    void dropCompiled()
+    {
+        for (xmlXPathCompExprPtr c : std::as_const(compiled)) xmlXPathFreeCompExpr(c);
+        compiled.clear();
+    }
+
     // Nodes matching xpath, or null for an invalid expression or one that gives no node set.
-    xmlXPathObjectPtr evaluate(const QString& xpath)
+    xmlXPathObjectPtr evaluate(const QString& text)
     {
         ErrorSink sink;
         ErrorGuard guard(&sink);
-        xmlXPathContextPtr ctx = xmlXPathNewContext(doc);
-        if (!ctx) return nullptr;
-        // The context owns the values and frees them with itself.
-        for (auto it = bound.cbegin(); it != bound.cend(); ++it)
-            xmlXPathRegisterVariable(ctx, reinterpret_cast<const xmlChar*>(it.key().constData()), xmlXPathNewNodeSet(it.value()));
-        const QByteArray expr = xpath.toUtf8();
-        xmlXPathObjectPtr obj = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr.constData()), ctx);
-        xmlXPathFreeContext(ctx);
+        if (!xpath) {
+            xpath = xmlXPathNewContext(doc);
+            if (!xpath) return nullptr;
+            variablesChanged = true;
+        }
+        if (variablesChanged) {
+            // The context owns the values and frees them with itself or when they are replaced.
+            xmlXPathRegisteredVariablesCleanup(xpath);
+            for (auto it = bound.cbegin(); it != bound.cend(); ++it)
+                xmlXPathRegisterVariable(xpath, reinterpret_cast<const xmlChar*>(it.key().constData()), xmlXPathNewNodeSet(it.value()));
+            variablesChanged = false;
+        }
+        const QByteArray expr = text.toUtf8();
+        xmlXPathCompExprPtr comp = compiled.value(expr);
+        if (!comp) {
+            comp = xmlXPathCtxtCompile(xpath, reinterpret_cast<const xmlChar*>(expr.constData()));
+            if (!comp) return nullptr;
+            if (compiled.size() >= kCompiledKept) dropCompiled();
+            compiled.insert(expr, comp);
+        }
+        // As a new context starts: no context node, no position.
+        xpath->node = nullptr;
+        xpath->contextSize = -1;
+        xpath->proximityPosition = -1;
+        xmlXPathObjectPtr obj = xmlXPathCompiledEval(comp, xpath);
         if (obj && obj->type != XPATH_NODESET) {
             xmlXPathFreeObject(obj);
             obj = nullptr;
@@ -642,6 +675,7 @@ int CXmlDocument::KeepNodes(const QString& name, const QString& xpath)
 bool CXmlDocument::BindNode(const QString& variable, const QString& name, int n)
 {
     const QByteArray var = variable.toUtf8();
+    d->variablesChanged = true;
     d->bound.remove(var);
     const auto it = d->kept.constFind(name.toUtf8());
     if (var.isEmpty() || it == d->kept.cend() || n < 1 || size_t(n) > it->size()) return false;

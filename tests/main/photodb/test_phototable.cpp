@@ -91,6 +91,18 @@ void expectFixedTables(db::Database& d)
                 EXPECT_EQ(index.unique, c.primary);
             }
         }
+        // The folder tails' indexes of the photo table, next id first.
+        if (table == QStringLiteral("TBL_PHOTO_MAIN")) {
+            for (const auto& [name, fields] : {std::pair{QStringLiteral("FolderTail"), QStringList{QStringLiteral("NextPhotoID"), QStringLiteral("FolderIDAssort")}},
+                                               std::pair{QStringLiteral("FolderTailCustom"),
+                                                         QStringList{QStringLiteral("NextPhotoIDCustom"), QStringLiteral("FolderIDCustom")}}}) {
+                const int ix = def.indexIndex(name);
+                ASSERT_GE(ix, 0) << name.toStdString();
+                EXPECT_EQ(def.indexes().at(ix).fields, fields);
+                EXPECT_FALSE(def.indexes().at(ix).unique);
+                ++indexes;
+            }
+        }
         EXPECT_EQ(def.indexes().size(), indexes);
     }
 }
