@@ -232,6 +232,8 @@ public:
     static constexpr int kFilesFailed = -3;
     // Hands the picture, its small image and its ".ole" companion to the photo file store.
     void PreUpdatePhotoFiles(const QString& path);
+    // Hands one file (a small image written on its own) to the photo file store.
+    void PreUpdateFile(const QString& path) { preUpdate(path); }
     // Exchanges the files of two pictures (with small images and companions). 1; kFilesFailed.
     int SwapPictureFiles(const CFilePath& a, const CFilePath& b, const QString& photoA, const QString& photoB, int slotA, int slotB);
     // Exchanges two pictures, rows and files. 1; 0 neither has a file (nothing changed but the

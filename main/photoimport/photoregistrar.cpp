@@ -150,7 +150,9 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
 bool CPhotoRegistrar::writeSmall(const QString& stored, const PreparedSmallImage& prepared)
 {
     const QString small = smallPathOf(stored);
-    preUpdate(small);
+    // The small image alone: it has no small image or companion of its own to announce.
+    if (m_store) m_store->PreUpdateFile(small);
+    if (m_settings.fileStore) m_settings.fileStore->PreUpdateFile(small);
     QByteArray bytes = prepared.bytes.isEmpty() ? IconSmallImage(stored) : prepared.bytes;
     const QString part = small + QStringLiteral(".part");
     QFile f(part);

@@ -157,11 +157,17 @@ void CDeliveredSetImporter::StageCopies(const QStringList& sources)
 {
     if (!m_staged) m_staged = std::make_unique<StagedCopies>();
     CPhotoSaveAsideStore* files = m_settings.registrar.fileStore;
+    // Inside the album's backup folder when there is one: whatever ends the run (a save, a
+    // discard, a kill and the next opening) empties that folder, so a copy made ahead needs no
+    // marker of its own. It is renamed into the album folder beside it.
+    const QString backup = files && files->IsBackupActive() ? files->GetBackupFolder().text() : QString();
+    const bool inBackup = !backup.isEmpty() && QFileInfo(backup).isDir();
     for (const QString& source : sources) {
         if (m_staged->bySource.contains(source)) continue;
-        const QString path = m_workFolder + QStringLiteral("setimport-%1.part").arg(++m_staged->next);
+        const QString name = QStringLiteral("setimport-%1.part").arg(++m_staged->next);
+        const QString path = inBackup ? backup + u'/' + name : m_workFolder + name;
         // Announced before it exists: a kill leaves no copy behind after the next opening.
-        if (files && !files->PreUpdateFile(path)) continue;
+        if (!inBackup && files && !files->PreUpdateFile(path)) continue;
         auto task = std::make_shared<std::packaged_task<bool()>>([source, path] {
             QFile::remove(path);
             return QFile::copy(source, path);
