@@ -220,6 +220,23 @@ int CDaoRecordsetEx::WriteValue(int column, const QVariant& value)
     return rc;
 }
 
+int CDaoRecordsetEx::SetFieldValues(const QList<QPair<QString, QVariant>>& values)
+{
+    if (!IsOpen()) return DAO_RECORDSET_NOT_OPEN;
+    for (const auto& v : values)
+        if (v.first.isNull()) return DAO_NULL_ARGUMENT;
+    CDaoRecordset* rs = m_recordset.get();
+    int rc = DAO_OK;
+    if (!engineStep([rs] { rs->edit(); })) rc = DAO_EDIT_FAILED;
+    for (qsizetype i = 0; rc == DAO_OK && i < values.size(); ++i) {
+        const int column = rs->fieldIndex(values[i].first);
+        if (!engineStep([&] { rs->setValue(column, values[i].second); })) rc = DAO_VALUE_REFUSED;
+    }
+    if (rc == DAO_OK && !engineStep([rs] { rs->update(); })) rc = DAO_UPDATE_FAILED;
+    if (rc != DAO_OK) dropEdit(rs);
+    return rc;
+}
+
 int CDaoRecordsetEx::SetFieldValue(const QString& column, const QVariant& value)
 {
     if (column.isNull()) return DAO_NULL_ARGUMENT;

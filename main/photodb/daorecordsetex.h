@@ -109,6 +109,9 @@ public:
     int SetFieldNull(const QString& column);
     int SetFieldValueAt(int column, const QVariant& value);  // 53; 65; 66; 67; 0
     int SetFieldLongAt(int column, qint32 value);
+    // Several columns of the current row in one store: all of them or, on a failure (the codes
+    // of SetFieldValue), none.
+    int SetFieldValues(const QList<QPair<QString, QVariant>>& values);
 
     // --- Reading a column of the current row: 0; 2 name or output null; 53; 68 unreadable
     // (unknown column, no current row); 69 Null. On 68 and 69 the output keeps its value

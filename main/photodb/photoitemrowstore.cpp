@@ -71,6 +71,17 @@ bool typeHasStorage(int dataType)
     }
 }
 
+// The rows of one value: the item's column and the keys only; a table that lacks one of them
+// (the narrow query fails) is opened whole, so the request gets the code it had.
+int openRows(CPhotoTable& table, CDaoDatabase* database, int openType, int options, const PhotoItemValueRecord& rows)
+{
+    int rc = table.AttachDatabase(database);
+    if (rc != DAO_OK) return rc;
+    rc = table.OpenItemRowsOf(openType, options, &rows);
+    if (rc != DAO_OK && table.IsDatabaseOpen()) rc = table.OpenItemRows(openType, options, &rows);
+    return rc;
+}
+
 }  // namespace
 
 int CPhotoItemRowStore::ReadPhotoItem(qint32 photoId, ItemValueRecord* request, CDaoDatabase* database)
@@ -81,8 +92,7 @@ int CPhotoItemRowStore::ReadPhotoItem(qint32 photoId, ItemValueRecord* request, 
     if (!typeHasStorage(type)) return DAO_OK;
     if (!request->ValueBuffer) return DAO_NULL_ARGUMENT;
     CPhotoTable table;
-    int rc = table.AttachDatabase(database);
-    if (rc == DAO_OK) rc = table.OpenItemRows(dbOpenSnapshot, dbReadOnly, &rows);
+    int rc = openRows(table, database, dbOpenSnapshot, dbReadOnly, rows);
     if (rc != DAO_OK) return rc;
     if (table.GetRecordCount() <= 0) {
         rc = DAO_NO_ROW;
@@ -102,8 +112,7 @@ int CPhotoItemRowStore::WritePhotoItem(qint32 photoId, ItemValueRecord* request,
     const int type = request->Definition.DataType;
     if (!typeHasStorage(type)) return DAO_OK;
     CPhotoTable table;
-    int rc = table.AttachDatabase(database);
-    if (rc == DAO_OK) rc = table.OpenItemRows(dbOpenDynaset, dbConsistent, &rows);
+    int rc = openRows(table, database, dbOpenDynaset, dbConsistent, rows);
     if (rc != DAO_OK) return rc;
     if (table.GetRecordCount() <= 0) {
         // A photo's main row is made with the photo, never here.

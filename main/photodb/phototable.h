@@ -72,6 +72,10 @@ public:
     int OpenByPhotoId(int openType, int options, qint32 photoId, const QString& table = kMainTable);
     // The photo's rows of the record's item table with all given keys, ordered by the keys.
     int OpenItemRows(int openType, int options, const PhotoItemValueRecord* record);
+    // The same rows with only the photo id, the keys and the record's item column: an item table
+    // can be wide, and a value written or read one at a time loaded all of it. Fails (as the
+    // query does) when the table lacks one of them.
+    int OpenItemRowsOf(int openType, int options, const PhotoItemValueRecord* record);
     // The photo's rows that share all given keys but the last.
     int OpenItemRowsUnderParent(int openType, int options, const PhotoItemValueRecord* record);
     int MoveToFirstRow();  // 0; 52

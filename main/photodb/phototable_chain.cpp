@@ -96,11 +96,11 @@ int CPhotoTable::SetNeighbourLink(const ChainColumns& c, qint32 photoId, qint32 
 int CPhotoTable::WriteChainColumns(const ChainColumns& c, qint32 photoId, const PhotoRow& row, bool withFolder)
 {
     // The other columns of the row hold what was just read from it, so only the order's columns
-    // are stored: one store per changed column instead of nineteen.
+    // are stored: one store of them instead of nineteen.
     if (const int state = RecordsetState(); state != DAO_OK) return state;
     if (SeekPhoto(photoId) != DAO_OK) return DAO_NO_KEY;
-    int rc = m_recordset->SetFieldLong(QString::fromLatin1(c.preName), row.*c.pre);
-    if (rc == DAO_OK) rc = m_recordset->SetFieldLong(QString::fromLatin1(c.nextName), row.*c.next);
-    if (rc == DAO_OK && withFolder) rc = m_recordset->SetFieldLong(QString::fromLatin1(c.folderName), row.*c.folder);
-    return rc;
+    QList<QPair<QString, QVariant>> values{{QString::fromLatin1(c.preName), QVariant(qint32(row.*c.pre))},
+                                           {QString::fromLatin1(c.nextName), QVariant(qint32(row.*c.next))}};
+    if (withFolder) values.append({QString::fromLatin1(c.folderName), QVariant(qint32(row.*c.folder))});
+    return m_recordset->SetFieldValues(values);
 }

@@ -51,17 +51,37 @@ QString itemRowsWhere(const PhotoItemValueRecord* record, int keyCount, QVariant
 }
 }  // namespace
 
+namespace {
+// The query of an item's rows: the columns given, the photo's rows by their keys, key order.
+QString itemRowsQuery(const PhotoItemValueRecord* record, const QString& columns, QVariantList* params)
+{
+    const ItemDefinition& d = record->Definition;
+    const int keys = qBound(0, int(record->KeyCount), 9);
+    const QString where = itemRowsWhere(record, keys, params);
+    QString order = QStringLiteral("PhotoID");
+    for (int k = 1; k <= keys; ++k) order += QStringLiteral(", ") + d.keyColumn(k);
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + d.DBTableName + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ") +
+           order;
+}
+}  // namespace
+
 int CPhotoTable::OpenItemRows(int openType, int options, const PhotoItemValueRecord* record)
 {
     if (!record) return DAO_NULL_ARGUMENT;
-    const ItemDefinition& d = record->Definition;
-    const int keys = qBound(0, int(record->KeyCount), 9);
     QVariantList params;
-    const QString where = itemRowsWhere(record, keys, &params);
-    QString order = QStringLiteral("PhotoID");
-    for (int k = 1; k <= keys; ++k) order += QStringLiteral(", ") + d.keyColumn(k);
-    return OpenPhotoMain(openType, options, QStringLiteral("SELECT * FROM ") + d.DBTableName + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY ") + order,
-                         params);
+    const QString sql = itemRowsQuery(record, QStringLiteral("*"), &params);
+    return OpenPhotoMain(openType, options, sql, params);
+}
+
+int CPhotoTable::OpenItemRowsOf(int openType, int options, const PhotoItemValueRecord* record)
+{
+    if (!record) return DAO_NULL_ARGUMENT;
+    QString columns = QStringLiteral("PhotoID");
+    for (int k = 1; k <= qBound(0, int(record->KeyCount), 9); ++k) columns += QStringLiteral(", ") + record->Definition.keyColumn(k);
+    columns += QStringLiteral(", ") + itemColumnName(record->ItemID);
+    QVariantList params;
+    const QString sql = itemRowsQuery(record, columns, &params);
+    return OpenPhotoMain(openType, options, sql, params);
 }
 
 int CPhotoTable::OpenItemRowsUnderParent(int openType, int options, const PhotoItemValueRecord* record)
@@ -138,31 +158,29 @@ int CPhotoTable::ReadPhotoRow(PhotoRow* row, PhotoRowTexts* texts)
 int CPhotoTable::WritePhotoRow(PhotoRow row)
 {
     if (const int state = RecordsetState(); state != DAO_OK) return state;
-    CDaoRecordsetEx& rs = *m_recordset;
-    int rc;
-#define RZ_WRITE(writer, field) \
-    if ((rc = rs.writer(QStringLiteral(#field), row.field)) != DAO_OK) return rc
-    RZ_WRITE(SetFieldString, MasterFileName);
-    RZ_WRITE(SetFieldString, MasterFilePath);
-    RZ_WRITE(SetFieldString, PhotoFileName);
-    RZ_WRITE(SetFieldString, ThumbnailFileName);
-    RZ_WRITE(SetFieldLong, MasterFileNumberOfPixels);
-    RZ_WRITE(SetFieldShort, AlubmAttached);
-    RZ_WRITE(SetFieldShort, TextFileExist);
-    RZ_WRITE(SetFieldShort, NecessaryItemInput);
-    RZ_WRITE(SetFieldLong, PrePhotoID);
-    RZ_WRITE(SetFieldLong, NextPhotoID);
-    RZ_WRITE(SetFieldLong, PrePhotoIDCustom);
-    RZ_WRITE(SetFieldLong, NextPhotoIDCustom);
-    RZ_WRITE(SetFieldShort, TopOfAssort);
-    RZ_WRITE(SetFieldLong, FolderIDAssort);
-    RZ_WRITE(SetFieldLong, FolderIDCustom);
-    RZ_WRITE(SetFieldLong, FolderIDDate);
-    RZ_WRITE(SetFieldLong, FolderIDPosition);
-    RZ_WRITE(SetFieldShort, DeliverItemPhoto);
-    RZ_WRITE(SetFieldShort, ExistReferencePic);
-#undef RZ_WRITE
-    return DAO_OK;
+    // One store for the row: a column at a time wrote the row nineteen times.
+    auto text = [](const QString& t) { return QVariant(t.isNull() ? QStringLiteral("") : t); };
+    return m_recordset->SetFieldValues({
+        {QStringLiteral("MasterFileName"), text(row.MasterFileName)},
+        {QStringLiteral("MasterFilePath"), text(row.MasterFilePath)},
+        {QStringLiteral("PhotoFileName"), text(row.PhotoFileName)},
+        {QStringLiteral("ThumbnailFileName"), text(row.ThumbnailFileName)},
+        {QStringLiteral("MasterFileNumberOfPixels"), QVariant(qint32(row.MasterFileNumberOfPixels))},
+        {QStringLiteral("AlubmAttached"), QVariant(int(row.AlubmAttached))},
+        {QStringLiteral("TextFileExist"), QVariant(int(row.TextFileExist))},
+        {QStringLiteral("NecessaryItemInput"), QVariant(int(row.NecessaryItemInput))},
+        {QStringLiteral("PrePhotoID"), QVariant(qint32(row.PrePhotoID))},
+        {QStringLiteral("NextPhotoID"), QVariant(qint32(row.NextPhotoID))},
+        {QStringLiteral("PrePhotoIDCustom"), QVariant(qint32(row.PrePhotoIDCustom))},
+        {QStringLiteral("NextPhotoIDCustom"), QVariant(qint32(row.NextPhotoIDCustom))},
+        {QStringLiteral("TopOfAssort"), QVariant(int(row.TopOfAssort))},
+        {QStringLiteral("FolderIDAssort"), QVariant(qint32(row.FolderIDAssort))},
+        {QStringLiteral("FolderIDCustom"), QVariant(qint32(row.FolderIDCustom))},
+        {QStringLiteral("FolderIDDate"), QVariant(qint32(row.FolderIDDate))},
+        {QStringLiteral("FolderIDPosition"), QVariant(qint32(row.FolderIDPosition))},
+        {QStringLiteral("DeliverItemPhoto"), QVariant(int(row.DeliverItemPhoto))},
+        {QStringLiteral("ExistReferencePic"), QVariant(int(row.ExistReferencePic))},
+    });
 }
 
 int CPhotoTable::FindPhotoRow(qint32 photoId, PhotoRow* row, PhotoRowTexts* texts)
