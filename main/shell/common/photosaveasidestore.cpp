@@ -118,6 +118,7 @@ int CPhotoSaveAsideStore::CreateBackup(const CFilePath& albumFolder, qint64 comm
 int CPhotoSaveAsideStore::makeBackupFolder()
 {
     m_listedNew.clear();
+    m_marked.clear();
     m_runFiles.clear();
     m_runMissing.clear();
     m_databaseCopies.clear();
@@ -151,6 +152,7 @@ int CPhotoSaveAsideStore::InitializeBackup(qint64 savedNumber)
     if (!BackupPathExists(m_backupFolder)) return 1;
     // The lists go with the rest of the backup's contents.
     const QSet<QString> listedNew = std::exchange(m_listedNew, {});
+    m_marked.clear();  // the markers go with the backup's contents
     if (!QuietRename(m_backupFolder, m_backupWorkFolder)) return 0;
     const QDir work(m_backupWorkFolder.text());
     const QStringList entries = work.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -176,7 +178,11 @@ int CPhotoSaveAsideStore::InitializeBackup(qint64 savedNumber)
     // Everything else goes, the pending marker with it: the renewed backup holds the committed save.
     for (const QString& name : entries) {
         const CFilePath entry = CombinePath(m_backupWorkFolder, name);
-        if (databases.contains(name) && QFileInfo(entry.text()).isFile()) continue;
+        const QFileInfo info(entry.text());
+        if (databases.contains(name) && info.isFile()) continue;
+        // A marker or copy is a plain file: removed at once (an import leaves thousands); a
+        // folder or anything else goes through the tree deletion.
+        if (info.isFile() && !info.isSymLink() && QFile::remove(entry.text())) continue;
         if (!QuietDelete(entry)) return 0;
     }
     for (auto it = m_databaseCopies.begin(); it != m_databaseCopies.end();)
@@ -320,6 +326,7 @@ int CPhotoSaveAsideStore::RestoreBackup()
 int CPhotoSaveAsideStore::ReleaseBackup()
 {
     m_listedNew.clear();
+    m_marked.clear();
     m_databaseCopies.clear();
     if (!m_backupFolder.isEmpty()) {
         DestroyBackup();
@@ -471,12 +478,14 @@ int CPhotoSaveAsideStore::PreUpdateFile(const QString& path)
 
 int CPhotoSaveAsideStore::MarkNewFile(const QString& name)
 {
+    if (m_marked.contains(name)) return 1;
     if (!BackupPathExists(m_backupFolder)) return 0;
     if (HasKeptState(name)) return 1;
     QFile marker(CombinePath(m_backupFolder, kAdded + name).text());
     // A marker that could not be written must not pass: the file would survive a discard.
     if (!marker.open(QIODevice::WriteOnly)) return 0;
     marker.close();
+    m_marked.insert(name);
     return 1;
 }
 
@@ -496,6 +505,9 @@ int CPhotoSaveAsideStore::ListBackupFiles(const QString& pattern, const QString&
 bool CPhotoSaveAsideStore::BackupPathExists(const CFilePath& path)
 {
     if (path.isEmpty()) return false;
+    // A plain path is there when its entry is (a link too); only a pattern needs the search. Every
+    // new file of an import asks this of the backup folder.
+    if (!filepath::hasWildcard(path.text())) return entryExists(path.text());
     CFileFindEx ff;
     return ff.FindFile(path.text(), CFileFindEx::Case::Sensitive);
 }

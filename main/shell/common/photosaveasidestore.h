@@ -119,6 +119,8 @@ private:
     QSet<QString> m_runMissing;  // names the open run found missing and has not written yet
     // Names listed by "$DL$" lists of the active backup (a marker each, without a file each).
     QSet<QString> m_listedNew;
+    // Names this store wrote a "$DE$" marker for since the backup began: marked once is enough.
+    QSet<QString> m_marked;
     // The state of each album database its copy in the backup holds.
     QHash<QString, CDatabaseWriteLog::Copy> m_databaseCopies;
 };

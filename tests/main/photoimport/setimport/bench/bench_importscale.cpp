@@ -1,7 +1,8 @@
 // Times the delivered-set import (tools/importset's code) and the XML data link at two sizes of
 // work, to show whether the cost of a photo grows with the work: the time per photo at each size,
 // their ratio, and each against its floor measured in the same run (the same picture files
-// copied, the same XML parsed by libxml2 and one row a value written into plain SQLite). The
+// copied and their small images made, the same markers, the same XML parsed by libxml2 and one
+// row a value written into plain SQLite). The
 // sets are written here, with classification values, from one small JPEG linked under every
 // photo's file name: the pictures are not what is timed.
 //   build/tests/bench_importscale [--small 1000] [--large 20000] [--runs 1] [--workdir /tmp/x]
@@ -31,6 +32,8 @@
 #include <libxml/tree.h>
 #include <sqlite3.h>
 #include <unistd.h>
+
+#include <cmath>
 
 namespace {
 
@@ -140,15 +143,37 @@ void leaves(xmlNodePtr node, QList<QPair<QByteArray, QByteArray>>* out)
     }
 }
 
-// The floor: the pictures copied, the XML parsed, one row a value written.
+// The floor: the same files, rows and syncs the plain way. Each picture copied (QFile::copy syncs
+// as the import's copies do), its small image decoded, scaled and written (the import makes them
+// on other threads; here one after another), an empty marker written beside the work for each of
+// the two new files and removed after the commit (the album's store marks every file added since
+// its last save, and its save clears them), the XML parsed by libxml2, one row a value written,
+// one commit.
 double floorSeconds(const QString& pictures, const QString& xmlPath, const char* photoElement, const QString& target)
 {
     QElapsedTimer t;
     t.start();
-    QDir().mkpath(target);
+    const QString small = target + QStringLiteral("/small"), markers = target + QStringLiteral("$BA$");
+    QDir().mkpath(small);
+    QDir().mkpath(markers);
+    QStringList marked;
+    auto mark = [&](const QString& name) {
+        QFile m(markers + u'/' + name);
+        if (m.open(QIODevice::WriteOnly)) marked << m.fileName();
+    };
     for (QDirIterator it(pictures, QDir::Files); it.hasNext();) {
         const QString f = it.next();
-        QFile::copy(f, target + u'/' + QFileInfo(f).fileName());
+        const QString name = QFileInfo(f).fileName(), smallName = QStringLiteral("S_") + QFileInfo(f).completeBaseName() + QStringLiteral(".jpg");
+        mark(name);
+        QFile::copy(f, target + u'/' + name);
+        mark(smallName);
+        QImage picture(f);
+        if (picture.isNull()) continue;
+        // Within 400 pixels a side and 160,000 in all, as the import's small images; never larger.
+        QSize fit = picture.size();
+        if (fit.width() > 400 || fit.height() > 400) fit.scale(400, 400, Qt::KeepAspectRatio);
+        if (qint64(fit.width()) * fit.height() > 160000) fit *= std::sqrt(160000.0 / (qint64(fit.width()) * fit.height()));
+        (fit == picture.size() ? picture : picture.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation)).save(small + u'/' + smallName, "JPG");
     }
     QFile xml(xmlPath);
     xml.open(QIODevice::ReadOnly);
@@ -177,6 +202,7 @@ double floorSeconds(const QString& pictures, const QString& xmlPath, const char*
     sqlite3_finalize(insert);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    for (const QString& m : std::as_const(marked)) QFile::remove(m);
     if (doc) xmlFreeDoc(doc);
     return t.elapsed() / 1000.0;
 }
@@ -267,7 +293,10 @@ int main(int argc, char* argv[])
     bool ok = true;
 
     auto settle = [&](const QStringList& folders) {
-        for (const QString& f : folders) QDir(f).removeRecursively();
+        for (const QString& f : folders) {
+            QDir(f).removeRecursively();
+            QDir(f + QStringLiteral("$BA$")).removeRecursively();
+        }
         ::sync();
     };
     auto report = [&](const char* what, const QList<Figures>& figures) {
