@@ -146,7 +146,7 @@ int CItemDefinitionTable::SetPhotoFiles(const QString& photoId, const QString& m
     CPhotoDataBase pdb;
     if (!attachPhotoDatabase(&pdb)) return DAO_FAILED;
     const qint32 id = photoIdOf(photoId);
-    int rc = pdb.OpenByPhotoId(dbOpenDynaset, dbConsistent, id);
+    int rc = pdb.OpenPhotoRowById(dbOpenDynaset, dbConsistent, id);
     PhotoRow row;
     if (rc == DAO_OK) rc = pdb.GetRecordCount() > 0 ? pdb.ReadPhotoRow(&row) : DAO_NO_KEY;
     if (rc == DAO_OK) {
@@ -192,7 +192,7 @@ int CItemDefinitionTable::SetAlbumAttached(const QString& photoId, int flag)
 {
     CPhotoDataBase pdb;
     if (!attachPhotoDatabase(&pdb)) return 0;
-    int rc = pdb.OpenByPhotoId(dbOpenDynaset, dbConsistent, photoIdOf(photoId));
+    int rc = pdb.OpenPhotoRowById(dbOpenDynaset, dbConsistent, photoIdOf(photoId));
     if (rc == DAO_OK && pdb.GetRecordCount() < 1) rc = DAO_NO_KEY;
     if (rc == DAO_OK) rc = pdb.GetRecordsetEx()->SetFieldShort(QStringLiteral("AlubmAttached"), flag != 0 ? 1 : 0);
     pdb.CloseRecordset(0);

@@ -14,7 +14,7 @@ int CPhotoDataBase::ReadPhotoById(qint32 photoId, PhotoRow* row, PhotoRowTexts* 
     bool openedHere = false;
     int rc = UseOwnDatabase(&openedHere);
     if (rc != DAO_OK) return rc;
-    rc = OpenPhotoMain(dbOpenSnapshot, dbReadOnly, QStringLiteral("SELECT * FROM TBL_PHOTO_MAIN WHERE PhotoID=?"), {photoId});
+    rc = OpenPhotoRowById(dbOpenSnapshot, dbReadOnly, photoId, texts != nullptr);
     if (rc == DAO_OK) {
         if (GetRecordCount() < 1) {
             rc = DAO_NO_ROW;

@@ -152,7 +152,7 @@ int CPhotoNecessaryFlags::RefreshNecessaryDateCounts(const QList<ItemDefinition>
 
 int CPhotoNecessaryFlags::readFlag(qint32 photoId, bool clear, qint16* flag)
 {
-    int rc = OpenByPhotoId(dbOpenDynaset, dbConsistent, photoId);
+    int rc = OpenPhotoRowById(dbOpenDynaset, dbConsistent, photoId);
     if (rc != DAO_OK) return rc;
     if (GetRecordCount() < 1) {
         CloseRecordset(0);

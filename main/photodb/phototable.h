@@ -70,6 +70,10 @@ public:
     // The same with values bound to the query's "?" placeholders in order.
     int OpenPhotoMain(int openType, int options, const QString& sql, const QVariantList& params);
     int OpenByPhotoId(int openType, int options, qint32 photoId, const QString& table = kMainTable);
+    // The photo's main row with only what ReadPhotoRow and WritePhotoRow use (the fixed columns,
+    // the file name item and, with texts, the texts' items): the row of a work's photo table is
+    // wide. The whole row when the work's table lacks one of the items.
+    int OpenPhotoRowById(int openType, int options, qint32 photoId, bool texts = false);
     // The photo's rows of the record's item table with all given keys, ordered by the keys.
     int OpenItemRows(int openType, int options, const PhotoItemValueRecord* record);
     // The same rows with only the photo id, the keys and the record's item column: an item table

@@ -36,6 +36,17 @@ int CPhotoTable::OpenByPhotoId(int openType, int options, qint32 photoId, const 
     return OpenPhotoMain(openType, options, QStringLiteral("SELECT * FROM %1 WHERE PhotoID = ?").arg(table), {photoId});
 }
 
+int CPhotoTable::OpenPhotoRowById(int openType, int options, qint32 photoId, bool texts)
+{
+    static const QString narrow = FixedColumnsSelect().replace(QStringLiteral(" FROM "), QStringLiteral(", ID_1017 FROM ")) +
+                                  QStringLiteral(" WHERE PhotoID = ?");
+    static const QString withTexts = FixedColumnsSelect().replace(QStringLiteral(" FROM "), QStringLiteral(", ID_1017, ID_4, ID_5, ID_6, ID_1042 FROM ")) +
+                                     QStringLiteral(" WHERE PhotoID = ?");
+    const int rc = OpenPhotoMain(openType, options, texts ? withTexts : narrow, {photoId});
+    if (rc == DAO_OK || !IsDatabaseOpen()) return rc;
+    return OpenByPhotoId(openType, options, photoId);
+}
+
 namespace {
 // The photo's rows of an item table by its keys (the first keyCount of them), bound.
 QString itemRowsWhere(const PhotoItemValueRecord* record, int keyCount, QVariantList* params)
