@@ -182,17 +182,21 @@ int CDaoRecordsetEx::AddNewPhotoRow(qint32 photoId)
     if (!engineStep([&] { m_recordset->setValue(QStringLiteral("PhotoID"), QVariant(photoId)); }))
         return engineStep([this] { m_recordset->cancelUpdate(); }) ? DAO_VALUE_REFUSED : DAO_ADDNEW_UPDATE_FAILED;
     if (const int rc = storeNewRow(); rc != DAO_OK) return rc;
+    QList<QPair<QString, QVariant>> blanks;
     const int count = m_recordset->fieldCount();
     for (int i = 0; i < count; ++i) {
         const QString name = m_recordset->fieldName(i);
         if (!name.startsWith(QLatin1String("ID_"))) continue;
         for (const char* item : kBlankPhotoItems) {
             if (name == QLatin1String(item)) {
-                SetFieldString(name, QString(""));
+                blanks.append({name, QVariant(QStringLiteral(""))});
                 break;
             }
         }
     }
+    // In one store; one refused is left alone as before, the others still written.
+    if (!blanks.isEmpty() && SetFieldValues(blanks) != DAO_OK)
+        for (const auto& b : std::as_const(blanks)) SetFieldString(b.first, QString(""));
     return DAO_OK;
 }
 

@@ -12,11 +12,22 @@ int CPhotoDataBase::FindLinkValue(const char* column, qint32* photoId)
     if (!photoId) return DAO_NULL_ARGUMENT;
     *photoId = -1;
     if (const int state = RecordsetState(); state != DAO_OK) return state;
-    if (m_recordset->FindFirst(QString::fromLatin1(column), QStringLiteral("-1")) != DAO_OK) return DAO_NO_KEY;
-    PhotoRow row;
-    const int rc = ReadPhotoRow(&row);
-    if (rc == DAO_OK) *photoId = row.PhotoID;
-    return rc;
+    // The first row in the query's order whose link is -1, compared by position: a filter search
+    // evaluates every column of every row it passes.
+    const int at = ColumnIndex(column);
+    if (at < 0) return DAO_NO_KEY;
+    if (m_recordset->MoveFirst() != DAO_OK) return DAO_NO_KEY;
+    for (int n = m_recordset->GetRecordCount(); n > 0; --n) {
+        qint32 link = 0;
+        if (m_recordset->GetFieldLongAt(at, &link) == DAO_OK && link == -1) {
+            PhotoRow row;
+            const int rc = ReadPhotoRow(&row);
+            if (rc == DAO_OK) *photoId = row.PhotoID;
+            return rc;
+        }
+        if (m_recordset->MoveNext() != DAO_OK) break;
+    }
+    return DAO_NO_KEY;
 }
 
 int CPhotoDataBase::FindChainHead(qint32* photoId) { return FindLinkValue(kCategoryChain.preName, photoId); }

@@ -190,6 +190,11 @@ struct Recordset::LoadPlan {
     QHash<QString, int> columnByKey;
     QString refetchSql, deleteSql;
     bool hasComputed = false;
+    // Field names asked for, as spelt and as literals (fieldIndex): every recordset of the query
+    // asks for the same few, so they are folded once for all of them. The connection is used on
+    // one thread.
+    mutable QHash<QString, int> byName;
+    mutable LiteralName literals[kLiteralNames];
 };
 
 std::shared_ptr<const Recordset::LoadPlan> Recordset::planLoad(Connection* c)
@@ -295,6 +300,7 @@ void Recordset::load()
     m_currentDeleted = false;
     m_noMatch = false;
     const std::shared_ptr<const LoadPlan> p = planLoad(c);
+    m_plan = p;
     m_base = p->base;
     m_hasRowid = p->hasRowid;
     m_updatable = p->updatable;
@@ -424,19 +430,21 @@ int Recordset::fieldSize(int i) const
 
 int Recordset::fieldIndex(const QString& name) const
 {
+    LiteralName* literals = m_plan ? m_plan->literals : m_literalNames;
+    QHash<QString, int>& byName = m_plan ? m_plan->byName : m_columnByName;
     LiteralName* literal = nullptr;
     if (!name.data_ptr().isMutable() && name.size() > 0) {  // static text: a literal
-        literal = &m_literalNames[(quintptr(name.constData()) >> 3) % kLiteralNames];
+        literal = &literals[(quintptr(name.constData()) >> 3) % kLiteralNames];
         if (literal->text == name.constData() && literal->size == name.size()) return literal->column;
     }
     // Programs ask for the same few names row after row: each spelling is folded once.
-    const auto known = m_columnByName.constFind(name);
+    const auto known = byName.constFind(name);
     int i;
-    if (known != m_columnByName.constEnd()) {
+    if (known != byName.constEnd()) {
         i = *known;
     } else {
         i = m_columnByKey.value(NameKey(name), -1);
-        if (m_columnByName.size() < 4096) m_columnByName.insert(name, i);
+        if (byName.size() < 4096) byName.insert(name, i);
     }
     if (literal) *literal = {name.constData(), name.size(), i};
     return i;

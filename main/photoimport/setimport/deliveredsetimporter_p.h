@@ -66,6 +66,8 @@ struct CDeliveredSetImporter::StagedCopies {
         std::shared_future<bool> done;
     };
     QHash<QString, Copy> bySource;
+    // The photos the window ahead found inside the set: by number, the file name and its path.
+    QHash<int, QPair<QString, QString>> located;
     QThreadPool copier;  // one copy at a time, in the order of the photos
     int next = 0;
     StagedCopies() { copier.setMaxThreadCount(1); }

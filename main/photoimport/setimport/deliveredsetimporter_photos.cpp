@@ -143,14 +143,19 @@ void CDeliveredSetImporter::PrefetchSmallImages(int from)
     if (!m_records[1]->Lookup(kPhotoFileName, &name)) return;
     const QString& folder = m_photoFolder;
     QStringList next;
+    QList<QPair<int, QPair<QString, QString>>> found;
     for (int k = from == 1 ? 1 : from + ahead - 1; k <= qMin(m_photoCount, from + ahead - 1); ++k) {
         QString file, path;
         if (ReadNodeText(1, PhotoPath(name.ElementPath, k), &file) == 1 && !file.isEmpty() &&
-            LocateInsideRoot(m_setRoot, folder + file, &path) == Done)
+            LocateInsideRoot(m_setRoot, folder + file, &path) == Done) {
             next << path;
+            found.append({k, {file, path}});
+        }
     }
     m_registrar->Prefetch(next);
     StageCopies(next);
+    if (m_staged)
+        for (const auto& f : std::as_const(found)) m_staged->located.insert(f.first, f.second);
 }
 
 void CDeliveredSetImporter::StageCopies(const QStringList& sources)
@@ -297,8 +302,15 @@ int CDeliveredSetImporter::PreparePhotoFile(int i, PhotoState& ps)
     if (!m_records[1]->Lookup(kPhotoFileName, &r)) return Error;
     if (ReadNodeText(1, PhotoPath(r.ElementPath, i), &ps.fileName) != 1) return Error;
     if (ps.fileName.isEmpty()) return NoFileName;
-    // Names from the set are used only inside its root folder.
-    ps.sourceState = LocateInsideRoot(m_setRoot, m_photoFolder + ps.fileName, &ps.sourcePath);
+    // Names from the set are used only inside its root folder (the window ahead found most).
+    const auto ahead = m_staged ? m_staged->located.constFind(i) : QHash<int, QPair<QString, QString>>::const_iterator();
+    if (m_staged && ahead != m_staged->located.cend() && ahead->first == ps.fileName) {
+        ps.sourceState = Done;
+        ps.sourcePath = ahead->second;
+    } else {
+        ps.sourceState = LocateInsideRoot(m_setRoot, m_photoFolder + ps.fileName, &ps.sourcePath);
+    }
+    if (m_staged) m_staged->located.remove(i);
     if (m_records[1]->Lookup(kPhotoTitle, &r)) {
         if (ReadNodeText(1, PhotoPath(r.ElementPath, i), &ps.title) != 1) return Error;
     }
