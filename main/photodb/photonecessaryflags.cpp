@@ -101,6 +101,12 @@ int CPhotoNecessaryFlags::updateFlags(const QList<ItemDefinition>* items, bool o
     for (const QString& table : otherTables) {
         QString missing;
         BuildMissingItemQuery(items, table, &missing);
+        // One photo: only its own rows of the table are looked at (through the table's photo
+        // index), not every photo's; an import rechecks each photo it brings in.
+        if (onePhoto) {
+            missing += QStringLiteral(" AND %1.PhotoID = ?").arg(table);
+            params << photoId;
+        }
         c += QStringLiteral(" AND TBL_PHOTO_MAIN.PhotoID NOT IN ( %1 )").arg(missing);
     }
     return execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET TBL_PHOTO_MAIN.NecessaryItemInput = 1 WHERE TBL_PHOTO_MAIN.PhotoID IN "
