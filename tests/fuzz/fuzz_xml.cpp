@@ -33,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (x.BindNode(QStringLiteral("n"), QStringLiteral("all"), kept)) {
         FUZZ_CHECK(x.SelectNodes(QStringLiteral("$n")) == 1 && x.GetNodeCount() == 1);
         x.ReleaseSelection();
+        // Bound again: the same compiled expression reads the new node.
+        FUZZ_CHECK(x.BindNode(QStringLiteral("n"), QStringLiteral("all"), 1));
+        FUZZ_CHECK(x.SelectNodes(QStringLiteral("$n")) == 1 && x.GetNodeCount() == 1);
+        x.ReleaseSelection();
     }
     if (x.SelectNodes(QStringLiteral("/*/*[1]")) == 1 && x.GetNodeCount() == 1) {
         x.InsertNodeCopy(QString());

@@ -161,6 +161,30 @@ TEST(XmlDocument, SecondLoadAndSecondSelectionKeepWhatIsHeld)
     EXPECT_EQ(x.Load(path), 0);
 }
 
+// A variable bound to a kept node, read through the same expression as it moves from node to node
+// (the import reads each photo so); an expression that does not compile leaves the next one whole.
+TEST(XmlDocument, ABoundVariableFollowsItsNodeThroughTheSameExpression)
+{
+    CXmlDocument x;
+    ASSERT_EQ(x.Load(writePhotoSet()), 0);
+    ASSERT_EQ(x.KeepNodes(QStringLiteral("photos"), U("/photodata/写真情報")), 2);
+    const QString file = U("$photo/写真ファイル名");
+    QString t;
+    for (int n : {2, 1, 2}) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(x.BindNode(QStringLiteral("photo"), QStringLiteral("photos"), n));
+        ASSERT_EQ(x.SelectNodes(file), 1);
+        ASSERT_EQ(x.GetNodeCount(), 1);
+        ASSERT_EQ(x.GetNodeText(260, &t), 0);
+        EXPECT_EQ(t, QStringLiteral("P000000%1.JPG").arg(n));
+        x.ReleaseSelection();
+        EXPECT_EQ(x.SelectNodes(QStringLiteral("$photo/[")), 0);  // no expression
+        EXPECT_EQ(x.SelectNodes(QStringLiteral("$other")), 0);    // no such variable
+    }
+    EXPECT_FALSE(x.BindNode(QStringLiteral("photo"), QStringLiteral("photos"), 3));
+    EXPECT_EQ(x.SelectNodes(file), 0);  // the failed bind unbinds
+}
+
 TEST(XmlDocument, TextsAreCutToTheBufferInCodePage932Bytes)
 {
     const QString path = writePhotoSet();
