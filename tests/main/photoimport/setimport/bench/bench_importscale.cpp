@@ -2,11 +2,11 @@
 // work, to show whether the cost of a photo grows with the work: the time per photo at each size,
 // their ratio, and each against its floor measured in the same run (the same picture files
 // copied and their small images made, the same markers, the same XML parsed by libxml2 and one
-// row a value written into plain SQLite). The
-// sets are written here, with classification values, from one small JPEG linked under every
-// photo's file name: the pictures are not what is timed.
+// row a value written into plain SQLite; --floor copies leaves out the small images and the
+// markers). The sets are written here, with classification values, from one small JPEG linked
+// under every photo's file name: the pictures are not what is timed.
 //   build/tests/bench_importscale [--small 1000] [--large 20000] [--runs 1] [--workdir /tmp/x]
-//   [--only set|link]
+//   [--only set|link] [--floor copies]
 #include "albumdatabasecreator.h"
 #include "benchoptions.h"
 #include "benchruns.h"
@@ -149,7 +149,7 @@ void leaves(xmlNodePtr node, QList<QPair<QByteArray, QByteArray>>* out)
 // the two new files and removed after the commit (the album's store marks every file added since
 // its last save, and its save clears them), the XML parsed by libxml2, one row a value written,
 // one commit.
-double floorSeconds(const QString& pictures, const QString& xmlPath, const char* photoElement, const QString& target)
+double floorSeconds(const QString& pictures, const QString& xmlPath, const char* photoElement, const QString& target, bool filesOnly)
 {
     QElapsedTimer t;
     t.start();
@@ -164,8 +164,9 @@ double floorSeconds(const QString& pictures, const QString& xmlPath, const char*
     for (QDirIterator it(pictures, QDir::Files); it.hasNext();) {
         const QString f = it.next();
         const QString name = QFileInfo(f).fileName(), smallName = QStringLiteral("S_") + QFileInfo(f).completeBaseName() + QStringLiteral(".jpg");
-        mark(name);
+        if (!filesOnly) mark(name);
         QFile::copy(f, target + u'/' + name);
+        if (filesOnly) continue;
         mark(smallName);
         QImage picture(f);
         if (picture.isNull()) continue;
@@ -278,6 +279,7 @@ int main(int argc, char* argv[])
                                   {"large", "Photos of the large work.", "n", "20000"},
                                   {"runs", "Runs of each side at each size.", "n", "1"},
                                   {"only", "set or link: time one of the two.", "which"},
+                                  {"floor", "copies: a floor of the copies, the XML and the rows only (no small images, no markers).", "kind"},
                                   {"workdir", "Scratch folder.", "dir"}});
     QTextStream out(stdout);
     if (qEnvironmentVariableIsEmpty("RZ_PROGRAM_DIR")) SetProgramFolder(QStringLiteral(RZ_BENCH_PROGRAM_DIR));
@@ -290,6 +292,7 @@ int main(int argc, char* argv[])
     const int runs = qMax(1, cl.number("runs"));
     const QList<int> sizes{cl.number("small"), cl.number("large")};
     const QString only = cl.text("only");
+    const bool copiesOnly = cl.text("floor") == QLatin1String("copies");
     bool ok = true;
 
     auto settle = [&](const QStringList& folders) {
@@ -325,7 +328,7 @@ int main(int argc, char* argv[])
                 bench::runInTurn(k, [&] { settle({work, floorFolder}); },
                                  [&] { ours << setImportSeconds(set, work, &photos, &error); },
                                  [&] {
-                                     floors << floorSeconds(set + QStringLiteral("/PHOTO/PIC"), set + QStringLiteral("/PHOTO/PHOTO.XML"), "写真情報", floorFolder);
+                                     floors << floorSeconds(set + QStringLiteral("/PHOTO/PIC"), set + QStringLiteral("/PHOTO/PHOTO.XML"), "写真情報", floorFolder, copiesOnly);
                                  });
                 out << QStringLiteral("set import of %1: run %2: %3 s (%4 photos%5), floor %6 s; load %7\n")
                            .arg(QString::number(n), QString::number(k + 1), QString::number(ours.last(), 'f', 2), QString::number(photos),
@@ -352,7 +355,7 @@ int main(int argc, char* argv[])
                 bench::runInTurn(k, [&] { settle({book, floorFolder}); },
                                  [&] { ours << linkSeconds(source, book, &photos, &error); },
                                  [&] {
-                                     floors << floorSeconds(source + QStringLiteral("/Quistal/PIC"), source + QStringLiteral("/Quistal/pht.xml"), "RFile", floorFolder);
+                                     floors << floorSeconds(source + QStringLiteral("/Quistal/PIC"), source + QStringLiteral("/Quistal/pht.xml"), "RFile", floorFolder, copiesOnly);
                                  });
                 out << QStringLiteral("data link of %1: run %2: %3 s (%4 photos%5), floor %6 s; load %7\n")
                            .arg(QString::number(n), QString::number(k + 1), QString::number(ours.last(), 'f', 2), QString::number(photos),
