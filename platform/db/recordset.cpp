@@ -195,6 +195,12 @@ struct Recordset::LoadPlan {
     // one thread.
     mutable QHash<QString, int> byName;
     mutable LiteralName literals[kLiteralNames];
+    // What writing learnt (refreshWritePlan, writePlanFor), for this schema generation only.
+    qint64 generation = -1;
+    mutable bool writeKnown = false;
+    mutable std::vector<Column> writeColumns;
+    mutable bool rereadRow = false;
+    mutable std::vector<WritePlan> writePlans;
 };
 
 std::shared_ptr<const Recordset::LoadPlan> Recordset::planLoad(Connection* c)
@@ -282,6 +288,7 @@ std::shared_ptr<const Recordset::LoadPlan> Recordset::planLoad(Connection* c)
         p->refetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(cols.join(QStringLiteral(", ")), tableRef());
         p->deleteSql = QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(tableRef());
     }
+    p->generation = c->schemaGeneration();
     c->keepPlan(key, p);
     return p;
 }
@@ -543,6 +550,19 @@ void Recordset::refetch(qint64 rowid, QVariant* into) const
 void Recordset::refreshWritePlan(Connection* c)
 {
     if (m_planGeneration == c->schemaGeneration()) return;
+    // Another recordset of the query learnt it already.
+    const bool shared = m_plan && m_plan->generation == c->schemaGeneration() && m_plan->columns.size() == m_columns.size();
+    if (shared && m_plan->writeKnown) {
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            m_columns[i].exact = m_plan->writeColumns[i].exact;
+            m_columns[i].nullWhenUnset = m_plan->writeColumns[i].nullWhenUnset;
+            m_columns[i].rowidAlias = m_plan->writeColumns[i].rowidAlias;
+        }
+        m_rereadRow = m_plan->rereadRow;
+        m_planGeneration = c->schemaGeneration();
+        m_writePlans.clear();
+        return;
+    }
     const QByteArray schema = m_schema.toUtf8();
     const QByteArray table = m_base->name.toUtf8();
     for (Column& col : m_columns) {
@@ -572,13 +592,37 @@ void Recordset::refreshWritePlan(Connection* c)
     }
     m_planGeneration = c->schemaGeneration();
     m_writePlans.clear();
+    if (shared) {
+        m_plan->writeColumns = m_columns;
+        m_plan->rereadRow = m_rereadRow;
+        m_plan->writeKnown = true;
+        m_plan->writePlans.clear();
+    }
+}
+
+// SQLite made a statement again: the schema changed behind the connection (another program made
+// a trigger). What the query's recordsets learnt for writing is learnt again.
+void Recordset::forgetSharedWrites()
+{
+    if (!m_plan) return;
+    m_plan->writeKnown = false;
+    m_plan->writePlans.clear();
 }
 
 const Recordset::WritePlan& Recordset::writePlanFor(bool adding)
 {
     for (const WritePlan& p : m_writePlans)
         if (p.adding == adding && p.mask == m_dirty) return p;
+    // The query's shared plans hold only what was learnt for the schema this recordset writes to.
+    const bool shared = m_plan && m_plan->writeKnown && m_plan->generation == m_planGeneration;
+    if (shared)
+        for (const WritePlan& p : m_plan->writePlans)
+            if (p.adding == adding && p.mask == m_dirty) {
+                m_writePlans.push_back(p);
+                return m_writePlans.back();
+            }
     m_writePlans.push_back(buildWriteSql(adding));
+    if (shared && m_plan->writePlans.size() < 64) m_plan->writePlans.push_back(m_writePlans.back());
     return m_writePlans.back();
 }
 
@@ -837,6 +881,7 @@ void Recordset::update()
         if (holds && sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0) != prepared) {
             reread = true;
             m_planGeneration = -1;
+            forgetSharedWrites();
         }
     }
     // The values written were converted to their fields' types already; what the file may hold
@@ -976,6 +1021,7 @@ void Recordset::addRows(const std::vector<int>& fields, const QList<QVariantList
                 reread = true;
                 batch = false;
                 m_planGeneration = -1;
+                forgetSharedWrites();
             }
         }
         const qint64 rowid = sqlite3_last_insert_rowid(c->handle());
@@ -1068,6 +1114,7 @@ void Recordset::setFieldOfRows(int field, const std::vector<int>& positions, con
             if (holds && sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0) != prepared) {
                 reread = true;
                 m_planGeneration = -1;
+                forgetSharedWrites();
             }
         }
         if (changed == 0) {

@@ -136,6 +136,7 @@ private:
     struct LoadPlan;
     std::shared_ptr<const LoadPlan> planLoad(detail::Connection* c);
     std::shared_ptr<const LoadPlan> m_plan;  // what load learnt; its name look-ups are shared
+    void forgetSharedWrites();
     bool find(const QString& criteria, int from, int step);
 
     // The rows (rowid and the block of their values) are kept in arrays with a gap of unused

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <fcntl.h>
@@ -119,6 +120,8 @@ int CPhotoSaveAsideStore::makeBackupFolder()
 {
     m_listedNew.clear();
     m_marked.clear();
+    m_markerSource.clear();
+    m_markerLinksRefused = false;  // perhaps another album, on another file system
     m_runFiles.clear();
     m_runMissing.clear();
     m_databaseCopies.clear();
@@ -481,11 +484,24 @@ int CPhotoSaveAsideStore::MarkNewFile(const QString& name)
     if (m_marked.contains(name)) return 1;
     if (!BackupPathExists(m_backupFolder)) return 0;
     if (HasKeptState(name)) return 1;
-    QFile marker(CombinePath(m_backupFolder, kAdded + name).text());
+    const QString path = CombinePath(m_backupFolder, kAdded + name).text();
+    if (!m_markerSource.isEmpty() && !m_markerLinksRefused) {
+        if (::link(QFile::encodeName(m_markerSource).constData(), QFile::encodeName(path).constData()) == 0) {
+            m_marked.insert(name);
+            return 1;
+        }
+        // ENOENT: the source went with a save or discard; EMLINK: it has as many names as the file
+        // system allows. Either way this marker is written and serves as the next source. Any
+        // other refusal: no links here.
+        if (errno != ENOENT && errno != EMLINK && errno != EEXIST) m_markerLinksRefused = true;
+        m_markerSource.clear();
+    }
+    QFile marker(path);
     // A marker that could not be written must not pass: the file would survive a discard.
     if (!marker.open(QIODevice::WriteOnly)) return 0;
     marker.close();
     m_marked.insert(name);
+    if (!m_markerLinksRefused) m_markerSource = path;
     return 1;
 }
 

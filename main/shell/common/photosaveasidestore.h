@@ -121,6 +121,11 @@ private:
     QSet<QString> m_listedNew;
     // Names this store wrote a "$DE$" marker for since the backup began: marked once is enough.
     QSet<QString> m_marked;
+    // A marker written as a file of its own, to which the next markers are hard links: an empty
+    // marker needs no new file of the file system each (an import writes two a photo). Empty when
+    // there is none yet; links refused (a file system without them) write every marker anew.
+    QString m_markerSource;
+    bool m_markerLinksRefused = false;
     // The state of each album database its copy in the backup holds.
     QHash<QString, CDatabaseWriteLog::Copy> m_databaseCopies;
 };

@@ -425,6 +425,36 @@ TEST(RecordsetWrites, FollowSchemaChanges)
     EXPECT_EQ(rowOf(*rs), fileRow(d, QStringLiteral("T"), rs->value(QStringLiteral("id")).toLongLong()));
 }
 
+// Recordsets opened one after another on the same query share what the first learnt for writing:
+// a trigger another program made since reaches the rows of the ones opened after it.
+TEST(RecordsetWrites, LaterRecordsetsOfAQueryFollowAChangeBehindTheConnection)
+{
+    const QString file = path(QStringLiteral("shared.mdb"));
+    Database::create(file);
+    runRaw(file, "CREATE TABLE T (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(20), n INTEGER); CREATE INDEX ix_n ON T(n)");
+    Database d;
+    d.open(file);
+    auto open = [&] {
+        auto rs = d.openRecordset(QStringLiteral("T"), RecordsetType::Table);
+        rs->setIndex(QStringLiteral("ix_n"));
+        return rs;
+    };
+    auto addRow = [](db::Recordset& rs, int n) {
+        rs.addNew();
+        rs.setValue(QStringLiteral("n"), n);
+        rs.update();
+        rs.moveLast();
+        return rs.value(QStringLiteral("name")).toString();
+    };
+    auto first = open();
+    EXPECT_EQ(addRow(*first, 1), QString());
+    EXPECT_EQ(addRow(*open(), 2), QString());  // planned by the first
+    runRaw(file, "CREATE TRIGGER t_in AFTER INSERT ON T BEGIN UPDATE T SET name = 'by trigger' WHERE id = new.id; END");
+    EXPECT_EQ(addRow(*open(), 3), QStringLiteral("by trigger"));
+    EXPECT_EQ(addRow(*open(), 4), QStringLiteral("by trigger"));
+    EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM T WHERE name = 'by trigger'")).toInt(), 2);
+}
+
 // Two recordsets on one table: an edit writes only the fields it set, and an edit of a row the
 // other one deleted is refused.
 TEST_F(RecordsetTest, EditAfterAnotherRecordsetChangedTheTable)
