@@ -54,8 +54,11 @@ QString itemRowsWhere(const PhotoItemValueRecord* record, int keyCount, QVariant
     const ItemDefinition& d = record->Definition;
     QString where = QStringLiteral("PhotoID=?");
     *params << record->PhotoID;
+    // The keys are compared as values (+0), so that the photo's index finds the rows: a key's own
+    // index holds most photos' rows under 1, and the engine took it for an equal key, reading
+    // every photo's rows for each value.
     for (int k = 1; k <= keyCount; ++k) {
-        where += QStringLiteral(" AND ") + d.keyColumn(k) + QStringLiteral("=?");
+        where += QStringLiteral(" AND ") + d.keyColumn(k) + QStringLiteral("+0=?");
         *params << record->Keys[k - 1];
     }
     return where;

@@ -520,6 +520,7 @@ bool CDeliveredSetImporter::OpenXml(int section)
     auto doc = std::make_unique<CXmlDocument>();
     if (doc->Load(path) != 0) return false;
     m_docs[section] = std::move(doc);
+    m_rootCounts[section].clear();
     return true;
 }
 
@@ -583,6 +584,7 @@ void CDeliveredSetImporter::CloseXml(int section)
 {
     if (section != 0 && section != 1) return;
     if (section == 1) m_boundPhoto = 0;
+    m_rootCounts[section].clear();
     if (m_docs[section]) m_docs[section]->Close();
     m_docs[section].reset();
 }

@@ -221,6 +221,9 @@ private:
     // through a variable bound to that photo.
     QString BoundPhotoPath(int which, const QString& xpath);
     QString m_photoElementName;
+    // Counts of paths not under the bound photo, by section, while its document is open: the
+    // document is only read, and a path from the root walks every photo element each time.
+    QHash<QString, int> m_rootCounts[2];
     // The forbidden strings of both copies of the list, read once a run: every value is checked.
     std::optional<QStringList> m_forbidden;
     int m_boundPhoto = 0;  // the photo $photo names; 0 none kept yet, -1 none bound

@@ -56,9 +56,16 @@ int CDeliveredSetImporter::CountNodes(int which, const QString& xpath)
 {
     if (which != 0 && which != 1 || xpath.isEmpty() || !m_docs[which] || !m_docs[which]->HasDocument()) return -1;
     CXmlDocument& doc = *m_docs[which];
-    if (doc.SelectNodes(BoundPhotoPath(which, xpath)) != 1) return -1;
+    const QString path = BoundPhotoPath(which, xpath);
+    const bool fromRoot = path.startsWith(u'/');
+    if (fromRoot) {
+        const auto kept = m_rootCounts[which].constFind(path);
+        if (kept != m_rootCounts[which].cend()) return *kept;
+    }
+    if (doc.SelectNodes(path) != 1) return -1;
     const int n = doc.GetNodeCount();
     doc.ReleaseSelection();
+    if (fromRoot) m_rootCounts[which].insert(path, n);
     return n;
 }
 
