@@ -392,24 +392,45 @@ TEST(RecordsetWrites, ShowWhatTheFileHolds)
 
 // What a write reads back follows the schema: a trigger made by another program after the
 // recordset wrote its first row, and a field added in a savepoint that is rolled back.
-TEST(RecordsetWrites, FollowSchemaChanges)
+namespace {
+// A file with table T (a name and an indexed n), another program's trigger that names new rows,
+// and rows added through a table recordset in the order of n (the name the row then shows).
+QString makeNamedRowsFile(const char* name)
 {
-    const QString file = path(QStringLiteral("s.mdb"));
+    const QString file = path(QString::fromLatin1(name));
     Database::create(file);
     runRaw(file, "CREATE TABLE T (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(20), n INTEGER); CREATE INDEX ix_n ON T(n)");
-    Database d;
-    d.open(file);
+    return file;
+}
+void addNamingTrigger(const QString& file)
+{
+    runRaw(file, "CREATE TRIGGER t_in AFTER INSERT ON T BEGIN UPDATE T SET name = 'by trigger' WHERE id = new.id; END");
+}
+std::unique_ptr<db::Recordset> openInOrderOfN(Database& d)
+{
     auto rs = d.openRecordset(QStringLiteral("T"), RecordsetType::Table);
     rs->setIndex(QStringLiteral("ix_n"));
-    auto addRow = [&](int n) {
-        rs->addNew();
-        rs->setValue(QStringLiteral("n"), n);
-        rs->update();
-        rs->moveLast();
-        return rs->value(QStringLiteral("name")).toString();
-    };
+    return rs;
+}
+QString addRowOf(db::Recordset& rs, int n)
+{
+    rs.addNew();
+    rs.setValue(QStringLiteral("n"), n);
+    rs.update();
+    rs.moveLast();
+    return rs.value(QStringLiteral("name")).toString();
+}
+}  // namespace
+
+TEST(RecordsetWrites, FollowSchemaChanges)
+{
+    const QString file = makeNamedRowsFile("s.mdb");
+    Database d;
+    d.open(file);
+    auto rs = openInOrderOfN(d);
+    auto addRow = [&](int n) { return addRowOf(*rs, n); };
     EXPECT_EQ(addRow(1), QString());
-    runRaw(file, "CREATE TRIGGER t_in AFTER INSERT ON T BEGIN UPDATE T SET name = 'by trigger' WHERE id = new.id; END");
+    addNamingTrigger(file);
     EXPECT_EQ(addRow(2), QStringLiteral("by trigger"));
     EXPECT_EQ(addRow(3), QStringLiteral("by trigger"));
     d.beginTransaction();
@@ -429,29 +450,15 @@ TEST(RecordsetWrites, FollowSchemaChanges)
 // a trigger another program made since reaches the rows of the ones opened after it.
 TEST(RecordsetWrites, LaterRecordsetsOfAQueryFollowAChangeBehindTheConnection)
 {
-    const QString file = path(QStringLiteral("shared.mdb"));
-    Database::create(file);
-    runRaw(file, "CREATE TABLE T (id INTEGER PRIMARY KEY AUTOINCREMENT, name VARCHAR(20), n INTEGER); CREATE INDEX ix_n ON T(n)");
+    const QString file = makeNamedRowsFile("shared.mdb");
     Database d;
     d.open(file);
-    auto open = [&] {
-        auto rs = d.openRecordset(QStringLiteral("T"), RecordsetType::Table);
-        rs->setIndex(QStringLiteral("ix_n"));
-        return rs;
-    };
-    auto addRow = [](db::Recordset& rs, int n) {
-        rs.addNew();
-        rs.setValue(QStringLiteral("n"), n);
-        rs.update();
-        rs.moveLast();
-        return rs.value(QStringLiteral("name")).toString();
-    };
-    auto first = open();
-    EXPECT_EQ(addRow(*first, 1), QString());
-    EXPECT_EQ(addRow(*open(), 2), QString());  // planned by the first
-    runRaw(file, "CREATE TRIGGER t_in AFTER INSERT ON T BEGIN UPDATE T SET name = 'by trigger' WHERE id = new.id; END");
-    EXPECT_EQ(addRow(*open(), 3), QStringLiteral("by trigger"));
-    EXPECT_EQ(addRow(*open(), 4), QStringLiteral("by trigger"));
+    auto first = openInOrderOfN(d);
+    EXPECT_EQ(addRowOf(*first, 1), QString());
+    EXPECT_EQ(addRowOf(*openInOrderOfN(d), 2), QString());  // planned by the first
+    addNamingTrigger(file);
+    EXPECT_EQ(addRowOf(*openInOrderOfN(d), 3), QStringLiteral("by trigger"));
+    EXPECT_EQ(addRowOf(*openInOrderOfN(d), 4), QStringLiteral("by trigger"));
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT count(*) FROM T WHERE name = 'by trigger'")).toInt(), 2);
 }
 
