@@ -6,6 +6,7 @@
 #include "values.h"
 
 #include <QDateTime>
+#include <vector>
 
 namespace {
 // The photo items that a new photo row starts with as empty texts, in the order they are tested.
@@ -214,12 +215,19 @@ int CDaoRecordsetEx::Delete()
 
 int CDaoRecordsetEx::WriteValue(int column, const QVariant& value)
 {
+    const std::pair<int, const QVariant*> one{column, &value};
+    return writeValues(&one, 1);
+}
+
+int CDaoRecordsetEx::writeValues(const std::pair<int, const QVariant*>* values, qsizetype count)
+{
     if (!IsOpen()) return DAO_RECORDSET_NOT_OPEN;
     CDaoRecordset* rs = m_recordset.get();
     int rc = DAO_OK;
     if (!engineStep([rs] { rs->edit(); })) rc = DAO_EDIT_FAILED;
-    else if (!engineStep([&] { rs->setValue(column, value); })) rc = DAO_VALUE_REFUSED;
-    else if (!engineStep([rs] { rs->update(); })) rc = DAO_UPDATE_FAILED;
+    for (qsizetype i = 0; rc == DAO_OK && i < count; ++i)
+        if (!engineStep([&] { rs->setValue(values[i].first, *values[i].second); })) rc = DAO_VALUE_REFUSED;
+    if (rc == DAO_OK && !engineStep([rs] { rs->update(); })) rc = DAO_UPDATE_FAILED;
     if (rc != DAO_OK) dropEdit(rs);
     return rc;
 }
@@ -227,18 +235,14 @@ int CDaoRecordsetEx::WriteValue(int column, const QVariant& value)
 int CDaoRecordsetEx::SetFieldValues(const QList<QPair<QString, QVariant>>& values)
 {
     if (!IsOpen()) return DAO_RECORDSET_NOT_OPEN;
-    for (const auto& v : values)
+    std::vector<std::pair<int, const QVariant*>> at;
+    at.reserve(size_t(values.size()));
+    for (const auto& v : values) {
         if (v.first.isNull()) return DAO_NULL_ARGUMENT;
-    CDaoRecordset* rs = m_recordset.get();
-    int rc = DAO_OK;
-    if (!engineStep([rs] { rs->edit(); })) rc = DAO_EDIT_FAILED;
-    for (qsizetype i = 0; rc == DAO_OK && i < values.size(); ++i) {
-        const int column = rs->fieldIndex(values[i].first);
-        if (!engineStep([&] { rs->setValue(column, values[i].second); })) rc = DAO_VALUE_REFUSED;
+        // An unknown column (-1) is refused after the edit has started (66), as for one value.
+        at.push_back({m_recordset->fieldIndex(v.first), &v.second});
     }
-    if (rc == DAO_OK && !engineStep([rs] { rs->update(); })) rc = DAO_UPDATE_FAILED;
-    if (rc != DAO_OK) dropEdit(rs);
-    return rc;
+    return writeValues(at.data(), qsizetype(at.size()));
 }
 
 int CDaoRecordsetEx::SetFieldValue(const QString& column, const QVariant& value)

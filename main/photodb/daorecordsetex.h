@@ -15,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <utility>
 
 namespace db {
 class Database;
@@ -137,6 +138,8 @@ public:
 
 private:
     int WriteValue(int column, const QVariant& value);
+    // Edit, the values set, Update: the columns by number (-1 is refused); none written on a failure.
+    int writeValues(const std::pair<int, const QVariant*>* values, qsizetype count);
     // Stores the row that addNew started and makes it current; 58 (edit dropped) when refused.
     int storeNewRow();
 

@@ -218,15 +218,9 @@ int CDaoTable::EnsureFieldIndex(const QString& column)
 {
     if (!IsDatabaseOpen()) return DAO_NO_DATABASE;
     if (!m_tableDef) return DAO_FAILED;
-    db::TableDef& def = m_tableDef->def;
-    if (!m_tableDef->existing) return DAO_OK;
-    for (const db::IndexInfo& ix : def.indexes())
-        if (ix.fields.size() == 1 && ix.fields.first().compare(column, Qt::CaseInsensitive) == 0) return DAO_OK;
-    if (def.indexIndex(column) >= 0) return DAO_OK;
-    db::IndexInfo idx;
-    idx.name = column;
-    idx.fields = {column};
-    return createIndexOnTable(idx);
+    // A new table gets its field indexes with its fields; one named after the column counts.
+    if (!m_tableDef->existing || m_tableDef->def.indexIndex(column) >= 0) return DAO_OK;
+    return EnsureIndex(column, {column});
 }
 
 int CDaoTable::EnsureIndex(const QString& name, const QStringList& columns)

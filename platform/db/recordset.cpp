@@ -296,8 +296,6 @@ std::shared_ptr<const Recordset::LoadPlan> Recordset::planLoad(Connection* c)
 void Recordset::load()
 {
     Connection* c = conn();
-    m_columnByName.clear();
-    std::fill(std::begin(m_literalNames), std::end(m_literalNames), LiteralName());
     clearRows();
     m_indexKeys.clear();
     m_writePlans.clear();
@@ -312,7 +310,6 @@ void Recordset::load()
     m_hasRowid = p->hasRowid;
     m_updatable = p->updatable;
     m_columns = p->columns;
-    m_columnByKey = p->columnByKey;
     m_refetchSql = p->refetchSql;
     m_deleteSql = p->deleteSql;
     m_hasComputed = p->hasComputed;
@@ -437,11 +434,11 @@ int Recordset::fieldSize(int i) const
 
 int Recordset::fieldIndex(const QString& name) const
 {
-    LiteralName* literals = m_plan ? m_plan->literals : m_literalNames;
-    QHash<QString, int>& byName = m_plan ? m_plan->byName : m_columnByName;
+    if (!m_plan) return -1;  // never loaded: no fields
+    QHash<QString, int>& byName = m_plan->byName;
     LiteralName* literal = nullptr;
     if (!name.data_ptr().isMutable() && name.size() > 0) {  // static text: a literal
-        literal = &literals[(quintptr(name.constData()) >> 3) % kLiteralNames];
+        literal = &m_plan->literals[(quintptr(name.constData()) >> 3) % kLiteralNames];
         if (literal->text == name.constData() && literal->size == name.size()) return literal->column;
     }
     // Programs ask for the same few names row after row: each spelling is folded once.
@@ -450,7 +447,7 @@ int Recordset::fieldIndex(const QString& name) const
     if (known != byName.constEnd()) {
         i = *known;
     } else {
-        i = m_columnByKey.value(NameKey(name), -1);
+        i = m_plan->columnByKey.value(NameKey(name), -1);
         if (byName.size() < 4096) byName.insert(name, i);
     }
     if (literal) *literal = {name.constData(), name.size(), i};

@@ -196,17 +196,15 @@ private:
     bool m_closed = false;
 
     std::vector<Column> m_columns;
-    QHash<QString, int> m_columnByKey;
-    mutable QHash<QString, int> m_columnByName;  // the names asked for, as spelt, and their column
     // Names written in the program (literals, whose text never moves nor changes) by where their
-    // text lies: found without hashing the name.
+    // text lies: found without hashing the name (the load plan keeps them with the names asked
+    // for as spelt).
     struct LiteralName {
         const QChar* text = nullptr;
         qsizetype size = -1;
         int column = -1;
     };
     static constexpr size_t kLiteralNames = 32;
-    mutable LiteralName m_literalNames[kLiteralNames];
     std::vector<qint64> m_rowids;
     mutable std::vector<int> m_blocks;     // per row: its block of values, -1 while not read
     // Blocks of m_columns.size() values, kChunkRows blocks to a chunk: a full chunk never moves,
