@@ -43,12 +43,14 @@ const QString kStandardEdition = QStringLiteral("令和5年3月");
 int g_folderChecks = 50;
 int g_folderCheckMs = 500;
 
-// The first "*.ZAZOREDOZI" of the folder whose title ends in "00"; its title, or empty.
+// The first "*.ZAZOREDOZI" of the folder whose title ends in "00"; its title, or empty. A kept
+// copy of the save-aside store is never the album.
 QString FindMasterPrefix(const QString& folder)
 {
     const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.") + kMasterSuffix}, QDir::Files, QDir::Name);
     for (const QFileInfo& fi : files)
-        if (fi.completeBaseName().endsWith(QLatin1String("00"))) return fi.completeBaseName();
+        if (fi.completeBaseName().endsWith(QLatin1String("00")) && !CPhotoSaveAsideStore::IsAsideName(fi.fileName()))
+            return fi.completeBaseName();
     return {};
 }
 
@@ -499,6 +501,12 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
             UnlockAlbumFolder();
             return false;
         }
+        // A run that ended without a save or a discard: its changes are gone, and the user hears
+        // so before working on the album again.
+        if (m_fileStore.RestoredLeftover())
+            MessageBoxEx(QStringLiteral("前回の作業は保存されずに終了しました。\n"
+                                        "最後に保存した後の変更は失われたため、最後に保存した状態で開きます。"),
+                         MB_OK | MB_ICONEXCLAMATION);
     }
     auto fail = [&](int messageId) {
         if (messageId) MessageBoxId(messageId, MB_OK | MB_ICONERROR);

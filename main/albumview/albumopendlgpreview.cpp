@@ -1,6 +1,7 @@
 #include "albumopendlgpreview.h"
 
 #include "daodatabasepool.h"
+#include "photosaveasidestore.h"
 #include "programfolder.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
@@ -10,12 +11,13 @@
 #include <QPainter>
 
 namespace {
-// The master album database of a folder: the last "*.ZAZOREDOZI" whose title ends in "00".
+// The master album database of a folder: the last "*.ZAZOREDOZI" whose title ends in "00" (never
+// a kept copy of the save-aside store).
 QString MasterDatabase(const QString& folder)
 {
     QString master;
     for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.ZAZOREDOZI")}, QDir::Files, QDir::Name))
-        if (f.completeBaseName().endsWith(QLatin1String("00"))) master = f.fileName();
+        if (f.completeBaseName().endsWith(QLatin1String("00")) && !CPhotoSaveAsideStore::IsAsideName(f.fileName())) master = f.fileName();
     return master;
 }
 

@@ -13,6 +13,7 @@
 #include "fileoperation.h"
 #include "fileutils.h"
 #include "mainframe.h"
+#include "photosaveasidestore.h"
 #include "makercontrols.h"
 #include "messagebox.h"
 #include "processwaitdlg.h"
@@ -63,12 +64,13 @@ int Observed(int ordinal, int result)
 
 QString Combine(const QString& folder, const QString& relative) { return QDir::cleanPath(folder + QLatin1Char('/') + relative); }
 
-// The first file of the folder with the extension (any case) whose title ends in "00".
+// The first file of the folder with the extension (any case) whose title ends in "00"; a kept
+// copy of the save-aside store is none.
 QString FindMainFile(const QString& folder, const QString& suffix)
 {
     const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.") + suffix}, QDir::Files, QDir::Name);
     for (const QFileInfo& fi : files)
-        if (fi.completeBaseName().endsWith(QLatin1String("00"))) return fi.absoluteFilePath();
+        if (fi.completeBaseName().endsWith(QLatin1String("00")) && !CPhotoSaveAsideStore::IsAsideName(fi.fileName())) return fi.absoluteFilePath();
     return {};
 }
 }  // namespace

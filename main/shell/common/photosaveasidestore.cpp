@@ -30,6 +30,10 @@ const QString kPart = QStringLiteral(".part");
 const QString kSmallPrefix = QStringLiteral("S_");
 const QString kSmallFolder = QStringLiteral("small");
 
+// The backup's own names: kept copies, markers and lists. Such a name is never one of the album's
+// files, though a kept copy of an album database ends like one.
+const QString kAsidePrefixes[] = {kKept, kKeptWriting, kAdded, kAddedList, kAddedListWriting, kPending};
+
 bool entryExists(const QString& path)
 {
     const QFileInfo fi(path);
@@ -82,6 +86,13 @@ bool UpdateCopyInPlace(const QString& source, const QString& target)
 
 CPhotoSaveAsideStore::~CPhotoSaveAsideStore() = default;
 
+bool CPhotoSaveAsideStore::IsAsideName(const QString& fileName)
+{
+    for (const QString& prefix : kAsidePrefixes)
+        if (fileName.startsWith(prefix)) return true;
+    return false;
+}
+
 void CPhotoSaveAsideStore::SetBackupFolders()
 {
     m_baseFolder = m_albumFolder;
@@ -109,11 +120,34 @@ int CPhotoSaveAsideStore::CreateBackup(const CFilePath& albumFolder, qint64 comm
             if (!DestroyBackup()) return 0;
         }
     }
+    m_leftoverRestored = BackupPathExists(m_backupFolder);
     RestoreBackup();
     m_albumFolder = folder;
     SetBackupFolders();
+    if (!SettleStrayAsideFiles()) return 0;
     m_saveNumber = committedSave;
     return makeBackupFolder();
+}
+
+int CPhotoSaveAsideStore::SettleStrayAsideFiles()
+{
+    // A backup's name in the album folder itself (an earlier restore copied kept album databases
+    // back under their kept names): a kept copy whose file is missing is put back, everything
+    // else of the kind goes, so that nothing lists it as a file of the album.
+    const QDir dir(m_albumFolder.text());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!IsAsideName(name)) continue;
+        const QString path = dir.filePath(name);
+        if (name.startsWith(kKept)) {
+            const QString own = dir.filePath(name.mid(kKept.size()));
+            if (!entryExists(own) && !IsAsideName(name.mid(kKept.size()))) {
+                if (!QuietRename(CFilePath(path), CFilePath(own))) return 0;
+                continue;
+            }
+        }
+        if (!QFile::remove(path)) return 0;
+    }
+    return 1;
 }
 
 int CPhotoSaveAsideStore::makeBackupFolder()
@@ -130,7 +164,10 @@ int CPhotoSaveAsideStore::makeBackupFolder()
     // copy only what the engine wrote to the file since.
     QHash<QString, CDatabaseWriteLog::Mark> marks;
     for (const QString& name : databaseNames()) marks.insert(name, CDatabaseWriteLog::Follow(CombinePath(m_albumFolder, name).text()));
-    if (!QuietCopy(CombinePath(m_albumFolder, kDatabasePattern), m_backupWorkFolder)) return 0;
+    // An album without a database file has nothing a backup could put back.
+    if (marks.isEmpty()) return 0;
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it)
+        if (!QuietCopy(CombinePath(m_albumFolder, it.key()), CombinePath(m_backupWorkFolder, it.key()))) return 0;
     for (auto it = marks.cbegin(); it != marks.cend(); ++it)
         m_databaseCopies.insert(it.key(), CDatabaseWriteLog::Copied(CombinePath(m_backupWorkFolder, it.key()).text(), it.value()));
     return QuietRename(m_backupWorkFolder, m_backupFolder);
@@ -142,7 +179,7 @@ QStringList CPhotoSaveAsideStore::databaseNames()
     CFileFindEx ff;
     for (bool more = ff.FindFile(CombinePath(m_albumFolder, kDatabasePattern).text()); more;) {
         more = ff.FindNextFile();
-        if (!ff.IsDots() && !ff.IsDirectory()) names << ff.GetFileName();
+        if (!ff.IsDots() && !ff.IsDirectory() && !IsAsideName(ff.GetFileName())) names << ff.GetFileName();
     }
     return names;
 }
@@ -165,7 +202,7 @@ int CPhotoSaveAsideStore::InitializeBackup(qint64 savedNumber)
     // a save's cost is to follow what the save changed.
     QStringList databases;
     auto known = [&](const QString& name) {
-        if (!name.isEmpty() && !databases.contains(name) && CFileFindEx::MatchesPattern(name, kDatabasePattern) &&
+        if (!name.isEmpty() && !IsAsideName(name) && !databases.contains(name) && CFileFindEx::MatchesPattern(name, kDatabasePattern) &&
             QFileInfo(CombinePath(m_albumFolder, name).text()).isFile())
             databases << name;
     };
@@ -309,7 +346,10 @@ int CPhotoSaveAsideStore::RestoreBackup()
         }
     }
 
-    if (!QuietCopy(CombinePath(m_backupFolder, kDatabasePattern), m_baseFolder)) return 0;
+    // The database copies only: a kept copy of a database ends like one and goes back under its
+    // own name below.
+    for (const QString& name : QDir(m_backupFolder.text()).entryList({kDatabasePattern}, QDir::Files | QDir::Hidden | QDir::System))
+        if (!IsAsideName(name) && !QuietCopy(CombinePath(m_backupFolder, name), CombinePath(m_baseFolder, name))) return 0;
 
     // Kept small images, then kept files: copy all back before any copy is dropped.
     for (const Kept& k : {Kept{kKept + kSmallPrefix, small, kSmallPrefix}, Kept{kKept, m_baseFolder, QString()}}) {

@@ -57,6 +57,12 @@ public:
     void ClearSavePending();
     // The number of the save the backup holds (-1: not known).
     qint64 GetSaveNumber() const { return m_saveNumber; }
+    // Whether the last CreateBackup found a backup an earlier run left unsaved and put the album
+    // folder back from it: the changes of that run since its last save are gone.
+    bool RestoredLeftover() const { return m_leftoverRestored; }
+    // Whether a file name is one of the backup's own (a kept copy, a marker or a list), never a
+    // file of the album even where it ends like one.
+    static bool IsAsideName(const QString& fileName);
     // Puts the album folder back into the backed-up state and ends the backup. 1 also when no
     // backup is active or its folder is missing.
     int RestoreBackup();
@@ -93,6 +99,7 @@ public:
 private:
     void SetBackupFolders();
     QStringList databaseNames();  // the "*.ZAZOREDOZI" files of the album folder, listed
+    int SettleStrayAsideFiles();
     int MarkNewFile(const QString& name);
     int ListBackupFiles(const QString& pattern, const QString& prefix);
     static bool BackupPathExists(const CFilePath& path);
@@ -114,6 +121,7 @@ private:
     CFilePath m_backupFolder;      // album folder + "$BA$"; empty: no backup active
     CFilePath m_backupWorkFolder;  // album folder + "$BA_"
     qint64 m_saveNumber = -1;
+    bool m_leftoverRestored = false;
     int m_fileRuns = 0;
     QStringList m_runFiles;  // the files the open run said it writes
     QSet<QString> m_runMissing;  // names the open run found missing and has not written yet

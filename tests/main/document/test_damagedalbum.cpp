@@ -308,7 +308,11 @@ TEST_F(DamagedAlbum, ADamagedSettingsCopyNeverReplacesTheGoodInformationFile)
         }
         MessageBoxScript::clearShown();
         EXPECT_NE(open(), nullptr);
-        EXPECT_EQ(damaged::shown(), QStringList());
+        // Each case ends as a stopped run does (the document dropped unsaved); the next opening
+        // says so, and nothing else.
+        QStringList said = damaged::shown();
+        said.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("前回の作業は保存されずに終了しました。")); });
+        EXPECT_EQ(said, QStringList());
         QFile after(info);
         ASSERT_TRUE(after.open(QIODevice::ReadOnly));
         EXPECT_EQ(after.readAll(), c.infoAfter);

@@ -1,0 +1,315 @@
+// Sessions that end as sessions end on a desk (終了 → 保存しない, a kill of the process, a damaged
+// file) and the start that follows: the program opens what was saved, says what it found and lets
+// nobody work on a store it cannot read.
+#include "roadfixture.h"
+
+#include "albumpageindex.h"
+#include "albumpagestore.h"
+#include "albumset.h"
+#include "programfolder.h"
+#include "qstringprint.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTableWidget>
+
+#include <csignal>
+#include <cstdio>
+#include <sqlite3.h>
+#include <sys/types.h>
+
+namespace {
+using road::StartedSampleWork;
+
+const QString kLostSession = QStringLiteral("前回の作業は保存されずに終了しました。");
+
+// Copies a folder tree (the album as one session left it, for cases that start from it again).
+void copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + src.mid(from.size());
+        if (it.fileInfo().isDir()) QDir().mkpath(dst);
+        else ASSERT_TRUE(QFile::copy(src, dst)) << src.toStdString();
+    }
+}
+
+// The program started on a sample work as often as the road needs, each session ended as the
+// test says. A session that ends with a kill runs in a child copy of this test program on the
+// same folders: it does its steps, says so and is killed by its process id.
+class SessionEnd : public StartedSampleWork {
+protected:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsEmpty("RZ_ROAD_HOLD_LOCK")) holdLockAndWait();
+        const QString parentRoot = qEnvironmentVariable("RZ_ROAD_SESSION_ROOT");
+        const QString root = parentRoot.isEmpty() ? TestEnv::root() : parentRoot;
+        if (!parentRoot.isEmpty()) {
+            SetProgramFolder(root + QStringLiteral("/program"));
+            qputenv("RZ_SETTINGS_ROOT", (root + QStringLiteral("/settings")).toLocal8Bit());
+            qputenv("RZ_SERVER_ROOT", (root + QStringLiteral("/server")).toLocal8Bit());
+        } else {
+            TestEnv::seedProgramFolder();
+            // The layout program stands in by a script that chooses the library's layout 1.
+            const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
+            QFile::remove(program);
+            QFile f(program);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nprintf '1\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n");
+            f.close();
+            f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ReadOwner);
+        }
+        qputenv("RZ_PROGRAM_DIR", (root + QStringLiteral("/program")).toLocal8Bit());
+        qputenv("RZ_RUNTIME_DIR", (root + QStringLiteral("/run")).toLocal8Bit());
+        qputenv("RZ_QUIT_AFTER_START", "1");
+        qputenv("GTEST_FILTER", "-*");
+        InstallQtJapaneseTranslations();
+        if (parentRoot.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(MakeSampleBook(3, &book, QStringLiteral("Sample")));
+        } else {
+            book.launchPath = qEnvironmentVariable("RZ_ROAD_SESSION_LAUNCH");
+            book.infoFile = qEnvironmentVariable("RZ_ROAD_SESSION_INFO");
+        }
+        scriptMessages();
+        if (!parentRoot.isEmpty()) serveKilledSession();
+    }
+    // Messages are recorded and take their default answer (the backup question: backupAnswer).
+    // Making a sample book answers its own questions: this comes after it.
+    void scriptMessages()
+    {
+        MessageBoxScript::set([this](const ShownMessage& m) {
+            messages << m.text;
+            if (m.text.contains(QStringLiteral("バックアップ（"))) return backupAnswer;
+            return MessageBoxScript::defaultAnswer(m);
+        });
+        MessageBoxScript::clearShown();
+    }
+
+    void TearDown() override
+    {
+        StartedSampleWork::TearDown();
+        qunsetenv("RZ_PROGRAM_DIR");
+    }
+
+    QString albumFolder() const { return book.infoFile.left(book.infoFile.size() - 4); }
+
+    // The program started as the launcher starts it on the work (by default the test's book).
+    void start(const QString& launchPath = {})
+    {
+        messages.clear();
+        app = std::make_unique<CVidavuApp>();
+        watchdog.arm(QStringLiteral("start"), 60);
+        const bool started = app->InitInstance({QStringLiteral("Rovezeru"), launchPath.isEmpty() ? book.launchPath : launchPath});
+        settle();
+        watchdog.disarm();
+        ASSERT_TRUE(started) << messages.join(u'|').toStdString();
+        ASSERT_TRUE(frame() && frame()->isVisible());
+        startMessages = messages;
+        messages.clear();
+    }
+    // ファイル > 終了, the save question answered 保存しない.
+    void endWithoutSaving()
+    {
+        QStringList asked;
+        dialogs.handler = [&](QDialog* d) {
+            if (d->objectName() != QLatin1String("IndexCloseQuestion")) return false;
+            asked << d->windowTitle();
+            EXPECT_TRUE(clickButton(d, QStringLiteral("保存しない(&N)")));
+            return true;
+        };
+        QAction* exit = menuItem(ID_APP_EXIT);
+        ASSERT_TRUE(exit);
+        trigger(exit, exit->text(), 60);
+        dialogs.handler = {};
+        if (!doc()->GetAlbumFolder().isEmpty()) ASSERT_EQ(asked.size(), 1) << dialogs.shown.join(u'|').toStdString();
+        endProgram();
+    }
+    // What remains of the program's end once its window has closed.
+    void endProgram()
+    {
+        watchdog.arm(QStringLiteral("exit"), 60);
+        app->ExitInstance();
+        app.reset();
+        watchdog.disarm();
+    }
+    // A session in a child process that does the steps and is then killed (SIGKILL) by its id.
+    void killedSession(const QStringList& steps)
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_ROAD_SESSION_ROOT"), TestEnv::root());
+        env.insert(QStringLiteral("RZ_ROAD_SESSION_LAUNCH"), book.launchPath);
+        env.insert(QStringLiteral("RZ_ROAD_SESSION_INFO"), book.infoFile);
+        env.insert(QStringLiteral("RZ_ROAD_SESSION_STEPS"), steps.join(u'\n'));
+        env.remove(QStringLiteral("GTEST_FILTER"));
+        env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+        ASSERT_TRUE(child.waitForStarted(30000));
+        QByteArray out;
+        while (!out.contains("road: session ") && child.state() == QProcess::Running && child.waitForReadyRead(120000))
+            out += child.readAll();
+        out += child.readAll();
+        ASSERT_TRUE(out.contains("road: session ready")) << out.toStdString();
+        ASSERT_EQ(::kill(pid_t(child.processId()), SIGKILL), 0);
+        ASSERT_TRUE(child.waitForFinished(30000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    }
+
+    // ｱﾙﾊﾞﾑ切替 → the master album's row clicked → 選択.
+    void switchToTheMasterAlbum()
+    {
+        dialogs.handler = [&](QDialog* d) {
+            auto* chooser = qobject_cast<CAlbumChooserDlg*>(d);
+            if (!chooser) return false;
+            auto* grid = chooser->findChild<QTableWidget*>(QStringLiteral("grid1295"));
+            EXPECT_TRUE(grid);
+            if (!grid) return false;
+            // The row that shows the master album's name.
+            QModelIndex master;
+            for (int r = 0; r < grid->model()->rowCount() && !master.isValid(); ++r)
+                for (int c = 0; c < grid->model()->columnCount(); ++c)
+                    if (grid->model()->index(r, c).data().toString() == CAlbumSet::masterAlbumName()) master = grid->model()->index(r, c);
+            EXPECT_TRUE(master.isValid());
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(master).center());
+            EXPECT_TRUE(clickButton(d, QStringLiteral("選択")));
+            return true;
+        };
+        QAction* albumSwitch = menuItem(ID_ALBUM_SWITCH);
+        ASSERT_TRUE(albumSwitch);
+        ASSERT_TRUE(shownEnabled(albumSwitch));
+        trigger(albumSwitch, albumSwitch->text(), 60);
+        dialogs.handler = {};
+        CAlbumSetEntry current;
+        doc()->GetAlbumSet()->GetCurrentEntry(&current);
+        ASSERT_EQ(current.id, 0) << current.name.toStdString();
+    }
+    void runStep(const QString& step)
+    {
+        if (step.startsWith(QLatin1String("add-album:"))) {
+            ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+            ASSERT_NO_FATAL_FAILURE(addAlbumThroughTheSwitch(step.section(u':', 1)));
+        } else {
+            FAIL() << "unknown step " << step.toStdString();
+        }
+    }
+
+    // The killed session's side (in the child): the program started, the steps done; then it
+    // waits to be killed (or for the parent's end, when its input closes).
+    void serveKilledSession()
+    {
+        start();
+        for (const QString& step : qEnvironmentVariable("RZ_ROAD_SESSION_STEPS").split(u'\n', Qt::SkipEmptyParts))
+            if (!HasFailure()) runStep(step);
+        std::fputs(HasFailure() ? "road: session failed\n" : "road: session ready\n", stdout);
+        std::fflush(stdout);
+        while (std::fgetc(stdin) != EOF) {
+        }
+        std::_Exit(1);
+    }
+    // Another program holding a database file's lock (in a child): it says so and holds it until
+    // its input closes.
+    [[noreturn]] static void holdLockAndWait()
+    {
+        sqlite3* db = nullptr;
+        const bool held = sqlite3_open_v2(qgetenv("RZ_ROAD_HOLD_LOCK").constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                          sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        std::fputs(held ? "road: lock held\n" : "road: lock refused\n", stdout);
+        std::fflush(stdout);
+        while (std::fgetc(stdin) != EOF) {
+        }
+        sqlite3_close(db);
+        std::_Exit(0);
+    }
+    // Starts a lock holder on the file; it ends when the returned process is deleted.
+    std::unique_ptr<QProcess> holdLock(const QString& file)
+    {
+        auto holder = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_ROAD_HOLD_LOCK"), file);
+        env.remove(QStringLiteral("GTEST_FILTER"));
+        holder->setProcessEnvironment(env);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        holder->start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+        QByteArray out;
+        while (!out.contains("road: lock") && holder->waitForReadyRead(30000)) out += holder->readAll();
+        EXPECT_TRUE(out.contains("road: lock held")) << out.toStdString();
+        return holder;
+    }
+    static void endHolder(std::unique_ptr<QProcess>& holder)
+    {
+        if (!holder) return;
+        holder->closeWriteChannel();
+        if (!holder->waitForFinished(30000)) holder->kill();
+        holder.reset();
+    }
+
+    // Whether the user can import into the open work: from a sorting mode, where the imports are.
+    bool canImport()
+    {
+        if (QAction* sorting = menuItem(ID_VIEW_SORT_ONE_TIER); sorting && shownEnabled(sorting)) trigger(sorting, sorting->text());
+        return shownEnabled(menuItem(ID_IMPORT_FOLDER)) || shownEnabled(menuItem(ID_IMPORT_PHOTOS));
+    }
+
+    SampleBook book;
+    int backupAnswer = IDYES;
+};
+
+int countOf(const QStringList& texts, const QString& start)
+{
+    int n = 0;
+    for (const QString& t : texts) n += t.startsWith(start) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// A session killed after adding an album: the next start says once that the last session was not
+// saved, before the album opens, and opens the work as saved (the added album is gone). The
+// session after it ends with 保存しない, and the start after that says nothing.
+TEST_F(SessionEnd, AKilledSessionIsNamedOnceAndTheWorkOpensAsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("add-album:B")}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 1);
+    EXPECT_EQ(doc()->GetAlbumItemPath(), QStringLiteral("ALBUM00"));
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    EXPECT_FALSE(doc()->GetAlbumFolder().isEmpty());
+}
+
+// A second album added through the switch, the master album switched back to, then 終了 →
+// 保存しない: no kept copy stays in the album folder, and the next start opens the master album
+// under its own name with its frames' texts, without a word about a missing album.
+TEST_F(SessionEnd, AnAlbumSwitchEndedWithoutSavingLeavesNoCopyTakenForTheAlbum)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    ASSERT_NO_FATAL_FAILURE(addAlbumThroughTheSwitch(QStringLiteral("B")));
+    ASSERT_NO_FATAL_FAILURE(switchToTheMasterAlbum());
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QStringList kept = QDir(albumFolder()).entryList({QStringLiteral("$*")}, QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(kept.isEmpty()) << kept.join(u' ').toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(startMessages.isEmpty()) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumItemPath(), QStringLiteral("ALBUM00"));
+    CAlbumSetEntry current;
+    doc()->GetAlbumSet()->GetCurrentEntry(&current);
+    EXPECT_EQ(current.id, 0);
+    const qint32 first = doc()->GetPageIndex()->GetPageItem(1, 0);
+    ASSERT_GT(first, 0);
+    EXPECT_TRUE(QFileInfo(doc()->GetPageStore()->GetTextFilePath(first, 1).text()).isFile())
+        << doc()->GetPageStore()->GetTextFilePath(first, 1).text().toStdString();
+}
+
