@@ -703,6 +703,9 @@ private:
     QString SettingsCopyPath() const;
     int SettleSettingsCopy(const QString& infoFile);
     int StartFileStore(const QString& folder);
+    // The work's databases and the album file read whole (vidavudoc_damaged.cpp): 1 yes, 2 after
+    // a damaged one was replaced by its safety copy, 0 refused (the user was told).
+    int CheckWorkFiles(const QString& folder);
     int MakeAlbumWritable(const QString& folder, const QString& infoFile);
     void ResetAlbumState();
     // Album creation (vidavudoc_create.cpp).

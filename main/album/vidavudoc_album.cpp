@@ -555,6 +555,20 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
                      MB_OK | MB_ICONEXCLAMATION);
     }
     m_pageStore->SetTextFileSuffix(m_albumSet.GetCurrentTextSuffix());
+    // Nothing reads or copies a database of the work before it is known to read whole.
+    switch (CheckWorkFiles(folder)) {
+    case 0:
+        return fail(0);
+    case 2:
+        // The backup of the album folder holds the damaged file: it starts again from the copy.
+        if (m_fileStore.IsBackupActive()) {
+            m_fileStore.ReleaseBackup();
+            if (!StartFileStore(folder)) return fail(IDS_ALBUM_BACKUP_FAILED);
+        }
+        break;
+    default:
+        break;
+    }
     m_readOnly = writable ? 0 : 1;
     if (CAppContext* app = GetAppContext()) app->SetReadOnlyMode(m_readOnly);
 

@@ -251,7 +251,10 @@ TEST_F(DamagedAlbum, AnAlbumDatabaseThatIsNotWholeIsRefusedAndLeftAsItWas)
         const auto before = damaged::filesBelow(shared);
         MessageBoxScript::clearShown();
         EXPECT_EQ(open(), nullptr);
-        EXPECT_EQ(damaged::shown(), QStringList{StringTable::text(IDS_ALBUM_OPEN_FAILED)});
+        // One message, naming the file (no safety copy of it exists yet).
+        const QStringList said = damaged::shown();
+        ASSERT_EQ(said.size(), 1) << said.join(u'|').toStdString();
+        EXPECT_TRUE(said[0].startsWith(QStringLiteral("「%1」を読み込めません。").arg(QFileInfo(database).fileName()))) << said[0].toStdString();
         EXPECT_TRUE(doc->GetAlbumFolder().isEmpty());
         EXPECT_FALSE(doc->IsAlbumLocked());
         EXPECT_EQ(damaged::changedSince(before, shared), QStringList());

@@ -313,3 +313,115 @@ TEST_F(SessionEnd, AnAlbumSwitchEndedWithoutSavingLeavesNoCopyTakenForTheAlbum)
         << doc()->GetPageStore()->GetTextFilePath(first, 1).text().toStdString();
 }
 
+namespace {
+// Whether SQLite reads every page of the file.
+bool readsWhole(const QString& file)
+{
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    sqlite3_stmt* st = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+         QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok;
+}
+}  // namespace
+
+// A work whose database or album file cannot be read (cut to half, a page zeroed, not a database
+// at all, locked by another program) says at the start which file and why. A damaged file with
+// a safety copy offers the copy: はい opens the work on it (the damaged file kept beside), いいえ
+// opens nothing. Whatever does not open leaves nothing to import into or save over, and its
+// files as they were.
+TEST_F(SessionEnd, ADamagedFileOfTheWorkIsNamedAndNothingWorksOnIt)
+{
+    // A first session: the opening takes the safety copies ("Backup/OP_...").
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QString album = albumFolder();
+    const QString pristine = TestEnv::root() + QStringLiteral("/pristine");
+    ASSERT_NO_FATAL_FAILURE(copyTree(album, pristine));
+
+    struct Damage {
+        const char* name;
+        const char* reason;  // the words of the message
+        std::function<void(QFile&)> apply;
+    };
+    const Damage damages[] = {
+        {"cut to half", "ファイルが壊れています", [](QFile& f) { f.resize(f.size() / 2); }},
+        {"a page zeroed", "ファイルが壊れています",
+         [](QFile& f) {
+             // The second page (of 4096 bytes or less: the first page's size field says).
+             f.open(QIODevice::ReadWrite);
+             f.seek(16);
+             const QByteArray size = f.read(2);
+             const int page = (quint8(size[0]) << 8 | quint8(size[1])) == 1 ? 65536 : (quint8(size[0]) << 8 | quint8(size[1]));
+             f.seek(page);
+             f.write(QByteArray(page, '\0'));
+             f.close();
+         }},
+        {"not a database", "データベースのファイルではありません",
+         [](QFile& f) {
+             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             f.write(QByteArray("工事写真のメモ\n").repeated(200));
+             f.close();
+         }},
+        {"locked by another program", "ほかのプログラムが使用しています", {}},
+    };
+    const QString files[] = {QStringLiteral("Photo.mdb"),       QStringLiteral("Construction.mdb"), QStringLiteral("TreeFrm.mdb"),
+                             QStringLiteral("CustomTree.mdb"),  QStringLiteral("PhotoPoint.mdb"),   QStringLiteral("ALBUM00.ZAZOREDOZI")};
+    int turn = 0;
+    for (const QString& name : files) {
+        for (const Damage& damage : damages) {
+            SCOPED_TRACE(name.toStdString() + ", " + damage.name);
+            ASSERT_TRUE(QFileInfo(pristine + u'/' + name).isFile());
+            QDir(album).removeRecursively();
+            ASSERT_NO_FATAL_FAILURE(copyTree(pristine, album));
+            const QString path = album + u'/' + name;
+            std::unique_ptr<QProcess> holder;
+            if (damage.apply) {
+                QFile f(path);
+                damage.apply(f);
+                ASSERT_FALSE(readsWhole(path));
+            } else {
+                holder = holdLock(path);
+            }
+            const bool hasCopy = QFileInfo(album + QStringLiteral("/Backup/OP_") + name).isFile() ||
+                                 QFileInfo(album + QStringLiteral("/Backup/SV_") + name).isFile();
+            const bool offered = damage.apply && hasCopy;
+            // The copy is taken on every other turn it is offered.
+            backupAnswer = offered && ++turn % 2 == 0 ? IDNO : IDYES;
+            const QByteArray bytes = [&] {
+                QFile f(path);
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            }();
+            ASSERT_NO_FATAL_FAILURE(start());
+            ASSERT_EQ(countOf(startMessages, QStringLiteral("「%1」を読み込めません。").arg(name)), 1) << startMessages.join(u'|').toStdString();
+            const QString said = startMessages.filter(name).value(0);
+            EXPECT_TRUE(said.contains(QString::fromUtf8(damage.reason))) << said.toStdString();
+            EXPECT_EQ(said.contains(QStringLiteral("バックアップ（")), offered) << said.toStdString();
+            if (offered && backupAnswer == IDYES) {
+                EXPECT_FALSE(doc()->GetAlbumFolder().isEmpty());
+                EXPECT_TRUE(readsWhole(path));
+                QFile kept(path + QStringLiteral(".damaged"));
+                EXPECT_TRUE(kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes) << "the damaged file is kept beside";
+                EXPECT_TRUE(canImport());
+            } else {
+                EXPECT_TRUE(doc()->GetAlbumFolder().isEmpty());
+                EXPECT_FALSE(canImport());
+                EXPECT_FALSE(shownEnabled(menuItem(ID_FILE_SAVE)));
+                QFile f(path);
+                EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == bytes) << "the file is left as it was";
+            }
+            ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+            if (holder) {
+                // Once the other program has ended, the work opens without a word.
+                endHolder(holder);
+                ASSERT_NO_FATAL_FAILURE(start());
+                EXPECT_TRUE(startMessages.isEmpty()) << startMessages.join(u'|').toStdString();
+                EXPECT_FALSE(doc()->GetAlbumFolder().isEmpty());
+                ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+            }
+        }
+    }
+}

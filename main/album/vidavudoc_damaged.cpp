@@ -1,0 +1,59 @@
+// The album document: the work's database files read whole before the album opens on them; a
+// damaged one is named with its reason, and its safety copy is offered in its place.
+#include "vidavudoc.h"
+
+#include "databasefilecheck.h"
+#include "messagebox.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+int CVidavuDoc::CheckWorkFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    QStringList names = dir.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+    names << CurrentAlbumFileName();
+    bool replaced = false;
+    for (const QString& name : std::as_const(names)) {
+        const QString path = dir.filePath(name);
+        // A missing album file has the opening's own message.
+        if (!QFileInfo(path).isFile()) continue;
+        QString detail;
+        const DatabaseFileState state = CheckDatabaseFile(path, &detail);
+        if (state == DatabaseFileState::Readable) continue;
+        QString text = QStringLiteral("「%1」を読み込めません。").arg(name);
+        switch (state) {
+        case DatabaseFileState::Damaged:
+            text += QStringLiteral("ファイルが壊れています。");
+            break;
+        case DatabaseFileState::NotADatabase:
+            text += QStringLiteral("データベースのファイルではありません。");
+            break;
+        case DatabaseFileState::InUse:
+            text += QStringLiteral("ほかのプログラムが使用しています。\nそのプログラムを終了してから、もう一度開いてください。");
+            break;
+        default:
+            text += QStringLiteral("(%1)").arg(detail);
+            break;
+        }
+        // A file in use is whole: only a damaged one is replaced.
+        const bool damaged = state == DatabaseFileState::Damaged || state == DatabaseFileState::NotADatabase;
+        const QString copy = damaged ? ReadableBackupOf(path) : QString();
+        if (copy.isEmpty()) {
+            if (state != DatabaseFileState::InUse)
+                text += QStringLiteral("\nバックアップがないため、この工事は開けません。ファイルはそのまま残してあります。");
+            MessageBoxEx(text, MB_OK | MB_ICONERROR);
+            return 0;
+        }
+        text += QStringLiteral("\n\nバックアップ（%1 の状態）に戻して開きますか？\n壊れたファイルは名前の後ろに「.damaged」を付けて残します。"
+                               "「いいえ」を選ぶと、この工事は開きません。")
+                    .arg(QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
+        if (MessageBoxEx(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return 0;
+        if (!PutBackDatabaseCopy(path, copy) || CheckDatabaseFile(path) != DatabaseFileState::Readable) {
+            MessageBoxEx(QStringLiteral("「%1」をバックアップから戻せませんでした。この工事は開きません。").arg(name), MB_OK | MB_ICONERROR);
+            return 0;
+        }
+        replaced = true;
+    }
+    return replaced ? 2 : 1;
+}

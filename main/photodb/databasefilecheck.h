@@ -1,0 +1,19 @@
+#pragma once
+// Whether a database file of a work can be read whole before the work is opened on it, and the
+// safety copies ("Backup/SV_" after a save, "Backup/OP_" at an opening) that can stand in for a
+// damaged one.
+#include <QString>
+
+enum class DatabaseFileState { Readable, Damaged, NotADatabase, InUse, Unreadable };
+
+// Opens the file (rolling back what a stopped run left in its journal, as every opening does) and
+// reads every page of it. detail: the engine's words when it is not Readable.
+DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail = nullptr);
+
+// The newest of the file's safety copies that reads whole; empty when there is none.
+QString ReadableBackupOf(const QString& path);
+
+// Puts the copy in the damaged file's place. The damaged file is kept beside it (its name with
+// ".damaged", numbered when taken) and its journal goes; false when a step fails, the file then
+// as it was.
+bool PutBackDatabaseCopy(const QString& path, const QString& copy);
