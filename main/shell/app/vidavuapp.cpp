@@ -28,7 +28,6 @@
 #include "zave.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -43,7 +42,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStorageInfo>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QVersionNumber>
 
@@ -463,14 +461,24 @@ CVidavuDoc* CVidavuApp::OpenDocumentFile(const QString& path)
     // With an album open, another album information file goes to the desktop (another copy).
     if (m_doc && !m_doc->GetAlbumFolder().isEmpty()) {
         if (path.compare(m_doc->GetPathName(), Qt::CaseInsensitive) == 0) return m_doc;
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        if (!canonical.isEmpty() && canonical == QFileInfo(m_doc->GetPathName()).canonicalFilePath()) return m_doc;
         if (QFileInfo(path).suffix().compare(QLatin1String("pex"), Qt::CaseInsensitive) != 0) {
             MessageBoxId(IDS_NOT_ALBUM_INFO_FILE, MB_OK);
             return nullptr;
         }
-        if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        if (!QFileInfo::exists(path)) {
             RemoveFromRecentAlbumList(path);
             MessageBoxEx(StringTable::text(IDS_FILE_NOT_FOUND).replace(QLatin1String("%s"), path), MB_OK);
+            return m_doc;
         }
+        // A copy of this program serves the one work the launcher started it on, and no file
+        // association leads from an album to its work: the album stays listed, and the user
+        // learns where it opens.
+        MessageBoxEx(QStringLiteral("「%1」はほかの工事のアルバムです。\n"
+                                    "このアルバムは、Book画面からその工事を起動して開いてください。")
+                         .arg(path),
+                     MB_OK | MB_ICONINFORMATION);
         return m_doc;
     }
     if (!m_doc || !m_doc->OnOpenDocument(path)) return nullptr;

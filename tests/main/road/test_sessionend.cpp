@@ -425,3 +425,33 @@ TEST_F(SessionEnd, ADamagedFileOfTheWorkIsNamedAndNothingWorksOnIt)
         }
     }
 }
+
+// The recent albums list names another work's album (opened there in an earlier session): its
+// file exists, so the program says that it belongs to another work and where it opens, and the
+// album stays listed.
+TEST_F(SessionEnd, AnotherWorksAlbumInTheRecentListIsNamedTruthfully)
+{
+    SampleBook other;
+    ASSERT_NO_FATAL_FAILURE(MakeSampleBook(3, &other, QStringLiteral("Other")));
+    scriptMessages();
+    ASSERT_NO_FATAL_FAILURE(start(other.launchPath));
+    ASSERT_EQ(doc()->GetPathName(), other.infoFile);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(doc()->GetPathName(), book.infoFile);
+    const int index = int(CVidavuDoc::GetRecentAlbumList().indexOf(other.infoFile));
+    ASSERT_GE(index, 0) << CVidavuDoc::GetRecentAlbumList().join(u'|').toStdString();
+    // ファイル opened: the list's entries are made then.
+    QMenu* file = frame()->menuBar()->actions().value(0)->menu();
+    ASSERT_TRUE(file);
+    emit file->aboutToShow();
+    QAction* entry = menuItem(ID_FILE_MRU_FIRST + index);
+    ASSERT_TRUE(entry && entry->isEnabled());
+    trigger(entry, entry->text());
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("ほかの工事のアルバム"))) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("見つかりませんでした"))) << messages[0].toStdString();
+    EXPECT_TRUE(CVidavuDoc::GetRecentAlbumList().contains(other.infoFile));
+    EXPECT_EQ(doc()->GetPathName(), book.infoFile);
+}
