@@ -29,6 +29,37 @@ QString fullDiskOf(const QString& album)
     return QStringLiteral("the disk of %1 is full (%2 bytes free)").arg(album, QString::number(QStorageInfo(album).bytesAvailable()));
 }
 
+// The album folder's entries before a run: a run that keeps nothing removes what it made there
+// (databases, their copies, the small images' folder, the folder itself), so a refused run leaves
+// the folder as it found it.
+class EntriesBeforeRun {
+public:
+    explicit EntriesBeforeRun(const QString& folder)
+        : m_folder(folder), m_existed(QFileInfo(folder).isDir())
+    {
+        if (m_existed) m_names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+    void dropMade() const
+    {
+        if (!m_existed) {
+            QDir(m_folder).removeRecursively();
+            return;
+        }
+        const QDir dir(m_folder);
+        for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (m_names.contains(name)) continue;
+            const QString path = dir.filePath(name);
+            if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) QDir(path).removeRecursively();
+            else QFile::remove(path);
+        }
+    }
+
+private:
+    QString m_folder;
+    bool m_existed;
+    QStringList m_names;
+};
+
 // The PHOTO.XML of a medium: <root>/PHOTO/PHOTO.XML.
 QString photoXmlOf(const QString& root)
 {
@@ -47,10 +78,14 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
     const QString album = QDir(o.albumFolder).absolutePath() + u'/';
     const QString standardFolder = ProgramFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + kSetStandardName + u'/' + o.edition;
     const QString standard = kSetStandardName + o.edition;
+    const EntriesBeforeRun entries(album);
     // A run that was killed is put back before the databases are opened.
     CPhotoSaveAsideStore files;
     r.error = OpenAlbumFolderForRun(album, files);
-    if (!r.error.isEmpty()) return r;
+    if (!r.error.isEmpty()) {
+        entries.dropMade();
+        return r;
+    }
     if (CAlbumDatabaseCreator::EnsurePhotoDatabase(album, standardFolder, standard) != 1 || CAlbumDatabaseCreator::EnsureTreeDatabases(album) != 1 ||
         CAlbumDatabaseCreator::EnsureConstructionDatabase(album, standardFolder, standard) != 1) {
         files.ReleaseBackup();
@@ -58,6 +93,7 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
         const bool there = QFileInfo::exists(album + QStringLiteral("Photo.mdb"));
         r.error = QStringLiteral("cannot %1 the album databases (standard %2 in %3)").arg(there ? QStringLiteral("open") : QStringLiteral("make"), standard, standardFolder) +
                   (full.isEmpty() ? QString() : QStringLiteral(": ") + full);
+        entries.dropMade();
         return r;
     }
     CDaoDatabasePool pool;
@@ -151,6 +187,7 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
     pool.CloseAll();  // rolls back what was not saved
     if (keep) files.ReleaseBackup();
     else if (files.RestoreBackup() != 1) r.error += QStringLiteral("; the album folder could not be put back yet (the next run does it)");
+    else entries.dropMade();
     out << QStringLiteral("photos %1, findings %2").arg(QString::number(r.photos), QString::number(r.findings)) << '\n';
     out.flush();
     return r;
