@@ -1,4 +1,5 @@
 #include "mainframe.h"
+#include "makercontrols.h"
 #include "messagebox.h"
 #include "qttranslations.h"
 #include "vidavuapp.h"
@@ -56,6 +57,14 @@ int main(int argc, char* argv[])
                 QCoreApplication::exit(shown && albumOpen && !dialog && messages == 0 ? 0 : 1);
             });
         result = QApplication::exec();
+        // A smoke run ends its session as 保存しない does, so that the next start finds the work
+        // as it was saved and not as a session that ended unsaved.
+        if (smoke)
+            if (CVidavuDoc* doc = app.GetDocument()) {
+                C_QZMenuIndex::SetAnswerer([](const QString&, short) { return short(C_QZMenuIndex::AnswerDiscard); });
+                doc->SaveModified();
+                C_QZMenuIndex::SetAnswerer({});
+            }
     } else if (smoke) {
         result = 1;
     }

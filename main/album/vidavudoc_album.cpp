@@ -505,7 +505,7 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
         // so before working on the album again.
         if (m_fileStore.RestoredLeftover())
             MessageBoxEx(QStringLiteral("前回の作業は保存されずに終了しました。\n"
-                                        "最後に保存した後の変更は失われたため、最後に保存した状態で開きます。"),
+                                        "最後に保存した後の変更は反映されていません。最後に保存した状態で開きます。"),
                          MB_OK | MB_ICONEXCLAMATION);
     }
     auto fail = [&](int messageId) {

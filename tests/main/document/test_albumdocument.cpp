@@ -608,7 +608,7 @@ TEST_F(SampleAlbum, DamagedInputsAreRefusedAndChangeNothing)
              f.write(QByteArray(4096, 'x'));
              return t.info;
          },
-         IDS_ALBUM_OPEN_FAILED},
+         0},
         {"no master album database",
          [](SampleAlbum& t) {
              QFile::rename(t.folder + QStringLiteral("/ALBUM00.ZAZOREDOZI"), t.folder + QStringLiteral("/ALBUM01.ZAZOREDOZI"));
@@ -627,7 +627,10 @@ TEST_F(SampleAlbum, DamagedInputsAreRefusedAndChangeNothing)
         MessageBoxScript::clearShown();
         CVidavuDoc* doc = newDoc();
         EXPECT_FALSE(doc->OnOpenDocument(path));
-        EXPECT_EQ(shownTexts(), QStringList{StringTable::text(c.message)});
+        // 0: the file is named with its reason (no safety copy of it exists yet).
+        if (c.message) EXPECT_EQ(shownTexts(), QStringList{StringTable::text(c.message)});
+        else EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("「ALBUM00.ZAZOREDOZI」を読み込めません。データベースのファイルではありません。\n"
+                                                                "バックアップがないため、この工事は開けません。ファイルはそのまま残してあります。")});
         EXPECT_TRUE(doc->GetAlbumFolder().isEmpty());
         EXPECT_FALSE(doc->IsAlbumLocked());
         EXPECT_EQ(snapshot(shared), before);
@@ -747,7 +750,10 @@ TEST_F(SampleAlbum, ASaveElsewhereKilledAtAnyPointLeavesTheOldAlbumAtItsLastSave
         CVidavuDoc* doc = openDoc();
         EXPECT_EQ(doc->GetAlbumFolder(), folder);
         EXPECT_EQ(onDisk().which(), QStringLiteral("before"));
-        EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+        // A save elsewhere cut short left the old place unsaved: its opening may say so, nothing else.
+        QStringList said = shownTexts();
+        said.removeIf([](const QString& t) { return t.startsWith(QStringLiteral("前回の作業は保存されずに終了しました。")); });
+        EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
         for (const char* left : {"$OS$", "$DL$", "$PB$"}) EXPECT_FALSE(QFileInfo::exists(folder + QString::fromLatin1(left))) << left;
         docs.clear();
         pool.CloseAll();
