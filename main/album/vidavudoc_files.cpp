@@ -350,9 +350,10 @@ int CVidavuDoc::CreateAlbumAt(const QString& infoFile)
         QFile f(QDir(folder).filePath(lock));
         if (!f.open(QIODevice::WriteOnly)) return 0;
     }
-    // Empty: the first save writes the settings.
-    QFile infoOut(info);
-    if (!infoOut.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // The work's databases were made for the chosen standard and saved above: the settings keep
+    // that standard with them from the start, so that a first session which ends unsaved neither
+    // asks for it again nor opens the databases under another one.
+    if (!WriteAlbumSettings(info)) {
         MessageBoxId(IDS_ALBUM_INFO_CREATE_FAILED, MB_OK | MB_ICONERROR);
         return 0;
     }

@@ -6,6 +6,8 @@
 #include "albumpageindex.h"
 #include "albumpagestore.h"
 #include "albumset.h"
+#include "editmodeselectdlg.h"
+#include "standardselectdlg.h"
 #include "programfolder.h"
 #include "qstringprint.h"
 
@@ -13,6 +15,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include <csignal>
 #include <cstdio>
@@ -190,9 +193,40 @@ protected:
         doc()->GetAlbumSet()->GetCurrentEntry(&current);
         ASSERT_EQ(current.id, 0) << current.name.toStdString();
     }
+    // A book without an album started: 編集モードの選択 → 仕分け, 基準の選択 → the edition's
+    // civil photo standard (the tree opened, its entry clicked, 選択); the work-type set list
+    // that the sorting view offers is closed.
+    void startNewWork(const QString& edition)
+    {
+        dialogs.handler = [edition](QDialog* d) {
+            if (auto* mode = qobject_cast<CEditModeSelectDlg*>(d)) {
+                mode->SortingButton()->click();
+                return true;
+            }
+            auto* chooser = qobject_cast<CStandardSelectDlg*>(d);
+            if (!chooser) return false;
+            chooser->tree()->expandAll();
+            QTreeWidgetItem* wanted = nullptr;
+            for (QTreeWidgetItemIterator it(chooser->tree()); *it && !wanted; ++it)
+                if ((*it)->childCount() == 0 && (*it)->text(0).startsWith(QStringLiteral("デジタル写真管理情報基準")) &&
+                    (*it)->text(0).endsWith(edition))
+                    wanted = *it;
+            EXPECT_TRUE(wanted) << edition.toStdString();
+            if (!wanted) return false;
+            chooser->tree()->scrollToItem(wanted);
+            QTest::mouseClick(chooser->tree()->viewport(), Qt::LeftButton, {}, chooser->tree()->visualItemRect(wanted).center());
+            chooser->OnSelect();
+            return true;
+        };
+        start();
+        dialogs.handler = {};
+        ASSERT_FALSE(doc()->GetAlbumFolder().isEmpty()) << dialogs.shown.join(u'|').toStdString() << messages.join(u'|').toStdString();
+    }
     void runStep(const QString& step)
     {
-        if (step.startsWith(QLatin1String("add-album:"))) {
+        if (step.startsWith(QLatin1String("new-work:"))) {
+            ASSERT_NO_FATAL_FAILURE(startNewWork(step.section(u':', 1)));
+        } else if (step.startsWith(QLatin1String("add-album:"))) {
             ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
             ASSERT_NO_FATAL_FAILURE(addAlbumThroughTheSwitch(step.section(u':', 1)));
         } else {
@@ -204,8 +238,10 @@ protected:
     // waits to be killed (or for the parent's end, when its input closes).
     void serveKilledSession()
     {
-        start();
-        for (const QString& step : qEnvironmentVariable("RZ_ROAD_SESSION_STEPS").split(u'\n', Qt::SkipEmptyParts))
+        const QStringList steps = qEnvironmentVariable("RZ_ROAD_SESSION_STEPS").split(u'\n', Qt::SkipEmptyParts);
+        // A new work's first step starts the program itself.
+        if (!steps.value(0).startsWith(QLatin1String("new-work:"))) start();
+        for (const QString& step : steps)
             if (!HasFailure()) runStep(step);
         std::fputs(HasFailure() ? "road: session failed\n" : "road: session ready\n", stdout);
         std::fflush(stdout);
@@ -454,4 +490,30 @@ TEST_F(SessionEnd, AnotherWorksAlbumInTheRecentListIsNamedTruthfully)
     EXPECT_FALSE(messages[0].contains(QStringLiteral("見つかりませんでした"))) << messages[0].toStdString();
     EXPECT_TRUE(CVidavuDoc::GetRecentAlbumList().contains(other.infoFile));
     EXPECT_EQ(doc()->GetPathName(), book.infoFile);
+}
+
+// A new work whose first session (sorting view, 基準の選択 平成28年3月) is killed: the album's
+// databases were made and saved for that standard when the album was made, so the next start
+// opens the work under it, and ファイル > 工事情報 opens the sheet without asking 基準の選択 again.
+TEST_F(SessionEnd, ANewWorksStandardIsNotAskedAgainAfterAKilledFirstSession)
+{
+    ZaVELocalBookRequest request;
+    request.serverRoot = TestEnv::serverFolder();
+    request.bookName = QStringLiteral("市道改良工事");
+    const ZaVELocalBookResult made = ZaVEMakeLocalBook(request);
+    ASSERT_TRUE(made.ok) << made.error.toStdString();
+    book.launchPath = made.launchPath;
+    ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("new-work:平成28年3月")}));
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_FALSE(doc()->GetAlbumFolder().isEmpty()) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+    EXPECT_TRUE(doc()->GetStandardFolder().endsWith(QStringLiteral("/平成28年3月"))) << doc()->GetStandardFolder().toStdString();
+    dialogs.shown.clear();
+    QAction* workInfo = menuItem(ID_WORK_INFO);
+    ASSERT_TRUE(workInfo && shownEnabled(workInfo));
+    trigger(workInfo, workInfo->text(), 60);
+    const QStringList shown = dialogs.shown;
+    EXPECT_TRUE(shown.filter(QStringLiteral("CStandardSelectDlg")).isEmpty()) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.filter(QStringLiteral("CWorkInfoSheet")).isEmpty()) << shown.join(u'|').toStdString();
 }
