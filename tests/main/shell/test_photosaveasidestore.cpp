@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "qstringprint.h"
 #include "shelltestutil.h"
 #include "testenv.h"
 
@@ -187,6 +188,38 @@ TEST_F(PhotoSaveAsideStoreTest, OpeningAfterACrashRestoresAndStartsAFreshBackup)
     EXPECT_FALSE(exists(album + "/5.jpg"));
     EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
     EXPECT_EQ(readFile(backup + "/Album.ZAZOREDOZI"), QByteArray("album v1"));
+}
+
+// A kept copy of an album database ends like a database: a restore puts it back under its own
+// name only, and one that an earlier restore left in the album folder is never taken for a
+// database (it goes, or becomes its file where that is missing). The opening tells whether it put
+// back a leftover backup.
+TEST_F(PhotoSaveAsideStoreTest, AKeptAlbumDatabaseIsNeverTakenForOne)
+{
+    {
+        CPhotoSaveAsideStore crashed;
+        ASSERT_EQ(crashed.CreateBackup(CFilePath(album)), 1);
+        EXPECT_FALSE(crashed.RestoredLeftover());
+        change(crashed, "Album.ZAZOREDOZI", "album unsaved");
+    }
+    CPhotoSaveAsideStore store;
+    ASSERT_EQ(store.CreateBackup(CFilePath(album)), 1);
+    EXPECT_TRUE(store.RestoredLeftover());
+    EXPECT_EQ(readFile(album + "/Album.ZAZOREDOZI"), QByteArray("album v1"));
+    EXPECT_EQ(QDir(album).entryList({"$*"}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
+    ASSERT_EQ(store.ReleaseBackup(), 1);
+
+    writeFile(album + "/$SV$Album.ZAZOREDOZI", "stray");
+    writeFile(album + "/$SV$Lost.ZAZOREDOZI", "lost v1");
+    writeFile(album + "/$DE$Photo.ZAZOREDOZI", "");
+    CPhotoSaveAsideStore next;
+    ASSERT_EQ(next.CreateBackup(CFilePath(album)), 1);
+    EXPECT_FALSE(next.RestoredLeftover());
+    EXPECT_EQ(readFile(album + "/Album.ZAZOREDOZI"), QByteArray("album v1"));
+    EXPECT_EQ(readFile(album + "/Lost.ZAZOREDOZI"), QByteArray("lost v1"));
+    EXPECT_EQ(QDir(album).entryList({"$*"}, QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(backupEntries(), (QStringList{"Album.ZAZOREDOZI", "Lost.ZAZOREDOZI", "Photo.ZAZOREDOZI"}));
 }
 
 // A run that ends inside a save: whether the next opening puts the folder back depends on
