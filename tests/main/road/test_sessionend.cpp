@@ -123,11 +123,14 @@ protected:
             EXPECT_TRUE(clickButton(d, QStringLiteral("保存しない(&N)")));
             return true;
         };
+        const bool albumOpen = !doc()->GetAlbumFolder().isEmpty();
         QAction* exit = menuItem(ID_APP_EXIT);
         ASSERT_TRUE(exit);
         trigger(exit, exit->text(), 60);
         dialogs.handler = {};
-        if (!doc()->GetAlbumFolder().isEmpty()) ASSERT_EQ(asked.size(), 1) << dialogs.shown.join(u'|').toStdString();
+        // An open album is asked about once and closed.
+        ASSERT_EQ(asked.size(), albumOpen ? 1 : 0) << dialogs.shown.join(u'|').toStdString();
+        ASSERT_TRUE(doc()->GetAlbumFolder().isEmpty());
         endProgram();
     }
     // What remains of the program's end once its window has closed.
