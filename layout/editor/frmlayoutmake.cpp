@@ -467,6 +467,7 @@ void frmLayoutMake::ConfirmQuit()
         ZaVESetRegData(QStringLiteral("レイアウトコード"), QString::number(m_index));
         m_backup.Discard();
         m_layout.setSaveFlg(true);
+        m_layout.KeepSaved();
         m_saved = true;
     } else {
         QString failed;
