@@ -373,6 +373,8 @@ void frmHLayoutMake::readRounding()
 void frmHLayoutMake::subHLayoutForm_Set()
 {
     m_ready = false;
+    // Before a copy's pictures are made: leaving without saving takes them away again.
+    m_openPictures = ReadPictureFolder(m_userFolder);
     readRounding();
     m_counter = ReadGroupCounter();
     WriteGroupCounter(m_counter);
@@ -711,10 +713,14 @@ bool frmHLayoutMake::ConfirmExit()
         QString failed;
         if (!RefreshPictureBackup(m_userFolder, &failed))
             MessageBoxEx(QStringLiteral("画像ファイルのバックアップに失敗しました。\r\n") + failed, MB_OK | MB_ICONEXCLAMATION, kCaption, this);
-        if (m_layout) m_layout->setSaveFlg(true);
+        if (m_layout) {
+            m_layout->setSaveFlg(true);
+            m_layout->KeepSaved();
+        }
     } else {
         QString failed;
-        if (!RestorePicturesFromBackup(m_userFolder, &failed))
+        // Every picture file as it was when the editor opened, the layout's own copies included.
+        if (!PutPictureFolderBack(m_userFolder, m_openPictures, m_removedPictures, &failed))
             MessageBoxEx(QStringLiteral("画像ファイルを元に戻せませんでした。\r\n") + failed, MB_OK | MB_ICONEXCLAMATION, kCaption, this);
     }
     m_doc.tables.clear();
