@@ -211,10 +211,8 @@ void LayoutPaperScene::drawFrameContents(const RectMm& frame, bool edited)
         const bool title = text.index > kTitleBase;
         // Rows are one line each, as the album prints them; a hatch would add a second line a row.
         addRect(r, pen(red));
-        for (const TextRow& row : text.rows) {
-            const double left = r.left() + row.startX * m_scale, right = r.left() + row.endX * m_scale;
-            addLine(left, r.top() + row.startY * m_scale, right, r.top() + row.endY * m_scale, pen(red));
-        }
+        // A row's line runs across its box, whatever a stored row says of its ends.
+        for (const TextRow& row : text.rows) addLine(r.left(), r.top() + row.startY * m_scale, r.right(), r.top() + row.endY * m_scale, pen(red));
         if (!title) {
             auto* t = addSimpleText(QStringLiteral("説明文 %1  %2行").arg(rz::argText(text.index), rz::argText(text.rows.size())), labelFont);
             t->setBrush(red);
