@@ -450,9 +450,10 @@ void frmHLayoutMake::select(const HeaderSelection& sel)
     if (!(sel == m_sel)) m_typingRecorded = false;
     m_sel = sel;
     redraw();
-    // What is typed after a free text was chosen goes into that free text.
-    if (m_txtFreeIn->isVisible() && !m_txtFreeIn->hasFocus()) {
-        m_txtFreeIn->setFocus();
+    // What is typed after a free text was chosen or made replaces its text, also when its box
+    // kept the focus from the free text chosen before.
+    if (m_txtFreeIn->isVisible()) {
+        if (!m_txtFreeIn->hasFocus()) m_txtFreeIn->setFocus();
         SelectAllText(m_txtFreeIn);
     }
     UpdateMenuState();

@@ -63,6 +63,42 @@ TEST_F(HeaderKeys, TypingAfterAClickOnAFreeTextGoesIntoIt)
     EXPECT_EQ(ReadHeaderList().back().name, QStringLiteral("写真帳"));
 }
 
+// Whenever a free text is made or chosen, its whole text is selected, also while its box still
+// has the focus from the free text before: typing replaces the prompt or the old text, and the
+// library keeps what was typed.
+TEST_F(HeaderKeys, TypingReplacesTheTextOfEachFreeTextMadeOrChosen)
+{
+    frmHLayoutMake e(&l, userFolder());
+    open(e);
+    // The free text tool stays armed: the box keeps the focus from one free text to the next.
+    e.action(QStringLiteral("mnuE_Free"))->trigger();
+    const struct {
+        const char* step;
+        std::function<void()> choose;
+        const char* typed;
+    } steps[] = {
+        {"drawn with the tool", [&] { drag(e, {100, 28}, {150, 36}); }, "New"},
+        {"drawn again", [&] { drag(e, {100, 37}, {150, 45}); }, "XYZ"},
+        {"clicked", [&] { QTest::mouseClick(e.paper(), Qt::LeftButton, {}, px(e, 30, 40)); }, "Old"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.choose();
+        ASSERT_EQ(e.selection().kind, 4);
+        ASSERT_EQ(QApplication::focusWidget(), box(e, "txtFreeIn"));
+        typeKeys(QString::fromLatin1(s.typed));
+        EXPECT_EQ(e.document().texts[size_t(e.selection().index)].text, QString::fromLatin1(s.typed));
+    }
+    answer(IDYES);
+    ASSERT_TRUE(e.ConfirmExit());
+    const auto saved = LoadHeader(1, userFolder());
+    ASSERT_TRUE(saved);
+    QStringList texts;
+    for (const HeaderText& t : saved->texts) texts << t.text;
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("New"), QStringLiteral("Old"), QStringLiteral("XYZ")}));
+}
+
 // 元に戻す (Ctrl+U) and 削除 (Del) act on the header while a text box has the focus; with nothing
 // to undo Ctrl+U does nothing at all (X11's line deletion would empty the box).
 TEST_F(HeaderKeys, MenuKeysActOnTheHeaderWhileABoxHasTheFocus)
