@@ -94,6 +94,8 @@ void frmHLayoutMake::buildWindow()
     m_back->setObjectName(QStringLiteral("fraBack"));
     m_back->setFixedSize(501, 451);
     m_paper = new HeaderPaper(m_back);
+    // A click on the paper takes the focus from the text boxes: Del then deletes the element.
+    m_paper->setFocusPolicy(Qt::ClickFocus);
     m_paper->setDocument(&m_doc);
     m_paper->setUserFolder(m_userFolder);
     m_paper->pressed = [this](QPointF mm) { paperPressed(mm); };

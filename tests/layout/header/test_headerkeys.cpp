@@ -99,8 +99,9 @@ TEST_F(HeaderKeys, TypingReplacesTheTextOfEachFreeTextMadeOrChosen)
     EXPECT_EQ(texts, (QStringList{QStringLiteral("New"), QStringLiteral("Old"), QStringLiteral("XYZ")}));
 }
 
-// 元に戻す (Ctrl+U) and 削除 (Del) act on the header while a text box has the focus; with nothing
-// to undo Ctrl+U does nothing at all (X11's line deletion would empty the box).
+// 元に戻す (Ctrl+U) acts on the header while a text box has the focus; with nothing to undo it
+// does nothing at all (X11's line deletion would empty the box). 削除 (Del) is the box's own key
+// while the box holds text, and the header's from the paper.
 TEST_F(HeaderKeys, MenuKeysActOnTheHeaderWhileABoxHasTheFocus)
 {
     frmHLayoutMake e(&l, userFolder());
@@ -119,8 +120,8 @@ TEST_F(HeaderKeys, MenuKeysActOnTheHeaderWhileABoxHasTheFocus)
     EXPECT_EQ(e.document(), loaded);
     EXPECT_EQ(box(e, "txtHName")->text(), QStringLiteral("写真帳"));
 
-    // In the free text's box: typing, then Ctrl+U takes the typing back, and Del deletes the
-    // free text (after its question).
+    // In the free text's box: typing, then Ctrl+U takes the typing back. Del edits the text the
+    // box holds; only from the emptied box does it delete the free text (after its question).
     QTest::mouseClick(e.paper(), Qt::LeftButton, {}, px(e, 30, 40));
     ASSERT_EQ(QApplication::focusWidget(), box(e, "txtFreeIn"));
     typeKeys(QStringLiteral("abc"));
@@ -131,14 +132,30 @@ TEST_F(HeaderKeys, MenuKeysActOnTheHeaderWhileABoxHasTheFocus)
     ASSERT_EQ(QApplication::focusWidget(), box(e, "txtFreeIn"));
     answer(IDYES);
     pressKey(Qt::Key_Delete);
+    EXPECT_FALSE(MessageBoxScript::shownTexts().contains(QStringLiteral("削除します。")));
+    EXPECT_EQ(e.document().texts.size(), 1u);
+    EXPECT_TRUE(box(e, "txtFreeIn")->text().isEmpty()) << "the selected text is deleted";
+    pressKey(Qt::Key_Delete);
     EXPECT_TRUE(MessageBoxScript::shownTexts().contains(QStringLiteral("削除します。")));
     EXPECT_TRUE(e.document().texts.empty());
     EXPECT_FALSE(box(e, "txtFreeIn")->isVisible());
-    // With nothing selected Del is the name box's own key.
+
+    // With the table selected, Del in the name box edits the name and leaves the table; after a
+    // click on the paper Del deletes the table.
+    MessageBoxScript::clearShown();
+    QTest::mouseClick(e.paper(), Qt::LeftButton, {}, px(e, 75, 15));
+    ASSERT_EQ(e.selection().kind, 1);
     QTest::mouseClick(box(e, "txtHName"), Qt::LeftButton);
     pressKey(Qt::Key_Home);
     pressKey(Qt::Key_Delete);
     EXPECT_EQ(box(e, "txtHName")->text(), QStringLiteral("真帳"));
+    EXPECT_FALSE(MessageBoxScript::shownTexts().contains(QStringLiteral("削除します。")));
+    EXPECT_EQ(e.document().tables.size(), 1u);
+    QTest::mouseClick(e.paper(), Qt::LeftButton, {}, px(e, 75, 15));
+    ASSERT_EQ(QApplication::focusWidget(), e.paper());
+    pressKey(Qt::Key_Delete);
+    EXPECT_TRUE(MessageBoxScript::shownTexts().contains(QStringLiteral("削除します。")));
+    EXPECT_TRUE(e.document().tables.empty());
     answer(IDNO);
 }
 
@@ -161,7 +178,8 @@ TEST_F(HeaderKeys, RightClickInTheFreeTextOpensThePopupMenu)
 }
 
 // The magnifier opened by ﾌﾚｰﾑ拡大: with the free text's box holding the focus, Ctrl+U with
-// nothing to undo leaves its text, Ctrl+C and Ctrl+V copy the free text, Del deletes the copy,
+// nothing to undo leaves its text, Ctrl+C and Ctrl+V copy the free text, Del empties the copy's
+// text and then deletes the copy,
 // and a right click offers the 編集 menu; OK brings the header back with its text.
 TEST_F(HeaderKeys, MagnifierMenuKeysActOnTheSelectedFreeText)
 {
@@ -196,7 +214,8 @@ TEST_F(HeaderKeys, MagnifierMenuKeysActOnTheSelectedFreeText)
         pressKey(Qt::Key_V, Qt::ControlModifier);
         ASSERT_EQ(m->LiteralCnt(), 2);
         EXPECT_EQ(m->model().Literals[2].sString, QStringLiteral("株式会社"));
-        // The copy is selected with its box focused: Del deletes it.
+        // The copy is selected with its box focused: Del deletes the text selected in the box,
+        // then, from the empty box, the copy.
         const magnifier::MagnifyLiteralRecord& copy = m->model().Literals[2];
         const QPoint onCopy = mouse.at(copy.fLeft + copy.fWidth / 2, copy.fTop + copy.fHeight / 2);
         mouse.press(onCopy);
@@ -204,6 +223,11 @@ TEST_F(HeaderKeys, MagnifierMenuKeysActOnTheSelectedFreeText)
         ASSERT_EQ(m->model().SelIndex, 2);
         ASSERT_EQ(QApplication::focusWidget(), m->literalEditor());
         MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
+        pressKey(Qt::Key_Home);
+        pressKey(Qt::Key_End, Qt::ShiftModifier);
+        pressKey(Qt::Key_Delete);
+        EXPECT_EQ(m->LiteralCnt(), 2);
+        EXPECT_TRUE(m->literalEditor()->text().isEmpty());
         pressKey(Qt::Key_Delete);
         EXPECT_EQ(m->LiteralCnt(), 1);
         // Right click on the free text's box: the 編集 menu with ﾌｫﾝﾄ and 色.
