@@ -356,3 +356,25 @@ TEST_F(UserRoad, EachSavedLayoutIsInTheFileWhenItsSaveEnds)
         EXPECT_EQ(nameInFile(code), QString::fromUtf8(name));
     }
 }
+
+// A copy of template 4 (six frames in two columns) is saved with its six frames, as it shows
+// them, and reopens with the same six.
+TEST_F(UserRoad, ACopyOfATwoColumnTemplateKeepsEveryFrame)
+{
+    EditLayout shipped;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(4), shipped));
+    auto f = open(indexOf(4), QString());
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    const int shown = f->elements().frameCount;
+    const std::vector<RectMm> frames = f->editLayout().frames;
+    const qint32 code = save(*f, QStringLiteral("二列"));
+    f.reset();
+    EXPECT_EQ(shipped.frames.size(), 6u);
+    EXPECT_EQ(shown, 6);
+    EXPECT_EQ(rowsOf(3, code).size(), 6);
+    auto back = open(indexOf(code), QStringLiteral("二列"));
+    ASSERT_EQ(back->editLayout().frames.size(), frames.size());
+    EXPECT_EQ(back->elements().frameCount, shown);
+    for (size_t i = 0; i < frames.size(); ++i) expectNear(back->editLayout().frames[i], frames[i], 0.1);
+}
