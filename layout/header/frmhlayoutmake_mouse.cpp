@@ -52,7 +52,8 @@ void frmHLayoutMake::paperPressed(QPointF mm)
         const int handle = handleAt(mm);
         if (handle >= 0) {
             m_beforeGesture = m_doc;
-            m_resize = BeginResize(m_doc, m_sel, handle, m_paperW, m_paperH);
+            // a twip of the paper as shown: 15 to a pixel
+            m_resize = BeginResize(m_doc, m_sel, handle, m_paperW, m_paperH, 1 / (15 * m_paper->scale()));
             return;
         }
     }

@@ -99,6 +99,42 @@ TEST_F(HeaderKeys, TypingReplacesTheTextOfEachFreeTextMadeOrChosen)
     EXPECT_EQ(texts, (QStringList{QStringLiteral("New"), QStringLiteral("Old"), QStringLiteral("XYZ")}));
 }
 
+// Handles dragged past an element's smallest size: the new free text keeps the width of its
+// prompt (9 characters of 11 points), a table keeps a twip of height; the library keeps both.
+TEST_F(HeaderKeys, ResizeHandlesStopAtTheTextWidthAndATwipOfHeight)
+{
+    frmHLayoutMake e(&l, userFolder());
+    open(e);
+    e.action(QStringLiteral("mnuE_Free"))->trigger();
+    drag(e, {100, 36}, {170, 42});
+    ASSERT_EQ(e.selection().kind, 4);
+    const int text = e.selection().index;
+    e.action(QStringLiteral("mnuE_Move"))->trigger();
+    QTest::mouseClick(e.paper(), Qt::LeftButton, {}, px(e, 110, 37));
+    ASSERT_EQ(e.selection(), (HeaderSelection{4, text}));
+    MmRect r = SelectionRect(e.document(), e.selection());
+    drag(e, {r.right(), r.top + r.height / 2}, {r.left + 2, r.top + r.height / 2});
+    const double prompt = 9 * 220 / 56.7;
+    EXPECT_NEAR(e.document().texts[size_t(text)].rect.width, prompt, 1e-6);
+
+    QTest::mouseClick(e.paper(), Qt::LeftButton, {}, px(e, 75, 15));
+    ASSERT_EQ(e.selection(), (HeaderSelection{1, 0}));
+    r = SelectionRect(e.document(), e.selection());
+    drag(e, {r.left + r.width / 2, r.top}, {r.left + r.width / 2, r.bottom() + 5});
+    const double twip = 1 / (15 * e.paper()->scale());
+    EXPECT_NEAR(e.document().tables[0].rect.height, twip, 1e-6);
+    EXPECT_NEAR(e.document().tables[0].rect.bottom(), r.bottom(), 1e-6) << "the bottom edge stays";
+
+    answer(IDYES);
+    ASSERT_TRUE(e.ConfirmExit());
+    const auto saved = LoadHeader(1, userFolder());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->texts.size(), 2u);
+    EXPECT_NEAR(saved->texts[1].rect.width, prompt, 1e-4);
+    ASSERT_EQ(saved->tables.size(), 1u);
+    EXPECT_NEAR(saved->tables[0].rowsHeight(), twip, 1e-4);
+}
+
 // 元に戻す (Ctrl+U) acts on the header while a text box has the focus; with nothing to undo it
 // does nothing at all (X11's line deletion would empty the box). 削除 (Del) is the box's own key
 // while the box holds text, and the header's from the paper.
