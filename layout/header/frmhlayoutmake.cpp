@@ -1,5 +1,6 @@
 #include "frmhlayoutmake.h"
 
+#include "picturebounds.h"
 #include "fonttext.h"
 #include "frmcreatecoord.h"
 #include "headerpaper.h"
@@ -69,6 +70,8 @@ frmHLayoutMake::frmHLayoutMake(Layout* layout, const QString& userFolder, QWidge
     : QDialog(parent), m_layout(layout), m_userFolder(userFolder)
 {
     setObjectName(QStringLiteral("frmHLayoutMake"));
+    // The header's pictures are drawn however large a camera or scanner made them.
+    AllowLargePictures();
     setWindowTitle(kCaption);
     buildWindow();
     buildMenus();

@@ -7,6 +7,7 @@
 #include "headerpictures.h"
 #include "headerstore.h"
 #include "messagebox.h"
+#include "picturebounds.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,8 +190,10 @@ void frmHLayoutMake::createPicture(const MmRect& rect)
     // Only a picture that decodes whole is placed: a cut-off file or one larger than a picture
     // may be decoded would be a grey box in the header and in every album that prints it.
     QImageReader reader(source);
-    if (!reader.canRead() || reader.read().isNull()) {
-        MessageBoxEx(QStringLiteral("画像ファイルを読み込めません。\r\n") + source, MB_OK | MB_ICONEXCLAMATION, windowTitle(), this);
+    const QString beyond = reader.canRead() ? PictureBeyondBounds(reader) : QString();
+    if (!reader.canRead() || !beyond.isEmpty() || reader.read().isNull()) {
+        MessageBoxEx(QStringLiteral("画像ファイルを読み込めません。\r\n") + source + (beyond.isEmpty() ? QString() : QStringLiteral("\r\n") + beyond),
+                     MB_OK | MB_ICONEXCLAMATION, windowTitle(), this);
         return;
     }
     const qint32 group = pictureGroup();

@@ -13,6 +13,7 @@
 #include "headerstore.h"
 #include "modalrun.h"
 
+#include <QBuffer>
 #include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -553,6 +554,93 @@ TEST_F(HeaderEditing, PicturesAreCreatedInTheirOwnFormat)
     EXPECT_EQ(QImageReader(userFolder() + QStringLiteral("/STPIC/SPH00102.jpg")).format(), QByteArray("jpeg"));
     EXPECT_EQ(readFile(userFolder() + QStringLiteral("/STPIC/SPH00101.bmp")).isEmpty(), false);
     EXPECT_TRUE(MessageBoxScript::shownTexts().join('|').contains(QStringLiteral("画像ファイルを読み込めません。")));
+}
+
+namespace {
+// A PNG file whose header states another size and pixel format than the small picture it holds:
+// what a decompression bomb looks like to a reader before it decodes.
+QByteArray statedPng(quint32 width, quint32 height, quint8 bitDepth, quint8 colourType)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage small(4, 4, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    small.save(&buffer, "PNG");
+    // IHDR: after the 8-byte signature, length (4) and type (4): width, height, depth, colour type.
+    auto put32 = [&bytes](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
+    };
+    put32(16, width);
+    put32(20, height);
+    bytes[24] = char(bitDepth);
+    bytes[25] = char(colourType);
+    quint32 crc = 0xFFFFFFFF;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= quint8(bytes[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    put32(29, ~crc);
+    return bytes;
+}
+}  // namespace
+
+// A camera-sized picture (8000 x 6000) is placed, drawn and kept by the library; files that state
+// a picture past the bounds are refused before they are decoded, the message naming the bound.
+TEST_F(HeaderEditing, LargePicturesArePlacedAndOversizedOnesRefusedByTheirBound)
+{
+    userHeader();
+    openLibraries();
+    const QString camera = TestEnv::root() + QStringLiteral("/camera.png");
+    {
+        QImage big(8000, 6000, QImage::Format_RGB32);
+        big.fill(QColor(0, 0, 200));
+        ASSERT_TRUE(big.save(camera, "PNG"));
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* bound;
+    } oversized[] = {
+        {"pixels", statedPng(100000, 100000, 8, 2), "画素数 100000×100000 が上限の 268435456 画素を超えています。"},
+        {"decoded size", statedPng(16000, 16000, 16, 6), "展開した大きさ 1954 MB が上限の 1024 MB を超えています。"},
+    };
+    frmHLayoutMake e(&l, userFolder());
+    loadUserHeader(e);
+    answer(IDOK);
+    const MmRect frame = e.document().frame;
+    auto place = [&](const QString& file) {
+        frmHLayoutMake::s_pictureChooser = [file](QWidget*) { return file; };
+        e.action(QStringLiteral("mnuE_Pic"))->trigger();
+        drag(e, {frame.left + 100, frame.top + 25}, {frame.left + 140, frame.top + 38});
+    };
+    for (const auto& o : oversized) {
+        SCOPED_TRACE(o.name);
+        const QString file = TestEnv::root() + QStringLiteral("/stated.png");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(o.bytes);
+        f.close();
+        MessageBoxScript::clearShown();
+        place(file);
+        EXPECT_EQ(e.document().pictures.size(), 1u);
+        const QString shown = MessageBoxScript::shownTexts().join('|');
+        EXPECT_TRUE(shown.contains(QStringLiteral("画像ファイルを読み込めません。"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(o.bound))) << shown.toStdString();
+    }
+    MessageBoxScript::clearShown();
+    place(camera);
+    EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join('|').toStdString();
+    ASSERT_EQ(e.document().pictures.size(), 2u);
+    const QImage paper = e.paper()->grab().toImage();
+    EXPECT_EQ(paper.pixelColor(px(e, frame.left + 120, frame.top + 31)), QColor(0, 0, 200)) << "the picture is drawn";
+
+    answer(IDYES);
+    ASSERT_TRUE(e.ConfirmExit());
+    const auto saved = LoadHeader(1, userFolder());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->pictures.size(), 2u);
+    EXPECT_EQ(QImageReader(PicturePath(userFolder(), saved->pictures[1].fileName)).size(), QSize(8000, 6000));
 }
 
 // The editor with a loaded header: frame, table, picture and free text where the model has them.
