@@ -212,6 +212,8 @@ bool frmHLayoutMake::eventFilter(QObject* watched, QEvent* event)
                 // Enter on a blank name brings back the one confirmed before
                 if (m_txtHName->text().trimmed().isEmpty()) m_txtHName->setText(m_confirmedName);
                 m_confirmedName = m_txtHName->text();
+                // and moves the focus on, as Tab would
+                FocusNextControl(this, m_txtHName);
                 return true;
             }
         }

@@ -97,8 +97,19 @@ void HeaderPaper::paintEvent(QPaintEvent*)
     }
     if (m_sel.kind != 0) {
         const QRectF r = toPx(headermodel::SelectionRect(d, m_sel));
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        p.drawRect(r.adjusted(-2, -2, 2, 2));
+        // The outline by kind: green round a table, red dash-dot round a free text (a little
+        // outside its input box), blue round the frame and a picture.
+        constexpr double handle = 5;
+        if (m_sel.kind == 1) {
+            p.setPen(QPen(StoredColor(0x00FF00), 1));
+            p.drawRect(r.adjusted(-2, -2, 2, 2));
+        } else if (m_sel.kind == 4) {
+            p.setPen(QPen(StoredColor(0x0000FF), 1, Qt::DashDotLine));
+            p.drawRect(QRectF(r.left() - 0.2 * handle, r.top() - 0.2 * handle, r.width() + 0.5 * handle, r.height() + 0.5 * handle));
+        } else {
+            p.setPen(QPen(StoredColor(0xFF0000), 1));
+            p.drawRect(r.adjusted(-2, -2, 2, 2));
+        }
         const QPointF handles[] = {r.topLeft(), QPointF(r.left(), r.center().y()), r.bottomLeft(), QPointF(r.center().x(), r.bottom()),
                                    r.bottomRight(), QPointF(r.right(), r.center().y()), r.topRight(), QPointF(r.center().x(), r.top())};
         p.setPen(Qt::black);

@@ -14,6 +14,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QFile>
+#include <QScreen>
+#include <QFileDialog>
 #include <QMenu>
 #include <QTest>
 
@@ -133,6 +136,90 @@ TEST_F(HeaderKeys, ResizeHandlesStopAtTheTextWidthAndATwipOfHeight)
     EXPECT_NEAR(saved->texts[1].rect.width, prompt, 1e-4);
     ASSERT_EQ(saved->tables.size(), 1u);
     EXPECT_NEAR(saved->tables[0].rowsHeight(), twip, 1e-4);
+}
+
+// What the user meets of the editor's paper and boxes: Enter in the name box moves on; the
+// selection is outlined green round a table, red dash-dot round a free text and blue round a
+// picture; the picture's file dialog offers all files beside the picture files, and the band
+// drawn for a refused file leaves the screen.
+TEST_F(HeaderKeys, NameBoxOutlinesFileDialogAndBand)
+{
+    frmHLayoutMake e(&l, userFolder());
+    open(e);
+    QLineEdit* name = box(e, "txtHName");
+    QTest::mouseClick(name, Qt::LeftButton);
+    pressKey(Qt::Key_End);
+    typeKeys(QStringLiteral("2"));
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(name->text(), QStringLiteral("写真帳2"));
+    EXPECT_NE(QApplication::focusWidget(), name) << "Enter moves the focus on";
+
+    const struct {
+        const char* kind;
+        QPointF at;
+        int selected;
+        QColor outline;
+    } outlines[] = {
+        {"table", {75, 15}, 1, QColor(0, 255, 0)},
+        {"free text", {30, 40}, 4, QColor(255, 0, 0)},
+        {"picture", {20, 15}, 3, QColor(0, 0, 255)},
+    };
+    for (const auto& o : outlines) {
+        SCOPED_TRACE(o.kind);
+        QTest::mouseClick(e.paper(), Qt::LeftButton, {}, px(e, o.at.x(), o.at.y()));
+        ASSERT_EQ(e.selection().kind, o.selected);
+        const QImage paper = e.paper()->grab().toImage();
+        const QRect r = e.paper()->toPx(SelectionRect(e.document(), e.selection())).toRect();
+        // Along the top side, just outside the element.
+        int hits = 0;
+        for (int y = r.top() - 3; y <= r.top() - 1; ++y)
+            for (int x = r.left() + 4; x < r.right() - 4; ++x) hits += paper.pixelColor(x, y) == o.outline;
+        EXPECT_GT(hits, (r.width() - 8) / 3) << "the outline's colour";
+    }
+
+    // The file dialog: all files, then the picture files, chosen.
+    const QString broken = TestEnv::root() + QStringLiteral("/broken.png");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    QStringList filters;
+    QString chosenFilter;
+    layoutdialogs::SetModalRunner([&](QDialog& d) {
+        auto* files = qobject_cast<QFileDialog*>(&d);
+        ASSERT_NE(files, nullptr);
+        filters = files->nameFilters();
+        chosenFilter = files->selectedNameFilter();
+        files->selectFile(broken);
+        d.accept();
+    });
+    answer(IDOK);
+    e.action(QStringLiteral("mnuE_Pic"))->trigger();
+    const QPointF from(100, 33), to(140, 43);
+    QTest::mousePress(e.paper(), Qt::LeftButton, {}, px(e, from.x(), from.y()));
+    QMouseEvent move(QEvent::MouseMove, QPointF(px(e, to.x(), to.y())), e.paper()->mapToGlobal(QPointF(px(e, to.x(), to.y()))), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QCoreApplication::sendEvent(e.paper(), &move);
+    QCoreApplication::processEvents();  // the band is drawn
+    QTest::mouseRelease(e.paper(), Qt::LeftButton, {}, px(e, to.x(), to.y()));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_EQ(filters[0], QStringLiteral("すべてのファイル (*.*)"));
+    EXPECT_EQ(chosenFilter, filters[1]);
+    EXPECT_TRUE(filters[1].contains(QStringLiteral("*.png")));
+    EXPECT_TRUE(MessageBoxScript::shownTexts().contains(QStringLiteral("画像ファイルを読み込めません。\r\n") + broken));
+    ASSERT_EQ(e.document().pictures.size(), 1u);
+    // What the screen shows of the paper: no band left where it was drawn.
+    const QPoint origin = e.paper()->mapTo(&e, QPoint(0, 0));
+    const QImage screen = e.screen()->grabWindow(e.winId(), origin.x(), origin.y(), e.paper()->width(), e.paper()->height()).toImage();
+    ASSERT_FALSE(screen.isNull());
+    const QRect band(px(e, from.x(), from.y()), px(e, to.x(), to.y()));
+    int dark = 0;
+    for (int x = band.left() + 3; x < band.right() - 3; ++x) dark += screen.pixelColor(x, band.top()).lightness() < 100;
+    EXPECT_EQ(dark, 0) << "the band's top edge is still on the screen";
+    layoutdialogs::SetModalRunner({});
+    answer(IDNO);
 }
 
 // 元に戻す (Ctrl+U) acts on the header while a text box has the focus; with nothing to undo it
