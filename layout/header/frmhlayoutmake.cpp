@@ -96,6 +96,20 @@ void frmHLayoutMake::buildWindow()
     m_back = new QWidget(this);
     m_back->setObjectName(QStringLiteral("fraBack"));
     m_back->setFixedSize(501, 451);
+    // fraBack(2): the sheet's shadow in the window-text colour, 100 twips right of and below it;
+    // fraSpace: the sheet itself, in the window colour, under the printable area.
+    m_shadow = new QWidget(m_back);
+    m_shadow->setObjectName(QStringLiteral("fraBack_2"));
+    m_shadow->setAutoFillBackground(true);
+    QPalette shade = m_shadow->palette();
+    shade.setColor(QPalette::Window, shade.color(QPalette::WindowText));
+    m_shadow->setPalette(shade);
+    m_sheet = new QWidget(m_back);
+    m_sheet->setObjectName(QStringLiteral("fraSpace"));
+    m_sheet->setAutoFillBackground(true);
+    QPalette sheet = m_sheet->palette();
+    sheet.setColor(QPalette::Window, Qt::white);
+    m_sheet->setPalette(sheet);
     m_paper = new HeaderPaper(m_back);
     // A click on the paper takes the focus from the text boxes: Del then deletes the element.
     m_paper->setFocusPolicy(Qt::ClickFocus);
@@ -433,6 +447,15 @@ void frmHLayoutMake::fitPaper()
     const double sheetLeft = (m_back->width() - w * scale) / 2, sheetTop = (m_back->height() - h * scale) / 2;
     m_cmbPunchMode->setCurrentIndex(1);
     m_txtPunchSpace->setText(QStringLiteral("80"));
+    const int sheetW = int(std::lround(w * scale)), sheetH = int(std::lround(h * scale));
+    m_sheet->setGeometry(int(std::lround(sheetLeft)), int(std::lround(sheetTop)), sheetW, sheetH);
+    m_shadow->setGeometry(int(std::lround(sheetLeft + 100.0 / 15)), int(std::lround(sheetTop + 100.0 / 15)), sheetW, sheetH);
+    // The punch-hole marks 12.5 mm from the sheet's left edge, 3 mm across, the interval apart
+    // about the sheet's middle; in the printable area's millimetres.
+    const double interval = m_txtPunchSpace->text().toDouble();
+    const MmRect first{12.5 - m_marginLeft, h / 2 - interval / 2 - m_marginTop, 3, 3};
+    const MmRect second{12.5 - m_marginLeft, h / 2 + interval / 2 - m_marginTop, 3, 3};
+    m_paper->setPunchMarks(first, second);
     m_paper->setGeometry(int(std::lround(sheetLeft + m_marginLeft * scale)), int(std::lround(sheetTop + m_marginTop * scale)),
                          int(std::lround(m_paperW * scale)), int(std::lround(m_paperH * scale)));
 }

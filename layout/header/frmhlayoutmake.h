@@ -131,6 +131,8 @@ private:
 
     HeaderPaper* m_paper = nullptr;
     QWidget* m_back = nullptr;
+    QWidget* m_sheet = nullptr;   // fraSpace: the sheet under the printable area
+    QWidget* m_shadow = nullptr;  // fraBack(2): the sheet's shadow
     QTabWidget* m_stbData = nullptr;
     QLineEdit* m_txtHName = nullptr;
     QLineEdit* m_txtFreeIn = nullptr;

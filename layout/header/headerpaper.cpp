@@ -115,6 +115,11 @@ void HeaderPaper::paintEvent(QPaintEvent*)
         p.setPen(Qt::black);
         for (const QPointF& h : handles) p.fillRect(QRectF(h.x() - 2.5, h.y() - 2.5, 5, 5), QColor(0x80, 0x80, 0x80));
     }
+    // Punch-hole marks: circles, shown only away from the paper's top and left edges.
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    for (const headermodel::MmRect& m : m_punch)
+        if (m.top != 0 && m.left != 0 && m.width > 0) p.drawEllipse(toPx(m));
     if (m_band.width > 0 || m_band.height > 0) {
         p.setPen(QPen(Qt::black, 1, Qt::DashLine));
         p.drawRect(toPx(m_band));

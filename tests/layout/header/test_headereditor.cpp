@@ -643,6 +643,40 @@ TEST_F(HeaderEditing, LargePicturesArePlacedAndOversizedOnesRefusedByTheirBound)
     EXPECT_EQ(QImageReader(PicturePath(userFolder(), saved->pictures[1].fileName)).size(), QSize(8000, 6000));
 }
 
+// The sheet lies on its shadow (dark, 100 twips right of and below it), with the two
+// punch-hole marks 12.5 mm from its left edge, 80 mm apart about its middle.
+TEST_F(HeaderEditing, TheSheetHasItsShadowAndPunchHoleMarks)
+{
+    userHeader();
+    openLibraries();
+    frmHLayoutMake e(&l, userFolder());
+    loadUserHeader(e);
+    const QImage window = e.grab().toImage();
+    shot(e, "header_editor_sheet");
+    auto* sheet = e.findChild<QWidget*>(QStringLiteral("fraSpace"));
+    ASSERT_TRUE(sheet);
+    const QRect r(sheet->mapTo(&e, QPoint(0, 0)), sheet->size());
+    const auto dark = [&](QPoint p) { return window.pixelColor(p).lightness() < 80; };
+    EXPECT_TRUE(dark(QPoint(r.right() + 4, r.center().y()))) << "the shadow right of the sheet";
+    EXPECT_TRUE(dark(QPoint(r.center().x(), r.bottom() + 4))) << "and below it";
+    EXPECT_FALSE(dark(QPoint(r.left() - 3, r.center().y()))) << "none left of it";
+    EXPECT_EQ(window.pixelColor(r.left() + 2, r.top() + 2), QColor(Qt::white));
+
+    const QImage paper = e.paper()->grab().toImage();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const MmRect m = e.paper()->punchMark(i);
+        EXPECT_NEAR(m.left, 12.5, 1e-9) << "no printer margins here";
+        EXPECT_NEAR(m.top + 1.5, 297.0 / 2 + (i == 0 ? -40 : 40), 1.5);
+        const QRect c = e.paper()->toPx(m).toRect().adjusted(-1, -1, 1, 1);
+        int ring = 0;
+        for (int y = c.top(); y <= c.bottom(); ++y)
+            for (int x = c.left(); x <= c.right(); ++x) ring += paper.pixelColor(x, y).lightness() < 100;
+        EXPECT_GE(ring, 4) << "the mark is drawn";
+    }
+    answer(IDNO);
+}
+
 // The editor with a loaded header: frame, table, picture and free text where the model has them.
 TEST_F(HeaderEditing, EditorScreenshotShowsTheLoadedHeader)
 {
