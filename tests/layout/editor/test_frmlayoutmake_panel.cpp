@@ -199,6 +199,28 @@ TEST_F(Panel, LeavingTheHeaderEditorUnsavedKeepsTheLayoutsHeaderPictures)
     EXPECT_TRUE(shot::HasColour(image, onShot(*back, 5 + 8, 5, 5 + 26, 12), kGreen, 40)) << "the picture on the paper";
 }
 
+// A header picture whose copy cannot be written (a folder stands at its name): the header line's
+// failure message with its error number, the file named; the rest of the header is drawn.
+TEST_F(Panel, AHeaderThatCannotBeDrawnIsReported)
+{
+    logoLibrary();
+    openLibraries();
+    auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    ASSERT_TRUE(QDir().mkpath(userFolder() + QStringLiteral("/STPIC/SPL10101.png")));
+    MessageBoxScript::clearShown();
+    QTabBar* tabs = f->panel()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    pickInPopup(f->headerContentList(), 8);
+    ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+    const ShownMessage& m = MessageBoxScript::shown().front();
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("ヘッダーの表示に失敗しましたErr:75\r\n"))) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(QStringLiteral("SPL10101.png"))) << m.text.toStdString();
+    EXPECT_EQ(m.icon(), unsigned(MB_ICONSTOP));
+    EXPECT_EQ(f->editLayout().header.tables.size(), 1u) << "the table is drawn";
+}
+
 // The header command lists the library afresh once the chooser is closed; the layout keeps its
 // header and tables, and the list still shows that header wherever the library now puts it.
 TEST_F(Panel, HeaderCommandListsTheLibraryAgainAndKeepsTheHeader)
