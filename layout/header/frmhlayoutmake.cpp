@@ -236,7 +236,8 @@ bool frmHLayoutMake::eventFilter(QObject* watched, QEvent* event)
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
             auto* e = static_cast<QMouseEvent*>(event);
             const QPointF mm = m_paper->toMm(m_txtFreeIn->mapTo(m_paper, e->position()));
-            if (type == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
+            const bool pressKey = e->button() == Qt::LeftButton || e->button() == Qt::MiddleButton;
+            if (type == QEvent::MouseButtonPress && pressKey) {
                 SelectAllText(m_txtFreeIn);
                 paperPressed(mm);
                 if (m_txtFreeIn->isVisible()) {
@@ -245,11 +246,11 @@ bool frmHLayoutMake::eventFilter(QObject* watched, QEvent* event)
                 }
                 return true;
             }
-            if (type == QEvent::MouseMove && (e->buttons() & Qt::LeftButton)) {
+            if (type == QEvent::MouseMove && e->buttons() == Qt::LeftButton) {
                 paperDragged(mm);
                 return true;
             }
-            if (type == QEvent::MouseButtonRelease && e->button() == Qt::LeftButton) {
+            if (type == QEvent::MouseButtonRelease && pressKey) {
                 paperReleased(mm);
                 return true;
             }

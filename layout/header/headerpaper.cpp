@@ -126,17 +126,19 @@ void HeaderPaper::paintEvent(QPaintEvent*)
     }
 }
 
+// The middle button presses and releases as the left one does; only the left button alone drags
+// (a band or a preview follows it).
 void HeaderPaper::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && pressed) pressed(toMm(e->position()));
+    if ((e->button() == Qt::LeftButton || e->button() == Qt::MiddleButton) && pressed) pressed(toMm(e->position()));
 }
 void HeaderPaper::mouseMoveEvent(QMouseEvent* e)
 {
-    if ((e->buttons() & Qt::LeftButton) && dragged) dragged(toMm(e->position()));
+    if (e->buttons() == Qt::LeftButton && dragged) dragged(toMm(e->position()));
 }
 void HeaderPaper::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && released) released(toMm(e->position()));
+    if ((e->button() == Qt::LeftButton || e->button() == Qt::MiddleButton) && released) released(toMm(e->position()));
 }
 
 #include "moc_headerpaper.cpp"

@@ -222,6 +222,34 @@ TEST_F(HeaderKeys, NameBoxOutlinesFileDialogAndBand)
     answer(IDNO);
 }
 
+// The middle button makes a free text as the left one does, from its press to its release,
+// with no band drawn while it is held; the library keeps the text typed into it.
+TEST_F(HeaderKeys, TheMiddleButtonPressesAndReleasesAsTheLeft)
+{
+    frmHLayoutMake e(&l, userFolder());
+    open(e);
+    e.action(QStringLiteral("mnuE_Free"))->trigger();
+    const QPoint from = px(e, 100, 36), to = px(e, 170, 42);
+    QTest::mousePress(e.paper(), Qt::MiddleButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), e.paper()->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::MiddleButton, {});
+    QCoreApplication::sendEvent(e.paper(), &move);
+    const QImage held = e.paper()->grab().toImage();
+    int band = 0;
+    for (int x = from.x() + 3; x < to.x() - 3; ++x) band += held.pixelColor(x, to.y()).lightness() < 100;
+    EXPECT_EQ(band, 0) << "no band while the middle button is held";
+    QTest::mouseRelease(e.paper(), Qt::MiddleButton, {}, to);
+    ASSERT_EQ(e.document().texts.size(), 2u);
+    ASSERT_EQ(e.selection(), (HeaderSelection{4, 1}));
+    EXPECT_NEAR(e.document().texts[1].rect.left, 100, 2.5) << "from the press";
+    typeKeys(QStringLiteral("Mid"));
+    answer(IDYES);
+    ASSERT_TRUE(e.ConfirmExit());
+    const auto saved = LoadHeader(1, userFolder());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->texts.size(), 2u);
+    EXPECT_EQ(saved->texts[1].text, QStringLiteral("Mid"));
+}
+
 // 元に戻す (Ctrl+U) acts on the header while a text box has the focus; with nothing to undo it
 // does nothing at all (X11's line deletion would empty the box). 削除 (Del) is the box's own key
 // while the box holds text, and the header's from the paper.
