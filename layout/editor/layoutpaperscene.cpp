@@ -4,6 +4,7 @@
 
 #include "editelements.h"
 #include "fontsubstitution.h"
+#include "notfoundpicture.h"
 
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
@@ -305,7 +306,9 @@ void LayoutPaperScene::drawHeaderCopy()
         while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
         QImageReader reader(m_userFolder + QLatin1Char('/') + rel);
         reader.setScaledSize(r.size().toSize() / 15 + QSize(1, 1));
-        const QImage image = reader.read();
+        QImage image = reader.read();
+        // a copy whose file is missing shows the stand-in
+        if (image.isNull() && !QFileInfo::exists(m_userFolder + QLatin1Char('/') + rel)) image = NotFoundPicture(m_userFolder);
         if (image.isNull()) {
             addRect(r, pen(Qt::darkGray), QBrush(Qt::lightGray, Qt::DiagCrossPattern));
             continue;

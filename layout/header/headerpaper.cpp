@@ -3,7 +3,9 @@
 
 #include "fonttext.h"
 #include "headerpictures.h"
+#include "notfoundpicture.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -47,7 +49,12 @@ QImage HeaderPaper::picture(const QString& storedName)
 {
     const QString path = headermodel::PicturePath(m_userFolder, storedName);
     auto it = m_pictures.find(path);
-    if (it == m_pictures.end()) it = m_pictures.emplace(path, path.isEmpty() ? QImage() : QImage(path)).first;
+    if (it == m_pictures.end()) {
+        QImage image = path.isEmpty() ? QImage() : QImage(path);
+        // a picture whose file is missing shows the stand-in
+        if (image.isNull() && !QFileInfo::exists(path)) image = NotFoundPicture(m_userFolder);
+        it = m_pictures.emplace(path, image).first;
+    }
     return it->second;
 }
 

@@ -221,6 +221,29 @@ TEST_F(Panel, AHeaderThatCannotBeDrawnIsReported)
     EXPECT_EQ(f->editLayout().header.tables.size(), 1u) << "the table is drawn";
 }
 
+// A library header whose picture file is missing: the layout's copy of it is the program's
+// NotFound.bmp, and the paper shows it.
+TEST_F(Panel, AMissingLibraryPictureIsCopiedAsNotFound)
+{
+    logoLibrary();
+    QFile::remove(userFolder() + QStringLiteral("/STPIC/SPH00101.png"));
+    openLibraries();
+    const QImage notFound(TestEnv::programFolder() + QStringLiteral("/NotFound.bmp"));
+    ASSERT_FALSE(notFound.isNull());
+    auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    QTabBar* tabs = f->panel()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    pickInPopup(f->headerContentList(), 8);
+    ASSERT_EQ(f->editLayout().header.pictures.size(), 1u);
+    const QImage copy(userFolder() + QStringLiteral("/STPIC/") + f->editLayout().header.pictures[0].fileName.section(QLatin1Char('\\'), -1));
+    ASSERT_EQ(copy.size(), notFound.size());
+    EXPECT_EQ(copy.pixelColor(copy.width() / 2, copy.height() / 2), notFound.pixelColor(notFound.width() / 2, notFound.height() / 2));
+    const QImage image = shot(*f, QStringLiteral("layout_editor_header_notfound.png"));
+    EXPECT_TRUE(shot::HasColour(image, onShot(*f, 5 + 2, 0 + 2, 5 + 32, 0 + 17), QColor(0xD8, 0xD8, 0xD8), 20, 0.2)) << "the stand-in on the paper";
+}
+
 // The header command lists the library afresh once the chooser is closed; the layout keeps its
 // header and tables, and the list still shows that header wherever the library now puts it.
 TEST_F(Panel, HeaderCommandListsTheLibraryAgainAndKeepsTheHeader)

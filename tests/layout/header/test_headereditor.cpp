@@ -677,6 +677,45 @@ TEST_F(HeaderEditing, TheSheetHasItsShadowAndPunchHoleMarks)
     answer(IDNO);
 }
 
+// A picture whose file is missing shows the program's NotFound.bmp on the editor's paper and in
+// the chooser's preview, and a layout that takes the header gets that picture as its copy.
+TEST_F(HeaderEditing, AMissingPictureShowsNotFound)
+{
+    userHeader();
+    openLibraries();
+    QFile::remove(userFolder() + QStringLiteral("/STPIC/SPH00101.png"));
+    const QImage notFound(TestEnv::programFolder() + QStringLiteral("/NotFound.bmp"));
+    ASSERT_FALSE(notFound.isNull()) << "the program folder has its stand-in";
+    const QColor cross = notFound.pixelColor(notFound.width() / 2, notFound.height() / 2);
+    ASSERT_GT(cross.red(), 150);
+    ASSERT_LT(cross.green(), 80);
+    const auto crossed = [&](const QImage& image, const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+            }
+        return n;
+    };
+    frmHLayoutMake e(&l, userFolder());
+    loadUserHeader(e);
+    const QRect pic = e.paper()->toPx(e.document().pictures[0].rect).toRect();
+    EXPECT_GT(crossed(e.paper()->grab().toImage(), pic), 10) << "the stand-in's cross on the paper";
+    answer(IDNO);
+    e.ConfirmExit();
+
+    frmSelectHead chooser(nullptr, &l);
+    chooser.show();
+    QListWidget* list = chooser.headerList();
+    const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("写真帳"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    auto* preview = chooser.findChild<HeaderPreview*>();
+    ASSERT_TRUE(preview);
+    EXPECT_GT(crossed(preview->grab().toImage(), preview->rect()), 3) << "the stand-in in the preview";
+}
+
 // The editor with a loaded header: frame, table, picture and free text where the model has them.
 TEST_F(HeaderEditing, EditorScreenshotShowsTheLoadedHeader)
 {
