@@ -4,6 +4,7 @@
 #include "messagebox.h"
 #include "qttranslations.h"
 
+#include "picturebounds.h"
 #include "picturememory.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 int main(int argc, char* argv[])
 {
     TunePictureMemory();
+    AllowLargePictures();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plexor"));
     InstallQtJapaneseTranslations();

@@ -53,18 +53,18 @@ void frmCreateCoord::setLayoutFlg(bool layout)
         m_cmb->setCurrentIndex(1);
     } else {
         m_chk->setChecked(on.toInt() != 0);
-        QString unit = GetProfileSetting(kSettingsApp, kEnvironment, unitKey(layout));
-        if (unit.contains(QLatin1Char(','))) {
-            unit = unit.left(1);
-            SaveProfileSetting(kSettingsApp, kEnvironment, unitKey(layout), unit);
+        // Switched off, the list stays at 1 mm, and closing writes that unit.
+        if (m_chk->isChecked()) {
+            QString unit = GetProfileSetting(kSettingsApp, kEnvironment, unitKey(layout));
+            if (unit.contains(QLatin1Char(','))) {
+                unit = unit.left(1);
+                SaveProfileSetting(kSettingsApp, kEnvironment, unitKey(layout), unit);
+            }
+            bool number = false;
+            const int index = TrimAtNull(unit).toInt(&number);
+            // A unit the dialog never writes shows 5 mm.
+            m_cmb->setCurrentIndex(number && index >= 0 && index <= 2 ? index : 1);
         }
-        bool number = false;
-        const int index = TrimAtNull(unit).toInt(&number);
-        const bool known = number && index >= 0 && index <= 2;
-        // Switched off, the list still holds the stored unit: closing writes it back instead of
-        // 1 mm. A unit the dialog never writes shows 5 mm while on, 1 mm while off.
-        if (known) m_cmb->setCurrentIndex(index);
-        else if (m_chk->isChecked()) m_cmb->setCurrentIndex(1);
     }
     m_cmb->setEnabled(m_chk->isChecked());
 }

@@ -1,6 +1,9 @@
 #include "framereplication.h"
 
 namespace layoutedit {
+namespace {
+constexpr float kEdgeSlop = 2;  // twips
+}  // namespace
 
 void ReplicateFrames(EditElements& e, int direction, bool joined, float handleHeight)
 {
@@ -15,6 +18,10 @@ void ReplicateFrames(EditElements& e, int direction, bool joined, float handleHe
     if (half > float(gap) || !frames[2].shown) gap = WholeTwips(half);
     const float step = joined ? 0 : float(gap);
 
+    // A frame whose far edge lies on the printable area's edge fits there, in either direction:
+    // wrapping it would leave a template's last column (or row) out of its copies. Left, width
+    // and gap are whole twips each, so an edge up to two twips past the limit is the limit.
+    const float right = float(e.printRight) + kEdgeSlop, bottom = float(e.printBottom) + kEdgeSlop;
     TwipRect prev = f1;
     bool placing = true;
     for (int n = 2; n <= kFrameCapacity; ++n) {
@@ -27,18 +34,18 @@ void ReplicateFrames(EditElements& e, int direction, bool joined, float handleHe
         bool fits;
         if (direction == FramesAcross) {
             r.left = prev.left + prev.width + step;
-            if (r.left + r.width >= float(e.printRight)) {
+            if (r.left + r.width > right) {
                 r.left = f1.left;
                 r.top = prev.top + prev.height + step;
             }
-            fits = !(r.top + r.height > float(e.printBottom));
+            fits = !(r.top + r.height > bottom);
         } else {
             r.top = prev.top + prev.height + step;
-            if (r.top + r.height >= float(e.printBottom)) {
+            if (r.top + r.height > bottom) {
                 r.top = f1.top;
                 r.left = prev.left + prev.width + step;
             }
-            fits = !(r.left + r.width > float(e.printRight));
+            fits = !(r.left + r.width > right);
         }
         if (!fits) {
             // The first frame that does not fit keeps its computed place, hidden.

@@ -1,5 +1,6 @@
 #include "frmlayoutmake.h"
 
+#include "picturebounds.h"
 #include "windowkeysfirst.h"
 #include "frmcreatecoord.h"
 #include "frmlayoutchoice.h"
@@ -49,6 +50,8 @@ frmLayoutMake::frmLayoutMake(Layout& layout, const QString& userFolder, QWidget*
     : QDialog(parent), m_layout(layout), m_userFolder(userFolder), m_backup(userFolder)
 {
     setWindowTitle(QStringLiteral("レイアウト作成"));
+    // Header pictures are drawn however large a camera or scanner made them.
+    AllowLargePictures();
     buildWindow();
     buildFreeTextEditor();
     // The edit menu's keys act on the layout even while a text box has the focus.
@@ -467,6 +470,7 @@ void frmLayoutMake::ConfirmQuit()
         ZaVESetRegData(QStringLiteral("レイアウトコード"), QString::number(m_index));
         m_backup.Discard();
         m_layout.setSaveFlg(true);
+        m_layout.KeepSaved();
         m_saved = true;
     } else {
         QString failed;

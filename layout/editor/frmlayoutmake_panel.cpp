@@ -379,7 +379,12 @@ void frmLayoutMake::cmbHeadContent_Click(int position)
         QStringList problems;
         m_edit.header = MakeHeaderCopy(m_library, HeaderGroupOfContent(code), m_marginLeft, m_marginTop, pendingLayoutCode(),
                                        m_userFolder, &problems);
-        if (!problems.isEmpty()) MessageBoxEx(problems.join(QStringLiteral("\r\n")), MB_OK | MB_ICONWARNING, caption(), this);
+        // A picture copy that cannot be written: the file access error, with the files named.
+        constexpr int kFileAccessError = 75;
+        if (!problems.isEmpty())
+            MessageBoxEx(QStringLiteral("ヘッダーの表示に失敗しました") + QStringLiteral("Err:") + QString::number(kFileAccessError) +
+                             QStringLiteral("\r\n") + problems.join(QStringLiteral("\r\n")),
+                         MB_OK | MB_ICONSTOP, caption(), this);
     }
     headFootContentChanged(true);
 }

@@ -188,6 +188,7 @@ void frmSelectHead::deleteHeader()
     if (m_layout) m_layout->setSaveFlg(true);
     QStringList problems;
     const DeleteCode code = DeleteHeader(group, m_userFolder, &problems);
+    if (m_layout) m_layout->KeepSaved();
     QString failed;
     if (code == DeleteCode::Deleted && !RefreshPictureBackup(m_userFolder, &failed)) problems << failed;
     if (code == DeleteCode::WriteFailed || !problems.isEmpty())

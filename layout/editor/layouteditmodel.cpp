@@ -389,10 +389,14 @@ void writeAll(Layout& layout, const EditLayout& in, qint32 code)
         check(layoutdb::Texts);
         for (const TextItem& t : in.texts) {
             ok(layout.Output_Text(code, lr, m, qint16(t.index), qint16(t.rows.size()), cornersOf(t.rect)));
+            // A row is written across its box from the left edge: at its lower edge in a text box,
+            // at the bottom of a picture title.
+            const bool title = t.index > kTitleBase;
             qint16 r = 0;
-            for (const TextRow& row : t.rows)
-                ok(layout.Output_TextLine(code, lr, m, qint16(t.index), ++r, row.startX, row.startY, row.endX, row.endY, 0,
-                                          QStringLiteral(" "), qint16(row.xml)));
+            for (const TextRow& row : t.rows) {
+                const double y = title ? t.rect.height : row.startY;
+                ok(layout.Output_TextLine(code, lr, m, qint16(t.index), ++r, 0, y, t.rect.width, y, 0, QStringLiteral(" "), qint16(row.xml)));
+            }
         }
         check(layoutdb::Pictures);
         qint16 n = 0;

@@ -150,6 +150,8 @@ void FromElements(const EditElements& e, EditLayout& layout)
         title.rect.width = r.width;
         title.rect.top = pic.titlePos == 1 ? r.top - kTitleGapMm - title.rect.height : r.bottom() + kTitleGapMm;
         if (title.rows.empty()) title.rows.push_back({0, title.rect.height, title.rect.width, title.rect.height, 0});
+        // Its line runs under the whole title, as wide as the slot is now.
+        for (TextRow& row : title.rows) row = {0, title.rect.height, title.rect.width, title.rect.height, row.xml};
         layout.texts.push_back(std::move(title));
     }
     for (int n = 1; n <= e.textBoxCount; ++n) {
@@ -168,6 +170,8 @@ void FromElements(const EditElements& e, EditLayout& layout)
         }
         if (source) {
             t.rows = source->rows;
+            // A row runs across the box as it is now (a narrowed box keeps no longer rows).
+            for (TextRow& row : t.rows) row.startX = 0, row.endX = t.rect.width;
         } else {
             for (double edge : edges) t.rows.push_back({0, edge / s, t.rect.width, edge / s, 0});
         }

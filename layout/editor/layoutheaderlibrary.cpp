@@ -7,6 +7,7 @@
 #include "layouttableio.h"
 #include "quorlancatalogue.h"
 #include "recordset.h"
+#include "notfoundpicture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -226,10 +227,7 @@ LayoutHeaderCopy MakeHeaderCopy(const HeaderLibrary& library, qint32 group, doub
             while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
             image = QImageReader(userFolder + QLatin1Char('/') + rel).read();
         }
-        if (image.isNull()) {  // the stand-in of a missing picture
-            image = QImage(64, 48, QImage::Format_RGB32);
-            image.fill(Qt::lightGray);
-        }
+        if (image.isNull()) image = NotFoundPicture(userFolder);  // the stand-in of a missing picture
         const QString to = stpic + QLatin1Char('/') + name;
         if (!IsFixedPictureName(c.fileName) || !QDir().mkpath(stpic) || !image.save(to)) {
             if (problems) *problems << QStringLiteral("固定画像「") + name + QStringLiteral("」を書き込めません。");

@@ -4,6 +4,7 @@
 
 #include "editelements.h"
 #include "fontsubstitution.h"
+#include "notfoundpicture.h"
 
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
@@ -211,10 +212,8 @@ void LayoutPaperScene::drawFrameContents(const RectMm& frame, bool edited)
         const bool title = text.index > kTitleBase;
         // Rows are one line each, as the album prints them; a hatch would add a second line a row.
         addRect(r, pen(red));
-        for (const TextRow& row : text.rows) {
-            const double left = r.left() + row.startX * m_scale, right = r.left() + row.endX * m_scale;
-            addLine(left, r.top() + row.startY * m_scale, right, r.top() + row.endY * m_scale, pen(red));
-        }
+        // A row's line runs across its box, whatever a stored row says of its ends.
+        for (const TextRow& row : text.rows) addLine(r.left(), r.top() + row.startY * m_scale, r.right(), r.top() + row.endY * m_scale, pen(red));
         if (!title) {
             auto* t = addSimpleText(QStringLiteral("説明文 %1  %2行").arg(rz::argText(text.index), rz::argText(text.rows.size())), labelFont);
             t->setBrush(red);
@@ -307,7 +306,9 @@ void LayoutPaperScene::drawHeaderCopy()
         while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
         QImageReader reader(m_userFolder + QLatin1Char('/') + rel);
         reader.setScaledSize(r.size().toSize() / 15 + QSize(1, 1));
-        const QImage image = reader.read();
+        QImage image = reader.read();
+        // a copy whose file is missing shows the stand-in
+        if (image.isNull() && !QFileInfo::exists(m_userFolder + QLatin1Char('/') + rel)) image = NotFoundPicture(m_userFolder);
         if (image.isNull()) {
             addRect(r, pen(Qt::darkGray), QBrush(Qt::lightGray, Qt::DiagCrossPattern));
             continue;

@@ -1,5 +1,6 @@
 #include "frmhlayoutmake.h"
 
+#include "picturebounds.h"
 #include "fonttext.h"
 #include "frmcreatecoord.h"
 #include "headerpaper.h"
@@ -69,6 +70,8 @@ frmHLayoutMake::frmHLayoutMake(Layout* layout, const QString& userFolder, QWidge
     : QDialog(parent), m_layout(layout), m_userFolder(userFolder)
 {
     setObjectName(QStringLiteral("frmHLayoutMake"));
+    // The header's pictures are drawn however large a camera or scanner made them.
+    AllowLargePictures();
     setWindowTitle(kCaption);
     buildWindow();
     buildMenus();
@@ -93,7 +96,23 @@ void frmHLayoutMake::buildWindow()
     m_back = new QWidget(this);
     m_back->setObjectName(QStringLiteral("fraBack"));
     m_back->setFixedSize(501, 451);
+    // fraBack(2): the sheet's shadow in the window-text colour, 100 twips right of and below it;
+    // fraSpace: the sheet itself, in the window colour, under the printable area.
+    m_shadow = new QWidget(m_back);
+    m_shadow->setObjectName(QStringLiteral("fraBack_2"));
+    m_shadow->setAutoFillBackground(true);
+    QPalette shade = m_shadow->palette();
+    shade.setColor(QPalette::Window, shade.color(QPalette::WindowText));
+    m_shadow->setPalette(shade);
+    m_sheet = new QWidget(m_back);
+    m_sheet->setObjectName(QStringLiteral("fraSpace"));
+    m_sheet->setAutoFillBackground(true);
+    QPalette sheet = m_sheet->palette();
+    sheet.setColor(QPalette::Window, Qt::white);
+    m_sheet->setPalette(sheet);
     m_paper = new HeaderPaper(m_back);
+    // A click on the paper takes the focus from the text boxes: Del then deletes the element.
+    m_paper->setFocusPolicy(Qt::ClickFocus);
     m_paper->setDocument(&m_doc);
     m_paper->setUserFolder(m_userFolder);
     m_paper->pressed = [this](QPointF mm) { paperPressed(mm); };
@@ -207,6 +226,8 @@ bool frmHLayoutMake::eventFilter(QObject* watched, QEvent* event)
                 // Enter on a blank name brings back the one confirmed before
                 if (m_txtHName->text().trimmed().isEmpty()) m_txtHName->setText(m_confirmedName);
                 m_confirmedName = m_txtHName->text();
+                // and moves the focus on, as Tab would
+                FocusNextControl(this, m_txtHName);
                 return true;
             }
         }
@@ -215,7 +236,8 @@ bool frmHLayoutMake::eventFilter(QObject* watched, QEvent* event)
         if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
             auto* e = static_cast<QMouseEvent*>(event);
             const QPointF mm = m_paper->toMm(m_txtFreeIn->mapTo(m_paper, e->position()));
-            if (type == QEvent::MouseButtonPress && e->button() == Qt::LeftButton) {
+            const bool pressKey = e->button() == Qt::LeftButton || e->button() == Qt::MiddleButton;
+            if (type == QEvent::MouseButtonPress && pressKey) {
                 SelectAllText(m_txtFreeIn);
                 paperPressed(mm);
                 if (m_txtFreeIn->isVisible()) {
@@ -224,11 +246,11 @@ bool frmHLayoutMake::eventFilter(QObject* watched, QEvent* event)
                 }
                 return true;
             }
-            if (type == QEvent::MouseMove && (e->buttons() & Qt::LeftButton)) {
+            if (type == QEvent::MouseMove && e->buttons() == Qt::LeftButton) {
                 paperDragged(mm);
                 return true;
             }
-            if (type == QEvent::MouseButtonRelease && e->button() == Qt::LeftButton) {
+            if (type == QEvent::MouseButtonRelease && pressKey) {
                 paperReleased(mm);
                 return true;
             }
@@ -373,6 +395,8 @@ void frmHLayoutMake::readRounding()
 void frmHLayoutMake::subHLayoutForm_Set()
 {
     m_ready = false;
+    // Before a copy's pictures are made: leaving without saving takes them away again.
+    m_openPictures = ReadPictureFolder(m_userFolder);
     readRounding();
     m_counter = ReadGroupCounter();
     WriteGroupCounter(m_counter);
@@ -424,6 +448,15 @@ void frmHLayoutMake::fitPaper()
     const double sheetLeft = (m_back->width() - w * scale) / 2, sheetTop = (m_back->height() - h * scale) / 2;
     m_cmbPunchMode->setCurrentIndex(1);
     m_txtPunchSpace->setText(QStringLiteral("80"));
+    const int sheetW = int(std::lround(w * scale)), sheetH = int(std::lround(h * scale));
+    m_sheet->setGeometry(int(std::lround(sheetLeft)), int(std::lround(sheetTop)), sheetW, sheetH);
+    m_shadow->setGeometry(int(std::lround(sheetLeft + 100.0 / 15)), int(std::lround(sheetTop + 100.0 / 15)), sheetW, sheetH);
+    // The punch-hole marks 12.5 mm from the sheet's left edge, 3 mm across, the interval apart
+    // about the sheet's middle; in the printable area's millimetres.
+    const double interval = m_txtPunchSpace->text().toDouble();
+    const MmRect first{12.5 - m_marginLeft, h / 2 - interval / 2 - m_marginTop, 3, 3};
+    const MmRect second{12.5 - m_marginLeft, h / 2 + interval / 2 - m_marginTop, 3, 3};
+    m_paper->setPunchMarks(first, second);
     m_paper->setGeometry(int(std::lround(sheetLeft + m_marginLeft * scale)), int(std::lround(sheetTop + m_marginTop * scale)),
                          int(std::lround(m_paperW * scale)), int(std::lround(m_paperH * scale)));
 }
@@ -448,9 +481,10 @@ void frmHLayoutMake::select(const HeaderSelection& sel)
     if (!(sel == m_sel)) m_typingRecorded = false;
     m_sel = sel;
     redraw();
-    // What is typed after a free text was chosen goes into that free text.
-    if (m_txtFreeIn->isVisible() && !m_txtFreeIn->hasFocus()) {
-        m_txtFreeIn->setFocus();
+    // What is typed after a free text was chosen or made replaces its text, also when its box
+    // kept the focus from the free text chosen before.
+    if (m_txtFreeIn->isVisible()) {
+        if (!m_txtFreeIn->hasFocus()) m_txtFreeIn->setFocus();
         SelectAllText(m_txtFreeIn);
     }
     UpdateMenuState();
@@ -711,10 +745,14 @@ bool frmHLayoutMake::ConfirmExit()
         QString failed;
         if (!RefreshPictureBackup(m_userFolder, &failed))
             MessageBoxEx(QStringLiteral("画像ファイルのバックアップに失敗しました。\r\n") + failed, MB_OK | MB_ICONEXCLAMATION, kCaption, this);
-        if (m_layout) m_layout->setSaveFlg(true);
+        if (m_layout) {
+            m_layout->setSaveFlg(true);
+            m_layout->KeepSaved();
+        }
     } else {
         QString failed;
-        if (!RestorePicturesFromBackup(m_userFolder, &failed))
+        // Every picture file as it was when the editor opened, the layout's own copies included.
+        if (!PutPictureFolderBack(m_userFolder, m_openPictures, m_removedPictures, &failed))
             MessageBoxEx(QStringLiteral("画像ファイルを元に戻せませんでした。\r\n") + failed, MB_OK | MB_ICONEXCLAMATION, kCaption, this);
     }
     m_doc.tables.clear();

@@ -4,9 +4,10 @@
 // Set_GroupNo, calls subHLayoutForm_Set and shows it modally; the editor then works on its
 // plain header model (millimetres) and the paper draws from it. It is left only through
 // ConfirmExit, which stores the header in the user library (all of it or nothing) or puts the
-// picture folder back from its backup. Main thread only.
+// picture folder back as it found it. Main thread only.
 #include "headerdocument.h"
 #include "headeredit.h"
+#include "headerpictures.h"
 
 #include <QDialog>
 #include <QSet>
@@ -117,6 +118,7 @@ private:
     // (by path), so that an undo can put back a picture that has no backup.
     QSet<QString> m_placedPictures;
     std::map<QString, QByteArray> m_removedPictures;
+    headermodel::PictureFolderState m_openPictures;  // the picture folder as the editor found it
     double m_paperW = 0, m_paperH = 0;  // printable area, mm
 
     // press and drag of the mouse on the paper
@@ -129,6 +131,8 @@ private:
 
     HeaderPaper* m_paper = nullptr;
     QWidget* m_back = nullptr;
+    QWidget* m_sheet = nullptr;   // fraSpace: the sheet under the printable area
+    QWidget* m_shadow = nullptr;  // fraBack(2): the sheet's shadow
     QTabWidget* m_stbData = nullptr;
     QLineEdit* m_txtHName = nullptr;
     QLineEdit* m_txtFreeIn = nullptr;

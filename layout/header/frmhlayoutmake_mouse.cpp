@@ -7,6 +7,8 @@
 #include "headerpictures.h"
 #include "headerstore.h"
 #include "messagebox.h"
+#include "modalrun.h"
+#include "picturebounds.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,7 @@ namespace {
 
 // The smallest element a creation makes, and how far a press must move to count as a drag.
 constexpr double kMinElementW = 20, kMinElementH = 6, kDeadZoneMm = 0.5;
+const QString kPictureFilter = QStringLiteral("画像ファイル (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff)");
 
 MmRect normalized(QPointF a, QPointF b)
 {
@@ -52,7 +55,8 @@ void frmHLayoutMake::paperPressed(QPointF mm)
         const int handle = handleAt(mm);
         if (handle >= 0) {
             m_beforeGesture = m_doc;
-            m_resize = BeginResize(m_doc, m_sel, handle, m_paperW, m_paperH);
+            // a twip of the paper as shown: 15 to a pixel
+            m_resize = BeginResize(m_doc, m_sel, handle, m_paperW, m_paperH, 1 / (15 * m_paper->scale()));
             return;
         }
     }
@@ -105,6 +109,8 @@ void frmHLayoutMake::paperReleased(QPointF mm)
     if (!m_pressed) return;
     m_pressed = false;
     m_paper->setRubberBand({});
+    // The band goes from the screen before any dialog or message of the release comes up.
+    m_paper->update();
     const double dx = mm.x() - m_pressMm.x(), dy = mm.y() - m_pressMm.y();
     if (m_resize) {
         // A press on a handle without a change leaves no undo record.
@@ -181,15 +187,27 @@ void frmHLayoutMake::paperReleased(QPointF mm)
 
 void frmHLayoutMake::createPicture(const MmRect& rect)
 {
-    const QString source = s_pictureChooser ? s_pictureChooser(this)
-                                            : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                                           QStringLiteral("画像ファイル (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff)"));
+    QString source;
+    if (s_pictureChooser) {
+        source = s_pictureChooser(this);
+    } else {
+        // All files first, the picture files chosen.
+        QFileDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("cdlDialog"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters({QStringLiteral("すべてのファイル (*.*)"), kPictureFilter});
+        dialog.selectNameFilter(kPictureFilter);
+        layoutdialogs::RunModal(dialog);
+        if (dialog.result() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) source = dialog.selectedFiles().first();
+    }
     if (source.isEmpty()) return;
     // Only a picture that decodes whole is placed: a cut-off file or one larger than a picture
     // may be decoded would be a grey box in the header and in every album that prints it.
     QImageReader reader(source);
-    if (!reader.canRead() || reader.read().isNull()) {
-        MessageBoxEx(QStringLiteral("画像ファイルを読み込めません。\r\n") + source, MB_OK | MB_ICONEXCLAMATION, windowTitle(), this);
+    const QString beyond = reader.canRead() ? PictureBeyondBounds(reader) : QString();
+    if (!reader.canRead() || !beyond.isEmpty() || reader.read().isNull()) {
+        MessageBoxEx(QStringLiteral("画像ファイルを読み込めません。\r\n") + source + (beyond.isEmpty() ? QString() : QStringLiteral("\r\n") + beyond),
+                     MB_OK | MB_ICONEXCLAMATION, windowTitle(), this);
         return;
     }
     const qint32 group = pictureGroup();

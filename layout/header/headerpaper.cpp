@@ -3,7 +3,9 @@
 
 #include "fonttext.h"
 #include "headerpictures.h"
+#include "notfoundpicture.h"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -47,7 +49,12 @@ QImage HeaderPaper::picture(const QString& storedName)
 {
     const QString path = headermodel::PicturePath(m_userFolder, storedName);
     auto it = m_pictures.find(path);
-    if (it == m_pictures.end()) it = m_pictures.emplace(path, path.isEmpty() ? QImage() : QImage(path)).first;
+    if (it == m_pictures.end()) {
+        QImage image = path.isEmpty() ? QImage() : QImage(path);
+        // a picture whose file is missing shows the stand-in
+        if (image.isNull() && !QFileInfo::exists(path)) image = NotFoundPicture(m_userFolder);
+        it = m_pictures.emplace(path, image).first;
+    }
     return it->second;
 }
 
@@ -97,30 +104,48 @@ void HeaderPaper::paintEvent(QPaintEvent*)
     }
     if (m_sel.kind != 0) {
         const QRectF r = toPx(headermodel::SelectionRect(d, m_sel));
-        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        p.drawRect(r.adjusted(-2, -2, 2, 2));
+        // The outline by kind: green round a table, red dash-dot round a free text (a little
+        // outside its input box), blue round the frame and a picture.
+        constexpr double handle = 5;
+        if (m_sel.kind == 1) {
+            p.setPen(QPen(StoredColor(0x00FF00), 1));
+            p.drawRect(r.adjusted(-2, -2, 2, 2));
+        } else if (m_sel.kind == 4) {
+            p.setPen(QPen(StoredColor(0x0000FF), 1, Qt::DashDotLine));
+            p.drawRect(QRectF(r.left() - 0.2 * handle, r.top() - 0.2 * handle, r.width() + 0.5 * handle, r.height() + 0.5 * handle));
+        } else {
+            p.setPen(QPen(StoredColor(0xFF0000), 1));
+            p.drawRect(r.adjusted(-2, -2, 2, 2));
+        }
         const QPointF handles[] = {r.topLeft(), QPointF(r.left(), r.center().y()), r.bottomLeft(), QPointF(r.center().x(), r.bottom()),
                                    r.bottomRight(), QPointF(r.right(), r.center().y()), r.topRight(), QPointF(r.center().x(), r.top())};
         p.setPen(Qt::black);
         for (const QPointF& h : handles) p.fillRect(QRectF(h.x() - 2.5, h.y() - 2.5, 5, 5), QColor(0x80, 0x80, 0x80));
     }
+    // Punch-hole marks: circles, shown only away from the paper's top and left edges.
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    for (const headermodel::MmRect& m : m_punch)
+        if (m.top != 0 && m.left != 0 && m.width > 0) p.drawEllipse(toPx(m));
     if (m_band.width > 0 || m_band.height > 0) {
         p.setPen(QPen(Qt::black, 1, Qt::DashLine));
         p.drawRect(toPx(m_band));
     }
 }
 
+// The middle button presses and releases as the left one does; only the left button alone drags
+// (a band or a preview follows it).
 void HeaderPaper::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && pressed) pressed(toMm(e->position()));
+    if ((e->button() == Qt::LeftButton || e->button() == Qt::MiddleButton) && pressed) pressed(toMm(e->position()));
 }
 void HeaderPaper::mouseMoveEvent(QMouseEvent* e)
 {
-    if ((e->buttons() & Qt::LeftButton) && dragged) dragged(toMm(e->position()));
+    if (e->buttons() == Qt::LeftButton && dragged) dragged(toMm(e->position()));
 }
 void HeaderPaper::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && released) released(toMm(e->position()));
+    if ((e->button() == Qt::LeftButton || e->button() == Qt::MiddleButton) && released) released(toMm(e->position()));
 }
 
 #include "moc_headerpaper.cpp"

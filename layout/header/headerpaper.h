@@ -23,6 +23,9 @@ public:
     void setUserFolder(const QString& folder) { m_userFolder = folder; }
     // A rubber band in millimetres (empty: none).
     void setRubberBand(const headermodel::MmRect& r) { m_band = r; }
+    // The two punch-hole marks, in millimetres of the paper (a mark at 0 is not drawn).
+    void setPunchMarks(const headermodel::MmRect& first, const headermodel::MmRect& second) { m_punch[0] = first, m_punch[1] = second; }
+    const headermodel::MmRect& punchMark(int i) const { return m_punch[i]; }
     // Pictures are read again at the next paint (their files changed).
     void forgetPictures() { m_pictures.clear(); }
 
@@ -44,6 +47,7 @@ private:
     double m_scale = 1;
     headermodel::HeaderSelection m_sel;
     headermodel::MmRect m_band;
+    headermodel::MmRect m_punch[2];
     QString m_userFolder;
     std::map<QString, QImage> m_pictures;
 };

@@ -3,7 +3,9 @@
 #include "fonttext.h"
 #include "headerpictures.h"
 #include "headerstore.h"
+#include "notfoundpicture.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -74,7 +76,9 @@ void HeaderPreview::paintEvent(QPaintEvent*)
     }
     for (const HeaderPicture& pic : d.pictures) {
         const QRectF r = px(pic.rect);
-        const QImage img(PicturePath(m_userFolder, pic.fileName));
+        const QString path = PicturePath(m_userFolder, pic.fileName);
+        QImage img(path);
+        if (img.isNull() && !QFileInfo::exists(path)) img = NotFoundPicture(m_userFolder);
         if (!img.isNull()) p.drawImage(r, img);
         else p.fillRect(r, QColor(0xE0, 0xE0, 0xE0));
     }

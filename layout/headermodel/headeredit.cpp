@@ -165,7 +165,8 @@ void ApplyTableSettings(HeaderTable& table, const TableSettings& s, double gridM
     }
 }
 
-ResizeGesture BeginResize(const HeaderDocument& doc, const HeaderSelection& sel, int handle, double paperWidth, double paperHeight)
+ResizeGesture BeginResize(const HeaderDocument& doc, const HeaderSelection& sel, int handle, double paperWidth, double paperHeight,
+                          double twipMm)
 {
     ResizeGesture g;
     g.sel = sel;
@@ -183,9 +184,18 @@ ResizeGesture BeginResize(const HeaderDocument& doc, const HeaderSelection& sel,
         g.startTitleEdge = t.titleEdge;
         const double sum = t.rowsHeight();
         for (const HeaderRow& row : t.rows) g.shares.push_back(sum > 0 ? row.height / sum : 1.0 / double(t.rows.size()));
-        // the title column stays: the left edge carries it, the right edge stops beyond it
-        g.maxLeft = std::min(g.maxLeft, r.right() - (t.titleEdge - r.left) - 1);
-        g.minRight = std::max(g.minRight, t.titleEdge + 1);
+        // the title column stays: the left edge carries it, the right edge stops at its edge; the
+        // height keeps a twip of the paper
+        g.maxLeft = r.right() - (t.titleEdge - r.left);
+        g.minRight = t.titleEdge;
+        g.maxTop = r.bottom() - twipMm;
+        g.minBottom = r.top + twipMm;
+    } else if (sel.kind == 4) {
+        // as wide as its text, every character as wide as the font is high (20 twips a point)
+        const HeaderText& t = doc.texts[size_t(sel.index)];
+        const double w = std::max(twipMm, double(t.fontSize) * 20 * double(t.text.toUcs4().size()) / 56.7);
+        g.maxLeft = r.right() - w;
+        g.minRight = r.left + w;
     } else if (sel.kind == 3) {
         minW = minH = kMinPictureMm;
         g.maxLeft = r.right() - minW, g.maxTop = r.bottom() - minH, g.minRight = r.left + minW, g.minBottom = r.top + minH;

@@ -67,9 +67,9 @@ void ApplyTableSettings(HeaderTable& table, const TableSettings& s, double gridM
 
 // Resizing by one of the eight handles (0 top-left, 1 left, 2 bottom-left, 3 bottom, 4 bottom-right,
 // 5 right, 6 top-right, 7 top). BeginResize fixes, at the press, how far each edge may go: every
-// element keeps its smallest size (a picture 100 twips at scale 1, a table or free text the
-// minimum element size, the frame 32 x 22 mm), a table keeps its title column, the frame keeps
-// enclosing its elements; an element stays inside the frame, the frame on the paper.
+// element keeps its smallest size (a picture 100 twips at scale 1, a table a twip of height and
+// its title column's width, a free text the width of its text, the frame 32 x 22 mm), the frame
+// keeps enclosing its elements; an element stays inside the frame, the frame on the paper.
 struct ResizeGesture {
     HeaderSelection sel;
     int handle = -1;
@@ -82,7 +82,9 @@ struct ResizeGesture {
 constexpr double kMinPictureMm = 100 / 56.7;
 constexpr double kMinElementWidthMm = 20, kMinElementHeightMm = 6;
 constexpr double kMinFrameWidthMm = 32, kMinFrameHeightMm = 22;
-ResizeGesture BeginResize(const HeaderDocument& doc, const HeaderSelection& sel, int handle, double paperWidth, double paperHeight);
+// twipMm: the millimetres of one twip of the paper as shown (a table keeps that much height).
+ResizeGesture BeginResize(const HeaderDocument& doc, const HeaderSelection& sel, int handle, double paperWidth, double paperHeight,
+                          double twipMm = 1 / 56.7);
 // The element's rectangle with the handle moved by (dx, dy) from the press, each moved edge
 // snapped to the grid (0: none) and kept within the gesture's limits; a free text changes its
 // width only, a table spreads its rows over its new height by their shares. Answers whether

@@ -92,20 +92,47 @@ bool RefreshPictureBackup(const QString& userFolder, QString* failed)
     return true;
 }
 
-bool RestorePicturesFromBackup(const QString& userFolder, QString* failed)
+PictureFolderState ReadPictureFolder(const QString& userFolder)
+{
+    PictureFolderState state;
+    const QString folder = stpic(userFolder);
+    for (const QString& f : plainFiles(folder)) {
+        const QFileInfo info(folder + QLatin1Char('/') + f);
+        state.files[f] = {info.size(), info.lastModified()};
+    }
+    return state;
+}
+
+bool PutPictureFolderBack(const QString& userFolder, const PictureFolderState& state, const std::map<QString, QByteArray>& kept,
+                          QString* failed)
 {
     const QString folder = stpic(userFolder), backup = stpicBack(userFolder);
-    const QStringList kept = plainFiles(backup);
-    if (kept.isEmpty()) return true;
     QDir().mkpath(folder);
-    for (const QString& f : kept)
-        if (!copyChecked(backup + QLatin1Char('/') + f, folder + QLatin1Char('/') + f)) {
-            if (failed) *failed = backup + QLatin1Char('/') + f;
-            return false;
+    bool all = true;
+    for (const auto& [name, was] : state.files) {
+        const QString path = folder + QLatin1Char('/') + name;
+        const QFileInfo now(path);
+        if (now.isFile() && now.size() == was.size && now.lastModified() == was.modified) continue;
+        bool back = false;
+        const auto bytes = kept.find(path);
+        if (bytes != kept.end() && bytes->second.size() == was.size) {
+            const QString temp = path + QStringLiteral(".part");
+            QFile f(temp);
+            back = f.open(QIODevice::WriteOnly) && f.write(bytes->second) == bytes->second.size() && f.flush();
+            f.close();
+            back = back && (QFile::remove(path) || !QFileInfo::exists(path)) && QFile::rename(temp, path);
+            if (!back) QFile::remove(temp);
         }
-    const QSet<QString> keep(kept.begin(), kept.end());
+        const QString copy = backup + QLatin1Char('/') + name;
+        if (!back && QFileInfo(copy).isFile() && QFileInfo(copy).size() == was.size) back = copyChecked(copy, path);
+        if (!back) {
+            if (failed && all) *failed = path;
+            all = false;
+        }
+    }
+    if (!all) return false;
     for (const QString& f : plainFiles(folder))
-        if (!keep.contains(f)) QFile::remove(folder + QLatin1Char('/') + f);
+        if (!state.files.count(f)) QFile::remove(folder + QLatin1Char('/') + f);
     return true;
 }
 

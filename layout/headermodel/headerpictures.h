@@ -3,9 +3,13 @@
 // folder ("\STPIC\SPH00101.bmp"); a name is used only when it is a plain file of "STPIC": a name
 // with "..", another folder or an absolute path is refused (PicturePath answers empty), so a
 // damaged or hostile library row cannot make the program delete, copy or read other files.
-// "STPIC_BACK" beside it holds the copy taken when editing began; leaving without saving puts
-// it back. Main thread only.
+// "STPIC_BACK" beside it holds the copy taken when editing began or last saved; leaving without
+// saving puts the folder back as the editor found it. Main thread only.
+#include <QByteArray>
+#include <QDateTime>
 #include <QString>
+
+#include <map>
 
 namespace headermodel {
 
@@ -26,9 +30,23 @@ QString PictureBackupPath(const QString& storedName);
 // userFolder/STPIC_BACK made equal to userFolder/STPIC (files only). False, with the file
 // named, at the first copy that fails.
 bool RefreshPictureBackup(const QString& userFolder, QString* failed = nullptr);
-// userFolder/STPIC made equal to its backup when the backup holds a file: every backup file is
-// copied back first, and only then are the pictures the backup lacks removed, so a failed copy
-// loses no picture. True when nothing was to be done.
-bool RestorePicturesFromBackup(const QString& userFolder, QString* failed = nullptr);
+// What userFolder/STPIC held when an editor opened: each plain file's size and time, by name.
+struct PictureFolderState {
+    struct File {
+        qint64 size = 0;
+        QDateTime modified;
+    };
+    std::map<QString, File> files;
+};
+PictureFolderState ReadPictureFolder(const QString& userFolder);
+
+// userFolder/STPIC put back as `state` holds it: a file missing or changed since is written
+// again from `kept` (bytes by absolute path) or else from the backup's file of that name and
+// size; only then are the files made since removed, so a failed copy loses no picture. Files
+// the editor did not touch stay as they are, also those the backup lacks (a layout's own header
+// pictures copied after the backup was taken). False, with the file named, when one could not
+// be put back.
+bool PutPictureFolderBack(const QString& userFolder, const PictureFolderState& state, const std::map<QString, QByteArray>& kept,
+                          QString* failed = nullptr);
 
 }  // namespace headermodel

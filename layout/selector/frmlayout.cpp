@@ -720,6 +720,7 @@ void frmLayout::mnuL_Del_Click()
     if (MessageBoxEx(text, MB_YESNO | MB_ICONINFORMATION, windowTitle(), this) != IDYES) return;
     m_layout.setSaveFlg(true);
     m_layout.subDelete_Data(m_layout.LayoutCD(), m_layout.LRType(), m_layout.entries()[size_t(m_current)].SizeCD, 1);
+    m_layout.KeepSaved();
     InitForm();
 }
 

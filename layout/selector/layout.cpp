@@ -191,6 +191,24 @@ void Layout::CloseLayoutDB()
     }
 }
 
+bool Layout::KeepSaved()
+{
+    const std::shared_ptr<db::Database> user = LayoutQuorlan().database(layoutdb::UserDatabase);
+    if (!user || !user->inTransaction()) return true;
+    try {
+        user->commitTransaction();
+        user->beginTransaction();
+        return true;
+    } catch (const db::DbError& e) {
+        qCWarning(lcLayout).noquote() << "the saved changes could not be committed:" << e.message();
+        try {
+            if (!user->inTransaction()) user->beginTransaction();
+        } catch (const db::DbError&) {
+        }
+        return false;
+    }
+}
+
 void Layout::DownLoadLayoutFile()
 {
     m_lockTried = false;

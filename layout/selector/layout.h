@@ -51,6 +51,10 @@ public:
     void UpLoadLayoutFile();
     bool SaveFlg() const { return m_saveFlg; }
     void setSaveFlg(bool value) { m_saveFlg = value; }
+    // Commits what was written to the user library so far and goes on in a new transaction, so
+    // that a saved layout or header is in "Layout2.pho" even when the program is killed later.
+    // False (logged) when the commit failed; the changes then stay pending for the close.
+    bool KeepSaved();
     bool lockHeld() const { return m_lockTried && !m_lockNotHeld; }
     bool isOpen() const { return m_open; }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QShortcut>
 #include <QWidget>
 
@@ -62,6 +63,10 @@ bool WindowKeysFirst::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (m_scope == X11LineKeys && !key->matches(QKeySequence::DeleteCompleteLine) && !key->matches(QKeySequence::DeleteEndOfLine))
         return false;
+    // Delete in a box that holds text edits the text; the command has it from the other
+    // widgets, and from a box with nothing left to delete.
+    if (key->key() == Qt::Key_Delete && !(key->modifiers() & ~Qt::KeypadModifier))
+        if (const auto* box = qobject_cast<const QLineEdit*>(widget); box && !box->isReadOnly() && !box->text().isEmpty()) return false;
     const Binding binding = bindingOf(widget, *key);
     if (binding == Binding::None) return false;
     if (type == QEvent::ShortcutOverride) {

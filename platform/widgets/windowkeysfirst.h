@@ -9,6 +9,8 @@
 // command; a Ctrl key bound to a disabled command does nothing at all (it does not fall through
 // to the box's X11 binding), except the editing keys every text box has (Ctrl+C, X, V, A, Z,
 // Y); a plain key of a disabled command (Delete with nothing selected) is left to the box.
+// Delete in a text box that holds text is the box's own: it runs the command only from other
+// widgets or from an empty box.
 // Keys of child windows (sub-dialogs) are not touched.
 //
 // With `X11LineKeys` only the keys a text box binds under X11's key scheme alone (Ctrl+U

@@ -193,7 +193,7 @@ TEST_F(SmallDialogs, PictureSlotCancel)
 }
 
 // What the dialog shows for the stored settings and what closing it writes back; with rounding
-// off the stored unit is kept.
+// off the list stands at 1mm and that is written.
 TEST_F(SmallDialogs, RoundingSettings)
 {
     struct Case {
@@ -208,8 +208,8 @@ TEST_F(SmallDialogs, RoundingSettings)
         const char* writtenUnit;
     } const cases[] = {
         {"nothing stored", true, nullptr, nullptr, true, "5mm", -1, "1", "1"},
-        {"off keeps its unit", true, "0", "2", false, "10mm", -1, "0", "2"},
-        {"off, then on at the kept unit", false, "0", "2", false, "10mm", 1, "1", "2"},
+        {"off shows and writes 1mm", true, "0", "2", false, "1mm", -1, "0", "0"},
+        {"off, then on at 1mm", false, "0", "2", false, "1mm", 1, "1", "0"},
         {"a comma cut", true, "1", "2,5", true, "10mm", -1, "1", "2"},
         {"on at 1mm switched off", false, "1", "0", true, "1mm", 1, "0", "0"},
     };

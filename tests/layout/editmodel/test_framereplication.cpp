@@ -39,10 +39,14 @@ TEST(FrameReplication, LaysOutTheFramesWithinThePrintableArea)
          false, 2, {{2338, 500, 1800, 3000}}, true},
         {"frame 2 below, direction across: the distance becomes the gap across", 7000, 2400, kFrame1, kBelow, true, FramesAcross,
          false, 2, {{500, 3600, 1800, 3000}}, true},
-        {"across: a right edge on the limit wraps", 6600, 4200, kFrame1, kBeside, true, FramesAcross, false, 2,
+        {"across: right edges and a bottom on the limit fit", 6600, 4200, kFrame1, kBeside, true, FramesAcross, false, 4,
+         {{500, 3600, 1800, 3000}, {2400, 500, 1800, 3000}, {2400, 3600, 1800, 3000}}, true},
+        {"down: bottoms and a right edge on the limit fit", 6600, 4200, kFrame1, kBelow, true, FramesDown, false, 4,
+         {{2400, 500, 1800, 3000}, {500, 3600, 1800, 3000}, {2400, 3600, 1800, 3000}}, true},
+        {"across: two twips past the limit is the preview's rounding", 6598, 4198, kFrame1, kBeside, true, FramesAcross, false, 4,
+         {{500, 3600, 1800, 3000}, {2400, 500, 1800, 3000}, {2400, 3600, 1800, 3000}}, true},
+        {"across: three twips past the limit wraps", 6597, 4200, kFrame1, kBeside, true, FramesAcross, false, 2,
          {{2400, 500, 1800, 3000}}, true},
-        {"down: a bottom on the limit wraps, a right edge on the limit fits", 6600, 4200, kFrame1, kBelow, true, FramesDown, false, 2,
-         {{500, 3600, 1800, 3000}}, true},
         {"frame 1 alone fits", 3600, 2400, kFrame1, kBelow, true, FramesDown, false, 1, {}, false},
     };
     for (const ReplicationCase& c : cases) {

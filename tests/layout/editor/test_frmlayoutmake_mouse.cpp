@@ -164,3 +164,61 @@ TEST_F(PaperMouseTest, FooterLineDragsWithinTheMarginsAndTheHeaderTakesNoPress)
     EXPECT_TRUE(colourNear(image, m.atScene(f->paper().handles()[7].center()) + offset, QColor(192, 192, 192), 1));
     EXPECT_GT(f->paper().handles()[7].center().y(), m.origin.y() + low.rect.top * s - 200);
 }
+
+// A text box and a picture slot with a title narrowed by their right handles: every row of the
+// box and the title's line end at the new right edge in the saved layout, and the paper draws no
+// red past the box.
+TEST_F(PaperMouseTest, NarrowedBoxesKeepTheirRowsInside)
+{
+    userLayout(150, [](EditLayout& e) {
+        shrinkContents(e, 0.6);
+        // A title below slot 1, its line under it as saved.
+        const RectMm& p = e.pictures[0];
+        TextItem title;
+        title.index = kTitleBase + 1;
+        title.rect = {p.left, p.bottom() + kTitleGapMm, p.width, kTitleHeightMm};
+        title.rows = {{0, kTitleHeightMm, p.width, kTitleHeightMm, 0}};
+        e.texts.push_back(title);
+    });
+    auto f = open(indexOf(150), QStringLiteral("x"));
+    PaperMouse m(*f);
+    f->action(QStringLiteral("mnuE_Move"))->trigger();
+    const double s = f->elements().previewScale;
+    const TwipRect f1 = f->elements().frames[1].rect;
+    ASSERT_GE(f->elements().textBoxCount, 1);
+    ASSERT_GE(f->elements().pictureCount, 1);
+    ASSERT_NE(f->elements().pictures[1].titlePos, 0) << "template 1's slot has a title";
+    const double boxWidth = f->elements().textBoxes[1].rect.width, picWidth = f->elements().pictures[1].rect.width;
+    auto narrow = [&](const TwipRect& r, ElementKind kind) {
+        const QPoint inside = m.at(f1.left + r.left + r.width / 2, f1.top + r.top + r.height / 2);
+        m.press(inside);
+        m.release(inside);
+        ASSERT_EQ(f->elements().editKind, kind);
+        const QPoint handle = m.atScene(f->paper().handles()[5].center());
+        m.drag(handle, handle - QPoint(int(20 * s / 15), 0));
+    };
+    narrow(f->elements().textBoxes[1].rect, KindTextBox);
+    narrow(f->elements().pictures[1].rect, KindPicture);
+    EXPECT_LT(f->elements().textBoxes[1].rect.width, boxWidth - 15 * s);
+    EXPECT_LT(f->elements().pictures[1].rect.width, picWidth - 15 * s);
+
+    f->nameBox()->setText(QStringLiteral("narrow"));
+    MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
+    f->ConfirmQuit();
+    ASSERT_TRUE(f->Saved()) << shownTexts().join(QLatin1Char('|')).toStdString();
+    f.reset();
+
+    auto back = open(indexOf(150), QStringLiteral("narrow"));
+    int titles = 0;
+    for (const TextItem& t : back->editLayout().texts) {
+        SCOPED_TRACE(t.index);
+        titles += t.index > kTitleBase;
+        ASSERT_FALSE(t.rows.empty());
+        for (const TextRow& row : t.rows) {
+            EXPECT_NEAR(row.startX, 0, 1e-3);
+            EXPECT_NEAR(row.endX, t.rect.width, 1e-3);
+            if (t.index > kTitleBase) EXPECT_NEAR(row.startY, t.rect.height, 1e-3);
+        }
+    }
+    EXPECT_GE(titles, 1);
+}

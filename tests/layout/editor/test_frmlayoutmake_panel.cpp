@@ -1,9 +1,13 @@
 // The editor's property panel: the header content list with the header library and the header
 // command, the XML-link pages with a layout's links, and a text box's rows on the paper.
+#include "editingfixture.h"
 #include "headerlibraryfixture.h"
 
 #include "frmlayoutmake.h"
+#include "frmhlayoutmake.h"
 #include "frmselecthead.h"
+#include "layoututil.h"
+#include "modalrun.h"
 #include "layoutheaderlibrary.h"
 #include "shotcheck.h"
 
@@ -15,6 +19,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -134,6 +139,109 @@ TEST_F(Panel, HeaderContentListCopiesTheChosenLibraryHeader)
     EXPECT_EQ(back->headerContentList()->currentText(), QStringLiteral("写真帳"));
     EXPECT_TRUE(back->editLayout().header.present);
     EXPECT_FALSE(back->findChild<QComboBox*>(QStringLiteral("cmbData03_01"))->isEnabled());
+}
+
+// A library header with a picture chosen in the list, then the header editor opened from the
+// header command and left without saving: the layout's own copy of the picture stays, and the
+// saved layout reopens with it.
+TEST_F(Panel, LeavingTheHeaderEditorUnsavedKeepsTheLayoutsHeaderPictures)
+{
+    logoLibrary();
+    openLibraries();
+    auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    QTabBar* tabs = f->panel()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    pickInPopup(f->headerContentList(), 8);
+    ASSERT_EQ(f->editLayout().header.pictures.size(), 1u);
+    const QString copy = userFolder() + QStringLiteral("/STPIC/") + f->editLayout().header.pictures[0].fileName.section(QLatin1Char('\\'), -1);
+    ASSERT_TRUE(QFileInfo::exists(copy));
+
+    MessageBoxScript::set([](const ShownMessage& m) { return m.text == QStringLiteral("ヘッダーデータを登録しますか？") ? IDNO : IDYES; });
+    bool edited = false;
+    layoutdialogs::SetModalRunner([&edited](QDialog& d) {
+        if (auto* chooser = qobject_cast<frmSelectHead*>(&d)) {
+            chooser->show();
+            QListWidget* list = chooser->headerList();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+            QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("cmdSelect")), Qt::LeftButton);
+            QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("cmdEnd")), Qt::LeftButton);
+        } else if (auto* editor = qobject_cast<frmHLayoutMake*>(&d)) {
+            editor->show();
+            edited = editor->document().pictures.size() == 1;
+            QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("cmdEnd")), Qt::LeftButton);
+        } else {
+            d.hide();
+        }
+    });
+    f->action(QStringLiteral("mnuF_Header"))->trigger();
+    layoutdialogs::SetModalRunner({});
+    EXPECT_TRUE(edited) << "the header editor had the library header with its picture";
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("ヘッダーデータを登録しますか？")));
+    EXPECT_TRUE(QFileInfo::exists(copy)) << "the layout's copy of the picture is kept";
+    EXPECT_EQ(QImage(userFolder() + QStringLiteral("/STPIC/SPH00101.png")).pixelColor(3, 3), kGreen) << "and the library's own";
+
+    QTest::mouseClick(f->nameBox(), Qt::LeftButton);
+    f->nameBox()->selectAll();
+    QTest::keyClicks(f->nameBox(), QStringLiteral("kept 1"));
+    QTest::keyClick(f->nameBox(), Qt::Key_Return);
+    f->ConfirmQuit();
+    ASSERT_TRUE(f->Saved()) << shownTexts().join(QLatin1Char('|')).toStdString();
+    const qint32 code = TrimAtNull(f->layoutCodeText()).toInt();
+    f.reset();
+
+    auto back = open(indexOf(code), QStringLiteral("kept 1"));
+    const LayoutHeaderCopy& h = back->editLayout().header;
+    ASSERT_EQ(h.pictures.size(), 1u);
+    EXPECT_EQ(QImage(userFolder() + QStringLiteral("/STPIC/") + h.pictures[0].fileName.section(QLatin1Char('\\'), -1)).pixelColor(3, 3), kGreen);
+    const QImage image = shot(*back, QStringLiteral("layout_editor_header_kept.png"));
+    EXPECT_TRUE(shot::HasColour(image, onShot(*back, 5 + 8, 5, 5 + 26, 12), kGreen, 40)) << "the picture on the paper";
+}
+
+// A header picture whose copy cannot be written (a folder stands at its name): the header line's
+// failure message with its error number, the file named; the rest of the header is drawn.
+TEST_F(Panel, AHeaderThatCannotBeDrawnIsReported)
+{
+    logoLibrary();
+    openLibraries();
+    auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    ASSERT_TRUE(QDir().mkpath(userFolder() + QStringLiteral("/STPIC/SPL10101.png")));
+    MessageBoxScript::clearShown();
+    QTabBar* tabs = f->panel()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    pickInPopup(f->headerContentList(), 8);
+    ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+    const ShownMessage& m = MessageBoxScript::shown().front();
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("ヘッダーの表示に失敗しましたErr:75\r\n"))) << m.text.toStdString();
+    EXPECT_TRUE(m.text.contains(QStringLiteral("SPL10101.png"))) << m.text.toStdString();
+    EXPECT_EQ(m.icon(), unsigned(MB_ICONSTOP));
+    EXPECT_EQ(f->editLayout().header.tables.size(), 1u) << "the table is drawn";
+}
+
+// A library header whose picture file is missing: the layout's copy of it is the program's
+// NotFound.bmp, and the paper shows it.
+TEST_F(Panel, AMissingLibraryPictureIsCopiedAsNotFound)
+{
+    logoLibrary();
+    QFile::remove(userFolder() + QStringLiteral("/STPIC/SPH00101.png"));
+    openLibraries();
+    const QImage notFound(TestEnv::programFolder() + QStringLiteral("/NotFound.bmp"));
+    ASSERT_FALSE(notFound.isNull());
+    auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    QTabBar* tabs = f->panel()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    pickInPopup(f->headerContentList(), 8);
+    ASSERT_EQ(f->editLayout().header.pictures.size(), 1u);
+    const QImage copy(userFolder() + QStringLiteral("/STPIC/") + f->editLayout().header.pictures[0].fileName.section(QLatin1Char('\\'), -1));
+    ASSERT_EQ(copy.size(), notFound.size());
+    EXPECT_EQ(copy.pixelColor(copy.width() / 2, copy.height() / 2), notFound.pixelColor(notFound.width() / 2, notFound.height() / 2));
+    const QImage image = shot(*f, QStringLiteral("layout_editor_header_notfound.png"));
+    EXPECT_TRUE(shot::HasColour(image, onShot(*f, 5 + 2, 0 + 2, 5 + 32, 0 + 17), QColor(0xD8, 0xD8, 0xD8), 20, 0.2)) << "the stand-in on the paper";
 }
 
 // The header command lists the library afresh once the chooser is closed; the layout keeps its

@@ -43,7 +43,7 @@ TEST_F(RoundingCommand, DialogWritesTheSettingsAndTheEditorFollowsThem)
         int snapUnit;
     } const cases[] = {
         {"nothing stored", nullptr, nullptr, true, 1, true, "", -1, -1, "1", "1", true, 2},
-        {"off keeps its unit", "0", "2", false, 2, false, "2", -1, -1, "0", "2", false, 0},
+        {"off stands at 1mm and writes it", "0", "2", false, 0, false, "2", -1, -1, "0", "0", false, 0},
         {"a comma cut at once", "1", "2,5", true, 2, true, "2", -1, -1, "1", "2", true, 3},
         {"switched off", "1", "1", true, 1, true, "1", 0, -1, "0", "1", false, 0},
         {"switched on at 1mm", "0", "0", false, 0, false, "0", 1, 0, "1", "0", true, 1},

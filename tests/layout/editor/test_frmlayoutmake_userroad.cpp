@@ -5,6 +5,7 @@
 #include "editingfixture.h"
 
 #include "database.h"
+#include "dberror.h"
 #include "layoutpanellists.h"
 #include "layouttables.h"
 #include "quorlancatalogue.h"
@@ -331,4 +332,49 @@ TEST_F(UserRoad, ThePaperShowsItsLabelsAndItsMenu)
     m.release(empty, Qt::RightButton);
     EXPECT_TRUE(f->popupMenu()->isVisible());
     f->popupMenu()->hide();
+}
+
+// A layout saved through 終了 is in the library file at once, as another reader of the file sees
+// it (a program killed after the save keeps it); a second save of the run is there too.
+TEST_F(UserRoad, EachSavedLayoutIsInTheFileWhenItsSaveEnds)
+{
+    auto nameInFile = [](qint32 code) {
+        try {
+            db::Database file;
+            file.open(userFile(), db::Database::ReadOnly);
+            return file.scalar(QStringLiteral("SELECT [レイアウト名] FROM [レイアウト] WHERE [レイアウトコード] = ?"), {code}).toString();
+        } catch (const db::DbError& e) {
+            return QStringLiteral("(unread: ") + e.message() + QLatin1Char(')');
+        }
+    };
+    for (const char* name : {"一枚目", "二枚目"}) {
+        SCOPED_TRACE(name);
+        auto f = openNew();
+        drawSlot(*f, {5, 5}, {65, 50});
+        const qint32 code = save(*f, QString::fromUtf8(name));
+        f.reset();
+        EXPECT_EQ(nameInFile(code), QString::fromUtf8(name));
+    }
+}
+
+// A copy of template 4 (six frames in two columns) is saved with its six frames, as it shows
+// them, and reopens with the same six.
+TEST_F(UserRoad, ACopyOfATwoColumnTemplateKeepsEveryFrame)
+{
+    EditLayout shipped;
+    ASSERT_TRUE(LoadEditLayout(l, indexOf(4), shipped));
+    auto f = open(indexOf(4), QString());
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    const int shown = f->elements().frameCount;
+    const std::vector<RectMm> frames = f->editLayout().frames;
+    const qint32 code = save(*f, QStringLiteral("二列"));
+    f.reset();
+    EXPECT_EQ(shipped.frames.size(), 6u);
+    EXPECT_EQ(shown, 6);
+    EXPECT_EQ(rowsOf(3, code).size(), 6);
+    auto back = open(indexOf(code), QStringLiteral("二列"));
+    ASSERT_EQ(back->editLayout().frames.size(), frames.size());
+    EXPECT_EQ(back->elements().frameCount, shown);
+    for (size_t i = 0; i < frames.size(); ++i) expectNear(back->editLayout().frames[i], frames[i], 0.1);
 }

@@ -142,7 +142,8 @@ TEST_F(Library, ACopyIsMadeSavedAndReadBack)
     ASSERT_FALSE(copied.isNull());
     EXPECT_EQ(copied.pixelColor(5, 5), QColor(0, 160, 0));
     EXPECT_FALSE(QImage(userFolder() + QStringLiteral("/STPIC/SPL00502.jpg")).isNull());
-    EXPECT_EQ(QImage(userFolder() + QStringLiteral("/STPIC/SPL00503.png")).pixelColor(1, 1), QColor(Qt::lightGray));
+    EXPECT_EQ(QImage(userFolder() + QStringLiteral("/STPIC/SPL00503.png")), QImage(TestEnv::programFolder() + QStringLiteral("/NotFound.bmp")).convertToFormat(QImage::Format_RGB32))
+        << "a picture outside STPIC is copied as the stand-in";
 
     // Saved with a layout: the copy reads back as it was made.
     EditLayout e;

@@ -27,6 +27,10 @@ HeaderDocument sample()
     HeaderText x;
     x.rect = {130, 50, 40, 8};
     d.texts = {x};
+    x.text = QStringLiteral("入力してください。");  // the prompt, 11 points
+    x.fontSize = 11;
+    x.rect = {130, 60, 40, 4};
+    d.texts.push_back(x);
     return d;
 }
 
@@ -45,17 +49,20 @@ TEST(HeaderGeometry, HandleDragsKeepLimitsSnapAndSpreadRows)
         std::vector<double> rows;
     } cases[] = {
         {"table grows by its corner, rows by their shares", {1, 0}, 4, 10, 10, 0, true, {20, 20, 110, 30}, 45, {7.5, 22.5}},
-        {"table left edge stops before the title column", {1, 0}, 0, 200, 0, 0, true, {94, 20, 26, 20}, 119, {5, 15}},
-        {"table top edge stops at the smallest height", {1, 0}, 7, 0, 50, 0, true, {20, 34, 100, 6}, 45, {1.5, 4.5}},
+        {"table left edge stops at the title column", {1, 0}, 0, 200, 0, 0, true, {95, 20, 25, 20}, 120, {5, 15}},
+        {"table top edge stops a twip above its bottom", {1, 0}, 7, 0, 50, 0, true, {20, 40 - 1 / 56.7, 100, 1 / 56.7}, 45,
+         {0.25 / 56.7, 0.75 / 56.7}},
         {"table left edge stops at the frame, carrying the title column", {1, 0}, 1, -50, 0, 0, true, {10, 20, 110, 20}, 35, {5, 15}},
-        {"table right edge stops beyond the title column", {1, 0}, 5, -90, 0, 0, true, {20, 20, 26, 20}, 45, {5, 15}},
+        {"table right edge stops at the title column", {1, 0}, 5, -90, 0, 0, true, {20, 20, 25, 20}, 45, {5, 15}},
         {"table edges snap to the 5 mm grid", {1, 0}, 4, 3.2, 1.1, 5, true, {20, 20, 105, 20}, 45, {5, 15}},
         {"a one-row table's row fills it", {1, 1}, 3, 0, 7, 0, true, {20, 45, 60, 17}, 30, {17}},
         {"table bottom stops at the frame", {1, 1}, 3, 0, 100, 0, true, {20, 45, 60, 25}, 30, {25}},
         {"a free text's bottom handle does nothing", {4, 0}, 3, 0, 5, 0, false, {130, 50, 40, 8}, 0, {}},
         {"a free text's corner changes its width only", {4, 0}, 4, 5, 5, 0, true, {130, 50, 45, 8}, 0, {}},
+        {"a free text keeps its text's width", {4, 1}, 5, -40, 0, 0, true, {130, 60, 9 * 220 / 56.7, 4}, 0, {}},
+        {"a free text's left edge stops at its text's width", {4, 1}, 1, 40, 0, 0, true, {170 - 9 * 220 / 56.7, 60, 9 * 220 / 56.7, 4}, 0, {}},
         {"a picture keeps 100 twips", {3, 0}, 4, -100, -100, 0, true, {130, 20, 100 / 56.7, 100 / 56.7}, 0, {}},
-        {"the frame keeps enclosing its elements", {2, 0}, 4, -200, -200, 0, true, {10, 10, 160, 48}, 0, {}},
+        {"the frame keeps enclosing its elements", {2, 0}, 4, -200, -200, 0, true, {10, 10, 160, 54}, 0, {}},
         {"the frame stops at the paper", {2, 0}, 0, -50, -50, 0, true, {0, 0, 190, 70}, 0, {}},
         {"the frame keeps its smallest size", {2, 0}, 7, 0, 300, 0, true, {10, 20, 180, 50}, 0, {}},
     };

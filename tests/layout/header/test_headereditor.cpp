@@ -13,6 +13,7 @@
 #include "headerstore.h"
 #include "modalrun.h"
 
+#include <QBuffer>
 #include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
@@ -553,6 +554,166 @@ TEST_F(HeaderEditing, PicturesAreCreatedInTheirOwnFormat)
     EXPECT_EQ(QImageReader(userFolder() + QStringLiteral("/STPIC/SPH00102.jpg")).format(), QByteArray("jpeg"));
     EXPECT_EQ(readFile(userFolder() + QStringLiteral("/STPIC/SPH00101.bmp")).isEmpty(), false);
     EXPECT_TRUE(MessageBoxScript::shownTexts().join('|').contains(QStringLiteral("画像ファイルを読み込めません。")));
+}
+
+namespace {
+// A PNG file whose header states another size and pixel format than the small picture it holds:
+// what a decompression bomb looks like to a reader before it decodes.
+QByteArray statedPng(quint32 width, quint32 height, quint8 bitDepth, quint8 colourType)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImage small(4, 4, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    small.save(&buffer, "PNG");
+    // IHDR: after the 8-byte signature, length (4) and type (4): width, height, depth, colour type.
+    auto put32 = [&bytes](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
+    };
+    put32(16, width);
+    put32(20, height);
+    bytes[24] = char(bitDepth);
+    bytes[25] = char(colourType);
+    quint32 crc = 0xFFFFFFFF;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= quint8(bytes[i]);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    put32(29, ~crc);
+    return bytes;
+}
+}  // namespace
+
+// A camera-sized picture (8000 x 6000) is placed, drawn and kept by the library; files that state
+// a picture past the bounds are refused before they are decoded, the message naming the bound.
+TEST_F(HeaderEditing, LargePicturesArePlacedAndOversizedOnesRefusedByTheirBound)
+{
+    userHeader();
+    openLibraries();
+    const QString camera = TestEnv::root() + QStringLiteral("/camera.png");
+    {
+        QImage big(8000, 6000, QImage::Format_RGB32);
+        big.fill(QColor(0, 0, 200));
+        ASSERT_TRUE(big.save(camera, "PNG"));
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* bound;
+    } oversized[] = {
+        {"pixels", statedPng(100000, 100000, 8, 2), "画素数 100000×100000 が上限の 268435456 画素を超えています。"},
+        {"decoded size", statedPng(16000, 16000, 16, 6), "展開した大きさ 1954 MB が上限の 1024 MB を超えています。"},
+    };
+    frmHLayoutMake e(&l, userFolder());
+    loadUserHeader(e);
+    answer(IDOK);
+    const MmRect frame = e.document().frame;
+    auto place = [&](const QString& file) {
+        frmHLayoutMake::s_pictureChooser = [file](QWidget*) { return file; };
+        e.action(QStringLiteral("mnuE_Pic"))->trigger();
+        drag(e, {frame.left + 100, frame.top + 25}, {frame.left + 140, frame.top + 38});
+    };
+    for (const auto& o : oversized) {
+        SCOPED_TRACE(o.name);
+        const QString file = TestEnv::root() + QStringLiteral("/stated.png");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(o.bytes);
+        f.close();
+        MessageBoxScript::clearShown();
+        place(file);
+        EXPECT_EQ(e.document().pictures.size(), 1u);
+        const QString shown = MessageBoxScript::shownTexts().join('|');
+        EXPECT_TRUE(shown.contains(QStringLiteral("画像ファイルを読み込めません。"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(o.bound))) << shown.toStdString();
+    }
+    MessageBoxScript::clearShown();
+    place(camera);
+    EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join('|').toStdString();
+    ASSERT_EQ(e.document().pictures.size(), 2u);
+    const QImage paper = e.paper()->grab().toImage();
+    EXPECT_EQ(paper.pixelColor(px(e, frame.left + 120, frame.top + 31)), QColor(0, 0, 200)) << "the picture is drawn";
+
+    answer(IDYES);
+    ASSERT_TRUE(e.ConfirmExit());
+    const auto saved = LoadHeader(1, userFolder());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->pictures.size(), 2u);
+    EXPECT_EQ(QImageReader(PicturePath(userFolder(), saved->pictures[1].fileName)).size(), QSize(8000, 6000));
+}
+
+// The sheet lies on its shadow (dark, 100 twips right of and below it), with the two
+// punch-hole marks 12.5 mm from its left edge, 80 mm apart about its middle.
+TEST_F(HeaderEditing, TheSheetHasItsShadowAndPunchHoleMarks)
+{
+    userHeader();
+    openLibraries();
+    frmHLayoutMake e(&l, userFolder());
+    loadUserHeader(e);
+    const QImage window = e.grab().toImage();
+    shot(e, "header_editor_sheet");
+    auto* sheet = e.findChild<QWidget*>(QStringLiteral("fraSpace"));
+    ASSERT_TRUE(sheet);
+    const QRect r(sheet->mapTo(&e, QPoint(0, 0)), sheet->size());
+    const auto dark = [&](QPoint p) { return window.pixelColor(p).lightness() < 80; };
+    EXPECT_TRUE(dark(QPoint(r.right() + 4, r.center().y()))) << "the shadow right of the sheet";
+    EXPECT_TRUE(dark(QPoint(r.center().x(), r.bottom() + 4))) << "and below it";
+    EXPECT_FALSE(dark(QPoint(r.left() - 3, r.center().y()))) << "none left of it";
+    EXPECT_EQ(window.pixelColor(r.left() + 2, r.top() + 2), QColor(Qt::white));
+
+    const QImage paper = e.paper()->grab().toImage();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const MmRect m = e.paper()->punchMark(i);
+        EXPECT_NEAR(m.left, 12.5, 1e-9) << "no printer margins here";
+        EXPECT_NEAR(m.top + 1.5, 297.0 / 2 + (i == 0 ? -40 : 40), 1.5);
+        const QRect c = e.paper()->toPx(m).toRect().adjusted(-1, -1, 1, 1);
+        int ring = 0;
+        for (int y = c.top(); y <= c.bottom(); ++y)
+            for (int x = c.left(); x <= c.right(); ++x) ring += paper.pixelColor(x, y).lightness() < 100;
+        EXPECT_GE(ring, 4) << "the mark is drawn";
+    }
+    answer(IDNO);
+}
+
+// A picture whose file is missing shows the program's NotFound.bmp on the editor's paper and in
+// the chooser's preview, and a layout that takes the header gets that picture as its copy.
+TEST_F(HeaderEditing, AMissingPictureShowsNotFound)
+{
+    userHeader();
+    openLibraries();
+    QFile::remove(userFolder() + QStringLiteral("/STPIC/SPH00101.png"));
+    const QImage notFound(TestEnv::programFolder() + QStringLiteral("/NotFound.bmp"));
+    ASSERT_FALSE(notFound.isNull()) << "the program folder has its stand-in";
+    const QColor cross = notFound.pixelColor(notFound.width() / 2, notFound.height() / 2);
+    ASSERT_GT(cross.red(), 150);
+    ASSERT_LT(cross.green(), 80);
+    const auto crossed = [&](const QImage& image, const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                n += c.red() > 150 && c.green() < 80 && c.blue() < 80;
+            }
+        return n;
+    };
+    frmHLayoutMake e(&l, userFolder());
+    loadUserHeader(e);
+    const QRect pic = e.paper()->toPx(e.document().pictures[0].rect).toRect();
+    EXPECT_GT(crossed(e.paper()->grab().toImage(), pic), 10) << "the stand-in's cross on the paper";
+    answer(IDNO);
+    e.ConfirmExit();
+
+    frmSelectHead chooser(nullptr, &l);
+    chooser.show();
+    QListWidget* list = chooser.headerList();
+    const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("写真帳"), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    auto* preview = chooser.findChild<HeaderPreview*>();
+    ASSERT_TRUE(preview);
+    EXPECT_GT(crossed(preview->grab().toImage(), preview->rect()), 3) << "the stand-in in the preview";
 }
 
 // The editor with a loaded header: frame, table, picture and free text where the model has them.

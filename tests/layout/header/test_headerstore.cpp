@@ -292,16 +292,36 @@ TEST_F(HeaderStore, CopyingAModelCopiesItsPicturesOnly)
     EXPECT_FALSE(QFile::exists(picFolder() + QStringLiteral("/SPH00402.pho")));
 }
 
-// Leaving without saving puts the picture folder back as the backup holds it.
-TEST_F(HeaderStore, PictureBackupIsRestored)
+// Leaving without saving puts the picture folder back as it was found: a changed or removed
+// picture comes back from the kept bytes or the backup, a new one goes, and a file the backup
+// lacks but nobody touched (a layout's own header picture) stays.
+TEST_F(HeaderStore, PictureFolderIsPutBackAsItWasFound)
 {
     writeFile(picFolder() + QStringLiteral("/SPH00101.png"), "old");
+    writeFile(picFolder() + QStringLiteral("/SPH00102.png"), "second");
     ASSERT_TRUE(RefreshPictureBackup(userFolder()));
+    writeFile(picFolder() + QStringLiteral("/SPL10201.png"), "layout copy");
+    writeFile(picFolder() + QStringLiteral("/SPH00103.png"), "third");
+    const PictureFolderState found = ReadPictureFolder(userFolder());
     writeFile(picFolder() + QStringLiteral("/SPH00101.png"), "changed");
+    QFile::remove(picFolder() + QStringLiteral("/SPH00102.png"));
+    QFile::remove(picFolder() + QStringLiteral("/SPH00103.png"));
     writeFile(picFolder() + QStringLiteral("/SPH00201.png"), "new");
-    ASSERT_TRUE(RestorePicturesFromBackup(userFolder()));
+    const std::map<QString, QByteArray> kept{{picFolder() + QStringLiteral("/SPH00103.png"), "third"}};
+    ASSERT_TRUE(PutPictureFolderBack(userFolder(), found, kept));
     EXPECT_EQ(readFile(picFolder() + QStringLiteral("/SPH00101.png")), QByteArray("old"));
+    EXPECT_EQ(readFile(picFolder() + QStringLiteral("/SPH00102.png")), QByteArray("second"));
+    EXPECT_EQ(readFile(picFolder() + QStringLiteral("/SPH00103.png")), QByteArray("third"));
+    EXPECT_EQ(readFile(picFolder() + QStringLiteral("/SPL10201.png")), QByteArray("layout copy"));
     EXPECT_FALSE(QFile::exists(picFolder() + QStringLiteral("/SPH00201.png")));
+
+    // A picture that cannot be put back is named, and nothing is removed.
+    QFile::remove(picFolder() + QStringLiteral("/SPL10201.png"));
+    writeFile(picFolder() + QStringLiteral("/SPH00201.png"), "new");
+    QString failed;
+    EXPECT_FALSE(PutPictureFolderBack(userFolder(), found, kept, &failed));
+    EXPECT_TRUE(failed.endsWith(QStringLiteral("/SPL10201.png"))) << failed.toStdString();
+    EXPECT_TRUE(QFile::exists(picFolder() + QStringLiteral("/SPH00201.png")));
 }
 
 }  // namespace

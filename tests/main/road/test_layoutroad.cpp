@@ -16,6 +16,7 @@
 #include "moveconfirmdlg.h"
 #include "copytoalbumdatadlg.h"
 #include "frmhlayoutmake.h"
+#include "frmselecthead.h"
 #include "frmsheetedit.h"
 #include "headerpaper.h"
 #include "layoutquorlan.h"
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -56,7 +58,10 @@ struct MadeLayout {
     int chooserEntry = -1;  // its place in the layout program's list
     int frames = 0;
     EditLayout shown;  // as the editor held it at the save
+    RectMm boxBeforeNarrowing;  // text box 1 before its handle narrowed it
 };
+
+const QColor kHeaderPictureColour(0, 160, 0);
 
 class LayoutRoad : public StartedSampleWork {
 protected:
@@ -74,6 +79,7 @@ protected:
     {
         CAPhotoViewEx::DragRunner() = {};
         layoutdialogs::SetModalRunner({});
+        frmHLayoutMake::s_pictureChooser = {};
         StartedSampleWork::TearDown();
         qunsetenv("RZ_LAYOUT_CHOOSE");
         qunsetenv("RZ_PROGRAM_DIR");
@@ -209,8 +215,10 @@ protected:
         messages.clear();
     }
 
-    // A header drawn in the header editor (a table of two titled rows, a typed free text) and
-    // chosen on a copy of the first template in the page layout editor, both saved.
+    // A header drawn in the header editor (a table of two titled rows, a typed free text, a
+    // picture) and chosen on a copy of the first template in the page layout editor, whose text
+    // box is narrowed with its handle; the header editor is opened again from the layout editor's
+    // header command and left without saving; both saved.
     void makeHeaderLayout(const QString& headerName, MadeLayout* made)
     {
         ResetLayoutQuorlan();
@@ -258,6 +266,14 @@ protected:
                 QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
                 QCoreApplication::sendEvent(box, &key);
             }
+            const QString logo = TestEnv::root() + QStringLiteral("/logo.png");
+            QImage picture(60, 30, QImage::Format_RGB32);
+            picture.fill(kHeaderPictureColour);
+            ASSERT_TRUE(picture.save(logo));
+            frmHLayoutMake::s_pictureChooser = [logo](QWidget*) { return logo; };
+            e.action(QStringLiteral("tlbSetPic"))->trigger();
+            drag({f.left + 120, f.top + 3}, {f.left + 150, f.top + 18});
+            ASSERT_EQ(e.document().pictures.size(), 1u);
             e.action(QStringLiteral("tlbAicon"))->trigger();
             e.findChild<QLineEdit*>(QStringLiteral("txtHName"))->setText(headerName);
             e.action(QStringLiteral("mnuF_Quit"))->trigger();
@@ -280,6 +296,51 @@ protected:
             QComboBox* list = f.headerContentList();
             ASSERT_GE(list->findText(headerName), 0);
             list->setCurrentIndex(list->findText(headerName));
+            ASSERT_EQ(f.editLayout().header.pictures.size(), 1u);
+
+            // Text box 1 narrowed by 20 mm with its right handle.
+            const TwipRect f1 = f.elements().frames[1].rect;
+            const double s = f.elements().previewScale;
+            PaperMouse m(f);
+            f.action(QStringLiteral("tlbAicon"))->trigger();
+            const TwipRect wide = f.elements().textBoxes[1].rect;
+            made->boxBeforeNarrowing = {wide.left / s, wide.top / s, wide.width / s, wide.height / s};
+            const QPoint inside = m.at(f1.left + wide.left + wide.width / 2, f1.top + wide.top + wide.height / 2);
+            m.press(inside);
+            m.release(inside);
+            ASSERT_EQ(f.elements().editKind, KindTextBox);
+            const QPoint handle = m.atScene(f.paper().handles()[5].center());
+            m.drag(handle, handle - QPoint(int(20 * s / 15), 0));
+            ASSERT_LT(f.elements().textBoxes[1].rect.width, wide.width - 15 * s);
+
+            // The header editor opened on the header from the header command, left without saving.
+            MessageBoxScript::set([this](const ShownMessage& m) {
+                messages << m.text;
+                if (m.text == QStringLiteral("ヘッダーデータを登録しますか？")) return IDNO;
+                return m.buttons() == MB_OK ? IDOK : m.buttons() == MB_OKCANCEL ? IDOK : IDYES;
+            });
+            bool left = false;
+            layoutdialogs::SetModalRunner([&](QDialog& d) {
+                if (auto* chooser = qobject_cast<frmSelectHead*>(&d)) {
+                    chooser->show();
+                    QListWidget* headers = chooser->headerList();
+                    const QList<QListWidgetItem*> found = headers->findItems(headerName, Qt::MatchExactly);
+                    ASSERT_EQ(found.size(), 1);
+                    QTest::mouseClick(headers->viewport(), Qt::LeftButton, {}, headers->visualItemRect(found.first()).center());
+                    QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("cmdSelect")), Qt::LeftButton);
+                    QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("cmdEnd")), Qt::LeftButton);
+                } else if (auto* editor = qobject_cast<frmHLayoutMake*>(&d)) {
+                    editor->show();
+                    ASSERT_EQ(editor->document().pictures.size(), 1u);
+                    QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("cmdEnd")), Qt::LeftButton);
+                    left = !editor->isVisible();
+                } else {
+                    d.hide();
+                }
+            });
+            f.action(QStringLiteral("mnuF_Header"))->trigger();
+            layoutdialogs::SetModalRunner({});
+            ASSERT_TRUE(left) << messages.join(u'|').toStdString();
             made->frames = f.elements().frameCount;
             made->shown = f.editLayout();
             f.ConfirmQuit();
@@ -561,7 +622,8 @@ TEST_F(LayoutRoad, ALayoutMadeInTheEditorStartsANewAlbumTakesDroppedPhotosAndPri
 }
 
 // A header drawn in the header editor and chosen on a page layout prints on the inserted page:
-// its table's titles and its typed text.
+// its table's titles, its typed text and its picture, kept through the header editor opened
+// again and left without saving; the layout's narrowed text box prints at its new width.
 TEST_F(LayoutRoad, AHeaderMadeInTheHeaderEditorPrintsOnThePageInsertedWithItsLayout)
 {
     MadeLayout made;
@@ -574,9 +636,39 @@ TEST_F(LayoutRoad, AHeaderMadeInTheHeaderEditorPrintsOnThePageInsertedWithItsLay
     const QString text = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
     for (const char* title : kHeaderTitles) EXPECT_EQ(text.count(QString::fromUtf8(title)), 1) << title << "\n" << text.toStdString();
     EXPECT_EQ(text.count(QString::fromUtf8(kHeaderText)), 1) << text.toStdString();
-    poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                         QStringLiteral("1"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
-                                         QDir(QStringLiteral(RZ_SCREENSHOT_DIR)).filePath(QStringLiteral("layoutroad_header_page"))});
+    const int dpi = 50;
+    const auto render = [&](int page, const QString& name) {
+        const QString out = QDir(QStringLiteral(RZ_SCREENSHOT_DIR)).filePath(name);
+        QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+        poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                             QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, out});
+        return QImage(out + QStringLiteral(".png"));
+    };
+    const auto mmRect = [dpi](double l, double t, double w, double h) {
+        return QRect(int(l * dpi / 25.4), int(t * dpi / 25.4), int(w * dpi / 25.4), int(h * dpi / 25.4));
+    };
+    const auto count = [](const QImage& image, const QRect& r, auto&& wanted) {
+        int n = 0;
+        for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
+            for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x) n += wanted(image.pixelColor(x, y));
+        return n;
+    };
+    const auto green = [](QColor c) { return c.green() > 120 && c.red() < 90 && c.blue() < 90; };
+    const QImage first = render(1, QStringLiteral("layoutroad_header_page"));
+    ASSERT_FALSE(first.isNull());
+    // The header's picture, kept through the header editor left without saving, in the header's
+    // band at the top of the page.
+    const QRect band = mmRect(0, 0, 1000, made.shown.header.bottom + 15);
+    EXPECT_GT(count(first, band, green), 20) << "the header picture is printed";
+    // Nothing of the narrowed text box (no row running on) where its old right part was.
+    const RectMm& frame1 = made.shown.frames[0];
+    const auto box = std::find_if(made.shown.texts.begin(), made.shown.texts.end(), [](const TextItem& t) { return t.index == 1; });
+    ASSERT_NE(box, made.shown.texts.end());
+    for (const TextRow& row : box->rows) EXPECT_NEAR(row.endX, box->rect.width, 1e-3) << "the rows end at the box's new edge";
+    const RectMm& wide = made.boxBeforeNarrowing;
+    const QRect gone = mmRect(frame1.left + box->rect.right() + 1.5, frame1.top + wide.top + 1, wide.right() - box->rect.right() - 3, wide.height - 2);
+    ASSERT_GT(gone.width(), 10);
+    EXPECT_LT(count(first, gone, [](QColor c) { return c.lightness() < 200; }), gone.width() * gone.height() / 50) << "ink past the box";
     // The next page, of the sample's own layout, has none of it.
     const QString next = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf, QStringLiteral("-")});
     EXPECT_FALSE(next.contains(QString::fromUtf8(kHeaderText))) << next.toStdString();

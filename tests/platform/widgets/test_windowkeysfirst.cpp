@@ -23,7 +23,8 @@ TEST(WindowKeysFirst, CommandsTakeTheirKeysBeforeAFocusedBox)
     } cases[] = {
         {"元に戻す in the box", WindowKeysFirst::AllKeys, Qt::CTRL | Qt::Key_U, true, 1, "abc"},
         {"nothing to undo", WindowKeysFirst::AllKeys, Qt::CTRL | Qt::Key_U, false, 0, "abc"},
-        {"削除 of a selected element", WindowKeysFirst::AllKeys, QKeyCombination(Qt::Key_Delete), true, 1, "abc"},
+        {"Del in a box with text", WindowKeysFirst::AllKeys, QKeyCombination(Qt::Key_Delete), true, 0, "bc"},
+        {"削除 of a selected element from an empty box", WindowKeysFirst::AllKeys, QKeyCombination(Qt::Key_Delete), true, 1, ""},
         {"Del with nothing selected", WindowKeysFirst::AllKeys, QKeyCombination(Qt::Key_Delete), false, 0, "bc"},
         {"a line key in a typing box", WindowKeysFirst::X11LineKeys, Qt::CTRL | Qt::Key_K, true, 1, "abc"},
         {"Del in a typing box", WindowKeysFirst::X11LineKeys, QKeyCombination(Qt::Key_Delete), true, 0, "bc"},
@@ -31,7 +32,7 @@ TEST(WindowKeysFirst, CommandsTakeTheirKeysBeforeAFocusedBox)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QDialog window;
-        auto* box = new QLineEdit(QStringLiteral("abc"), &window);
+        auto* box = new QLineEdit(*c.text ? QStringLiteral("abc") : QString(), &window);
         (new QVBoxLayout(&window))->addWidget(box);
         auto* command = new QAction(&window);
         command->setShortcut(QKeySequence(c.key));

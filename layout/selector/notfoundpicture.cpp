@@ -1,0 +1,13 @@
+#include "notfoundpicture.h"
+
+#include <QDir>
+
+QImage NotFoundPicture(const QString& userFolder)
+{
+    QImage image(QDir(userFolder).absoluteFilePath(QStringLiteral("../NotFound.bmp")));
+    if (image.isNull()) {
+        image = QImage(64, 48, QImage::Format_RGB32);
+        image.fill(QColor(0xD8, 0xD8, 0xD8));
+    }
+    return image;
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The picture shown and copied in place of a picture whose file is missing: "NotFound.bmp" of
+// the program folder (the folder that holds "User"), or a light grey box of its size when that
+// file is missing too. Main thread only.
+#include <QImage>
+#include <QString>
+
+QImage NotFoundPicture(const QString& userFolder);
