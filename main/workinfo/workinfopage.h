@@ -205,9 +205,12 @@ protected:
     QString m_dateSeparator;
 };
 
-// A date text of year, month and day with the separator (or four, two and two digits without
-// one); a missing part counts 0.
+// A date as users write it: 2026/04/06, 2026-04-06, 2026/4/6, 2026.4.6, 20260406, 2026年4月6日,
+// 令和8年4月6日 (full-width digits too), or with the standard's own separator. False, with the
+// date untouched, for a text that names no day of the calendar.
 bool ParseDateText(const QString& text, const QString& separator, DbDateTime* date);
+// The date as the page shows it: year, separator, two-digit month, separator, two-digit day.
+QString DateText(int year, int month, int day, const QString& separator);
 
 // Removes half-width and full-width blanks.
 QString WithoutBlanks(const QString& text);

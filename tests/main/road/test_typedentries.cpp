@@ -16,9 +16,12 @@
 #include "recordset.h"
 #include "spreadsheetex.h"
 #include "workdetailpage.h"
+#include "workinfopage.h"
 #include "workinfosheet.h"
 #include "workphotostore.h"
 
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -59,6 +62,77 @@ protected:
         watchdog.disarm();
         dialogs.handler = nullptr;
         ASSERT_TRUE(opened) << "a double click on the photo opened no detail screen";
+    }
+    // Opens 工事情報 from its menu item and runs `work` on the shown, active sheet; the sheet
+    // is cancelled afterwards unless `work` closed it.
+    void inWorkInfoSheet(const std::function<void(CWorkInfoSheet&)>& work)
+    {
+        QAction* item = menuItem(ID_WORK_INFO);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(shownEnabled(item));
+        bool opened = false;
+        dialogs.handler = [&](QDialog* d) {
+            auto* sheet = qobject_cast<CWorkInfoSheet*>(d);
+            if (!sheet) return false;
+            opened = true;
+            sheet->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+            work(*sheet);
+            return sheet->isVisible() ? false : true;
+        };
+        trigger(item, QStringLiteral("工事情報"));
+        dialogs.handler = nullptr;
+        ASSERT_TRUE(opened);
+    }
+    // A page of the sheet shown by a click on its tab.
+    static CWorkInfoPage* showTab(CWorkInfoSheet& sheet, int tab)
+    {
+        auto* tabs = sheet.findChild<QTabBar*>();
+        if (!tabs || tab >= tabs->count()) return nullptr;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        QCoreApplication::processEvents();
+        CWorkInfoPage* page = sheet.GetPage(sheet.GetTabSlot(tab));
+        return page && page->isVisible() ? page : nullptr;
+    }
+    static int tabOf(CWorkInfoSheet& sheet, int slot)
+    {
+        for (int t = 0; t < 16; ++t)
+            if (sheet.GetTabSlot(t) == slot) return t;
+        return -1;
+    }
+    // A key pressed and let go as on a keyboard: the press goes where the focus is, the release
+    // where the focus is then.
+    static void pressKey(QWidget* window, Qt::Key key)
+    {
+        QWidget* at = QApplication::focusWidget();
+        QTest::keyPress(at ? at : window, key);
+        QCoreApplication::processEvents();
+        at = QApplication::focusWidget();
+        QTest::keyRelease(at ? at : window, key);
+        QCoreApplication::processEvents();
+    }
+    // A field clicked, its text taken away as a user does and the text typed.
+    static void typeIntoField(QLineEdit* field, const QString& text)
+    {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        // Characters outside ASCII come as an input method's commit.
+        for (QChar ch : text) {
+            if (ch.unicode() < 0x80) {
+                QTest::keyClick(field, ch.toLatin1());
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(ch));
+                QApplication::sendEvent(field, &commit);
+            }
+        }
+    }
+    static QPushButton* okButton(CWorkInfoSheet& sheet)
+    {
+        for (QPushButton* b : sheet.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) return b;
+        return nullptr;
     }
     // The stored values of the photo's items, as the photo database holds them.
     QMap<qint32, QString> storedValues(qint32 photoId)
@@ -200,4 +274,152 @@ TEST_F(TypedEntries, TheWorkTypeGridKeepsCapitals)
     ASSERT_TRUE(rs && !rs->isEOF());
     EXPECT_EQ(rs->value(0).toString(), typedType);
     EXPECT_EQ(rs->value(1).toString(), typedMethod);
+}
+
+// Enter in any field or grid cell of any page of the sheet opens no chooser and changes no
+// typed text: a page's 参照 or ▼ is never the button Enter presses, and a grid cell that takes
+// text moves on to the next one.
+TEST_F(TypedEntries, EnterInAnyFieldOrGridCellOfTheWorkInformationOpensNoChooser)
+{
+    QStringList checked;
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        auto* tabs = sheet.findChild<QTabBar*>();
+        ASSERT_TRUE(tabs);
+        for (int t = 0; t < tabs->count(); ++t) {
+            CWorkInfoPage* page = showTab(sheet, t);
+            ASSERT_TRUE(page) << tabs->tabText(t).toStdString();
+            const QString name = tabs->tabText(t);
+            for (QLineEdit* field : page->findChildren<QLineEdit*>()) {
+                if (!field->isVisible() || !field->isEnabled() || field->isReadOnly()) continue;
+                if (qobject_cast<CGridControl*>(field->parentWidget() ? field->parentWidget()->parentWidget() : nullptr)) continue;
+                const qsizetype before = dialogs.shown.size();
+                QTest::mouseClick(field, Qt::LeftButton);
+                const QString text = field->text();
+                pressKey(&sheet, Qt::Key_Return);
+                EXPECT_EQ(dialogs.shown.size(), before) << name.toStdString() << " " << field->objectName().toStdString() << ": "
+                                                        << dialogs.shown.mid(before).join(u'|').toStdString();
+                EXPECT_EQ(field->text(), text);
+                EXPECT_TRUE(sheet.isVisible());
+                checked << name + u':' + field->objectName();
+            }
+            for (CGridControl* grid : page->findChildren<CGridControl*>()) {
+                if (!grid->isVisible() || grid->rowCount() < 2) continue;
+                const int first = grid->FirstCell();
+                // The first column shown of the first data row.
+                int col = first;
+                while (col < grid->columnCount() - 1 + first && grid->columnWidth(col - first) <= 0) ++col;
+                const qsizetype before = dialogs.shown.size();
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, col, first));
+                const QString text = grid->CellText(col, first);
+                pressKey(&sheet, Qt::Key_Return);
+                EXPECT_EQ(dialogs.shown.size(), before) << name.toStdString() << " grid " << grid->objectName().toStdString() << ": "
+                                                        << dialogs.shown.mid(before).join(u'|').toStdString();
+                EXPECT_EQ(grid->CellText(col, first), text);
+                if (!grid->IsCellLocked(col, first) && grid->CellTypeAt(col, first) == CGridControl::CellEdit)
+                    EXPECT_NE(std::pair(grid->ActiveCol(), grid->ActiveRow()), std::pair(col, first))
+                        << name.toStdString() << " grid " << grid->objectName().toStdString() << ": Enter moves on";
+                EXPECT_TRUE(sheet.isVisible());
+                checked << name + u':' + grid->objectName();
+            }
+        }
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+    EXPECT_TRUE(checked.contains(QStringLiteral("工事件名等Ⅱ:1062"))) << checked.join(u' ').toStdString();
+    EXPECT_TRUE(checked.contains(QStringLiteral("工事件名等Ⅱ:1118"))) << checked.join(u' ').toStdString();
+}
+
+// A work period and work types typed with the keyboard as a site engineer types them: each grid
+// cell ended with Enter goes on to the next, Enter after the last filled row's 工法型式 opens a
+// new row; dates typed with slashes, without leading zeros or with the era are taken and shown
+// as the calendar writes them; a text that is no date is refused at its field, naming it. All of
+// it is in the work's database after OK and on the page when the sheet is opened again.
+TEST_F(TypedEntries, WorkTypesAndTheWorkPeriodTypedWithEnterAreStoredAsTyped)
+{
+    const QString type1 = QStringLiteral("ABC"), method1 = QStringLiteral("XYZ-1"), type2 = QStringLiteral("DEF"),
+                  method2 = QStringLiteral("UVW-2");
+    int lastRow = 0;
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        const int tab = tabOf(sheet, 1);
+        ASSERT_GE(tab, 0);
+        auto* page = qobject_cast<CWorkDetailPage*>(showTab(sheet, tab));
+        ASSERT_TRUE(page);
+        CSpreadSheetEx* grid = page->workTypeGrid();
+        // The last row that holds a text, and the typing goes on from there.
+        int row = 1;
+        for (int r = 1; r <= grid->GetMaxRows(); ++r)
+            if (!grid->CellText(1, r).trimmed().isEmpty() || !grid->CellText(2, r).trimmed().isEmpty()) row = r + 1;
+        if (row > grid->GetMaxRows()) row = grid->GetMaxRows();
+        const int rowsBefore = grid->GetMaxRows();
+        typeIntoCell(grid, 1, row, type1, Open::TypeStraight, End::Enter, 1);
+        EXPECT_EQ(std::pair(grid->ActiveCol(), grid->ActiveRow()), std::pair(2, row)) << "Enter goes on to 工法型式";
+        typeText(grid, method1);
+        pressKey(&sheet, Qt::Key_Return);
+        EXPECT_EQ(grid->CellText(1, row), type1);
+        EXPECT_EQ(grid->CellText(2, row), method1);
+        if (row == rowsBefore) EXPECT_EQ(grid->GetMaxRows(), rowsBefore + 1) << "Enter after the last row's 工法型式 opens a row";
+        EXPECT_EQ(std::pair(grid->ActiveCol(), grid->ActiveRow()), std::pair(1, row + 1));
+        typeText(grid, type2);
+        pressKey(&sheet, Qt::Key_Return);
+        typeText(grid, method2);
+        pressKey(&sheet, Qt::Key_Return);
+        EXPECT_EQ(grid->CellText(1, row + 1), type2);
+        EXPECT_EQ(grid->CellText(2, row + 1), method2);
+        lastRow = row + 1;
+
+        auto* start = page->findChild<QLineEdit*>(QStringLiteral("1062"));
+        auto* end = page->findChild<QLineEdit*>(QStringLiteral("1063"));
+        ASSERT_TRUE(start && end);
+        // A date that is none: refused at OK with the field named, the field keeps the focus.
+        typeIntoField(start, QStringLiteral("2026/04/06"));
+        pressKey(&sheet, Qt::Key_Return);
+        typeIntoField(end, QStringLiteral("2026/13/40"));
+        pressKey(&sheet, Qt::Key_Tab);
+        QPushButton* ok = okButton(sheet);
+        ASSERT_TRUE(ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        ASSERT_TRUE(sheet.isVisible());
+        ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("工期終了日")) && messages[0].contains(QStringLiteral("2026/13/40")) &&
+                    messages[0].contains(QStringLiteral("2026/04/06")))
+            << messages[0].toStdString();
+        messages.clear();
+        EXPECT_TRUE(page->isVisible()) << "the sheet stays on the page of the refused field";
+        EXPECT_EQ(QApplication::focusWidget(), end);
+        typeIntoField(end, QStringLiteral("令和9年3月31日"));
+        pressKey(&sheet, Qt::Key_Tab);
+        EXPECT_EQ(end->text(), QStringLiteral("2027-03-31")) << "shown as the calendar writes it";
+        EXPECT_EQ(start->text(), QStringLiteral("2026-04-06"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_FALSE(sheet.isVisible());
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_FALSE(dialogs.shown.join(u'|').contains(QStringLiteral("CodeSelect"))) << dialogs.shown.join(u'|').toStdString();
+
+    // Opened again: the page shows what was typed.
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        auto* page = qobject_cast<CWorkDetailPage*>(showTab(sheet, tabOf(sheet, 1)));
+        ASSERT_TRUE(page);
+        CSpreadSheetEx* grid = page->workTypeGrid();
+        EXPECT_EQ(grid->CellText(1, lastRow - 1), type1);
+        EXPECT_EQ(grid->CellText(2, lastRow - 1), method1);
+        EXPECT_EQ(grid->CellText(1, lastRow), type2);
+        EXPECT_EQ(grid->CellText(2, lastRow), method2);
+        EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("1062"))->text(), QStringLiteral("2026-04-06"));
+        EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("1063"))->text(), QStringLiteral("2027-03-31"));
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+
+    // The work's database.
+    db::Database* work = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Construction.mdb"));
+    ASSERT_TRUE(work);
+    QStringList types;
+    auto rs = work->openRecordset(QStringLiteral("SELECT ID_1047, ID_1048 FROM TBL_CONSTRUCT_KOUSYU ORDER BY No_101047"),
+                                  db::RecordsetType::Snapshot);
+    ASSERT_TRUE(rs);
+    for (; !rs->isEOF(); rs->moveNext()) types << rs->value(0).toString() + u'/' + rs->value(1).toString();
+    EXPECT_TRUE(types.contains(type1 + u'/' + method1) && types.contains(type2 + u'/' + method2)) << types.join(u' ').toStdString();
+    auto period = work->openRecordset(QStringLiteral("SELECT ID_1010, ID_1011 FROM TBL_CONSTRUCT_MAIN"), db::RecordsetType::Snapshot);
+    ASSERT_TRUE(period && !period->isEOF());
+    EXPECT_EQ(period->value(0).toDate(), QDate(2026, 4, 6)) << period->value(0).toString().toStdString();
+    EXPECT_EQ(period->value(1).toDate(), QDate(2027, 3, 31)) << period->value(1).toString().toStdString();
 }
