@@ -17,6 +17,7 @@
 #include "copytoalbumdatadlg.h"
 #include "frmhlayoutmake.h"
 #include "frmsheetedit.h"
+#include "headertableinput.h"
 #include "headerpaper.h"
 #include "layoutquorlan.h"
 #include "layoututil.h"
@@ -37,6 +38,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableWidget>
 
 using namespace road;
 
@@ -580,4 +582,94 @@ TEST_F(LayoutRoad, AHeaderMadeInTheHeaderEditorPrintsOnThePageInsertedWithItsLay
     // The next page, of the sample's own layout, has none of it.
     const QString next = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf, QStringLiteral("-")});
     EXPECT_FALSE(next.contains(QString::fromUtf8(kHeaderText))) << next.toStdString();
+}
+
+// The template with a header table (工区 for the whole album, 測点 for each page) on two pages:
+// 測点 typed through ヘッダー情報入力 prints on its own page only, 工区 on both.
+TEST_F(LayoutRoad, APagesOwnHeaderTableValuePrintsOnThatPageOnlyAndTheAlbumsOnEveryPage)
+{
+    const QString kTemplate = QStringLiteral("Ａ４縦 写真１枚");
+    {
+        ResetLayoutQuorlan();
+        SetLayoutQuorlanFolders(TestEnv::programFolder());
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        QStringList names;
+        l.GetLayoutNM(names, 1);
+        int entry = -1;
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].trimmed() == kTemplate) entry = i;
+        l.CloseLayoutDB();
+        ResetLayoutQuorlan();
+        ASSERT_GE(entry, 0) << names.join(u'|').toStdString();
+        qputenv("RZ_LAYOUT_CHOOSE", QByteArray::number(entry));
+    }
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    ASSERT_NO_FATAL_FAILURE(insertBeforeFirstPage());
+    ASSERT_NO_FATAL_FAILURE(insertBeforeFirstPage());
+    ASSERT_EQ(doc()->GetPageIndex()->GetPageLayout(1), doc()->GetPageIndex()->GetPageLayout(2));
+
+    // ヘッダー表入力 on a page selected by a click on its frame; the rows typed into as a user
+    // types: the row clicked, the characters typed, OK.
+    const auto typeHeader = [&](int page, const QList<QPair<int, QString>>& typed) {
+        showPage(page);
+        const CPageRegion* region = nullptr;
+        for (const CPageRegion& r : albumView()->pageRegions())
+            if (r.GetPage() == page) region = &r;
+        ASSERT_TRUE(region && !region->frames.isEmpty());
+        QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {},
+                          region->frames.first().pictures.first().rect().center() - albumView()->scrollPosition());
+        settle();
+        bool shown = false;
+        dialogs.handler = [&](QDialog* d) {
+            auto* dlg = qobject_cast<CHeaderTableDlg*>(d);
+            if (!dlg) return false;
+            shown = true;
+            dlg->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+            QTableWidget* grid = dlg->grid();
+            for (const auto& [row, text] : typed) {
+                const QRect cell = grid->visualRect(grid->model()->index(row, 2));
+                // The main window may take the activation back once after the layout program's
+                // run; the user's click brings the dialog to the front again.
+                if (QApplication::activeWindow() != dlg) {
+                    dlg->activateWindow();
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dlg; }));
+                }
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                EXPECT_TRUE(dlg->isAncestorOf(QApplication::focusWidget())) << row;
+                for (const QChar ch : text) {
+                    QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+                    QTest::sendKeyEvent(QTest::Press, to, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+                    QTest::sendKeyEvent(QTest::Release, to, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+                }
+            }
+            EXPECT_TRUE(clickButton(dlg, QStringLiteral("OK")));
+            return true;
+        };
+        QAction* item = menuItem(ID_HEADER_TABLE_INPUT);
+        ASSERT_TRUE(item && shownEnabled(item));
+        trigger(item, item->text(), 60);
+        dialogs.handler = nullptr;
+        ASSERT_TRUE(shown);
+    };
+    ASSERT_NO_FATAL_FAILURE(typeHeader(1, {{1, QStringLiteral("No.5")}}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeHeader(2, {{0, QStringLiteral("第1工区")}, {1, QStringLiteral("No.22+0.0")}}));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("アルバム共通データが変更されます。\nよろしいですか？")});
+    messages.clear();
+
+    const QString pdf = print(QStringLiteral("headertable"));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    const auto pageText = [&](int page) {
+        const QString n = QString::number(page);
+        return poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")})
+            .remove(QRegularExpression(QStringLiteral("\\s")));
+    };
+    const QString first = pageText(1), second = pageText(2), third = pageText(3);
+    EXPECT_TRUE(first.contains(QStringLiteral("第1工区")) && first.contains(QStringLiteral("No.5"))) << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("No.22"))) << "the 測点 of page 2 on page 1: " << first.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("第1工区")) && second.contains(QStringLiteral("No.22+0.0"))) << second.toStdString();
+    EXPECT_FALSE(second.contains(QStringLiteral("No.5"))) << second.toStdString();
+    EXPECT_FALSE(third.contains(QStringLiteral("No.22"))) << third.toStdString();
 }
