@@ -56,7 +56,10 @@ void CWorkInfoPage::Create()
     OnInitDialog();
     // Required fields show their colour from the start, not only after the first focus change
     // (every page's own start-up loads its values first).
-    if (auto* bound = dynamic_cast<CItemBoundPage*>(this)) bound->RefreshLabels();
+    if (auto* bound = dynamic_cast<CItemBoundPage*>(this)) {
+        bound->RefreshLabels();
+        bound->FollowValues();
+    }
 }
 
 int CWorkInfoPage::ApplyExternalMedia(const CExternalMediaEntries* media) { return media ? 0 : 2; }
@@ -532,7 +535,7 @@ QString CItemBoundPage::gridFieldText(CSpreadSheetEx* grid, int cols)
         for (int col = 1; col <= cols; ++col) {
             const QString text = grid->CellText(col, row);
             const QString bare = WithoutBlanks(text);
-            if (!text.isEmpty() && bare.isEmpty()) grid->SetCellText(col, row, QString());
+            if (!m_keepBlanks && !text.isEmpty() && bare.isEmpty()) grid->SetCellText(col, row, QString());
             if (any.isEmpty()) any = bare;
         }
     return any;
@@ -545,7 +548,7 @@ QString CItemBoundPage::labelFieldText(int labelId)
         const int key = e.controls.first();
         const QString text = controlText(key);
         const QString bare = WithoutBlanks(text);
-        if (!text.isEmpty() && bare.isEmpty()) setControlText(key, QString());
+        if (!m_keepBlanks && !text.isEmpty() && bare.isEmpty()) setControlText(key, QString());
         return bare;
     }
     return {};
@@ -569,6 +572,23 @@ void CItemBoundPage::RefreshLabels()
         const bool empty = labelFieldText(label).isEmpty();
         setLabelColour(label, !empty ? -1 : m_red.contains(label) ? 0 : 1);
     }
+}
+
+void CItemBoundPage::FollowValues()
+{
+    const auto recolour = [this] {
+        m_keepBlanks = true;
+        RefreshLabels();
+        m_keepBlanks = false;
+    };
+    for (const ItemControlEntry& e : m_entries)
+        for (int id : e.controls) {
+            QWidget* w = item(id);
+            if (auto* edit = qobject_cast<QLineEdit*>(w)) connect(edit, &QLineEdit::textChanged, this, recolour);
+            else if (auto* combo = qobject_cast<QComboBox*>(w)) connect(combo, &QComboBox::currentTextChanged, this, recolour);
+            else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) connect(text, &QPlainTextEdit::textChanged, this, recolour);
+            else if (auto* grid = qobject_cast<CGridControl*>(w)) connect(grid, &QTableWidget::itemChanged, this, recolour);
+        }
 }
 
 void CItemBoundPage::setGuidanceKey(int controlId, qint32 key)

@@ -129,6 +129,9 @@ public:
 
     // Recomputes the label colours (and empties inputs holding only blanks).
     virtual void RefreshLabels();
+    // Makes the labels follow their inputs as they change (a pick from a list, a typed text, a
+    // grid cell stored): the colours only, the blanks being typed are left alone.
+    void FollowValues();
     bool IsActive(int key) const { return m_active.contains(key); }
     const ItemDefinition* definition(qint32 itemId) const;
 
@@ -203,6 +206,8 @@ protected:
     QHash<QObject*, qint32> m_guidanceKeys;
     // Between the year, month and day of a date item ("" for eight digits).
     QString m_dateSeparator;
+    // Set while the colours follow a change being typed: blank-only inputs are not emptied.
+    bool m_keepBlanks = false;
 };
 
 // A date as users write it: 2026/04/06, 2026-04-06, 2026/4/6, 2026.4.6, 20260406, 2026年4月6日,

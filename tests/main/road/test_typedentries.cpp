@@ -20,7 +20,10 @@
 #include "workinfosheet.h"
 #include "workphotostore.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -422,4 +425,56 @@ TEST_F(TypedEntries, WorkTypesAndTheWorkPeriodTypedWithEnterAreStoredAsTyped)
     ASSERT_TRUE(period && !period->isEOF());
     EXPECT_EQ(period->value(0).toDate(), QDate(2026, 4, 6)) << period->value(0).toString().toStdString();
     EXPECT_EQ(period->value(1).toDate(), QDate(2027, 3, 31)) << period->value(1).toString().toStdString();
+}
+
+// A required item's label is red while its input is empty and turns back at once as the value
+// comes: 発注年度 picked from its list, 工事内容 and 受注者名 typed, with no other field visited.
+TEST_F(TypedEntries, RequiredLabelsFollowTheirValuesAsTheyChange)
+{
+    const auto labelOf = [](QWidget* page, const QString& text) -> QLabel* {
+        for (QLabel* l : page->findChildren<QLabel*>())
+            if (l->text() == text && l->isVisible()) return l;
+        return nullptr;
+    };
+    const auto red = [](QLabel* l) { return l->palette().color(QPalette::WindowText) == QColor(255, 0, 0); };
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* title = showTab(sheet, tabOf(sheet, 0));
+        ASSERT_TRUE(title);
+        auto* year = title->findChild<QComboBox*>(QStringLiteral("1048"));
+        auto* content = title->findChild<QLineEdit*>(QStringLiteral("1060"));
+        QLabel* yearLabel = labelOf(title, QStringLiteral("発注年度"));
+        QLabel* contentLabel = labelOf(title, QStringLiteral("工事内容"));
+        ASSERT_TRUE(year && content && yearLabel && contentLabel);
+        // Emptied: red.
+        typeIntoField(year->lineEdit(), QString());
+        EXPECT_TRUE(red(yearLabel)) << "an emptied 発注年度";
+        // Picked from the list with the mouse: the label's colour at once.
+        QTest::keyClick(year, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* view = year->view();
+        ASSERT_TRUE(view->isVisible());
+        const int entry = year->findText(QStringLiteral("2026"));
+        ASSERT_GE(entry, 0);
+        const QPoint at = view->visualRect(view->model()->index(entry, 0)).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(year->currentText(), QStringLiteral("2026"));
+        EXPECT_FALSE(red(yearLabel)) << "発注年度 picked";
+
+        typeIntoField(content, QString());
+        EXPECT_TRUE(red(contentLabel));
+        typeIntoField(content, QStringLiteral("Road works"));
+        EXPECT_FALSE(red(contentLabel)) << "工事内容 typed";
+
+        CWorkInfoPage* parties = showTab(sheet, tabOf(sheet, 5));
+        ASSERT_TRUE(parties);
+        QLabel* contractorLabel = labelOf(parties, QStringLiteral("受注者名"));
+        auto* contractor = parties->findChild<QLineEdit*>(QStringLiteral("1252"));
+        ASSERT_TRUE(contractorLabel && contractor);
+        typeIntoField(contractor, QString());
+        EXPECT_TRUE(red(contractorLabel));
+        typeIntoField(contractor, QStringLiteral("ABC Kensetsu"));
+        EXPECT_FALSE(red(contractorLabel)) << "受注者名 typed";
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
 }
