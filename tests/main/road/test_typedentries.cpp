@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace road;
 using namespace gridtyping;
@@ -477,4 +478,60 @@ TEST_F(TypedEntries, RequiredLabelsFollowTheirValuesAsTheyChange)
         EXPECT_FALSE(red(contractorLabel)) << "受注者名 typed";
         EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
     }));
+}
+
+// 発注者コード 参照, 国の機関 > 国土交通省 > 地方整備局 > 本局 picked with the mouse: the field
+// holds the joined code of the four levels and the names fields their names, on screen and in
+// the work's database after OK.
+TEST_F(TypedEntries, TheOrdererPickedFromItsCodesIsWrittenAsTheWholeJoinedCode)
+{
+    const QStringList path = {QStringLiteral("国の機関"), QStringLiteral("国土交通省"), QStringLiteral("地方整備局"), QStringLiteral("本局")};
+    QStringList shown;
+    QAction* item = menuItem(ID_WORK_INFO);
+    ASSERT_TRUE(item && shownEnabled(item));
+    bool picked = false;
+    dialogs.handler = [&](QDialog* d) {
+        if (auto* tree = d->findChild<QTreeWidget*>(); tree && d->windowTitle() == QStringLiteral("発注者情報選択画面")) {
+            QTreeWidgetItem* at = nullptr;
+            for (const QString& name : path) {
+                QTreeWidgetItem* next = nullptr;
+                const int count = at ? at->childCount() : tree->topLevelItemCount();
+                for (int i = 0; i < count && !next; ++i) {
+                    QTreeWidgetItem* c = at ? at->child(i) : tree->topLevelItem(i);
+                    if (c->text(0) == name) next = c;
+                }
+                EXPECT_TRUE(next) << name.toStdString();
+                if (!next) return false;
+                at = next;
+                // The branch opened as its arrow does, the entry clicked.
+                tree->scrollToItem(at);
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(at).center());
+            }
+            picked = tree->currentItem() == at;
+            return clickButton(d, QStringLiteral("選択"));
+        }
+        auto* sheet = qobject_cast<CWorkInfoSheet*>(d);
+        if (!sheet) return false;
+        sheet->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+        CWorkInfoPage* page = showTab(*sheet, tabOf(*sheet, 5));
+        EXPECT_TRUE(page);
+        if (!page) return false;
+        QTest::mouseClick(qobject_cast<QPushButton*>(page->item(1103)), Qt::LeftButton);
+        settle();
+        for (const char* id : {"1102", "1105", "1107", "1109"}) shown << page->findChild<QLineEdit*>(QLatin1String(id))->text();
+        QTest::mouseClick(okButton(*sheet), Qt::LeftButton);
+        return true;
+    };
+    trigger(item, QStringLiteral("工事情報"), 60);
+    dialogs.handler = nullptr;
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("10101001"), path[1], path[2], path[3]}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    db::Database* work = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Construction.mdb"));
+    ASSERT_TRUE(work);
+    auto rs = work->openRecordset(QStringLiteral("SELECT ID_1015, ID_1012, ID_1013, ID_1014 FROM TBL_CONSTRUCT_MAIN"), db::RecordsetType::Snapshot);
+    ASSERT_TRUE(rs && !rs->isEOF());
+    EXPECT_EQ((QStringList{rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(), rs->value(3).toString()}),
+              (QStringList{QStringLiteral("10101001"), path[1], path[2], path[3]}));
 }
