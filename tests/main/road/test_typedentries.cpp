@@ -535,3 +535,36 @@ TEST_F(TypedEntries, TheOrdererPickedFromItsCodesIsWrittenAsTheWholeJoinedCode)
     EXPECT_EQ((QStringList{rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(), rs->value(3).toString()}),
               (QStringList{QStringLiteral("10101001"), path[1], path[2], path[3]}));
 }
+
+// A field that takes the focus by a click shows its guidance below the page: what goes in and
+// in which form.
+TEST_F(TypedEntries, AFieldClickedShowsItsGuidance)
+{
+    const struct {
+        int slot;
+        const char* field;
+        const char* says;
+    } cases[] = {
+        {0, "1051", "契約書に記載された工事の名称"},
+        {0, "1048", "西暦4桁"},
+        {1, "1062", "2026/04/06 のように年/月/日"},
+        {5, "1102", "半角数字8桁"},
+        {5, "1252", "請け負った会社の名称"},
+    };
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.field);
+            CWorkInfoPage* page = showTab(sheet, tabOf(sheet, c.slot));
+            ASSERT_TRUE(page);
+            auto* field = page->findChild<QWidget*>(QLatin1String(c.field));
+            auto* guidance = qobject_cast<QLabel*>(page->item(1047));
+            ASSERT_TRUE(field && guidance);
+            QWidget* target = field;
+            if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) target = combo->lineEdit();
+            QTest::mouseClick(target, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(guidance->text().contains(QString::fromUtf8(c.says))) << guidance->text().toStdString();
+        }
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+}
