@@ -6,7 +6,10 @@
 
 #include "aphotoviewex.h"
 #include "commandids.h"
+#include "cp932.h"
 #include "daodatabasepool.h"
+#include "deliveryorderdlg.h"
+#include "deliveryoutputdlg.h"
 #include "database.h"
 #include "gridtyping.h"
 #include "photodetaildlg.h"
@@ -21,11 +24,16 @@
 #include "workphotostore.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -567,4 +575,69 @@ TEST_F(TypedEntries, AFieldClickedShowsItsGuidance)
         }
         EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
     }));
+}
+
+// The work information typed as above goes into the delivered set: 電子納品 output from the
+// menu, its dialog filled as a user fills it, and INDEX_C.XML holds each typed value.
+TEST_F(TypedEntries, TheTypedWorkInformationIsInTheDeliveredIndex)
+{
+    const QString name = QStringLiteral("ABC護岸工事"), type = QStringLiteral("ABC"), method = QStringLiteral("XYZ-1");
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* title = showTab(sheet, tabOf(sheet, 0));
+        ASSERT_TRUE(title);
+        typeIntoField(title->findChild<QLineEdit*>(QStringLiteral("1051")), name);
+        typeIntoField(title->findChild<QComboBox*>(QStringLiteral("1048"))->lineEdit(), QStringLiteral("2026"));
+        auto* page = qobject_cast<CWorkDetailPage*>(showTab(sheet, tabOf(sheet, 1)));
+        ASSERT_TRUE(page);
+        CSpreadSheetEx* grid = page->workTypeGrid();
+        typeIntoCell(grid, 1, 1, type, Open::DoubleClick, End::Enter, 2);
+        typeText(grid, method);
+        pressKey(&sheet, Qt::Key_Return);
+        typeIntoField(page->findChild<QLineEdit*>(QStringLiteral("1062")), QStringLiteral("2026/04/06"));
+        typeIntoField(page->findChild<QLineEdit*>(QStringLiteral("1063")), QStringLiteral("2027/3/31"));
+        pressKey(&sheet, Qt::Key_Tab);
+        QTest::mouseClick(okButton(sheet), Qt::LeftButton);
+        EXPECT_FALSE(sheet.isVisible()) << messages.join(u'|').toStdString();
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    const QString destination = TestEnv::root() + QStringLiteral("/delivered");
+    QDir().mkpath(destination);
+    bool written = false;
+    dialogs.handler = [&](QDialog* d) {
+        if (auto* order = qobject_cast<CCreateOrderDlg*>(d)) {
+            QTest::mouseClick(order->button(1), Qt::LeftButton);
+            order->accept();
+            return true;
+        }
+        auto* out = qobject_cast<CXmlOutputDlg*>(d);
+        if (!out) return false;
+        QLineEdit* path = out->destination()->edit();
+        QTest::mouseClick(path, Qt::LeftButton);
+        QTest::keyClick(path, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(path, destination);
+        for (QCheckBox* box : {out->checkData(), out->split(), out->viewer()})
+            if (box->isEnabled() && box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        QTest::mouseClick(out->okButton(), Qt::LeftButton);
+        written = true;
+        if (out->isVisible()) out->reject();
+        return true;
+    };
+    QAction* output = menuItem(ID_DELIVERY_OUTPUT);
+    ASSERT_TRUE(output && shownEnabled(output));
+    trigger(output, output->text(), 120);
+    dialogs.handler = nullptr;
+    ASSERT_TRUE(written) << dialogs.shown.join(u'|').toStdString();
+    QString index;
+    QDirIterator it(destination, {QStringLiteral("INDEX_C.XML")}, QDir::Files, QDirIterator::Subdirectories);
+    if (it.hasNext()) index = it.next();
+    ASSERT_FALSE(index.isEmpty()) << messages.join(u'|').toStdString();
+    QFile file(index);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = cp932::decode(file.readAll());
+    for (const QString& element : {QStringLiteral("<工事名称>") + name + QStringLiteral("</工事名称>"),
+                                   QStringLiteral("<発注年度>2026</発注年度>"), QStringLiteral("<工種>") + type + QStringLiteral("</工種>"),
+                                   QStringLiteral("<工法型式>") + method + QStringLiteral("</工法型式>"),
+                                   QStringLiteral("<工期開始日>2026-04-06</工期開始日>"), QStringLiteral("<工期終了日>2027-03-31</工期終了日>")})
+        EXPECT_TRUE(xml.contains(element)) << element.toStdString() << "\n" << xml.toStdString();
 }
