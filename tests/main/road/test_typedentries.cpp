@@ -577,8 +577,9 @@ TEST_F(TypedEntries, AFieldClickedShowsItsGuidance)
     }));
 }
 
-// The work information typed as above goes into the delivered set: 電子納品 output from the
-// menu, its dialog filled as a user fills it, and INDEX_C.XML holds each typed value.
+// The work information typed as above is there when the program is started again and goes into
+// the delivered set: 電子納品 output from the menu, its dialog filled as a user fills it, and
+// INDEX_C.XML holds each typed value.
 TEST_F(TypedEntries, TheTypedWorkInformationIsInTheDeliveredIndex)
 {
     const QString name = QStringLiteral("ABC護岸工事"), type = QStringLiteral("ABC"), method = QStringLiteral("XYZ-1");
@@ -600,6 +601,35 @@ TEST_F(TypedEntries, TheTypedWorkInformationIsInTheDeliveredIndex)
         EXPECT_FALSE(sheet.isVisible()) << messages.join(u'|').toStdString();
     }));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    // Saved with 保存, ended and started again: the sheet shows what was typed.
+    QAction* save = menuItem(ID_FILE_SAVE);
+    ASSERT_TRUE(save && shownEnabled(save));
+    bool asked = false;
+    dialogs.handler = [&](QDialog* d) {
+        auto* yes = d->findChild<QPushButton*>(QStringLiteral("save"));
+        if (d->objectName() != QStringLiteral("IndexCloseQuestion") || !yes) return false;
+        asked = true;
+        QTest::mouseClick(yes, Qt::LeftButton);
+        return true;
+    };
+    trigger(save, save->text(), 60);
+    dialogs.handler = nullptr;
+    EXPECT_TRUE(asked) << dialogs.shown.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(restart());
+    messages.clear();
+    QStringList shown;
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* title = showTab(sheet, tabOf(sheet, 0));
+        ASSERT_TRUE(title);
+        shown << title->findChild<QLineEdit*>(QStringLiteral("1051"))->text() << title->findChild<QComboBox*>(QStringLiteral("1048"))->currentText();
+        auto* page = qobject_cast<CWorkDetailPage*>(showTab(sheet, tabOf(sheet, 1)));
+        ASSERT_TRUE(page);
+        shown << page->workTypeGrid()->CellText(1, 1) << page->workTypeGrid()->CellText(2, 1)
+              << page->findChild<QLineEdit*>(QStringLiteral("1062"))->text() << page->findChild<QLineEdit*>(QStringLiteral("1063"))->text();
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+    EXPECT_EQ(shown, (QStringList{name, QStringLiteral("2026"), type, method, QStringLiteral("2026-04-06"), QStringLiteral("2027-03-31")}));
 
     const QString destination = TestEnv::root() + QStringLiteral("/delivered");
     QDir().mkpath(destination);
@@ -640,4 +670,37 @@ TEST_F(TypedEntries, TheTypedWorkInformationIsInTheDeliveredIndex)
                                    QStringLiteral("<工法型式>") + method + QStringLiteral("</工法型式>"),
                                    QStringLiteral("<工期開始日>2026-04-06</工期開始日>"), QStringLiteral("<工期終了日>2027-03-31</工期終了日>")})
         EXPECT_TRUE(xml.contains(element)) << element.toStdString() << "\n" << xml.toStdString();
+}
+
+// Work information confirmed with OK and the program ended as a user ends it: the end asks to
+// save the album (the values wait for the album's save), 保存 keeps them for the next start.
+TEST_F(TypedEntries, TheEndAsksToSaveTheWorkInformationConfirmedWithOk)
+{
+    const QString name = QStringLiteral("XYZ橋梁補修工事");
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* title = showTab(sheet, tabOf(sheet, 0));
+        ASSERT_TRUE(title);
+        typeIntoField(title->findChild<QLineEdit*>(QStringLiteral("1051")), name);
+        QTest::mouseClick(okButton(sheet), Qt::LeftButton);
+        EXPECT_FALSE(sheet.isVisible());
+    }));
+    bool asked = false;
+    dialogs.handler = [&](QDialog* d) {
+        auto* yes = d->findChild<QPushButton*>(QStringLiteral("save"));
+        if (d->objectName() != QStringLiteral("IndexCloseQuestion") || !yes) return false;
+        asked = true;
+        QTest::mouseClick(yes, Qt::LeftButton);
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(restart());
+    dialogs.handler = nullptr;
+    EXPECT_TRUE(asked) << "the end asked nothing: " << dialogs.shown.join(u'|').toStdString() << " / " << messages.join(u'|').toStdString();
+    QString shown;
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* title = showTab(sheet, tabOf(sheet, 0));
+        ASSERT_TRUE(title);
+        shown = title->findChild<QLineEdit*>(QStringLiteral("1051"))->text();
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+    EXPECT_EQ(shown, name);
 }
