@@ -13,7 +13,9 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMap>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -30,6 +32,62 @@ void loadSortedList(CItemDefinitionTable& photos, QList<QString>& out)
     int delivered = 0;
     for (int n = 0; photos.GetPhotoAt(n, &id, &file, &delivered) == 0; ++n) (file.isEmpty() ? withoutFile : out).append(id);
     out += withoutFile;
+}
+
+// The header-table texts of the pages: each page's own (the cells the album does not share)
+// with the frame that opens the page, as they belong to that frame's page wherever the sort puts
+// it; and the album's shared values, which every page of the table shows.
+struct HeaderTexts {
+    QList<QPair<qint32, QList<QPair<int, QString>>>> own;  // first frame, its page's cells
+    QMap<int, QString> album;                             // cell, the album's text
+};
+
+HeaderTexts headerTexts(CVidavuDoc& doc)
+{
+    HeaderTexts out;
+    CLayoutCache* cache = doc.GetLayoutCache();
+    CAlbumPageIndex* index = doc.GetPageIndex();
+    if (!cache || !index) return out;
+    for (int page = 1; page <= index->GetPageCount(); ++page) {
+        const qint32 layout = index->GetPageLayout(page);
+        QList<QPair<int, QString>> cells;
+        for (int cell = 1; cell <= cache->GetHeaderCellCount(layout, 1); ++cell) {
+            CTableCellData data;
+            cache->GetHeaderCellData(layout, 1, 1, cell, data);
+            QString text;
+            cache->GetPageHeaderCellText(page, 1, cell, text);
+            if (data.shared != 2) cells.append({cell, text});
+            else if (!text.isEmpty() && !out.album.contains(cell)) out.album.insert(cell, text);
+        }
+        const qint32 first = index->GetPageItem(page, 0);
+        if (first > 0 && !cells.isEmpty()) out.own.append({first, cells});
+    }
+    return out;
+}
+
+void restoreHeaderTexts(CVidavuDoc& doc, const HeaderTexts& texts)
+{
+    CLayoutCache* cache = doc.GetLayoutCache();
+    CAlbumPageIndex* index = doc.GetPageIndex();
+    if (!cache || !index) return;
+    QSet<int> done;
+    for (const auto& [first, cells] : texts.own) {
+        const int page = index->FindPageOfItem(first);
+        if (page <= 0 || done.contains(page)) continue;
+        done.insert(page);
+        const int count = cache->GetHeaderCellCount(index->GetPageLayout(page), 1);
+        for (const auto& [cell, text] : cells)
+            if (cell <= count) cache->StorePageHeaderCellText(page, 1, cell, text);
+    }
+    for (int page = 1; page <= index->GetPageCount(); ++page) {
+        const qint32 layout = index->GetPageLayout(page);
+        for (auto it = texts.album.cbegin(); it != texts.album.cend(); ++it) {
+            if (it.key() > cache->GetHeaderCellCount(layout, 1)) continue;
+            CTableCellData data;
+            cache->GetHeaderCellData(layout, 1, 1, it.key(), data);
+            if (data.shared == 2) cache->StorePageHeaderCellText(page, 1, it.key(), it.value());
+        }
+    }
 }
 }  // namespace
 
@@ -58,10 +116,12 @@ int ReorderAlbumFrames(CVidavuDoc& doc, CItemDefinitionTable& photos)
         MessageBoxEx(QStringLiteral("アルバムの並べ替えに失敗しました(アルバムは並べ替えられていません)。"), MB_OK);
         return -1;
     }
+    const HeaderTexts header = headerTexts(doc);
     for (int i = 0; i < chain.size(); ++i)
         store->SetItemLinksInTable(chain[i], i > 0 ? chain[i - 1] : -1, i + 1 < chain.size() ? chain[i + 1] : -1);
     store->Reload();
     doc.GetPageIndex()->Paginate(1, 1);
+    restoreHeaderTexts(doc, header);
     return 1;
 }
 

@@ -369,13 +369,17 @@ QList<HeaderTableRow> CHeaderTableInput::LoadRows(CVidavuDoc& doc, int page, int
         r.title = cell.title;
         r.rowHeight = cell.rowHeight;
         cache->GetPageHeaderCellText(page, table, i, r.text);
+        // A page added after the album's value was typed shows that value, so OK keeps it.
+        if (r.text.isEmpty() && r.shared == 2)
+            for (int p = 1; p <= doc.GetPageIndex()->GetPageCount() && r.text.isEmpty(); ++p)
+                if (p != page) cache->GetPageHeaderCellText(p, table, i, r.text);
         rows.append(r);
     }
     return rows;
 }
 
 void CHeaderTableInput::WriteRows(CLayoutCache& cache, CAlbumPageIndex& index, int page, int table, const QStringList& texts,
-                                  bool sharedChanged)
+                                  bool sharedChanged, const QList<qint16>& shares)
 {
     if (texts.isEmpty()) return;
     // A page whose layout has the cell gets its text row when it lacks one; another page only
@@ -386,9 +390,12 @@ void CHeaderTableInput::WriteRows(CLayoutCache& cache, CAlbumPageIndex& index, i
     };
     if (sharedChanged) {
         MessageBoxEx(QStringLiteral("アルバム共通データが変更されます。\nよろしいですか？"), MB_OK);
+        // Only the album's cells go to the other pages: a 測点 typed for one page is that
+        // page's alone.
         for (int p = 1; p <= index.GetPageCount(); ++p)
-            for (int i = 0; i < texts.size(); ++i) write(p, i + 1, texts[i]);
-        return;
+            if (p != page)
+                for (int i = 0; i < texts.size(); ++i)
+                    if (shares.value(i) == 2) write(p, i + 1, texts[i]);
     }
     for (int i = 0; i < texts.size(); ++i) write(page, i + 1, texts[i]);
 }
@@ -399,7 +406,11 @@ int CHeaderTableInput::Run(CVidavuDoc& doc, int page, int table, QWidget* parent
     CHeaderTableDlg dlg(rows, parent);
     const int result = dlg.exec();
     if (result == QDialog::Accepted && doc.GetLayoutCache())
-        WriteRows(*doc.GetLayoutCache(), *doc.GetPageIndex(), page, table, dlg.texts(), dlg.sharedRowChanged());
+    {
+        QList<qint16> shares;
+        for (const HeaderTableRow& r : rows) shares << r.shared;
+        WriteRows(*doc.GetLayoutCache(), *doc.GetPageIndex(), page, table, dlg.texts(), dlg.sharedRowChanged(), shares);
+    }
     return result;
 }
 

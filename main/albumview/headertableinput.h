@@ -72,11 +72,12 @@ class CHeaderTableInput {
 public:
     // The rows of table `table` of the page's layout with the page's texts.
     static QList<HeaderTableRow> LoadRows(CVidavuDoc& doc, int page, int table);
-    // Writes the texts: with sharedChanged (after the notice) every text to every page of the
-    // album, otherwise to the page only. A page whose layout has the table but lacks its text
-    // rows gets them.
+    // Writes the texts to the page; with sharedChanged (after the notice) the texts of the cells
+    // shared by the album (shares[i] 2) to every page of the album as well. A cell not shared
+    // belongs to its page alone. A page whose layout has the table but lacks its text rows gets
+    // them.
     static void WriteRows(CLayoutCache& cache, CAlbumPageIndex& index, int page, int table, const QStringList& texts,
-                          bool sharedChanged);
+                          bool sharedChanged, const QList<qint16>& shares);
     // Loads, shows the dialog modally and writes back after OK. The dialog's result.
     static int Run(CVidavuDoc& doc, int page, int table, QWidget* parent = nullptr);
 };

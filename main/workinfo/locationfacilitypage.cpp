@@ -334,7 +334,7 @@ QString CLocationFacilityPage::labelFieldText(int labelId)
         for (int k = 0; k < 3; ++k) {
             const QString text = controlText(c.degrees + k);
             const QString bare = WithoutBlanks(text);
-            if (!text.isEmpty() && bare.isEmpty()) setControlText(c.degrees + k, QString());
+            if (!m_keepBlanks && !text.isEmpty() && bare.isEmpty()) setControlText(c.degrees + k, QString());
             if (!bare.isEmpty()) return bare;
         }
         return {};

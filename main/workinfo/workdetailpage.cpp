@@ -101,6 +101,14 @@ CWorkDetailPage::CWorkDetailPage(const WorkInfoContext* context, QWidget* parent
     const auto addDate = [&](int label, int id, int button, const char* text, int row) {
         auto* edit = put(id, new QLineEdit);
         edit->setObjectName(QString::number(id));
+        // A typed date shows as the calendar writes it once the field is left.
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            DbDateTime date;
+            if (ParseDateText(edit->text(), m_dateSeparator, &date)) {
+                const QString shown = DateText(date.year, date.month, date.day, m_dateSeparator);
+                if (shown != edit->text()) edit->setText(shown);
+            }
+        });
         edit->setMaximumWidth(120);
         auto* h = new QHBoxLayout;
         h->addWidget(edit);
@@ -365,20 +373,15 @@ void CWorkDetailPage::OnDateButton(int edit)
 {
     const QString text = controlText(edit);
     DatePickerDlg picker(this);
-    const bool parses = m_dateSeparator.isEmpty() ? text.size() == 8 : text.split(m_dateSeparator).size() == 3;
-    if (parses) {
-        DbDateTime date;
-        ParseDateText(text, m_dateSeparator, &date);
-        picker.SetDate(date.year, date.month, date.day);
-    }
+    DbDateTime date;
+    if (ParseDateText(text, m_dateSeparator, &date)) picker.SetDate(date.year, date.month, date.day);
     QWidget* button = item(edit == kStartDate ? 1059 : 1064);
     const QPoint centre = button->mapToGlobal(button->rect().center());
     picker.SetPosition(centre.x(), centre.y());
     if (picker.exec() == QDialog::Accepted) {
         int y = 0, m = 0, d = 0;
         if (picker.GetDate(&y, &m, &d))
-            setControlText(edit, QString::number(y).rightJustified(4, u' ') + m_dateSeparator + QString::number(m).rightJustified(2, u'0') +
-                                     m_dateSeparator + QString::number(d).rightJustified(2, u'0'));
+            setControlText(edit, DateText(y, m, d, m_dateSeparator));
     }
     RefreshLabels();
 }

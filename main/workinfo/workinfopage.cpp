@@ -18,7 +18,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDate>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 QString WithoutBlanks(const QString& text)
 {
@@ -54,7 +56,10 @@ void CWorkInfoPage::Create()
     OnInitDialog();
     // Required fields show their colour from the start, not only after the first focus change
     // (every page's own start-up loads its values first).
-    if (auto* bound = dynamic_cast<CItemBoundPage*>(this)) bound->RefreshLabels();
+    if (auto* bound = dynamic_cast<CItemBoundPage*>(this)) {
+        bound->RefreshLabels();
+        bound->FollowValues();
+    }
 }
 
 int CWorkInfoPage::ApplyExternalMedia(const CExternalMediaEntries* media) { return media ? 0 : 2; }
@@ -238,19 +243,46 @@ QString CItemBoundPage::loadItemText(const ItemDefinition& def, QList<qint32>* k
 
 bool ParseDateText(const QString& text, const QString& separator, DbDateTime* date)
 {
+    // Full-width digits and slashes as an input method gives them; blanks around are no part.
+    QString t = text.normalized(QString::NormalizationForm_KC).trimmed();
+    t.remove(u' ');
+    if (t.isEmpty()) return false;
     int y = 0, m = 0, d = 0;
-    if (separator.isEmpty()) {
-        y = int(leadingNumber(text.mid(0, 4)));
-        m = int(leadingNumber(text.mid(4, 2)));
-        d = int(leadingNumber(text.mid(6, 2)));
+    static const QRegularExpression eight(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    static const QRegularExpression western(QStringLiteral("^(\\d{4})(?:[/\\-.]|年)(\\d{1,2})(?:[/\\-.]|月)(\\d{1,2})日?$"));
+    static const QRegularExpression era(QStringLiteral("^(令和|平成|昭和)(元|\\d{1,2})年(\\d{1,2})月(\\d{1,2})日?$"));
+    QRegularExpressionMatch match;
+    if ((match = eight.match(t)).hasMatch() || (match = western.match(t)).hasMatch()) {
+        y = match.captured(1).toInt();
+        m = match.captured(2).toInt();
+        d = match.captured(3).toInt();
+    } else if ((match = era.match(t)).hasMatch()) {
+        const QString name = match.captured(1);
+        const int first = name == QStringLiteral("令和") ? 2019 : name == QStringLiteral("平成") ? 1989 : 1926;
+        y = first - 1 + (match.captured(2) == QStringLiteral("元") ? 1 : match.captured(2).toInt());
+        m = match.captured(3).toInt();
+        d = match.captured(4).toInt();
+    } else if (!separator.isEmpty()) {
+        // The standard's own separator, whatever it is.
+        const QStringList parts = t.split(separator);
+        bool oy = false, om = false, od = false;
+        if (parts.size() != 3 || parts[0].size() != 4) return false;
+        y = parts[0].toInt(&oy);
+        m = parts[1].toInt(&om);
+        d = parts[2].toInt(&od);
+        if (!oy || !om || !od) return false;
     } else {
-        const QStringList parts = text.split(separator);
-        y = int(leadingNumber(parts.value(0)));
-        m = int(leadingNumber(parts.value(1)));
-        d = int(leadingNumber(parts.value(2)));
+        return false;
     }
+    if (!QDate(y, m, d).isValid()) return false;
     *date = DbDateTime{y, m, d, 0, 0, 0};
     return true;
+}
+
+QString DateText(int year, int month, int day, const QString& separator)
+{
+    return QString::number(year).rightJustified(4, u' ') + separator + QString::number(month).rightJustified(2, u'0') + separator +
+           QString::number(day).rightJustified(2, u'0');
 }
 
 int CItemBoundPage::saveItemText(const ItemDefinition& def, const QString& text, qint32* keys, int keyCount)
@@ -311,6 +343,20 @@ int CItemBoundPage::checkItemText(QWidget* control, const ItemDefinition& def, Q
         }
     }
     if (forbiddenOnly) return 0;
+    if (def.DataType == 8) {
+        // A date is read in the forms people write it and shown as the calendar shows it; a
+        // text that is no date is refused here, at its field, not later by the database.
+        DbDateTime date;
+        if (!ParseDateText(text, m_dateSeparator, &date)) {
+            MessageBoxEx(QStringLiteral("「%1」の「%2」は日付として読めません。\n2026/04/06 のように年/月/日の形で入力してください。")
+                             .arg(def.ItemName.trimmed(), text.trimmed()),
+                         MB_OK | MB_ICONWARNING, {}, this);
+            if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
+            return refuse();
+        }
+        text = DateText(date.year, date.month, date.day, m_dateSeparator);
+        if (setText) setText(text);
+    }
     const unsigned kinds = def.EnableInputCharKind & 0xFF;
     if (checker.CheckCharKind(kinds, text) == CInputChecker::kRefused) {
         QString names;
@@ -489,7 +535,7 @@ QString CItemBoundPage::gridFieldText(CSpreadSheetEx* grid, int cols)
         for (int col = 1; col <= cols; ++col) {
             const QString text = grid->CellText(col, row);
             const QString bare = WithoutBlanks(text);
-            if (!text.isEmpty() && bare.isEmpty()) grid->SetCellText(col, row, QString());
+            if (!m_keepBlanks && !text.isEmpty() && bare.isEmpty()) grid->SetCellText(col, row, QString());
             if (any.isEmpty()) any = bare;
         }
     return any;
@@ -502,7 +548,7 @@ QString CItemBoundPage::labelFieldText(int labelId)
         const int key = e.controls.first();
         const QString text = controlText(key);
         const QString bare = WithoutBlanks(text);
-        if (!text.isEmpty() && bare.isEmpty()) setControlText(key, QString());
+        if (!m_keepBlanks && !text.isEmpty() && bare.isEmpty()) setControlText(key, QString());
         return bare;
     }
     return {};
@@ -526,6 +572,23 @@ void CItemBoundPage::RefreshLabels()
         const bool empty = labelFieldText(label).isEmpty();
         setLabelColour(label, !empty ? -1 : m_red.contains(label) ? 0 : 1);
     }
+}
+
+void CItemBoundPage::FollowValues()
+{
+    const auto recolour = [this] {
+        m_keepBlanks = true;
+        RefreshLabels();
+        m_keepBlanks = false;
+    };
+    for (const ItemControlEntry& e : m_entries)
+        for (int id : e.controls) {
+            QWidget* w = item(id);
+            if (auto* edit = qobject_cast<QLineEdit*>(w)) connect(edit, &QLineEdit::textChanged, this, recolour);
+            else if (auto* combo = qobject_cast<QComboBox*>(w)) connect(combo, &QComboBox::currentTextChanged, this, recolour);
+            else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) connect(text, &QPlainTextEdit::textChanged, this, recolour);
+            else if (auto* grid = qobject_cast<CGridControl*>(w)) connect(grid, &QTableWidget::itemChanged, this, recolour);
+        }
 }
 
 void CItemBoundPage::setGuidanceKey(int controlId, qint32 key)

@@ -129,6 +129,9 @@ public:
 
     // Recomputes the label colours (and empties inputs holding only blanks).
     virtual void RefreshLabels();
+    // Makes the labels follow their inputs as they change (a pick from a list, a typed text, a
+    // grid cell stored): the colours only, the blanks being typed are left alone.
+    void FollowValues();
     bool IsActive(int key) const { return m_active.contains(key); }
     const ItemDefinition* definition(qint32 itemId) const;
 
@@ -203,11 +206,16 @@ protected:
     QHash<QObject*, qint32> m_guidanceKeys;
     // Between the year, month and day of a date item ("" for eight digits).
     QString m_dateSeparator;
+    // Set while the colours follow a change being typed: blank-only inputs are not emptied.
+    bool m_keepBlanks = false;
 };
 
-// A date text of year, month and day with the separator (or four, two and two digits without
-// one); a missing part counts 0.
+// A date as users write it: 2026/04/06, 2026-04-06, 2026/4/6, 2026.4.6, 20260406, 2026年4月6日,
+// 令和8年4月6日 (full-width digits too), or with the standard's own separator. False, with the
+// date untouched, for a text that names no day of the calendar.
 bool ParseDateText(const QString& text, const QString& separator, DbDateTime* date);
+// The date as the page shows it: year, separator, two-digit month, separator, two-digit day.
+QString DateText(int year, int month, int day, const QString& separator);
 
 // Removes half-width and full-width blanks.
 QString WithoutBlanks(const QString& text);

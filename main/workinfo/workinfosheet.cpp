@@ -276,6 +276,12 @@ void CWorkInfoSheet::CreatePages()
         m_tabs->addTab(StringTable::text(textId));
         m_tabSlots.append(row.slot);
     }
+    // Enter in a field never presses a page's button: a 参照 or ▼ that became the default would
+    // replace what was typed with a chooser's pick the user never asked for.
+    for (QPushButton* button : m_stack->findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     if (!m_tabSlots.isEmpty()) {
         // Wide enough for every tab, so that none hides behind scroll buttons.
         const int needed = m_tabs->sizeHint().width() + 2 * layout()->contentsMargins().left() + 8;

@@ -855,6 +855,15 @@ void CGridControl::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    // Enter on a cell that takes text moves on, as in a sheet: the next such cell of the row,
+    // else the first of the next row. It never reaches the dialog, whose default button (a
+    // chooser's 参照, say) would otherwise take it.
+    if (key == 13 && currentIndex().isValid() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && takesText(ActiveCol(), ActiveRow())) {
+        moveOnFrom(ActiveCol(), ActiveRow());
+        event->accept();
+        return;
+    }
     if (key == 32 && currentIndex().isValid()) {
         const int col = ActiveCol(), row = ActiveRow();
         if (CellTypeAt(col, row) == CellButton && !IsCellLocked(col, row)) {
@@ -864,6 +873,34 @@ void CGridControl::keyPressEvent(QKeyEvent* event)
         }
     }
     QTableWidget::keyPressEvent(event);
+}
+
+bool CGridControl::takesText(int col, int row) const
+{
+    const int qc = col - FirstCell(), qr = row - FirstCell();
+    if (qc < 0 || qr < 0 || qc >= columnCount() || qr >= rowCount()) return false;
+    if (editTriggers() == NoEditTriggers || isColumnHidden(qc) || columnWidth(qc) <= 0 || isRowHidden(qr)) return false;
+    if (isFixedCell(col, row) || IsCellLocked(col, row)) return false;
+    switch (CellTypeAt(col, row)) {
+    case CellEdit: case CellCombo: case CellDate: case CellFloat: case CellInteger: return true;
+    default: return false;
+    }
+}
+
+void CGridControl::moveOnFrom(int col, int row)
+{
+    const int firstCol = FirstCell(), lastCol = columnCount() - 1 + FirstCell(), lastRow = rowCount() - 1 + FirstCell();
+    for (int c = col + 1; c <= lastCol; ++c)
+        if (takesText(c, row)) {
+            if (askLeave(c, row)) SetActiveGridCell(c, row);
+            return;
+        }
+    for (int r = row + 1; r <= lastRow; ++r)
+        for (int c = firstCol; c <= lastCol; ++c)
+            if (takesText(c, r)) {
+                if (askLeave(c, r)) SetActiveGridCell(c, r);
+                return;
+            }
 }
 
 void CGridControl::keyReleaseEvent(QKeyEvent* event)

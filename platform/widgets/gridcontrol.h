@@ -196,6 +196,9 @@ protected:
 private:
     friend class CGridDelegate;
     bool askLeave(int newCol, int newRow);
+    // A cell the user can type into (shown, editable, not locked or fixed).
+    bool takesText(int col, int row) const;
+    void moveOnFrom(int col, int row);
     void makeItems(int firstQtRow, int lastQtRow);
     void copyCell(int fromCol, int fromRow, int toCol, int toRow);
     void takeRowsOut(int first, int last, QList<QList<QTableWidgetItem*>>* rows);

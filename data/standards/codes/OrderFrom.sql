@@ -1,6 +1,7 @@
 -- Ordering bodies ("OrderFrom.mdb" in XML/Tree/Template), four levels: 大分類, 中分類, 小分類 and
 -- the office; each level under its parent's FolderNo. The orderer code of the work information
--- is the level codes joined (1, 2, 2 and 3 characters).
+-- is the level codes joined (1, 2, 2 and 3 characters): a row's parent code is the joined code
+-- of its parent, so that the chooser writes the whole code (10101001 for 本局).
 -- A first set of entries; see README.md (the codes are not yet checked against the published
 -- tables).
 CREATE TABLE TBL_ORDER_FROM_CODE (
@@ -26,6 +27,6 @@ VALUES
  (3,  1, 0, 3, '市区町村',         0, '4',   '4',   '4',   '',   '',   ''),
  (11, 2, 1, 1, '国土交通省',       0, '01',  '01',  '01',  '1',  '1',  '1'),
  (12, 2, 1, 2, '農林水産省',       0, '02',  '02',  '02',  '1',  '1',  '1'),
- (111, 3, 11, 1, '地方整備局',     0, '01',  '01',  '01',  '01', '01', '01'),
- (112, 3, 11, 2, '北海道開発局',   0, '02',  '02',  '02',  '01', '01', '01'),
- (1111, 4, 111, 1, '本局',         0, '001', '001', '001', '01', '01', '01');
+ (111, 3, 11, 1, '地方整備局',     0, '01',  '01',  '01',  '101', '101', '101'),
+ (112, 3, 11, 2, '北海道開発局',   0, '02',  '02',  '02',  '101', '101', '101'),
+ (1111, 4, 111, 1, '本局',         0, '001', '001', '001', '10101', '10101', '10101');

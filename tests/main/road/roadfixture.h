@@ -161,6 +161,7 @@ protected:
         MessageBoxScript::clearShown();
         app = std::make_unique<CVidavuApp>();
         watchdog.arm(QStringLiteral("start"), 60);
+        launchPath = book.launchPath;
         ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), book.launchPath})) << messages.join(u'|').toStdString();
         settle();
         watchdog.disarm();
@@ -181,6 +182,23 @@ protected:
         qunsetenv("RZ_QUIT_AFTER_START");
         qunsetenv("GTEST_FILTER");
         qunsetenv("RZ_RUNTIME_DIR");
+    }
+    // The program ended as the user ends it, by closing its window (the question on the way
+    // goes to the dialog handler), and started again on the same work.
+    void restart()
+    {
+        watchdog.arm(QStringLiteral("exit"), 60);
+        frame()->close();
+        settle();
+        app->ExitInstance();
+        app.reset();
+        watchdog.disarm();
+        app = std::make_unique<CVidavuApp>();
+        watchdog.arm(QStringLiteral("start again"), 60);
+        ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), launchPath})) << messages.join(u'|').toStdString();
+        settle();
+        watchdog.disarm();
+        ASSERT_TRUE(frame() && frame()->isVisible());
     }
     // Runs what the event loop has queued (posted commands, deferred layouts) until it is done.
     static void settle()
@@ -321,6 +339,7 @@ protected:
     DialogCloser dialogs;
     std::unique_ptr<CVidavuApp> app;
     QStringList messages, startMessages;
+    QString launchPath;
 };
 
 }  // namespace road

@@ -11,6 +11,7 @@
 #include "albumpageindex.h"
 #include "albumpagestore.h"
 #include "albumset.h"
+#include "albumsortdlg.h"
 #include "aphotoviewex.h"
 #include "commandids.h"
 #include "moveconfirmdlg.h"
@@ -18,6 +19,7 @@
 #include "frmhlayoutmake.h"
 #include "frmselecthead.h"
 #include "frmsheetedit.h"
+#include "headertableinput.h"
 #include "headerpaper.h"
 #include "layoutquorlan.h"
 #include "layoututil.h"
@@ -39,6 +41,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableWidget>
 
 using namespace road;
 
@@ -580,6 +583,82 @@ protected:
             }
         }
     }
+        void typeHeaderTable(int page, const QList<QPair<int, QString>>& typed)
+        {
+            showPage(page);
+            const CPageRegion* region = nullptr;
+            for (const CPageRegion& r : albumView()->pageRegions())
+                if (r.GetPage() == page) region = &r;
+            ASSERT_TRUE(region && !region->frames.isEmpty());
+            QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {},
+                              region->frames.first().pictures.first().rect().center() - albumView()->scrollPosition());
+            settle();
+            bool shown = false;
+            dialogs.handler = [&](QDialog* d) {
+                auto* dlg = qobject_cast<CHeaderTableDlg*>(d);
+                if (!dlg) return false;
+                shown = true;
+                dlg->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+                QTableWidget* grid = dlg->grid();
+                for (const auto& [row, text] : typed) {
+                    const QRect cell = grid->visualRect(grid->model()->index(row, 2));
+                    // The main window may take the activation back once after the layout program's
+                    // run; the user's click brings the dialog to the front again.
+                    if (QApplication::activeWindow() != dlg) {
+                        dlg->activateWindow();
+                        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dlg; }));
+                    }
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+                    EXPECT_TRUE(dlg->isAncestorOf(QApplication::focusWidget())) << row;
+                    for (const QChar ch : text) {
+                        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+                        QTest::sendKeyEvent(QTest::Press, to, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+                        QTest::sendKeyEvent(QTest::Release, to, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+                    }
+                }
+                EXPECT_TRUE(clickButton(dlg, QStringLiteral("OK")));
+                return true;
+            };
+            QAction* item = menuItem(ID_HEADER_TABLE_INPUT);
+            ASSERT_TRUE(item && shownEnabled(item));
+            trigger(item, item->text(), 60);
+            dialogs.handler = nullptr;
+            ASSERT_TRUE(shown);
+        }
+    // Two pages of the template with a header table (工区 for the whole album, 測点 for each
+    // page), chosen in the layout program and inserted before page 1.
+    void insertTwoHeaderTablePages()
+    {
+        const QString kTemplate = QStringLiteral("Ａ４縦 写真１枚");
+        {
+            ResetLayoutQuorlan();
+            SetLayoutQuorlanFolders(TestEnv::programFolder());
+            Layout l;
+            ASSERT_TRUE(l.OpenLayoutDB());
+            QStringList names;
+            l.GetLayoutNM(names, 1);
+            int entry = -1;
+            for (int i = 0; i < names.size(); ++i)
+                if (names[i].trimmed() == kTemplate) entry = i;
+            l.CloseLayoutDB();
+            ResetLayoutQuorlan();
+            ASSERT_GE(entry, 0) << names.join(u'|').toStdString();
+            qputenv("RZ_LAYOUT_CHOOSE", QByteArray::number(entry));
+        }
+        ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+        ASSERT_NO_FATAL_FAILURE(insertBeforeFirstPage());
+        ASSERT_NO_FATAL_FAILURE(insertBeforeFirstPage());
+        ASSERT_EQ(doc()->GetPageIndex()->GetPageLayout(1), doc()->GetPageIndex()->GetPageLayout(2));
+    }
+    // The text pdftotext finds on a printed page, blanks removed.
+    static QString printedText(const QString& pdf, int page)
+    {
+        const QString n = QString::number(page);
+        return poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, QStringLiteral("-")})
+            .remove(QRegularExpression(QStringLiteral("\\s")));
+    }
+
 };
 
 }  // namespace
@@ -672,4 +751,76 @@ TEST_F(LayoutRoad, AHeaderMadeInTheHeaderEditorPrintsOnThePageInsertedWithItsLay
     // The next page, of the sample's own layout, has none of it.
     const QString next = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf, QStringLiteral("-")});
     EXPECT_FALSE(next.contains(QString::fromUtf8(kHeaderText))) << next.toStdString();
+}
+
+// The template with a header table (工区 for the whole album, 測点 for each page) on two pages:
+// 測点 typed through ヘッダー情報入力 prints on its own page only, 工区 on both.
+TEST_F(LayoutRoad, APagesOwnHeaderTableValuePrintsOnThatPageOnlyAndTheAlbumsOnEveryPage)
+{
+    ASSERT_NO_FATAL_FAILURE(insertTwoHeaderTablePages());
+    ASSERT_NO_FATAL_FAILURE(typeHeaderTable(1, {{1, QStringLiteral("No.5")}}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(typeHeaderTable(2, {{0, QStringLiteral("第1工区")}, {1, QStringLiteral("No.22+0.0")}}));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("アルバム共通データが変更されます。\nよろしいですか？")});
+    messages.clear();
+
+    const QString pdf = print(QStringLiteral("headertable"));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    const QString first = printedText(pdf, 1), second = printedText(pdf, 2), third = printedText(pdf, 3);
+    EXPECT_TRUE(first.contains(QStringLiteral("第1工区")) && first.contains(QStringLiteral("No.5"))) << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("No.22"))) << "the 測点 of page 2 on page 1: " << first.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("第1工区")) && second.contains(QStringLiteral("No.22+0.0"))) << second.toStdString();
+    EXPECT_FALSE(second.contains(QStringLiteral("No.5"))) << second.toStdString();
+    EXPECT_FALSE(third.contains(QStringLiteral("No.22"))) << third.toStdString();
+}
+
+// アルバム並べ替え moves the two header-table pages' photos elsewhere in the album: each page's
+// 測点 goes with its frame to wherever the sort puts it, 工区 stays on both.
+TEST_F(LayoutRoad, ASortKeepsEachPagesOwnHeaderValueWithItsFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(insertTwoHeaderTablePages());
+    const qint32 frame1 = doc()->GetPageIndex()->GetPageItem(1, 0), frame2 = doc()->GetPageIndex()->GetPageItem(2, 0);
+    // The first and the last photo of the list: the sort puts them far apart.
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 4);
+    for (const auto& [row, item] : {std::pair(0, frame1), std::pair(list->count() - 1, frame2)}) {
+        showPage(doc()->GetPageIndex()->FindPageOfItem(item));
+        dialogs.handler = [&](QDialog* d) {
+            if (!qobject_cast<CMoveConfirmDlg*>(d)) return false;
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("はい")) QTest::mouseClick(b, Qt::LeftButton);
+            return true;
+        };
+        ASSERT_NO_FATAL_FAILURE(dragPhotoOnto(row, item));
+        dialogs.handler = nullptr;
+    }
+    ASSERT_NO_FATAL_FAILURE(typeHeaderTable(1, {{0, QStringLiteral("第1工区")}, {1, QStringLiteral("No.77+1.5")}}));
+    ASSERT_NO_FATAL_FAILURE(typeHeaderTable(2, {{1, QStringLiteral("No.22+0.0")}}));
+    messages.clear();
+
+    // 撮影年月日, newest first, through the sort dialog.
+    dialogs.handler = [&](QDialog* d) {
+        auto* sort = qobject_cast<CAlbumSortDlg*>(d);
+        if (!sort) return false;
+        sort->itemList(0)->setCurrentIndex(sort->itemList(0)->findData(6));
+        sort->directionList(0)->setCurrentIndex(1);
+        EXPECT_TRUE(clickButton(sort, QStringLiteral("並べ替え")));
+        return true;
+    };
+    QAction* sortItem = menuItem(ID_ALBUM_SORT);
+    ASSERT_TRUE(sortItem && shownEnabled(sortItem));
+    trigger(sortItem, sortItem->text(), 60);
+    dialogs.handler = nullptr;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    const int page1 = doc()->GetPageIndex()->FindPageOfItem(frame1), page2 = doc()->GetPageIndex()->FindPageOfItem(frame2);
+    ASSERT_GT(page1, 0);
+    ASSERT_GT(page2, 0);
+    ASSERT_FALSE(page1 == 1 && page2 == 2) << "the sort moved neither page";
+
+    const QString pdf = print(QStringLiteral("sortedheader"));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    const QString first = printedText(pdf, page1), second = printedText(pdf, page2);
+    EXPECT_TRUE(first.contains(QStringLiteral("第1工区")) && first.contains(QStringLiteral("No.77+1.5"))) << page1 << ": " << first.toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("No.22"))) << first.toStdString();
+    EXPECT_TRUE(second.contains(QStringLiteral("第1工区")) && second.contains(QStringLiteral("No.22+0.0"))) << page2 << ": " << second.toStdString();
 }

@@ -6,7 +6,10 @@
 
 #include "aphotoviewex.h"
 #include "commandids.h"
+#include "cp932.h"
 #include "daodatabasepool.h"
+#include "deliveryorderdlg.h"
+#include "deliveryoutputdlg.h"
 #include "database.h"
 #include "gridtyping.h"
 #include "photodetaildlg.h"
@@ -16,12 +19,24 @@
 #include "recordset.h"
 #include "spreadsheetex.h"
 #include "workdetailpage.h"
+#include "workinfopage.h"
 #include "workinfosheet.h"
 #include "workphotostore.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace road;
 using namespace gridtyping;
@@ -59,6 +74,77 @@ protected:
         watchdog.disarm();
         dialogs.handler = nullptr;
         ASSERT_TRUE(opened) << "a double click on the photo opened no detail screen";
+    }
+    // Opens 工事情報 from its menu item and runs `work` on the shown, active sheet; the sheet
+    // is cancelled afterwards unless `work` closed it.
+    void inWorkInfoSheet(const std::function<void(CWorkInfoSheet&)>& work)
+    {
+        QAction* item = menuItem(ID_WORK_INFO);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(shownEnabled(item));
+        bool opened = false;
+        dialogs.handler = [&](QDialog* d) {
+            auto* sheet = qobject_cast<CWorkInfoSheet*>(d);
+            if (!sheet) return false;
+            opened = true;
+            sheet->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+            work(*sheet);
+            return sheet->isVisible() ? false : true;
+        };
+        trigger(item, QStringLiteral("工事情報"));
+        dialogs.handler = nullptr;
+        ASSERT_TRUE(opened);
+    }
+    // A page of the sheet shown by a click on its tab.
+    static CWorkInfoPage* showTab(CWorkInfoSheet& sheet, int tab)
+    {
+        auto* tabs = sheet.findChild<QTabBar*>();
+        if (!tabs || tab >= tabs->count()) return nullptr;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        QCoreApplication::processEvents();
+        CWorkInfoPage* page = sheet.GetPage(sheet.GetTabSlot(tab));
+        return page && page->isVisible() ? page : nullptr;
+    }
+    static int tabOf(CWorkInfoSheet& sheet, int slot)
+    {
+        for (int t = 0; t < 16; ++t)
+            if (sheet.GetTabSlot(t) == slot) return t;
+        return -1;
+    }
+    // A key pressed and let go as on a keyboard: the press goes where the focus is, the release
+    // where the focus is then.
+    static void pressKey(QWidget* window, Qt::Key key)
+    {
+        QWidget* at = QApplication::focusWidget();
+        QTest::keyPress(at ? at : window, key);
+        QCoreApplication::processEvents();
+        at = QApplication::focusWidget();
+        QTest::keyRelease(at ? at : window, key);
+        QCoreApplication::processEvents();
+    }
+    // A field clicked, its text taken away as a user does and the text typed.
+    static void typeIntoField(QLineEdit* field, const QString& text)
+    {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        // Characters outside ASCII come as an input method's commit.
+        for (QChar ch : text) {
+            if (ch.unicode() < 0x80) {
+                QTest::keyClick(field, ch.toLatin1());
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(ch));
+                QApplication::sendEvent(field, &commit);
+            }
+        }
+    }
+    static QPushButton* okButton(CWorkInfoSheet& sheet)
+    {
+        for (QPushButton* b : sheet.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) return b;
+        return nullptr;
     }
     // The stored values of the photo's items, as the photo database holds them.
     QMap<qint32, QString> storedValues(qint32 photoId)
@@ -200,4 +286,421 @@ TEST_F(TypedEntries, TheWorkTypeGridKeepsCapitals)
     ASSERT_TRUE(rs && !rs->isEOF());
     EXPECT_EQ(rs->value(0).toString(), typedType);
     EXPECT_EQ(rs->value(1).toString(), typedMethod);
+}
+
+// Enter in any field or grid cell of any page of the sheet opens no chooser and changes no
+// typed text: a page's 参照 or ▼ is never the button Enter presses, and a grid cell that takes
+// text moves on to the next one.
+TEST_F(TypedEntries, EnterInAnyFieldOrGridCellOfTheWorkInformationOpensNoChooser)
+{
+    QStringList checked;
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        auto* tabs = sheet.findChild<QTabBar*>();
+        ASSERT_TRUE(tabs);
+        for (int t = 0; t < tabs->count(); ++t) {
+            CWorkInfoPage* page = showTab(sheet, t);
+            ASSERT_TRUE(page) << tabs->tabText(t).toStdString();
+            const QString name = tabs->tabText(t);
+            for (QLineEdit* field : page->findChildren<QLineEdit*>()) {
+                if (!field->isVisible() || !field->isEnabled() || field->isReadOnly()) continue;
+                if (qobject_cast<CGridControl*>(field->parentWidget() ? field->parentWidget()->parentWidget() : nullptr)) continue;
+                const qsizetype before = dialogs.shown.size();
+                QTest::mouseClick(field, Qt::LeftButton);
+                const QString text = field->text();
+                pressKey(&sheet, Qt::Key_Return);
+                EXPECT_EQ(dialogs.shown.size(), before) << name.toStdString() << " " << field->objectName().toStdString() << ": "
+                                                        << dialogs.shown.mid(before).join(u'|').toStdString();
+                EXPECT_EQ(field->text(), text);
+                EXPECT_TRUE(sheet.isVisible());
+                checked << name + u':' + field->objectName();
+            }
+            for (CGridControl* grid : page->findChildren<CGridControl*>()) {
+                if (!grid->isVisible() || grid->rowCount() < 2) continue;
+                const int first = grid->FirstCell();
+                // The first column shown of the first data row.
+                int col = first;
+                while (col < grid->columnCount() - 1 + first && grid->columnWidth(col - first) <= 0) ++col;
+                const qsizetype before = dialogs.shown.size();
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, col, first));
+                const QString text = grid->CellText(col, first);
+                pressKey(&sheet, Qt::Key_Return);
+                EXPECT_EQ(dialogs.shown.size(), before) << name.toStdString() << " grid " << grid->objectName().toStdString() << ": "
+                                                        << dialogs.shown.mid(before).join(u'|').toStdString();
+                EXPECT_EQ(grid->CellText(col, first), text);
+                if (!grid->IsCellLocked(col, first) && grid->CellTypeAt(col, first) == CGridControl::CellEdit)
+                    EXPECT_NE(std::pair(grid->ActiveCol(), grid->ActiveRow()), std::pair(col, first))
+                        << name.toStdString() << " grid " << grid->objectName().toStdString() << ": Enter moves on";
+                EXPECT_TRUE(sheet.isVisible());
+                checked << name + u':' + grid->objectName();
+            }
+        }
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+    EXPECT_TRUE(checked.contains(QStringLiteral("工事件名等Ⅱ:1062"))) << checked.join(u' ').toStdString();
+    EXPECT_TRUE(checked.contains(QStringLiteral("工事件名等Ⅱ:1118"))) << checked.join(u' ').toStdString();
+}
+
+// A work period and work types typed with the keyboard as a site engineer types them: each grid
+// cell ended with Enter goes on to the next, Enter after the last filled row's 工法型式 opens a
+// new row; dates typed with slashes, without leading zeros or with the era are taken and shown
+// as the calendar writes them; a text that is no date is refused at its field, naming it. All of
+// it is in the work's database after OK and on the page when the sheet is opened again.
+TEST_F(TypedEntries, WorkTypesAndTheWorkPeriodTypedWithEnterAreStoredAsTyped)
+{
+    const QString type1 = QStringLiteral("ABC"), method1 = QStringLiteral("XYZ-1"), type2 = QStringLiteral("DEF"),
+                  method2 = QStringLiteral("UVW-2");
+    int lastRow = 0;
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        const int tab = tabOf(sheet, 1);
+        ASSERT_GE(tab, 0);
+        auto* page = qobject_cast<CWorkDetailPage*>(showTab(sheet, tab));
+        ASSERT_TRUE(page);
+        CSpreadSheetEx* grid = page->workTypeGrid();
+        // The last row that holds a text, and the typing goes on from there.
+        int row = 1;
+        for (int r = 1; r <= grid->GetMaxRows(); ++r)
+            if (!grid->CellText(1, r).trimmed().isEmpty() || !grid->CellText(2, r).trimmed().isEmpty()) row = r + 1;
+        if (row > grid->GetMaxRows()) row = grid->GetMaxRows();
+        const int rowsBefore = grid->GetMaxRows();
+        typeIntoCell(grid, 1, row, type1, Open::TypeStraight, End::Enter, 1);
+        EXPECT_EQ(std::pair(grid->ActiveCol(), grid->ActiveRow()), std::pair(2, row)) << "Enter goes on to 工法型式";
+        typeText(grid, method1);
+        pressKey(&sheet, Qt::Key_Return);
+        EXPECT_EQ(grid->CellText(1, row), type1);
+        EXPECT_EQ(grid->CellText(2, row), method1);
+        if (row == rowsBefore) EXPECT_EQ(grid->GetMaxRows(), rowsBefore + 1) << "Enter after the last row's 工法型式 opens a row";
+        EXPECT_EQ(std::pair(grid->ActiveCol(), grid->ActiveRow()), std::pair(1, row + 1));
+        typeText(grid, type2);
+        pressKey(&sheet, Qt::Key_Return);
+        typeText(grid, method2);
+        pressKey(&sheet, Qt::Key_Return);
+        EXPECT_EQ(grid->CellText(1, row + 1), type2);
+        EXPECT_EQ(grid->CellText(2, row + 1), method2);
+        lastRow = row + 1;
+
+        auto* start = page->findChild<QLineEdit*>(QStringLiteral("1062"));
+        auto* end = page->findChild<QLineEdit*>(QStringLiteral("1063"));
+        ASSERT_TRUE(start && end);
+        // A date that is none: refused at OK with the field named, the field keeps the focus.
+        typeIntoField(start, QStringLiteral("2026/04/06"));
+        pressKey(&sheet, Qt::Key_Return);
+        typeIntoField(end, QStringLiteral("2026/13/40"));
+        pressKey(&sheet, Qt::Key_Tab);
+        QPushButton* ok = okButton(sheet);
+        ASSERT_TRUE(ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        ASSERT_TRUE(sheet.isVisible());
+        ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("工期終了日")) && messages[0].contains(QStringLiteral("2026/13/40")) &&
+                    messages[0].contains(QStringLiteral("2026/04/06")))
+            << messages[0].toStdString();
+        messages.clear();
+        EXPECT_TRUE(page->isVisible()) << "the sheet stays on the page of the refused field";
+        EXPECT_EQ(QApplication::focusWidget(), end);
+        typeIntoField(end, QStringLiteral("令和9年3月31日"));
+        pressKey(&sheet, Qt::Key_Tab);
+        EXPECT_EQ(end->text(), QStringLiteral("2027-03-31")) << "shown as the calendar writes it";
+        EXPECT_EQ(start->text(), QStringLiteral("2026-04-06"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_FALSE(sheet.isVisible());
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_FALSE(dialogs.shown.join(u'|').contains(QStringLiteral("CodeSelect"))) << dialogs.shown.join(u'|').toStdString();
+
+    // Opened again: the page shows what was typed.
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        auto* page = qobject_cast<CWorkDetailPage*>(showTab(sheet, tabOf(sheet, 1)));
+        ASSERT_TRUE(page);
+        CSpreadSheetEx* grid = page->workTypeGrid();
+        EXPECT_EQ(grid->CellText(1, lastRow - 1), type1);
+        EXPECT_EQ(grid->CellText(2, lastRow - 1), method1);
+        EXPECT_EQ(grid->CellText(1, lastRow), type2);
+        EXPECT_EQ(grid->CellText(2, lastRow), method2);
+        EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("1062"))->text(), QStringLiteral("2026-04-06"));
+        EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("1063"))->text(), QStringLiteral("2027-03-31"));
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+
+    // The work's database.
+    db::Database* work = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Construction.mdb"));
+    ASSERT_TRUE(work);
+    QStringList types;
+    auto rs = work->openRecordset(QStringLiteral("SELECT ID_1047, ID_1048 FROM TBL_CONSTRUCT_KOUSYU ORDER BY No_101047"),
+                                  db::RecordsetType::Snapshot);
+    ASSERT_TRUE(rs);
+    for (; !rs->isEOF(); rs->moveNext()) types << rs->value(0).toString() + u'/' + rs->value(1).toString();
+    EXPECT_TRUE(types.contains(type1 + u'/' + method1) && types.contains(type2 + u'/' + method2)) << types.join(u' ').toStdString();
+    auto period = work->openRecordset(QStringLiteral("SELECT ID_1010, ID_1011 FROM TBL_CONSTRUCT_MAIN"), db::RecordsetType::Snapshot);
+    ASSERT_TRUE(period && !period->isEOF());
+    EXPECT_EQ(period->value(0).toDate(), QDate(2026, 4, 6)) << period->value(0).toString().toStdString();
+    EXPECT_EQ(period->value(1).toDate(), QDate(2027, 3, 31)) << period->value(1).toString().toStdString();
+}
+
+// A required item's label is red while its input is empty and turns back at once as the value
+// comes: 発注年度 picked from its list, 工事内容 and 受注者名 typed, with no other field visited.
+TEST_F(TypedEntries, RequiredLabelsFollowTheirValuesAsTheyChange)
+{
+    const auto labelOf = [](QWidget* page, const QString& text) -> QLabel* {
+        for (QLabel* l : page->findChildren<QLabel*>())
+            if (l->text() == text && l->isVisible()) return l;
+        return nullptr;
+    };
+    const auto red = [](QLabel* l) { return l->palette().color(QPalette::WindowText) == QColor(255, 0, 0); };
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* title = showTab(sheet, tabOf(sheet, 0));
+        ASSERT_TRUE(title);
+        auto* year = title->findChild<QComboBox*>(QStringLiteral("1048"));
+        auto* content = title->findChild<QLineEdit*>(QStringLiteral("1060"));
+        QLabel* yearLabel = labelOf(title, QStringLiteral("発注年度"));
+        QLabel* contentLabel = labelOf(title, QStringLiteral("工事内容"));
+        ASSERT_TRUE(year && content && yearLabel && contentLabel);
+        // Emptied: red.
+        typeIntoField(year->lineEdit(), QString());
+        EXPECT_TRUE(red(yearLabel)) << "an emptied 発注年度";
+        // Picked from the list with the mouse: the label's colour at once.
+        QTest::keyClick(year, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* view = year->view();
+        ASSERT_TRUE(view->isVisible());
+        const int entry = year->findText(QStringLiteral("2026"));
+        ASSERT_GE(entry, 0);
+        const QPoint at = view->visualRect(view->model()->index(entry, 0)).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(year->currentText(), QStringLiteral("2026"));
+        EXPECT_FALSE(red(yearLabel)) << "発注年度 picked";
+
+        typeIntoField(content, QString());
+        EXPECT_TRUE(red(contentLabel));
+        typeIntoField(content, QStringLiteral("Road works"));
+        EXPECT_FALSE(red(contentLabel)) << "工事内容 typed";
+
+        CWorkInfoPage* parties = showTab(sheet, tabOf(sheet, 5));
+        ASSERT_TRUE(parties);
+        QLabel* contractorLabel = labelOf(parties, QStringLiteral("受注者名"));
+        auto* contractor = parties->findChild<QLineEdit*>(QStringLiteral("1252"));
+        ASSERT_TRUE(contractorLabel && contractor);
+        typeIntoField(contractor, QString());
+        EXPECT_TRUE(red(contractorLabel));
+        typeIntoField(contractor, QStringLiteral("ABC Kensetsu"));
+        EXPECT_FALSE(red(contractorLabel)) << "受注者名 typed";
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+}
+
+// 発注者コード 参照, 国の機関 > 国土交通省 > 地方整備局 > 本局 picked with the mouse: the field
+// holds the joined code of the four levels and the names fields their names, on screen and in
+// the work's database after OK.
+TEST_F(TypedEntries, TheOrdererPickedFromItsCodesIsWrittenAsTheWholeJoinedCode)
+{
+    const QStringList path = {QStringLiteral("国の機関"), QStringLiteral("国土交通省"), QStringLiteral("地方整備局"), QStringLiteral("本局")};
+    QStringList shown;
+    QAction* item = menuItem(ID_WORK_INFO);
+    ASSERT_TRUE(item && shownEnabled(item));
+    bool picked = false;
+    dialogs.handler = [&](QDialog* d) {
+        if (auto* tree = d->findChild<QTreeWidget*>(); tree && d->windowTitle() == QStringLiteral("発注者情報選択画面")) {
+            QTreeWidgetItem* at = nullptr;
+            for (const QString& name : path) {
+                QTreeWidgetItem* next = nullptr;
+                const int count = at ? at->childCount() : tree->topLevelItemCount();
+                for (int i = 0; i < count && !next; ++i) {
+                    QTreeWidgetItem* c = at ? at->child(i) : tree->topLevelItem(i);
+                    if (c->text(0) == name) next = c;
+                }
+                EXPECT_TRUE(next) << name.toStdString();
+                if (!next) return false;
+                at = next;
+                // The branch opened as its arrow does, the entry clicked.
+                tree->scrollToItem(at);
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(at).center());
+            }
+            picked = tree->currentItem() == at;
+            return clickButton(d, QStringLiteral("選択"));
+        }
+        auto* sheet = qobject_cast<CWorkInfoSheet*>(d);
+        if (!sheet) return false;
+        sheet->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+        CWorkInfoPage* page = showTab(*sheet, tabOf(*sheet, 5));
+        EXPECT_TRUE(page);
+        if (!page) return false;
+        QTest::mouseClick(qobject_cast<QPushButton*>(page->item(1103)), Qt::LeftButton);
+        settle();
+        for (const char* id : {"1102", "1105", "1107", "1109"}) shown << page->findChild<QLineEdit*>(QLatin1String(id))->text();
+        QTest::mouseClick(okButton(*sheet), Qt::LeftButton);
+        return true;
+    };
+    trigger(item, QStringLiteral("工事情報"), 60);
+    dialogs.handler = nullptr;
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("10101001"), path[1], path[2], path[3]}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    db::Database* work = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Construction.mdb"));
+    ASSERT_TRUE(work);
+    auto rs = work->openRecordset(QStringLiteral("SELECT ID_1015, ID_1012, ID_1013, ID_1014 FROM TBL_CONSTRUCT_MAIN"), db::RecordsetType::Snapshot);
+    ASSERT_TRUE(rs && !rs->isEOF());
+    EXPECT_EQ((QStringList{rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(), rs->value(3).toString()}),
+              (QStringList{QStringLiteral("10101001"), path[1], path[2], path[3]}));
+}
+
+// A field that takes the focus by a click shows its guidance below the page: what goes in and
+// in which form.
+TEST_F(TypedEntries, AFieldClickedShowsItsGuidance)
+{
+    const struct {
+        int slot;
+        const char* field;
+        const char* says;
+    } cases[] = {
+        {0, "1051", "契約書に記載された工事の名称"},
+        {0, "1048", "西暦4桁"},
+        {1, "1062", "2026/04/06 のように年/月/日"},
+        {5, "1102", "半角数字8桁"},
+        {5, "1252", "請け負った会社の名称"},
+    };
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.field);
+            CWorkInfoPage* page = showTab(sheet, tabOf(sheet, c.slot));
+            ASSERT_TRUE(page);
+            auto* field = page->findChild<QWidget*>(QLatin1String(c.field));
+            auto* guidance = qobject_cast<QLabel*>(page->item(1047));
+            ASSERT_TRUE(field && guidance);
+            QWidget* target = field;
+            if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit()) target = combo->lineEdit();
+            QTest::mouseClick(target, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(guidance->text().contains(QString::fromUtf8(c.says))) << guidance->text().toStdString();
+        }
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+}
+
+// The work information typed as above is there when the program is started again and goes into
+// the delivered set: 電子納品 output from the menu, its dialog filled as a user fills it, and
+// INDEX_C.XML holds each typed value.
+TEST_F(TypedEntries, TheTypedWorkInformationIsInTheDeliveredIndex)
+{
+    const QString name = QStringLiteral("ABC護岸工事"), type = QStringLiteral("ABC"), method = QStringLiteral("XYZ-1");
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* title = showTab(sheet, tabOf(sheet, 0));
+        ASSERT_TRUE(title);
+        typeIntoField(title->findChild<QLineEdit*>(QStringLiteral("1051")), name);
+        typeIntoField(title->findChild<QComboBox*>(QStringLiteral("1048"))->lineEdit(), QStringLiteral("2026"));
+        auto* page = qobject_cast<CWorkDetailPage*>(showTab(sheet, tabOf(sheet, 1)));
+        ASSERT_TRUE(page);
+        CSpreadSheetEx* grid = page->workTypeGrid();
+        typeIntoCell(grid, 1, 1, type, Open::DoubleClick, End::Enter, 2);
+        typeText(grid, method);
+        pressKey(&sheet, Qt::Key_Return);
+        typeIntoField(page->findChild<QLineEdit*>(QStringLiteral("1062")), QStringLiteral("2026/04/06"));
+        typeIntoField(page->findChild<QLineEdit*>(QStringLiteral("1063")), QStringLiteral("2027/3/31"));
+        pressKey(&sheet, Qt::Key_Tab);
+        QTest::mouseClick(okButton(sheet), Qt::LeftButton);
+        EXPECT_FALSE(sheet.isVisible()) << messages.join(u'|').toStdString();
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    // Saved with 保存, ended and started again: the sheet shows what was typed.
+    QAction* save = menuItem(ID_FILE_SAVE);
+    ASSERT_TRUE(save && shownEnabled(save));
+    bool asked = false;
+    dialogs.handler = [&](QDialog* d) {
+        auto* yes = d->findChild<QPushButton*>(QStringLiteral("save"));
+        if (d->objectName() != QStringLiteral("IndexCloseQuestion") || !yes) return false;
+        asked = true;
+        QTest::mouseClick(yes, Qt::LeftButton);
+        return true;
+    };
+    trigger(save, save->text(), 60);
+    dialogs.handler = nullptr;
+    EXPECT_TRUE(asked) << dialogs.shown.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(restart());
+    messages.clear();
+    QStringList shown;
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* title = showTab(sheet, tabOf(sheet, 0));
+        ASSERT_TRUE(title);
+        shown << title->findChild<QLineEdit*>(QStringLiteral("1051"))->text() << title->findChild<QComboBox*>(QStringLiteral("1048"))->currentText();
+        auto* page = qobject_cast<CWorkDetailPage*>(showTab(sheet, tabOf(sheet, 1)));
+        ASSERT_TRUE(page);
+        shown << page->workTypeGrid()->CellText(1, 1) << page->workTypeGrid()->CellText(2, 1)
+              << page->findChild<QLineEdit*>(QStringLiteral("1062"))->text() << page->findChild<QLineEdit*>(QStringLiteral("1063"))->text();
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+    EXPECT_EQ(shown, (QStringList{name, QStringLiteral("2026"), type, method, QStringLiteral("2026-04-06"), QStringLiteral("2027-03-31")}));
+
+    const QString destination = TestEnv::root() + QStringLiteral("/delivered");
+    QDir().mkpath(destination);
+    bool written = false;
+    dialogs.handler = [&](QDialog* d) {
+        if (auto* order = qobject_cast<CCreateOrderDlg*>(d)) {
+            QTest::mouseClick(order->button(1), Qt::LeftButton);
+            order->accept();
+            return true;
+        }
+        auto* out = qobject_cast<CXmlOutputDlg*>(d);
+        if (!out) return false;
+        QLineEdit* path = out->destination()->edit();
+        QTest::mouseClick(path, Qt::LeftButton);
+        QTest::keyClick(path, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(path, destination);
+        for (QCheckBox* box : {out->checkData(), out->split(), out->viewer()})
+            if (box->isEnabled() && box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        QTest::mouseClick(out->okButton(), Qt::LeftButton);
+        written = true;
+        if (out->isVisible()) out->reject();
+        return true;
+    };
+    QAction* output = menuItem(ID_DELIVERY_OUTPUT);
+    ASSERT_TRUE(output && shownEnabled(output));
+    trigger(output, output->text(), 120);
+    dialogs.handler = nullptr;
+    ASSERT_TRUE(written) << dialogs.shown.join(u'|').toStdString();
+    QString index;
+    QDirIterator it(destination, {QStringLiteral("INDEX_C.XML")}, QDir::Files, QDirIterator::Subdirectories);
+    if (it.hasNext()) index = it.next();
+    ASSERT_FALSE(index.isEmpty()) << messages.join(u'|').toStdString();
+    QFile file(index);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = cp932::decode(file.readAll());
+    for (const QString& element : {QStringLiteral("<工事名称>") + name + QStringLiteral("</工事名称>"),
+                                   QStringLiteral("<発注年度>2026</発注年度>"), QStringLiteral("<工種>") + type + QStringLiteral("</工種>"),
+                                   QStringLiteral("<工法型式>") + method + QStringLiteral("</工法型式>"),
+                                   QStringLiteral("<工期開始日>2026-04-06</工期開始日>"), QStringLiteral("<工期終了日>2027-03-31</工期終了日>")})
+        EXPECT_TRUE(xml.contains(element)) << element.toStdString() << "\n" << xml.toStdString();
+}
+
+// Work information confirmed with OK and the program ended as a user ends it: the end asks to
+// save the album (the values wait for the album's save), 保存 keeps them for the next start.
+TEST_F(TypedEntries, TheEndAsksToSaveTheWorkInformationConfirmedWithOk)
+{
+    const QString name = QStringLiteral("XYZ橋梁補修工事");
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* title = showTab(sheet, tabOf(sheet, 0));
+        ASSERT_TRUE(title);
+        typeIntoField(title->findChild<QLineEdit*>(QStringLiteral("1051")), name);
+        QTest::mouseClick(okButton(sheet), Qt::LeftButton);
+        EXPECT_FALSE(sheet.isVisible());
+    }));
+    bool asked = false;
+    dialogs.handler = [&](QDialog* d) {
+        auto* yes = d->findChild<QPushButton*>(QStringLiteral("save"));
+        if (d->objectName() != QStringLiteral("IndexCloseQuestion") || !yes) return false;
+        asked = true;
+        QTest::mouseClick(yes, Qt::LeftButton);
+        return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(restart());
+    dialogs.handler = nullptr;
+    EXPECT_TRUE(asked) << "the end asked nothing: " << dialogs.shown.join(u'|').toStdString() << " / " << messages.join(u'|').toStdString();
+    QString shown;
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* title = showTab(sheet, tabOf(sheet, 0));
+        ASSERT_TRUE(title);
+        shown = title->findChild<QLineEdit*>(QStringLiteral("1051"))->text();
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+    EXPECT_EQ(shown, name);
 }

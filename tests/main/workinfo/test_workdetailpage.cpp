@@ -119,11 +119,37 @@ TEST(WorkDetailPage, ADateWithoutSuchADayIsRefusedAtItsField)
         listBox(page, 1051)->setEditText(QStringLiteral("道路"));
         dateEdit(page, 1062)->setText(QString::fromUtf8(date));
         EXPECT_EQ(page->CheckInput(), 2);
-        EXPECT_EQ(answers.texts(), QStringList({QStringLiteral("不正な文字が含まれています。\n日付で入力してください。")}));
+        EXPECT_EQ(answers.texts(), QStringList({QStringLiteral("「工期開始日」の「%1」は日付として読めません。\n2026/04/06 のように年/月/日の形で入力してください。")
+                                                    .arg(QString::fromUtf8(date))}));
         sheet.accept();
         EXPECT_NE(sheet.result(), QDialog::Accepted);
         EXPECT_TRUE(work.mainValue(1045).isNull() || work.mainValue(1045).toString().isEmpty());
     }
+}
+
+// Dates as people write them are read as the day they name; anything else is no date.
+TEST(WorkDetailPage, DatesAreReadInTheFormsPeopleWriteThem)
+{
+    const struct {
+        const char* text;
+        int y, m, d;  // 0: no date
+    } cases[] = {
+        {"2026/04/06", 2026, 4, 6}, {"2026-04-06", 2026, 4, 6}, {"2026/4/6", 2026, 4, 6}, {"2026.4.6", 2026, 4, 6},
+        {"20260406", 2026, 4, 6}, {" 2026年4月6日 ", 2026, 4, 6}, {"令和8年4月6日", 2026, 4, 6}, {"令和元年5月1日", 2019, 5, 1},
+        {"平成31年4月30日", 2019, 4, 30}, {"２０２６／０４／０６", 2026, 4, 6}, {"2026_04_06", 2026, 4, 6},
+        {"2026/02/30", 0, 0, 0}, {"2026/04", 0, 0, 0}, {"abc", 0, 0, 0}, {"26/4/6", 0, 0, 0}, {"", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        DbDateTime date{1, 1, 1, 0, 0, 0};
+        // "_" is a standard's own separator here.
+        const bool read = ParseDateText(QString::fromUtf8(c.text), QStringLiteral("_"), &date);
+        EXPECT_EQ(read, c.y != 0);
+        if (read) EXPECT_EQ(std::tuple(date.year, date.month, date.day), std::tuple(c.y, c.m, c.d));
+        else EXPECT_EQ(date.year, 1) << "an unread text leaves the date alone";
+    }
+    EXPECT_EQ(DateText(2026, 4, 6, QStringLiteral("-")), QStringLiteral("2026-04-06"));
+    EXPECT_EQ(DateText(2026, 4, 6, QString()), QStringLiteral("20260406"));
 }
 
 TEST(WorkDetailPage, RowsRemovedFromAGridGoFromTheTable)

@@ -218,6 +218,7 @@ TEST_F(HeaderDialogs, HeaderTableRowsAreWrittenToTheirPages)
     EXPECT_EQ(rows[2].attribute, QStringLiteral("ページ共通"));
     EXPECT_EQ(rows[0].text, QStringLiteral("p1c1"));
     const QStringList texts = {QStringLiteral("新1"), QStringLiteral("新2"), QStringLiteral("新3")};
+    const QList<qint16> shares = {rows[0].shared, rows[1].shared, rows[2].shared};
     struct Case {
         const char* name;
         bool sharedChanged;
@@ -225,15 +226,16 @@ TEST_F(HeaderDialogs, HeaderTableRowsAreWrittenToTheirPages)
     };
     const Case cases[] = {
         {"no shared row changed: the page only", false, {"p2c1", "p2c2", "p2c3"}},
-        // Every row, the one not shared too, goes to every page after the notice.
-        {"a shared row changed: every row to every page", true, texts},
+        // After the notice the album's row goes to every page; the page's own rows and the
+        // rows shared within a page stay with the edited page.
+        {"a shared row changed: the album's row to every page", true, {"p2c1", "新2", "p2c3"}},
     };
     for (const Case& c : cases) {
         for (int page = 1; page <= 2; ++page)
             for (int cell = 1; cell <= 3; ++cell)
                 cache->SetPageHeaderCellText(page, 1, cell, QStringLiteral("p%1c%2").arg(page).arg(cell));
         MessageBoxScript::clearShown();
-        CHeaderTableInput::WriteRows(*cache, *doc->GetPageIndex(), 1, 1, texts, c.sharedChanged);
+        CHeaderTableInput::WriteRows(*cache, *doc->GetPageIndex(), 1, 1, texts, c.sharedChanged, shares);
         EXPECT_EQ((QStringList{cellText(cache, 1, 1), cellText(cache, 1, 2), cellText(cache, 1, 3)}), texts) << c.name;
         EXPECT_EQ((QStringList{cellText(cache, 2, 1), cellText(cache, 2, 2), cellText(cache, 2, 3)}), c.page2) << c.name;
         EXPECT_EQ(shownTexts().contains(QStringLiteral("アルバム共通データが変更されます。\nよろしいですか？")), c.sharedChanged) << c.name;
@@ -249,8 +251,8 @@ TEST_F(HeaderDialogs, APageWithoutItsTextRowsGetsThemWhenWritten)
     QString text;
     ASSERT_EQ(cache->GetPageHeaderCellText(2, 1, 1, text), 0);
     const QStringList texts = {QStringLiteral("新1"), QStringLiteral("新2"), QStringLiteral("新3")};
-    CHeaderTableInput::WriteRows(*cache, *doc->GetPageIndex(), 1, 1, texts, true);
-    EXPECT_EQ((QStringList{cellText(cache, 2, 1), cellText(cache, 2, 2), cellText(cache, 2, 3)}), texts);
+    CHeaderTableInput::WriteRows(*cache, *doc->GetPageIndex(), 1, 1, texts, true, {0, 2, 1});
+    EXPECT_EQ((QStringList{cellText(cache, 2, 1), cellText(cache, 2, 2), cellText(cache, 2, 3)}), (QStringList{"", "新2", ""}));
 }
 
 // Types a text as the keyboard would: each character to the widget that has the focus then.

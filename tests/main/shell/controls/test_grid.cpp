@@ -247,7 +247,8 @@ TEST_F(EventGrid, EditingRaisesEditModeAndTheKeyUpOfEnter)
     QTest::keyRelease(&grid, Qt::Key_Return);
     EXPECT_FALSE(grid.GetProp2F());
     EXPECT_EQ(grid.CellText(1, 1), "xy");
-    EXPECT_EQ(events, (QStringList{"edit 1,1 1 0", "up 88", "edit 1,1 0 1", "up 13"}));
+    // Enter ends the edit and moves on to the next cell, asking to leave the edited one first.
+    EXPECT_EQ(events, (QStringList{"edit 1,1 1 0", "up 88", "edit 1,1 0 1", "leave 1,1>2,1", "up 13"}));
 }
 
 TEST_F(EventGrid, EditModeOffCommitsTheText)
