@@ -15,6 +15,9 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QPushButton>
+#include <QPointer>
+#include <QThreadPool>
+#include <future>
 
 using namespace importtest;
 
@@ -317,6 +320,41 @@ TEST(PhotoFileImport, AuthenticityCheckDecidesBeforeRegistrationWhenTheBlackboar
     EXPECT_EQ(t.album.scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = -1")).toInt(), 2);
     ASSERT_FALSE(t.shown().isEmpty());
     EXPECT_TRUE(t.shown()[0].contains(QStringLiteral("エラーコード：-302")));
+}
+
+// A small image read ahead that does not come (a file on a medium that stalls) never holds the
+// import: "中 断" pressed while the registration waits for it ends the run at once, with nothing
+// half imported and no failure message.
+TEST(PhotoFileImport, InterruptEndsAWaitForASmallImageReadAhead)
+{
+    ImportDoc t;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    QStringList files;
+    for (int k = 0; k < 2; ++k)
+        files << cameraJpeg(camera + QStringLiteral("IMG_%1.JPG").arg(k), QSize(64, 48), QStringLiteral("2024:05:0%1 10:00:00").arg(k + 1).toStdString());
+    t.doc.SetSelectedCategoryPath(CategoryFolderValues{-1, {}});
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    CPhotoFileImport import(&t.doc, t.album.store.get());
+    import.configureRegistrar = [released](CPhotoRegistrar& registrar) {
+        QPointer<QPushButton> button;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<CProgressDlg*>(w); progress && progress->isVisible()) button = progress->findChild<QPushButton*>();
+        ASSERT_TRUE(button);
+        registrar.prepareAhead = [released, button](const QString& source, int pixels, int side) {
+            // Pressed while this read has not ended; the read ends only after the run.
+            QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
+            released.wait();
+            return PrepareSmallImage(source, pixels, side);
+        };
+    };
+    const bool ran = t.run(files, &import);
+    release.set_value();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(t.album.photoCount(), 0);
+    EXPECT_FALSE(t.shown().contains(QStringLiteral("ファイルの取り込みに失敗しました。"))) << t.shown().join(u'|').toStdString();
+    EXPECT_TRUE(QDir(t.album.folder).entryList({QStringLiteral("*.JPG"), QStringLiteral("*.jpg")}, QDir::Files).isEmpty());
 }
 
 namespace {
