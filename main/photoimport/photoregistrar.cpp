@@ -74,7 +74,7 @@ CPhotoRegistrar::~CPhotoRegistrar()
 bool CPhotoRegistrar::waitPrepared(const std::shared_future<PreparedSmallImage>& f, PreparedSmallImage* out)
 {
     while (f.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-        if (m_stopped || (stopRequested && stopRequested())) {
+        if (stopRequested && stopRequested()) {
             m_stopped = true;
             return false;
         }
