@@ -106,8 +106,14 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
         return out;
     }
     // A header is believed only within bounds (decompression bombs).
-    if (const QString refusal = PictureSizeRefusal(stored, QFileInfo(source).size()); !refusal.isEmpty()) {
-        out.why = refusal;
+    const qint64 fileBytes = QFileInfo(source).size();
+    if (!PictureSizeRefusal(stored, fileBytes).isEmpty()) {
+        // Said in the summaries' language.
+        const QString size = QStringLiteral("%1 × %2 画素").arg(stored.width()).arg(stored.height());
+        const bool beyond = stored.width() > kMaxPictureSide || stored.height() > kMaxPictureSide ||
+                            qint64(stored.width()) * stored.height() > kMaxPicturePixels;
+        out.why = beyond ? QStringLiteral("ヘッダーの示す大きさ（%1）が読込める上限を超えています").arg(size)
+                         : QStringLiteral("ヘッダーの示す大きさ（%1）の画像が %2 バイトのファイルに収まりません").arg(size).arg(fileBytes);
         return out;
     }
     if (kind == "jpeg" && IsTruncatedJpeg(source)) {

@@ -76,7 +76,7 @@ TEST(SmallImageRule, LargePngAndTiffGetTheirSmallImage)
     const PreparedSmallImage p = PrepareSmallImage(bomb, 160000, 400);
     EXPECT_FALSE(p.picture);
     EXPECT_EQ(p.pixelCount, 0);
-    EXPECT_TRUE(p.why.contains(QStringLiteral("cannot hold"))) << p.why.toStdString();
+    EXPECT_EQ(p.why, QStringLiteral("ヘッダーの示す大きさ（20000 × 15000 画素）の画像が %1 バイトのファイルに収まりません").arg(QFileInfo(bomb).size()));
 }
 
 TEST(PhotoRegistrar, RegistersCopySmallImageAndRow)

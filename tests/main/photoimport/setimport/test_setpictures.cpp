@@ -125,7 +125,7 @@ TEST(SetPictures, BrokenPicturesAreNamedAndHostileDrawingsNeverHang)
     } named[] = {
         {"P0000001.JPG", QString()},
         {"P0000002.JPG", QStringLiteral("画像ではありません")},
-        {"P0000003.JPG", QString()},
+        {"P0000003.JPG", QStringLiteral("ヘッダーの示す大きさ（30000 × 30000 画素）が読込める上限を超えています")},
     };
     for (const auto& n : named) {
         const QString line = QStringLiteral("写真ファイル\"%1\"を画像として読み込めません（").arg(QLatin1String(n.file)) + n.why;
