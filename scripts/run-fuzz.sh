@@ -4,7 +4,7 @@
 #
 #   scripts/run-fuzz.sh [seconds per target, default 60] [target ...]
 #   targets: cp932 jetsql csv ini xml exif largepicture rtf albumarchive albumclipboard blackboard svgrefs cameramemo dbvalues
-#            oldinputdata oldalbumindex corinscfd tecrisfd corinsxml (default all)
+#            oldinputdata oldalbumindex corinscfd tecrisfd corinsxml smallimage (default all)
 #
 # New inputs gather in build-fuzz/fuzz/corpus/<name>/; what a run finds (crash-*, timeout-*,
 # leak-*, oom-*) is left in build-fuzz/fuzz/findings/<name>/ and fails the script. A finding is
@@ -15,7 +15,7 @@ SECONDS_EACH=${1:-60}
 shift || true
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(cp932 jetsql csv ini xml exif largepicture rtf albumarchive albumclipboard blackboard svgrefs cameramemo dbvalues
-  oldinputdata oldalbumindex corinscfd tecrisfd corinsxml)
+  oldinputdata oldalbumindex corinscfd tecrisfd corinsxml smallimage)
 
 . scripts/clang-sanitized-build.sh
 ensure_clang_toolchain

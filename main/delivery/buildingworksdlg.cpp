@@ -4,6 +4,7 @@
 #include "buildingworkswriter.h"
 #include "deliveryoutputdlg.h"
 #include "deliveryoutputsettings.h"
+#include "deliveryxmlwriter.h"
 #include "filepath.h"
 #include "fileutils.h"
 #include "messagebox.h"
@@ -157,7 +158,11 @@ void CSubmissionOutputDlg::accept()
         m_destination->edit()->setFocus();
         return;
     }
-    if (DeleteOldOutput(root, this) != 1) return;
+    // The earlier set stays until the new one stands: the writer puts its volumes in place of the
+    // earlier ones only once the whole set is written, and what else the folder held goes after
+    // that. A run that fails or is stopped leaves the folder as it was.
+    QStringList earlier;
+    if (ConfirmOldOutput(root, this, &earlier) != 1) return;
 
     CBuildingDelivWriter writer(m_doc ? m_doc->GetAlbumFolder() : QString(), m_definitions, this);
     writer.SetOutputRoot(root);
@@ -173,7 +178,14 @@ void CSubmissionOutputDlg::accept()
     const CBuildingDelivWriter::Result result = writer.Run();
     m_lastResult = int(result);
     // A run that put nothing in place leaves the dialog open; the writer said why.
-    if (result == CBuildingDelivWriter::Result::Failed) return;
+    if (result == CBuildingDelivWriter::Result::Failed || result == CBuildingDelivWriter::Result::Cancelled) return;
+    if (result != CBuildingDelivWriter::Result::NoPhotos) {
+        QStringList rest;
+        for (const QString& name : std::as_const(earlier))
+            if (!CDeliveryXmlWriter::IsVolumeFolderName(name) && !name.startsWith(QStringLiteral(".deliver-"))) rest << name;
+        if (!DeleteOutputEntries(root, rest))
+            MessageBoxEx(QStringLiteral("古いデータを削除できませんでした。\n") + root, MB_OK | MB_ICONWARNING, {}, this);
+    }
     QDialog::accept();
 }
 

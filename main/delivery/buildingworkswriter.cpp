@@ -308,6 +308,12 @@ CBuildingDelivWriter::Result CBuildingDelivWriter::Run()
         m_progress->DestroyProgress();
         m_progress.reset();
     }
+    if (m_stopped && !m_failed && !m_aborted) {
+        // Part of the photos never takes the place of the earlier set.
+        RemoveStage();
+        MessageBoxEx(QStringLiteral("納品物の作成を中断しました。納品物は出力されていません。"), MB_OK | MB_ICONWARNING, {}, m_progressOwner);
+        return Result::Cancelled;
+    }
     if (m_failed || m_aborted) {
         RemoveStage();
         if (m_aborted && !m_failed)
@@ -320,11 +326,6 @@ CBuildingDelivWriter::Result CBuildingDelivWriter::Run()
     }
     // The rows go back to whoever shows them; the writer itself knows no dialog.
     if (!m_errors.isEmpty() && m_interactive && m_showErrorRows) m_showErrorRows(m_errors);
-    if (m_stopped) {
-        MessageBoxEx(QStringLiteral("納品物の作成を中断しました。中断までに作成した写真だけが出力されています。"), MB_OK | MB_ICONWARNING, {},
-                     m_progressOwner);
-        return Result::Cancelled;
-    }
     if (m_problems || !m_errors.isEmpty()) {
         MessageBoxEx(QStringLiteral("納品物を作成しましたが、問題がありました。表示された内容を確認してください。"), MB_OK | MB_ICONWARNING, {},
                      m_progressOwner);

@@ -565,6 +565,11 @@ void CXmlOutputDlg::accept()
         MessageBoxEx(QStringLiteral("納品物を作成できませんでした。"), MB_OK | MB_ICONERROR, {}, this);
         return;
     }
+    if (result == DeliveryRunResult::Cancelled) {
+        // Part of the photos is no set: the earlier one and the rest of the folder stay.
+        MessageBoxEx(QStringLiteral("納品物の作成を中断しました。納品物は出力されていません。"), MB_OK | MB_ICONWARNING, {}, this);
+        return;
+    }
     QStringList rest;
     for (const QString& name : std::as_const(earlier))
         if (!CDeliveryXmlWriter::IsVolumeFolderName(name) && !name.startsWith(QStringLiteral(".deliver-"))) rest << name;
@@ -583,7 +588,6 @@ void CXmlOutputDlg::accept()
         MessageBoxEx(QStringLiteral("納品物を作成しましたが、問題がありました。表示された内容を確認してください。"), MB_OK | MB_ICONWARNING, {}, this);
         break;
     default:
-        MessageBoxEx(QStringLiteral("納品物の作成を中断しました。中断までに作成した写真だけが出力されています。"), MB_OK | MB_ICONWARNING, {}, this);
         break;
     }
     ShowWriterChanges(changes);

@@ -265,6 +265,8 @@ DeliveryRunResult CDeliveryXmlWriter::RunSteps()
         if (!LoadTemplate(photo.get(), joinPath(joinPath(m_ctx.standardXmlFolder, QStringLiteral("PHOTO")), m_settings.QuistalFileName)))
             return DeliveryRunResult::Failed;
         if (!WritePhotos(photo.get())) return DeliveryRunResult::Failed;
+        // A stopped photo list is part of the work: it never takes the place of the earlier set.
+        if (m_cancelled) return DeliveryRunResult::Cancelled;
     }
     std::unique_ptr<CXmlDocument> construction;
     CXmlDocument* c = nullptr;
@@ -293,7 +295,6 @@ DeliveryRunResult CDeliveryXmlWriter::RunSteps()
     }
     m_scratch.reset();
     if (!SyncStage() || !PlaceOutput()) return DeliveryRunResult::Failed;
-    if (m_cancelled) return DeliveryRunResult::Cancelled;
     return m_problems ? DeliveryRunResult::CompletedWithProblems : DeliveryRunResult::Completed;
 }
 

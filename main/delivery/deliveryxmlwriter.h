@@ -20,7 +20,7 @@
 // fails, the user's Abort on a missing picture). CompletedWithProblems: the set is in place and
 // names only files it holds, but a drawing was missing or a picture could not be converted to a
 // type the standard allows (it is delivered unconverted). Cancelled: the user stopped the photo
-// list; the set holds the photos written before.
+// list; as for Failed, nothing was put in place and the earlier set stays as it was.
 //
 // Element paths and the item-node rules: deliveryxmlwriter_nodes.cpp; files:
 // deliveryxmlwriter_files.cpp. UI thread.
@@ -142,9 +142,14 @@ public:
     // False when the file's name says it is a picture (".jpg", ".png", ".bmp", ".tif", ".gif",
     // ".svg") and its first bytes are not those of that kind; true for other names.
     static bool IsPictureOfItsKind(const QString& path);
-    // The same with one open of the file: 1 a picture of its kind (or another name), 0 no
-    // picture, -1 the file cannot be opened (missing).
-    static int PictureKindOf(const QString& path);
+    // The same: 1 a picture of its kind (or another name), 0 no picture (also a pipe or a
+    // device), -1 the file is missing or cannot be opened. With whole, 2 for a picture of its
+    // kind by its first bytes that does not decode whole (cut short, damaged, a header beyond
+    // bounds).
+    static int PictureKindOf(const QString& path, bool whole = false);
+    // The album file a stored name stands for; empty when the name is absolute or leads out of
+    // the album folder (the delivery leaves such a file out).
+    static QString AlbumFileIn(const QString& albumFolder, const QString& name);
     static bool isPictureHead(const QString& upperExtension, const QByteArray& head);
     static QString RefusedCharMessage(const QString& photo, const QString& item, char32_t ch);
 

@@ -8,7 +8,9 @@
 #include "fileutils.h"
 #include "itemvalueholder.h"
 #include "messagebox.h"
+#include "picturefile.h"
 #include "programfolder.h"
+#include "smallimage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,20 +78,30 @@ void CDeliveryXmlWriter::SplitPath(const QString& path, QString* folder, QString
 
 bool CDeliveryXmlWriter::IsPictureOfItsKind(const QString& path) { return PictureKindOf(path) == 1; }
 
-int CDeliveryXmlWriter::PictureKindOf(const QString& path)
+int CDeliveryXmlWriter::PictureKindOf(const QString& path, bool whole)
 {
     QString ext;
     SplitPath(path, nullptr, nullptr, nullptr, &ext);
     ext = ext.toUpper();
-    // One open and one read: the data check asks this of every photo.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const QFileInfo info(path);
+    if (!info.exists()) return -1;
+    // A pipe waits for a writer for good and a device never ends: neither is a picture.
+    if (!info.isFile()) return 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     char buffer[4096];
     const ssize_t got = ::read(fd, buffer, ext == QLatin1String(".SVG") ? sizeof buffer : 8);
     ::close(fd);
     if (got < 0) return 0;
     const QByteArray head = QByteArray::fromRawData(buffer, int(got));
-    return isPictureHead(ext, head) ? 1 : 0;
+    if (!isPictureHead(ext, head)) return 0;
+    if (!whole) return 1;
+    // The first bytes are not enough: a picture cut short or damaged past them is none. A
+    // drawing is read from its own text only (its outside references taken out).
+    if (ext == QLatin1String(".SVG")) return DrawingRefusal(path).isEmpty() ? 1 : 2;
+    if (PictureTypeBit(ext) != 0 || ext == QLatin1String(".JPEG") || ext == QLatin1String(".TIFF") || ext == QLatin1String(".GIF"))
+        return ReadPictureFile(path, QSize(1, 1)).isNull() ? 2 : 1;
+    return 1;
 }
 
 bool CDeliveryXmlWriter::isPictureHead(const QString& ext, const QByteArray& head)
@@ -132,14 +144,16 @@ QString CDeliveryXmlWriter::DeliveryFileName(const QString& prefix, int serial, 
     return name;
 }
 
-QString CDeliveryXmlWriter::AlbumFile(const QString& name) const
+QString CDeliveryXmlWriter::AlbumFile(const QString& name) const { return AlbumFileIn(m_ctx.albumFolder, name); }
+
+QString CDeliveryXmlWriter::AlbumFileIn(const QString& albumFolder, const QString& name)
 {
     // A name read from the database stays inside the album folder.
     if (name.isEmpty()) return {};
     QString n = name;
     n.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (QDir::isAbsolutePath(n)) return {};
-    const QString base = QDir::cleanPath(m_ctx.albumFolder);
+    const QString base = QDir::cleanPath(albumFolder);
     const QString full = QDir::cleanPath(base + QLatin1Char('/') + n);
     if (!full.startsWith(base + QLatin1Char('/'))) return {};
     return full;
@@ -293,9 +307,12 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
         if (answer == IDABORT) return 2;
         if (answer == IDIGNORE) return 3;
     }
-    // A file that only bears a picture's name (a text file named ".jpg") is no photo to deliver.
-    if (!IsPictureOfItsKind(picture)) {
-        Fail(QStringLiteral("写真ファイルの内容が画像ではないため、納品物を作成できませんでした。\n") + m_textPhotoLabel + QLatin1Char('\n') + picture);
+    // A file that only bears a picture's name (a text file named ".jpg") is no photo to deliver,
+    // nor is a picture cut short or damaged.
+    if (const int kind = PictureKindOf(picture, true); kind != 1) {
+        Fail((kind == 2 ? QStringLiteral("写真ファイルが途中で切れているか壊れているため、納品物を作成できませんでした。\n")
+                        : QStringLiteral("写真ファイルの内容が画像ではないため、納品物を作成できませんでした。\n"))
+             + m_textPhotoLabel + QLatin1Char('\n') + picture);
         return 2;
     }
     const QString pictures = filesJoin(m_scratch->path(), QStringLiteral("pic"));

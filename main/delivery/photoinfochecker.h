@@ -92,6 +92,7 @@ public:
         kAuthenticityError = 11,
         kNotAPicture = 12,
         kDrawingMissing = 13,
+        kBrokenPicture = 14,
     };
     // The item authenticity findings are filed under.
     static constexpr qint32 kPhotoInformationRoot = 12600;

@@ -38,10 +38,8 @@ QString dateText(int y, int m, int d)
 
 QString CPhotoInfoChecker::AlbumFile(const QString& name) const
 {
-    if (name.isEmpty()) return {};
-    QString n = name;
-    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QDir::cleanPath(QDir(m_context.albumFolder).filePath(n));
+    // As the delivery reads the name: one leading out of the album folder names no file.
+    return CDeliveryXmlWriter::AlbumFileIn(m_context.albumFolder, name);
 }
 
 void CPhotoInfoChecker::CheckPhotoItemText(qint32, const ItemDefinition& d, const QString& text)
@@ -228,7 +226,8 @@ void CPhotoInfoChecker::CheckDrawingFiles(CPhotoItemStore& store)
     for (int rc = DAO_OK; rc == DAO_OK; rc = rs->MoveNext()) {
         QString name;
         if (rs->GetFieldString(column, &name) != DAO_OK || name.isEmpty()) continue;
-        const int kind = CDeliveryXmlWriter::PictureKindOf(AlbumFile(name));
+        const QString file = AlbumFile(name);
+        const int kind = file.isEmpty() ? -1 : CDeliveryXmlWriter::PictureKindOf(file);
         if (kind < 0) AddFinding(1136, kDrawingMissing, name);
         else if (kind == 0) AddFinding(1136, kNotAPicture, name);
     }
@@ -303,9 +302,12 @@ void CPhotoInfoChecker::CollectPhotoFindings(qint32 photoId, QString* title)
         return;
     }
     {
-        // The delivery refuses a photo file that only bears a picture's name.
-        if (!row.PhotoFileName.isEmpty() && CDeliveryXmlWriter::PictureKindOf(AlbumFile(row.PhotoFileName)) == 0)
-            AddFinding(1017, kNotAPicture, row.PhotoFileName);
+        // The delivery refuses a photo file that only bears a picture's name, or that does not
+        // decode whole.
+        const QString file = AlbumFile(row.PhotoFileName);
+        const int kind = file.isEmpty() ? -1 : CDeliveryXmlWriter::PictureKindOf(file, true);
+        if (kind == 0) AddFinding(1017, kNotAPicture, row.PhotoFileName);
+        else if (kind == 2) AddFinding(1017, kBrokenPicture, row.PhotoFileName);
     }
     if (CheckAuthenticity) CheckAuthenticity_(AlbumFile(row.PhotoFileName));
     for (const auto& root : m_tree->PhotoRoots()) CheckPhotoNode(store, photoId, *root, nullptr, 0, 1);

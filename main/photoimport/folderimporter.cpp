@@ -4,6 +4,7 @@
 #include "authenticitychecker.h"
 #include "cp932.h"
 #include "daodatabasepool.h"
+#include "dialogpump.h"
 #include "electboardreader.h"
 #include "filepath.h"
 #include "fileutils.h"
@@ -279,7 +280,18 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     if (checker) checker->ResetTime();
     m_base = QFileInfo(folder).path() + u'/';
     m_startLevel = level;
+    // 中断 ends also a wait for a small image being read ahead.
+    bool stopAsked = false;
+    if (progress)
+        m_registrar.stopRequested = [shown = progress.get(), &stopAsked] {
+            if (!stopAsked) {
+                PumpDialogMessages(shown);
+                stopAsked = shown->CheckCancelButton() && MessageBoxEx(QStringLiteral("中断しますか？"), MB_YESNO | MB_ICONQUESTION) == IDYES;
+            }
+            return stopAsked;
+        };
     const bool ok = ImportFolder(folder, level, &record, progress.get());
+    m_registrar.stopRequested = nullptr;
     m_startLevel = -1;
     if (progress) progress->DestroyProgress();
     // The end stage runs after a failure too: the drawings' previews, the result list, then the
@@ -447,6 +459,11 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
         if (duplicate == 1 && take == 1) {
             ok = m_registrar.RegisterPhotoFileWithInfo(path, 0, &m_board->Info());
             m_board->Clear();
+            if (!ok && m_registrar.WasStopped()) {
+                cancelled = true;
+                passOver(path, QStringLiteral("skipped: the import was stopped"));
+                break;
+            }
             if (ok && checker) checker->MarkImported(1);
             if (ok) report(path, QStringLiteral("imported with its blackboard information"));
             else passOver(path, QStringLiteral("refused: ") + m_registrar.LastFailure());
@@ -460,6 +477,11 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
         } else if (duplicate == 1) {
             const qsizetype before = m_registrar.UnreadablePictures().size();
             ok = m_registrar.RegisterPhotoFile(path);
+            if (!ok && m_registrar.WasStopped()) {
+                cancelled = true;
+                passOver(path, QStringLiteral("skipped: the import was stopped"));
+                break;
+            }
             QList<qint32> ids;
             m_registrar.CopyRegisteredIds(ids);
             if (ok && checker) checker->MarkImported(1);

@@ -87,8 +87,16 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     const int ahead = qMax(0, QThread::idealThreadCount() - 1) * 2;
 
     int done = 0;
+    // 中断 ends also a wait for a small image being read ahead: the window's events are handled
+    // while the registration waits.
+    bool stopAsked = false;
+    registrar.stopRequested = [&progress, &done, &stopAsked] {
+        progress.SetPos(done);
+        if (progress.CheckCancelButton() == 1) stopAsked = true;
+        return stopAsked;
+    };
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (progress.CheckCancelButton() == 1) break;
+        if (stopAsked || progress.CheckCancelButton() == 1) break;
         const QString& path = files[i];
         if (const int refused = CheckImportPath(path)) {
             MessageBoxEx(refused == 1 ? QStringLiteral("ファイルパスが長すぎる為、取り込めません。")
@@ -148,6 +156,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
                 if (infoAnswer == 1) {
                     const bool ok = registrar.RegisterPhotoFileWithInfo(path, settings.activeTreeMode, &board.Info());
                     board.Clear();
+                    if (!ok && registrar.WasStopped()) break;
                     if (!ok) {
                         MessageBoxEx(QStringLiteral("ファイルの取り込みに失敗しました。"), MB_OK | MB_ICONERROR);
                         progress.DestroyProgress();
@@ -168,7 +177,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
                 }
             }
             if (!registrar.RegisterPhotoFile(path)) {
-                MessageBoxEx(QStringLiteral("ファイルの取り込みに失敗しました。"), MB_OK | MB_ICONERROR);
+                if (!registrar.WasStopped()) MessageBoxEx(QStringLiteral("ファイルの取り込みに失敗しました。"), MB_OK | MB_ICONERROR);
                 break;
             }
             if (checker) checker->MarkImported(1);

@@ -66,7 +66,21 @@ CPhotoRegistrar::CPhotoRegistrar(CWorkPhotoStore* store, const RegistrarSettings
 
 CPhotoRegistrar::~CPhotoRegistrar()
 {
+    // After a stop nothing more is awaited: a task still reading owns all it uses.
+    if (m_stopped) return;
     for (auto& f : m_prefetched) f.wait();
+}
+
+bool CPhotoRegistrar::waitPrepared(const std::shared_future<PreparedSmallImage>& f, PreparedSmallImage* out)
+{
+    while (f.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        if (stopRequested && stopRequested()) {
+            m_stopped = true;
+            return false;
+        }
+    }
+    *out = f.get();
+    return true;
 }
 
 bool CPhotoRegistrar::EnsureSmallFolder()
@@ -102,9 +116,10 @@ void CPhotoRegistrar::preUpdate(const QString& path)
 void CPhotoRegistrar::Prefetch(const QStringList& sources)
 {
     const int pixels = m_smallMaxPixels, side = m_smallMaxSide;
+    const auto prepare = prepareAhead ? prepareAhead : std::function<PreparedSmallImage(const QString&, int, int)>(PrepareSmallImage);
     for (const QString& s : sources)
         if (!m_prefetched.contains(s)) {
-            auto task = std::make_shared<std::packaged_task<PreparedSmallImage()>>([s, pixels, side] { return PrepareSmallImage(s, pixels, side); });
+            auto task = std::make_shared<std::packaged_task<PreparedSmallImage()>>([s, pixels, side, prepare] { return prepare(s, pixels, side); });
             m_prefetched.insert(s, task->get_future().share());
             QThreadPool::globalInstance()->start([task] { (*task)(); });
         }
@@ -236,8 +251,9 @@ bool CPhotoRegistrar::addRowWithFiles(const QString& source, bool stampDate, New
     // Taken before the row so that a failure also gives back the PhotoID.
     bool havePrepared = false;
     if (auto it = m_prefetched.find(source); it != m_prefetched.end()) {
-        photo->prepared = it->get();
+        const std::shared_future<PreparedSmallImage> ahead = *it;
         m_prefetched.erase(it);
+        if (!waitPrepared(ahead, &photo->prepared)) return fail(QStringLiteral("stopped"), {});
         havePrepared = true;
     }
     photo->photoId = failed(kStepRow) ? -1 : m_store->AddNewPhoto(QString());
@@ -597,14 +613,17 @@ bool CPhotoRegistrar::recordFigureFile(const QString& stored, const QString& sou
     if (!QFileInfo(smallFolder).isDir() && CreateFolderPath(CFilePath(smallFolder)) != 1) return false;
     // A small image prepared ahead from the source (an exact copy) saves decoding it again.
     if (auto it = m_prefetched.find(source); !source.isEmpty() && it != m_prefetched.end()) {
-        PreparedSmallImage prepared = it->get();
+        const std::shared_future<PreparedSmallImage> ahead = *it;
         m_prefetched.erase(it);
+        PreparedSmallImage prepared;
+        if (!waitPrepared(ahead, &prepared)) return false;
         m_pixelCount = prepared.picture ? prepared.pixelCount : 0;
         drawDrawing(stored, &prepared);
         if (isUnreadable(prepared)) m_unreadable << QFileInfo(stored).fileName() + QStringLiteral(": ") + prepared.why;
-        writeSmall(stored, prepared);
-    } else {
-        MakeSmallImage(stored);
+        // A small image that could not be written is no figure: its row would name a missing file.
+        if (failed(kStepSmall) || !writeSmall(stored, prepared)) return false;
+    } else if (failed(kStepSmall) || !MakeSmallImage(stored)) {
+        return false;
     }
     m_importedFiles << stored;
     return true;

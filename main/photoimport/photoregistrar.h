@@ -168,6 +168,13 @@ public:
     std::function<int(const DuplicateQuestion&, int* useForLater)> askDuplicate;
     // Test seam: returns true to make the registration fail at that step.
     std::function<bool(Step)> failAt;
+    // Asked over and over while a small image prepared ahead is awaited: true once the user has
+    // asked to stop. The registration then fails without a message (WasStopped), and nothing
+    // prepared ahead is awaited any more, also when the registrar goes.
+    std::function<bool()> stopRequested;
+    bool WasStopped() const { return m_stopped; }
+    // Test seam: how a small image is prepared ahead (PrepareSmallImage when empty); any thread.
+    std::function<PreparedSmallImage(const QString& source, int maxPixels, int maxSide)> prepareAhead;
     // Where the last registration failed (for the tools' lines); empty after a success.
     QString LastFailure() const { return m_lastFailure; }
     // Copies that fail say nothing themselves: a caller copying many files reports the first
@@ -220,4 +227,7 @@ private:
     bool m_quietCopies = false;
     QString m_lastCopyFailure;
     QHash<QString, std::shared_future<PreparedSmallImage>> m_prefetched;
+    bool m_stopped = false;
+    // The small image prepared ahead from f; false when the user stopped the wait.
+    bool waitPrepared(const std::shared_future<PreparedSmallImage>& f, PreparedSmallImage* out);
 };

@@ -6,8 +6,10 @@
 
 #include <QTransform>
 #include "picturesave.h"
+#include "svgreferences.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -15,6 +17,8 @@
 #include <cmath>
 
 namespace {
+constexpr qint64 kMaxDrawingTextBytes = 32 * 1024 * 1024;
+
 // Half away from zero, as the imaging code rounded its sizes.
 int roundSide(double v) { return int(v < 0 ? v - 0.5 : v + 0.5); }
 
@@ -52,28 +56,64 @@ QSize SmallImageSize(int width, int height, int maxPixels, int maxSide)
     return {roundSide(nw), roundSide(nh)};
 }
 
+bool IsRegularPictureFile(const QString& path)
+{
+    // A pipe waits for a writer for good and a device never ends: neither is opened.
+    return QFileInfo(path).isFile();
+}
+
+QString DrawingRefusal(const QString& path)
+{
+    QFile file(path);
+    if (!IsRegularPictureFile(path) || !file.open(QIODevice::ReadOnly)) return QStringLiteral("画像ではありません");
+    if (file.size() > kMaxDrawingTextBytes) return QStringLiteral("図面が大きすぎます");
+    // Its outside references (images, style sheets, entities) go before anything parses it: the
+    // SVG reader would open the files they name while it reads the drawing's size.
+    const QByteArray own = StripSvgExternalReferences(file.read(kMaxDrawingTextBytes));
+    if (own.isEmpty()) return QStringLiteral("画像ではありません");
+    QBuffer buffer;
+    buffer.setData(own);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "svg");
+    const QSize size = reader.size();
+    return size.isValid() && !size.isEmpty() ? QString() : QStringLiteral("画像ではありません");
+}
+
+QString DrawingIconReason() { return QStringLiteral("図面のためアイコンで表示します"); }
+
 PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int maxSide)
 {
     PreparedSmallImage out;
+    if (!IsRegularPictureFile(source)) {
+        out.why = QStringLiteral("通常のファイルではありません");
+        return out;
+    }
     // One reader for the header, the orientation and the scaled decode: the file is opened and
-    // its header parsed once.
+    // its header parsed once. Finding the kind only peeks at the first bytes.
     QImageReader reader(source);
     reader.setAutoTransform(false);
     const QByteArray kind = reader.canRead() ? reader.format() : QByteArray();
+    // A drawing may name other files (images, fonts) that a renderer would read: drawings are
+    // not rendered here, and their size is read only from their own text.
+    if (kind.startsWith("svg")) {
+        const QString refusal = DrawingRefusal(source);
+        out.why = refusal.isEmpty() ? DrawingIconReason() : refusal;
+        return out;
+    }
     const QSize stored = kind.isEmpty() ? QSize() : reader.size();
     if (!stored.isValid() || stored.isEmpty()) {
         out.why = QStringLiteral("画像ではありません");
         return out;
     }
-    // A drawing may name other files (images, fonts) that a renderer would read: drawings are
-    // not rendered here.
-    if (kind.startsWith("svg")) {
-        out.why = QStringLiteral("図面のためアイコンで表示します");
-        return out;
-    }
     // A header is believed only within bounds (decompression bombs).
-    if (const QString refusal = PictureSizeRefusal(stored, QFileInfo(source).size()); !refusal.isEmpty()) {
-        out.why = refusal;
+    const qint64 fileBytes = QFileInfo(source).size();
+    if (!PictureSizeRefusal(stored, fileBytes).isEmpty()) {
+        // Said in the summaries' language.
+        const QString size = QStringLiteral("%1 × %2 画素").arg(stored.width()).arg(stored.height());
+        const bool beyond = stored.width() > kMaxPictureSide || stored.height() > kMaxPictureSide ||
+                            qint64(stored.width()) * stored.height() > kMaxPicturePixels;
+        out.why = beyond ? QStringLiteral("ヘッダーの示す大きさ（%1）が読込める上限を超えています").arg(size)
+                         : QStringLiteral("ヘッダーの示す大きさ（%1）の画像が %2 バイトのファイルに収まりません").arg(size).arg(fileBytes);
         return out;
     }
     if (kind == "jpeg" && IsTruncatedJpeg(source)) {

@@ -18,6 +18,17 @@ struct PreparedSmallImage {
     QString why;           // why the source is no picture (for the summaries)
 };
 
+// True when path is a regular file (after links): pipes, devices and folders are never opened
+// as pictures.
+bool IsRegularPictureFile(const QString& path);
+
+// Empty when path is a well-formed drawing (SVG) with a size, read from its text with every
+// outside reference taken out first; else why it is none (Japanese, for the summaries).
+QString DrawingRefusal(const QString& path);
+
+// Why a well-formed drawing gets the icon as its small image (it is drawn later, apart).
+QString DrawingIconReason();
+
 // Reads source (in viewing orientation, decoded at a reduced scale where the size rule allows)
 // and encodes its small image. Any thread.
 PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int maxSide);

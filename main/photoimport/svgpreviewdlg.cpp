@@ -2,6 +2,7 @@
 
 #include "messagebox.h"
 #include "photosaveasidestore.h"
+#include "smallimage.h"
 #include "svgreferences.h"
 
 #include <QFile>
@@ -21,7 +22,7 @@ constexpr qint64 kMaxDrawingBytes = 32 * 1024 * 1024;
 QImage RenderSvgPreview(const QString& svgPath, QSize size)
 {
     QFile file(svgPath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDrawingBytes) return {};
+    if (!IsRegularPictureFile(svgPath) || !file.open(QIODevice::ReadOnly) || file.size() > kMaxDrawingBytes) return {};
     const QByteArray own = StripSvgExternalReferences(file.readAll());
     if (own.isEmpty()) return {};
     QSvgRenderer svg(own);

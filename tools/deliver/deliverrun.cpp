@@ -78,8 +78,10 @@ DeliverRunResult RunDelivery(const DeliverRunOptions& o, QTextStream& messages)
                 r.drawings = writer.GetDrawingSerial();
                 for (const CheckResultRow& row : writer.Changes())
                     messages << "changed: " << row.PhotoTitle << (row.PhotoTitle.isEmpty() ? "" : " ") << row.Item << ": " << row.Content << '\n';
-                if (!r.ok) r.error = result == DeliveryRunResult::Failed ? QStringLiteral("the output failed; nothing was put in place")
-                                                                        : QStringLiteral("the set was written with problems");
+                if (!r.ok)
+                    r.error = result == DeliveryRunResult::Failed      ? QStringLiteral("the output failed; nothing was put in place")
+                              : result == DeliveryRunResult::Cancelled ? QStringLiteral("the output was stopped; nothing was put in place")
+                                                                       : QStringLiteral("the set was written with problems");
             }
         }
     }

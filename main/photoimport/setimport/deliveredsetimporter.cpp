@@ -68,6 +68,8 @@ int CDeliveredSetImporter::ReadDtdName(const QString& file, QString* name, QStri
     // A delivered set declares no entities of its own: an entity can only name outside files or
     // expand without end.
     if (prolog.entity) return refuse(QStringLiteral("%1 がエンティティを宣言しています。エンティティを含む納品データは読込めません。").arg(shown));
+    if (!read && prolog.badByteAt >= 0)
+        return refuse(QStringLiteral("%1 の %2 バイト目に Shift_JIS の文字として読めないバイトがあります。").arg(shown, QString::number(prolog.badByteAt + 1)));
     if (!read) return refuse(QStringLiteral("%1 の先頭（XML宣言・DOCTYPE宣言）が読込めません。").arg(shown));
     if (!prolog.doctype || prolog.systemId.isEmpty()) return refuse(QStringLiteral("%1 にDTDを指定するDOCTYPE宣言がありません。").arg(shown));
     const QString dtd = prolog.systemId;
@@ -314,10 +316,17 @@ int CDeliveredSetImporter::FindConstructionXml(QString* path, QString* dtdName)
     dtdName->clear();
     // A whole delivery medium keeps its construction index at its top; other deliverables'
     // XML files (BORING/, DRAWINGF/) may sort before it.
-    for (const QString& f : QDir(m_setRoot).entryList(QDir::Files)) {
+    for (const QString& f : QDir(m_setRoot).entryList(QDir::Files | QDir::System)) {
         if (f.compare(QLatin1String("INDEX_C.XML"), Qt::CaseInsensitive) != 0) continue;
         QString inside, dtd;
-        if (LocateInsideRoot(m_setRoot, f, &inside) != Done) break;
+        const int located = LocateInsideRoot(m_setRoot, f, &inside);
+        // A pipe or a device under the index's name is never opened, and never passed over
+        // without a word: the construction information would silently stay unread.
+        if (located == NoFile) {
+            m_refusal = QStringLiteral("%1 が通常のファイルではありません。工事情報を読込めません。").arg(f);
+            return 0;
+        }
+        if (located != Done) break;
         if (!WithinXmlBound(inside)) return 0;
         if (ReadDtdName(inside, &dtd, &m_refusal) != 1) return 0;
         *path = inside;
@@ -377,6 +386,14 @@ void CDeliveredSetImporter::DeleteWorkCopies()
 
 // ---- Standard detection -------------------------------------------------------------------------
 
+QString CDeliveredSetImporter::XmlLoadCause(const QString& fileName, const QString& readerText)
+{
+    // The XML reader's own words are English: the cause is said in Japanese first.
+    if (readerText.contains(QLatin1String("Excessive depth"), Qt::CaseInsensitive))
+        return QStringLiteral("%1 の要素の入れ子が深すぎるため読込めません。").arg(fileName);
+    return QStringLiteral("%1 をXML文書として読込めません。\r\n").arg(fileName) + readerText;
+}
+
 int CDeliveredSetImporter::CheckAgainstDtd(int section, const QString& dtdPath)
 {
     const QString copy = section == 1 ? m_photoXmlCopy : m_constructionXmlCopy;
@@ -389,7 +406,7 @@ int CDeliveredSetImporter::CheckAgainstDtd(int section, const QString& dtdPath)
     CXmlDocument doc;
     const int loaded = doc.Load(copy);
     // Why it did not load, with the set's own file name in place of the work copy's path.
-    if (loaded != 0) m_loadError = doc.LastErrorText().replace(copy, QFileInfo(copy).fileName());
+    if (loaded != 0) m_loadError = XmlLoadCause(QFileInfo(copy).fileName(), doc.LastErrorText().replace(copy, QFileInfo(copy).fileName()));
     doc.Close();
     QFile::remove(beside);
     return loaded == 0 ? 1 : 0;

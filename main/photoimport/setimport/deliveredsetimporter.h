@@ -182,6 +182,13 @@ private:
     int CheckSpaceForFile(const QString& path);
     QString PhotoPath(const QString& elementPath, int i) const;
     void PrefetchSmallImages(int from);
+    // Why the file the registrar took last is no picture, when its registration (begun with
+    // before files on the registrar's list) found it so; empty otherwise.
+    static QString UnreadableReason(const CPhotoRegistrar& registrar, int before);
+    // The disk is full: its folder, the room left and what fileName needed (bytes).
+    QString RoomShortNote(const QString& fileName, qint64 bytes) const;
+    // Why the XML reader refused fileName, in Japanese, with the reader's own text after it.
+    static QString XmlLoadCause(const QString& fileName, const QString& readerText);
     bool CopyIntoAlbum(const QString& source, const QString& destination);
     // The photo copies of the prefetch window, made on another thread into files of the album
     // folder and renamed to their photo's name when it is read.
@@ -232,6 +239,7 @@ private:
     std::unique_ptr<CXmlDocument> m_docs[2];
     std::unique_ptr<CDeliveryRecordMap> m_records[2];
     QList<ItemDefinition> m_noElement[2];
+    bool m_stopAsked = false;  // the user stopped the run while a small image was awaited
     std::unique_ptr<CCheckResultList> m_findings;
     std::unique_ptr<CProgressDlg> m_progress;
     std::unique_ptr<CAnimateWaitDlg> m_wait;  // the check's wait window, closed before the standard choice

@@ -4,6 +4,7 @@
 #include "deliveredsetimporter_p.h"
 
 #include "daodatabasepool.h"
+#include "dialogpump.h"
 #include "fileutils.h"
 #include "killpoint.h"
 #include "messagebox.h"
@@ -11,6 +12,8 @@
 #include "photoitemstore.h"
 #include "photosaveasidestore.h"
 #include "progressdlg.h"
+#include "resourcestrings.h"
+#include "stringtable.h"
 #include "treenodelookup.h"
 #include "workalbumside.h"
 #include "workphotostore.h"
@@ -55,10 +58,21 @@ int CDeliveredSetImporter::ReadPhotoInformation()
     if (!database || store.AttachDatabase(database) != 0) return Error;
     store.KeepTableDefinitions(1);
     const QStringList tables = ListItemTables(1);
+    m_stopAsked = false;
     m_registrar = std::make_unique<CPhotoRegistrar>(m_store, m_settings.registrar);
     m_registrar->SetSmallMaxPixels(160000);
     m_registrar->SetSmallMaxSide(400);
     m_registrar->ClearImportedList();
+    // 中断 ends also a wait for a small image being read ahead.
+    m_registrar->stopRequested = [this] {
+        if (!m_stopAsked && m_progress) {
+            PumpDialogMessages(m_progress.get());
+            if (m_progress->CheckCancelButton() &&
+                MessageBoxEx(QString::fromUtf8(kStopQuestion), MB_YESNO | MB_ICONQUESTION, {}, m_parent) == IDYES)
+                m_stopAsked = true;
+        }
+        return m_stopAsked;
+    };
     // The photo folder of the set is one element, read once.
     m_photoFolder.clear();
     DeliveryItemRecord folderRecord;
@@ -73,8 +87,8 @@ int CDeliveredSetImporter::ReadPhotoInformation()
         ps.medium = medium;
         if (m_progress) m_progress->StepIt();
         if (result == Error || result == NoRoom) break;
-        if (m_progress && m_progress->CheckCancelButton() &&
-            MessageBoxEx(QString::fromUtf8(kStopQuestion), MB_YESNO | MB_ICONQUESTION, {}, m_parent) == IDYES) {
+        if (m_stopAsked || (m_progress && m_progress->CheckCancelButton() &&
+                            MessageBoxEx(QString::fromUtf8(kStopQuestion), MB_YESNO | MB_ICONQUESTION, {}, m_parent) == IDYES)) {
             result = Cancelled;
             break;
         }
@@ -90,6 +104,10 @@ int CDeliveredSetImporter::ReadPhotoInformation()
         const int file = PhotoFileStep(ps);
         if (file == Error || file == Refused) {
             result = Error;
+            break;
+        }
+        if (m_stopAsked) {
+            result = Cancelled;
             break;
         }
         if (store.LoadPhotoItems(ps.photoId, tables) != 0) {
@@ -429,6 +447,13 @@ int CDeliveredSetImporter::PhotoFileStep(PhotoState& ps)
         AddPhotoRow(ps, QStringLiteral("写真ファイルが納品データの外を指しています。"));
         return Refused;
     }
+    // The set names its photo files in its picture folder: a name with folders of its own is
+    // no photo file, even where it stays inside the set (another index of the set, say).
+    if (ps.fileName.contains(u'/') || ps.fileName.contains(u'\\')) {
+        AddPhotoRow(ps, QStringLiteral("写真ファイル名にフォルダが含まれています（ファイル名だけが使えます）。写真ファイルは取り込みません。"));
+        m_registrar->RegisterImportedFigureFile(QString(), QString(), ps.idText, 1, QString());
+        return Done;
+    }
     const int space = CheckSpaceForFile(ps.sourcePath);
     if (space == NoFile) {
         // A pipe or a device under a picture's name is never opened: reading one may wait for good.
@@ -442,6 +467,8 @@ int CDeliveredSetImporter::PhotoFileStep(PhotoState& ps)
     if (space != Done) {
         MessageBoxEx(QStringLiteral("写真\"%1\"が格納できる空き容量が、ハードディスクにありません。\r\nハードディスクを整理し、再度実行してください。").arg(ps.fileName),
                      MB_OK | MB_ICONWARNING, {}, m_parent);
+        // The run's last word names the disk, its folder and the room left, not only the photo.
+        m_refusal = RoomShortNote(ps.fileName, QFileInfo(ps.sourcePath).size());
         return NoRoom;
     }
     if (!PlaceIntoAlbum(ps.sourcePath, destination)) {
@@ -450,9 +477,41 @@ int CDeliveredSetImporter::PhotoFileStep(PhotoState& ps)
     }
     if (!QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
         AddPhotoRow(ps, QStringLiteral("写真のファイル属性が設定できませんでした。"));
-    if (!m_registrar->RegisterImportedFigureFile(ps.sourcePath, destination, ps.idText, 1, ps.title))
-        AddPhotoRow(ps, QStringLiteral("縮小版写真が登録できませんでした。"));
+    const int unreadableBefore = int(m_registrar->UnreadablePictures().size());
+    if (!m_registrar->RegisterImportedFigureFile(ps.sourcePath, destination, ps.idText, 1, ps.title)) {
+        if (m_registrar->WasStopped()) {
+            QFile::remove(destination);  // the run ends here
+            return Done;
+        }
+        // No file the photo's row does not name stays in the album: the photo keeps its values
+        // without a file, as one whose file is missing.
+        QFile::remove(destination);
+        m_registrar->RegisterImportedFigureFile(QString(), QString(), ps.idText, 1, QString());
+        const QString full = DiskFullNote(m_workFolder);
+        AddPhotoRow(ps, QStringLiteral("縮小版写真が登録できませんでした。") + (full.isEmpty() ? QString() : u'\n' + full));
+        return Done;
+    }
+    if (const QString why = UnreadableReason(*m_registrar, unreadableBefore); !why.isEmpty())
+        AddPhotoRow(ps, QStringLiteral("写真ファイル\"%1\"を画像として読み込めません（%2）。").arg(ps.fileName, why));
     return Done;
+}
+
+QString CDeliveredSetImporter::RoomShortNote(const QString& fileName, qint64 bytes) const
+{
+    const DiskSpaceInfo disk = QueryDiskSpace(m_workFolder);
+    const QString room = disk.valid ? QString::number(disk.bytesAvailable) : QStringLiteral("?");
+    return StringTable::text(IDS_DISK_SPACE_SHORT) +
+           QStringLiteral("（%1：空き %2 バイト、\"%3\" は %4 バイト）").arg(QDir::toNativeSeparators(m_workFolder), room, fileName, QString::number(bytes));
+}
+
+QString CDeliveredSetImporter::UnreadableReason(const CPhotoRegistrar& registrar, int before)
+{
+    // What the registration added to the registrar's list of files that are no pictures; a
+    // well-formed drawing is none of them (its small image is drawn afterwards).
+    const QStringList& list = registrar.UnreadablePictures();
+    if (list.size() <= before) return {};
+    const QString why = list.last().section(QStringLiteral(": "), 1);
+    return why == DrawingIconReason() ? QString() : why;
 }
 
 int CDeliveredSetImporter::ImportReferenceDrawings(PhotoState& ps)
@@ -477,6 +536,10 @@ int CDeliveredSetImporter::ImportReferenceDrawings(PhotoState& ps)
             AddPhotoRow(ps, QStringLiteral("参考図ファイルが納品データの外を指しています。"));
             return Refused;
         }
+        if (file.contains(u'/') || file.contains(u'\\')) {
+            AddPhotoRow(ps, QStringLiteral("参考図ファイル名\"%1\"にフォルダが含まれています（ファイル名だけが使えます）。参考図は取り込みません。").arg(file));
+            continue;
+        }
         const QString name = prefix + ps.idText + u'_' + QString::number(number) + ExtensionOf(file);
         const QString destination = m_workFolder + name;
         const int space = CheckSpaceForFile(source);
@@ -497,8 +560,12 @@ int CDeliveredSetImporter::ImportReferenceDrawings(PhotoState& ps)
             AddPhotoRow(ps, QStringLiteral("参考図ファイル\"%1\"のファイル属性設定ができません。").arg(name));
         QString title;
         m_store->ItemValues()->GetPhotoItemValue(ps.idText, QString::number(m_store->DrawingTitleItem()), &title, 0, number - 1);
-        if (!registrar.RegisterImportedFigureFile(source, destination, ps.idText, number, title))
+        const int unreadableBefore = int(registrar.UnreadablePictures().size());
+        if (!registrar.RegisterImportedFigureFile(source, destination, ps.idText, number, title)) {
+            QFile::remove(destination);  // no row names it
             AddPhotoRow(ps, QStringLiteral("縮小版参考図ファイル\"%1\"が登録できません。").arg(name));
+        } else if (const QString why = UnreadableReason(registrar, unreadableBefore); !why.isEmpty())
+            AddPhotoRow(ps, QStringLiteral("参考図ファイル\"%1\"を画像として読み込めません（%2）。").arg(file, why));
         // The registration names the drawing after its title; the set's own name (or none) stays.
         RestoreDrawingName(ps, number - 1);
     }

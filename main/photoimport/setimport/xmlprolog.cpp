@@ -34,6 +34,20 @@ void prologRoot(void* ctx, const xmlChar*, const xmlChar**)
 
 void prologQuiet(void*, const char*, ...) {}
 
+// Where in bytes the first character that is no code page 932 text starts (a failed decode only).
+qsizetype firstBadCp932Byte(const QByteArray& bytes)
+{
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const qsizetype n = cp932::isLeadByte(uchar(bytes[i])) ? 2 : 1;
+        bool ok = true;
+        cp932::decode(bytes.mid(i, n), &ok);
+        if (!ok) return i;
+        i += n;
+    }
+    return i;
+}
+
 }  // namespace
 
 bool ReadXmlProlog(const QString& file, XmlProlog* out)
@@ -55,6 +69,7 @@ bool ReadXmlProlog(const QString& file, XmlProlog* out)
     static const QRegularExpression declaration(QStringLiteral("^(\\x{FEFF})?<\\?xml\\s[^>]*?encoding\\s*=\\s*([\"'])([A-Za-z][A-Za-z0-9._\\-]*)\\2"));
     bool first = true, cp932 = false, failed = false;
     QByteArray carry;
+    qint64 chunkStart = 0;  // file offset of the slice's first byte
     while (!failed && !out->rootSeen) {
         QByteArray chunk = f.read(64 * 1024);
         const bool last = chunk.isEmpty();
@@ -78,9 +93,11 @@ bool ReadXmlProlog(const QString& file, XmlProlog* out)
             bool ok = true;
             QString text = cp932::decode(chunk, &ok);
             if (!ok) {
+                out->badByteAt = chunkStart + firstBadCp932Byte(chunk);
                 failed = true;
                 break;
             }
+            chunkStart += chunk.size();
             if (first) {
                 const auto m = declaration.match(text);
                 if (m.hasMatch()) text.replace(m.capturedStart(3), m.capturedLength(3), QStringLiteral("UTF-8"));

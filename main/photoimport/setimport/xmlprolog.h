@@ -8,6 +8,7 @@ struct XmlProlog {
     bool entity = false;    // an entity (general or parameter) declared in the internal subset
     bool rootSeen = false;
     QString systemId;       // of the first DOCTYPE
+    qint64 badByteAt = -1;  // offset of the first byte that is no code page 932 text, when one stopped the read
 };
 
 // Reads file's prolog in slices through libxml2's push parser and stops at the document element:

@@ -3,10 +3,12 @@
 // modal dialogs answered when they show, and the output root the dialogs write into.
 #include "deliveryfixture.h"
 #include "onshown.h"
+#include "progressdlg.h"
 #include "vidavudoc.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
 
 namespace deliverytest {
 
@@ -26,5 +28,17 @@ inline void pressOk(QDialog& dlg)
     dlg.show();
     QMetaObject::invokeMethod(&dlg, "accept", Qt::DirectConnection);
 }
+
+// The progress window's 中断 pressed as soon as it shows.
+struct InterruptOnShow {
+    int pressed = 0;
+    OnShown<CProgressDlg> progress{[this](CProgressDlg* d) {
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text().remove(u' ') == QStringLiteral("中断")) {
+                ++pressed;
+                b->click();
+            }
+    }};
+};
 
 }  // namespace deliverytest

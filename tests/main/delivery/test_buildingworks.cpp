@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <optional>
 
 using namespace deliverytest;
 
@@ -118,6 +119,40 @@ TEST(BuildingWorks, DialogWritesNumberedFoldersPicturesDrawingsAndTexts)
     EXPECT_EQ(kept.OutputFolderNames, 1);
     EXPECT_EQ(outputprofile::number(QStringLiteral("TargetTree"), -1), 0);
     EXPECT_EQ(outputprofile::number(QStringLiteral("OutConstTitle"), -1), 1);
+}
+
+// 中断 in the progress window, confirmed: the earlier set stays whole and the user learns that
+// nothing was written.
+TEST(BuildingWorks, AnInterruptedRunLeavesTheEarlierSetWhole)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 3);
+    makeTree(w, {{1, 0, 0, 1, "A", {0, 1, 2}}});
+    CVidavuDoc doc;
+    attachDocument(doc, w);
+    const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
+    const auto run = [&](bool interrupt) {
+        CSubmissionOutputDlg dlg(&doc, w.store.get());
+        dlg.destination()->edit()->setText(destination);
+        dlg.split()->setChecked(false);
+        dlg.viewer()->setChecked(false);
+        ScriptedMessages messages;
+        std::optional<InterruptOnShow> press;
+        if (interrupt) press.emplace();
+        pressOk(dlg);
+        if (press) EXPECT_EQ(press->pressed, 1);
+        return std::pair{messages.texts(), QDir(destination).filePath(dlg.outputFolderName())};
+    };
+    const auto [first, root] = run(false);
+    ASSERT_EQ(first, QStringList{kBwCompleted});
+    const QStringList earlier = filesBelow(root);
+    ASSERT_EQ(earlier.size(), 3);
+    const auto [messages, again] = run(true);
+    ASSERT_EQ(again, root);
+    EXPECT_EQ(messages, QStringList({QLatin1Char('\'') + root + QStringLiteral("'\nの中にある古いデータは全て削除されます。"),
+                                     QStringLiteral("出力処理を中断します\nよろしいですか？"),
+                                     QStringLiteral("納品物の作成を中断しました。納品物は出力されていません。")}));
+    EXPECT_EQ(filesBelow(root), earlier);
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("写真納品物_[1]")});
 }
 
 TEST(BuildingWorks, VolumesKeepTheFolderNumbersAndCarryTheViewer)

@@ -196,6 +196,24 @@ TEST(DeliveryFailures, APhotoFileThatIsNoPictureStopsTheRun) { expectNoPictureSt
 
 TEST(DeliveryFailures, ADrawingThatIsNoPictureStopsTheRun) { expectNoPictureStopsTheRun(true); }
 
+// A photo whose first bytes are a JPEG's but which is cut short does not decode whole: the run
+// stops, names it, and puts nothing in place.
+TEST(DeliveryFailures, APhotoCutShortStopsTheRun)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 2);
+    const QString name = w.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = %1").arg(w.photoIds[1])).toString();
+    const QByteArray whole = readAll(w.folder + name);
+    ASSERT_GT(whole.size(), 600);
+    ASSERT_TRUE(picturetest::writeFile(w.folder + name, whole.left(whole.size() / 3)));
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::Failed);
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("写真ファイルが途中で切れているか壊れている"))) << messages.texts()[0].toStdString();
+    EXPECT_TRUE(messages.texts()[0].contains(w.folder + name)) << messages.texts()[0].toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
 // A work without work information still gets its volume number and count; work information that
 // cannot be read stops the run.
 TEST(DeliveryFailures, WorkInformationMissingOrUnreadable)

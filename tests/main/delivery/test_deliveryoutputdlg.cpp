@@ -334,6 +334,28 @@ TEST(DeliveryOutputDialog, TheEarlierSetStaysUntilTheNewOneStands)
     EXPECT_NE(readAll(rootOf(destination) + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML")), earlierXml);
 }
 
+// 中断 pressed in the progress window and confirmed: the photos written so far are no set, so the
+// earlier set and the rest of the folder stay as they were, and the user is told nothing was
+// written.
+TEST(DeliveryOutputDialog, AnInterruptedRunLeavesTheEarlierSetWhole)
+{
+    DialogWork work(3);
+    const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
+    ASSERT_EQ(pressOkWithOrder(*work.dialog(destination), 1).messages.last(), kOutCompleted);
+    ASSERT_TRUE(picturetest::writeFile(rootOf(destination) + QStringLiteral("/memo.txt"), "earlier"));
+    const QStringList earlier = filesBelow(rootOf(destination));
+    const QByteArray earlierXml = readAll(rootOf(destination) + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML"));
+    work.w.setPhoto(0, QStringLiteral("4"), QStringLiteral("変更後"));
+    InterruptOnShow interrupt;
+    const OutputDialogRun run = pressOkWithOrder(*work.dialog(destination), 1);
+    EXPECT_EQ(interrupt.pressed, 1);
+    EXPECT_TRUE(run.messages.contains(QStringLiteral("出力処理を中断します\nよろしいですか？"))) << run.messages.join(u'|').toStdString();
+    EXPECT_EQ(run.messages.last(), QStringLiteral("納品物の作成を中断しました。納品物は出力されていません。"));
+    EXPECT_EQ(filesBelow(rootOf(destination)), earlier);
+    EXPECT_EQ(readAll(rootOf(destination) + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML")), earlierXml);
+    EXPECT_EQ(QDir(rootOf(destination)).entryList({QStringLiteral(".deliver-*")}, QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
 TEST(DeliveryOutputDialog, SettingsComeFromTheAlbumOrTheProfile)
 {
     DialogWork work(1);

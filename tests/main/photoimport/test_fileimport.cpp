@@ -15,6 +15,9 @@
 #include <QCoreApplication>
 #include <QImageReader>
 #include <QPushButton>
+#include <QPointer>
+#include <QThreadPool>
+#include <future>
 
 using namespace importtest;
 
@@ -317,6 +320,75 @@ TEST(PhotoFileImport, AuthenticityCheckDecidesBeforeRegistrationWhenTheBlackboar
     EXPECT_EQ(t.album.scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = -1")).toInt(), 2);
     ASSERT_FALSE(t.shown().isEmpty());
     EXPECT_TRUE(t.shown()[0].contains(QStringLiteral("エラーコード：-302")));
+}
+
+namespace {
+// Small images prepared ahead that come only once released; the progress window's "中 断" is
+// pressed (on the UI thread) while the first of them is awaited.
+struct StalledReads {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    void stall(CPhotoRegistrar& registrar) const
+    {
+        registrar.prepareAhead = [released = released](const QString& source, int pixels, int side) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* progress = qobject_cast<CProgressDlg*>(w); progress && progress->isVisible())
+                            if (auto* button = progress->findChild<QPushButton*>()) button->click();
+                },
+                Qt::QueuedConnection);
+            released.wait();
+            return PrepareSmallImage(source, pixels, side);
+        };
+    }
+    ~StalledReads()
+    {
+        release.set_value();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+};
+}  // namespace
+
+// A small image read ahead that does not come (a file on a medium that stalls) never holds an
+// import: "中 断" pressed while the registration waits for it ends the run at once, with nothing
+// half imported and no failure message.
+TEST(PhotoFileImport, InterruptEndsAWaitForASmallImageReadAhead)
+{
+    {
+        SCOPED_TRACE("file import");
+        ImportDoc t;
+        const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+        QStringList files;
+        for (int k = 0; k < 2; ++k)
+            files << cameraJpeg(camera + QStringLiteral("IMG_%1.JPG").arg(k), QSize(64, 48), QStringLiteral("2024:05:0%1 10:00:00").arg(k + 1).toStdString());
+        t.doc.SetSelectedCategoryPath(CategoryFolderValues{-1, {}});
+        StalledReads reads;
+        CPhotoFileImport import(&t.doc, t.album.store.get());
+        import.configureRegistrar = [&reads](CPhotoRegistrar& registrar) { reads.stall(registrar); };
+        EXPECT_TRUE(t.run(files, &import));
+        EXPECT_EQ(t.album.photoCount(), 0);
+        EXPECT_FALSE(t.shown().contains(QStringLiteral("ファイルの取り込みに失敗しました。"))) << t.shown().join(u'|').toStdString();
+        EXPECT_TRUE(QDir(t.album.folder).entryList({QStringLiteral("*.JPG"), QStringLiteral("*.jpg")}, QDir::Files).isEmpty());
+    }
+    {
+        SCOPED_TRACE("folder import");
+        ImportDoc t;
+        const QString root = TestEnv::makeFolder(QStringLiteral("pictures")) + QStringLiteral("現場");
+        cameraJpeg(root + QStringLiteral("/a.jpg"), QSize(64, 48), "2024:05:01 10:00:00");
+        cameraJpeg(root + QStringLiteral("/b.jpg"), QSize(64, 48), "2024:05:02 10:00:00");
+        StalledReads reads;
+        CFolderImporter importer(t.album.store.get(), t.album.settings(), 0);
+        importer.prefetch = 2;
+        reads.stall(importer.Registrar());
+        importer.Import(root, CategoryFolderValues{-1, {}}, true);
+        EXPECT_TRUE(importer.cancelled);
+        EXPECT_EQ(t.album.photoCount(), 0);
+        const QStringList shown = t.shown();
+        EXPECT_TRUE(shown.contains(QStringLiteral("中断しますか？"))) << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("フォルダの取り込みを中断しました。\n"))) << shown.join(u'|').toStdString();
+    }
 }
 
 namespace {

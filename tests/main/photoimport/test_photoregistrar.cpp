@@ -10,6 +10,7 @@
 #include <cstring>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <sys/stat.h>
 
 using namespace importtest;
 
@@ -75,7 +76,7 @@ TEST(SmallImageRule, LargePngAndTiffGetTheirSmallImage)
     const PreparedSmallImage p = PrepareSmallImage(bomb, 160000, 400);
     EXPECT_FALSE(p.picture);
     EXPECT_EQ(p.pixelCount, 0);
-    EXPECT_TRUE(p.why.contains(QStringLiteral("cannot hold"))) << p.why.toStdString();
+    EXPECT_EQ(p.why, QStringLiteral("ヘッダーの示す大きさ（20000 × 15000 画素）の画像が %1 バイトのファイルに収まりません").arg(QFileInfo(bomb).size()));
 }
 
 TEST(PhotoRegistrar, RegistersCopySmallImageAndRow)
@@ -211,6 +212,40 @@ TEST(PhotoRegistrar, BadFilesAreRegisteredWithIconSmallImagesAndNamedInTheSummar
     EXPECT_TRUE(summary.contains(QStringLiteral("linked.svg: 図面のためアイコンで表示します"))) << summary.toStdString();
     for (const QString& line : summary.split(u'\n'))
         EXPECT_FALSE(line.section(QStringLiteral(": "), 1).contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << line.toStdString();
+}
+
+// Drawings whose images name a pipe, a device that never ends or a picture elsewhere, and a pipe
+// under a picture's name, read ahead and registered as 画像取込 does: every registration ends,
+// nothing outside is opened, and each file is named with why.
+TEST(PhotoRegistrar, DrawingsNamingPipesAndDevicesNeverHoldTheRegistration)
+{
+    ImportAlbum album;
+    MessageRecorder messages;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    const QString pipe = camera + QStringLiteral("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto drawing = [](const QByteArray& href) {
+        return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' height='80'>"
+               "<rect width='100' height='80' fill='green'/><image width='10' height='10' xlink:href='" + href + "'/></svg>";
+    };
+    picturetest::writeFile(camera + QStringLiteral("pipe.svg"), drawing(QFile::encodeName(pipe)));
+    picturetest::writeFile(camera + QStringLiteral("zero.svg"), drawing("/dev/zero"));
+    picturetest::writeFile(camera + QStringLiteral("drawing-named.jpg"), drawing("file://" + QFile::encodeName(pipe)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(camera + QStringLiteral("fifo.jpg")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), camera + QStringLiteral("zero.jpg")));
+    const QStringList drawings = {camera + QStringLiteral("pipe.svg"), camera + QStringLiteral("zero.svg"), camera + QStringLiteral("drawing-named.jpg")};
+    const QStringList devices = {camera + QStringLiteral("fifo.jpg"), camera + QStringLiteral("zero.jpg")};
+    CPhotoRegistrar registrar(album.store.get(), album.settings());
+    registrar.Prefetch(drawings + devices);
+    for (const QString& f : drawings) EXPECT_TRUE(registrar.RegisterPhotoFile(f)) << f.toStdString();
+    for (const QString& f : devices) {
+        EXPECT_FALSE(registrar.RegisterPhotoFile(f)) << f.toStdString();
+        EXPECT_EQ(PrepareSmallImage(f, 160000, 400).why, QStringLiteral("通常のファイルではありません"));
+    }
+    EXPECT_EQ(album.scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt(), 3);
+    const QString summary = registrar.ImportSummaryText();
+    for (const char* name : {"pipe.svg", "zero.svg", "drawing-named.jpg"})
+        EXPECT_TRUE(summary.contains(QLatin1String(name) + QStringLiteral(": 図面のためアイコンで表示します"))) << summary.toStdString();
 }
 
 TEST(PhotoRegistrar, DrawingsAreDrawnOnlyUnderTheirOwnExtension)

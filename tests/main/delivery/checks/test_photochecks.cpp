@@ -6,6 +6,8 @@
 #include "itemconditioncomponent.h"
 #include "photoinfochecker.h"
 
+#include <sys/stat.h>
+
 using namespace deliverytest;
 
 namespace {
@@ -193,6 +195,29 @@ TEST(PhotoChecks, PhotoValuesGiveTheirFindings)
              w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'メモ.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
          },
          {}, {{kWarn, "[写真ファイル日本語名] メモ.JPG", QStringLiteral("ファイルの内容が画像ではありません。")}}},
+        // Judged as the delivery judges them: a photo by whether it decodes whole, a drawing's
+        // name by whether it stays inside the album folder, a pipe never opened.
+        {"photo file cut short",
+         [](CheckWork& w, int n) {
+             const QByteArray whole = picturetest::readFile(w.photoFile(n));
+             picturetest::writeFile(w.folder + QStringLiteral("cut.JPG"), whole.left(whole.size() / 3));
+             w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'cut.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
+         },
+         {}, {{kWarn, "[写真ファイル日本語名] cut.JPG", QStringLiteral("画像が途中で切れているか、壊れています。")}}},
+        {"drawings named by paths out of the album",
+         [](CheckWork& w, int n) {
+             w.addReferenceRow(n, 1, QStringLiteral("../../../../etc/hostname"), QStringLiteral("位置図"), false);
+             w.addReferenceRow(n, 2, QStringLiteral("/etc/passwd"), QStringLiteral("平面図"), false);
+         },
+         {},
+         {{kWarn, "[参考図ファイル] ../../../../etc/hostname", QStringLiteral("参考図ファイルが存在しません。")},
+          {kWarn, "[参考図ファイル] /etc/passwd", QStringLiteral("参考図ファイルが存在しません。")}}},
+        {"drawing that is a pipe",
+         [](CheckWork& w, int n) {
+             ASSERT_EQ(::mkfifo(QFile::encodeName(w.folder + QStringLiteral("pipe.jpg")).constData(), 0600), 0);
+             w.addReferenceRow(n, 1, QStringLiteral("pipe.jpg"), QStringLiteral("位置図"), false);
+         },
+         {}, {{kWarn, "[参考図ファイル] pipe.jpg", QStringLiteral("ファイルの内容が画像ではありません。")}}},
         {"photo kind outside the standard's list",
          [](CheckWork& w, int n) { w.setPhoto(n, QStringLiteral("18"), QStringLiteral("施工状況")); }, {},
          {{kWarn, "[写真区分] 施工状況", QStringLiteral("内容が不正です。")}}},

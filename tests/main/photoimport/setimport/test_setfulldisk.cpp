@@ -2,6 +2,7 @@
 // of its own) that fill at different steps: the databases, the XML copy, a photo copy, the save.
 // Every failure names the full disk; no raw engine text is shown; the next run on the same disk,
 // with room made, opens the work.
+#include "fileutils.h"
 #include "setimportfixture.h"
 
 #include <QProcess>
@@ -49,6 +50,30 @@ TEST(SetFullDisk, EveryFailureSaysTheDiskIsFull)
     }
     EXPECT_GT(failed, 0) << seen.join(u'\n').toStdString();
     RecordProperty("runs", seen.join(u'\n').toStdString());
+}
+
+// On the system's disk the import keeps a reserve: a photo refused for want of room ends the run
+// with the disk's folder, the room left and what the photo needed, not the photo's name alone.
+TEST(SetFullDisk, APhotoWithoutRoomNamesTheFolderAndTheRoomLeft)
+{
+    const QStringList set = smallSet(kFullEdition, QStringLiteral("set"));
+    const QString album = TestEnv::makeFolder(QStringLiteral("work"));
+    SetDiskSpaceQuery([](const QString&) {
+        DiskSpaceInfo d;
+        d.valid = true;
+        d.volume = QStringLiteral("system");
+        d.bytesTotal = qint64(1) << 40;
+        d.bytesFree = d.bytesAvailable = qint64(100) << 20;
+        d.clusterSize = 4096;
+        return d;
+    });
+    QString log;
+    const ImportSetRunResult r = importSet(album, set, kFullEdition, &log);
+    SetDiskSpaceQuery({});
+    EXPECT_FALSE(r.ok) << log.toStdString();
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("納品データ読込み処理中にエラーが発生しました。"))) << r.error.toStdString();
+    const QString named = QStringLiteral("ドライブの空き容量が不足しています。（%1：空き 104857600 バイト、\"P0000001.JPG\" は ").arg(album);
+    EXPECT_TRUE(r.error.contains(named)) << r.error.toStdString() << "\n" << log.toStdString();
 }
 
 }  // namespace

@@ -52,6 +52,9 @@ TEST(SetHostile, DtdNameIsAPlainFileName)
         {"entity past 64 KB", decl + "\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\" [" + longComment + "<!ENTITY % p \"y\">]>", 0, {},
          QStringLiteral("エンティティを宣言")},
         {"prolog cut short", decl + "\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\" [<!ELEMENT", 0, {}, QStringLiteral("読込めません")},
+        // The byte is named by its place, not taken for a prolog that cannot be read.
+        {"byte that is no code page 932 text", decl + "\n<!-- ab\x81\x20 -->\n<!DOCTYPE photodata SYSTEM \"PHOTO05.DTD\">", 0, {},
+         QStringLiteral("PHOTO.XML の %1 バイト目に Shift_JIS の文字として読めないバイトがあります").arg(decl.size() + 9)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,6 +129,22 @@ TEST(SetHostile, APipeInPlaceOfAPictureNeverHangsTheImport)
     EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("写真ファイルが通常のファイルではありません。"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("photos 3,"))) << output.toStdString();
+}
+
+// A photo file name with folders of its own that still stays inside the set (here the set's own
+// construction index) brings in no file: the photo keeps its values and the findings name it.
+TEST(SetHostile, APhotoNameWithFoldersBringsInNoFile)
+{
+    const QStringList set = smallSet(kEdition, QStringLiteral("set"));
+    photoXml(set[0], [](QString& t) { t.replace(QStringLiteral("P0000003.JPG"), QStringLiteral("../../INDEX_C.XML")); });
+    const QString album = TestEnv::makeFolder(QStringLiteral("work"));
+    QString log;
+    const ImportSetRunResult r = importSet(album, set, kEdition, &log);
+    ASSERT_TRUE(r.ok) << r.error.toStdString() << "\n" << log.toStdString();
+    EXPECT_EQ(r.photos, 3);
+    EXPECT_TRUE(r.findingTexts.contains(QStringLiteral("写真情報|../../INDEX_C.XML||写真ファイル名にフォルダが含まれています（ファイル名だけが使えます）。写真ファイルは取り込みません。")))
+        << log.toStdString();
+    EXPECT_TRUE(QDir(album).entryList({QStringLiteral("*.XML"), QStringLiteral("*.xml")}, QDir::Files).isEmpty()) << log.toStdString();
 }
 
 struct Hostile {
@@ -252,6 +271,22 @@ INSTANTIATE_TEST_SUITE_P(
                     });
                 },
                 kRunError, QStringLiteral("エンティティを宣言しています")},
+        Hostile{"IndexIsAPipe",
+                [](const QString& v) {
+                    ASSERT_TRUE(QFile::remove(v + QStringLiteral("/INDEX_C.XML")));
+                    ASSERT_EQ(::mkfifo(QFile::encodeName(v + QStringLiteral("/INDEX_C.XML")).constData(), 0600), 0);
+                },
+                kRunError, QStringLiteral("INDEX_C.XML が通常のファイルではありません。工事情報を読込めません。")},
+        Hostile{"NestedTooDeep",
+                [](const QString& v) {
+                    photoXml(v, [](QString& t) {
+                        QString deep;
+                        for (int i = 0; i < 300; ++i) deep += QStringLiteral("<a>");
+                        for (int i = 0; i < 300; ++i) deep += QStringLiteral("</a>");
+                        t.replace(QStringLiteral("<写真タイトル>完成</写真タイトル>"), QStringLiteral("<写真タイトル>完成</写真タイトル>") + deep);
+                    });
+                },
+                kUnknownStandard, QStringLiteral("PHOTO.XML の要素の入れ子が深すぎるため読込めません。")},
         Hostile{"TruncatedXml",
                 [](const QString& v) {
                     const QString f = v + QStringLiteral("/PHOTO/PHOTO.XML");

@@ -1,0 +1,166 @@
+// Pictures of a delivered set that the import cannot take as they are: broken pictures, drawings
+// naming pipes and devices, small images that cannot be written. The run ends, and each is named
+// in the findings with its file and why.
+#include "setimportfixture.h"
+
+#include <QProcess>
+#include <QtEndian>
+#include <sys/stat.h>
+
+using namespace setimporttest;
+
+namespace setpictures {
+
+const QString kEdition = QStringLiteral("令和5年3月");
+
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 c = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
+{
+    char word[4];
+    qToBigEndian<quint32>(quint32(data.size()), word);
+    out.append(word, 4);
+    const QByteArray body = QByteArray(type, 4) + data;
+    out += body;
+    qToBigEndian<quint32>(crc32Of(body), word);
+    out.append(word, 4);
+}
+
+// A PNG whose header claims 30000 x 30000 pixels over a few bytes of nothing.
+QByteArray pngBomb()
+{
+    QByteArray ihdr(13, '\0');
+    qToBigEndian<quint32>(30000, ihdr.data());
+    qToBigEndian<quint32>(30000, ihdr.data() + 4);
+    ihdr[8] = 8;
+    ihdr[9] = 2;
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    appendChunk(out, "IHDR", ihdr);
+    appendChunk(out, "IDAT", QByteArray(200, '\0'));
+    appendChunk(out, "IEND", {});
+    return out;
+}
+
+QByteArray randomBytes(int n)
+{
+    QByteArray out(n, '\0');
+    quint32 x = 2463534242u;
+    for (char& c : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x);
+    }
+    return out;
+}
+
+// A drawing whose images name a pipe, a device that never ends and a picture outside the set.
+QByteArray drawingNaming(const QString& pipe, const QString& outside)
+{
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' height='80'>"
+           "<rect width='100' height='80' fill='green'/>"
+           "<image width='10' height='10' xlink:href='" + QFile::encodeName(pipe) + "'/>"
+           "<image width='10' height='10' href='/dev/zero'/>"
+           "<image width='10' height='10' xlink:href='file://" + QFile::encodeName(outside) + "'/></svg>";
+}
+
+// Runs tools/importset as a user does; the run must end by itself.
+struct ToolRun {
+    bool ended = false;
+    int exitCode = -1;
+    QString output;
+};
+
+ToolRun runTool(const QString& album, const QStringList& set)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(IMPORTSET_EXE), QStringList{QStringLiteral("--program-folder"), TestEnv::programFolder(), album} + set);
+    ToolRun r;
+    r.ended = p.waitForFinished(60000);
+    if (!r.ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    r.exitCode = p.exitCode();
+    r.output = QString::fromUtf8(p.readAll());
+    return r;
+}
+
+// Broken pictures come in as photos with the icon, and each gets a finding that names its file
+// and why; drawings naming a pipe, /dev/zero or an outside picture neither hang the run nor are
+// read outside the set.
+TEST(SetPictures, BrokenPicturesAreNamedAndHostileDrawingsNeverHang)
+{
+    const QStringList set = smallSet(kEdition, QStringLiteral("set"));
+    const QString pic = set[0] + QStringLiteral("/PHOTO/PIC/");
+    const QByteArray whole = readAll(pic + QStringLiteral("P0000001.JPG"));
+    ASSERT_GT(whole.size(), 600);
+    ASSERT_TRUE(picturetest::writeFile(pic + QStringLiteral("P0000001.JPG"), whole.left(whole.size() / 3)));
+    ASSERT_TRUE(picturetest::writeFile(pic + QStringLiteral("P0000002.JPG"), randomBytes(5000)));
+    ASSERT_TRUE(picturetest::writeFile(pic + QStringLiteral("P0000003.JPG"), pngBomb()));
+    const QString outside = TestEnv::makeFolder(QStringLiteral("outside"));
+    const QString pipe = outside + QStringLiteral("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    ASSERT_TRUE(picturetest::writeFile(set[0] + QStringLiteral("/PHOTO/DRA/D0000001.JPG"), drawingNaming(pipe, pipe)));
+    // A drawing that is itself a device's link inside the set.
+    QFile::remove(set[0] + QStringLiteral("/PHOTO/DRA/D0000002.JPG"));
+    ASSERT_TRUE(picturetest::writeFile(set[0] + QStringLiteral("/PHOTO/DRA/D0000002.JPG"), drawingNaming(QStringLiteral("/dev/zero"), pipe)));
+
+    const ToolRun r = runTool(TestEnv::makeFolder(QStringLiteral("work")), set);
+    ASSERT_TRUE(r.ended) << "the import hangs\n" << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("photos 3, findings 3"))) << r.output.toStdString();
+    const struct {
+        const char* file;
+        QString why;
+    } named[] = {
+        {"P0000001.JPG", QString()},
+        {"P0000002.JPG", QStringLiteral("画像ではありません")},
+        {"P0000003.JPG", QStringLiteral("ヘッダーの示す大きさ（30000 × 30000 画素）が読込める上限を超えています")},
+    };
+    for (const auto& n : named) {
+        const QString line = QStringLiteral("写真ファイル\"%1\"を画像として読み込めません（").arg(QLatin1String(n.file)) + n.why;
+        EXPECT_TRUE(r.output.contains(line)) << line.toStdString() << "\n" << r.output.toStdString();
+    }
+}
+
+// A small image that cannot be written (the disk refuses the write) is a finding, and no row
+// names a small image that is not there.
+TEST(SetPictures, ASmallImageThatCannotBeWrittenIsAFinding)
+{
+    const QStringList set = smallSet(kEdition, QStringLiteral("set"));
+    const QString album = TestEnv::makeFolder(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(album + QStringLiteral("small")));
+    // Writes into /dev/full fail with "no space left on the device".
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), album + QStringLiteral("small/S_P2_1.jpg.part")));
+    QString log;
+    const ImportSetRunResult r = importSet(album, set, kEdition, &log);
+    ASSERT_TRUE(r.ok) << r.error.toStdString() << "\n" << log.toStdString();
+    EXPECT_EQ(r.photos, 3) << log.toStdString();
+    EXPECT_TRUE(r.findingTexts.contains(QStringLiteral("写真情報|P0000002.JPG||縮小版写真が登録できませんでした。"))) << log.toStdString();
+    OpenedWork w(kEdition, album);
+    CDaoDatabase* photos = w.pool->GetDatabase(w.folder + QStringLiteral("Photo.mdb"));
+    ASSERT_TRUE(photos);
+    auto rs = photos->openRecordset(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN ORDER BY PhotoID"), db::RecordsetType::Snapshot);
+    QStringList files;
+    for (; !rs->isEOF(); rs->moveNext()) files << rs->value(0).toString();
+    EXPECT_EQ(files.size(), 3);
+    for (const QString& f : std::as_const(files)) {
+        if (f.isEmpty()) continue;
+        EXPECT_TRUE(QFileInfo(album + f).isFile()) << f.toStdString();
+        EXPECT_TRUE(QFileInfo(album + QStringLiteral("small/S_") + QFileInfo(f).completeBaseName() + QStringLiteral(".jpg")).isFile()) << f.toStdString();
+    }
+    EXPECT_FALSE(files.contains(QStringLiteral("P2_1.JPG")));
+    EXPECT_FALSE(QFileInfo::exists(album + QStringLiteral("P2_1.JPG")));
+}
+
+}  // namespace setpictures
