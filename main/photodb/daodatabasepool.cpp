@@ -16,6 +16,15 @@
 
 namespace {
 CDaoDatabasePool* g_applicationPool = nullptr;
+quint64 g_closings = 0;
+
+// The databases every pool closed, kept closed for the rest of the run: a pointer that a holder
+// kept past the close stays an object that refuses (a few hundred bytes a file and closing).
+std::vector<std::unique_ptr<CDaoDatabase>>& closedDatabases()
+{
+    static std::vector<std::unique_ptr<CDaoDatabase>> closed;
+    return closed;
+}
 
 QString messageOf(const std::exception& e)
 {
@@ -64,6 +73,7 @@ void CDaoDatabasePool::SetError(const std::exception& e)
 }
 
 CDaoDatabasePool* GetApplicationDatabasePool() { return g_applicationPool; }
+quint64 DatabasePoolClosings() { return g_closings; }
 void SetApplicationDatabasePool(CDaoDatabasePool* pool) { g_applicationPool = pool; }
 
 CDaoDatabase* GetPooledFolderDatabase(const QString& folder, const QString& fileName)
@@ -102,8 +112,9 @@ CDaoDatabasePool::~CDaoDatabasePool()
         if (m_inTransaction == 1) RollbackAll();
         CloseAll();
     }
-    m_entries.clear();
     m_workspace.reset();  // rolls back and closes whatever is still open
+    for (Entry& e : m_entries) closedDatabases().push_back(std::move(e.database));
+    m_entries.clear();
 }
 
 QString CDaoDatabasePool::CanonicalPath(const QString& path)
@@ -339,6 +350,8 @@ int CDaoDatabasePool::CloseAll()
         SetError(e);
     }
     m_inTransaction = 0;
+    ++g_closings;
+    for (Entry& e : m_entries) closedDatabases().push_back(std::move(e.database));
     m_entries.clear();
     m_workspaceOpen = false;
     return DAO_OK;

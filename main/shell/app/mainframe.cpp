@@ -84,6 +84,7 @@ CMainFrame::~CMainFrame()
     CAPhotoViewEx::DetailScreenOpener() = {};
     CAPhotoViewEx::ReferenceDrawingRegistrar() = {};
     CAPhotoViewEx::AlbumJumper() = {};
+    CAPhotoViewEx::AlbumPeeler() = {};
     CVidavuView::DetailScreenRunner() = {};
     CPhotoDeleter::FileStoreProvider() = {};
     SetLayoutProgramHost({});
@@ -243,6 +244,9 @@ void CMainFrame::registerCommands()
     });
     CAPhotoViewEx::AlbumJumper() = [this](qint32 photoId) {
         if (CVidavuView* view = GetAlbumView()) view->JumpToPhoto(photoId);
+    };
+    CAPhotoViewEx::AlbumPeeler() = [this](const QList<qint32>& photoIds) {
+        if (CVidavuView* view = GetAlbumView()) view->PeelPhotoFrames(photoIds);
     };
     CPhotoDeleter::FileStoreProvider() = [this] { return m_doc ? m_doc->GetPhotoFileStore() : nullptr; };
     onCommand(ID_EMPTY_TRASH, [this] {
