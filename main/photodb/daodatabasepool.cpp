@@ -74,6 +74,19 @@ void CDaoDatabasePool::SetError(const std::exception& e)
 
 CDaoDatabasePool* GetApplicationDatabasePool() { return g_applicationPool; }
 quint64 DatabasePoolClosings() { return g_closings; }
+
+namespace {
+int g_staleHolds = 0;
+}
+
+int StaleDatabaseHolds() { return g_staleHolds; }
+
+void NoteStaleDatabaseHold(const CDaoDatabase* database)
+{
+    ++g_staleHolds;
+    qWarning("db: a table still held \"%s\" of the work's closed databases; it takes the file from the pool again.",
+             qPrintable(database ? database->path() : QString()));
+}
 void SetApplicationDatabasePool(CDaoDatabasePool* pool) { g_applicationPool = pool; }
 
 CDaoDatabase* GetPooledFolderDatabase(const QString& folder, const QString& fileName)

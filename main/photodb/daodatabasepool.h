@@ -133,6 +133,11 @@ void SetApplicationDatabasePool(CDaoDatabasePool* pool);
 // How many times any pool closed its databases (CloseAll) since the start: whoever built
 // something on the pool's databases can tell whether they were closed since.
 quint64 DatabasePoolClosings();
+// Tables that found the database they held closed by its pool and took the file again: each is
+// a holder that outlived the close (a pane not built again, a store not told). Counted and
+// logged so that tests see them; the table itself goes on with the pool's database.
+int StaleDatabaseHolds();
+void NoteStaleDatabaseHold(const CDaoDatabase* database);
 // The application pool's database of fileName in a data folder (a "/" is added when missing);
 // null without a pool or folder, when the file does not exist or when it cannot be opened.
 CDaoDatabase* GetPooledFolderDatabase(const QString& folder, const QString& fileName);

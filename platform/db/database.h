@@ -46,6 +46,8 @@ public:
     // Closes; an open transaction of a database opened on its own is rolled back. Idempotent.
     void close();
     bool isOpen() const;
+    // Closed by its workspace's close (not by its own holder).
+    bool wasClosedWithWorkspace() const { return m_closedWithWorkspace; }
     QString path() const { return m_path; }
     bool isReadOnly() const { return m_flags & ReadOnly; }
     Workspace* workspace() const { return m_workspace; }

@@ -288,8 +288,10 @@ TEST_F(Pool, HoldersOfClosedDatabasesTakeTheFileAgainOrAreRefused)
     }
     EXPECT_EQ(db::staleUseCount(), staleBefore + 1);
 
-    // The table finds its database closed and takes the file from the pool again.
+    // The table finds its database closed and takes the file from the pool again, and says so.
+    const int holdsBefore = StaleDatabaseHolds();
     ASSERT_EQ(rows.open(), 0);
+    EXPECT_EQ(StaleDatabaseHolds(), holdsBefore + 1);
     EXPECT_NE(rows.GetDatabase(), kept);
     EXPECT_TRUE(pool.HoldsDatabase(path(QStringLiteral("Photo.mdb"))));
     EXPECT_EQ(rows.GetRecordCount(), 3) << "the closing kept unsaved rows";

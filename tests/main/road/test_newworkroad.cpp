@@ -7,6 +7,7 @@
 #include "camerapicture.h"
 #include "checktreectrl.h"
 #include "commandids.h"
+#include "daodatabasepool.h"
 #include "database.h"
 #include "editmodeselectdlg.h"
 #include "imagecomments.h"
@@ -187,6 +188,7 @@ TEST_F(NewWorkRoad, SecondSessionTakesAFolderTreeInAfterTheWorkInformation)
     // the sheet closed), the tree's top item, フォルダ取込, はい.
     prepare(TestEnv::root());
     const int staleBefore = db::staleUseCount();
+    const int holdsBefore = StaleDatabaseHolds();
     dialogs.handler = [](QDialog* d) {
         if (auto* mode = qobject_cast<CEditModeSelectDlg*>(d)) return mode->SortingButton()->click(), true;
         return chooseStandard(d) || chooseWorkTypeSet(d);
@@ -243,6 +245,7 @@ TEST_F(NewWorkRoad, SecondSessionTakesAFolderTreeInAfterTheWorkInformation)
     dialogs.handler = {};
     EXPECT_TRUE(picked);
     EXPECT_EQ(db::staleUseCount(), staleBefore) << "a pane or store used a database of the closed pool";
+    EXPECT_EQ(StaleDatabaseHolds(), holdsBefore) << "a pane or store still held a database of the closed pool";
 
     RecordProperty("dialogs", dialogs.shown.join(u'|').toStdString());
     RecordProperty("messages", messages.join(u'|').toStdString());

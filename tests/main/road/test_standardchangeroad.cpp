@@ -6,6 +6,7 @@
 #include "aphotoviewex.h"
 #include "atreeview.h"
 #include "commandids.h"
+#include "daodatabasepool.h"
 #include "database.h"
 #include "mtreectrl.h"
 #include "standardselectdlg.h"
@@ -35,6 +36,7 @@ protected:
     void changeStandard()
     {
         staleUsesBefore = db::staleUseCount();
+        staleHoldsBefore = StaleDatabaseHolds();
         bool chosen = false;
         dialogs.handler = [&](QDialog* d) {
             auto* chooser = qobject_cast<CStandardSelectDlg*>(d);
@@ -91,6 +93,7 @@ protected:
     {
         // Nothing the session did reached a database the change had closed.
         EXPECT_EQ(db::staleUseCount(), staleUsesBefore) << "a pane, list or store used a database of the closed pool";
+        EXPECT_EQ(StaleDatabaseHolds(), staleHoldsBefore) << "a pane, list or store still held a database of the closed pool";
         dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存しない(&N)")); };
         watchdog.arm(QStringLiteral("exit"), 60);
         app->ExitInstance();
@@ -120,6 +123,7 @@ protected:
 
     QString launchPath;
     int staleUsesBefore = 0;
+    int staleHoldsBefore = 0;
 };
 
 }  // namespace
