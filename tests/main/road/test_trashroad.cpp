@@ -3,6 +3,7 @@
 // ゴミ箱, which leaves its frame empty as アルバムから剥がす does.
 #include "roadfixture.h"
 
+#include "albumpageindex.h"
 #include "albumpagestore.h"
 #include "aphotoviewex.h"
 #include "atreeview.h"
@@ -11,6 +12,7 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QTreeWidget>
 
 using namespace road;
@@ -154,4 +156,9 @@ TEST_F(TrashRoad, EmptyingFromTheTrashMenuAsksAndDeletingForGoodLeavesTheFrameEm
     QString picture;
     store->GetPictureFile(left, 1, picture);
     EXPECT_TRUE(picture.isEmpty()) << picture.toStdString();
+    // The page as the user sees it: an empty frame, no missing-picture cross.
+    albumView()->ShowPage(doc()->GetPageIndex()->FindPageOfItem(left), true, true);
+    settle();
+    QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+    albumView()->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/road-trash-deleted-photo-frame.png"));
 }
