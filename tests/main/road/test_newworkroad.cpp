@@ -14,6 +14,8 @@
 #include "mtreectrl.h"
 #include "programfolder.h"
 #include "standardselectdlg.h"
+#include "workinfopage.h"
+#include "workinfosheet.h"
 #include "worktypeselectdlg.h"
 #include "worktypesetlistdlg.h"
 #include "zavelocalbook.h"
@@ -203,13 +205,33 @@ TEST_F(NewWorkRoad, SecondSessionTakesAFolderTreeInAfterTheWorkInformation)
             for (QAction* a : top->menu()->actions())
                 if (CommandRouter::idOf(a) == ID_WORK_INFO) workInfo = a;
     ASSERT_TRUE(workInfo);
+    // The sheet: 工事番号 and 工事名称 typed, OK.
+    bool accepted = false;
+    dialogs.handler = [&](QDialog* d) {
+        auto* sheet = qobject_cast<CWorkInfoSheet*>(d);
+        if (!sheet) return chooseStandard(d);
+        for (const auto& [control, text] : {std::pair{1049, QStringLiteral("R8-0123")}, std::pair{1051, QStringLiteral("市道改良工事")}}) {
+            auto* field = sheet->GetPage(0) ? qobject_cast<QLineEdit*>(sheet->GetPage(0)->item(control)) : nullptr;
+            if (!field) continue;
+            QTest::mouseClick(field, Qt::LeftButton);
+            // Each character as the input method hands it over.
+            for (const QChar c : text) {
+                QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+            QTest::keyClick(field, Qt::Key_Tab);
+        }
+        for (QPushButton* b : sheet->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) b->click();
+        accepted = !sheet->isVisible();
+        if (!accepted) sheet->reject();
+        return true;
+    };
     watchdog.arm(QStringLiteral("工事情報"), 120);
     workInfo->trigger();
     settle();
     watchdog.disarm();
-    EXPECT_TRUE(std::any_of(dialogs.shown.cbegin(), dialogs.shown.cend(),
-                            [](const QString& s) { return s.startsWith(QStringLiteral("CWorkInfoSheet")); }))
-        << dialogs.shown.join(u'|').toStdString();
+    EXPECT_TRUE(accepted) << dialogs.shown.join(u'|').toStdString() << messages.join(u'|').toStdString();
 
     CATreeView* pane = frame()->treeView(0);
     ASSERT_TRUE(pane && pane->ModeList());
@@ -255,4 +277,31 @@ TEST_F(NewWorkRoad, SecondSessionTakesAFolderTreeInAfterTheWorkInformation)
     EXPECT_EQ(taken, 20) << messages.join(u'|').toStdString();
     tree = frame()->treeView(0)->Tree();
     EXPECT_EQ(tree->findItems(QStringLiteral("level4"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
+
+    // 保存, 終了 with 保存しない, a new start: the imported folders are there.
+    dialogs.handler = [](QDialog* d) {
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("保存(&S)")) return b->click(), true;
+        return false;
+    };
+    ASSERT_TRUE(app->GetRouter()->execute(ID_FILE_SAVE));
+    settle();
+    dialogs.handler = [](QDialog* d) {
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("保存しない(&N)")) return b->click(), true;
+        return false;
+    };
+    watchdog.arm(QStringLiteral("exit"), 60);
+    app->ExitInstance();
+    app.reset();
+    watchdog.disarm();
+    dialogs.handler = {};
+    ASSERT_TRUE(start(book.launchPath)) << messages.join(u'|').toStdString();
+    pane = frame()->treeView(0);
+    ASSERT_TRUE(pane && pane->ModeList());
+    pane->ModeList()->setCurrentIndex(0);
+    emit pane->ModeList()->activated(0);
+    settle();
+    EXPECT_EQ(pane->Tree()->findItems(QStringLiteral("level4"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1)
+        << "the imported folders were not kept";
 }
