@@ -9,10 +9,13 @@
 #include "atreeview.h"
 #include "commandids.h"
 #include "mtreectrl.h"
+#include "pagehitregion.h"
+#include "workphotostore.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QTreeWidget>
 
 using namespace road;
@@ -161,4 +164,58 @@ TEST_F(TrashRoad, EmptyingFromTheTrashMenuAsksAndDeletingForGoodLeavesTheFrameEm
     settle();
     QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
     albumView()->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/road-trash-deleted-photo-frame.png"));
+}
+
+// A photo taken out of the album with アルバムから剥がす, moved to ゴミ箱 and emptied from the
+// folder's menu goes for good: its file leaves the album folder and ゴミ箱 shows it no more.
+TEST_F(TrashRoad, EmptyingDeletesAPhotoThatIsNotInTheAlbum)
+{
+    MessageBoxScript::set([this](const ShownMessage& m) {
+        messages << m.text;
+        // The peel's question offers いいえ first: the user answers はい.
+        return m.text.contains(QStringLiteral("アルバムから剥がします")) ? IDYES : MessageBoxScript::defaultAnswer(m);
+    });
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CmTreeCtrl* tree = categoryTree();
+    ASSERT_TRUE(tree);
+    QTreeWidgetItem* from = findFolder(tree, QStringLiteral("道路土工"));
+    ASSERT_TRUE(from);
+    while (from->childCount() > 0) from = from->child(0);
+    tree->setCurrentItem(from);
+    settle();
+    const QList<qint32> listed = listedPhotos();
+    ASSERT_FALSE(listed.isEmpty());
+    const qint32 photo = listed.first();
+    const QString file = QDir(doc()->GetAlbumFolder()).filePath(QFileInfo(frame()->GetWorkPhotoStore()->GetPhotoFileName(QString::number(photo))).fileName());
+    ASSERT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+
+    // Its frame clicked in the album, アルバムから剥がす.
+    const QList<qint32> frames = framesOf(photo);
+    ASSERT_EQ(frames.size(), 1);
+    albumView()->ShowPage(doc()->GetPageIndex()->FindPageOfItem(frames.first()), true, true);
+    settle();
+    const CFrameRegion* region = frameRegion(frames.first());
+    ASSERT_TRUE(region);
+    QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {}, bareFrame(*region) - albumView()->scrollPosition());
+    settle();
+    QAction* peel = menuItem(ID_PEEL_FRAMES);
+    ASSERT_TRUE(peel);
+    ASSERT_TRUE(shownEnabled(peel));
+    trigger(peel, peel->text());
+    ASSERT_TRUE(framesOf(photo).isEmpty()) << messages.join(u'|').toStdString();
+
+    tree = frame()->treeView(0)->Tree();
+    tree->setCurrentItem(from = findFolder(tree, from->text(0)));
+    settle();
+    ASSERT_NO_FATAL_FAILURE(selectRowOf(photo));
+    ASSERT_NO_FATAL_FAILURE(deleteSelected());
+    tree->setCurrentItem(findFolder(tree, QStringLiteral("ゴミ箱")));
+    settle();
+    ASSERT_EQ(listedPhotos(), QList<qint32>{photo});
+
+    messages.clear();
+    rightClick(tree, findFolder(tree, QStringLiteral("ゴミ箱")), QStringLiteral("ゴミ箱を空にする"));
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("ゴミ箱の中身をクリアします\nよろしいですか？"), QStringLiteral("削除処理が完了しました")}));
+    EXPECT_FALSE(QFileInfo::exists(file)) << "the photo's file stayed";
+    EXPECT_EQ(frame()->photoList(0)->GetRowCount(), 0) << "ゴミ箱 still lists the deleted photo";
 }
