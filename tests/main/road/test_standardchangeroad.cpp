@@ -15,6 +15,9 @@
 #include "checktreectrl.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QDrag>
@@ -274,4 +277,37 @@ TEST_F(StandardChangeRoad, TheOneTierButtonAfterTheChangeShowsThePhotos)
     tree->setCurrentItem(findFolder(tree, QStringLiteral("表層")));
     settle();
     EXPECT_EQ(listedPhotos(0), before);
+}
+
+// 名前を付けて保存 to another place closes the work's databases to copy the album: the panes are
+// built again on the databases of the new place, not left on the closed ones of the old.
+using DatabasesClosedRoad = StandardChangeRoad;
+
+TEST_F(DatabasesClosedRoad, SaveAsElsewhereBuildsThePanesOnTheNewPlace)
+{
+    const int staleUses = db::staleUseCount(), staleHolds = StaleDatabaseHolds();
+    const QString target = TestEnv::makeFolder(QStringLiteral("elsewhere")) + QStringLiteral("Moved.zaz");
+    dialogs.handler = [&](QDialog* d) {
+        auto* files = qobject_cast<QFileDialog*>(d);
+        if (!files) return false;
+        if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(target);
+        QMetaObject::invokeMethod(files, "accept");
+        return true;
+    };
+    watchdog.arm(QStringLiteral("名前を付けて保存"), 120);
+    ASSERT_TRUE(router()->execute(ID_FILE_SAVE_AS));
+    settle();
+    watchdog.disarm();
+    dialogs.handler = {};
+    ASSERT_EQ(QDir::cleanPath(doc()->GetAlbumFolder()), QDir::cleanPath(target.chopped(4))) << messages.join(u'|').toStdString();
+
+    CmTreeCtrl* tree = showTreeMode(0, 0);
+    ASSERT_TRUE(tree);
+    QTreeWidgetItem* surface = findFolder(tree, QStringLiteral("表層"));
+    ASSERT_TRUE(surface);
+    tree->setCurrentItem(surface);
+    settle();
+    EXPECT_FALSE(listedPhotos(0).isEmpty());
+    EXPECT_EQ(db::staleUseCount(), staleUses);
+    EXPECT_EQ(StaleDatabaseHolds(), staleHolds) << "a pane kept the databases of the album's old place";
 }
