@@ -17,6 +17,7 @@
 namespace {
 CDaoDatabasePool* g_applicationPool = nullptr;
 quint64 g_closings = 0;
+int g_staleHolds = 0;
 
 // The databases every pool closed, kept closed for the rest of the run: a pointer that a holder
 // kept past the close stays an object that refuses (a few hundred bytes a file and closing).
@@ -73,12 +74,8 @@ void CDaoDatabasePool::SetError(const std::exception& e)
 }
 
 CDaoDatabasePool* GetApplicationDatabasePool() { return g_applicationPool; }
+void SetApplicationDatabasePool(CDaoDatabasePool* pool) { g_applicationPool = pool; }
 quint64 DatabasePoolClosings() { return g_closings; }
-
-namespace {
-int g_staleHolds = 0;
-}
-
 int StaleDatabaseHolds() { return g_staleHolds; }
 
 void NoteStaleDatabaseHold(const CDaoDatabase* database)
@@ -87,7 +84,6 @@ void NoteStaleDatabaseHold(const CDaoDatabase* database)
     qWarning("db: a table still held \"%s\" of the work's closed databases; it takes the file from the pool again.",
              qPrintable(database ? database->path() : QString()));
 }
-void SetApplicationDatabasePool(CDaoDatabasePool* pool) { g_applicationPool = pool; }
 
 CDaoDatabase* GetPooledFolderDatabase(const QString& folder, const QString& fileName)
 {

@@ -29,9 +29,10 @@
 // to a CDaoTable) and never close them. User-interface thread only.
 //
 // A borrowed database stays a valid object for the process's life: CloseAll (and the
-// destruction) closes the databases but keeps the objects, so that a holder that missed the close (a pane, a store, a dialog)
-// finds its database closed instead of freed: CDaoTable then takes the file from the pool again,
-// and any other use is refused with 3420 naming the file (db::staleUseCount), never a crash.
+// destruction) closes the databases but keeps the objects, so that a holder that missed the
+// close (a pane, a store, a dialog) finds its database closed instead of freed: CDaoTable then
+// takes the file from the pool again (StaleDatabaseHolds), and any other use is refused with
+// 3420 naming the file (db::staleUseCount), never a crash.
 #include "daorecordsetex.h"
 #include "daoresult.h"
 

@@ -172,7 +172,9 @@ void Database::checkOpen() const
     if (m_closedWithWorkspace) {
         // Whoever kept this object past the close must take the file from its pool again.
         ++g_staleUses;
-        const QString text = QStringLiteral("The database \"%1\" was used after the work's databases were closed; its holder must take it from the pool again.").arg(m_path);
+        const QString text =
+            QStringLiteral("The database \"%1\" was used after the work's databases were closed; its holder must take it from the pool again.")
+                .arg(m_path);
         qWarning("db: %s", qPrintable(text));
         throw DbError(ErrObjectClosed, text);
     }
