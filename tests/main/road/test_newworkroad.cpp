@@ -37,6 +37,7 @@ namespace {
 
 const char* kFirstSessionRoot = "RZ_ROAD_FIRST_SESSION_ROOT";
 const char* kFirstSessionLaunch = "RZ_ROAD_FIRST_SESSION_LAUNCH";
+const char* kFirstSessionEnd = "RZ_ROAD_FIRST_SESSION_END";  // "kill", else 終了 with 保存
 
 class NewWorkRoad : public ::testing::Test {
 protected:
@@ -110,6 +111,21 @@ protected:
     }
     CMainFrame* frame() const { return app->GetMainFrame(); }
     CVidavuDoc* doc() const { return app->GetDocument(); }
+    // 終了, its save question answered with the button of that caption.
+    void exitAnswering(const QString& button)
+    {
+        dialogs.handler = [button](QDialog* d) {
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == button) return b->click(), true;
+            return false;
+        };
+        watchdog.arm(QStringLiteral("exit"), 60);
+        app->ExitInstance();
+        app.reset();
+        watchdog.disarm();
+        dialogs.handler = {};
+    }
+    void runBothSessions(const QString& bookName, const QString& end, QProcess::ExitStatus status, const QString& pictures);
 
     Watchdog watchdog;
     DialogCloser dialogs;
@@ -137,8 +153,8 @@ void makePictureTree(const QString& top, int count)
 }  // namespace
 
 // The first session, run as a program of its own by the test below: started on the new work,
-// 仕分け, 令和5年3月, the set 道路改良工事 with OK, then killed.
-TEST_F(NewWorkRoad, DISABLED_FirstSessionKilled)
+// 仕分け, 令和5年3月, the set 道路改良工事 with OK, then killed, or ended with 終了 and 保存.
+TEST_F(NewWorkRoad, DISABLED_FirstSession)
 {
     const QString root = qEnvironmentVariable(kFirstSessionRoot);
     if (root.isEmpty()) GTEST_SKIP() << "run by NewWorkRoad.SecondSessionTakesAFolderTreeInAfterTheWorkInformation";
@@ -156,35 +172,53 @@ TEST_F(NewWorkRoad, DISABLED_FirstSessionKilled)
     ASSERT_FALSE(doc()->GetAlbumFolder().isEmpty()) << dialogs.shown.join(u'|').toStdString();
     ASSERT_TRUE(doc()->IsWorkTypeSetChosen()) << dialogs.shown.join(u'|').toStdString();
     std::fflush(stdout);
-    ::kill(::getpid(), SIGKILL);
+    if (qEnvironmentVariable(kFirstSessionEnd) == QLatin1String("kill")) ::kill(::getpid(), SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存(&S)")));
 }
 
+// The first session ends by a kill or by 終了 with 保存; the second one runs 工事情報 (answering
+// 基準の選択 when it asks), selects the tree's top item and takes a folder tree of 20 pictures in
+// four levels with フォルダ取込: no crash, the pictures are in, and stay after 保存 and a new start.
 TEST_F(NewWorkRoad, SecondSessionTakesAFolderTreeInAfterTheWorkInformation)
 {
     TestEnv::seedProgramFolder();
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("撮影/現場"));
+    ASSERT_NO_FATAL_FAILURE(makePictureTree(QDir::cleanPath(pictures), 20));
+    const struct {
+        const char* end;
+        const char* book;
+        QProcess::ExitStatus status;
+    } cases[] = {{"kill", "市道改良工事", QProcess::CrashExit}, {"exit", "県道改良工事", QProcess::NormalExit}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        ASSERT_NO_FATAL_FAILURE(runBothSessions(QString::fromUtf8(c.book), QString::fromLatin1(c.end), c.status, pictures));
+    }
+}
+
+void NewWorkRoad::runBothSessions(const QString& bookName, const QString& end, QProcess::ExitStatus status, const QString& pictures)
+{
     ZaVELocalBookRequest request;
     request.serverRoot = TestEnv::serverFolder();
-    request.bookName = QStringLiteral("市道改良工事");
+    request.bookName = bookName;
     const ZaVELocalBookResult book = ZaVEMakeLocalBook(request);
     ASSERT_TRUE(book.ok) << book.error.toStdString();
 
-    // The first session in a process of its own, killed by its id.
+    // The first session in a process of its own.
     QProcess first;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kFirstSessionRoot), TestEnv::root());
     env.insert(QString::fromLatin1(kFirstSessionLaunch), book.launchPath);
+    env.insert(QString::fromLatin1(kFirstSessionEnd), end);
     env.remove(QStringLiteral("GTEST_FILTER"));
     first.setProcessEnvironment(env);
     first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     first.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=NewWorkRoad.DISABLED_FirstSessionKilled"), QStringLiteral("--gtest_also_run_disabled_tests")});
+                {QStringLiteral("--gtest_filter=NewWorkRoad.DISABLED_FirstSession"), QStringLiteral("--gtest_also_run_disabled_tests")});
     ASSERT_TRUE(first.waitForFinished(180000));
     const QString firstOutput = QString::fromLocal8Bit(first.readAllStandardOutput());
-    ASSERT_EQ(first.exitStatus(), QProcess::CrashExit) << "the first session ended without its kill:\n" << firstOutput.toStdString();
+    ASSERT_EQ(first.exitStatus(), status) << "the first session did not end as asked:\n" << firstOutput.toStdString();
     ASSERT_FALSE(firstOutput.contains(QStringLiteral("[  FAILED  ]"))) << firstOutput.toStdString();
-
-    const QString pictures = TestEnv::makeFolder(QStringLiteral("撮影/現場"));
-    ASSERT_NO_FATAL_FAILURE(makePictureTree(QDir::cleanPath(pictures), 20));
+    if (status == QProcess::NormalExit) ASSERT_TRUE(firstOutput.contains(QStringLiteral("[  PASSED  ] 1 test"))) << firstOutput.toStdString();
 
     // The second session: the set chooser (OK), ファイル > 工事情報 (基準の選択 when it asks,
     // the sheet closed), the tree's top item, フォルダ取込, はい.
@@ -304,4 +338,5 @@ TEST_F(NewWorkRoad, SecondSessionTakesAFolderTreeInAfterTheWorkInformation)
     settle();
     EXPECT_EQ(pane->Tree()->findItems(QStringLiteral("level4"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1)
         << "the imported folders were not kept";
+    ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存しない(&N)")));
 }
