@@ -265,10 +265,9 @@ void CVidavuDoc::OnSelectStandard()
         if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) pool->CloseAll();
     };
     host.recordStandard = [this] { return SaveForLauncher(); };
-    host.rebuildViews = [this] {
-        static const int commands[] = {ID_VIEW_ALBUM_MODE, ID_VIEW_SORT_TWO_TIER, ID_VIEW_SORT_ONE_TIER, ID_VIEW_SORT_AND_ALBUM};
-        if (m_albumViewKind >= 1 && m_albumViewKind <= 4)
-            if (CAppContext* app = GetAppContext()) app->PostCommand(commands[m_albumViewKind - 1]);
+    // The panes' trees and lists stand on the databases the change closed: built again at once.
+    host.rebuildViews = [] {
+        if (CAppContext* app = GetAppContext()) app->RebuildPanes();
     };
     RunStandardChange(host);
 }

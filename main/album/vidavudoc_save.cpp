@@ -234,6 +234,11 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     // layout cache keep the rows they hold, which are the file's. Elsewhere it is closed before
     // the folder is copied and opened again at its new place.
     bool keptOpen = !elsewhere;
+    // After the databases were closed for the copy, the panes' trees and lists are built on the
+    // ones of the album's place now (theirs were closed, and named the old place).
+    auto rebuildPanes = [] {
+        if (CAppContext* app = GetAppContext()) app->RebuildPanes();
+    };
     auto reopen = [&] {
         if (keptOpen) return;
         if (OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), 0)) m_pageIndex.Paginate(1, 1);
@@ -347,6 +352,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
             MessageBoxId(IDS_FILE_COPY_FAILED, MB_OK | MB_ICONERROR);
             LockAlbumFolder(oldFolder);
             if (StartFileStore(oldFolder)) reopen();
+            rebuildPanes();
             return 0;
         }
         db::testing::killPoint(QStringLiteral("album-saveas-copied"));
@@ -375,6 +381,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     if (!keptOpen) {
         if (!OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), IDS_ALBUM_SAVE_FAILED)) return 0;
         m_pageIndex.Paginate(1, 1);
+        rebuildPanes();
     }
     SetModifiedFlag(!m_readOnly);
     return 1;

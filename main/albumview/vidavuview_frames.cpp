@@ -107,6 +107,32 @@ void CVidavuView::OnPeelFrames()
     UpdateAlbumCommands();
 }
 
+int CVidavuView::PeelPhotoFrames(const QList<qint32>& photoIds)
+{
+    if (!m_doc || photoIds.isEmpty()) return 0;
+    CAlbumPageStore* store = m_doc->GetPageStore();
+    QList<qint32> frames;
+    for (int i = 0; i < store->GetItemCount(); ++i) {
+        const qint32 frame = store->GetItem(i);
+        qint32 photo = 0;
+        if (store->GetXmlId(frame, photo) && photoIds.contains(photo)) frames << frame;
+    }
+    if (frames.isEmpty()) return 0;
+    store->ClearPending();
+    for (const qint32 frame : std::as_const(frames)) {
+        store->InsertItems(frame, store->GetItemLayout(frame), 1, 1, 1, 0, 0);
+        store->DeleteItem(frame, 1, 1);
+    }
+    ClearOwnClipboard();
+    ResetSelection(false);
+    store->FlushPending();
+    UpdateAlbumCommands();
+    if (!readOnly()) m_doc->SetModifiedFlag(true);
+    // The pages' pictures are drawn again without the missing files.
+    ShowPage(m_topPage, true, true);
+    return int(frames.size());
+}
+
 void CVidavuView::registerFrameCommands()
 {
     const auto frameUpdate = [this](CCmdUI& ui) {

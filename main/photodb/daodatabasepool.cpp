@@ -16,6 +16,16 @@
 
 namespace {
 CDaoDatabasePool* g_applicationPool = nullptr;
+quint64 g_closings = 0;
+int g_staleHolds = 0;
+
+// The databases every pool closed, kept closed for the rest of the run: a pointer that a holder
+// kept past the close stays an object that refuses (a few hundred bytes a file and closing).
+std::vector<std::unique_ptr<CDaoDatabase>>& closedDatabases()
+{
+    static std::vector<std::unique_ptr<CDaoDatabase>> closed;
+    return closed;
+}
 
 QString messageOf(const std::exception& e)
 {
@@ -65,6 +75,15 @@ void CDaoDatabasePool::SetError(const std::exception& e)
 
 CDaoDatabasePool* GetApplicationDatabasePool() { return g_applicationPool; }
 void SetApplicationDatabasePool(CDaoDatabasePool* pool) { g_applicationPool = pool; }
+quint64 DatabasePoolClosings() { return g_closings; }
+int StaleDatabaseHolds() { return g_staleHolds; }
+
+void NoteStaleDatabaseHold(const CDaoDatabase* database)
+{
+    ++g_staleHolds;
+    qWarning("db: a table still held \"%s\" of the work's closed databases; it takes the file from the pool again.",
+             qPrintable(database ? database->path() : QString()));
+}
 
 CDaoDatabase* GetPooledFolderDatabase(const QString& folder, const QString& fileName)
 {
@@ -102,8 +121,9 @@ CDaoDatabasePool::~CDaoDatabasePool()
         if (m_inTransaction == 1) RollbackAll();
         CloseAll();
     }
-    m_entries.clear();
     m_workspace.reset();  // rolls back and closes whatever is still open
+    for (Entry& e : m_entries) closedDatabases().push_back(std::move(e.database));
+    m_entries.clear();
 }
 
 QString CDaoDatabasePool::CanonicalPath(const QString& path)
@@ -339,6 +359,8 @@ int CDaoDatabasePool::CloseAll()
         SetError(e);
     }
     m_inTransaction = 0;
+    ++g_closings;
+    for (Entry& e : m_entries) closedDatabases().push_back(std::move(e.database));
     m_entries.clear();
     m_workspaceOpen = false;
     return DAO_OK;

@@ -27,6 +27,12 @@
 //
 // The pool owns the workspace and every database it hands out; callers borrow them (attach them
 // to a CDaoTable) and never close them. User-interface thread only.
+//
+// A borrowed database stays a valid object for the process's life: CloseAll (and the
+// destruction) closes the databases but keeps the objects, so that a holder that missed the
+// close (a pane, a store, a dialog) finds its database closed instead of freed: CDaoTable then
+// takes the file from the pool again (StaleDatabaseHolds), and any other use is refused with
+// 3420 naming the file (db::staleUseCount), never a crash.
 #include "daorecordsetex.h"
 #include "daoresult.h"
 
@@ -125,6 +131,14 @@ private:
 // destroying it; the registry does not own the pool. Null when none is registered.
 CDaoDatabasePool* GetApplicationDatabasePool();
 void SetApplicationDatabasePool(CDaoDatabasePool* pool);
+// How many times any pool closed its databases (CloseAll) since the start: whoever built
+// something on the pool's databases can tell whether they were closed since.
+quint64 DatabasePoolClosings();
+// Tables that found the database they held closed by its pool and took the file again: each is
+// a holder that outlived the close (a pane not built again, a store not told). Counted and
+// logged so that tests see them; the table itself goes on with the pool's database.
+int StaleDatabaseHolds();
+void NoteStaleDatabaseHold(const CDaoDatabase* database);
 // The application pool's database of fileName in a data folder (a "/" is added when missing);
 // null without a pool or folder, when the file does not exist or when it cannot be opened.
 CDaoDatabase* GetPooledFolderDatabase(const QString& folder, const QString& fileName);

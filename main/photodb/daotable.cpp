@@ -312,6 +312,7 @@ int CDaoTable::UsePooledOrOwnDatabase(const QString& path, bool exclusive, bool 
 {
     *openedHere = false;
     if (IsDatabaseOpen()) return DAO_OK;
+    if (m_database && !m_ownedDatabase && m_database->wasClosedWithWorkspace()) NoteStaleDatabaseHold(m_database);
     if (!FileExists(path)) return DAO_FILE_NOT_FOUND;
     if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) {
         CDaoDatabase* database = pool->GetDatabase(path);
@@ -329,6 +330,7 @@ int CDaoTable::UseSchemaDatabase(const QString& path, bool* openedHere)
 {
     *openedHere = false;
     if (IsDatabaseOpen()) return DAO_OK;
+    if (m_database && !m_ownedDatabase && m_database->wasClosedWithWorkspace()) NoteStaleDatabaseHold(m_database);
     if (!FileExists(path)) return DAO_FILE_NOT_FOUND;
     CDaoDatabasePool* pool = GetApplicationDatabasePool();
     if (pool && pool->HoldsDatabase(path)) return UsePooledOrOwnDatabase(path, true, false, openedHere);

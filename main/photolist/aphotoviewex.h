@@ -49,6 +49,10 @@ public:
     // jump does nothing.
     using AlbumJump = std::function<void(qint32 photoId)>;
     static AlbumJump& AlbumJumper();
+    // Takes deleted photos out of the open album: each frame that showed one of them becomes an
+    // empty frame of its layout, as アルバムから剥がす leaves it; set by the main window.
+    using AlbumPeel = std::function<void(const QList<qint32>& photoIds)>;
+    static AlbumPeel& AlbumPeeler();
     // Shows the confirmation dialog and gives its answer (exec() unless set; tests answer).
     static std::function<int(CMoveConfirmDlg&)>& ConfirmRunner();
     // Carries out a drag the list started and gives the drop action (QDrag::exec unless set;

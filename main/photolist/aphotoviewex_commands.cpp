@@ -5,6 +5,7 @@
 #include "appcontext.h"
 #include "daodatabasepool.h"
 #include "daoresult.h"
+#include "database.h"
 #include "messagebox.h"
 #include "mtreectrl.h"
 #include "panemessages.h"
@@ -174,10 +175,29 @@ void CAPhotoViewEx::DeleteSelectedForGood()
     context.owner = this;
     CPhotoDeleter deleter(context);
     deleter.DeleteSelectedPhotos(ids);
+    // As the question said: the frames of the photos that went hold no picture of a missing file.
+    QList<qint32> gone;
+    CDaoDatabase* db = photoDatabase();
+    for (const QString& id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool stored = true;
+        try {
+            if (db) stored = db->scalar(QStringLiteral("SELECT count(*) FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), {id.toInt()}).toInt() > 0;
+        } catch (...) {
+        }
+        if (!stored) gone << id.toInt();
+    }
+    if (!gone.isEmpty())
+        if (const AlbumPeel& peel = AlbumPeeler()) peel(gone);
     const int mode = GetTreeMode();
     selectTreeFolder(m_nPane, mode, kListTrashFolderId);
     if (twoTier() && m_doc) selectTreeFolder(otherPane(), m_doc->GetPaneTreeModeOf(otherPane()), kListTrashFolderId);
     RefreshList(0);
+}
+
+CAPhotoViewEx::AlbumPeel& CAPhotoViewEx::AlbumPeeler()
+{
+    static AlbumPeel peel;
+    return peel;
 }
 
 CAPhotoViewEx::AlbumJump& CAPhotoViewEx::AlbumJumper()

@@ -1,4 +1,6 @@
 #include "atreeview.h"
+#include "appcontext.h"
+#include "commandids.h"
 
 #include "mtreectrl.h"
 #include "sorttreedocument.h"
@@ -341,8 +343,18 @@ void CATreeView::showContextMenu(const QPoint& pos)
     if (QTreeWidgetItem* item = m_tree->itemAt(pos)) m_tree->setCurrentItem(item);
     QMenu menu(this);
     FillContextMenu(&menu);
-    if (QAction* chosen = menu.exec(m_tree->viewport()->mapToGlobal(pos)))
-        RunCommand(chosen->data().toInt());
+    // The trash folder offers emptying it for good: the main window's command, with its question.
+    QAction* emptyTrash = nullptr;
+    CAppContext* app = GetAppContext();
+    if (const CTreeModeBase* h = m_tree->PaneHandler(); app && h && m_tree->PaneMode() != kSearchMode && h->SelectedFolderId() == kTrashFolder) {
+        menu.addSeparator();
+        emptyTrash = menu.addAction(QStringLiteral("ゴミ箱を空にする"));
+        emptyTrash->setEnabled(app->IsCommandEnabled(ID_EMPTY_TRASH));
+    }
+    QAction* chosen = menu.exec(m_tree->viewport()->mapToGlobal(pos));
+    if (!chosen) return;
+    if (chosen == emptyTrash) app->RunCommand(ID_EMPTY_TRASH);
+    else RunCommand(chosen->data().toInt());
 }
 
 int CATreeView::GetCommandStates(int states[22]) const

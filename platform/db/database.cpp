@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace db {
@@ -127,6 +128,7 @@ void Database::open(const QString& path, int flags)
 {
     if (isOpen()) throw DbError(ErrInvalidArgument, QStringLiteral("The database object is already open (\"%1\").").arg(m_path));
     m_conn = Connection::openFile(path, flags);
+    m_closedWithWorkspace = false;
     m_schema = QStringLiteral("main");
     m_path = path;
     m_flags = flags;
@@ -150,6 +152,7 @@ void Database::close()
 
 void Database::markClosed()
 {
+    m_closedWithWorkspace = false;
     m_alive.reset();
     m_conn.reset();
     m_workspace = nullptr;
@@ -157,9 +160,25 @@ void Database::markClosed()
 
 bool Database::isOpen() const { return m_conn != nullptr; }
 
+namespace {
+std::atomic<int> g_staleUses{0};
+}
+
+int staleUseCount() { return g_staleUses.load(); }
+
 void Database::checkOpen() const
 {
-    if (!m_conn) throw DbError(ErrObjectClosed, QStringLiteral("The database is not open."));
+    if (m_conn) return;
+    if (m_closedWithWorkspace) {
+        // Whoever kept this object past the close must take the file from its pool again.
+        ++g_staleUses;
+        const QString text =
+            QStringLiteral("The database \"%1\" was used after the work's databases were closed; its holder must take it from the pool again.")
+                .arg(m_path);
+        qWarning("db: %s", qPrintable(text));
+        throw DbError(ErrObjectClosed, text);
+    }
+    throw DbError(ErrObjectClosed, QStringLiteral("The database is not open."));
 }
 
 void Database::beginTransaction()

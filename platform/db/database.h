@@ -3,7 +3,10 @@
 // engine's default workspace) or opened through a Workspace (attached to the workspace's
 // connection, inside its transaction). Every failure throws DbError with a DAO error number.
 // Used on one thread. Recordsets opened on a database must not outlive the engine objects they
-// came from in use: once the database is closed they refuse with 3420.
+// came from in use: once the database is closed they refuse with 3420. A database that its
+// workspace closed (Workspace::close) refuses every use with 3420 too, naming its file; such a
+// use is a holder that kept the object past the close, and is counted (staleUseCount) and
+// logged.
 #include "recordset.h"
 #include "tabledef.h"
 
@@ -43,6 +46,8 @@ public:
     // Closes; an open transaction of a database opened on its own is rolled back. Idempotent.
     void close();
     bool isOpen() const;
+    // Closed by its workspace's close (not by its own holder).
+    bool wasClosedWithWorkspace() const { return m_closedWithWorkspace; }
     QString path() const { return m_path; }
     bool isReadOnly() const { return m_flags & ReadOnly; }
     Workspace* workspace() const { return m_workspace; }
@@ -99,6 +104,7 @@ private:
     void checkOpen() const;
     void markClosed();
 
+    bool m_closedWithWorkspace = false;
     std::shared_ptr<detail::Connection> m_conn;
     std::shared_ptr<bool> m_alive;
     QString m_schema;
@@ -106,6 +112,9 @@ private:
     int m_flags = 0;
     Workspace* m_workspace = nullptr;
 };
+
+// Uses refused since the start because the database's workspace had closed it (see above).
+int staleUseCount();
 
 // Column definition text for a field (also used by tests that build the same table by hand).
 QString columnSql(const FieldInfo& field, bool autoKey);

@@ -167,7 +167,10 @@ void Workspace::close()
             // Closing the connection rolls back what SQLite still holds.
         }
     }
-    for (Database* d : std::as_const(m_open)) d->markClosed();
+    for (Database* d : std::as_const(m_open)) {
+        d->markClosed();
+        d->m_closedWithWorkspace = true;
+    }
     m_open.clear();
     m_conn.reset();
 }

@@ -84,6 +84,7 @@ CMainFrame::~CMainFrame()
     CAPhotoViewEx::DetailScreenOpener() = {};
     CAPhotoViewEx::ReferenceDrawingRegistrar() = {};
     CAPhotoViewEx::AlbumJumper() = {};
+    CAPhotoViewEx::AlbumPeeler() = {};
     CVidavuView::DetailScreenRunner() = {};
     CPhotoDeleter::FileStoreProvider() = {};
     SetLayoutProgramHost({});
@@ -244,11 +245,21 @@ void CMainFrame::registerCommands()
     CAPhotoViewEx::AlbumJumper() = [this](qint32 photoId) {
         if (CVidavuView* view = GetAlbumView()) view->JumpToPhoto(photoId);
     };
+    CAPhotoViewEx::AlbumPeeler() = [this](const QList<qint32>& photoIds) {
+        if (CVidavuView* view = GetAlbumView()) view->PeelPhotoFrames(photoIds);
+    };
     CPhotoDeleter::FileStoreProvider() = [this] { return m_doc ? m_doc->GetPhotoFileStore() : nullptr; };
     onCommand(ID_EMPTY_TRASH, [this] {
         if (!m_doc) return;
         CPhotoDeleter deleter({m_doc->GetAlbumFolder(), m_doc->GetStandardFolder(), m_doc->GetStandardDbName(), m_doc->GetPhotoFileStore(), this});
-        CPhotoDeleter::ShowResult(deleter.EmptyTrash(), this);
+        const int result = deleter.EmptyTrash();
+        // The trees' counts and the lists (ゴミ箱 may be the one shown) without the deleted photos.
+        if (result != CPhotoDeleter::NotConfirmed) {
+            m_doc->RefreshTreePanes();
+            for (int row = 0; row < 2; ++row)
+                if (CAPhotoViewEx* list = photoList(row)) list->ReloadFolder();
+        }
+        CPhotoDeleter::ShowResult(result, this);
     });
     onUpdate(ID_EMPTY_TRASH, [this](CCmdUI& ui) {
         int trash = 0;

@@ -153,6 +153,10 @@ public:
     void SwitchViewMode(int mode);
     void SaveTreeStates();
     void SetModeRebuild(int flag) { m_modeRebuild = flag; }
+    // The current view mode's command run with the rebuild flag set: every tree and list is
+    // made anew on the work's databases as they are now (after they were closed or replaced).
+    // Nothing before the first mode command.
+    void RebuildCurrentMode();
     CASplitterCustom* mainSplitter() const { return m_mainSplitter; }
     CASplitterCustom* sortingSplitter() const { return m_sortSplitter; }
     CATreeView* treeView(int row) const;
@@ -237,6 +241,9 @@ private:
     bool m_panoramaRunning = false;
     int m_batchFlag = 0;
     int m_modeRebuild = 0;
+    // DatabasePoolClosings when the panes were last built: panes built before a closing hold
+    // tables of closed databases, and the next mode command builds them again.
+    quint64 m_panesBuiltAtClosing = 0;
     QPointer<QWidget> m_activeView;
     CInstanceProtocol* m_instances = nullptr;
     // The store's album side over the document; made before the store, so it outlives it.

@@ -8,6 +8,7 @@
 #include "commandids.h"
 #include "commandrouter.h"
 #include "customtreesetup.h"
+#include "daodatabasepool.h"
 #include "explorerlauncher.h"
 #include "messagebox.h"
 #include "vidavudoc.h"
@@ -51,7 +52,8 @@ void CMainFrame::SaveTreeStates()
 void CMainFrame::SwitchViewMode(int mode)
 {
     StartAutoSaveTimer();
-    if (mode == m_viewMode && !m_modeRebuild) return;
+    // Panes built before the work's databases were closed are built again whatever the mode.
+    if (mode == m_viewMode && !m_modeRebuild && m_panesBuiltAtClosing == DatabasePoolClosings()) return;
     if (mode != 1) {
         // A building-works work files by its own work-type tree: both panes show it.
         if (m_doc && m_doc->IsKnownStandard() && !m_doc->IsWorkTypeSetChosen()) {
@@ -93,10 +95,20 @@ void CMainFrame::SwitchViewMode(int mode)
     rebuildPanes(mode);
 }
 
+void CMainFrame::RebuildCurrentMode()
+{
+    static const int commands[] = {ID_VIEW_ALBUM_MODE, ID_VIEW_SORT_TWO_TIER, ID_VIEW_SORT_ONE_TIER, ID_VIEW_SORT_AND_ALBUM};
+    if (m_viewMode < 1 || m_viewMode > 4) return;
+    SetModeRebuild(1);
+    m_router->execute(commands[m_viewMode - 1]);
+    SetModeRebuild(0);
+}
+
 void CMainFrame::rebuildPanes(int mode)
 {
     const ModeLayout layout = LayoutOf(mode);
     m_viewMode = mode;
+    m_panesBuiltAtClosing = DatabasePoolClosings();
     if (m_doc) {
         m_doc->SetScreenMode(mode == 2 ? 2 : 1);
         m_doc->SetAlbumViewActive(false);

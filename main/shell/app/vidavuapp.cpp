@@ -157,6 +157,15 @@ QList<CommandTarget*> CVidavuApp::route() const
 
 void CVidavuApp::PostCommand(int id) { m_router->post(id); }
 
+void CVidavuApp::RebuildPanes()
+{
+    if (m_frame) m_frame->RebuildCurrentMode();
+}
+
+bool CVidavuApp::IsCommandEnabled(int id) { return m_frame && m_router->isEnabled(id); }
+
+bool CVidavuApp::RunCommand(int id) { return m_frame && m_router->execute(id); }
+
 void CVidavuApp::SetReadOnlyMode(int flag)
 {
     m_readOnly = flag;

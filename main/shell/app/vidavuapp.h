@@ -113,6 +113,9 @@ public:
     CDaoDatabasePool* ReplaceDatabasePool();
     // Queues a command to the main window's route.
     void PostCommand(int id) override;
+    void RebuildPanes() override;
+    bool IsCommandEnabled(int id) override;
+    bool RunCommand(int id) override;
 
     // A registry value under the key that a launch path names ("HKEY_CURRENT_USER\\...");
     // empty when the key or the value is missing, not a text or longer than the path-value limit.

@@ -20,6 +20,13 @@ public:
     virtual void SetEditModeChosen(int flag) = 0;
     // Queues a command to the main window's route.
     virtual void PostCommand(int id) = 0;
+    // The sorting panes of the current view mode built anew at once, on the work's databases as
+    // they are now: after the databases were closed and opened again under the open work.
+    virtual void RebuildPanes() {}
+    // A command of the main window's route offered elsewhere (a pane's context menu): whether
+    // the route enables it now, and running it. false: no main window, or not run.
+    virtual bool IsCommandEnabled(int /*id*/) { return false; }
+    virtual bool RunCommand(int /*id*/) { return false; }
     // Hands photos whose title changed to the main window (their drawings' titles follow).
     virtual int SetPhotoItemIdsForPhotos(const QList<qint32>& /*photoIds*/) { return 0; }
     // One photo's "ID_%s" columns rewritten from its item tables; 1 done.

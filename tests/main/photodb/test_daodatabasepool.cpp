@@ -260,6 +260,57 @@ TEST_F(Pool, CloseAllEndsTheWorkAndTheNextOneBeginsAfresh)
     EXPECT_EQ(nameOf(path(kFiles[0])), QStringLiteral("second work"));
 }
 
+// What a pane or store kept of the work's databases past CloseAll (or past the pool itself) is
+// a closed object, never freed memory: a table takes its file from the pool again, any other use
+// is refused naming the file.
+TEST_F(Pool, HoldersOfClosedDatabasesTakeTheFileAgainOrAreRefused)
+{
+    struct Rows : CDaoTable {
+        int open() { return OpenQuery(QStringLiteral("Photo.mdb"), dbOpenDynaset, QStringLiteral("SELECT * FROM T"), 0); }
+    };
+    SetApplicationDatabasePool(&pool);
+    Rows rows;
+    rows.SetFolder(TestEnv::root() + QLatin1Char('/'));
+    ASSERT_EQ(rows.open(), 0);
+    CDaoDatabase* kept = rows.GetDatabase();
+    ASSERT_NE(kept, nullptr);
+    rows.CloseRecordset(0);
+    writeAll({kept}, QStringLiteral("unsaved"));
+    EXPECT_EQ(pool.CloseAll(), 0);
+
+    const int staleBefore = db::staleUseCount();
+    try {
+        kept->execute(QStringLiteral("UPDATE T SET Name = 'late'"));
+        ADD_FAILURE() << "a closed database took a write";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.number(), db::ErrObjectClosed);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Photo.mdb"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(db::staleUseCount(), staleBefore + 1);
+
+    // The table finds its database closed and takes the file from the pool again, and says so.
+    const int holdsBefore = StaleDatabaseHolds();
+    ASSERT_EQ(rows.open(), 0);
+    EXPECT_EQ(StaleDatabaseHolds(), holdsBefore + 1);
+    EXPECT_NE(rows.GetDatabase(), kept);
+    EXPECT_TRUE(pool.HoldsDatabase(path(QStringLiteral("Photo.mdb"))));
+    EXPECT_EQ(rows.GetRecordCount(), 3) << "the closing kept unsaved rows";
+    rows.CloseRecordset(0);
+    SetApplicationDatabasePool(nullptr);
+
+    // A pool that is gone leaves its databases closed, not freed.
+    CDaoDatabase* orphan = nullptr;
+    {
+        CDaoDatabasePool other;
+        ASSERT_EQ(other.OpenWorkspace(), 0);
+        orphan = other.GetDatabase(path(QStringLiteral("Construction.mdb")));
+        ASSERT_NE(orphan, nullptr);
+    }
+    EXPECT_FALSE(orphan->isOpen());
+    EXPECT_THROW(orphan->scalar(QStringLiteral("SELECT count(*) FROM T")), db::DbError);
+    EXPECT_EQ(db::staleUseCount(), staleBefore + 2);
+}
+
 TEST_F(Pool, OpeningCompactsTheFile)
 {
     const QString file = path(QStringLiteral("Big.mdb"));

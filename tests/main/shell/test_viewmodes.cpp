@@ -5,6 +5,7 @@
 #include "asplittercustom.h"
 #include "atreeview.h"
 #include "commandids.h"
+#include "daodatabasepool.h"
 #include "explorerlauncher.h"
 #include "messagebox.h"
 #include "onshown.h"
@@ -122,6 +123,17 @@ TEST_F(ViewModes, SameModeAgainKeepsThePanesUnlessARebuildIsForced)
     frame()->SetModeRebuild(0);
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(frame()->sortingSplitter()->rowCount(), 2);
+
+    // Panes built before the work's databases were closed (an album closed and another opened,
+    // whose opening posts its mode) are built again: their tables stood on the closed ones.
+    QPointer<CASplitterCustom> second = frame()->sortingSplitter();
+    ASSERT_TRUE(GetApplicationDatabasePool());
+    GetApplicationDatabasePool()->CloseAll();
+    app->GetRouter()->execute(ID_VIEW_SORT_TWO_TIER);
+    EXPECT_TRUE(second.isNull());
+    QPointer<CASplitterCustom> third = frame()->sortingSplitter();
+    app->GetRouter()->execute(ID_VIEW_SORT_TWO_TIER);
+    EXPECT_EQ(frame()->sortingSplitter(), third.data());
 }
 
 TEST_F(ViewModes, MenuChecksFollowTheModeAndThumbnailSizesReachEveryList)

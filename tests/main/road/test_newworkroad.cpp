@@ -1,0 +1,342 @@
+// A new work's second session: the first one (sorting view, the standard, the work-type set)
+// ended by a kill, the next start goes through 工事情報 (the standard chosen when it asks) and
+// takes a folder tree of photos in with フォルダ取込 from the tree's top item.
+#include "roadfixture.h"
+
+#include "atreeview.h"
+#include "camerapicture.h"
+#include "checktreectrl.h"
+#include "commandids.h"
+#include "daodatabasepool.h"
+#include "database.h"
+#include "editmodeselectdlg.h"
+#include "imagecomments.h"
+#include "mtreectrl.h"
+#include "programfolder.h"
+#include "standardselectdlg.h"
+#include "workinfopage.h"
+#include "workinfosheet.h"
+#include "worktypeselectdlg.h"
+#include "worktypesetlistdlg.h"
+#include "zavelocalbook.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <csignal>
+#include <unistd.h>
+
+using namespace road;
+
+namespace {
+
+const char* kFirstSessionRoot = "RZ_ROAD_FIRST_SESSION_ROOT";
+const char* kFirstSessionLaunch = "RZ_ROAD_FIRST_SESSION_LAUNCH";
+const char* kFirstSessionEnd = "RZ_ROAD_FIRST_SESSION_END";  // "kill", else 終了 with 保存
+
+class NewWorkRoad : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (app) {
+            watchdog.arm(QStringLiteral("exit"), 60);
+            app->ExitInstance();
+            app.reset();
+            watchdog.disarm();
+        }
+        MessageBoxScript::clear();
+        for (const char* name : {"RZ_QUIT_AFTER_START", "GTEST_FILTER", "RZ_RUNTIME_DIR"}) qunsetenv(name);
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 8; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+    void prepare(const QString& root)
+    {
+        qputenv("RZ_RUNTIME_DIR", (root + QStringLiteral("/run")).toLocal8Bit());
+        qputenv("RZ_QUIT_AFTER_START", "1");
+        qputenv("GTEST_FILTER", "-*");
+        InstallQtJapaneseTranslations();
+        MessageBoxScript::set([this](const ShownMessage& m) {
+            messages << m.text;
+            return MessageBoxScript::defaultAnswer(m);
+        });
+    }
+    // The standard chooser: the shipped edition 令和5年3月 picked and taken.
+    static bool chooseStandard(QDialog* d)
+    {
+        auto* chooser = qobject_cast<CStandardSelectDlg*>(d);
+        if (!chooser) return false;
+        for (QTreeWidgetItemIterator it(chooser->tree()); *it; ++it)
+            if ((*it)->childCount() == 0 && (*it)->text(0).contains(QStringLiteral("令和5年3月"))) {
+                chooser->tree()->setCurrentItem(*it);
+                chooser->OnSelect();
+                return true;
+            }
+        return false;
+    }
+    // The work-type set list: 道路改良工事 opened, its choice taken with OK.
+    static bool chooseWorkTypeSet(QDialog* d)
+    {
+        if (auto* list = qobject_cast<CWorkTypeSetListDlg*>(d)) {
+            const QList<QTreeWidgetItem*> road = list->List()->findItems(QStringLiteral("道路改良工事"), Qt::MatchExactly);
+            if (road.isEmpty()) return false;
+            list->List()->setCurrentItem(road.first());
+            for (QPushButton* b : list->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("開く(&O)")) return b->click(), true;
+            return false;
+        }
+        if (auto* choice = qobject_cast<CWorkTypeSelectDlg*>(d)) {
+            choice->accept();
+            return true;
+        }
+        return false;
+    }
+    bool start(const QString& launchPath)
+    {
+        app = std::make_unique<CVidavuApp>();
+        watchdog.arm(QStringLiteral("start"), 90);
+        const bool started = app->InitInstance({QStringLiteral("Rovezeru"), launchPath});
+        settle();
+        watchdog.disarm();
+        return started;
+    }
+    CMainFrame* frame() const { return app->GetMainFrame(); }
+    CVidavuDoc* doc() const { return app->GetDocument(); }
+    // 終了, its save question answered with the button of that caption.
+    void exitAnswering(const QString& button)
+    {
+        dialogs.handler = [button](QDialog* d) {
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == button) return b->click(), true;
+            return false;
+        };
+        watchdog.arm(QStringLiteral("exit"), 60);
+        app->ExitInstance();
+        app.reset();
+        watchdog.disarm();
+        dialogs.handler = {};
+    }
+    void runBothSessions(const QString& bookName, const QString& end, QProcess::ExitStatus status, const QString& pictures);
+
+    Watchdog watchdog;
+    DialogCloser dialogs;
+    std::unique_ptr<CVidavuApp> app;
+    QStringList messages;
+};
+
+// A folder tree of camera pictures with their shooting dates: count pictures spread over four
+// levels (a/b/c/d), each level holding some.
+void makePictureTree(const QString& top, int count)
+{
+    const QImage picture = cameraPicture(QSize(640, 480));
+    QString folder = top;
+    for (int i = 0; i < count; ++i) {
+        if (i % (count / 4) == 0 && i > 0) folder += QStringLiteral("/level%1").arg(i / (count / 4) + 1);
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
+        ASSERT_TRUE(picture.save(path, "JPG"));
+        CImageComments exif;
+        exif.SetExifText(kExifDateTimeOriginal, QStringLiteral("2026:04:%1 10:00:00").arg(1 + i % 20, 2, 10, QLatin1Char('0')));
+        ASSERT_EQ(exif.WriteTo(path), 1);
+    }
+}
+
+}  // namespace
+
+// The first session, run as a program of its own by the test below: started on the new work,
+// 仕分け, 令和5年3月, the set 道路改良工事 with OK, then killed, or ended with 終了 and 保存.
+TEST_F(NewWorkRoad, DISABLED_FirstSession)
+{
+    const QString root = qEnvironmentVariable(kFirstSessionRoot);
+    if (root.isEmpty()) GTEST_SKIP() << "run by NewWorkRoad.SecondSessionTakesAFolderTreeInAfterTheWorkInformation";
+    // The work of the test that started this one.
+    SetProgramFolder(root + QStringLiteral("/program"));
+    qputenv("RZ_SETTINGS_ROOT", (root + QStringLiteral("/settings")).toLocal8Bit());
+    qputenv("RZ_SERVER_ROOT", (root + QStringLiteral("/server")).toLocal8Bit());
+    prepare(root);
+    dialogs.handler = [](QDialog* d) {
+        if (auto* mode = qobject_cast<CEditModeSelectDlg*>(d)) return mode->SortingButton()->click(), true;
+        return chooseStandard(d) || chooseWorkTypeSet(d);
+    };
+    ASSERT_TRUE(start(qEnvironmentVariable(kFirstSessionLaunch))) << messages.join(u'|').toStdString();
+    settle();
+    ASSERT_FALSE(doc()->GetAlbumFolder().isEmpty()) << dialogs.shown.join(u'|').toStdString();
+    ASSERT_TRUE(doc()->IsWorkTypeSetChosen()) << dialogs.shown.join(u'|').toStdString();
+    std::fflush(stdout);
+    if (qEnvironmentVariable(kFirstSessionEnd) == QLatin1String("kill")) ::kill(::getpid(), SIGKILL);
+    ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存(&S)")));
+}
+
+// The first session ends by a kill or by 終了 with 保存; the second one runs 工事情報 (answering
+// 基準の選択 when it asks), selects the tree's top item and takes a folder tree of 20 pictures in
+// four levels with フォルダ取込: no crash, the pictures are in, and stay after 保存 and a new start.
+TEST_F(NewWorkRoad, SecondSessionTakesAFolderTreeInAfterTheWorkInformation)
+{
+    TestEnv::seedProgramFolder();
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("撮影/現場"));
+    ASSERT_NO_FATAL_FAILURE(makePictureTree(QDir::cleanPath(pictures), 20));
+    const struct {
+        const char* end;
+        const char* book;
+        QProcess::ExitStatus status;
+    } cases[] = {{"kill", "市道改良工事", QProcess::CrashExit}, {"exit", "県道改良工事", QProcess::NormalExit}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        ASSERT_NO_FATAL_FAILURE(runBothSessions(QString::fromUtf8(c.book), QString::fromLatin1(c.end), c.status, pictures));
+    }
+}
+
+void NewWorkRoad::runBothSessions(const QString& bookName, const QString& end, QProcess::ExitStatus status, const QString& pictures)
+{
+    ZaVELocalBookRequest request;
+    request.serverRoot = TestEnv::serverFolder();
+    request.bookName = bookName;
+    const ZaVELocalBookResult book = ZaVEMakeLocalBook(request);
+    ASSERT_TRUE(book.ok) << book.error.toStdString();
+
+    // The first session in a process of its own.
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kFirstSessionRoot), TestEnv::root());
+    env.insert(QString::fromLatin1(kFirstSessionLaunch), book.launchPath);
+    env.insert(QString::fromLatin1(kFirstSessionEnd), end);
+    env.remove(QStringLiteral("GTEST_FILTER"));
+    first.setProcessEnvironment(env);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=NewWorkRoad.DISABLED_FirstSession"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(first.waitForFinished(180000));
+    const QString firstOutput = QString::fromLocal8Bit(first.readAllStandardOutput());
+    ASSERT_EQ(first.exitStatus(), status) << "the first session did not end as asked:\n" << firstOutput.toStdString();
+    ASSERT_FALSE(firstOutput.contains(QStringLiteral("[  FAILED  ]"))) << firstOutput.toStdString();
+    if (status == QProcess::NormalExit) ASSERT_TRUE(firstOutput.contains(QStringLiteral("[  PASSED  ] 1 test"))) << firstOutput.toStdString();
+
+    // The second session: the set chooser (OK), ファイル > 工事情報 (基準の選択 when it asks,
+    // the sheet closed), the tree's top item, フォルダ取込, はい.
+    prepare(TestEnv::root());
+    const int staleBefore = db::staleUseCount();
+    const int holdsBefore = StaleDatabaseHolds();
+    dialogs.handler = [](QDialog* d) {
+        if (auto* mode = qobject_cast<CEditModeSelectDlg*>(d)) return mode->SortingButton()->click(), true;
+        return chooseStandard(d) || chooseWorkTypeSet(d);
+    };
+    ASSERT_TRUE(start(book.launchPath)) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(frame() && frame()->isVisible());
+    ASSERT_FALSE(doc()->GetAlbumFolder().isEmpty()) << dialogs.shown.join(u'|').toStdString();
+
+    QAction* workInfo = nullptr;
+    for (QAction* top : frame()->menuBar()->actions())
+        if (top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (CommandRouter::idOf(a) == ID_WORK_INFO) workInfo = a;
+    ASSERT_TRUE(workInfo);
+    // The sheet: 工事番号 and 工事名称 typed, OK.
+    bool accepted = false;
+    dialogs.handler = [&](QDialog* d) {
+        auto* sheet = qobject_cast<CWorkInfoSheet*>(d);
+        if (!sheet) return chooseStandard(d);
+        for (const auto& [control, text] : {std::pair{1049, QStringLiteral("R8-0123")}, std::pair{1051, QStringLiteral("市道改良工事")}}) {
+            auto* field = sheet->GetPage(0) ? qobject_cast<QLineEdit*>(sheet->GetPage(0)->item(control)) : nullptr;
+            if (!field) continue;
+            QTest::mouseClick(field, Qt::LeftButton);
+            // Each character as the input method hands it over.
+            for (const QChar c : text) {
+                QTest::sendKeyEvent(QTest::Press, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+            QTest::keyClick(field, Qt::Key_Tab);
+        }
+        for (QPushButton* b : sheet->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) b->click();
+        accepted = !sheet->isVisible();
+        if (!accepted) sheet->reject();
+        return true;
+    };
+    watchdog.arm(QStringLiteral("工事情報"), 120);
+    workInfo->trigger();
+    settle();
+    watchdog.disarm();
+    EXPECT_TRUE(accepted) << dialogs.shown.join(u'|').toStdString() << messages.join(u'|').toStdString();
+
+    CATreeView* pane = frame()->treeView(0);
+    ASSERT_TRUE(pane && pane->ModeList());
+    pane->ModeList()->setCurrentIndex(0);
+    emit pane->ModeList()->activated(0);
+    settle();
+    CmTreeCtrl* tree = pane->Tree();
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    settle();
+
+    bool picked = false;
+    dialogs.handler = [&](QDialog* d) {
+        auto* files = qobject_cast<QFileDialog*>(d);
+        if (!files) return false;
+        picked = true;
+        const QString folder = QDir::cleanPath(pictures);
+        files->setDirectory(QFileInfo(folder).absolutePath());
+        if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(folder);
+        QMetaObject::invokeMethod(files, "accept");
+        return true;
+    };
+    QAction* import = nullptr;
+    for (QAction* top : frame()->menuBar()->actions())
+        if (top->menu())
+            for (QAction* a : top->menu()->actions())
+                if (CommandRouter::idOf(a) == ID_IMPORT_FOLDER) import = a;
+    ASSERT_TRUE(import);
+    watchdog.arm(QStringLiteral("フォルダ取込"), 180);
+    import->trigger();
+    settle();
+    watchdog.disarm();
+    dialogs.handler = {};
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(db::staleUseCount(), staleBefore) << "a pane or store used a database of the closed pool";
+    EXPECT_EQ(StaleDatabaseHolds(), holdsBefore) << "a pane or store still held a database of the closed pool";
+
+    RecordProperty("dialogs", dialogs.shown.join(u'|').toStdString());
+    RecordProperty("messages", messages.join(u'|').toStdString());
+    // Every picture is in the album folder, each filed under the folders it came from.
+    int taken = 0;
+    for (QDirIterator it(doc()->GetAlbumFolder(), {QStringLiteral("*.JPG")}, QDir::Files); it.hasNext(); it.next()) ++taken;
+    EXPECT_EQ(taken, 20) << messages.join(u'|').toStdString();
+    tree = frame()->treeView(0)->Tree();
+    EXPECT_EQ(tree->findItems(QStringLiteral("level4"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
+
+    // 保存, 終了 with 保存しない, a new start: the imported folders are there.
+    dialogs.handler = [](QDialog* d) {
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("保存(&S)")) return b->click(), true;
+        return false;
+    };
+    ASSERT_TRUE(app->GetRouter()->execute(ID_FILE_SAVE));
+    settle();
+    dialogs.handler = [](QDialog* d) {
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("保存しない(&N)")) return b->click(), true;
+        return false;
+    };
+    watchdog.arm(QStringLiteral("exit"), 60);
+    app->ExitInstance();
+    app.reset();
+    watchdog.disarm();
+    dialogs.handler = {};
+    ASSERT_TRUE(start(book.launchPath)) << messages.join(u'|').toStdString();
+    pane = frame()->treeView(0);
+    ASSERT_TRUE(pane && pane->ModeList());
+    pane->ModeList()->setCurrentIndex(0);
+    emit pane->ModeList()->activated(0);
+    settle();
+    EXPECT_EQ(pane->Tree()->findItems(QStringLiteral("level4"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1)
+        << "the imported folders were not kept";
+    ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存しない(&N)")));
+}
