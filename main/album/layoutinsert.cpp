@@ -73,8 +73,22 @@ int CLayoutInserter::decide(qint32 code, int& asked, bool checkPageOne)
         Failure refusal = NoFailure;
         if (!HeaderMatches(code, first)) refusal = HeaderDiffers;
         else if (!PaperMatches(code, first)) refusal = PaperDiffers;
+        if (refusal == HeaderDiffers) {
+            // The refusal alone leaves the user guessing: the album's header is named, and the way
+            // to a page the album takes.
+            CLayoutAllInfo pageOne;
+            m_cache.LoadLayoutAllInfo(first, pageOne);
+            QString name;
+            for (const CHeaderSetInfo& h : std::as_const(pageOne.headers))
+                if (h.leftRight >= 1 && name.isEmpty()) name = h.headerName.trimmed();
+            const QString advice =
+                name.isEmpty() ? QStringLiteral("\nこのアルバムのページと同じヘッダーのレイアウトを選んでください。")
+                               : QStringLiteral("\nこのアルバムのページのヘッダーは「%1」です。\nヘッダーが「%1」のレイアウトを選べば挿入できます。").arg(name);
+            MessageBoxEx(StringTable::text(IDS_HEADER_DIFFERS) + advice, MB_OK | MB_ICONWARNING);
+        } else if (refusal == PaperDiffers) {
+            MessageBoxId(IDS_PAPER_DIFFERS, MB_OK | MB_ICONWARNING);
+        }
         if (refusal != NoFailure) {
-            MessageBoxId(refusal == HeaderDiffers ? IDS_HEADER_DIFFERS : IDS_PAPER_DIFFERS, MB_OK | MB_ICONWARNING);
             removeCopy(code);
             return fail(refusal);
         }

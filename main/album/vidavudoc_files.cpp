@@ -74,9 +74,17 @@ bool SamePlace(const QString& a, const QString& b)
     return QDir::cleanPath(a) == QDir::cleanPath(b) || (!ca.isEmpty() && ca == cb);
 }
 // The work's album stays open while the program runs: an album file cannot take its place. What
-// the user can do instead is said.
-const char* const kImportOverOpenAlbum = "この工事のアルバムは開いているため、アルバムファイルで置き換えることはできません。\n"
-                                         "そのアルバムの写真は、「ファイル」の「画像取込」でアルバムフォルダから選んで取り込めます。";
+// the user can do instead is said, by commands that work in the view the user is in: the album
+// view has no photo import, so the way there is named first.
+QString ImportOverOpenAlbumText()
+{
+    const CAppContext* app = GetAppContext();
+    const bool albumView = app && app->GetViewMode() == 1;
+    return QStringLiteral("この工事のアルバムは開いているため、アルバムファイルで置き換えることはできません。\n"
+                          "そのアルバムの写真は、") +
+           (albumView ? QStringLiteral("「表示」の「仕分け＋アルバムモード」に切り替えてから、") : QString()) +
+           QStringLiteral("「ファイル」の「画像取込」でアルバムフォルダから選んで取り込めます。");
+}
 bool AnotherInstanceRunning() { return fileHost().anotherInstanceRunning && fileHost().anotherInstanceRunning(); }
 void CloseMainWindow()
 {
@@ -398,7 +406,7 @@ void CVidavuDoc::OnImportAlbum()
 {
     EnsureStrings();
     if (!SharedFolder().isEmpty() && SamePlace(QDir(SharedFolder()).filePath(kAlbumName), m_albumFolder)) {
-        MessageBoxEx(QString::fromUtf8(kImportOverOpenAlbum), MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxEx(ImportOverOpenAlbumText(), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     const QStringList lastUsed = ReadList(kLastUsedSection, kLastUsedAlbums);
@@ -471,7 +479,7 @@ int CVidavuDoc::ImportAlbum(const QString& path, const QString& targetFolder, qi
     const QString album = QDir(targetFolder).filePath(kAlbumName);
     const QString info = album + QStringLiteral(".pex");
     if (SamePlace(album, m_albumFolder)) {
-        MessageBoxEx(QString::fromUtf8(kImportOverOpenAlbum), MB_OK | MB_ICONEXCLAMATION);
+        MessageBoxEx(ImportOverOpenAlbumText(), MB_OK | MB_ICONEXCLAMATION);
         return 0;
     }
     if (!DeleteAlbumFolder(album, IDS_DELETE_FAILED)) return 0;
@@ -506,7 +514,7 @@ void CVidavuDoc::OnConvertLegacyData()
         QString target;
         if (ConvertWithPreset(target) != IDOK || target.isEmpty()) return;
         MessageBoxEx(QStringLiteral("旧バージョンのアルバムを変換しました。\n%1\n\n").arg(QDir::toNativeSeparators(target)) +
-                         QString::fromUtf8(kImportOverOpenAlbum),
+                         ImportOverOpenAlbumText(),
                      MB_OK | MB_ICONINFORMATION);
         return;
     }

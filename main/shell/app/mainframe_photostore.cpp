@@ -12,6 +12,7 @@
 #include "postedmessage.h"
 #include "vidavuview.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -178,6 +179,13 @@ void CMainFrame::OnImportPhotoFiles()
     if (GetUsableFreeSpace(CFilePath(m_doc->GetAlbumFolder()), 1048576, true) <= 0) return;
     QString start = m_doc->GetLastTakePath();
     if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The dialog takes a folder that is not there for a file name and types it into the name
+    // field: the nearest folder that is there opens instead, with the field empty.
+    while (!start.isEmpty() && !QFileInfo(start).isDir()) {
+        const QString up = QFileInfo(start).absolutePath();
+        start = up == QFileInfo(start).absoluteFilePath() ? QString() : up;
+    }
+    if (start.isEmpty()) start = QDir::homePath();
     const QStringList files = QFileDialog::getOpenFileNames(
         this, QString(), start,
         QStringLiteral("画像ファイル(*.JPG, *.JPEG, *.BMP, *.TIFF, *.TIF, *.PNG, *.SVG) (*.JPG *.jpg *.JPEG *.jpeg *.BMP *.bmp *.TIFF *.tiff *.TIF *.tif *.PNG *.png *.SVG *.svg);;すべてのファイル(*.*) (*)"));

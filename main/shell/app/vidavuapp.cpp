@@ -196,6 +196,11 @@ int CVidavuApp::RenderCurrentPageImage(const QString& file)
 int CVidavuApp::AskIndexClose(const QString& albumPrefix, int mode)
 {
     C_QZMenuIndex* control = m_frame ? m_frame->GetMenuIndexControl() : nullptr;
+    if (control && m_doc && m_doc->GetAlbumSet()) {
+        CAlbumSetEntry album;
+        m_doc->GetAlbumSet()->GetCurrentEntry(&album);
+        control->SetAlbumTitle(album.name);
+    }
     return control ? control->CallMethod60030001(albumPrefix, 1, false, short(mode), m_launchPath) : C_QZMenuIndex::AnswerSave;
 }
 

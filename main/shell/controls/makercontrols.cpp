@@ -267,7 +267,8 @@ QDialog* C_QZMenuIndex::CreateQuestion(const QString& indexName, short mode, QWi
 short C_QZMenuIndex::CallMethod60030001(const QString& albumPrefix, short, bool, short mode, const QString&)
 {
     QString indexName;
-    if (!ZaVEGetRegData(QStringLiteral("NewIndexName"), indexName) || indexName.isEmpty()) indexName = albumPrefix;
+    if (!ZaVEGetRegData(QStringLiteral("NewIndexName"), indexName) || indexName.isEmpty())
+        indexName = m_albumTitle.trimmed().isEmpty() ? albumPrefix : m_albumTitle.trimmed();
     if (indexAnswerer()) return indexAnswerer()(indexName, mode);
     std::unique_ptr<QDialog> dlg(CreateQuestion(indexName, mode, DialogOwner(this)));
     switch (dlg->exec()) {

@@ -94,13 +94,19 @@ public:
     // 0x60030001 (album item path, 1, false, mode 1/2/5/6, launch path): the index question.
     // Modes 1 and 2 (closing) ask 保存 / 保存しない / キャンセル, modes 5 and 6 (the save command)
     // 保存 / キャンセル. Answers AnswerSave, AnswerDiscard or AnswerCancel. The index is named
-    // by the launcher value "NewIndexName", else by the album item path.
+    // by the launcher value "NewIndexName", else by the album's title, else by the album item
+    // path (a file prefix no user knows).
     short CallMethod60030001(const QString& albumPrefix, short, bool, short mode, const QString& launchPath);
+    // The name the user knows the open album by (as its status pane shows it).
+    void SetAlbumTitle(const QString& title) { m_albumTitle = title; }
     // The question's window (for its picture); the caller owns it.
     static QDialog* CreateQuestion(const QString& indexName, short mode, QWidget* parent);
     // Tests answer instead of the window (index name, mode); empty shows the window again.
     using Answerer = std::function<short(const QString& indexName, short mode)>;
     static void SetAnswerer(Answerer answerer);
+
+private:
+    QString m_albumTitle;
 };
 
 // One inspection point of the as-built data.

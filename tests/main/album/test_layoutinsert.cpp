@@ -299,7 +299,9 @@ TEST_F(Insert, ALayoutUnlikePageOneIsRefusedWithItsMessageAndLeavesNothing)
         int result;
         QStringList messages;
     };
-    const QString headerText = QStringLiteral("ヘッダーが違うので挿入できません。");
+    // The refusal names page 1's header and the way to a layout the album takes.
+    const QString headerText = QStringLiteral("ヘッダーが違うので挿入できません。\nこのアルバムのページのヘッダーは「工事写真帳」です。\n"
+                                              "ヘッダーが「工事写真帳」のレイアウトを選べば挿入できます。");
     const QString paperText = QStringLiteral("用紙サイズが違うので挿入できません。");
     const Case cases[] = {
         {"same paper", 6, QStringLiteral("工事写真帳"), 102, {}},

@@ -39,6 +39,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace road;
@@ -311,6 +312,41 @@ TEST_F(AlbumRoad, CtrlOSaysWhatTheUserCanDoInstead)
     ASSERT_TRUE(importPhotos);
     EXPECT_TRUE(importPhotos->text().startsWith(QStringLiteral("画像取込")));
     EXPECT_EQ(doc()->GetAlbumFolder(), album);
+}
+
+// Ctrl+O pressed in the album view: the advice's commands, followed in the order named, are
+// each there and enabled where the user is, up to 画像取込 itself.
+TEST_F(AlbumRoad, CtrlOInTheAlbumViewNamesCommandsThatWorkThere)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    ASSERT_FALSE(shownEnabled(menuItem(ID_IMPORT_PHOTOS))) << "the album view has no photo import";
+    ASSERT_NO_FATAL_FAILURE(activateWindow());
+    messages.clear();
+    watchdog.arm(QStringLiteral("Ctrl+O"), 30);
+    QTest::keyClick(frame(), Qt::Key_O, Qt::ControlModifier);
+    settle();
+    watchdog.disarm();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    const QString text = messages.first();
+    // 「menu」の「item」: the menu bar's menu of that title and its item of that caption.
+    const auto plain = [](QString caption) {
+        return caption.remove(QRegularExpression(QStringLiteral("\\(&.\\)|\\.\\.\\.|&|\\t.*$")));
+    };
+    QRegularExpressionMatchIterator named = QRegularExpression(QStringLiteral("「([^」]+)」の「([^」]+)」")).globalMatch(text);
+    QStringList followed;
+    while (named.hasNext()) {
+        const QRegularExpressionMatch m = named.next();
+        QAction* item = nullptr;
+        for (QAction* top : frame()->menuBar()->actions())
+            if (top->menu() && plain(top->text()) == m.captured(1))
+                for (QAction* a : top->menu()->actions())
+                    if (!a->menu() && plain(a->text()) == m.captured(2)) item = a;
+        ASSERT_TRUE(item) << m.captured(0).toStdString() << " is no command of the menus: " << text.toStdString();
+        EXPECT_TRUE(shownEnabled(item)) << m.captured(0).toStdString() << " is greyed where it is to be used: " << text.toStdString();
+        followed << m.captured(2);
+        if (CommandRouter::idOf(item) != ID_IMPORT_PHOTOS) trigger(item, item->text());
+    }
+    EXPECT_EQ(followed.value(followed.size() - 1), QStringLiteral("画像取込")) << text.toStdString();
 }
 
 // A print job traces the drawing of every page's frames in "PrintLog.txt".

@@ -626,26 +626,29 @@ protected:
             dialogs.handler = nullptr;
             ASSERT_TRUE(shown);
         }
+    // The layout of that name is the one the layout program picks from its list when the main
+    // program starts it.
+    void chooseInTheLayoutProgram(const QString& layoutName)
+    {
+        ResetLayoutQuorlan();
+        SetLayoutQuorlanFolders(TestEnv::programFolder());
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        QStringList names;
+        l.GetLayoutNM(names, 1);
+        int entry = -1;
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].trimmed() == layoutName) entry = i;
+        l.CloseLayoutDB();
+        ResetLayoutQuorlan();
+        ASSERT_GE(entry, 0) << names.join(u'|').toStdString();
+        qputenv("RZ_LAYOUT_CHOOSE", QByteArray::number(entry));
+    }
     // Two pages of the template with a header table (工区 for the whole album, 測点 for each
     // page), chosen in the layout program and inserted before page 1.
     void insertTwoHeaderTablePages()
     {
-        const QString kTemplate = QStringLiteral("Ａ４縦 写真１枚");
-        {
-            ResetLayoutQuorlan();
-            SetLayoutQuorlanFolders(TestEnv::programFolder());
-            Layout l;
-            ASSERT_TRUE(l.OpenLayoutDB());
-            QStringList names;
-            l.GetLayoutNM(names, 1);
-            int entry = -1;
-            for (int i = 0; i < names.size(); ++i)
-                if (names[i].trimmed() == kTemplate) entry = i;
-            l.CloseLayoutDB();
-            ResetLayoutQuorlan();
-            ASSERT_GE(entry, 0) << names.join(u'|').toStdString();
-            qputenv("RZ_LAYOUT_CHOOSE", QByteArray::number(entry));
-        }
+        ASSERT_NO_FATAL_FAILURE(chooseInTheLayoutProgram(QStringLiteral("Ａ４縦 写真１枚")));
         ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
         ASSERT_NO_FATAL_FAILURE(insertBeforeFirstPage());
         ASSERT_NO_FATAL_FAILURE(insertBeforeFirstPage());
@@ -751,6 +754,38 @@ TEST_F(LayoutRoad, AHeaderMadeInTheHeaderEditorPrintsOnThePageInsertedWithItsLay
     // The next page, of the sample's own layout, has none of it.
     const QString next = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf, QStringLiteral("-")});
     EXPECT_FALSE(next.contains(QString::fromUtf8(kHeaderText))) << next.toStdString();
+}
+
+// An album whose pages carry a header made in the header editor refuses the template with the
+// header table: the refusal names the album's header and says a layout of that header can be
+// chosen, and one chosen so goes in.
+TEST_F(LayoutRoad, AHeaderRefusalNamesTheAlbumsHeaderAndALayoutOfItGoesIn)
+{
+    MadeLayout made;
+    ASSERT_NO_FATAL_FAILURE(makeHeaderLayout(QStringLiteral("印刷見出し"), &made));
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    ASSERT_NO_FATAL_FAILURE(insertBeforeFirstPage());
+    const int pages = doc()->GetPageCount();
+
+    ASSERT_NO_FATAL_FAILURE(chooseInTheLayoutProgram(QStringLiteral("Ａ４縦 写真１枚")));
+    showPage(1);
+    const CFrameRegion& first = albumView()->pageRegions().first().frames.first();
+    QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {}, first.pictures.first().rect().center() - albumView()->scrollPosition());
+    settle();
+    QAction* insert = menuItem(ID_LAYOUT_INSERT);
+    ASSERT_TRUE(insert && shownEnabled(insert));
+    trigger(insert, insert->text(), 60);
+    EXPECT_EQ(doc()->GetPageCount(), pages) << "the template went in";
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    const QString refusal = messages.first();
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("ヘッダーが違うので挿入できません。"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("ヘッダーは「印刷見出し」"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("ヘッダーが「印刷見出し」のレイアウトを選べば挿入できます。"))) << refusal.toStdString();
+    messages.clear();
+
+    // As told: a layout whose header is 印刷見出し, chosen in the layout program.
+    qputenv("RZ_LAYOUT_CHOOSE", QByteArray::number(made.chooserEntry));
+    ASSERT_NO_FATAL_FAILURE(insertBeforeFirstPage());
 }
 
 // The template with a header table (工区 for the whole album, 測点 for each page) on two pages:

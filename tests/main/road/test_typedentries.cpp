@@ -4,7 +4,10 @@
 // and in the database that stores it, and the photo list's incomplete mark right afterwards.
 #include "roadfixture.h"
 
+#include "albumset.h"
 #include "aphotoviewex.h"
+#include "atreeview.h"
+#include "mtreectrl.h"
 #include "commandids.h"
 #include "cp932.h"
 #include "daodatabasepool.h"
@@ -703,4 +706,49 @@ TEST_F(TypedEntries, TheEndAsksToSaveTheWorkInformationConfirmedWithOk)
         EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
     }));
     EXPECT_EQ(shown, name);
+}
+
+// The work's name typed into 工事情報 and confirmed with OK names the sorting tree's top item at
+// once and, from then on, the save question; before it the question names the album by the title
+// its status pane shows, not by its file prefix. A start again keeps the name.
+TEST_F(TypedEntries, TheTypedWorkNameNamesTheTreesTopItemAndTheSaveQuestion)
+{
+    const QString name = QStringLiteral("ABC市道改良工事");
+    const auto topItem = [this] {
+        CATreeView* pane = frame()->treeView(0);
+        return pane && pane->Tree()->topLevelItemCount() > 0 ? pane->Tree()->topLevelItem(0)->text(0) : QString();
+    };
+    const auto saveAsking = [this]() -> QString {
+        QString asked;
+        dialogs.handler = [&](QDialog* d) {
+            auto* yes = d->findChild<QPushButton*>(QStringLiteral("save"));
+            auto* index = d->findChild<QLabel*>(QStringLiteral("indexName"));
+            if (d->objectName() != QStringLiteral("IndexCloseQuestion") || !yes || !index) return false;
+            asked = index->text();
+            QTest::mouseClick(yes, Qt::LeftButton);
+            return true;
+        };
+        QAction* save = menuItem(ID_FILE_SAVE);
+        EXPECT_TRUE(save && shownEnabled(save));
+        if (save) trigger(save, save->text(), 60);
+        dialogs.handler = nullptr;
+        return asked;
+    };
+    CAlbumSetEntry album;
+    doc()->GetAlbumSet()->GetCurrentEntry(&album);
+    ASSERT_FALSE(album.name.isEmpty());
+    EXPECT_EQ(saveAsking(), QStringLiteral("インデックス名: ") + album.name);
+    EXPECT_EQ(topItem(), QStringLiteral("新規作成"));
+
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* title = showTab(sheet, tabOf(sheet, 0));
+        ASSERT_TRUE(title);
+        typeIntoField(title->findChild<QLineEdit*>(QStringLiteral("1051")), name);
+        QTest::mouseClick(okButton(sheet), Qt::LeftButton);
+        EXPECT_FALSE(sheet.isVisible()) << messages.join(u'|').toStdString();
+    }));
+    EXPECT_EQ(topItem(), name);
+    EXPECT_EQ(saveAsking(), QStringLiteral("インデックス名: ") + name);
+    ASSERT_NO_FATAL_FAILURE(restart());
+    EXPECT_EQ(topItem(), name);
 }

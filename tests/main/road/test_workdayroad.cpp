@@ -21,6 +21,7 @@
 #include "workphotostore.h"
 
 #include <QBuffer>
+#include <array>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -32,6 +33,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTest>
@@ -127,6 +130,49 @@ TEST_F(WorkDayRoad, ImportedCameraFileCutOffInItsPictureDataGetsItsExifShootingD
     for (auto it = before.cbegin(); it != before.cend(); ++it) added.remove(it.key());
     ASSERT_EQ(added.size(), 2) << messages.join(u'|').toStdString() << " / " << dialogs.shown.join(u'|').toStdString();
     for (const QString& date : added) EXPECT_EQ(date, QStringLiteral("2021/7/19"));
+}
+
+// 画像取込 for a user whose home has no Documents folder (a new desktop account): the dialog
+// opens on a folder that is there, with nothing typed into its name field.
+TEST_F(WorkDayRoad, TheImportDialogOpensWithAnEmptyNameFieldWhereTheDocumentsFolderIsMissing)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    struct Env {
+        const char* name;
+        bool set;
+        QByteArray value;
+    };
+    const std::array<Env, 2> kept = {Env{"HOME", qEnvironmentVariableIsSet("HOME"), qgetenv("HOME")},
+                                      Env{"XDG_CONFIG_HOME", qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), qgetenv("XDG_CONFIG_HOME")}};
+    const auto restore = qScopeGuard([&] {
+        for (const Env& e : kept) e.set ? qputenv(e.name, e.value) : qunsetenv(e.name);
+    });
+    const QString home = TestEnv::root() + QStringLiteral("/home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    qputenv("HOME", home.toLocal8Bit());
+    qunsetenv("XDG_CONFIG_HOME");
+    ASSERT_FALSE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+
+    bool shown = false;
+    QString typed, folder;
+    dialogs.handler = [&](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        if (!fd) return false;
+        shown = true;
+        if (auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) typed = name->text();
+        else typed = QStringLiteral("(no name field)");
+        folder = fd->directory().absolutePath();
+        fd->reject();
+        return true;
+    };
+    QAction* item = menuItem(ID_IMPORT_PHOTOS);
+    ASSERT_TRUE(shownEnabled(item));
+    trigger(item, QStringLiteral("画像取込"), 60);
+    dialogs.handler = nullptr;
+    ASSERT_TRUE(shown) << dialogs.shown.join(u'|').toStdString();
+    EXPECT_EQ(typed, QString());
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 namespace {
