@@ -478,7 +478,8 @@ TEST_F(AlbumModeScreens, CtrlOWhileTheWorksAlbumIsOpenRefusesAndKeepsTheAlbum)
     QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("この工事のアルバムは開いているため、アルバムファイルで置き換えることはできません。\n"
-                                                       "そのアルバムの写真は、「ファイル」の「画像取込」でアルバムフォルダから選んで取り込めます。")});
+                                                       "そのアルバムの写真は、「表示」の「仕分け＋アルバムモード」に切り替えてから、"
+                                                       "「ファイル」の「画像取込」でアルバムフォルダから選んで取り込めます。")});
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), before);
     EXPECT_EQ(app->GetDocument()->GetPageCount(), 4);
