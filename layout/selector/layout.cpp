@@ -209,8 +209,9 @@ bool Layout::KeepSaved()
         return false;
     }
     // The next start takes the server's copy: a saved layout reaches it now, so a run that is
-    // killed later loses nothing it saved.
-    return !m_saveFlg || upLoadSaved();
+    // killed later loses nothing it saved. Without the lock nothing goes up, as at the close.
+    if (!m_saveFlg || !lockHeld()) return true;
+    return upLoadSaved();
 }
 
 void Layout::DownLoadLayoutFile()

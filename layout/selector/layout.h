@@ -54,8 +54,8 @@ public:
     // Commits what was written to the user library so far and goes on in a new transaction, so
     // that a saved layout or header is in "Layout2.pho" even when the program is killed later;
     // with SaveFlg and the lock held the library and the picture folder also go to the server,
-    // which the next start takes (the lock stays held). False when the commit (logged) or the
-    // upload (shown) failed; the changes then go up at the close.
+    // which the next start takes (the lock stays held until the close). False when the commit
+    // (logged) or the upload (shown) failed; the close then tries the upload again.
     bool KeepSaved();
     bool lockHeld() const { return m_lockTried && !m_lockNotHeld; }
     bool isOpen() const { return m_open; }
