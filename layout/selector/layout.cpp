@@ -194,11 +194,12 @@ void Layout::CloseLayoutDB()
 bool Layout::KeepSaved()
 {
     const std::shared_ptr<db::Database> user = LayoutQuorlan().database(layoutdb::UserDatabase);
-    if (!user || !user->inTransaction()) return true;
+    if (!user) return true;
     try {
-        user->commitTransaction();
-        user->beginTransaction();
-        return true;
+        if (user->inTransaction()) {
+            user->commitTransaction();
+            user->beginTransaction();
+        }
     } catch (const db::DbError& e) {
         qCWarning(lcLayout).noquote() << "the saved changes could not be committed:" << e.message();
         try {
@@ -207,6 +208,10 @@ bool Layout::KeepSaved()
         }
         return false;
     }
+    // The next start takes the server's copy: a saved layout reaches it now, so a run that is
+    // killed later loses nothing it saved. Without the lock nothing goes up, as at the close.
+    if (!m_saveFlg || !lockHeld()) return true;
+    return upLoadSaved();
 }
 
 void Layout::DownLoadLayoutFile()
@@ -271,6 +276,39 @@ bool Layout::SetLayoutDBLock()
     return true;
 }
 
+// Stages the library and the picture folder in the open change set: the file and the folder go up
+// together or not at all. ZaVE's result; on a failure the user was told.
+int Layout::sendLibrary()
+{
+    ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
+    int r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName));
+    if (r == ZAVE_OK) r = ZaVEDeleteTblData(kDb, ZAVE_TABLE_FOLDER);
+    const QString pictures = userFile(QStringLiteral("STPIC"));
+    if (r == ZAVE_OK && QFileInfo(pictures).isDir()) r = ZaVEFolderUpLoad(kDb, ZAVE_TABLE_FOLDER, pictures);
+    if (r != ZAVE_OK)
+        MessageBoxEx(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。(%1)").arg(r), MB_OK | MB_ICONERROR,
+                     QStringLiteral("UpLoadLayoutFile"));
+    return r;
+}
+
+bool Layout::upLoadSaved()
+{
+    if (!lockHeld()) return false;  // nothing may reach the server without the lock
+    if (const int r = ZaVEOpen(kDb); r != ZAVE_OK) {
+        MessageBoxEx(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。(%1)").arg(r), MB_OK | MB_ICONERROR,
+                     QStringLiteral("UpLoadLayoutFile"));
+        return false;
+    }
+    ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
+    const bool sent = sendLibrary() == ZAVE_OK;
+    // The lock stays: the run goes on and its end uploads again and lets it go.
+    ZaVETblClose(kDb, ZAVE_TABLE_FILES);
+    ZaVETblClose(kDb, ZAVE_TABLE_FOLDER);
+    const int c = ZaVEClose(kDb, sent ? ZAVE_CLOSE_COMMIT : ZAVE_CLOSE_ROLLBACK);
+    if (c != ZAVE_OK) showCloseFailure(sent ? "<DB_COMMIT>" : "<DB_ROLLBACK>", c, "UpLoadLayoutFile");
+    return sent && c == ZAVE_OK;
+}
+
 void Layout::UpLoadLayoutFile()
 {
     const char* title = "UpLoadLayoutFile";
@@ -278,19 +316,7 @@ void Layout::UpLoadLayoutFile()
     ZaVEOpen(kDb);
     ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
     bool keep = true;
-    if (m_saveFlg) {
-        ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
-        // The file and the picture folder go up together or not at all.
-        int r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName));
-        if (r == ZAVE_OK) r = ZaVEDeleteTblData(kDb, ZAVE_TABLE_FOLDER);
-        const QString pictures = userFile(QStringLiteral("STPIC"));
-        if (r == ZAVE_OK && QFileInfo(pictures).isDir()) r = ZaVEFolderUpLoad(kDb, ZAVE_TABLE_FOLDER, pictures);
-        if (r != ZAVE_OK) {
-            keep = false;
-            MessageBoxEx(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。(%1)").arg(r), MB_OK | MB_ICONERROR,
-                         QString::fromLatin1(title));
-        }
-    }
+    if (m_saveFlg) keep = sendLibrary() == ZAVE_OK;
     ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_RELEASE);
     m_lockNotHeld = true;
     ZaVETblClose(kDb, ZAVE_TABLE_FILES);

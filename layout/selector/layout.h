@@ -52,8 +52,10 @@ public:
     bool SaveFlg() const { return m_saveFlg; }
     void setSaveFlg(bool value) { m_saveFlg = value; }
     // Commits what was written to the user library so far and goes on in a new transaction, so
-    // that a saved layout or header is in "Layout2.pho" even when the program is killed later.
-    // False (logged) when the commit failed; the changes then stay pending for the close.
+    // that a saved layout or header is in "Layout2.pho" even when the program is killed later;
+    // with SaveFlg and the lock held the library and the picture folder also go to the server,
+    // which the next start takes (the lock stays held until the close). False when the commit
+    // (logged) or the upload (shown) failed; the close then tries the upload again.
     bool KeepSaved();
     bool lockHeld() const { return m_lockTried && !m_lockNotHeld; }
     bool isOpen() const { return m_open; }
@@ -228,6 +230,8 @@ private:
     bool openTables(int offset, std::array<int, 9>& results);
     bool writeRow(int table, const std::function<void(QuorlanRecordset&)>& fill);
     void showCloseFailure(const char* marker, int result, const char* title);
+    int sendLibrary();
+    bool upLoadSaved();
 
     bool m_open = false;
     bool m_saveFlg = false;
