@@ -362,10 +362,7 @@ protected:
         const CFrameRegion& first = albumView()->pageRegions().first().frames.first();
         QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {}, first.pictures.first().rect().center() - albumView()->scrollPosition());
         settle();
-        QAction* insert = menuItem(ID_LAYOUT_INSERT);
-        ASSERT_TRUE(insert);
-        ASSERT_TRUE(shownEnabled(insert));
-        trigger(insert, insert->text(), 60);
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_LAYOUT_INSERT, 60));
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
         ASSERT_EQ(doc()->GetPageCount(), pagesBefore + 1) << "the layout was not inserted";
     }
@@ -377,51 +374,6 @@ protected:
         albumView()->ShowPage(page, false, true);
         settle();
         watchdog.disarm();
-    }
-    const CFrameRegion* frameRegion(qint32 item) const
-    {
-        for (const CPageRegion& page : albumView()->pageRegions())
-            for (const CFrameRegion& f : page.frames)
-                if (f.GetItem() == item) return &f;
-        return nullptr;
-    }
-    // Row `row` of the list dragged as the user drags it onto the frame's first picture.
-    void dragPhotoOnto(int row, qint32 item)
-    {
-        CAPhotoViewEx* list = frame()->photoList(0);
-        ASSERT_TRUE(list);
-        ASSERT_GT(list->count(), row);
-        const CFrameRegion* f = frameRegion(item);
-        ASSERT_TRUE(f) << "the frame is not on screen";
-        ASSERT_FALSE(f->pictures.isEmpty());
-        const QPoint onto = f->pictures.first().rect().center() - albumView()->scrollPosition();
-        bool dropped = false;
-        CAPhotoViewEx::DragRunner() = [&](QDrag* drag) {
-            QWidget* target = albumView()->viewport();
-            const auto actions = Qt::CopyAction | Qt::MoveAction;
-            QDragEnterEvent enter(onto, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &enter);
-            QDragMoveEvent move(onto, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &move);
-            if (!move.isAccepted()) return Qt::IgnoreAction;
-            QDropEvent drop(QPointF(onto), actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &drop);
-            dropped = drop.isAccepted();
-            return drop.dropAction();
-        };
-        const QPoint at = list->visualItemRect(list->item(row)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        watchdog.arm(QStringLiteral("photo dragged from the list"), 60);
-        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
-        for (const QPoint step : {QPoint(2, 2), QPoint(40, 40)}) {
-            const QPoint p = at + step;
-            QMouseEvent move(QEvent::MouseMove, p, list->viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(list->viewport(), &move);
-        }
-        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at + QPoint(40, 40));
-        settle();
-        watchdog.disarm();
-        ASSERT_TRUE(dropped) << "the drag did not reach the album";
     }
     // The photo's value of the item a layout link names (a link is the item's number), as the
     // photo database holds it.

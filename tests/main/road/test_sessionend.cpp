@@ -57,13 +57,7 @@ protected:
         } else {
             TestEnv::seedProgramFolder();
             // The layout program stands in by a script that chooses the library's layout 1.
-            const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
-            QFile::remove(program);
-            QFile f(program);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("#!/bin/sh\nprintf '1\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n");
-            f.close();
-            f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ReadOwner);
+            ASSERT_NO_FATAL_FAILURE(TestEnv::writeLayoutStandIn("1"));
         }
         qputenv("RZ_PROGRAM_DIR", (root + QStringLiteral("/program")).toLocal8Bit());
         qputenv("RZ_RUNTIME_DIR", (root + QStringLiteral("/run")).toLocal8Bit());
@@ -133,14 +127,6 @@ protected:
         ASSERT_TRUE(doc()->GetAlbumFolder().isEmpty());
         endProgram();
     }
-    // What remains of the program's end once its window has closed.
-    void endProgram()
-    {
-        watchdog.arm(QStringLiteral("exit"), 60);
-        app->ExitInstance();
-        app.reset();
-        watchdog.disarm();
-    }
     // A session in a child process that does the steps and is then killed (SIGKILL) by its id.
     void killedSession(const QStringList& steps)
     {
@@ -187,10 +173,7 @@ protected:
             EXPECT_TRUE(clickButton(d, QStringLiteral("選択")));
             return true;
         };
-        QAction* albumSwitch = menuItem(ID_ALBUM_SWITCH);
-        ASSERT_TRUE(albumSwitch);
-        ASSERT_TRUE(shownEnabled(albumSwitch));
-        trigger(albumSwitch, albumSwitch->text(), 60);
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_ALBUM_SWITCH, 60));
         dialogs.handler = {};
         CAlbumSetEntry current;
         doc()->GetAlbumSet()->GetCurrentEntry(&current);

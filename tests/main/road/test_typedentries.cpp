@@ -47,17 +47,25 @@ using namespace gridtyping;
 namespace {
 class TypedEntries : public StartedSampleWork {
 protected:
+    // The shown dialog when it is a D, made the active window (keys go to it); `opened` set.
+    template <class D>
+    static D* takeActive(QDialog* d, bool& opened)
+    {
+        auto* dialog = qobject_cast<D*>(d);
+        if (!dialog) return nullptr;
+        opened = true;
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        return dialog;
+    }
     // Opens the detail screen of the list's row by a double click, runs `work` on it shown and
     // active, and closes it with its 閉じる button.
     void inDetailScreen(CAPhotoViewEx* list, int row, const std::function<void(CPhotoDetailDlg&, CPhotoItemPane&)>& work)
     {
         bool opened = false;
         dialogs.handler = [&](QDialog* d) {
-            auto* screen = qobject_cast<CPhotoDetailDlg*>(d);
+            auto* screen = takeActive<CPhotoDetailDlg>(d, opened);
             if (!screen) return false;
-            opened = true;
-            screen->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
             CPhotoItemPane* pane = screen->GetItemPane();
             EXPECT_TRUE(pane && pane->isVisible());
             if (pane && pane->isVisible()) work(*screen, *pane);
@@ -87,11 +95,8 @@ protected:
         ASSERT_TRUE(shownEnabled(item));
         bool opened = false;
         dialogs.handler = [&](QDialog* d) {
-            auto* sheet = qobject_cast<CWorkInfoSheet*>(d);
+            auto* sheet = takeActive<CWorkInfoSheet>(d, opened);
             if (!sheet) return false;
-            opened = true;
-            sheet->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
             work(*sheet);
             return sheet->isVisible() ? false : true;
         };
@@ -234,34 +239,20 @@ TEST_F(TypedEntries, TheDetailScreenKeepsTitlePlaceAndRepresentativeHoweverTheEd
 // database.
 TEST_F(TypedEntries, TheWorkTypeGridKeepsCapitals)
 {
-    QAction* item = menuItem(ID_WORK_INFO);
-    ASSERT_TRUE(item);
-    ASSERT_TRUE(shownEnabled(item));
     const QString typedType = QStringLiteral("ABC工 Def"), typedMethod = QStringLiteral("XYZ-12");
     auto inSheet = [&](const std::function<void(CWorkInfoSheet&, CSpreadSheetEx*)>& work) {
-        bool opened = false;
-        dialogs.handler = [&](QDialog* d) {
-            auto* sheet = qobject_cast<CWorkInfoSheet*>(d);
-            if (!sheet) return false;
-            opened = true;
-            sheet->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+        inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
             // Page II, by a click on its tab.
-            auto* tabs = sheet->findChild<QTabBar*>();
-            auto* page = qobject_cast<CWorkDetailPage*>(sheet->GetPage(1));
-            EXPECT_TRUE(tabs && page);
-            if (!tabs || !page) return false;
+            auto* tabs = sheet.findChild<QTabBar*>();
+            auto* page = qobject_cast<CWorkDetailPage*>(sheet.GetPage(1));
+            ASSERT_TRUE(tabs && page);
             for (int t = 0; t < tabs->count() && !page->isVisible(); ++t) {
                 QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(t).center());
                 QCoreApplication::processEvents();
             }
             EXPECT_TRUE(page->isVisible());
-            work(*sheet, page->workTypeGrid());
-            return sheet->isVisible() ? false : true;
-        };
-        trigger(item, QStringLiteral("工事情報"));
-        dialogs.handler = nullptr;
-        ASSERT_TRUE(opened);
+            work(sheet, page->workTypeGrid());
+        });
     };
     ASSERT_NO_FATAL_FAILURE(inSheet([&](CWorkInfoSheet& sheet, CSpreadSheetEx* grid) {
         ASSERT_TRUE(grid && grid->isVisible());
