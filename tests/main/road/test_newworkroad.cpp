@@ -223,11 +223,8 @@ TEST_F(NewWorkRoad, SecondSessionTakesAFolderTreeInAfterTheWorkInformation)
 
 void NewWorkRoad::runBothSessions(const QString& bookName, const QString& end, QProcess::ExitStatus status, const QString& pictures)
 {
-    ZaVELocalBookRequest request;
-    request.serverRoot = TestEnv::serverFolder();
-    request.bookName = bookName;
-    const ZaVELocalBookResult book = ZaVEMakeLocalBook(request);
-    ASSERT_TRUE(book.ok) << book.error.toStdString();
+    SampleBook book;
+    ASSERT_NO_FATAL_FAILURE(MakeLocalBook(bookName, &book.launchPath));
 
     // The first session in a process of its own.
     QProcess first;

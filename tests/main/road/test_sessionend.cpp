@@ -483,12 +483,7 @@ TEST_F(SessionEnd, AnotherWorksAlbumInTheRecentListIsNamedTruthfully)
 // opens the work under it, and ファイル > 工事情報 opens the sheet without asking 基準の選択 again.
 TEST_F(SessionEnd, ANewWorksStandardIsNotAskedAgainAfterAKilledFirstSession)
 {
-    ZaVELocalBookRequest request;
-    request.serverRoot = TestEnv::serverFolder();
-    request.bookName = QStringLiteral("市道改良工事");
-    const ZaVELocalBookResult made = ZaVEMakeLocalBook(request);
-    ASSERT_TRUE(made.ok) << made.error.toStdString();
-    book.launchPath = made.launchPath;
+    ASSERT_NO_FATAL_FAILURE(MakeLocalBook(QStringLiteral("市道改良工事"), &book.launchPath));
     ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("new-work:平成28年3月")}));
 
     ASSERT_NO_FATAL_FAILURE(start());
