@@ -392,9 +392,7 @@ protected:
         ASSERT_TRUE(f);
         QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {}, f->pictures.first().rect().center() - albumView()->scrollPosition());
         settle();
-        QAction* selectPage = menuItem(32784);
-        ASSERT_TRUE(selectPage && shownEnabled(selectPage));
-        trigger(selectPage, selectPage->text());
+        ASSERT_NO_FATAL_FAILURE(runCommand(32784));
         ASSERT_EQ(albumView()->GetSelectedFrames().size(), doc()->GetPageIndex()->GetPageFrameCount(page));
         bool confirmed = false;
         dialogs.handler = [&](QDialog* d) {
@@ -403,9 +401,7 @@ protected:
                 if (b->text() == QStringLiteral("OK")) confirmed = true, QTest::mouseClick(b, Qt::LeftButton);
             return true;
         };
-        QAction* link = menuItem(ID_LINK_PHOTO_INFO);
-        ASSERT_TRUE(link && shownEnabled(link));
-        trigger(link, link->text(), 60);
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_LINK_PHOTO_INFO, 60));
         dialogs.handler = nullptr;
         EXPECT_TRUE(confirmed) << dialogs.shown.join(u'|').toStdString();
     }
@@ -572,9 +568,7 @@ protected:
                 EXPECT_TRUE(clickButton(dlg, QStringLiteral("OK")));
                 return true;
             };
-            QAction* item = menuItem(ID_HEADER_TABLE_INPUT);
-            ASSERT_TRUE(item && shownEnabled(item));
-            trigger(item, item->text(), 60);
+            ASSERT_NO_FATAL_FAILURE(runCommand(ID_HEADER_TABLE_INPUT, 60));
             dialogs.handler = nullptr;
             ASSERT_TRUE(shown);
         }
@@ -724,9 +718,7 @@ TEST_F(LayoutRoad, AHeaderRefusalNamesTheAlbumsHeaderAndALayoutOfItGoesIn)
     const CFrameRegion& first = albumView()->pageRegions().first().frames.first();
     QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {}, first.pictures.first().rect().center() - albumView()->scrollPosition());
     settle();
-    QAction* insert = menuItem(ID_LAYOUT_INSERT);
-    ASSERT_TRUE(insert && shownEnabled(insert));
-    trigger(insert, insert->text(), 60);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_LAYOUT_INSERT, 60));
     EXPECT_EQ(doc()->GetPageCount(), pages) << "the template went in";
     ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
     const QString refusal = messages.first();
@@ -794,9 +786,7 @@ TEST_F(LayoutRoad, ASortKeepsEachPagesOwnHeaderValueWithItsFrame)
         EXPECT_TRUE(clickButton(sort, QStringLiteral("並べ替え")));
         return true;
     };
-    QAction* sortItem = menuItem(ID_ALBUM_SORT);
-    ASSERT_TRUE(sortItem && shownEnabled(sortItem));
-    trigger(sortItem, sortItem->text(), 60);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_ALBUM_SORT, 60));
     dialogs.handler = nullptr;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     const int page1 = doc()->GetPageIndex()->FindPageOfItem(frame1), page2 = doc()->GetPageIndex()->FindPageOfItem(frame2);

@@ -491,9 +491,7 @@ TEST_F(SessionEnd, ANewWorksStandardIsNotAskedAgainAfterAKilledFirstSession)
     EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
     EXPECT_TRUE(doc()->GetStandardFolder().endsWith(QStringLiteral("/平成28年3月"))) << doc()->GetStandardFolder().toStdString();
     dialogs.shown.clear();
-    QAction* workInfo = menuItem(ID_WORK_INFO);
-    ASSERT_TRUE(workInfo && shownEnabled(workInfo));
-    trigger(workInfo, workInfo->text(), 60);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_WORK_INFO, 60));
     const QStringList shown = dialogs.shown;
     EXPECT_TRUE(shown.filter(QStringLiteral("CStandardSelectDlg")).isEmpty()) << shown.join(u'|').toStdString();
     EXPECT_FALSE(shown.filter(QStringLiteral("CWorkInfoSheet")).isEmpty()) << shown.join(u'|').toStdString();

@@ -58,6 +58,17 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         return dialog;
     }
+    // The album's save question answered with a click on its 保存 button; `asked` set.
+    static DialogCloser::Handler savingOnQuestion(bool& asked)
+    {
+        return [&asked](QDialog* d) {
+            auto* yes = d->findChild<QPushButton*>(QStringLiteral("save"));
+            if (d->objectName() != QStringLiteral("IndexCloseQuestion") || !yes) return false;
+            asked = true;
+            QTest::mouseClick(yes, Qt::LeftButton);
+            return true;
+        };
+    }
     // Opens the detail screen of the list's row by a double click, runs `work` on it shown and
     // active, and closes it with its 閉じる button.
     void inDetailScreen(CAPhotoViewEx* list, int row, const std::function<void(CPhotoDetailDlg&, CPhotoItemPane&)>& work)
@@ -597,17 +608,9 @@ TEST_F(TypedEntries, TheTypedWorkInformationIsInTheDeliveredIndex)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 
     // Saved with 保存, ended and started again: the sheet shows what was typed.
-    QAction* save = menuItem(ID_FILE_SAVE);
-    ASSERT_TRUE(save && shownEnabled(save));
     bool asked = false;
-    dialogs.handler = [&](QDialog* d) {
-        auto* yes = d->findChild<QPushButton*>(QStringLiteral("save"));
-        if (d->objectName() != QStringLiteral("IndexCloseQuestion") || !yes) return false;
-        asked = true;
-        QTest::mouseClick(yes, Qt::LeftButton);
-        return true;
-    };
-    trigger(save, save->text(), 60);
+    dialogs.handler = savingOnQuestion(asked);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 60));
     dialogs.handler = nullptr;
     EXPECT_TRUE(asked) << dialogs.shown.join(u'|').toStdString();
     ASSERT_NO_FATAL_FAILURE(restart());
@@ -647,9 +650,7 @@ TEST_F(TypedEntries, TheTypedWorkInformationIsInTheDeliveredIndex)
         if (out->isVisible()) out->reject();
         return true;
     };
-    QAction* output = menuItem(ID_DELIVERY_OUTPUT);
-    ASSERT_TRUE(output && shownEnabled(output));
-    trigger(output, output->text(), 120);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_DELIVERY_OUTPUT, 120));
     dialogs.handler = nullptr;
     ASSERT_TRUE(written) << dialogs.shown.join(u'|').toStdString();
     QString index;
@@ -679,13 +680,7 @@ TEST_F(TypedEntries, TheEndAsksToSaveTheWorkInformationConfirmedWithOk)
         EXPECT_FALSE(sheet.isVisible());
     }));
     bool asked = false;
-    dialogs.handler = [&](QDialog* d) {
-        auto* yes = d->findChild<QPushButton*>(QStringLiteral("save"));
-        if (d->objectName() != QStringLiteral("IndexCloseQuestion") || !yes) return false;
-        asked = true;
-        QTest::mouseClick(yes, Qt::LeftButton);
-        return true;
-    };
+    dialogs.handler = savingOnQuestion(asked);
     ASSERT_NO_FATAL_FAILURE(restart());
     dialogs.handler = nullptr;
     EXPECT_TRUE(asked) << "the end asked nothing: " << dialogs.shown.join(u'|').toStdString() << " / " << messages.join(u'|').toStdString();
