@@ -5,6 +5,7 @@
 // and a watchdog ends the run with a message instead of letting a command hang it.
 #include "albumchooserdlg.h"
 #include "aphotoviewex.h"
+#include "atreeview.h"
 #include "commandids.h"
 #include "commandrouter.h"
 #include "mainframe.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <chrono>
@@ -144,6 +146,33 @@ protected:
     }
 };
 
+// Runs what the event loop has queued (posted commands, deferred layouts) until it is done.
+inline void settleEvents()
+{
+    for (int i = 0; i < 8; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The pane's tree shown in a mode through its mode list, as the user picks it (null: no pane).
+inline CmTreeCtrl* showTreeMode(CMainFrame* frame, int row, int mode)
+{
+    CATreeView* pane = frame->treeView(row);
+    if (!pane || !pane->ModeList()) return nullptr;
+    pane->ModeList()->setCurrentIndex(mode);
+    emit pane->ModeList()->activated(mode);
+    settleEvents();
+    return pane->Tree();
+}
+
+// A tree's folder by its text, at any depth (null: none).
+inline QTreeWidgetItem* findFolder(QTreeWidget* tree, const QString& text)
+{
+    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
 class StartedSampleWork : public ::testing::Test {
 protected:
     void SetUp() override
@@ -215,13 +244,8 @@ protected:
         ASSERT_TRUE(frame() && frame()->isVisible());
     }
     // Runs what the event loop has queued (posted commands, deferred layouts) until it is done.
-    static void settle()
-    {
-        for (int i = 0; i < 8; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
+    static void settle() { settleEvents(); }
+    CmTreeCtrl* showTreeMode(int row, int mode) const { return road::showTreeMode(frame(), row, mode); }
     // What a suite changes in the made work before the program starts on it.
     virtual void beforeStart(const SampleBook&) {}
     CMainFrame* frame() const { return app->GetMainFrame(); }

@@ -47,13 +47,7 @@ protected:
         MessageBoxScript::clear();
         for (const char* name : {"RZ_QUIT_AFTER_START", "GTEST_FILTER", "RZ_RUNTIME_DIR"}) qunsetenv(name);
     }
-    static void settle()
-    {
-        for (int i = 0; i < 8; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
+    static void settle() { settleEvents(); }
     void prepare(const QString& root)
     {
         qputenv("RZ_RUNTIME_DIR", (root + QStringLiteral("/run")).toLocal8Bit());
@@ -130,16 +124,6 @@ protected:
                 for (QAction* a : top->menu()->actions())
                     if (CommandRouter::idOf(a) == id) return a;
         return nullptr;
-    }
-    // The first pane's tree shown in its sorting mode, as the user picks it from the mode list.
-    CATreeView* showSortingTree()
-    {
-        CATreeView* pane = frame()->treeView(0);
-        if (!pane || !pane->ModeList()) return nullptr;
-        pane->ModeList()->setCurrentIndex(0);
-        emit pane->ModeList()->activated(0);
-        settle();
-        return pane;
     }
     void exitAnswering(const QString& button)
     {
@@ -283,9 +267,8 @@ void NewWorkRoad::runBothSessions(const QString& bookName, const QString& end, Q
     watchdog.disarm();
     EXPECT_TRUE(accepted) << dialogs.shown.join(u'|').toStdString() << messages.join(u'|').toStdString();
 
-    CATreeView* pane = showSortingTree();
-    ASSERT_TRUE(pane);
-    CmTreeCtrl* tree = pane->Tree();
+    CmTreeCtrl* tree = showTreeMode(frame(), 0, 0);
+    ASSERT_TRUE(tree);
     ASSERT_GT(tree->topLevelItemCount(), 0);
     tree->setCurrentItem(tree->topLevelItem(0));
     settle();
@@ -327,9 +310,9 @@ void NewWorkRoad::runBothSessions(const QString& bookName, const QString& end, Q
     settle();
     ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存しない(&N)")));
     ASSERT_TRUE(start(book.launchPath)) << messages.join(u'|').toStdString();
-    pane = showSortingTree();
-    ASSERT_TRUE(pane);
-    EXPECT_EQ(pane->Tree()->findItems(QStringLiteral("level4"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1)
+    tree = showTreeMode(frame(), 0, 0);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->findItems(QStringLiteral("level4"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1)
         << "the imported folders were not kept";
     ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存しない(&N)")));
 }

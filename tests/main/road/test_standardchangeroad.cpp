@@ -58,21 +58,6 @@ protected:
         ASSERT_TRUE(doc()->GetStandardDbName().contains(kNewEdition)) << messages.join(u'|').toStdString();
         for (const QString& m : std::as_const(messages)) EXPECT_FALSE(m.contains(QStringLiteral("基準は元の選択状態に戻ります"))) << m.toStdString();
     }
-    // The pane's tree shown in a mode through its list, as the user picks it.
-    CmTreeCtrl* showTreeMode(int row, int mode)
-    {
-        CATreeView* pane = frame()->treeView(row);
-        if (!pane || !pane->ModeList()) return nullptr;
-        pane->ModeList()->setCurrentIndex(mode);
-        emit pane->ModeList()->activated(mode);
-        settle();
-        return pane->Tree();
-    }
-    static QTreeWidgetItem* findFolder(QTreeWidget* tree, const QString& text)
-    {
-        const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
-    }
     void save()
     {
         QAction* item = menuItem(ID_FILE_SAVE);

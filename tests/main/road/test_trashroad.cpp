@@ -24,20 +24,6 @@ namespace {
 
 class TrashRoad : public StartedSampleWork {
 protected:
-    CmTreeCtrl* categoryTree()
-    {
-        CATreeView* pane = frame()->treeView(0);
-        if (!pane || !pane->ModeList()) return nullptr;
-        pane->ModeList()->setCurrentIndex(0);
-        emit pane->ModeList()->activated(0);
-        settle();
-        return pane->Tree();
-    }
-    static QTreeWidgetItem* findFolder(QTreeWidget* tree, const QString& text)
-    {
-        const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
-    }
     QList<qint32> listedPhotos()
     {
         CAPhotoViewEx* list = frame()->photoList(0);
@@ -52,7 +38,7 @@ protected:
     void openFirstFolder(CmTreeCtrl*& tree, QTreeWidgetItem*& from, qint32& photo)
     {
         ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
-        tree = categoryTree();
+        tree = showTreeMode(0, 0);
         ASSERT_TRUE(tree);
         from = findFolder(tree, QStringLiteral("道路土工"));
         ASSERT_TRUE(from);
