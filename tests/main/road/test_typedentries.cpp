@@ -148,16 +148,7 @@ protected:
         QTest::mouseClick(field, Qt::LeftButton);
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(field, Qt::Key_Delete);
-        // Characters outside ASCII come as an input method's commit.
-        for (QChar ch : text) {
-            if (ch.unicode() < 0x80) {
-                QTest::keyClick(field, ch.toLatin1());
-            } else {
-                QInputMethodEvent commit;
-                commit.setCommitString(QString(ch));
-                QApplication::sendEvent(field, &commit);
-            }
-        }
+        for (QChar ch : text) typeCharacter(field, ch);
     }
     static QPushButton* okButton(CWorkInfoSheet& sheet)
     {
