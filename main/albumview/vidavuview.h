@@ -558,6 +558,9 @@ private:
     void registerZoomCommands();
     void registerObjectCommands();
     void registerFrameCommands();
+    // Each frame left as an empty frame of its layout in its place; the own clipboard and the
+    // selection, which may name them, are dropped. Inside the store's pending changes.
+    void emptyFrames(const QList<qint32>& frames);
     void registerDrawOnPhotoCommands();
     void adoptCurrentItem(std::unique_ptr<CVidavuCntrItem> item, qint32 frame, int slot);
     // The page's header area, header line, frame items, extra texts and footer line.

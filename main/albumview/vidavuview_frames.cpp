@@ -95,16 +95,21 @@ void CVidavuView::OnPeelFrames()
     store->ClearPending();
     {
         CWaitCursor wait;
-        // Each frame leaves an empty frame of its layout in its place.
-        for (const qint32 frame : GetSelectedFrames()) {
-            store->InsertItems(frame, store->GetItemLayout(frame), 1, 1, 1, 0, 0);
-            store->DeleteItem(frame, 1, 1);
-        }
-        ClearOwnClipboard();
-        ResetSelection(false);
+        emptyFrames(GetSelectedFrames());
     }
     store->FlushPending();
     UpdateAlbumCommands();
+}
+
+void CVidavuView::emptyFrames(const QList<qint32>& frames)
+{
+    CAlbumPageStore* store = m_doc->GetPageStore();
+    for (const qint32 frame : frames) {
+        store->InsertItems(frame, store->GetItemLayout(frame), 1, 1, 1, 0, 0);
+        store->DeleteItem(frame, 1, 1);
+    }
+    ClearOwnClipboard();
+    ResetSelection(false);
 }
 
 int CVidavuView::PeelPhotoFrames(const QList<qint32>& photoIds)
@@ -119,12 +124,7 @@ int CVidavuView::PeelPhotoFrames(const QList<qint32>& photoIds)
     }
     if (frames.isEmpty()) return 0;
     store->ClearPending();
-    for (const qint32 frame : std::as_const(frames)) {
-        store->InsertItems(frame, store->GetItemLayout(frame), 1, 1, 1, 0, 0);
-        store->DeleteItem(frame, 1, 1);
-    }
-    ClearOwnClipboard();
-    ResetSelection(false);
+    emptyFrames(frames);
     store->FlushPending();
     UpdateAlbumCommands();
     if (!readOnly()) m_doc->SetModifiedFlag(true);

@@ -48,18 +48,23 @@ inline QWidget* focused(CGridControl* grid)
     return w ? w : grid;
 }
 
+// One character typed into the widget: a key for ASCII, else an input method's commit.
+inline void typeCharacter(QWidget* target, QChar ch)
+{
+    if (ch.unicode() < 0x80) {
+        QTest::keyClick(target, ch.toLatin1());
+    } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(ch));
+        QApplication::sendEvent(target, &commit);
+    }
+}
+
 // Types text into whatever has the focus, one character at a time.
 inline void typeText(CGridControl* grid, const QString& text)
 {
     for (QChar ch : text) {
-        QWidget* target = focused(grid);
-        if (ch.unicode() < 0x80) {
-            QTest::keyClick(target, ch.toLatin1());
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(ch));
-            QApplication::sendEvent(target, &commit);
-        }
+        typeCharacter(focused(grid), ch);
         QCoreApplication::processEvents();
     }
 }

@@ -14,17 +14,25 @@ struct SampleBook {
     QString infoFile;    // the album's information file; the album folder is it without its suffix
 };
 
-inline void MakeSampleBook(int photos, SampleBook* book, const QString& bookName = QStringLiteral("工事A"))
+// A local book of the test's server without an album yet: its launcher entry.
+inline void MakeLocalBook(const QString& bookName, QString* launchPath)
 {
     ZaVELocalBookRequest request;
     request.serverRoot = TestEnv::serverFolder();
     request.bookName = bookName;
     const ZaVELocalBookResult made = ZaVEMakeLocalBook(request);
     ASSERT_TRUE(made.ok) << made.error.toStdString();
+    *launchPath = made.launchPath;
+}
+
+inline void MakeSampleBook(int photos, SampleBook* book, const QString& bookName = QStringLiteral("工事A"))
+{
+    QString launchPath;
+    ASSERT_NO_FATAL_FAILURE(MakeLocalBook(bookName, &launchPath));
     QString log;
     QTextStream logStream(&log);
-    const SampleAlbumResult album = MakeSampleAlbum(made.launchPath, photos, logStream);
+    const SampleAlbumResult album = MakeSampleAlbum(launchPath, photos, logStream);
     ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
-    book->launchPath = made.launchPath;
+    book->launchPath = launchPath;
     book->infoFile = album.infoFile;
 }

@@ -63,6 +63,17 @@ void seedProgramFolder()
     }
 }
 
+void writeLayoutStandIn(const QByteArray& line)
+{
+    const QString program = programFolder() + QStringLiteral("/Plexor");
+    QFile::remove(program);
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nprintf '" + line + "\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n");
+    f.close();
+    f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ReadOwner);
+}
+
 void listBuildingWorksStandards(const QList<int>& ids)
 {
     QByteArray text = "[Process_BuildingType]\r\nDataCount=" + QByteArray::number(ids.size()) + "\r\n[Process_BuildingTypeData]\r\n";

@@ -1,6 +1,7 @@
 #pragma once
 // Each test runs with its own temporary program folder, settings root and server folder, set up
 // before the test body and removed after it.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -13,6 +14,9 @@ QString serverFolder();   // root()/server (RZ_SERVER_ROOT)
 QString makeFolder(const QString& name);
 // Copies the built program folder's shipped data (databases, templates) into programFolder().
 void seedProgramFolder();
+// programFolder()'s layout program replaced by a script that answers as the user's choice
+// would: it writes `line` to the program folder's "LayoutSelect.ini" (RZ_PROGRAM_DIR).
+void writeLayoutStandIn(const QByteArray& line);
 // Writes programFolder()'s "SpecialStandardID.ini" naming these standards as building-works ones
 // (the document reads it when it starts).
 void listBuildingWorksStandards(const QList<int>& ids);

@@ -39,6 +39,19 @@ struct Panel : HeaderLibraryRun {
         f->show();
         return f;
     }
+    // The editor made the active window, as a click on it makes it: keys go to it.
+    static void activate(frmLayoutMake& f)
+    {
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    }
+    // The header tab shown by a click on it and the header list's entry picked from its popup.
+    static void pickHeader(frmLayoutMake& f, int entry)
+    {
+        QTabBar* tabs = f.panel()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        pickInPopup(f.headerContentList(), entry);
+    }
     void TearDown() override
     {
         frmLayoutMake::SetHeaderChooserRunner({});
@@ -149,11 +162,8 @@ TEST_F(Panel, LeavingTheHeaderEditorUnsavedKeepsTheLayoutsHeaderPictures)
     logoLibrary();
     openLibraries();
     auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
-    f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
-    QTabBar* tabs = f->panel()->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    pickInPopup(f->headerContentList(), 8);
+    ASSERT_NO_FATAL_FAILURE(activate(*f));
+    pickHeader(*f, 8);
     ASSERT_EQ(f->editLayout().header.pictures.size(), 1u);
     const QString copy = userFolder() + QStringLiteral("/STPIC/") + f->editLayout().header.pictures[0].fileName.section(QLatin1Char('\\'), -1);
     ASSERT_TRUE(QFileInfo::exists(copy));
@@ -206,13 +216,10 @@ TEST_F(Panel, AHeaderThatCannotBeDrawnIsReported)
     logoLibrary();
     openLibraries();
     auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
-    f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    ASSERT_NO_FATAL_FAILURE(activate(*f));
     ASSERT_TRUE(QDir().mkpath(userFolder() + QStringLiteral("/STPIC/SPL10101.png")));
     MessageBoxScript::clearShown();
-    QTabBar* tabs = f->panel()->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    pickInPopup(f->headerContentList(), 8);
+    pickHeader(*f, 8);
     ASSERT_EQ(MessageBoxScript::shown().size(), 1);
     const ShownMessage& m = MessageBoxScript::shown().front();
     EXPECT_TRUE(m.text.startsWith(QStringLiteral("ヘッダーの表示に失敗しましたErr:75\r\n"))) << m.text.toStdString();
@@ -231,11 +238,8 @@ TEST_F(Panel, AMissingLibraryPictureIsCopiedAsNotFound)
     const QImage notFound(TestEnv::programFolder() + QStringLiteral("/NotFound.bmp"));
     ASSERT_FALSE(notFound.isNull());
     auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
-    f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
-    QTabBar* tabs = f->panel()->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    pickInPopup(f->headerContentList(), 8);
+    ASSERT_NO_FATAL_FAILURE(activate(*f));
+    pickHeader(*f, 8);
     ASSERT_EQ(f->editLayout().header.pictures.size(), 1u);
     const QImage copy(userFolder() + QStringLiteral("/STPIC/") + f->editLayout().header.pictures[0].fileName.section(QLatin1Char('\\'), -1));
     ASSERT_EQ(copy.size(), notFound.size());
@@ -495,8 +499,7 @@ TEST_F(Panel, TabsFieldsAndTheLayoutName)
 {
     openLibraries();
     auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
-    f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    ASSERT_NO_FATAL_FAILURE(activate(*f));
     QTabWidget* tabs = f->panel();
     QStringList captions;
     for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
@@ -601,8 +604,7 @@ TEST_F(Panel, PointerOverThePanelEndsFreeTextEditing)
     e.literals.push_back(in);
     ASSERT_TRUE(SaveEditLayout(l, e, 150));
     auto f = open(indexOf(150), QStringLiteral("x"));
-    f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    ASSERT_NO_FATAL_FAILURE(activate(*f));
     f->SelectElement(KindFreeIn, 1);
     f->BeginFreeTextEdit();
     ASSERT_TRUE(f->freeTextEditor()->isVisible());

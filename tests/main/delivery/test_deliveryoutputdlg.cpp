@@ -305,6 +305,18 @@ TEST(DeliveryOutputDialog, OldOutputIsClearedOnlyAfterTheQuestion)
     }
 }
 
+namespace {
+// A completed run, then a file of the user's put beside its set: the folder's files and the
+// set's PHOTO.XML as they then are.
+void writeEarlierSet(DialogWork& work, const QString& destination, QStringList* files, QByteArray* xml)
+{
+    ASSERT_EQ(pressOkWithOrder(*work.dialog(destination), 1).messages.last(), kOutCompleted);
+    ASSERT_TRUE(picturetest::writeFile(rootOf(destination) + QStringLiteral("/memo.txt"), "earlier"));
+    *files = filesBelow(rootOf(destination));
+    *xml = readAll(rootOf(destination) + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML"));
+}
+}  // namespace
+
 // A run that stops (a character no rule replaces, a circled digit without replacement) after the
 // question leaves the earlier set and everything else of the folder as it was; the next run
 // that completes replaces them.
@@ -312,10 +324,9 @@ TEST(DeliveryOutputDialog, TheEarlierSetStaysUntilTheNewOneStands)
 {
     DialogWork work(2);
     const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
-    ASSERT_EQ(pressOkWithOrder(*work.dialog(destination), 1).messages.last(), kOutCompleted);
-    ASSERT_TRUE(picturetest::writeFile(rootOf(destination) + QStringLiteral("/memo.txt"), "earlier"));
-    const QStringList earlier = filesBelow(rootOf(destination));
-    const QByteArray earlierXml = readAll(rootOf(destination) + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML"));
+    QStringList earlier;
+    QByteArray earlierXml;
+    ASSERT_NO_FATAL_FAILURE(writeEarlierSet(work, destination, &earlier, &earlierXml));
     ASSERT_EQ(earlier.size(), 7);
     for (const QString& title : {QStringLiteral("髙橋邸前"), QStringLiteral("掘削①")}) {
         SCOPED_TRACE(title.toStdString());
@@ -341,10 +352,9 @@ TEST(DeliveryOutputDialog, AnInterruptedRunLeavesTheEarlierSetWhole)
 {
     DialogWork work(3);
     const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
-    ASSERT_EQ(pressOkWithOrder(*work.dialog(destination), 1).messages.last(), kOutCompleted);
-    ASSERT_TRUE(picturetest::writeFile(rootOf(destination) + QStringLiteral("/memo.txt"), "earlier"));
-    const QStringList earlier = filesBelow(rootOf(destination));
-    const QByteArray earlierXml = readAll(rootOf(destination) + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML"));
+    QStringList earlier;
+    QByteArray earlierXml;
+    ASSERT_NO_FATAL_FAILURE(writeEarlierSet(work, destination, &earlier, &earlierXml));
     work.w.setPhoto(0, QStringLiteral("4"), QStringLiteral("変更後"));
     InterruptOnShow interrupt;
     const OutputDialogRun run = pressOkWithOrder(*work.dialog(destination), 1);

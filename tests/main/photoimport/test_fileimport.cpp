@@ -349,6 +349,17 @@ struct StalledReads {
         QThreadPool::globalInstance()->waitForDone();
     }
 };
+
+// `count` camera pictures IMG_0.JPG... in the folder "camera", shot on 2024/05/01 and the days
+// after.
+QStringList cameraPictures(int count)
+{
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    QStringList files;
+    for (int k = 0; k < count; ++k)
+        files << cameraJpeg(camera + QStringLiteral("IMG_%1.JPG").arg(k), QSize(64, 48), QStringLiteral("2024:05:0%1 10:00:00").arg(k + 1).toStdString());
+    return files;
+}
 }  // namespace
 
 // A small image read ahead that does not come (a file on a medium that stalls) never holds an
@@ -359,10 +370,7 @@ TEST(PhotoFileImport, InterruptEndsAWaitForASmallImageReadAhead)
     {
         SCOPED_TRACE("file import");
         ImportDoc t;
-        const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
-        QStringList files;
-        for (int k = 0; k < 2; ++k)
-            files << cameraJpeg(camera + QStringLiteral("IMG_%1.JPG").arg(k), QSize(64, 48), QStringLiteral("2024:05:0%1 10:00:00").arg(k + 1).toStdString());
+        const QStringList files = cameraPictures(2);
         t.doc.SetSelectedCategoryPath(CategoryFolderValues{-1, {}});
         StalledReads reads;
         CPhotoFileImport import(&t.doc, t.album.store.get());
@@ -415,10 +423,7 @@ TEST(PhotoFileImport, CancelOnTheProgressWindowKeepsWhatCameBefore)
     {
         SCOPED_TRACE("file import");
         ImportDoc t;
-        const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
-        QStringList files;
-        for (int k = 0; k < 3; ++k)
-            files << cameraJpeg(camera + QStringLiteral("IMG_%1.JPG").arg(k), QSize(64, 48), QStringLiteral("2024:05:0%1 10:00:00").arg(k + 1).toStdString());
+        const QStringList files = cameraPictures(3);
         t.doc.SetSelectedCategoryPath(CategoryFolderValues{-1, {}});
         CPhotoFileImport import(&t.doc, t.album.store.get());
         import.configureRegistrar = cancelDuringFirstPhoto;

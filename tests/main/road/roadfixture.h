@@ -4,6 +4,8 @@
 // (or handed to the test's own handler), messages take their default answer and are recorded,
 // and a watchdog ends the run with a message instead of letting a command hang it.
 #include "albumchooserdlg.h"
+#include "aphotoviewex.h"
+#include "atreeview.h"
 #include "commandids.h"
 #include "commandrouter.h"
 #include "mainframe.h"
@@ -22,13 +24,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDrag>
+#include <QDropEvent>
 #include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <atomic>
 #include <chrono>
@@ -139,6 +146,33 @@ protected:
     }
 };
 
+// Runs what the event loop has queued (posted commands, deferred layouts) until it is done.
+inline void settleEvents()
+{
+    for (int i = 0; i < 8; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The pane's tree shown in a mode through its mode list, as the user picks it (null: no pane).
+inline CmTreeCtrl* showTreeMode(CMainFrame* frame, int row, int mode)
+{
+    CATreeView* pane = frame->treeView(row);
+    if (!pane || !pane->ModeList()) return nullptr;
+    pane->ModeList()->setCurrentIndex(mode);
+    emit pane->ModeList()->activated(mode);
+    settleEvents();
+    return pane->Tree();
+}
+
+// A tree's folder by its text, at any depth (null: none).
+inline QTreeWidgetItem* findFolder(QTreeWidget* tree, const QString& text)
+{
+    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
 class StartedSampleWork : public ::testing::Test {
 protected:
     void SetUp() override
@@ -171,13 +205,8 @@ protected:
     }
     void TearDown() override
     {
-        if (app) {
-            watchdog.arm(QStringLiteral("exit"), 60);
-            // The save question at the end takes its default answer.
-            app->ExitInstance();
-            app.reset();
-            watchdog.disarm();
-        }
+        // The save question at the end takes its default answer.
+        if (app) endProgram();
         MessageBoxScript::clear();
         qunsetenv("RZ_QUIT_AFTER_START");
         qunsetenv("GTEST_FILTER");
@@ -193,6 +222,20 @@ protected:
         app->ExitInstance();
         app.reset();
         watchdog.disarm();
+        ASSERT_NO_FATAL_FAILURE(startAgain());
+    }
+    // What remains of the program's end once its window has closed (or without closing it: its
+    // save question comes then).
+    void endProgram()
+    {
+        watchdog.arm(QStringLiteral("exit"), 60);
+        app->ExitInstance();
+        app.reset();
+        watchdog.disarm();
+    }
+    // The program started again on the same work, as the user starts it.
+    void startAgain()
+    {
         app = std::make_unique<CVidavuApp>();
         watchdog.arm(QStringLiteral("start again"), 60);
         ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), launchPath})) << messages.join(u'|').toStdString();
@@ -201,13 +244,8 @@ protected:
         ASSERT_TRUE(frame() && frame()->isVisible());
     }
     // Runs what the event loop has queued (posted commands, deferred layouts) until it is done.
-    static void settle()
-    {
-        for (int i = 0; i < 8; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
+    static void settle() { settleEvents(); }
+    CmTreeCtrl* showTreeMode(int row, int mode) const { return road::showTreeMode(frame(), row, mode); }
     // What a suite changes in the made work before the program starts on it.
     virtual void beforeStart(const SampleBook&) {}
     CMainFrame* frame() const { return app->GetMainFrame(); }
@@ -230,6 +268,52 @@ protected:
             for (const CFrameRegion& f : page.frames)
                 if (f.GetItem() == item) return &f;
         return nullptr;
+    }
+    // Row `row` of a photo list dragged as the user drags it (a click on it, a press, a move
+    // away) and carried onto `onto` of `target` by the framework's drop events, under the
+    // watchdog. True: the target took the drop.
+    bool dragListPhoto(CAPhotoViewEx* list, int row, QWidget* target, QPoint onto, const QString& step)
+    {
+        bool dropped = false;
+        CAPhotoViewEx::DragRunner() = [&](QDrag* drag) {
+            const auto actions = Qt::CopyAction | Qt::MoveAction;
+            QDragEnterEvent enter(onto, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &enter);
+            QDragMoveEvent move(onto, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &move);
+            if (!move.isAccepted()) return Qt::IgnoreAction;
+            QDropEvent drop(QPointF(onto), actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &drop);
+            dropped = drop.isAccepted();
+            return drop.dropAction();
+        };
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        watchdog.arm(step, 60);
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+        for (const QPoint by : {QPoint(2, 2), QPoint(40, 40)}) {
+            const QPoint p = at + by;
+            QMouseEvent move(QEvent::MouseMove, p, list->viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->viewport(), &move);
+        }
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at + QPoint(40, 40));
+        settle();
+        watchdog.disarm();
+        CAPhotoViewEx::DragRunner() = {};
+        return dropped;
+    }
+    // Row `row` of the work's photo list dragged onto the frame's first picture.
+    void dragPhotoOnto(int row, qint32 item)
+    {
+        CAPhotoViewEx* list = frame()->photoList(0);
+        ASSERT_TRUE(list);
+        ASSERT_GT(list->count(), row);
+        const CFrameRegion* f = frameRegion(item);
+        ASSERT_TRUE(f) << "the frame is not on screen";
+        ASSERT_FALSE(f->pictures.isEmpty());
+        const QPoint onto = f->pictures.first().rect().center() - albumView()->scrollPosition();
+        ASSERT_TRUE(dragListPhoto(list, row, albumView()->viewport(), onto, QStringLiteral("photo dragged from the list")))
+            << "the drag did not reach the album";
     }
     // A point of the frame that none of its slots covers (document coordinates).
     static QPoint bareFrame(const CFrameRegion& f)
@@ -308,20 +392,19 @@ protected:
             }
             return false;
         };
-        QAction* albumSwitch = menuItem(ID_ALBUM_SWITCH);
-        ASSERT_TRUE(albumSwitch);
-        ASSERT_TRUE(shownEnabled(albumSwitch));
-        trigger(albumSwitch, albumSwitch->text(), 60);
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_ALBUM_SWITCH, 60));
         dialogs.handler = {};
         ASSERT_EQ(set->GetAlbumCount(), albumsBefore + 1) << dialogs.shown.join(u'|').toStdString();
     }
-    void switchMode(int id)
+    // A command's menu item, shown enabled when its menu opens, clicked.
+    void runCommand(int id, int seconds = 30)
     {
         QAction* item = menuItem(id);
         ASSERT_TRUE(item);
         ASSERT_TRUE(shownEnabled(item));
-        trigger(item, item->text());
+        trigger(item, item->text(), seconds);
     }
+    void switchMode(int id) { ASSERT_NO_FATAL_FAILURE(runCommand(id)); }
 
     static QAction* findIn(QMenu* m, int id)
     {

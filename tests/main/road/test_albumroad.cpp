@@ -48,6 +48,15 @@ namespace {
 
 class AlbumRoad : public StartedSampleWork {
 protected:
+    // Ctrl+O pressed in the active main window: it answers with one message.
+    void pressCtrlO()
+    {
+        watchdog.arm(QStringLiteral("Ctrl+O"), 30);
+        QTest::keyClick(frame(), Qt::Key_O, Qt::ControlModifier);
+        settle();
+        watchdog.disarm();
+        ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    }
     CAlbumPageStore* pages() const { return doc()->GetPageStore(); }
     qint32 frameOnPage(int page, int k) const { return doc()->GetPageIndex()->GetPageItem(page, k); }
     QString pictureOf(qint32 frame) const
@@ -300,11 +309,7 @@ TEST_F(AlbumRoad, CtrlOSaysWhatTheUserCanDoInstead)
 {
     ASSERT_NO_FATAL_FAILURE(activateWindow());
     const QString album = doc()->GetAlbumFolder();
-    watchdog.arm(QStringLiteral("Ctrl+O"), 30);
-    QTest::keyClick(frame(), Qt::Key_O, Qt::ControlModifier);
-    settle();
-    watchdog.disarm();
-    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(pressCtrlO());
     const QString text = messages.first();
     EXPECT_FALSE(text.contains(QStringLiteral("閉じて"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("「画像取込」"))) << text.toStdString();
@@ -322,11 +327,7 @@ TEST_F(AlbumRoad, CtrlOInTheAlbumViewNamesCommandsThatWorkThere)
     ASSERT_FALSE(shownEnabled(menuItem(ID_IMPORT_PHOTOS))) << "the album view has no photo import";
     ASSERT_NO_FATAL_FAILURE(activateWindow());
     messages.clear();
-    watchdog.arm(QStringLiteral("Ctrl+O"), 30);
-    QTest::keyClick(frame(), Qt::Key_O, Qt::ControlModifier);
-    settle();
-    watchdog.disarm();
-    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(pressCtrlO());
     const QString text = messages.first();
     // 「menu」の「item」: the menu bar's menu of that title and its item of that caption.
     const auto plain = [](QString caption) {
@@ -363,10 +364,7 @@ TEST_F(AlbumRoad, ThePrintLogTracesTheFrameDrawingOfEveryPage)
         d->accept();
         return true;
     };
-    QAction* print = menuItem(ID_FILE_PRINT);
-    ASSERT_TRUE(print);
-    ASSERT_TRUE(shownEnabled(print));
-    trigger(print, print->text(), 90);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_PRINT, 90));
     dialogs.handler = nullptr;
     ASSERT_TRUE(QFileInfo(pdf).isFile()) << "nothing was printed";
     QFile log(CVidavuView::PrintLogPath());
@@ -503,10 +501,7 @@ TEST_F(AlbumRoad, TheAlbumSortOffersTheStandardsItemsInItsOrder)
         sort->reject();
         return true;
     };
-    QAction* item = menuItem(ID_ALBUM_SORT);
-    ASSERT_TRUE(item);
-    ASSERT_TRUE(shownEnabled(item));
-    trigger(item, item->text());
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_ALBUM_SORT));
     dialogs.handler = nullptr;
     EXPECT_EQ(offered, (QStringList{QStringLiteral("写真-大分類=19"), QStringLiteral("写真区分=18"), QStringLiteral("工種=1"),
                                     QStringLiteral("種別=2"), QStringLiteral("細別=3"), QStringLiteral("撮影箇所=5"),

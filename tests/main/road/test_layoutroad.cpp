@@ -362,10 +362,7 @@ protected:
         const CFrameRegion& first = albumView()->pageRegions().first().frames.first();
         QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {}, first.pictures.first().rect().center() - albumView()->scrollPosition());
         settle();
-        QAction* insert = menuItem(ID_LAYOUT_INSERT);
-        ASSERT_TRUE(insert);
-        ASSERT_TRUE(shownEnabled(insert));
-        trigger(insert, insert->text(), 60);
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_LAYOUT_INSERT, 60));
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
         ASSERT_EQ(doc()->GetPageCount(), pagesBefore + 1) << "the layout was not inserted";
     }
@@ -377,51 +374,6 @@ protected:
         albumView()->ShowPage(page, false, true);
         settle();
         watchdog.disarm();
-    }
-    const CFrameRegion* frameRegion(qint32 item) const
-    {
-        for (const CPageRegion& page : albumView()->pageRegions())
-            for (const CFrameRegion& f : page.frames)
-                if (f.GetItem() == item) return &f;
-        return nullptr;
-    }
-    // Row `row` of the list dragged as the user drags it onto the frame's first picture.
-    void dragPhotoOnto(int row, qint32 item)
-    {
-        CAPhotoViewEx* list = frame()->photoList(0);
-        ASSERT_TRUE(list);
-        ASSERT_GT(list->count(), row);
-        const CFrameRegion* f = frameRegion(item);
-        ASSERT_TRUE(f) << "the frame is not on screen";
-        ASSERT_FALSE(f->pictures.isEmpty());
-        const QPoint onto = f->pictures.first().rect().center() - albumView()->scrollPosition();
-        bool dropped = false;
-        CAPhotoViewEx::DragRunner() = [&](QDrag* drag) {
-            QWidget* target = albumView()->viewport();
-            const auto actions = Qt::CopyAction | Qt::MoveAction;
-            QDragEnterEvent enter(onto, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &enter);
-            QDragMoveEvent move(onto, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &move);
-            if (!move.isAccepted()) return Qt::IgnoreAction;
-            QDropEvent drop(QPointF(onto), actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &drop);
-            dropped = drop.isAccepted();
-            return drop.dropAction();
-        };
-        const QPoint at = list->visualItemRect(list->item(row)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        watchdog.arm(QStringLiteral("photo dragged from the list"), 60);
-        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
-        for (const QPoint step : {QPoint(2, 2), QPoint(40, 40)}) {
-            const QPoint p = at + step;
-            QMouseEvent move(QEvent::MouseMove, p, list->viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(list->viewport(), &move);
-        }
-        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at + QPoint(40, 40));
-        settle();
-        watchdog.disarm();
-        ASSERT_TRUE(dropped) << "the drag did not reach the album";
     }
     // The photo's value of the item a layout link names (a link is the item's number), as the
     // photo database holds it.
@@ -440,9 +392,7 @@ protected:
         ASSERT_TRUE(f);
         QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {}, f->pictures.first().rect().center() - albumView()->scrollPosition());
         settle();
-        QAction* selectPage = menuItem(32784);
-        ASSERT_TRUE(selectPage && shownEnabled(selectPage));
-        trigger(selectPage, selectPage->text());
+        ASSERT_NO_FATAL_FAILURE(runCommand(32784));
         ASSERT_EQ(albumView()->GetSelectedFrames().size(), doc()->GetPageIndex()->GetPageFrameCount(page));
         bool confirmed = false;
         dialogs.handler = [&](QDialog* d) {
@@ -451,9 +401,7 @@ protected:
                 if (b->text() == QStringLiteral("OK")) confirmed = true, QTest::mouseClick(b, Qt::LeftButton);
             return true;
         };
-        QAction* link = menuItem(ID_LINK_PHOTO_INFO);
-        ASSERT_TRUE(link && shownEnabled(link));
-        trigger(link, link->text(), 60);
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_LINK_PHOTO_INFO, 60));
         dialogs.handler = nullptr;
         EXPECT_TRUE(confirmed) << dialogs.shown.join(u'|').toStdString();
     }
@@ -620,9 +568,7 @@ protected:
                 EXPECT_TRUE(clickButton(dlg, QStringLiteral("OK")));
                 return true;
             };
-            QAction* item = menuItem(ID_HEADER_TABLE_INPUT);
-            ASSERT_TRUE(item && shownEnabled(item));
-            trigger(item, item->text(), 60);
+            ASSERT_NO_FATAL_FAILURE(runCommand(ID_HEADER_TABLE_INPUT, 60));
             dialogs.handler = nullptr;
             ASSERT_TRUE(shown);
         }
@@ -772,9 +718,7 @@ TEST_F(LayoutRoad, AHeaderRefusalNamesTheAlbumsHeaderAndALayoutOfItGoesIn)
     const CFrameRegion& first = albumView()->pageRegions().first().frames.first();
     QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {}, first.pictures.first().rect().center() - albumView()->scrollPosition());
     settle();
-    QAction* insert = menuItem(ID_LAYOUT_INSERT);
-    ASSERT_TRUE(insert && shownEnabled(insert));
-    trigger(insert, insert->text(), 60);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_LAYOUT_INSERT, 60));
     EXPECT_EQ(doc()->GetPageCount(), pages) << "the template went in";
     ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
     const QString refusal = messages.first();
@@ -842,9 +786,7 @@ TEST_F(LayoutRoad, ASortKeepsEachPagesOwnHeaderValueWithItsFrame)
         EXPECT_TRUE(clickButton(sort, QStringLiteral("並べ替え")));
         return true;
     };
-    QAction* sortItem = menuItem(ID_ALBUM_SORT);
-    ASSERT_TRUE(sortItem && shownEnabled(sortItem));
-    trigger(sortItem, sortItem->text(), 60);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_ALBUM_SORT, 60));
     dialogs.handler = nullptr;
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     const int page1 = doc()->GetPageIndex()->FindPageOfItem(frame1), page2 = doc()->GetPageIndex()->FindPageOfItem(frame2);

@@ -43,22 +43,11 @@ class NewWorkRoad : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        if (app) {
-            watchdog.arm(QStringLiteral("exit"), 60);
-            app->ExitInstance();
-            app.reset();
-            watchdog.disarm();
-        }
+        if (app) endProgram();
         MessageBoxScript::clear();
         for (const char* name : {"RZ_QUIT_AFTER_START", "GTEST_FILTER", "RZ_RUNTIME_DIR"}) qunsetenv(name);
     }
-    static void settle()
-    {
-        for (int i = 0; i < 8; ++i) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-    }
+    static void settle() { settleEvents(); }
     void prepare(const QString& root)
     {
         qputenv("RZ_RUNTIME_DIR", (root + QStringLiteral("/run")).toLocal8Bit());
@@ -100,6 +89,12 @@ protected:
         }
         return false;
     }
+    // A new work's first start: 仕分け, then the standard and the work-type set.
+    static bool startNewWork(QDialog* d)
+    {
+        if (auto* mode = qobject_cast<CEditModeSelectDlg*>(d)) return mode->SortingButton()->click(), true;
+        return chooseStandard(d) || chooseWorkTypeSet(d);
+    }
     bool start(const QString& launchPath)
     {
         app = std::make_unique<CVidavuApp>();
@@ -112,18 +107,36 @@ protected:
     CMainFrame* frame() const { return app->GetMainFrame(); }
     CVidavuDoc* doc() const { return app->GetDocument(); }
     // 終了, its save question answered with the button of that caption.
-    void exitAnswering(const QString& button)
+    // A handler that answers a dialog with its button of that caption.
+    static DialogCloser::Handler pressing(const QString& button)
     {
-        dialogs.handler = [button](QDialog* d) {
+        return [button](QDialog* d) {
             for (QPushButton* b : d->findChildren<QPushButton*>())
                 if (b->text() == button) return b->click(), true;
             return false;
         };
+    }
+    // The menu bar's item of a command (null: none).
+    QAction* menuItem(int id) const
+    {
+        for (QAction* top : frame()->menuBar()->actions())
+            if (top->menu())
+                for (QAction* a : top->menu()->actions())
+                    if (CommandRouter::idOf(a) == id) return a;
+        return nullptr;
+    }
+    void exitAnswering(const QString& button)
+    {
+        dialogs.handler = pressing(button);
+        endProgram();
+        dialogs.handler = {};
+    }
+    void endProgram()
+    {
         watchdog.arm(QStringLiteral("exit"), 60);
         app->ExitInstance();
         app.reset();
         watchdog.disarm();
-        dialogs.handler = {};
     }
     void runBothSessions(const QString& bookName, const QString& end, QProcess::ExitStatus status, const QString& pictures);
 
@@ -163,10 +176,7 @@ TEST_F(NewWorkRoad, DISABLED_FirstSession)
     qputenv("RZ_SETTINGS_ROOT", (root + QStringLiteral("/settings")).toLocal8Bit());
     qputenv("RZ_SERVER_ROOT", (root + QStringLiteral("/server")).toLocal8Bit());
     prepare(root);
-    dialogs.handler = [](QDialog* d) {
-        if (auto* mode = qobject_cast<CEditModeSelectDlg*>(d)) return mode->SortingButton()->click(), true;
-        return chooseStandard(d) || chooseWorkTypeSet(d);
-    };
+    dialogs.handler = startNewWork;
     ASSERT_TRUE(start(qEnvironmentVariable(kFirstSessionLaunch))) << messages.join(u'|').toStdString();
     settle();
     ASSERT_FALSE(doc()->GetAlbumFolder().isEmpty()) << dialogs.shown.join(u'|').toStdString();
@@ -197,11 +207,8 @@ TEST_F(NewWorkRoad, SecondSessionTakesAFolderTreeInAfterTheWorkInformation)
 
 void NewWorkRoad::runBothSessions(const QString& bookName, const QString& end, QProcess::ExitStatus status, const QString& pictures)
 {
-    ZaVELocalBookRequest request;
-    request.serverRoot = TestEnv::serverFolder();
-    request.bookName = bookName;
-    const ZaVELocalBookResult book = ZaVEMakeLocalBook(request);
-    ASSERT_TRUE(book.ok) << book.error.toStdString();
+    SampleBook book;
+    ASSERT_NO_FATAL_FAILURE(MakeLocalBook(bookName, &book.launchPath));
 
     // The first session in a process of its own.
     QProcess first;
@@ -225,19 +232,12 @@ void NewWorkRoad::runBothSessions(const QString& bookName, const QString& end, Q
     prepare(TestEnv::root());
     const int staleBefore = db::staleUseCount();
     const int holdsBefore = StaleDatabaseHolds();
-    dialogs.handler = [](QDialog* d) {
-        if (auto* mode = qobject_cast<CEditModeSelectDlg*>(d)) return mode->SortingButton()->click(), true;
-        return chooseStandard(d) || chooseWorkTypeSet(d);
-    };
+    dialogs.handler = startNewWork;
     ASSERT_TRUE(start(book.launchPath)) << messages.join(u'|').toStdString();
     ASSERT_TRUE(frame() && frame()->isVisible());
     ASSERT_FALSE(doc()->GetAlbumFolder().isEmpty()) << dialogs.shown.join(u'|').toStdString();
 
-    QAction* workInfo = nullptr;
-    for (QAction* top : frame()->menuBar()->actions())
-        if (top->menu())
-            for (QAction* a : top->menu()->actions())
-                if (CommandRouter::idOf(a) == ID_WORK_INFO) workInfo = a;
+    QAction* workInfo = menuItem(ID_WORK_INFO);
     ASSERT_TRUE(workInfo);
     // The sheet: 工事番号 and 工事名称 typed, OK.
     bool accepted = false;
@@ -267,12 +267,8 @@ void NewWorkRoad::runBothSessions(const QString& bookName, const QString& end, Q
     watchdog.disarm();
     EXPECT_TRUE(accepted) << dialogs.shown.join(u'|').toStdString() << messages.join(u'|').toStdString();
 
-    CATreeView* pane = frame()->treeView(0);
-    ASSERT_TRUE(pane && pane->ModeList());
-    pane->ModeList()->setCurrentIndex(0);
-    emit pane->ModeList()->activated(0);
-    settle();
-    CmTreeCtrl* tree = pane->Tree();
+    CmTreeCtrl* tree = showTreeMode(frame(), 0, 0);
+    ASSERT_TRUE(tree);
     ASSERT_GT(tree->topLevelItemCount(), 0);
     tree->setCurrentItem(tree->topLevelItem(0));
     settle();
@@ -288,11 +284,7 @@ void NewWorkRoad::runBothSessions(const QString& bookName, const QString& end, Q
         QMetaObject::invokeMethod(files, "accept");
         return true;
     };
-    QAction* import = nullptr;
-    for (QAction* top : frame()->menuBar()->actions())
-        if (top->menu())
-            for (QAction* a : top->menu()->actions())
-                if (CommandRouter::idOf(a) == ID_IMPORT_FOLDER) import = a;
+    QAction* import = menuItem(ID_IMPORT_FOLDER);
     ASSERT_TRUE(import);
     watchdog.arm(QStringLiteral("フォルダ取込"), 180);
     import->trigger();
@@ -313,30 +305,14 @@ void NewWorkRoad::runBothSessions(const QString& bookName, const QString& end, Q
     EXPECT_EQ(tree->findItems(QStringLiteral("level4"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
 
     // 保存, 終了 with 保存しない, a new start: the imported folders are there.
-    dialogs.handler = [](QDialog* d) {
-        for (QPushButton* b : d->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("保存(&S)")) return b->click(), true;
-        return false;
-    };
+    dialogs.handler = pressing(QStringLiteral("保存(&S)"));
     ASSERT_TRUE(app->GetRouter()->execute(ID_FILE_SAVE));
     settle();
-    dialogs.handler = [](QDialog* d) {
-        for (QPushButton* b : d->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("保存しない(&N)")) return b->click(), true;
-        return false;
-    };
-    watchdog.arm(QStringLiteral("exit"), 60);
-    app->ExitInstance();
-    app.reset();
-    watchdog.disarm();
-    dialogs.handler = {};
+    ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存しない(&N)")));
     ASSERT_TRUE(start(book.launchPath)) << messages.join(u'|').toStdString();
-    pane = frame()->treeView(0);
-    ASSERT_TRUE(pane && pane->ModeList());
-    pane->ModeList()->setCurrentIndex(0);
-    emit pane->ModeList()->activated(0);
-    settle();
-    EXPECT_EQ(pane->Tree()->findItems(QStringLiteral("level4"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1)
+    tree = showTreeMode(frame(), 0, 0);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->findItems(QStringLiteral("level4"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1)
         << "the imported folders were not kept";
     ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存しない(&N)")));
 }

@@ -34,13 +34,7 @@ protected:
         // The layout program stands in by a script that chooses the library's layout 1.
         TestEnv::seedProgramFolder();
         qputenv("RZ_PROGRAM_DIR", TestEnv::programFolder().toLocal8Bit());
-        const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
-        QFile::remove(program);
-        QFile f(program);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nprintf '1\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n");
-        f.close();
-        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ReadOwner);
+        ASSERT_NO_FATAL_FAILURE(TestEnv::writeLayoutStandIn("1"));
         StartedSampleWork::SetUp();
     }
     void TearDown() override
@@ -50,52 +44,6 @@ protected:
         qunsetenv("RZ_PROGRAM_DIR");
     }
     CAlbumPageStore* pages() const { return doc()->GetPageStore(); }
-    const CFrameRegion* frameRegion(qint32 item) const
-    {
-        for (const CPageRegion& page : albumView()->pageRegions())
-            for (const CFrameRegion& f : page.frames)
-                if (f.GetItem() == item) return &f;
-        return nullptr;
-    }
-    // The list's first photo dragged as the user drags it (a press on it, a move away) and
-    // carried onto the frame's first picture by the framework's drop events.
-    void dragFirstPhotoOnto(qint32 item)
-    {
-        CAPhotoViewEx* list = frame()->photoList(0);
-        ASSERT_TRUE(list);
-        ASSERT_GT(list->count(), 0);
-        const CFrameRegion* f = frameRegion(item);
-        ASSERT_TRUE(f);
-        ASSERT_FALSE(f->pictures.isEmpty());
-        const QPoint onto = f->pictures.first().rect().center() - albumView()->scrollPosition();
-        bool dropped = false;
-        CAPhotoViewEx::DragRunner() = [&](QDrag* drag) {
-            QWidget* target = albumView()->viewport();
-            const auto actions = Qt::CopyAction | Qt::MoveAction;
-            QDragEnterEvent enter(onto, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &enter);
-            QDragMoveEvent move(onto, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &move);
-            if (!move.isAccepted()) return Qt::IgnoreAction;
-            QDropEvent drop(QPointF(onto), actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &drop);
-            dropped = drop.isAccepted();
-            return drop.dropAction();
-        };
-        const QPoint at = list->visualItemRect(list->item(0)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        watchdog.arm(QStringLiteral("photo dragged from the list"), 60);
-        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
-        for (const QPoint step : {QPoint(2, 2), QPoint(40, 40)}) {
-            const QPoint p = at + step;
-            QMouseEvent move(QEvent::MouseMove, p, list->viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(list->viewport(), &move);
-        }
-        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at + QPoint(40, 40));
-        settle();
-        watchdog.disarm();
-        ASSERT_TRUE(dropped) << "the drag did not reach the album";
-    }
     // The frame shows the photo: linked to it, its picture the photo's file, its source the
     // photo's original.
     void expectPlaced(qint32 item, qint32 photo)
@@ -136,7 +84,7 @@ TEST_F(PhotoDrop, APhotoDroppedIntoANewAlbumAddedThroughTheSwitchIsPlacedAndEver
     QTRY_VERIFY_WITH_TIMEOUT(frame()->photoList(0)->GetRowCount() > 0, 20000);
     const qint32 photo = frame()->photoList(0)->GetRowPhotoId(0);
     ASSERT_GT(photo, 0);
-    ASSERT_NO_FATAL_FAILURE(dragFirstPhotoOnto(first));
+    ASSERT_NO_FATAL_FAILURE(dragPhotoOnto(0, first));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     expectPlaced(doc()->GetPageIndex()->GetPageItem(1, 0), photo);
     // The frame the placement added behind the last one has its photo too.

@@ -106,10 +106,8 @@ TEST_F(RoadTools, ToolCommandsStartTheirProgramOrSayWhyNot)
     EXPECT_TRUE(messages.first().contains(QStringLiteral("パノラマ"))) << messages.first().toStdString();
 
     messages.clear();
-    QAction* link = menuItem(ID_DATA_LINK);
-    ASSERT_TRUE(link && shownEnabled(link));
     const qsizetype before = dialogs.shown.size();
-    trigger(link, link->text());
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_DATA_LINK));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     ASSERT_EQ(dialogs.shown.size(), before + 1);
     EXPECT_EQ(dialogs.shown.last(), QStringLiteral("DataLinkDlg:デジタルペルシモデータリンク"));
@@ -131,10 +129,8 @@ TEST_F(RoadTools, APanoramaTheEditorWroteIsImported)
     };
     QString seen;
     CMainFrame::PanoramaEditorMaker() = [&seen] { return std::make_unique<Editor>(&seen); };
-    QAction* panorama = menuItem(ID_PANORAMA);
-    ASSERT_TRUE(panorama && shownEnabled(panorama));
     const int before = int(frame()->GetImportedPhotoIds().size());
-    trigger(panorama, panorama->text());
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_PANORAMA));
     CMainFrame::PanoramaEditorMaker() = nullptr;
     EXPECT_EQ(seen, QStringLiteral(",,") + QDir(doc()->GetAlbumFolder()).filePath(QStringLiteral("Panorama.jpg")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();

@@ -57,13 +57,7 @@ protected:
         } else {
             TestEnv::seedProgramFolder();
             // The layout program stands in by a script that chooses the library's layout 1.
-            const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
-            QFile::remove(program);
-            QFile f(program);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("#!/bin/sh\nprintf '1\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n");
-            f.close();
-            f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ReadOwner);
+            ASSERT_NO_FATAL_FAILURE(TestEnv::writeLayoutStandIn("1"));
         }
         qputenv("RZ_PROGRAM_DIR", (root + QStringLiteral("/program")).toLocal8Bit());
         qputenv("RZ_RUNTIME_DIR", (root + QStringLiteral("/run")).toLocal8Bit());
@@ -133,14 +127,6 @@ protected:
         ASSERT_TRUE(doc()->GetAlbumFolder().isEmpty());
         endProgram();
     }
-    // What remains of the program's end once its window has closed.
-    void endProgram()
-    {
-        watchdog.arm(QStringLiteral("exit"), 60);
-        app->ExitInstance();
-        app.reset();
-        watchdog.disarm();
-    }
     // A session in a child process that does the steps and is then killed (SIGKILL) by its id.
     void killedSession(const QStringList& steps)
     {
@@ -187,10 +173,7 @@ protected:
             EXPECT_TRUE(clickButton(d, QStringLiteral("選択")));
             return true;
         };
-        QAction* albumSwitch = menuItem(ID_ALBUM_SWITCH);
-        ASSERT_TRUE(albumSwitch);
-        ASSERT_TRUE(shownEnabled(albumSwitch));
-        trigger(albumSwitch, albumSwitch->text(), 60);
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_ALBUM_SWITCH, 60));
         dialogs.handler = {};
         CAlbumSetEntry current;
         doc()->GetAlbumSet()->GetCurrentEntry(&current);
@@ -500,12 +483,7 @@ TEST_F(SessionEnd, AnotherWorksAlbumInTheRecentListIsNamedTruthfully)
 // opens the work under it, and ファイル > 工事情報 opens the sheet without asking 基準の選択 again.
 TEST_F(SessionEnd, ANewWorksStandardIsNotAskedAgainAfterAKilledFirstSession)
 {
-    ZaVELocalBookRequest request;
-    request.serverRoot = TestEnv::serverFolder();
-    request.bookName = QStringLiteral("市道改良工事");
-    const ZaVELocalBookResult made = ZaVEMakeLocalBook(request);
-    ASSERT_TRUE(made.ok) << made.error.toStdString();
-    book.launchPath = made.launchPath;
+    ASSERT_NO_FATAL_FAILURE(MakeLocalBook(QStringLiteral("市道改良工事"), &book.launchPath));
     ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("new-work:平成28年3月")}));
 
     ASSERT_NO_FATAL_FAILURE(start());
@@ -513,9 +491,7 @@ TEST_F(SessionEnd, ANewWorksStandardIsNotAskedAgainAfterAKilledFirstSession)
     EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
     EXPECT_TRUE(doc()->GetStandardFolder().endsWith(QStringLiteral("/平成28年3月"))) << doc()->GetStandardFolder().toStdString();
     dialogs.shown.clear();
-    QAction* workInfo = menuItem(ID_WORK_INFO);
-    ASSERT_TRUE(workInfo && shownEnabled(workInfo));
-    trigger(workInfo, workInfo->text(), 60);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_WORK_INFO, 60));
     const QStringList shown = dialogs.shown;
     EXPECT_TRUE(shown.filter(QStringLiteral("CStandardSelectDlg")).isEmpty()) << shown.join(u'|').toStdString();
     EXPECT_FALSE(shown.filter(QStringLiteral("CWorkInfoSheet")).isEmpty()) << shown.join(u'|').toStdString();

@@ -33,8 +33,6 @@ const QString kNewEdition = QStringLiteral("平成28年3月");
 
 class StandardChangeRoad : public StartedSampleWork {
 protected:
-    void beforeStart(const SampleBook& book) override { launchPath = book.launchPath; }
-
     // ファイル > 電子納品 > 基準変更: the other shipped edition chosen, the question answered はい.
     void changeStandard()
     {
@@ -54,29 +52,11 @@ protected:
             chooser->OnSelect();
             return true;
         };
-        QAction* item = menuItem(ID_CHANGE_STANDARD);
-        ASSERT_TRUE(item);
-        ASSERT_TRUE(shownEnabled(item));
-        trigger(item, item->text(), 180);
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_CHANGE_STANDARD, 180));
         dialogs.handler = {};
         ASSERT_TRUE(chosen) << "the chooser offers no " << kNewEdition.toStdString();
         ASSERT_TRUE(doc()->GetStandardDbName().contains(kNewEdition)) << messages.join(u'|').toStdString();
         for (const QString& m : std::as_const(messages)) EXPECT_FALSE(m.contains(QStringLiteral("基準は元の選択状態に戻ります"))) << m.toStdString();
-    }
-    // The pane's tree shown in a mode through its list, as the user picks it.
-    CmTreeCtrl* showTreeMode(int row, int mode)
-    {
-        CATreeView* pane = frame()->treeView(row);
-        if (!pane || !pane->ModeList()) return nullptr;
-        pane->ModeList()->setCurrentIndex(mode);
-        emit pane->ModeList()->activated(mode);
-        settle();
-        return pane->Tree();
-    }
-    static QTreeWidgetItem* findFolder(QTreeWidget* tree, const QString& text)
-    {
-        const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
     }
     void save()
     {
@@ -98,19 +78,21 @@ protected:
         EXPECT_EQ(db::staleUseCount(), staleUsesBefore) << "a pane, list or store used a database of the closed pool";
         EXPECT_EQ(StaleDatabaseHolds(), staleHoldsBefore) << "a pane, list or store still held a database of the closed pool";
         dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存しない(&N)")); };
-        watchdog.arm(QStringLiteral("exit"), 60);
-        app->ExitInstance();
-        app.reset();
-        watchdog.disarm();
+        endProgram();
         dialogs.handler = {};
         messages.clear();
-        app = std::make_unique<CVidavuApp>();
-        watchdog.arm(QStringLiteral("start again"), 60);
-        ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), launchPath})) << messages.join(u'|').toStdString();
-        settle();
-        watchdog.disarm();
-        ASSERT_TRUE(frame() && frame()->isVisible());
+        ASSERT_NO_FATAL_FAILURE(startAgain());
         EXPECT_TRUE(doc()->GetStandardDbName().contains(kNewEdition)) << "the standard change was not kept";
+    }
+    // The first pane's sort tree with its folder of that name opened in the list.
+    void openSortFolder(const QString& name)
+    {
+        CmTreeCtrl* tree = showTreeMode(0, 0);
+        ASSERT_TRUE(tree);
+        QTreeWidgetItem* folder = findFolder(tree, name);
+        ASSERT_TRUE(folder) << name.toStdString();
+        tree->setCurrentItem(folder);
+        settle();
     }
     // The photo ids the row's list shows once it has read them.
     QList<qint32> listedPhotos(int row)
@@ -124,7 +106,6 @@ protected:
         return ids;
     }
 
-    QString launchPath;
     int staleUsesBefore = 0;
     int staleHoldsBefore = 0;
 };
@@ -160,10 +141,7 @@ TEST_F(StandardChangeRoad, WorkTypeChoiceAfterTheChangeAddsItsFolderAndKeepsIt)
         }
         return false;
     };
-    QAction* item = menuItem(ID_WORKTYPE_SELECT);
-    ASSERT_TRUE(item);
-    ASSERT_TRUE(shownEnabled(item));
-    trigger(item, item->text(), 60);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_WORKTYPE_SELECT, 60));
     dialogs.handler = {};
     EXPECT_GT(ticked, 0) << dialogs.shown.join(u'|').toStdString();
     tree = showTreeMode(0, 0);
@@ -201,34 +179,8 @@ TEST_F(StandardChangeRoad, APhotoDroppedOnAFolderAfterTheChangeIsFiledAndStaysTh
     surface = findFolder(tree, QStringLiteral("表層"));
     tree->scrollToItem(surface);
     const QPoint onto = tree->visualItemRect(surface).center();
-    bool dropped = false;
-    CAPhotoViewEx::DragRunner() = [&](QDrag* drag) {
-        QWidget* target = tree->viewport();
-        const auto actions = Qt::CopyAction | Qt::MoveAction;
-        QDragEnterEvent enter(onto, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(onto, actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &move);
-        if (!move.isAccepted()) return Qt::IgnoreAction;
-        QDropEvent drop(QPointF(onto), actions, drag->mimeData(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &drop);
-        dropped = drop.isAccepted();
-        return drop.dropAction();
-    };
-    const QPoint at = list->visualItemRect(list->item(0)).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-    watchdog.arm(QStringLiteral("photo dragged onto 表層"), 60);
-    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
-    for (const QPoint step : {QPoint(2, 2), QPoint(40, 40)}) {
-        const QPoint p = at + step;
-        QMouseEvent move(QEvent::MouseMove, p, list->viewport()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(list->viewport(), &move);
-    }
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at + QPoint(40, 40));
-    settle();
-    watchdog.disarm();
-    CAPhotoViewEx::DragRunner() = {};
-    ASSERT_TRUE(dropped) << "the drag did not reach the tree";
+    ASSERT_TRUE(dragListPhoto(list, 0, tree->viewport(), onto, QStringLiteral("photo dragged onto 表層")))
+        << "the drag did not reach the tree";
 
     tree = frame()->treeView(0)->Tree();
     tree->setCurrentItem(findFolder(tree, QStringLiteral("表層")));
@@ -237,11 +189,7 @@ TEST_F(StandardChangeRoad, APhotoDroppedOnAFolderAfterTheChangeIsFiledAndStaysTh
 
     ASSERT_NO_FATAL_FAILURE(save());
     ASSERT_NO_FATAL_FAILURE(restart());
-    tree = showTreeMode(0, 0);
-    ASSERT_TRUE(tree);
-    ASSERT_TRUE(findFolder(tree, QStringLiteral("表層")));
-    tree->setCurrentItem(findFolder(tree, QStringLiteral("表層")));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openSortFolder(QStringLiteral("表層")));
     EXPECT_TRUE(listedPhotos(0).contains(photo)) << "the photo's filing was not kept";
 }
 
@@ -259,23 +207,14 @@ TEST_F(StandardChangeRoad, TheOneTierButtonAfterTheChangeShowsThePhotos)
     ASSERT_TRUE(button->isEnabled());
     trigger(button, QStringLiteral("toolbar 仕分け1段"));
     EXPECT_EQ(frame()->GetViewMode(), 3);
-    CmTreeCtrl* tree = showTreeMode(0, 0);
-    ASSERT_TRUE(tree);
-    QTreeWidgetItem* surface = findFolder(tree, QStringLiteral("表層"));
-    ASSERT_TRUE(surface);
-    tree->setCurrentItem(surface);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openSortFolder(QStringLiteral("表層")));
     const QList<qint32> before = listedPhotos(0);
     EXPECT_FALSE(before.isEmpty()) << "the one-tier list shows no photo of 表層";
 
     ASSERT_NO_FATAL_FAILURE(save());
     ASSERT_NO_FATAL_FAILURE(restart());
     EXPECT_EQ(frame()->GetViewMode(), 3);
-    tree = showTreeMode(0, 0);
-    ASSERT_TRUE(tree);
-    ASSERT_TRUE(findFolder(tree, QStringLiteral("表層")));
-    tree->setCurrentItem(findFolder(tree, QStringLiteral("表層")));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openSortFolder(QStringLiteral("表層")));
     EXPECT_EQ(listedPhotos(0), before);
 }
 
@@ -301,12 +240,7 @@ TEST_F(DatabasesClosedRoad, SaveAsElsewhereBuildsThePanesOnTheNewPlace)
     dialogs.handler = {};
     ASSERT_EQ(QDir::cleanPath(doc()->GetAlbumFolder()), QDir::cleanPath(target.chopped(4))) << messages.join(u'|').toStdString();
 
-    CmTreeCtrl* tree = showTreeMode(0, 0);
-    ASSERT_TRUE(tree);
-    QTreeWidgetItem* surface = findFolder(tree, QStringLiteral("表層"));
-    ASSERT_TRUE(surface);
-    tree->setCurrentItem(surface);
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openSortFolder(QStringLiteral("表層")));
     EXPECT_FALSE(listedPhotos(0).isEmpty());
     EXPECT_EQ(db::staleUseCount(), staleUses);
     EXPECT_EQ(StaleDatabaseHolds(), staleHolds) << "a pane kept the databases of the album's old place";

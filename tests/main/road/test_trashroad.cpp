@@ -24,20 +24,6 @@ namespace {
 
 class TrashRoad : public StartedSampleWork {
 protected:
-    CmTreeCtrl* categoryTree()
-    {
-        CATreeView* pane = frame()->treeView(0);
-        if (!pane || !pane->ModeList()) return nullptr;
-        pane->ModeList()->setCurrentIndex(0);
-        emit pane->ModeList()->activated(0);
-        settle();
-        return pane->Tree();
-    }
-    static QTreeWidgetItem* findFolder(QTreeWidget* tree, const QString& text)
-    {
-        const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
-    }
     QList<qint32> listedPhotos()
     {
         CAPhotoViewEx* list = frame()->photoList(0);
@@ -46,6 +32,22 @@ protected:
         (void)QTest::qWaitFor([&] { return list->GetRowCount() > 0; }, 10000);
         for (int i = 0; i < list->GetRowCount(); ++i) ids << list->GetRowPhotoId(i);
         return ids;
+    }
+    // The sorting mode with 道路土工's first innermost folder open in the list: the tree, that
+    // folder and its first photo.
+    void openFirstFolder(CmTreeCtrl*& tree, QTreeWidgetItem*& from, qint32& photo)
+    {
+        ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+        tree = showTreeMode(0, 0);
+        ASSERT_TRUE(tree);
+        from = findFolder(tree, QStringLiteral("道路土工"));
+        ASSERT_TRUE(from);
+        while (from->childCount() > 0) from = from->child(0);
+        tree->setCurrentItem(from);
+        settle();
+        const QList<qint32> listed = listedPhotos();
+        ASSERT_FALSE(listed.isEmpty());
+        photo = listed.first();
     }
     void selectRowOf(qint32 photo)
     {
@@ -96,10 +98,7 @@ protected:
     }
     void deleteSelected()
     {
-        QAction* item = menuItem(ID_PHOTO_DELETE_UPPER);
-        ASSERT_TRUE(item);
-        ASSERT_TRUE(shownEnabled(item));
-        trigger(item, item->text(), 60);
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_PHOTO_DELETE_UPPER, 60));
     }
 };
 
@@ -107,17 +106,10 @@ protected:
 
 TEST_F(TrashRoad, EmptyingFromTheTrashMenuAsksAndDeletingForGoodLeavesTheFrameEmpty)
 {
-    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
-    CmTreeCtrl* tree = categoryTree();
-    ASSERT_TRUE(tree);
-    QTreeWidgetItem* from = findFolder(tree, QStringLiteral("道路土工"));
-    ASSERT_TRUE(from);
-    while (from->childCount() > 0) from = from->child(0);
-    tree->setCurrentItem(from);
-    settle();
-    const QList<qint32> listed = listedPhotos();
-    ASSERT_FALSE(listed.isEmpty());
-    const qint32 photo = listed.first();
+    CmTreeCtrl* tree = nullptr;
+    QTreeWidgetItem* from = nullptr;
+    qint32 photo = 0;
+    ASSERT_NO_FATAL_FAILURE(openFirstFolder(tree, from, photo));
     const QList<qint32> frames = framesOf(photo);
     ASSERT_EQ(frames.size(), 1) << "the sample's photo is not in the album once";
     const int frameCount = doc()->GetPageStore()->GetItemCount();
@@ -175,17 +167,10 @@ TEST_F(TrashRoad, EmptyingDeletesAPhotoThatIsNotInTheAlbum)
         // The peel's question offers いいえ first: the user answers はい.
         return m.text.contains(QStringLiteral("アルバムから剥がします")) ? IDYES : MessageBoxScript::defaultAnswer(m);
     });
-    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
-    CmTreeCtrl* tree = categoryTree();
-    ASSERT_TRUE(tree);
-    QTreeWidgetItem* from = findFolder(tree, QStringLiteral("道路土工"));
-    ASSERT_TRUE(from);
-    while (from->childCount() > 0) from = from->child(0);
-    tree->setCurrentItem(from);
-    settle();
-    const QList<qint32> listed = listedPhotos();
-    ASSERT_FALSE(listed.isEmpty());
-    const qint32 photo = listed.first();
+    CmTreeCtrl* tree = nullptr;
+    QTreeWidgetItem* from = nullptr;
+    qint32 photo = 0;
+    ASSERT_NO_FATAL_FAILURE(openFirstFolder(tree, from, photo));
     const QString file = QDir(doc()->GetAlbumFolder()).filePath(QFileInfo(frame()->GetWorkPhotoStore()->GetPhotoFileName(QString::number(photo))).fileName());
     ASSERT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
 
@@ -198,10 +183,7 @@ TEST_F(TrashRoad, EmptyingDeletesAPhotoThatIsNotInTheAlbum)
     ASSERT_TRUE(region);
     QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {}, bareFrame(*region) - albumView()->scrollPosition());
     settle();
-    QAction* peel = menuItem(ID_PEEL_FRAMES);
-    ASSERT_TRUE(peel);
-    ASSERT_TRUE(shownEnabled(peel));
-    trigger(peel, peel->text());
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_PEEL_FRAMES));
     ASSERT_TRUE(framesOf(photo).isEmpty()) << messages.join(u'|').toStdString();
 
     tree = frame()->treeView(0)->Tree();

@@ -47,17 +47,36 @@ using namespace gridtyping;
 namespace {
 class TypedEntries : public StartedSampleWork {
 protected:
+    // The shown dialog when it is a D, made the active window (keys go to it); `opened` set.
+    template <class D>
+    static D* takeActive(QDialog* d, bool& opened)
+    {
+        auto* dialog = qobject_cast<D*>(d);
+        if (!dialog) return nullptr;
+        opened = true;
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        return dialog;
+    }
+    // The album's save question answered with a click on its 保存 button; `asked` set.
+    static DialogCloser::Handler savingOnQuestion(bool& asked)
+    {
+        return [&asked](QDialog* d) {
+            auto* yes = d->findChild<QPushButton*>(QStringLiteral("save"));
+            if (d->objectName() != QStringLiteral("IndexCloseQuestion") || !yes) return false;
+            asked = true;
+            QTest::mouseClick(yes, Qt::LeftButton);
+            return true;
+        };
+    }
     // Opens the detail screen of the list's row by a double click, runs `work` on it shown and
     // active, and closes it with its 閉じる button.
     void inDetailScreen(CAPhotoViewEx* list, int row, const std::function<void(CPhotoDetailDlg&, CPhotoItemPane&)>& work)
     {
         bool opened = false;
         dialogs.handler = [&](QDialog* d) {
-            auto* screen = qobject_cast<CPhotoDetailDlg*>(d);
+            auto* screen = takeActive<CPhotoDetailDlg>(d, opened);
             if (!screen) return false;
-            opened = true;
-            screen->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(screen));
             CPhotoItemPane* pane = screen->GetItemPane();
             EXPECT_TRUE(pane && pane->isVisible());
             if (pane && pane->isVisible()) work(*screen, *pane);
@@ -87,11 +106,8 @@ protected:
         ASSERT_TRUE(shownEnabled(item));
         bool opened = false;
         dialogs.handler = [&](QDialog* d) {
-            auto* sheet = qobject_cast<CWorkInfoSheet*>(d);
+            auto* sheet = takeActive<CWorkInfoSheet>(d, opened);
             if (!sheet) return false;
-            opened = true;
-            sheet->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
             work(*sheet);
             return sheet->isVisible() ? false : true;
         };
@@ -132,16 +148,7 @@ protected:
         QTest::mouseClick(field, Qt::LeftButton);
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(field, Qt::Key_Delete);
-        // Characters outside ASCII come as an input method's commit.
-        for (QChar ch : text) {
-            if (ch.unicode() < 0x80) {
-                QTest::keyClick(field, ch.toLatin1());
-            } else {
-                QInputMethodEvent commit;
-                commit.setCommitString(QString(ch));
-                QApplication::sendEvent(field, &commit);
-            }
-        }
+        for (QChar ch : text) typeCharacter(field, ch);
     }
     static QPushButton* okButton(CWorkInfoSheet& sheet)
     {
@@ -234,34 +241,20 @@ TEST_F(TypedEntries, TheDetailScreenKeepsTitlePlaceAndRepresentativeHoweverTheEd
 // database.
 TEST_F(TypedEntries, TheWorkTypeGridKeepsCapitals)
 {
-    QAction* item = menuItem(ID_WORK_INFO);
-    ASSERT_TRUE(item);
-    ASSERT_TRUE(shownEnabled(item));
     const QString typedType = QStringLiteral("ABC工 Def"), typedMethod = QStringLiteral("XYZ-12");
     auto inSheet = [&](const std::function<void(CWorkInfoSheet&, CSpreadSheetEx*)>& work) {
-        bool opened = false;
-        dialogs.handler = [&](QDialog* d) {
-            auto* sheet = qobject_cast<CWorkInfoSheet*>(d);
-            if (!sheet) return false;
-            opened = true;
-            sheet->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+        inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
             // Page II, by a click on its tab.
-            auto* tabs = sheet->findChild<QTabBar*>();
-            auto* page = qobject_cast<CWorkDetailPage*>(sheet->GetPage(1));
-            EXPECT_TRUE(tabs && page);
-            if (!tabs || !page) return false;
+            auto* tabs = sheet.findChild<QTabBar*>();
+            auto* page = qobject_cast<CWorkDetailPage*>(sheet.GetPage(1));
+            ASSERT_TRUE(tabs && page);
             for (int t = 0; t < tabs->count() && !page->isVisible(); ++t) {
                 QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(t).center());
                 QCoreApplication::processEvents();
             }
             EXPECT_TRUE(page->isVisible());
-            work(*sheet, page->workTypeGrid());
-            return sheet->isVisible() ? false : true;
-        };
-        trigger(item, QStringLiteral("工事情報"));
-        dialogs.handler = nullptr;
-        ASSERT_TRUE(opened);
+            work(sheet, page->workTypeGrid());
+        });
     };
     ASSERT_NO_FATAL_FAILURE(inSheet([&](CWorkInfoSheet& sheet, CSpreadSheetEx* grid) {
         ASSERT_TRUE(grid && grid->isVisible());
@@ -606,17 +599,9 @@ TEST_F(TypedEntries, TheTypedWorkInformationIsInTheDeliveredIndex)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 
     // Saved with 保存, ended and started again: the sheet shows what was typed.
-    QAction* save = menuItem(ID_FILE_SAVE);
-    ASSERT_TRUE(save && shownEnabled(save));
     bool asked = false;
-    dialogs.handler = [&](QDialog* d) {
-        auto* yes = d->findChild<QPushButton*>(QStringLiteral("save"));
-        if (d->objectName() != QStringLiteral("IndexCloseQuestion") || !yes) return false;
-        asked = true;
-        QTest::mouseClick(yes, Qt::LeftButton);
-        return true;
-    };
-    trigger(save, save->text(), 60);
+    dialogs.handler = savingOnQuestion(asked);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 60));
     dialogs.handler = nullptr;
     EXPECT_TRUE(asked) << dialogs.shown.join(u'|').toStdString();
     ASSERT_NO_FATAL_FAILURE(restart());
@@ -656,9 +641,7 @@ TEST_F(TypedEntries, TheTypedWorkInformationIsInTheDeliveredIndex)
         if (out->isVisible()) out->reject();
         return true;
     };
-    QAction* output = menuItem(ID_DELIVERY_OUTPUT);
-    ASSERT_TRUE(output && shownEnabled(output));
-    trigger(output, output->text(), 120);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_DELIVERY_OUTPUT, 120));
     dialogs.handler = nullptr;
     ASSERT_TRUE(written) << dialogs.shown.join(u'|').toStdString();
     QString index;
@@ -688,13 +671,7 @@ TEST_F(TypedEntries, TheEndAsksToSaveTheWorkInformationConfirmedWithOk)
         EXPECT_FALSE(sheet.isVisible());
     }));
     bool asked = false;
-    dialogs.handler = [&](QDialog* d) {
-        auto* yes = d->findChild<QPushButton*>(QStringLiteral("save"));
-        if (d->objectName() != QStringLiteral("IndexCloseQuestion") || !yes) return false;
-        asked = true;
-        QTest::mouseClick(yes, Qt::LeftButton);
-        return true;
-    };
+    dialogs.handler = savingOnQuestion(asked);
     ASSERT_NO_FATAL_FAILURE(restart());
     dialogs.handler = nullptr;
     EXPECT_TRUE(asked) << "the end asked nothing: " << dialogs.shown.join(u'|').toStdString() << " / " << messages.join(u'|').toStdString();

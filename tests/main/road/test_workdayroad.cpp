@@ -121,9 +121,7 @@ TEST_F(WorkDayRoad, ImportedCameraFileCutOffInItsPictureDataGetsItsExifShootingD
         QMetaObject::invokeMethod(fd, "accept");
         return true;
     };
-    QAction* item = menuItem(ID_IMPORT_PHOTOS);
-    ASSERT_TRUE(shownEnabled(item));
-    trigger(item, QStringLiteral("画像取込"), 60);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 60));
     dialogs.handler = nullptr;
 
     QMap<qint32, QString> added = itemValues(QStringLiteral("6"));
@@ -165,9 +163,7 @@ TEST_F(WorkDayRoad, TheImportDialogOpensWithAnEmptyNameFieldWhereTheDocumentsFol
         fd->reject();
         return true;
     };
-    QAction* item = menuItem(ID_IMPORT_PHOTOS);
-    ASSERT_TRUE(shownEnabled(item));
-    trigger(item, QStringLiteral("画像取込"), 60);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 60));
     dialogs.handler = nullptr;
     ASSERT_TRUE(shown) << dialogs.shown.join(u'|').toStdString();
     EXPECT_EQ(typed, QString());
@@ -294,9 +290,7 @@ TEST_F(WorkDayRoad, EveryCodeReferenceOfTheWorkInformationOpensItsCodes)
         sheet->reject();
         return true;
     };
-    QAction* item = menuItem(ID_WORK_INFO);
-    ASSERT_TRUE(shownEnabled(item));
-    trigger(item, QStringLiteral("工事情報"), 60);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_WORK_INFO, 60));
     dialogs.handler = nullptr;
     EXPECT_EQ(clicked, (QStringList{QStringLiteral("工種"), QStringLiteral("住所"), QStringLiteral("発注者コード")}));
     QStringList choices;
@@ -339,9 +333,7 @@ TEST_F(WorkDayRoad, AHeaderOfTheWorkNameShowsTheWorksName)
         if (auto* box = d->findChild<QDialogButtonBox*>()) box->button(QDialogButtonBox::Ok)->click();
         return true;
     };
-    QAction* item = menuItem(ID_HEADER_FOOTER);
-    ASSERT_TRUE(shownEnabled(item));
-    trigger(item, QStringLiteral("ヘッダー/フッター変更"), 60);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_HEADER_FOOTER, 60));
     dialogs.handler = nullptr;
     ASSERT_TRUE(set) << dialogs.shown.join(u'|').toStdString();
 
@@ -385,9 +377,7 @@ TEST_F(WorkDayRoad, AHeaderOfTheWorkNameShowsOnAPageOfAnotherTemplate)
     }
     ASSERT_NO_FATAL_FAILURE(selectPageOne());
     const int pages = doc()->GetPageCount();
-    QAction* insert = menuItem(ID_LAYOUT_INSERT);
-    ASSERT_TRUE(shownEnabled(insert));
-    trigger(insert, QStringLiteral("レイアウト挿入"), 60);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_LAYOUT_INSERT, 60));
     QFile::remove(program);
     if (QFile::exists(kept)) QFile::rename(kept, program);
     ASSERT_EQ(doc()->GetPageCount(), pages + 1) << messages.join(u'|').toStdString();

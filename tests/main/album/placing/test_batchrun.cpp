@@ -108,13 +108,7 @@ protected:
         qputenv("RZ_RUNTIME_DIR", TestEnv::makeFolder(QStringLiteral("run")).toLocal8Bit());
         qputenv("RZ_PROGRAM_DIR", TestEnv::programFolder().toLocal8Bit());
         // The layout program stands in by a script that chooses library layout 1.
-        const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
-        QFile::remove(program);
-        QFile f(program);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\nprintf '1\\r\\n' > \"$RZ_PROGRAM_DIR/LayoutSelect.ini\"\n");
-        f.close();
-        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ReadOwner);
+        ASSERT_NO_FATAL_FAILURE(TestEnv::writeLayoutStandIn("1"));
         app = std::make_unique<CVidavuApp>();
         ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), launchPath})) << shownTexts().join(u'|').toStdString();
         QCoreApplication::sendPostedEvents();
