@@ -110,6 +110,10 @@ void CVidavuView::OnPeelFrames()
 int CVidavuView::PeelPhotoFrames(const QList<qint32>& photoIds)
 {
     if (!m_doc || photoIds.isEmpty()) return 0;
+    // The other albums of the work are opened in turn: nothing of the open one may be held.
+    ClearOwnClipboard();
+    ResetSelection(false);
+    const int elsewhere = m_doc->EmptyPhotoFramesOfOtherAlbums(photoIds);
     CAlbumPageStore* store = m_doc->GetPageStore();
     QList<qint32> frames;
     for (int i = 0; i < store->GetItemCount(); ++i) {
@@ -117,20 +121,21 @@ int CVidavuView::PeelPhotoFrames(const QList<qint32>& photoIds)
         qint32 photo = 0;
         if (store->GetXmlId(frame, photo) && photoIds.contains(photo)) frames << frame;
     }
-    if (frames.isEmpty()) return 0;
+    if (frames.isEmpty()) {
+        if (elsewhere) ShowPage(m_topPage, true, true);
+        return elsewhere;
+    }
     store->ClearPending();
     for (const qint32 frame : std::as_const(frames)) {
         store->InsertItems(frame, store->GetItemLayout(frame), 1, 1, 1, 0, 0);
         store->DeleteItem(frame, 1, 1);
     }
-    ClearOwnClipboard();
-    ResetSelection(false);
     store->FlushPending();
     UpdateAlbumCommands();
     if (!readOnly()) m_doc->SetModifiedFlag(true);
     // The pages' pictures are drawn again without the missing files.
     ShowPage(m_topPage, true, true);
-    return int(frames.size());
+    return int(frames.size()) + elsewhere;
 }
 
 void CVidavuView::registerFrameCommands()
