@@ -250,8 +250,8 @@ TEST_F(TrashRoad, EmptyingDeletesAPhotoThatIsNotInTheAlbum)
 
 // A photo of the master album deleted for good from ゴミ箱 while another album of the work is
 // open: switching back to the master album shows its frame empty, not a missing picture. The
-// session ended with 保存しない brings the photo and its frame back together; deleted again and
-// saved, the frame stays empty after a restart.
+// session ended with 保存しない brings the photo and its frame back together; deleted again by
+// ゴミ箱を空にする and saved, the frame stays empty after a restart.
 TEST_F(TrashRoad, DeletingForGoodEmptiesTheFramesOfAnAlbumThatIsNotOpen)
 {
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
@@ -273,8 +273,9 @@ TEST_F(TrashRoad, DeletingForGoodEmptiesTheFramesOfAnAlbumThatIsNotOpen)
     const QString picture = pictureOf(frames.first());
     ASSERT_FALSE(picture.isEmpty());
 
-    // アルバム切替 → 追加: the new album is open; the photo goes to ゴミ箱 and from there for good.
-    const auto deleteWithAnotherAlbumOpen = [&] {
+    // アルバム切替 → 追加: the new album is open; the photo goes to ゴミ箱 and from there for good,
+    // with 削除 there or with ゴミ箱を空にする (it is not in the open album, so that takes it too).
+    const auto deleteWithAnotherAlbumOpen = [&](bool emptyingTheTrash) {
         ASSERT_NO_FATAL_FAILURE(addAlbumThroughTheSwitch(QStringLiteral("Second")));
         ASSERT_TRUE(framesOf(photo).isEmpty());
         CmTreeCtrl* t = categoryTree();
@@ -285,11 +286,16 @@ TEST_F(TrashRoad, DeletingForGoodEmptiesTheFramesOfAnAlbumThatIsNotOpen)
         ASSERT_NO_FATAL_FAILURE(deleteSelected());
         t->setCurrentItem(findFolder(t, QStringLiteral("ゴミ箱")));
         settle();
-        ASSERT_NO_FATAL_FAILURE(selectRowOf(photo));
         messages.clear();
-        ASSERT_NO_FATAL_FAILURE(deleteSelected());
-        ASSERT_FALSE(messages.isEmpty());
-        ASSERT_EQ(messages.first(), QStringLiteral("写真がアルバムに張り付いている場合、\nアルバムからも削除されますがよろしいですか？"));
+        if (emptyingTheTrash) {
+            rightClick(t, findFolder(t, QStringLiteral("ゴミ箱")), QStringLiteral("ゴミ箱を空にする"));
+            EXPECT_EQ(messages, (QStringList{QStringLiteral("ゴミ箱の中身をクリアします\nよろしいですか？"), QStringLiteral("削除処理が完了しました")}));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(selectRowOf(photo));
+            ASSERT_NO_FATAL_FAILURE(deleteSelected());
+            ASSERT_FALSE(messages.isEmpty());
+            ASSERT_EQ(messages.first(), QStringLiteral("写真がアルバムに張り付いている場合、\nアルバムからも削除されますがよろしいですか？"));
+        }
         ASSERT_TRUE(frame()->GetWorkPhotoStore()->GetPhotoFileName(QString::number(photo)).isEmpty()) << "the photo was not deleted";
         ASSERT_NO_FATAL_FAILURE(switchToTheMasterAlbum());
     };
@@ -308,7 +314,7 @@ TEST_F(TrashRoad, DeletingForGoodEmptiesTheFramesOfAnAlbumThatIsNotOpen)
         dialogs.handler = {};
     };
 
-    ASSERT_NO_FATAL_FAILURE(deleteWithAnotherAlbumOpen());
+    ASSERT_NO_FATAL_FAILURE(deleteWithAnotherAlbumOpen(false));
     expectEmptyFrame("after the deletion");
     // The page as the user sees it: an empty frame, no missing-picture cross.
     albumView()->ShowPage(doc()->GetPageIndex()->FindPageOfItem(doc()->GetPageStore()->GetItem(position)), true, true);
@@ -322,9 +328,10 @@ TEST_F(TrashRoad, DeletingForGoodEmptiesTheFramesOfAnAlbumThatIsNotOpen)
     ASSERT_EQ(framesOf(photo), QList<qint32>{doc()->GetPageStore()->GetItem(position)}) << "the frame lost its photo";
     EXPECT_TRUE(QFileInfo(QDir(doc()->GetAlbumFolder()).filePath(pictureOf(framesOf(photo).first()))).isFile());
 
-    // Deleted again and saved: still empty after a restart.
+    // Deleted again, now by emptying ゴミ箱, and saved: still empty after a restart.
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
-    ASSERT_NO_FATAL_FAILURE(deleteWithAnotherAlbumOpen());
+    ASSERT_NO_FATAL_FAILURE(deleteWithAnotherAlbumOpen(true));
+    expectEmptyFrame("after emptying ゴミ箱");
     QAction* save = menuItem(ID_FILE_SAVE);
     ASSERT_TRUE(save);
     ASSERT_TRUE(shownEnabled(save));
