@@ -259,6 +259,10 @@ public:
     // page of their layout, copies with their frames emptied of the work's photos, deletions),
     // writes "Changer.dat" and opens the current album. 1 with it open; 0 after its message.
     int ApplyAlbumSetChanges();
+    // The frames of the work's other albums that show one of the photos (deleted for good) get an
+    // empty frame of the same layout; their files are kept aside first, so 保存しない brings them
+    // back with the photos. The open album is closed and opened again. The frames emptied.
+    int EmptyPhotoFramesOfOtherAlbums(const QList<qint32>& photoIds);
     // The 12-character file prefix of a new album's files, made from the local time.
     static QString MakeAlbumFilePrefix(const QDateTime& when);
     // The albums of the work; read from "Changer.dat" at the opening.

@@ -122,6 +122,41 @@ void CVidavuDoc::CopyPendingAlbums()
     }
 }
 
+int CVidavuDoc::EmptyPhotoFramesOfOtherAlbums(const QList<qint32>& photoIds)
+{
+    if (m_albumFolder.isEmpty() || photoIds.isEmpty() || m_albumSet.GetAlbumCount() < 2) return 0;
+    const qint32 current = m_albumSet.GetCurrentAlbumId();
+    const QDir dir(m_albumFolder);
+    QList<qint32> others;
+    for (const CAlbumSetEntry& entry : m_albumSet.entries())
+        if (entry.id != current && QFileInfo(dir.filePath(m_albumItemPath + CAlbumSet::GetAlbumSuffix(entry.id))).isFile()) others << entry.id;
+    if (others.isEmpty()) return 0;
+    // Only one album database is open at a time, as when switching albums.
+    PreUpdateAlbumFile(CurrentAlbumFileName());
+    CloseAlbumDatabase(1, IDS_ALBUM_OPEN_FAILED, 1);
+    int emptied = 0;
+    for (const qint32 id : std::as_const(others)) {
+        const QString name = m_albumItemPath + CAlbumSet::GetAlbumSuffix(id);
+        PreUpdateAlbumFile(name);
+        m_pageStore->SetTextFileSuffix(CAlbumSet::GetTextSuffix(id));
+        if (!OpenAlbumDatabase(m_albumFolder, name, IDS_ALBUM_OPEN_FAILED)) continue;
+        m_pageIndex.Paginate(1, 1);
+        QList<qint32> frames;
+        for (int i = 0, n = m_pageStore->GetItemCount(); i < n; ++i) {
+            const qint32 frame = m_pageStore->GetItem(i);
+            qint32 xmlId = 0;
+            if (m_pageStore->GetXmlId(frame, xmlId) && photoIds.contains(xmlId)) frames << frame;
+        }
+        for (const qint32 frame : std::as_const(frames)) m_pageStore->ReplaceItemLayout(frame, m_pageStore->GetItemLayout(frame));
+        emptied += int(frames.size());
+        CloseAlbumDatabase(1, IDS_ALBUM_OPEN_FAILED, 1);
+    }
+    m_pageStore->SetTextFileSuffix(m_albumSet.GetCurrentTextSuffix());
+    if (OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), IDS_ALBUM_OPEN_FAILED)) m_pageIndex.Paginate(1, 1);
+    if (emptied && !m_readOnly) SetModifiedFlag(true);
+    return emptied;
+}
+
 void CVidavuDoc::DeletePendingAlbums()
 {
     for (qint32 id; (id = m_albumSet.TakeOperation(AlbumSetOperation::Delete)) >= 0;) {

@@ -522,8 +522,8 @@ public:
     void OnInsertFrame();   // 32786: an empty frame before the selected one
     void OnDeleteFrame();   // 32787: the selected frames, or the frame of the selected item
     void OnPeelFrames();    // 33047: the frames' photos leave the album, empty frames stay
-    // The same without a question for every frame of the open album that shows one of the
-    // photos (they were deleted). The number of frames emptied.
+    // The same without a question for every frame that shows one of the photos (they were
+    // deleted), in the open album and in the work's other albums. The number of frames emptied.
     int PeelPhotoFrames(const QList<qint32>& photoIds);
     // The page alone at 100 % into a JPEG file (a white 100 x 100 one while the album is not
     // created); the view's page, grid and zoom are left as they were. True when written.

@@ -115,6 +115,10 @@ void CVidavuView::emptyFrames(const QList<qint32>& frames)
 int CVidavuView::PeelPhotoFrames(const QList<qint32>& photoIds)
 {
     if (!m_doc || photoIds.isEmpty()) return 0;
+    // The other albums of the work are opened in turn: nothing of the open one may be held.
+    ClearOwnClipboard();
+    ResetSelection(false);
+    const int elsewhere = m_doc->EmptyPhotoFramesOfOtherAlbums(photoIds);
     CAlbumPageStore* store = m_doc->GetPageStore();
     QList<qint32> frames;
     for (int i = 0; i < store->GetItemCount(); ++i) {
@@ -122,7 +126,10 @@ int CVidavuView::PeelPhotoFrames(const QList<qint32>& photoIds)
         qint32 photo = 0;
         if (store->GetXmlId(frame, photo) && photoIds.contains(photo)) frames << frame;
     }
-    if (frames.isEmpty()) return 0;
+    if (frames.isEmpty()) {
+        if (elsewhere) ShowPage(m_topPage, true, true);
+        return elsewhere;
+    }
     store->ClearPending();
     emptyFrames(frames);
     store->FlushPending();
@@ -130,7 +137,7 @@ int CVidavuView::PeelPhotoFrames(const QList<qint32>& photoIds)
     if (!readOnly()) m_doc->SetModifiedFlag(true);
     // The pages' pictures are drawn again without the missing files.
     ShowPage(m_topPage, true, true);
-    return int(frames.size());
+    return int(frames.size()) + elsewhere;
 }
 
 void CVidavuView::registerFrameCommands()

@@ -7,6 +7,7 @@
 
 #include "aphotoviewex.h"
 #include "daodatabasepool.h"
+#include "database.h"
 #include "itemdefinitiontable.h"
 #include "photodeleter.h"
 #include "photodetaildlg.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include "layoutprogram.h"
 
 #include <QStatusBar>
@@ -77,6 +79,24 @@ CMainFrame::CMainFrame(CVidavuApp* app, CVidavuDoc* doc, CommandRouter* router)
         m_doc->SetWorkPhotoStore(m_workPhotoStore.get(), [this] { GetWorkPhotoStore(); });
         if (!m_doc->GetAlbumFolder().isEmpty()) GetWorkPhotoStore();
     }
+}
+
+// The ids of the work's photos, or of those in ゴミ箱 alone.
+QList<qint32> CMainFrame::WorkPhotoIds(bool trashOnly) const
+{
+    QList<qint32> ids;
+    if (!m_doc || m_doc->GetAlbumFolder().isEmpty()) return ids;
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    CDaoDatabase* db = pool ? pool->GetDatabase(QDir(m_doc->GetAlbumFolder()).filePath(QStringLiteral("Photo.mdb"))) : nullptr;
+    if (!db) return ids;
+    try {
+        auto rs = db->openRecordset(!trashOnly ? QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN")
+                                           : QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE PhotoFileName <> '' AND FolderIDAssort = -2 AND "
+                                                            "FolderIDCustom = -2 AND FolderIDDate = -2 AND FolderIDPosition = -2"));
+        for (; !rs->isEOF(); rs->moveNext()) ids << rs->value(0).toInt();
+    } catch (const std::exception&) {
+    }
+    return ids;
 }
 
 CMainFrame::~CMainFrame()
@@ -252,7 +272,18 @@ void CMainFrame::registerCommands()
     onCommand(ID_EMPTY_TRASH, [this] {
         if (!m_doc) return;
         CPhotoDeleter deleter({m_doc->GetAlbumFolder(), m_doc->GetStandardFolder(), m_doc->GetStandardDbName(), m_doc->GetPhotoFileStore(), this});
+        // A photo kept only for the open album goes although another album of the work shows it:
+        // those frames are left empty.
+        const QList<qint32> trash = WorkPhotoIds(true);
         const int result = deleter.EmptyTrash();
+        if (!trash.isEmpty() && result != CPhotoDeleter::NotConfirmed) {
+            const QList<qint32> left = WorkPhotoIds(false);
+            const QSet<qint32> stored(left.begin(), left.end());
+            QList<qint32> gone;
+            for (const qint32 id : trash)
+                if (!stored.contains(id)) gone << id;
+            if (CVidavuView* view = GetAlbumView(); view && !gone.isEmpty()) view->PeelPhotoFrames(gone);
+        }
         // The trees' counts and the lists (ゴミ箱 may be the one shown) without the deleted photos.
         if (result != CPhotoDeleter::NotConfirmed) {
             m_doc->RefreshTreePanes();

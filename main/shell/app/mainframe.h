@@ -197,6 +197,8 @@ protected:
     void timerEvent(QTimerEvent* e) override;
 
 private:
+    // The ids of the work's photos (trashOnly: of those in ゴミ箱), from the album's Photo.mdb.
+    QList<qint32> WorkPhotoIds(bool trashOnly) const;
     friend class CVidavuApp;
     void buildMenus();
     void buildToolBar();

@@ -4,6 +4,7 @@
 // (or handed to the test's own handler), messages take their default answer and are recorded,
 // and a watchdog ends the run with a message instead of letting a command hang it.
 #include "albumchooserdlg.h"
+#include "albumset.h"
 #include "aphotoviewex.h"
 #include "atreeview.h"
 #include "commandids.h"
@@ -33,6 +34,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -395,6 +397,31 @@ protected:
         ASSERT_NO_FATAL_FAILURE(runCommand(ID_ALBUM_SWITCH, 60));
         dialogs.handler = {};
         ASSERT_EQ(set->GetAlbumCount(), albumsBefore + 1) << dialogs.shown.join(u'|').toStdString();
+    }
+    // ｱﾙﾊﾞﾑ切替 → the master album's row clicked → 選択.
+    void switchToTheMasterAlbum()
+    {
+        dialogs.handler = [&](QDialog* d) {
+            auto* chooser = qobject_cast<CAlbumChooserDlg*>(d);
+            if (!chooser) return false;
+            auto* grid = chooser->findChild<QTableWidget*>(QStringLiteral("grid1295"));
+            EXPECT_TRUE(grid);
+            if (!grid) return false;
+            // The row that shows the master album's name.
+            QModelIndex master;
+            for (int r = 0; r < grid->model()->rowCount() && !master.isValid(); ++r)
+                for (int c = 0; c < grid->model()->columnCount(); ++c)
+                    if (grid->model()->index(r, c).data().toString() == CAlbumSet::masterAlbumName()) master = grid->model()->index(r, c);
+            EXPECT_TRUE(master.isValid());
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(master).center());
+            EXPECT_TRUE(clickButton(d, QStringLiteral("選択")));
+            return true;
+        };
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_ALBUM_SWITCH, 60));
+        dialogs.handler = {};
+        CAlbumSetEntry current;
+        doc()->GetAlbumSet()->GetCurrentEntry(&current);
+        ASSERT_EQ(current.id, 0) << current.name.toStdString();
     }
     // A command's menu item, shown enabled when its menu opens, clicked.
     void runCommand(int id, int seconds = 30)

@@ -154,31 +154,6 @@ protected:
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
     }
 
-    // ｱﾙﾊﾞﾑ切替 → the master album's row clicked → 選択.
-    void switchToTheMasterAlbum()
-    {
-        dialogs.handler = [&](QDialog* d) {
-            auto* chooser = qobject_cast<CAlbumChooserDlg*>(d);
-            if (!chooser) return false;
-            auto* grid = chooser->findChild<QTableWidget*>(QStringLiteral("grid1295"));
-            EXPECT_TRUE(grid);
-            if (!grid) return false;
-            // The row that shows the master album's name.
-            QModelIndex master;
-            for (int r = 0; r < grid->model()->rowCount() && !master.isValid(); ++r)
-                for (int c = 0; c < grid->model()->columnCount(); ++c)
-                    if (grid->model()->index(r, c).data().toString() == CAlbumSet::masterAlbumName()) master = grid->model()->index(r, c);
-            EXPECT_TRUE(master.isValid());
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(master).center());
-            EXPECT_TRUE(clickButton(d, QStringLiteral("選択")));
-            return true;
-        };
-        ASSERT_NO_FATAL_FAILURE(runCommand(ID_ALBUM_SWITCH, 60));
-        dialogs.handler = {};
-        CAlbumSetEntry current;
-        doc()->GetAlbumSet()->GetCurrentEntry(&current);
-        ASSERT_EQ(current.id, 0) << current.name.toStdString();
-    }
     // A book without an album started: 編集モードの選択 → 仕分け, 基準の選択 → the edition's
     // civil photo standard (the tree opened, its entry clicked, 選択); the work-type set list
     // that the sorting view offers is closed.
