@@ -33,6 +33,7 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+#include <QThread>
 #include <QThreadPool>
 
 namespace {
@@ -121,8 +122,18 @@ void CPhotoRegistrar::Prefetch(const QStringList& sources)
         if (!m_prefetched.contains(s)) {
             auto task = std::make_shared<std::packaged_task<PreparedSmallImage()>>([s, pixels, side, prepare] { return prepare(s, pixels, side); });
             m_prefetched.insert(s, task->get_future().share());
-            QThreadPool::globalInstance()->start([task] { (*task)(); });
+            ReadAheadPool()->start([task] { (*task)(); });
         }
+}
+
+QThreadPool* CPhotoRegistrar::ReadAheadPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;  // lives to the end of the run, as the global pool does
+        p->setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
+        return p;
+    }();
+    return pool;
 }
 
 bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target)

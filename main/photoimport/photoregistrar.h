@@ -22,6 +22,7 @@
 #include <future>
 
 class CPhotoSaveAsideStore;
+class QThreadPool;
 class CWorkPhotoStore;
 struct ElectBoardInfo;
 
@@ -125,8 +126,12 @@ public:
     // cut to the item's length; false (and infoPartial) when the item refuses its characters.
     bool CheckItemValue(QString& value, const QString& itemId);
 
-    // Prepares the small images of files about to be registered on the thread pool.
+    // Prepares the small images of files about to be registered on ReadAheadPool().
     void Prefetch(const QStringList& sources);
+    // The read-ahead's own threads. A read that stalls (a slow or hung medium) holds one of them,
+    // never a thread of Qt's global pool, which the GUI's painting waits on: with the global pool
+    // a stalled read froze the progress window and its 中断 on a machine of two cores.
+    static QThreadPool* ReadAheadPool();
 
     // Sets the modification and access times of album files (names relative to the album
     // folder) to the day of date ("year/month/day"), each keeping its own time of day. A file

@@ -346,7 +346,7 @@ struct StalledReads {
     ~StalledReads()
     {
         release.set_value();
-        QThreadPool::globalInstance()->waitForDone();
+        CPhotoRegistrar::ReadAheadPool()->waitForDone();
     }
 };
 
