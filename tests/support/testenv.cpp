@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -86,6 +87,22 @@ void listBuildingWorksStandards(const QList<int>& ids)
 QString fixture(const QString& name)
 {
     return qEnvironmentVariable("RZ_TEST_DATA") + QLatin1Char('/') + name;
+}
+
+void useLayoutStandIn(const QByteArray& line)
+{
+    seedProgramFolder();
+    qputenv("RZ_PROGRAM_DIR", programFolder().toLocal8Bit());
+    ASSERT_NO_FATAL_FAILURE(writeLayoutStandIn(line));
+}
+
+void startThisTestInChild(QProcess& child, QProcessEnvironment env)
+{
+    env.remove(QStringLiteral("GTEST_FILTER"));
+    child.setProcessEnvironment(env);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
 }
 }  // namespace TestEnv
 

@@ -3,6 +3,7 @@
 // before the test body and removed after it.
 #include <QByteArray>
 #include <QList>
+#include <QProcess>
 #include <QString>
 
 namespace TestEnv {
@@ -17,6 +18,12 @@ void seedProgramFolder();
 // programFolder()'s layout program replaced by a script that answers as the user's choice
 // would: it writes `line` to the program folder's "LayoutSelect.ini" (RZ_PROGRAM_DIR).
 void writeLayoutStandIn(const QByteArray& line);
+// The program folder seeded, named by RZ_PROGRAM_DIR, with the layout stand-in above.
+void useLayoutStandIn(const QByteArray& line);
+// Starts the running test again in a child process of this test program (its environment
+// without GTEST_FILTER, so that the child runs this test only): a session a test ends by a kill
+// or holds apart.
+void startThisTestInChild(QProcess& child, QProcessEnvironment env);
 // Writes programFolder()'s "SpecialStandardID.ini" naming these standards as building-works ones
 // (the document reads it when it starts).
 void listBuildingWorksStandards(const QList<int>& ids);

@@ -159,12 +159,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QLatin1String(kRootVar), TestEnv::root());
         env.insert(QLatin1String(kLaunchVar), launchPath);
-        env.remove(QStringLiteral("GTEST_FILTER"));
-        child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+        TestEnv::startThisTestInChild(child, env);
         ASSERT_TRUE(child.waitForStarted(30000));
         QByteArray out;
         while (!out.contains("layout: ") && child.state() == QProcess::Running && child.waitForReadyRead(120000)) out += child.readAll();

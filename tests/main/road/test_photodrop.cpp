@@ -32,9 +32,7 @@ protected:
     void SetUp() override
     {
         // The layout program stands in by a script that chooses the library's layout 1.
-        TestEnv::seedProgramFolder();
-        qputenv("RZ_PROGRAM_DIR", TestEnv::programFolder().toLocal8Bit());
-        ASSERT_NO_FATAL_FAILURE(TestEnv::writeLayoutStandIn("1"));
+        ASSERT_NO_FATAL_FAILURE(TestEnv::useLayoutStandIn("1"));
         StartedSampleWork::SetUp();
     }
     void TearDown() override

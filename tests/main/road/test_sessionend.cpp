@@ -136,13 +136,9 @@ protected:
         env.insert(QStringLiteral("RZ_ROAD_SESSION_LAUNCH"), book.launchPath);
         env.insert(QStringLiteral("RZ_ROAD_SESSION_INFO"), book.infoFile);
         env.insert(QStringLiteral("RZ_ROAD_SESSION_STEPS"), steps.join(u'\n'));
-        env.remove(QStringLiteral("GTEST_FILTER"));
         env.remove(QStringLiteral("RZ_QUIT_AFTER_START"));
-        child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+        TestEnv::startThisTestInChild(child, env);
         ASSERT_TRUE(child.waitForStarted(30000));
         QByteArray out;
         while (!out.contains("road: session ") && child.state() == QProcess::Running && child.waitForReadyRead(120000))
@@ -230,11 +226,7 @@ protected:
         auto holder = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("RZ_ROAD_HOLD_LOCK"), file);
-        env.remove(QStringLiteral("GTEST_FILTER"));
-        holder->setProcessEnvironment(env);
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        holder->start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+        TestEnv::startThisTestInChild(*holder, env);
         QByteArray out;
         while (!out.contains("road: lock") && holder->waitForReadyRead(30000)) out += holder->readAll();
         EXPECT_TRUE(out.contains("road: lock held")) << out.toStdString();
