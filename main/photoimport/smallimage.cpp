@@ -110,9 +110,7 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
     if (!PictureSizeRefusal(stored, fileBytes).isEmpty()) {
         // Said in the summaries' language.
         const QString size = QStringLiteral("%1 × %2 画素").arg(QString::number(stored.width()), QString::number(stored.height()));
-        const bool beyond = stored.width() > kMaxPictureSide || stored.height() > kMaxPictureSide ||
-                            qint64(stored.width()) * stored.height() > kMaxPicturePixels;
-        out.why = beyond ? QStringLiteral("ヘッダーの示す大きさ（%1）が読込める上限を超えています").arg(size)
+        out.why = PictureBeyondBounds(stored) ? QStringLiteral("ヘッダーの示す大きさ（%1）が読込める上限を超えています").arg(size)
                          : QStringLiteral("ヘッダーの示す大きさ（%1）の画像が %2 バイトのファイルに収まりません").arg(size, QString::number(fileBytes));
         return out;
     }

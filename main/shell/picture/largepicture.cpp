@@ -255,10 +255,16 @@ bool IsLargePicture(QSize stored)
     return qint64(stored.width()) * stored.height() * kDeepestPixelBytes > kReaderLimit;
 }
 
+bool PictureBeyondBounds(QSize stored)
+{
+    return stored.width() > kMaxPictureSide || stored.height() > kMaxPictureSide ||
+           qint64(stored.width()) * stored.height() > kMaxPicturePixels;
+}
+
 QString PictureSizeRefusal(QSize stored, qint64 fileBytes)
 {
     const qint64 pixels = qint64(stored.width()) * stored.height();
-    if (stored.width() > kMaxPictureSide || stored.height() > kMaxPictureSide || pixels > kMaxPicturePixels)
+    if (PictureBeyondBounds(stored))
         return QStringLiteral("picture refused: its header claims %1 x %2 pixels, more than a picture may have").arg(rz::argText(stored.width()), rz::argText(stored.height()));
     if (IsLargePicture(stored) && fileBytes >= 0 && pixels > qMax<qint64>(fileBytes, 1) * kMaxPixelsPerByte)
         return QStringLiteral("picture refused: a file of %1 bytes cannot hold the %2 x %3 pixels its header claims")

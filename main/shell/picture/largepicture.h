@@ -22,6 +22,9 @@ constexpr int kMaxPictureSide = 65000;
 // True when decoding a picture of this stored size whole would pass the readers' limit.
 bool IsLargePicture(QSize stored);
 
+// True when the stored size passes the bounds above (more pixels or a longer side).
+bool PictureBeyondBounds(QSize stored);
+
 // Why a picture whose header claims `stored` in a file of fileBytes is not to be decoded at all
 // (for the summaries); empty when it may be.
 QString PictureSizeRefusal(QSize stored, qint64 fileBytes);
