@@ -1,6 +1,7 @@
 #include "orderercontractorpage.h"
 
 #include "codeselectdlg.h"
+#include "messagebox.h"
 #include "profileini.h"
 #include "programfolder.h"
 #include "stringtable.h"
@@ -39,6 +40,8 @@ struct OrdererRow {
     qint32 item;
     const char* text;
 };
+// 大分類, 中分類, 小分類 and the office.
+constexpr int kOrdererLevels = 4;
 const OrdererRow kOrdererRows[] = {
     {1101, 1102, 1015, "発注者コード"}, {1104, 1105, 1012, "大分類"},     {1106, 1107, 1013, "中分類"},
     {1108, 1109, 1014, "小分類"},       {1110, 1111, 1123, "発注者備考"}, {1402, 1403, 1451, "工事担当課"},
@@ -135,13 +138,24 @@ void COrdererContractorPage::runOrdererChoice(bool withCode)
     dlg.SetTitles(StringTable::text(IDS_ORDERER_SELECT_TITLE), StringTable::text(IDS_ORDERER_SELECT_PROMPT));
     dlg.SetCodeSystem(m_referenceDataKind);
     if (dlg.DoModal() == CCodeSelectDlg::kResultChosen) {
+        QStringList names;
+        dlg.GetResultList(&names);
         if (withCode) {
             QStringList codes;
             dlg.GetSelectionList(&codes);
+            // An orderer code names an office: a body chosen above that level (a branch the table
+            // holds no offices of) would be written as a cut code no delivery takes.
+            if (names.size() < kOrdererLevels) {
+                const QString chosen = names.isEmpty() ? codes.join(QString()) : names.join(QStringLiteral(" > "));
+                MessageBoxEx(QStringLiteral("「%1」は発注者コードになりません。\n発注者コードは事務所まで選ぶか、"
+                                            "8桁の発注者コードを入力してください。")
+                                 .arg(chosen),
+                             MB_OK | MB_ICONWARNING, {}, this);
+                RefreshLabels();
+                return;
+            }
             setControlText(1102, codes.join(QString()));
         }
-        QStringList names;
-        dlg.GetResultList(&names);
         setNames(names);
     }
     RefreshLabels();

@@ -7,18 +7,25 @@
 #include "albumset.h"
 #include "aphotoviewex.h"
 #include "atreeview.h"
+#include "camerapicture.h"
 #include "commandids.h"
 #include "commandrouter.h"
+#include "editmodeselectdlg.h"
+#include "imagecomments.h"
 #include "mainframe.h"
 #include "messagebox.h"
+#include "mtreectrl.h"
 #include "nameinputdialog.h"
 #include "qttranslations.h"
 #include "samplebook.h"
+#include "standardselectdlg.h"
 #include "testenv.h"
 #include "vidavuapp.h"
 #include "vidavudoc.h"
 #include "vidavuframe.h"
 #include "vidavuview.h"
+#include "worktypeselectdlg.h"
+#include "worktypesetlistdlg.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +34,12 @@
 #include <QDialog>
 #include <QDrag>
 #include <QDropEvent>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -38,6 +49,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <atomic>
 #include <chrono>
@@ -175,6 +187,87 @@ inline QTreeWidgetItem* findFolder(QTreeWidget* tree, const QString& text)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// A new work's first start answered as a user answers it: 仕分け, the shipped edition 令和5年3月
+// and the supplied work-type set 道路改良工事 with OK.
+inline bool chooseStandard(QDialog* d)
+{
+    auto* chooser = qobject_cast<CStandardSelectDlg*>(d);
+    if (!chooser) return false;
+    for (QTreeWidgetItemIterator it(chooser->tree()); *it; ++it)
+        if ((*it)->childCount() == 0 && (*it)->text(0).contains(QStringLiteral("令和5年3月"))) {
+            chooser->tree()->setCurrentItem(*it);
+            chooser->OnSelect();
+            return true;
+        }
+    return false;
+}
+inline bool chooseWorkTypeSet(QDialog* d)
+{
+    if (auto* list = qobject_cast<CWorkTypeSetListDlg*>(d)) {
+        const QList<QTreeWidgetItem*> road = list->List()->findItems(QStringLiteral("道路改良工事"), Qt::MatchExactly);
+        if (road.isEmpty()) return false;
+        list->List()->setCurrentItem(road.first());
+        for (QPushButton* b : list->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("開く(&O)")) return b->click(), true;
+        return false;
+    }
+    if (auto* choice = qobject_cast<CWorkTypeSelectDlg*>(d)) {
+        choice->accept();
+        return true;
+    }
+    return false;
+}
+inline bool startNewWork(QDialog* d)
+{
+    if (auto* mode = qobject_cast<CEditModeSelectDlg*>(d)) return mode->SortingButton()->click(), true;
+    return chooseStandard(d) || chooseWorkTypeSet(d);
+}
+
+// A folder tree of camera pictures with their shooting dates: `count` pictures spread over four
+// levels (level2/level3/level4 below the top), each level holding some.
+inline void makePictureTree(const QString& top, int count)
+{
+    const QImage picture = cameraPicture(QSize(640, 480));
+    QString folder = top;
+    const int perLevel = qMax(1, count / 4);
+    for (int i = 0; i < count; ++i) {
+        if (i % perLevel == 0 && i > 0) folder += QStringLiteral("/level%1").arg(i / perLevel + 1);
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
+        ASSERT_TRUE(picture.save(path, "JPG"));
+        CImageComments exif;
+        exif.SetExifText(kExifDateTimeOriginal, QStringLiteral("2026:04:%1 10:00:00").arg(1 + i % 20, 2, 10, QLatin1Char('0')));
+        ASSERT_EQ(exif.WriteTo(path), 1);
+    }
+}
+
+// フォルダ取込 from the sorting tree's top item: the folder chosen in its file dialog, under the
+// watchdog. False: no file dialog came.
+inline bool importFolderAtTheTreesTop(CMainFrame* frame, DialogCloser& dialogs, Watchdog& watchdog, QAction* import, const QString& folder)
+{
+    CmTreeCtrl* tree = showTreeMode(frame, 0, 0);
+    if (!tree || tree->topLevelItemCount() == 0 || !import) return false;
+    tree->setCurrentItem(tree->topLevelItem(0));
+    settleEvents();
+    bool picked = false;
+    dialogs.handler = [&](QDialog* d) {
+        auto* files = qobject_cast<QFileDialog*>(d);
+        if (!files) return false;
+        picked = true;
+        const QString chosen = QDir::cleanPath(folder);
+        files->setDirectory(QFileInfo(chosen).absolutePath());
+        if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(chosen);
+        QMetaObject::invokeMethod(files, "accept");
+        return true;
+    };
+    watchdog.arm(QStringLiteral("フォルダ取込"), 180);
+    import->trigger();
+    settleEvents();
+    watchdog.disarm();
+    dialogs.handler = {};
+    return picked;
+}
+
 class StartedSampleWork : public ::testing::Test {
 protected:
     void SetUp() override
@@ -187,7 +280,7 @@ protected:
         qputenv("GTEST_FILTER", "-*");
         InstallQtJapaneseTranslations();
         SampleBook book;
-        ASSERT_NO_FATAL_FAILURE(MakeSampleBook(36, &book, QStringLiteral("Sample")));
+        ASSERT_NO_FATAL_FAILURE(makeWork(&book));
         ASSERT_NO_FATAL_FAILURE(beforeStart(book));
         // After the book: making the sample answers its own questions.
         MessageBoxScript::set([this](const ShownMessage& m) {
@@ -248,6 +341,8 @@ protected:
     // Runs what the event loop has queued (posted commands, deferred layouts) until it is done.
     static void settle() { settleEvents(); }
     CmTreeCtrl* showTreeMode(int row, int mode) const { return road::showTreeMode(frame(), row, mode); }
+    // The work the program starts on: the sample work unless a suite makes another.
+    virtual void makeWork(SampleBook* book) { MakeSampleBook(36, book, QStringLiteral("Sample")); }
     // What a suite changes in the made work before the program starts on it.
     virtual void beforeStart(const SampleBook&) {}
     CMainFrame* frame() const { return app->GetMainFrame(); }

@@ -59,42 +59,6 @@ protected:
             return MessageBoxScript::defaultAnswer(m);
         });
     }
-    // The standard chooser: the shipped edition 令和5年3月 picked and taken.
-    static bool chooseStandard(QDialog* d)
-    {
-        auto* chooser = qobject_cast<CStandardSelectDlg*>(d);
-        if (!chooser) return false;
-        for (QTreeWidgetItemIterator it(chooser->tree()); *it; ++it)
-            if ((*it)->childCount() == 0 && (*it)->text(0).contains(QStringLiteral("令和5年3月"))) {
-                chooser->tree()->setCurrentItem(*it);
-                chooser->OnSelect();
-                return true;
-            }
-        return false;
-    }
-    // The work-type set list: 道路改良工事 opened, its choice taken with OK.
-    static bool chooseWorkTypeSet(QDialog* d)
-    {
-        if (auto* list = qobject_cast<CWorkTypeSetListDlg*>(d)) {
-            const QList<QTreeWidgetItem*> road = list->List()->findItems(QStringLiteral("道路改良工事"), Qt::MatchExactly);
-            if (road.isEmpty()) return false;
-            list->List()->setCurrentItem(road.first());
-            for (QPushButton* b : list->findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("開く(&O)")) return b->click(), true;
-            return false;
-        }
-        if (auto* choice = qobject_cast<CWorkTypeSelectDlg*>(d)) {
-            choice->accept();
-            return true;
-        }
-        return false;
-    }
-    // A new work's first start: 仕分け, then the standard and the work-type set.
-    static bool startNewWork(QDialog* d)
-    {
-        if (auto* mode = qobject_cast<CEditModeSelectDlg*>(d)) return mode->SortingButton()->click(), true;
-        return chooseStandard(d) || chooseWorkTypeSet(d);
-    }
     bool start(const QString& launchPath)
     {
         app = std::make_unique<CVidavuApp>();
@@ -145,23 +109,6 @@ protected:
     std::unique_ptr<CVidavuApp> app;
     QStringList messages;
 };
-
-// A folder tree of camera pictures with their shooting dates: count pictures spread over four
-// levels (a/b/c/d), each level holding some.
-void makePictureTree(const QString& top, int count)
-{
-    const QImage picture = cameraPicture(QSize(640, 480));
-    QString folder = top;
-    for (int i = 0; i < count; ++i) {
-        if (i % (count / 4) == 0 && i > 0) folder += QStringLiteral("/level%1").arg(i / (count / 4) + 1);
-        QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
-        ASSERT_TRUE(picture.save(path, "JPG"));
-        CImageComments exif;
-        exif.SetExifText(kExifDateTimeOriginal, QStringLiteral("2026:04:%1 10:00:00").arg(1 + i % 20, 2, 10, QLatin1Char('0')));
-        ASSERT_EQ(exif.WriteTo(path), 1);
-    }
-}
 
 }  // namespace
 
@@ -267,37 +214,16 @@ void NewWorkRoad::runBothSessions(const QString& bookName, const QString& end, Q
     watchdog.disarm();
     EXPECT_TRUE(accepted) << dialogs.shown.join(u'|').toStdString() << messages.join(u'|').toStdString();
 
-    CmTreeCtrl* tree = showTreeMode(frame(), 0, 0);
-    ASSERT_TRUE(tree);
-    ASSERT_GT(tree->topLevelItemCount(), 0);
-    tree->setCurrentItem(tree->topLevelItem(0));
-    settle();
-
-    bool picked = false;
-    dialogs.handler = [&](QDialog* d) {
-        auto* files = qobject_cast<QFileDialog*>(d);
-        if (!files) return false;
-        picked = true;
-        const QString folder = QDir::cleanPath(pictures);
-        files->setDirectory(QFileInfo(folder).absolutePath());
-        if (auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(folder);
-        QMetaObject::invokeMethod(files, "accept");
-        return true;
-    };
     QAction* import = menuItem(ID_IMPORT_FOLDER);
     ASSERT_TRUE(import);
-    watchdog.arm(QStringLiteral("フォルダ取込"), 180);
-    import->trigger();
-    settle();
-    watchdog.disarm();
-    dialogs.handler = {};
-    EXPECT_TRUE(picked);
+    EXPECT_TRUE(importFolderAtTheTreesTop(frame(), dialogs, watchdog, import, pictures));
     EXPECT_EQ(db::staleUseCount(), staleBefore) << "a pane or store used a database of the closed pool";
     EXPECT_EQ(StaleDatabaseHolds(), holdsBefore) << "a pane or store still held a database of the closed pool";
 
     RecordProperty("dialogs", dialogs.shown.join(u'|').toStdString());
     RecordProperty("messages", messages.join(u'|').toStdString());
     // Every picture is in the album folder, each filed under the folders it came from.
+    CmTreeCtrl* tree = nullptr;
     int taken = 0;
     for (QDirIterator it(doc()->GetAlbumFolder(), {QStringLiteral("*.JPG")}, QDir::Files); it.hasNext(); it.next()) ++taken;
     EXPECT_EQ(taken, 20) << messages.join(u'|').toStdString();

@@ -21,6 +21,7 @@
 #include "photoitemsaver.h"
 #include "recordset.h"
 #include "spreadsheetex.h"
+#include "strictxml.h"
 #include "workdetailpage.h"
 #include "workinfopage.h"
 #include "workinfosheet.h"
@@ -150,11 +151,57 @@ protected:
         QTest::keyClick(field, Qt::Key_Delete);
         for (QChar ch : text) typeCharacter(field, ch);
     }
+    // The list's entry at `entry` picked as a user picks it: the list opened with Alt+Down, the
+    // entry clicked.
+    static void pickFromList(QComboBox* combo, int entry)
+    {
+        ASSERT_GE(entry, 0);
+        QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(view->isVisible());
+        const QPoint at = view->visualRect(view->model()->index(entry, 0)).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
     static QPushButton* okButton(CWorkInfoSheet& sheet)
     {
         for (QPushButton* b : sheet.findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("OK")) return b;
         return nullptr;
+    }
+    // 電子納品 output from its menu item, its dialog filled as a user fills it (a folder of the
+    // test typed as the destination, the check, the split and the viewer left off): the written
+    // INDEX_C.XML (empty: none).
+    QString deliverIndex()
+    {
+        const QString destination = TestEnv::root() + QStringLiteral("/delivered");
+        QDir().mkpath(destination);
+        bool written = false;
+        dialogs.handler = [&](QDialog* d) {
+            if (auto* order = qobject_cast<CCreateOrderDlg*>(d)) {
+                QTest::mouseClick(order->button(1), Qt::LeftButton);
+                order->accept();
+                return true;
+            }
+            auto* out = qobject_cast<CXmlOutputDlg*>(d);
+            if (!out) return false;
+            QLineEdit* path = out->destination()->edit();
+            QTest::mouseClick(path, Qt::LeftButton);
+            QTest::keyClick(path, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(path, destination);
+            for (QCheckBox* box : {out->checkData(), out->split(), out->viewer()})
+                if (box->isEnabled() && box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            QTest::mouseClick(out->okButton(), Qt::LeftButton);
+            written = true;
+            if (out->isVisible()) out->reject();
+            return true;
+        };
+        runCommand(ID_DELIVERY_OUTPUT, 120);
+        dialogs.handler = nullptr;
+        EXPECT_TRUE(written) << dialogs.shown.join(u'|').toStdString();
+        QDirIterator it(destination, {QStringLiteral("INDEX_C.XML")}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
     }
     // The stored values of the photo's items, as the photo database holds them.
     QMap<qint32, QString> storedValues(qint32 photoId)
@@ -454,15 +501,7 @@ TEST_F(TypedEntries, RequiredLabelsFollowTheirValuesAsTheyChange)
         typeIntoField(year->lineEdit(), QString());
         EXPECT_TRUE(red(yearLabel)) << "an emptied 発注年度";
         // Picked from the list with the mouse: the label's colour at once.
-        QTest::keyClick(year, Qt::Key_Down, Qt::AltModifier);
-        QAbstractItemView* view = year->view();
-        ASSERT_TRUE(view->isVisible());
-        const int entry = year->findText(QStringLiteral("2026"));
-        ASSERT_GE(entry, 0);
-        const QPoint at = view->visualRect(view->model()->index(entry, 0)).center();
-        QTest::mouseMove(view->viewport(), at);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(pickFromList(year, year->findText(QStringLiteral("2026"))));
         EXPECT_EQ(year->currentText(), QStringLiteral("2026"));
         EXPECT_FALSE(red(yearLabel)) << "発注年度 picked";
 
@@ -484,60 +523,82 @@ TEST_F(TypedEntries, RequiredLabelsFollowTheirValuesAsTheyChange)
     }));
 }
 
-// 発注者コード 参照, 国の機関 > 国土交通省 > 地方整備局 > 本局 picked with the mouse: the field
-// holds the joined code of the four levels and the names fields their names, on screen and in
-// the work's database after OK.
+// 発注者コード 参照 with the tree's entries clicked: 国の機関 > 国土交通省 > 地方整備局 > 本局 puts
+// the joined code of the four levels into the field and the names into theirs, on screen and in
+// the work's database after OK. A body above the office level (都道府県, of which the table holds
+// no offices) is no orderer code: a message says so and the fields keep what they held.
 TEST_F(TypedEntries, TheOrdererPickedFromItsCodesIsWrittenAsTheWholeJoinedCode)
 {
-    const QStringList path = {QStringLiteral("国の機関"), QStringLiteral("国土交通省"), QStringLiteral("地方整備局"), QStringLiteral("本局")};
-    QStringList shown;
-    QAction* item = menuItem(ID_WORK_INFO);
-    ASSERT_TRUE(item && shownEnabled(item));
-    bool picked = false;
-    dialogs.handler = [&](QDialog* d) {
-        if (auto* tree = d->findChild<QTreeWidget*>(); tree && d->windowTitle() == QStringLiteral("発注者情報選択画面")) {
-            QTreeWidgetItem* at = nullptr;
-            for (const QString& name : path) {
-                QTreeWidgetItem* next = nullptr;
-                const int count = at ? at->childCount() : tree->topLevelItemCount();
-                for (int i = 0; i < count && !next; ++i) {
-                    QTreeWidgetItem* c = at ? at->child(i) : tree->topLevelItem(i);
-                    if (c->text(0) == name) next = c;
-                }
-                EXPECT_TRUE(next) << name.toStdString();
-                if (!next) return false;
-                at = next;
-                // The branch opened as its arrow does, the entry clicked.
-                tree->scrollToItem(at);
-                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(at).center());
-            }
-            picked = tree->currentItem() == at;
-            return clickButton(d, QStringLiteral("選択"));
-        }
-        auto* sheet = qobject_cast<CWorkInfoSheet*>(d);
-        if (!sheet) return false;
-        sheet->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
-        CWorkInfoPage* page = showTab(*sheet, tabOf(*sheet, 5));
-        EXPECT_TRUE(page);
-        if (!page) return false;
-        QTest::mouseClick(qobject_cast<QPushButton*>(page->item(1103)), Qt::LeftButton);
-        settle();
-        for (const char* id : {"1102", "1105", "1107", "1109"}) shown << page->findChild<QLineEdit*>(QLatin1String(id))->text();
-        QTest::mouseClick(okButton(*sheet), Qt::LeftButton);
-        return true;
+    const struct {
+        QStringList path;
+        QString code;        // the field afterwards
+        QStringList names;   // 大分類, 中分類, 小分類 afterwards
+        const char* message;  // a part of the message shown, or none
+    } cases[] = {
+        {{QStringLiteral("国の機関"), QStringLiteral("国土交通省"), QStringLiteral("地方整備局"), QStringLiteral("本局")},
+         QStringLiteral("10101001"),
+         {QStringLiteral("国土交通省"), QStringLiteral("地方整備局"), QStringLiteral("本局")},
+         nullptr},
+        {{QStringLiteral("都道府県")},
+         QStringLiteral("10101001"),
+         {QStringLiteral("国土交通省"), QStringLiteral("地方整備局"), QStringLiteral("本局")},
+         "「都道府県」は発注者コードになりません。"},
     };
-    trigger(item, QStringLiteral("工事情報"), 60);
-    dialogs.handler = nullptr;
-    EXPECT_TRUE(picked);
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("10101001"), path[1], path[2], path[3]}));
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
-    db::Database* work = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Construction.mdb"));
-    ASSERT_TRUE(work);
-    auto rs = work->openRecordset(QStringLiteral("SELECT ID_1015, ID_1012, ID_1013, ID_1014 FROM TBL_CONSTRUCT_MAIN"), db::RecordsetType::Snapshot);
-    ASSERT_TRUE(rs && !rs->isEOF());
-    EXPECT_EQ((QStringList{rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(), rs->value(3).toString()}),
-              (QStringList{QStringLiteral("10101001"), path[1], path[2], path[3]}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.join(u'>').toStdString());
+        messages.clear();
+        QStringList shown;
+        QAction* item = menuItem(ID_WORK_INFO);
+        ASSERT_TRUE(item && shownEnabled(item));
+        bool picked = false;
+        dialogs.handler = [&](QDialog* d) {
+            if (auto* tree = d->findChild<QTreeWidget*>(); tree && d->windowTitle() == QStringLiteral("発注者情報選択画面")) {
+                QTreeWidgetItem* at = nullptr;
+                for (const QString& name : c.path) {
+                    QTreeWidgetItem* next = nullptr;
+                    const int count = at ? at->childCount() : tree->topLevelItemCount();
+                    for (int i = 0; i < count && !next; ++i) {
+                        QTreeWidgetItem* child = at ? at->child(i) : tree->topLevelItem(i);
+                        if (child->text(0) == name) next = child;
+                    }
+                    EXPECT_TRUE(next) << name.toStdString();
+                    if (!next) return false;
+                    at = next;
+                    // The branch opened as its arrow does, the entry clicked.
+                    tree->scrollToItem(at);
+                    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(at).center());
+                }
+                picked = tree->currentItem() == at;
+                return clickButton(d, QStringLiteral("選択"));
+            }
+            auto* sheet = qobject_cast<CWorkInfoSheet*>(d);
+            if (!sheet) return false;
+            sheet->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(sheet));
+            CWorkInfoPage* page = showTab(*sheet, tabOf(*sheet, 5));
+            EXPECT_TRUE(page);
+            if (!page) return false;
+            QTest::mouseClick(qobject_cast<QPushButton*>(page->item(1103)), Qt::LeftButton);
+            settle();
+            for (const char* id : {"1102", "1105", "1107", "1109"}) shown << page->findChild<QLineEdit*>(QLatin1String(id))->text();
+            QTest::mouseClick(okButton(*sheet), Qt::LeftButton);
+            return true;
+        };
+        trigger(item, QStringLiteral("工事情報"), 60);
+        dialogs.handler = nullptr;
+        EXPECT_TRUE(picked);
+        EXPECT_EQ(shown, QStringList{c.code} + c.names);
+        if (c.message)
+            EXPECT_TRUE(messages.size() == 1 && messages[0].contains(QString::fromUtf8(c.message))) << messages.join(u'|').toStdString();
+        else
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        db::Database* work = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Construction.mdb"));
+        ASSERT_TRUE(work);
+        auto rs = work->openRecordset(QStringLiteral("SELECT ID_1015, ID_1012, ID_1013, ID_1014 FROM TBL_CONSTRUCT_MAIN"), db::RecordsetType::Snapshot);
+        ASSERT_TRUE(rs && !rs->isEOF());
+        EXPECT_EQ((QStringList{rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(), rs->value(3).toString()}),
+                  QStringList{c.code} + c.names);
+    }
 }
 
 // A field that takes the focus by a click shows its guidance below the page: what goes in and
@@ -619,34 +680,7 @@ TEST_F(TypedEntries, TheTypedWorkInformationIsInTheDeliveredIndex)
     }));
     EXPECT_EQ(shown, (QStringList{name, QStringLiteral("2026"), type, method, QStringLiteral("2026-04-06"), QStringLiteral("2027-03-31")}));
 
-    const QString destination = TestEnv::root() + QStringLiteral("/delivered");
-    QDir().mkpath(destination);
-    bool written = false;
-    dialogs.handler = [&](QDialog* d) {
-        if (auto* order = qobject_cast<CCreateOrderDlg*>(d)) {
-            QTest::mouseClick(order->button(1), Qt::LeftButton);
-            order->accept();
-            return true;
-        }
-        auto* out = qobject_cast<CXmlOutputDlg*>(d);
-        if (!out) return false;
-        QLineEdit* path = out->destination()->edit();
-        QTest::mouseClick(path, Qt::LeftButton);
-        QTest::keyClick(path, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(path, destination);
-        for (QCheckBox* box : {out->checkData(), out->split(), out->viewer()})
-            if (box->isEnabled() && box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
-        QTest::mouseClick(out->okButton(), Qt::LeftButton);
-        written = true;
-        if (out->isVisible()) out->reject();
-        return true;
-    };
-    ASSERT_NO_FATAL_FAILURE(runCommand(ID_DELIVERY_OUTPUT, 120));
-    dialogs.handler = nullptr;
-    ASSERT_TRUE(written) << dialogs.shown.join(u'|').toStdString();
-    QString index;
-    QDirIterator it(destination, {QStringLiteral("INDEX_C.XML")}, QDir::Files, QDirIterator::Subdirectories);
-    if (it.hasNext()) index = it.next();
+    const QString index = deliverIndex();
     ASSERT_FALSE(index.isEmpty()) << messages.join(u'|').toStdString();
     QFile file(index);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -728,4 +762,220 @@ TEST_F(TypedEntries, TheTypedWorkNameNamesTheTreesTopItemAndTheSaveQuestion)
     EXPECT_EQ(saveAsking(), QStringLiteral("インデックス名: ") + name);
     ASSERT_NO_FATAL_FAILURE(restart());
     EXPECT_EQ(topItem(), name);
+}
+
+namespace {
+// A work made new on the server and started as a user starts it the first time (仕分け, the
+// edition 令和5年3月, the work-type set 道路改良工事): no work information yet.
+class TypedNewWork : public TypedEntries {
+protected:
+    void makeWork(SampleBook* book) override
+    {
+        ASSERT_NO_FATAL_FAILURE(MakeLocalBook(QStringLiteral("一級河川護岸工事"), &book->launchPath));
+        dialogs.handler = startNewWork;
+    }
+};
+}  // namespace
+
+// A new work's information typed from nothing, every item of the delivered index, as a site
+// engineer types it: fields clicked and typed, lists picked, grid cells ended with Enter, dates
+// with slashes, the orderer by its code (its names follow). After OK, 保存 and a new start the
+// sheet shows each value, the work's database holds it, and the delivered INDEX_C.XML, read
+// strictly against its DTD, carries it.
+TEST_F(TypedNewWork, EveryValueTypedIntoANewWorkIsKeptAndDelivered)
+{
+    dialogs.handler = nullptr;
+    ASSERT_TRUE(doc()->IsWorkTypeSetChosen()) << dialogs.shown.join(u'|').toStdString();
+    // The set needs photos: two camera pictures taken in with フォルダ取込.
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("撮影/護岸"));
+    ASSERT_NO_FATAL_FAILURE(makePictureTree(pictures, 2));
+    ASSERT_TRUE(importFolderAtTheTreesTop(frame(), dialogs, watchdog, menuItem(ID_IMPORT_FOLDER), pictures));
+    messages.clear();
+
+    // What is typed where, how the field shows it, the work database's column and the element
+    // of the delivered index that carry it.
+    struct Field {
+        int slot;
+        const char* control;
+        QString typed, shown;
+        const char* table;
+        const char* column;
+        const char* element;
+        QString delivered;
+    };
+    const QString main = QStringLiteral("TBL_CONSTRUCT_MAIN");
+    QList<Field> fields = {
+        {0, "1048", QStringLiteral("2026"), {}, "TBL_CONSTRUCT_MAIN", "ID_1006", "発注年度", {}},
+        {0, "1049", QStringLiteral("R8-河-0123"), {}, "TBL_CONSTRUCT_MAIN", "ID_1007", "工事番号", {}},
+        {0, "1051", QStringLiteral("一級河川ABC川護岸工事"), {}, "TBL_CONSTRUCT_MAIN", "ID_1009", "工事名称", {}},
+        {0, "1062", QStringLiteral("1234567890"), {}, "TBL_CONSTRUCT_MAIN", "ID_1414", "工事実績システム登録番号", {}},
+        {0, "1060", QStringLiteral("護岸工 L=120m"), {}, "TBL_CONSTRUCT_MAIN", "ID_1051", "工事内容", {}},
+        {1, "1062", QStringLiteral("2026/04/06"), QStringLiteral("2026-04-06"), "TBL_CONSTRUCT_MAIN", "ID_1010", "工期開始日", {}},
+        {1, "1063", QStringLiteral("2027/3/31"), QStringLiteral("2027-03-31"), "TBL_CONSTRUCT_MAIN", "ID_1011", "工期終了日", {}},
+        {5, "1102", QStringLiteral("10101001"), {}, "TBL_CONSTRUCT_MAIN", "ID_1015", "発注者コード", {}},
+        {5, "1252", QStringLiteral("株式会社ABC建設"), {}, "TBL_CONSTRUCT_MAIN", "ID_1040", "受注者名", {}},
+        {5, "1251", QStringLiteral("123456"), {}, "TBL_CONSTRUCT_MAIN", "ID_1041", "受注者コード", {}},
+    };
+    // The boundary: degrees, minutes and seconds typed into three fields each.
+    const struct {
+        const char* first;
+        const char* typed[3];
+        const char* column;
+        const char* element;
+        const char* delivered;
+    } bounds[] = {
+        {"1071", {"139", "44", "30"}, "ID_1036", "西側境界座標経度", "1394430"},
+        {"1078", {"139", "46", "5"}, "ID_1037", "東側境界座標経度", "1394605"},
+        {"1085", {"35", "41", "20"}, "ID_1038", "北側境界座標緯度", "0354120"},
+        {"1092", {"35", "40", "10"}, "ID_1039", "南側境界座標緯度", "0354010"},
+    };
+    for (Field& f : fields) {
+        if (f.shown.isEmpty()) f.shown = f.typed;
+        if (f.delivered.isEmpty()) f.delivered = f.shown;
+    }
+    // Picked from lists, typed into the grids, and filled from the code.
+    QString field, industry;
+    const QString type = QStringLiteral("護岸工"), method = QStringLiteral("ブロック積"), addressCode = QStringLiteral("13101"),
+                  address = QStringLiteral("東京都千代田区霞が関");
+    const QStringList orderer = {QStringLiteral("国土交通省"), QStringLiteral("地方整備局"), QStringLiteral("本局")};
+
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        for (const Field& f : fields) {
+            SCOPED_TRACE(f.element);
+            CWorkInfoPage* page = showTab(sheet, tabOf(sheet, f.slot));
+            ASSERT_TRUE(page);
+            QWidget* control = page->findChild<QWidget*>(QLatin1String(f.control));
+            auto* edit = qobject_cast<QLineEdit*>(control);
+            if (auto* combo = qobject_cast<QComboBox*>(control)) edit = combo->lineEdit();
+            ASSERT_TRUE(edit);
+            typeIntoField(edit, f.typed);
+            pressKey(&sheet, Qt::Key_Tab);
+        }
+        auto* detail = qobject_cast<CWorkDetailPage*>(showTab(sheet, tabOf(sheet, 1)));
+        ASSERT_TRUE(detail);
+        for (auto [id, picked] : {std::pair{"1051", &field}, std::pair{"1053", &industry}}) {
+            auto* combo = detail->findChild<QComboBox*>(QLatin1String(id));
+            ASSERT_TRUE(combo && combo->count() > 1) << id;
+            ASSERT_NO_FATAL_FAILURE(pickFromList(combo, 1));
+            *picked = combo->itemText(1);
+            EXPECT_EQ(combo->currentText(), *picked);
+        }
+        typeIntoCell(detail->workTypeGrid(), 1, 1, type, Open::DoubleClick, End::Enter, 2);
+        typeText(detail->workTypeGrid(), method);
+        pressKey(&sheet, Qt::Key_Return);
+        auto* addresses = detail->findChild<CSpreadSheetEx*>(QStringLiteral("1119"));
+        ASSERT_TRUE(addresses);
+        typeIntoCell(addresses, 1, 1, addressCode, Open::DoubleClick, End::Enter, 2);
+        typeText(addresses, address);
+        pressKey(&sheet, Qt::Key_Return);
+
+        CWorkInfoPage* place = showTab(sheet, tabOf(sheet, 2));
+        ASSERT_TRUE(place);
+        auto* datum = place->findChild<QComboBox*>(QStringLiteral("1065"));
+        ASSERT_TRUE(datum);
+        ASSERT_NO_FATAL_FAILURE(pickFromList(datum, datum->findText(QStringLiteral("01"))));
+        for (const auto& b : bounds)
+            for (int k = 0; k < 3; ++k) {
+                auto* edit = place->findChild<QLineEdit*>(QString::number(QByteArray(b.first).toInt() + k));
+                ASSERT_TRUE(edit) << b.element;
+                typeIntoField(edit, QString::fromLatin1(b.typed[k]));
+                pressKey(&sheet, Qt::Key_Tab);
+            }
+
+        CWorkInfoPage* parties = showTab(sheet, tabOf(sheet, 5));
+        ASSERT_TRUE(parties);
+        QStringList names;
+        for (const char* id : {"1105", "1107", "1109"}) names << parties->findChild<QLineEdit*>(QLatin1String(id))->text();
+        EXPECT_EQ(names, orderer) << "the names of the typed orderer code";
+        QTest::mouseClick(okButton(sheet), Qt::LeftButton);
+        EXPECT_FALSE(sheet.isVisible()) << messages.join(u'|').toStdString();
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_FALSE(dialogs.shown.join(u'|').contains(QStringLiteral("CodeSelect"))) << dialogs.shown.join(u'|').toStdString();
+
+    // 保存, the program ended as a user ends it and started again.
+    bool asked = false;
+    dialogs.handler = savingOnQuestion(asked);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 60));
+    dialogs.handler = nullptr;
+    EXPECT_TRUE(asked) << dialogs.shown.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(restart());
+    messages.clear();
+
+    // The sheet shows every value.
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        for (const Field& f : fields) {
+            CWorkInfoPage* page = showTab(sheet, tabOf(sheet, f.slot));
+            ASSERT_TRUE(page);
+            QWidget* control = page->findChild<QWidget*>(QLatin1String(f.control));
+            auto* combo = qobject_cast<QComboBox*>(control);
+            const QString text = combo ? combo->currentText() : qobject_cast<QLineEdit*>(control)->text();
+            EXPECT_EQ(text, f.shown) << f.element;
+        }
+        auto* detail = qobject_cast<CWorkDetailPage*>(showTab(sheet, tabOf(sheet, 1)));
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(detail->findChild<QComboBox*>(QStringLiteral("1051"))->currentText(), field);
+        EXPECT_EQ(detail->findChild<QComboBox*>(QStringLiteral("1053"))->currentText(), industry);
+        EXPECT_EQ(detail->workTypeGrid()->CellText(1, 1) + u'/' + detail->workTypeGrid()->CellText(2, 1), type + u'/' + method);
+        auto* addresses = detail->findChild<CSpreadSheetEx*>(QStringLiteral("1119"));
+        EXPECT_EQ(addresses->CellText(1, 1) + u'/' + addresses->CellText(2, 1), addressCode + u'/' + address);
+        CWorkInfoPage* place = showTab(sheet, tabOf(sheet, 2));
+        ASSERT_TRUE(place);
+        EXPECT_EQ(place->findChild<QComboBox*>(QStringLiteral("1065"))->currentText(), QStringLiteral("01"));
+        for (const auto& b : bounds)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(place->findChild<QLineEdit*>(QString::number(QByteArray(b.first).toInt() + k))->text().toInt(),
+                          QByteArray(b.typed[k]).toInt())
+                    << b.element;
+        CWorkInfoPage* parties = showTab(sheet, tabOf(sheet, 5));
+        ASSERT_TRUE(parties);
+        QStringList names;
+        for (const char* id : {"1105", "1107", "1109"}) names << parties->findChild<QLineEdit*>(QLatin1String(id))->text();
+        EXPECT_EQ(names, orderer);
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+
+    // The work's database.
+    db::Database* work = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Construction.mdb"));
+    ASSERT_TRUE(work);
+    const auto stored = [&](const QString& table, const QString& column) {
+        auto rs = work->openRecordset(QStringLiteral("SELECT %1 FROM %2").arg(column, table), db::RecordsetType::Snapshot);
+        return rs && !rs->isEOF() ? rs->value(0) : QVariant();
+    };
+    for (const Field& f : fields) {
+        const QVariant v = stored(QLatin1String(f.table), QLatin1String(f.column));
+        const QString text = v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime ? v.toDate().toString(Qt::ISODate) : v.toString();
+        EXPECT_EQ(text, f.shown) << f.element;
+    }
+    EXPECT_EQ(stored(main, QStringLiteral("ID_1045")).toString(), field);
+    EXPECT_EQ(stored(main, QStringLiteral("ID_1046")).toString(), industry);
+    EXPECT_EQ(stored(main, QStringLiteral("ID_1061")).toString(), QStringLiteral("01"));
+    EXPECT_EQ((QStringList{stored(main, QStringLiteral("ID_1012")).toString(), stored(main, QStringLiteral("ID_1013")).toString(),
+                           stored(main, QStringLiteral("ID_1014")).toString()}),
+              orderer);
+    const QString types = QStringLiteral("TBL_CONSTRUCT_KOUSYU"), addresses = QStringLiteral("TBL_CONSTRUCT_ADDRESS");
+    EXPECT_EQ(stored(types, QStringLiteral("ID_1047")).toString() + u'/' + stored(types, QStringLiteral("ID_1048")).toString(), type + u'/' + method);
+    EXPECT_EQ(stored(addresses, QStringLiteral("ID_1049")).toString() + u'/' + stored(addresses, QStringLiteral("ID_1050")).toString(),
+              addressCode + u'/' + address);
+    // Kept as the number; the index writes it with its leading zeros.
+    for (const auto& b : bounds) EXPECT_EQ(stored(main, QLatin1String(b.column)).toString().toInt(), QByteArray(b.delivered).toInt()) << b.element;
+
+    // The delivered index: valid against its DTD, every value in its element.
+    const QString index = deliverIndex();
+    ASSERT_FALSE(index.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(strictxml::problems(index), QString());
+    QFile file(index);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = cp932::decode(file.readAll());
+    QStringList elements;
+    const auto element = [](const QString& name, const QString& text) { return u'<' + name + u'>' + text + QStringLiteral("</") + name + u'>'; };
+    for (const Field& f : fields) elements << element(QString::fromUtf8(f.element), f.delivered);
+    for (const auto& b : bounds) elements << element(QString::fromUtf8(b.element), QLatin1String(b.delivered));
+    elements << element(QStringLiteral("工事分野"), field) << element(QStringLiteral("工事業種"), industry)
+             << element(QStringLiteral("工種"), type) << element(QStringLiteral("工法型式"), method)
+             << element(QStringLiteral("住所コード"), addressCode) << element(QStringLiteral("住所"), address)
+             << element(QStringLiteral("測地系"), QStringLiteral("01")) << element(QStringLiteral("発注者-大分類"), orderer[0])
+             << element(QStringLiteral("発注者-中分類"), orderer[1]) << element(QStringLiteral("発注者-小分類"), orderer[2])
+             << element(QStringLiteral("適用要領基準"), QStringLiteral("土木202303-01"));
+    for (const QString& e : elements) EXPECT_TRUE(xml.contains(e)) << e.toStdString() << "\n" << xml.toStdString();
 }
