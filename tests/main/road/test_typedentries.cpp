@@ -70,6 +70,18 @@ protected:
             return true;
         };
     }
+    // 保存 (its question answered with 保存), the program ended as a user ends it and started
+    // again on the work.
+    void saveAndStartAgain()
+    {
+        bool asked = false;
+        dialogs.handler = savingOnQuestion(asked);
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 60));
+        dialogs.handler = nullptr;
+        EXPECT_TRUE(asked) << dialogs.shown.join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(restart());
+        messages.clear();
+    }
     // Opens the detail screen of the list's row by a double click, runs `work` on it shown and
     // active, and closes it with its 閉じる button.
     void inDetailScreen(CAPhotoViewEx* list, int row, const std::function<void(CPhotoDetailDlg&, CPhotoItemPane&)>& work)
@@ -660,13 +672,7 @@ TEST_F(TypedEntries, TheTypedWorkInformationIsInTheDeliveredIndex)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 
     // Saved with 保存, ended and started again: the sheet shows what was typed.
-    bool asked = false;
-    dialogs.handler = savingOnQuestion(asked);
-    ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 60));
-    dialogs.handler = nullptr;
-    EXPECT_TRUE(asked) << dialogs.shown.join(u'|').toStdString();
-    ASSERT_NO_FATAL_FAILURE(restart());
-    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(saveAndStartAgain());
     QStringList shown;
     ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
         CWorkInfoPage* title = showTab(sheet, tabOf(sheet, 0));
@@ -894,13 +900,7 @@ TEST_F(TypedNewWork, EveryValueTypedIntoANewWorkIsKeptAndDelivered)
     EXPECT_FALSE(dialogs.shown.join(u'|').contains(QStringLiteral("CodeSelect"))) << dialogs.shown.join(u'|').toStdString();
 
     // 保存, the program ended as a user ends it and started again.
-    bool asked = false;
-    dialogs.handler = savingOnQuestion(asked);
-    ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 60));
-    dialogs.handler = nullptr;
-    EXPECT_TRUE(asked) << dialogs.shown.join(u'|').toStdString();
-    ASSERT_NO_FATAL_FAILURE(restart());
-    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(saveAndStartAgain());
 
     // The sheet shows every value.
     ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
