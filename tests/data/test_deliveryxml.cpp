@@ -219,9 +219,9 @@ TEST(ShippedDeliveryXml, ConstructionXmlWithTwoWorkTypesValidatesAgainstEachEdit
             {QStringLiteral("場所情報/境界座標情報/東側境界座標経度"), QStringLiteral("1394530")},
             {QStringLiteral("場所情報/境界座標情報/北側境界座標緯度"), QStringLiteral("0354100")},
             {QStringLiteral("場所情報/境界座標情報/南側境界座標緯度"), QStringLiteral("0354030")},
-            {QStringLiteral("発注者情報/発注者-大分類"), QStringLiteral("国の機関")},
-            {QStringLiteral("発注者情報/発注者-中分類"), QStringLiteral("国土交通省")},
-            {QStringLiteral("発注者情報/発注者-小分類"), QStringLiteral("地方整備局")},
+            {QStringLiteral("発注者情報/発注者-大分類"), QStringLiteral("国土交通省")},
+            {QStringLiteral("発注者情報/発注者-中分類"), QStringLiteral("地方整備局")},
+            {QStringLiteral("発注者情報/発注者-小分類"), QStringLiteral("本局")},
             {QStringLiteral("発注者情報/発注者コード"), QStringLiteral("10101001")},
             {QStringLiteral("受注者情報/受注者名"), QStringLiteral("株式会社 見本建設")},
         };

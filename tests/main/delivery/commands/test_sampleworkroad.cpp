@@ -3,6 +3,7 @@
 // first folder with photos, the photos are complete, 工事情報 shows its pages with the work's
 // values, and 納品物作成 writes a set that libxml2 (its own Shift_JIS decoding) validates
 // against the shipped DTDs.
+#include "codeselectdlg.h"
 #include "commandids.h"
 #include "commandrouter.h"
 #include "datacheckresultdlg.h"
@@ -11,6 +12,7 @@
 #include "mainframe.h"
 #include "messagebox.h"
 #include "onshown.h"
+#include "orderercontractorpage.h"
 #include "programfolder.h"
 #include "resourcestrings.h"
 #include "samplealbum.h"
@@ -28,6 +30,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QLineEdit>
@@ -138,18 +141,36 @@ TEST_F(SampleWorkRoad, WorkInformationOpensWithItsPagesAndTheWorksValues)
     };
     const QStringList before = shipped();
     int tabs = 0;
-    QString title;
+    QString title, field;
+    QStringList fields, ordererNames, namesOfTheCode;
     OnShown<CWorkInfoSheet> sheet([&](CWorkInfoSheet* d) {
         tabs = d->tabBar()->count();
         if (CWorkInfoPage* page = d->GetPage(0))
             if (auto* edit = qobject_cast<QLineEdit*>(page->item(1051))) title = edit->text();
         d->tabBar()->setCurrentIndex(1);
+        // The sample's values are ones its lists and code tables give: 工事分野 one of its list,
+        // the orderer's names those its code names.
+        if (CWorkInfoPage* page = d->GetPage(1))
+            if (auto* combo = qobject_cast<QComboBox*>(page->item(1051))) {
+                field = combo->currentText();
+                for (int i = 0; i < combo->count(); ++i) fields << combo->itemText(i);
+            }
+        if (CWorkInfoPage* page = d->GetPage(5)) {
+            for (int id : {1105, 1107, 1109})
+                if (auto* edit = qobject_cast<QLineEdit*>(page->item(id))) ordererNames << edit->text();
+            CCodeSelectDlg lookup;
+            lookup.SetSourceKind(3);
+            lookup.SetSelectionList(COrdererContractorPage::SplitOrdererCode(qobject_cast<QLineEdit*>(page->item(1102))->text()));
+            if (lookup.LookupCodes() == 0) lookup.GetResultList(&namesOfTheCode);
+        }
         d->reject();
     });
     trigger(ID_WORK_INFO);
     EXPECT_EQ(sheet.count, 1);
     EXPECT_GT(tabs, 1);
     EXPECT_EQ(title, QStringLiteral("令和6年度 サンプル市道改良工事"));
+    EXPECT_TRUE(fields.contains(field)) << field.toStdString() << " / " << fields.join(u' ').toStdString();
+    EXPECT_EQ(ordererNames.join(u'/').toStdString(), namesOfTheCode.mid(1).join(u'/').toStdString()) << "the names of the code's levels 2 to 4";
     EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join(u'|').toStdString();
     EXPECT_EQ(shipped(), before);
 }
