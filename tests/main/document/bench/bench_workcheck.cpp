@@ -87,16 +87,8 @@ int main(int argc, char* argv[])
     const int runs = qMax(1, cl.number("runs"));
     QTemporaryDir scratch(cl.scratchPattern(QStringLiteral("workcheck")));
     const QString root = scratch.path();
-    qputenv("RZ_SETTINGS_ROOT", QFile::encodeName(root + QStringLiteral("/settings")));
-    qputenv("RZ_SERVER_ROOT", QFile::encodeName(root + QStringLiteral("/server")));
-    SeedProgramFolder(QStringLiteral(RZ_BENCH_PROGRAM_DIR), root + QStringLiteral("/program"));
-    SetProgramFolder(root + QStringLiteral("/program"));
-    RegisterMainProgramStrings();
     QStringList shown;
-    MessageBoxScript::set([&](const ShownMessage& m) {
-        shown << m.text;
-        return MessageBoxScript::defaultAnswer(m);
-    });
+    PrepareProgram(root, QStringLiteral(RZ_BENCH_PROGRAM_DIR), &shown);
 
     QTextStream out(stdout);
     QElapsedTimer made;

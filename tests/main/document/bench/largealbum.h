@@ -9,7 +9,9 @@
 #include "appcontext.h"
 #include "layoutcache.h"
 #include "layoutinsert.h"
+#include "messagebox.h"
 #include "programfolder.h"
+#include "resourcestrings.h"
 #include "samplealbum.h"
 #include "vidavudoc.h"
 #include "zavelocalbook.h"
@@ -311,5 +313,19 @@ inline void SeedProgramFolder(const QString& from, const QString& to)
     }
 }
 
+// The program's folders under the scratch root (settings, server, a seeded program folder), its
+// strings, and messages answered with their defaults and kept in `shown`.
+inline void PrepareProgram(const QString& root, const QString& shippedProgram, QStringList* shown)
+{
+    qputenv("RZ_SETTINGS_ROOT", QFile::encodeName(root + QStringLiteral("/settings")));
+    qputenv("RZ_SERVER_ROOT", QFile::encodeName(root + QStringLiteral("/server")));
+    SeedProgramFolder(shippedProgram, root + QStringLiteral("/program"));
+    SetProgramFolder(root + QStringLiteral("/program"));
+    RegisterMainProgramStrings();
+    MessageBoxScript::set([shown](const ShownMessage& m) {
+        *shown << m.text;
+        return MessageBoxScript::defaultAnswer(m);
+    });
+}
 
 }  // namespace largealbum
