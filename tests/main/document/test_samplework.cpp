@@ -77,7 +77,7 @@ TEST_F(SampleAlbum, TheSampleIsAWholeWorkUnderTheShippedStandard)
     {
         db::Database d;
         d.open(QDir(folder).filePath(QStringLiteral("Construction.mdb")), db::Database::ReadOnly);
-        auto rs = d.openRecordset(QStringLiteral("SELECT ID_1009, ID_1010, ID_1011, ID_1013, ID_1040 FROM TBL_CONSTRUCT_MAIN"),
+        auto rs = d.openRecordset(QStringLiteral("SELECT ID_1009, ID_1010, ID_1011, ID_1012, ID_1040 FROM TBL_CONSTRUCT_MAIN"),
                                   db::RecordsetType::Snapshot);
         ASSERT_FALSE(rs->isEOF());
         EXPECT_EQ(rs->value(0).toString(), QStringLiteral("令和6年度 サンプル市道改良工事"));
