@@ -308,11 +308,16 @@ int CDaoTable::OpenRecordsetOnDatabase(int openType, const QString& sql, int opt
     return DAO_OK;
 }
 
+void CDaoTable::NoteHeldPastItsClose() const
+{
+    if (m_database && !m_ownedDatabase && m_database->wasClosedWithWorkspace()) NoteStaleDatabaseHold(m_database);
+}
+
 int CDaoTable::UsePooledOrOwnDatabase(const QString& path, bool exclusive, bool readOnly, bool* openedHere)
 {
     *openedHere = false;
     if (IsDatabaseOpen()) return DAO_OK;
-    if (m_database && !m_ownedDatabase && m_database->wasClosedWithWorkspace()) NoteStaleDatabaseHold(m_database);
+    NoteHeldPastItsClose();
     if (!FileExists(path)) return DAO_FILE_NOT_FOUND;
     if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) {
         CDaoDatabase* database = pool->GetDatabase(path);
@@ -330,10 +335,10 @@ int CDaoTable::UseSchemaDatabase(const QString& path, bool* openedHere)
 {
     *openedHere = false;
     if (IsDatabaseOpen()) return DAO_OK;
-    if (m_database && !m_ownedDatabase && m_database->wasClosedWithWorkspace()) NoteStaleDatabaseHold(m_database);
-    if (!FileExists(path)) return DAO_FILE_NOT_FOUND;
     CDaoDatabasePool* pool = GetApplicationDatabasePool();
     if (pool && pool->HoldsDatabase(path)) return UsePooledOrOwnDatabase(path, true, false, openedHere);
+    NoteHeldPastItsClose();
+    if (!FileExists(path)) return DAO_FILE_NOT_FOUND;
     const int rc = OpenDatabase(path, true, false);
     if (rc != DAO_OK) return rc;
     *openedHere = true;

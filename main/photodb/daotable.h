@@ -157,6 +157,9 @@ protected:
     // when the application pool holds the file already is the pool's database used (a private
     // writer beside it would wait for the pool's lock). Codes as UsePooledOrOwnDatabase.
     int UseSchemaDatabase(const QString& path, bool* openedHere);
+    // A pool's database this table still held after the pool closed it is counted and logged
+    // once, before the table takes the file again.
+    void NoteHeldPastItsClose() const;
     // The test before a row is read or written: 52 without a query, 53 when it is not open, else 0.
     int RecordsetState() const;
     // The same after 2 for a missing output record.

@@ -296,6 +296,22 @@ TEST_F(Pool, HoldersOfClosedDatabasesTakeTheFileAgainOrAreRefused)
     EXPECT_TRUE(pool.HoldsDatabase(path(QStringLiteral("Photo.mdb"))));
     EXPECT_EQ(rows.GetRecordCount(), 3) << "the closing kept unsaved rows";
     rows.CloseRecordset(0);
+
+    // A schema step that hands the file to the pool's database counts its stale hold once.
+    struct Schema : CDaoTable {
+        int use(const QString& file)
+        {
+            bool openedHere = false;
+            return UseSchemaDatabase(file, &openedHere);
+        }
+    };
+    Schema schema;
+    ASSERT_EQ(schema.use(path(QStringLiteral("Photo.mdb"))), 0);
+    EXPECT_EQ(pool.CloseAll(), 0);
+    ASSERT_NE(pool.GetDatabase(path(QStringLiteral("Photo.mdb"))), nullptr);
+    const int schemaHoldsBefore = StaleDatabaseHolds();
+    ASSERT_EQ(schema.use(path(QStringLiteral("Photo.mdb"))), 0);
+    EXPECT_EQ(StaleDatabaseHolds(), schemaHoldsBefore + 1);
     SetApplicationDatabasePool(nullptr);
 
     // A pool that is gone leaves its databases closed, not freed.
