@@ -47,11 +47,8 @@ int g_folderCheckMs = 500;
 // copy of the save-aside store is never the album.
 QString FindMasterPrefix(const QString& folder)
 {
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.") + kMasterSuffix}, QDir::Files, QDir::Name);
-    for (const QFileInfo& fi : files)
-        if (fi.completeBaseName().endsWith(QLatin1String("00")) && !CPhotoSaveAsideStore::IsAsideName(fi.fileName()))
-            return fi.completeBaseName();
-    return {};
+    const QString file = CPhotoSaveAsideStore::MainAlbumFile(folder, kMasterSuffix);
+    return file.isEmpty() ? QString() : QFileInfo(file).completeBaseName();
 }
 
 bool SameFileContent(const QString& a, const QString& b)
@@ -590,8 +587,7 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
                      MB_OK | MB_ICONINFORMATION);
 
     SetModifiedFlag(!m_readOnly);
-    static const int commands[] = {ID_VIEW_ALBUM_MODE, ID_VIEW_SORT_TWO_TIER, ID_VIEW_SORT_ONE_TIER, ID_VIEW_SORT_AND_ALBUM};
-    if (m_albumViewKind >= 1 && m_albumViewKind <= 4)
-        if (CAppContext* app = GetAppContext()) app->PostCommand(commands[m_albumViewKind - 1]);
+    if (const int command = ViewModeCommand(m_albumViewKind))
+        if (CAppContext* app = GetAppContext()) app->PostCommand(command);
     return true;
 }

@@ -97,10 +97,10 @@ void CMainFrame::SwitchViewMode(int mode)
 
 void CMainFrame::RebuildCurrentMode()
 {
-    static const int commands[] = {ID_VIEW_ALBUM_MODE, ID_VIEW_SORT_TWO_TIER, ID_VIEW_SORT_ONE_TIER, ID_VIEW_SORT_AND_ALBUM};
-    if (m_viewMode < 1 || m_viewMode > 4) return;
+    const int command = ViewModeCommand(m_viewMode);
+    if (!command) return;
     SetModeRebuild(1);
-    m_router->execute(commands[m_viewMode - 1]);
+    m_router->execute(command);
     SetModeRebuild(0);
 }
 

@@ -62,15 +62,6 @@ int Observed(int ordinal, int result)
 
 QString Combine(const QString& folder, const QString& relative) { return QDir::cleanPath(folder + QLatin1Char('/') + relative); }
 
-// The first file of the folder with the extension (any case) whose title ends in "00"; a kept
-// copy of the save-aside store is none.
-QString FindMainFile(const QString& folder, const QString& suffix)
-{
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.") + suffix}, QDir::Files, QDir::Name);
-    for (const QFileInfo& fi : files)
-        if (fi.completeBaseName().endsWith(QLatin1String("00")) && !CPhotoSaveAsideStore::IsAsideName(fi.fileName())) return fi.absoluteFilePath();
-    return {};
-}
 }  // namespace
 
 CVidavuApp* GetVidavuApp() { return g_app; }
@@ -403,10 +394,10 @@ int CVidavuApp::ConvertOldAlbumData(const QString& folder, const QString& name)
     } cursor;
 
     const QString albumFolder = Combine(folder, name);
-    QString mainFile = FindMainFile(albumFolder, kMainFileSuffix);
+    QString mainFile = CPhotoSaveAsideStore::MainAlbumFile(albumFolder, kMainFileSuffix);
     for (const QString& oldSuffix : {QStringLiteral("pha"), QStringLiteral("pho")}) {
         if (!mainFile.isEmpty()) break;
-        const QString old = FindMainFile(albumFolder, oldSuffix);
+        const QString old = CPhotoSaveAsideStore::MainAlbumFile(albumFolder, oldSuffix);
         if (old.isEmpty()) continue;
         const QFileInfo fi(old);
         mainFile = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QLatin1Char('.') + kMainFileSuffix;

@@ -109,3 +109,11 @@ enum MainCommandId : int {
     // posted by the start-up for a new book
     ID_NEW_ALBUM = 32812,
 };
+
+// The command of a view mode (1 album, 2 sorting in two tiers, 3 in one tier, 4 sorting and
+// album); 0 for any other number.
+inline int ViewModeCommand(int mode)
+{
+    static const int commands[] = {ID_VIEW_ALBUM_MODE, ID_VIEW_SORT_TWO_TIER, ID_VIEW_SORT_ONE_TIER, ID_VIEW_SORT_AND_ALBUM};
+    return mode >= 1 && mode <= 4 ? commands[mode - 1] : 0;
+}

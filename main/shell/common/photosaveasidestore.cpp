@@ -93,6 +93,14 @@ bool CPhotoSaveAsideStore::IsAsideName(const QString& fileName)
     return false;
 }
 
+QString CPhotoSaveAsideStore::MainAlbumFile(const QString& folder, const QString& suffix)
+{
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.") + suffix}, QDir::Files, QDir::Name);
+    for (const QFileInfo& fi : files)
+        if (fi.completeBaseName().endsWith(QLatin1String("00")) && !IsAsideName(fi.fileName())) return fi.absoluteFilePath();
+    return {};
+}
+
 void CPhotoSaveAsideStore::SetBackupFolders()
 {
     m_baseFolder = m_albumFolder;

@@ -63,6 +63,9 @@ public:
     // Whether a file name is one of the backup's own (a kept copy, a marker or a list), never a
     // file of the album even where it ends like one.
     static bool IsAsideName(const QString& fileName);
+    // The album's main file in its folder: the first file with the suffix (any case) whose title
+    // ends in "00" and that is not one of the backup's own; its absolute path, empty when none.
+    static QString MainAlbumFile(const QString& folder, const QString& suffix);
     // Puts the album folder back into the backed-up state and ends the backup. 1 also when no
     // backup is active or its folder is missing.
     int RestoreBackup();
