@@ -304,11 +304,11 @@ void LayoutPaperScene::drawHeaderCopy()
         QString rel = p.fileName;
         rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
         while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
-        QImageReader reader(m_userFolder + QLatin1Char('/') + rel);
+        const QString path = m_userFolder + QLatin1Char('/') + rel;
+        QImageReader reader(path);
         reader.setScaledSize(r.size().toSize() / 15 + QSize(1, 1));
-        QImage image = reader.read();
         // a copy whose file is missing shows the stand-in
-        if (image.isNull() && !QFileInfo::exists(m_userFolder + QLatin1Char('/') + rel)) image = NotFoundPicture(m_userFolder);
+        const QImage image = PictureOrNotFound(reader.read(), path, m_userFolder);
         if (image.isNull()) {
             addRect(r, pen(Qt::darkGray), QBrush(Qt::lightGray, Qt::DiagCrossPattern));
             continue;

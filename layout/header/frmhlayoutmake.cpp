@@ -98,18 +98,17 @@ void frmHLayoutMake::buildWindow()
     m_back->setFixedSize(501, 451);
     // fraBack(2): the sheet's shadow in the window-text colour, 100 twips right of and below it;
     // fraSpace: the sheet itself, in the window colour, under the printable area.
-    m_shadow = new QWidget(m_back);
-    m_shadow->setObjectName(QStringLiteral("fraBack_2"));
-    m_shadow->setAutoFillBackground(true);
-    QPalette shade = m_shadow->palette();
-    shade.setColor(QPalette::Window, shade.color(QPalette::WindowText));
-    m_shadow->setPalette(shade);
-    m_sheet = new QWidget(m_back);
-    m_sheet->setObjectName(QStringLiteral("fraSpace"));
-    m_sheet->setAutoFillBackground(true);
-    QPalette sheet = m_sheet->palette();
-    sheet.setColor(QPalette::Window, Qt::white);
-    m_sheet->setPalette(sheet);
+    const auto filled = [this](const char* name, const QColor& colour) {
+        auto* w = new QWidget(m_back);
+        w->setObjectName(QLatin1String(name));
+        w->setAutoFillBackground(true);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, colour);
+        w->setPalette(p);
+        return w;
+    };
+    m_shadow = filled("fraBack_2", palette().color(QPalette::WindowText));
+    m_sheet = filled("fraSpace", Qt::white);
     m_paper = new HeaderPaper(m_back);
     // A click on the paper takes the focus from the text boxes: Del then deletes the element.
     m_paper->setFocusPolicy(Qt::ClickFocus);

@@ -5,7 +5,6 @@
 #include "headerpictures.h"
 #include "notfoundpicture.h"
 
-#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -50,9 +49,8 @@ QImage HeaderPaper::picture(const QString& storedName)
     const QString path = headermodel::PicturePath(m_userFolder, storedName);
     auto it = m_pictures.find(path);
     if (it == m_pictures.end()) {
-        QImage image = path.isEmpty() ? QImage() : QImage(path);
         // a picture whose file is missing shows the stand-in
-        if (image.isNull() && !QFileInfo::exists(path)) image = NotFoundPicture(m_userFolder);
+        const QImage image = PictureOrNotFound(path.isEmpty() ? QImage() : QImage(path), path, m_userFolder);
         it = m_pictures.emplace(path, image).first;
     }
     return it->second;

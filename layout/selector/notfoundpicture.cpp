@@ -1,6 +1,7 @@
 #include "notfoundpicture.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 QImage NotFoundPicture(const QString& userFolder)
 {
@@ -10,4 +11,9 @@ QImage NotFoundPicture(const QString& userFolder)
         image.fill(QColor(0xD8, 0xD8, 0xD8));
     }
     return image;
+}
+
+QImage PictureOrNotFound(const QImage& read, const QString& path, const QString& userFolder)
+{
+    return read.isNull() && !QFileInfo::exists(path) ? NotFoundPicture(userFolder) : read;
 }

@@ -6,3 +6,7 @@
 #include <QString>
 
 QImage NotFoundPicture(const QString& userFolder);
+
+// The picture read from path, or the stand-in when nothing was read because the file is missing
+// (a file that is there but cannot be read stays a null picture).
+QImage PictureOrNotFound(const QImage& read, const QString& path, const QString& userFolder);
