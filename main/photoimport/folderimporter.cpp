@@ -4,7 +4,6 @@
 #include "authenticitychecker.h"
 #include "cp932.h"
 #include "daodatabasepool.h"
-#include "dialogpump.h"
 #include "electboardreader.h"
 #include "filepath.h"
 #include "fileutils.h"
@@ -14,6 +13,7 @@
 #include "photoinfoimportconfirmdlg.h"
 #include "phototable.h"
 #include "progressdlg.h"
+#include "stopquestion.h"
 #include "svgpreviewdlg.h"
 #include "treenodelookup.h"
 #include "treenoderecords.h"
@@ -282,14 +282,7 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     m_startLevel = level;
     // 中断 ends also a wait for a small image being read ahead.
     bool stopAsked = false;
-    if (progress)
-        m_registrar.stopRequested = [shown = progress.get(), &stopAsked] {
-            if (!stopAsked) {
-                PumpDialogMessages(shown);
-                stopAsked = shown->CheckCancelButton() && MessageBoxEx(QStringLiteral("中断しますか？"), MB_YESNO | MB_ICONQUESTION) == IDYES;
-            }
-            return stopAsked;
-        };
+    if (progress) m_registrar.stopRequested = StopOnQuestion(progress.get(), QStringLiteral("中断しますか？"), nullptr, &stopAsked);
     const bool ok = ImportFolder(folder, level, &record, progress.get());
     m_registrar.stopRequested = nullptr;
     m_startLevel = -1;

@@ -4,7 +4,6 @@
 #include "deliveredsetimporter_p.h"
 
 #include "daodatabasepool.h"
-#include "dialogpump.h"
 #include "fileutils.h"
 #include "killpoint.h"
 #include "messagebox.h"
@@ -13,6 +12,7 @@
 #include "photosaveasidestore.h"
 #include "progressdlg.h"
 #include "resourcestrings.h"
+#include "stopquestion.h"
 #include "stringtable.h"
 #include "treenodelookup.h"
 #include "workalbumside.h"
@@ -64,15 +64,7 @@ int CDeliveredSetImporter::ReadPhotoInformation()
     m_registrar->SetSmallMaxSide(400);
     m_registrar->ClearImportedList();
     // 中断 ends also a wait for a small image being read ahead.
-    m_registrar->stopRequested = [this] {
-        if (!m_stopAsked && m_progress) {
-            PumpDialogMessages(m_progress.get());
-            if (m_progress->CheckCancelButton() &&
-                MessageBoxEx(QString::fromUtf8(kStopQuestion), MB_YESNO | MB_ICONQUESTION, {}, m_parent) == IDYES)
-                m_stopAsked = true;
-        }
-        return m_stopAsked;
-    };
+    m_registrar->stopRequested = StopOnQuestion(m_progress.get(), QString::fromUtf8(kStopQuestion), m_parent, &m_stopAsked);
     // The photo folder of the set is one element, read once.
     m_photoFolder.clear();
     DeliveryItemRecord folderRecord;
