@@ -890,13 +890,9 @@ bool CGridControl::takesText(int col, int row) const
 void CGridControl::moveOnFrom(int col, int row)
 {
     const int firstCol = FirstCell(), lastCol = columnCount() - 1 + FirstCell(), lastRow = rowCount() - 1 + FirstCell();
-    for (int c = col + 1; c <= lastCol; ++c)
-        if (takesText(c, row)) {
-            if (askLeave(c, row)) SetActiveGridCell(c, row);
-            return;
-        }
-    for (int r = row + 1; r <= lastRow; ++r)
-        for (int c = firstCol; c <= lastCol; ++c)
+    // The cells after this one in reading order: the rest of its row, then the rows below.
+    for (int r = row; r <= lastRow; ++r)
+        for (int c = r == row ? col + 1 : firstCol; c <= lastCol; ++c)
             if (takesText(c, r)) {
                 if (askLeave(c, r)) SetActiveGridCell(c, r);
                 return;
