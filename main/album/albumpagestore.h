@@ -222,6 +222,8 @@ public:
     int GetXmlIdText(qint32 frameOrPosition, QString& xmlId, int byPosition = 0);
     // The frame that holds the photo; 0 when none (the out stays untouched).
     int FindXmlLink(qint32 xmlId, qint32& frameNo);
+    // The album's frames, in their order, whose photo (XMLID) `shows` picks.
+    QList<qint32> FramesShowing(const std::function<bool(qint32 xmlId)>& shows);
     // add: appends a link row; otherwise replaces the XMLID of the slot's own row. 1.
     int SetXmlLink(qint32 frameNo, int slot, const QString& xmlId, int add);
     // Every link row of the frame takes the XMLID; 0 when the frame has none.

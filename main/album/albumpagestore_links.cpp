@@ -39,6 +39,18 @@ int CAlbumPageStore::GetXmlIdText(qint32 frameOrPosition, QString& xmlId, int by
     return found;
 }
 
+QList<qint32> CAlbumPageStore::FramesShowing(const std::function<bool(qint32 xmlId)>& shows)
+{
+    QList<qint32> frames;
+    for (int i = 0, n = GetItemCount(); i < n; ++i) {
+        const qint32 frame = GetItem(i);
+        qint32 xmlId = 0;
+        GetXmlId(frame, xmlId);
+        if (shows(xmlId)) frames << frame;
+    }
+    return frames;
+}
+
 int CAlbumPageStore::FindXmlLink(qint32 xmlId, qint32& frameNo)
 {
     if (!m_xmlQuery.OpenQuery(QStringLiteral("SELECT * FROM XML WHERE (XML.XMLID = ?);"), {QString::number(xmlId)})) return 0;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 // The files of the folder whose names end in the text suffix (".RTF", ".RT001", ...).
@@ -109,13 +110,7 @@ void CVidavuDoc::CopyPendingAlbums()
             continue;
         }
         m_pageIndex.Paginate(1, 1);
-        QList<qint32> withPhotos;
-        for (int i = 0, n = m_pageStore->GetItemCount(); i < n; ++i) {
-            const qint32 frame = m_pageStore->GetItem(i);
-            qint32 xmlId = 0;
-            m_pageStore->GetXmlId(frame, xmlId);
-            if (FrameShowsWorkPhoto(xmlId)) withPhotos << frame;
-        }
+        const QList<qint32> withPhotos = m_pageStore->FramesShowing([this](qint32 xmlId) { return FrameShowsWorkPhoto(xmlId); });
         for (qint32 frame : withPhotos) m_pageStore->ReplaceItemLayout(frame, m_pageStore->GetItemLayout(frame));
         CloseAlbumDatabase(1, IDS_ALBUM_CREATE_FAILED, 1);
         StepApplyWait();
@@ -134,6 +129,7 @@ int CVidavuDoc::EmptyPhotoFramesOfOtherAlbums(const QList<qint32>& photoIds)
     // Only one album database is open at a time, as when switching albums.
     PreUpdateAlbumFile(CurrentAlbumFileName());
     CloseAlbumDatabase(1, IDS_ALBUM_OPEN_FAILED, 1);
+    const QSet<qint32> gone(photoIds.begin(), photoIds.end());
     int emptied = 0;
     for (const qint32 id : std::as_const(others)) {
         const QString name = m_albumItemPath + CAlbumSet::GetAlbumSuffix(id);
@@ -141,12 +137,7 @@ int CVidavuDoc::EmptyPhotoFramesOfOtherAlbums(const QList<qint32>& photoIds)
         m_pageStore->SetTextFileSuffix(CAlbumSet::GetTextSuffix(id));
         if (!OpenAlbumDatabase(m_albumFolder, name, IDS_ALBUM_OPEN_FAILED)) continue;
         m_pageIndex.Paginate(1, 1);
-        QList<qint32> frames;
-        for (int i = 0, n = m_pageStore->GetItemCount(); i < n; ++i) {
-            const qint32 frame = m_pageStore->GetItem(i);
-            qint32 xmlId = 0;
-            if (m_pageStore->GetXmlId(frame, xmlId) && photoIds.contains(xmlId)) frames << frame;
-        }
+        const QList<qint32> frames = m_pageStore->FramesShowing([&gone](qint32 xmlId) { return gone.contains(xmlId); });
         for (const qint32 frame : std::as_const(frames)) m_pageStore->ReplaceItemLayout(frame, m_pageStore->GetItemLayout(frame));
         emptied += int(frames.size());
         CloseAlbumDatabase(1, IDS_ALBUM_OPEN_FAILED, 1);

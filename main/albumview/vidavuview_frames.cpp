@@ -11,6 +11,7 @@
 #include "vidavudoc.h"
 #include "waitcursor.h"
 
+#include <QSet>
 #include <QImage>
 #include <QPainter>
 #include <QScopeGuard>
@@ -120,12 +121,8 @@ int CVidavuView::PeelPhotoFrames(const QList<qint32>& photoIds)
     ResetSelection(false);
     const int elsewhere = m_doc->EmptyPhotoFramesOfOtherAlbums(photoIds);
     CAlbumPageStore* store = m_doc->GetPageStore();
-    QList<qint32> frames;
-    for (int i = 0; i < store->GetItemCount(); ++i) {
-        const qint32 frame = store->GetItem(i);
-        qint32 photo = 0;
-        if (store->GetXmlId(frame, photo) && photoIds.contains(photo)) frames << frame;
-    }
+    const QSet<qint32> gone(photoIds.begin(), photoIds.end());
+    const QList<qint32> frames = store->FramesShowing([&gone](qint32 xmlId) { return gone.contains(xmlId); });
     if (frames.isEmpty()) {
         if (elsewhere) ShowPage(m_topPage, true, true);
         return elsewhere;
