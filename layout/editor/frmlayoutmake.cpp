@@ -340,6 +340,7 @@ bool frmLayoutMake::BeginLayoutEdit()
         m_txtName->setText(m_name);
         m_txtName->setCursorPosition(0);  // a long name shows its beginning
         joined = FramesJoined(m_edit.frames);
+        ownHeaderPictures();
     }
     // Frames stored edge to edge were joined: the copies are laid out so again.
     action(QStringLiteral("mnuE_FraMarge"))->setChecked(joined);
@@ -498,6 +499,10 @@ void frmLayoutMake::mnuF_Read_Click()
     // The chosen layout replaces the whole content; the name box keeps what the user typed.
     m_edit = std::move(loaded);
     m_edit.name = m_txtName->text();
+    // A user layout taken as reference is saved as a new layout; a reference-only one (list
+    // entries 0-6) under the number the editor was opened with.
+    if (index > 6) m_lblData01_01->setText(QStringLiteral(" "));
+    ownHeaderPictures();
     headFootLine(true);
     headFootLine(false);
     showFields();
@@ -506,9 +511,6 @@ void frmLayoutMake::mnuF_Read_Click()
     m_elements.selectedIndex = 1;
     ReplicateFrames();
     UpdateEditMenus();
-    // A user layout taken as reference is saved as a new layout; a reference-only one (list
-    // entries 0-6) under the number the editor was opened with.
-    if (index > 6) m_lblData01_01->setText(QStringLiteral(" "));
 }
 
 void frmLayoutMake::showEvent(QShowEvent* event)

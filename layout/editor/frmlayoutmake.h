@@ -225,6 +225,9 @@ private:
     void headFootChanged(bool header);
     layoutedit::LiteralItem& headFootLine(bool header);
     qint32 pendingLayoutCode() const;
+    // The header's pictures copied under the code the layout is saved under, where they are named
+    // after another layout (a layout taken as reference, a template, an older shared copy).
+    void ownHeaderPictures();
     QString pictureCaption(int slot) const;
     std::vector<std::pair<QString, int>> xmlTextEntries() const;
     int xmlTextRows(int text) const;

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QToolBar>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -331,6 +332,24 @@ qint32 frmLayoutMake::pendingLayoutCode() const
     return code >= 100 ? code : m_layoutEndCD + 1;
 }
 
+void frmLayoutMake::ownHeaderPictures()
+{
+    const qint32 code = pendingLayoutCode();
+    const auto fileOf = [](QString name) { return QFileInfo(name.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName(); };
+    HeaderPictureFailure failure;
+    std::vector<LayoutHeaderPicRecord> kept;
+    for (LayoutHeaderPicRecord pic : m_edit.header.pictures) {
+        const QString own = HeaderPictureCopyName(code, pic.fileName);
+        if (fileOf(own).compare(fileOf(pic.fileName), Qt::CaseInsensitive) != 0) {
+            if (!CopyHeaderPicture(m_userFolder, pic.fileName, own, &failure)) continue;
+            pic.fileName = own;
+        }
+        kept.push_back(pic);
+    }
+    m_edit.header.pictures = std::move(kept);
+    if (!failure.empty()) MessageBoxEx(failure.message(), MB_OK | MB_ICONSTOP, caption(), this);
+}
+
 LiteralItem& frmLayoutMake::headFootLine(bool header)
 {
     for (LiteralItem& l : m_edit.literals)
@@ -365,7 +384,8 @@ void frmLayoutMake::cmbHeadContent_Click(int position)
     // Any choice replaces the layout's header copy; a library header brings its own. The copy's
     // fixed pictures go with it (quitting without a save restores them from the backup).
     for (const LayoutHeaderPicRecord& pic : m_edit.header.pictures) {
-        if (!IsFixedPictureName(pic.fileName)) continue;
+        // A file another layout still names (copies made by older versions shared them) stays.
+        if (!IsFixedPictureName(pic.fileName) || HeaderPictureNamedElsewhere(pic.fileName, pendingLayoutCode())) continue;
         QString rel = pic.fileName.trimmed();
         rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
         while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
@@ -376,15 +396,11 @@ void frmLayoutMake::cmbHeadContent_Click(int position)
     const bool library = code >= 100;
     m_cmbHeadPos->setEnabled(!library);
     if (library) {
-        QStringList problems;
+        HeaderPictureFailure failure;
         m_edit.header = MakeHeaderCopy(m_library, HeaderGroupOfContent(code), m_marginLeft, m_marginTop, pendingLayoutCode(),
-                                       m_userFolder, &problems);
-        // A picture copy that cannot be written: the file access error, with the files named.
-        constexpr int kFileAccessError = 75;
-        if (!problems.isEmpty())
-            MessageBoxEx(QStringLiteral("ヘッダーの表示に失敗しました") + QStringLiteral("Err:") + QString::number(kFileAccessError) +
-                             QStringLiteral("\r\n") + problems.join(QStringLiteral("\r\n")),
-                         MB_OK | MB_ICONSTOP, caption(), this);
+                                       m_userFolder, &failure);
+        // A picture that could not be copied: the header line's failure, the pictures named.
+        if (!failure.empty()) MessageBoxEx(failure.message(), MB_OK | MB_ICONSTOP, caption(), this);
     }
     headFootContentChanged(true);
 }

@@ -3,7 +3,13 @@
 #include "layouteditmodel.h"
 #include "layouttableio.h"
 #include "layouttables.h"
+#include "database.h"
+#include "dberror.h"
+#include "layoutquorlan.h"
+#include "quorlancatalogue.h"
 #include "recordset.h"
+
+#include <QFileInfo>
 
 namespace layoutedit {
 namespace {
@@ -126,6 +132,33 @@ LayoutHeaderCopy ReadLayoutHeader(qint32 code, qint16 lrType, QStringList* refus
         });
     }
     return h;
+}
+
+bool HeaderPictureNamedElsewhere(const QString& stored, qint32 exceptCode)
+{
+    const auto fileOf = [](QString name) { return QFileInfo(name.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName(); };
+    const QString file = fileOf(stored);
+    if (file.isEmpty()) return false;
+    for (const int table : {38, 64}) {
+        const quorlan::TableSchema* schema = quorlan::QuorlanCatalogue::table(table);
+        const std::shared_ptr<db::Database> database = schema ? LayoutQuorlan().database(schema->database) : nullptr;
+        // A library that cannot be asked keeps the file: a picture is never lost on a guess.
+        if (!database) return true;
+        try {
+            if (database->findTable(schema->name).isEmpty()) continue;
+            const QuorlanRecordset rs(database
+                                          ->openRecordset(QStringLiteral("SELECT [レイアウトコード],[ファイル名] FROM [") + schema->name +
+                                                              QLatin1Char(']'),
+                                                          db::RecordsetType::Snapshot)
+                                          .release());
+            for (; !rs->isEOF(); rs->moveNext())
+                if (rs->value(0).toInt() != exceptCode && fileOf(rs->value(1).toString()).compare(file, Qt::CaseInsensitive) == 0)
+                    return true;
+        } catch (const db::DbError&) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void WriteLayoutHeader(qint32 code, qint16 lrType, const LayoutHeaderCopy& h)

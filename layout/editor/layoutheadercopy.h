@@ -68,6 +68,11 @@ struct LayoutHeaderCopy {
 // "User/STPIC" is left out and named in `refused`.
 LayoutHeaderCopy ReadLayoutHeader(qint32 code, qint16 lrType, QStringList* refused = nullptr);
 
+// Whether a header picture row of another layout than `exceptCode` (user or template) names the
+// file of stored name `stored`; true also when the libraries cannot be asked. Layouts copied by
+// older versions may share one file: it stays while another layout names it.
+bool HeaderPictureNamedElsewhere(const QString& stored, qint32 exceptCode);
+
 // Adds the copy's rows under user layout `code`, header number 1; a copy that is not present
 // leaves one header row without a name or an area.
 void WriteLayoutHeader(qint32 code, qint16 lrType, const LayoutHeaderCopy& copy);

@@ -10,6 +10,7 @@
 #include "notfoundpicture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -132,16 +133,88 @@ void libReadPart(const Part& part, HeaderLibrary& lib)
     lib.tables.insert(lib.tables.end(), tables.begin(), tables.end());
 }
 
-// "SPL" + code (at least three digits) + the two characters before the first "." + the rest.
-QString libCopyName(qint32 code, const QString& libraryName)
+QString pathOf(const QString& userFolder, const QString& stored)
 {
-    const QString file = QFileInfo(QString(libraryName).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-    const int dot = file.indexOf(QLatin1Char('.'));
-    const QString tail = dot >= 0 ? file.mid(qMax(0, dot - 2)) : file.right(2);
-    return QStringLiteral("SPL") + QStringLiteral("%1").arg(code, 3, 10, QLatin1Char('0')) + tail;
+    QString rel = stored.trimmed();
+    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
+    return userFolder + QLatin1Char('/') + rel;
+}
+
+// Byte for byte through a temporary name: a failed copy leaves the target as it was.
+bool copyBytes(const QString& from, const QString& to)
+{
+    const QString temp = to + QStringLiteral(".part");
+    QFile::remove(temp);
+    if (!QFile::copy(from, temp) || QFileInfo(temp).size() != QFileInfo(from).size()) {
+        QFile::remove(temp);
+        return false;
+    }
+    if (QFileInfo::exists(to) && !QFile::remove(to)) {
+        QFile::remove(temp);
+        return false;
+    }
+    if (!QFile::rename(temp, to)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
+
+void HeaderPictureFailure::add(int number, const QString& line)
+{
+    if (error == 0) error = number;
+    lines << line;
+}
+
+QString HeaderPictureFailure::message() const
+{
+    return QStringLiteral("ヘッダーの表示に失敗しました") + QStringLiteral("Err:") + QString::number(error) + QStringLiteral("\r\n") +
+           lines.join(QStringLiteral("\r\n"));
+}
+
+// "SPL" + code (at least three digits) + the two characters before the first "." + the rest.
+QString HeaderPictureCopyName(qint32 code, const QString& stored)
+{
+    const QString file = QFileInfo(QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    const int dot = file.indexOf(QLatin1Char('.'));
+    const QString tail = dot >= 0 ? file.mid(qMax(0, dot - 2)) : file.right(2);
+    return QStringLiteral("\\STPIC\\SPL") + QStringLiteral("%1").arg(code, 3, 10, QLatin1Char('0')) + tail;
+}
+
+bool CopyHeaderPicture(const QString& userFolder, const QString& from, const QString& to, HeaderPictureFailure* failure)
+{
+    const QString name = QFileInfo(QString(to).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+    const QString target = pathOf(userFolder, to);
+    const QString source = IsFixedPictureName(from) ? pathOf(userFolder, from) : QString();
+    auto notWritten = [&] {
+        if (failure) failure->add(kHeaderPictureNotWritten, QStringLiteral("固定画像「") + name + QStringLiteral("」を書き込めません。"));
+        return false;
+    };
+    if (!IsFixedPictureName(to) || !QDir().mkpath(QFileInfo(target).absolutePath())) return notWritten();
+    if (!source.isEmpty() && QFileInfo(source).isFile()) {
+        // A file that is there but holds no picture is no missing picture: it is named, not
+        // replaced by the stand-in.
+        if (!QImageReader(source).canRead()) {
+            if (failure)
+                failure->add(kHeaderPictureUnreadable, QStringLiteral("固定画像「") + QFileInfo(source).fileName() +
+                                                          QStringLiteral("」は画像として読み込めません。"));
+            return false;
+        }
+        if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) return true;
+        return copyBytes(source, target) || notWritten();
+    }
+    // The stand-in of a missing picture.
+    QFile::remove(target + QStringLiteral(".part"));
+    if (!NotFoundPicture(userFolder).save(target + QStringLiteral(".part"), QFileInfo(target).suffix().toLatin1().constData()) ||
+        !(QFile::remove(target) || !QFileInfo::exists(target)) || !QFile::rename(target + QStringLiteral(".part"), target)) {
+        QFile::remove(target + QStringLiteral(".part"));
+        return notWritten();
+    }
+    return true;
+}
 
 std::vector<HeaderContentEntry> HeaderContentEntries(const HeaderLibrary& library)
 {
@@ -164,7 +237,7 @@ HeaderLibrary ReadHeaderLibrary(QStringList* problems)
 }
 
 LayoutHeaderCopy MakeHeaderCopy(const HeaderLibrary& library, qint32 group, double marginLeft, double marginTop,
-                                qint32 layoutCode, const QString& userFolder, QStringList* problems)
+                                qint32 layoutCode, const QString& userFolder, HeaderPictureFailure* failure)
 {
     LayoutHeaderCopy h;
     const LibraryHeaderRecord* frame = nullptr;
@@ -212,27 +285,13 @@ LayoutHeaderCopy MakeHeaderCopy(const HeaderLibrary& library, qint32 group, doub
         c.left = ox + t.left, c.top = oy + t.top, c.right = c.left + t.width, c.bottom = c.top + t.height;
         h.texts.push_back(c);
     }
-    const QString stpic = userFolder + QStringLiteral("/STPIC");
     for (const LibraryPicRecord& p : library.pictures) {
         if (p.groupNo != group) continue;
-        const QString name = libCopyName(layoutCode, p.fileName);
         LayoutHeaderPicRecord c;
         c.index = p.index;
-        c.fileName = QStringLiteral("\\STPIC\\") + name;
+        c.fileName = HeaderPictureCopyName(layoutCode, p.fileName);
         c.left = ox + p.left, c.top = oy + p.top, c.right = c.left + p.width, c.bottom = c.top + p.height;
-        QImage image;
-        if (IsFixedPictureName(p.fileName)) {
-            QString rel = p.fileName;
-            rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
-            image = QImageReader(userFolder + QLatin1Char('/') + rel).read();
-        }
-        if (image.isNull()) image = NotFoundPicture(userFolder);  // the stand-in of a missing picture
-        const QString to = stpic + QLatin1Char('/') + name;
-        if (!IsFixedPictureName(c.fileName) || !QDir().mkpath(stpic) || !image.save(to)) {
-            if (problems) *problems << QStringLiteral("固定画像「") + name + QStringLiteral("」を書き込めません。");
-            continue;
-        }
+        if (!CopyHeaderPicture(userFolder, p.fileName, c.fileName, failure)) continue;
         h.pictures.push_back(c);
     }
     return h;

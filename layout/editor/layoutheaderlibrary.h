@@ -86,14 +86,35 @@ std::vector<HeaderContentEntry> HeaderContentEntries(const HeaderLibrary& librar
 // read before it.
 HeaderLibrary ReadHeaderLibrary(QStringList* problems = nullptr);
 
+// Header pictures that could not be copied for a layout: the error number of the first
+// (75 a copy that cannot be written, 481 a file that is no picture) and a line naming each.
+constexpr int kHeaderPictureNotWritten = 75;
+constexpr int kHeaderPictureUnreadable = 481;
+struct HeaderPictureFailure {
+    int error = 0;
+    QStringList lines;
+    void add(int number, const QString& line);
+    bool empty() const { return lines.isEmpty(); }
+    // "ヘッダーの表示に失敗しましたErr:" + the number, then the lines.
+    QString message() const;
+};
+
+// The stored name of layout `code`'s copy of a header picture: "\STPIC\SPL" + the code (at least
+// three digits) + the two characters before the first "." of the picture's name + the rest.
+QString HeaderPictureCopyName(qint32 code, const QString& stored);
+
+// Copies the header picture stored as `from` to the stored name `to`, byte for byte. A picture
+// that is missing or not a plain file of STPIC is copied as the program's stand-in; a file that is
+// there but is no picture is not copied. False, with the reason added to `failure`, when nothing
+// was copied.
+bool CopyHeaderPicture(const QString& userFolder, const QString& from, const QString& to, HeaderPictureFailure* failure);
+
 // The layout's header copy of library group `group`: the frame at its library place plus the
 // printer margins, the group's tables with their rows numbered 1.. per table, its free texts and
-// its pictures, each moved by the frame's place. Each picture is copied into `userFolder`/STPIC as "SPL" + `layoutCode` (at least
-// three digits) + the two characters before the first "." of the library name + its extension;
-// a library picture that is missing or not a plain file of STPIC is copied as a grey stand-in.
-// Not present when the library has no such group. `problems` names pictures that could not be
-// written (those are left out of the copy).
+// its pictures, each moved by the frame's place. Each picture is copied (CopyHeaderPicture) under
+// HeaderPictureCopyName(`layoutCode`). Not present when the library has no such group. A picture
+// that could not be copied is left out of the copy and named in `failure`.
 LayoutHeaderCopy MakeHeaderCopy(const HeaderLibrary& library, qint32 group, double marginLeft, double marginTop,
-                                qint32 layoutCode, const QString& userFolder, QStringList* problems = nullptr);
+                                qint32 layoutCode, const QString& userFolder, HeaderPictureFailure* failure = nullptr);
 
 }  // namespace layoutedit

@@ -37,15 +37,18 @@ bool replaceFile(const QString& from, const QString& to)
     return !ec;
 }
 
-// A file the server handed out is taken only when it is a layout database: a damaged copy on
-// the server must not replace the sound local one.
+// A file the server handed out is taken only when it is a whole layout database: every table the
+// opening needs, and every page readable. A copy cut short or overwritten on the server must not
+// replace the sound local one.
 bool isLayoutDatabase(const QString& path)
 {
     if (layoutfile::FileFormat(path) <= 0) return false;
     try {
         db::Database file;
         file.open(path, db::Database::ReadOnly);
-        return !file.findTable(QStringLiteral("レイアウト")).isEmpty();
+        for (const layoutdb::TableName& t : layoutdb::kOpenOrder)
+            if (file.findTable(QString::fromUtf8(t.name)).isEmpty()) return false;
+        return file.checkIntegrity().isEmpty();
     } catch (const db::DbError&) {
         return false;
     }
@@ -53,16 +56,20 @@ bool isLayoutDatabase(const QString& path)
 
 // Downloads a stored file into a temporary file beside the target, checks it and only then puts
 // it in place; otherwise the local file stays as it was. ZaVE's result, or ZAVE_STORAGE_ERROR for
-// a copy that is no layout database.
-int downloadChecked(const QString& name, const QString& target)
+// a copy that is no sound layout database (`damaged` set then).
+int downloadChecked(const QString& name, const QString& target, bool* damaged = nullptr)
 {
     const QString temp = target + QStringLiteral(".download");
     QFile::remove(temp);
     int r = ZaVEFileDownLoad(kDb, ZAVE_TABLE_FILES, name, temp);
     if (r == ZAVE_OK && !isLayoutDatabase(temp)) {
-        qCWarning(lcLayout).noquote() << "the server's" << name << "is no layout database; the local copy is kept";
-        MessageBoxEx(QStringLiteral("サーバーのレイアウトDB(%1)が壊れているため、使用できません。").arg(name), MB_OK | MB_ICONWARNING,
-                     QStringLiteral("DownLoadLayoutFile"));
+        qCWarning(lcLayout).noquote() << "the server's" << name << "is damaged; the local copy is kept";
+        const bool local = QFileInfo(target).isFile();
+        MessageBoxEx(QStringLiteral("サーバーのレイアウトDB(%1)が壊れているため、使用できません。").arg(name) +
+                         (local ? QStringLiteral("\r\nこのパソコンのレイアウトDB(%1)をそのまま使います。").arg(QFileInfo(target).fileName())
+                                : QString()),
+                     MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
+        if (damaged) *damaged = true;
         r = ZAVE_STORAGE_ERROR;
     }
     if (r == ZAVE_OK && !replaceFile(temp, target)) r = ZAVE_LOCAL_FILE_ERROR;
@@ -217,6 +224,7 @@ bool Layout::KeepSaved()
 void Layout::DownLoadLayoutFile()
 {
     m_lockTried = false;
+    m_serverCopyDamaged = false;
     const char* title = "DownLoadLayoutFile";
     const bool connected = ZaVEOpen(kDb) == ZAVE_OK;
     if (connected) {
@@ -233,7 +241,7 @@ void Layout::DownLoadLayoutFile()
     QDir().mkpath(userFolder());
     const int old = connected ? downloadChecked(kOldName, oldLocal) : ZAVE_NOT_OPEN;
     if (old != ZAVE_OK) {
-        if (connected) downloadChecked(kName, local);
+        if (connected) downloadChecked(kName, local, &m_serverCopyDamaged);
         if (!QFileInfo::exists(local)) {
             MessageBoxEx(QStringLiteral("レイアウトDBがサーバーDBに存在しません！"), MB_OK | MB_ICONWARNING, QString::fromLatin1(title));
             close("<DB_ROLLBACK2>");
@@ -273,6 +281,9 @@ bool Layout::SetLayoutDBLock()
                      MB_OK | MB_ICONINFORMATION, title);
         return false;
     }
+    // The server's copy was damaged at the start: the sound local file goes back as soon as the
+    // lock allows, so the next start (here or elsewhere) finds it.
+    if (m_serverCopyDamaged && QFileInfo(userFile(kName)).isFile() && upLoadSaved()) m_serverCopyDamaged = false;
     return true;
 }
 

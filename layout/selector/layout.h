@@ -237,6 +237,7 @@ private:
     bool m_saveFlg = false;
     bool m_lockTried = false;
     bool m_lockNotHeld = true;
+    bool m_serverCopyDamaged = false;  // the start kept the local file over a damaged server copy
     std::array<QuorlanRecordset, 9> m_user, m_template;
 
     std::vector<ListEntry> m_list;

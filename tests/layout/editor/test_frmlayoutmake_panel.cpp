@@ -6,6 +6,7 @@
 #include "frmlayoutmake.h"
 #include "frmhlayoutmake.h"
 #include "frmselecthead.h"
+#include "frmlayoutchoice.h"
 #include "layoututil.h"
 #include "modalrun.h"
 #include "layoutheaderlibrary.h"
@@ -209,23 +210,128 @@ TEST_F(Panel, LeavingTheHeaderEditorUnsavedKeepsTheLayoutsHeaderPictures)
     EXPECT_TRUE(shot::HasColour(image, onShot(*back, 5 + 8, 5, 5 + 26, 12), kGreen, 40)) << "the picture on the paper";
 }
 
-// A header picture whose copy cannot be written (a folder stands at its name): the header line's
-// failure message with its error number, the file named; the rest of the header is drawn.
+// A header picture that cannot be copied: its copy cannot be written (a folder stands at its
+// name), or the library's file is there but is no picture. The header line's failure message
+// with its error number, the file named; the picture is left out, the rest of the header drawn.
 TEST_F(Panel, AHeaderThatCannotBeDrawnIsReported)
 {
     logoLibrary();
     openLibraries();
-    auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
-    ASSERT_NO_FATAL_FAILURE(activate(*f));
-    ASSERT_TRUE(QDir().mkpath(userFolder() + QStringLiteral("/STPIC/SPL10101.png")));
-    MessageBoxScript::clearShown();
-    pickHeader(*f, 8);
-    ASSERT_EQ(MessageBoxScript::shown().size(), 1);
-    const ShownMessage& m = MessageBoxScript::shown().front();
-    EXPECT_TRUE(m.text.startsWith(QStringLiteral("ヘッダーの表示に失敗しましたErr:75\r\n"))) << m.text.toStdString();
-    EXPECT_TRUE(m.text.contains(QStringLiteral("SPL10101.png"))) << m.text.toStdString();
-    EXPECT_EQ(m.icon(), unsigned(MB_ICONSTOP));
-    EXPECT_EQ(f->editLayout().header.tables.size(), 1u) << "the table is drawn";
+    const QString copy = userFolder() + QStringLiteral("/STPIC/SPL10101.png"), library = userFolder() + QStringLiteral("/STPIC/SPH00101.png");
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"the copy cannot be written", [&] { ASSERT_TRUE(QDir().mkpath(copy)); },
+         "ヘッダーの表示に失敗しましたErr:75\r\n固定画像「SPL10101.png」を書き込めません。"},
+        {"the library's file is no picture",
+         [&] {
+             QDir(copy).removeRecursively();
+             QFile text(library);
+             ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             text.write("not a picture\n");
+         },
+         "ヘッダーの表示に失敗しましたErr:481\r\n固定画像「SPH00101.png」は画像として読み込めません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.spoil());
+        auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        MessageBoxScript::clearShown();
+        pickHeader(*f, 8);
+        ASSERT_EQ(MessageBoxScript::shown().size(), 1);
+        const ShownMessage& m = MessageBoxScript::shown().front();
+        EXPECT_EQ(m.text, QString::fromUtf8(c.told));
+        EXPECT_EQ(m.icon(), unsigned(MB_ICONSTOP));
+        EXPECT_EQ(f->editLayout().header.tables.size(), 1u) << "the table is drawn";
+        EXPECT_TRUE(f->editLayout().header.pictures.empty()) << "no stand-in for a picture that could not be copied";
+        EXPECT_FALSE(QFileInfo(copy).isFile());
+    }
+}
+
+// A layout taken from a user layout whose header has a picture, by 参照作成 (the editor opened
+// without a name) and by ﾚｲｱｳﾄ参照, holds a copy of the picture under its own code. The original's
+// header then set to (なし) takes only the original's file: both copies keep their pictures. A
+// file another layout still names (as older versions shared them) stays; that layout opened
+// again gets a file of its own.
+TEST_F(Panel, ALayoutTakenAsReferenceOwnsItsHeaderPictures)
+{
+    logoLibrary();
+    openLibraries();
+    MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_OK || m.buttons() == MB_OKCANCEL ? IDOK : IDYES; });
+    const auto saveAs = [](frmLayoutMake& f, const QString& name) {
+        QTest::mouseClick(f.nameBox(), Qt::LeftButton);
+        f.nameBox()->selectAll();
+        QTest::keyClicks(f.nameBox(), name);
+        QTest::keyClick(f.nameBox(), Qt::Key_Return);
+        f.ConfirmQuit();
+        EXPECT_TRUE(f.Saved()) << shownTexts().join(QLatin1Char('|')).toStdString();
+        return TrimAtNull(f.layoutCodeText()).toInt();
+    };
+    const auto pictureOf = [](const frmLayoutMake& f) {
+        return f.editLayout().header.pictures.empty() ? QString() : f.editLayout().header.pictures[0].fileName;
+    };
+    const auto stpic = [this](const char* name) { return userFolder() + QStringLiteral("/STPIC/") + QLatin1String(name); };
+
+    qint32 original = 0;
+    {
+        auto f = open(indexOf(1), QStringLiteral("元"));
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        pickHeader(*f, 8);
+        original = saveAs(*f, QStringLiteral("original"));
+    }
+    ASSERT_EQ(original, 101);
+    {
+        auto f = open(indexOf(original), QString());  // 参照作成
+        EXPECT_EQ(pictureOf(*f), QStringLiteral("\\STPIC\\SPL10201.png"));
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        EXPECT_EQ(saveAs(*f, QStringLiteral("copy by make")), 102);
+    }
+    {
+        auto f = open(indexOf(1), QString());
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        const int entry = indexOf(original);
+        layoutdialogs::SetModalRunner([entry](QDialog& d) {
+            auto& chooser = dynamic_cast<frmLayoutChoice&>(d);
+            chooser.optLayout_Click(entry);
+            chooser.ok();
+        });
+        f->action(QStringLiteral("mnuF_Read"))->trigger();
+        layoutdialogs::SetModalRunner({});
+        EXPECT_EQ(pictureOf(*f), QStringLiteral("\\STPIC\\SPL10301.png"));
+        EXPECT_EQ(saveAs(*f, QStringLiteral("copy by read")), 103);
+    }
+    // A layout saved by an older version, its row naming the original's file.
+    {
+        EditLayout shared;
+        ASSERT_TRUE(LoadEditLayout(l, indexOf(original), shared));
+        ASSERT_EQ(shared.header.pictures.size(), 1u);
+        ASSERT_TRUE(SaveEditLayout(l, shared, 150));
+    }
+    {
+        auto f = open(indexOf(original), QStringLiteral("元"));
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        pickHeader(*f, 0);  // （なし）
+        EXPECT_FALSE(f->editLayout().header.present);
+        EXPECT_EQ(saveAs(*f, QStringLiteral("original")), original);
+    }
+    EXPECT_TRUE(QFileInfo::exists(stpic("SPL10101.png"))) << "layout 150 still names it";
+    for (const qint32 copy : {102, 103}) {
+        SCOPED_TRACE(copy);
+        auto f = open(indexOf(copy), QStringLiteral("写し"));
+        const QString own = QStringLiteral("\\STPIC\\SPL") + QString::number(copy) + QStringLiteral("01.png");
+        EXPECT_EQ(pictureOf(*f), own);
+        EXPECT_EQ(QImage(userFolder() + QString(own).replace(QLatin1Char('\\'), QLatin1Char('/'))).pixelColor(3, 3), kGreen);
+        const QImage image = shot(*f, QStringLiteral("layout_editor_header_copy_%1.png").arg(copy));
+        EXPECT_TRUE(shot::HasColour(image, onShot(*f, 5 + 8, 5, 5 + 26, 12), kGreen, 40)) << "the copy's picture on the paper";
+    }
+    // The older layout opened again gets a file of its own.
+    auto f = open(indexOf(150), QStringLiteral("旧"));
+    EXPECT_EQ(pictureOf(*f), QStringLiteral("\\STPIC\\SPL15001.png"));
+    EXPECT_EQ(QImage(stpic("SPL15001.png")).pixelColor(3, 3), kGreen);
 }
 
 // A library header whose picture file is missing: the layout's copy of it is the program's

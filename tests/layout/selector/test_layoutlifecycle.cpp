@@ -100,17 +100,49 @@ TEST_F(LayoutRun, NoDatabaseAnywhereIsReportedAndRefused)
     EXPECT_EQ(MessageBoxScript::shown().last().caption, QStringLiteral("Layout,Templateエラー"));
 }
 
+// A server copy that is no whole layout database (junk, cut short, pages overwritten) never
+// replaces the sound local file: the start says so naming the file, opens the local library, so
+// does the next start, and the sound file goes back to the server once the lock is held.
 TEST_F(LayoutRun, ADamagedServerCopyNeverReplacesTheLocalFile)
 {
-    const QString junk = TestEnv::root() + QStringLiteral("/junk.pho");
-    writeFile(junk, QByteArray(4096, 'x'));
-    putOnServer(QStringLiteral("Layout2.pho"), junk);
-    const QByteArray before = readFile(userFile());
-    Layout l;
-    EXPECT_TRUE(l.OpenLayoutDB());
-    l.CloseLayoutDB();
-    EXPECT_EQ(readFile(userFile()), before);
-    EXPECT_TRUE(shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("壊れている")));
+    const QByteArray sound = readFile(userFile());
+    ASSERT_GT(sound.size(), 8 * 1024);
+    struct Case {
+        const char* what;
+        QByteArray copy;
+    };
+    QByteArray overwritten = sound;
+    overwritten.replace(overwritten.size() / 2, overwritten.size() - overwritten.size() / 2,
+                        QByteArray(overwritten.size() - overwritten.size() / 2, 'x'));
+    const Case cases[] = {
+        {"junk", QByteArray(4096, 'x')},
+        {"cut short", sound.left(sound.size() / 2)},
+        {"pages overwritten", overwritten},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(userFile(), sound);
+        const QString junk = TestEnv::root() + QStringLiteral("/junk.pho");
+        writeFile(junk, c.copy);
+        putOnServer(QStringLiteral("Layout2.pho"), junk);
+        MessageBoxScript::clearShown();
+        {
+            Layout l;
+            EXPECT_TRUE(l.OpenLayoutDB()) << shownTexts().join(QLatin1Char('|')).toStdString();
+            l.CloseLayoutDB();
+        }
+        EXPECT_EQ(readFile(userFile()), sound);
+        const QString told = shownTexts().join(QLatin1Char('|'));
+        EXPECT_TRUE(told.contains(QStringLiteral("サーバーのレイアウトDB(Layout2.pho)が壊れているため、使用できません。"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("オープンに失敗しました"))) << told.toStdString();
+
+        Layout again;
+        ASSERT_TRUE(again.OpenLayoutDB()) << "the next start opens the library too";
+        EXPECT_EQ(readFile(userFile()), sound);
+        ASSERT_TRUE(again.SetLayoutDBLock());
+        EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), readFile(userFile())) << "the sound file went back";
+        again.CloseLayoutDB();
+    }
 }
 
 TEST_F(LayoutRun, DamagedOrLockedDatabasesAreRefusedWithNothingWritten)
