@@ -710,6 +710,9 @@ private:
     // The work's databases and the album file read whole (vidavudoc_damaged.cpp): 1 yes, 2 after
     // a damaged one was replaced by its safety copy, 0 refused (the user was told).
     int CheckWorkFiles(const QString& folder);
+    // One of them: named with its reason when it cannot be used, its readable safety copy
+    // offered; what: what does not open when the user refuses ("この工事"). Results as above.
+    int CheckWorkFile(const QString& path, const QString& what);
     int MakeAlbumWritable(const QString& folder, const QString& infoFile);
     void ResetAlbumState();
     // Album creation (vidavudoc_create.cpp).

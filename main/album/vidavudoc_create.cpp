@@ -41,6 +41,11 @@ int CVidavuDoc::ApplyAlbumSetChanges()
     ClearOwnClipboard();
     // New albums' first frames and copies look their photos up in the store.
     KeyWorkPhotoStore();
+    // The album that opens at the end is made in this step, or one that exists and is switched to.
+    bool madeNow = false;
+    for (const AlbumSetOperation& op : m_albumSet.pendingOperations())
+        madeNow = madeNow || ((op.kind == AlbumSetOperation::Create || op.kind == AlbumSetOperation::Copy) &&
+                              op.albumId == m_albumSet.GetCurrentAlbumId());
     CloseAlbumDatabase(1, IDS_ALBUM_CREATE_FAILED, 1);
     CreatePendingAlbums();
     CopyPendingAlbums();
@@ -50,7 +55,14 @@ int CVidavuDoc::ApplyAlbumSetChanges()
     m_albumSet.Save(m_albumFolder);
     PreUpdateAlbumFile(CurrentAlbumFileName());
     m_pageStore->SetTextFileSuffix(m_albumSet.GetCurrentTextSuffix());
-    if (!OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), IDS_ALBUM_CREATE_FAILED)) return 0;
+    if (!OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), 0)) {
+        // Checked as the opening checks the work's files (every album file was read whole then):
+        // a file damaged since is named with its reason, and its readable copy offered.
+        const QString current = QDir(m_albumFolder).filePath(CurrentAlbumFileName());
+        const int checked = QFileInfo(current).isFile() ? CheckWorkFile(current, QStringLiteral("このアルバム")) : 1;
+        if (checked == 0) return 0;
+        if (!OpenAlbumDatabase(m_albumFolder, CurrentAlbumFileName(), madeNow ? IDS_ALBUM_CREATE_FAILED : IDS_ALBUM_OPEN_FAILED)) return 0;
+    }
     KeyWorkPhotoStore();
     m_pageIndex.Paginate(1, 1);
     return 1;

@@ -12,48 +12,55 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
 {
     const QDir dir(folder);
     QStringList names = dir.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+    // Every album of the work, the current one first: an album that is not open now is switched
+    // to later, copied and emptied of deleted photos, and its file is kept with the others.
     names << CurrentAlbumFileName();
+    for (const CAlbumSetEntry& entry : m_albumSet.entries()) {
+        const QString name = m_albumItemPath + CAlbumSet::GetAlbumSuffix(entry.id);
+        if (!names.contains(name)) names << name;
+    }
     bool replaced = false;
     for (const QString& name : std::as_const(names)) {
         const QString path = dir.filePath(name);
         // A missing album file has the opening's own message.
         if (!QFileInfo(path).isFile()) continue;
-        QString detail;
-        const DatabaseFileState state = CheckDatabaseFile(path, &detail);
-        if (state == DatabaseFileState::Readable) continue;
-        QString text = QStringLiteral("「%1」を読み込めません。").arg(name);
-        switch (state) {
-        case DatabaseFileState::Damaged:
-            text += QStringLiteral("ファイルが壊れています。");
-            break;
-        case DatabaseFileState::NotADatabase:
-            text += QStringLiteral("データベースのファイルではありません。");
-            break;
-        case DatabaseFileState::InUse:
-            text += QStringLiteral("ほかのプログラムが使用しています。\nそのプログラムを終了してから、もう一度開いてください。");
+        switch (CheckWorkFile(path, QStringLiteral("この工事"))) {
+        case 0:
+            return 0;
+        case 2:
+            replaced = true;
             break;
         default:
-            text += QStringLiteral("(%1)").arg(detail);
             break;
         }
-        // A file in use is whole: only a damaged one is replaced.
-        const bool damaged = state == DatabaseFileState::Damaged || state == DatabaseFileState::NotADatabase;
-        const QString copy = damaged ? ReadableBackupOf(path) : QString();
-        if (copy.isEmpty()) {
-            if (state != DatabaseFileState::InUse)
-                text += QStringLiteral("\nバックアップがないため、この工事は開けません。ファイルはそのまま残してあります。");
-            MessageBoxEx(text, MB_OK | MB_ICONERROR);
-            return 0;
-        }
-        text += QStringLiteral("\n\nバックアップ（%1 の状態）に戻して開きますか？\n壊れたファイルは名前の後ろに「.damaged」を付けて残します。"
-                               "「いいえ」を選ぶと、この工事は開きません。")
-                    .arg(QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm")));
-        if (MessageBoxEx(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return 0;
-        if (!PutBackDatabaseCopy(path, copy) || CheckDatabaseFile(path) != DatabaseFileState::Readable) {
-            MessageBoxEx(QStringLiteral("「%1」をバックアップから戻せませんでした。この工事は開きません。").arg(name), MB_OK | MB_ICONERROR);
-            return 0;
-        }
-        replaced = true;
     }
     return replaced ? 2 : 1;
+}
+
+int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
+{
+    QString detail;
+    const DatabaseFileState state = CheckDatabaseFile(path, &detail);
+    if (state == DatabaseFileState::Readable) return 1;
+    const QString name = QFileInfo(path).fileName();
+    QString text = QStringLiteral("「%1」を読み込めません。").arg(name) + DatabaseFileReason(state, detail);
+    if (state == DatabaseFileState::InUse) text += QStringLiteral("\nそのプログラムを終了してから、もう一度開いてください。");
+    // A file in use is whole: only a damaged one is replaced.
+    const bool damaged = state == DatabaseFileState::Damaged || state == DatabaseFileState::NotADatabase;
+    const QString copy = damaged ? ReadableBackupOf(path) : QString();
+    if (copy.isEmpty()) {
+        if (state != DatabaseFileState::InUse)
+            text += QStringLiteral("\nバックアップがないため、%1は開けません。ファイルはそのまま残してあります。").arg(what);
+        MessageBoxEx(text, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    text += QStringLiteral("\n\nバックアップ（%1 の状態）に戻して開きますか？\n壊れたファイルは名前の後ろに「.damaged」を付けて残します。"
+                           "「いいえ」を選ぶと、%2は開きません。")
+                .arg(QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm")), what);
+    if (MessageBoxEx(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return 0;
+    if (!PutBackDatabaseCopy(path, copy) || CheckDatabaseFile(path) != DatabaseFileState::Readable) {
+        MessageBoxEx(QStringLiteral("「%1」をバックアップから戻せませんでした。%2は開きません。").arg(name, what), MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    return 2;
 }

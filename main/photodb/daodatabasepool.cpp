@@ -145,6 +145,15 @@ bool CDaoDatabasePool::HoldsDatabase(const QString& path) const
     return false;
 }
 
+bool CDaoDatabasePool::WritesDatabase(const QString& path) const
+{
+    if (path.isEmpty()) return false;
+    const QString key = CanonicalPath(path);
+    for (const Entry& e : m_entries)
+        if (e.key == key) return e.database && e.database->isWriting();
+    return false;
+}
+
 QString CDaoDatabasePool::PooledKeyOf(const CDaoDatabase* database) const
 {
     if (!database) return {};

@@ -90,6 +90,9 @@ public:
     int GetDatabaseCount() const { return int(m_entries.size()); }
     // Whether the pool has the file open already (compared as GetDatabase compares).
     bool HoldsDatabase(const QString& path) const;
+    // Whether the pool's transaction has changes pending in the file (it then holds the file's
+    // write lock itself, and nobody else can).
+    bool WritesDatabase(const QString& path) const;
     // The canonical path of a database the pool holds; empty when it holds no such object. No
     // file system call: a caller that asks for the same file many times can keep the object and
     // its path and check them here.

@@ -1,5 +1,6 @@
 #include "databasefilecheck.h"
 
+#include "daodatabasepool.h"
 #include "database.h"
 #include "dberror.h"
 
@@ -8,11 +9,29 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+const QString kHeldWords = QStringLiteral("another program holds the write lock of the file");
+
+// The file's write lock is held by someone else: this process's pool, writing the file in its
+// open transaction, holds it against everybody and is no other program.
+bool writeLockHeldElsewhere(db::Database& d, const QString& path)
+{
+    if (const CDaoDatabasePool* pool = GetApplicationDatabasePool(); pool && pool->WritesDatabase(path)) return false;
+    return !d.writeLockFree();
+}
+}  // namespace
+
 DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail)
 {
     try {
         db::Database d;
         d.open(path, db::Database::Shared);
+        // Another program writing the file (or keeping it to write) lets it be read, but nothing
+        // of ours could be written to it.
+        if (writeLockHeldElsewhere(d, path)) {
+            if (detail) *detail = kHeldWords;
+            return DatabaseFileState::InUse;
+        }
         const QString problems = d.checkIntegrity();
         if (problems.isEmpty()) return DatabaseFileState::Readable;
         if (detail) *detail = problems.section(QLatin1Char('\n'), 0, 0);
@@ -34,6 +53,43 @@ DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail)
         if (detail) *detail = QString::fromLocal8Bit(e.what());
         return DatabaseFileState::Unreadable;
     }
+}
+
+QString DatabaseFileReason(DatabaseFileState state, const QString& detail)
+{
+    switch (state) {
+    case DatabaseFileState::Readable:
+        return {};
+    case DatabaseFileState::Damaged:
+        return QStringLiteral("ファイルが壊れています。");
+    case DatabaseFileState::NotADatabase:
+        return QStringLiteral("データベースのファイルではありません。");
+    case DatabaseFileState::InUse:
+        return QStringLiteral("ほかのプログラムが使用しています。");
+    case DatabaseFileState::Unreadable:
+        break;
+    }
+    return QStringLiteral("(%1)").arg(detail);
+}
+
+QString HeldDatabaseNote(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        if (!QFileInfo(path).isFile()) continue;
+        bool held = false;
+        try {
+            db::Database d;
+            d.open(path, db::Database::Shared);
+            held = writeLockHeldElsewhere(d, path);
+        } catch (const db::DbError& e) {
+            held = e.number() == db::ErrFileInUse || e.number() == db::ErrTableLocked;
+        } catch (const std::exception&) {
+        }
+        if (held)
+            return QStringLiteral("「%1」に書き込めません。").arg(QFileInfo(path).fileName()) +
+                   DatabaseFileReason(DatabaseFileState::InUse);
+    }
+    return {};
 }
 
 QString ReadableBackupOf(const QString& path)

@@ -6,9 +6,19 @@
 
 enum class DatabaseFileState { Readable, Damaged, NotADatabase, InUse, Unreadable };
 
-// Opens the file (rolling back what a stopped run left in its journal, as every opening does) and
-// reads every page of it. detail: the engine's words when it is not Readable.
+// Opens the file (rolling back what a stopped run left in its journal, as every opening does),
+// asks for its write lock and reads every page of it. InUse: another program has it locked, or
+// holds its write lock (this process's pooled transaction does not count). detail: the engine's
+// words when it is not Readable.
 DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail = nullptr);
+
+// Why a file in that state cannot be used, in the user's words (one sentence); empty for Readable.
+QString DatabaseFileReason(DatabaseFileState state, const QString& detail = {});
+
+// The first of the files that another program holds (locked, or its write lock kept), as a
+// message line naming it: "「Photo.mdb」に書き込めません。ほかのプログラムが使用しています。";
+// empty when none is held. Reads no page beyond the first; a missing file is passed over.
+QString HeldDatabaseNote(const QStringList& paths);
 
 // The newest of the file's safety copies that reads whole; empty when there is none.
 QString ReadableBackupOf(const QString& path);

@@ -4,6 +4,8 @@
 #include "authenticitychecker.h"
 #include "cp932.h"
 #include "daodatabasepool.h"
+#include "daosavepoint.h"
+#include "databasefilecheck.h"
 #include "electboardreader.h"
 #include "filepath.h"
 #include "fileutils.h"
@@ -15,6 +17,8 @@
 #include "progressdlg.h"
 #include "stopquestion.h"
 #include "svgpreviewdlg.h"
+#include "treecategorytable.h"
+#include "treecustomtable.h"
 #include "treenodelookup.h"
 #include "treenoderecords.h"
 #include "vidavudoc.h"
@@ -40,11 +44,28 @@ namespace {
 constexpr qint32 kLevelItems[5] = {19, 18, 1, 2, 3};
 const char* const kLevelNames[5] = {"写真-大分類", "写真区分", "工種", "種別", "細別"};
 
-// A failure's message, with the full disk named when that was the cause.
+// The work's databases the import writes: the folders, the photo rows, the custom folders.
+QStringList writtenDatabases(const QString& albumFolder)
+{
+    const QString folder = albumFolder.endsWith(u'/') ? albumFolder : albumFolder + u'/';
+    return {folder + CPhotoTable::kFileName, folder + QLatin1String(CTreeCategoryTable::kFileName),
+            folder + QLatin1String(CTreeCustomTable::kFileName)};
+}
+
+// Another program holding a database the import writes, named with what to do.
+QString heldNote(const QString& albumFolder)
+{
+    const QString held = HeldDatabaseNote(writtenDatabases(albumFolder));
+    return held.isEmpty() ? held : held + QStringLiteral("\nそのプログラムを終了してから、もう一度取り込んでください。");
+}
+
+// A failure's message, with the full disk or the database another program holds named when that
+// was the cause.
 QString withDiskNote(const QString& message, const QString& albumFolder)
 {
-    const QString full = DiskFullNote(albumFolder);
-    return full.isEmpty() ? message : message + u'\n' + full;
+    QString cause = DiskFullNote(albumFolder);
+    if (cause.isEmpty()) cause = heldNote(albumFolder);
+    return cause.isEmpty() ? message : message + u'\n' + cause;
 }
 }  // namespace
 
@@ -280,10 +301,19 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     if (checker) checker->ResetTime();
     m_base = QFileInfo(folder).path() + u'/';
     m_startLevel = level;
+    // The databases the walk writes are opened first: a file opened inside the savepoint would be
+    // attached by playing the changes again.
+    for (const QString& path : writtenDatabases(m_settings.albumFolder))
+        GetPooledFolderDatabase(QFileInfo(path).path(), QFileInfo(path).fileName());
+    m_untilKept = std::make_unique<CDaoSavepoint>(GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName));
     // 中断 ends also a wait for a small image being read ahead.
     bool stopAsked = false;
     if (progress) m_registrar.stopRequested = StopOnQuestion(progress.get(), QStringLiteral("中断しますか？"), nullptr, &stopAsked);
     const bool ok = ImportFolder(folder, level, &record, progress.get());
+    // A walk that failed before it kept anything leaves nothing: no folder made for it stays.
+    dropFolder();
+    if (m_untilKept) ok ? m_untilKept->Release() : m_untilKept->Rollback();
+    m_untilKept.reset();
     m_registrar.stopRequested = nullptr;
     m_startLevel = -1;
     if (progress) progress->DestroyProgress();
@@ -311,6 +341,26 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     // What the walk left out, and why: also after a failure, when it names the files never seen.
     if (!m_passedOver.isEmpty()) MessageBoxEx(PassedOverText(), MB_OK | MB_ICONINFORMATION);
     return ok;
+}
+
+void CFolderImporter::keep()
+{
+    if (m_folderUntilKept) m_folderUntilKept->Release();
+    m_folderUntilKept.reset();
+    if (m_untilKept) m_untilKept->Release();
+    m_untilKept.reset();
+}
+
+void CFolderImporter::keepFolder()
+{
+    if (m_folderUntilKept) m_folderUntilKept->Release();
+    m_folderUntilKept.reset();
+}
+
+void CFolderImporter::dropFolder()
+{
+    if (m_folderUntilKept) m_folderUntilKept->Rollback();
+    m_folderUntilKept.reset();
 }
 
 bool CFolderImporter::SelectFirstImportedFolder()
@@ -372,8 +422,12 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
     QString names[5];
     for (int k = 0; k <= level; ++k) names[k] = record->levelValues[size_t(k)];
     qint32 nodes[5] = {-1, -1, -1, -1, -1};
+    // The folder made here goes again when the walk fails before one of its photos is kept.
+    if (m_startLevel >= 0)
+        m_folderUntilKept = std::make_unique<CDaoSavepoint>(GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName));
     CTreeNodeLookup lookup(1, m_settings.albumFolder);
     if (lookup.FindCategoryNode(names, nodes) != 1) {
+        dropFolder();
         MessageBoxEx(withDiskNote(QStringLiteral("仕分けフォルダの作成に失敗しました。"), m_settings.albumFolder), MB_OK | MB_ICONERROR);
         notLookedAt(folder, files, false);
         notLookedAt(folder, subs, true);
@@ -386,6 +440,7 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
     // From here every early return names what it leaves unseen.
     qsizetype at = 0;
     auto endEarly = [&](bool result) {
+        if (!result) dropFolder();
         notLookedAt(folder, files.mid(at + 1), false);
         notLookedAt(folder, subs, true);
         return result;
@@ -449,6 +504,7 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             }
         }
         bool ok = true;
+        bool imported = false;
         if (duplicate == 1 && take == 1) {
             ok = m_registrar.RegisterPhotoFileWithInfo(path, 0, &m_board->Info());
             m_board->Clear();
@@ -458,18 +514,21 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
                 break;
             }
             if (ok && checker) checker->MarkImported(1);
+            imported = ok;
             if (ok) report(path, QStringLiteral("imported with its blackboard information"));
             else passOver(path, QStringLiteral("refused: ") + m_registrar.LastFailure());
         } else if (duplicate == 0) {
             // A failed replacement (reported by the registrar) ends the walk like a failed
             // registration.
             ok = m_registrar.ReplacePhotoFile(path, duplicateId);
+            imported = ok;
             if (ok) report(path, QStringLiteral("replaced photo %1").arg(duplicateId));
             else passOver(path, QStringLiteral("refused: photo %1 not replaced").arg(duplicateId));
             if (ok && checker) checker->MarkImported(1);
         } else if (duplicate == 1) {
             const qsizetype before = m_registrar.UnreadablePictures().size();
             ok = m_registrar.RegisterPhotoFile(path);
+            imported = ok;
             if (!ok && m_registrar.WasStopped()) {
                 cancelled = true;
                 passOver(path, QStringLiteral("skipped: the import was stopped"));
@@ -486,9 +545,15 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             passOver(path, duplicate == -1 ? QStringLiteral("skipped: the duplicate question could not be asked")
                                            : QStringLiteral("skipped: duplicate of photo %1").arg(duplicateId));
         }
-        if (!ok) return endEarly(false);
+        if (imported) keep();
+        if (!ok) {
+            // A photo row that could not be written: the registrar names no file of the work.
+            if (const QString held = heldNote(m_settings.albumFolder); !held.isEmpty()) MessageBoxEx(held, MB_OK | MB_ICONERROR);
+            return endEarly(false);
+        }
     }
     if (cancelled) notLookedAt(folder, files.mid(at + 1), false);
+    keepFolder();
 
     // This folder's new photos into its classification folder.
     QList<qint32> ids;
@@ -519,7 +584,10 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             }
         }
     }
-    if (onFolderDone) onFolderDone();
+    if (onFolderDone) {
+        keep();  // a save ends every savepoint
+        onFolderDone();
+    }
     if (progress) progress->StepIt();
     if (cancelled) {
         notLookedAt(folder, subs, true);

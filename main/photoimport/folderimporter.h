@@ -15,6 +15,7 @@
 #include <memory>
 
 class CAuthenticityChecker;
+class CDaoSavepoint;
 class CElectBoardReader;
 class CPhotoInfoImportConfirmDlg;
 class CProgressDlg;
@@ -99,9 +100,18 @@ private:
     // A folder below the deepest level: it and every photo file in it.
     void passOverTooDeep(const QString& folder);
     static bool isPhotoFile(const QString& name, bool withSvg);
+    // A photo was kept: the run's folders stay. keepFolder: this folder's walk of its files went
+    // through. dropFolder: the folder being walked goes with what it made, unless kept.
+    void keep();
+    void keepFolder();
+    void dropFolder();
     // 1 register with the reader's record, 2 plainly, 0 stop, -1 reading error (reported).
     int askBlackboard(const QString& path, const CategoryFolderValues& record);
 
+    // The run's changes while none of its photos is kept, and the current folder's while none of
+    // its photos is: a walk that fails before takes them back (no empty folder of its own stays).
+    std::unique_ptr<CDaoSavepoint> m_untilKept;
+    std::unique_ptr<CDaoSavepoint> m_folderUntilKept;
     CWorkPhotoStore* m_store;
     RegistrarSettings m_settings;
     int m_titleLevel = 0;

@@ -425,4 +425,25 @@ QString Database::checkIntegrity() const
     return problems.join(QLatin1Char('\n'));
 }
 
+bool Database::writeLockFree()
+{
+    checkOpen();
+    if (m_workspace || m_conn->inTransaction())
+        throw DbError(ErrTransaction, QStringLiteral("The write lock of \"%1\" is asked for inside a transaction.").arg(m_path));
+    sqlite3* h = m_conn->handle();
+    if ((m_flags & ReadOnly) || sqlite3_db_readonly(h, "main") == 1) return true;
+    int rc = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return false;
+    if (rc != SQLITE_OK) throw DbError::fromSqlite(h, rc, m_path);
+    rc = sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw DbError::fromSqlite(h, rc, m_path);
+    return true;
+}
+
+bool Database::isWriting() const
+{
+    if (!m_conn) return false;
+    return sqlite3_txn_state(m_conn->handle(), m_schema.toUtf8().constData()) == SQLITE_TXN_WRITE;
+}
+
 }  // namespace db

@@ -94,6 +94,15 @@ public:
     // Reads the whole file and reports what is damaged: empty when sound. Slow on big files.
     QString checkIntegrity() const;
 
+    // Whether the file's write lock can be had now (waiting as long as a statement waits for a
+    // lock): false while another connection holds it, writing the file or keeping it to write
+    // (another program's BEGIN IMMEDIATE). The lock is given back at once; nothing is written.
+    // Only for a database opened on its own outside a transaction; a read-only one answers true.
+    bool writeLockFree();
+    // Whether this connection holds the file's write lock (changes of its transaction are
+    // pending in it).
+    bool isWriting() const;
+
     // The engine side, for the recordsets of this database.
     detail::Connection* connection() const { return m_conn.get(); }
     std::shared_ptr<detail::Connection> sharedConnection() const { return m_conn; }

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <sqlite3.h>
 #include <sys/types.h>
+#include <vector>
 
 namespace {
 using road::StartedSampleWork;
@@ -207,12 +208,14 @@ protected:
         std::_Exit(1);
     }
     // Another program holding a database file's lock (in a child): it says so and holds it until
-    // its input closes.
+    // its input closes. EXCLUSIVE keeps everybody out; IMMEDIATE is a writer's lock that lets
+    // others read.
     [[noreturn]] static void holdLockAndWait()
     {
         sqlite3* db = nullptr;
+        const QByteArray begin = "BEGIN " + qgetenv("RZ_ROAD_HOLD_MODE");
         const bool held = sqlite3_open_v2(qgetenv("RZ_ROAD_HOLD_LOCK").constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
-                          sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+                          sqlite3_exec(db, begin.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
         std::fputs(held ? "road: lock held\n" : "road: lock refused\n", stdout);
         std::fflush(stdout);
         while (std::fgetc(stdin) != EOF) {
@@ -221,11 +224,12 @@ protected:
         std::_Exit(0);
     }
     // Starts a lock holder on the file; it ends when the returned process is deleted.
-    std::unique_ptr<QProcess> holdLock(const QString& file)
+    std::unique_ptr<QProcess> holdLock(const QString& file, const QString& mode = QStringLiteral("EXCLUSIVE"))
     {
         auto holder = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("RZ_ROAD_HOLD_LOCK"), file);
+        env.insert(QStringLiteral("RZ_ROAD_HOLD_MODE"), mode);
         TestEnv::startThisTestInChild(*holder, env);
         QByteArray out;
         while (!out.contains("road: lock") && holder->waitForReadyRead(30000)) out += holder->readAll();
@@ -238,6 +242,22 @@ protected:
         holder->closeWriteChannel();
         if (!holder->waitForFinished(30000)) holder->kill();
         holder.reset();
+    }
+
+    // ファイル > 上書き保存, the launcher's index question answered 保存: nothing to say.
+    void save()
+    {
+        messages.clear();
+        dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 120));
+        dialogs.handler = {};
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    }
+    // ｱﾙﾊﾞﾑ切替 to the master album, from the album mode where the command is.
+    void switchToTheMasterAlbumFromAlbumMode()
+    {
+        if (!shownEnabled(menuItem(ID_ALBUM_SWITCH))) ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+        ASSERT_NO_FATAL_FAILURE(switchToTheMasterAlbum());
     }
 
     // Whether the user can import into the open work: from a sorting mode, where the imports are.
@@ -303,6 +323,44 @@ TEST_F(SessionEnd, AnAlbumSwitchEndedWithoutSavingLeavesNoCopyTakenForTheAlbum)
 }
 
 namespace {
+// A way a database file is found: damaged (apply), or held by another program (hold: the lock
+// its transaction takes), with the words the message gives for it.
+struct Damage {
+    const char* name;
+    const char* reason;
+    std::function<void(QFile&)> apply;
+    const char* hold = nullptr;
+};
+std::vector<Damage> fileDamages()
+{
+    return {
+        {"cut to half", "ファイルが壊れています", [](QFile& f) { f.resize(f.size() / 2); }},
+        {"a page zeroed", "ファイルが壊れています",
+         [](QFile& f) {
+             // The second page (of 4096 bytes or less: the first page's size field says).
+             f.open(QIODevice::ReadWrite);
+             f.seek(16);
+             const QByteArray size = f.read(2);
+             const int page = (quint8(size[0]) << 8 | quint8(size[1])) == 1 ? 65536 : (quint8(size[0]) << 8 | quint8(size[1]));
+             f.seek(page);
+             f.write(QByteArray(page, '\0'));
+             f.close();
+         }},
+        {"not a database", "データベースのファイルではありません",
+         [](QFile& f) {
+             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             f.write(QByteArray("工事写真のメモ\n").repeated(200));
+             f.close();
+         }},
+    };
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Whether SQLite reads every page of the file.
 bool readsWhole(const QString& file)
 {
@@ -331,32 +389,10 @@ TEST_F(SessionEnd, ADamagedFileOfTheWorkIsNamedAndNothingWorksOnIt)
     const QString pristine = TestEnv::root() + QStringLiteral("/pristine");
     ASSERT_NO_FATAL_FAILURE(copyTree(album, pristine));
 
-    struct Damage {
-        const char* name;
-        const char* reason;  // the words of the message
-        std::function<void(QFile&)> apply;
-    };
-    const Damage damages[] = {
-        {"cut to half", "ファイルが壊れています", [](QFile& f) { f.resize(f.size() / 2); }},
-        {"a page zeroed", "ファイルが壊れています",
-         [](QFile& f) {
-             // The second page (of 4096 bytes or less: the first page's size field says).
-             f.open(QIODevice::ReadWrite);
-             f.seek(16);
-             const QByteArray size = f.read(2);
-             const int page = (quint8(size[0]) << 8 | quint8(size[1])) == 1 ? 65536 : (quint8(size[0]) << 8 | quint8(size[1]));
-             f.seek(page);
-             f.write(QByteArray(page, '\0'));
-             f.close();
-         }},
-        {"not a database", "データベースのファイルではありません",
-         [](QFile& f) {
-             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-             f.write(QByteArray("工事写真のメモ\n").repeated(200));
-             f.close();
-         }},
-        {"locked by another program", "ほかのプログラムが使用しています", {}},
-    };
+    std::vector<Damage> damages = fileDamages();
+    damages.push_back({"locked by another program", "ほかのプログラムが使用しています", {}, "EXCLUSIVE"});
+    // A writer's lock lets the file be read: nothing of ours could be written to it.
+    damages.push_back({"written by another program", "ほかのプログラムが使用しています", {}, "IMMEDIATE"});
     const QString files[] = {QStringLiteral("Photo.mdb"),       QStringLiteral("Construction.mdb"), QStringLiteral("TreeFrm.mdb"),
                              QStringLiteral("CustomTree.mdb"),  QStringLiteral("PhotoPoint.mdb"),   QStringLiteral("ALBUM00.ZAZOREDOZI")};
     int turn = 0;
@@ -373,7 +409,7 @@ TEST_F(SessionEnd, ADamagedFileOfTheWorkIsNamedAndNothingWorksOnIt)
                 damage.apply(f);
                 ASSERT_FALSE(readsWhole(path));
             } else {
-                holder = holdLock(path);
+                holder = holdLock(path, QString::fromLatin1(damage.hold));
             }
             const bool hasCopy = QFileInfo(album + QStringLiteral("/Backup/OP_") + name).isFile() ||
                                  QFileInfo(album + QStringLiteral("/Backup/SV_") + name).isFile();
@@ -462,4 +498,104 @@ TEST_F(SessionEnd, ANewWorksStandardIsNotAskedAgainAfterAKilledFirstSession)
     const QStringList shown = dialogs.shown;
     EXPECT_TRUE(shown.filter(QStringLiteral("CStandardSelectDlg")).isEmpty()) << shown.join(u'|').toStdString();
     EXPECT_FALSE(shown.filter(QStringLiteral("CWorkInfoSheet")).isEmpty()) << shown.join(u'|').toStdString();
+}
+
+// Another program begins to write the work's photo database during a session (its writer's lock
+// taken after the start): フォルダ取込 names the file and that another program uses it, and
+// leaves no classification folder of its own, neither in the tree nor, after 保存 and a new
+// start, in the work.
+TEST_F(SessionEnd, AnImportIntoAFileAnotherProgramWritesNamesItAndLeavesNoFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("撮影/護岸工"));
+    ASSERT_NO_FATAL_FAILURE(road::makePictureTree(pictures, 4));
+    std::unique_ptr<QProcess> holder = holdLock(albumFolder() + QStringLiteral("/Photo.mdb"), QStringLiteral("IMMEDIATE"));
+    ASSERT_TRUE(canImport());
+    // The menu item as the user finds it with the tree's top folder chosen.
+    CmTreeCtrl* tree = road::showTreeMode(frame(), 0, 0);
+    ASSERT_TRUE(tree && tree->topLevelItemCount() > 0);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    settle();
+    ASSERT_TRUE(shownEnabled(menuItem(ID_IMPORT_FOLDER)));
+    ASSERT_TRUE(road::importFolderAtTheTreesTop(frame(), dialogs, watchdog, menuItem(ID_IMPORT_FOLDER), pictures))
+        << dialogs.shown.join(u'|').toStdString() << messages.join(u'|').toStdString();
+    const QStringList said = messages.filter(QStringLiteral("「Photo.mdb」に書き込めません。"));
+    ASSERT_EQ(said.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("ほかのプログラムが使用しています"))) << said[0].toStdString();
+    EXPECT_FALSE(road::findFolder(road::showTreeMode(frame(), 0, 0), QStringLiteral("護岸工")));
+    endHolder(holder);
+
+    ASSERT_NO_FATAL_FAILURE(save());
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(startMessages.isEmpty()) << startMessages.join(u'|').toStdString();
+    EXPECT_FALSE(road::findFolder(road::showTreeMode(frame(), 0, 0), QStringLiteral("護岸工")));
+}
+
+// A work whose second album is the open one, its master album's file then found damaged (cut, a
+// page zeroed, not a database): the start names the file and why and offers its readable safety
+// copy. はい opens the work on the copy and アルバム切替 then opens the master album; いいえ opens
+// nothing and leaves the file as it was. A master album file damaged while the work is open is
+// named the same way when the user switches to it, never as an album being made.
+TEST_F(SessionEnd, ADamagedAlbumThatIsNotOpenIsNamedAndItsCopyOffered)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    ASSERT_NO_FATAL_FAILURE(addAlbumThroughTheSwitch(QStringLiteral("B")));
+    ASSERT_NO_FATAL_FAILURE(save());
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QString album = albumFolder();
+    const QString master = QStringLiteral("ALBUM00.ZAZOREDOZI");
+    const QString path = album + u'/' + master;
+    ASSERT_TRUE(QFileInfo(album + QStringLiteral("/Backup/OP_") + master).isFile());
+    const QString pristine = TestEnv::root() + QStringLiteral("/pristine");
+    ASSERT_NO_FATAL_FAILURE(copyTree(album, pristine));
+    auto currentAlbum = [this] {
+        CAlbumSetEntry current;
+        doc()->GetAlbumSet()->GetCurrentEntry(&current);
+        return current.id;
+    };
+
+    int turn = 0;
+    for (const Damage& damage : fileDamages()) {
+        SCOPED_TRACE(damage.name);
+        QDir(album).removeRecursively();
+        ASSERT_NO_FATAL_FAILURE(copyTree(pristine, album));
+        QFile file(path);
+        damage.apply(file);
+        ASSERT_FALSE(readsWhole(path));
+        const QByteArray bytes = bytesOf(path);
+        backupAnswer = turn++ == 1 ? IDNO : IDYES;
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_EQ(countOf(startMessages, QStringLiteral("「%1」を読み込めません。").arg(master)), 1) << startMessages.join(u'|').toStdString();
+        const QString said = startMessages.filter(master).value(0);
+        EXPECT_TRUE(said.contains(QString::fromUtf8(damage.reason))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("バックアップ（"))) << said.toStdString();
+        if (backupAnswer == IDYES) {
+            EXPECT_NE(currentAlbum(), 0);
+            EXPECT_TRUE(readsWhole(path));
+            EXPECT_EQ(bytesOf(path + QStringLiteral(".damaged")), bytes) << "the damaged file is kept beside";
+            ASSERT_NO_FATAL_FAILURE(switchToTheMasterAlbumFromAlbumMode());
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        } else {
+            EXPECT_TRUE(doc()->GetAlbumFolder().isEmpty());
+            EXPECT_EQ(bytesOf(path), bytes) << "the file is left as it was";
+        }
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
+
+    // Damaged while the work is open on the other album.
+    QDir(album).removeRecursively();
+    ASSERT_NO_FATAL_FAILURE(copyTree(pristine, album));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(startMessages.isEmpty()) << startMessages.join(u'|').toStdString();
+    ASSERT_NE(currentAlbum(), 0);
+    QFile file(path);
+    fileDamages().back().apply(file);
+    backupAnswer = IDYES;
+    ASSERT_NO_FATAL_FAILURE(switchToTheMasterAlbumFromAlbumMode());
+    ASSERT_EQ(countOf(messages, QStringLiteral("「%1」を読み込めません。データベースのファイルではありません。").arg(master)), 1)
+        << messages.join(u'|').toStdString();
+    for (const QString& m : std::as_const(messages)) EXPECT_FALSE(m.contains(QStringLiteral("作成"))) << m.toStdString();
+    EXPECT_TRUE(readsWhole(path));
 }
