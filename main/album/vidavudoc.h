@@ -707,6 +707,13 @@ private:
     QString SettingsCopyPath() const;
     int SettleSettingsCopy(const QString& infoFile);
     int StartFileStore(const QString& folder);
+    // A failure of the album folder's backup (message id: the repair, the backup) shown with the
+    // full disk named when that was the cause: the folder, the room left and needed, and what
+    // follows once room is made (opening: the work opens; else: the next opening puts it back).
+    void ShowAlbumRoomShort(int messageId, const QString& folder, bool opening);
+    // After a save: the "SV_" copies of these files (full paths) were not taken, the full disk
+    // named when that was the cause.
+    void ShowSafetyCopiesNotTaken(const QString& folder, const QStringList& files);
     // The work's databases and the album file read whole (vidavudoc_damaged.cpp): 1 yes, 2 after
     // a damaged one was replaced by its safety copy, 0 refused (the user was told).
     int CheckWorkFiles(const QString& folder);

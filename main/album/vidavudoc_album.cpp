@@ -488,17 +488,19 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
 
     if (!LockAlbumFolder(folder)) return false;
 
-    // Put back a folder an earlier run left unsaved before anything of it is read.
+    // Put back a folder an earlier run left unsaved before anything of it is read. The new backup
+    // is made once the work's files are known to read: nothing is made on disk while the
+    // damaged-file question is up.
     const bool leftover = QFileInfo(backupFolder).isDir();
     const int writable = MakeAlbumWritable(folder, infoFile);
-    if (leftover || writable) {
-        if (!StartFileStore(folder)) {
-            MessageBoxId(leftover ? IDS_ALBUM_REPAIR_FAILED : IDS_ALBUM_BACKUP_FAILED, MB_OK | MB_ICONERROR);
+    if (leftover) {
+        if (CDaoDatabasePool::RepairFileStore(m_fileStore, folder) != 1) {
+            ShowAlbumRoomShort(IDS_ALBUM_REPAIR_FAILED, folder, true);
             UnlockAlbumFolder();
             return false;
         }
-        // A run that ended without a save or a discard: its changes are gone, and the user hears
-        // so before working on the album again.
+        // A run that ended without a save or a discard after changes: those are gone, and the
+        // user hears so before working on the album again.
         if (m_fileStore.RestoredLeftover())
             MessageBoxEx(QStringLiteral("前回の作業は保存されずに終了しました。\n"
                                         "最後に保存した後の変更は反映されていません。最後に保存した状態で開きます。"),
@@ -552,18 +554,12 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     }
     m_pageStore->SetTextFileSuffix(m_albumSet.GetCurrentTextSuffix());
     // Nothing reads or copies a database of the work before it is known to read whole.
-    switch (CheckWorkFiles(folder)) {
-    case 0:
+    if (CheckWorkFiles(folder) == 0) return fail(0);
+    // The backup of the album folder, of the files as they read now (a damaged one replaced by its
+    // copy included).
+    if (writable && !StartFileStore(folder)) {
+        ShowAlbumRoomShort(IDS_ALBUM_BACKUP_FAILED, folder, true);
         return fail(0);
-    case 2:
-        // The backup of the album folder holds the damaged file: it starts again from the copy.
-        if (m_fileStore.IsBackupActive()) {
-            m_fileStore.ReleaseBackup();
-            if (!StartFileStore(folder)) return fail(IDS_ALBUM_BACKUP_FAILED);
-        }
-        break;
-    default:
-        break;
     }
     m_readOnly = writable ? 0 : 1;
     if (CAppContext* app = GetAppContext()) app->SetReadOnlyMode(m_readOnly);

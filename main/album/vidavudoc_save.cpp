@@ -12,6 +12,7 @@
 #include "messagebox.h"
 #include "photosaveasidestore.h"
 #include "resourcestrings.h"
+#include "stringtable.h"
 #include "waitcursor.h"
 #include "zave.h"
 
@@ -172,6 +173,34 @@ bool CopyAlbumEntries(const QString& folder, const QString& target)
 }
 }  // namespace
 
+void CVidavuDoc::ShowSafetyCopiesNotTaken(const QString& folder, const QStringList& files)
+{
+    qint64 needed = 0;
+    QStringList names;
+    for (const QString& f : files) {
+        needed += QFileInfo(f).size();
+        names << QFileInfo(f).fileName();
+    }
+    QString text = QStringLiteral("保存しました。ただし、次のファイルのバックアップ（Backup フォルダの SV_ のコピー）を更新できませんでした。\n") +
+                   names.join(u'\n');
+    const QString full = DiskFullNote(QDir(folder).filePath(QStringLiteral("Backup")), needed);
+    if (!full.isEmpty())
+        text += u'\n' + full + QStringLiteral("\n空き容量を確保してから、もう一度保存してください。");
+    MessageBoxEx(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CVidavuDoc::ShowAlbumRoomShort(int messageId, const QString& folder, bool opening)
+{
+    QString text = StringTable::text(messageId);
+    const QString full = DiskFullNote(folder, m_fileStore.RoomForBackup() + kSaveReserve);
+    if (!full.isEmpty()) {
+        text += u'\n' + full + u'\n';
+        text += opening ? QStringLiteral("空き容量を確保してから、もう一度開いてください。この工事は最後に保存した状態で開きます。")
+                        : QStringLiteral("最後に保存した状態には、次にこの工事を開くときに戻します。空き容量を確保してから開いてください。");
+    }
+    MessageBoxEx(text, MB_OK | MB_ICONERROR);
+}
+
 void CVidavuDoc::RecoverOldSave(const QString& folder)
 {
     // A save elsewhere to this place that stopped once its folder was in place.
@@ -292,7 +321,8 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     if (elsewhere) db::testing::killPoint(QStringLiteral("album-saveas-image-taken"));
     // The work databases and the photo files of this save, settled as one.
     int settled = 0;
-    if (pool && pool->IsInTransaction()) settled = pool->CommitAndSettle(m_fileStore);
+    const bool poolCommits = pool && pool->IsInTransaction();
+    if (poolCommits) settled = pool->CommitAndSettle(m_fileStore);
     else if (m_fileStore.IsBackupActive() && !m_fileStore.InitializeBackup()) settled = 3;  // no work database changed
     if (settled == 1) {
         if (elsewhere) {
@@ -309,7 +339,11 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         // The copy inside the folder is the saved one: the next opening puts it in place.
         MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
     }
-    BackupDatabaseFile(QDir(oldFolder).filePath(CurrentAlbumFileName()), QStringLiteral("SV_"), QStringLiteral("Backup"));
+    // The saved state's copies in "Backup": one that could not be taken is named (the save stands).
+    QStringList uncopied = poolCommits ? pool->FailedSafetyCopies() : QStringList();
+    if (!BackupDatabaseFile(QDir(oldFolder).filePath(CurrentAlbumFileName()), QStringLiteral("SV_"), QStringLiteral("Backup")))
+        uncopied << QDir(oldFolder).filePath(CurrentAlbumFileName());
+    if (!uncopied.isEmpty()) ShowSafetyCopiesNotTaken(oldFolder, uncopied);
     if (!AlbumSetFileHolds(oldFolder, m_albumSet)) SaveAlbumSet();
 
     if (elsewhere) {
@@ -435,7 +469,7 @@ bool CVidavuDoc::SaveModified()
                 MessageBoxId(IDS_ALBUM_INFO_CREATE_FAILED, MB_OK | MB_ICONERROR);
                 return false;
             }
-            if (m_fileStore.RestoreBackup() != 1) MessageBoxId(IDS_ALBUM_REPAIR_FAILED, MB_OK | MB_ICONERROR);
+            if (m_fileStore.RestoreBackup() != 1) ShowAlbumRoomShort(IDS_ALBUM_REPAIR_FAILED, m_albumFolder, false);
         }
         closeAlbum();
         return true;

@@ -265,8 +265,10 @@ int CDaoDatabasePool::EndTransaction(bool commit, bool* ended)
     }
     if (ended) *ended = true;
     if (commit) {
+        m_failedSafetyCopies.clear();
         for (size_t i = 0; i < m_entries.size(); ++i)
-            if (written[i] && !m_entries[i].keepBackups) BackupPooledDatabaseFile(m_entries[i].path, QStringLiteral("SV_"), kBackupFolder);
+            if (written[i] && !m_entries[i].keepBackups && !BackupPooledDatabaseFile(m_entries[i].path, QStringLiteral("SV_"), kBackupFolder))
+                m_failedSafetyCopies << m_entries[i].path;
     }
     try {
         m_workspace->begin();
@@ -333,8 +335,19 @@ int CDaoDatabasePool::CommitAndSettle(CPhotoSaveAsideStore& store)
     return DAO_OK;
 }
 
-int CDaoDatabasePool::OpenFileStore(CPhotoSaveAsideStore& store, const QString& albumFolder)
+namespace {
+// What the album folder's databases say of the run that used them last, read before the store
+// repairs the folder: the highest save number they hold (-1: none), and whether one of them holds
+// rows that run wrote and did not commit (its journal, which opening the file rolls back, is
+// looked at before). The one place the start looks for what a run left.
+struct FolderSaveState {
+    QString folder;
+    qint64 committed = -1;
+    bool unsavedRows = false;
+};
+FolderSaveState readFolderSaveState(const QString& albumFolder)
 {
+    FolderSaveState state;
     QString folder = albumFolder;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     // Every database of the folder, also one whose compaction was stopped (opening repairs it)
@@ -346,17 +359,31 @@ int CDaoDatabasePool::OpenFileStore(CPhotoSaveAsideStore& store, const QString& 
         if (base.endsWith(QLatin1String(".ORG")) || base.endsWith(QLatin1String(".NEW"))) base.chop(4);
         files.insert(dir.filePath(base));
     }
-    qint64 committed = -1;
+    state.folder = folder;
     for (const QString& path : std::as_const(files)) {
+        if (HoldsUnsavedRows(path)) state.unsavedRows = true;
         try {
             db::Database d;
             d.open(path);
-            committed = qMax<qint64>(committed, d.userVersion());
+            state.committed = qMax<qint64>(state.committed, d.userVersion());
         } catch (...) {
             // Not a database of ours: it holds no save number.
         }
     }
-    return store.CreateBackup(CFilePath(folder), committed);
+    return state;
+}
+}  // namespace
+
+int CDaoDatabasePool::OpenFileStore(CPhotoSaveAsideStore& store, const QString& albumFolder)
+{
+    const FolderSaveState state = readFolderSaveState(albumFolder);
+    return store.CreateBackup(CFilePath(state.folder), state.committed, state.unsavedRows);
+}
+
+int CDaoDatabasePool::RepairFileStore(CPhotoSaveAsideStore& store, const QString& albumFolder)
+{
+    const FolderSaveState state = readFolderSaveState(albumFolder);
+    return store.RepairLeftover(CFilePath(state.folder), state.committed, state.unsavedRows);
 }
 
 int CDaoDatabasePool::CloseAll()

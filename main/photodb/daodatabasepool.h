@@ -77,6 +77,9 @@ public:
     // number the folder's "*.mdb" files hold decides whether a backup left by a killed run is
     // restored or was saved. The store's result.
     static int OpenFileStore(CPhotoSaveAsideStore& store, const QString& albumFolder);
+    // The same reading of the folder's databases, for the store's RepairLeftover alone: the folder
+    // put back where a run left it unsaved, no new backup made. The store's result.
+    static int RepairFileStore(CPhotoSaveAsideStore& store, const QString& albumFolder);
     // Discards everything since the last save (or the first opening) and begins the next
     // transaction; the databases stay open. 0; 1 as CommitAll.
     int RollbackAll();
@@ -101,6 +104,9 @@ public:
     const QString& LastError() const { return m_lastError; }
     // The engine's error number of LastError (db::ErrDiskFull for a full disk); 0 when none.
     int LastErrorNumber() const { return m_lastErrorNumber; }
+    // The files whose "SV_" copy the last commit could not take (a full disk, a write error): the
+    // save stands, their copies hold an earlier save. Empty when every copy was taken.
+    const QStringList& FailedSafetyCopies() const { return m_failedSafetyCopies; }
 
     // The database held open under exactly this name (as a caller asked for it before); null
     // when none. No file system call.
@@ -127,6 +133,7 @@ private:
     std::vector<Entry> m_entries;
     QString m_lastError;
     int m_lastErrorNumber = 0;
+    QStringList m_failedSafetyCopies;
 };
 
 // The application's one pool, for the classes of the database layer that borrow a database per

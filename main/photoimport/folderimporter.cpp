@@ -111,8 +111,8 @@ bool CFolderImporter::ListFolder(const QString& folder, QStringList* files, QStr
             bool isCp932 = false;
             QString shown = cp932::decode(raw, &isCp932);
             if (!isCp932) shown = QString::fromLatin1(raw.toPercentEncoding(" !#$&'()+,;=@[]^`{}~"));
-            undecodable.append({shown, isCp932 ? QStringLiteral("skipped: the name is in code page 932, not UTF-8, and cannot be opened here; rename it")
-                                             : QStringLiteral("skipped: the name is not valid UTF-8 and cannot be opened here; rename it")});
+            undecodable.append({shown, isCp932 ? QStringLiteral("名前がShift_JISで書かれているため開けません。名前を付け直してください。")
+                                             : QStringLiteral("名前に読めない文字があるため開けません。名前を付け直してください。")});
             undecodableShown.insert(QFile::decodeName(raw));
         }
         ::closedir(d);
@@ -130,47 +130,58 @@ bool CFolderImporter::ListFolder(const QString& folder, QStringList* files, QStr
         const QString name = e.fileName();
         if (undecodableShown.contains(name)) continue;
         if (e.isFile() && e.isSymLink() && !m_root.isEmpty() && !e.canonicalFilePath().startsWith(m_root + u'/')) {
-            pass(name, QStringLiteral("skipped: link to a file outside the chosen folder, not followed"));
+            pass(name, QStringLiteral("選んだフォルダの外にあるファイルへのリンクのため、取り込みません。"));
             continue;
         }
         if (name.startsWith(u'.')) {
-            pass(name, e.isDir() ? QStringLiteral("skipped: hidden folder") : QStringLiteral("skipped: hidden file"));
+            pass(name, e.isDir() ? QStringLiteral("隠しフォルダのため、取り込みません。") : QStringLiteral("隠しファイルのため、取り込みません。"));
         } else if (e.isDir() && e.isSymLink()) {
             // A link may lead back up the tree: never followed.
-            pass(name, QStringLiteral("skipped: link to a folder, not followed"));
+            pass(name, QStringLiteral("フォルダへのリンクのため、その先は取り込みません。"));
         } else if (e.isDir()) {
             if (folders) *folders << name;
         } else if (!e.isFile()) {
-            pass(name, QStringLiteral("skipped: not a regular file"));
+            pass(name, QStringLiteral("通常のファイルではないため、取り込みません。"));
         } else if (isPhotoFile(name, withSvg)) {
             if (files) *files << name;
         } else {
             const QString ext = e.suffix().toLower();
-            if (ext == QLatin1String("svg")) pass(name, QStringLiteral("skipped: drawings (.svg) are not imported by the folder import"));
-            else if (ext.isEmpty()) pass(name, QStringLiteral("skipped: not a photo file (no extension)"));
-            else pass(name, QStringLiteral("skipped: not a photo file (.") + ext + u')');
+            if (ext == QLatin1String("svg")) pass(name, QStringLiteral("図面（.svg）はフォルダ取込では取り込みません。"));
+            else if (ext.isEmpty()) pass(name, QStringLiteral("拡張子がなく、写真ファイルではないため、取り込みません。"));
+            else pass(name, QStringLiteral("写真ファイル（.jpg .jpeg .tif .tiff .bmp .png）ではないため、取り込みません（.") + ext + QStringLiteral("）。"));
         }
     }
     return true;
 }
 
-void CFolderImporter::passOver(const QString& path, const QString& outcome)
+QString CFolderImporter::OutcomeWord(Outcome outcome)
 {
-    report(path, outcome);
+    switch (outcome) {
+    case Outcome::Imported: return QStringLiteral("imported");
+    case Outcome::Skipped: return QStringLiteral("skipped");
+    case Outcome::Refused: return QStringLiteral("refused");
+    }
+    return {};
+}
+
+void CFolderImporter::passOver(const QString& path, Outcome outcome, const QString& why)
+{
+    report(path, outcome, why);
     const QString shown = !m_base.isEmpty() && path.startsWith(m_base) ? path.mid(m_base.size()) : path;
-    m_passedOver << shown + QStringLiteral(": ") + outcome;
+    m_passedOver << shown + QStringLiteral(": ") + why;
 }
 
 void CFolderImporter::notLookedAt(const QString& folder, const QStringList& names, bool folders)
 {
-    const QString why = cancelled ? QStringLiteral("skipped: not looked at, the import was stopped")
-                                  : QStringLiteral("skipped: not looked at, the import ended early");
-    for (const QString& name : names) passOver(folder + u'/' + name, folders ? why + QStringLiteral(" (folder)") : why);
+    const QString what = folders ? QStringLiteral("このフォルダ") : QStringLiteral("このファイル");
+    const QString why = cancelled ? QStringLiteral("取り込みを中断したため、%1は取り込んでいません。").arg(what)
+                                  : QStringLiteral("取り込みが途中で終わったため、%1は取り込んでいません。").arg(what);
+    for (const QString& name : names) passOver(folder + u'/' + name, Outcome::Skipped, why);
 }
 
 void CFolderImporter::passOverTooDeep(const QString& folder)
 {
-    passOver(folder, QStringLiteral("skipped: folder below the 細別 level, the deepest the classification tree holds"));
+    passOver(folder, Outcome::Skipped, QStringLiteral("細別より下の階層のフォルダは仕分けできないため、取り込みません。"));
     // Its photos by name, so none goes missing without a line; links are not followed here either.
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     QStringList photos;
@@ -179,7 +190,7 @@ void CFolderImporter::passOverTooDeep(const QString& folder)
         if (isPhotoFile(it.fileName(), false)) photos << it.filePath();
     }
     photos.sort();
-    for (const QString& p : photos) passOver(p, QStringLiteral("skipped: below the 細別 level"));
+    for (const QString& p : photos) passOver(p, Outcome::Skipped, QStringLiteral("細別より下の階層のフォルダにあるため、取り込みません。"));
 }
 
 QString CFolderImporter::PassedOverText() const
@@ -385,7 +396,7 @@ int CFolderImporter::askBlackboard(const QString& path, const CategoryFolderValu
     if (read == -1) {
         m_board->Clear();
         MessageBoxEx(QStringLiteral("電子小黒板情報の読込処理でエラーが発生しました。\n\nファイルパス:%1").arg(path), MB_OK | MB_ICONERROR);
-        report(path, QStringLiteral("refused: the blackboard information cannot be read"));
+        report(path, Outcome::Refused, QStringLiteral("電子小黒板情報を読み込めないため、取り込めませんでした。"));
         return -1;
     }
     if (read != 1) return 2;
@@ -413,7 +424,7 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
     if (!ListFolder(folder, &files, &subs, false, &passed)) {
         // A subfolder the walk cannot read is passed over with its line; the chosen one ends it.
         if (m_startLevel >= 0 && level > m_startLevel) {
-            passOver(folder, QStringLiteral("skipped: folder cannot be read"));
+            passOver(folder, Outcome::Skipped, QStringLiteral("フォルダを読み込めないため、取り込みません。"));
             return true;
         }
         MessageBoxEx(QStringLiteral("写真ファイル名の取得に失敗しました。"), MB_OK | MB_ICONERROR);
@@ -436,7 +447,7 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
     const qint32 folderNode = nodes[level];
     if (firstFolder == -9999) firstFolder = folderNode;
     m_registrar.ResetRegisteredIds();
-    for (const auto& [name, why] : passed) passOver(folder + u'/' + name, why);
+    for (const auto& [name, why] : passed) passOver(folder + u'/' + name, Outcome::Skipped, why);
     // From here every early return names what it leaves unseen.
     qsizetype at = 0;
     auto endEarly = [&](bool result) {
@@ -456,8 +467,9 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
         const QString path = folder + u'/' + files[i];
         // A name the album cannot keep refuses that file alone; the summary names it.
         if (const int refused = CheckImportPath(path)) {
-            passOver(path, refused == 1 ? QStringLiteral("refused: ファイルパスが長すぎる為、取り込めません。")
-                                        : QStringLiteral("refused: ファイルパスに環境依存文字が含まれている為、取り込めません。"));
+            passOver(path, Outcome::Refused,
+                     refused == 1 ? QStringLiteral("ファイルパスが長すぎる為、取り込めません。")
+                                  : QStringLiteral("ファイルパスに環境依存文字が含まれている為、取り込めません。"));
             if (progress) progress->StepIt();
             continue;
         }
@@ -468,11 +480,11 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
         }
         if (progress) progress->StepIt();
         if (!QFileInfo(path).isReadable()) {
-            passOver(path, QStringLiteral("skipped: cannot be read"));
+            passOver(path, Outcome::Skipped, QStringLiteral("ファイルを読み込めないため、取り込みません。"));
             continue;
         }
         if (GetAllocatedSize(CFilePath(path)) == 0) {
-            passOver(path, QStringLiteral("skipped: empty file"));
+            passOver(path, Outcome::Skipped, QStringLiteral("空のファイル（0 バイト）のため、取り込みません。"));
             continue;
         }
         int duplicateId = -1;
@@ -480,16 +492,16 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
         if (checker && (duplicate == 1 || duplicate == 0)) {
             const int answer = checker->CheckFile(path);
             if (answer == CAuthenticityChecker::kError) {
-                passOver(path, QStringLiteral("refused: the authenticity check failed"));
+                passOver(path, Outcome::Refused, QStringLiteral("信憑性チェックでエラーが発生したため、取り込めませんでした。"));
                 return endEarly(false);
             }
             if (answer == CAuthenticityChecker::kAbort) {
                 cancelled = true;
-                passOver(path, QStringLiteral("skipped: the import was stopped"));
+                passOver(path, Outcome::Skipped, QStringLiteral("取り込みを中断したため、このファイルは取り込んでいません。"));
                 break;
             }
             if (answer == CAuthenticityChecker::kSkip) {
-                passOver(path, QStringLiteral("skipped: authenticity check"));
+                passOver(path, Outcome::Skipped, QStringLiteral("信憑性チェックの結果により、取り込みませんでした。"));
                 continue;
             }
         }
@@ -499,7 +511,7 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             if (take == -1) return endEarly(false);
             if (take == 0) {
                 cancelled = true;
-                passOver(path, QStringLiteral("skipped: the import was stopped"));
+                passOver(path, Outcome::Skipped, QStringLiteral("取り込みを中断したため、このファイルは取り込んでいません。"));
                 break;
             }
         }
@@ -510,20 +522,20 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             m_board->Clear();
             if (!ok && m_registrar.WasStopped()) {
                 cancelled = true;
-                passOver(path, QStringLiteral("skipped: the import was stopped"));
+                passOver(path, Outcome::Skipped, QStringLiteral("取り込みを中断したため、このファイルは取り込んでいません。"));
                 break;
             }
             if (ok && checker) checker->MarkImported(1);
             imported = ok;
-            if (ok) report(path, QStringLiteral("imported with its blackboard information"));
-            else passOver(path, QStringLiteral("refused: ") + m_registrar.LastFailure());
+            if (ok) report(path, Outcome::Imported, QStringLiteral("電子小黒板情報とともに取り込みました。"));
+            else passOver(path, Outcome::Refused, m_registrar.LastFailure());
         } else if (duplicate == 0) {
             // A failed replacement (reported by the registrar) ends the walk like a failed
             // registration.
             ok = m_registrar.ReplacePhotoFile(path, duplicateId);
             imported = ok;
-            if (ok) report(path, QStringLiteral("replaced photo %1").arg(duplicateId));
-            else passOver(path, QStringLiteral("refused: photo %1 not replaced").arg(duplicateId));
+            if (ok) report(path, Outcome::Imported, QStringLiteral("写真 %1 を置き換えました。").arg(duplicateId));
+            else passOver(path, Outcome::Refused, QStringLiteral("写真 %1 を置き換えられませんでした。").arg(duplicateId));
             if (ok && checker) checker->MarkImported(1);
         } else if (duplicate == 1) {
             const qsizetype before = m_registrar.UnreadablePictures().size();
@@ -531,19 +543,22 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             imported = ok;
             if (!ok && m_registrar.WasStopped()) {
                 cancelled = true;
-                passOver(path, QStringLiteral("skipped: the import was stopped"));
+                passOver(path, Outcome::Skipped, QStringLiteral("取り込みを中断したため、このファイルは取り込んでいません。"));
                 break;
             }
             QList<qint32> ids;
             m_registrar.CopyRegisteredIds(ids);
             if (ok && checker) checker->MarkImported(1);
-            if (!ok) passOver(path, QStringLiteral("refused: ") + m_registrar.LastFailure());
+            if (!ok) passOver(path, Outcome::Refused, m_registrar.LastFailure());
             else if (m_registrar.UnreadablePictures().size() > before)
-                report(path, QStringLiteral("imported as photo %1 (no picture: %2)").arg(rz::argText(ids.last()), rz::argText(m_registrar.UnreadablePictures().last())));
-            else report(path, QStringLiteral("imported as photo %1").arg(ids.last()));
+                report(path, Outcome::Imported,
+                       QStringLiteral("写真 %1 として取り込みました（画像として読めません：%2）。")
+                           .arg(rz::argText(ids.last()), rz::argText(m_registrar.UnreadablePictures().last())));
+            else report(path, Outcome::Imported, QStringLiteral("写真 %1 として取り込みました。").arg(ids.last()));
         } else {
-            passOver(path, duplicate == -1 ? QStringLiteral("skipped: the duplicate question could not be asked")
-                                           : QStringLiteral("skipped: duplicate of photo %1").arg(duplicateId));
+            passOver(path, Outcome::Skipped,
+                     duplicate == -1 ? QStringLiteral("重複写真の確認ができなかったため、取り込みませんでした。")
+                                     : QStringLiteral("写真 %1 と重複するため、取り込みませんでした。").arg(duplicateId));
         }
         if (imported) keep();
         if (!ok) {
@@ -600,8 +615,9 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             const QString path = folder + u'/' + sub;
             // A folder name the album cannot keep refuses that folder (and what it holds) alone.
             if (const int refused = CheckImportPath(path, 256)) {
-                passOver(path, refused == 1 ? QStringLiteral("refused: フォルダパスが長すぎる為、取り込めません。")
-                                            : QStringLiteral("refused: フォルダパスに環境依存文字が含まれている為、取り込めません。"));
+                passOver(path, Outcome::Refused,
+                         refused == 1 ? QStringLiteral("フォルダパスが長すぎる為、取り込めません。")
+                                      : QStringLiteral("フォルダパスに環境依存文字が含まれている為、取り込めません。"));
                 continue;
             }
             AdjustFolderName(sub, level + 1);

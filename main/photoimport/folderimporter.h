@@ -53,10 +53,14 @@ public:
     int levelLimit[5] = {0, 0, 0, 0, 0};
 
     CPhotoRegistrar& Registrar() { return m_registrar; }
-    // One line per file for the tools: the path and what became of it. Every file and folder the
-    // walk passes over has a line too ("skipped: ..." or "refused: ..."), also those it never
-    // looked at because the walk ended early.
-    std::function<void(const QString& path, const QString& outcome)> onFile;
+    // What became of a file or folder: taken in, passed over, or refused (a failure).
+    enum class Outcome { Imported, Skipped, Refused };
+    // The tools' word for an outcome: "imported", "skipped", "refused".
+    static QString OutcomeWord(Outcome outcome);
+    // One line per file for the tools: the path, its outcome and why, in the user's words. Every
+    // file and folder the walk passes over has a line too, also those it never looked at because
+    // the walk ended early.
+    std::function<void(const QString& path, Outcome outcome, const QString& why)> onFile;
     // The lines of the files and folders the last run passed over ("path: why", the path
     // relative to the chosen folder's parent), in walk order; shown after the closing message.
     const QStringList& PassedOver() const { return m_passedOver; }
@@ -89,12 +93,12 @@ public:
     bool SelectFirstImportedFolder();
 
 private:
-    void report(const QString& path, const QString& outcome)
+    void report(const QString& path, Outcome outcome, const QString& why)
     {
-        if (onFile) onFile(path, outcome);
+        if (onFile) onFile(path, outcome, why);
     }
     // A file or folder that is not imported: a line for the tools and one for the summary.
-    void passOver(const QString& path, const QString& outcome);
+    void passOver(const QString& path, Outcome outcome, const QString& why);
     // The files and folders that an early end of the walk leaves unseen.
     void notLookedAt(const QString& folder, const QStringList& names, bool folders);
     // A folder below the deepest level: it and every photo file in it.

@@ -264,22 +264,22 @@ bool CPhotoRegistrar::addRowWithFiles(const QString& source, bool stampDate, New
     if (auto it = m_prefetched.find(source); it != m_prefetched.end()) {
         const std::shared_future<PreparedSmallImage> ahead = *it;
         m_prefetched.erase(it);
-        if (!waitPrepared(ahead, &photo->prepared)) return fail(QStringLiteral("stopped"), {});
+        if (!waitPrepared(ahead, &photo->prepared)) return fail(QStringLiteral("取り込みを中断しました。"), {});
         havePrepared = true;
     }
     photo->photoId = failed(kStepRow) ? -1 : m_store->AddNewPhoto(QString());
-    if (photo->photoId <= 0) return fail(QStringLiteral("the photo row could not be added"), {});
+    if (photo->photoId <= 0) return fail(QStringLiteral("写真を登録できませんでした（写真情報を追加できません）。"), {});
     photo->idText = QString::number(photo->photoId);
     photo->stored = storedNameFor(photo->photoId, source);
     photo->target = m_settings.albumFolder + photo->stored;
 
-    if (failed(kStepCopy)) return fail(QStringLiteral("copy failed"), QStringLiteral("ファイルのコピーに失敗しました。"));
+    if (failed(kStepCopy)) return fail(QStringLiteral("写真ファイルのコピーに失敗しました。"), QStringLiteral("ファイルのコピーに失敗しました。"));
     if (!CopyPhotoFile(source, photo->target)) {
         photo->target.clear();  // nothing of ours was written
-        return fail(QStringLiteral("copy failed"), {});
+        return fail(QStringLiteral("写真ファイルのコピーに失敗しました。"), {});
     }
     if (stampDate && (failed(kStepDateStamp) || !stampSelectedDate(source, photo->target)))
-        return fail(QStringLiteral("date stamping failed"), QStringLiteral("撮影日仕分け時のファイルの取り込みに失敗しました。"));
+        return fail(QStringLiteral("撮影日仕分け時のファイルの取り込みに失敗しました。"), QStringLiteral("撮影日仕分け時のファイルの取り込みに失敗しました。"));
 
     photo->small = smallPathOf(photo->target);
     m_pixelCount = 0;
@@ -287,7 +287,7 @@ bool CPhotoRegistrar::addRowWithFiles(const QString& source, bool stampDate, New
     drawDrawing(photo->target, &photo->prepared);
     if (photo->prepared.picture) m_pixelCount = photo->prepared.pixelCount;
     if (failed(kStepSmall) || !writeSmall(photo->target, photo->prepared))
-        return fail(QStringLiteral("small image failed"), QStringLiteral("SMALLファイル作成時のファイルの取り込みに失敗しました。"));
+        return fail(QStringLiteral("縮小版写真（SMALLファイル）を作成できませんでした。"), QStringLiteral("SMALLファイル作成時のファイルの取り込みに失敗しました。"));
     return true;
 }
 
@@ -297,7 +297,7 @@ bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
     if (!m_store) return false;
     CDaoDatabase* database = GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName);
     if (!database) {
-        m_lastFailure = QStringLiteral("no photo database");
+        m_lastFailure = QStringLiteral("写真データベース（Photo.mdb）を開けません。");
         return false;
     }
     CDaoSavepoint savepoint(database);
@@ -308,7 +308,7 @@ bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
         removeNewFiles(photo);
         // Looked at after the files went: what is left is what the user has to work with.
         const QString full = DiskFullNote(m_settings.albumFolder, QFileInfo(source).size());
-        m_lastFailure = full.isEmpty() ? why : why + QStringLiteral(": ") + full;
+        m_lastFailure = full.isEmpty() ? why : why + full;
         if (!message.isEmpty()) MessageBoxEx(full.isEmpty() ? message : message + u'\n' + full, MB_OK | MB_ICONERROR);
         return false;
     };
@@ -323,13 +323,13 @@ bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
     const QString title = m_settings.japaneseNameSuppression ? QString() : QFileInfo(source).fileName();
     if (failed(kStepFiles) ||
         m_store->SetPhotoFiles(idText, folderOf(source), QFileInfo(source).fileName(), stored, title, GetPixelCount()) != 0)
-        return fail(QStringLiteral("the file columns could not be written"), {});
+        return fail(QStringLiteral("写真のファイル情報を書き込めませんでした。"), {});
     if (!dateTree && (failed(kStepDate) || !SetShootingDateItem(source, idText)))
-        return fail(QStringLiteral("the shooting date could not be written"), {});
-    if (failed(kStepFlags) || !SetDefaultFlagItems(idText)) return fail(QStringLiteral("the flag items could not be written"), {});
+        return fail(QStringLiteral("撮影日を書き込めませんでした。"), {});
+    if (failed(kStepFlags) || !SetDefaultFlagItems(idText)) return fail(QStringLiteral("写真の既定の項目を書き込めませんでした。"), {});
     if (failed(kStepVisible) || m_store->MovePhotoToFolderEnd(idText, -1, -1) != 0)
-        return fail(QStringLiteral("the photo could not be filed"), {});
-    if (savepoint.Release() != 0) return fail(QStringLiteral("the photo row could not be kept"), {});
+        return fail(QStringLiteral("写真を仕分けできませんでした。"), {});
+    if (savepoint.Release() != 0) return fail(QStringLiteral("写真情報を確定できませんでした。"), {});
 
     if (isUnreadable(prepared)) m_unreadable << QFileInfo(source).fileName() + QStringLiteral(": ") + prepared.why;
     m_importedFiles << target;

@@ -180,7 +180,8 @@ public:
     bool WasStopped() const { return m_stopped; }
     // Test seam: how a small image is prepared ahead (PrepareSmallImage when empty); any thread.
     std::function<PreparedSmallImage(const QString& source, int maxPixels, int maxSide)> prepareAhead;
-    // Where the last registration failed (for the tools' lines); empty after a success.
+    // Why the last registration failed, in the user's words, with the full disk named when that
+    // was the cause (the import's summary and the tools' lines); empty after a success.
     QString LastFailure() const { return m_lastFailure; }
     // Copies that fail say nothing themselves: a caller copying many files reports the first
     // failure once (LastCopyFailure: the full disk with its folder, or the file that failed).

@@ -201,7 +201,7 @@ bool CPhotoRegistrar::RegisterPhotoFileWithInfo(const QString& source, int treeM
     if (!m_store || !record) return false;
     CDaoDatabase* database = GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName);
     if (!database) {
-        m_lastFailure = QStringLiteral("no photo database");
+        m_lastFailure = QStringLiteral("写真データベース（Photo.mdb）を開けません。");
         return false;
     }
     CDaoSavepoint savepoint(database);
@@ -219,25 +219,25 @@ bool CPhotoRegistrar::RegisterPhotoFileWithInfo(const QString& source, int treeM
     const QString& stored = photo.stored;
     const PreparedSmallImage& prepared = photo.prepared;
     if (failed(kStepDate) || !SetShootingDateItem(source, idText))
-        return fail(QStringLiteral("the shooting date could not be written"), QStringLiteral("撮影日情報のファイル取り込みに失敗しました。"));
+        return fail(QStringLiteral("撮影日を書き込めませんでした。"), QStringLiteral("撮影日情報のファイル取り込みに失敗しました。"));
     if (treeMode == 2) {
         const QString date = m_settings.selectedDate == QLatin1String("65535/255/254") ? QString() : m_settings.selectedDate;
         CPhotoFolderQuery photos;
         photos.AttachDatabase(database);
         const QList<qint32> ids{photoId};
-        if (photos.AssignDateValue(date, &ids, 0, 0) != 0) return fail(QStringLiteral("the selected date could not be written"), {});
+        if (photos.AssignDateValue(date, &ids, 0, 0) != 0) return fail(QStringLiteral("選択した撮影日を書き込めませんでした。"), {});
     }
     const QString title = m_settings.japaneseNameSuppression ? QString() : QFileInfo(source).fileName();
     if (failed(kStepFiles) ||
         m_store->SetPhotoFiles(idText, QFileInfo(source).absolutePath(), QFileInfo(source).fileName(), stored, title, GetPixelCount()) != 0)
-        return fail(QStringLiteral("the file columns could not be written"), {});
+        return fail(QStringLiteral("写真のファイル情報を書き込めませんでした。"), {});
     if (failed(kStepVisible) || m_store->MovePhotoToFolderEnd(idText, -1, -1) != 0)
-        return fail(QStringLiteral("the photo could not be filed"), {});
-    if (savepoint.Release() != 0) return fail(QStringLiteral("the photo row could not be kept"), {});
+        return fail(QStringLiteral("写真を仕分けできませんでした。"), {});
+    if (savepoint.Release() != 0) return fail(QStringLiteral("写真情報を確定できませんでした。"), {});
     if (isUnreadable(prepared)) m_unreadable << QFileInfo(source).fileName() + QStringLiteral(": ") + prepared.why;
 
     if (ApplyElectBoardInfo(photoId, record) == 0) {
-        m_lastFailure = QStringLiteral("the photo information could not be set");
+        m_lastFailure = QStringLiteral("写真情報の設定に失敗しました。");
         MessageBoxEx(QStringLiteral("写真情報の設定に失敗しました。"), MB_OK | MB_ICONERROR);
         return false;
     }

@@ -110,11 +110,12 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
             CFolderImporter importer(&store, settings);
             importer.prefetch = o.prefetch >= 0 ? o.prefetch : qMax(0, QThread::idealThreadCount() - 1) * 2;
             importer.Registrar().askDuplicate = [](const DuplicateQuestion&, int*) { return 2; };
-            importer.onFile = [&](const QString& path, const QString& outcome) {
-                if (outcome.startsWith(QLatin1String("imported")) || outcome.startsWith(QLatin1String("replaced"))) ++r.imported;
-                else if (outcome.startsWith(QLatin1String("skipped"))) ++r.skipped;
+            importer.onFile = [&](const QString& path, CFolderImporter::Outcome outcome, const QString& why) {
+                if (outcome == CFolderImporter::Outcome::Imported) ++r.imported;
+                else if (outcome == CFolderImporter::Outcome::Skipped) ++r.skipped;
                 else ++r.refused;
-                if (!o.quiet) out << path << ": " << outcome << '\n';
+                // The outcome in the tool's word, why in the user's (as the program's summary says it).
+                if (!o.quiet) out << path << ": " << CFolderImporter::OutcomeWord(outcome) << ": " << why << '\n';
                 if (roomShort) {
                     roomShort = false;
                     const qint64 size = QFileInfo(path).size();

@@ -153,6 +153,15 @@ int CDeliveredSetImporter::RunSteps()
             m_constructionXmlPath = path;
             m_constructionDtdName = dtd;
             if (CopyToWork(path, &m_constructionXmlCopy) != 1) return Error;
+            if (!ConstructionXmlReadsWhole()) {
+                // Cut short or damaged, it says nothing sure of the set's standard: the standard is
+                // found from PHOTO.XML alone, and the construction information is not read.
+                m_flags &= ~3u;
+                m_constructionXmlPath.clear();
+                m_constructionDtdName.clear();
+                QFile::remove(m_constructionXmlCopy);
+                m_constructionXmlCopy.clear();
+            }
         }
     }
     const int detected = DetectStandard();
@@ -351,6 +360,18 @@ int CDeliveredSetImporter::FindConstructionXml(QString* path, QString* dtdName)
         return 1;
     }
     return 1;
+}
+
+bool CDeliveredSetImporter::ConstructionXmlReadsWhole()
+{
+    CXmlDocument probe;
+    if (probe.CheckWellFormed(m_constructionXmlCopy) == 0) return true;
+    const QString name = QFileInfo(m_constructionXmlPath).fileName();
+    m_findings->AddRow({QString(), QStringLiteral("工事情報"), QString(), u'[' + name + u']',
+                        QStringLiteral("%1 が途中で切れているか壊れているため、XML文書として読込めません。工事情報は読込まず、要領・基準は PHOTO.XML から判別しました。")
+                            .arg(name),
+                        {}, {}});
+    return false;
 }
 
 int CDeliveredSetImporter::CopyToWork(const QString& source, QString* copy)

@@ -139,6 +139,9 @@ private:
     int CheckDiskSpace(const QString& root);
     int FindConstructionXml(QString* path, QString* dtdName);
     int CopyToWork(const QString& source, QString* copy);
+    // Whether the construction XML's work copy reads as a whole XML document; when not, a finding
+    // names it (the caller then leaves it out).
+    bool ConstructionXmlReadsWhole();
     void DeleteWorkCopies();
     int DetectStandard();
     int CheckAgainstDtd(int section, const QString& dtdPath);

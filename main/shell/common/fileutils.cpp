@@ -337,7 +337,10 @@ QString DiskFullNote(const QString& folder, qint64 needed)
     while (!place.exists() && !place.isRoot() && place.absoluteFilePath() != place.absolutePath()) place.setFile(place.absolutePath());
     const DiskSpaceInfo disk = QueryDiskSpace(place.absoluteFilePath());
     if (!disk.valid || disk.bytesAvailable >= qMax<qint64>(0, needed) + (qint64(1) << 20)) return {};
-    return StringTable::text(IDS_DISK_SPACE_SHORT) + QStringLiteral("（%1：空き %2 バイト）").arg(QDir::toNativeSeparators(folder), QString::number(disk.bytesAvailable));
+    const QString where = QDir::toNativeSeparators(folder);
+    if (needed <= 0) return StringTable::text(IDS_DISK_SPACE_SHORT) + QStringLiteral("（%1：空き %2 バイト）").arg(where, QString::number(disk.bytesAvailable));
+    return StringTable::text(IDS_DISK_SPACE_SHORT) +
+           QStringLiteral("（%1：空き %2 バイト、必要 %3 バイト）").arg(where, QString::number(disk.bytesAvailable), QString::number(needed));
 }
 
 int CheckWriteAccess(const CFilePath& path)

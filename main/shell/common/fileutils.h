@@ -74,8 +74,9 @@ enum class FolderPlace { Inside, Missing, Outside, NotAFile };
 FolderPlace ResolveInFolder(const QString& folder, const QString& relative, QString* path);
 
 // After a failed write: when the folder's volume has less than `needed` and a megabyte left for
-// the user, the line that says the disk is full, naming the folder and the bytes left, for the
-// failure's message; otherwise empty (the failure had another cause).
+// the user, the line that says the disk is full, naming the folder, the bytes left and (when
+// given) the bytes needed, for the failure's message; otherwise empty (the failure had another
+// cause).
 QString DiskFullNote(const QString& folder, qint64 needed = 0);
 // -1 for a relative or invalid path, 1 when the place can be written, 2 when it cannot. For
 // a missing path the nearest existing parent folder is probed.

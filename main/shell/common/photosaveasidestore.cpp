@@ -108,33 +108,78 @@ void CPhotoSaveAsideStore::SetBackupFolders()
     m_backupWorkFolder = CFilePath(m_albumFolder.text() + QStringLiteral("$BA_"));
 }
 
-int CPhotoSaveAsideStore::CreateBackup(const CFilePath& albumFolder, qint64 committedSave)
+int CPhotoSaveAsideStore::CreateBackup(const CFilePath& albumFolder, qint64 committedSave, bool unsavedRows)
 {
+    // A backup that could not be put back stays for the next try; no new one is made over it.
+    if (!RepairLeftover(albumFolder, committedSave, unsavedRows)) return 0;
+    SetBackupFolders();
+    return makeBackupFolder();
+}
+
+int CPhotoSaveAsideStore::RepairLeftover(const CFilePath& albumFolder, qint64 committedSave, bool unsavedRows)
+{
+    m_leftoverRestored = false;
     CFilePath folder;
     folder = albumFolder;  // assignment from a path value trims
     // A separator at the end would put the "$BA$" folder inside the album; the root has no
     // sibling to hold it.
     folder.RemoveBackslash();
-    if (folder.isEmpty()) return 0;
     m_albumFolder = folder;
+    if (folder.isEmpty()) return 0;
     SetBackupFolders();
-    if (BackupPathExists(m_backupWorkFolder) && !QuietDelete(m_backupWorkFolder)) return 0;
+    if (BackupPathExists(m_backupWorkFolder) && !QuietDelete(m_backupWorkFolder)) {
+        m_backupFolder = CFilePath();
+        return 0;
+    }
     if (committedSave >= 0 && BackupPathExists(m_backupFolder)) {
         const qint64 pending = PendingSave();
         if (pending >= 0 && committedSave >= pending) {
             // The run ended after its save had committed and before the backup was renewed: the
             // album folder's files are those of the committed rows.
             RemovePartFiles();
-            if (!DestroyBackup()) return 0;
+            if (!DestroyBackup()) {
+                m_backupFolder = CFilePath();
+                return 0;
+            }
         }
     }
-    m_leftoverRestored = BackupPathExists(m_backupFolder);
-    RestoreBackup();
+    // What that run changed since its last save, and only that, is lost: a backup of a run that
+    // changed nothing since (killed after a save, or while a question was up) puts back what is
+    // there already.
+    const bool leftover = BackupPathExists(m_backupFolder);
+    const bool changed = leftover && (unsavedRows || LeftoverHoldsChanges());
+    const int restored = RestoreBackup();
+    m_leftoverRestored = changed && restored == 1;
     m_albumFolder = folder;
     SetBackupFolders();
-    if (!SettleStrayAsideFiles()) return 0;
     m_saveNumber = committedSave;
-    return makeBackupFolder();
+    // No backup is active afterwards: one that could not be put back stays on disk for the next
+    // try, and nothing here may delete it or keep files into it.
+    m_backupFolder = CFilePath();
+    if (restored != 1) return 0;
+    return SettleStrayAsideFiles();
+}
+
+bool CPhotoSaveAsideStore::LeftoverHoldsChanges()
+{
+    // Kept copies, markers of new files, their lists and a save that did not commit; and an album
+    // database whose transaction was left unfinished.
+    const QStringList entries =
+        QDir(m_backupFolder.text()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString& name : entries) {
+        if (IsAsideName(name)) return true;
+        if (CFileFindEx::MatchesPattern(name, kDatabasePattern) && HoldsUnsavedRows(CombinePath(m_albumFolder, name).text())) return true;
+    }
+    return false;
+}
+
+qint64 CPhotoSaveAsideStore::RoomForBackup()
+{
+    qint64 bytes = 0;
+    if (m_albumFolder.isEmpty()) return 0;
+    for (const QFileInfo& f : QDir(m_albumFolder.text() + QStringLiteral("$BA$")).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) bytes += f.size();
+    for (const QString& name : databaseNames()) bytes += QFileInfo(CombinePath(m_albumFolder, name).text()).size();
+    return bytes;
 }
 
 int CPhotoSaveAsideStore::SettleStrayAsideFiles()
@@ -591,6 +636,17 @@ int CPhotoSaveAsideStore::QuietDelete(const CFilePath& path)
 int CPhotoSaveAsideStore::QuietRename(const CFilePath& oldName, const CFilePath& newName)
 {
     return RenameInSameFolder(oldName.text(), newName.text()) ? 1 : 0;
+}
+
+bool HoldsUnsavedRows(const QString& databasePath)
+{
+    // The rollback journal's header begins with these bytes while its transaction is open; a
+    // commit deletes the journal or zeroes the header.
+    static const char kJournalMagic[8] = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
+    QFile journal(databasePath + QStringLiteral("-journal"));
+    if (!journal.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = journal.read(8);
+    return head.size() == 8 && std::memcmp(head.constData(), kJournalMagic, 8) == 0;
 }
 
 int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder)

@@ -37,11 +37,21 @@ public:
     CPhotoSaveAsideStore() = default;
     virtual ~CPhotoSaveAsideStore();
 
-    // Starts the backup of an album: removes a leftover "$BA_" folder, restores from a leftover
-    // "$BA$" folder, then builds a fresh backup of the album's database files. committedSave is
-    // the save number the album's databases hold (-1: not known); a leftover backup whose pending
-    // save is not above it was saved and is dropped instead of restored.
-    int CreateBackup(const CFilePath& albumFolder, qint64 committedSave = -1);
+    // Starts the backup of an album: RepairLeftover, then a fresh backup of the album's database
+    // files.
+    int CreateBackup(const CFilePath& albumFolder, qint64 committedSave = -1, bool unsavedRows = false);
+    // Puts the album folder back to its last save where a run that ended without a save or a
+    // discard left it changed, and makes no new backup: removes a leftover "$BA_" folder,
+    // restores from a leftover "$BA$" folder and settles the backup's names found in the album
+    // folder. committedSave is the save number the album's databases hold (-1: not known); a
+    // leftover backup whose pending save is not above it was saved and is dropped instead of
+    // restored. unsavedRows: a database of the folder holds rows that run wrote and did not
+    // commit (HoldsUnsavedRows). 0 when the folder could not be put back (the backup stays for the
+    // next try).
+    int RepairLeftover(const CFilePath& albumFolder, qint64 committedSave = -1, bool unsavedRows = false);
+    // The bytes the album folder's volume must have free to put back the leftover backup and to
+    // make a fresh one: the backup folder's files and the album's database files.
+    qint64 RoomForBackup();
     // After a save in place: the backup holds exactly the saved state again (the save number
     // stays, or becomes savedNumber). The album's databases are the ones the backup knows: its
     // copies and the databases kept or added through PreUpdateFile(s) since, each while it is a
@@ -57,8 +67,10 @@ public:
     void ClearSavePending();
     // The number of the save the backup holds (-1: not known).
     qint64 GetSaveNumber() const { return m_saveNumber; }
-    // Whether the last CreateBackup found a backup an earlier run left unsaved and put the album
-    // folder back from it: the changes of that run since its last save are gone.
+    // Whether the last RepairLeftover (or CreateBackup) dropped changes an earlier run made since
+    // its last save: it found that run's backup holding kept files, markers or a save that did
+    // not commit, or rows the run wrote and did not commit, and put the album folder back. A
+    // backup left by a run that had changed nothing since its last save is put back silently.
     bool RestoredLeftover() const { return m_leftoverRestored; }
     // Whether a file name is one of the backup's own (a kept copy, a marker or a list), never a
     // file of the album even where it ends like one.
@@ -109,6 +121,7 @@ private:
     qint64 PendingSave();     // the "$CM$" number of the backup folder; -1 when none
     void RemovePartFiles();   // ".part" beside every file the backup knows
     bool HasKeptState(const QString& name) const;
+    bool LeftoverHoldsChanges();  // the leftover backup keeps files, markers or a pending save
     CFilePath AlbumFileFor(const QString& name) const;  // "S_" names live in "small"
     static int QuietCopy(const CFilePath& source, const CFilePath& destination);
     static int QuietDelete(const CFilePath& path);
@@ -150,3 +163,8 @@ private:
 // the file page by page, written only where it differs. While either runs the copy carries the
 // name ".part" behind its own, so a stop leaves no half-updated copy under the copy's name.
 int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder);
+
+// Whether a database file has a rollback journal beside it that a transaction left unfinished
+// (the journal still holds its header): rows written and not committed when the run ended. A
+// committed transaction leaves no journal, or one whose header is zeroed.
+bool HoldsUnsavedRows(const QString& databasePath);

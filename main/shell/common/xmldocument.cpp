@@ -515,7 +515,12 @@ int CXmlDocument::LoadStrict(const QString& path)
     return LoadWith(path, true);
 }
 
-int CXmlDocument::LoadWith(const QString& path, bool strict)
+int CXmlDocument::CheckWellFormed(const QString& path)
+{
+    return LoadWith(path, false, false);
+}
+
+int CXmlDocument::LoadWith(const QString& path, bool strict, bool withDtd)
 {
     if (path.isEmpty() || d->doc) return -1;
     d->lastError.clear();
@@ -558,7 +563,7 @@ int CXmlDocument::LoadWith(const QString& path, bool strict)
             ctxt->sax->resolveEntity = resolveEntity;
             // No NOENT, no DTDVALID (both would read external entities); the DTD is loaded and
             // checked below instead.
-            const int options = XML_PARSE_NONET | XML_PARSE_DTDLOAD | XML_PARSE_NOBLANKS | XML_PARSE_BIG_LINES;
+            const int options = XML_PARSE_NONET | (withDtd ? XML_PARSE_DTDLOAD : 0) | XML_PARSE_NOBLANKS | XML_PARSE_BIG_LINES;
             const QByteArray url = fileUrl(info.absoluteFilePath());
             doc = xmlCtxtReadMemory(ctxt, prepared.constData(), int(prepared.size()), url.constData(), nullptr, options);
             if (!doc || !ctxt->wellFormed) {
@@ -580,7 +585,7 @@ int CXmlDocument::LoadWith(const QString& path, bool strict)
                                          .arg(rz::argText(expanded), rz::argText(raw.size())));
             }
         }
-        if (result == 0 && doc) {
+        if (result == 0 && doc && withDtd) {
             xmlDtdPtr dtd = xmlGetIntSubset(doc);
             if (dtd && (dtd->SystemID || dtd->ExternalID) && !doc->extSubset) {
                 result = XML_IO_LOAD_ERROR;
@@ -601,6 +606,11 @@ int CXmlDocument::LoadWith(const QString& path, bool strict)
         why += scope.refused;
         d->lastError = QStringLiteral("%1: %2").arg(path, why.isEmpty() ? QStringLiteral("not a well-formed XML document") : why.join(QLatin1String("; ")));
         return result;
+    }
+    if (!withDtd) {
+        // Only read through: nothing is held.
+        xmlFreeDoc(doc);
+        return 0;
     }
     d->doc = doc;
     d->cp932 = isCp932Name(declared);

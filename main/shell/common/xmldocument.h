@@ -63,6 +63,11 @@ public:
     // As Load, with the bytes of the document and its DTD decoded by libxml2's own converter of
     // the declared encoding (no code page 932 extensions): what a strict standard reader accepts.
     int LoadStrict(const QString& path);
+    // Whether the file reads as a well-formed document, read as Load reads it but without its DTD
+    // (neither read nor checked: a document cut short or damaged is told from one that only
+    // lacks its DTD). Nothing is held. 0, -1 for an empty path or while a document is held, else a
+    // positive libxml2 error code with LastErrorText() saying why.
+    int CheckWellFormed(const QString& path);
     // 0 for an empty path or no document; 1 when the file was written whole (the old file is
     // replaced only then).
     int Save(const QString& path);
@@ -108,7 +113,7 @@ public:
     QString DeclaredEncoding() const;
 
 private:
-    int LoadWith(const QString& path, bool strict);
+    int LoadWith(const QString& path, bool strict, bool withDtd = true);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

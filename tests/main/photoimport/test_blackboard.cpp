@@ -645,7 +645,7 @@ TEST(BlackboardImport, FolderImportShowsTheResultListBeforeItsClosingMessage)
         {"refused file",
          {QStringLiteral("a.jpg"), QStringLiteral("b\U0001F600.jpg")},
          {"question", "results a.jpg", "panes", "select", "フォルダの取り込みが完了しました。\n",
-          "取り込まなかったファイル・フォルダがあります。\n現場/b\U0001F600.jpg: refused: ファイルパスに環境依存文字が含まれている為、取り込めません。"}},
+          "取り込まなかったファイル・フォルダがあります。\n現場/b\U0001F600.jpg: ファイルパスに環境依存文字が含まれている為、取り込めません。"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -449,9 +449,9 @@ TEST(PhotoFileImport, CancelOnTheProgressWindowKeepsWhatCameBefore)
         EXPECT_TRUE(shown.contains(QStringLiteral("中断しますか？"))) << shown.join(u'|').toStdString();
         EXPECT_EQ(shown.value(shown.size() - 2), QStringLiteral("フォルダの取り込みを中断しました。\n"));
         // What the stop left unseen is named after the closing message.
-        EXPECT_TRUE(shown.value(shown.size() - 1).contains(QStringLiteral("現場/b.jpg: skipped: not looked at, the import was stopped")))
+        EXPECT_TRUE(shown.value(shown.size() - 1).contains(QStringLiteral("現場/b.jpg: 取り込みを中断したため、このファイルは取り込んでいません。")))
             << shown.join(u'|').toStdString();
-        EXPECT_TRUE(shown.value(shown.size() - 1).contains(QStringLiteral("現場/区分: skipped: not looked at, the import was stopped (folder)")))
+        EXPECT_TRUE(shown.value(shown.size() - 1).contains(QStringLiteral("現場/区分: 取り込みを中断したため、このフォルダは取り込んでいません。")))
             << shown.join(u'|').toStdString();
     }
 }

@@ -83,13 +83,14 @@ TEST(FolderImport, TreeBecomesClassificationFoldersWithALinePerFile)
     EXPECT_EQ(r.imported, 6) << text.toStdString();  // a, b, truncated, text, plain, c
     // empty, the drawing, the hidden folder, the folder below 細別 and the photo in it
     EXPECT_EQ(r.skipped, 5) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("truncated.jpg: imported as photo"))) << text.toStdString();
+    // The tool's word for what became of each, and why in the user's words.
+    EXPECT_TRUE(text.contains(QStringLiteral("truncated.jpg: imported: 写真 "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("画像が途中で切れています"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("empty.jpg: skipped: empty file")));
-    EXPECT_TRUE(text.contains(QStringLiteral("drawing.svg: skipped: drawings (.svg) are not imported"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("too-deep: skipped: folder below the 細別 level"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("too-deep/d.jpg: skipped: below the 細別 level"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral(".hidden: skipped: hidden folder"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("empty.jpg: skipped: 空のファイル（0 バイト）のため、取り込みません。")));
+    EXPECT_TRUE(text.contains(QStringLiteral("drawing.svg: skipped: 図面（.svg）はフォルダ取込では取り込みません。"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("too-deep: skipped: 細別より下の階層のフォルダは仕分けできないため"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("too-deep/d.jpg: skipped: 細別より下の階層のフォルダにあるため"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(".hidden: skipped: 隠しフォルダのため、取り込みません。"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("e.jpg")));
     EXPECT_TRUE(text.contains(QStringLiteral("一部のフォルダ名の禁則文字を置換しました。"))) << text.toStdString();
 
@@ -120,7 +121,7 @@ TEST(FolderImport, TreeBecomesClassificationFoldersWithALinePerFile)
     EXPECT_TRUE(again.ok) << again.error.toStdString() << text.toStdString();
     EXPECT_EQ(again.imported, 0) << text.toStdString();
     for (const char* name : {"b.jpg", "text.jpg", "plain.png"})
-        EXPECT_TRUE(text.contains(QString::fromLatin1(name) + QStringLiteral(": skipped: duplicate of photo"))) << name << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(name) + QStringLiteral(": skipped: 写真 "))) << name << text.toStdString();
     expectFilesAndRowsAgree(album, &rows);
     EXPECT_EQ(rows, 6);
 }
@@ -144,7 +145,7 @@ TEST(FolderImport, KilledRunLeavesTheLastSave)
         while (child.canReadLine()) {
             const QByteArray line = child.readLine();
             lines += line;
-            if (line.contains("imported as photo")) ++seen;
+            if (line.contains(": imported: ")) ++seen;
         }
     }
     ASSERT_EQ(child.state(), QProcess::Running) << lines.toStdString();
@@ -278,7 +279,9 @@ TEST(FolderImport, FailedReplacementEndsTheRun)
     CFolderImporter second(album.store.get(), album.settings(), 0);
     second.Registrar().askDuplicate = [](const DuplicateQuestion&, int*) { return 0; };  // overwrite
     QStringList lines;
-    second.onFile = [&](const QString& path, const QString& outcome) { lines << QFileInfo(path).fileName() + u' ' + outcome; };
+    second.onFile = [&](const QString& path, CFolderImporter::Outcome outcome, const QString& why) {
+        lines << QFileInfo(path).fileName() + u' ' + CFolderImporter::OutcomeWord(outcome) + QStringLiteral(": ") + why;
+    };
     MessageBoxScript::clearShown();
     EXPECT_FALSE(second.Import(root, CategoryFolderValues{-1, {}}, false));
     QStringList texts;
@@ -288,7 +291,8 @@ TEST(FolderImport, FailedReplacementEndsTheRun)
     EXPECT_FALSE(texts.last().startsWith(QStringLiteral("フォルダの取り込み"))) << texts.join(u'|').toStdString();
     ASSERT_EQ(lines.size(), 2) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("a.jpg refused"))) << lines[0].toStdString();
-    EXPECT_EQ(lines[1], QStringLiteral("b.jpg skipped: not looked at, the import ended early"));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("写真 1 を置き換えられませんでした。"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("b.jpg skipped: 取り込みが途中で終わったため、このファイルは取り込んでいません。"));
     EXPECT_EQ(album.photoCount(), 1);
     EXPECT_EQ(picturetest::readFile(stored), before);
 }
@@ -336,7 +340,11 @@ TEST(FolderImport, PassedOverFilesAndFoldersEachGetALine)
     // Root reads a mode-000 folder: the seam fails its listing as it fails for anyone else.
     importer.listFails = [&](const QString& folder) { return ::geteuid() == 0 && folder == locked; };
     QMap<QString, QString> lines;
-    importer.onFile = [&](const QString& path, const QString& outcome) { lines.insert(path.mid(root.size() + 1), outcome); };
+    QMap<QString, CFolderImporter::Outcome> kinds;
+    importer.onFile = [&](const QString& path, CFolderImporter::Outcome outcome, const QString& why) {
+        lines.insert(path.mid(root.size() + 1), why);
+        kinds.insert(path.mid(root.size() + 1), outcome);
+    };
     MessageBoxScript::set(MessageBoxScript::defaultAnswer);
     MessageBoxScript::clearShown();
     const bool ok = importer.Import(root, CategoryFolderValues{-1, {}}, false);
@@ -346,32 +354,38 @@ TEST(FolderImport, PassedOverFilesAndFoldersEachGetALine)
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(ok) << texts.join(u'|').toStdString();
 
+    using O = CFolderImporter::Outcome;
+    const QString notThere = QStringLiteral("ファイルパスに環境依存文字が含まれている為、取り込めません。");
     struct Expected {
         QString path;
-        QString outcome;
+        O kind;
+        QString outcome;  // why, as the summary says it
     } expected[] = {
-        {QStringLiteral("a.jpg"), QStringLiteral("imported as photo")},
-        {QStringLiteral("inner.jpg"), QStringLiteral("imported as photo")},
-        {QStringLiteral("passwd.jpg"), QStringLiteral("skipped: link to a file outside the chosen folder, not followed")},
-        {QStringLiteral("写真.jpg"), QStringLiteral("skipped: the name is in code page 932, not UTF-8")},
-        {QStringLiteral("z.jpg"), QStringLiteral("imported as photo")},
-        {QStringLiteral("区分/工種/種別/細別/e.jpg"), QStringLiteral("imported as photo")},
-        {QStringLiteral("what?.jpg"), QStringLiteral("refused: ファイルパスに環境依存文字が含まれている為、取り込めません。")},
-        {QStringLiteral("smile😀.jpg"), QStringLiteral("refused: ファイルパスに環境依存文字が含まれている為、取り込めません。")},
-        {QStringLiteral("한글.jpg"), QStringLiteral("refused: ファイルパスに環境依存文字が含まれている為、取り込めません。")},
-        {QStringLiteral("区分?"), QStringLiteral("refused: フォルダパスに環境依存文字が含まれている為、取り込めません。")},
-        {QStringLiteral("anim.gif"), QStringLiteral("skipped: not a photo file (.gif)")},
-        {QStringLiteral("photo.HEIC"), QStringLiteral("skipped: not a photo file (.heic)")},
-        {QStringLiteral("notes"), QStringLiteral("skipped: not a photo file (no extension)")},
-        {QStringLiteral("linked"), QStringLiteral("skipped: link to a folder, not followed")},
-        {QStringLiteral("locked"), QStringLiteral("skipped: folder cannot be read")},
-        {QStringLiteral("区分/工種/種別/細別/深い"), QStringLiteral("skipped: folder below the 細別 level")},
-        {QStringLiteral("区分/工種/種別/細別/深い/d.jpg"), QStringLiteral("skipped: below the 細別 level")},
+        {QStringLiteral("a.jpg"), O::Imported, QStringLiteral("として取り込みました。")},
+        {QStringLiteral("inner.jpg"), O::Imported, QStringLiteral("として取り込みました。")},
+        {QStringLiteral("passwd.jpg"), O::Skipped, QStringLiteral("選んだフォルダの外にあるファイルへのリンクのため、取り込みません。")},
+        {QStringLiteral("写真.jpg"), O::Skipped, QStringLiteral("名前がShift_JISで書かれているため開けません。名前を付け直してください。")},
+        {QStringLiteral("z.jpg"), O::Imported, QStringLiteral("として取り込みました。")},
+        {QStringLiteral("区分/工種/種別/細別/e.jpg"), O::Imported, QStringLiteral("として取り込みました。")},
+        {QStringLiteral("what?.jpg"), O::Refused, notThere},
+        {QStringLiteral("smile😀.jpg"), O::Refused, notThere},
+        {QStringLiteral("한글.jpg"), O::Refused, notThere},
+        {QStringLiteral("区分?"), O::Refused, QStringLiteral("フォルダパスに環境依存文字が含まれている為、取り込めません。")},
+        {QStringLiteral("anim.gif"), O::Skipped, QStringLiteral("写真ファイル（.jpg .jpeg .tif .tiff .bmp .png）ではないため、取り込みません（.gif）。")},
+        {QStringLiteral("photo.HEIC"), O::Skipped, QStringLiteral("写真ファイル（.jpg .jpeg .tif .tiff .bmp .png）ではないため、取り込みません（.heic）。")},
+        {QStringLiteral("notes"), O::Skipped, QStringLiteral("拡張子がなく、写真ファイルではないため、取り込みません。")},
+        {QStringLiteral("linked"), O::Skipped, QStringLiteral("フォルダへのリンクのため、その先は取り込みません。")},
+        {QStringLiteral("locked"), O::Skipped, QStringLiteral("フォルダを読み込めないため、取り込みません。")},
+        {QStringLiteral("区分/工種/種別/細別/深い"), O::Skipped, QStringLiteral("細別より下の階層のフォルダは仕分けできないため、取り込みません。")},
+        {QStringLiteral("区分/工種/種別/細別/深い/d.jpg"), O::Skipped, QStringLiteral("細別より下の階層のフォルダにあるため、取り込みません。")},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.path.toStdString());
         ASSERT_TRUE(lines.contains(e.path)) << lines.keys().join(u'|').toStdString();
-        EXPECT_TRUE(lines[e.path].startsWith(e.outcome)) << lines[e.path].toStdString();
+        // An imported photo's line names its photo number first.
+        if (e.kind == O::Imported) EXPECT_TRUE(lines[e.path].endsWith(e.outcome)) << lines[e.path].toStdString();
+        else EXPECT_EQ(lines[e.path], e.outcome);
+        EXPECT_EQ(kinds[e.path], e.kind);
     }
     EXPECT_EQ(lines.size(), int(std::size(expected))) << lines.keys().join(u'|').toStdString();
     EXPECT_EQ(album.photoCount(), 4);
@@ -382,7 +396,7 @@ TEST(FolderImport, PassedOverFilesAndFoldersEachGetALine)
     const QString summary = texts.last();
     EXPECT_TRUE(summary.startsWith(QStringLiteral("取り込まなかったファイル・フォルダがあります。"))) << summary.toStdString();
     for (const Expected& e : expected)
-        if (!e.outcome.startsWith(QLatin1String("imported")))
+        if (e.kind != O::Imported)
             EXPECT_TRUE(summary.contains(QStringLiteral("現場/") + e.path + QStringLiteral(": ") + e.outcome)) << e.path.toStdString();
 }
 
@@ -423,7 +437,9 @@ TEST(FolderImport, AnEarlyEndNamesWhatWasNeverLookedAt)
     int smalls = 0;
     importer.Registrar().failAt = [&](CPhotoRegistrar::Step step) { return step == CPhotoRegistrar::kStepSmall && ++smalls == 2; };
     QStringList lines;
-    importer.onFile = [&](const QString& path, const QString& outcome) { lines << path.mid(root.size() + 1) + QStringLiteral(": ") + outcome; };
+    importer.onFile = [&](const QString& path, CFolderImporter::Outcome outcome, const QString& why) {
+        lines << path.mid(root.size() + 1) + QStringLiteral(": ") + CFolderImporter::OutcomeWord(outcome) + QStringLiteral(": ") + why;
+    };
     MessageBoxScript::set(MessageBoxScript::defaultAnswer);
     MessageBoxScript::clearShown();
     EXPECT_FALSE(importer.Import(root, CategoryFolderValues{-1, {}}, false));
@@ -434,11 +450,13 @@ TEST(FolderImport, AnEarlyEndNamesWhatWasNeverLookedAt)
     ASSERT_EQ(lines.size(), 4) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("1.jpg: imported"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("2.jpg: refused"))) << lines[1].toStdString();
-    EXPECT_EQ(lines[2], QStringLiteral("3.jpg: skipped: not looked at, the import ended early"));
-    EXPECT_EQ(lines[3], QStringLiteral("sub: skipped: not looked at, the import ended early (folder)"));
+    EXPECT_EQ(lines[1], QStringLiteral("2.jpg: refused: 縮小版写真（SMALLファイル）を作成できませんでした。"));
+    EXPECT_EQ(lines[2], QStringLiteral("3.jpg: skipped: 取り込みが途中で終わったため、このファイルは取り込んでいません。"));
+    EXPECT_EQ(lines[3], QStringLiteral("sub: skipped: 取り込みが途中で終わったため、このフォルダは取り込んでいません。"));
     EXPECT_EQ(album.photoCount(), 1);
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_FALSE(texts.contains(QStringLiteral("フォルダの取り込みが完了しました。\n")));
-    EXPECT_TRUE(texts.last().contains(QStringLiteral("現場/3.jpg: skipped: not looked at"))) << texts.join(u'|').toStdString();
-    EXPECT_TRUE(texts.last().contains(QStringLiteral("現場/sub: skipped: not looked at"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("現場/2.jpg: 縮小版写真（SMALLファイル）を作成できませんでした。"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("現場/3.jpg: 取り込みが途中で終わったため"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.last().contains(QStringLiteral("現場/sub: 取り込みが途中で終わったため"))) << texts.join(u'|').toStdString();
 }

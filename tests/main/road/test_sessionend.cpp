@@ -7,6 +7,7 @@
 #include "albumpagestore.h"
 #include "albumset.h"
 #include "editmodeselectdlg.h"
+#include "fileutils.h"
 #include "standardselectdlg.h"
 #include "programfolder.h"
 #include "qstringprint.h"
@@ -187,16 +188,50 @@ protected:
         } else if (step.startsWith(QLatin1String("add-album:"))) {
             ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
             ASSERT_NO_FATAL_FAILURE(addAlbumThroughTheSwitch(step.section(u':', 1)));
+        } else if (step == QLatin1String("save")) {
+            ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+            ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        } else if (step == QLatin1String("sorting")) {
+            ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
         } else {
             FAIL() << "unknown step " << step.toStdString();
         }
     }
 
+    // ファイル > 上書き保存, the index's question answered 保存; messages holds what it said.
+    void saveThroughTheMenu()
+    {
+        dialogs.handler = [&](QDialog* d) {
+            if (d->objectName() != QLatin1String("IndexCloseQuestion")) return false;
+            auto* save = d->findChild<QPushButton*>(QStringLiteral("save"));
+            EXPECT_TRUE(save);
+            if (save) save->click();
+            return save != nullptr;
+        };
+        messages.clear();
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 60));
+        dialogs.handler = {};
+    }
     // The killed session's side (in the child): the program started, the steps done; then it
-    // waits to be killed (or for the parent's end, when its input closes).
+    // waits to be killed (or for the parent's end, when its input closes). "question": the
+    // start's damaged-file question is where it waits.
     void serveKilledSession()
     {
         const QStringList steps = qEnvironmentVariable("RZ_ROAD_SESSION_STEPS").split(u'\n', Qt::SkipEmptyParts);
+        if (steps.value(0) == QLatin1String("question")) {
+            MessageBoxScript::set([](const ShownMessage& m) {
+                if (!m.text.contains(QStringLiteral("バックアップ（"))) return MessageBoxScript::defaultAnswer(m);
+                std::fputs("road: session ready\n", stdout);
+                std::fflush(stdout);
+                while (std::fgetc(stdin) != EOF) {
+                }
+                std::_Exit(1);
+            });
+            start();
+            std::fputs("road: session failed\n", stdout);
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
         // A new work's first step starts the program itself.
         if (!steps.value(0).startsWith(QLatin1String("new-work:"))) start();
         for (const QString& step : steps)
@@ -483,7 +518,8 @@ TEST_F(SessionEnd, AnotherWorksAlbumInTheRecentListIsNamedTruthfully)
 
 // A new work whose first session (sorting view, 基準の選択 平成28年3月) is killed: the album's
 // databases were made and saved for that standard when the album was made, so the next start
-// opens the work under it, and ファイル > 工事情報 opens the sheet without asking 基準の選択 again.
+// opens the work under it (nothing made after that was lost, and no lost session is named), and
+// ファイル > 工事情報 opens the sheet without asking 基準の選択 again.
 TEST_F(SessionEnd, ANewWorksStandardIsNotAskedAgainAfterAKilledFirstSession)
 {
     ASSERT_NO_FATAL_FAILURE(MakeLocalBook(QStringLiteral("市道改良工事"), &book.launchPath));
@@ -491,7 +527,7 @@ TEST_F(SessionEnd, ANewWorksStandardIsNotAskedAgainAfterAKilledFirstSession)
 
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_FALSE(doc()->GetAlbumFolder().isEmpty()) << startMessages.join(u'|').toStdString();
-    EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
     EXPECT_TRUE(doc()->GetStandardFolder().endsWith(QStringLiteral("/平成28年3月"))) << doc()->GetStandardFolder().toStdString();
     dialogs.shown.clear();
     ASSERT_NO_FATAL_FAILURE(runCommand(ID_WORK_INFO, 60));
@@ -598,4 +634,180 @@ TEST_F(SessionEnd, ADamagedAlbumThatIsNotOpenIsNamedAndItsCopyOffered)
         << messages.join(u'|').toStdString();
     for (const QString& m : std::as_const(messages)) EXPECT_FALSE(m.contains(QStringLiteral("作成"))) << m.toStdString();
     EXPECT_TRUE(readsWhole(path));
+}
+
+// A session killed once its save had completed (and after it had only looked around) left nothing
+// unsaved: the next start says nothing of a lost session and opens the work as saved. A session
+// killed with a change made after its last save is named, and its change is gone.
+TEST_F(SessionEnd, OnlyAKillThatDroppedChangesIsNamedAsALostSession)
+{
+    ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("add-album:B"), QStringLiteral("save")}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("save"), QStringLiteral("sorting")}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("add-album:C")}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+}
+
+// A start killed while its damaged-file question is up has made nothing on disk: no backup of
+// the album folder, no file beside the damaged one. The next start asks again and says nothing of
+// a lost session.
+TEST_F(SessionEnd, AKillWhileTheDamagedFileQuestionIsUpLeavesNothingBehind)
+{
+    // A first session: the opening takes the safety copies ("Backup/OP_...").
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QString album = albumFolder();
+    {
+        QFile photos(album + QStringLiteral("/Photo.mdb"));
+        ASSERT_TRUE(photos.resize(photos.size() / 2));
+    }
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QString shared = QFileInfo(album).absolutePath();
+    const QStringList sharedBefore = entries(shared), albumBefore = entries(album);
+    ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("question")}));
+    EXPECT_EQ(entries(shared), sharedBefore);
+    EXPECT_EQ(entries(album), albumBefore);
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, QStringLiteral("「Photo.mdb」を読み込めません。")), 1) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    EXPECT_FALSE(doc()->GetAlbumFolder().isEmpty());
+}
+
+namespace {
+// Writes the file until the disk holds no more.
+void fillDisk(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    for (const qint64 chunk : {qint64(1) << 20, qint64(4096), qint64(512)}) {
+        const QByteArray bytes(int(chunk), 'x');
+        while (f.write(bytes) == chunk) {
+        }
+    }
+    f.close();
+}
+}  // namespace
+
+// The work on a disk that fills while it is open: 保存しない cannot put the album back and says
+// that the disk is full, which folder, the room needed and that the next start puts it back; that
+// start, the disk still full, says the same and that the work opens once room is made; once it is,
+// the work opens as saved. (The album folder is on a small disk of its own, in a mount namespace
+// of the test's own child.) A 保存 whose safety copies find their disk full says so.
+TEST_F(SessionEnd, AFullDiskIsNamedAtTheDiscardTheStartAndTheSave)
+{
+    if (qEnvironmentVariableIsEmpty("RZ_ROAD_FULL_DISK")) {
+        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+            GTEST_SKIP() << "no mount namespace here";
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_ROAD_FULL_DISK"), QStringLiteral("1"));
+        env.remove(QStringLiteral("GTEST_FILTER"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        child.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QCoreApplication::applicationFilePath(),
+                                                QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+        ASSERT_TRUE(child.waitForFinished(600000));
+        const QString out = QString::fromUtf8(child.readAll());
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+        return;
+    }
+    // The album folder moved onto a disk of its own with some room to spare.
+    const QString album = albumFolder();
+    const QString stash = TestEnv::makeFolder(QStringLiteral("stash")) + QStringLiteral("album");
+    ASSERT_NO_FATAL_FAILURE(copyTree(album, stash));
+    const qint64 kb = GetAllocatedSize(CFilePath(album)) / 1024 + 32 * 1024;
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                          QStringLiteral("size=%1k").arg(kb), QStringLiteral("tmpfs"), album}),
+              0);
+    struct Unmount {
+        QString at;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at}); }
+    } const unmount{album};
+    ASSERT_NO_FATAL_FAILURE(copyTree(stash, album));
+    // A first session ends as the user ends it (its discard keeps the album's settings beside).
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QStringList before = QDir(album).entryList(QDir::Files);
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    ASSERT_NO_FATAL_FAILURE(addAlbumThroughTheSwitch(QStringLiteral("B")));
+    // Another program reads the new album's files (their room stays taken while it holds them),
+    // and the disk fills.
+    std::vector<std::unique_ptr<QFile>> held;
+    for (const QString& name : QDir(album).entryList(QDir::Files))
+        if (!before.contains(name)) {
+            held.push_back(std::make_unique<QFile>(album + u'/' + name));
+            ASSERT_TRUE(held.back()->open(QIODevice::ReadOnly)) << name.toStdString();
+        }
+    ASSERT_FALSE(held.empty());
+    const QString filler = album + QStringLiteral("/filler");
+    ASSERT_NO_FATAL_FAILURE(fillDisk(filler));
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QString disk = QStringLiteral("ドライブの空き容量が不足しています。（%1：空き ").arg(album);
+    const QStringList discard = messages.filter(QStringLiteral("アルバムの自動修復に失敗しました。"));
+    ASSERT_EQ(discard.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(discard[0].contains(disk)) << discard[0].toStdString();
+    EXPECT_TRUE(discard[0].contains(QStringLiteral("、必要 "))) << discard[0].toStdString();
+    EXPECT_TRUE(discard[0].contains(QStringLiteral("次にこの工事を開くときに戻します"))) << discard[0].toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(doc()->GetAlbumFolder().isEmpty());
+    const QStringList opening = startMessages.filter(QStringLiteral("アルバムの自動修復に失敗しました。"));
+    ASSERT_EQ(opening.size(), 1) << startMessages.join(u'|').toStdString();
+    EXPECT_TRUE(opening[0].contains(disk)) << opening[0].toStdString();
+    EXPECT_TRUE(opening[0].contains(QStringLiteral("空き容量を確保してから、もう一度開いてください。この工事は最後に保存した状態で開きます。")))
+        << opening[0].toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    held.clear();
+    ASSERT_TRUE(QFile::remove(filler));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_FALSE(doc()->GetAlbumFolder().isEmpty()) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    // The safety copies' folder ("Backup") on a disk of its own that is full: 保存 saves, and says
+    // that it could not renew those copies, where the disk is full and what they need.
+    const QString backup = album + QStringLiteral("/Backup");
+    const QString backupStash = TestEnv::makeFolder(QStringLiteral("stash")) + QStringLiteral("backup");
+    ASSERT_NO_FATAL_FAILURE(copyTree(backup, backupStash));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                          QStringLiteral("size=%1k").arg(GetAllocatedSize(CFilePath(backup)) / 1024 + 256),
+                                                          QStringLiteral("tmpfs"), backup}),
+              0);
+    const Unmount unmountBackup{backup};
+    ASSERT_NO_FATAL_FAILURE(copyTree(backupStash, backup));
+    ASSERT_NO_FATAL_FAILURE(fillDisk(backup + QStringLiteral("/filler")));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    ASSERT_NO_FATAL_FAILURE(addAlbumThroughTheSwitch(QStringLiteral("C")));
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    const QStringList notRenewed = messages.filter(QStringLiteral("バックアップ（Backup フォルダの SV_ のコピー）を更新できませんでした。"));
+    ASSERT_EQ(notRenewed.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(notRenewed[0].startsWith(QStringLiteral("保存しました。"))) << notRenewed[0].toStdString();
+    EXPECT_TRUE(notRenewed[0].contains(QStringLiteral("ドライブの空き容量が不足しています。（%1：空き ").arg(backup))) << notRenewed[0].toStdString();
+    EXPECT_TRUE(notRenewed[0].contains(QStringLiteral("、必要 "))) << notRenewed[0].toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    // The save stands.
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
 }

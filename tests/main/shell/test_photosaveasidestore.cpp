@@ -442,3 +442,43 @@ TEST_F(PhotoSaveAsideStoreTest, RestoreFreesTheAddedFilesBeforeCopyingBack)
     EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one"));
     EXPECT_FALSE(exists(backup));
 }
+
+// A backup a run left is put back whatever it holds, but only one whose run changed something
+// since its last save tells that changes were dropped: kept copies or markers in it, or a
+// database transaction the run left unfinished (its journal's header still there; a commit
+// deletes the journal or zeroes the header). RepairLeftover makes no new backup.
+TEST_F(PhotoSaveAsideStoreTest, OnlyALeftoverWithChangesTellsThatChangesWereDropped)
+{
+    const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    struct Case {
+        const char* name;
+        std::function<void(CPhotoSaveAsideStore&)> run;  // what the run did after its backup
+        bool unsavedRows;                                 // a work database's journal (the pool tells)
+        bool dropped;
+    } cases[] = {
+        {"nothing changed", [](CPhotoSaveAsideStore&) {}, false, false},
+        {"a photo replaced", [&](CPhotoSaveAsideStore& s) { change(s, "1.jpg", "one v2"); }, false, true},
+        {"a photo added", [&](CPhotoSaveAsideStore& s) { change(s, "7.jpg", "seven"); }, false, true},
+        {"rows of a work database", [](CPhotoSaveAsideStore&) {}, true, true},
+        {"the album database's transaction open",
+         [&](CPhotoSaveAsideStore&) { writeFile(album + "/Album.ZAZOREDOZI-journal", magic + QByteArray(504, '\0')); }, false, true},
+        {"the album database's journal zeroed by a commit",
+         [&](CPhotoSaveAsideStore&) { writeFile(album + "/Album.ZAZOREDOZI-journal", QByteArray(512, '\0')); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CPhotoSaveAsideStore crashed;
+            ASSERT_EQ(crashed.CreateBackup(CFilePath(album)), 1);
+            c.run(crashed);
+        }
+        CPhotoSaveAsideStore store;
+        ASSERT_EQ(store.RepairLeftover(CFilePath(album), -1, c.unsavedRows), 1);
+        EXPECT_EQ(store.RestoredLeftover(), c.dropped);
+        EXPECT_FALSE(store.IsBackupActive());
+        EXPECT_FALSE(exists(backup));
+        EXPECT_EQ(readFile(album + "/1.jpg"), QByteArray("one"));
+        EXPECT_FALSE(exists(album + "/7.jpg"));
+        QFile::remove(album + "/Album.ZAZOREDOZI-journal");
+    }
+}

@@ -314,3 +314,47 @@ TEST_F(SetImportRoad, InterruptEndsTheRunAlsoWithAPipeInTheSet)
     EXPECT_TRUE(shown.contains(QStringLiteral("納品データ読込み処理を中断します。\r\n宜しいですか？"))) << shown.join(u'|').toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("納品データの読込みが完了しました。"))) << shown.join(u'|').toStdString();
 }
+
+// A set whose INDEX_C.XML was cut short: what is left of it does not choose the standard. The
+// editions whose DTD accepts the set's PHOTO.XML are offered as for a set without it, the findings
+// name the damaged file, and the set's photos come in under the edition chosen.
+TEST_F(SetImportRoad, ACutConstructionIndexIsAFindingAndDoesNotChooseTheStandard)
+{
+    QFile index(QFileInfo(photoXml).absolutePath() + QStringLiteral("/../INDEX_C.XML"));
+    ASSERT_TRUE(index.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(index.resize(index.size() / 2));
+    index.close();
+    OnShown<QFileDialog> files([&](QFileDialog* d) {
+        d->selectFile(photoXml);
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    const QString written = QStringLiteral("国土交通省 デジタル写真管理情報基準 令和5年3月");
+    QStringList candidates;
+    OnShown<CGuidelineSelectDlg> choice([&](CGuidelineSelectDlg* d) {
+        for (int i = 0; i < d->list()->count(); ++i) candidates << d->list()->item(i)->text();
+        d->list()->setCurrentRow(qMax(0, int(candidates.indexOf(written))));
+        d->OnSelect();
+    });
+    QStringList findingRows;
+    OnShown<CDataCheckResultDlg> results([&](CDataCheckResultDlg* d) {
+        QAbstractItemModel* m = d->grid()->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c) cells << m->index(r, c).data().toString();
+            findingRows << cells.join(u'|');
+        }
+        d->accept();
+    });
+    trigger(ID_DELIVERY_IMPORT);
+
+    EXPECT_EQ(candidates, QStringList({written, QStringLiteral("国土交通省 デジタル写真管理情報基準 平成28年3月")}));
+    const QStringList shown = MessageBoxScript::shownTexts();
+    EXPECT_TRUE(shown.contains(written + QStringLiteral("版を使用して、選択納品データの読込みを開始します。"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("納品データの読込みが完了しました。"))) << shown.join(u'|').toStdString();
+    const QStringList damaged = findingRows.filter(QStringLiteral("[INDEX_C.XML]"));
+    ASSERT_EQ(damaged.size(), 1) << findingRows.join(u'\n').toStdString();
+    EXPECT_TRUE(damaged[0].contains(QStringLiteral("途中で切れているか壊れているため"))) << damaged[0].toStdString();
+    CDaoDatabase* photos = GetPooledFolderDatabase(app->GetDocument()->GetAlbumFolder(), QStringLiteral("Photo.mdb"));
+    ASSERT_TRUE(photos);
+    EXPECT_EQ(photos->scalar(QStringLiteral("SELECT count(*) FROM TBL_PHOTO_MAIN WHERE ID_1 = ?"), {QStringLiteral("取込工種")}).toInt(), 1);
+}

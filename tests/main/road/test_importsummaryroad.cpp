@@ -1,0 +1,61 @@
+// フォルダ取込 as a user meets it on the sample work: a folder of camera pictures that also holds
+// what the import leaves out (a film, a drawing, a pipe named like a photo, a folder below 細別).
+// The message after the closing one names each of them with why, in the user's words.
+#include "roadfixture.h"
+
+#include <sys/stat.h>
+
+namespace {
+using road::StartedSampleWork;
+
+class ImportSummaryRoad : public StartedSampleWork {};
+}  // namespace
+
+TEST_F(ImportSummaryRoad, TheFolderImportSaysWhyOfEveryFileItLeftOut)
+{
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures")) + QStringLiteral("現場");
+    // Eight pictures over four levels: 現場, level2, level3, level4 (写真-大分類 to 種別).
+    ASSERT_NO_FATAL_FAILURE(road::makePictureTree(pictures, 8));
+    const QString deepest = pictures + QStringLiteral("/level2/level3/level4");
+    ASSERT_TRUE(QFileInfo(deepest).isDir());
+    QFile film(pictures + QStringLiteral("/clip.mov"));
+    ASSERT_TRUE(film.open(QIODevice::WriteOnly) && film.write("moov") == 4);
+    film.close();
+    QFile drawing(pictures + QStringLiteral("/plan.svg"));
+    ASSERT_TRUE(drawing.open(QIODevice::WriteOnly) && drawing.write("<svg xmlns='http://www.w3.org/2000/svg'/>") > 0);
+    drawing.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pictures + QStringLiteral("/pipe.jpg")).constData(), 0600), 0);
+    // 細 is the 細別 level; what lies below it has no place in the classification tree.
+    ASSERT_TRUE(QDir().mkpath(deepest + QStringLiteral("/細/深い")));
+    const QImage picture = cameraPicture(QSize(640, 480));
+    for (const auto& [name, day] : {std::pair{QStringLiteral("/細/IMG_0009.JPG"), 28}, std::pair{QStringLiteral("/細/深い/IMG_0010.JPG"), 29}}) {
+        ASSERT_TRUE(picture.save(deepest + name, "JPG"));
+        CImageComments exif;
+        exif.SetExifText(kExifDateTimeOriginal, QStringLiteral("2026:04:%1 10:00:00").arg(day));
+        ASSERT_EQ(exif.WriteTo(deepest + name), 1);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    QAction* import = menuItem(ID_IMPORT_FOLDER);
+    ASSERT_TRUE(import);
+    messages.clear();
+    ASSERT_TRUE(road::importFolderAtTheTreesTop(frame(), dialogs, watchdog, import, pictures)) << dialogs.shown.join(u'|').toStdString();
+
+    EXPECT_TRUE(messages.contains(QStringLiteral("フォルダの取り込みが完了しました。\n"))) << messages.join(u'|').toStdString();
+    const QStringList summaries = messages.filter(QStringLiteral("取り込まなかったファイル・フォルダがあります。"));
+    ASSERT_EQ(summaries.size(), 1) << messages.join(u'|').toStdString();
+    const QStringList lines = summaries.first().split(u'\n');
+    const QString below = QStringLiteral("現場/level2/level3/level4/細/深い");
+    const QStringList expected = {
+        QStringLiteral("現場/clip.mov: 写真ファイル（.jpg .jpeg .tif .tiff .bmp .png）ではないため、取り込みません（.mov）。"),
+        QStringLiteral("現場/pipe.jpg: 通常のファイルではないため、取り込みません。"),
+        QStringLiteral("現場/plan.svg: 図面（.svg）はフォルダ取込では取り込みません。"),
+        below + QStringLiteral(": 細別より下の階層のフォルダは仕分けできないため、取り込みません。"),
+        below + QStringLiteral("/IMG_0010.JPG: 細別より下の階層のフォルダにあるため、取り込みません。"),
+    };
+    for (const QString& line : expected) EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\n" << summaries.first().toStdString();
+    // Every line is a reason in the user's words: none of the program's own English.
+    for (const char* word : {"skipped", "refused", "imported", "not a ", "folder", "file"})
+        EXPECT_FALSE(summaries.first().contains(QLatin1String(word))) << word << "\n" << summaries.first().toStdString();
+    EXPECT_EQ(lines.size(), expected.size() + 1) << summaries.first().toStdString();
+}
