@@ -40,7 +40,9 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
 int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
 {
     QString detail;
-    const DatabaseFileState state = CheckDatabaseFile(path, &detail);
+    // Every file of the work comes here, one at a time: what decides how much of a file is read
+    // decides it here, for each alike.
+    const DatabaseFileState state = CheckDatabaseFile(path, &detail, true);
     if (state == DatabaseFileState::Readable) return 1;
     const QString name = QFileInfo(path).fileName();
     QString text = QStringLiteral("「%1」を読み込めません。").arg(name) + DatabaseFileReason(state, detail);

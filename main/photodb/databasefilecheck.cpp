@@ -21,7 +21,7 @@ bool writeLockHeldElsewhere(db::Database& d, const QString& path)
 }
 }  // namespace
 
-DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail)
+DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail, bool readWhole)
 {
     try {
         db::Database d;
@@ -32,6 +32,7 @@ DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail)
             if (detail) *detail = kHeldWords;
             return DatabaseFileState::InUse;
         }
+        if (!readWhole) return DatabaseFileState::Readable;
         const QString problems = d.checkIntegrity();
         if (problems.isEmpty()) return DatabaseFileState::Readable;
         if (detail) *detail = problems.section(QLatin1Char('\n'), 0, 0);

@@ -7,10 +7,11 @@
 enum class DatabaseFileState { Readable, Damaged, NotADatabase, InUse, Unreadable };
 
 // Opens the file (rolling back what a stopped run left in its journal, as every opening does),
-// asks for its write lock and reads every page of it. InUse: another program has it locked, or
-// holds its write lock (this process's pooled transaction does not count). detail: the engine's
-// words when it is not Readable.
-DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail = nullptr);
+// asks for its write lock and, with readWhole, reads every page of it (without: only what the
+// opening reads, for a file known to be as it was left whole). InUse: another program has it
+// locked, or holds its write lock (this process's pooled transaction does not count). detail:
+// the engine's words when it is not Readable.
+DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail = nullptr, bool readWhole = true);
 
 // Why a file in that state cannot be used, in the user's words (one sentence); empty for Readable.
 QString DatabaseFileReason(DatabaseFileState state, const QString& detail = {});

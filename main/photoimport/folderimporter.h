@@ -4,7 +4,9 @@
 // selected one, its subfolders the folders of the next levels (five levels from the root at
 // most), and the photo files of every folder are registered and filed into that folder's
 // classification folder. Every folder's photos are filed as soon as that folder is done, so a
-// stop (or a crash) keeps whole folders. One importer per command. UI thread.
+// stop (or a crash) keeps whole folders; a walk that fails (a database another program holds, a
+// full disk) takes back what it made for the folder it was in unless a photo of it was kept, and
+// everything the run made while none was. One importer per command. UI thread.
 #include "photofolderquery.h"
 #include "photoregistrar.h"
 

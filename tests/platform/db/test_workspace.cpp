@@ -350,6 +350,40 @@ TEST(Workspace, LockedAndBadFilesAreRefused)
     EXPECT_EQ(errorOf([&] { r->openRecordset(QStringLiteral("T"))->addNew(); }), db::ErrReadOnly);
 }
 
+// A writer's lock (BEGIN IMMEDIATE) lets others read the file but not write it: the probe tells
+// it, gives the lock back at once, and tells a workspace's own pending changes from it.
+TEST(Workspace, AWritersLockIsToldFromOutsideAndFromWithin)
+{
+    db::setDefaultBusyTimeout(0);
+    const QString file = path(QStringLiteral("written.db"));
+    makeKvFile(file, 1, QStringLiteral("x"));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Database probe;
+    probe.open(file);
+    EXPECT_FALSE(probe.writeLockFree());
+    EXPECT_EQ(readV(file, 1).toString(), QStringLiteral("x1"));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    EXPECT_TRUE(probe.writeLockFree());
+    // The probe kept nothing: another writer takes the lock after it.
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    Workspace ws;
+    auto d = ws.openDatabase(file);
+    ws.begin();
+    EXPECT_FALSE(d->isWriting());
+    d->execute(QStringLiteral("UPDATE T SET v = 'y' WHERE k = 1"));
+    EXPECT_TRUE(d->isWriting());
+    EXPECT_FALSE(probe.writeLockFree());
+    ws.rollback();
+    EXPECT_FALSE(d->isWriting());
+    EXPECT_TRUE(probe.writeLockFree());
+    db::setDefaultBusyTimeout(2000);
+}
+
 TEST(Workspace, TooManyFilesIsAClearError)
 {
     Workspace ws;
