@@ -8,6 +8,7 @@
 #include "albumset.h"
 #include "editmodeselectdlg.h"
 #include "fileutils.h"
+#include "killpoint.h"
 #include "standardselectdlg.h"
 #include "programfolder.h"
 #include "qstringprint.h"
@@ -191,6 +192,17 @@ protected:
         } else if (step == QLatin1String("save")) {
             ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
             ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        } else if (step.startsWith(QLatin1String("save-stopped-at:"))) {
+            // 保存 held at a point of its way (the program stops there), where the parent kills it.
+            db::testing::setKillPoint(step.section(u':', 1), [] {
+                std::fputs("road: session ready\n", stdout);
+                std::fflush(stdout);
+                while (std::fgetc(stdin) != EOF) {
+                }
+                std::_Exit(1);
+            });
+            ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+            FAIL() << "the save did not reach " << step.toStdString();
         } else if (step == QLatin1String("sorting")) {
             ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
         } else {
@@ -656,6 +668,32 @@ TEST_F(SessionEnd, OnlyAKillThatDroppedChangesIsNamedAsALostSession)
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
     EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+}
+
+// A session killed during its 保存: before the save committed, its changes are gone and the next
+// start says so; after the commit (the backup not yet renewed) the save stands and nothing is
+// said of a lost session.
+TEST_F(SessionEnd, AKillDuringASaveIsNamedOnlyWhenTheSaveDidNotCommit)
+{
+    const struct {
+        const char* album;
+        const char* point;
+        int lost;
+        int albums;
+    } cases[] = {
+        {"B", "save-before-commit", 1, 1},
+        {"B", "save-after-commit", 0, 2},
+        {"C", "album-save-album-committed", 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point);
+        ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("add-album:") + QString::fromLatin1(c.album),
+                                               QStringLiteral("save-stopped-at:") + QString::fromLatin1(c.point)}));
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(countOf(startMessages, kLostSession), c.lost) << startMessages.join(u'|').toStdString();
+        EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), c.albums);
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
 }
 
 // A start killed while its damaged-file question is up has made nothing on disk: no backup of

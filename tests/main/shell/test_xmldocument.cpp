@@ -509,3 +509,37 @@ TEST(XmlDocument, EditsUnderNodesTheListStillHoldsAreSafe)
     EXPECT_TRUE(text.contains(U("<写真情報>x</写真情報>"))) << qPrintable(text);
     EXPECT_FALSE(text.contains(QStringLiteral("P000000")));
 }
+
+// The well-formedness check reads a document as Load does but without its DTD: a document cut
+// short or damaged fails, one that only lacks its DTD (or whose DTD it breaks) passes, and
+// nothing is held afterwards.
+TEST(XmlDocument, WellFormedCheckTellsADamagedDocumentFromOneWithoutItsDtd)
+{
+    const QString folder = TestEnv::makeFolder(QStringLiteral("wellformed"));
+    const QByteArray whole = cp932::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n"
+                                                          "<!DOCTYPE constdata SYSTEM \"INDEX_C05.DTD\">\n"
+                                                          "<constdata><基礎情報><名称>市道①改良</名称></基礎情報></constdata>\n"));
+    writeTestFile(folder + QStringLiteral("INDEX_C05.DTD"), "<!ELEMENT constdata (#PCDATA)>\n");  // the document breaks it
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool wellFormed;
+    } cases[] = {
+        {"whole, its DTD beside and broken by it", whole, true},
+        {"cut in half", whole.left(whole.size() / 2), false},
+        {"a tag damaged", QByteArray(whole).replace(cp932::encode(QStringLiteral("</名称>")), cp932::encode(QStringLiteral("</名"))), false},
+        {"empty", QByteArray(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeTestFile(folder + QStringLiteral("INDEX_C.XML"), c.bytes);
+        CXmlDocument doc;
+        EXPECT_EQ(doc.CheckWellFormed(path) == 0, c.wellFormed) << doc.LastErrorText().toStdString();
+        EXPECT_FALSE(doc.HasDocument());
+        EXPECT_NE(doc.Load(path), 0);  // Load reads the DTD and finds the document breaks it (or cannot read it)
+    }
+    QFile::remove(folder + QStringLiteral("INDEX_C05.DTD"));
+    const QString path = writeTestFile(folder + QStringLiteral("INDEX_C.XML"), whole);
+    CXmlDocument doc;
+    EXPECT_EQ(doc.CheckWellFormed(path), 0) << doc.LastErrorText().toStdString();
+}
