@@ -3,8 +3,8 @@
 # runs each for the given number of seconds, starting from its seeds in tests/fuzz/seeds/<name>/.
 #
 #   scripts/run-fuzz.sh [seconds per target, default 60] [target ...]
-#   targets: cp932 jetsql csv ini xml exif largepicture rtf albumarchive albumclipboard blackboard svgrefs cameramemo dbvalues
-#            oldinputdata oldalbumindex corinscfd tecrisfd corinsxml smallimage (default all)
+#   targets: the names after "fuzz_" (cp932, xml, smallimage ...); by default every target the
+#            build declares (build-fuzz/fuzz/targets.txt, written by tests/fuzz/CMakeLists.txt)
 #
 # New inputs gather in build-fuzz/fuzz/corpus/<name>/; what a run finds (crash-*, timeout-*,
 # leak-*, oom-*) is left in build-fuzz/fuzz/findings/<name>/ and fails the script. A finding is
@@ -14,8 +14,6 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(cp932 jetsql csv ini xml exif largepicture rtf albumarchive albumclipboard blackboard svgrefs cameramemo dbvalues
-  oldinputdata oldalbumindex corinscfd tecrisfd corinsxml smallimage)
 
 . scripts/clang-sanitized-build.sh
 ensure_clang_toolchain
@@ -25,6 +23,10 @@ configure_clang_sanitized "$BUILD_DIR" \
   "-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer -gline-tables-only" \
   -DRZ_FUZZ=ON
 cmake --build "$BUILD_DIR" --parallel "${JOBS:-$(nproc)}" --target fuzz_targets
+if [ ${#TARGETS[@]} -eq 0 ]; then
+  mapfile -t TARGETS < <(sed -n 's/^fuzz_//p' "$BUILD_DIR/fuzz/targets.txt")
+  [ ${#TARGETS[@]} -gt 0 ] || { echo "No fuzz targets listed in $BUILD_DIR/fuzz/targets.txt" >&2; exit 1; }
+fi
 
 # intercept_tls_get_addr=0: the runtime of clang up to 16 takes a thread-local block of a loaded
 # library whose address ends in 0x010 for an old glibc header and reads a wrong range from

@@ -20,5 +20,6 @@ cd "$BUILD_DIR"
 # only (RZ_TEST_REAL_SYNC=1 keeps them); the benchmarks, run by hand, always sync.
 NOSYNC=()
 if [ "${RZ_TEST_REAL_SYNC:-0}" != 1 ] && command -v eatmydata >/dev/null; then NOSYNC=(eatmydata); fi
-# Twice as many tests as cores: many wait on the programs they start.
-QT_QPA_PLATFORM=offscreen "${NOSYNC[@]}" ctest --output-on-failure --parallel "$(( $(nproc) * 2 ))" --timeout 300
+# Twice as many tests as cores: many wait on the programs they start. CTEST_PARALLEL_LEVEL holds
+# it back on a shared machine.
+QT_QPA_PLATFORM=offscreen "${NOSYNC[@]}" ctest --output-on-failure --parallel "${CTEST_PARALLEL_LEVEL:-$(( $(nproc) * 2 ))}" --timeout 300

@@ -32,7 +32,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QSet>
 #include <QStringDecoder>
 #include <QThread>
@@ -651,9 +650,8 @@ void RunFolderImportCommand(CVidavuDoc* doc, CWorkPhotoStore* store, bool treeRo
                          .arg(blocked, root.left(512)));
         return;
     }
-    QString start = doc->GetLastTakePath();
-    if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString chosen = QFileDialog::getExistingDirectory(parent, QStringLiteral("取り込むフォルダを指定して下さい。"), start);
+    const QString chosen = QFileDialog::getExistingDirectory(parent, QStringLiteral("取り込むフォルダを指定して下さい。"),
+                                                             DialogStartFolder(doc->GetLastTakePath()));
     if (chosen.isEmpty()) return;
     int titleLevel = 0;
     if (!doc->GetPhotoTitleLink(&titleLevel)) titleLevel = 0;

@@ -69,7 +69,8 @@ QString DrawingRefusal(const QString& path)
     if (file.size() > kMaxDrawingTextBytes) return QStringLiteral("図面が大きすぎます");
     // Its outside references (images, style sheets, entities) go before anything parses it: the
     // SVG reader would open the files they name while it reads the drawing's size.
-    const QByteArray own = StripSvgExternalReferences(file.read(kMaxDrawingTextBytes));
+    // As much as the file holds: a read of the bound would take the bound's memory for any file.
+    const QByteArray own = StripSvgExternalReferences(file.read(file.size()));
     if (own.isEmpty()) return QStringLiteral("画像ではありません");
     QBuffer buffer;
     buffer.setData(own);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 void InstallPerTestFolders();
 
@@ -11,6 +14,18 @@ int main(int argc, char** argv)
     // A test program run by hand, without CTest's ENVIRONMENT, finds the build's folders too.
     if (qEnvironmentVariableIsEmpty("RZ_TEST_DATA")) qputenv("RZ_TEST_DATA", RZ_DEFAULT_TEST_DATA);
     if (qEnvironmentVariableIsEmpty("RZ_SHIPPED_PROGRAM_DIR")) qputenv("RZ_SHIPPED_PROGRAM_DIR", RZ_DEFAULT_SHIPPED_PROGRAM_DIR);
+    // The user's data, configuration, cache and runtime folders of this run and the programs it
+    // starts (a database's anchor beside no writable folder, the file dialogs' state) lie in a
+    // folder of its own, never in the home it runs under. Set before anything reads them: Qt's
+    // settings keep the first configuration folder they see.
+    QTemporaryDir userFolders;
+    if (!userFolders.isValid()) return 1;
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString folder = userFolders.path() + QLatin1Char('/') + QString::fromLatin1(name).toLower();
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(name, QFile::encodeName(folder));
+    }
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     InstallPerTestFolders();

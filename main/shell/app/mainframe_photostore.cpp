@@ -12,10 +12,8 @@
 #include "postedmessage.h"
 #include "vidavuview.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 // The album side of the work photo store in the running program: the open document's item
@@ -177,15 +175,7 @@ void CMainFrame::OnImportPhotoFiles()
 {
     if (m_viewMode == 1 || !m_doc || m_doc->GetAlbumFolder().isEmpty()) return;
     if (GetUsableFreeSpace(CFilePath(m_doc->GetAlbumFolder()), 1048576, true) <= 0) return;
-    QString start = m_doc->GetLastTakePath();
-    if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    // The dialog takes a folder that is not there for a file name and types it into the name
-    // field: the nearest folder that is there opens instead, with the field empty.
-    while (!start.isEmpty() && !QFileInfo(start).isDir()) {
-        const QString up = QFileInfo(start).absolutePath();
-        start = up == QFileInfo(start).absoluteFilePath() ? QString() : up;
-    }
-    if (start.isEmpty()) start = QDir::homePath();
+    const QString start = DialogStartFolder(m_doc->GetLastTakePath());
     const QStringList files = QFileDialog::getOpenFileNames(
         this, QString(), start,
         QStringLiteral("画像ファイル(*.JPG, *.JPEG, *.BMP, *.TIFF, *.TIF, *.PNG, *.SVG) (*.JPG *.jpg *.JPEG *.jpeg *.BMP *.bmp *.TIFF *.tiff *.TIF *.tif *.PNG *.png *.SVG *.svg);;すべてのファイル(*.*) (*)"));

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <algorithm>
@@ -373,6 +374,16 @@ bool CanOpenExclusively(const CFilePath& path)
     }
     if (albumInfoWriter()) albumInfoWriter()(path.GetFolder(true));
     return true;
+}
+
+QString DialogStartFolder(const QString& wanted)
+{
+    QString start = wanted.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : wanted;
+    while (!start.isEmpty() && !QFileInfo(start).isDir()) {
+        const QString up = QFileInfo(start).absolutePath();
+        start = up == QFileInfo(start).absoluteFilePath() ? QString() : up;
+    }
+    return start.isEmpty() ? QDir::homePath() : start;
 }
 
 DiskSpaceInfo QueryDiskSpace(const QString& path)

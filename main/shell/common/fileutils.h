@@ -88,6 +88,11 @@ int TestWriteProbe(const CFilePath& folder);
 // registered album-information writer fills the file's folder, and the result is true.
 bool CanOpenExclusively(const CFilePath& path);
 
+// The folder a file or folder dialog opens on: wanted (the documents folder when empty) when it
+// is there, else its nearest folder that is, else the home folder. The dialogs take a start
+// folder that is not there for a name and type it into their name field.
+QString DialogStartFolder(const QString& wanted);
+
 // --- Seams set by the application (and by tests) ---
 struct DiskSpaceInfo {
     bool valid = false;

@@ -10,7 +10,10 @@
 #include <cstring>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace importtest;
 
@@ -274,6 +277,45 @@ TEST(PhotoRegistrar, DrawingsAreDrawnOnlyUnderTheirOwnExtension)
     // Only the icon one counts as a file that could not be shown.
     EXPECT_EQ(registrar.UnreadablePictures().size(), 2);
     for (const QString& line : registrar.UnreadablePictures()) EXPECT_FALSE(line.contains(QStringLiteral(".fkz"))) << line.toStdString();
+}
+
+// A small drawing is read in what memory its own size needs: a child process allowed 16 MiB more
+// than it holds checks one (an allocation of the read's whole bound would fail there).
+TEST(PhotoRegistrar, ADrawingsCheckTakesTheMemoryOfItsSizeOnly)
+{
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    GTEST_SKIP() << "the sanitizers' runtimes reserve address space beyond any limit";
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' runtimes reserve address space beyond any limit";
+#endif
+    const QString path = TestEnv::makeFolder(QStringLiteral("drawings")) + QStringLiteral("/plan.svg");
+    picturetest::writeFile(path, "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='80'><rect width='100' height='80'/></svg>");
+    // The drawing reader is loaded before the limit.
+    ASSERT_EQ(DrawingRefusal(path), QString());
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        qint64 inUse = -1;
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:")) inUse = line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+        if (inUse <= 0) ::_exit(3);
+        const rlimit limit{rlim_t(inUse + 16 * 1024 * 1024), rlim_t(inUse + 16 * 1024 * 1024)};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(4);
+        try {
+            ::_exit(DrawingRefusal(path).isEmpty() ? 0 : 1);
+        } catch (...) {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "the check ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: refused, 2: out of memory, 3 and 4: no limit set";
 }
 
 TEST(PhotoRegistrar, ExifDatesOfDamagedAndOddFiles)

@@ -241,13 +241,16 @@ inline void makePictureTree(const QString& top, int count)
     }
 }
 
-// フォルダ取込 from the sorting tree's top item: the folder chosen in its file dialog, under the
-// watchdog. False: no file dialog came.
-inline bool importFolderAtTheTreesTop(CMainFrame* frame, DialogCloser& dialogs, Watchdog& watchdog, QAction* import, const QString& folder)
+// フォルダ取込 from the sorting tree's folder named `under` (its top item when empty): the folder
+// chosen in its file dialog, under the watchdog. False: no such tree folder, or no file dialog came.
+inline bool importFolderUnder(CMainFrame* frame, DialogCloser& dialogs, Watchdog& watchdog, QAction* import, const QString& folder,
+                              const QString& under)
 {
     CmTreeCtrl* tree = showTreeMode(frame, 0, 0);
     if (!tree || tree->topLevelItemCount() == 0 || !import) return false;
-    tree->setCurrentItem(tree->topLevelItem(0));
+    QTreeWidgetItem* at = under.isEmpty() ? tree->topLevelItem(0) : findFolder(tree, under);
+    if (!at) return false;
+    tree->setCurrentItem(at);
     settleEvents();
     bool picked = false;
     dialogs.handler = [&](QDialog* d) {
@@ -266,6 +269,10 @@ inline bool importFolderAtTheTreesTop(CMainFrame* frame, DialogCloser& dialogs, 
     watchdog.disarm();
     dialogs.handler = {};
     return picked;
+}
+inline bool importFolderAtTheTreesTop(CMainFrame* frame, DialogCloser& dialogs, Watchdog& watchdog, QAction* import, const QString& folder)
+{
+    return importFolderUnder(frame, dialogs, watchdog, import, folder, QString());
 }
 
 class StartedSampleWork : public ::testing::Test {

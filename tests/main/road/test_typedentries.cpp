@@ -14,6 +14,7 @@
 #include "deliveryorderdlg.h"
 #include "deliveryoutputdlg.h"
 #include "database.h"
+#include "datacheckresultdlg.h"
 #include "gridtyping.h"
 #include "photodetaildlg.h"
 #include "photoitempane.h"
@@ -38,6 +39,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -183,9 +185,9 @@ protected:
         return nullptr;
     }
     // 電子納品 output from its menu item, its dialog filled as a user fills it (a folder of the
-    // test typed as the destination, the check, the split and the viewer left off): the written
-    // INDEX_C.XML (empty: none).
-    QString deliverIndex()
+    // test typed as the destination, the split and the viewer left off, the data check on only
+    // when `findings` takes the rows of its result list): the written INDEX_C.XML (empty: none).
+    QString deliverIndex(QStringList* findings = nullptr)
     {
         const QString destination = TestEnv::root() + QStringLiteral("/delivered");
         QDir().mkpath(destination);
@@ -196,6 +198,16 @@ protected:
                 order->accept();
                 return true;
             }
+            if (auto* results = qobject_cast<CDataCheckResultDlg*>(d)) {
+                const QAbstractItemModel* rows = results->grid()->model();
+                for (int r = 0; findings && r < rows->rowCount(); ++r) {
+                    QStringList cells;
+                    for (int c = 0; c < rows->columnCount(); ++c) cells << rows->index(r, c).data().toString();
+                    *findings << cells.join(u' ');
+                }
+                results->accept();
+                return true;
+            }
             auto* out = qobject_cast<CXmlOutputDlg*>(d);
             if (!out) return false;
             QLineEdit* path = out->destination()->edit();
@@ -203,7 +215,9 @@ protected:
             QTest::keyClick(path, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(path, destination);
             for (QCheckBox* box : {out->checkData(), out->split(), out->viewer()})
-                if (box->isEnabled() && box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+                if (box->isEnabled() && box->isChecked() != (findings && box == out->checkData()))
+                    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            if (findings) EXPECT_TRUE(out->checkData()->isChecked());
             QTest::mouseClick(out->okButton(), Qt::LeftButton);
             written = true;
             if (out->isVisible()) out->reject();
@@ -768,6 +782,85 @@ TEST_F(TypedEntries, TheTypedWorkNameNamesTheTreesTopItemAndTheSaveQuestion)
     EXPECT_EQ(saveAsking(), QStringLiteral("インデックス名: ") + name);
     ASSERT_NO_FATAL_FAILURE(restart());
     EXPECT_EQ(topItem(), name);
+}
+
+// A new user's day as the README leads it: the sample, then a camera folder of real camera
+// pictures taken in with フォルダ取込 at the 種別 its photos belong to (its name becomes their
+// 細別), their titles typed in the detail screen, the data check and 納品物作成. The check finds
+// nothing, and the delivered files are valid against their DTDs and hold only the values the
+// standard takes.
+TEST_F(TypedEntries, ACameraFolderTakenInByTheReadmesRouteIsDeliveredWithoutWarnings)
+{
+    const QString camera = TestEnv::makeFolder(QStringLiteral("DCIM/現場写真"));
+    const QImage picture = cameraPicture(QSize(640, 480));
+    for (int i = 1; i <= 3; ++i) {
+        const QString path = camera + QStringLiteral("IMG_%1.JPG").arg(i, 4, 10, QLatin1Char('0'));
+        ASSERT_TRUE(picture.save(path, "JPG"));
+        CImageComments exif;
+        ASSERT_TRUE(exif.SetExifText(kExifDateTimeOriginal, QStringLiteral("2024:06:1%1 10:00:00").arg(i)));
+        ASSERT_EQ(exif.WriteTo(path), 1);
+    }
+    ASSERT_TRUE(importFolderUnder(frame(), dialogs, watchdog, menuItem(ID_IMPORT_FOLDER), camera, QStringLiteral("掘削工")));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last(), QStringLiteral("フォルダの取り込みが完了しました。\n")) << messages.join(u'|').toStdString();
+    messages.clear();
+
+    // The new folder is chosen: its photos are in the list, each given a title.
+    CmTreeCtrl* tree = frame()->treeView(0)->Tree();
+    ASSERT_TRUE(tree->currentItem());
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("現場写真"));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->count(), 3);
+    QStringList titles;
+    for (int row = 0; row < list->count(); ++row) {
+        const QString title = QStringLiteral("道路土工 掘削状況 %1").arg(row + 1);
+        ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, row, [&](CPhotoDetailDlg&, CPhotoItemPane& pane) {
+            const int at = pane.RowOfItem(PhotoItemRows::kTitle);
+            ASSERT_GE(at, 1);
+            typeIntoCell(pane.grid(), CPhotoItemPane::kColValue, at, title, Open::DoubleClick, End::Enter, at == 1 ? 2 : 1);
+        }));
+        titles << title;
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    QStringList findings;
+    const QString index = deliverIndex(&findings);
+    EXPECT_EQ(findings, QStringList()) << "the data check found something";
+    ASSERT_FALSE(index.isEmpty()) << messages.join(u'|').toStdString();
+    QDirIterator photoXml(QFileInfo(index).absolutePath(), {QStringLiteral("PHOTO.XML")}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(photoXml.hasNext());
+    const QString photos = photoXml.next();
+    for (const QString& file : {index, photos}) EXPECT_EQ(strictxml::problems(file), QString()) << file.toStdString();
+
+    // The standard's value rules, on what was delivered.
+    QFile file(photos);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = cp932::decode(file.readAll());
+    const QStringList majors = {QStringLiteral("工事"), QStringLiteral("測量"), QStringLiteral("調査"), QStringLiteral("地質"),
+                                QStringLiteral("広報"), QStringLiteral("設計"), QStringLiteral("その他")};
+    const QStringList kinds = {QStringLiteral("着手前及び完成写真"), QStringLiteral("施工状況写真"), QStringLiteral("安全管理写真"),
+                               QStringLiteral("使用材料写真"), QStringLiteral("品質管理写真"), QStringLiteral("出来形管理写真"),
+                               QStringLiteral("災害写真"), QStringLiteral("事故写真"), QStringLiteral("その他")};
+    const QRegularExpression entry(QStringLiteral("<撮影工種区分>(.*?)</撮影工種区分>"), QRegularExpression::DotMatchesEverythingOption);
+    const auto text = [](const QString& block, const QString& name) {
+        const QRegularExpressionMatch m = QRegularExpression(u'<' + name + QStringLiteral(">([^<]*)</") + name + u'>').match(block);
+        return m.hasMatch() ? m.captured(1) : QString();
+    };
+    int delivered = 0, camerasOwn = 0;
+    for (auto it = entry.globalMatch(xml); it.hasNext();) {
+        const QString block = it.next().captured(1);
+        ++delivered;
+        EXPECT_TRUE(majors.contains(text(block, QStringLiteral("写真-大分類")))) << block.toStdString();
+        EXPECT_TRUE(kinds.contains(text(block, QStringLiteral("写真区分")))) << block.toStdString();
+        if (titles.contains(text(block, QStringLiteral("写真タイトル")))) {
+            ++camerasOwn;
+            EXPECT_EQ(text(block, QStringLiteral("工種")) + u'/' + text(block, QStringLiteral("種別")) + u'/' + text(block, QStringLiteral("細別")),
+                      QStringLiteral("道路土工/掘削工/現場写真"));
+        }
+    }
+    EXPECT_GT(delivered, 3);
+    EXPECT_EQ(camerasOwn, 3);
 }
 
 namespace {

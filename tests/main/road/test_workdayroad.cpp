@@ -130,9 +130,9 @@ TEST_F(WorkDayRoad, ImportedCameraFileCutOffInItsPictureDataGetsItsExifShootingD
     for (const QString& date : added) EXPECT_EQ(date, QStringLiteral("2021/7/19"));
 }
 
-// 画像取込 for a user whose home has no Documents folder (a new desktop account): the dialog
-// opens on a folder that is there, with nothing typed into its name field.
-TEST_F(WorkDayRoad, TheImportDialogOpensWithAnEmptyNameFieldWhereTheDocumentsFolderIsMissing)
+// 画像取込 and フォルダ取込 for a user whose home has no Documents folder (a new desktop account):
+// each dialog opens on a folder that is there, with nothing typed into its name field.
+TEST_F(WorkDayRoad, TheImportDialogsOpenWithAnEmptyNameFieldWhereTheDocumentsFolderIsMissing)
 {
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
     struct Env {
@@ -151,24 +151,36 @@ TEST_F(WorkDayRoad, TheImportDialogOpensWithAnEmptyNameFieldWhereTheDocumentsFol
     qunsetenv("XDG_CONFIG_HOME");
     ASSERT_FALSE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
 
-    bool shown = false;
-    QString typed, folder;
-    dialogs.handler = [&](QDialog* d) {
-        auto* fd = qobject_cast<QFileDialog*>(d);
-        if (!fd) return false;
-        shown = true;
-        if (auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) typed = name->text();
-        else typed = QStringLiteral("(no name field)");
-        folder = fd->directory().absolutePath();
-        fd->reject();
-        return true;
-    };
-    ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 60));
-    dialogs.handler = nullptr;
-    ASSERT_TRUE(shown) << dialogs.shown.join(u'|').toStdString();
-    EXPECT_EQ(typed, QString());
-    EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    for (const auto& [command, name] : {std::pair{ID_IMPORT_PHOTOS, QStringLiteral("画像取込")}, std::pair{ID_IMPORT_FOLDER, QStringLiteral("フォルダ取込")}}) {
+        SCOPED_TRACE(name.toStdString());
+        if (command == ID_IMPORT_FOLDER) {
+            // From the classification tree's top item, as a 写真-大分類.
+            CmTreeCtrl* tree = showTreeMode(0, 0);
+            ASSERT_TRUE(tree && tree->topLevelItemCount() > 0);
+            tree->setCurrentItem(tree->topLevelItem(0));
+            settle();
+        }
+        bool shown = false;
+        QString typed, folder;
+        dialogs.handler = [&](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            if (!fd) return false;
+            shown = true;
+            if (auto* field = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) typed = field->text();
+            else typed = QStringLiteral("(no name field)");
+            folder = fd->directory().absolutePath();
+            fd->reject();
+            return true;
+        };
+        QAction* item = menuItem(command);
+        ASSERT_TRUE(shownEnabled(item));
+        trigger(item, name, 60);
+        dialogs.handler = nullptr;
+        ASSERT_TRUE(shown) << dialogs.shown.join(u'|').toStdString();
+        EXPECT_EQ(typed, QString());
+        EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    }
 }
 
 namespace {

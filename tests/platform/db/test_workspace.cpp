@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <csignal>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -445,3 +446,18 @@ INSTANTIATE_TEST_SUITE_P(
                     return b;
                 }, {db::ErrDamaged}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A workspace whose anchor folder is not there anchors in the program's data folder: under a
+// test run that folder lies in the run's temporary folders, never in the home it runs under.
+TEST(Workspace, WithoutItsAnchorFolderItAnchorsInTheRunsOwnDataFolder)
+{
+    makeThree();
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    EXPECT_FALSE(data.startsWith(QDir::homePath() + u'/')) << data.toStdString();
+    EXPECT_TRUE(data.startsWith(QDir::tempPath() + u'/')) << data.toStdString();
+    Workspace ws(path(QStringLiteral("missing")));
+    auto dbs = openThree(ws);
+    const QStringList anchors =
+        QDir(data).entryList({QStringLiteral(".rzws-%1-*").arg(::getpid())}, QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(anchors.isEmpty()) << data.toStdString();
+}
