@@ -1,8 +1,9 @@
 // A header picture of 8000x6000 pixels against one of 640x480, in the three places a user meets it:
 // a click on the header editor's paper (the paper painted again), the header chooser's preview of
 // the header, and the header's choice in the page layout editor (the layout's copy of the picture
-// made and drawn on its paper). BM_LargeAgainstSmall gives the figures to quote: each place with
-// both pictures in turn, with their ratio and the machine's load.
+// made and drawn on its paper), after the chooser showed it and on its first sight.
+// BM_LargeAgainstSmall gives the figures to quote: each place with both pictures in turn, with
+// their ratio and the machine's load.
 #include "headerpaper.h"
 #include "headerpreview.h"
 #include "layout.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -108,9 +110,16 @@ double chooserPreview(HeaderPreview& preview, int group)
 }
 
 // The header chosen in the layout editor: the layout's copy made (its picture copied), then the
-// copy's picture as the layout paper draws it.
-double layoutChoice(int group)
+// copy's picture as the layout paper draws it. `firstSight`: the picture never shown before (its
+// file given a new time), so it is read once.
+double layoutChoice(int group, bool firstSight)
 {
+    if (firstSight) {
+        static int tick = 0;
+        QFile file(folder().user() + QStringLiteral("/STPIC/SPH00") + QString::number(group) + QStringLiteral("01.jpg"));
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(QDateTime::currentDateTime().addSecs(++tick), QFileDevice::FileModificationTime);
+    }
     HeaderLibrary lib;
     lib.headers.push_back({5, 5, 180, 25, QStringLiteral("見出し"), group});
     LibraryPicRecord pic;
@@ -145,14 +154,15 @@ void BM_LargeAgainstSmall(benchmark::State& state)
                 paper.setDocument(&docs[group - 1]);
                 ms["click_" + size].push_back(paperClick(paper));
                 ms["preview_" + size].push_back(chooserPreview(preview, group));
-                ms["choice_" + size].push_back(layoutChoice(group));
+                ms["choice_" + size].push_back(layoutChoice(group, false));
+                ms["firstchoice_" + size].push_back(layoutChoice(group, true));
             }
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0 : v[v.size() / 2];
     };
-    for (const char* place : {"click", "preview", "choice"}) {
+    for (const char* place : {"click", "preview", "choice", "firstchoice"}) {
         const double small = median(ms[std::string(place) + "_small"]), large = median(ms[std::string(place) + "_large"]);
         state.counters[std::string(place) + "_small_ms"] = small;
         state.counters[std::string(place) + "_large_ms"] = large;
