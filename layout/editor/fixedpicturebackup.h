@@ -24,7 +24,7 @@ public:
 
     bool Take(QString* failed = nullptr);
     bool taken() const { return m_taken; }
-    // `name`: a file name of STPIC, or a stored name ("\\STPIC\\SPL10101.png").
+    // `name`: a file name of STPIC, or a stored name ("\STPIC\SPL10101.png").
     bool Keep(const QString& name, QString* failed = nullptr);
     void Made(const QString& name);
     bool Restore(QString* failed = nullptr);
