@@ -57,33 +57,54 @@ FixedPictureBackup::FixedPictureBackup(const QString& userFolder)
 
 bool FixedPictureBackup::HoldsFile(const QString& folder) { return !filesOf(folder).isEmpty(); }
 
-bool FixedPictureBackup::Take(QString* failed)
+namespace {
+QString fileNameOf(QString name) { return QFileInfo(name.trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName(); }
+}  // namespace
+
+bool FixedPictureBackup::Take(QString* /*failed*/)
 {
     m_taken = false;
+    m_before.clear(), m_kept.clear(), m_made.clear();
     QDir().mkpath(m_folder);
     // A backup left by a run that ended without quitting belongs to no picture set of now.
     removeFiles(m_backup);
-    if (!HoldsFile(m_folder)) return true;
-    if (!ShellFileOperation(m_folder, m_backup, failed)) {
-        removeFiles(m_backup);
-        return false;
-    }
+    for (const QFileInfo& f : filesOf(m_folder)) m_before.insert(f.fileName());
     m_taken = true;
     return true;
+}
+
+bool FixedPictureBackup::Keep(const QString& name, QString* failed)
+{
+    const QString file = fileNameOf(name);
+    if (!m_taken || file.isEmpty() || !m_before.contains(file) || m_kept.contains(file)) return true;
+    const QFileInfo source(m_folder + QLatin1Char('/') + file);
+    if (!source.isFile()) return true;  // gone already: nothing of it to keep
+    if (!QDir().mkpath(m_backup) || !copyChecked(source, m_backup + QLatin1Char('/') + file)) {
+        if (failed) *failed = file;
+        return false;
+    }
+    m_kept.insert(file);
+    return true;
+}
+
+void FixedPictureBackup::Made(const QString& name)
+{
+    const QString file = fileNameOf(name);
+    if (m_taken && !file.isEmpty() && !m_before.contains(file)) m_made.insert(file);
 }
 
 bool FixedPictureBackup::Restore(QString* failed)
 {
     if (!m_taken) return true;
-    const QFileInfoList kept = filesOf(m_backup);
     // Put every kept picture back first; only then drop the copies made since.
-    if (!ShellFileOperation(m_backup, m_folder, failed)) return false;
-    QStringList keptNames;
-    for (const QFileInfo& f : kept) keptNames << f.fileName();
-    for (const QFileInfo& f : filesOf(m_folder))
-        if (!keptNames.contains(f.fileName())) QFile::remove(f.absoluteFilePath());
-    removeFiles(m_backup);
-    m_taken = false;
+    for (const QString& file : std::as_const(m_kept)) {
+        if (!copyChecked(QFileInfo(m_backup + QLatin1Char('/') + file), m_folder + QLatin1Char('/') + file)) {
+            if (failed) *failed = file;
+            return false;
+        }
+    }
+    for (const QString& file : std::as_const(m_made)) QFile::remove(m_folder + QLatin1Char('/') + file);
+    Discard();
     return true;
 }
 
@@ -91,6 +112,7 @@ void FixedPictureBackup::Discard()
 {
     removeFiles(m_backup);
     m_taken = false;
+    m_before.clear(), m_kept.clear(), m_made.clear();
 }
 
 bool GetPrnMargin(qint32& top, qint32& bottom, qint32& left, qint32& right)

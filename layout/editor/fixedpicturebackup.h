@@ -1,13 +1,16 @@
 #pragma once
-// The editor's copy of the fixed pictures ("User/STPIC") taken when it opens, so that leaving
-// without saving takes back the picture copies made while editing.
+// The fixed pictures ("User/STPIC") as the editor found them, so that leaving without saving
+// takes back what the editor changed there.
 //
-// Take() empties a backup folder left by an earlier run first (a stale copy is never put back),
-// then copies every file and checks each copy; only a complete copy can be restored. Restore()
-// copies the backup over "User/STPIC" through temporary names, so a failing copy leaves the
-// pictures as they were, and empties the backup only when everything was put back. Discard()
-// empties the backup after a save. Results: true on success; `failed` names a file that could
-// not be copied. Main thread only.
+// Take() notes the folder's files and copies none (a folder of large pictures costs nothing to
+// open); a backup folder left by an earlier run is emptied (a stale copy is never put back).
+// Before the editor removes or replaces a file that was there, Keep() copies that one file into
+// the backup; Made() notes a file the editor writes. Restore() puts every kept file back through
+// temporary names, so a failing copy leaves the pictures as they were, then drops the files the
+// editor made that were not there before; files the editor did not touch stay as they are. It
+// empties the backup only when everything was put back. Discard() empties the backup after a
+// save. Results: true on success; `failed` names a file that could not be copied. Main thread only.
+#include <QSet>
 #include <QString>
 
 namespace layoutedit {
@@ -21,6 +24,9 @@ public:
 
     bool Take(QString* failed = nullptr);
     bool taken() const { return m_taken; }
+    // `name`: a file name of STPIC, or a stored name ("\STPIC\SPL10101.png").
+    bool Keep(const QString& name, QString* failed = nullptr);
+    void Made(const QString& name);
     bool Restore(QString* failed = nullptr);
     void Discard();
 
@@ -30,6 +36,7 @@ public:
 private:
     QString m_folder, m_backup;
     bool m_taken = false;
+    QSet<QString> m_before, m_kept, m_made;  // file names of STPIC
 };
 
 // Copies the ordinary files of `from` into `to` (made when missing), replacing files of the same

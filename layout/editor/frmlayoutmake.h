@@ -228,6 +228,8 @@ private:
     // The header's pictures copied under the code the layout is saved under, where they are named
     // after another layout (a layout taken as reference, a template, an older shared copy).
     void ownHeaderPictures();
+    // A picture file of STPIC about to be written by the editor: the one there kept, the new one noted.
+    void keepBeforeWriting(const QString& stored);
     QString pictureCaption(int slot) const;
     std::vector<std::pair<QString, int>> xmlTextEntries() const;
     int xmlTextRows(int text) const;

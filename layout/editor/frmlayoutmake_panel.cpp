@@ -332,6 +332,15 @@ qint32 frmLayoutMake::pendingLayoutCode() const
     return code >= 100 ? code : m_layoutEndCD + 1;
 }
 
+void frmLayoutMake::keepBeforeWriting(const QString& stored)
+{
+    QString failed;
+    if (!m_backup.Keep(stored, &failed))
+        MessageBoxEx(QStringLiteral("固定画像の控えを作れませんでした。保存せずに終了しても固定画像は元に戻りません。\r\n") + failed,
+                     MB_OK | MB_ICONINFORMATION, caption(), this);
+    m_backup.Made(stored);
+}
+
 void frmLayoutMake::ownHeaderPictures()
 {
     const qint32 code = pendingLayoutCode();
@@ -341,6 +350,7 @@ void frmLayoutMake::ownHeaderPictures()
     for (LayoutHeaderPicRecord pic : m_edit.header.pictures) {
         const QString own = HeaderPictureCopyName(code, pic.fileName);
         if (fileOf(own).compare(fileOf(pic.fileName), Qt::CaseInsensitive) != 0) {
+            keepBeforeWriting(own);
             if (!CopyHeaderPicture(m_userFolder, pic.fileName, own, &failure)) continue;
             pic.fileName = own;
         }
@@ -386,6 +396,12 @@ void frmLayoutMake::cmbHeadContent_Click(int position)
     for (const LayoutHeaderPicRecord& pic : m_edit.header.pictures) {
         // A file another layout still names (copies made by older versions shared them) stays.
         if (!IsFixedPictureName(pic.fileName) || HeaderPictureNamedElsewhere(pic.fileName, pendingLayoutCode())) continue;
+        // Kept first, so that leaving without a save puts it back; a file that cannot be kept stays.
+        if (QString failed; !m_backup.Keep(pic.fileName, &failed)) {
+            MessageBoxEx(QStringLiteral("固定画像の控えを作れませんでした。保存せずに終了しても固定画像は元に戻りません。\r\n") + failed,
+                         MB_OK | MB_ICONINFORMATION, caption(), this);
+            continue;
+        }
         QString rel = pic.fileName.trimmed();
         rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
         while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
@@ -396,6 +412,8 @@ void frmLayoutMake::cmbHeadContent_Click(int position)
     const bool library = code >= 100;
     m_cmbHeadPos->setEnabled(!library);
     if (library) {
+        for (const LibraryPicRecord& p : m_library.pictures)
+            if (p.groupNo == HeaderGroupOfContent(code)) keepBeforeWriting(HeaderPictureCopyName(pendingLayoutCode(), p.fileName));
         HeaderPictureFailure failure;
         m_edit.header = MakeHeaderCopy(m_library, HeaderGroupOfContent(code), m_marginLeft, m_marginTop, pendingLayoutCode(),
                                        m_userFolder, &failure);

@@ -158,6 +158,9 @@ bool copyBytes(const QString& from, const QString& to)
         QFile::remove(temp);
         return false;
     }
+    // The copy keeps the picture's time: the screen's reading of the picture serves it too.
+    QFile copy(to);
+    if (copy.open(QIODevice::ReadWrite)) copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
     return true;
 }
 

@@ -305,10 +305,8 @@ void LayoutPaperScene::drawHeaderCopy()
         rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
         while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
         const QString path = m_userFolder + QLatin1Char('/') + rel;
-        QImageReader reader(path);
-        reader.setScaledSize(r.size().toSize() / 15 + QSize(1, 1));
         // a copy whose file is missing shows the stand-in
-        const QImage image = PictureOrNotFound(reader.read(), path, m_userFolder);
+        const QImage image = ScreenPicture(path, m_userFolder);
         if (image.isNull()) {
             addRect(r, pen(Qt::darkGray), QBrush(Qt::lightGray, Qt::DiagCrossPattern));
             continue;

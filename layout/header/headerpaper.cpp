@@ -50,7 +50,7 @@ QImage HeaderPaper::picture(const QString& storedName)
     auto it = m_pictures.find(path);
     if (it == m_pictures.end()) {
         // a picture whose file is missing shows the stand-in
-        const QImage image = PictureOrNotFound(path.isEmpty() ? QImage() : QImage(path), path, m_userFolder);
+        const QImage image = ScreenPicture(path, m_userFolder);
         it = m_pictures.emplace(path, image).first;
     }
     return it->second;

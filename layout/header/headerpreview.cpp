@@ -76,7 +76,7 @@ void HeaderPreview::paintEvent(QPaintEvent*)
     for (const HeaderPicture& pic : d.pictures) {
         const QRectF r = px(pic.rect);
         const QString path = PicturePath(m_userFolder, pic.fileName);
-        const QImage img = PictureOrNotFound(QImage(path), path, m_userFolder);
+        const QImage img = ScreenPicture(path, m_userFolder);
         if (!img.isNull()) p.drawImage(r, img);
         else p.fillRect(r, QColor(0xE0, 0xE0, 0xE0));
     }

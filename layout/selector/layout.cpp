@@ -12,6 +12,7 @@
 #include "zave.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QCursor>
@@ -85,6 +86,17 @@ QString openFailureReason(int code)
     case QrFileInUse: return QStringLiteral("ファイルが他のプログラムで使用中か、アクセス権がありません。");
     default: return QStringLiteral("エラーコード %1").arg(code);
     }
+}
+
+// The picture folder as it stands: each file's name, size and time. A folder that did not change
+// since the server's copy was taken or sent need not go up again.
+QString pictureFolderState(const QString& folder)
+{
+    QStringList files;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+        files << f.fileName() + QLatin1Char(':') + QString::number(f.size()) + QLatin1Char(':') +
+                     QString::number(f.lastModified().toMSecsSinceEpoch());
+    return files.join(QLatin1Char('/'));
 }
 
 bool carryingOut()
@@ -254,8 +266,40 @@ void Layout::DownLoadLayoutFile()
         ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, local);
         ZaVECommit(kDb);
     }
-    if (connected) ZaVEFolderDownLoad(kDb, ZAVE_TABLE_FOLDER, userFile(QStringLiteral("STPIC")));
+    m_serverPictures.reset();
+    if (connected) m_serverPictures = downLoadPictures();
     close("<DB_ROLLBACK>");
+}
+
+std::optional<QString> Layout::downLoadPictures()
+{
+    // The server's pictures come into a folder of their own first: what they are is then known
+    // apart from files only this computer has.
+    const QString pictures = userFile(QStringLiteral("STPIC")), incoming = userFile(QStringLiteral("STPIC.download"));
+    QDir(incoming).removeRecursively();
+    const bool whole = ZaVEFolderDownLoad(kDb, ZAVE_TABLE_FOLDER, incoming) == ZAVE_OK;
+    QDir().mkpath(pictures);
+    bool flat = true, moved = true;
+    QStringList names;
+    QDirIterator it(incoming, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        if (!f.isFile()) {
+            flat = false;
+            continue;
+        }
+        const QString target = pictures + QLatin1Char('/') + f.fileName();
+        if ((QFileInfo::exists(target) && !QFile::remove(target)) || !QFile::rename(f.filePath(), target)) moved = false;
+        names << f.fileName();
+    }
+    QDir(incoming).removeRecursively();
+    // A stored folder inside: taken as before, straight into the folder, and sent again.
+    if (!flat) ZaVEFolderDownLoad(kDb, ZAVE_TABLE_FOLDER, pictures);
+    if (!whole || !flat || !moved) return std::nullopt;
+    QStringList state;
+    for (const QString& entry : pictureFolderState(pictures).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        if (names.contains(entry.section(QLatin1Char(':'), 0, 0))) state << entry;
+    return state.join(QLatin1Char('/'));
 }
 
 bool Layout::SetLayoutDBLock()
@@ -293,9 +337,12 @@ int Layout::sendLibrary()
 {
     ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
     int r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName));
-    if (r == ZAVE_OK) r = ZaVEDeleteTblData(kDb, ZAVE_TABLE_FOLDER);
     const QString pictures = userFile(QStringLiteral("STPIC"));
-    if (r == ZAVE_OK && QFileInfo(pictures).isDir()) r = ZaVEFolderUpLoad(kDb, ZAVE_TABLE_FOLDER, pictures);
+    // Only a picture folder that changed since the server's copy goes up (it may be large).
+    m_sentPictures = pictureFolderState(pictures);
+    const bool changed = !m_serverPictures || *m_serverPictures != m_sentPictures;
+    if (r == ZAVE_OK && changed) r = ZaVEDeleteTblData(kDb, ZAVE_TABLE_FOLDER);
+    if (r == ZAVE_OK && changed && QFileInfo(pictures).isDir()) r = ZaVEFolderUpLoad(kDb, ZAVE_TABLE_FOLDER, pictures);
     if (r != ZAVE_OK)
         MessageBoxEx(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。(%1)").arg(r), MB_OK | MB_ICONERROR,
                      QStringLiteral("UpLoadLayoutFile"));
@@ -317,6 +364,7 @@ bool Layout::upLoadSaved()
     ZaVETblClose(kDb, ZAVE_TABLE_FOLDER);
     const int c = ZaVEClose(kDb, sent ? ZAVE_CLOSE_COMMIT : ZAVE_CLOSE_ROLLBACK);
     if (c != ZAVE_OK) showCloseFailure(sent ? "<DB_COMMIT>" : "<DB_ROLLBACK>", c, "UpLoadLayoutFile");
+    if (sent && c == ZAVE_OK) m_serverPictures = m_sentPictures;
     return sent && c == ZAVE_OK;
 }
 
@@ -334,6 +382,7 @@ void Layout::UpLoadLayoutFile()
     if (m_saveFlg) ZaVETblClose(kDb, ZAVE_TABLE_FOLDER);
     const int c = ZaVEClose(kDb, keep ? ZAVE_CLOSE_COMMIT : ZAVE_CLOSE_ROLLBACK);
     if (c != ZAVE_OK) showCloseFailure(!keep ? "<DB_ROLLBACK>" : m_saveFlg ? "<DB_COMMIT>" : "<DB_COMMIT2>", c, title);
+    if (m_saveFlg && keep && c == ZAVE_OK) m_serverPictures = m_sentPictures;
 }
 
 void Layout::ConvertLayoutFile97To2000()

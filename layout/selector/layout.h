@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class Layout {
@@ -232,12 +233,18 @@ private:
     void showCloseFailure(const char* marker, int result, const char* title);
     int sendLibrary();
     bool upLoadSaved();
+    // The server's picture folder brought into "STPIC"; its state (pictureFolderState of the
+    // server's files) when it came whole.
+    std::optional<QString> downLoadPictures();
 
     bool m_open = false;
     bool m_saveFlg = false;
     bool m_lockTried = false;
     bool m_lockNotHeld = true;
     bool m_serverCopyDamaged = false;  // the start kept the local file over a damaged server copy
+    // The picture folder as the server holds it (pictureFolderState), when known; what was sent last.
+    std::optional<QString> m_serverPictures;
+    QString m_sentPictures;
     std::array<QuorlanRecordset, 9> m_user, m_template;
 
     std::vector<ListEntry> m_list;

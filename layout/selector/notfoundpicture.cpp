@@ -1,7 +1,12 @@
 #include "notfoundpicture.h"
 
 #include <QDir>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
 
 QImage NotFoundPicture(const QString& userFolder)
 {
@@ -16,4 +21,55 @@ QImage NotFoundPicture(const QString& userFolder)
 QImage PictureOrNotFound(const QImage& read, const QString& path, const QString& userFolder)
 {
     return read.isNull() && !QFileInfo::exists(path) ? NotFoundPicture(userFolder) : read;
+}
+
+namespace {
+// What tells one picture file from another without reading it whole: its size, its time and
+// its first and last bytes. A byte-for-byte copy that keeps the time is the same picture.
+QByteArray contentKey(const QFileInfo& info)
+{
+    QFile f(info.filePath());
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    constexpr qint64 kEdge = 64 * 1024;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(f.read(kEdge));
+    if (f.size() > kEdge && f.seek(std::max(kEdge, f.size() - kEdge))) hash.addData(f.read(kEdge));
+    return QByteArray::number(info.size()) + ':' + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' + hash.result();
+}
+}  // namespace
+
+QImage ScreenPicture(const QString& path, const QString& userFolder, int longestSide)
+{
+    struct Seen {
+        qint64 size = -1;
+        QDateTime modified;
+        QByteArray key;
+    };
+    static QHash<QString, Seen> seen;          // by path: what the file was when last read
+    static QHash<QByteArray, QImage> pictures;  // by content key and side
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) return PictureOrNotFound(QImage(), path, userFolder);
+    const QByteArray side = ':' + QByteArray::number(longestSide);
+    const auto it = seen.constFind(path);
+    if (it != seen.cend() && it->size == info.size() && it->modified == info.lastModified()) {
+        const auto picture = pictures.constFind(it->key + side);
+        if (picture != pictures.cend()) return *picture;
+    }
+    const QByteArray key = contentKey(info);
+    // A few pictures are kept: a header holds some, the chooser shows one header at a time.
+    if (seen.size() >= 256) seen.clear();
+    seen.insert(path, Seen{info.size(), info.lastModified(), key});
+    if (const auto picture = pictures.constFind(key + side); picture != pictures.cend()) return *picture;
+    QImageReader reader(path);
+    QSize size = reader.size();
+    if (size.isValid() && std::max(size.width(), size.height()) > longestSide) {
+        size.scale(longestSide, longestSide, Qt::KeepAspectRatio);
+        reader.setScaledSize(size);  // decoded small where the format allows it
+    }
+    QImage image = reader.read();
+    if (!image.isNull() && std::max(image.width(), image.height()) > longestSide)
+        image = image.scaled(longestSide, longestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (pictures.size() >= 64) pictures.clear();
+    pictures.insert(key + side, image);
+    return image;
 }

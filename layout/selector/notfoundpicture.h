@@ -10,3 +10,10 @@ QImage NotFoundPicture(const QString& userFolder);
 // The picture read from path, or the stand-in when nothing was read because the file is missing
 // (a file that is there but cannot be read stays a null picture).
 QImage PictureOrNotFound(const QImage& read, const QString& path, const QString& userFolder);
+
+// The picture of path as the screen shows it: read once, scaled so that its longest side is at
+// most `longestSide` pixels, and kept until the file changes (its size or time), so that a large
+// picture costs one reading, not one per paint; a byte-for-byte copy that keeps the file's time
+// shares the reading. The stand-in when the file is missing, a null
+// picture when it is there but cannot be read.
+QImage ScreenPicture(const QString& path, const QString& userFolder, int longestSide = 1024);

@@ -224,40 +224,7 @@ TEST_F(Editor, ARefusedSaveChangesNothing)
     EXPECT_EQ(storedCode(), QStringLiteral("3"));
     EXPECT_EQ(rowsOf(3, 150), before);
     EXPECT_EQ(l.entries()[size_t(indexOf(150))].LayoutNM, user.name);
-    EXPECT_EQ(filesIn(stpicBack()), QStringList{QStringLiteral("SPL15001.jpg")}) << "the backup stays for a later quit";
-    MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
-}
-
-// The fixed pictures: leaving without a save puts them back as they were when the editor opened
-// and drops copies made since; a save keeps them; a backup left by an earlier run is never put back.
-TEST_F(Editor, FixedPicturesAreRestoredOnlyFromThisRunsBackup)
-{
-    writeFile(stpicBack() + QStringLiteral("/STALE.jpg"), "stale");
-    writeFile(stpic() + QStringLiteral("/SPL10001.jpg"), "original");
-    EditLayout user;
-    ASSERT_TRUE(LoadEditLayout(l, indexOf(1), user));
-    ASSERT_TRUE(SaveEditLayout(l, user, 150));
-    {
-        auto f = open(indexOf(150), user.name);
-        EXPECT_EQ(filesIn(stpicBack()), QStringList{QStringLiteral("SPL10001.jpg")});
-        writeFile(stpic() + QStringLiteral("/SPL10001.jpg"), "changed while editing");
-        writeFile(stpic() + QStringLiteral("/SPL15001.jpg"), "new copy");
-        answer(IDNO);
-        f->ConfirmQuit();
-        EXPECT_FALSE(f->isVisible());
-    }
-    EXPECT_EQ(filesIn(stpic()), QStringList{QStringLiteral("SPL10001.jpg")});
-    EXPECT_EQ(fileBytes(stpic() + QStringLiteral("/SPL10001.jpg")), QByteArray("original"));
-    EXPECT_TRUE(filesIn(stpicBack()).isEmpty());
-    {
-        auto f = open(indexOf(150), user.name);
-        writeFile(stpic() + QStringLiteral("/SPL15001.jpg"), "new copy");
-        answer(IDYES);
-        f->ConfirmQuit();
-        EXPECT_FALSE(f->isVisible());
-    }
-    EXPECT_EQ(filesIn(stpic()), (QStringList{QStringLiteral("SPL10001.jpg"), QStringLiteral("SPL15001.jpg")}));
-    EXPECT_TRUE(filesIn(stpicBack()).isEmpty());
+    EXPECT_EQ(fileBytes(stpic() + QStringLiteral("/SPL15001.jpg")), QByteArray("before")) << "the pictures as they were";
     MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
 }
 
@@ -297,27 +264,6 @@ TEST_F(Editor, ScreenshotsOfEachTemplate)
         // Eight handles round frame 1.
         EXPECT_EQ(f->paper().handles().size(), 8);
     }
-}
-
-// A backup that could not be made whole is said at the opening and never put back: putting back
-// a part would drop the pictures it lacks.
-TEST_F(Editor, AnIncompleteBackupIsNeverRestored)
-{
-    writeFile(stpic() + QStringLiteral("/A.jpg"), "a");
-    writeFile(stpic() + QStringLiteral("/B.jpg"), "b");
-    QDir().mkpath(stpicBack() + QStringLiteral("/B.jpg"));  // a folder where the copy of B.jpg goes
-    EditLayout user;
-    ASSERT_TRUE(LoadEditLayout(l, indexOf(1), user));
-    ASSERT_TRUE(SaveEditLayout(l, user, 150));
-    MessageBoxScript::clearShown();
-    auto f = open(indexOf(150), user.name);
-    EXPECT_TRUE(shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("固定画像の控えを作れませんでした")));
-    answer(IDNO);
-    f->ConfirmQuit();
-    EXPECT_FALSE(f->isVisible());
-    EXPECT_EQ(filesIn(stpic()), (QStringList{QStringLiteral("A.jpg"), QStringLiteral("B.jpg")}));
-    EXPECT_EQ(fileBytes(stpic() + QStringLiteral("/B.jpg")), QByteArray("b"));
-    MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
 }
 
 // The chooser's three commands run the editor and show what it saved: 修正 renames a user layout

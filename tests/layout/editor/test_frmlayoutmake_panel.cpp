@@ -104,6 +104,12 @@ const QColor kGreen(0, 160, 0);
 TEST_F(Panel, HeaderContentListCopiesTheChosenLibraryHeader)
 {
     logoLibrary();
+    {
+        // Bytes past the picture's end, as some programs leave them: a copy keeps every byte.
+        QFile logo(userFolder() + QStringLiteral("/STPIC/SPH00101.png"));
+        ASSERT_TRUE(logo.open(QIODevice::Append));
+        logo.write("trailing bytes");
+    }
     openLibraries();
     auto f = open(indexOf(1), QStringLiteral("写真帳の頁"));
     QComboBox* list = f->headerContentList();
@@ -122,6 +128,12 @@ TEST_F(Panel, HeaderContentListCopiesTheChosenLibraryHeader)
     ASSERT_EQ(h.pictures.size(), 1u);
     EXPECT_EQ(h.pictures[0].fileName, QStringLiteral("\\STPIC\\SPL10101.png")) << "named after the code the layout is saved under";
     EXPECT_EQ(QImage(userFolder() + QStringLiteral("/STPIC/SPL10101.png")).pixelColor(3, 3), kGreen);
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(bytes(userFolder() + QStringLiteral("/STPIC/SPL10101.png")), bytes(userFolder() + QStringLiteral("/STPIC/SPH00101.png")))
+        << "copied byte for byte";
     const LiteralItem* line = f->editLayout().literal(1, 10);
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(line->format.isEmpty()) << "a library header is no fixed content";
@@ -332,6 +344,80 @@ TEST_F(Panel, ALayoutTakenAsReferenceOwnsItsHeaderPictures)
     auto f = open(indexOf(150), QStringLiteral("旧"));
     EXPECT_EQ(pictureOf(*f), QStringLiteral("\\STPIC\\SPL15001.png"));
     EXPECT_EQ(QImage(stpic("SPL15001.png")).pixelColor(3, 3), kGreen);
+}
+
+// The fixed pictures: opening the editor copies none of them; leaving without a save puts back
+// a picture the editor removed (its header changed to a fixed content) and drops the copies it
+// made (a layout taken as reference); a save keeps them; a backup left by an earlier run is
+// never put back; a picture that cannot be kept is said and stays.
+TEST_F(Panel, LeavingWithoutSavingPutsBackWhatTheEditorChanged)
+{
+    logoLibrary();
+    openLibraries();
+    const QString stpic = userFolder() + QStringLiteral("/STPIC"), back = userFolder() + QStringLiteral("/STPIC_BACK");
+    const auto files = [](const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); };
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto quit = [](frmLayoutMake& f, int answer) {
+        MessageBoxScript::set([answer](const ShownMessage& m) { return m.buttons() == MB_OK ? IDOK : answer; });
+        f.ConfirmQuit();
+        EXPECT_FALSE(f.isVisible());
+    };
+    ASSERT_TRUE(QDir().mkpath(back));
+    QFile stale(back + QStringLiteral("/STALE.png"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("stale");
+    stale.close();
+    {
+        auto f = open(indexOf(1), QStringLiteral("x"));
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        pickHeader(*f, 8);
+        quit(*f, IDYES);
+    }
+    const QByteArray copy = bytes(stpic + QStringLiteral("/SPL10101.png"));
+    ASSERT_FALSE(copy.isEmpty());
+    {
+        auto f = open(indexOf(101), QStringLiteral("x"));
+        EXPECT_TRUE(files(back).isEmpty()) << "nothing copied at the opening, the stale file gone";
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        pickHeader(*f, 2);  // n
+        EXPECT_FALSE(QFileInfo::exists(stpic + QStringLiteral("/SPL10101.png")));
+        quit(*f, IDNO);
+    }
+    EXPECT_EQ(bytes(stpic + QStringLiteral("/SPL10101.png")), copy) << "put back";
+    // A picture that cannot be kept (a folder stands at its backup's name) is said and not removed.
+    ASSERT_TRUE(QDir().mkpath(back + QStringLiteral("/SPL10101.png")));
+    {
+        auto f = open(indexOf(101), QStringLiteral("x"));
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        MessageBoxScript::clearShown();
+        pickHeader(*f, 2);
+        EXPECT_TRUE(shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("固定画像の控えを作れませんでした"))) << shownTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(bytes(stpic + QStringLiteral("/SPL10101.png")), copy);
+        quit(*f, IDNO);
+    }
+    EXPECT_EQ(bytes(stpic + QStringLiteral("/SPL10101.png")), copy);
+    ASSERT_TRUE(QDir(back + QStringLiteral("/SPL10101.png")).removeRecursively());
+    {
+        auto f = open(indexOf(101), QString());
+        EXPECT_TRUE(QFileInfo::exists(stpic + QStringLiteral("/SPL10201.png")));
+        quit(*f, IDNO);
+    }
+    EXPECT_EQ(files(stpic), (QStringList{QStringLiteral("SPH00101.png"), QStringLiteral("SPL10101.png")})) << "the copy dropped";
+    EXPECT_TRUE(files(back).isEmpty());
+    {
+        auto f = open(indexOf(101), QString());
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        QTest::mouseClick(f->nameBox(), Qt::LeftButton);
+        QTest::keyClicks(f->nameBox(), QStringLiteral("y"));
+        QTest::keyClick(f->nameBox(), Qt::Key_Return);
+        quit(*f, IDYES);
+        EXPECT_TRUE(f->Saved());
+    }
+    EXPECT_EQ(files(stpic), (QStringList{QStringLiteral("SPH00101.png"), QStringLiteral("SPL10101.png"), QStringLiteral("SPL10201.png")}));
+    EXPECT_TRUE(files(back).isEmpty());
 }
 
 // A library header whose picture file is missing: the layout's copy of it is the program's

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 
 namespace {
 const QString kDb = QString::fromLatin1(kZaVEUserCommonDb);
@@ -143,6 +144,48 @@ TEST_F(LayoutRun, ADamagedServerCopyNeverReplacesTheLocalFile)
         EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), readFile(userFile())) << "the sound file went back";
         again.CloseLayoutDB();
     }
+}
+
+// Only a picture folder that changed goes to the server: a save that changed no picture leaves
+// the server's pictures as they are (one another run stored after this start stays); once a
+// picture changed, the folder goes up as it stands.
+TEST_F(LayoutRun, OnlyAChangedPictureFolderGoesToTheServer)
+{
+    const QString stpic = userFile(QStringLiteral("STPIC"));
+    ASSERT_TRUE(QDir().mkpath(stpic));
+    writeFile(stpic + QStringLiteral("/SPL10101.png"), "mine");
+    const auto serverFolder = [] {
+        const QString to = TestEnv::root() + QStringLiteral("/serverfolder");
+        QDir(to).removeRecursively();
+        ZaVEOpen(kDb);
+        ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
+        EXPECT_EQ(ZaVEFolderDownLoad(kDb, ZAVE_TABLE_FOLDER, to), ZAVE_OK);
+        ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK);
+        return QDir(to).entryList(QDir::Files, QDir::Name);
+    };
+    const auto store = [](const std::function<int()>& put) {
+        ASSERT_EQ(ZaVEOpen(kDb), ZAVE_OK);
+        ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
+        ASSERT_EQ(put(), ZAVE_OK);
+        ASSERT_EQ(ZaVEClose(kDb, ZAVE_CLOSE_COMMIT), ZAVE_OK);
+    };
+    ASSERT_NO_FATAL_FAILURE(store([&] { return ZaVEFolderUpLoad(kDb, ZAVE_TABLE_FOLDER, stpic); }));
+
+    Layout l;
+    ASSERT_TRUE(l.OpenLayoutDB());
+    const QString theirs = TestEnv::root() + QStringLiteral("/theirs.png");
+    writeFile(theirs, "theirs");
+    ASSERT_NO_FATAL_FAILURE(store([&] { return ZaVEFileUpLoad(kDb, ZAVE_TABLE_FOLDER, QStringLiteral("SPL10201.png"), theirs); }));
+    ASSERT_TRUE(l.SetLayoutDBLock());
+    writeLayout(l, 100, QStringLiteral("保存"), 1);
+    l.setSaveFlg(true);
+    ASSERT_TRUE(l.KeepSaved());
+    EXPECT_EQ(serverFolder(), (QStringList{QStringLiteral("SPL10101.png"), QStringLiteral("SPL10201.png")}));
+    EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), readFile(userFile())) << "the library went up";
+
+    writeFile(stpic + QStringLiteral("/SPL10301.png"), "new");
+    l.CloseLayoutDB();
+    EXPECT_EQ(serverFolder(), (QStringList{QStringLiteral("SPL10101.png"), QStringLiteral("SPL10301.png")}));
 }
 
 TEST_F(LayoutRun, DamagedOrLockedDatabasesAreRefusedWithNothingWritten)

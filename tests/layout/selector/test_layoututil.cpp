@@ -1,11 +1,13 @@
 // The layout program's message texts and its small shared routines.
 #include "layoututil.h"
 #include "messagetext.h"
+#include "notfoundpicture.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <gtest/gtest.h>
 
 TEST(MessageText, CodesGiveTheirTextsAndUnknownCodesNothing)
@@ -98,4 +100,37 @@ TEST(LayoutUtil, PathTexts)
     EXPECT_EQ(EnsureFolderPath(deep), 0);
     EXPECT_TRUE(QFileInfo(deep).isDir());
     EXPECT_EQ(EnsureFolderPath(deep), 0);
+}
+
+// The screen's copy of a picture: a large one scaled once to at most 1024 pixels a side, read
+// again when its file changes; a missing file gives the stand-in, a file that is no picture none.
+TEST(LayoutUtil, ScreenPictures)
+{
+    const QString user = TestEnv::root() + QStringLiteral("/screen/User");
+    ASSERT_TRUE(QDir().mkpath(user));
+    const QString big = user + QStringLiteral("/big.png"), small = user + QStringLiteral("/small.png"), text = user + QStringLiteral("/text.png");
+    QImage image(3000, 1500, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(big));
+    ASSERT_TRUE(image.copy(0, 0, 200, 100).save(small));
+    QFile t(text);
+    ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+    t.write("no picture");
+    t.close();
+
+    QImage shown = ScreenPicture(big, user);
+    EXPECT_EQ(shown.size(), QSize(1024, 512));
+    EXPECT_EQ(shown.pixelColor(10, 10), QColor(Qt::green));
+    EXPECT_EQ(ScreenPicture(small, user).size(), QSize(200, 100));
+    EXPECT_EQ(ScreenPicture(user + QStringLiteral("/gone.png"), user).size(), NotFoundPicture(user).size());
+    EXPECT_TRUE(ScreenPicture(text, user).isNull());
+
+    // The file written again (a later time): the new picture is shown.
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(big));
+    QFile again(big);
+    ASSERT_TRUE(again.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(again.setFileTime(QFileInfo(big).lastModified().addSecs(5), QFileDevice::FileModificationTime));
+    again.close();
+    EXPECT_EQ(ScreenPicture(big, user).pixelColor(10, 10), QColor(Qt::red));
 }

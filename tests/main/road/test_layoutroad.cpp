@@ -17,6 +17,7 @@
 #include "moveconfirmdlg.h"
 #include "copytoalbumdatadlg.h"
 #include "frmhlayoutmake.h"
+#include "frmlayoutchoice.h"
 #include "frmselecthead.h"
 #include "frmsheetedit.h"
 #include "headertableinput.h"
@@ -700,6 +701,109 @@ TEST_F(LayoutRoad, AHeaderMadeInTheHeaderEditorPrintsOnThePageInsertedWithItsLay
     // The next page, of the sample's own layout, has none of it.
     const QString next = poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf, QStringLiteral("-")});
     EXPECT_FALSE(next.contains(QString::fromUtf8(kHeaderText))) << next.toStdString();
+}
+
+// A header layout copied twice (参照作成, and ﾚｲｱｳﾄ参照 on a copy of a template), then the
+// original's header taken away ((なし)): each copy keeps a picture file of its own, goes into the
+// album and prints the header picture.
+TEST_F(LayoutRoad, CopiesOfAHeaderLayoutPrintTheirPicturesAfterTheOriginalDropsItsHeader)
+{
+    MadeLayout made;
+    ASSERT_NO_FATAL_FAILURE(makeHeaderLayout(QStringLiteral("印刷見出し"), &made));
+    ResetLayoutQuorlan();
+    SetLayoutQuorlanFolders(TestEnv::programFolder());
+    {
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        MessageBoxScript::set([this](const ShownMessage& m) {
+            messages << m.text;
+            return m.buttons() == MB_OK || m.buttons() == MB_OKCANCEL ? IDOK : IDYES;
+        });
+        const QString user = TestEnv::programFolder() + QStringLiteral("/User");
+        const auto entryOf = [&l](qint32 code) {
+            QStringList names;
+            l.GetLayoutNM(names, 1);
+            for (size_t i = 0; i < l.entries().size(); ++i)
+                if (l.entries()[i].LayoutCD == code) return int(i);
+            return -1;
+        };
+        const auto edit = [&](frmLayoutMake& f, qint32 code, const QString& name) {
+            f.setSet_Index(entryOf(code));
+            f.setSet_Name(name);
+            ASSERT_TRUE(f.BeginLayoutEdit()) << messages.join(u'|').toStdString();
+            f.show();
+        };
+        const auto save = [&](frmLayoutMake& f, const QString& name) {
+            f.nameBox()->setText(name);
+            f.ConfirmQuit();
+            ASSERT_TRUE(f.Saved()) << messages.join(u'|').toStdString();
+        };
+        {
+            frmLayoutMake f(l, user);
+            ASSERT_NO_FATAL_FAILURE(edit(f, made.code, QString()));  // 参照作成
+            ASSERT_NO_FATAL_FAILURE(save(f, QStringLiteral("写しA")));
+        }
+        {
+            frmLayoutMake f(l, user);
+            ASSERT_NO_FATAL_FAILURE(edit(f, 1, QString()));
+            const int entry = entryOf(made.code);
+            layoutdialogs::SetModalRunner([entry](QDialog& d) {
+                auto& chooser = dynamic_cast<frmLayoutChoice&>(d);
+                chooser.optLayout_Click(entry);
+                chooser.ok();
+            });
+            f.action(QStringLiteral("mnuF_Read"))->trigger();
+            layoutdialogs::SetModalRunner({});
+            ASSERT_EQ(f.editLayout().header.pictures.size(), 1u);
+            ASSERT_NO_FATAL_FAILURE(save(f, QStringLiteral("写しB")));
+        }
+        {
+            frmLayoutMake f(l, user);
+            ASSERT_NO_FATAL_FAILURE(edit(f, made.code, QStringLiteral("見出し付き")));
+            f.panel()->setCurrentIndex(1);
+            f.headerContentList()->setCurrentIndex(0);  // （なし）
+            ASSERT_FALSE(f.editLayout().header.present);
+            ASSERT_NO_FATAL_FAILURE(save(f, QStringLiteral("見出し付き")));
+        }
+        l.CloseLayoutDB();
+    }
+    // The original's picture went with its header: the copies print files of their own.
+    ASSERT_EQ(made.shown.header.pictures.size(), 1u);
+    const QString originals = TestEnv::programFolder() + QStringLiteral("/User/STPIC/") +
+                              made.shown.header.pictures[0].fileName.section(QLatin1Char('\\'), -1);
+    EXPECT_FALSE(QFileInfo::exists(originals)) << originals.toStdString();
+    ResetLayoutQuorlan();
+    MessageBoxScript::set([this](const ShownMessage& m) {
+        messages << m.text;
+        return MessageBoxScript::defaultAnswer(m);
+    });
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    for (const char* copy : {"写しB", "写しA"}) {
+        SCOPED_TRACE(copy);
+        ASSERT_NO_FATAL_FAILURE(chooseInTheLayoutProgram(QString::fromUtf8(copy)));
+        ASSERT_NO_FATAL_FAILURE(insertBeforeFirstPage());
+    }
+    const QString pdf = print(QStringLiteral("copies"));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "poppler-utils missing";
+    const int dpi = 50;
+    const QRect band(0, 0, 2000, int((made.shown.header.bottom + 15) * dpi / 25.4));
+    for (const int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        const QString out = QDir(QStringLiteral(RZ_SCREENSHOT_DIR)).filePath(QStringLiteral("layoutroad_header_copy_%1").arg(page));
+        QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+        poppler(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                             QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, out});
+        const QImage image(out + QStringLiteral(".png"));
+        ASSERT_FALSE(image.isNull());
+        int green = 0;
+        for (int y = 0; y < std::min(image.height(), band.bottom()); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                green += c.green() > 120 && c.red() < 90 && c.blue() < 90;
+            }
+        EXPECT_GT(green, 20) << "the copy's header picture is printed";
+    }
 }
 
 // An album whose pages carry a header made in the header editor refuses the template with the
