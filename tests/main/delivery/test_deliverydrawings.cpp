@@ -22,7 +22,7 @@ QByteArray drawingNaming(const QString& pipe, const QString& outside)
     return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='120' height='90'>"
            "<rect width='120' height='90' fill='#00a000'/>"
            "<image width='120' height='90' xlink:href='" + QFile::encodeName(pipe) + "'/>"
-           "<image width='120' height='90' href='file://" + QFile::encodeName(outside) + "'/>"
+           "<image width='120' height='90' xlink:href='" + QFile::encodeName(outside) + "'/>"
            "<text x='8' y='60' font-size='40' fill='black'>AB</text></svg>";
 }
 
