@@ -54,9 +54,11 @@ QString DrawingNameRefusal(const QString& name)
 // without any); -1 when the stripped drawing could not be written.
 int StripStoredDrawing(const QString& stored)
 {
+    const QFileInfo info(stored);
+    if (!info.isFile()) return 0;
     QImageReader reader(stored);
     reader.setDecideFormatFromContent(true);
-    if (!QFileInfo(stored).isFile() || reader.format() != "svg") return 0;
+    if (info.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0 && reader.format() != "svg") return 0;
     QFile file(stored);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDrawingTextBytes) return 0;
     int outside = 0;
