@@ -96,9 +96,17 @@ TEST(DeliveryDrawings, DrawnFromTheirOwnTextOnlyThroughTheDialogAndTheTool)
     attachDocument(doc, w);
     const QString destination = TestEnv::makeFolder(QStringLiteral("out"));
     const QString volume = QDir(destination).filePath(QStringLiteral("写真納品物/写真納品物_[1]"));
+    int drawingsBeforeInterrupt = -1;
     auto run = [&](const QString& interruptAfter) {
         ScriptedMessages messages;
-        if (!interruptAfter.isEmpty()) db::testing::setKillPoint(interruptAfter, clickInterrupt);
+        if (!interruptAfter.isEmpty())
+            db::testing::setKillPoint(interruptAfter, [&] {
+                // The run's hidden stage holds the drawings written so far.
+                drawingsBeforeInterrupt = 0;
+                for (QDirIterator it(destination, {QStringLiteral("D*.JPG")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext(); it.next())
+                    ++drawingsBeforeInterrupt;
+                clickInterrupt();
+            });
         OnShown<CCreateOrderDlg> order([](CCreateOrderDlg* d) {
             d->button(1)->setChecked(true);
             d->accept();
@@ -113,6 +121,7 @@ TEST(DeliveryDrawings, DrawnFromTheirOwnTextOnlyThroughTheDialogAndTheTool)
 
     // 中断 pressed once the photo with the drawings is written: the run stops there.
     const QStringList interrupted = run(QStringLiteral("deliver-photo@1"));
+    EXPECT_EQ(drawingsBeforeInterrupt, 4);
     EXPECT_EQ(interrupted.last(), QStringLiteral("納品物の作成を中断しました。納品物は出力されていません。")) << interrupted.join(u'|').toStdString();
     const QStringList completed = run(QString());
     EXPECT_EQ(completed, QStringList{QStringLiteral("納品物の作成が完了しました。")});
