@@ -41,6 +41,7 @@ class CHashCheckLibrary;
 class CItemDefinitionTable;
 class CProgressDlg;
 class CXmlDocument;
+class QImage;
 class QTemporaryDir;
 class QWidget;
 struct DeliveryItemNode;
@@ -225,6 +226,13 @@ private:
     // 1 converted; 2 converted from a stand-in (the small image) because the picture could not be
     // read; 0 nothing written.
     int ConvertPictureFile(const QString& source, const QString& destination, const QString& format);
+    // The stored small image "small/S_<title><extension>" beside a picture of the album, its name
+    // compared without regard to case (an empty extension takes any); empty unless it is a regular
+    // file inside the album folder.
+    QString StoredSmallImage(const QString& pictureFolder, const QString& title, const QString& extension) const;
+    // A picture read for converting; a drawing only from its own text (the SVG reader would open
+    // every file its images name).
+    static QImage ReadPictureToConvert(const QString& path);
     bool MoveIntoVolume(const QString& name, const QString& folder);
     QString AlbumFile(const QString& name) const;  // empty when the name leaves the album folder
     qint64 EstimateVolumeSize();

@@ -11,6 +11,7 @@
 #include "picturefile.h"
 #include "programfolder.h"
 #include "smallimage.h"
+#include "svgpreviewdlg.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,9 @@ const MimeType kMimeTypes[] = {
 };
 
 QString filesJoin(const QString& folder, const QString& name) { return folder + QLatin1Char('/') + name; }
+
+// The longer side of a drawing rendered for the delivery, in pixels.
+constexpr int kDrawingMaxSide = 2000;
 
 // A copy into the hidden stage, not synced by itself: the set is synced once before it is put in
 // place, and a stage that a run did not place is deleted. The copy keeps the source's time.
@@ -161,23 +165,56 @@ QString CDeliveryXmlWriter::AlbumFileIn(const QString& albumFolder, const QStrin
 
 int CDeliveryXmlWriter::ConvertPictureFile(const QString& source, const QString& destination, const QString& format)
 {
-    QImage image = QImageReader(source).read();
+    QImage image = ReadPictureToConvert(source);
     int result = 1;
     if (image.isNull()) {
         result = 2;
         // The picture's small image stands in for it, else the program's "no image" picture.
         QString folder, title;
         SplitPath(source, &folder, nullptr, &title, nullptr);
-        const QStringList smalls = QDir(filesJoin(folder, QStringLiteral("small")))
-                                       .entryList({QStringLiteral("S_") + title + QStringLiteral(".*")}, QDir::Files, QDir::Name);
-        const QString stand = smalls.isEmpty() ? ProgramFolder() + QStringLiteral("/noimage.JPG")
-                                               : filesJoin(filesJoin(folder, QStringLiteral("small")), smalls.first());
-        image = QImageReader(stand).read();
+        const QString small = StoredSmallImage(folder, title, QString());
+        image = ReadPictureToConvert(small.isEmpty() ? ProgramFolder() + QStringLiteral("/noimage.JPG") : small);
         if (image.isNull()) return 0;
     }
     QImageWriter writer(destination, format.toLatin1());
     writer.setQuality(95);
     return writer.write(image.convertToFormat(QImage::Format_RGB888)) ? result : 0;
+}
+
+QString CDeliveryXmlWriter::StoredSmallImage(const QString& pictureFolder, const QString& title, const QString& extension) const
+{
+    // The program stores "S_<stem>.jpg"; a set or another program may have named it otherwise.
+    const QString smallFolder = filesJoin(pictureFolder, QStringLiteral("small"));
+    const QString stem = QStringLiteral("S_") + title;
+    // Its place in the album, as the album folder was named or as its links resolve.
+    QString relative;
+    for (const QString& album : {QDir::cleanPath(m_ctx.albumFolder), QFileInfo(m_ctx.albumFolder).canonicalFilePath()})
+        if (!album.isEmpty() && QDir::cleanPath(smallFolder).startsWith(album + QLatin1Char('/'))) {
+            relative = QDir::cleanPath(smallFolder).mid(album.size() + 1);
+            break;
+        }
+    if (relative.isEmpty()) return {};
+    const QStringList names = QDir(smallFolder).entryList(QDir::Files | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        const bool matches = extension.isEmpty()
+            ? name.startsWith(stem + QLatin1Char('.'), Qt::CaseInsensitive)
+            : name.compare(stem + extension, Qt::CaseInsensitive) == 0;
+        if (!matches) continue;
+        // A pipe, a device or a link leading out of the album is never opened.
+        QString inside;
+        if (ResolveInFolder(m_ctx.albumFolder, filesJoin(relative, name), &inside) == FolderPlace::Inside) return inside;
+    }
+    return {};
+}
+
+QImage CDeliveryXmlWriter::ReadPictureToConvert(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) return {};
+    QImageReader reader(path);
+    // The kind from the content: a drawing under another name is still a drawing.
+    reader.setDecideFormatFromContent(true);
+    if (reader.format().startsWith("svg")) return RenderSvgDrawing(path, kDrawingMaxSide);
+    return reader.read();
 }
 
 int CDeliveryXmlWriter::ConvertOrCopyPicture(int allowed, const QString& source, const QString& folder, QString* result)
@@ -202,8 +239,8 @@ int CDeliveryXmlWriter::ConvertOrCopyPicture(int allowed, const QString& source,
     if (!target || !target->format) return copyAsIs(0);
     const QString x = QLatin1String(target->extension);
     if (x == QLatin1String(".JPG") && ext.compare(QLatin1String(".SVG"), Qt::CaseInsensitive) == 0) {
-        const QString small = filesJoin(filesJoin(sourceFolder, QStringLiteral("small")), QStringLiteral("S_") + title + x);
-        if (QFileInfo(small).isFile()) {
+        const QString small = StoredSmallImage(sourceFolder, title, x);
+        if (!small.isEmpty()) {
             *result = base + x;
             return copyInto(small, *result) ? 1 : -1;
         }
@@ -361,10 +398,10 @@ bool CDeliveryXmlWriter::PrepareReferenceDrawings(NodeSource& src, qint32 photoI
             m_drawingNames.append(QString());
             continue;
         }
-        const QString drawing = AlbumFile(value);
         // A drawing that is not there is left out, and so is its name: the XML names no file the
-        // set does not hold.
-        if (drawing.isEmpty() || !QFileInfo(drawing).isFile()) {
+        // set does not hold. A pipe, a device or a link leading out of the album is none either.
+        QString drawing;
+        if (ResolveInFolder(m_ctx.albumFolder, value, &drawing) != FolderPlace::Inside) {
             ReportProblem(QStringLiteral("参考図 '") + value + QStringLiteral("' が存在しません。参考図を除いて出力します。"));
             m_drawingNames.append(QString());
             continue;

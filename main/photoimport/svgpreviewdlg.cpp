@@ -19,24 +19,55 @@ namespace {
 constexpr qint64 kMaxDrawingBytes = 32 * 1024 * 1024;
 }
 
-QImage RenderSvgPreview(const QString& svgPath, QSize size)
+namespace {
+// The drawing's own text, every outside reference taken out, loaded; false when it is none.
+bool loadOwnText(const QString& svgPath, QSvgRenderer* svg)
 {
     QFile file(svgPath);
-    if (!IsRegularPictureFile(svgPath) || !file.open(QIODevice::ReadOnly) || file.size() > kMaxDrawingBytes) return {};
+    if (!IsRegularPictureFile(svgPath) || !file.open(QIODevice::ReadOnly) || file.size() > kMaxDrawingBytes) return false;
     const QByteArray own = StripSvgExternalReferences(file.readAll());
-    if (own.isEmpty()) return {};
-    QSvgRenderer svg(own);
-    if (!svg.isValid()) return {};
+    return !own.isEmpty() && svg->load(own) && svg->isValid();
+}
+
+QImage renderInto(QSvgRenderer& svg, QSize size, QSizeF drawing)
+{
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QSizeF drawing = svg.viewBoxF().size();
-    if (drawing.isEmpty()) drawing = svg.defaultSize();
-    if (drawing.isEmpty()) drawing = size;
     const QSizeF fitted = drawing.scaled(size, Qt::KeepAspectRatio);
     const QRectF target(QPointF((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted);
     QPainter p(&image);
     svg.render(&p, target);
     return image;
+}
+
+QSizeF ownSize(const QSvgRenderer& svg)
+{
+    QSizeF drawing = svg.viewBoxF().size();
+    if (drawing.isEmpty()) drawing = svg.defaultSize();
+    return drawing;
+}
+}  // namespace
+
+QImage RenderSvgPreview(const QString& svgPath, QSize size)
+{
+    QSvgRenderer svg;
+    if (!loadOwnText(svgPath, &svg)) return {};
+    QSizeF drawing = ownSize(svg);
+    if (drawing.isEmpty()) drawing = size;
+    return renderInto(svg, size, drawing);
+}
+
+QImage RenderSvgDrawing(const QString& svgPath, int maxSide)
+{
+    QSvgRenderer svg;
+    if (!loadOwnText(svgPath, &svg)) return {};
+    QSizeF drawing = svg.defaultSize();
+    if (drawing.isEmpty()) drawing = ownSize(svg);
+    if (drawing.isEmpty()) drawing = QSizeF(640, 480);
+    const QSize size = (drawing.width() > maxSide || drawing.height() > maxSide ? drawing.scaled(maxSide, maxSide, Qt::KeepAspectRatio) : drawing)
+                           .toSize()
+                           .expandedTo(QSize(1, 1));
+    return renderInto(svg, size, drawing);
 }
 
 QList<SvgPreviewJob> SvgPreviewJobsOf(const QStringList& files)

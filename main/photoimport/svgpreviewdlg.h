@@ -27,6 +27,10 @@ struct SvgPreviewJob {
 // The drawing of an SVG file rendered into a white size.width() x size.height() picture, fitted
 // and centred; a null image when the file is no well-formed drawing (or larger than 32 MiB).
 QImage RenderSvgPreview(const QString& svgPath, QSize size);
+// The drawing of an SVG file at its own size (width and height, else its view box), shrunk to
+// at most maxSide pixels on its longer side, on white; read as RenderSvgPreview reads it (outside
+// references taken out first). Null as there.
+QImage RenderSvgDrawing(const QString& svgPath, int maxSide);
 
 // The jobs for the ".svg" files among files (extension without regard to case).
 QList<SvgPreviewJob> SvgPreviewJobsOf(const QStringList& files);

@@ -19,8 +19,10 @@ bool isPlainNamespaceName(QStringView uri)
 }
 }  // namespace
 
-QByteArray StripSvgExternalReferences(const QByteArray& svg)
+QByteArray StripSvgExternalReferences(const QByteArray& svg, int* outsideReferences)
 {
+    int outside = 0;
+    if (outsideReferences) *outsideReferences = 0;
     QXmlStreamReader in(svg);
     QByteArray out;
     QXmlStreamWriter w(&out);
@@ -41,7 +43,10 @@ QByteArray StripSvgExternalReferences(const QByteArray& svg)
                 else w.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
             }
             for (const QXmlStreamAttribute& a : in.attributes()) {
-                if (a.name() == QLatin1String("href") && !isInternalReference(a.value())) continue;
+                if (a.name() == QLatin1String("href") && !isInternalReference(a.value())) {
+                    ++outside;
+                    continue;
+                }
                 w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
             }
             break;
@@ -53,15 +58,21 @@ QByteArray StripSvgExternalReferences(const QByteArray& svg)
             if (in.isCDATA()) w.writeCDATA(in.text().toString());
             else w.writeCharacters(in.text().toString());
             break;
-        case QXmlStreamReader::Comment:
         case QXmlStreamReader::DTD:
-        case QXmlStreamReader::EntityReference:  // undeclared: never resolved from outside
+            for (const QXmlStreamEntityDeclaration& e : in.entityDeclarations())
+                if (!e.systemId().isEmpty()) ++outside;
+            break;
         case QXmlStreamReader::ProcessingInstruction:
+            if (in.processingInstructionTarget().compare(QLatin1String("xml-stylesheet"), Qt::CaseInsensitive) == 0) ++outside;
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::EntityReference:  // undeclared: never resolved from outside
         default:
             break;
         }
     }
     if (in.hasError()) return {};
     w.writeEndDocument();
+    if (outsideReferences) *outsideReferences = outside;
     return out;
 }

@@ -8,4 +8,6 @@
 // whose value is neither a "#fragment" nor an inline "data:" address, processing instructions
 // and the document type declaration. Elements, other attributes and text stay. Empty when the
 // text is not well-formed XML or a namespace name holds a quote, "&", "<" or a control character.
-QByteArray StripSvgExternalReferences(const QByteArray& svg);
+// outsideReferences, when given, receives how many references to other files or addresses were
+// taken out: "href" attributes, style sheet instructions and entities declared from a file.
+QByteArray StripSvgExternalReferences(const QByteArray& svg, int* outsideReferences = nullptr);

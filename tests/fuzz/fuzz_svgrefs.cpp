@@ -1,5 +1,5 @@
 // Drawing reference stripper: whatever comes in, what comes out is well-formed, names no file or
-// address, and stripping it again changes nothing.
+// address, and stripping it again changes nothing and finds no reference to take out.
 #include "fuzzsupport.h"
 #include "svgreferences.h"
 
@@ -8,7 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray in(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QByteArray out = StripSvgExternalReferences(in);
+    int outside = -1;
+    const QByteArray out = StripSvgExternalReferences(in, &outside);
+    FUZZ_CHECK(outside >= 0);
     if (out.isEmpty()) return 0;
     QXmlStreamReader r(out);
     while (!r.atEnd()) {
@@ -22,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
     }
     FUZZ_CHECK(!r.hasError());
-    FUZZ_CHECK(StripSvgExternalReferences(out) == out);
+    int again = -1;
+    FUZZ_CHECK(StripSvgExternalReferences(out, &again) == out);
+    FUZZ_CHECK(again == 0);  // nothing left to take out
     return 0;
 }

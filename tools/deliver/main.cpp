@@ -9,12 +9,14 @@
 #include "programfolder.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Drawings are rendered as the program renders them: their texts need the GUI side's fonts.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("deliver"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Writes an album's electronic-delivery set into a folder."));

@@ -3,6 +3,7 @@
 #include "deliveredsetimporter.h"
 #include "deliveredsetimporter_p.h"
 
+#include "cp932.h"
 #include "daodatabasepool.h"
 #include "fileutils.h"
 #include "killpoint.h"
@@ -14,6 +15,7 @@
 #include "resourcestrings.h"
 #include "stopquestion.h"
 #include "stringtable.h"
+#include "svgreferences.h"
 #include "treenodelookup.h"
 #include "workalbumside.h"
 #include "workphotostore.h"
@@ -22,6 +24,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
 #include <QThread>
 
 using namespace setimport;
@@ -29,6 +33,42 @@ using namespace setimport;
 namespace {
 // The classification items a photo is filed by, in the order of PhotoState::sorting.
 constexpr qint32 kSortingItems[9] = {19, 18, 1, 2, 3, 5, 4, 7, 1042};
+constexpr qint64 kMaxDrawingTextBytes = 32 * 1024 * 1024;
+
+// Why a drawing name of the set names no file of its drawing folder; empty when it is a plain
+// file name.
+QString DrawingNameRefusal(const QString& name)
+{
+    if (name.contains(u'/') || name.contains(u'\\'))
+        return QStringLiteral("参考図ファイル名\"%1\"にフォルダが含まれています（ファイル名だけが使えます）。参考図は取り込みません。").arg(name);
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("参考図ファイル名\"%1\"はファイルの名前ではありません。参考図は取り込みません。").arg(name);
+    bool ok = true;
+    cp932::encode(name, &ok);
+    if (!ok) return QStringLiteral("参考図ファイル名\"%1\"に Shift_JIS で表せない文字が含まれています。参考図は取り込みません。").arg(name);
+    return {};
+}
+
+// A drawing stored in the album keeps only its own text: the references to other files or
+// addresses it held are taken out of the stored copy. Their number (0 for a picture or a drawing
+// without any); -1 when the stripped drawing could not be written.
+int StripStoredDrawing(const QString& stored)
+{
+    const QFileInfo info(stored);
+    if (!info.isFile()) return 0;
+    QImageReader reader(stored);
+    reader.setDecideFormatFromContent(true);
+    if (info.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0 && reader.format() != "svg") return 0;
+    QFile file(stored);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDrawingTextBytes) return 0;
+    int outside = 0;
+    const QByteArray own = StripSvgExternalReferences(file.readAll(), &outside);
+    file.close();
+    if (own.isEmpty() || outside == 0) return 0;
+    QSaveFile out(stored);
+    if (!out.open(QIODevice::WriteOnly) || out.write(own) != own.size() || !out.commit()) return -1;
+    return outside;
+}
 }  // namespace
 
 QString CDeliveredSetImporter::PhotoPath(const QString& elementPath, int i) const
@@ -237,6 +277,12 @@ int CDeliveredSetImporter::ReadOnePhoto(int i, CPhotoItemStore& store, const QSt
                 return 1;
             }
             if (text.isEmpty()) return 0;
+            // A drawing name is checked as a file name first: its own words say why it is refused.
+            if (r.ItemID == quint32(kDrawingFileName))
+                if (const QString why = DrawingNameRefusal(text); !why.isEmpty()) {
+                    AddPhotoRow(ps, why);
+                    return 0;
+                }
             const int checked = CheckItemValue(ps.idText, ps.fileName, &text, r.Definition);
             if (checked == Refused) return 0;
             if (checked != Done) {
@@ -524,19 +570,22 @@ int CDeliveredSetImporter::ImportReferenceDrawings(PhotoState& ps)
     for (const QString& file : std::as_const(ps.drawings)) {
         const int number = n++;
         QString source;
-        if (LocateInsideRoot(m_setRoot, folder + file, &source) == Refused) {
-            AddPhotoRow(ps, QStringLiteral("参考図ファイルが納品データの外を指しています。"));
+        const FolderPlace place = ResolveInFolder(m_setRoot, folder + file, &source);
+        if (place == FolderPlace::Outside) {
+            AddPhotoRow(ps, QStringLiteral("参考図ファイル\"%1\"が納品データの外を指しています。").arg(file));
             return Refused;
-        }
-        if (file.contains(u'/') || file.contains(u'\\')) {
-            AddPhotoRow(ps, QStringLiteral("参考図ファイル名\"%1\"にフォルダが含まれています（ファイル名だけが使えます）。参考図は取り込みません。").arg(file));
-            continue;
         }
         const QString name = prefix + ps.idText + u'_' + QString::number(number) + ExtensionOf(file);
         const QString destination = m_workFolder + name;
-        const int space = CheckSpaceForFile(source);
+        // The set's own name: the album's is not yet the user's to find. A pipe or a device under
+        // a drawing's name is never opened: reading one may wait for good.
+        if (place == FolderPlace::NotAFile) {
+            AddPhotoRow(ps, QStringLiteral("参考図ファイル\"%1\"が通常のファイルではありません。").arg(file));
+            continue;
+        }
+        const int space = place == FolderPlace::Inside ? CheckSpaceForFile(source) : NoFile;
         if (space == NoFile) {
-            AddPhotoRow(ps, QStringLiteral("参考図ファイル\"%1\"がありません。").arg(name));
+            AddPhotoRow(ps, QStringLiteral("参考図ファイル\"%1\"がありません。").arg(file));
             continue;
         }
         if (space != Done) {
@@ -550,6 +599,15 @@ int CDeliveredSetImporter::ImportReferenceDrawings(PhotoState& ps)
         }
         if (!QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
             AddPhotoRow(ps, QStringLiteral("参考図ファイル\"%1\"のファイル属性設定ができません。").arg(name));
+        const int outside = StripStoredDrawing(destination);
+        if (outside < 0) {
+            QFile::remove(destination);  // a drawing that names other files is never stored as it came
+            AddPhotoRow(ps, QStringLiteral("参考図ファイル\"%1\"が登録できません。").arg(name));
+            continue;
+        }
+        if (outside > 0)
+            AddPhotoRow(ps, QStringLiteral("参考図ファイル\"%1\"が図面の外のファイルやアドレスを参照していたため、その参照（%2 件）を取り除いて取り込みました。")
+                                .arg(file, QString::number(outside)));
         QString title;
         m_store->ItemValues()->GetPhotoItemValue(ps.idText, QString::number(m_store->DrawingTitleItem()), &title, 0, number - 1);
         const int unreadableBefore = int(registrar.UnreadablePictures().size());

@@ -3,6 +3,8 @@
 // completes; the findings are the only report.
 #include "setimportfixture.h"
 
+#include <sys/stat.h>
+
 using namespace setimporttest;
 
 namespace {
@@ -63,10 +65,56 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(QFileInfo::exists(w.folder + QStringLiteral("P3_1.JPG")));
                   }},
         CheckCase{"MissingFirstDrawing", [](const QString& v) { QFile::remove(v + QStringLiteral("/PHOTO/DRA/D0000001.JPG")); },
-                  {QStringLiteral("写真情報|P0000001.JPG||参考図ファイル\"P1_2.JPG\"がありません。")},
+                  {QStringLiteral("写真情報|P0000001.JPG||参考図ファイル\"D0000001.JPG\"がありません。")},
                   [](OpenedWork& w) {
                       EXPECT_FALSE(QFileInfo::exists(w.folder + QStringLiteral("P1_2.JPG")));
                       EXPECT_TRUE(QFileInfo::exists(w.folder + QStringLiteral("P1_3.JPG")));
+                  }},
+        CheckCase{"DrawingIsAPipe",
+                  [](const QString& v) {
+                      QFile::remove(v + QStringLiteral("/PHOTO/DRA/D0000001.JPG"));
+                      ASSERT_EQ(::mkfifo(QFile::encodeName(v + QStringLiteral("/PHOTO/DRA/D0000001.JPG")).constData(), 0600), 0);
+                  },
+                  {QStringLiteral("写真情報|P0000001.JPG||参考図ファイル\"D0000001.JPG\"が通常のファイルではありません。")},
+                  [](OpenedWork& w) {
+                      EXPECT_FALSE(QFileInfo::exists(w.folder + QStringLiteral("P1_2.JPG")));
+                      EXPECT_TRUE(QFileInfo::exists(w.folder + QStringLiteral("P1_3.JPG")));
+                  }},
+        // Names that are no file of the drawing folder: each named with why, the drawing not taken.
+        CheckCase{"DrawingNamesThatAreNoFileName",
+                  [](const QString& v) {
+                      photoXml(v, [](QString& t) {
+                          t.replace(QStringLiteral(">D0000001.JPG<"), QStringLiteral(">../PIC/P0000001.JPG<"));
+                          t.replace(QStringLiteral(">D0000002.JPG<"), QStringLiteral(">D&#xE9;.JPG<"));
+                      });
+                  },
+                  {QStringLiteral("写真情報|P0000001.JPG||参考図ファイル名\"../PIC/P0000001.JPG\"にフォルダが含まれています（ファイル名だけが使えます）。参考図は取り込みません。"),
+                   QStringLiteral("写真情報|P0000001.JPG||参考図ファイル名\"D\u00E9.JPG\"に Shift_JIS で表せない文字が含まれています。参考図は取り込みません。")},
+                  [](OpenedWork& w) {
+                      EXPECT_FALSE(QFileInfo::exists(w.folder + QStringLiteral("P1_2.JPG")));
+                      EXPECT_FALSE(QFileInfo::exists(w.folder + QStringLiteral("P1_3.JPG")));
+                  }},
+        CheckCase{"DrawingNameOfDots",
+                  [](const QString& v) { photoXml(v, [](QString& t) { t.replace(QStringLiteral(">D0000002.JPG<"), QStringLiteral(">..<")); }); },
+                  {QStringLiteral("写真情報|P0000001.JPG||参考図ファイル名\"..\"はファイルの名前ではありません。参考図は取り込みません。")},
+                  [](OpenedWork& w) { EXPECT_TRUE(QFileInfo::exists(w.folder + QStringLiteral("P1_2.JPG"))); }},
+        // A drawing that names other files is stored with its own text only, and the findings say so.
+        CheckCase{"DrawingNamingOtherFiles",
+                  [](const QString& v) {
+                      ASSERT_TRUE(picturetest::writeFile(
+                          v + QStringLiteral("/PHOTO/DRA/D0000001.SVG"),
+                          "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='40' height='30'>"
+                          "<rect width='40' height='30' fill='green'/><image width='9' height='9' xlink:href='/etc/hostname'/>"
+                          "<image width='9' height='9' href='file:///outside/B.JPG'/><use xlink:href='#g'/><text x='2' y='20'>図</text></svg>"));
+                      photoXml(v, [](QString& t) { t.replace(QStringLiteral(">D0000001.JPG<"), QStringLiteral(">D0000001.SVG<")); });
+                  },
+                  {QStringLiteral("写真情報|P0000001.JPG||参考図ファイル\"D0000001.SVG\"が図面の外のファイルやアドレスを参照していたため、その参照（2 件）を取り除いて取り込みました。")},
+                  [](OpenedWork& w) {
+                      const QByteArray stored = readAll(w.folder + QStringLiteral("P1_2.SVG"));
+                      EXPECT_TRUE(stored.contains("<rect")) << stored.toStdString();
+                      EXPECT_TRUE(stored.contains("#g")) << stored.toStdString();
+                      EXPECT_FALSE(stored.contains("hostname")) << stored.toStdString();
+                      EXPECT_FALSE(stored.contains("outside")) << stored.toStdString();
                   }},
         CheckCase{"ValueTooLong",
                   [](const QString& v) {

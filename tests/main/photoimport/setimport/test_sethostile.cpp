@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QFile::remove(v + QStringLiteral("/PHOTO/DRA/D0000002.JPG"));
                     QFile::link(out, v + QStringLiteral("/PHOTO/DRA/D0000002.JPG"));
                 },
-                kRunError, QStringLiteral("参考図ファイルが納品データの外を指しています。")},
+                kRunError, QStringLiteral("参考図ファイル\"D0000002.JPG\"が納品データの外を指しています。")},
         Hostile{"ExternalEntity",
                 [](const QString& v) {
                     photoXml(v, [](QString& t) {

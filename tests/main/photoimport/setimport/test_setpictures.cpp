@@ -118,7 +118,13 @@ TEST(SetPictures, BrokenPicturesAreNamedAndHostileDrawingsNeverHang)
     const ToolRun r = runTool(TestEnv::makeFolder(QStringLiteral("work")), set);
     ASSERT_TRUE(r.ended) << "the import hangs\n" << r.output.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
-    EXPECT_TRUE(r.output.contains(QStringLiteral("photos 3, findings 3"))) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("photos 3, findings 5"))) << r.output.toStdString();
+    // The drawings are kept with their own text only.
+    for (const char* drawing : {"D0000001.JPG", "D0000002.JPG"}) {
+        const QString line = QStringLiteral("参考図ファイル\"%1\"が図面の外のファイルやアドレスを参照していたため、その参照（3 件）を取り除いて取り込みました。")
+                                 .arg(QLatin1String(drawing));
+        EXPECT_TRUE(r.output.contains(line)) << line.toStdString() << "\n" << r.output.toStdString();
+    }
     const struct {
         const char* file;
         QString why;

@@ -20,6 +20,9 @@
 #include "testenv.h"
 #include "atreeview.h"
 #include "animatewaitdlg.h"
+#include "deliveryorderdlg.h"
+#include "deliveryoutputdlg.h"
+#include "pipesentry.h"
 #include "vidavuapp.h"
 #include "vidavudoc.h"
 #include "zavelocalbook.h"
@@ -28,7 +31,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
@@ -75,6 +80,7 @@ protected:
             w.setPhoto(0, QStringLiteral("1412"), QStringLiteral("1"));
             w.setPhoto(1, QStringLiteral("19"), QStringLiteral("工事"));
             w.setPhoto(1, QStringLiteral("4"), QStringLiteral("完成"));
+            addToSet(w);
             ScriptedMessages messages;
             CDeliveryXmlWriter writer(w.context());
             writer.OutputFolder = TestEnv::makeFolder(QStringLiteral("set"));
@@ -82,6 +88,7 @@ protected:
             photoXml = writer.OutputFolder + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML");
             // A title longer than its item allows, as another program might write it.
             setimporttest::editXml(photoXml, [](QString& t) { t.replace(QStringLiteral("長すぎる題"), QString(130, QChar(0x3042))); });
+            afterSet(QFileInfo(photoXml).absolutePath());
         }
         RegisterMainProgramStrings();
         qputenv("RZ_RUNTIME_DIR", TestEnv::makeFolder(QStringLiteral("run")).toLocal8Bit());
@@ -115,6 +122,10 @@ protected:
         }
         app.reset();
     }
+    // What a test adds to the set's work before the set is written, and changes in the written
+    // set's PHOTO folder.
+    virtual void addToSet(DeliveryWork&) {}
+    virtual void afterSet(const QString&) {}
     void TearDown() override
     {
         stop();
@@ -357,4 +368,140 @@ TEST_F(SetImportRoad, ACutConstructionIndexIsAFindingAndDoesNotChooseTheStandard
     CDaoDatabase* photos = GetPooledFolderDatabase(app->GetDocument()->GetAlbumFolder(), QStringLiteral("Photo.mdb"));
     ASSERT_TRUE(photos);
     EXPECT_EQ(photos->scalar(QStringLiteral("SELECT count(*) FROM TBL_PHOTO_MAIN WHERE ID_1 = ?"), {QStringLiteral("取込工種")}).toInt(), 1);
+}
+
+namespace {
+
+// The set's first photo with two drawings: an SVG whose images name a pipe and a red picture
+// outside the set and which holds a text, and a pipe under the second drawing's name.
+class SetImportRoadDrawings : public SetImportRoad {
+protected:
+    void addToSet(DeliveryWork& w) override
+    {
+        w.addDrawing(0, QStringLiteral("zu1.jpg"));
+        w.addDrawing(0, QStringLiteral("zu2.jpg"));
+    }
+    void afterSet(const QString& photoFolder) override
+    {
+        outside = TestEnv::makeFolder(QStringLiteral("outside"));
+        QImage red(120, 90, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(outside + QStringLiteral("red.png")));
+        pipe = std::make_unique<PipeSentry>(outside + QStringLiteral("pipe.png"));
+        ASSERT_TRUE(pipe->made());
+        const QString dra = photoFolder + QStringLiteral("/DRA/");
+        ASSERT_TRUE(QFile::remove(dra + QStringLiteral("D0000001.JPG")));
+        ASSERT_TRUE(picturetest::writeFile(
+            dra + QStringLiteral("D0000001.SVG"),
+            "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='120' height='90'>"
+            "<rect width='120' height='90' fill='#00a000'/>"
+            "<image width='120' height='90' xlink:href='" + QFile::encodeName(outside + QStringLiteral("pipe.png")) + "'/>"
+            "<image width='120' height='90' xlink:href='" + QFile::encodeName(outside + QStringLiteral("red.png")) + "'/>"
+            "<text x='8' y='60' font-size='40' fill='black'>AB</text></svg>"));
+        setimporttest::editXml(photoXml, [](QString& t) { t.replace(QStringLiteral(">D0000001.JPG<"), QStringLiteral(">D0000001.SVG<")); });
+        ASSERT_TRUE(QFile::remove(dra + QStringLiteral("D0000002.JPG")));
+        drawingPipe = std::make_unique<PipeSentry>(dra + QStringLiteral("D0000002.JPG"));
+        ASSERT_TRUE(drawingPipe->made());
+    }
+    QString outside;
+    std::unique_ptr<PipeSentry> pipe, drawingPipe;
+};
+
+// The delivered drawings: (red, green) pixels of each ".JPG" of the set's drawing folder.
+QList<QPair<int, int>> drawingInk(const QString& root)
+{
+    QList<QPair<int, int>> out;
+    for (QDirIterator it(root, {QStringLiteral("D*.JPG")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QImage image(it.next());
+        int red = 0, green = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 180 && c.green() < 90 && c.blue() < 90) ++red;
+                if (c.green() > 120 && c.red() < 90 && c.blue() < 90) ++green;
+            }
+        out << QPair<int, int>(red, green);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Drawings that name a pipe and a picture outside the set, and a drawing that is a pipe, come in
+// with findings; 納品物作成 and then the deliver tool write the work again, ending by themselves,
+// with the drawing and nothing of the outside picture in it.
+TEST_F(SetImportRoadDrawings, HostileDrawingsComeInWithFindingsAndGoOutAgain)
+{
+    OnShown<QFileDialog> files([&](QFileDialog* d) {
+        d->selectFile(photoXml);
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    OnShown<CGuidelineSelectDlg> choice([](CGuidelineSelectDlg* d) {
+        d->list()->setCurrentRow(0);
+        d->OnSelect();
+    });
+    QStringList findingRows;
+    OnShown<CDataCheckResultDlg> results([&](CDataCheckResultDlg* d) {
+        QAbstractItemModel* m = d->grid()->model();
+        for (int r = 0; r < m->rowCount(); ++r) findingRows << m->index(r, 4).data().toString();
+        d->accept();
+    });
+    trigger(ID_DELIVERY_IMPORT);
+    ASSERT_EQ(results.count, 1);
+    EXPECT_TRUE(findingRows.contains(
+        QStringLiteral("参考図ファイル\"D0000001.SVG\"が図面の外のファイルやアドレスを参照していたため、その参照（2 件）を取り除いて取り込みました。")))
+        << findingRows.join(u'\n').toStdString();
+    EXPECT_TRUE(findingRows.contains(QStringLiteral("参考図ファイル\"D0000002.JPG\"が通常のファイルではありません。"))) << findingRows.join(u'\n').toStdString();
+    EXPECT_TRUE(MessageBoxScript::shownTexts().contains(QStringLiteral("納品データの読込みが完了しました。")));
+
+    const QString destination = TestEnv::makeFolder(QStringLiteral("delivery"));
+    OnShown<CXmlOutputDlg> output([&](CXmlOutputDlg* d) {
+        d->destination()->edit()->setText(destination);
+        d->checkData()->setChecked(false);
+        d->split()->setChecked(false);
+        d->viewer()->setChecked(false);
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    OnShown<CCreateOrderDlg> order([](CCreateOrderDlg* d) {
+        d->button(1)->setChecked(true);
+        d->accept();
+    });
+    MessageBoxScript::clearShown();
+    trigger(ID_DELIVERY_OUTPUT);
+    ASSERT_EQ(output.count, 1);
+    EXPECT_EQ(MessageBoxScript::shownTexts().value(MessageBoxScript::shownTexts().size() - 1), QStringLiteral("納品物の作成が完了しました。"))
+        << MessageBoxScript::shownTexts().join(u'|').toStdString();
+    const QList<QPair<int, int>> delivered = drawingInk(destination);
+    ASSERT_EQ(delivered.size(), 1);
+    EXPECT_EQ(delivered[0].first, 0);
+    EXPECT_GT(delivered[0].second, 1000);
+    EXPECT_FALSE(pipe->opened());
+
+    // Saved, the program ended, and the tool run on the album as a user runs it.
+    OnShown<QDialog> saveQuestion([](QDialog* d) {
+        if (d->objectName() == QLatin1String("IndexCloseQuestion")) d->findChild<QPushButton*>(QStringLiteral("save"))->click();
+    });
+    const QString album = app->GetDocument()->GetAlbumFolder();
+    trigger(ID_FILE_SAVE);
+    stop();
+    const QString toolOut = TestEnv::makeFolder(QStringLiteral("tool"));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DELIVER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), album, toolOut});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString log = QString::fromUtf8(p.readAll());
+    ASSERT_EQ(p.exitStatus(), QProcess::NormalExit) << log.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(", drawings 1"))) << log.toStdString();
+    const QList<QPair<int, int>> again = drawingInk(toolOut);
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].first, 0);
+    EXPECT_GT(again[0].second, 1000);
+    EXPECT_EQ(QDir(toolOut).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("写真納品物_[1]")});
+
+    EXPECT_FALSE(pipe->opened());
+    EXPECT_FALSE(drawingPipe->opened());
 }
