@@ -232,7 +232,7 @@ TEST_F(SampleAlbum, TheAlbumChosenIsOpenedAndKeptWithTheSave)
     // An album whose database is not there: it says so, makes no file and the open one stays.
     ASSERT_EQ(doc->GetAlbumSet()->AddEntry(QStringLiteral("第三"), 0xff00, 2), 2);
     chooseRow(3);
-    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_CREATE_FAILED)});
+    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_OPEN_FAILED)});
     EXPECT_EQ(doc->GetAlbumSet()->GetCurrentAlbumId(), 0);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/ALBUM00.PA002")));
     EXPECT_TRUE(doc->GetAlbumDatabase()->component()->isDatabaseOpen(1));
@@ -248,23 +248,26 @@ TEST_F(SampleAlbum, TheAlbumChosenIsOpenedAndKeptWithTheSave)
     ASSERT_TRUE(doc->SaveModified()) << shownTexts().join(u'|').toStdString();
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Changer.dat")).isFile());
 
-    // The next opening opens the chosen album: the master's database is not needed for it.
-    {
-        QFile master(folder + QStringLiteral("/ALBUM00.ZAZOREDOZI"));
-        ASSERT_TRUE(master.open(QIODevice::WriteOnly));
-        master.write(QByteArray(4096, 'x'));
-    }
+    // The next opening opens the chosen album.
     docs.clear();
     CVidavuDoc* again = openDoc();
     EXPECT_EQ(again->GetAlbumSet()->GetCurrentAlbumId(), 1);
     EXPECT_EQ(again->GetAlbumSet()->GetAlbumCount(), 3);
 
-    // Back to the master album, whose database cannot be opened: it says so and the chosen
-    // album stays open.
+    // Back to the master album, its file damaged while the work is open: the switch names the
+    // file, never an album being made, and the chosen album stays open.
+    {
+        QFile master(folder + QStringLiteral("/ALBUM00.ZAZOREDOZI"));
+        ASSERT_TRUE(master.open(QIODevice::WriteOnly));
+        master.write(QByteArray(4096, 'x'));
+    }
     doc = again;
     MessageBoxScript::clearShown();
+    MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_YESNO ? IDNO : IDOK; });
     chooseRow(1);
-    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_ALBUM_CREATE_FAILED)});
+    const QStringList said = shownTexts();
+    EXPECT_FALSE(said.filter(QStringLiteral("ALBUM00.ZAZOREDOZI")).isEmpty()) << said.join(u'|').toStdString();
+    for (const QString& m : said) EXPECT_FALSE(m.contains(QStringLiteral("作成"))) << m.toStdString();
     EXPECT_EQ(again->GetAlbumSet()->GetCurrentAlbumId(), 1);
     EXPECT_TRUE(again->GetAlbumDatabase()->component()->isDatabaseOpen(1));
 }
