@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -65,10 +66,25 @@ bool DestRoot(const QString& fullPath, QString* root)
     return true;
 }
 
+// True when the block device (a disk or one of its partitions) says it can be taken out.
+bool RemovableDevice(const QByteArray& device)
+{
+    if (!device.startsWith("/dev/")) return false;
+    const QString name = QFileInfo(QString::fromLocal8Bit(device)).canonicalFilePath().section(QLatin1Char('/'), -1);
+    if (name.isEmpty()) return false;
+    // A partition's own folder holds no flag: its disk's folder, one up, does.
+    const QString block = QFileInfo(QStringLiteral("/sys/class/block/") + name).canonicalFilePath();
+    for (const QString& flag : {block + QStringLiteral("/removable"), block + QStringLiteral("/../removable")}) {
+        QFile f(flag);
+        if (f.open(QIODevice::ReadOnly)) return f.read(1) == "1";
+    }
+    return false;
+}
+
 QString DestMediaTypeName(const QString& root)
 {
-    const QString type = QString::fromUtf8(QStorageInfo(root).fileSystemType());
-    return type.isEmpty() ? QStringLiteral("不明") : type;
+    const QStorageInfo storage(root);
+    return DriveTypeName(storage.fileSystemType(), storage.device(), RemovableDevice(storage.device()));
 }
 
 QString DestFullPath(const QString& text)
@@ -87,6 +103,21 @@ bool DestIsInside(const QString& path, const QString& folder)
 
 QGroupBox* DestGroup(const QString& title, QWidget* parent) { return new QGroupBox(title, parent); }
 }  // namespace
+
+QString DriveTypeName(const QByteArray& fileSystemType, const QByteArray& device, bool removable)
+{
+    const QByteArray type = fileSystemType.toLower();
+    if (type.isEmpty()) return QStringLiteral("不明");
+    static const char* const network[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p", "ceph", "glusterfs",
+                                          "fuse.sshfs", "fuse.glusterfs", "davfs", "fuse.davfs2", "fuse.rclone"};
+    for (const char* n : network)
+        if (type == n) return QStringLiteral("ネットワーク ドライブ");
+    // A share named by its server: "//server/share" or "server:/path".
+    if (device.startsWith("//") || (device.contains(":/") && !device.startsWith("/"))) return QStringLiteral("ネットワーク ドライブ");
+    if (type == "iso9660" || type == "udf" || device.startsWith("/dev/sr")) return QStringLiteral("CD/DVD ドライブ");
+    if (removable) return QStringLiteral("リムーバブル ディスク");
+    return QStringLiteral("ローカル ディスク");
+}
 
 QWidget* CDeliveryDestination::MakePlaceGroup(QWidget* parent)
 {

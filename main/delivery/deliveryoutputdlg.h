@@ -37,6 +37,10 @@ bool EnterMovesOn(const QWidget* dialog, const QKeyEvent* e, const QWidget* ok, 
 QString FormatByteSize(qint64 bytes);
 // 1234567 -> "1,234,567".
 QString GroupDigits(qint64 value);
+// The kind of drive a volume is, in the words the user knows: "ローカル ディスク",
+// "リムーバブル ディスク", "CD/DVD ドライブ", "ネットワーク ドライブ", or "不明" when the file
+// system's type is not known. device: the volume's device ("/dev/sdb1", "//server/share").
+QString DriveTypeName(const QByteArray& fileSystemType, const QByteArray& device, bool removable);
 // "写真納品物_[<name>]" with the launcher value "NewIndexName", file-name characters replaced;
 // "写真納品物" when there is no name.
 QString DeliveryOutputFolderName();

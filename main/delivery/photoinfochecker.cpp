@@ -31,6 +31,7 @@ int leadingNumber(const QString& text)
 }
 
 constexpr int kWholeText = 1 << 20;
+constexpr qint32 kOrdererCodeItem = 1015;
 
 bool isEightDigits(const QString& text)
 {
@@ -195,7 +196,10 @@ void CPhotoInfoChecker::CheckWorkItemText(const ItemDefinition& d, const QString
     if (text == kUnreadable) return;  // named when it was read
     if (IsRequiredMissing(d, text)) AddFinding(d.ItemID, kRequired, text);
     if (text.isEmpty()) return;
-    if (!IsLengthValid(d, text)) AddFinding(d.ItemID, kLength, text);
+    // The orderer code is the code table's eight digits; the item allows up to eight, and a
+    // shorter code names no orderer.
+    const bool shortOrdererCode = d.ItemID == kOrdererCodeItem && cp932::byteLength(text) < 8;
+    if (!IsLengthValid(d, text) || shortOrdererCode) AddFinding(d.ItemID, kLength, text);
     if (IsDataExpressionInvalid(d, text)) AddFinding(d.ItemID, kCharKind, text);
     if (HasForbiddenText(text) || CDeliveryXmlWriter::DeliveryRefusedChar(text)) AddFinding(d.ItemID, kForbidden, text);
 }

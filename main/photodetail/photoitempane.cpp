@@ -42,8 +42,11 @@ bool selectWorkTypes(const QStringList& preselected, QStringList* chosen, QWidge
     dlg.SetTitles(LoadResString(IDS_CODE_SELECT_TITLE), LoadResString(IDS_CODE_SELECT_LABEL));
     dlg.SetSelectionList(preselected);
     if (dlg.DoModal() != CCodeSelectDlg::kResultChosen) return false;
-    chosen->clear();
-    dlg.GetResultList(chosen);
+    // 選択 with no entry chosen changes nothing.
+    QStringList names;
+    dlg.GetResultList(&names);
+    if (names.isEmpty()) return false;
+    *chosen = names;
     return true;
 }
 constexpr quint32 kButtonFace = 0xF0F0F0;

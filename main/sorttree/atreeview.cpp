@@ -266,7 +266,11 @@ qintptr CATreeView::onMessage(unsigned message, qintptr wParam, qintptr lParam)
         }
         return 1;
     case UM_TREEROOTTEXT:
-        if (CTreeModeBase* h = m_tree->PaneHandler(); h && h->RootItem()) h->RootItem()->setText(0, m_tree->ReadRootText());
+        if (CTreeModeBase* h = m_tree->PaneHandler(); h && h->RootItem()) {
+            h->RootItem()->setText(0, m_tree->ReadRootText());
+            // The status bar names the selected folder: the root's new name when it is the one.
+            if (m_document->GetActivePaneIndex() == m_paneIndex) h->ShowFolderStatus();
+        }
         return 1;
     default:
         return 0;
@@ -280,6 +284,9 @@ void CATreeView::filingNotice(int mode, const SortPaneNotice* notice, qint32 rec
     if (notice && !notice->countsOnly) m_tree->RebuildKeepingView(mode);
     else h->RefreshAllPhotoCounts();
     h->RefreshFolderPhotoCount(recountFolder, 1);
+    // The rebuild counted with its new root current and then went back to the folder the user
+    // had selected: the status bar names that one.
+    if (m_document->GetActivePaneIndex() == m_paneIndex) h->ShowFolderStatus();
     m_tree->viewport()->update();
 }
 

@@ -365,7 +365,10 @@ void CCodeSelectDlg::accept()
     m_selection.clear();
     m_result.clear();
     bool collecting = true;
-    for (QTreeWidgetItem* item = m_tree->currentItem(); item; item = item->parent()) {
+    // The chosen entry is the selected one: the tree makes its first row current (not selected)
+    // as soon as it takes the focus, which chooses nothing.
+    const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+    for (QTreeWidgetItem* item = selected.value(0); item; item = item->parent()) {
         m_result.prepend(item->text(0) == kBlankName ? QString() : item->text(0));
         if (!collecting) continue;
         const qint32 data = item->data(0, Qt::UserRole).toInt();

@@ -699,7 +699,8 @@ void CFacilityPage::OnFacilityCodeLookup()
     if (dlg.DoModal() == CCodeSelectDlg::kResultChosen) {
         QStringList codes;
         dlg.GetSelectionList(&codes);
-        setControlText(kCode, codes.join(QString()));
+        // 選択 with no entry chosen keeps the code as it was.
+        if (!codes.isEmpty()) setControlText(kCode, codes.join(QString()));
         RefreshLabels();
     }
 }

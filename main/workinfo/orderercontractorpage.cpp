@@ -74,6 +74,10 @@ COrdererContractorPage::COrdererContractorPage(const WorkInfoContext* context, Q
     og->addWidget(codeButton, 0, 2);
     og->addWidget(namesButton, 0, 3);
     og->setColumnStretch(1, 1);
+    // 参照 follows the code it looks up in the Tab order, before the names it fills.
+    setTabOrder(item(1102), codeButton);
+    setTabOrder(codeButton, namesButton);
+    setTabOrder(namesButton, item(1105));
     connect(codeButton, &QPushButton::clicked, this, &COrdererContractorPage::OnCodeButton);
     connect(namesButton, &QPushButton::clicked, this, &COrdererContractorPage::OnOrdererButton);
     outer->addWidget(orderer);
@@ -137,19 +141,18 @@ void COrdererContractorPage::runOrdererChoice(bool withCode)
     dlg.SetSourceKind(3);
     dlg.SetTitles(StringTable::text(IDS_ORDERER_SELECT_TITLE), StringTable::text(IDS_ORDERER_SELECT_PROMPT));
     dlg.SetCodeSystem(m_referenceDataKind);
-    if (dlg.DoModal() == CCodeSelectDlg::kResultChosen) {
-        QStringList names;
-        dlg.GetResultList(&names);
+    QStringList names;
+    // 選択 with no entry chosen leaves the code and the names as they were.
+    if (dlg.DoModal() == CCodeSelectDlg::kResultChosen && dlg.GetResultList(&names) == 0 && !names.isEmpty()) {
         if (withCode) {
             QStringList codes;
             dlg.GetSelectionList(&codes);
             // An orderer code names an office: a body chosen above that level (a branch the table
             // holds no offices of) would be written as a cut code no delivery takes.
             if (names.size() < kOrdererLevels) {
-                const QString chosen = names.isEmpty() ? codes.join(QString()) : names.join(QStringLiteral(" > "));
                 MessageBoxEx(QStringLiteral("「%1」は発注者コードになりません。\n発注者コードは事務所まで選ぶか、"
                                             "8桁の発注者コードを入力してください。")
-                                 .arg(chosen),
+                                 .arg(names.join(QStringLiteral(" > "))),
                              MB_OK | MB_ICONWARNING, {}, this);
                 RefreshLabels();
                 return;

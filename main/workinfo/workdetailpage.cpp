@@ -341,9 +341,9 @@ void CWorkDetailPage::OnWorkTypeReference()
     dlg.SetTitles(StringTable::text(IDS_WORKTYPE_SELECT_TITLE), StringTable::text(IDS_WORKTYPE_SELECT_PROMPT));
     dlg.SetCodeSystem(m_referenceDataKind);
     dlg.SetInitialName(m_workTypes->CellText(m_workTypes->GetActiveCol(), row));
-    if (dlg.DoModal() == CCodeSelectDlg::kResultChosen && row >= 1) {
-        QStringList names;
-        dlg.GetResultList(&names);
+    QStringList names;
+    // 選択 with no entry chosen leaves the row as it was.
+    if (dlg.DoModal() == CCodeSelectDlg::kResultChosen && row >= 1 && dlg.GetResultList(&names) == 0 && !names.isEmpty()) {
         m_workTypes->SetCellText(1, row, names.value(0));
         m_workTypes->SetCellText(2, row, names.value(1));
     }
@@ -359,10 +359,9 @@ void CWorkDetailPage::OnAddressReference()
     dlg.SetSourceKind(2);
     dlg.SetTitles(StringTable::text(IDS_ADDRESS_SELECT_TITLE), StringTable::text(IDS_ADDRESS_SELECT_PROMPT));
     dlg.SetCodeSystem(m_referenceDataKind);
-    if (dlg.DoModal() == CCodeSelectDlg::kResultChosen && row >= 1) {
-        QStringList codes, names;
+    QStringList codes, names;
+    if (dlg.DoModal() == CCodeSelectDlg::kResultChosen && row >= 1 && dlg.GetResultList(&names) == 0 && !names.isEmpty()) {
         dlg.GetSelectionList(&codes);
-        dlg.GetResultList(&names);
         m_addresses->SetCellText(1, row, codes.join(QString()));
         m_addresses->SetCellText(2, row, names.join(QString()));
     }

@@ -78,7 +78,9 @@ int MessageBoxEx(const QString& text, unsigned flags, const QString& caption, QW
 {
     ShownMessage m;
     m.text = text;
-    m.caption = caption.isEmpty() ? QCoreApplication::applicationName() : caption;
+    // The program's title as the user knows it, not its file's name (which the display name
+    // falls back to where a program sets none).
+    m.caption = caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
     m.flags = flags;
     if (script()) {
         m.answer = script()(m);

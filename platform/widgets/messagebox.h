@@ -32,7 +32,7 @@ struct ShownMessage {
 };
 
 // Shows the message modally and returns the answer (IDOK, IDYES, ...). caption empty = the
-// application's name.
+// program's title (QGuiApplication::applicationDisplayName).
 int MessageBoxEx(const QString& text, unsigned flags = MB_OK, const QString& caption = {}, QWidget* parent = nullptr);
 // The text of string id.
 int MessageBoxId(int stringId, unsigned flags = MB_OK, const QString& caption = {}, QWidget* parent = nullptr);

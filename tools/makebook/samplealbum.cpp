@@ -43,6 +43,8 @@ QString SampleStandardFolder()
 }
 const QString kAlbumName = QStringLiteral("Velmora");
 const QString kPrefix = QStringLiteral("ALBUM00");
+// 工事名称 of the sample work; the launcher's index of the work (its trees' top item) bears it too.
+const QString kWorkName = QStringLiteral("令和6年度 サンプル市道改良工事");
 
 // The work-type classification of the sample: 写真-大分類 "工事", 写真区分 "施工状況写真",
 // then 工種, 種別 and 細別 of the estimation system's tree. The drawn pictures lie in folders of
@@ -289,7 +291,7 @@ QString FillWorkInformation(const QString& folder)
         {"TBL_CONSTRUCT_MAIN", "ID_1089", QStringLiteral("PHOTO")},
         {"TBL_CONSTRUCT_MAIN", "ID_1006", QStringLiteral("2024")},
         {"TBL_CONSTRUCT_MAIN", "ID_1007", QStringLiteral("2024-0417")},
-        {"TBL_CONSTRUCT_MAIN", "ID_1009", QStringLiteral("令和6年度 サンプル市道改良工事")},
+        {"TBL_CONSTRUCT_MAIN", "ID_1009", kWorkName},
         {"TBL_CONSTRUCT_MAIN", "ID_1045", QStringLiteral("道路")},
         {"TBL_CONSTRUCT_MAIN", "ID_1046", QStringLiteral("土木一式工事")},
         {"TBL_CONSTRUCT_MAIN", "ID_1010", QDate(2024, 4, 1)},
@@ -360,6 +362,10 @@ SampleAlbumResult MakeSampleAlbum(const QString& launchPath, int photoCount, QTe
         QString param;
         if (ZaVEGetRegData(QStringLiteral("AppLaunchParam"), param) != 1 || param.isEmpty())
             ZaVESetRegData(QStringLiteral("AppLaunchParam"), kPrefix);
+        // A book made by an older tool has no index name: its trees' top item said "新規作成".
+        QString index;
+        if (ZaVEGetRegData(QStringLiteral("NewIndexName"), index) != 1 || index.isEmpty())
+            ZaVESetRegData(QStringLiteral("NewIndexName"), kWorkName);
         r.ok = r.existed = true;
         return r;
     }
@@ -450,6 +456,11 @@ SampleAlbumResult MakeSampleAlbum(const QString& launchPath, int photoCount, QTe
     // makes again, never a whole one the launcher does not know.
     if (ZaVESetRegData(QStringLiteral("AppLaunchParam"), kPrefix) != ZAVE_OK) {
         r.error = QStringLiteral("cannot store the launch value of the album");
+        return r;
+    }
+    // The trees' top item names the work, as 工事情報's OK names it.
+    if (ZaVESetRegData(QStringLiteral("NewIndexName"), kWorkName) != ZAVE_OK) {
+        r.error = QStringLiteral("cannot store the index name of the work");
         return r;
     }
     if (CAlbumSettingsFile::WriteFile(r.infoFile, settings) != CAlbumSettingsFile::Ok) {

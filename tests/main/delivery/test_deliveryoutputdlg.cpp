@@ -447,6 +447,29 @@ TEST(DeliveryOutputDialog, ByteSizes)
     EXPECT_EQ(GroupDigits(123456), QStringLiteral("123,456"));
 }
 
+TEST(DeliveryOutputDialog, DriveTypesInTheUsersWords)
+{
+    const struct {
+        const char* type;
+        const char* device;
+        bool removable;
+        const char* shown;
+    } cases[] = {
+        {"ext4", "/dev/nvme0n1p2", false, "ローカル ディスク"},
+        {"overlay", "overlay", false, "ローカル ディスク"},
+        {"vfat", "/dev/sdb1", true, "リムーバブル ディスク"},
+        {"exfat", "/dev/sdc1", true, "リムーバブル ディスク"},
+        {"iso9660", "/dev/sr0", true, "CD/DVD ドライブ"},
+        {"udf", "/dev/sr0", true, "CD/DVD ドライブ"},
+        {"cifs", "//server/share", false, "ネットワーク ドライブ"},
+        {"nfs4", "server:/export", false, "ネットワーク ドライブ"},
+        {"fuse.sshfs", "user@host:", false, "ネットワーク ドライブ"},
+        {"", "", false, "不明"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DriveTypeName(c.type, c.device, c.removable), QString::fromUtf8(c.shown)) << c.type << " " << c.device;
+}
+
 TEST(DeliveryOutputDialog, PicturesOfBothDialogs)
 {
     DialogWork work(1);
@@ -463,8 +486,11 @@ TEST(DeliveryOutputDialog, PicturesOfBothDialogs)
     for (const char* caption : {"保存先", "保存先の情報", "メディアの種類：", "空き容量：", "必要な容量：", "オプション設定", "データチェック", "禁則文字",
                                 "データ分割", "出力情報", "XML入力情報をチェックする", "分割して出力する", "MB", "XMLビューアを一緒に出力する", "参照", "OK", "ｷｬﾝｾﾙ"})
         EXPECT_TRUE(shot::CaptionShown(&dlg, QString::fromUtf8(caption))) << caption;
-    // The drive information is filled: a type, the free space in bytes, the needed space.
-    EXPECT_FALSE(dlg.destination()->typeLabel()->text().isEmpty());
+    // The drive information is filled: the drive's type in the user's words (not the file
+    // system's name), the free space in bytes, the needed space.
+    const QStringList driveTypes = {QStringLiteral("ローカル ディスク"), QStringLiteral("リムーバブル ディスク"), QStringLiteral("CD/DVD ドライブ"),
+                                    QStringLiteral("ネットワーク ドライブ")};
+    EXPECT_TRUE(driveTypes.contains(dlg.destination()->typeLabel()->text())) << dlg.destination()->typeLabel()->text().toStdString();
     EXPECT_TRUE(dlg.destination()->spaceLabel()->text().endsWith(QStringLiteral(" バイト)"))) << dlg.destination()->spaceLabel()->text().toStdString();
     EXPECT_TRUE(dlg.destination()->sizeLabel()->text().startsWith(QStringLiteral("約 ")));
     EXPECT_TRUE(shot::HasInk(picture, shot::rectIn(dlg.destination()->spaceLabel(), &dlg), dlg.palette().color(QPalette::Window)));

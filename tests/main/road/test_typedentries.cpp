@@ -27,6 +27,7 @@
 #include "workinfopage.h"
 #include "workinfosheet.h"
 #include "workphotostore.h"
+#include "zave.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -739,10 +740,23 @@ TEST_F(TypedEntries, TheEndAsksToSaveTheWorkInformationConfirmedWithOk)
     EXPECT_EQ(shown, name);
 }
 
+namespace {
+// The sample as a work the launcher made without a name: its index name is empty.
+class TypedUnnamedWork : public TypedEntries {
+protected:
+    void beforeStart(const SampleBook& book) override
+    {
+        ASSERT_EQ(ZaVESetMenuRegPath(book.launchPath), ZAVE_OK);
+        ASSERT_EQ(ZaVESetRegData(QStringLiteral("NewIndexName"), QString()), ZAVE_OK);
+        ZaVEEnd();
+    }
+};
+}  // namespace
+
 // The work's name typed into 工事情報 and confirmed with OK names the sorting tree's top item at
 // once and, from then on, the save question; before it the question names the album by the title
 // its status pane shows, not by its file prefix. A start again keeps the name.
-TEST_F(TypedEntries, TheTypedWorkNameNamesTheTreesTopItemAndTheSaveQuestion)
+TEST_F(TypedUnnamedWork, TheTypedWorkNameNamesTheTreesTopItemAndTheSaveQuestion)
 {
     const QString name = QStringLiteral("ABC市道改良工事");
     const auto topItem = [this] {

@@ -263,6 +263,36 @@ TEST(OrdererContractorPage, NoPurchaserLinkKeepsTheNamesAndMaffShowsTheSecondBut
     EXPECT_FALSE(page->item(1404)->isHidden());
 }
 
+// Tab from the orderer code goes to its 参照 and then on to the names; after 小分類 comes the
+// contractor's code, not the button.
+TEST(OrdererContractorPage, TabGoesFromTheCodeToItsReferenceAndOnToTheNames)
+{
+    WorkFixture work(kEditions[1]);
+    CWorkInfoSheet sheet(work.context);
+    sheet.OnInitDialog();
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    int tab = 0;
+    while (tab < 10 && sheet.GetTabSlot(tab) != 5) ++tab;
+    ASSERT_TRUE(sheet.SelectTab(tab));
+    CWorkInfoPage* page = sheet.GetPage(5);
+    const QList<int> ids = {1102, 1103, 1404, 1105, 1107, 1109, 1111, 1403, 1251, 1252, 1253};
+    page->item(1102)->setFocus();
+    QApplication::processEvents();
+    QList<int> order;
+    for (int i = 0; i < 6; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        int id = 0;
+        for (int candidate : ids)
+            if (page->item(candidate) == focused) id = candidate;
+        order << id;
+        if (!focused) break;
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (QList<int>{1102, 1103, 1105, 1107, 1109, 1251}));
+}
+
 TEST(LocationFacilityPage, GuidanceOfACoordinatePart)
 {
     WorkFixture work(kEditions[0]);

@@ -21,6 +21,8 @@
 #include "vidavudoc.h"
 #include "workinfopage.h"
 #include "workinfosheet.h"
+#include "itemvaluetext.h"
+#include "workphotostore.h"
 #include "zave.h"
 #include "zavelocalbook.h"
 
@@ -37,6 +39,8 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -216,4 +220,55 @@ TEST_F(SampleWorkRoad, DeliveryWritesASetTheDtdsAccept)
     int photos = 0;
     for (QDirIterator it(destination, {QStringLiteral("*.JPG")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next()) ++photos;
     EXPECT_EQ(photos, 6);
+}
+
+// An orderer code typed one digit short is kept as typed; the data check of 納品物作成 names it
+// as a 警告, as it names the other values the delivery standard refuses.
+TEST_F(SampleWorkRoad, AShortOrdererCodeIsKeptAndTheDataCheckNamesIt)
+{
+    bool accepted = false;
+    OnShown<CWorkInfoSheet> sheet([&](CWorkInfoSheet* d) {
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        for (int tab = 0; tab < d->tabBar()->count(); ++tab)
+            if (d->GetTabSlot(tab) == 5) QTest::mouseClick(d->tabBar(), Qt::LeftButton, {}, d->tabBar()->tabRect(tab).center());
+        auto* code = d->GetPage(5) ? qobject_cast<QLineEdit*>(d->GetPage(5)->item(1102)) : nullptr;
+        if (code && code->isVisible()) {
+            QTest::mouseClick(code, Qt::LeftButton);
+            QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(code, QStringLiteral("1010100"));
+            QTest::keyClick(code, Qt::Key_Tab);
+        }
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK") && b->isVisible()) QTest::mouseClick(b, Qt::LeftButton);
+        accepted = !d->isVisible();
+        if (!accepted) d->reject();
+    });
+    trigger(ID_WORK_INFO);
+    ASSERT_TRUE(accepted) << MessageBoxScript::shownTexts().join(u'|').toStdString();
+    QString stored;
+    ASSERT_EQ(app->GetMainFrame()->GetWorkPhotoStore()->ItemValues()->GetWorkItemValue(QStringLiteral("1015"), &stored, 0, 0), 0);
+    EXPECT_EQ(stored, QStringLiteral("1010100"));
+
+    QStringList rows;
+    OnShown<CDataCheckResultDlg> results([&rows](CDataCheckResultDlg* d) {
+        const QAbstractItemModel* m = d->grid()->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c) cells << m->index(r, c).data().toString();
+            rows << cells.join(u'|');
+        }
+        d->accept();
+    });
+    OnShown<CCreateOrderDlg> order([](CCreateOrderDlg* d) { d->accept(); });
+    OnShown<CXmlOutputDlg> output([&](CXmlOutputDlg* d) {
+        d->destination()->edit()->setText(TestEnv::makeFolder(QStringLiteral("delivery")));
+        d->checkData()->setChecked(true);
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    trigger(ID_DELIVERY_OUTPUT);
+    const QStringList named = rows.filter(QStringLiteral("[発注者コード] 1010100"));
+    ASSERT_EQ(named.size(), 1) << rows.join(u'\n').toStdString();
+    EXPECT_TRUE(named.first().contains(QStringLiteral("警告"))) << named.first().toStdString();
+    EXPECT_TRUE(named.first().contains(QStringLiteral("文字数が不正です。"))) << named.first().toStdString();
 }
