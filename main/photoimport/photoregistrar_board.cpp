@@ -235,6 +235,7 @@ bool CPhotoRegistrar::RegisterPhotoFileWithInfo(const QString& source, int treeM
         return fail(QStringLiteral("the photo could not be filed"), {});
     if (savepoint.Release() != 0) return fail(QStringLiteral("the photo row could not be kept"), {});
     if (isUnreadable(prepared)) m_unreadable << QFileInfo(source).fileName() + QStringLiteral(": ") + prepared.why;
+    m_runPhotos.append({photoId, photo.target, photo.small});
 
     if (ApplyElectBoardInfo(photoId, record) == 0) {
         m_lastFailure = QStringLiteral("the photo information could not be set");
