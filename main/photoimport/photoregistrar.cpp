@@ -346,8 +346,13 @@ int CPhotoRegistrar::TakeBackLostPhotos()
     if (!database) return 0;
     QList<RunPhoto> lost, kept;
     try {
-        for (const RunPhoto& p : std::as_const(m_runPhotos))
-            (database->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), {p.id}).toInt() > 0 ? kept : lost) << p;
+        const auto stands = [database](qint32 id) {
+            return database->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), {id}).toInt() > 0;
+        };
+        // A given-up transaction takes every row made before it: while the first photo's row
+        // stands, so do the later ones.
+        if (stands(m_runPhotos.first().id)) return 0;
+        for (const RunPhoto& p : std::as_const(m_runPhotos)) (stands(p.id) ? kept : lost) << p;
     } catch (...) {
         return 0;  // which rows stand is not known: every file stays
     }
