@@ -1,7 +1,9 @@
 // 画像取込 onto a disk that fills part way, the work's book and album on a small tmpfs in a mount
 // namespace of the test's own (the test runs itself again inside "unshare -m", where it may
-// mount): the run leaves the album as it was before it, its message names the full disk's folder
-// and the room left, and 保存 after room was made saves at the first try.
+// mount): the photos copied before the disk filled stay with their rows, the one that found no
+// room leaves nothing behind, the one message names the full disk's folder and the room left,
+// and 保存 after room was made saves at the first try. (When the engine gives the unsaved changes
+// up, the run's files go with their rows: PhotoFileImport's test of a given-up transaction.)
 #include "roadfixture.h"
 
 #include "daodatabasepool.h"
@@ -18,6 +20,7 @@
 #include <QStorageInfo>
 
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -118,7 +121,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ImportOnAFillingDisk, TheCutRunLeavesTheAlbumAsItWasNamesTheDiskAndTheNextSaveSaves)
+TEST_F(ImportOnAFillingDisk, ACutRunKeepsFilesWithTheirRowsNamesTheDiskAndTheNextSaveSaves)
 {
     if (!qEnvironmentVariableIsSet(kImportFullDiskInner)) {
         if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
@@ -192,4 +195,37 @@ TEST_F(ImportOnAFillingDisk, TheCutRunLeavesTheAlbumAsItWasNamesTheDiskAndTheNex
     ASSERT_NO_FATAL_FAILURE(startAgain());
     EXPECT_EQ(photoRows(), rowsBefore + added);
     EXPECT_EQ(storedFiles(), files);
+}
+
+namespace {
+class ImportOfAPipe : public road::StartedSampleWork {};
+}  // namespace
+
+// A pipe named like a picture among the chosen files: the run's summary names it as no picture
+// file, in the user's words; the picture beside it comes in.
+TEST_F(ImportOfAPipe, APipeAmongThePicturesIsNamedAsNoPictureFile)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    const QString camera = TestEnv::root() + QStringLiteral("/camera");
+    QDir().mkpath(camera);
+    ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(camera + QStringLiteral("/IMG_0001.JPG"), "JPG"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(camera + QStringLiteral("/fifo.jpg")).constData(), 0600), 0);
+    CDaoDatabase* photos = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Photo.mdb"));
+    ASSERT_TRUE(photos);
+    const int rowsBefore = photos->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt();
+    dialogs.handler = [&](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        if (!fd) return false;
+        fd->setDirectory(camera);
+        fd->selectFile(QStringLiteral("\"IMG_0001.JPG\" \"fifo.jpg\""));
+        QMetaObject::invokeMethod(fd, "accept");
+        return true;
+    };
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 60));
+    dialogs.handler = nullptr;
+    EXPECT_EQ(photos->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt(), rowsBefore + 1);
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("fifo.jpg: 画像ファイルではありません"))) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("empty file"))) << messages[0].toStdString();
 }
