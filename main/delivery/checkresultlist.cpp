@@ -14,7 +14,9 @@ bool quotesBalanced(const QByteArray& bytes)
     return bytes.count('"') % 2 == 0;
 }
 
+// The stored record carries the photo's file too; the saved list has the six texts peers read.
 constexpr int kFields = 7;
+constexpr int kSavedFields = 6;
 
 }  // namespace
 
@@ -41,11 +43,13 @@ QString CCheckResultList::QuoteField(const QString& text)
     return quoted;
 }
 
-QByteArray CCheckResultList::FormatLine(const CheckResultRow& row)
+QByteArray CCheckResultList::FormatLine(const CheckResultRow& row) { return formatFields(row, kFields); }
+
+QByteArray CCheckResultList::formatFields(const CheckResultRow& row, int count)
 {
     const QString fields[] = {row.Severity, row.Place, row.PhotoTitle, row.Item, row.Content, row.PhotoId, row.PhotoFile};
     QString line = QStringLiteral("\"");
-    for (int i = 0; i < kFields; ++i) {
+    for (int i = 0; i < qMin(count, kFields); ++i) {
         if (i) line += QStringLiteral("\",\"");
         line += QuoteField(fields[i]);
     }
@@ -197,7 +201,7 @@ int CCheckResultList::SaveAs(const QString& path)
     bool cp932Fits = true;
     for (int r = 1; r <= m_rowCount && cp932Fits; ++r) {
         if ((r == 1 ? MoveFirst() : MoveNext()) < 0) break;
-        cp932Fits = !cp932::hasNonCp932(cp932::toCp932Forms(QString::fromUtf8(m_line)));
+        cp932Fits = !cp932::hasNonCp932(cp932::toCp932Forms(QString::fromUtf8(formatFields(m_current, kSavedFields))));
     }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return -2;
@@ -205,7 +209,8 @@ int CCheckResultList::SaveAs(const QString& path)
     int written = 0;
     for (int r = 1; r <= m_rowCount; ++r) {
         if ((r == 1 ? MoveFirst() : MoveNext()) < 0) break;
-        QByteArray line = cp932Fits ? cp932::encode(cp932::toCp932Forms(QString::fromUtf8(m_line))) : m_line;
+        const QByteArray saved = formatFields(m_current, kSavedFields);
+        QByteArray line = cp932Fits ? cp932::encode(cp932::toCp932Forms(QString::fromUtf8(saved))) : saved;
         line.replace("\n", "\r\n");
         if (out.write(line) != line.size()) return -2;
         ++written;

@@ -30,7 +30,8 @@ struct CheckResultRow {
     QString Item;        // "[name] value"
     QString Content;     // the finding's message
     QString PhotoId;     // decimal PhotoID; empty for work-information rows
-    QString PhotoFile;   // the photo's file name, so that rows of equal titles can be told apart
+    QString PhotoFile;   // the photo's file name, so that rows of equal titles can be told apart:
+                         // kept in the list and shown in the title's tip, not saved (SaveAs)
 };
 
 class CCheckResultList {
@@ -64,10 +65,11 @@ public:
     int GetPhotoId(QString* text) const;
     const CheckResultRow& CurrentRow() const { return m_current; }
 
-    // Every row's record into a new text file (line feeds written as CR LF, no header; code page
-    // 932, or UTF-8 with a byte order mark when a row holds a character code page 932 lacks): the
-    // rows written; -2 when the file cannot be written; -1 when a row cannot be read (an empty
-    // list included). The file is written apart and put in place only when whole.
+    // Every row into a new text file as six quoted texts, Severity to PhotoId (the readers of a
+    // saved list take six; the photo's file stays in the list), line feeds written as CR LF, no
+    // header; code page 932, or UTF-8 with a byte order mark when a row holds a character code
+    // page 932 lacks: the rows written; -2 when the file cannot be written; -1 when a row cannot
+    // be read (an empty list included). The file is written apart and put in place only when whole.
     int SaveAs(const QString& path);
 
     // Every row whose PhotoId equals key replaced by all rows of other, gathered where the first
@@ -94,6 +96,8 @@ private:
 
     static std::unique_ptr<QTemporaryFile> OpenTempFile();
     static QString QuoteField(const QString& text);
+    // The first count texts of the row as one quoted record, in UTF-8.
+    static QByteArray formatFields(const CheckResultRow& row, int count);
     // The next record of the file from its current position, line feed included; empty at the
     // end or on a read error.
     static QByteArray ReadRecord(QFile* file);

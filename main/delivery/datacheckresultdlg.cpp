@@ -36,12 +36,12 @@ public:
     void refresh() { setList(m_list); }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() || !m_list ? 0 : m_list->GetCount(); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 7; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
 
     QVariant headerData(int section, Qt::Orientation o, int role) const override
     {
-        static const char* const titles[] = {" ", "場所", "写真タイトル", "項目", "内容", "写真ID", "写真ファイル"};
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 7) return QString::fromUtf8(titles[section]);
+        static const char* const titles[] = {" ", "場所", "写真タイトル", "項目", "内容", "写真ID"};
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 6) return QString::fromUtf8(titles[section]);
         if (o == Qt::Vertical && role == Qt::DisplayRole) return section + 1;
         return {};
     }
@@ -57,14 +57,16 @@ public:
             if (row->Severity == QStringLiteral("注意")) return QColor(255, 255, 128);
             return QColor(Qt::white);
         }
+        // The title's tip names the photo's file: rows of equal titles are told apart by it.
+        if (role == Qt::ToolTipRole && index.column() == 2 && !row->PhotoFile.isEmpty())
+            return row->PhotoTitle.isEmpty() ? row->PhotoFile : row->PhotoTitle + QStringLiteral("（") + row->PhotoFile + QStringLiteral("）");
         switch (index.column()) {
         case 0: return row->Severity;
         case 1: return row->Place;
         case 2: return row->PhotoTitle;
         case 3: return row->Item;
         case 4: return row->Content;
-        case 5: return row->PhotoId;
-        default: return row->PhotoFile;
+        default: return row->PhotoId;
         }
     }
 
@@ -199,22 +201,19 @@ void CDataCheckResultDlg::OnInitDialog()
         resize(screen.width() / 10 * 7, screen.height() / 10 * 3);
     }
 
-    // Columns 1 and 2 narrow; the title, the photo's file and the item a fifth each of the rest;
-    // the finding the remainder (two fifths) and whatever a wider window adds. The photo id the
-    // jump reads is not shown. A cut cell shows its whole text as a tip.
+    // Columns 1 and 2 narrow; the title and the item a quarter each of the rest; the finding the
+    // remainder (a half) and whatever a wider window adds. The photo id the jump reads is not
+    // shown. A cut cell shows its whole text as a tip.
     QHeaderView* header = m_grid->horizontalHeader();
     const int unit = m_grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) + 2;
     const int w = qMax(0, width() - 18 - m_grid->verticalHeader()->sizeHint().width() - 4);
     const int rest = qMax(5 * unit, w - 12 * unit);
     m_grid->setColumnWidth(0, 4 * unit);
     m_grid->setColumnWidth(1, 8 * unit);
-    m_grid->setColumnWidth(2, rest / 5);
-    m_grid->setColumnWidth(3, rest / 5);
+    m_grid->setColumnWidth(2, rest / 4);
+    m_grid->setColumnWidth(3, rest / 4);
     header->setSectionResizeMode(4, QHeaderView::Stretch);
     m_grid->setColumnHidden(5, true);
-    // The photo's file, shown beside its title: rows of equal titles are told apart by it.
-    m_grid->setColumnWidth(6, rest / 5);
-    if (header->visualIndex(6) != 3) header->moveSection(header->visualIndex(6), 3);
     if (m_list && m_list->GetCount() > 0) m_grid->selectRow(0);
 }
 

@@ -17,6 +17,10 @@
 #include <QFileInfo>
 #include <QThread>
 
+namespace {
+const QString kChangesTakenBack = QStringLiteral("\n\n保存されていない変更は取り消されました。取り込んだ写真もアルバムに残っていません。");
+}  // namespace
+
 RegistrarSettings RegistrarSettingsOf(CVidavuDoc* doc)
 {
     RegistrarSettings s;
@@ -72,7 +76,20 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     if (!registrar.EnsureSmallFolder()) return false;
     registrar.SetSmallMaxPixels(160000);
     registrar.SetSmallMaxSide(400);
+    // A copy that fails is reported once, with its cause, by the run.
+    registrar.SetQuietCopies(true);
     if (configureRegistrar) configureRegistrar(registrar);
+    // A failure's message: the cause (the full disk with its folder and the room left, or the
+    // file that could not be copied), taken before anything is taken back. When the engine gave
+    // up the unsaved changes with it, the run's photos go too, and the message says so.
+    const QString albumFolder = settings.albumFolder;
+    auto failureText = [&registrar, &albumFolder](const QString& message, bool copyCause = true) {
+        QString cause = copyCause ? registrar.LastCopyFailure() : QString();
+        if (cause.isEmpty()) cause = DiskFullNote(albumFolder);
+        QString text = cause.isEmpty() ? message : message + u'\n' + cause;
+        if (registrar.TakeBackLostPhotos() > 0) text += kChangesTakenBack;
+        return text;
+    };
     // The photo information of blackboard photos, and the remembered answer about taking it.
     const bool blackboardOn = IsBlackboardImportOn(m_doc);
     CElectBoardReader board;
@@ -105,13 +122,20 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
         }
         if (ahead > 0) registrar.Prefetch(files.mid(i, ahead));
         auto next = [&] { progress.SetPos(++done); };
-        if (GetAllocatedSize(CFilePath(path)) == 0) {
-            registrar.NoteSkipped(path, QFileInfo(path).exists() ? QStringLiteral("empty file") : QStringLiteral("not found"));
+        const QFileInfo info(path);
+        // A pipe or a device takes no room either, but is no empty picture: it is no file at all.
+        if (info.exists() && !info.isFile()) {
+            registrar.NoteSkipped(path, QStringLiteral("画像ファイルではありません"));
             next();
             continue;
         }
-        if (!QFileInfo(path).isReadable()) {
-            registrar.NoteSkipped(path, QStringLiteral("cannot be read"));
+        if (GetAllocatedSize(CFilePath(path)) == 0) {
+            registrar.NoteSkipped(path, info.exists() ? QStringLiteral("空のファイルです") : QStringLiteral("ファイルが見つかりません"));
+            next();
+            continue;
+        }
+        if (!info.isReadable()) {
+            registrar.NoteSkipped(path, QStringLiteral("ファイルを読み取れません"));
             next();
             continue;
         }
@@ -158,7 +182,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
                     board.Clear();
                     if (!ok && registrar.WasStopped()) break;
                     if (!ok) {
-                        MessageBoxEx(QStringLiteral("ファイルの取り込みに失敗しました。"), MB_OK | MB_ICONERROR);
+                        MessageBoxEx(failureText(QStringLiteral("ファイルの取り込みに失敗しました。")), MB_OK | MB_ICONERROR);
                         progress.DestroyProgress();
                         return false;
                     }
@@ -177,7 +201,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
                 }
             }
             if (!registrar.RegisterPhotoFile(path)) {
-                if (!registrar.WasStopped()) MessageBoxEx(QStringLiteral("ファイルの取り込みに失敗しました。"), MB_OK | MB_ICONERROR);
+                if (!registrar.WasStopped()) MessageBoxEx(failureText(QStringLiteral("ファイルの取り込みに失敗しました。")), MB_OK | MB_ICONERROR);
                 break;
             }
             if (checker) checker->MarkImported(1);
@@ -200,7 +224,17 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     registrar.CopyRegisteredIds(m_importedIds);
     if (m_importedIds.first() != -9999) {
         if (!PlaceImportedPhotos(m_doc, m_importedIds, false, 0)) {
-            MessageBoxEx(QStringLiteral("DBへの登録に失敗しました。"), MB_OK | MB_ICONERROR);
+            MessageBoxEx(failureText(QStringLiteral("DBへの登録に失敗しました。"), false), MB_OK | MB_ICONERROR);
+            return false;
+        }
+        // A write whose result nobody looks at (a placement step) may have found the disk full
+        // and made the engine give up the unsaved changes, the new rows among them.
+        const QString full = DiskFullNote(albumFolder);
+        if (registrar.TakeBackLostPhotos() > 0) {
+            MessageBoxEx(QStringLiteral("DBへの登録に失敗しました。") + (full.isEmpty() ? QString() : u'\n' + full) + kChangesTakenBack,
+                         MB_OK | MB_ICONERROR);
+            m_doc->RefreshTreePanes();
+            m_doc->RefreshCustomTreePanes(1);
             return false;
         }
         QStringList ids;

@@ -333,9 +333,38 @@ bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
 
     if (isUnreadable(prepared)) m_unreadable << QFileInfo(source).fileName() + QStringLiteral(": ") + prepared.why;
     m_importedFiles << target;
+    m_runPhotos.append({photoId, target, photo.small});
     if (m_registeredIds.size() == 1 && m_registeredIds.first() == -9999) m_registeredIds.first() = photoId;
     else m_registeredIds << photoId;
     return true;
+}
+
+int CPhotoRegistrar::TakeBackLostPhotos()
+{
+    if (m_runPhotos.isEmpty()) return 0;
+    CDaoDatabase* database = GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName);
+    if (!database) return 0;
+    QList<RunPhoto> lost, kept;
+    try {
+        const auto stands = [database](qint32 id) {
+            return database->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), {id}).toInt() > 0;
+        };
+        // A given-up transaction takes every row made before it: while the first photo's row
+        // stands, so do the later ones.
+        if (stands(m_runPhotos.first().id)) return 0;
+        for (const RunPhoto& p : std::as_const(m_runPhotos)) (stands(p.id) ? kept : lost) << p;
+    } catch (...) {
+        return 0;  // which rows stand is not known: every file stays
+    }
+    for (const RunPhoto& p : std::as_const(lost)) {
+        removeQuietly(p.target);
+        removeQuietly(p.small);
+        m_importedFiles.removeAll(p.target);
+        m_registeredIds.removeAll(p.id);
+    }
+    if (m_registeredIds.isEmpty()) m_registeredIds = {-9999};
+    m_runPhotos = kept;
+    return int(lost.size());
 }
 
 bool CPhotoRegistrar::ReadExifDateTime(const QString& path, ExifDateTime* out)

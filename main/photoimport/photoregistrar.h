@@ -183,6 +183,11 @@ public:
     // Why the last registration failed, in the user's words, with the full disk named when that
     // was the cause (the import's summary and the tools' lines); empty after a success.
     QString LastFailure() const { return m_lastFailure; }
+    // After a failure: the photos this registrar registered whose rows are gone (the engine gave
+    // up the transaction they were in, as on a full disk: every change since the last save went)
+    // lose their copies and small images too, and leave the lists of the run. The number taken
+    // back; 0 also when the rows cannot be read (then nothing is removed).
+    int TakeBackLostPhotos();
     // Copies that fail say nothing themselves: a caller copying many files reports the first
     // failure once (LastCopyFailure: the full disk with its folder, or the file that failed).
     void SetQuietCopies(bool quiet) { m_quietCopies = quiet; }
@@ -232,6 +237,12 @@ private:
     QString m_lastFailure;
     bool m_quietCopies = false;
     QString m_lastCopyFailure;
+    // The photos registered so far: their ids, copies and small images.
+    struct RunPhoto {
+        qint32 id = 0;
+        QString target, small;
+    };
+    QList<RunPhoto> m_runPhotos;
     QHash<QString, std::shared_future<PreparedSmallImage>> m_prefetched;
     bool m_stopped = false;
     // The small image prepared ahead from f; false when the user stopped the wait.

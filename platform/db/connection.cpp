@@ -458,7 +458,24 @@ bool Connection::step(sqlite3_stmt* stmt, const QVariantList& boundStorage, cons
             m_writeLog.push_back({sql ? *sql : QString::fromUtf8(sqlite3_sql(stmt)), boundStorage});
         return false;
     }
-    throw DbError::fromSqlite(m_db, rc, QString::fromUtf8(sqlite3_sql(stmt)));
+    const DbError e = DbError::fromSqlite(m_db, rc, QString::fromUtf8(sqlite3_sql(stmt)));
+    beginAgainIfGivenUp();
+    throw e;
+}
+
+void Connection::beginAgainIfGivenUp()
+{
+    if (!m_inTransaction || !sqlite3_get_autocommit(m_db)) return;
+    // SQLite gave the whole transaction up (a full disk or an I/O error while writing its
+    // journal): every change since the last commit is gone. Left so, later changes would reach
+    // the files at once, past the user's save, and the next commit would fail for want of a
+    // transaction. The transaction begins again; the savepoints went with the old one. Pending
+    // detaches wait for the next end (a statement of the cache may still be stepping here).
+    m_writeLog.clear();
+    m_savepoints.clear();
+    ++m_givenUpTransactions;
+    schemaChanged();
+    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) m_inTransaction = false;
 }
 
 int Connection::execute(const QString& sql, const QVariantList& storage)
@@ -478,7 +495,11 @@ void Connection::execRaw(const QString& sql)
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
-    if (rc != SQLITE_OK) throw DbError::fromSqlite(m_db, rc, sql);
+    if (rc != SQLITE_OK) {
+        const DbError e = DbError::fromSqlite(m_db, rc, sql);
+        beginAgainIfGivenUp();
+        throw e;
+    }
 }
 
 void Connection::begin()
@@ -574,14 +595,25 @@ void Connection::reopenSavepoints(size_t fromIndex, size_t upToMark, size_t* nex
     *next = i;
 }
 
+bool Connection::hasSavepoint(const QString& name) const
+{
+    for (const auto& s : m_savepoints)
+        if (s.first == name) return true;
+    return false;
+}
+
 void Connection::releaseSavepoint(const QString& name)
 {
+    if (!hasSavepoint(name))
+        throw DbError(ErrTransaction, QStringLiteral("The changes of savepoint %1 were given up with their transaction.").arg(name));
     popSavepoint(name);
     execRaw(QStringLiteral("RELEASE %1").arg(name));
 }
 
 void Connection::rollbackToSavepoint(const QString& name)
 {
+    // Given up with its transaction: its changes are gone already.
+    if (!hasSavepoint(name)) return;
     size_t mark = m_writeLog.size();
     for (auto it = m_savepoints.rbegin(); it != m_savepoints.rend(); ++it)
         if (it->first == name) {

@@ -102,6 +102,11 @@ public:
     void beginSavepoint(const QString& name);
     void releaseSavepoint(const QString& name);
     void rollbackToSavepoint(const QString& name);
+    // Transactions SQLite gave up by itself after a failed statement (a full disk, an I/O error
+    // in the journal): each time the changes since the last commit went, and a new transaction
+    // began, so that later changes stay unsaved until the next commit. Savepoints open then went
+    // too: their release throws, their rollback does nothing.
+    int givenUpTransactions() const { return m_givenUpTransactions; }
 
     // Schema knowledge, refreshed after DDL. The generation counts the changes, so that callers
     // holding plans made from the schema know when to make them again.
@@ -174,6 +179,9 @@ private:
     // file inside a transaction rolls back and replays, and must open them again where they were.
     std::vector<std::pair<QString, size_t>> m_savepoints;
     void popSavepoint(const QString& name);
+    bool hasSavepoint(const QString& name) const;
+    void beginAgainIfGivenUp();
+    int m_givenUpTransactions = 0;
     void reopenSavepoints(size_t fromIndex, size_t upToMark, size_t* next);
 };
 

@@ -2,6 +2,7 @@
 // objects: what a run registers, skips and refuses, and where the photos are placed in each
 // tree mode with the selection posted to the row's tree view.
 #include "authenticitychecker.h"
+#include "filehook.h"
 #include "folderimporter.h"
 #include "importfixture.h"
 #include "importplacement.h"
@@ -16,8 +17,10 @@
 #include <QImageReader>
 #include <QPushButton>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QThreadPool>
 #include <future>
+#include <sys/stat.h>
 
 using namespace importtest;
 
@@ -86,12 +89,14 @@ TEST(PhotoFileImport, RegistersSkipsEmptyFilesAndPlacesTheNewPhotos)
     const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
     const QString a = cameraJpeg(camera + QStringLiteral("A.JPG"), QSize(640, 480));
     picturetest::writeFile(camera + QStringLiteral("empty.jpg"), QByteArray());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(camera + QStringLiteral("fifo.jpg")).constData(), 0600), 0);
     const QString b = cameraJpeg(camera + QStringLiteral("B.JPG"), QSize(480, 640), "2024:05:04 08:00:00");
     CategoryFolderValues path{-1, {}};
     t.doc.SetSelectedCategoryPath(path);
 
     CPhotoFileImport import(&t.doc, t.album.store.get());
-    ASSERT_TRUE(t.run({a, camera + QStringLiteral("empty.jpg"), camera + QStringLiteral("missing.jpg"), b}, &import));
+    ASSERT_TRUE(t.run({a, camera + QStringLiteral("empty.jpg"), camera + QStringLiteral("fifo.jpg"), camera + QStringLiteral("missing.jpg"), b},
+                      &import));
     EXPECT_EQ(import.ImportedPhotoIds(), QList<qint32>({1, 2}));
     EXPECT_EQ(t.album.ints(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = -1 ORDER BY PhotoID")), QList<qint32>({1, 2}));
     ASSERT_EQ(t.tree0.of(UM_SELECTTREEFOLDER).size(), 1);
@@ -102,8 +107,13 @@ TEST(PhotoFileImport, RegistersSkipsEmptyFilesAndPlacesTheNewPhotos)
     EXPECT_EQ(t.list0.of(UM_ALBUMPHOTOSCHANGED)[0].text, QStringLiteral("1,2"));
     // One summary names the files passed over.
     ASSERT_EQ(t.shown().size(), 1) << t.shown().join(u'|').toStdString();
-    EXPECT_TRUE(t.shown()[0].contains(QStringLiteral("empty.jpg: empty file")));
-    EXPECT_TRUE(t.shown()[0].contains(QStringLiteral("missing.jpg: not found")));
+    // Each named with its own cause, in the user's words.
+    const QString summary = t.shown()[0];
+    EXPECT_TRUE(summary.contains(QStringLiteral("empty.jpg: 空のファイルです"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("fifo.jpg: 画像ファイルではありません"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("missing.jpg: ファイルが見つかりません"))) << summary.toStdString();
+    for (const QString& line : summary.split(u'\n'))
+        EXPECT_FALSE(line.section(QStringLiteral(": "), 1).contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << line.toStdString();
 }
 
 TEST(PhotoFileImport, RefusedPathsEndTheRunAfterPlacingWhatCameBefore)
@@ -274,6 +284,46 @@ TEST(PhotoFileImport, DiscardingTheAlbumChangesTakesBackImportedAndOverwrittenFi
 
     ASSERT_EQ(t.doc.DiscardPhotoFileStore(), 1);
     EXPECT_EQ(contents(), before);
+}
+
+// The disk fills under the database's journal part way through a run: the engine gives the whole
+// unsaved transaction up, so the photos registered before are no rows any more. Their copies and
+// small images go too, and the one message says what happened.
+TEST(PhotoFileImport, ATransactionGivenUpOnAFullDiskTakesTheRunsFilesBack)
+{
+    bool full = false;
+    int refused = 0;
+    db::testing::setWriteFault([&](db::testing::FileEvent e, const char*) {
+        if (!full || e != db::testing::FileEvent::WriteJournal) return false;
+        ++refused;
+        return true;
+    });
+    struct Unset {
+        ~Unset() { db::testing::setWriteFault({}); }
+    } unset;
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    QStringList files;
+    for (int i = 1; i <= 3; ++i) files << cameraJpeg(camera + QStringLiteral("IMG_%1.JPG").arg(i), QSize(64, 48), "2024:05:0" + std::to_string(i) + " 10:00:00");
+    ImportDoc t;
+    CategoryFolderValues path{-1, {}};
+    t.doc.SetSelectedCategoryPath(path);
+    const QStringList filesBefore = t.album.storedFiles();
+    CPhotoFileImport import(&t.doc, t.album.store.get());
+    // The disk is full from the second photo on.
+    int rows = 0;
+    import.configureRegistrar = [&](CPhotoRegistrar& r) {
+        r.failAt = [&](CPhotoRegistrar::Step s) {
+            if (s == CPhotoRegistrar::kStepRow && ++rows == 2) full = true;
+            return false;
+        };
+    };
+    t.run(files, &import);
+    full = false;
+    ASSERT_GT(refused, 0) << "the disk never filled";
+    EXPECT_EQ(t.album.photoCount(), 0);
+    EXPECT_EQ(t.album.storedFiles(), filesBefore);
+    ASSERT_EQ(t.shown().size(), 1) << t.shown().join(u'|').toStdString();
+    EXPECT_TRUE(t.shown()[0].contains(QStringLiteral("保存されていない変更は取り消されました。"))) << t.shown()[0].toStdString();
 }
 
 TEST(PhotoFileImport, DrawingsGetRenderedSmallImagesAtTheEnd)

@@ -2,6 +2,7 @@
 // the commit, a full disk during the commit, files that join a running transaction, locks.
 #include "dbtestutil.h"
 #include "filehook.h"
+#include "savepoint.h"
 #include "workspace.h"
 
 #include <QDir>
@@ -330,6 +331,36 @@ TEST(Workspace, FullDiskDuringCommitLeavesLastSave)
     EXPECT_TRUE(number == db::ErrDiskFull || number == db::ErrDiskIo) << number;
     expectAll(QStringLiteral("old1"));
     EXPECT_EQ(readBytes(path(kFiles[0])), before);
+}
+
+// A statement whose journal finds the disk full makes SQLite give up the whole transaction: the
+// workspace begins again at once, so that later changes stay unsaved (a rollback drops them, a
+// commit keeps them at the first try) and the savepoints of the lost transaction end quietly.
+TEST(Workspace, ATransactionGivenUpOnAFullDiskBeginsAgain)
+{
+    makeThree();
+    bool diskFull = false;
+    db::testing::setWriteFault([&](db::testing::FileEvent e, const char*) { return diskFull && e == db::testing::FileEvent::WriteJournal; });
+    struct Unset {
+        ~Unset() { db::testing::setWriteFault({}); }
+    } unset;
+    Workspace ws;
+    auto dbs = openThree(ws);
+    ws.begin();
+    dbs[0]->execute(QStringLiteral("UPDATE T SET v = 'lost' WHERE k = 1"));
+    db::Savepoint open(*dbs[1]);
+    diskFull = true;
+    EXPECT_EQ(errorOf([&] { dbs[1]->execute(QStringLiteral("UPDATE T SET v = 'full' WHERE k = 1")); }), db::ErrDiskFull);
+    diskFull = false;
+    ASSERT_TRUE(ws.inTransaction());
+    EXPECT_EQ(dbs[0]->scalar(QStringLiteral("SELECT v FROM T WHERE k = 1")).toString(), QStringLiteral("old1"));
+    EXPECT_NO_THROW(open.rollback());
+    // Later changes wait for the commit, which keeps them at the first try.
+    dbs[2]->execute(QStringLiteral("UPDATE T SET v = 'after' WHERE k = 1"));
+    EXPECT_EQ(readV(path(kFiles[2]), 1).toString(), QStringLiteral("old1"));
+    EXPECT_NO_THROW(ws.commit());
+    EXPECT_EQ(readV(path(kFiles[2]), 1).toString(), QStringLiteral("after"));
+    EXPECT_EQ(readV(path(kFiles[0]), 1).toString(), QStringLiteral("old1"));
 }
 
 TEST(Workspace, LockedAndBadFilesAreRefused)

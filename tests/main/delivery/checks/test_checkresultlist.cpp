@@ -34,11 +34,13 @@ QStringList itemsOf(const QList<CheckResultRow>& rows)
     return items;
 }
 
-bool sameRow(const CheckResultRow& a, const CheckResultRow& b)
+bool sameSavedTexts(const CheckResultRow& a, const CheckResultRow& b)
 {
     return a.Severity == b.Severity && a.Place == b.Place && a.PhotoTitle == b.PhotoTitle && a.Item == b.Item
-        && a.Content == b.Content && a.PhotoId == b.PhotoId && a.PhotoFile == b.PhotoFile;
+        && a.Content == b.Content && a.PhotoId == b.PhotoId;
 }
+
+bool sameRow(const CheckResultRow& a, const CheckResultRow& b) { return sameSavedTexts(a, b) && a.PhotoFile == b.PhotoFile; }
 
 // Texts a producer may hand over: separators, quotes, line ends, double-byte and long texts.
 const QList<CheckResultRow>& awkwardRows()
@@ -218,7 +220,7 @@ TEST(CheckResultList, SavedCsvHasOneQuotedRecordPerRowWithCrLf)
     EXPECT_TRUE(lines[3].isEmpty());
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(lines[i].endsWith('\r')) << i;
     EXPECT_EQ(cp932::decode(lines[0]),
-              QStringLiteral("\"警告\",\"工事情報\",\"\",\"[工事名称] A,\"\"B\"\"\",\"文字数が不正です。\",\"\",\"\"\r"));
+              QStringLiteral("\"警告\",\"工事情報\",\"\",\"[工事名称] A,\"\"B\"\"\",\"文字数が不正です。\",\"\"\r"));
     EXPECT_TRUE(bytes.startsWith(cp932::encode(QStringLiteral("\"警告\""))));  // code page 932, no byte-order mark
 
     // The list's own record reader takes the saved lines back field for field.
@@ -226,7 +228,7 @@ TEST(CheckResultList, SavedCsvHasOneQuotedRecordPerRowWithCrLf)
     for (int r = 1; r <= 3; ++r, list.MoveNext()) {
         CheckResultRow back;
         EXPECT_TRUE(CCheckResultList::ParseLine(lines[r - 1] + '\n', &back)) << r;
-        EXPECT_TRUE(sameRow(back, list.CurrentRow())) << r;
+        EXPECT_TRUE(sameSavedTexts(back, list.CurrentRow())) << r;
     }
 
     EXPECT_EQ(list.SaveAs(dir.filePath(QStringLiteral("no/such/folder/x.csv"))), -2);
@@ -251,7 +253,10 @@ TEST(CheckResultList, SavedCsvKeepsTextsCodePage932Lacks)
     const QList<QByteArray> lines = bytes.mid(3).split('\n');
     CheckResultRow back;
     ASSERT_TRUE(CCheckResultList::ParseLine(lines[1] + '\n', &back));
-    EXPECT_TRUE(sameRow(back, odd)) << back.PhotoTitle.toStdString();
+    // Six texts: the photo's file stays in the list.
+    EXPECT_TRUE(sameSavedTexts(back, odd)) << back.PhotoTitle.toStdString();
+    EXPECT_EQ(back.PhotoFile, QString());
+    EXPECT_FALSE(lines[1].contains("IMG_0009.JPG"));
 }
 
 TEST(CheckResultList, ParseLineAcceptsUnquotedFieldsAndStopsAtAMalformedOne)

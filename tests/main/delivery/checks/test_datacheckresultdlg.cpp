@@ -61,7 +61,9 @@ TEST(DataCheckResultDlg, GridShowsTheRowsWithTheSeverityColours)
     CCheckResultList list;
     list.AddRow(row(QStringLiteral("警告"), QStringLiteral("[工事名称] "), QString()));
     list.AddRow(row(QStringLiteral("注意"), QStringLiteral("[工種] 道路土工"), QStringLiteral("3")));
-    list.AddRow(row(QString(), QStringLiteral("[写真タイトル] "), QStringLiteral("4")));
+    CheckResultRow withFile = row(QString(), QStringLiteral("[写真タイトル] "), QStringLiteral("4"));
+    withFile.PhotoFile = QStringLiteral("IMG_0004.JPG");
+    list.AddRow(withFile);
     CDataCheckResultDlg dlg;
     QRect kept;
     dlg.keptRect = [&] { return kept; };
@@ -93,10 +95,13 @@ TEST(DataCheckResultDlg, GridShowsTheRowsWithTheSeverityColours)
     EXPECT_TRUE(shot::HasColour(plain, cell(1, 0), QColor(255, 255, 128), 16, 0.6));
     EXPECT_TRUE(shot::HasColour(plain, cell(2, 0), Qt::white, 16, 0.9));
     EXPECT_TRUE(shot::HasInk(plain, cell(1, 3), Qt::white));  // the item text is drawn
+    // Six columns, the photo id hidden; the photo's file is named in its title's tip.
     const QStringList headers = {" ", "場所", "写真タイトル", "項目", "内容", "写真ID"};
+    ASSERT_EQ(grid->model()->columnCount(), 6);
     for (int c = 0; c < 6; ++c) EXPECT_EQ(grid->model()->headerData(c, Qt::Horizontal).toString(), headers[c]);
+    EXPECT_EQ(grid->model()->index(2, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("掘削状況（IMG_0004.JPG）"));
     // The finding gets the widest column at the first opening; a cell's tip is its whole text.
-    for (int c : {1, 2, 3, 6}) EXPECT_GT(grid->columnWidth(4), grid->columnWidth(c)) << c;
+    for (int c : {1, 2, 3}) EXPECT_GT(grid->columnWidth(4), grid->columnWidth(c)) << c;
     const QModelIndex finding = grid->model()->index(1, 4);
     EXPECT_EQ(finding.data(Qt::ToolTipRole).toString(), finding.data().toString());
 
@@ -127,7 +132,9 @@ TEST(DataCheckResultDlg, ImportFindingsHaveNoJumpButCanBeSaved)
     const QString path = TestEnv::root() + QStringLiteral("/list.csv");
     CDataCheckResultDlg::SaveFileChooser() = [&](QWidget*, const QString&) { return path; };
     CCheckResultList list;
-    list.AddRow(row(QString(), QStringLiteral("a,\"b\""), QStringLiteral("7")));
+    CheckResultRow photo = row(QString(), QStringLiteral("a,\"b\""), QStringLiteral("7"));
+    photo.PhotoFile = QStringLiteral("IMG_0007.JPG");
+    list.AddRow(photo);
     list.AddRow(row(QString(), QStringLiteral("c"), QString()));
     CDataCheckResultDlg dlg;
     dlg.HideJumpToDetail();
@@ -143,8 +150,9 @@ TEST(DataCheckResultDlg, ImportFindingsHaveNoJumpButCanBeSaved)
     ScriptedMessages messages;
     dlg.SaveCsv();
     EXPECT_TRUE(messages.texts().isEmpty());
-    EXPECT_EQ(readAll(path), cp932::encode(QStringLiteral("\"\",\"写真情報\",\"掘削状況\",\"a,\"\"b\"\"\",\"必須項目が記入されていません。\",\"7\",\"\"\r\n"
-                                                          "\"\",\"工事情報\",\"\",\"c\",\"必須項目が記入されていません。\",\"\",\"\"\r\n")));
+    // Six quoted texts a row, as the readers of a saved list take them: the photo's file is not one.
+    EXPECT_EQ(readAll(path), cp932::encode(QStringLiteral("\"\",\"写真情報\",\"掘削状況\",\"a,\"\"b\"\"\",\"必須項目が記入されていません。\",\"7\"\r\n"
+                                                          "\"\",\"工事情報\",\"\",\"c\",\"必須項目が記入されていません。\",\"\"\r\n")));
 
     // Saving over a read-only file of the name says so and leaves the file as it was.
     QFile::setPermissions(path, QFileDevice::ReadOwner);
