@@ -3,7 +3,7 @@
 # runs each for the given number of seconds, starting from its seeds in tests/fuzz/seeds/<name>/.
 #
 #   scripts/run-fuzz.sh [seconds per target, default 60] [target ...]
-#   targets: cp932 jetsql csv ini xml exif largepicture rtf albumarchive albumclipboard blackboard svgrefs cameramemo dbvalues
+#   targets: cp932 jetsql csv ini xml exif largepicture jpegwalk rtf albumarchive albumclipboard blackboard svgrefs cameramemo dbvalues
 #            oldinputdata oldalbumindex corinscfd tecrisfd corinsxml smallimage (default all)
 #
 # New inputs gather in build-fuzz/fuzz/corpus/<name>/; what a run finds (crash-*, timeout-*,
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(cp932 jetsql csv ini xml exif largepicture rtf albumarchive albumclipboard blackboard svgrefs cameramemo dbvalues
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(cp932 jetsql csv ini xml exif largepicture jpegwalk rtf albumarchive albumclipboard blackboard svgrefs cameramemo dbvalues
   oldinputdata oldalbumindex corinscfd tecrisfd corinsxml smallimage)
 
 . scripts/clang-sanitized-build.sh
