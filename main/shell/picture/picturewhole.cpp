@@ -18,6 +18,19 @@ int be16(const uchar* p) { return (p[0] << 8) | p[1]; }
 bool isFrameMarker(uchar m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 bool isRestart(uchar m) { return m >= 0xD0 && m <= 0xD7; }
 
+// In entropy-coded data from p: the first 0xFF that is not a stuffed byte (0xFF 0x00) or a
+// restart marker, or a 0xFF that is the last byte before end; null when there is none.
+const uchar* markerIn(const uchar* p, const uchar* end)
+{
+    while (p < end) {
+        p = static_cast<const uchar*>(std::memchr(p, 0xFF, size_t(end - p)));
+        if (!p || p + 1 == end) return p;
+        if (p[1] != 0x00 && !isRestart(p[1])) return p;
+        p += 2;
+    }
+    return nullptr;
+}
+
 // Bytes held in memory.
 class MemoryBytes {
 public:
@@ -29,11 +42,10 @@ public:
         std::memcpy(out, m_data + pos, size_t(n));
         return true;
     }
-    qint64 findFF(qint64 pos)
+    qint64 findMarker(qint64 pos)
     {
-        if (pos >= m_size) return -1;
-        const void* ff = std::memchr(m_data + pos, 0xFF, size_t(m_size - pos));
-        return ff ? static_cast<const uchar*>(ff) - m_data : -1;
+        const uchar* at = markerIn(m_data + pos, m_data + m_size);
+        return at ? at - m_data : -1;
     }
 
 private:
@@ -55,15 +67,26 @@ public:
         std::memcpy(out, m_window.constData() + (pos - m_start), size_t(n));
         return true;
     }
-    qint64 findFF(qint64 pos)
+    qint64 findMarker(qint64 pos)
     {
         while (pos < m_size) {
-            if (pos < m_start || pos >= m_start + m_length) fill(pos);
+            if (pos < m_start || pos + 1 >= m_start + m_length) fill(pos);
             if (pos >= m_start + m_length) return -1;
-            const char* from = m_window.constData() + (pos - m_start);
-            const void* ff = std::memchr(from, 0xFF, size_t(m_start + m_length - pos));
-            if (ff) return m_start + (static_cast<const char*>(ff) - m_window.constData());
-            pos = m_start + m_length;
+            const auto* window = reinterpret_cast<const uchar*>(m_window.constData());
+            const uchar* end = window + m_length;
+            const uchar* at = markerIn(window + (pos - m_start), end);
+            if (!at) {
+                pos = m_start + m_length;
+                continue;
+            }
+            // 0xFF as the window's last byte: what follows it decides, read with the next window.
+            if (at + 1 < end || m_start + m_length >= m_size) return m_start + (at - window);
+            pos = m_start + (at - window);
+            fill(pos);
+            if (m_length < 2) return pos;
+            const uchar next = uchar(m_window.at(1));
+            if (next != 0x00 && !isRestart(next)) return pos;
+            pos += 2;
         }
         return -1;
     }
@@ -137,18 +160,8 @@ JpegWalk walkJpeg(Bytes& b, QSize* frame)
         const int components = body[0];
         if (!framed || components < 1 || components > 4 || bodyLength != 4 + 2 * components) return JpegWalk::Broken;
         scanned = true;
-        for (;;) {
-            const qint64 ff = b.findFF(pos);
-            if (ff < 0) return JpegWalk::Cut;
-            uchar next;
-            if (!b.read(ff + 1, &next, 1)) return JpegWalk::Cut;
-            if (next == 0x00 || isRestart(next)) {
-                pos = ff + 2;
-                continue;
-            }
-            pos = ff;  // a marker (or fill bytes before one)
-            break;
-        }
+        pos = b.findMarker(pos);  // a marker, fill bytes before one, or 0xFF as the last byte
+        if (pos < 0) return JpegWalk::Cut;
     }
 }
 }  // namespace

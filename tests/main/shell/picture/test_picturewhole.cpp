@@ -1,6 +1,7 @@
 // Whether a picture is whole, told from its structure: a JPEG's markers walked to its end marker
 // (cut and damaged files of every kind that matters), other kinds decoded.
 #include "picturewhole.h"
+#include "camerapicture.h"
 #include "picturetestutil.h"
 #include "testenv.h"
 
@@ -89,12 +90,22 @@ TEST(PictureWhole, FilesOfEveryKind)
     QByteArray bomb = jpeg;
     const int sof = segmentAt(jpeg, 0xC0);
     bomb.replace(sof + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
+    // A photo of some megabytes is read in many pieces.
+    QByteArray large;
+    {
+        QBuffer buffer(&large);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(cameraPicture(QSize(2000, 1500)).save(&buffer, "JPEG", 92));
+    }
+    ASSERT_GT(large.size(), 1024 * 1024);
     const struct {
         const char* name;
         QByteArray bytes;  // null: no file
         bool whole;
     } cases[] = {
         {"whole JPEG", jpeg, true},
+        {"whole large JPEG", large, true},
+        {"large JPEG cut near its end", large.left(large.size() - 100), false},
         {"cut JPEG", jpeg.left(jpeg.size() * 2 / 3), false},
         {"JPEG claiming more than a picture may have", bomb, false},
         {"whole PNG", pngBytes, true},
