@@ -710,6 +710,10 @@ private:
     // The work's databases and the album file read whole (vidavudoc_damaged.cpp): 1 yes, 2 after
     // a damaged one was replaced by its safety copy, 0 refused (the user was told).
     int CheckWorkFiles(const QString& folder);
+    // The files CheckWorkFiles reads: the work's databases and the album file.
+    QStringList WorkFileNames(const QString& folder) const;
+    // At a clean close: the work's files noted as left whole (databasefilecheck.h).
+    void NoteWorkFilesLeftWhole();
     int MakeAlbumWritable(const QString& folder, const QString& infoFile);
     void ResetAlbumState();
     // Album creation (vidavudoc_create.cpp).

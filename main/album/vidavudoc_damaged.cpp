@@ -8,18 +8,35 @@
 #include <QDir>
 #include <QFileInfo>
 
+QStringList CVidavuDoc::WorkFileNames(const QString& folder) const
+{
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+    names << CurrentAlbumFileName();
+    return names;
+}
+
+void CVidavuDoc::NoteWorkFilesLeftWhole()
+{
+    if (m_albumFolder.isEmpty()) return;
+    const QDir dir(m_albumFolder);
+    QStringList paths;
+    for (const QString& name : WorkFileNames(m_albumFolder)) paths << dir.filePath(name);
+    NoteFilesLeftWhole(m_albumFolder, paths);
+}
+
 int CVidavuDoc::CheckWorkFiles(const QString& folder)
 {
     const QDir dir(folder);
-    QStringList names = dir.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
-    names << CurrentAlbumFileName();
+    const QStringList names = WorkFileNames(folder);
     bool replaced = false;
-    for (const QString& name : std::as_const(names)) {
+    for (const QString& name : names) {
         const QString path = dir.filePath(name);
         // A missing album file has the opening's own message.
         if (!QFileInfo(path).isFile()) continue;
+        // A file this program closed cleanly and nothing changed since is as whole as it left it:
+        // only opened (another program may hold it).
         QString detail;
-        const DatabaseFileState state = CheckDatabaseFile(path, &detail);
+        const DatabaseFileState state = CheckDatabaseFile(path, &detail, !IsFileAsLeftWhole(path));
         if (state == DatabaseFileState::Readable) continue;
         QString text = QStringLiteral("「%1」を読み込めません。").arg(name);
         switch (state) {
@@ -55,5 +72,7 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
         }
         replaced = true;
     }
+    // Until this work is closed cleanly again, a stop leaves its files to be read whole.
+    ForgetFilesLeftWhole(folder);
     return replaced ? 2 : 1;
 }

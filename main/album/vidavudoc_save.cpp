@@ -409,6 +409,7 @@ bool CVidavuDoc::SaveModified()
             CloseAlbumDatabase(0, 0, 0);
             if (pool) pool->CloseAll();
             if (m_fileStore.IsBackupActive()) m_fileStore.DestroyBackup();
+            NoteWorkFilesLeftWhole();
             closeAlbum();
         }
         return true;
@@ -436,6 +437,7 @@ bool CVidavuDoc::SaveModified()
                 return false;
             }
             if (m_fileStore.RestoreBackup() != 1) MessageBoxId(IDS_ALBUM_REPAIR_FAILED, MB_OK | MB_ICONERROR);
+            else NoteWorkFilesLeftWhole();
         }
         closeAlbum();
         return true;
@@ -455,6 +457,7 @@ bool CVidavuDoc::SaveModified()
     CloseAlbumDatabase(1, 0, 1);
     if (pool) pool->CloseAll();  // nothing is left unsaved
     if (m_fileStore.IsBackupActive()) m_fileStore.DestroyBackup();
+    NoteWorkFilesLeftWhole();
     closeAlbum();
     return true;
 }
@@ -463,8 +466,10 @@ void CVidavuDoc::OnCloseDocument()
 {
     CWaitCursor wait;
     if (m_albumFolder.isEmpty()) return;
-    if (CloseAlbumDatabase(1, IDS_ALBUM_CLOSE_FAILED, 0) && m_fileStore.IsBackupActive()) m_fileStore.DestroyBackup();
+    const bool closed = CloseAlbumDatabase(1, IDS_ALBUM_CLOSE_FAILED, 0);
+    if (closed && m_fileStore.IsBackupActive()) m_fileStore.DestroyBackup();
     if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) pool->CloseAll();
+    if (closed) NoteWorkFilesLeftWhole();
     UnlockAlbumFolder();
     ResetAlbumState();
 }

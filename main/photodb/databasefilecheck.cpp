@@ -7,13 +7,63 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
-DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail)
+#include <sys/stat.h>
+
+namespace {
+const QString kLeftWholeNote = QStringLiteral("Backup/LEFTWHOLE.TXT");
+
+QString noteOf(const QString& folder) { return QDir(folder).filePath(kLeftWholeNote); }
+
+// "size mtime-ns inode" of the file; empty when it is not a plain file.
+QByteArray stateOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(mtime) + ' ' + QByteArray::number(quint64(st.st_ino)) + ' ' +
+           QByteArray::number(quint64(st.st_dev));
+}
+}  // namespace
+
+void NoteFilesLeftWhole(const QString& folder, const QStringList& paths)
+{
+    QByteArray text;
+    for (const QString& path : paths) {
+        const QByteArray state = stateOf(path);
+        if (!state.isEmpty()) text += state + ' ' + QFileInfo(path).fileName().toUtf8() + '\n';
+    }
+    const QString note = noteOf(folder);
+    if (!QDir().mkpath(QFileInfo(note).absolutePath())) return;
+    QSaveFile out(note);
+    if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size()) out.commit();
+}
+
+bool IsFileAsLeftWhole(const QString& path)
+{
+    const QFileInfo fi(path);
+    QFile note(noteOf(fi.absolutePath()));
+    if (!note.open(QIODevice::ReadOnly)) return false;
+    const QByteArray state = stateOf(path);
+    if (state.isEmpty()) return false;
+    const QByteArray line = state + ' ' + fi.fileName().toUtf8();
+    while (!note.atEnd()) {
+        QByteArray l = note.readLine();
+        if (l.endsWith('\n')) l.chop(1);
+        if (l == line) return true;
+    }
+    return false;
+}
+
+void ForgetFilesLeftWhole(const QString& folder) { QFile::remove(noteOf(folder)); }
+
+DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail, bool whole)
 {
     try {
         db::Database d;
         d.open(path, db::Database::Shared);
-        const QString problems = d.checkIntegrity();
+        const QString problems = whole ? d.checkIntegrity() : (d.tableNames(), QString());
         if (problems.isEmpty()) return DatabaseFileState::Readable;
         if (detail) *detail = problems.section(QLatin1Char('\n'), 0, 0);
         return DatabaseFileState::Damaged;

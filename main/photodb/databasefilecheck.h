@@ -7,8 +7,10 @@
 enum class DatabaseFileState { Readable, Damaged, NotADatabase, InUse, Unreadable };
 
 // Opens the file (rolling back what a stopped run left in its journal, as every opening does) and
-// reads every page of it. detail: the engine's words when it is not Readable.
-DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail = nullptr);
+// reads every page of it; without whole, only its header and list of tables (a file held by
+// another program or no database at all is still found). detail: the engine's words when it is
+// not Readable.
+DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail = nullptr, bool whole = true);
 
 // The newest of the file's safety copies that reads whole; empty when there is none.
 QString ReadableBackupOf(const QString& path);
@@ -17,3 +19,13 @@ QString ReadableBackupOf(const QString& path);
 // ".damaged", numbered when taken) and its journal goes; false when a step fails, the file then
 // as it was.
 bool PutBackDatabaseCopy(const QString& path, const QString& copy);
+
+// Files the program left whole at a clean close, as it left them (size, modification time and
+// file number), kept in "Backup/" beside them. A file still as left need not be read whole at the
+// next opening; a changed one, or any after an opening that did not end in a clean close, is.
+void NoteFilesLeftWhole(const QString& folder, const QStringList& paths);
+// Whether path is one of the files last noted and still as it was left.
+bool IsFileAsLeftWhole(const QString& path);
+// Forgets the note of folder's files: from the opening of a work until its clean close, nothing
+// of it counts as left whole.
+void ForgetFilesLeftWhole(const QString& folder);
