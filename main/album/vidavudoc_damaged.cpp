@@ -17,7 +17,8 @@ QStringList CVidavuDoc::WorkFileNames(const QString& folder) const
 
 void CVidavuDoc::NoteWorkFilesLeftWhole()
 {
-    if (m_albumFolder.isEmpty()) return;
+    // An album open read-only is never written to, not even its note.
+    if (m_albumFolder.isEmpty() || m_readOnly) return;
     const QDir dir(m_albumFolder);
     QStringList paths;
     for (const QString& name : WorkFileNames(m_albumFolder)) paths << dir.filePath(name);
