@@ -16,7 +16,7 @@ const QString kLeftWholeNote = QStringLiteral("Backup/LEFTWHOLE.TXT");
 
 QString noteOf(const QString& folder) { return QDir(folder).filePath(kLeftWholeNote); }
 
-// "size mtime-ns inode" of the file; empty when it is not a plain file.
+// "size mtime-ns inode device" of the file; empty when it is not a plain file.
 QByteArray stateOf(const QString& path)
 {
     struct stat st;
