@@ -720,6 +720,10 @@ private:
     // One of them: named with its reason when it cannot be used, its readable safety copy
     // offered; what: what does not open when the user refuses ("この工事"). Results as above.
     int CheckWorkFile(const QString& path, const QString& what);
+    // The files CheckWorkFiles reads: the work's databases and the album file.
+    QStringList WorkFileNames(const QString& folder) const;
+    // At a clean close: the work's files noted as left whole (databasefilecheck.h).
+    void NoteWorkFilesLeftWhole();
     int MakeAlbumWritable(const QString& folder, const QString& infoFile);
     void ResetAlbumState();
     // Album creation (vidavudoc_create.cpp).

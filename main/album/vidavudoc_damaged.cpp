@@ -8,10 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-int CVidavuDoc::CheckWorkFiles(const QString& folder)
+QStringList CVidavuDoc::WorkFileNames(const QString& folder) const
 {
-    const QDir dir(folder);
-    QStringList names = dir.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
     // Every album of the work, the current one first: an album that is not open now is switched
     // to later, copied and emptied of deleted photos, and its file is kept with the others.
     names << CurrentAlbumFileName();
@@ -19,8 +18,25 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
         const QString name = m_albumItemPath + CAlbumSet::GetAlbumSuffix(entry.id);
         if (!names.contains(name)) names << name;
     }
+    return names;
+}
+
+void CVidavuDoc::NoteWorkFilesLeftWhole()
+{
+    // An album open read-only is never written to, not even its note.
+    if (m_albumFolder.isEmpty() || m_readOnly) return;
+    const QDir dir(m_albumFolder);
+    QStringList paths;
+    for (const QString& name : WorkFileNames(m_albumFolder)) paths << dir.filePath(name);
+    NoteFilesLeftWhole(m_albumFolder, paths);
+}
+
+int CVidavuDoc::CheckWorkFiles(const QString& folder)
+{
+    const QDir dir(folder);
+    const QStringList names = WorkFileNames(folder);
     bool replaced = false;
-    for (const QString& name : std::as_const(names)) {
+    for (const QString& name : names) {
         const QString path = dir.filePath(name);
         // A missing album file has the opening's own message.
         if (!QFileInfo(path).isFile()) continue;
@@ -34,15 +50,17 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
             break;
         }
     }
+    // Until this work is closed cleanly again, a stop leaves its files to be read whole.
+    ForgetFilesLeftWhole(folder);
     return replaced ? 2 : 1;
 }
 
 int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
 {
     QString detail;
-    // Every file of the work comes here, one at a time: what decides how much of a file is read
-    // decides it here, for each alike.
-    const DatabaseFileState state = CheckDatabaseFile(path, &detail, true);
+    // Every file of the work comes here, one at a time. A file this program closed cleanly and
+    // nothing changed since is as whole as it left it: only opened (another program may hold it).
+    const DatabaseFileState state = CheckDatabaseFile(path, &detail, !IsFileAsLeftWhole(path));
     if (state == DatabaseFileState::Readable) return 1;
     const QString name = QFileInfo(path).fileName();
     QString text = QStringLiteral("「%1」を読み込めません。").arg(name) + DatabaseFileReason(state, detail);

@@ -443,6 +443,7 @@ bool CVidavuDoc::SaveModified()
             CloseAlbumDatabase(0, 0, 0);
             if (pool) pool->CloseAll();
             if (m_fileStore.IsBackupActive()) m_fileStore.DestroyBackup();
+            NoteWorkFilesLeftWhole();
             closeAlbum();
         }
         return true;
@@ -470,6 +471,7 @@ bool CVidavuDoc::SaveModified()
                 return false;
             }
             if (m_fileStore.RestoreBackup() != 1) ShowAlbumRoomShort(IDS_ALBUM_REPAIR_FAILED, m_albumFolder, false);
+            else NoteWorkFilesLeftWhole();
         }
         closeAlbum();
         return true;
@@ -489,6 +491,7 @@ bool CVidavuDoc::SaveModified()
     CloseAlbumDatabase(1, 0, 1);
     if (pool) pool->CloseAll();  // nothing is left unsaved
     if (m_fileStore.IsBackupActive()) m_fileStore.DestroyBackup();
+    NoteWorkFilesLeftWhole();
     closeAlbum();
     return true;
 }
@@ -497,8 +500,10 @@ void CVidavuDoc::OnCloseDocument()
 {
     CWaitCursor wait;
     if (m_albumFolder.isEmpty()) return;
-    if (CloseAlbumDatabase(1, IDS_ALBUM_CLOSE_FAILED, 0) && m_fileStore.IsBackupActive()) m_fileStore.DestroyBackup();
+    const bool closed = CloseAlbumDatabase(1, IDS_ALBUM_CLOSE_FAILED, 0);
+    if (closed && m_fileStore.IsBackupActive()) m_fileStore.DestroyBackup();
     if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) pool->CloseAll();
+    if (closed) NoteWorkFilesLeftWhole();
     UnlockAlbumFolder();
     ResetAlbumState();
 }

@@ -9,6 +9,7 @@
 #include "itemvalueholder.h"
 #include "messagebox.h"
 #include "picturefile.h"
+#include "picturewhole.h"
 #include "programfolder.h"
 #include "smallimage.h"
 #include "svgpreviewdlg.h"
@@ -104,7 +105,7 @@ int CDeliveryXmlWriter::PictureKindOf(const QString& path, bool whole)
     // drawing is read from its own text only (its outside references taken out).
     if (ext == QLatin1String(".SVG")) return DrawingRefusal(path).isEmpty() ? 1 : 2;
     if (PictureTypeBit(ext) != 0 || ext == QLatin1String(".JPEG") || ext == QLatin1String(".TIFF") || ext == QLatin1String(".GIF"))
-        return ReadPictureFile(path, QSize(1, 1)).isNull() ? 2 : 1;
+        return IsPictureWhole(path) ? 1 : 2;
     return 1;
 }
 

@@ -21,11 +21,34 @@ int g_staleHolds = 0;
 
 // The databases every pool closed, kept closed for the rest of the run: a pointer that a holder
 // kept past the close stays an object that refuses (a few hundred bytes a file and closing).
-std::vector<std::unique_ptr<CDaoDatabase>>& closedDatabases()
+// Plain pointers and counts, never destroyed themselves: a pool that is a static object may be
+// destroyed at exit before or after the list would be; the list goes once the exit has begun and
+// the last pool is gone, whichever comes last.
+using ClosedList = std::vector<std::unique_ptr<CDaoDatabase>>;
+ClosedList* g_closed = nullptr;
+int g_livePools = 0;
+bool g_exiting = false;
+
+ClosedList& closedDatabases()
 {
-    static std::vector<std::unique_ptr<CDaoDatabase>> closed;
-    return closed;
+    if (!g_closed) g_closed = new ClosedList;
+    return *g_closed;
 }
+
+void freeClosedDatabasesAtExit()
+{
+    if (!g_exiting || g_livePools > 0) return;
+    delete g_closed;
+    g_closed = nullptr;
+}
+
+struct ExitMark {
+    ~ExitMark()
+    {
+        g_exiting = true;
+        freeClosedDatabasesAtExit();
+    }
+} g_exitMark;
 
 QString messageOf(const std::exception& e)
 {
@@ -112,7 +135,7 @@ int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, con
     return 1;
 }
 
-CDaoDatabasePool::CDaoDatabasePool() = default;
+CDaoDatabasePool::CDaoDatabasePool() { ++g_livePools; }
 
 CDaoDatabasePool::~CDaoDatabasePool()
 {
@@ -124,6 +147,8 @@ CDaoDatabasePool::~CDaoDatabasePool()
     m_workspace.reset();  // rolls back and closes whatever is still open
     for (Entry& e : m_entries) closedDatabases().push_back(std::move(e.database));
     m_entries.clear();
+    --g_livePools;
+    freeClosedDatabasesAtExit();
 }
 
 QString CDaoDatabasePool::CanonicalPath(const QString& path)

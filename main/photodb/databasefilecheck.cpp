@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+
+#include <sys/stat.h>
 
 namespace {
 const QString kHeldWords = QStringLiteral("another program holds the write lock of the file");
@@ -19,7 +22,52 @@ bool writeLockHeldElsewhere(db::Database& d, const QString& path)
     if (const CDaoDatabasePool* pool = GetApplicationDatabasePool(); pool && pool->WritesDatabase(path)) return false;
     return !d.writeLockFree();
 }
+
+const QString kLeftWholeNote = QStringLiteral("Backup/LEFTWHOLE.TXT");
+
+QString noteOf(const QString& folder) { return QDir(folder).filePath(kLeftWholeNote); }
+
+// "size mtime-ns inode device" of the file; empty when it is not a plain file.
+QByteArray stateOf(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(mtime) + ' ' + QByteArray::number(quint64(st.st_ino)) + ' ' +
+           QByteArray::number(quint64(st.st_dev));
+}
 }  // namespace
+
+void NoteFilesLeftWhole(const QString& folder, const QStringList& paths)
+{
+    QByteArray text;
+    for (const QString& path : paths) {
+        const QByteArray state = stateOf(path);
+        if (!state.isEmpty()) text += state + ' ' + QFileInfo(path).fileName().toUtf8() + '\n';
+    }
+    const QString note = noteOf(folder);
+    if (!QDir().mkpath(QFileInfo(note).absolutePath())) return;
+    QSaveFile out(note);
+    if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size()) out.commit();
+}
+
+bool IsFileAsLeftWhole(const QString& path)
+{
+    const QFileInfo fi(path);
+    QFile note(noteOf(fi.absolutePath()));
+    if (!note.open(QIODevice::ReadOnly)) return false;
+    const QByteArray state = stateOf(path);
+    if (state.isEmpty()) return false;
+    const QByteArray line = state + ' ' + fi.fileName().toUtf8();
+    while (!note.atEnd()) {
+        QByteArray l = note.readLine();
+        if (l.endsWith('\n')) l.chop(1);
+        if (l == line) return true;
+    }
+    return false;
+}
+
+void ForgetFilesLeftWhole(const QString& folder) { QFile::remove(noteOf(folder)); }
 
 DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail, bool readWhole)
 {
@@ -32,7 +80,11 @@ DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail, bool r
             if (detail) *detail = kHeldWords;
             return DatabaseFileState::InUse;
         }
-        if (!readWhole) return DatabaseFileState::Readable;
+        // Its header and list of tables: a file that is no database is still found.
+        if (!readWhole) {
+            d.tableNames();
+            return DatabaseFileState::Readable;
+        }
         const QString problems = d.checkIntegrity();
         if (problems.isEmpty()) return DatabaseFileState::Readable;
         if (detail) *detail = problems.section(QLatin1Char('\n'), 0, 0);

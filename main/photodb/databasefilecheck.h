@@ -28,3 +28,13 @@ QString ReadableBackupOf(const QString& path);
 // ".damaged", numbered when taken) and its journal goes; false when a step fails, the file then
 // as it was.
 bool PutBackDatabaseCopy(const QString& path, const QString& copy);
+
+// Files the program left whole at a clean close, as it left them (size, modification time and
+// file number), kept in "Backup/" beside them. A file still as left need not be read whole at the
+// next opening; a changed one, or any after an opening that did not end in a clean close, is.
+void NoteFilesLeftWhole(const QString& folder, const QStringList& paths);
+// Whether path is one of the files last noted and still as it was left.
+bool IsFileAsLeftWhole(const QString& path);
+// Forgets the note of folder's files: from the opening of a work until its clean close, nothing
+// of it counts as left whole.
+void ForgetFilesLeftWhole(const QString& folder);

@@ -378,9 +378,10 @@ TEST_F(DamagedAlbum, AFrameWhoseLayoutIsGoneKeepsItsPlaceAndTheDiscardChangesNot
         EXPECT_TRUE(d->SaveModified());
         doc.reset();
         pool.CloseAll();
-        // Only what every opening and discard writes: the opening copies of the databases and the
-        // settings file of the discarded state.
-        EXPECT_EQ(damaged::withoutOpeningCopies(damaged::changedSince(before, shared, true)), QStringList{QStringLiteral("/Velmora.zaz")});
+        // Only what every opening and discard writes: the opening copies of the databases, the
+        // settings file of the discarded state and the note of the files left whole.
+        EXPECT_EQ(damaged::withoutOpeningCopies(damaged::changedSince(before, shared, true)),
+                  (QStringList{QStringLiteral("/Velmora.zaz"), QStringLiteral("/Velmora/Backup/LEFTWHOLE.TXT")}));
     }
 }
 

@@ -115,6 +115,56 @@ TEST(PoolWithoutWork, TheApplicationPoolIsForgottenWithThePool)
     EXPECT_EQ(GetApplicationDatabasePool(), nullptr);
 }
 
+namespace {
+// Two pools that are static objects, each with a database open at exit, the first of them having
+// closed one before (so the list of closed databases is made after both pools); reversed: the
+// pool made second is the one that closed first.
+[[noreturn]] void exitWithTwoStaticPools(const QString& folder, bool reversed)
+{
+    const QString files[2] = {folder + QStringLiteral("/A.mdb"), folder + QStringLiteral("/B.mdb")};
+    for (const QString& f : files) {
+        QFile::remove(f);
+        makeSampleFile(f, 1);
+    }
+    CDaoDatabasePool* pools[2];
+    if (!reversed) {
+        static CDaoDatabasePool made1;
+        static CDaoDatabasePool made2;
+        pools[0] = &made1;
+        pools[1] = &made2;
+    } else {
+        static CDaoDatabasePool made1;
+        static CDaoDatabasePool made2;
+        pools[0] = &made2;
+        pools[1] = &made1;
+    }
+    for (int i = 0; i < 2; ++i)
+        if (pools[i]->OpenWorkspace() != 0 || !pools[i]->GetDatabase(files[i])) std::_Exit(3);
+    pools[0]->CloseAll();
+    pools[0]->OpenWorkspace();
+    if (!pools[0]->GetDatabase(files[0])) std::_Exit(4);
+    std::exit(0);
+}
+}  // namespace
+
+// Pools that are static objects end with the program in either order, and the databases they
+// closed are freed once.
+TEST(PoolWithoutWork, StaticPoolsEndWithTheProgramInEitherOrder)
+{
+    // Each side in a fresh copy of this program, which has closed no pool before; it works in
+    // this test's folder (its own has none).
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QByteArray kFolder = "RZ_TEST_STATIC_POOLS_FOLDER";
+    const QString folder = qEnvironmentVariableIsSet(kFolder) ? qEnvironmentVariable(kFolder) : TestEnv::root();
+    ASSERT_FALSE(folder.isEmpty());
+    qputenv(kFolder, folder.toLocal8Bit());
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "in order");
+        EXPECT_EXIT(exitWithTwoStaticPools(folder, reversed), ::testing::ExitedWithCode(0), "");
+    }
+    qunsetenv(kFolder);
+}
+
 TEST(PoolWithoutWork, NothingToSaveOrClose)
 {
     makeSampleFile(path(QStringLiteral("Photo.mdb")), 1);

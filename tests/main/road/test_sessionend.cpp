@@ -498,6 +498,44 @@ TEST_F(SessionEnd, ADamagedFileOfTheWorkIsNamedAndNothingWorksOnIt)
     }
 }
 
+// A work closed cleanly is not read whole at its next start unless something changed it: a page
+// zeroed outside the program (its size kept) is named, and so is one zeroed after a killed
+// session even with its time put back as it was.
+TEST_F(SessionEnd, ADamagedFileIsNamedAfterAChangeOutsideOrAKilledSession)
+{
+    const QString path = albumFolder() + QStringLiteral("/Photo.mdb");
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "after a killed session" : "changed outside after a clean end");
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        if (killed) ASSERT_NO_FATAL_FAILURE(killedSession({}));
+        QFile f(path);
+        const QDateTime modified = QFileInfo(path).lastModified();
+        const qint64 size = f.size();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(16);
+        const QByteArray field = f.read(2);
+        const int page = (quint8(field[0]) << 8 | quint8(field[1])) == 1 ? 65536 : (quint8(field[0]) << 8 | quint8(field[1]));
+        ASSERT_LT(2 * page, size);
+        f.seek(page);
+        f.write(QByteArray(page, '\0'));
+        if (killed) f.setFileTime(modified, QFileDevice::FileModificationTime);
+        f.close();
+        ASSERT_EQ(QFileInfo(path).size(), size);
+        ASSERT_FALSE(readsWhole(path));
+
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(countOf(startMessages, QStringLiteral("「Photo.mdb」を読み込めません。")), 1) << startMessages.join(u'|').toStdString();
+        EXPECT_TRUE(startMessages.filter(QStringLiteral("Photo.mdb")).value(0).contains(QStringLiteral("ファイルが壊れています")));
+        EXPECT_EQ(countOf(startMessages, kLostSession), killed ? 1 : 0) << startMessages.join(u'|').toStdString();
+        // The safety copy taken: the work opens on it.
+        EXPECT_FALSE(doc()->GetAlbumFolder().isEmpty());
+        EXPECT_TRUE(readsWhole(path));
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        QFile::remove(path + QStringLiteral(".damaged"));
+    }
+}
+
 // The recent albums list names another work's album (opened there in an earlier session): its
 // file exists, so the program says that it belongs to another work and where it opens, and the
 // album stays listed.

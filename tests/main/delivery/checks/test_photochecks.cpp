@@ -204,6 +204,20 @@ TEST(PhotoChecks, PhotoValuesGiveTheirFindings)
              w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'cut.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
          },
          {}, {{kWarn, "[写真ファイル日本語名] cut.JPG", QStringLiteral("画像が途中で切れているか、壊れています。")}}},
+        {"PNG named .JPG",
+         [](CheckWork& w, int n) {
+             QImage png(16, 12, QImage::Format_RGB32);
+             png.fill(Qt::green);
+             png.save(w.folder + QStringLiteral("png.JPG"), "PNG");
+             w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'png.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
+         },
+         {}, {{kWarn, "[写真ファイル日本語名] png.JPG", QStringLiteral("ファイルの内容が画像ではありません。")}}},
+        {"photo file of zero bytes",
+         [](CheckWork& w, int n) {
+             picturetest::writeFile(w.folder + QStringLiteral("empty.JPG"), QByteArray());
+             w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'empty.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
+         },
+         {}, {{kWarn, "[写真ファイル日本語名] empty.JPG", QStringLiteral("ファイルの内容が画像ではありません。")}}},
         {"drawings named by paths out of the album",
          [](CheckWork& w, int n) {
              w.addReferenceRow(n, 1, QStringLiteral("../../../../etc/hostname"), QStringLiteral("位置図"), false);

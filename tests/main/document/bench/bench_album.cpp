@@ -155,6 +155,7 @@ double PlainCommitMs(const Album& a, qint32 frame, int run)
 
 struct Figures {
     std::vector<double> openMs, plainReadMs, saveMs, plainCommitMs;
+    double firstOpenMs = 0;  // the album as made, not yet closed by the program: its files read whole
     double rssBefore = 0, rssOpen = 0, rssClosed = 0;
     int pages = 0, frames = 0;
 };
@@ -168,6 +169,16 @@ Figures Measure(const Album& a, int runs, bool opening)
 {
     Figures f;
     if (opening) {
+        // The first opening reads every file of the work whole; the timed ones open it as the
+        // program left it at its last close, as a user opens it day by day.
+        {
+            auto doc = std::make_unique<CVidavuDoc>();
+            QElapsedTimer t;
+            t.start();
+            if (!doc->OnOpenDocument(a.info)) fail(QStringLiteral("the album does not open"));
+            f.firstOpenMs = t.nsecsElapsed() / 1e6;
+            CloseDocument(*doc);
+        }
         for (int r = 0; r < runs; ++r) {
             QElapsedTimer t;
             t.start();
@@ -262,8 +273,9 @@ int main(int argc, char* argv[])
     const double open = bench::median(f.openMs), read = bench::median(f.plainReadMs), save = bench::median(f.saveMs), commit = bench::median(f.plainCommitMs);
     const double save3 = bench::median(g.saveMs), commit3 = bench::median(g.plainCommitMs);
     out << "album: " << f.pages << " pages, " << f.frames << " frames; three times: " << g.pages << " pages, " << g.frames << " frames\n";
-    out << QStringLiteral("open (document, paginated)      %1 ms   plain read of the same rows %2 ms   ratio %3 (target 3)\n")
+    out << QStringLiteral("open (document, paginated)      %1 ms   plain read of the same rows %2 ms   ratio %3 (target 1.5)\n")
                .arg(open, 0, 'f', 1).arg(read, 0, 'f', 1).arg(open / read, 0, 'f', 2);
+    out << QStringLiteral("first open of the album as made (every file read whole) %1 ms, ratio %2\n").arg(f.firstOpenMs, 0, 'f', 1).arg(f.firstOpenMs / read, 0, 'f', 2);
     out << QStringLiteral("save after one changed frame    %1 ms   plain commit + 2 copies      %2 ms   ratio %3 (target 1.5)\n")
                .arg(save, 0, 'f', 1).arg(commit, 0, 'f', 1).arg(save / commit, 0, 'f', 2);
     out << QStringLiteral("save at three times the album   %1 ms   plain commit + 2 copies      %2 ms   ratio %3; to the smaller album's save %4\n")

@@ -6,7 +6,11 @@
 // the wall and CPU times and both ratios are printed with the machine's load, so that a ratio
 // that grows with the load shows whether the check waits or computes.
 //   build/tests/bench_checks          (RZ_BENCH_COUNT=n for another number of photos)
+// With RZ_BENCH_CAMERA=1 every photo has a file of its own, a camera-size JPEG with its EXIF date
+// (RZ_BENCH_WIDTH x RZ_BENCH_HEIGHT, 4000 x 3000 by default), and the fair floor reads each file
+// once, as a plain read.
 #include "benchruns.h"
+#include "camerapicture.h"
 #include "checkresultlist.h"
 #include "deliveryfixture.h"
 #include "photoinfochecker.h"
@@ -18,6 +22,9 @@
 #include <algorithm>
 #include <ctime>
 #include <sqlite3.h>
+#include <exiv2/exiv2.hpp>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace deliverytest;
 
@@ -124,10 +131,22 @@ void readTables(const QString& file, const QStringList& tables, qint64* values)
     sqlite3_close(db);
 }
 
-// The fair floor: the work's tables and every photo's rows read as floorSeconds reads them, and
-// after each photo its findings (as the check found them) written as plain records.
+// The whole file read once into a buffer of its size.
+qint64 plainRead(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    QByteArray bytes(qsizetype(::lseek(fd, 0, SEEK_END)), Qt::Uninitialized);
+    const qint64 got = ::pread(fd, bytes.data(), size_t(bytes.size()), 0);
+    ::close(fd);
+    return got;
+}
+
+// The fair floor: the work's tables and every photo's rows read as floorSeconds reads them, each
+// photo's own file read once (when it has one), and after each photo its findings (as the check
+// found them) written as plain records.
 double fairFloorSeconds(const QString& folder, const QList<qint32>& ids, const QStringList& photoTables, const QStringList& workTables,
-                        const QHash<QString, QList<CheckResultRow>>& findings, qint64* values)
+                        const QHash<QString, QList<CheckResultRow>>& findings, qint64* values, const QStringList& photoFiles = {})
 {
     QElapsedTimer t;
     t.start();
@@ -143,7 +162,9 @@ double fairFloorSeconds(const QString& folder, const QList<qint32>& ids, const Q
         sqlite3_prepare_v2(db, ("SELECT * FROM [" + table.toStdString() + "] WHERE PhotoID = ?").c_str(), -1, &st, nullptr);
         statements << st;
     }
-    for (const qint32 id : ids) {
+    for (int i = 0; i < ids.size(); ++i) {
+        const qint32 id = ids[i];
+        if (i < photoFiles.size()) *values += plainRead(photoFiles[i]) > 0;
         for (sqlite3_stmt* st : statements) {
             sqlite3_bind_int(st, 1, id);
             while (sqlite3_step(st) == SQLITE_ROW)
@@ -195,6 +216,30 @@ TEST(BenchChecks, DataCheckAgainstPlainSqlite)
     CDaoDatabasePool* pool = w.pool.get();
     pool->CloseAll();
     multiply(photoDb, first, count - 1, tables);
+    QStringList photoFiles;
+    if (qEnvironmentVariableIntValue("RZ_BENCH_CAMERA") == 1) {
+        const QSize size(qEnvironmentVariableIsSet("RZ_BENCH_WIDTH") ? qEnvironmentVariableIntValue("RZ_BENCH_WIDTH") : 4000,
+                         qEnvironmentVariableIsSet("RZ_BENCH_HEIGHT") ? qEnvironmentVariableIntValue("RZ_BENCH_HEIGHT") : 3000);
+        qint64 bytesEach = 0;
+        photoFiles = writeCameraPictures(w.folder + QStringLiteral("cam"), count, size, [](const QString& path, int i) {
+            auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+            image->readMetadata();
+            image->exifData()["Exif.Photo.DateTimeOriginal"] = QStringLiteral("2024:06:%1 10:00:00").arg(1 + i % 28, 2, 10, QLatin1Char('0')).toStdString();
+            image->writeMetadata();
+        }, &bytesEach);
+        // The files lie in the album folder itself, as imported photos do.
+        for (int i = 0; i < count; ++i) {
+            const QString name = QFileInfo(photoFiles[i]).fileName();
+            if (!QFile::rename(photoFiles[i], w.folder + name)) qFatal("picture not moved");
+            photoFiles[i] = w.folder + name;
+        }
+        sqlite3* db = nullptr;
+        sqlite3_open(photoDb.toUtf8().constData(), &db);
+        exec(db, QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = printf('IMG_%04d.JPG', PhotoID - %1) WHERE PhotoID BETWEEN %1 AND %2")
+                     .arg(first).arg(first + count - 1));
+        sqlite3_close(db);
+        printf("camera pictures: %d of %d x %d, %lld bytes each\n", count, size.width(), size.height(), qlonglong(bytesEach));
+    }
     // The pool opens the file again at its next use.
 
     // The check of the rows alone, and the whole check with each photo file's EXIF date read.
@@ -228,7 +273,7 @@ TEST(BenchChecks, DataCheckAgainstPlainSqlite)
         auto fairSide = [&] {
             qint64 fairValues = 0;
             const double cpu = cpuSeconds();
-            fairs << fairFloorSeconds(w.folder, ids, tables, workTables, findings, &fairValues);
+            fairs << fairFloorSeconds(w.folder, ids, tables, workTables, findings, &fairValues, photoFiles);
             fairCpus << cpuSeconds() - cpu;
         };
         auto checkSide = [&] {

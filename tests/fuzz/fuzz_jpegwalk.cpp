@@ -1,0 +1,33 @@
+// JPEG structure walk: the input as a picture file's bytes. The walk never reads past the bytes it
+// is given; a whole picture stays whole with bytes after its end, and is no longer whole once cut
+// before its end marker; the file check agrees with the walk on the same bytes.
+#include "fuzzsupport.h"
+#include "picturewhole.h"
+
+#include <QGuiApplication>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_jpegwalk";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+
+    // An exact copy, so that a read past the end is caught.
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QSize frame;
+    const JpegWalk walk = WalkJpegStructure(bytes.constData(), bytes.size(), &frame);
+    if (walk == JpegWalk::Whole) {
+        FUZZ_CHECK(frame.width() > 0 && frame.height() > 0);
+        FUZZ_CHECK(WalkJpegStructure((bytes + QByteArray("\0\xFF\x12", 3)).constData(), bytes.size() + 3) == JpegWalk::Whole);
+        const qsizetype end = bytes.lastIndexOf("\xFF\xD9");
+        FUZZ_CHECK(end >= 4);
+        // Cut at its last end marker: the walk that ended there can no longer end.
+        const QByteArray cut = bytes.left(end);
+        if (!cut.contains("\xFF\xD9")) FUZZ_CHECK(WalkJpegStructure(cut.constData(), cut.size()) == JpegWalk::Cut);
+    }
+    const QString path = fuzz::writeFile(QStringLiteral("picture.jpg"), data, size);
+    const bool whole = IsPictureWhole(path);
+    if (walk == JpegWalk::Cut || walk == JpegWalk::Broken) FUZZ_CHECK(!whole);
+    return 0;
+}

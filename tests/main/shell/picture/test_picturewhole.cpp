@@ -1,0 +1,123 @@
+// Whether a picture is whole, told from its structure: a JPEG's markers walked to its end marker
+// (cut and damaged files of every kind that matters), other kinds decoded.
+#include "picturewhole.h"
+#include "camerapicture.h"
+#include "picturetestutil.h"
+#include "testenv.h"
+
+#include <QImageWriter>
+#include <gtest/gtest.h>
+
+using namespace picturetest;
+
+namespace {
+
+// The offset of the first segment with this marker (its 0xFF), walking by the lengths.
+int segmentAt(const QByteArray& jpeg, uchar marker)
+{
+    int pos = 2;
+    while (pos + 4 <= jpeg.size()) {
+        if (uchar(jpeg[pos + 1]) == marker) return pos;
+        pos += 2 + ((uchar(jpeg[pos + 2]) << 8) | uchar(jpeg[pos + 3]));
+    }
+    return -1;
+}
+
+QByteArray cameraJpeg(bool progressive)
+{
+    const QString path = TestEnv::root() + (progressive ? QStringLiteral("/p.jpg") : QStringLiteral("/b.jpg"));
+    QImageWriter w(path, "jpeg");
+    w.setProgressiveScanWrite(progressive);
+    EXPECT_TRUE(w.write(quadrants(QSize(96, 64))));
+    tagExif(path, {{"Exif.Photo.DateTimeOriginal", "2026:04:06 10:00:00"}});
+    return readFile(path);
+}
+
+}  // namespace
+
+TEST(PictureWhole, JpegStructureWalk)
+{
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const QByteArray whole = cameraJpeg(progressive);
+        const int app1 = segmentAt(whole, 0xE1), sof = segmentAt(whole, progressive ? 0xC2 : 0xC0), sos = segmentAt(whole, 0xDA);
+        ASSERT_GT(app1, 0);
+        ASSERT_GT(sof, 0);
+        ASSERT_GT(sos, sof);
+        auto patched = [&](int at, QByteArray bytes) { return QByteArray(whole).replace(at, bytes.size(), bytes); };
+        QByteArray noFrame = whole;
+        noFrame.remove(sof, 2 + ((uchar(whole[sof + 2]) << 8) | uchar(whole[sof + 3])));
+        const struct {
+            const char* name;
+            QByteArray bytes;
+            JpegWalk expected;
+        } cases[] = {
+            {"whole", whole, JpegWalk::Whole},
+            {"bytes after the end marker", whole + QByteArray(300, '\x5A'), JpegWalk::Whole},
+            {"cut in the EXIF block", whole.left(app1 + 40), JpegWalk::Cut},
+            {"cut in a segment's length", whole.left(sof + 3), JpegWalk::Cut},
+            {"cut in the first scan", whole.left(sos + 40), JpegWalk::Cut},
+            {"cut at a third", whole.left(whole.size() / 3), JpegWalk::Cut},
+            {"cut before the end marker", whole.left(whole.size() - 2), JpegWalk::Cut},
+            {"cut inside the end marker", whole.left(whole.size() - 1), JpegWalk::Cut},
+            {"no frame before the scan", noFrame, JpegWalk::Broken},
+            {"frame of width 0", patched(sof + 7, QByteArray(2, '\0')), JpegWalk::Broken},
+            {"segment length below 2", patched(sof + 2, QByteArray("\x00\x01", 2)), JpegWalk::Broken},
+            {"no marker where one must be", patched(sof, QByteArray("\x12\x34", 2)), JpegWalk::Broken},
+            {"second start marker", patched(sof, QByteArray("\xFF\xD8", 2)), JpegWalk::Broken},
+            {"end marker before any scan", whole.left(sos) + QByteArray("\xFF\xD9", 2), JpegWalk::Broken},
+            {"empty", QByteArray(), JpegWalk::NotJpeg},
+            {"PNG", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16), JpegWalk::NotJpeg},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            QSize frame;
+            EXPECT_EQ(WalkJpegStructure(c.bytes.constData(), c.bytes.size(), &frame), c.expected);
+            if (c.expected == JpegWalk::Whole) EXPECT_EQ(frame, QSize(96, 64));
+        }
+    }
+}
+
+TEST(PictureWhole, FilesOfEveryKind)
+{
+    const QString folder = TestEnv::root() + QLatin1Char('/');
+    const QByteArray jpeg = cameraJpeg(false);
+    QImage png(40, 30, QImage::Format_RGB32);
+    png.fill(Qt::blue);
+    ASSERT_TRUE(png.save(folder + QStringLiteral("whole.png")));
+    const QByteArray pngBytes = readFile(folder + QStringLiteral("whole.png"));
+    // A frame header claiming 60000 x 60000 pixels in a file of a few kilobytes.
+    QByteArray bomb = jpeg;
+    const int sof = segmentAt(jpeg, 0xC0);
+    bomb.replace(sof + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
+    // A photo of some megabytes is read in many pieces.
+    QByteArray large;
+    {
+        QBuffer buffer(&large);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(cameraPicture(QSize(2000, 1500)).save(&buffer, "JPEG", 92));
+    }
+    ASSERT_GT(large.size(), 1024 * 1024);
+    const struct {
+        const char* name;
+        QByteArray bytes;  // null: no file
+        bool whole;
+    } cases[] = {
+        {"whole JPEG", jpeg, true},
+        {"whole large JPEG", large, true},
+        {"large JPEG cut near its end", large.left(large.size() - 100), false},
+        {"cut JPEG", jpeg.left(jpeg.size() * 2 / 3), false},
+        {"JPEG claiming more than a picture may have", bomb, false},
+        {"whole PNG", pngBytes, true},
+        {"cut PNG", pngBytes.left(pngBytes.size() / 2), false},
+        {"zero bytes", QByteArray(""), false},
+        {"missing", QByteArray(), false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QStringLiteral("case%1.pic").arg(++n);
+        if (!c.bytes.isNull()) ASSERT_TRUE(writeFile(path, c.bytes));
+        EXPECT_EQ(IsPictureWhole(path), c.whole);
+    }
+}
