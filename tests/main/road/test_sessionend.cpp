@@ -527,7 +527,8 @@ TEST_F(SessionEnd, ADamagedFileIsNamedAfterAChangeOutsideOrAKilledSession)
         ASSERT_NO_FATAL_FAILURE(start());
         EXPECT_EQ(countOf(startMessages, QStringLiteral("「Photo.mdb」を読み込めません。")), 1) << startMessages.join(u'|').toStdString();
         EXPECT_TRUE(startMessages.filter(QStringLiteral("Photo.mdb")).value(0).contains(QStringLiteral("ファイルが壊れています")));
-        EXPECT_EQ(countOf(startMessages, kLostSession), killed ? 1 : 0) << startMessages.join(u'|').toStdString();
+        // The killed session had changed nothing: no lost session is named either way.
+        EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
         // The safety copy taken: the work opens on it.
         EXPECT_FALSE(doc()->GetAlbumFolder().isEmpty());
         EXPECT_TRUE(readsWhole(path));
