@@ -188,7 +188,11 @@ bool copyWhole(const QString& from, const QString& to)
 std::optional<QString> stage(const QString& commonFolder, const QString& localPath)
 {
     const QString blob = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".dat");
-    if (!copyWhole(localPath, commonFolder + QLatin1Char('/') + blob)) return std::nullopt;
+    const QString to = commonFolder + QLatin1Char('/') + blob;
+    if (!copyWhole(localPath, to)) return std::nullopt;
+    // The file's own time goes with it (ZaVEFolderList).
+    QFile stored(to);
+    if (stored.open(QIODevice::ReadWrite)) stored.setFileTime(QFileInfo(localPath).lastModified(), QFileDevice::FileModificationTime);
     return blob;
 }
 
@@ -525,6 +529,19 @@ int ZaVEFolderDownLoad(const QString& db, int table, const QString& localFolder)
         if (const int r = downloadBlob(table, f.name, target); r != ZAVE_OK) result = r;
     }
     return result;
+}
+
+int ZaVEFolderList(const QString& db, int table, QList<ZaVEStoredFile>& files)
+{
+    files.clear();
+    if (const int r = checkTable(db, table)) return r;
+    const QString folder = conn().session->commonFolder;
+    for (const ZaVECommonFile& f : effectiveFiles(table)) {
+        const QFileInfo blob(folder + QLatin1Char('/') + f.blob);
+        if (!blob.isFile()) return ZAVE_STORAGE_ERROR;
+        files.append({f.name, blob.size(), blob.lastModified()});
+    }
+    return ZAVE_OK;
 }
 
 int ZaVEDeleteTblData(const QString& db, int table)

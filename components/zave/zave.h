@@ -41,8 +41,11 @@
 //   83       ZaVEReleaseEntryFolder       release a data entry's folder
 //   (name)   ZaVEFolderUpLoad             store a local folder's files in a table
 //   (name)   ZaVEFolderDownLoad           copy a table's files into a local folder
+//   (name)   ZaVEFolderList               a table's stored files with their sizes and times
 //   (name)   ZaVEDeleteTblData            remove every row of a table
 //   (name)   ZaVECommit                   commit the changes made since ZaVEOpen
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -154,6 +157,15 @@ int ZaVEFolderUpLoad(const QString& db, int table, const QString& localFolder);
 // Copies every stored file of the table into localFolder (made when missing); other local files
 // stay.
 int ZaVEFolderDownLoad(const QString& db, int table, const QString& localFolder);
+// The stored files of the table as this change set sees them: relative path, size and time.
+// A stored file keeps the time of the local file it was stored from, so a local copy of the same
+// size and time need not be copied again.
+struct ZaVEStoredFile {
+    QString name;
+    qint64 size = 0;
+    QDateTime modified;
+};
+int ZaVEFolderList(const QString& db, int table, QList<ZaVEStoredFile>& files);
 // Removes every row of the table (pending until commit).
 int ZaVEDeleteTblData(const QString& db, int table);
 

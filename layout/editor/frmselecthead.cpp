@@ -2,7 +2,6 @@
 
 #include "fixedpicturebackup.h"
 #include "frmhlayoutmake.h"
-#include "headerpictures.h"
 #include "headerpreview.h"
 #include "headerstore.h"
 #include "layout.h"
@@ -189,8 +188,6 @@ void frmSelectHead::deleteHeader()
     QStringList problems;
     const DeleteCode code = DeleteHeader(group, m_userFolder, &problems);
     if (m_layout) m_layout->KeepSaved();
-    QString failed;
-    if (code == DeleteCode::Deleted && !RefreshPictureBackup(m_userFolder, &failed)) problems << failed;
     if (code == DeleteCode::WriteFailed || !problems.isEmpty())
         MessageBoxEx(QStringLiteral("ヘッダーを削除できませんでした。\r\n") + problems.join(QStringLiteral("\r\n")), MB_OK | MB_ICONEXCLAMATION,
                      windowTitle(), this);

@@ -741,9 +741,8 @@ bool frmHLayoutMake::ConfirmExit()
         Set_GroupNo = out.group;
         m_counter = out.counter;
         WriteGroupCounter(m_counter);
-        QString failed;
-        if (!RefreshPictureBackup(m_userFolder, &failed))
-            MessageBoxEx(QStringLiteral("画像ファイルのバックアップに失敗しました。\r\n") + failed, MB_OK | MB_ICONEXCLAMATION, kCaption, this);
+        // The picture folder is not copied: the pictures this editor removed were held by it,
+        // and the backup holds what the layout editor around it keeps for its own put-back.
         if (m_layout) {
             m_layout->setSaveFlg(true);
             m_layout->KeepSaved();

@@ -78,20 +78,6 @@ QString PictureBackupPath(const QString& storedName)
     return name;
 }
 
-bool RefreshPictureBackup(const QString& userFolder, QString* failed)
-{
-    const QString from = stpic(userFolder), to = stpicBack(userFolder);
-    QDir().mkpath(from);
-    QDir().mkpath(to);
-    for (const QString& f : plainFiles(to)) QFile::remove(to + QLatin1Char('/') + f);
-    for (const QString& f : plainFiles(from))
-        if (!copyChecked(from + QLatin1Char('/') + f, to + QLatin1Char('/') + f)) {
-            if (failed) *failed = from + QLatin1Char('/') + f;
-            return false;
-        }
-    return true;
-}
-
 PictureFolderState ReadPictureFolder(const QString& userFolder)
 {
     PictureFolderState state;

@@ -3,8 +3,8 @@
 // folder ("\STPIC\SPH00101.bmp"); a name is used only when it is a plain file of "STPIC": a name
 // with "..", another folder or an absolute path is refused (PicturePath answers empty), so a
 // damaged or hostile library row cannot make the program delete, copy or read other files.
-// "STPIC_BACK" beside it holds the copy taken when editing began or last saved; leaving without
-// saving puts the folder back as the editor found it. Main thread only.
+// "STPIC_BACK" beside it holds single pictures kept by the layout editor; leaving the header
+// editor without saving puts the folder back as that editor found it. Main thread only.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -27,9 +27,6 @@ QString ModelPictureName(const QString& storedName, qint32 newGroup, qint32 inde
 // The backup path of a stored name, relative to the program folder ("\User\STPIC_BACK\...").
 QString PictureBackupPath(const QString& storedName);
 
-// userFolder/STPIC_BACK made equal to userFolder/STPIC (files only). False, with the file
-// named, at the first copy that fails.
-bool RefreshPictureBackup(const QString& userFolder, QString* failed = nullptr);
 // What userFolder/STPIC held when an editor opened: each plain file's size and time, by name.
 struct PictureFolderState {
     struct File {

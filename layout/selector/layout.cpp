@@ -274,13 +274,35 @@ void Layout::DownLoadLayoutFile()
 std::optional<QString> Layout::downLoadPictures()
 {
     // The server's pictures come into a folder of their own first: what they are is then known
-    // apart from files only this computer has.
+    // apart from files only this computer has. A picture whose local file has the stored size
+    // and time is not copied again.
     const QString pictures = userFile(QStringLiteral("STPIC")), incoming = userFile(QStringLiteral("STPIC.download"));
     QDir(incoming).removeRecursively();
-    const bool whole = ZaVEFolderDownLoad(kDb, ZAVE_TABLE_FOLDER, incoming) == ZAVE_OK;
     QDir().mkpath(pictures);
-    bool flat = true, moved = true;
+    QList<ZaVEStoredFile> stored;
+    const bool listed = ZaVEFolderList(kDb, ZAVE_TABLE_FOLDER, stored) == ZAVE_OK && QDir().mkpath(incoming);
+    bool whole = true, flat = true, moved = true;
     QStringList names;
+    if (listed) {
+        for (const ZaVEStoredFile& f : std::as_const(stored)) {
+            if (f.name.contains(QLatin1Char('/'))) {
+                flat = false;
+                continue;
+            }
+            names << f.name;
+            const QFileInfo local(pictures + QLatin1Char('/') + f.name);
+            if (local.isFile() && local.size() == f.size && local.lastModified() == f.modified) continue;
+            const QString to = incoming + QLatin1Char('/') + f.name;
+            if (ZaVEFileDownLoad(kDb, ZAVE_TABLE_FOLDER, f.name, to) != ZAVE_OK) {
+                whole = false;
+                continue;
+            }
+            QFile got(to);
+            if (got.open(QIODevice::ReadWrite)) got.setFileTime(f.modified, QFileDevice::FileModificationTime);
+        }
+    } else {
+        whole = ZaVEFolderDownLoad(kDb, ZAVE_TABLE_FOLDER, incoming) == ZAVE_OK;
+    }
     QDirIterator it(incoming, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QFileInfo f(it.next());
@@ -290,7 +312,7 @@ std::optional<QString> Layout::downLoadPictures()
         }
         const QString target = pictures + QLatin1Char('/') + f.fileName();
         if ((QFileInfo::exists(target) && !QFile::remove(target)) || !QFile::rename(f.filePath(), target)) moved = false;
-        names << f.fileName();
+        if (!listed) names << f.fileName();
     }
     QDir(incoming).removeRecursively();
     // A stored folder inside: taken as before, straight into the folder, and sent again.

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QSaveFile>
 
 QImage NotFoundPicture(const QString& userFolder)
 {
@@ -36,7 +37,22 @@ QByteArray contentKey(const QFileInfo& info)
     if (f.size() > kEdge && f.seek(std::max(kEdge, f.size() - kEdge))) hash.addData(f.read(kEdge));
     return QByteArray::number(info.size()) + ':' + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' + hash.result();
 }
+
+QHash<QByteArray, QImage>& screenPictures()
+{
+    static QHash<QByteArray, QImage> pictures;  // by content key and side
+    return pictures;
+}
+
+// The small copy kept on disk, beside the pictures but outside the folder the server gets.
+QString keptCopy(const QString& userFolder, const QByteArray& key, const char* suffix)
+{
+    return userFolder + QStringLiteral("/STPIC_VIEW/") +
+           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex()) + QLatin1String(suffix);
+}
 }  // namespace
+
+void ForgetScreenPictures() { screenPictures().clear(); }
 
 QImage ScreenPicture(const QString& path, const QString& userFolder, int longestSide)
 {
@@ -45,8 +61,8 @@ QImage ScreenPicture(const QString& path, const QString& userFolder, int longest
         QDateTime modified;
         QByteArray key;
     };
-    static QHash<QString, Seen> seen;          // by path: what the file was when last read
-    static QHash<QByteArray, QImage> pictures;  // by content key and side
+    static QHash<QString, Seen> seen;  // by path: what the file was when last read
+    QHash<QByteArray, QImage>& pictures = screenPictures();
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile()) return PictureOrNotFound(QImage(), path, userFolder);
     const QByteArray side = ':' + QByteArray::number(longestSide);
@@ -60,8 +76,19 @@ QImage ScreenPicture(const QString& path, const QString& userFolder, int longest
     if (seen.size() >= 256) seen.clear();
     seen.insert(path, Seen{info.size(), info.lastModified(), key});
     if (const auto picture = pictures.constFind(key + side); picture != pictures.cend()) return *picture;
+    if (pictures.size() >= 64) pictures.clear();
+    // A large picture read in an earlier run: its small copy is read instead.
+    for (const char* suffix : {".jpg", ".png"}) {
+        const QString kept = key.isEmpty() ? QString() : keptCopy(userFolder, key + side, suffix);
+        if (kept.isEmpty() || !QFileInfo(kept).isFile()) continue;
+        const QImage small(kept);
+        if (small.isNull()) continue;
+        pictures.insert(key + side, small);
+        return small;
+    }
     QImageReader reader(path);
-    QSize size = reader.size();
+    const QSize full = reader.size();
+    QSize size = full;
     if (size.isValid() && std::max(size.width(), size.height()) > longestSide) {
         size.scale(longestSide, longestSide, Qt::KeepAspectRatio);
         reader.setScaledSize(size);  // decoded small where the format allows it
@@ -69,7 +96,16 @@ QImage ScreenPicture(const QString& path, const QString& userFolder, int longest
     QImage image = reader.read();
     if (!image.isNull() && std::max(image.width(), image.height()) > longestSide)
         image = image.scaled(longestSide, longestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (pictures.size() >= 64) pictures.clear();
     pictures.insert(key + side, image);
+    // Kept on disk only when reading the file cost more than reading the copy.
+    if (!image.isNull() && !key.isEmpty() && full.isValid() && std::max(full.width(), full.height()) > longestSide &&
+        QDir().mkpath(userFolder + QStringLiteral("/STPIC_VIEW"))) {
+        const bool alpha = image.hasAlphaChannel();
+        QSaveFile out(keptCopy(userFolder, key + side, alpha ? ".png" : ".jpg"));
+        if (out.open(QIODevice::WriteOnly) && image.save(&out, alpha ? "PNG" : "JPEG", alpha ? -1 : 92)) out.commit();
+        // The copies of pictures no longer shown do not pile up: the oldest go past a few hundred.
+        const QFileInfoList copies = QDir(userFolder + QStringLiteral("/STPIC_VIEW")).entryInfoList(QDir::Files, QDir::Time);
+        for (qsizetype i = 256; i < copies.size(); ++i) QFile::remove(copies[i].absoluteFilePath());
+    }
     return image;
 }

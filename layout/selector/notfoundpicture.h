@@ -14,6 +14,10 @@ QImage PictureOrNotFound(const QImage& read, const QString& path, const QString&
 // The picture of path as the screen shows it: read once, scaled so that its longest side is at
 // most `longestSide` pixels, and kept until the file changes (its size or time), so that a large
 // picture costs one reading, not one per paint; a byte-for-byte copy that keeps the file's time
-// shares the reading. The stand-in when the file is missing, a null
-// picture when it is there but cannot be read.
+// shares the reading. A picture larger than that is also kept small on disk ("STPIC_VIEW" of the
+// user folder, named by the file's size, time and first and last bytes), so a later run reads
+// the small copy. The stand-in when the file is missing, a null picture when it is there but
+// cannot be read.
 QImage ScreenPicture(const QString& path, const QString& userFolder, int longestSide = 1024);
+// The pictures kept in memory dropped, as in a new run; the copies on disk stay.
+void ForgetScreenPictures();

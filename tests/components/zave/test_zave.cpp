@@ -322,8 +322,26 @@ TEST_F(ZaVE, FolderTableRoundTripStaysInsideTheTargetFolder)
     ZaVETblOpen(kDb, 31);
     ZaVETblOpen(kDb, 32);
     EXPECT_EQ(ZaVEFolderUpLoad(kDb, 32, local(QStringLiteral("none"))), ZAVE_LOCAL_FILE_ERROR);
+    const QDateTime taken(QDate(2026, 4, 6), QTime(9, 30));
+    {
+        QFile a(stpic + QStringLiteral("/a.bmp"));
+        ASSERT_TRUE(a.open(QIODevice::ReadWrite) && a.setFileTime(taken, QFileDevice::FileModificationTime));
+    }
     ASSERT_EQ(ZaVEFolderUpLoad(kDb, 32, stpic), ZAVE_OK);
     ASSERT_EQ(ZaVEClose(kDb, ZAVE_CLOSE_COMMIT), ZAVE_OK);
+
+    // The list names each stored file with its size and the time of the file it came from.
+    ZaVEOpen(kDb);
+    QList<ZaVEStoredFile> files;
+    EXPECT_EQ(ZaVEFolderList(kDb, 32, files), ZAVE_NOT_OPEN);
+    ZaVETblOpen(kDb, 32);
+    ASSERT_EQ(ZaVEFolderList(kDb, 32, files), ZAVE_OK);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].name, QStringLiteral("a.bmp"));
+    EXPECT_EQ(files[0].size, 1);
+    EXPECT_EQ(files[0].modified, taken);
+    EXPECT_EQ(files[1].name, QStringLiteral("sub/b.jpg"));
+    ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK);
 
     // A row whose path leads outside (a damaged or foreign server) is not written.
     {

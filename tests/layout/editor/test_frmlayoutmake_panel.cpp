@@ -420,6 +420,84 @@ TEST_F(Panel, LeavingWithoutSavingPutsBackWhatTheEditorChanged)
     EXPECT_TRUE(files(back).isEmpty());
 }
 
+// Inside the layout editor, the header chooser's work copies no picture into the backup: the
+// header editor's save and a header's deletion leave the untouched library picture uncopied
+// and the layout's own kept picture there, so leaving the layout unsaved still puts it back.
+TEST_F(Panel, TheHeaderChoosersWorkKeepsTheLayoutsBackup)
+{
+    logoLibrary();
+    header(userFile(), 2, QStringLiteral("消す"), 5, 0, 185, 20);
+    openLibraries();
+    const QString stpic = userFolder() + QStringLiteral("/STPIC"), back = userFolder() + QStringLiteral("/STPIC_BACK");
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto quit = [](frmLayoutMake& f, int answer) {
+        MessageBoxScript::set([answer](const ShownMessage& m) { return m.buttons() == MB_OK ? IDOK : answer; });
+        f.ConfirmQuit();
+    };
+    {
+        auto f = open(indexOf(1), QStringLiteral("x"));
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        pickHeader(*f, 8);
+        quit(*f, IDYES);
+        ASSERT_TRUE(f->Saved());
+    }
+    const QByteArray copy = bytes(stpic + QStringLiteral("/SPL10101.png"));
+    ASSERT_FALSE(copy.isEmpty());
+    const auto pick = [](frmSelectHead& chooser, const QString& name) {
+        QListWidget* list = chooser.headerList();
+        const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchStartsWith);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+    };
+    const std::pair<const char*, std::function<void(frmSelectHead&)>> ways[] = {
+        {"the header editor's save",
+         [&pick](frmSelectHead& chooser) {
+             pick(chooser, QStringLiteral("写真帳"));
+             QTest::mouseClick(chooser.findChild<QPushButton*>(QStringLiteral("cmdSelect")), Qt::LeftButton);
+         }},
+        {"a header deleted",
+         [&pick](frmSelectHead& chooser) {
+             pick(chooser, QStringLiteral("消す"));
+             chooser.findChild<QAction*>(QStringLiteral("mnuL_Del"))->trigger();
+         }},
+    };
+    for (const auto& way : ways) {
+        const auto& [what, work] = way;
+        SCOPED_TRACE(what);
+        auto f = open(indexOf(101), QStringLiteral("x"));
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        pickHeader(*f, 2);  // n: the layout's picture goes, kept in the backup
+        ASSERT_FALSE(QFileInfo::exists(stpic + QStringLiteral("/SPL10101.png")));
+        MessageBoxScript::clearShown();
+        MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_OK ? IDOK : IDYES; });
+        int edited = 0;
+        layoutdialogs::SetModalRunner([&](QDialog& d) {
+            if (auto* chooser = qobject_cast<frmSelectHead*>(&d)) {
+                chooser->show();
+                way.second(*chooser);
+                QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("cmdEnd")), Qt::LeftButton);
+            } else if (auto* editor = qobject_cast<frmHLayoutMake*>(&d)) {
+                editor->show();
+                ++edited;
+                QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("cmdEnd")), Qt::LeftButton);
+            } else {
+                d.hide();
+            }
+        });
+        f->action(QStringLiteral("mnuF_Header"))->trigger();
+        layoutdialogs::SetModalRunner({});
+        EXPECT_EQ(edited, QByteArray(what) == "a header deleted" ? 0 : 1);
+        EXPECT_FALSE(QFileInfo::exists(back + QStringLiteral("/SPH00101.png"))) << "the untouched library picture is not copied";
+        EXPECT_FALSE(shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("できませんでした"))) << shownTexts().join(QLatin1Char('|')).toStdString();
+        quit(*f, IDNO);
+        EXPECT_EQ(bytes(stpic + QStringLiteral("/SPL10101.png")), copy) << "the layout's picture put back";
+    }
+    EXPECT_EQ(QImage(stpic + QStringLiteral("/SPH00101.png")).pixelColor(3, 3), kGreen);
+}
+
 // A library header whose picture file is missing: the layout's copy of it is the program's
 // NotFound.bmp, and the paper shows it.
 TEST_F(Panel, AMissingLibraryPictureIsCopiedAsNotFound)

@@ -487,7 +487,6 @@ TEST_F(HeaderEditing, DeleteAndUndoRestorePictureFiles)
 {
     userHeader();
     openLibraries();
-    ASSERT_TRUE(RefreshPictureBackup(userFolder()));
     const QString file = userFolder() + QStringLiteral("/STPIC/SPH00101.png");
     const QByteArray bytes = readFile(file);
     frmHLayoutMake e(&l, userFolder());

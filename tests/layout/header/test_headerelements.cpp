@@ -165,7 +165,6 @@ TEST_F(HeaderElements, UndoKeepsPictureFilesAndThePaper)
 {
     userHeader();
     openLibraries();
-    ASSERT_TRUE(RefreshPictureBackup(userFolder()));
     const QString logo = pictureFile(QStringLiteral("logo.png"), {60, 30});
     frmHLayoutMake::s_pictureChooser = [logo](QWidget*) { return logo; };
     frmHLayoutMake e(&l, userFolder());

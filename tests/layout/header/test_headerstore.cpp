@@ -299,7 +299,9 @@ TEST_F(HeaderStore, PictureFolderIsPutBackAsItWasFound)
 {
     writeFile(picFolder() + QStringLiteral("/SPH00101.png"), "old");
     writeFile(picFolder() + QStringLiteral("/SPH00102.png"), "second");
-    ASSERT_TRUE(RefreshPictureBackup(userFolder()));
+    ASSERT_TRUE(QDir().mkpath(userFolder() + QStringLiteral("/STPIC_BACK")));
+    for (const char* f : {"SPH00101.png", "SPH00102.png"})
+        ASSERT_TRUE(QFile::copy(picFolder() + u'/' + QLatin1String(f), userFolder() + QStringLiteral("/STPIC_BACK/") + QLatin1String(f)));
     writeFile(picFolder() + QStringLiteral("/SPL10201.png"), "layout copy");
     writeFile(picFolder() + QStringLiteral("/SPH00103.png"), "third");
     const PictureFolderState found = ReadPictureFolder(userFolder());

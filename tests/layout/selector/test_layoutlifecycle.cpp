@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 const QString kDb = QString::fromLatin1(kZaVEUserCommonDb);
 const QString kRefusal = QStringLiteral(
@@ -27,6 +29,27 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
+}
+
+// The names of the server's picture folder.
+QStringList serverFolder()
+{
+    const QString to = TestEnv::root() + QStringLiteral("/serverfolder");
+    QDir(to).removeRecursively();
+    ZaVEOpen(kDb);
+    ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
+    EXPECT_EQ(ZaVEFolderDownLoad(kDb, ZAVE_TABLE_FOLDER, to), ZAVE_OK);
+    ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK);
+    return QDir(to).entryList(QDir::Files, QDir::Name);
+}
+
+// One change of the server's picture folder, committed, as another computer makes it.
+void store(const std::function<int()>& put)
+{
+    ASSERT_EQ(ZaVEOpen(kDb), ZAVE_OK);
+    ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
+    ASSERT_EQ(put(), ZAVE_OK);
+    ASSERT_EQ(ZaVEClose(kDb, ZAVE_CLOSE_COMMIT), ZAVE_OK);
 }
 }  // namespace
 
@@ -154,21 +177,6 @@ TEST_F(LayoutRun, OnlyAChangedPictureFolderGoesToTheServer)
     const QString stpic = userFile(QStringLiteral("STPIC"));
     ASSERT_TRUE(QDir().mkpath(stpic));
     writeFile(stpic + QStringLiteral("/SPL10101.png"), "mine");
-    const auto serverFolder = [] {
-        const QString to = TestEnv::root() + QStringLiteral("/serverfolder");
-        QDir(to).removeRecursively();
-        ZaVEOpen(kDb);
-        ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
-        EXPECT_EQ(ZaVEFolderDownLoad(kDb, ZAVE_TABLE_FOLDER, to), ZAVE_OK);
-        ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK);
-        return QDir(to).entryList(QDir::Files, QDir::Name);
-    };
-    const auto store = [](const std::function<int()>& put) {
-        ASSERT_EQ(ZaVEOpen(kDb), ZAVE_OK);
-        ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
-        ASSERT_EQ(put(), ZAVE_OK);
-        ASSERT_EQ(ZaVEClose(kDb, ZAVE_CLOSE_COMMIT), ZAVE_OK);
-    };
     ASSERT_NO_FATAL_FAILURE(store([&] { return ZaVEFolderUpLoad(kDb, ZAVE_TABLE_FOLDER, stpic); }));
 
     Layout l;
@@ -186,6 +194,46 @@ TEST_F(LayoutRun, OnlyAChangedPictureFolderGoesToTheServer)
     writeFile(stpic + QStringLiteral("/SPL10301.png"), "new");
     l.CloseLayoutDB();
     EXPECT_EQ(serverFolder(), (QStringList{QStringLiteral("SPL10101.png"), QStringLiteral("SPL10301.png")}));
+}
+
+// The start copies from the server only the pictures whose size or time differ from the local
+// files: an unchanged large picture is not written again, one another computer changed comes
+// in, and a file only this computer has stays and goes up with the next save.
+TEST_F(LayoutRun, TheStartCopiesOnlyTheChangedPictures)
+{
+    const QString stpic = userFile(QStringLiteral("STPIC"));
+    ASSERT_TRUE(QDir().mkpath(stpic));
+    writeFile(stpic + QStringLiteral("/SPH00101.jpg"), QByteArray(1 << 20, 'x'));
+    writeFile(stpic + QStringLiteral("/SPL10101.png"), "old");
+    ASSERT_NO_FATAL_FAILURE(store([&] { return ZaVEFolderUpLoad(kDb, ZAVE_TABLE_FOLDER, stpic); }));
+    const auto inode = [](const QString& path) {
+        struct stat st{};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_ino) : -1;
+    };
+    {
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        l.CloseLayoutDB();
+    }
+    const qint64 large = inode(stpic + QStringLiteral("/SPH00101.jpg"));
+    ASSERT_GT(large, 0);
+    const QString theirs = TestEnv::root() + QStringLiteral("/theirs.png");
+    writeFile(theirs, "theirs");
+    ASSERT_NO_FATAL_FAILURE(store([&] { return ZaVEFileUpLoad(kDb, ZAVE_TABLE_FOLDER, QStringLiteral("SPL10101.png"), theirs); }));
+    writeFile(stpic + QStringLiteral("/SPL10301.png"), "mine");
+
+    Layout l;
+    ASSERT_TRUE(l.OpenLayoutDB());
+    EXPECT_EQ(inode(stpic + QStringLiteral("/SPH00101.jpg")), large) << "the unchanged picture was not copied again";
+    EXPECT_EQ(readFile(stpic + QStringLiteral("/SPH00101.jpg")), QByteArray(1 << 20, 'x'));
+    EXPECT_EQ(readFile(stpic + QStringLiteral("/SPL10101.png")), QByteArray("theirs"));
+    EXPECT_EQ(readFile(stpic + QStringLiteral("/SPL10301.png")), QByteArray("mine"));
+    EXPECT_FALSE(QFileInfo::exists(userFile(QStringLiteral("STPIC.download"))));
+    ASSERT_TRUE(l.SetLayoutDBLock());
+    writeLayout(l, 100, QStringLiteral("保存"), 1);
+    l.setSaveFlg(true);
+    ASSERT_TRUE(l.KeepSaved());
+    EXPECT_EQ(serverFolder(), (QStringList{QStringLiteral("SPH00101.jpg"), QStringLiteral("SPL10101.png"), QStringLiteral("SPL10301.png")}));
 }
 
 TEST_F(LayoutRun, DamagedOrLockedDatabasesAreRefusedWithNothingWritten)

@@ -102,8 +102,9 @@ TEST(LayoutUtil, PathTexts)
     EXPECT_EQ(EnsureFolderPath(deep), 0);
 }
 
-// The screen's copy of a picture: a large one scaled once to at most 1024 pixels a side, read
-// again when its file changes; a missing file gives the stand-in, a file that is no picture none.
+// The screen's copy of a picture: a large one scaled once to at most 1024 pixels a side and kept
+// on disk for later runs, read again when its file changes; a missing file gives the stand-in, a
+// file that is no picture none.
 TEST(LayoutUtil, ScreenPictures)
 {
     const QString user = TestEnv::root() + QStringLiteral("/screen/User");
@@ -124,6 +125,18 @@ TEST(LayoutUtil, ScreenPictures)
     EXPECT_EQ(ScreenPicture(small, user).size(), QSize(200, 100));
     EXPECT_EQ(ScreenPicture(user + QStringLiteral("/gone.png"), user).size(), NotFoundPicture(user).size());
     EXPECT_TRUE(ScreenPicture(text, user).isNull());
+
+    // Only the large picture is kept small on disk, and a new run reads that copy, not the file.
+    const QDir view(user + QStringLiteral("/STPIC_VIEW"));
+    const QStringList kept = view.entryList(QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << kept.join(u' ').toStdString();
+    EXPECT_EQ(QImage(view.filePath(kept[0])).size(), QSize(1024, 512));
+    QImage marked(1024, 512, QImage::Format_RGB32);
+    marked.fill(Qt::blue);
+    ASSERT_TRUE(marked.save(view.filePath(kept[0]), kept[0].endsWith(QStringLiteral(".png")) ? "PNG" : "JPEG"));
+    ForgetScreenPictures();
+    const QColor fromKept = ScreenPicture(big, user).pixelColor(10, 10);
+    EXPECT_TRUE(fromKept.blue() > 200 && fromKept.green() < 60) << fromKept.name().toStdString();
 
     // The file written again (a later time): the new picture is shown.
     image.fill(Qt::red);

@@ -1,7 +1,8 @@
 // A header picture of 8000x6000 pixels against one of 640x480, in the three places a user meets it:
 // a click on the header editor's paper (the paper painted again), the header chooser's preview of
 // the header, and the header's choice in the page layout editor (the layout's copy of the picture
-// made and drawn on its paper), after the chooser showed it and on its first sight.
+// made and drawn on its paper), after the chooser showed it, on its first sight and on its first
+// sight in a later run.
 // BM_LargeAgainstSmall gives the figures to quote: each place with both pictures in turn, with
 // their ratio and the machine's load.
 #include "headerpaper.h"
@@ -111,9 +112,11 @@ double chooserPreview(HeaderPreview& preview, int group)
 
 // The header chosen in the layout editor: the layout's copy made (its picture copied), then the
 // copy's picture as the layout paper draws it. `firstSight`: the picture never shown before (its
-// file given a new time), so it is read once.
-double layoutChoice(int group, bool firstSight)
+// file given a new time), so it is read once. `laterRun`: the picture shown in an earlier run
+// (nothing kept in memory), so its small copy on disk is read.
+double layoutChoice(int group, bool firstSight, bool laterRun = false)
 {
+    if (laterRun) ForgetScreenPictures();
     if (firstSight) {
         static int tick = 0;
         QFile file(folder().user() + QStringLiteral("/STPIC/SPH00") + QString::number(group) + QStringLiteral("01.jpg"));
@@ -156,13 +159,14 @@ void BM_LargeAgainstSmall(benchmark::State& state)
                 ms["preview_" + size].push_back(chooserPreview(preview, group));
                 ms["choice_" + size].push_back(layoutChoice(group, false));
                 ms["firstchoice_" + size].push_back(layoutChoice(group, true));
+                ms["laterrunchoice_" + size].push_back(layoutChoice(group, false, true));
             }
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0 : v[v.size() / 2];
     };
-    for (const char* place : {"click", "preview", "choice", "firstchoice"}) {
+    for (const char* place : {"click", "preview", "choice", "firstchoice", "laterrunchoice"}) {
         const double small = median(ms[std::string(place) + "_small"]), large = median(ms[std::string(place) + "_large"]);
         state.counters[std::string(place) + "_small_ms"] = small;
         state.counters[std::string(place) + "_large_ms"] = large;
