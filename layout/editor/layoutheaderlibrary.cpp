@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "dberror.h"
+#include "headerpictures.h"
 #include "layouteditmodel.h"
 #include "layoutquorlan.h"
 #include "layouttableio.h"
@@ -141,29 +142,6 @@ QString pathOf(const QString& userFolder, const QString& stored)
     return userFolder + QLatin1Char('/') + rel;
 }
 
-// Byte for byte through a temporary name: a failed copy leaves the target as it was.
-bool copyBytes(const QString& from, const QString& to)
-{
-    const QString temp = to + QStringLiteral(".part");
-    QFile::remove(temp);
-    if (!QFile::copy(from, temp) || QFileInfo(temp).size() != QFileInfo(from).size()) {
-        QFile::remove(temp);
-        return false;
-    }
-    if (QFileInfo::exists(to) && !QFile::remove(to)) {
-        QFile::remove(temp);
-        return false;
-    }
-    if (!QFile::rename(temp, to)) {
-        QFile::remove(temp);
-        return false;
-    }
-    // The copy keeps the picture's time: the screen's reading of the picture serves it too.
-    QFile copy(to);
-    if (copy.open(QIODevice::ReadWrite)) copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
-    return true;
-}
-
 }  // namespace
 
 void HeaderPictureFailure::add(int number, const QString& line)
@@ -207,7 +185,7 @@ bool CopyHeaderPicture(const QString& userFolder, const QString& from, const QSt
             return false;
         }
         if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) return true;
-        return copyBytes(source, target) || notWritten();
+        return headermodel::CopyPictureFile(source, target) || notWritten();
     }
     // The stand-in of a missing picture.
     QFile::remove(target + QStringLiteral(".part"));

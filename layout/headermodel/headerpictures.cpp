@@ -16,8 +16,9 @@ QStringList plainFiles(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// Copies through a temporary name, so a failed copy leaves the target as it was.
-bool copyChecked(const QString& from, const QString& to)
+}  // namespace
+
+bool CopyPictureFile(const QString& from, const QString& to)
 {
     const QString temp = to + QStringLiteral(".part");
     QFile::remove(temp);
@@ -25,15 +26,15 @@ bool copyChecked(const QString& from, const QString& to)
         QFile::remove(temp);
         return false;
     }
-    QFile::remove(to);
-    if (!QFile::rename(temp, to)) {
+    if ((QFileInfo::exists(to) && !QFile::remove(to)) || !QFile::rename(temp, to)) {
         QFile::remove(temp);
         return false;
     }
+    // The copy keeps the picture's time: the screen's reading of the picture serves it too.
+    QFile copy(to);
+    if (copy.open(QIODevice::ReadWrite)) copy.setFileTime(QFileInfo(from).lastModified(), QFileDevice::FileModificationTime);
     return true;
 }
-
-}  // namespace
 
 QString PictureFileName(qint32 group, qint32 index, const QString& suffix)
 {
@@ -110,7 +111,7 @@ bool PutPictureFolderBack(const QString& userFolder, const PictureFolderState& s
             if (!back) QFile::remove(temp);
         }
         const QString copy = backup + QLatin1Char('/') + name;
-        if (!back && QFileInfo(copy).isFile() && QFileInfo(copy).size() == was.size) back = copyChecked(copy, path);
+        if (!back && QFileInfo(copy).isFile() && QFileInfo(copy).size() == was.size) back = CopyPictureFile(copy, path);
         if (!back) {
             if (failed && all) *failed = path;
             all = false;

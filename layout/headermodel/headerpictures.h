@@ -17,6 +17,10 @@ namespace headermodel {
 // the suffix is empty.
 QString PictureFileName(qint32 group, qint32 index, const QString& suffix);
 
+// Byte for byte through a temporary name, the source's time kept: a failed copy leaves the
+// target as it was.
+bool CopyPictureFile(const QString& from, const QString& to);
+
 // The absolute path of a stored name inside userFolder/STPIC; empty when the name is refused.
 QString PicturePath(const QString& userFolder, const QString& storedName);
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -153,5 +154,34 @@ struct ScriptedMessages {
     ~ScriptedMessages() { MessageBoxScript::clear(); }
     QStringList texts() const { return MessageBoxScript::shownTexts(); }
 };
+
+#ifdef DELIVER_EXE
+// The deliver tool run as a user runs it, in a child process (its program folder the tests').
+// killPoint: where the child kills itself (RZ_KILL_POINT); ownDisplay: without the tests'
+// QT_QPA_PLATFORM, so the tool chooses its display itself.
+struct DeliverRun {
+    bool finished = false;
+    int exitCode = -1;
+    QProcess::ExitStatus status = QProcess::NormalExit;
+    QString output;
+};
+inline DeliverRun runDeliver(const QStringList& args, const QString& killPoint = {}, bool ownDisplay = false)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!killPoint.isEmpty()) env.insert(QStringLiteral("RZ_KILL_POINT"), killPoint);
+    if (ownDisplay) env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(DELIVER_EXE), QStringList{QStringLiteral("--program-folder"), TestEnv::programFolder()} + args);
+    DeliverRun r;
+    if (!p.waitForFinished(120000)) return r;
+    r.finished = true;
+    r.exitCode = p.exitCode();
+    r.status = p.exitStatus();
+    r.output = QString::fromUtf8(p.readAll());
+    return r;
+}
+#endif
 
 }  // namespace deliverytest

@@ -380,15 +380,9 @@ TEST(BuildingWorks, KilledOutputLeavesNoCompleteLookingSet)
     w.release();
     const QString out = TestEnv::makeFolder(QStringLiteral("out")) + QStringLiteral("写真納品物_[]");
     const auto deliver = [&](const QStringList& extra, const QString& killPoint) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        if (!killPoint.isEmpty()) env.insert(QStringLiteral("RZ_KILL_POINT"), killPoint);
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(DELIVER_EXE), QStringList{QStringLiteral("--program-folder"), TestEnv::programFolder(), QStringLiteral("--building-tree"),
-                                                         QStringLiteral("0")} + extra + QStringList{w.folder, out});
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return std::pair{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+        const DeliverRun run = runDeliver(QStringList{QStringLiteral("--building-tree"), QStringLiteral("0")} + extra + QStringList{w.folder, out}, killPoint);
+        EXPECT_TRUE(run.finished) << run.output.toStdString();
+        return std::pair{run.status == QProcess::NormalExit ? run.exitCode : -1, run.output};
     };
     const auto [firstCode, firstOutput] = deliver({}, {});
     ASSERT_EQ(firstCode, 0) << firstOutput.toStdString();

@@ -10,26 +10,11 @@ using namespace deliverytest;
 
 namespace {
 
-struct Child {
-    int exitCode = -1;
-    QProcess::ExitStatus status = QProcess::NormalExit;
-    QString output;
-};
+using Child = DeliverRun;
 
-Child runDeliver(const QString& album, const QString& out, const QStringList& extra, const QString& killPoint = {})
+Child deliverInto(const QString& album, const QString& out, const QStringList& extra, const QString& killPoint = {})
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!killPoint.isEmpty()) env.insert(QStringLiteral("RZ_KILL_POINT"), killPoint);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(DELIVER_EXE), QStringList{QStringLiteral("--program-folder"), TestEnv::programFolder()} + extra + QStringList{album, out});
-    Child c;
-    if (!p.waitForFinished(120000)) return c;
-    c.exitCode = p.exitCode();
-    c.status = p.exitStatus();
-    c.output = QString::fromUtf8(p.readAll());
-    return c;
+    return deliverytest::runDeliver(extra + QStringList{album, out}, killPoint);
 }
 
 TEST(DeliveryKill, KilledOutputLeavesNoCompleteLookingSet)
@@ -38,7 +23,7 @@ TEST(DeliveryKill, KilledOutputLeavesNoCompleteLookingSet)
     w.release();
     const QString out = TestEnv::makeFolder(QStringLiteral("out"));
     // The earlier set: one volume with the three pictures.
-    const Child first = runDeliver(w.folder, out, {});
+    const Child first = deliverInto(w.folder, out, {});
     ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
     const QStringList earlier = filesBelow(out);
     const QByteArray earlierXml = readAll(out + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML"));
@@ -49,7 +34,7 @@ TEST(DeliveryKill, KilledOutputLeavesNoCompleteLookingSet)
     for (const QString& point : {QStringLiteral("deliver-photo@2"), QStringLiteral("deliver-save@2"), QStringLiteral("deliver-place@1"),
                                  QStringLiteral("deliver-place@3")}) {
         SCOPED_TRACE(point.toStdString());
-        const Child killed = runDeliver(w.folder, out, split, point);
+        const Child killed = deliverInto(w.folder, out, split, point);
         ASSERT_EQ(killed.status, QProcess::CrashExit) << killed.output.toStdString();
         QStringList volumes;
         for (const QString& name : QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
@@ -62,7 +47,7 @@ TEST(DeliveryKill, KilledOutputLeavesNoCompleteLookingSet)
             EXPECT_EQ(readAll(out + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML")), earlierXml);
         }
     }
-    const Child next = runDeliver(w.folder, out, split);
+    const Child next = deliverInto(w.folder, out, split);
     ASSERT_EQ(next.exitCode, 0) << next.output.toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({QStringLiteral("写真納品物_[1]"), QStringLiteral("写真納品物_[2]"), QStringLiteral("写真納品物_[3]"),
@@ -81,7 +66,7 @@ TEST(DeliveryKill, EarlierSetOfTwelveVolumesSurvivesEveryKill)
     w.release();
     const QString out = TestEnv::makeFolder(QStringLiteral("out12"));
     const QStringList split = {QStringLiteral("--split-mb"), QStringLiteral("0")};
-    const Child first = runDeliver(w.folder, out, split);
+    const Child first = deliverInto(w.folder, out, split);
     ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
     ASSERT_EQ(CDeliveryXmlWriter::VolumeFolders(out).size(), 12);
     ASSERT_EQ(CDeliveryXmlWriter::VolumeFolders(out).last(), QStringLiteral("写真納品物_[12]"));
@@ -100,7 +85,7 @@ TEST(DeliveryKill, EarlierSetOfTwelveVolumesSurvivesEveryKill)
     for (const auto& c : cases) {
         const QString point = QString::fromLatin1(c.point);
         SCOPED_TRACE(point.toStdString());
-        const Child killed = runDeliver(w.folder, out, c.split ? split : QStringList(), point);
+        const Child killed = deliverInto(w.folder, out, c.split ? split : QStringList(), point);
         ASSERT_EQ(killed.status, QProcess::CrashExit) << killed.output.toStdString();
         const QStringList volumes = CDeliveryXmlWriter::VolumeFolders(out);
         if (volumes.contains(QStringLiteral("写真納品物_[1]"))) EXPECT_EQ(visibleFiles(), earlier);
@@ -111,12 +96,12 @@ TEST(DeliveryKill, EarlierSetOfTwelveVolumesSurvivesEveryKill)
         EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/.deliver-previous")));
     }
     // Killed after the new set stood whole: the new set stays, the earlier one goes.
-    const Child placed = runDeliver(w.folder, out, {}, QStringLiteral("deliver-place@1"));
+    const Child placed = deliverInto(w.folder, out, {}, QStringLiteral("deliver-place@1"));
     ASSERT_EQ(placed.status, QProcess::CrashExit);
     ASSERT_TRUE(CDeliveryXmlWriter::RecoverEarlierSet(out, nullptr));
     EXPECT_EQ(CDeliveryXmlWriter::VolumeFolders(out), QStringList({QStringLiteral("写真納品物_[1]")}));
     EXPECT_EQ(QDir(out + QStringLiteral("/写真納品物_[1]/PHOTO/PIC")).entryList(QDir::Files).size(), 11);
-    const Child next = runDeliver(w.folder, out, {});
+    const Child next = deliverInto(w.folder, out, {});
     ASSERT_EQ(next.exitCode, 0) << next.output.toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({QStringLiteral("写真納品物_[1]")}));
 }
