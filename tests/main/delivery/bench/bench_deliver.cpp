@@ -93,6 +93,8 @@ double floorSeconds(const QStringList& pictures, const QString& finalTarget)
 int main(int argc, char* argv[])
 {
     TunePictureMemory();
+    // Run by hand, often from a terminal without a display: the pictures need no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const bench::Options cl(app, {{"count", "Pictures.", "n", "1000"},
                                   {"runs", "Runs of each side.", "n", "3"},
