@@ -3,6 +3,7 @@
 #include "vidavudoc.h"
 
 #include "databasefilecheck.h"
+#include "fileutils.h"
 #include "messagebox.h"
 
 #include <QDir>
@@ -10,7 +11,8 @@
 
 QStringList CVidavuDoc::WorkFileNames(const QString& folder) const
 {
-    QStringList names = QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+    QStringList names = FolderFileNames(folder, [](const QString& name) { return name.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive); });
+    names.sort();
     // Every album of the work, the current one first: an album that is not open now is switched
     // to later, copied and emptied of deleted photos, and its file is kept with the others.
     names << CurrentAlbumFileName();

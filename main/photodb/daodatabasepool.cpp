@@ -4,6 +4,7 @@
 #include "connection.h"
 #include "database.h"
 #include "dberror.h"
+#include "fileutils.h"
 #include "killpoint.h"
 #include "photosaveasidestore.h"
 #include "workspace.h"
@@ -379,7 +380,12 @@ FolderSaveState readFolderSaveState(const QString& albumFolder)
     // and whose interrupted commit must be rolled back before its number is read.
     QSet<QString> files;
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.mdb"), QStringLiteral("*.mdb.ORG"), QStringLiteral("*.mdb.NEW")}, QDir::Files | QDir::Hidden)) {
+    const auto isDatabaseName = [](const QString& name) {
+        for (const QLatin1String end : {QLatin1String(".mdb"), QLatin1String(".mdb.ORG"), QLatin1String(".mdb.NEW")})
+            if (name.endsWith(end, Qt::CaseInsensitive)) return true;
+        return false;
+    };
+    for (const QString& name : FolderFileNames(folder, isDatabaseName, true)) {
         QString base = name;
         if (base.endsWith(QLatin1String(".ORG")) || base.endsWith(QLatin1String(".NEW"))) base.chop(4);
         files.insert(dir.filePath(base));

@@ -435,3 +435,21 @@ bool FileStatusExists(const CFilePath& path)
     const QFileInfo fi(path.text());
     return fi.exists() || fi.isSymLink();
 }
+
+QStringList FolderFileNames(const QString& folder, const std::function<bool(const QString&)>& keep, bool hidden, bool special)
+{
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return names;
+    const QDir base(folder);
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const QString name = QFile::decodeName(e->d_name);
+        if ((!hidden && name.startsWith(QLatin1Char('.'))) || !keep(name)) continue;
+        const QFileInfo fi(base.filePath(name));
+        if (fi.isDir()) continue;
+        if (fi.isFile() || (special && (fi.exists() || fi.isSymLink()))) names << name;
+    }
+    ::closedir(dir);
+    return names;
+}

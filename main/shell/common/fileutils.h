@@ -26,6 +26,12 @@ enum : quint32 {
     INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF,
 };
 
+// The names in a folder that keep() takes, read from the folder itself: a name is looked at before
+// its entry, so a folder of thousands of photos costs no status call per photo. As QDir::Files
+// lists them: plain files (links followed), names beginning with "." only with hidden, and with
+// special also FIFOs, sockets, devices and broken links. Unsorted; empty when it cannot be read.
+QStringList FolderFileNames(const QString& folder, const std::function<bool(const QString&)>& keep, bool hidden = false, bool special = false);
+
 // Bytes kept free on the system volume and on the volume of the shared folder.
 inline constexpr qint64 kFreeSpaceReserve = 0x19000000;  // 400 MiB
 

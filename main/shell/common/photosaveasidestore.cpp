@@ -187,12 +187,9 @@ int CPhotoSaveAsideStore::SettleStrayAsideFiles()
     // A backup's name in the album folder itself (an earlier restore copied kept album databases
     // back under their kept names): a kept copy whose file is missing is put back, everything
     // else of the kind goes, so that nothing lists it as a file of the album.
-    // Only the backup's own names are asked for, unsorted: the folder holds every photo.
+    // Only the backup's own names are looked at: the folder holds every photo.
     const QDir dir(m_albumFolder.text());
-    QStringList asideNames;
-    for (const QString& prefix : kAsidePrefixes) asideNames << prefix + QLatin1Char('*');
-    for (const QString& name : dir.entryList(asideNames, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort)) {
-        if (!IsAsideName(name)) continue;
+    for (const QString& name : FolderFileNames(dir.path(), &CPhotoSaveAsideStore::IsAsideName, true, true)) {
         const QString path = dir.filePath(name);
         if (name.startsWith(kKept)) {
             const QString own = dir.filePath(name.mid(kKept.size()));
