@@ -76,8 +76,14 @@ CMainFrame::CMainFrame(CVidavuApp* app, CVidavuDoc* doc, CommandRouter* router)
     // (unkeyed, every photo read through it comes back empty); an album already open is keyed now.
     if (!m_workPhotoStore) m_workPhotoStore = std::make_unique<CWorkPhotoStore>();
     if (m_doc) {
-        m_doc->SetWorkPhotoStore(m_workPhotoStore.get(), [this] { GetWorkPhotoStore(); });
-        if (!m_doc->GetAlbumFolder().isEmpty()) GetWorkPhotoStore();
+        m_doc->SetWorkPhotoStore(m_workPhotoStore.get(), [this] {
+            GetWorkPhotoStore();
+            SettleIndexNameOnOpen();
+        });
+        if (!m_doc->GetAlbumFolder().isEmpty()) {
+            GetWorkPhotoStore();
+            SettleIndexNameOnOpen();
+        }
     }
 }
 

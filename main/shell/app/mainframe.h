@@ -70,6 +70,11 @@ public:
     // The work photo store keyed to the open document: its standard (folder and database name),
     // definitions and "Check.ini" settings loaded again, its data folder the album's. Never null.
     CWorkPhotoStore* GetWorkPhotoStore();
+    // The launcher's index name follows the work's name (item 1009) unless the launcher named the
+    // entry itself: after 工事情報 OK and a delivered set's import. SettleIndexNameOnOpen, when a
+    // work is opened, takes back a name a session wrote and did not save (mainframe_indexname.cpp).
+    void FollowWorkNameInIndex();
+    void SettleIndexNameOnOpen();
 
     // The photo's title handed on to its reference drawings' titles (the callers decide whether
     // the document's drawing-title link is on). 1 done, 0 when the album's photo database cannot
@@ -212,6 +217,8 @@ private:
     void registerToolCommands();   // mainframe_tools.cpp
     void registerDeliveryCommands();  // mainframe_delivery.cpp
     void registerCheckCommands();  // mainframe_checks.cpp
+    QString CurrentWorkName();
+    void WriteIndexName(const QString& name);
     void rebuildPanes(int mode);
     bool isCoveredByOwnWindow() const;
     void setTopMenuEnabled(int position, bool on);
@@ -251,6 +258,7 @@ private:
     // The store's album side over the document; made before the store, so it outlives it.
     std::unique_ptr<IWorkAlbumSide> m_albumSide;
     std::unique_ptr<CWorkPhotoStore> m_workPhotoStore;
+    QString m_savedWorkName;  // the work's name when it was opened
     std::unique_ptr<CExplorerLauncher> m_explorer;
     bool m_besideExplorer = false;  // the frame was put beside the file manager
     QList<QMenu*> m_topMenus;

@@ -73,6 +73,8 @@ void CMainFrame::registerDeliveryCommands()
         };
         importer.Run(0);
         m_doc->SetDeliveredSetFolder(importer.RememberedFolder());
+        // The set's work information may have named the work.
+        FollowWorkNameInIndex();
     });
     onUpdate(ID_DELIVERY_IMPORT, deliveryEnabled);
 }

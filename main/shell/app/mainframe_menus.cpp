@@ -14,6 +14,7 @@
 #include "atreeview.h"
 #include "itemvaluetext.h"
 #include "postedmessage.h"
+#include "recentalbumnames.h"
 #include "treepanemessages.h"
 #include "zave.h"
 
@@ -154,6 +155,9 @@ QString RecentAlbumText(int n, const QString& path)
         shown = first + QStringLiteral("/.../") + name;
         if (shown.size() > 30) shown = name;
     }
+    // Every work's album file has the same name: the work's name tells them apart.
+    const QString work = RecentAlbumName(path);
+    if (!work.isEmpty()) shown = work + QStringLiteral(" (") + shown + QLatin1Char(')');
     // "&" in a path would take the next character as the accelerator.
     return QStringLiteral("&") + QString::number(n) + QLatin1Char(' ') + shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
@@ -210,25 +214,10 @@ void CMainFrame::buildMenus()
         context.albumFolder = m_doc->GetAlbumFolder();
         context.definitions = GetWorkPhotoStore();
         context.extraRanges = CInputChecker::LoadExtraCharRanges();
-        const auto workName = [this] {
-            QString name;
-            CWorkPhotoStore* store = GetWorkPhotoStore();
-            if (!store || !store->ItemValues() || store->ItemValues()->GetWorkItemValue(QStringLiteral("1009"), &name, 0, 0) != 0) name.clear();
-            return name.trimmed();
-        };
-        const QString nameBefore = workName();
         CWorkInfoSheet sheet(context, this);
         if (sheet.DoModal() != QDialog::Accepted) return;
         if (CVidavuView* view = GetAlbumView()) view->viewport()->update();
-        // The launcher's index, which names the trees' top item, follows the work's name unless
-        // the launcher gave it a name of its own.
-        const QString name = workName();
-        QString index;
-        if (ZaVEGetRegData(QStringLiteral("NewIndexName"), index) != 1) index.clear();
-        if (name.isEmpty() || name == index || (!index.isEmpty() && index != nameBefore)) return;
-        if (ZaVESetRegData(QStringLiteral("NewIndexName"), name.left(512)) != ZAVE_OK) return;
-        for (const int row : {0, 1})
-            if (CATreeView* tree = treeView(row)) PostMessageTo(tree, UM_TREEROOTTEXT, 0, 0);
+        FollowWorkNameInIndex();
     });
     onUpdate(ID_WORK_INFO, [this](CCmdUI& ui) { ui.Enable(m_doc && !m_doc->GetAlbumFolder().isEmpty()); });
     file.item("画像取込(&F)...", ID_IMPORT_PHOTOS).item("フォルダ取込(&F)...", ID_IMPORT_FOLDER).separator();

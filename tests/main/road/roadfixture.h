@@ -10,12 +10,18 @@
 #include "camerapicture.h"
 #include "commandids.h"
 #include "commandrouter.h"
+#include "datacheckresultdlg.h"
+#include "deliveryorderdlg.h"
+#include "deliveryoutputdlg.h"
 #include "editmodeselectdlg.h"
+#include "gridtyping.h"
 #include "imagecomments.h"
 #include "mainframe.h"
 #include "messagebox.h"
 #include "mtreectrl.h"
 #include "nameinputdialog.h"
+#include "photodetaildlg.h"
+#include "photoitempane.h"
 #include "qttranslations.h"
 #include "samplebook.h"
 #include "standardselectdlg.h"
@@ -25,19 +31,26 @@
 #include "vidavuframe.h"
 #include "vidavuview.h"
 #include "worktypeselectdlg.h"
+#include "workinfopage.h"
+#include "workinfosheet.h"
 #include "worktypesetlistdlg.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QDialog>
 #include <QDrag>
 #include <QDropEvent>
 #include <QDir>
+#include <QDirIterator>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -45,6 +58,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -524,6 +539,185 @@ protected:
         CAlbumSetEntry current;
         doc()->GetAlbumSet()->GetCurrentEntry(&current);
         ASSERT_EQ(current.id, 0) << current.name.toStdString();
+    }
+    // The shown dialog when it is a D, made the active window (keys go to it); `opened` set.
+    template <class D>
+    static D* takeActive(QDialog* d, bool& opened)
+    {
+        auto* dialog = qobject_cast<D*>(d);
+        if (!dialog) return nullptr;
+        opened = true;
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        return dialog;
+    }
+    // The album's save question answered with a click on its 保存 button; `asked` set.
+    static DialogCloser::Handler savingOnQuestion(bool& asked)
+    {
+        return [&asked](QDialog* d) {
+            auto* yes = d->findChild<QPushButton*>(QStringLiteral("save"));
+            if (d->objectName() != QStringLiteral("IndexCloseQuestion") || !yes) return false;
+            asked = true;
+            QTest::mouseClick(yes, Qt::LeftButton);
+            return true;
+        };
+    }
+    // 保存 (its question answered with 保存), the program ended as a user ends it and started
+    // again on the work.
+    void saveAndStartAgain()
+    {
+        bool asked = false;
+        dialogs.handler = savingOnQuestion(asked);
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 60));
+        dialogs.handler = nullptr;
+        EXPECT_TRUE(asked) << dialogs.shown.join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(restart());
+        messages.clear();
+    }
+    // Opens the detail screen of the list's row by a double click, runs `work` on it shown and
+    // active, and closes it with its 閉じる button.
+    void inDetailScreen(CAPhotoViewEx* list, int row, const std::function<void(CPhotoDetailDlg&, CPhotoItemPane&)>& work)
+    {
+        bool opened = false;
+        dialogs.handler = [&](QDialog* d) {
+            auto* screen = takeActive<CPhotoDetailDlg>(d, opened);
+            if (!screen) return false;
+            CPhotoItemPane* pane = screen->GetItemPane();
+            EXPECT_TRUE(pane && pane->isVisible());
+            if (pane && pane->isVisible()) work(*screen, *pane);
+            QPushButton* close = nullptr;
+            for (QPushButton* b : screen->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("閉じる")) close = b;
+            EXPECT_TRUE(close);
+            if (close) QTest::mouseClick(close, Qt::LeftButton);
+            if (screen->isVisible()) screen->reject();
+            return true;
+        };
+        const QRect item = list->visualItemRect(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        watchdog.arm(QStringLiteral("the detail screen"), 60);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item.center());
+        settle();
+        watchdog.disarm();
+        dialogs.handler = nullptr;
+        ASSERT_TRUE(opened) << "a double click on the photo opened no detail screen";
+    }
+    // Opens 工事情報 from its menu item and runs `work` on the shown, active sheet; the sheet
+    // is cancelled afterwards unless `work` closed it.
+    void inWorkInfoSheet(const std::function<void(CWorkInfoSheet&)>& work)
+    {
+        QAction* item = menuItem(ID_WORK_INFO);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(shownEnabled(item));
+        bool opened = false;
+        dialogs.handler = [&](QDialog* d) {
+            auto* sheet = takeActive<CWorkInfoSheet>(d, opened);
+            if (!sheet) return false;
+            work(*sheet);
+            return sheet->isVisible() ? false : true;
+        };
+        trigger(item, QStringLiteral("工事情報"));
+        dialogs.handler = nullptr;
+        ASSERT_TRUE(opened);
+    }
+    // A page of the sheet shown by a click on its tab.
+    static CWorkInfoPage* showTab(CWorkInfoSheet& sheet, int tab)
+    {
+        auto* tabs = sheet.findChild<QTabBar*>();
+        if (!tabs || tab >= tabs->count()) return nullptr;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        QCoreApplication::processEvents();
+        CWorkInfoPage* page = sheet.GetPage(sheet.GetTabSlot(tab));
+        return page && page->isVisible() ? page : nullptr;
+    }
+    static int tabOf(CWorkInfoSheet& sheet, int slot)
+    {
+        for (int t = 0; t < 16; ++t)
+            if (sheet.GetTabSlot(t) == slot) return t;
+        return -1;
+    }
+    // A key pressed and let go as on a keyboard: the press goes where the focus is, the release
+    // where the focus is then.
+    static void pressKey(QWidget* window, Qt::Key key)
+    {
+        QWidget* at = QApplication::focusWidget();
+        QTest::keyPress(at ? at : window, key);
+        QCoreApplication::processEvents();
+        at = QApplication::focusWidget();
+        QTest::keyRelease(at ? at : window, key);
+        QCoreApplication::processEvents();
+    }
+    // A field clicked, its text taken away as a user does and the text typed.
+    static void typeIntoField(QLineEdit* field, const QString& text)
+    {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        for (QChar ch : text) gridtyping::typeCharacter(field, ch);
+    }
+    // The list's entry at `entry` picked as a user picks it: the list opened with Alt+Down, the
+    // entry clicked.
+    static void pickFromList(QComboBox* combo, int entry)
+    {
+        ASSERT_GE(entry, 0);
+        QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* view = combo->view();
+        ASSERT_TRUE(view->isVisible());
+        const QPoint at = view->visualRect(view->model()->index(entry, 0)).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
+    static QPushButton* okButton(CWorkInfoSheet& sheet)
+    {
+        for (QPushButton* b : sheet.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) return b;
+        return nullptr;
+    }
+    // 電子納品 output from its menu item, its dialog filled as a user fills it (a folder of the
+    // test typed as the destination, the split and the viewer left off, the data check on only
+    // when `findings` takes the rows of its result list): the written INDEX_C.XML (empty: none).
+    QString deliverIndex(QStringList* findings = nullptr)
+    {
+        const QString destination = TestEnv::root() + QStringLiteral("/delivered");
+        QDir().mkpath(destination);
+        bool written = false;
+        dialogs.handler = [&](QDialog* d) {
+            if (auto* order = qobject_cast<CCreateOrderDlg*>(d)) {
+                QTest::mouseClick(order->button(1), Qt::LeftButton);
+                order->accept();
+                return true;
+            }
+            if (auto* results = qobject_cast<CDataCheckResultDlg*>(d)) {
+                const QAbstractItemModel* rows = results->grid()->model();
+                for (int r = 0; findings && r < rows->rowCount(); ++r) {
+                    QStringList cells;
+                    for (int c = 0; c < rows->columnCount(); ++c) cells << rows->index(r, c).data().toString();
+                    *findings << cells.join(u' ');
+                }
+                results->accept();
+                return true;
+            }
+            auto* out = qobject_cast<CXmlOutputDlg*>(d);
+            if (!out) return false;
+            QLineEdit* path = out->destination()->edit();
+            QTest::mouseClick(path, Qt::LeftButton);
+            QTest::keyClick(path, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(path, destination);
+            for (QCheckBox* box : {out->checkData(), out->split(), out->viewer()})
+                if (box->isEnabled() && box->isChecked() != (findings && box == out->checkData()))
+                    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            if (findings) EXPECT_TRUE(out->checkData()->isChecked());
+            QTest::mouseClick(out->okButton(), Qt::LeftButton);
+            written = true;
+            if (out->isVisible()) out->reject();
+            return true;
+        };
+        runCommand(ID_DELIVERY_OUTPUT, 120);
+        dialogs.handler = nullptr;
+        EXPECT_TRUE(written) << dialogs.shown.join(u'|').toStdString();
+        QDirIterator it(destination, {QStringLiteral("INDEX_C.XML")}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
     }
     // A command's menu item, shown enabled when its menu opens, clicked.
     void runCommand(int id, int seconds = 30)

@@ -8,6 +8,7 @@
 #include "albumset.h"
 #include "editmodeselectdlg.h"
 #include "fileutils.h"
+#include "guidelineselectdlg.h"
 #include "killpoint.h"
 #include "standardselectdlg.h"
 #include "programfolder.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -203,11 +205,72 @@ protected:
             });
             ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
             FAIL() << "the save did not reach " << step.toStdString();
+        } else if (step.startsWith(QLatin1String("rename:"))) {
+            ASSERT_NO_FATAL_FAILURE(renameWork(step.section(u':', 1)));
         } else if (step == QLatin1String("sorting")) {
             ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
         } else {
             FAIL() << "unknown step " << step.toStdString();
         }
+    }
+
+    // 工事情報's 工事名称 typed anew and confirmed with OK.
+    void renameWork(const QString& name)
+    {
+        ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+            CWorkInfoPage* title = showTab(sheet, tabOf(sheet, 0));
+            ASSERT_TRUE(title);
+            typeIntoField(title->findChild<QLineEdit*>(QStringLiteral("1051")), name);
+            QTest::mouseClick(okButton(sheet), Qt::LeftButton);
+            EXPECT_FALSE(sheet.isVisible()) << messages.join(u'|').toStdString();
+        }));
+    }
+    // The sorting tree's top item, in the sorting view.
+    QString topItemText()
+    {
+        if (!frame()->treeView(0) || !frame()->treeView(0)->isVisible()) switchMode(ID_VIEW_SORT_ONE_TIER);
+        CmTreeCtrl* tree = showTreeMode(0, 0);
+        return tree && tree->topLevelItemCount() > 0 ? tree->topLevelItem(0)->text(0) : QString();
+    }
+    // Where the work's name is shown: the tree's top item; the status bar with that item clicked;
+    // the save question (answered キャンセル); the folder 納品物作成 writes.
+    QStringList nameShown()
+    {
+        QStringList shown{topItemText()};
+        CmTreeCtrl* tree = frame()->treeView(0)->Tree();
+        if (tree->topLevelItemCount() > 0)
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+        settle();
+        auto* status = frame()->findChild<QLabel*>(QStringLiteral("PhotoCountPane"));
+        shown << (status ? status->text() : QString());
+        QString asked;
+        dialogs.handler = [&](QDialog* d) {
+            auto* index = d->findChild<QLabel*>(QStringLiteral("indexName"));
+            if (d->objectName() != QLatin1String("IndexCloseQuestion") || !index) return false;
+            asked = index->text();
+            return clickButton(d, QStringLiteral("キャンセル"));
+        };
+        runCommand(ID_FILE_SAVE, 60);
+        dialogs.handler = {};
+        shown << asked << deliveryFolder();
+        return shown;
+    }
+    // The name of the folder 納品物作成 writes into an empty destination.
+    QString deliveryFolder()
+    {
+        const QString destination = TestEnv::root() + QStringLiteral("/delivered");
+        QDir(destination).removeRecursively();
+        const QString index = deliverIndex();
+        return index.isEmpty() ? QString() : QDir(destination).relativeFilePath(index).section(u'/', 0, 0);
+    }
+    void expectNameShown(const QString& name)
+    {
+        const QStringList shown = nameShown();
+        ASSERT_EQ(shown.size(), 4);
+        EXPECT_EQ(shown[0], name) << "the tree's top item";
+        EXPECT_TRUE(shown[1].startsWith(name)) << "the status bar: " << shown[1].toStdString();
+        EXPECT_EQ(shown[2], QStringLiteral("インデックス名: ") + name) << "the save question";
+        EXPECT_EQ(shown[3], QStringLiteral("写真納品物_[") + name + u']') << "the delivery folder";
     }
 
     // ファイル > 上書き保存, the index's question answered 保存; messages holds what it said.
@@ -887,4 +950,107 @@ TEST_F(SessionEnd, AFullDiskIsNamedAtTheDiscardTheStartAndTheSave)
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
     EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+}
+
+// The work renamed in 工事情報 and the session ended unsaved, by 保存しない and by a kill: the next
+// start shows the saved name on the tree's top item, in the status bar, in the save question and
+// on the delivery folder; a new rename shows at once everywhere.
+TEST_F(SessionEnd, TheNameShownIsTheSavedOneAfterASessionEndedUnsaved)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString saved = topItemText();
+    ASSERT_FALSE(saved.isEmpty());
+    ASSERT_NE(saved, QStringLiteral("新規作成"));
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "a kill" : "保存しない");
+        const QString discarded = killed ? QStringLiteral("工事JKL") : QStringLiteral("工事DEF");
+        if (killed) {
+            ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("rename:") + discarded}));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(renameWork(discarded));
+            EXPECT_EQ(topItemText(), discarded);
+            ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        }
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_NO_FATAL_FAILURE(expectNameShown(saved));
+        const QString renamed = killed ? QStringLiteral("工事MNO") : QStringLiteral("工事GHI");
+        ASSERT_NO_FATAL_FAILURE(renameWork(renamed));
+        ASSERT_NO_FATAL_FAILURE(expectNameShown(renamed));
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
+}
+
+// A delivered set brought into a new work with 納品物取込 names the work: the tree's top item and
+// the delivery folder show the set's work name at once.
+TEST_F(SessionEnd, ASetBroughtIntoANewWorkNamesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString name = topItemText();
+    ASSERT_EQ(deliveryFolder(), QStringLiteral("写真納品物_[") + name + u']');
+    const QString set = TestEnv::makeFolder(QStringLiteral("set"));
+    ASSERT_NO_FATAL_FAILURE(copyTree(TestEnv::root() + QStringLiteral("/delivered"), set));
+    QDirIterator photoXml(set, {QStringLiteral("PHOTO.XML")}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(photoXml.hasNext());
+    const QString chosen = photoXml.next();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    ASSERT_NO_FATAL_FAILURE(MakeLocalBook(QStringLiteral("一級河川護岸工事"), &book.launchPath));
+    ASSERT_NO_FATAL_FAILURE(startNewWork(QStringLiteral("令和5年3月")));
+    EXPECT_EQ(topItemText(), QStringLiteral("新規作成"));
+    bool picked = false;
+    dialogs.handler = [&](QDialog* d) {
+        if (auto* files = qobject_cast<QFileDialog*>(d)) {
+            picked = true;
+            files->selectFile(chosen);
+            QMetaObject::invokeMethod(files, "accept");
+            return true;
+        }
+        if (auto* choice = qobject_cast<CGuidelineSelectDlg*>(d)) {
+            choice->list()->setCurrentRow(0);
+            choice->OnSelect();
+            return true;
+        }
+        return false;
+    };
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_DELIVERY_IMPORT, 120));
+    dialogs.handler = {};
+    ASSERT_TRUE(picked);
+    ASSERT_TRUE(messages.contains(QStringLiteral("納品データの読込みが完了しました。"))) << messages.join(u'|').toStdString();
+    EXPECT_EQ(topItemText(), name);
+    EXPECT_EQ(deliveryFolder(), QStringLiteral("写真納品物_[") + name + u']');
+}
+
+// Two works' albums in the recent list of ファイル (every work's album file has the same name):
+// each entry names its work, the other one by the name it was saved with.
+TEST_F(SessionEnd, TheRecentListTellsTwoWorksApartByTheirNames)
+{
+    SampleBook other;
+    ASSERT_NO_FATAL_FAILURE(MakeSampleBook(3, &other, QStringLiteral("Other")));
+    scriptMessages();
+    ASSERT_NO_FATAL_FAILURE(start(other.launchPath));
+    ASSERT_NO_FATAL_FAILURE(renameWork(QStringLiteral("県道拡幅工事")));
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString own = topItemText();
+    ASSERT_NE(own, QStringLiteral("県道拡幅工事"));
+    QMenu* file = frame()->menuBar()->actions().value(0)->menu();
+    ASSERT_TRUE(file);
+    emit file->aboutToShow();
+    const QStringList recent = CVidavuDoc::GetRecentAlbumList();
+    ASSERT_EQ(QFileInfo(book.infoFile).fileName(), QFileInfo(other.infoFile).fileName());
+    const struct {
+        QString album, name;
+    } works[] = {{other.infoFile, QStringLiteral("県道拡幅工事")}, {book.infoFile, own}};
+    QStringList texts;
+    for (const auto& w : works) {
+        const int at = int(recent.indexOf(w.album));
+        ASSERT_GE(at, 0) << recent.join(u'|').toStdString();
+        QAction* entry = menuItem(ID_FILE_MRU_FIRST + at);
+        ASSERT_TRUE(entry);
+        EXPECT_TRUE(entry->text().contains(w.name)) << entry->text().toStdString();
+        texts << entry->text().section(u' ', 1);
+    }
+    EXPECT_NE(texts[0], texts[1]);
 }
