@@ -46,10 +46,7 @@ bool CVidavuView::CanDrawOnPhoto() const
 bool CVidavuView::DrawOnPhoto(int mode)
 {
     if (!m_doc || readOnly()) return false;
-    int suppress = m_doc->GetExifWarningOff();
-    const int answer = CExifLossWarningDlg::Confirm(&suppress, this);
-    if (suppress != m_doc->GetExifWarningOff()) m_doc->SetExifWarningOff(suppress);
-    if (answer != IDOK) return false;
+    if (CExifLossWarningDlg::ConfirmFor(m_doc, this) != IDOK) return false;
     if (GetUsableFreeSpace(CFilePath(m_doc->GetAlbumFolder()), kDrawRoom, true) <= 0) return false;
     const int slot = GetSelectedPictureSlot();
     const QList<qint32> frames = GetSelectedFrames();

@@ -490,7 +490,7 @@ CXmlOutputDlg::~CXmlOutputDlg() = default;
 qint64 CXmlOutputDlg::NeededBytes() const
 {
     qint64 bytes = m_doc ? GetAllocatedSize(CFilePath(m_doc->GetAlbumFolder())) : 0;
-    if (m_viewer && m_viewer->isChecked()) bytes += GetAllocatedSize(CFilePath(ProgramFolder() + QStringLiteral("/XMLViewer/ORG")));
+    if (m_viewer && m_viewer->isChecked()) bytes += GetAllocatedSize(CFilePath(XmlViewerFolder()));
     return bytes;
 }
 
@@ -517,6 +517,12 @@ void CXmlOutputDlg::OnInitDialog()
                        pick(anySaved, saved.OutputMediaCapacity, QStringLiteral("選択メディア容量")),
                        pick(anySaved, QString::number(saved.OutputViewer), QStringLiteral("XMLビューア")) == QStringLiteral("1"));
     m_mbLabel->setEnabled(m_split->isChecked());
+    // Without a viewer beside the program the set cannot carry one.
+    if (!QFileInfo(XmlViewerFolder()).isDir()) {
+        const QSignalBlocker block(m_viewer);
+        m_viewer->setChecked(false);
+        m_viewer->setEnabled(false);
+    }
 
     m_outputFolderName = DeliveryOutputFolderName();
 

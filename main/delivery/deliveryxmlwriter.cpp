@@ -29,6 +29,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+QString XmlViewerFolder() { return ProgramFolder() + QStringLiteral("/XMLViewer/ORG"); }
+
 namespace {
 const QString kStagePrefix = QStringLiteral(".deliver-");
 // Where the earlier set waits, whole, while the new one is put in place; the marker is written
@@ -345,7 +347,7 @@ bool CDeliveryXmlWriter::SaveVolumes(CXmlDocument* construction, CXmlDocument* p
             }
         }
         if (CopyViewer == 1) {
-            const QString viewer = ProgramFolder() + QStringLiteral("/XMLViewer/ORG");
+            const QString viewer = XmlViewerFolder();
             CFileOperation op;
             if ((!QFileInfo(viewer).isDir() || op.CopyTree(CFilePath(viewer), CFilePath(joinPath(v, QStringLiteral("XMLViewer")))) != 1)
                 && !viewerReported) {

@@ -80,6 +80,10 @@ struct DeliveryContext {
 
 enum class DeliveryRunResult { Completed, CompletedWithProblems, Cancelled, Failed };
 
+// The XML viewer that a set can carry ("XMLViewer/ORG" beside the program). None is shipped: the
+// option is offered only when somebody put one there.
+QString XmlViewerFolder();
+
 class CDeliveryXmlWriter {
 public:
     explicit CDeliveryXmlWriter(const DeliveryContext& context);

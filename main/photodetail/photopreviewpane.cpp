@@ -1,5 +1,7 @@
 #include "photopreviewpane.h"
 
+#include "exiflosswarningdlg.h"
+
 #include "keyvaluetext.h"
 #include "brightnessdlg.h"
 #include "lead.h"
@@ -581,6 +583,7 @@ bool CPhotoPreviewPane::UndoFileEntry(const PhotoUndoEntry& e)
 void CPhotoPreviewPane::Rotate(long angle)
 {
     if (m_busy || fileKind() != kFileKindRaster || m_image->GetProp01() == 0) return;
+    if (!ConfirmPhotoChange()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_busy = 1;
     DisableAll();
@@ -618,12 +621,19 @@ void CPhotoPreviewPane::Rotate(long angle)
     QApplication::restoreOverrideCursor();
 }
 
+// A command that rewrites the photo file asks first (the album's warning preference decides).
+bool CPhotoPreviewPane::ConfirmPhotoChange()
+{
+    return CExifLossWarningDlg::ConfirmFor(m_screen ? m_screen->GetDocument() : nullptr, this) == IDOK;
+}
+
 int CPhotoPreviewPane::RunBrightnessDialog(CBrightnessDlg& dlg) { return dlg.exec(); }
 int CPhotoPreviewPane::RunEditDialog(CPhotoEditDlg& dlg) { return dlg.DoModal(); }
 
 void CPhotoPreviewPane::AdjustBrightness()
 {
     if (m_busy || fileKind() != kFileKindRaster || m_image->GetProp01() == 0) return;
+    if (!ConfirmPhotoChange()) return;
     m_busy = 1;
     DisableAll();
     KeepCopyBeforeChange();
@@ -688,6 +698,7 @@ void CPhotoPreviewPane::EditPhoto()
     if (m_busy) return;
     const int kind = fileKind();
     if (kind != kFileKindRaster && kind != kFileKindOle && kind != kFileKindOther) return;
+    if (kind == kFileKindRaster && !ConfirmPhotoChange()) return;
     m_busy = 1;
     DisableAll();
     KeepCopyBeforeChange();

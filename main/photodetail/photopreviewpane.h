@@ -125,6 +125,7 @@ protected:
     virtual std::unique_ptr<COleObjectItem> CreateOleItem();
 
 private:
+    bool ConfirmPhotoChange();
     struct PendingEntry {
         bool valid = false;
         PhotoUndoEntry entry;

@@ -1,6 +1,7 @@
 #include "exiflosswarningdlg.h"
 
 #include "messagebox.h"
+#include "vidavudoc.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,8 +21,10 @@ CExifLossWarningDlg::CExifLossWarningDlg(int* suppress, QWidget* parent) : QDial
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(new QLabel(QStringLiteral("画像の編集を行った場合、写真のExif情報が削除されます。")));
-    texts->addWidget(new QLabel(QStringLiteral("電子納品の主画像として扱えなくなりますが、よろしいですか？")));
+    // The program keeps the file's Exif block when it rewrites a photo; what is lost is that the
+    // photo is the one the camera took.
+    texts->addWidget(new QLabel(QStringLiteral("画像の編集を行うと、写真は撮影したままの原本ではなくなります（Exif情報は残ります）。")));
+    texts->addWidget(new QLabel(QStringLiteral("電子納品の原本の写真として扱えなくなりますが、よろしいですか？")));
     row->addLayout(texts, 1);
     top->addLayout(row);
     m_box = new QCheckBox(QStringLiteral("今後このメッセージを表示しない。"));
@@ -68,6 +71,14 @@ int CExifLossWarningDlg::Confirm(int* suppress, QWidget* parent)
     }
     CExifLossWarningDlg dlg(suppress, parent);
     return dlg.DoModal();
+}
+
+int CExifLossWarningDlg::ConfirmFor(CVidavuDoc* doc, QWidget* parent)
+{
+    int suppress = doc ? doc->GetExifWarningOff() : 0;
+    const int answer = Confirm(&suppress, parent);
+    if (doc && suppress != doc->GetExifWarningOff()) doc->SetExifWarningOff(suppress);
+    return answer;
 }
 
 #include "moc_exiflosswarningdlg.cpp"

@@ -1,10 +1,12 @@
 #pragma once
-// CExifLossWarningDlg: the warning before a photo is edited that editing removes its Exif data.
-// "はい" (IDOK) lets the edit go on and, with "今後このメッセージを表示しない。" ticked, turns
-// the warning off for the album; "いいえ" (IDCANCEL) stores nothing, even with the box ticked.
+// CExifLossWarningDlg: the warning before a photo file is edited that the edited photo is no
+// longer the original the delivery takes (its Exif data is kept). "はい" (IDOK) lets the edit go
+// on and, with "今後このメッセージを表示しない。" ticked, turns the warning off for the album;
+// "いいえ" (IDCANCEL) stores nothing, even with the box ticked.
 #include <QDialog>
 #include <functional>
 
+class CVidavuDoc;
 class QCheckBox;
 
 class CExifLossWarningDlg : public QDialog {
@@ -22,6 +24,9 @@ public:
     // What a caller does before an edit: IDOK at once while the preference is 1, else the
     // dialog's answer. The edit goes on only on IDOK.
     static int Confirm(int* suppress, QWidget* parent = nullptr);
+    // Confirm with the album's own preference (CVidavuDoc::GetExifWarningOff), stored back when
+    // the box turned it off. Without a document the warning always shows.
+    static int ConfirmFor(CVidavuDoc* doc, QWidget* parent = nullptr);
     // Tests answer instead of the window while set: IDOK or IDCANCEL, and *dontShow.
     static std::function<int(bool* dontShow)>& Script();
 

@@ -2,6 +2,7 @@
 
 #include "daorecordsetex.h"
 #include "daoresult.h"
+#include "messagebox.h"
 #include "mtreectrl.h"
 #include "sorttreedocument.h"
 #include "treerefiler.h"
@@ -113,7 +114,10 @@ int CCategoryTreeMode::DropPhotos(QTreeWidgetItem* target, const QString& photoI
     const QList<qint32> ids = SplitPhotoIds(photoIds);
     if (ids.isEmpty()) return 1;
     CategoryFolderValues path;
-    if (!FolderPath(target->data(0, Qt::UserRole).toInt(), &path)) return 0;
+    if (!FolderPath(target->data(0, Qt::UserRole).toInt(), &path)) {
+        MessageBoxEx(QStringLiteral("仕分情報設定：フォルダIDからデータ取得に失敗しました"), MB_OK, QString(), m_control);
+        return 0;
+    }
     const bool fromTrash = Document() && Document()->GetDragSourceFolder() == kTrashFolder;
     if (m_photos->MovePhotosToFolderEnd(ids, path.folder) != 0) return 0;
     if (m_photos->AssignCategoryFolder(&path, &ids) != 0) return 0;

@@ -244,6 +244,8 @@ bool CAPreferenceNGString::OnApply()
     return CPropertyPage::OnApply();
 }
 
+bool CAPreferenceNGString::OnQueryCancel() { return CheckUserCell(m_user->ActiveCol(), m_user->ActiveRow()); }
+
 void CAPreferenceNGString::OnCancel() { releaseLock(); }
 
 void CAPreferenceNGString::closeEvent(QCloseEvent* event)

@@ -25,6 +25,8 @@ public:
 
     bool OnInitDialog() override;
     bool OnApply() override;
+    // The user grid's current cell is checked as when it is left: a refusal keeps the sheet open.
+    bool OnQueryCancel() override;
     void OnCancel() override;
 
     CSpreadSheetEx* fixedGrid() const { return m_fixed; }

@@ -210,7 +210,9 @@ void COrdererContractorPage::OnCodeFieldLeft()
         dlg.SetSelectionList(SplitOrdererCode(code));
         QStringList names;
         if (dlg.LookupCodes() == 0) dlg.GetResultList(&names);
-        setNames(names);
+        // A code the shipped table does not hold (most orderers outside its first set) keeps
+        // the names the user typed.
+        if (!names.join(QString()).isEmpty()) setNames(names);
     }
     RefreshLabels();
 }

@@ -87,6 +87,13 @@ void CPropertySheet::accept()
 
 void CPropertySheet::reject()
 {
+    for (int i = 0; i < GetPageCount(); ++i) {
+        CPropertyPage* page = GetPage(i);
+        if (page->isInitialised() && !page->OnQueryCancel()) {
+            SetActivePage(i);
+            return;
+        }
+    }
     for (int i = 0; i < GetPageCount(); ++i)
         if (GetPage(i)->isInitialised()) GetPage(i)->OnCancel();
     QDialog::reject();

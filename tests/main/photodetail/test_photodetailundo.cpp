@@ -401,6 +401,7 @@ TEST(PhotoDetailDrawings, PhotoOverwrittenAfterSavingADrawingGetsItsOwnSmallImag
 {
     DetailWork work;
     ASSERT_TRUE(work.ok() && work.loaded);
+    work.doc.SetExifWarningOff(1);  // the edits' warning was turned off earlier
     CPhotoDetailDlg d(&work.doc, work.folder());
     ASSERT_EQ(d.PrepareFromTree(2, QString(), 1, 0), 0);
     ASSERT_EQ(d.GetDrawingStrip()->count(), 0);

@@ -120,6 +120,7 @@ TEST(PhotoDetailFileStore, EveryFileChangeIsUndoneByTheAlbumsDiscard)
 
         CVidavuDoc doc;
         doc.SetAlbumFolder(QDir::cleanPath(album));
+        doc.SetExifWarningOff(1);  // the edits' warning was turned off earlier
         ASSERT_EQ(doc.BeginPhotoFileStore(), 1);
         {
             CPhotoDetailDlg screen(&doc, album);

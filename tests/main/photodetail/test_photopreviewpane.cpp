@@ -7,6 +7,7 @@
 #include "photodetaildlg.h"
 #include "photoeditdlg.h"
 #include "photopreviewlabels.h"
+#include "exiflosswarningdlg.h"
 #include "photopreviewpane.h"
 #include "picturetestutil.h"
 #include "shotcheck.h"
@@ -71,6 +72,8 @@ struct PaneFixture : ::testing::Test {
         screen->UndoPaths().PrepareUndoFolder();
         pane = new TestPane(screen.get());
         pane->resize(640, 520);
+        // The screen has no album here: the edits' warning is answered はい.
+        CExifLossWarningDlg::Script() = [](bool*) { return IDOK; };
     }
     QString photo(const QString& name, QSize size, const std::map<std::string, std::string>& tags = {})
     {
@@ -93,7 +96,11 @@ struct PaneFixture : ::testing::Test {
     QString album;
     std::unique_ptr<CPhotoDetailDlg> screen;
     TestPane* pane = nullptr;  // owned by nobody but the test: deleted in TearDown
-    void TearDown() override { delete pane; }
+    void TearDown() override
+    {
+        CExifLossWarningDlg::Script() = nullptr;
+        delete pane;
+    }
 };
 
 TEST_F(PaneFixture, LabelsAndButtonsByFileKind)

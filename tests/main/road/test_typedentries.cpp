@@ -12,6 +12,7 @@
 #include "cp932.h"
 #include "daodatabasepool.h"
 #include "deliveryorderdlg.h"
+#include "exiflosswarningdlg.h"
 #include "deliveryoutputdlg.h"
 #include "database.h"
 #include "datacheckresultdlg.h"
@@ -20,6 +21,7 @@
 #include "photoitempane.h"
 #include "photoitemrows.h"
 #include "photoitemsaver.h"
+#include "photopreviewpane.h"
 #include "recordset.h"
 #include "spreadsheetex.h"
 #include "strictxml.h"
@@ -51,185 +53,6 @@ using namespace gridtyping;
 namespace {
 class TypedEntries : public StartedSampleWork {
 protected:
-    // The shown dialog when it is a D, made the active window (keys go to it); `opened` set.
-    template <class D>
-    static D* takeActive(QDialog* d, bool& opened)
-    {
-        auto* dialog = qobject_cast<D*>(d);
-        if (!dialog) return nullptr;
-        opened = true;
-        dialog->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
-        return dialog;
-    }
-    // The album's save question answered with a click on its 保存 button; `asked` set.
-    static DialogCloser::Handler savingOnQuestion(bool& asked)
-    {
-        return [&asked](QDialog* d) {
-            auto* yes = d->findChild<QPushButton*>(QStringLiteral("save"));
-            if (d->objectName() != QStringLiteral("IndexCloseQuestion") || !yes) return false;
-            asked = true;
-            QTest::mouseClick(yes, Qt::LeftButton);
-            return true;
-        };
-    }
-    // 保存 (its question answered with 保存), the program ended as a user ends it and started
-    // again on the work.
-    void saveAndStartAgain()
-    {
-        bool asked = false;
-        dialogs.handler = savingOnQuestion(asked);
-        ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 60));
-        dialogs.handler = nullptr;
-        EXPECT_TRUE(asked) << dialogs.shown.join(u'|').toStdString();
-        ASSERT_NO_FATAL_FAILURE(restart());
-        messages.clear();
-    }
-    // Opens the detail screen of the list's row by a double click, runs `work` on it shown and
-    // active, and closes it with its 閉じる button.
-    void inDetailScreen(CAPhotoViewEx* list, int row, const std::function<void(CPhotoDetailDlg&, CPhotoItemPane&)>& work)
-    {
-        bool opened = false;
-        dialogs.handler = [&](QDialog* d) {
-            auto* screen = takeActive<CPhotoDetailDlg>(d, opened);
-            if (!screen) return false;
-            CPhotoItemPane* pane = screen->GetItemPane();
-            EXPECT_TRUE(pane && pane->isVisible());
-            if (pane && pane->isVisible()) work(*screen, *pane);
-            QPushButton* close = nullptr;
-            for (QPushButton* b : screen->findChildren<QPushButton*>())
-                if (b->text() == QStringLiteral("閉じる")) close = b;
-            EXPECT_TRUE(close);
-            if (close) QTest::mouseClick(close, Qt::LeftButton);
-            if (screen->isVisible()) screen->reject();
-            return true;
-        };
-        const QRect item = list->visualItemRect(list->item(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-        watchdog.arm(QStringLiteral("the detail screen"), 60);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item.center());
-        settle();
-        watchdog.disarm();
-        dialogs.handler = nullptr;
-        ASSERT_TRUE(opened) << "a double click on the photo opened no detail screen";
-    }
-    // Opens 工事情報 from its menu item and runs `work` on the shown, active sheet; the sheet
-    // is cancelled afterwards unless `work` closed it.
-    void inWorkInfoSheet(const std::function<void(CWorkInfoSheet&)>& work)
-    {
-        QAction* item = menuItem(ID_WORK_INFO);
-        ASSERT_TRUE(item);
-        ASSERT_TRUE(shownEnabled(item));
-        bool opened = false;
-        dialogs.handler = [&](QDialog* d) {
-            auto* sheet = takeActive<CWorkInfoSheet>(d, opened);
-            if (!sheet) return false;
-            work(*sheet);
-            return sheet->isVisible() ? false : true;
-        };
-        trigger(item, QStringLiteral("工事情報"));
-        dialogs.handler = nullptr;
-        ASSERT_TRUE(opened);
-    }
-    // A page of the sheet shown by a click on its tab.
-    static CWorkInfoPage* showTab(CWorkInfoSheet& sheet, int tab)
-    {
-        auto* tabs = sheet.findChild<QTabBar*>();
-        if (!tabs || tab >= tabs->count()) return nullptr;
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
-        QCoreApplication::processEvents();
-        CWorkInfoPage* page = sheet.GetPage(sheet.GetTabSlot(tab));
-        return page && page->isVisible() ? page : nullptr;
-    }
-    static int tabOf(CWorkInfoSheet& sheet, int slot)
-    {
-        for (int t = 0; t < 16; ++t)
-            if (sheet.GetTabSlot(t) == slot) return t;
-        return -1;
-    }
-    // A key pressed and let go as on a keyboard: the press goes where the focus is, the release
-    // where the focus is then.
-    static void pressKey(QWidget* window, Qt::Key key)
-    {
-        QWidget* at = QApplication::focusWidget();
-        QTest::keyPress(at ? at : window, key);
-        QCoreApplication::processEvents();
-        at = QApplication::focusWidget();
-        QTest::keyRelease(at ? at : window, key);
-        QCoreApplication::processEvents();
-    }
-    // A field clicked, its text taken away as a user does and the text typed.
-    static void typeIntoField(QLineEdit* field, const QString& text)
-    {
-        QTest::mouseClick(field, Qt::LeftButton);
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(field, Qt::Key_Delete);
-        for (QChar ch : text) typeCharacter(field, ch);
-    }
-    // The list's entry at `entry` picked as a user picks it: the list opened with Alt+Down, the
-    // entry clicked.
-    static void pickFromList(QComboBox* combo, int entry)
-    {
-        ASSERT_GE(entry, 0);
-        QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
-        QAbstractItemView* view = combo->view();
-        ASSERT_TRUE(view->isVisible());
-        const QPoint at = view->visualRect(view->model()->index(entry, 0)).center();
-        QTest::mouseMove(view->viewport(), at);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QCoreApplication::processEvents();
-    }
-    static QPushButton* okButton(CWorkInfoSheet& sheet)
-    {
-        for (QPushButton* b : sheet.findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("OK")) return b;
-        return nullptr;
-    }
-    // 電子納品 output from its menu item, its dialog filled as a user fills it (a folder of the
-    // test typed as the destination, the split and the viewer left off, the data check on only
-    // when `findings` takes the rows of its result list): the written INDEX_C.XML (empty: none).
-    QString deliverIndex(QStringList* findings = nullptr)
-    {
-        const QString destination = TestEnv::root() + QStringLiteral("/delivered");
-        QDir().mkpath(destination);
-        bool written = false;
-        dialogs.handler = [&](QDialog* d) {
-            if (auto* order = qobject_cast<CCreateOrderDlg*>(d)) {
-                QTest::mouseClick(order->button(1), Qt::LeftButton);
-                order->accept();
-                return true;
-            }
-            if (auto* results = qobject_cast<CDataCheckResultDlg*>(d)) {
-                const QAbstractItemModel* rows = results->grid()->model();
-                for (int r = 0; findings && r < rows->rowCount(); ++r) {
-                    QStringList cells;
-                    for (int c = 0; c < rows->columnCount(); ++c) cells << rows->index(r, c).data().toString();
-                    *findings << cells.join(u' ');
-                }
-                results->accept();
-                return true;
-            }
-            auto* out = qobject_cast<CXmlOutputDlg*>(d);
-            if (!out) return false;
-            QLineEdit* path = out->destination()->edit();
-            QTest::mouseClick(path, Qt::LeftButton);
-            QTest::keyClick(path, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(path, destination);
-            for (QCheckBox* box : {out->checkData(), out->split(), out->viewer()})
-                if (box->isEnabled() && box->isChecked() != (findings && box == out->checkData()))
-                    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
-            if (findings) EXPECT_TRUE(out->checkData()->isChecked());
-            QTest::mouseClick(out->okButton(), Qt::LeftButton);
-            written = true;
-            if (out->isVisible()) out->reject();
-            return true;
-        };
-        runCommand(ID_DELIVERY_OUTPUT, 120);
-        dialogs.handler = nullptr;
-        EXPECT_TRUE(written) << dialogs.shown.join(u'|').toStdString();
-        QDirIterator it(destination, {QStringLiteral("INDEX_C.XML")}, QDir::Files, QDirIterator::Subdirectories);
-        return it.hasNext() ? it.next() : QString();
-    }
     // The stored values of the photo's items, as the photo database holds them.
     QMap<qint32, QString> storedValues(qint32 photoId)
     {
@@ -1085,4 +908,110 @@ TEST_F(TypedNewWork, EveryValueTypedIntoANewWorkIsKeptAndDelivered)
              << element(QStringLiteral("発注者-中分類"), orderer[1]) << element(QStringLiteral("発注者-小分類"), orderer[2])
              << element(QStringLiteral("適用要領基準"), QStringLiteral("土木202303-01"));
     for (const QString& e : elements) EXPECT_TRUE(xml.contains(e)) << e.toStdString() << "\n" << xml.toStdString();
+}
+
+// Orderer names typed by hand, then an eight-digit 発注者コード the shipped orderer table does not
+// hold, typed and left with Tab: the names stay (the code names no orderer the program knows),
+// and after OK and a new opening of the sheet the code and the names are there; a code the table
+// holds still fills the names.
+TEST_F(TypedEntries, TypedOrdererNamesSurviveAnUnknownCode)
+{
+    const QStringList typed = {QStringLiteral("○○県"), QStringLiteral("土木部"), QStringLiteral("△△土木事務所")};
+    const auto orderer = [](CWorkInfoSheet& sheet) {
+        CWorkInfoPage* page = showTab(sheet, tabOf(sheet, 5));
+        QStringList shown;
+        for (const char* id : {"1102", "1105", "1107", "1109"})
+            if (auto* field = page ? page->findChild<QLineEdit*>(QLatin1String(id)) : nullptr) shown << field->text();
+        return std::make_pair(page, shown);
+    };
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        auto [page, before] = orderer(sheet);
+        ASSERT_TRUE(page);
+        for (int i = 0; i < 3; ++i) typeIntoField(page->findChild<QLineEdit*>(QString::number(1105 + 2 * i)), typed[i]);
+        typeIntoField(page->findChild<QLineEdit*>(QStringLiteral("1102")), QStringLiteral("42810001"));
+        pressKey(&sheet, Qt::Key_Tab);
+        EXPECT_EQ(orderer(sheet).second, QStringList{QStringLiteral("42810001")} + typed);
+        QTest::mouseClick(okButton(sheet), Qt::LeftButton);
+        EXPECT_FALSE(sheet.isVisible()) << messages.join(u'|').toStdString();
+    }));
+    ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+        EXPECT_EQ(orderer(sheet).second, QStringList{QStringLiteral("42810001")} + typed);
+        CWorkInfoPage* page = orderer(sheet).first;
+        ASSERT_TRUE(page);
+        typeIntoField(page->findChild<QLineEdit*>(QStringLiteral("1102")), QStringLiteral("10101001"));
+        pressKey(&sheet, Qt::Key_Tab);
+        EXPECT_EQ(orderer(sheet).second, (QStringList{QStringLiteral("10101001"), QStringLiteral("国土交通省"), QStringLiteral("地方整備局"),
+                                                      QStringLiteral("本局")}));
+        EXPECT_TRUE(clickButton(&sheet, QStringLiteral("ｷｬﾝｾﾙ")));
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// 右90, 左90, 明るさ and 編集 of the detail screen first warn that the edited photo is no longer
+// the original: any answer but はい leaves the file as it was and opens nothing; はい with
+// 今後このメッセージを表示しない ticked turns the photo, and the album asks no more.
+TEST_F(TypedEntries, PictureEditsOfTheDetailScreenWarnFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    ASSERT_EQ(doc()->GetExifWarningOff(), 0);
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+        CPhotoPreviewPane* preview = screen.GetPreviewPane();
+        ASSERT_TRUE(preview);
+        const QString photo = preview->photoPath();
+        const QByteArray before = [&] {
+            QFile f(photo);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        ASSERT_FALSE(before.isEmpty()) << photo.toStdString();
+        const QSize size = QImage(photo).size();
+        const DialogCloser::Handler screenHandler = dialogs.handler;
+        QStringList warned, others;
+        bool agree = false;
+        dialogs.handler = [&](QDialog* d) {
+            auto* warning = qobject_cast<CExifLossWarningDlg*>(d);
+            if (!warning) {
+                others << QString::fromLatin1(d->metaObject()->className());
+                return false;
+            }
+            QStringList texts;
+            for (QLabel* l : warning->findChildren<QLabel*>()) texts << l->text();
+            warned << texts.join(QString());
+            if (agree) QTest::mouseClick(warning->DontShowBox(), Qt::LeftButton, {}, QPoint(4, warning->DontShowBox()->height() / 2));
+            return clickButton(warning, agree ? QStringLiteral("はい") : QStringLiteral("いいえ"));
+        };
+        const auto press = [&](const char* caption) {
+            for (QPushButton* b : preview->findChildren<QPushButton*>())
+                if (b->text() == QString::fromUtf8(caption) && b->isEnabled()) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    settle();
+                    return true;
+                }
+            return false;
+        };
+        for (const char* caption : {"右90", "左90", "明るさ", "編集"}) {
+            SCOPED_TRACE(caption);
+            warned.clear();
+            others.clear();
+            ASSERT_TRUE(press(caption));
+            ASSERT_EQ(warned.size(), 1);
+            EXPECT_TRUE(warned[0].contains(QStringLiteral("原本"))) << warned[0].toStdString();
+            EXPECT_TRUE(warned[0].contains(QStringLiteral("Exif情報は残ります"))) << warned[0].toStdString();
+            EXPECT_TRUE(others.isEmpty()) << others.join(u'|').toStdString();
+            QFile f(photo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), before) << "the photo was changed after いいえ";
+        }
+        agree = true;
+        warned.clear();
+        ASSERT_TRUE(press("右90"));
+        EXPECT_EQ(warned.size(), 1);
+        EXPECT_EQ(QImage(photo).size(), size.transposed());
+        ASSERT_TRUE(press("左90"));
+        EXPECT_EQ(warned.size(), 1) << "asked again after 今後このメッセージを表示しない";
+        EXPECT_EQ(QImage(photo).size(), size);
+        dialogs.handler = screenHandler;
+    }));
+    EXPECT_EQ(doc()->GetExifWarningOff(), 1);
 }

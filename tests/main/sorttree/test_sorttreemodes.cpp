@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "atreeview.h"
 #include "categorytreemode.h"
+#include "messagebox.h"
 #include "mtreectrl.h"
 #include "sorttreefixture.h"
 #include "treemodebase.h"
@@ -161,6 +162,24 @@ TEST_F(SortTreeModes, DroppedPhotosAreFiledAndRecounted)
     show(kSearchMode);
     EXPECT_EQ(view.Tree()->DropPhotos(view.Tree()->Mode(kSearchMode)->RootItem(), QStringLiteral("2,"), 0), 1);
     EXPECT_EQ(work.ints(QStringLiteral("SELECT FolderIDAssort FROM TBL_PHOTO_MAIN WHERE PhotoID = 2")), QList<qint32>{2});
+}
+
+// A drop onto an item the classification map does not hold (one whose folder is gone) says so and
+// files nothing.
+TEST_F(SortTreeModes, ADropOntoAFolderMissingFromTheMapIsNamedAndWritesNothing)
+{
+    CTreeModeBase& mode = show(kCategoryMode);
+    TreeFolderItem parent;
+    ASSERT_TRUE(mode.Map().Lookup(1, parent));
+    auto* stray = new QTreeWidgetItem(parent.hItem, {QStringLiteral("消えた区分")});
+    stray->setData(0, Qt::UserRole, 999);
+    const QList<qint32> before = work.ints(QStringLiteral("SELECT FolderIDAssort FROM TBL_PHOTO_MAIN ORDER BY PhotoID"));
+    MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+    MessageBoxScript::clearShown();
+    EXPECT_EQ(view.Tree()->DropPhotos(stray, QStringLiteral("1,"), 0), 0);
+    EXPECT_EQ(MessageBoxScript::shownTexts(), QStringList{QStringLiteral("仕分情報設定：フォルダIDからデータ取得に失敗しました")});
+    MessageBoxScript::clear();
+    EXPECT_EQ(work.ints(QStringLiteral("SELECT FolderIDAssort FROM TBL_PHOTO_MAIN ORDER BY PhotoID")), before);
 }
 
 TEST_F(SortTreeModes, ScreenshotOfEachMode)

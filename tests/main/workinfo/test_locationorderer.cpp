@@ -209,7 +209,7 @@ TEST(OrdererContractorPage, LeavingTheCodeFieldLooksTheNamesUp)
     const QStringList found = {QStringLiteral("国土交通省"), QStringLiteral("地方整備局"), QStringLiteral("本局")};
     const Case cases[] = {
         {"known code", "10101001", found},
-        {"unknown code", "19999999", {"", "", ""}},
+        {"unknown code keeps what was typed", "19999999", {"旧", "旧", "旧"}},
         {"not digits", "1\" OR \"1\"=\"1", {"", "", ""}},
         {"empty as it was", "", {"旧", "旧", "旧"}},  // an unchanged code does nothing
     };
