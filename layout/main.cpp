@@ -15,6 +15,7 @@ int main(int argc, char* argv[])
 {
     TunePictureMemory();
     AllowLargePictures();
+    UseJapaneseSystemLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plexor"));
     InstallQtJapaneseTranslations();

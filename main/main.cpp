@@ -15,6 +15,7 @@
 int main(int argc, char* argv[])
 {
     TunePictureMemory();
+    UseJapaneseSystemLocale();
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rovezeru"));
     QApplication::setApplicationVersion(QStringLiteral("5.0.0"));

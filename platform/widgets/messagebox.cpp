@@ -74,13 +74,23 @@ QWidget* DialogOwner(QWidget* preferred)
     return preferred ? preferred->window() : nullptr;
 }
 
+namespace {
+QString& messageBoxTitle()
+{
+    static QString title;
+    return title;
+}
+}  // namespace
+
+void SetMessageBoxTitle(const QString& title) { messageBoxTitle() = title; }
+
 int MessageBoxEx(const QString& text, unsigned flags, const QString& caption, QWidget* parent)
 {
     ShownMessage m;
     m.text = text;
     // The program's title as the user knows it, not its file's name (which the display name
     // falls back to where a program sets none).
-    m.caption = caption.isEmpty() ? QGuiApplication::applicationDisplayName() : caption;
+    m.caption = !caption.isEmpty() ? caption : !messageBoxTitle().isEmpty() ? messageBoxTitle() : QGuiApplication::applicationDisplayName();
     m.flags = flags;
     if (script()) {
         m.answer = script()(m);

@@ -32,8 +32,12 @@ struct ShownMessage {
 };
 
 // Shows the message modally and returns the answer (IDOK, IDYES, ...). caption empty = the
-// program's title (QGuiApplication::applicationDisplayName).
+// program's title (SetMessageBoxTitle; until it is set, QGuiApplication::applicationDisplayName).
 int MessageBoxEx(const QString& text, unsigned flags = MB_OK, const QString& caption = {}, QWidget* parent = nullptr);
+// The caption of messages shown without one. The program's title is given here rather than as
+// the application's display name, which the window system would append to every window's own
+// caption.
+void SetMessageBoxTitle(const QString& title);
 // The text of string id.
 int MessageBoxId(int stringId, unsigned flags = MB_OK, const QString& caption = {}, QWidget* parent = nullptr);
 

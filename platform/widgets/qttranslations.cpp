@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
+#include <clocale>
 #include <cstring>
+#include <optional>
 
 namespace {
 // Texts Qt's Japanese catalogue lacks: the file dialog's type column asks a context the
@@ -32,10 +35,37 @@ public:
         return {};
     }
 };
+// LC_ALL as the program was started with, while the Japanese one stands in for it.
+std::optional<std::optional<QByteArray>>& startingLcAll()
+{
+    static std::optional<std::optional<QByteArray>> value;
+    return value;
+}
 }  // namespace
+
+void UseJapaneseSystemLocale()
+{
+    // Asked through the environment: QLocale::system() now would fix Qt's locale before the change.
+    if (startingLcAll() || qgetenv("LC_ALL").startsWith("ja") || (qgetenv("LC_ALL").isEmpty() && qgetenv("LANG").startsWith("ja"))) return;
+    startingLcAll() = qEnvironmentVariableIsSet("LC_ALL") ? std::optional<QByteArray>(qgetenv("LC_ALL")) : std::nullopt;
+    qputenv("LC_ALL", "ja_JP.UTF-8");
+}
+
+void RestoreStartingLocale()
+{
+    if (!startingLcAll()) return;
+    // Qt has read its locale once the application exists; asked now, it keeps the Japanese one.
+    if (QCoreApplication::instance()) QLocale::system();
+    if (*startingLcAll()) qputenv("LC_ALL", **startingLcAll());
+    else qunsetenv("LC_ALL");
+    startingLcAll().reset();
+    std::setlocale(LC_ALL, "");
+}
 
 bool InstallQtJapaneseTranslations()
 {
+    RestoreStartingLocale();
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     static QTranslator* installed = nullptr;
     if (installed) return true;
     auto* translator = new QTranslator(QCoreApplication::instance());

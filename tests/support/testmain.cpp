@@ -1,3 +1,5 @@
+#include "qttranslations.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -27,7 +29,10 @@ int main(int argc, char** argv)
         qputenv(name, QFile::encodeName(folder));
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // Qt's own formats in Japanese, as the programs have them.
+    UseJapaneseSystemLocale();
     QApplication app(argc, argv);
+    RestoreStartingLocale();
     InstallPerTestFolders();
     return RUN_ALL_TESTS();
 }

@@ -218,7 +218,7 @@ void CVidavuApp::SetZaVECallObserver(ZaVECallObserver observer) { g_zaveObserver
 bool CVidavuApp::InitInstance(const QStringList& arguments)
 {
     RegisterMainProgramStrings();
-    QApplication::setApplicationDisplayName(MainProgramTitle());
+    SetMessageBoxTitle(MainProgramTitle());
     seedLastUsedAlbums();
     installFileCommandHost();
 
