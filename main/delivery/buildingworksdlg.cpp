@@ -13,6 +13,7 @@
 #include "resourcestrings.h"
 #include "vidavudoc.h"
 
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -85,7 +86,7 @@ CSubmissionOutputDlg::~CSubmissionOutputDlg() = default;
 qint64 CSubmissionOutputDlg::NeededBytes(bool withViewer) const
 {
     qint64 bytes = m_doc ? GetAllocatedSize(CFilePath(m_doc->GetAlbumFolder())) : 0;
-    if (withViewer) bytes += GetAllocatedSize(CFilePath(ProgramFolder() + QStringLiteral("/Orlavue/Orlavue.exe")));
+    if (withViewer) bytes += GetAllocatedSize(CFilePath(BuildingWorksViewerFile()));
     return bytes;
 }
 
@@ -112,7 +113,8 @@ void CSubmissionOutputDlg::OnInitDialog()
     ShowSplitAndViewer({m_split, m_mediaSize, nullptr, m_viewer},
                        pick(any, QString::number(saved.OutputSplit), QStringLiteral("データ分割")) == QStringLiteral("1"),
                        pick(any, saved.OutputMediaCapacity, QStringLiteral("選択メディア容量")),
-                       pick(any, QString::number(saved.OutputViewer), QStringLiteral("XMLビューア")) == QStringLiteral("1"));
+                       pick(any, QString::number(saved.OutputViewer), QStringLiteral("XMLビューア")) == QStringLiteral("1"),
+                       QFileInfo(BuildingWorksViewerFile()).isFile());
     m_outputFolderName = DeliveryOutputFolderName();
 }
 

@@ -23,6 +23,8 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+QString BuildingWorksViewerFile() { return ProgramFolder() + QStringLiteral("/Orlavue/Orlavue.exe"); }
+
 namespace {
 const QString kBwStagePrefix = QStringLiteral(".deliver-");
 const QString kBwDbError = QStringLiteral("データベースエラーが発生しました\n処理を中断します");
@@ -119,7 +121,7 @@ OutputErrorRow OutputErrorRow::Make(const QString& name, const QString& folderPa
 CBuildingDelivWriter::CBuildingDelivWriter(const QString& albumFolder, CItemDefinitionTable* definitions, QWidget* progressOwner)
     : m_albumFolder(albumFolder), m_definitions(definitions), m_progressOwner(progressOwner)
 {
-    m_viewerFile = ProgramFolder() + QStringLiteral("/Orlavue/Orlavue.exe");
+    m_viewerFile = BuildingWorksViewerFile();
     m_viewerSize = GetAllocatedSize(CFilePath(m_viewerFile));
 }
 

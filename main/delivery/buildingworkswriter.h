@@ -45,6 +45,10 @@ struct OutputErrorRow {
     static OutputErrorRow Make(const QString& name, const QString& folderPath, const QString& message);
 };
 
+// The viewer a building-works set can carry ("Orlavue/Orlavue.exe" beside the program). None is
+// shipped: the option is offered only when somebody put one there.
+QString BuildingWorksViewerFile();
+
 class CBuildingDelivWriter {
 public:
     enum class Result { Completed, CompletedWithProblems, Cancelled, NoPhotos, Failed };

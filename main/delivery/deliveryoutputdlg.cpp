@@ -294,13 +294,14 @@ SplitAndViewerControls AddSplitAndViewerGroups(QWidget* options, QBoxLayout* opt
     return c;
 }
 
-void ShowSplitAndViewer(const SplitAndViewerControls& c, bool split, const QString& capacity, bool viewer)
+void ShowSplitAndViewer(const SplitAndViewerControls& c, bool split, const QString& capacity, bool viewer, bool viewerThere)
 {
     c.split->setChecked(split);
     FillVolumeSizes(c.mediaSize, capacity);
     c.mediaSize->setEnabled(split);
     const QSignalBlocker block(c.viewer);
-    c.viewer->setChecked(viewer);
+    c.viewer->setChecked(viewer && viewerThere);
+    c.viewer->setEnabled(viewerThere);
 }
 
 QString StoreVolumeSize(QComboBox* box, bool split)
@@ -515,14 +516,9 @@ void CXmlOutputDlg::OnInitDialog()
     ShowSplitAndViewer({m_split, m_mediaSize, m_mbLabel, m_viewer},
                        pick(anySaved, QString::number(saved.OutputSplit), QStringLiteral("データ分割")) == QStringLiteral("1"),
                        pick(anySaved, saved.OutputMediaCapacity, QStringLiteral("選択メディア容量")),
-                       pick(anySaved, QString::number(saved.OutputViewer), QStringLiteral("XMLビューア")) == QStringLiteral("1"));
+                       pick(anySaved, QString::number(saved.OutputViewer), QStringLiteral("XMLビューア")) == QStringLiteral("1"),
+                       QFileInfo(XmlViewerFolder()).isDir());
     m_mbLabel->setEnabled(m_split->isChecked());
-    // Without a viewer beside the program the set cannot carry one.
-    if (!QFileInfo(XmlViewerFolder()).isDir()) {
-        const QSignalBlocker block(m_viewer);
-        m_viewer->setChecked(false);
-        m_viewer->setEnabled(false);
-    }
 
     m_outputFolderName = DeliveryOutputFolderName();
 

@@ -195,8 +195,9 @@ struct SplitAndViewerControls {
 SplitAndViewerControls AddSplitAndViewerGroups(QWidget* options, QBoxLayout* optionsLayout, const QString& viewerText);
 // Shows the saved split, capacity and viewer choice; the size box is enabled with the split box
 // (the MB label is left to the dialog). The viewer box is set without its signal (the needed
-// space was computed before).
-void ShowSplitAndViewer(const SplitAndViewerControls& c, bool split, const QString& capacity, bool viewer);
+// space was computed before); it is offered only when the viewer to copy is there
+// (viewerThere), as no viewer is shipped.
+void ShowSplitAndViewer(const SplitAndViewerControls& c, bool split, const QString& capacity, bool viewer, bool viewerThere);
 // The capacity to keep on OK: while splitting, the size box's text, remembered in the profile's
 // list and put at the head of the box when it is new; otherwise the profile's capacity as it is.
 QString StoreVolumeSize(QComboBox* box, bool split);

@@ -274,7 +274,19 @@ TEST(BuildingWorks, DialogSettingsAndEnabling)
     outputprofile::setNumber(QStringLiteral("OutConstInfo"), 0);
     outputprofile::setNumber(QStringLiteral("OutConstTitle"), 1);
     outputprofile::setText(QStringLiteral("XMLビューア"), QStringLiteral("1"));
+    // The saved viewer choice shows only when a viewer is there to copy.
+    QDir(ProgramFolder() + QStringLiteral("/Orlavue")).removeRecursively();
+    {
+        CSubmissionOutputDlg without(&doc, w.store.get());
+        EXPECT_FALSE(without.viewer()->isChecked());
+        EXPECT_FALSE(without.viewer()->isEnabled());
+    }
+    QDir().mkpath(ProgramFolder() + QStringLiteral("/Orlavue"));
+    QFile viewer(ProgramFolder() + QStringLiteral("/Orlavue/Orlavue.exe"));
+    ASSERT_TRUE(viewer.open(QIODevice::WriteOnly));
+    viewer.close();
     CSubmissionOutputDlg dlg(&doc, w.store.get());
+    EXPECT_TRUE(dlg.viewer()->isEnabled());
     EXPECT_TRUE(dlg.customTree()->isChecked());
     EXPECT_FALSE(dlg.folderNames()->isChecked());
     EXPECT_TRUE(dlg.itemNames()->isChecked());

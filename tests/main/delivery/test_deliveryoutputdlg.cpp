@@ -12,6 +12,7 @@
 #include "deliveryorderdlg.h"
 #include "deliveryoutputdlg.h"
 #include "deliveryoutputsettings.h"
+#include "deliveryxmlwriter.h"
 #include "fileutils.h"
 #include "numcombobox.h"
 #include "registrysettings.h"
@@ -383,6 +384,8 @@ TEST(DeliveryOutputDialog, SettingsComeFromTheAlbumOrTheProfile)
     v.OutputViewer = 1;
     v.OutputCheckData = 1;
     v.To(&work.doc.DeliveryOutputSettings());
+    // A viewer beside the program, so that the saved choice of it can show.
+    ASSERT_TRUE(QDir().mkpath(XmlViewerFolder()));
     {
         const auto dlg = work.opened();
         EXPECT_EQ(dlg->destination()->edit()->text(), TestEnv::root());
