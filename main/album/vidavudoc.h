@@ -588,6 +588,8 @@ signals:
     // The chosen folder's photo counts changed (a recount after an edit, an import, a filing):
     // the status bar follows at once, not at the next click.
     void folderStatusChanged();
+    // The album was saved (SaveAlbum succeeded): what it holds now is what the next opening finds.
+    void albumSaved();
 
 private:
     int AskMove(qint32 photoId, bool* forAll);

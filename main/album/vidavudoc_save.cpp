@@ -418,6 +418,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         rebuildPanes();
     }
     SetModifiedFlag(!m_readOnly);
+    emit albumSaved();
     return 1;
 }
 

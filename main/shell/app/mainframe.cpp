@@ -146,6 +146,7 @@ bool CMainFrame::Create()
     m_photoCountPane->setObjectName(QStringLiteral("PhotoCountPane"));
     statusBar()->addWidget(m_photoCountPane, 1);
     m_router->addIdleHook([this] { updatePhotoCountPane(); });
+    if (m_doc) connect(m_doc, &CVidavuDoc::albumSaved, this, [this] { m_savedWorkName = CurrentWorkName(); });
     if (m_doc) connect(m_doc, &CVidavuDoc::folderStatusChanged, this, &CMainFrame::updatePhotoCountPane, Qt::QueuedConnection);
 
     setMinimumSize(415, 480);

@@ -75,6 +75,8 @@ public:
     // work is opened, takes back a name a session wrote and did not save (mainframe_indexname.cpp).
     void FollowWorkNameInIndex();
     void SettleIndexNameOnOpen();
+    // The album's question answered 保存しない: a name the session wrote goes back to the saved one.
+    void TakeBackUnsavedIndexName();
 
     // The photo's title handed on to its reference drawings' titles (the callers decide whether
     // the document's drawing-title link is on). 1 done, 0 when the album's photo database cannot
@@ -258,7 +260,7 @@ private:
     // The store's album side over the document; made before the store, so it outlives it.
     std::unique_ptr<IWorkAlbumSide> m_albumSide;
     std::unique_ptr<CWorkPhotoStore> m_workPhotoStore;
-    QString m_savedWorkName;  // the work's name when it was opened
+    QString m_savedWorkName;  // the work's name as last opened or saved
     std::unique_ptr<CExplorerLauncher> m_explorer;
     bool m_besideExplorer = false;  // the frame was put beside the file manager
     QList<QMenu*> m_topMenus;

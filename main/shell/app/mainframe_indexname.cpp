@@ -57,10 +57,17 @@ void CMainFrame::FollowWorkNameInIndex()
 void CMainFrame::SettleIndexNameOnOpen()
 {
     m_savedWorkName = CurrentWorkName();
-    const QString index = launcherValue(kIndexName);
-    const QString followed = launcherValue(kFollowedName);
-    if (!followed.isEmpty() && index == followed && index != m_savedWorkName) WriteIndexName(m_savedWorkName);
+    TakeBackUnsavedIndexName();
     // The recent list names the album after its work, as saved.
     const QString shown = launcherValue(kIndexName);
     if (m_doc) RememberRecentAlbumName(m_doc->GetPathName(), shown.isEmpty() ? m_savedWorkName : shown);
+}
+
+void CMainFrame::TakeBackUnsavedIndexName()
+{
+    const QString index = launcherValue(kIndexName);
+    const QString followed = launcherValue(kFollowedName);
+    if (followed.isEmpty() || index != followed || index == m_savedWorkName) return;
+    WriteIndexName(m_savedWorkName);
+    if (m_doc) RememberRecentAlbumName(m_doc->GetPathName(), m_savedWorkName);
 }

@@ -192,7 +192,10 @@ int CVidavuApp::AskIndexClose(const QString& albumPrefix, int mode)
         m_doc->GetAlbumSet()->GetCurrentEntry(&album);
         control->SetAlbumTitle(album.name);
     }
-    return control ? control->CallMethod60030001(albumPrefix, 1, false, short(mode), m_launchPath) : C_QZMenuIndex::AnswerSave;
+    const int answer = control ? control->CallMethod60030001(albumPrefix, 1, false, short(mode), m_launchPath) : C_QZMenuIndex::AnswerSave;
+    // What the session wrote into the launcher goes with the rest of it.
+    if (answer == C_QZMenuIndex::AnswerDiscard && m_frame) m_frame->TakeBackUnsavedIndexName();
+    return answer;
 }
 
 void CVidavuApp::seedLastUsedAlbums()

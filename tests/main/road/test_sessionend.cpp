@@ -13,6 +13,7 @@
 #include "standardselectdlg.h"
 #include "programfolder.h"
 #include "qstringprint.h"
+#include "zave.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -970,6 +971,12 @@ TEST_F(SessionEnd, TheNameShownIsTheSavedOneAfterASessionEndedUnsaved)
             ASSERT_NO_FATAL_FAILURE(renameWork(discarded));
             EXPECT_EQ(topItemText(), discarded);
             ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+            // The launcher's entry is named as saved at once, not only at the next start.
+            QString index;
+            ASSERT_EQ(ZaVESetMenuRegPath(book.launchPath), ZAVE_OK);
+            EXPECT_EQ(ZaVEGetRegData(QStringLiteral("NewIndexName"), index), 1);
+            ZaVEEnd();
+            EXPECT_EQ(index, saved);
         }
         ASSERT_NO_FATAL_FAILURE(start());
         ASSERT_NO_FATAL_FAILURE(expectNameShown(saved));
