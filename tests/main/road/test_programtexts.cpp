@@ -77,6 +77,8 @@ TEST_F(ProgramTexts, TheFileDialogSpeaksJapanese)
             const QModelIndex at = model->index(folder + QStringLiteral("IMG_0001.JPG"));
             for (int c = 1; c < 4; ++c) row << model->data(at.siblingAtColumn(c)).toString();
         }
+        QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+        EXPECT_TRUE(files->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/import-file-dialog.png")));
         files->reject();
         return true;
     };

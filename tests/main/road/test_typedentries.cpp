@@ -976,7 +976,14 @@ TEST_F(TypedEntries, PictureEditsOfTheDetailScreenWarnFirst)
                 return false;
             }
             QStringList texts;
-            for (QLabel* l : warning->findChildren<QLabel*>()) texts << l->text();
+            for (QLabel* l : warning->findChildren<QLabel*>()) {
+                texts << l->text();
+                EXPECT_GE(l->width(), l->sizeHint().width()) << "cut: " << l->text().toStdString();
+            }
+            if (warned.isEmpty()) {
+                QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+                EXPECT_TRUE(warning->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/detail-edit-warning.png")));
+            }
             warned << texts.join(QString());
             if (agree) QTest::mouseClick(warning->DontShowBox(), Qt::LeftButton, {}, QPoint(4, warning->DontShowBox()->height() / 2));
             return clickButton(warning, agree ? QStringLiteral("はい") : QStringLiteral("いいえ"));
