@@ -987,8 +987,8 @@ TEST_F(SessionEnd, TheNameShownIsTheSavedOneAfterASessionEndedUnsaved)
     }
 }
 
-// A delivered set brought into a new work with 納品物取込 names the work: the tree's top item and
-// the delivery folder show the set's work name at once.
+// A delivered set brought into a new work with 納品物取込 names the work: the tree's top item, the
+// status bar, the save question and the delivery folder show the set's work name at once.
 TEST_F(SessionEnd, ASetBroughtIntoANewWorkNamesIt)
 {
     ASSERT_NO_FATAL_FAILURE(start());
@@ -1023,8 +1023,7 @@ TEST_F(SessionEnd, ASetBroughtIntoANewWorkNamesIt)
     dialogs.handler = {};
     ASSERT_TRUE(picked);
     ASSERT_TRUE(messages.contains(QStringLiteral("納品データの読込みが完了しました。"))) << messages.join(u'|').toStdString();
-    EXPECT_EQ(topItemText(), name);
-    EXPECT_EQ(deliveryFolder(), QStringLiteral("写真納品物_[") + name + u']');
+    ASSERT_NO_FATAL_FAILURE(expectNameShown(name));
 }
 
 // Two works' albums in the recent list of ファイル (every work's album file has the same name):

@@ -5,6 +5,8 @@
 #include "roadfixture.h"
 
 #include "albumset.h"
+#include "apreferencemain.h"
+#include "apreferencengstring.h"
 #include "aphotoviewex.h"
 #include "atreeview.h"
 #include "mtreectrl.h"
@@ -1021,4 +1023,41 @@ TEST_F(TypedEntries, PictureEditsOfTheDetailScreenWarnFirst)
         dialogs.handler = screenHandler;
     }));
     EXPECT_EQ(doc()->GetExifWarningOff(), 1);
+}
+
+// キャンセル while the current cell of the user's forbidden strings (環境設定) holds one the table
+// already has: the sheet stays open on that page, as leaving the cell would; once the cell is
+// mended, キャンセル closes it.
+TEST_F(TypedEntries, CancelWithADuplicateForbiddenStringKeepsTheSheetOpen)
+{
+    bool opened = false, stayedOpen = false, closedAfterMend = false;
+    dialogs.handler = [&](QDialog* d) {
+        auto* sheet = takeActive<CAPreferenceMain>(d, opened);
+        if (!sheet) return false;
+        auto* tabs = sheet->findChild<QTabBar*>();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(4).center());
+        auto* page = qobject_cast<CAPreferenceNGString*>(sheet->GetActivePage());
+        EXPECT_TRUE(page && page->IsEditable());
+        if (!page || !page->IsEditable()) return false;
+        QPushButton* cancel = nullptr;
+        for (QPushButton* b : sheet->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("ｷｬﾝｾﾙ")) cancel = b;
+        EXPECT_TRUE(cancel);
+        if (!cancel) return false;
+        CSpreadSheetEx* grid = page->userGrid();
+        typeIntoCell(grid, 1, 1, QStringLiteral("甲"), Open::TypeStraight, End::Enter, 2);
+        typeIntoCell(grid, 1, 2, QStringLiteral("甲"), Open::TypeStraight, End::Enter, 1);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        stayedOpen = sheet->isVisible() && sheet->GetActivePage() == page;
+        typeIntoCell(grid, 1, 2, QStringLiteral("乙"), Open::F2, End::Tab, 1);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        closedAfterMend = !sheet->isVisible();
+        return !sheet->isVisible();
+    };
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_PREFERENCES));
+    dialogs.handler = nullptr;
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(closedAfterMend);
+    EXPECT_EQ(messages, QStringList({QStringLiteral("既に同じ文字が設定されています。"), QStringLiteral("既に同じ文字が設定されています。")}));
 }

@@ -4,7 +4,6 @@
 #include "apreferencepages.h"
 #include "commandids.h"
 #include "formatcategoryquery.h"
-#include "gridtyping.h"
 #include "messagebox.h"
 #include "numedit.h"
 #include "programfolder.h"
@@ -27,7 +26,6 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -340,50 +338,4 @@ TEST_F(PreferenceCommand, MenuOpensTheSheetAndRestartsTheAutoSaveTimer)
     EXPECT_EQ(doc()->GetAutoSaveInterval(), 7);
     EXPECT_TRUE(frame()->isAutoSaveTimerRunning());
     EXPECT_EQ(frame()->autoSaveTimerInterval(), 7 * 60000);
-}
-
-// キャンセル while the current cell of the user's forbidden strings holds one the table already
-// has: the sheet stays open on that page, as leaving the cell would; once the cell is mended,
-// キャンセル closes it.
-TEST_F(PreferenceCommand, CancelWithADuplicateForbiddenStringKeepsTheSheetOpen)
-{
-    using namespace gridtyping;
-    ASSERT_TRUE(start());
-    MessageBoxScript::set(MessageBoxScript::defaultAnswer);
-    MessageBoxScript::clearShown();
-    QAction* item = nullptr;
-    for (QAction* a : app->GetRouter()->actionsOf(ID_PREFERENCES))
-        if (a->text().startsWith(QStringLiteral("環境設定"))) item = a;
-    ASSERT_TRUE(item);
-    bool stayedOpen = false, closedAfterMend = false;
-    QTimer::singleShot(0, [&] {
-        auto* sheet = qobject_cast<CAPreferenceMain*>(QApplication::activeModalWidget());
-        if (!sheet) return;
-        sheet->activateWindow();
-        QTest::qWaitForWindowActive(sheet);
-        sheet->findChild<QTabBar*>()->setCurrentIndex(4);
-        auto* page = qobject_cast<CAPreferenceNGString*>(sheet->GetActivePage());
-        QPushButton* cancel = nullptr;
-        for (QPushButton* b : sheet->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("ｷｬﾝｾﾙ")) cancel = b;
-        if (!page || !cancel || !page->IsEditable()) {
-            sheet->reject();
-            return;
-        }
-        CSpreadSheetEx* grid = page->userGrid();
-        typeIntoCell(grid, 1, 1, QStringLiteral("甲"), Open::TypeStraight, End::Enter, 2);
-        typeIntoCell(grid, 1, 2, QStringLiteral("甲"), Open::TypeStraight, End::Enter, 1);
-        QTest::mouseClick(cancel, Qt::LeftButton);
-        stayedOpen = sheet->isVisible() && sheet->GetActivePage() == page;
-        typeIntoCell(grid, 1, 2, QStringLiteral("乙"), Open::F2, End::Tab, 1);
-        QTest::mouseClick(cancel, Qt::LeftButton);
-        closedAfterMend = !sheet->isVisible();
-        if (sheet->isVisible()) sheet->reject();
-    });
-    item->trigger();
-    EXPECT_TRUE(stayedOpen);
-    EXPECT_TRUE(closedAfterMend);
-    EXPECT_EQ(MessageBoxScript::shownTexts(),
-              QStringList({QStringLiteral("既に同じ文字が設定されています。"), QStringLiteral("既に同じ文字が設定されています。")}));
-    MessageBoxScript::clear();
 }
