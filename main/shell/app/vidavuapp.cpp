@@ -9,6 +9,7 @@
 #include "commandids.h"
 #include "commandrouter.h"
 #include "daodatabasepool.h"
+#include "deliveryxmlwriter.h"
 #include "editmodeselectdlg.h"
 #include "fileoperation.h"
 #include "fileutils.h"
@@ -221,6 +222,7 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     QApplication::setApplicationDisplayName(MainProgramTitle());
     seedLastUsedAlbums();
     installFileCommandHost();
+    CDeliveryXmlWriter::RecoverInterruptedOutputs();  // what a killed delivery run left half placed
 
     // The switches "/new", "/xml" and "/conv" start like any other first argument.
     m_firstArgument = arguments.value(1);
