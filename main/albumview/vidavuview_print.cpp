@@ -242,13 +242,14 @@ void CVidavuView::OnFilePrint()
     bool stopped = false;
     const bool printed = PrintPages(printer, from, to, duplex, [&](int done, int total) {
         if (done == 0) progress.SetRange(0, total);
+        // The page about to be printed, shown before it takes its time.
+        progress.SetMessage(QStringLiteral("印刷中 ・・・ (%1/%2)").arg(rz::argText(done + 1), rz::argText(total)));
         progress.SetPos(done);
         if (progress.CheckCancelButton()
             && MessageBoxEx(QStringLiteral("印刷を中止します\nよろしいですか？"), MB_YESNO | MB_ICONQUESTION, {}, &progress) == IDYES) {
             stopped = true;
             return false;
         }
-        progress.SetMessage(QStringLiteral("印刷中 ・・・ (%1/%2)").arg(rz::argText(done + 1), rz::argText(total)));
         return true;
     });
     const bool placed = printed && (!beside || PlacePrintedPdf(*beside));
