@@ -1,10 +1,19 @@
 #pragma once
+// Replacing a file whole: whatever replaces a file writes it beside its name and puts it in place
+// by one rename through these.
+//
 // Ends a QSaveFile write only when the file on disk holds every byte written. A write that a
 // full disk (or a file size limit) cut short can still be reported as whole by QSaveFile, which
 // would then put the short file in place of the earlier one; the size on disk is checked before
 // the rename, and a short file is dropped, so the earlier file stays.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 inline bool CommitWholeFile(QSaveFile& file, qint64 bytesWritten)
 {
@@ -27,3 +36,55 @@ inline bool CopyWholeFile(const QString& source, const QString& target)
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
     return CommitWholeFile(out, bytes.size());
 }
+
+// A file that a writer of its own writes by name (a printer's PDF output): a hidden name beside
+// the target, put in the target's place by one rename when the writer is done, so a kill, a
+// stop or a full disk leaves the earlier target or the whole new one, never a part. The
+// destructor removes the file beside unless it was put in place.
+class CFileBeside {
+public:
+    explicit CFileBeside(const QString& target) : m_target(target)
+    {
+        const QFileInfo t(target);
+        QTemporaryFile file(t.dir().filePath(QLatin1Char('.') + t.fileName() + QStringLiteral(".XXXXXX")));
+        file.setAutoRemove(false);
+        if (!file.open()) return;
+        m_path = file.fileName();
+        // As a file newly made by name would be, or as the earlier one was.
+        file.setPermissions(t.exists() ? t.permissions()
+                                       : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    }
+    ~CFileBeside()
+    {
+        if (!m_placed && !m_path.isEmpty()) QFile::remove(m_path);
+    }
+    CFileBeside(const CFileBeside&) = delete;
+    CFileBeside& operator=(const CFileBeside&) = delete;
+
+    bool isValid() const { return !m_path.isEmpty(); }
+    // Where the writer writes.
+    QString path() const { return m_path; }
+    // The written bytes reach the disk, then the file takes the target's name. False (the target
+    // as it was) when either fails.
+    bool commit()
+    {
+        if (m_path.isEmpty()) return false;
+        const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!synced || ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(m_target).constData()) != 0) return false;
+        m_placed = true;
+        // The rename itself reaches the disk with the folder.
+        const int dir = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        return true;
+    }
+
+private:
+    QString m_target;
+    QString m_path;
+    bool m_placed = false;
+};

@@ -773,7 +773,11 @@ void CVidavuView::paintEvent(QPaintEvent* e)
 {
     QPainter p(viewport());
     const QRect clip = e->rect();
-    if (m_printing) return;  // the job owns the picture caches
+    if (m_printing) {
+        // The job owns the picture caches: the view shows itself as the job found it.
+        if (!m_printSnapshot.isNull()) p.drawPixmap(0, 0, m_printSnapshot);
+        return;
+    }
     // The desk in the button-shadow colour, the pages white.
     p.fillRect(clip, palette().color(QPalette::Dark));
     const QPoint scroll = scrollPosition();

@@ -25,6 +25,7 @@
 #include <QList>
 #include <QPoint>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QRectF>
@@ -360,10 +361,18 @@ public:
     };
     // The settings as printing reads them (the centre mark off unless set).
     static PrintSettings ReadPrintSettings();
+    // Asked before each page of a job with the pages printed so far and the job's page count;
+    // false stops the job there (a printer's job is aborted).
+    using PrintProgress = std::function<bool(int done, int total)>;
     // Runs one job; duplex stands for the printer's double-sided mode ("AUTO"). False when
-    // the range is empty or the device cannot be painted on.
-    bool PrintPages(QPagedPaintDevice& device, int fromPage, int toPage, bool duplex);
-    // The print command: the print dialog on a system printer, then the job.
+    // the range is empty, the device cannot be painted on or progress stopped the job. Kill
+    // point "print-page" after each page.
+    bool PrintPages(QPagedPaintDevice& device, int fromPage, int toPage, bool duplex, const PrintProgress& progress = {});
+    // Puts a PDF that a job printed beside its name in its place, when the file ends whole (a
+    // full disk cuts it short without a word from the PDF writer). False leaves the earlier file.
+    static bool PlacePrintedPdf(class CFileBeside& beside);
+    // The print command: the print dialog on a system printer, then the job with its progress
+    // window and 中断; a PDF file is written beside its name and put in place when whole.
     void OnFilePrint();
     bool IsReversedPage(int page) const;
     bool IsMirrorDrawing(const QPainter& painter) const;
@@ -669,6 +678,7 @@ private:
     int m_printPage = 0;  // album page being printed
     PrintSettings m_printSettings;
     std::unique_ptr<QFile> m_printLog;
+    QPixmap m_printSnapshot;  // the view as it stood when a job began, shown while it runs
     // Partial zoom.
     CRatioRectTracker m_tracker;
     QRect m_zoomRect;

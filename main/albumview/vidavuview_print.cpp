@@ -6,12 +6,16 @@
 #include "cmdui.h"
 #include "commandids.h"
 #include "daodatabasepool.h"
+#include "killpoint.h"
 #include "layoutcache.h"
+#include "messagebox.h"
 #include "printsettingsdlg.h"
+#include "progressdlg.h"
 #include "registry.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
 #include "programfolder.h"
+#include "wholefilewrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +33,7 @@
 
 namespace {
 const QString kPrintSection = QStringLiteral("PrintSetting");
+const QString kPrintFailed = QStringLiteral("印刷できませんでした。");
 
 int profileInt(const QString& key, int def)
 {
@@ -120,7 +125,7 @@ void CVidavuView::DrawCenterMark(qint32 layout, QPainter& painter)
     WritePrintLog("CenterMark E\n", painter.device());
 }
 
-bool CVidavuView::PrintPages(QPagedPaintDevice& device, int fromPage, int toPage, bool duplex)
+bool CVidavuView::PrintPages(QPagedPaintDevice& device, int fromPage, int toPage, bool duplex, const PrintProgress& progress)
 {
     if (!m_doc || !m_doc->GetLayoutCache()) return false;
     const int count = m_doc->GetPageCount();
@@ -135,6 +140,8 @@ bool CVidavuView::PrintPages(QPagedPaintDevice& device, int fromPage, int toPage
     WritePrintLog(QStringLiteral("start %1 - %2\n").arg(rz::argText(fromPage), rz::argText(toPage)).toLatin1().constData());
 
     WritePrintLog("BeginPrinting S\n");
+    // The window stays drawn while the job runs (its progress is shown over it).
+    if (isVisible()) m_printSnapshot = viewport()->grab();
     m_printing = true;
     m_printSettings = ReadPrintSettings();
     m_mirrorMode = m_printSettings.mirror == QLatin1String("TRUE") || (m_printSettings.mirror != QLatin1String("FALSE") && duplex);
@@ -157,6 +164,11 @@ bool CVidavuView::PrintPages(QPagedPaintDevice& device, int fromPage, int toPage
     QPainter painter;
     bool ok = painter.begin(&device);
     for (int printed = fromPage; ok && printed <= toPage; ++printed) {
+        if (progress && !progress(printed - fromPage, toPage - fromPage + 1)) {
+            if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->abort();
+            ok = false;
+            break;
+        }
         const int page = printed - m_pageNumberOffset;
         const QSize paper = paperOf(page);
         if (printed != fromPage) {
@@ -184,11 +196,13 @@ bool CVidavuView::PrintPages(QPagedPaintDevice& device, int fromPage, int toPage
         DrawPageContents(painter, page);
         DrawCenterMark(m_doc->GetPageIndex()->GetPageLayout(page), painter);
         WritePrintLog("Print E\n");
+        db::testing::killPoint(QStringLiteral("print-page"));
     }
     if (painter.isActive()) painter.end();
 
     WritePrintLog("EndPrinting S\n");
     m_printing = false;
+    m_printSnapshot = QPixmap();
     m_printPage = 0;
     viewport()->update();
     WritePrintLog("EndPrinting E\n");
@@ -210,7 +224,47 @@ void CVidavuView::OnFilePrint()
     if (printer.printRange() == QPrinter::PageRange) from = printer.fromPage(), to = printer.toPage();
     const bool duplex = printer.duplex() == QPrinter::DuplexLongSide || printer.duplex() == QPrinter::DuplexShortSide ||
                         printer.duplex() == QPrinter::DuplexAuto;
-    PrintPages(printer, from, to, duplex);
+    // A PDF file is written beside its name and takes its place only when whole.
+    const QString pdf = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    std::optional<CFileBeside> beside;
+    if (!pdf.isEmpty()) {
+        beside.emplace(pdf);
+        if (!beside->isValid()) {
+            MessageBoxEx(kPrintFailed + QLatin1Char('\n') + pdf, MB_OK | MB_ICONERROR, {}, this);
+            return;
+        }
+        printer.setOutputFileName(beside->path());
+    }
+    CProgressDlg progress(QStringLiteral("しばらくお待ちください・・"));
+    progress.SetCancelMode(1);
+    progress.Create(this);
+    progress.SetStep(1);
+    bool stopped = false;
+    const bool printed = PrintPages(printer, from, to, duplex, [&](int done, int total) {
+        if (done == 0) progress.SetRange(0, total);
+        // The page about to be printed, shown before it takes its time.
+        progress.SetMessage(QStringLiteral("印刷中 ・・・ (%1/%2)").arg(rz::argText(done + 1), rz::argText(total)));
+        progress.SetPos(done);
+        if (progress.CheckCancelButton()
+            && MessageBoxEx(QStringLiteral("印刷を中止します\nよろしいですか？"), MB_YESNO | MB_ICONQUESTION, {}, &progress) == IDYES) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    });
+    const bool placed = printed && (!beside || PlacePrintedPdf(*beside));
+    progress.DestroyProgress();
+    if (!placed && !stopped) MessageBoxEx(kPrintFailed + (pdf.isEmpty() ? QString() : QLatin1Char('\n') + pdf), MB_OK | MB_ICONERROR, {}, this);
+}
+
+bool CVidavuView::PlacePrintedPdf(CFileBeside& beside)
+{
+    // A PDF ends with its end-of-file marker (and a line break or two).
+    QFile file(beside.path());
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 32 || !file.seek(file.size() - 32)) return false;
+    const QByteArray tail = file.read(32).trimmed();
+    file.close();
+    return tail.endsWith("%%EOF") && beside.commit();
 }
 
 void CVidavuView::registerPrintCommands()

@@ -200,9 +200,8 @@ bool CBuildingDelivWriter::PrepareStage()
         Fail(QStringLiteral("以前の納品物を元に戻せませんでした。\n") + why);
         return false;
     }
+    CDeliveryXmlWriter::RemoveStaleStages(m_root);
     const QDir out(m_root);
-    for (const QString& name : out.entryList({kBwStagePrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        QDir(out.filePath(name)).removeRecursively();
     QTemporaryDir stage(out.filePath(kBwStagePrefix + QStringLiteral("XXXXXX")));
     if (!stage.isValid()) {
         Fail(QStringLiteral("フォルダの作成に失敗しました。\n") + m_root);

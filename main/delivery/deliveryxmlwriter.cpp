@@ -17,13 +17,17 @@
 #include "photoitemstore.h"
 #include "progressdlg.h"
 #include "programfolder.h"
+#include "registry.h"
 #include "treeorderphotocache.h"
 #include "xmldocument.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
@@ -165,12 +169,8 @@ bool CDeliveryXmlWriter::PrepareStage()
         return false;
     }
     // What a killed run left of its hidden folder goes next.
+    RemoveStaleStages(OutputFolder);
     const QDir out(OutputFolder);
-    for (const QString& name : out.entryList({kStagePrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (name == kPreviousFolder) continue;
-        QDir stale(out.filePath(name));
-        stale.removeRecursively();
-    }
     QTemporaryDir stage(out.filePath(kStagePrefix + QStringLiteral("XXXXXX")));
     if (!stage.isValid()) {
         Fail(kFolderFailed + QLatin1Char('\n') + OutputFolder);
@@ -376,35 +376,133 @@ QStringList CDeliveryXmlWriter::VolumeFolders(const QString& folder)
     return names;
 }
 
+namespace {
+// The output folders whose set is being put in place, one file each in the settings root, so
+// that the program's next start can finish what a killed run left (RecoverInterruptedOutputs).
+QString placingJournalFolder() { return SettingsRoot() + QStringLiteral("/delivery-placing"); }
+
+QString placingJournalFile(const QString& outputFolder)
+{
+    const QByteArray key = QFileInfo(outputFolder).absoluteFilePath().toUtf8();
+    return placingJournalFolder() + QLatin1Char('/') + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex());
+}
+
+void notePlacing(const QString& outputFolder)
+{
+    if (!QDir().mkpath(placingJournalFolder())) return;
+    QSaveFile f(placingJournalFile(outputFolder));
+    if (!f.open(QIODevice::WriteOnly)) return;
+    const QByteArray path = QFileInfo(outputFolder).absoluteFilePath().toUtf8();
+    if (f.write(path) == path.size()) f.commit();
+}
+
+void forgetPlacing(const QString& outputFolder) { QFile::remove(placingJournalFile(outputFolder)); }
+
+// Takes a folder out of the output as one rename, under a stage name that every later run (and
+// the next start) removes: a kill while its files go leaves no part of it under a name that
+// means a set or an earlier set. What it held is then removed.
+bool dropFolder(const QString& outputFolder, const QString& path, const QString& killPoint)
+{
+    if (!QFileInfo::exists(path)) return true;
+    QString waste;
+    for (int i = 0; waste.isEmpty() || QFileInfo::exists(waste); ++i)
+        waste = joinPath(outputFolder, kStagePrefix + QStringLiteral("dropped-%1-%2").arg(QString::number(QCoreApplication::applicationPid()), QString::number(i)));
+    if (!MoveFileEntry(path, waste)) return false;
+    if (!killPoint.isEmpty()) {
+        // The marker goes first, then one volume after another (what a kill meets midway).
+        QFile::remove(joinPath(waste, kAsideMarker));
+        for (const QString& name : QDir(waste).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QDir(joinPath(waste, name)).removeRecursively();
+            db::testing::killPoint(killPoint);
+        }
+    }
+    QDir(waste).removeRecursively();
+    return true;
+}
+
+// Moves the volumes of from into to, the last one first and volume 1 last, so that no set
+// that lacks volumes shows a volume 1.
+bool moveVolumes(const QString& from, const QString& to, QString* why)
+{
+    QStringList names = CDeliveryXmlWriter::VolumeFolders(from);
+    std::reverse(names.begin(), names.end());
+    for (const QString& name : std::as_const(names))
+        if (!MoveFileEntry(joinPath(from, name), joinPath(to, name))) {
+            if (why) *why = joinPath(to, name);
+            return false;
+        }
+    return true;
+}
+}  // namespace
+
 bool CDeliveryXmlWriter::RecoverEarlierSet(const QString& outputFolder, QString* why)
 {
-    // The earlier set is kept whole in kPreviousFolder while a new one is put in place; the
-    // marker says that every earlier volume had been moved there. Volume 1 is placed last, so a
-    // volume 1 in the output folder beside a marked folder is a new set put in place whole.
+    // The earlier set is moved into kPreviousFolder volume 1 first, and the marker written once
+    // every earlier volume is there; the new set is then put in place volume 1 last, and the
+    // marked folder dropped as one rename. So:
+    // - marker and volume 1 in view: the new set stood whole; the earlier one is waste;
+    // - marker without volume 1: the new set was not placed whole; it goes, the earlier comes back;
+    // - no marker and volume 1 in view: nothing had gone aside yet (volume 1 goes first), or a
+    //   drop by an older run stopped midway: the set in view is whole, the folder is waste;
+    // - no marker and no volume 1: the earlier set was being moved aside; its volumes go back.
     const QDir out(outputFolder);
     const QString previous = out.filePath(kPreviousFolder);
     if (!QFileInfo(previous).isDir()) return true;
     const bool allAside = QFileInfo::exists(joinPath(previous, kAsideMarker));
     const QStringList visible = VolumeFolders(outputFolder);
-    if (allAside && visible.contains(VolumeFolderName(1))) {
-        QDir(previous).removeRecursively();
+    if (visible.contains(VolumeFolderName(1))) {
+        if (!dropFolder(outputFolder, previous, {})) {
+            if (why) *why = previous;
+            return false;
+        }
         return true;
     }
     if (allAside) {
-        // A new set that was not placed whole goes; the earlier one comes back.
         for (const QString& name : visible)
-            if (!QDir(out.filePath(name)).removeRecursively()) {
+            if (!dropFolder(outputFolder, out.filePath(name), {})) {
                 if (why) *why = out.filePath(name);
                 return false;
             }
-    }
-    for (const QString& name : VolumeFolders(previous))
-        if (!MoveFileEntry(joinPath(previous, name), out.filePath(name))) {
-            if (why) *why = out.filePath(name);
+        // From here on the folder holds earlier volumes on their way back.
+        if (!QFile::remove(joinPath(previous, kAsideMarker))) {
+            if (why) *why = previous;
             return false;
         }
-    QDir(previous).removeRecursively();
+    }
+    if (!moveVolumes(previous, outputFolder, why)) return false;
+    if (!dropFolder(outputFolder, previous, {})) {
+        if (why) *why = previous;
+        return false;
+    }
     return true;
+}
+
+void CDeliveryXmlWriter::RecoverInterruptedOutputs()
+{
+    const QDir journal(placingJournalFolder());
+    for (const QString& name : journal.entryList(QDir::Files)) {
+        QFile f(journal.filePath(name));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QString folder = QString::fromUtf8(f.readAll());
+        f.close();
+        // A folder out of reach now (a disk not attached) waits for a later start.
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+            if (folder.isEmpty()) QFile::remove(journal.filePath(name));
+            continue;
+        }
+        if (!RecoverEarlierSet(folder, nullptr)) continue;
+        RemoveStaleStages(folder);
+        QFile::remove(journal.filePath(name));
+    }
+}
+
+void CDeliveryXmlWriter::RemoveStaleStages(const QString& outputFolder)
+{
+    const QDir out(outputFolder);
+    for (const QString& name : out.entryList({kStagePrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (name == kPreviousFolder) continue;
+        QDir(out.filePath(name)).removeRecursively();
+    }
 }
 
 QString CDeliveryXmlWriter::ReplaceVolumes(const QString& outputFolder, const std::function<QString(int)>& newVolume, int count,
@@ -413,29 +511,35 @@ QString CDeliveryXmlWriter::ReplaceVolumes(const QString& outputFolder, const st
     const QDir out(outputFolder);
     const QStringList old = VolumeFolders(outputFolder);
     const QString aside = out.filePath(kPreviousFolder);
+    notePlacing(outputFolder);
     auto failed = [&](const QString& message) {
-        RecoverEarlierSet(outputFolder, nullptr);
+        if (RecoverEarlierSet(outputFolder, nullptr)) forgetPlacing(outputFolder);
         return message;
     };
-    if (!old.isEmpty()) {
-        if (!QDir().mkpath(aside)) return kFolderFailed + QLatin1Char('\n') + aside;
-        for (const QString& name : old) {
-            if (!MoveFileEntry(out.filePath(name), joinPath(aside, name)))
-                return failed(QStringLiteral("以前の納品物を置き換えられませんでした。\n") + out.filePath(name));
-            db::testing::killPoint(killPrefix + QStringLiteral("-aside"));
-        }
-        QFile marker(joinPath(aside, kAsideMarker));
-        if (!marker.open(QIODevice::WriteOnly)) return failed(QStringLiteral("以前の納品物を置き換えられませんでした。\n") + aside);
-        marker.close();
+    // The folder and its marker also stand when there is no earlier set: a new set that a kill
+    // left without volume 1 is then taken away as well.
+    if (!QDir().mkpath(aside)) {
+        forgetPlacing(outputFolder);
+        return kFolderFailed + QLatin1Char('\n') + aside;
     }
+    // Volume 1 first: a set that is partly aside shows no volume 1.
+    for (const QString& name : old) {
+        if (!MoveFileEntry(out.filePath(name), joinPath(aside, name)))
+            return failed(QStringLiteral("以前の納品物を置き換えられませんでした。\n") + out.filePath(name));
+        db::testing::killPoint(killPrefix + QStringLiteral("-aside"));
+    }
+    QFile marker(joinPath(aside, kAsideMarker));
+    if (!marker.open(QIODevice::WriteOnly)) return failed(QStringLiteral("以前の納品物を置き換えられませんでした。\n") + aside);
+    marker.close();
     // The last volume first and volume 1 last: a set without volume 1 does not look whole.
     for (int n = count; n >= 1; --n) {
         if (!MoveFileEntry(newVolume(n), out.filePath(VolumeFolderName(n))))
             return failed(QStringLiteral("納品物を出力先に置けませんでした。\n") + out.filePath(VolumeFolderName(n)));
         db::testing::killPoint(killPrefix + QStringLiteral("-place"));
     }
-    // The new set is whole: the earlier one goes.
-    QDir(aside).removeRecursively();
+    // The new set is whole: the earlier one goes, as one rename and then its files.
+    dropFolder(outputFolder, aside, killPrefix + QStringLiteral("-drop"));
+    forgetPlacing(outputFolder);
     return {};
 }
 

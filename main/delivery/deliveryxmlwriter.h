@@ -9,10 +9,12 @@
 // tail; the scratch folder where pictures are converted lies in it too), and put in place whole
 // at the end: the volumes already in the output folder are taken away first, then the new ones
 // are moved in, the last volume first and volume 1 last. The earlier volumes wait whole in the
-// hidden folder ".deliver-previous" until the new set is in place; a run that fails there puts
-// them back, and the next run puts them back after a kill (RecoverEarlierSet). A run that fails,
-// or a process that is killed, therefore never leaves a set that looks complete, and never loses
-// the earlier one; the next run removes what a killed run left of its hidden folder.
+// hidden folder ".deliver-previous" until the new set is in place, and are then dropped as one
+// rename; a run that fails there puts them back, and after a kill the next run or the program's
+// next start puts them back, or drops them when the new set had been placed whole
+// (RecoverEarlierSet, RecoverInterruptedOutputs). A run that fails, or a process that is killed,
+// therefore never leaves a set that looks complete, and never loses the earlier one; the next run
+// removes what a killed run left of its hidden folders.
 //
 // Messages: every problem is reported where it happens through the message-box function; the
 // caller reports completion only for Completed. Failed: nothing was put in place (a template
@@ -123,10 +125,18 @@ public:
     // Puts back the earlier set that a run killed while placing its own left aside, or drops it
     // when the new set had been placed whole. False (why: the path) when a move fails.
     static bool RecoverEarlierSet(const QString& outputFolder, QString* why);
+    // For the program's start: every output folder whose set a killed run was putting in place
+    // (noted by ReplaceVolumes until the set is whole) gets RecoverEarlierSet and loses the hidden
+    // folders that run left. No message; a folder out of reach waits for a later start.
+    static void RecoverInterruptedOutputs();
+    // Removes the hidden folders killed runs left in outputFolder (stages, dropped sets), not the
+    // earlier set waiting to go back.
+    static void RemoveStaleStages(const QString& outputFolder);
     // Replaces the volumes of outputFolder by volumes 1..count (newVolume(n): where volume n
     // stands now, on the same disk): the earlier ones aside, the new ones in, the earlier ones
     // dropped. Empty on success, else the message; the earlier set is then back in place. Kill
-    // points "<killPrefix>-aside" and "<killPrefix>-place" after each move.
+    // points "<killPrefix>-aside" and "<killPrefix>-place" after each move, "<killPrefix>-drop"
+    // after each earlier volume removed.
     static QString ReplaceVolumes(const QString& outputFolder, const std::function<QString(int)>& newVolume, int count,
                                   const QString& killPrefix);
     // Prefix, serial in seven digits and extension; upper case when kinds allow upper but not

@@ -1,6 +1,7 @@
 // printalbum: prints an album's pages to a PDF file through the album view's print job, with no
 // window (for benchmarks and checks); the margins, mirroring and centre mark of "PrintSetting":
 //   build/tools/bin/printalbum [--from n] [--to n] [--dpi n] <album data folder> <pdf file>
+#include "killpoint.h"
 #include "printrun.h"
 
 #include <QApplication>
@@ -30,6 +31,8 @@ int main(int argc, char* argv[])
     o.fromPage = parser.value(from).toInt();
     o.toPage = parser.value(to).toInt();
     o.dpi = std::max(36, parser.value(dpi).toInt());
+    // Tests stop the tool at a named point of the job, as a kill would.
+    if (qEnvironmentVariableIsSet("RZ_KILL_POINT")) db::testing::setKillPoint(qEnvironmentVariable("RZ_KILL_POINT"));
     QTextStream out(stdout);
     QTextStream err(stderr);
     const PrintRunResult r = RunPrintAlbum(o, out);

@@ -5,6 +5,7 @@
 #include "programfolder.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
+#include "wholefilewrite.h"
 
 #include <QDir>
 #include <QPdfWriter>
@@ -40,11 +41,25 @@ PrintRunResult RunPrintAlbum(const PrintRunOptions& o, QTextStream& out)
         CVidavuView view;
         view.SetDocument(&doc);
         const int last = o.toPage < 0 ? doc.GetPageCount() : o.toPage;
-        QPdfWriter pdf(o.pdfPath);
-        pdf.setResolution(o.dpi);
-        r.ok = view.PrintPages(pdf, o.fromPage, last, false);
+        // Written beside the name and put in its place whole: a kill or a full disk leaves the
+        // earlier file.
+        CFileBeside beside(o.pdfPath);
+        if (!beside.isValid()) {
+            r.error = QStringLiteral("cannot write beside ") + o.pdfPath;
+        } else {
+            {
+                QPdfWriter pdf(beside.path());
+                pdf.setResolution(o.dpi);
+                r.ok = view.PrintPages(pdf, o.fromPage, last, false);
+            }
+            if (!r.ok)
+                r.error = QStringLiteral("nothing printed (pages %1 to %2 of %3)").arg(rz::argText(o.fromPage), rz::argText(last), rz::argText(doc.GetPageCount()));
+            else if (!CVidavuView::PlacePrintedPdf(beside)) {
+                r.ok = false;
+                r.error = QStringLiteral("cannot write ") + o.pdfPath;
+            }
+        }
         r.pages = r.ok ? std::min(last, doc.GetPageCount()) - o.fromPage + 1 : 0;
-        if (!r.ok) r.error = QStringLiteral("nothing printed (pages %1 to %2 of %3)").arg(rz::argText(o.fromPage), rz::argText(last), rz::argText(doc.GetPageCount()));
     }
     out << "printed " << r.pages << " pages to " << o.pdfPath << '\n';
     cache->CloseTables();

@@ -9,6 +9,7 @@
 #include "commandids.h"
 #include "commandrouter.h"
 #include "daodatabasepool.h"
+#include "deliveryxmlwriter.h"
 #include "editmodeselectdlg.h"
 #include "fileoperation.h"
 #include "fileutils.h"
@@ -224,6 +225,7 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     SetMessageBoxTitle(MainProgramTitle());
     seedLastUsedAlbums();
     installFileCommandHost();
+    CDeliveryXmlWriter::RecoverInterruptedOutputs();  // what a killed delivery run left half placed
 
     // The switches "/new", "/xml" and "/conv" start like any other first argument.
     m_firstArgument = arguments.value(1);

@@ -3,6 +3,7 @@
 // folder (there is either no volume 1 or the earlier set as it was), and the next output
 // succeeds and leaves nothing of the killed one behind.
 #include "deliveryfixture.h"
+#include "samplebook.h"
 
 #include <QProcess>
 
@@ -104,6 +105,132 @@ TEST(DeliveryKill, EarlierSetOfTwelveVolumesSurvivesEveryKill)
     const Child next = deliverInto(w.folder, out, {});
     ASSERT_EQ(next.exitCode, 0) << next.output.toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({QStringLiteral("写真納品物_[1]")}));
+}
+
+// What stands in the output folder, hidden entries too.
+QStringList entriesOf(const QString& out) { return QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); }
+
+// Output folders noted as being placed, for the program's next start.
+QStringList placingsNoted() { return QDir(TestEnv::settingsRoot() + QStringLiteral("/delivery-placing")).entryList(QDir::Files); }
+
+// Killed while the earlier set (four volumes) is removed after the new one (one volume) stood
+// whole: the new set stays in view, and what is left blocks neither the next run nor the next
+// start, which both finish it off.
+TEST(DeliveryKill, AKillWhileTheEarlierSetGoesLeavesTheNewSetAndBlocksNothing)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 3);
+    w.release();
+    const QString out = TestEnv::makeFolder(QStringLiteral("outdrop"));
+    const QStringList split = {QStringLiteral("--split-mb"), QStringLiteral("0")};
+    const struct {
+        const char* point;
+        bool nextStart;  // the next start recovers first, else the next run alone
+    } cases[] = {{"deliver-drop@1", false}, {"deliver-drop@3", false}, {"deliver-drop@2", true}, {"deliver-drop@4", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point);
+        const Child earlier = deliverInto(w.folder, out, split);
+        ASSERT_EQ(earlier.exitCode, 0) << earlier.output.toStdString();
+        ASSERT_EQ(CDeliveryXmlWriter::VolumeFolders(out).size(), 4);
+        const Child killed = deliverInto(w.folder, out, {}, QString::fromLatin1(c.point));
+        ASSERT_EQ(killed.status, QProcess::CrashExit) << killed.output.toStdString();
+        EXPECT_EQ(CDeliveryXmlWriter::VolumeFolders(out), QStringList({QStringLiteral("写真納品物_[1]")}));
+        EXPECT_EQ(QDir(out + QStringLiteral("/写真納品物_[1]/PHOTO/PIC")).entryList(QDir::Files).size(), 3);
+        EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/.deliver-previous")));
+        if (c.nextStart) {
+            CDeliveryXmlWriter::RecoverInterruptedOutputs();
+            EXPECT_EQ(entriesOf(out), QStringList({QStringLiteral("写真納品物_[1]")}));
+            EXPECT_EQ(placingsNoted(), QStringList());
+        }
+        const Child next = deliverInto(w.folder, out, {});
+        ASSERT_EQ(next.exitCode, 0) << next.output.toStdString();
+        EXPECT_EQ(entriesOf(out), QStringList({QStringLiteral("写真納品物_[1]")}));
+        EXPECT_EQ(placingsNoted(), QStringList());
+    }
+}
+
+// A hidden earlier folder that a run of an older build left while removing it (part of one
+// volume, no marker) beside a whole new set: the set in view stands and the next run goes through.
+TEST(DeliveryKill, APartlyRemovedEarlierFolderBesideAWholeSetIsWaste)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 2);
+    w.release();
+    const QString out = TestEnv::makeFolder(QStringLiteral("outleft"));
+    const Child first = deliverInto(w.folder, out, {});
+    ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+    const QStringList whole = filesBelow(out);
+    const QString left = out + QStringLiteral("/.deliver-previous/写真納品物_[1]/PHOTO/PIC");
+    ASSERT_TRUE(QDir().mkpath(left));
+    QFile part(left + QStringLiteral("/P0000001.JPG"));
+    ASSERT_TRUE(part.open(QIODevice::WriteOnly));
+    part.write("cut");
+    part.close();
+    ASSERT_TRUE(CDeliveryXmlWriter::RecoverEarlierSet(out, nullptr));
+    EXPECT_EQ(filesBelow(out), whole);
+    const Child next = deliverInto(w.folder, out, {});
+    ASSERT_EQ(next.exitCode, 0) << next.output.toStdString();
+    EXPECT_EQ(entriesOf(out), QStringList({QStringLiteral("写真納品物_[1]")}));
+}
+
+// Starts the built main program as a person does, on a book's launch path, in its smoke mode
+// (it ends once its event loop runs); its exit code, -1 when it did not end normally.
+int startMainProgram(const QString& launchPath, QString* output)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZ_QUIT_AFTER_START"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("RZ_PROGRAM_DIR"), TestEnv::programFolder());
+    env.insert(QStringLiteral("RZ_RUNTIME_DIR"), TestEnv::root() + QStringLiteral("/run"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(RZ_MAIN_PROGRAM), {launchPath});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    *output = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Killed while the earlier set (three volumes) was moved aside or the new one put in place: the
+// folder shows a lone volume or none, and the program's next start, before anything is run,
+// shows the earlier set whole again with nothing hidden left.
+TEST(DeliveryKill, TheNextStartPutsTheEarlierSetBack)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 2);
+    w.release();
+    SampleBook book;
+    ASSERT_NO_FATAL_FAILURE(MakeSampleBook(1, &book));
+    const QString out = TestEnv::makeFolder(QStringLiteral("outstart"));
+    const QStringList split = {QStringLiteral("--split-mb"), QStringLiteral("0")};
+    const Child first = deliverInto(w.folder, out, split);
+    ASSERT_EQ(first.exitCode, 0) << first.output.toStdString();
+    const QStringList earlier = filesBelow(out);
+    ASSERT_EQ(CDeliveryXmlWriter::VolumeFolders(out).size(), 3);
+    const struct {
+        const char* point;
+        bool split;
+    } cases[] = {{"deliver-aside@1", false}, {"deliver-aside@3", false}, {"deliver-place@2", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point);
+        const Child killed = deliverInto(w.folder, out, c.split ? split : QStringList(), QString::fromLatin1(c.point));
+        ASSERT_EQ(killed.status, QProcess::CrashExit) << killed.output.toStdString();
+        ASSERT_FALSE(CDeliveryXmlWriter::VolumeFolders(out).contains(QStringLiteral("写真納品物_[1]")));
+        QString output;
+        EXPECT_EQ(startMainProgram(book.launchPath, &output), 0) << output.toStdString();
+        EXPECT_EQ(filesBelow(out), earlier);
+        EXPECT_EQ(entriesOf(out), QStringList({QStringLiteral("写真納品物_[1]"), QStringLiteral("写真納品物_[2]"), QStringLiteral("写真納品物_[3]")}));
+        EXPECT_EQ(placingsNoted(), QStringList());
+    }
+    // Into a folder that held no set: what the killed run placed of its new set goes.
+    const QString fresh = TestEnv::makeFolder(QStringLiteral("outfresh"));
+    const Child killed = deliverInto(w.folder, fresh, split, QStringLiteral("deliver-place@1"));
+    ASSERT_EQ(killed.status, QProcess::CrashExit) << killed.output.toStdString();
+    ASSERT_EQ(CDeliveryXmlWriter::VolumeFolders(fresh), QStringList({QStringLiteral("写真納品物_[3]")}));
+    QString output;
+    EXPECT_EQ(startMainProgram(book.launchPath, &output), 0) << output.toStdString();
+    EXPECT_EQ(entriesOf(fresh), QStringList());
 }
 
 TEST(DeliveryKill, VolumeNumbersSortPastNine)

@@ -15,8 +15,10 @@
 #include "batchcreatesettingdlg.h"
 #include "clipboardtransfer.h"
 #include "commandids.h"
+#include "killpoint.h"
 #include "nameinputdialog.h"
 #include "pagehitregion.h"
+#include "progressdlg.h"
 #include "spreadsheet.h"
 #include "layoutcache.h"
 #include "textitemeditdlg.h"
@@ -38,6 +40,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -389,6 +393,129 @@ TEST_F(AlbumRoad, ThePrintLogTracesTheFrameDrawingOfEveryPage)
     // Then the centre mark when it is printed, and the page's end.
     EXPECT_TRUE(lines.value(end + 1) == QStringLiteral("CenterMark S") || lines.value(end + 1) == QStringLiteral("Print E"))
         << lines.join(u'|').toStdString();
+}
+
+namespace {
+// The print dialog of the print command set to write a PDF file.
+DialogCloser::Handler printToPdf(const QString& pdf)
+{
+    return [pdf](QDialog* d) {
+        auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!printers || !file) return false;
+        printers->setCurrentIndex(printers->count() - 1);
+        file->setText(pdf);
+        d->accept();
+        return true;
+    };
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+// 印刷 to a PDF file shows the page being printed in its progress window over the window, which
+// stays drawn; 中 断 and 「はい」 end the job before the next page and leave the earlier file
+// under the name, with nothing beside it.
+TEST_F(AlbumRoad, PrintingShowsThePageItPrintsAndStopsOnCancel)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    ASSERT_GE(doc()->GetPageCount(), 3);
+    const QString folder = TestEnv::makeFolder(QStringLiteral("pdfs"));
+    const QString pdf = QDir(folder).filePath(QStringLiteral("album.pdf"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(pdf, "the earlier file"));
+    CVidavuView* view = frame()->GetAlbumView();
+    settle();
+    const QImage before = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QString shown, button;
+    double sameShare = 0;
+    db::testing::setKillPoint(QStringLiteral("print-page@1"), [&] {
+        CProgressDlg* progress = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<CProgressDlg*>(w); p && p->isVisible()) progress = p;
+        ASSERT_TRUE(progress) << "no progress window while printing";
+        shown = progress->messageText();
+        button = progress->cancelButtonText();
+        // The view drawn as it stood when the job began, not an empty area: its pages and photos
+        // (the desk around them takes the colour of the disabled window).
+        const QImage image = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb desk = before.pixel(1, 1);
+        int same = 0, all = 0;
+        for (int y = 0; y < std::min(image.height(), before.height()); y += 4)
+            for (int x = 0; x < std::min(image.width(), before.width()); x += 4) {
+                if (before.pixel(x, y) == desk) continue;
+                ++all;
+                same += image.pixel(x, y) == before.pixel(x, y);
+            }
+        sameShare = all > 100 ? double(same) / all : 0;
+        // The window with the progress window where it stands over it.
+        QImage shot = frame()->grab().toImage();
+        QPainter(&shot).drawPixmap(progress->mapToGlobal(QPoint()) - frame()->mapToGlobal(QPoint()), progress->grab());
+        QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+        shot.save(QStringLiteral(RZ_SCREENSHOT_DIR) + QStringLiteral("/road-printing-progress.png"));
+        auto* cancel = progress->findChild<QPushButton*>();
+        ASSERT_TRUE(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    dialogs.handler = printToPdf(pdf);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_PRINT, 90));
+    dialogs.handler = nullptr;
+    db::testing::setKillPoint(QString());
+    EXPECT_EQ(shown, QStringLiteral("印刷中 ・・・ (1/%1)").arg(doc()->GetPageCount()));
+    EXPECT_EQ(button, QStringLiteral("中 断"));
+    EXPECT_GT(sameShare, 0.95);
+    EXPECT_EQ(messages, QStringList({QStringLiteral("印刷を中止します\nよろしいですか？")}));
+    EXPECT_EQ(fileBytes(pdf), QByteArray("the earlier file"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({QStringLiteral("album.pdf")}));
+    QFile log(CVidavuView::PrintLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(log.readAll()).count(QStringLiteral("Print S ")), 1);
+    EXPECT_TRUE(frame()->isEnabled());
+}
+
+// 印刷 to a PDF file in a session killed in the middle of the job leaves the earlier file under
+// the name; the same print that goes through puts a whole PDF of every page there.
+TEST_F(AlbumRoad, AKilledPrintLeavesTheEarlierPdfAndAWholeOneReplacesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    const QString target = qEnvironmentVariable("RZ_ROAD_PRINT_KILLED");
+    if (!target.isEmpty()) {
+        // The killed session: SIGKILL after the second page.
+        db::testing::setKillPoint(QStringLiteral("print-page@2"));
+        dialogs.handler = printToPdf(target);
+        runCommand(ID_FILE_PRINT, 90);
+        FAIL() << "the print was not killed";
+    }
+    const QString folder = TestEnv::makeFolder(QStringLiteral("pdfs"));
+    const QString pdf = QDir(folder).filePath(QStringLiteral("album.pdf"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(pdf, "the earlier file"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZ_ROAD_PRINT_KILLED"), pdf);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    TestEnv::startThisTestInChild(child, env);
+    ASSERT_TRUE(child.waitForFinished(180000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    EXPECT_EQ(fileBytes(pdf), QByteArray("the earlier file"));
+
+    dialogs.handler = printToPdf(pdf);
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_PRINT, 120));
+    dialogs.handler = nullptr;
+    const QByteArray printed = fileBytes(pdf);
+    EXPECT_TRUE(printed.startsWith("%PDF-"));
+    EXPECT_TRUE(printed.trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(printed.count("/Type /Page\n") + printed.count("/Type /Page\r") + printed.count("/Type /Page "), doc()->GetPageCount());
+    EXPECT_EQ(messages, QStringList());
 }
 
 namespace {

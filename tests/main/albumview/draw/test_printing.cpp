@@ -318,3 +318,37 @@ TEST_F(PrintAlbum, TheDevelopersToolPrintsTheAlbumFolderWithoutAWindow)
     EXPECT_FALSE(none.ok);
     EXPECT_FALSE(none.error.isEmpty());
 }
+
+// The tool killed in the middle of its job (after the first and after the last page) leaves the
+// earlier file under the name; a run that goes through puts the whole new PDF there.
+TEST_F(PrintAlbum, AKilledToolLeavesTheEarlierPdfAndARunThatEndsReplacesIt)
+{
+    const QString pdf = TestEnv::root() + QStringLiteral("/album.pdf");
+    {
+        QFile earlier(pdf);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the earlier file");
+    }
+    const auto run = [&](const QString& killPoint) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!killPoint.isEmpty()) env.insert(QStringLiteral("RZ_KILL_POINT"), killPoint);
+        env.insert(QStringLiteral("RZ_PROGRAM_DIR"), TestEnv::programFolder());
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(PRINTALBUM_EXE), {QStringLiteral("--dpi"), QString::number(kDpi), folder, pdf});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return std::make_pair(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll()));
+    };
+    for (const char* point : {"print-page@1", "print-page@2"}) {
+        SCOPED_TRACE(point);
+        const auto killed = run(QString::fromLatin1(point));
+        EXPECT_EQ(killed.first, -1) << killed.second.toStdString();
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("the earlier file"));
+    }
+    const auto whole = run({});
+    ASSERT_EQ(whole.first, 0) << whole.second.toStdString();
+    EXPECT_TRUE(runPoppler(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
+}
