@@ -1,4 +1,5 @@
 #include "oleclientitem.h"
+#include "svgreferences.h"
 
 #include "albumpagestore.h"
 #include "fileutils.h"
@@ -133,7 +134,7 @@ QSize CVidavuCntrItem::GetExtent() const
         const QSize size = reader.size();
         if (size.isValid() && !size.isEmpty()) return size;
     } else if (m_kind == KindSvg) {
-        const QSvgRenderer renderer(m_content);
+        const QSvgRenderer renderer(StripSvgExternalReferences(m_content));
         if (renderer.isValid() && !renderer.defaultSize().isEmpty()) return renderer.defaultSize();
     }
     return kOleCardSize;
@@ -157,7 +158,7 @@ QImage CVidavuCntrItem::RenderPicture() const
             return out;
         }
     } else if (m_kind == KindSvg) {
-        QSvgRenderer renderer(m_content);
+        QSvgRenderer renderer(StripSvgExternalReferences(m_content));
         if (renderer.isValid()) {
             QImage out(GetExtent(), QImage::Format_RGB32);
             out.fill(Qt::white);

@@ -3,7 +3,7 @@
 #include "messagebox.h"
 #include "photosaveasidestore.h"
 #include "smallimage.h"
-#include "svgreferences.h"
+#include "picturesource.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,17 +16,12 @@
 #include <QSvgRenderer>
 
 namespace {
-constexpr qint64 kMaxDrawingBytes = 32 * 1024 * 1024;
-}
-
-namespace {
 // The drawing's own text, every outside reference taken out, loaded; false when it is none.
 bool loadOwnText(const QString& svgPath, QSvgRenderer* svg)
 {
-    QFile file(svgPath);
-    if (!IsRegularPictureFile(svgPath) || !file.open(QIODevice::ReadOnly) || file.size() > kMaxDrawingBytes) return false;
-    const QByteArray own = StripSvgExternalReferences(file.readAll());
-    return !own.isEmpty() && svg->load(own) && svg->isValid();
+    CPictureSource source(svgPath);
+    if (!source.IsReadable() || !source.IsDrawing()) return false;
+    return svg->load(source.DrawingText()) && svg->isValid();
 }
 
 QImage renderInto(QSvgRenderer& svg, QSize size, QSizeF drawing)

@@ -1,4 +1,5 @@
 #include "thumbnailrenderer.h"
+#include "picturesource.h"
 
 #include <QImageReader>
 #include <QPainter>
@@ -78,7 +79,9 @@ QImage CThumbnailRenderer::RenderImage(const QImage& picture, int cx, int cy)
 QImage CThumbnailRenderer::RenderThumbnail(const QString& path, int cx, int cy)
 {
     if (path.isEmpty()) return {};
-    QImageReader reader(path);
+    CPictureSource source(path);
+    if (!source.IsReadable()) return {};
+    QImageReader& reader = source.Reader();
     reader.setAutoTransform(false);
     const QSize full = reader.size();
     // Decoding at about the cell's size is much faster for large JPEGs.
