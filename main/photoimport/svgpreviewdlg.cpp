@@ -70,7 +70,8 @@ QList<SvgPreviewJob> SvgPreviewJobsOf(const QStringList& files)
     QList<SvgPreviewJob> jobs;
     for (const QString& path : files) {
         const QFileInfo fi(path);
-        if (fi.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0) continue;
+        // A drawing by its name or by its content (SVG text under a photo's name).
+        if (fi.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0 && !CPictureSource(path).IsDrawing()) continue;
         // The name the registrar gives the small image of a stored file.
         jobs << SvgPreviewJob{path, fi.path() + QStringLiteral("/small/S_") + fi.completeBaseName() + QStringLiteral(".jpg")};
     }
