@@ -617,8 +617,9 @@ QImage readToConvert(const QString& file, bool asStored)
 
 bool CBuildingDelivWriter::ConvertToJpeg(const QString& file, QString* result)
 {
+    // A drawing under a ".jpg" name is no JPEG: it is drawn and converted like any other kind.
     const QString suffix = QFileInfo(file).suffix();
-    if (suffix.compare(QStringLiteral("jpg"), Qt::CaseInsensitive) == 0) {
+    if (suffix.compare(QStringLiteral("jpg"), Qt::CaseInsensitive) == 0 && !CPictureSource(file).IsDrawing()) {
         *result = file;
         return true;
     }
@@ -631,7 +632,7 @@ bool CBuildingDelivWriter::ConvertToJpeg(const QString& file, QString* result)
 bool CBuildingDelivWriter::ConvertToBmp(const QString& file, QString* result)
 {
     const QString suffix = QFileInfo(file).suffix();
-    if (suffix.compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0) {
+    if (suffix.compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0 && !CPictureSource(file).IsDrawing()) {
         *result = file;
         return true;
     }
