@@ -1,4 +1,5 @@
 #include "oleclientitem.h"
+#include "picturesource.h"
 #include "svgreferences.h"
 
 #include "albumpagestore.h"
@@ -102,9 +103,10 @@ CVidavuCntrItem::Kind CVidavuCntrItem::KindOfContent(const QByteArray& c, QStrin
 
 bool CVidavuCntrItem::LoadFromFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray content = file.readAll();
+    // A regular file only: a pipe or a device chosen as an object would be waited on for good.
+    const std::unique_ptr<QFile> file = OpenPictureFile(path);
+    if (!file) return false;
+    const QByteArray content = file->readAll();
     QString suffix;
     const Kind kind = KindOfContent(content, &suffix);
     if (kind == KindNone || kind == KindRefused) return false;
