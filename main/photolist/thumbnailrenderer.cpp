@@ -1,6 +1,7 @@
 #include "thumbnailrenderer.h"
 #include "picturesource.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -79,7 +80,7 @@ QImage CThumbnailRenderer::RenderImage(const QImage& picture, int cx, int cy)
 QImage CThumbnailRenderer::RenderThumbnail(const QString& path, int cx, int cy)
 {
     if (path.isEmpty()) return {};
-    CPictureSource source(path);
+    CPictureSource source(path, QFileInfo(path).absolutePath());
     if (!source.IsReadable()) return {};
     QImageReader& reader = source.Reader();
     reader.setAutoTransform(false);

@@ -165,7 +165,9 @@ int StoredBitDepth(const QImage& image)
 
 QImage ReadPictureFile(const QString& path, QSize minimumSize)
 {
-    CPictureSource source(path);
+    // Within its own folder: a link out of the album (or of the folder it was chosen in) is read
+    // as no picture.
+    CPictureSource source(path, QFileInfo(path).absolutePath());
     if (!source.IsReadable()) return {};
     QImageReader& reader = source.Reader();
     reader.setAutoTransform(false);
@@ -212,7 +214,7 @@ int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim,
     auto load = [&](const QString& file) -> bool {
         QSize full;
         {
-            CPictureSource probe(file);
+            CPictureSource probe(file, QFileInfo(file).absolutePath());
             // A header may claim a side of 0 (WBMP, TGA): such a size is no size.
             if (probe.IsReadable()) full = oriented(probe.Reader().size(), probe.Reader().transformation());
         }

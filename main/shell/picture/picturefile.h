@@ -8,8 +8,9 @@
 // the result is to be shrunk, a JPEG is decoded at 1/2, 1/4 or 1/8 of its size where that still
 // leaves at least the pixels the result needs, so a small image costs a fraction of a full decode.
 //
-// Every file is read through CPictureSource (picturesource.h): a regular file only, its kind
-// from its content, a drawing only from its own text after the reference cleaner.
+// Every file is read through CPictureSource (picturesource.h): a regular file only, inside its
+// own folder after links, its kind from its content, a drawing only from its own text after the
+// reference cleaner.
 //
 // A file that cannot be read whole is a failure: unreadable, of an unknown or unsupported kind,
 // zero bytes, damaged, a JPEG cut off before its end, or a picture larger than the reader's

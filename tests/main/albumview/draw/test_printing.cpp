@@ -321,8 +321,9 @@ TEST_F(PrintAlbum, TheDevelopersToolPrintsTheAlbumFolderWithoutAWindow)
 }
 
 // Photos that are drawings (SVG text under the photo's ".JPG" name), naming a picture outside the
-// album and a pipe, directly and through an inline drawing: the page, its print and the tool's
-// PDF each end by themselves, the pipe is never opened, and no outside pixel is anywhere.
+// album and a pipe, directly and through an inline drawing, and a photo that is a link out of the
+// album: the page, its print and the tool's PDF each end by themselves, the pipe is never opened,
+// and no outside pixel is anywhere.
 TEST_F(PrintAlbum, DrawingPhotosAreDrawnFromTheirOwnTextOnly)
 {
     const QString elsewhere = TestEnv::makeFolder(QStringLiteral("elsewhere"));
@@ -346,6 +347,10 @@ TEST_F(PrintAlbum, DrawingPhotosAreDrawnFromTheirOwnTextOnly)
         QFile f(pictureOf(frame));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size());
     }
+    // Frame 3's photo a link out of the album to the outside picture.
+    QFile::remove(SmallImagePathOf(pictureOf(3)));
+    ASSERT_TRUE(QFile::remove(pictureOf(3)));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/secret.png"), pictureOf(3)));
     CPageOleMap::ClearSharedCache();
     auto outsidePixels = [](const QImage& page, const QRect& r) {
         int n = 0;
@@ -374,8 +379,13 @@ TEST_F(PrintAlbum, DrawingPhotosAreDrawnFromTheirOwnTextOnly)
     const PrintRunResult r = RunPrintAlbum(o, out);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     const QImage tool = renderPage(o.pdfPath, 1);
-    for (int frame : {1, 2}) {
+    for (int frame : {1, 2, 3}) {
         SCOPED_TRACE(frame);
+        if (frame == 3) {
+            EXPECT_EQ(outsidePixels(screen, slotOnPicture(frame, 50)), 0);
+            for (const QImage& paper : {printed, tool}) EXPECT_EQ(outsidePixels(paper, slotOnPaper(frame)), 0);
+            continue;
+        }
         EXPECT_EQ(outsidePixels(screen, slotOnPicture(frame, 50)), 0);
         EXPECT_GT(ownPixels(screen, slotOnPicture(frame, 50)), 0);
         for (const QImage& paper : {printed, tool}) {
