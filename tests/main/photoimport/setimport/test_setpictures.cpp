@@ -235,6 +235,29 @@ TEST(SetPictures, DrawingsInsideDrawingsAndDrawingPhotosComeInCleaned)
             }
     }
     EXPECT_GE(checked, 4);  // the photo, two drawings and their small images
+
+    // Delivered again by tools/deliver: it ends by itself, and no picture it writes holds a pixel
+    // of the outside picture.
+    QProcess deliver;
+    deliver.setProcessChannelMode(QProcess::MergedChannels);
+    const QString out = TestEnv::makeFolder(QStringLiteral("delivered"));
+    deliver.start(QStringLiteral(DELIVER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), album, out});
+    ASSERT_TRUE(deliver.waitForFinished(60000)) << "the delivery hangs";
+    const QString said = QString::fromUtf8(deliver.readAll());
+    int pictures = 0;
+    for (QDirIterator d(out, {QStringLiteral("*.JPG"), QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories); d.hasNext();) {
+        const QString file = d.next();
+        if (!file.contains(QLatin1String("/DRA/")) && !QFileInfo(file).fileName().startsWith(QLatin1String("P0000001"))) continue;
+        const QImage shown = QImage(file).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(shown.isNull()) << file.toStdString();
+        ++pictures;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                ASSERT_FALSE(qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80) << file.toStdString();
+            }
+    }
+    EXPECT_GE(pictures, 3) << said.toStdString();
 }
 
 }  // namespace setpictures
