@@ -1,6 +1,7 @@
 // The frame magnifier's window: menus, toolbar, the work area with the picture box, OK and
 // ｷｬﾝｾﾙ, the zoom that fits the frame into the window, and the edit commands.
 #include "frmframemagnify.h"
+#include "picturesource.h"
 
 #include "fonttext.h"
 #include "frmcreatecoord.h"
@@ -412,7 +413,7 @@ void frmFrameMagnify::loadFixedPictures()
         // A missing or unreadable file leaves an empty image.
         const QString path = m_model.files.resolve(m_model.FixedPics[size_t(i)].sPath);
         QImage image;
-        if (!path.isEmpty()) image.load(path);
+        if (!path.isEmpty()) image = ReadPicture(path);
         m_fixedImages[i] = image;
     }
 }

@@ -1,4 +1,5 @@
 #include "layoutheaderlibrary.h"
+#include "picturesource.h"
 
 #include "database.h"
 #include "dberror.h"
@@ -178,7 +179,7 @@ bool CopyHeaderPicture(const QString& userFolder, const QString& from, const QSt
     if (!source.isEmpty() && QFileInfo(source).isFile()) {
         // A file that is there but holds no picture is no missing picture: it is named, not
         // replaced by the stand-in.
-        if (!QImageReader(source).canRead()) {
+        if (!CPictureSource(source).IsReadable()) {
             if (failure)
                 failure->add(kHeaderPictureUnreadable, QStringLiteral("固定画像「") + QFileInfo(source).fileName() +
                                                           QStringLiteral("」は画像として読み込めません。"));

@@ -2,6 +2,7 @@
 // the rubber band or the moved outline, the release creates, moves or resizes with one undo
 // record for a change and none for a click.
 #include "frmhlayoutmake.h"
+#include "picturesource.h"
 
 #include "headerpaper.h"
 #include "headerpictures.h"
@@ -203,9 +204,12 @@ void frmHLayoutMake::createPicture(const MmRect& rect)
     if (source.isEmpty()) return;
     // Only a picture that decodes whole is placed: a cut-off file or one larger than a picture
     // may be decoded would be a grey box in the header and in every album that prints it.
-    QImageReader reader(source);
-    const QString beyond = reader.canRead() ? PictureBeyondBounds(reader) : QString();
-    if (!reader.canRead() || !beyond.isEmpty() || reader.read().isNull()) {
+    // Read through the one way in: a pipe or a device is never opened, and a drawing (whatever
+    // its name) is no picture file for a header: its copy would keep the references it names.
+    CPictureSource picture(source);
+    const bool readable = picture.IsReadable() && !picture.IsDrawing();
+    const QString beyond = readable ? PictureBeyondBounds(picture.Reader()) : QString();
+    if (!readable || !beyond.isEmpty() || picture.Reader().read().isNull()) {
         MessageBoxEx(QStringLiteral("画像ファイルを読み込めません。\r\n") + source + (beyond.isEmpty() ? QString() : QStringLiteral("\r\n") + beyond),
                      MB_OK | MB_ICONEXCLAMATION, windowTitle(), this);
         return;

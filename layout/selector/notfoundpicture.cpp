@@ -1,4 +1,5 @@
 #include "notfoundpicture.h"
+#include "picturesource.h"
 
 #include <QDir>
 #include <QCryptographicHash>
@@ -86,7 +87,12 @@ QImage ScreenPicture(const QString& path, const QString& userFolder, int longest
         pictures.insert(key + side, small);
         return small;
     }
-    QImageReader reader(path);
+    CPictureSource picture(path);
+    if (!picture.IsReadable()) {
+        pictures.insert(key + side, QImage());
+        return {};
+    }
+    QImageReader& reader = picture.Reader();
     const QSize full = reader.size();
     QSize size = full;
     if (size.isValid() && std::max(size.width(), size.height()) > longestSide) {

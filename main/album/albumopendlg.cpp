@@ -1,4 +1,5 @@
 #include "albumopendlg.h"
+#include "picturesource.h"
 
 #include "messagebox.h"
 
@@ -36,9 +37,10 @@ QImage AlbumThumbnail(const QString& path)
     const QFileInfo info(path);
     if (info.suffix().compare(QLatin1String("pex"), Qt::CaseInsensitive) != 0 || !info.isFile()) return {};
     const QString thumb = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("/thumb.jpg");
-    QImageReader reader(thumb);
-    reader.setAutoTransform(true);
-    return reader.read();
+    CPictureSource source(thumb);
+    if (!source.IsReadable()) return {};
+    source.Reader().setAutoTransform(true);
+    return source.Reader().read();
 }
 }  // namespace
 

@@ -1,4 +1,6 @@
 #include "oleclientitem.h"
+#include "picturesource.h"
+#include "svgreferences.h"
 
 #include "albumpagestore.h"
 #include "fileutils.h"
@@ -101,9 +103,10 @@ CVidavuCntrItem::Kind CVidavuCntrItem::KindOfContent(const QByteArray& c, QStrin
 
 bool CVidavuCntrItem::LoadFromFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray content = file.readAll();
+    // A regular file only: a pipe or a device chosen as an object would be waited on for good.
+    const std::unique_ptr<QFile> file = OpenPictureFile(path);
+    if (!file) return false;
+    const QByteArray content = file->readAll();
     QString suffix;
     const Kind kind = KindOfContent(content, &suffix);
     if (kind == KindNone || kind == KindRefused) return false;
@@ -133,7 +136,7 @@ QSize CVidavuCntrItem::GetExtent() const
         const QSize size = reader.size();
         if (size.isValid() && !size.isEmpty()) return size;
     } else if (m_kind == KindSvg) {
-        const QSvgRenderer renderer(m_content);
+        const QSvgRenderer renderer(StripSvgExternalReferences(m_content));
         if (renderer.isValid() && !renderer.defaultSize().isEmpty()) return renderer.defaultSize();
     }
     return kOleCardSize;
@@ -157,7 +160,7 @@ QImage CVidavuCntrItem::RenderPicture() const
             return out;
         }
     } else if (m_kind == KindSvg) {
-        QSvgRenderer renderer(m_content);
+        QSvgRenderer renderer(StripSvgExternalReferences(m_content));
         if (renderer.isValid()) {
             QImage out(GetExtent(), QImage::Format_RGB32);
             out.fill(Qt::white);

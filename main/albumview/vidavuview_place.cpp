@@ -2,6 +2,7 @@
 // item name, cropped to the slot when the trimming option is on) and a dropped list of files
 // across new frames.
 #include "vidavuview.h"
+#include "picturesource.h"
 
 #include "albumviewstrings.h"
 #include "filepath.h"
@@ -148,10 +149,12 @@ bool CVidavuView::FitPictureToSlot(qint32 item, int slot, const QString& source,
     double l = 0, t = 0, r = 0, b = 0;
     if (!cache->GetPictureSlotRect(m_doc->GetPageStore()->GetItemLayout(item), slot, l, t, r, b, false)) return false;
     const qint64 w = std::llround((r - l) * 10000) + 1, h = std::llround((b - t) * 10000) + 1;
-    QImageReader reader(source);
-    const QByteArray format = reader.format();
-    QImage image = reader.read();
-    if (image.isNull() || format.isEmpty()) return false;
+    // A drawing is never trimmed into a picture; a pipe or a device is never read.
+    CPictureSource picture(source);
+    if (!picture.IsReadable() || picture.IsDrawing()) return false;
+    const QByteArray format = picture.Format();
+    QImage image;
+    if (!picture.Reader().read(&image)) return false;
     // The largest centred part with the slot's proportions.
     QRect part = image.rect();
     if (qint64(image.width()) * h > qint64(image.height()) * w) part.setWidth(int(qint64(image.height()) * w / h));

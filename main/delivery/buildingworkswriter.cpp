@@ -13,6 +13,7 @@
 #include "messagebox.h"
 #include "photofolderlisting.h"
 #include "programfolder.h"
+#include "picturesource.h"
 #include "progressdlg.h"
 #include "recordset.h"
 
@@ -536,10 +537,20 @@ int CBuildingDelivWriter::WritePhoto(qint32 photoId, const QString& folderName, 
         }
         // Retry looks again: the user may have put the file back meanwhile.
     }
-    const QFileInfo sourceInfo(source);
-    if (sourceInfo.suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
-        const QString small = BwJoin(BwJoin(sourceInfo.path(), QStringLiteral("small")), QStringLiteral("S_") + sourceInfo.completeBaseName() + QStringLiteral(".JPG"));
-        if (QFileInfo(small).isFile()) source = small;
+    // A drawing (told by its content, whatever its name) goes out as its stored small image,
+    // found whatever the case of its name ("S_<stem>.jpg" as the program writes it).
+    if (CPictureSource(source).IsDrawing()) {
+        const QFileInfo sourceInfo(source);
+        const QString smallFolder = BwJoin(sourceInfo.path(), QStringLiteral("small"));
+        const QString wanted = QStringLiteral("S_") + sourceInfo.completeBaseName() + QStringLiteral(".JPG");
+        const QStringList names = QDir(smallFolder).entryList(QDir::Files | QDir::System, QDir::Name);
+        for (const QString& name : names) {
+            QString inside;
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0 && ResolveInFolder(m_albumFolder, QStringLiteral("small/") + name, &inside) == FolderPlace::Inside) {
+                source = inside;
+                break;
+            }
+        }
     }
     const QString copy = BwJoin(m_work->path(), fileName);
     QString picture;
@@ -593,16 +604,27 @@ int CBuildingDelivWriter::WritePhoto(qint32 photoId, const QString& folderName, 
     return 1;
 }
 
+namespace {
+// The picture (asStored: without the turn of its orientation tag), through the one way in for a
+// picture a user brought: a drawing from its own text only, never a pipe.
+QImage readToConvert(const QString& file, bool asStored)
+{
+    CPictureSource source(file);
+    if (!source.IsReadable()) return {};
+    if (asStored) source.Reader().setAutoTransform(false);
+    return source.Reader().read();
+}
+}  // namespace
+
 bool CBuildingDelivWriter::ConvertToJpeg(const QString& file, QString* result)
 {
+    // A drawing under a ".jpg" name is no JPEG: it is drawn and converted like any other kind.
     const QString suffix = QFileInfo(file).suffix();
-    if (suffix.compare(QStringLiteral("jpg"), Qt::CaseInsensitive) == 0) {
+    if (suffix.compare(QStringLiteral("jpg"), Qt::CaseInsensitive) == 0 && !CPictureSource(file).IsDrawing()) {
         *result = file;
         return true;
     }
-    QImageReader reader(file);
-    reader.setAutoTransform(false);
-    QImage image = reader.read();
+    QImage image = readToConvert(file, true);
     if (image.isNull()) return false;
     *result = BwWithExtension(file, QStringLiteral("JPG"));
     return image.convertToFormat(QImage::Format_RGB888).save(*result, "JPG", 95);
@@ -611,12 +633,11 @@ bool CBuildingDelivWriter::ConvertToJpeg(const QString& file, QString* result)
 bool CBuildingDelivWriter::ConvertToBmp(const QString& file, QString* result)
 {
     const QString suffix = QFileInfo(file).suffix();
-    if (suffix.compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0) {
+    if (suffix.compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0 && !CPictureSource(file).IsDrawing()) {
         *result = file;
         return true;
     }
-    QImageReader reader(file);
-    QImage image = reader.read();
+    QImage image = readToConvert(file, false);
     if (image.isNull()) return false;
     *result = BwWithExtension(file, QStringLiteral("BMP"));
     return BwWriteBmp8(image.convertToFormat(QImage::Format_Indexed8), *result);

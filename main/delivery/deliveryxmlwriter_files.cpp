@@ -2,6 +2,7 @@
 // converted to a type the standard allows, named for the delivery in the scratch folder and moved
 // into the volume that has room.
 #include "deliveryxmlwriter.h"
+#include "picturesource.h"
 #include "hashchecklibrary.h"
 #include "deliveryxmlwriter_p.h"
 
@@ -99,7 +100,8 @@ int CDeliveryXmlWriter::PictureKindOf(const QString& path, bool whole)
     ::close(fd);
     if (got < 0) return 0;
     const QByteArray head = QByteArray::fromRawData(buffer, int(got));
-    if (!isPictureHead(ext, head)) return 0;
+    // A drawing under a picture's name is a drawing: the kind comes from the content.
+    if (!isPictureHead(ext, head)) return CPictureSource(path).IsDrawing() ? (!whole || DrawingRefusal(path).isEmpty() ? 1 : 2) : 0;
     if (!whole) return 1;
     // The first bytes are not enough: a picture cut short or damaged past them is none. A
     // drawing is read from its own text only (its outside references taken out).
@@ -210,12 +212,12 @@ QString CDeliveryXmlWriter::StoredSmallImage(const QString& pictureFolder, const
 
 QImage CDeliveryXmlWriter::ReadPictureToConvert(const QString& path)
 {
-    if (!QFileInfo(path).isFile()) return {};
-    QImageReader reader(path);
     // The kind from the content: a drawing under another name is still a drawing.
-    reader.setDecideFormatFromContent(true);
-    if (reader.format().startsWith("svg")) return RenderSvgDrawing(path, kDrawingMaxSide);
-    return reader.read();
+    CPictureSource source(path);
+    if (!source.IsReadable()) return {};
+    if (source.IsDrawing()) return RenderSvgDrawing(path, kDrawingMaxSide);
+    source.Reader().setAutoTransform(true);
+    return source.Reader().read();
 }
 
 int CDeliveryXmlWriter::ConvertOrCopyPicture(int allowed, const QString& source, const QString& folder, QString* result)
@@ -230,16 +232,16 @@ int CDeliveryXmlWriter::ConvertOrCopyPicture(int allowed, const QString& source,
         *result = base + ext;
         return copyInto(source, *result) ? ok : -1;
     };
-    if ((allowed & 0xFFFF) == 0xFFFF || (PictureTypeBit(ext) & allowed)) return copyAsIs(1);
+    // A drawing under a picture's name is never copied as that picture: it goes out drawn.
+    const bool svgName = ext.compare(QLatin1String(".SVG"), Qt::CaseInsensitive) == 0;
+    const bool disguised = !svgName && CPictureSource(source).IsDrawing();
+    if (!disguised && ((allowed & 0xFFFF) == 0xFFFF || (PictureTypeBit(ext) & allowed))) return copyAsIs(1);
     const PictureType* target = nullptr;
     for (const PictureType& t : kPictureTypes)
-        if (t.bit & allowed) {
-            target = &t;
-            break;
-        }
+        if ((t.bit & allowed) && t.format && (!target || (disguised && QLatin1String(t.extension) == QLatin1String(".JPG")))) target = &t;
     if (!target || !target->format) return copyAsIs(0);
     const QString x = QLatin1String(target->extension);
-    if (x == QLatin1String(".JPG") && ext.compare(QLatin1String(".SVG"), Qt::CaseInsensitive) == 0) {
+    if (x == QLatin1String(".JPG") && (svgName || disguised)) {
         const QString small = StoredSmallImage(sourceFolder, title, x);
         if (!small.isEmpty()) {
             *result = base + x;
@@ -407,8 +409,14 @@ bool CDeliveryXmlWriter::PrepareReferenceDrawings(NodeSource& src, qint32 photoI
             m_drawingNames.append(QString());
             continue;
         }
-        if (!IsPictureOfItsKind(drawing)) {
-            Fail(QStringLiteral("参考図ファイルの内容が画像ではないため、納品物を作成できませんでした。\n") + m_textPhotoLabel + QLatin1Char('\n') + drawing);
+        // A drawing (SVG, whatever its name) is read whole: one the import could read as no
+        // picture is named here, never delivered as the icon that stood in for its small image.
+        int kind = PictureKindOf(drawing);
+        if (kind == 1 && CPictureSource(drawing).IsDrawing()) kind = PictureKindOf(drawing, true);
+        if (kind != 1) {
+            Fail((kind == 2 ? QStringLiteral("参考図ファイルを図面として読み込めないため、納品物を作成できませんでした。\n")
+                            : QStringLiteral("参考図ファイルの内容が画像ではないため、納品物を作成できませんでした。\n"))
+                 + m_textPhotoLabel + QLatin1Char('\n') + drawing);
             return false;
         }
         QString prepared;

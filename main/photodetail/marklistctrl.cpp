@@ -1,4 +1,5 @@
 #include "marklistctrl.h"
+#include "picturesource.h"
 
 #include "programfolder.h"
 
@@ -153,9 +154,11 @@ QPixmap RenderListThumbnail(const QString& file, const QColor& background, const
     cell.fill(background.isValid() ? background : QColor(Qt::white));
     QPainter p(&cell);
     if (!file.isEmpty()) {
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
+        CPictureSource source(file);
+        QImageReader* read = source.IsReadable() ? &source.Reader() : nullptr;
+        if (read) read->setAutoTransform(true);
+        const QSize size = read ? read->size() : QSize();
+        QImageReader& reader = *read;
         if (size.isValid() && size.width() > 0 && size.height() > 0) {
             const double s = double(side) / qMax(size.width(), size.height());
             const int w = qMax(1, int(size.width() * s)), h = qMax(1, int(size.height() * s));

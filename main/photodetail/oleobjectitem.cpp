@@ -1,4 +1,5 @@
 #include "oleobjectitem.h"
+#include "picturesource.h"
 
 #include "processwaitdlg.h"
 
@@ -107,15 +108,16 @@ int COleObjectItem::SaveBack()
 
 bool COleObjectItem::IsPicture() const
 {
-    return !m_workFile.isEmpty() && QImageReader(m_workFile).canRead();
+    return !m_workFile.isEmpty() && CPictureSource(m_workFile).IsReadable();
 }
 
 QImage COleObjectItem::RenderPicture(QSize maxSize) const
 {
     if (m_workFile.isEmpty() || !maxSize.isValid()) return {};
-    QImageReader reader(m_workFile);
-    reader.setAutoTransform(true);
-    if (reader.canRead()) {
+    CPictureSource source(m_workFile);
+    if (source.IsReadable()) {
+        QImageReader& reader = source.Reader();
+        reader.setAutoTransform(true);
         QSize size = reader.size();
         if (!size.isValid()) size = maxSize;
         if (size.width() > maxSize.width() || size.height() > maxSize.height()) size = size.scaled(maxSize, Qt::KeepAspectRatio);

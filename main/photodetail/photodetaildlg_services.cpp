@@ -1,6 +1,7 @@
 // The services the photo detail screen offers its panes: the undo log and folder, thumbnails and
 // marks, the submit flag, small images, and the filing of a photo after its items changed.
 #include "photodetaildlg.h"
+#include "picturesource.h"
 
 #include "detailnavigators.h"
 #include "imagecomments.h"
@@ -201,7 +202,9 @@ bool saveSmall(const QImage& img, const QString& path)
 int CPhotoDetailDlg::MakeSmallImage(const QString& albumFile, int intensity, int contrast, int gamma)
 {
     const QString path = QDir(m_albumFolder).filePath(albumFile);
-    QImageReader reader(path);
+    CPictureSource source(path);
+    if (!source.IsReadable()) return 0;
+    QImageReader& reader = source.Reader();
     reader.setAutoTransform(true);
     const QSize target = smallSize(reader.size());
     if (!target.isValid()) return 0;

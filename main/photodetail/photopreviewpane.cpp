@@ -1,4 +1,5 @@
 #include "photopreviewpane.h"
+#include "picturesource.h"
 
 #include "exiflosswarningdlg.h"
 
@@ -828,8 +829,8 @@ void CPhotoPreviewPane::FinishOleEdit()
         // picture of another kind of object stays as it was.
         static const QStringList writable = {"jpg", "jpeg", "png", "bmp", "tif", "tiff"};
         if (ownPicture && e.item->IsPicture() && writable.contains(QFileInfo(e.path).suffix().toLower())) {
-            QImageReader current(e.path);
-            const QSize size = current.size().isValid() ? current.size() : QSize(1600, 1200);
+            CPictureSource current(e.path);
+            const QSize size = current.IsReadable() && current.Reader().size().isValid() ? current.Reader().size() : QSize(1600, 1200);
             const QImage picture = e.item->RenderPicture(size);
             if (m_screen) m_screen->PreUpdateFile(pictureName, true);
             QSaveFile out(e.path);

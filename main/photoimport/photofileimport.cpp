@@ -1,4 +1,5 @@
 #include "photofileimport.h"
+#include "picturesource.h"
 
 #include "authenticitychecker.h"
 #include "blackboardlibraries.h"
@@ -116,8 +117,11 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
         if (stopAsked || progress.CheckCancelButton() == 1) break;
         const QString& path = files[i];
         if (const int refused = CheckImportPath(path)) {
-            MessageBoxEx(refused == 1 ? QStringLiteral("ファイルパスが長すぎる為、取り込めません。")
-                                      : QStringLiteral("ファイルパスに環境依存文字が含まれている為、取り込めません。"));
+            // The file is named, in the message and in the run's summary.
+            const QString why = refused == 1 ? QStringLiteral("ファイルパスが長すぎる為、取り込めません。")
+                                             : QStringLiteral("ファイルパスに環境依存文字が含まれている為、取り込めません。");
+            registrar.NoteSkipped(path, why);
+            MessageBoxEx(why + QStringLiteral("\n\nファイルパス:") + path);
             break;
         }
         if (ahead > 0) registrar.Prefetch(files.mid(i, ahead));
@@ -126,6 +130,13 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
         // A pipe or a device takes no room either, but is no empty picture: it is no file at all.
         if (info.exists() && !info.isFile()) {
             registrar.NoteSkipped(path, QStringLiteral("画像ファイルではありません"));
+            next();
+            continue;
+        }
+        // A link to a file outside the folder the files were chosen in is refused, as the folder
+        // import refuses it: its copy would bring an outside file into the album.
+        if (info.isSymLink() && info.isFile() && !IsInsideFolder(path, info.absolutePath())) {
+            registrar.NoteSkipped(path, QStringLiteral("選んだフォルダの外にあるファイルへのリンクのため、取り込みません。"));
             next();
             continue;
         }

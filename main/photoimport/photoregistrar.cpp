@@ -1,4 +1,5 @@
 #include "photoregistrar.h"
+#include "picturesource.h"
 #include "argtext.h"
 
 #include "cp932.h"
@@ -717,12 +718,10 @@ bool CPhotoRegistrar::RenderOleFileToJpeg(const QString& source, const QString& 
     const QString out = target.isEmpty() ? in.absolutePath() + u'/' + in.completeBaseName() + QStringLiteral(".jpg") : target;
     QImage image;
     {
-        QImageReader reader(source);
-        reader.setDecideFormatFromContent(true);
-        const QByteArray kind = reader.canRead() ? reader.format() : QByteArray();
+        CPictureSource picture(source);
         // A drawing is read only through the stripper: it could name other files.
-        if (kind.startsWith("svg")) image = RenderSvgPreview(source, QSize(400, 300));
-        else if (!kind.isEmpty() && !reader.read(&image)) image = QImage();
+        if (picture.IsReadable() && picture.IsDrawing()) image = RenderSvgPreview(source, QSize(400, 300));
+        else if (picture.IsReadable() && !picture.Reader().read(&image)) image = QImage();
     }
     if (image.isNull()) image = PlaceholderPicture(source, QSize(320, 240));
     QImage flat(image.size(), QImage::Format_RGB32);

@@ -6,7 +6,7 @@
 
 #include <QTransform>
 #include "picturesave.h"
-#include "svgreferences.h"
+#include "picturesource.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -17,8 +17,6 @@
 #include <cmath>
 
 namespace {
-constexpr qint64 kMaxDrawingTextBytes = 32 * 1024 * 1024;
-
 // Half away from zero, as the imaging code rounded its sizes.
 int roundSide(double v) { return int(v < 0 ? v - 0.5 : v + 0.5); }
 
@@ -56,27 +54,13 @@ QSize SmallImageSize(int width, int height, int maxPixels, int maxSide)
     return {roundSide(nw), roundSide(nh)};
 }
 
-bool IsRegularPictureFile(const QString& path)
-{
-    // A pipe waits for a writer for good and a device never ends: neither is opened.
-    return QFileInfo(path).isFile();
-}
-
 QString DrawingRefusal(const QString& path)
 {
-    QFile file(path);
-    if (!IsRegularPictureFile(path) || !file.open(QIODevice::ReadOnly)) return QStringLiteral("画像ではありません");
-    if (file.size() > kMaxDrawingTextBytes) return QStringLiteral("図面が大きすぎます");
     // Its outside references (images, style sheets, entities) go before anything parses it: the
     // SVG reader would open the files they name while it reads the drawing's size.
-    // As much as the file holds: a read of the bound would take the bound's memory for any file.
-    const QByteArray own = StripSvgExternalReferences(file.read(file.size()));
-    if (own.isEmpty()) return QStringLiteral("画像ではありません");
-    QBuffer buffer;
-    buffer.setData(own);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "svg");
-    const QSize size = reader.size();
+    CPictureSource source(path);
+    if (!source.IsReadable() || !source.IsDrawing()) return source.IsReadable() ? QStringLiteral("画像ではありません") : source.Why();
+    const QSize size = source.Reader().size();
     return size.isValid() && !size.isEmpty() ? QString() : QStringLiteral("画像ではありません");
 }
 
@@ -85,29 +69,30 @@ QString DrawingIconReason() { return QStringLiteral("図面のためアイコン
 PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int maxSide)
 {
     PreparedSmallImage out;
-    if (!IsRegularPictureFile(source)) {
-        out.why = QStringLiteral("通常のファイルではありません");
-        return out;
-    }
     // One reader for the header, the orientation and the scaled decode: the file is opened and
     // its header parsed once. Finding the kind only peeks at the first bytes.
-    QImageReader reader(source);
-    reader.setAutoTransform(false);
-    const QByteArray kind = reader.canRead() ? reader.format() : QByteArray();
-    // A drawing may name other files (images, fonts) that a renderer would read: drawings are
-    // not rendered here, and their size is read only from their own text.
-    if (kind.startsWith("svg")) {
-        const QString refusal = DrawingRefusal(source);
-        out.why = refusal.isEmpty() ? DrawingIconReason() : refusal;
+    CPictureSource picture(source);
+    if (!picture.IsReadable()) {
+        out.why = picture.Why();
         return out;
     }
-    const QSize stored = kind.isEmpty() ? QSize() : reader.size();
+    // Drawings are not rendered here (their small image is drawn later, apart), and their size
+    // is read only from their own text.
+    if (picture.IsDrawing()) {
+        const QSize size = picture.Reader().size();
+        out.why = size.isValid() && !size.isEmpty() ? DrawingIconReason() : QStringLiteral("画像ではありません");
+        return out;
+    }
+    QImageReader& reader = picture.Reader();
+    reader.setAutoTransform(false);
+    const QByteArray kind = picture.Format();
+    const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty()) {
         out.why = QStringLiteral("画像ではありません");
         return out;
     }
     // A header is believed only within bounds (decompression bombs).
-    const qint64 fileBytes = QFileInfo(source).size();
+    const qint64 fileBytes = picture.FileSize();
     if (!PictureSizeRefusal(stored, fileBytes).isEmpty()) {
         // Said in the summaries' language.
         const QString size = QStringLiteral("%1 × %2 画素").arg(QString::number(stored.width()), QString::number(stored.height()));
@@ -115,7 +100,7 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
                          : QStringLiteral("ヘッダーの示す大きさ（%1）の画像が %2 バイトのファイルに収まりません").arg(size, QString::number(fileBytes));
         return out;
     }
-    if (kind == "jpeg" && IsTruncatedJpeg(source)) {
+    if (kind == "jpeg" && IsTruncatedJpeg(*picture.File())) {
         out.why = QStringLiteral("画像が途中で切れています");
         return out;
     }

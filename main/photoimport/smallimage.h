@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include "picturesource.h"
+
 // The size of the small image of a w x h picture. A picture of maxPixels or fewer keeps its
 // size; otherwise its longer side (its width when both are equal) becomes maxSide and the
 // other follows the aspect ratio, rounded half up. A negative maxSide scales to about
@@ -17,10 +19,6 @@ struct PreparedSmallImage {
     qint64 pixelCount = 0; // width x height of the picture; 0 when it is none
     QString why;           // why the source is no picture (for the summaries)
 };
-
-// True when path is a regular file (after links): pipes, devices and folders are never opened
-// as pictures.
-bool IsRegularPictureFile(const QString& path);
 
 // Empty when path is a well-formed drawing (SVG) with a size, read from its text with every
 // outside reference taken out first; else why it is none (Japanese, for the summaries).

@@ -3,7 +3,7 @@
 #include "messagebox.h"
 #include "photosaveasidestore.h"
 #include "smallimage.h"
-#include "svgreferences.h"
+#include "picturesource.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,17 +16,12 @@
 #include <QSvgRenderer>
 
 namespace {
-constexpr qint64 kMaxDrawingBytes = 32 * 1024 * 1024;
-}
-
-namespace {
 // The drawing's own text, every outside reference taken out, loaded; false when it is none.
 bool loadOwnText(const QString& svgPath, QSvgRenderer* svg)
 {
-    QFile file(svgPath);
-    if (!IsRegularPictureFile(svgPath) || !file.open(QIODevice::ReadOnly) || file.size() > kMaxDrawingBytes) return false;
-    const QByteArray own = StripSvgExternalReferences(file.readAll());
-    return !own.isEmpty() && svg->load(own) && svg->isValid();
+    CPictureSource source(svgPath);
+    if (!source.IsReadable() || !source.IsDrawing()) return false;
+    return svg->load(source.DrawingText()) && svg->isValid();
 }
 
 QImage renderInto(QSvgRenderer& svg, QSize size, QSizeF drawing)
@@ -75,7 +70,8 @@ QList<SvgPreviewJob> SvgPreviewJobsOf(const QStringList& files)
     QList<SvgPreviewJob> jobs;
     for (const QString& path : files) {
         const QFileInfo fi(path);
-        if (fi.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0) continue;
+        // A drawing by its name or by its content (SVG text under a photo's name).
+        if (fi.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0 && !CPictureSource(path).IsDrawing()) continue;
         // The name the registrar gives the small image of a stored file.
         jobs << SvgPreviewJob{path, fi.path() + QStringLiteral("/small/S_") + fi.completeBaseName() + QStringLiteral(".jpg")};
     }

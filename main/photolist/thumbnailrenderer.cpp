@@ -1,5 +1,7 @@
 #include "thumbnailrenderer.h"
+#include "picturesource.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -78,7 +80,9 @@ QImage CThumbnailRenderer::RenderImage(const QImage& picture, int cx, int cy)
 QImage CThumbnailRenderer::RenderThumbnail(const QString& path, int cx, int cy)
 {
     if (path.isEmpty()) return {};
-    QImageReader reader(path);
+    CPictureSource source(path, QFileInfo(path).absolutePath());
+    if (!source.IsReadable()) return {};
+    QImageReader& reader = source.Reader();
     reader.setAutoTransform(false);
     const QSize full = reader.size();
     // Decoding at about the cell's size is much faster for large JPEGs.

@@ -1,4 +1,5 @@
 #include "moveconfirmdlg.h"
+#include "picturesource.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -63,9 +64,12 @@ void CMoveConfirmDlg::SetTexts(const QString& first, const QString& second, cons
 
 void CMoveConfirmDlg::Prepare()
 {
-    QImageReader reader(m_imagePath);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
+    CPictureSource source(m_imagePath);
+    QImage image;
+    if (source.IsReadable()) {
+        source.Reader().setAutoTransform(true);
+        image = source.Reader().read();
+    }
     if (!image.isNull())
         m_picture->setPixmap(QPixmap::fromImage(image.scaled(kPictureBox - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     else

@@ -22,7 +22,9 @@ QString ProgramFolder()
     return QDir::currentPath();
 }
 
-void SetProgramFolder(const QString& path) { overrideFolder() = path.isEmpty() ? QString() : QDir::cleanPath(path); }
+// Made absolute at once: a relative name given on a command line means the folder it names from
+// where the program was started, whatever folder a step works in later.
+void SetProgramFolder(const QString& path) { overrideFolder() = path.isEmpty() ? QString() : QDir(path).absolutePath(); }
 
 static void copyTree(const QString& from, const QString& to)
 {

@@ -15,7 +15,7 @@
 #include "resourcestrings.h"
 #include "stopquestion.h"
 #include "stringtable.h"
-#include "svgreferences.h"
+#include "picturesource.h"
 #include "treenodelookup.h"
 #include "workalbumside.h"
 #include "workphotostore.h"
@@ -33,7 +33,6 @@ using namespace setimport;
 namespace {
 // The classification items a photo is filed by, in the order of PhotoState::sorting.
 constexpr qint32 kSortingItems[9] = {19, 18, 1, 2, 3, 5, 4, 7, 1042};
-constexpr qint64 kMaxDrawingTextBytes = 32 * 1024 * 1024;
 
 // Why a drawing name of the set names no file of its drawing folder; empty when it is a plain
 // file name.
@@ -54,16 +53,11 @@ QString DrawingNameRefusal(const QString& name)
 // without any); -1 when the stripped drawing could not be written.
 int StripStoredDrawing(const QString& stored)
 {
-    const QFileInfo info(stored);
-    if (!info.isFile()) return 0;
-    QImageReader reader(stored);
-    reader.setDecideFormatFromContent(true);
-    if (info.suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0 && reader.format() != "svg") return 0;
-    QFile file(stored);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDrawingTextBytes) return 0;
-    int outside = 0;
-    const QByteArray own = StripSvgExternalReferences(file.readAll(), &outside);
-    file.close();
+    // The kind from the content: SVG text under a photo's ".JPG" name is a drawing too.
+    CPictureSource source(stored);
+    if (!source.IsReadable() || !source.IsDrawing()) return 0;
+    const int outside = source.OutsideReferences();
+    const QByteArray own = source.DrawingText();
     if (own.isEmpty() || outside == 0) return 0;
     QSaveFile out(stored);
     if (!out.open(QIODevice::WriteOnly) || out.write(own) != own.size() || !out.commit()) return -1;
@@ -497,7 +491,12 @@ int CDeliveredSetImporter::PhotoFileStep(PhotoState& ps)
         // A pipe or a device under a picture's name is never opened: reading one may wait for good.
         QString entry;
         const bool notAFile = ResolveInFolder(m_setRoot, m_photoFolder + ps.fileName, &entry) == FolderPlace::NotAFile;
-        AddPhotoRow(ps, notAFile ? QStringLiteral("写真ファイルが通常のファイルではありません。") : QStringLiteral("写真ファイルがありません。"));
+        // A file of 0 bytes is there: it is said to be empty, not missing.
+        const QFileInfo there(ps.sourcePath);
+        const bool empty = !notAFile && !ps.sourcePath.isEmpty() && there.isFile() && there.size() == 0;
+        AddPhotoRow(ps, notAFile ? QStringLiteral("写真ファイルが通常のファイルではありません。")
+                        : empty  ? QStringLiteral("写真ファイル\"%1\"が空です（0 バイト）。").arg(ps.fileName)
+                                 : QStringLiteral("写真ファイルがありません。"));
         // The photo keeps its row and values without a file, filed where its values say.
         m_registrar->RegisterImportedFigureFile(QString(), QString(), ps.idText, 1, QString());
         return Done;
@@ -515,6 +514,16 @@ int CDeliveredSetImporter::PhotoFileStep(PhotoState& ps)
     }
     if (!QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
         AddPhotoRow(ps, QStringLiteral("写真のファイル属性が設定できませんでした。"));
+    // A photo that is a drawing keeps only its own text, as a drawing does.
+    if (const int outside = StripStoredDrawing(destination); outside < 0) {
+        QFile::remove(destination);
+        m_registrar->RegisterImportedFigureFile(QString(), QString(), ps.idText, 1, QString());
+        AddPhotoRow(ps, QStringLiteral("写真が登録できませんでした。"));
+        return Done;
+    } else if (outside > 0) {
+        AddPhotoRow(ps, QStringLiteral("写真ファイル\"%1\"が図面の外のファイルやアドレスを参照していたため、その参照（%2 件）を取り除いて取り込みました。")
+                            .arg(ps.fileName, QString::number(outside)));
+    }
     const int unreadableBefore = int(m_registrar->UnreadablePictures().size());
     if (!m_registrar->RegisterImportedFigureFile(ps.sourcePath, destination, ps.idText, 1, ps.title)) {
         if (m_registrar->WasStopped()) {

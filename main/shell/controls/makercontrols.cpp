@@ -1,4 +1,5 @@
 #include "makercontrols.h"
+#include "picturesource.h"
 
 #include "cp932.h"
 #include "fontsubstitution.h"
@@ -75,14 +76,19 @@ bool C_Drevkin::Draw()
         s.scale(area.size(), Qt::KeepAspectRatio);
         return QRectF(QPointF(area.x() + (area.width() - s.width()) / 2, area.y() + (area.height() - s.height()) / 2), s);
     };
+    // The one way in for a chosen file: a drawing (by its content) from its own text only, never
+    // a pipe or a device.
+    CPictureSource source(m_file);
     QSvgRenderer svg;
-    if (m_file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) && svg.load(m_file)) {
+    if (source.IsReadable() && source.IsDrawing() && svg.load(source.DrawingText())) {
         svg.render(&p, fitted(svg.defaultSize()));
         return true;
     }
-    QImageReader reader(m_file);
-    reader.setAutoTransform(true);
-    const QImage image = reader.canRead() ? reader.read() : QImage();
+    QImage image;
+    if (source.IsReadable()) {
+        source.Reader().setAutoTransform(true);
+        image = source.Reader().read();
+    }
     if (!image.isNull()) {
         p.drawImage(fitted(image.size()), image);
         return true;

@@ -1,4 +1,5 @@
 #include "webbrowser2.h"
+#include "picturesource.h"
 
 #include <QImageReader>
 #include <QPainter>
@@ -20,12 +21,12 @@ bool CWebBrowser2::Navigate2(const QString& address)
     m_svg.load(QByteArray());
     m_state = 4;
     bool ok = false;
-    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) || path.endsWith(QLatin1String(".svgz"), Qt::CaseInsensitive))
-        ok = m_svg.load(path);
-    if (!ok) {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        m_image = reader.read();
+    // The one way in for a user's file: the kind from the content, a drawing from its own text.
+    CPictureSource source(path);
+    if (source.IsReadable() && source.IsDrawing()) ok = m_svg.load(source.DrawingText());
+    else if (source.IsReadable()) {
+        source.Reader().setAutoTransform(true);
+        m_image = source.Reader().read();
         ok = !m_image.isNull();
     }
     update();

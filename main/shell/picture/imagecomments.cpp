@@ -1,5 +1,6 @@
 #include "imagecomments.h"
 #include "argtext.h"
+#include "picturesource.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,45 @@ QByteArray readWholeFile(const QString& path, bool* ok)
     QFile f(path);
     *ok = f.open(QIODevice::ReadOnly);
     return *ok ? f.readAll() : QByteArray();
+}
+
+// The bytes reading the metadata needs. A JPEG's metadata segments all come before its first
+// scan: that much is read, closed by an end marker, so a photo of hundreds of MB costs a few KB.
+// Other kinds, and a JPEG whose markers cannot be walked, are read whole. A pipe or a device is
+// never opened (picturesource.h).
+QByteArray readMetadataBytes(const QString& path, bool* ok)
+{
+    *ok = false;
+    const std::unique_ptr<QFile> f = OpenPictureFile(path);
+    if (!f) return {};
+    *ok = true;
+    const qint64 size = f->size();
+    uchar soi[2];
+    if (f->read(reinterpret_cast<char*>(soi), 2) == 2 && soi[0] == 0xFF && soi[1] == 0xD8) {
+        qint64 pos = 2;
+        while (pos + 4 <= size && f->seek(pos)) {
+            uchar head[4];
+            if (f->read(reinterpret_cast<char*>(head), 4) != 4 || head[0] != 0xFF) break;
+            const uchar marker = head[1];
+            if (marker == 0xFF) {  // fill byte
+                ++pos;
+                continue;
+            }
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+                pos += 2;
+                continue;
+            }
+            if (marker == 0xD9) break;
+            const int length = (head[2] << 8) | head[3];
+            if (length < 2) break;
+            pos += 2 + length;
+            if (marker == 0xDA) {
+                if (pos > size || !f->seek(0)) break;
+                return f->read(pos) + QByteArray("\xFF\xD9", 2);
+            }
+        }
+    }
+    return f->seek(0) ? f->readAll() : QByteArray();
 }
 
 Exiv2::Image::AutoPtr openData(const QByteArray& data)
@@ -71,7 +111,7 @@ bool CImageComments::IsEmpty() const
 bool CImageComments::Read(const QString& path)
 {
     bool ok = false;
-    const QByteArray data = readWholeFile(path, &ok);
+    const QByteArray data = readMetadataBytes(path, &ok);
     if (!ok) {
         Clear();
         return false;
@@ -352,7 +392,7 @@ QString ShootingDateTextOf(const QByteArray& data)
 QString ReadShootingDateText(const QString& path)
 {
     bool ok = false;
-    const QByteArray data = readWholeFile(path, &ok);
+    const QByteArray data = readMetadataBytes(path, &ok);
     return ok ? ShootingDateTextOf(data) : QString();
 }
 

@@ -1,4 +1,5 @@
 #include "lead.h"
+#include "picturesource.h"
 
 #include "picturefile.h"
 #include "picturesave.h"
@@ -101,8 +102,7 @@ void CLead::SetProp6A(long handle)
 
 short CLead::Load(const QString& file, short bits, long, long)
 {
-    QImageReader reader(file);
-    const int format = PictureFormatCode(reader.format());
+    const int format = PictureFormatCode(CPictureSource(file).Format());
     QImage image = ReadPictureFile(file);
     if (image.isNull()) {
         SetProp01(0);

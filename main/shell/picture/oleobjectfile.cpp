@@ -1,4 +1,5 @@
 #include "oleobjectfile.h"
+#include "picturesource.h"
 
 #include "drawingrenderer.h"
 #include "messagebox.h"
@@ -7,6 +8,7 @@
 #include "pictureviewoptions.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -17,11 +19,11 @@ namespace {
 // The object's picture at about the size of target; null when the file cannot be read at all.
 QImage objectPicture(const QString& file, QSize target)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    f.close();
-    if (file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        QSvgRenderer svg(file);
+    // The one way in: a drawing from its own text only, never a pipe, the kind from the content.
+    CPictureSource source(file);
+    if (!source.IsReadable() && !QFileInfo(file).isFile()) return {};
+    if (source.IsReadable() && source.IsDrawing()) {
+        QSvgRenderer svg(source.DrawingText());
         if (!svg.isValid()) return {};
         const QSize natural = svg.defaultSize().isEmpty() ? target : svg.defaultSize().scaled(target, Qt::KeepAspectRatio);
         QImage image(natural.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);

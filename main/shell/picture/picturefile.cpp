@@ -2,6 +2,7 @@
 
 #include "filepath.h"
 #include "largepicture.h"
+#include "picturesource.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <cmath>
 
 namespace {
+// A drawing says its own size in its text; one claiming more is drawn no larger than this.
+constexpr int kMaxDrawnSide = 8192;
 
 QImage applyTransformation(QImage image, QImageIOHandler::Transformations t)
 {
@@ -61,8 +64,27 @@ qint64 firstScanOffset(QFile& f)
 
 bool IsTruncatedJpeg(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    const std::unique_ptr<QFile> file = OpenPictureFile(path);
+    return file && IsTruncatedJpeg(*file);
+}
+
+namespace {
+bool truncatedJpegAt(QFile& f);
+}
+
+bool IsTruncatedJpeg(QFile& f)
+{
+    // A reader may share the file: it finds its place again.
+    const qint64 at = f.pos();
+    const bool cut = truncatedJpegAt(f);
+    f.seek(at);
+    return cut;
+}
+
+namespace {
+bool truncatedJpegAt(QFile& f)
+{
+    if (!f.seek(0)) return false;
     uchar soi[2];
     if (f.read(reinterpret_cast<char*>(soi), 2) != 2 || soi[0] != 0xFF || soi[1] != 0xD8) return false;
     const qint64 scan = firstScanOffset(f);
@@ -83,6 +105,7 @@ bool IsTruncatedJpeg(const QString& path)
     }
     return true;
 }
+}  // namespace
 
 QRect TrimRectForTarget(QSize picture, QSize target)
 {
@@ -142,14 +165,28 @@ int StoredBitDepth(const QImage& image)
 
 QImage ReadPictureFile(const QString& path, QSize minimumSize)
 {
-    QImageReader reader(path);
+    // Within its own folder: a link out of the album (or of the folder it was chosen in) is read
+    // as no picture.
+    CPictureSource source(path, QFileInfo(path).absolutePath());
+    if (!source.IsReadable()) return {};
+    QImageReader& reader = source.Reader();
     reader.setAutoTransform(false);
-    if (!reader.canRead()) return {};
-    const QByteArray format = reader.format();
-    if (format == "jpeg" && IsTruncatedJpeg(path)) return {};
+    const QByteArray format = source.Format();
+    if (format == "jpeg" && IsTruncatedJpeg(*source.File())) return {};
     const QImageIOHandler::Transformations t = reader.transformation();
     const QSize fileSize = reader.size();
-    if (!fileSize.isEmpty() && !PictureSizeRefusal(fileSize, QFileInfo(path).size()).isEmpty()) return {};
+    if (source.IsDrawing()) {
+        // Drawn at the size asked for (at least its own), from its own text only.
+        if (fileSize.isEmpty()) return {};
+        if (minimumSize.isValid() && !minimumSize.isEmpty())
+            reader.setScaledSize(fileSize.scaled(minimumSize, Qt::KeepAspectRatioByExpanding).expandedTo(QSize(1, 1)));
+        else if (std::max(fileSize.width(), fileSize.height()) > kMaxDrawnSide)
+            reader.setScaledSize(fileSize.scaled(kMaxDrawnSide, kMaxDrawnSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+        QImage image;
+        if (!reader.read(&image)) return {};
+        return image;
+    }
+    if (!fileSize.isEmpty() && !PictureSizeRefusal(fileSize, source.FileSize()).isEmpty()) return {};
     if (format != "jpeg" && minimumSize.isValid() && !minimumSize.isEmpty() && IsLargePicture(fileSize)) {
         // Too large to decode whole: straight to the smallest size that keeps minimumSize.
         const QSize shown = oriented(fileSize, t);
@@ -175,10 +212,12 @@ int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim,
     // The header alone tells the full size, from which trim and shrink are worked out exactly;
     // the decode itself may then run at a reduced scale.
     auto load = [&](const QString& file) -> bool {
-        QImageReader probe(file);
-        probe.setAutoTransform(false);
-        // A header may claim a side of 0 (WBMP, TGA): such a size is no size.
-        QSize full = probe.canRead() ? oriented(probe.size(), probe.transformation()) : QSize();
+        QSize full;
+        {
+            CPictureSource probe(file, QFileInfo(file).absolutePath());
+            // A header may claim a side of 0 (WBMP, TGA): such a size is no size.
+            if (probe.IsReadable()) full = oriented(probe.Reader().size(), probe.Reader().transformation());
+        }
         if (full.isEmpty()) full = QSize();
         QSize need;
         QRect keep;

@@ -8,6 +8,10 @@
 // the result is to be shrunk, a JPEG is decoded at 1/2, 1/4 or 1/8 of its size where that still
 // leaves at least the pixels the result needs, so a small image costs a fraction of a full decode.
 //
+// Every file is read through CPictureSource (picturesource.h): a regular file only, inside its
+// own folder after links, its kind from its content, a drawing only from its own text after the
+// reference cleaner.
+//
 // A file that cannot be read whole is a failure: unreadable, of an unknown or unsupported kind,
 // zero bytes, damaged, a JPEG cut off before its end, or a picture larger than the reader's
 // memory limit. Damaged metadata alone is not: the picture is read without its orientation.
@@ -48,5 +52,8 @@ QString SmallImagePathOf(const QString& picturePath);
 int StoredBitDepth(const QImage& image);
 
 // True when a JPEG file ends before its end-of-image marker (or has no image data at all).
-// False for files that are not JPEGs.
+// False for files that are not JPEGs or cannot be opened as a picture (picturesource.h).
 bool IsTruncatedJpeg(const QString& path);
+// The same for a file already open (its position is kept).
+class QFile;
+bool IsTruncatedJpeg(QFile& file);

@@ -8,6 +8,7 @@
 #include "headerpictures.h"
 #include "headerstore.h"
 #include "modalrun.h"
+#include "pipesentry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,7 +112,8 @@ TEST_F(HeaderElements, ToolsMakeNewElementsAndStayArmed)
     answer(IDNO);
 }
 
-// A picture the program cannot show is refused with its message and leaves no file behind.
+// A picture the program cannot show (or a drawing, or a pipe, under a picture's name) is refused
+// with its message and leaves no file behind.
 TEST_F(HeaderElements, PicturesThatCannotBeShownAreRefused)
 {
     openLibraries();
@@ -124,6 +126,16 @@ TEST_F(HeaderElements, PicturesThatCannotBeShownAreRefused)
         f.write(bytes.left(bytes.size() / 2));
     }
     const QString large = pictureFile(QStringLiteral("large.png"), {1200, 1000});
+    // A drawing under a picture's name (its copy would keep the picture it names) and a pipe.
+    const QString drawing = TestEnv::root() + QStringLiteral("/drawing.png");
+    {
+        QFile f(drawing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='60' height='30'>"
+                "<image width='60' height='30' xlink:href='" + QFile::encodeName(large) + "'/></svg>");
+    }
+    PipeSentry pipe(TestEnv::root() + QStringLiteral("/pipe.png"));
+    ASSERT_TRUE(pipe.made());
     const int limit = QImageReader::allocationLimit();
     struct Case {
         const char* name;
@@ -132,6 +144,8 @@ TEST_F(HeaderElements, PicturesThatCannotBeShownAreRefused)
     } cases[] = {
         {"a PNG cut off before its end", cut, limit},
         {"larger than a picture may be decoded", large, 1},
+        {"a drawing named as a picture", drawing, limit},
+        {"a pipe named as a picture", TestEnv::root() + QStringLiteral("/pipe.png"), limit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,6 +170,7 @@ TEST_F(HeaderElements, PicturesThatCannotBeShownAreRefused)
         answer(IDYES);
         e.ConfirmExit();
     }
+    EXPECT_FALSE(pipe.opened());
 }
 
 // Undo brings back a picture placed since the editor opened with its file; undoing a placing

@@ -3,6 +3,7 @@
 // the photo lists; drawing fitted and filled.
 #include "oleclientitem.h"
 #include "pagestorealbum.h"
+#include "pipesentry.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -115,6 +116,29 @@ TEST_F(OleItemFiles, KindsOfEmbeddedObjects)
         }
     }
     CVidavuCntrItem::SetOpenerForTesting(nullptr);
+}
+
+// An embedded drawing is drawn from its own text only (the picture it names outside itself,
+// directly or through an inline drawing, is not drawn); a pipe chosen as an object is not opened.
+TEST_F(OleItemFiles, ADrawingIsDrawnFromItsOwnTextAndAPipeIsNoObject)
+{
+    const QString red = source(QStringLiteral("red.jpg"), redJpeg({60, 40}));
+    const QByteArray inner = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='60' height='40'>"
+                             "<image width='60' height='40' xlink:href='" + QFile::encodeName(red) + "'/></svg>";
+    for (const QByteArray& href : {QFile::encodeName(red), "data:image/svg+xml;base64," + inner.toBase64()}) {
+        CVidavuCntrItem item(doc.get());
+        ASSERT_TRUE(item.LoadFromFile(source(QStringLiteral("drawing.ole"),
+                                             "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='60' height='40'>"
+                                             "<rect width='60' height='40' fill='#0000ff'/><image width='60' height='40' xlink:href='" + href + "'/></svg>")));
+        const QImage picture = item.RenderPicture();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_FALSE(isRed(picture.pixel(picture.width() / 2, picture.height() / 2))) << href.left(20).toStdString();
+    }
+    PipeSentry pipe(sources.filePath(QStringLiteral("pipe.ole")));
+    ASSERT_TRUE(pipe.made());
+    CVidavuCntrItem item(doc.get());
+    EXPECT_FALSE(item.LoadFromFile(sources.filePath(QStringLiteral("pipe.ole"))));
+    EXPECT_FALSE(pipe.opened());
 }
 
 // The slot's ".ole" holds the object and its ".JPG" a picture of it; the photo lists hear of a

@@ -243,6 +243,50 @@ TEST(BuildingWorks, MissingPhotoRetryAbortAndIgnore)
     }
 }
 
+// A photo that is a drawing (SVG text under its ".JPG" name, naming an outside picture) goes out
+// as its stored small image, found as the program names it ("S_<stem>.jpg"); without one it is
+// drawn from its own text. Either way a real JPEG with nothing of the outside picture.
+TEST(BuildingWorks, APhotoThatIsADrawingGoesOutAsAPictureOfItsOwn)
+{
+    const QString elsewhere = TestEnv::makeFolder(QStringLiteral("elsewhere"));
+    QImage green(40, 30, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(elsewhere + QStringLiteral("/secret.png")));
+    const QByteArray drawing = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='400' height='300'>"
+                               "<rect width='400' height='300' fill='#0000ff'/><image width='400' height='300' xlink:href='"
+                               + QFile::encodeName(elsewhere + QStringLiteral("/secret.png")) + "'/></svg>";
+    for (const bool withSmall : {true, false}) {
+        SCOPED_TRACE(withSmall ? "with its small image" : "without a small image");
+        DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+        makeTree(w, {{1, 0, 0, 1, "A", {0}}});
+        const QString name = w.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = ") + QString::number(w.photoIds[0])).toString();
+        {
+            QFile f(w.folder + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(drawing) == drawing.size());
+        }
+        const QString small = w.folder + QStringLiteral("small/S_") + QFileInfo(name).completeBaseName() + QStringLiteral(".jpg");
+        QFile::remove(small);
+        QImage yellow(160, 120, QImage::Format_RGB32);
+        yellow.fill(Qt::yellow);
+        if (withSmall) ASSERT_TRUE(yellow.save(small, "JPG"));
+        const QString root = TestEnv::makeFolder(withSmall ? QStringLiteral("out-small") : QStringLiteral("out-drawn")) + QStringLiteral("写真納品物_[]");
+        ScriptedMessages messages;
+        CBuildingDelivWriter writer(w.folder, w.store.get());
+        writer.SetInteractive(false);
+        writer.SetOutputRoot(root);
+        writer.SetTargetTree(0);
+        writer.Run();
+        ASSERT_EQ(filesBelow(root), QStringList({QStringLiteral("写真納品物_[1]/001_A/01.JPG")})) << messages.texts().join(u'|').toStdString();
+        const QString out = volumeOf(root, 1) + QStringLiteral("/001_A/01.JPG");
+        ASSERT_TRUE(readAll(out).startsWith("\xFF\xD8"));
+        const QImage picture(out);
+        ASSERT_FALSE(picture.isNull());
+        const QRgb centre = picture.pixel(picture.width() / 2, picture.height() / 2);
+        if (withSmall) EXPECT_TRUE(qRed(centre) > 200 && qGreen(centre) > 200 && qBlue(centre) < 80) << std::hex << centre;
+        else EXPECT_TRUE(qBlue(centre) > 200 && qGreen(centre) < 80) << std::hex << centre;
+    }
+}
+
 TEST(BuildingWorks, NoPhotosAndAFailedCountAreToldApart)
 {
     DeliveryWork w(QStringLiteral("令和5年3月"), 1);

@@ -196,6 +196,67 @@ TEST(DeliveryFailures, APhotoFileThatIsNoPictureStopsTheRun) { expectNoPictureSt
 
 TEST(DeliveryFailures, ADrawingThatIsNoPictureStopsTheRun) { expectNoPictureStopsTheRun(true); }
 
+// Drawings by their content: one that cannot be drawn (entities that expand without end) is named
+// and stops the run, never delivered as the icon its small image is; one under a picture's name
+// goes out drawn from its own text, with none of the outside picture it names.
+TEST(DeliveryFailures, DrawingsAreDeliveredByTheirContent)
+{
+    const QByteArray bomb = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
+                            "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>"
+                            "<!ENTITY e '&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;'>]>"
+                            "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='80'><text>&e;&e;&e;&e;</text></svg>";
+    const QString elsewhere = TestEnv::makeFolder(QStringLiteral("elsewhere"));
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(elsewhere + QStringLiteral("/secret.png")));
+    const QByteArray inner = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' height='80'>"
+                             "<image width='100' height='80' xlink:href='" + QFile::encodeName(elsewhere + QStringLiteral("/secret.png")) + "'/></svg>";
+    const QByteArray disguised = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' height='80'>"
+                                 "<rect width='100' height='80' fill='#0000ff'/><image width='100' height='80' xlink:href='data:image/svg+xml;base64,"
+                                 + inner.toBase64() + "'/></svg>";
+    struct Case {
+        const char* name;
+        QByteArray content;
+        bool stops;
+    } cases[] = {
+        {"bomb.svg", bomb, true},
+        {"図面.JPG", disguised, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+        const QString name = QString::fromUtf8(c.name);
+        ASSERT_TRUE(picturetest::writeFile(w.folder + name, c.content));
+        w.addDrawing(0, name, false);
+        ScriptedMessages messages;
+        const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+        const DeliveryRunResult result = writeInto(w.context(), out);
+        if (c.stops) {
+            EXPECT_EQ(result, DeliveryRunResult::Failed);
+            ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
+            EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("参考図ファイルを図面として読み込めない"))) << messages.texts()[0].toStdString();
+            EXPECT_TRUE(messages.texts()[0].contains(w.folder + name)) << messages.texts()[0].toStdString();
+            EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+            continue;
+        }
+        EXPECT_EQ(result, DeliveryRunResult::Completed) << messages.texts().join(u'|').toStdString();
+        const QStringList names = texts(photoXml(out), QStringLiteral("//参考図ファイル名"));
+        ASSERT_EQ(names.size(), 1);
+        const QImage delivered(out + QStringLiteral("/写真納品物_[1]/PHOTO/DRA/") + names[0]);
+        ASSERT_FALSE(delivered.isNull()) << names[0].toStdString();
+        EXPECT_FALSE(readAll(out + QStringLiteral("/写真納品物_[1]/PHOTO/DRA/") + names[0]).contains("<svg"));
+        int redPixels = 0, bluePixels = 0;
+        for (int y = 0; y < delivered.height(); ++y)
+            for (int x = 0; x < delivered.width(); ++x) {
+                const QRgb p = delivered.pixel(x, y);
+                redPixels += qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+                bluePixels += qBlue(p) > 200 && qRed(p) < 80 && qGreen(p) < 80;
+            }
+        EXPECT_EQ(redPixels, 0);
+        EXPECT_GT(bluePixels, 0);
+    }
+}
+
 // A photo whose first bytes are a JPEG's but which is cut short does not decode whole: the run
 // stops, names it, and puts nothing in place.
 TEST(DeliveryFailures, APhotoCutShortStopsTheRun)

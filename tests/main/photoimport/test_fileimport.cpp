@@ -91,11 +91,15 @@ TEST(PhotoFileImport, RegistersSkipsEmptyFilesAndPlacesTheNewPhotos)
     picturetest::writeFile(camera + QStringLiteral("empty.jpg"), QByteArray());
     ASSERT_EQ(::mkfifo(QFile::encodeName(camera + QStringLiteral("fifo.jpg")).constData(), 0600), 0);
     const QString b = cameraJpeg(camera + QStringLiteral("B.JPG"), QSize(480, 640), "2024:05:04 08:00:00");
+    // A link out of the chosen folder, as the folder import meets it.
+    const QString outside = cameraJpeg(TestEnv::makeFolder(QStringLiteral("elsewhere")) + QStringLiteral("/secret.JPG"), QSize(64, 48));
+    ASSERT_TRUE(QFile::link(outside, camera + QStringLiteral("passwd.JPG")));
     CategoryFolderValues path{-1, {}};
     t.doc.SetSelectedCategoryPath(path);
 
     CPhotoFileImport import(&t.doc, t.album.store.get());
-    ASSERT_TRUE(t.run({a, camera + QStringLiteral("empty.jpg"), camera + QStringLiteral("fifo.jpg"), camera + QStringLiteral("missing.jpg"), b},
+    ASSERT_TRUE(t.run({a, camera + QStringLiteral("empty.jpg"), camera + QStringLiteral("fifo.jpg"), camera + QStringLiteral("missing.jpg"),
+                       camera + QStringLiteral("passwd.JPG"), b},
                       &import));
     EXPECT_EQ(import.ImportedPhotoIds(), QList<qint32>({1, 2}));
     EXPECT_EQ(t.album.ints(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE FolderIDAssort = -1 ORDER BY PhotoID")), QList<qint32>({1, 2}));
@@ -112,6 +116,7 @@ TEST(PhotoFileImport, RegistersSkipsEmptyFilesAndPlacesTheNewPhotos)
     EXPECT_TRUE(summary.contains(QStringLiteral("empty.jpg: 空のファイルです"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("fifo.jpg: 画像ファイルではありません"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("missing.jpg: ファイルが見つかりません"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("passwd.JPG: 選んだフォルダの外にあるファイルへのリンクのため、取り込みません。"))) << summary.toStdString();
     for (const QString& line : summary.split(u'\n'))
         EXPECT_FALSE(line.section(QStringLiteral(": "), 1).contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << line.toStdString();
 }
@@ -132,7 +137,10 @@ TEST(PhotoFileImport, RefusedPathsEndTheRunAfterPlacingWhatCameBefore)
         const QString c1 = cameraJpeg(camera + QStringLiteral("C.JPG"), QSize(64, 48), "2020:01:01 00:00:00");
         ASSERT_TRUE(t.run({a, camera + c.name, c1}));
         EXPECT_EQ(t.album.photoCount(), 1);
-        EXPECT_EQ(t.shown(), QStringList{c.message});
+        // The message names the file; the run's summary names it too.
+        ASSERT_EQ(t.shown().size(), 2) << t.shown().join(u'|').toStdString();
+        EXPECT_EQ(t.shown()[0], c.message + QStringLiteral("\n\nファイルパス:") + camera + c.name);
+        EXPECT_TRUE(t.shown()[1].contains(c.name + QStringLiteral(": ") + c.message)) << t.shown()[1].toStdString();
         EXPECT_EQ(t.tree0.of(UM_SELECTTREEFOLDER).size(), 1);
     }
     // 259 bytes pass the length check.

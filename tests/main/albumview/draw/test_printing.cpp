@@ -6,6 +6,7 @@
 #include "registry.h"
 #include "messagebox.h"
 #include "picturefile.h"
+#include "pipesentry.h"
 #include "printrun.h"
 #include "printsettingsdlg.h"
 #include "shotcheck.h"
@@ -351,4 +352,80 @@ TEST_F(PrintAlbum, AKilledToolLeavesTheEarlierPdfAndARunThatEndsReplacesIt)
     const auto whole = run({});
     ASSERT_EQ(whole.first, 0) << whole.second.toStdString();
     EXPECT_TRUE(runPoppler(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
+}
+
+// Photos that are drawings (SVG text under the photo's ".JPG" name), naming a picture outside the
+// album and a pipe, directly and through an inline drawing, and a photo that is a link out of the
+// album: the page, its print and the tool's PDF each end by themselves, the pipe is never opened,
+// and no outside pixel is anywhere.
+TEST_F(PrintAlbum, DrawingPhotosAreDrawnFromTheirOwnTextOnly)
+{
+    const QString elsewhere = TestEnv::makeFolder(QStringLiteral("elsewhere"));
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(elsewhere + QStringLiteral("/secret.png")));
+    PipeSentry pipe(elsewhere + QStringLiteral("/pipe.png"));
+    ASSERT_TRUE(pipe.made());
+    const QByteArray secret = QFile::encodeName(elsewhere + QStringLiteral("/secret.png"));
+    const QByteArray pipeName = QFile::encodeName(elsewhere + QStringLiteral("/pipe.png"));
+    auto svg = [](const QByteArray& body) {
+        return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='400' height='300'>"
+               "<rect width='400' height='300' fill='#0000ff'/>" + body + "</svg>";
+    };
+    auto image = [](const QByteArray& href) { return "<image width='400' height='300' xlink:href='" + href + "'/>"; };
+    const QByteArray direct = svg(image(secret) + image(pipeName));
+    const QByteArray inlined = svg(image("data:image/svg+xml;base64," + svg(image(secret) + image("file://" + pipeName)).toBase64()));
+    for (const auto& [frame, text] : {std::pair{1, direct}, std::pair{2, inlined}}) {
+        // The small image is gone too: the page reads the photo itself.
+        QFile::remove(SmallImagePathOf(pictureOf(frame)));
+        QFile f(pictureOf(frame));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size());
+    }
+    // Frame 3's photo a link out of the album to the outside picture.
+    QFile::remove(SmallImagePathOf(pictureOf(3)));
+    ASSERT_TRUE(QFile::remove(pictureOf(3)));
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/secret.png"), pictureOf(3)));
+    CPageOleMap::ClearSharedCache();
+    auto outsidePixels = [](const QImage& page, const QRect& r) {
+        int n = 0;
+        for (int y = std::max(0, r.top()); y <= std::min(page.height() - 1, r.bottom()); ++y)
+            for (int x = std::max(0, r.left()); x <= std::min(page.width() - 1, r.right()); ++x) {
+                const QRgb p = page.pixel(x, y);
+                n += qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+            }
+        return n;
+    };
+    auto ownPixels = [](const QImage& page, const QRect& r) {
+        int n = 0;
+        for (int y = r.top() + 4; y < r.bottom() - 4; y += 2)
+            for (int x = r.left() + 4; x < r.right() - 4; x += 2) n += qBlue(page.pixel(x, y)) > 200 && qRed(page.pixel(x, y)) < 80;
+        return n;
+    };
+    const QImage screen = draw(1, 50).convertToFormat(QImage::Format_RGB32);
+    const QImage printed = renderPage(printPdf("drawings", false, 1, 1), 1);
+    QString log;
+    QTextStream out(&log);
+    PrintRunOptions o;
+    o.albumFolder = folder;
+    o.pdfPath = TestEnv::root() + QStringLiteral("/drawings-tool.pdf");
+    o.dpi = kDpi;
+    o.toPage = 1;
+    const PrintRunResult r = RunPrintAlbum(o, out);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QImage tool = renderPage(o.pdfPath, 1);
+    for (int frame : {1, 2, 3}) {
+        SCOPED_TRACE(frame);
+        if (frame == 3) {
+            EXPECT_EQ(outsidePixels(screen, slotOnPicture(frame, 50)), 0);
+            for (const QImage& paper : {printed, tool}) EXPECT_EQ(outsidePixels(paper, slotOnPaper(frame)), 0);
+            continue;
+        }
+        EXPECT_EQ(outsidePixels(screen, slotOnPicture(frame, 50)), 0);
+        EXPECT_GT(ownPixels(screen, slotOnPicture(frame, 50)), 0);
+        for (const QImage& paper : {printed, tool}) {
+            EXPECT_EQ(outsidePixels(paper, slotOnPaper(frame)), 0);
+            EXPECT_GT(ownPixels(paper, slotOnPaper(frame)), 0);
+        }
+    }
+    EXPECT_FALSE(pipe.opened());
 }

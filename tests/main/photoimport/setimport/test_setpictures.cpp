@@ -3,7 +3,9 @@
 // in the findings with its file and why.
 #include "setimportfixture.h"
 
+#include <QDirIterator>
 #include <QProcess>
+#include "picturesource.h"
 #include <QtEndian>
 #include <sys/stat.h>
 
@@ -79,11 +81,13 @@ struct ToolRun {
     QString output;
 };
 
-ToolRun runTool(const QString& album, const QStringList& set)
+// programFolder: as the user names it (from TestEnv::root(), the folder the tool starts in).
+ToolRun runTool(const QString& album, const QStringList& set, const QString& programFolder = TestEnv::programFolder())
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(IMPORTSET_EXE), QStringList{QStringLiteral("--program-folder"), TestEnv::programFolder(), album} + set);
+    p.setWorkingDirectory(TestEnv::root());
+    p.start(QStringLiteral(IMPORTSET_EXE), QStringList{QStringLiteral("--program-folder"), programFolder, album} + set);
     ToolRun r;
     r.ended = p.waitForFinished(60000);
     if (!r.ended) {
@@ -167,6 +171,93 @@ TEST(SetPictures, ASmallImageThatCannotBeWrittenIsAFinding)
     }
     EXPECT_FALSE(files.contains(QStringLiteral("P2_1.JPG")));
     EXPECT_FALSE(QFileInfo::exists(album + QStringLiteral("P2_1.JPG")));
+}
+
+// A drawing's inline images that are drawings themselves (naming an outside picture, a pipe, two
+// deep), and a first photo that is SVG text named ".JPG", come in with their own text only and a
+// finding each; a photo of 0 bytes is said to be empty; the programs' folder may be given relative.
+TEST(SetPictures, DrawingsInsideDrawingsAndDrawingPhotosComeInCleaned)
+{
+    const QStringList set = smallSet(kEdition, QStringLiteral("set"));
+    const QString outside = TestEnv::makeFolder(QStringLiteral("outside"));
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(outside + QStringLiteral("secret.png")));
+    const QString pipe = outside + QStringLiteral("pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    auto svg = [](const QByteArray& body) {
+        return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' height='80'>"
+               "<rect width='100' height='80' fill='green'/>" + body + "</svg>";
+    };
+    auto image = [](const QByteArray& href) { return "<image width='100' height='80' xlink:href='" + href + "'/>"; };
+    auto inlined = [](const QByteArray& drawing) { return "data:image/svg+xml;base64," + drawing.toBase64(); };
+    const QByteArray secret = QFile::encodeName(outside + QStringLiteral("secret.png"));
+    const QString pic = set[0] + QStringLiteral("/PHOTO/PIC/");
+    const QString dra = set[0] + QStringLiteral("/PHOTO/DRA/");
+    ASSERT_TRUE(picturetest::writeFile(pic + QStringLiteral("P0000001.JPG"), svg(image(secret) + image(QFile::encodeName(pipe)))));
+    ASSERT_TRUE(picturetest::writeFile(pic + QStringLiteral("P0000002.JPG"), {}));
+    ASSERT_TRUE(picturetest::writeFile(dra + QStringLiteral("D0000001.JPG"), svg(image(inlined(svg(image(secret)))))));
+    ASSERT_TRUE(picturetest::writeFile(dra + QStringLiteral("D0000002.JPG"),
+                                       svg(image(inlined(svg(image(inlined(svg(image(QFile::encodeName(pipe)) + image(secret))))))))));
+
+    const QString album = TestEnv::makeFolder(QStringLiteral("work"));
+    const ToolRun r = runTool(album, set, QDir(TestEnv::root()).relativeFilePath(TestEnv::programFolder()));
+    ASSERT_TRUE(r.ended) << "the import hangs\n" << r.output.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+    EXPECT_FALSE(r.output.contains(QStringLiteral("要領・基準が判別できません"))) << r.output.toStdString();
+    const QStringList lines = {
+        QStringLiteral("写真ファイル\"P0000001.JPG\"が図面の外のファイルやアドレスを参照していたため、その参照（2 件）を取り除いて取り込みました。"),
+        QStringLiteral("写真ファイル\"P0000002.JPG\"が空です（0 バイト）。"),
+        QStringLiteral("参考図ファイル\"D0000001.JPG\"が図面の外のファイルやアドレスを参照していたため、その参照（1 件）を取り除いて取り込みました。"),
+        QStringLiteral("参考図ファイル\"D0000002.JPG\"が図面の外のファイルやアドレスを参照していたため、その参照（2 件）を取り除いて取り込みました。"),
+    };
+    for (const QString& line : lines) EXPECT_TRUE(r.output.contains(line)) << line.toStdString() << "\n" << r.output.toStdString();
+    // Nothing stored names an outside file at any depth, and no outside pixel is in a small image.
+    int checked = 0;
+    QDirIterator it(album, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        // The set's own photos may hold red; the first photo and the drawings hold none of theirs.
+        const QString name = QFileInfo(file).fileName();
+        if (!file.endsWith(QLatin1String(".JPG"), Qt::CaseInsensitive) || !(name.startsWith(QLatin1String("P1_")) || name.startsWith(QLatin1String("S_P1_"))))
+            continue;
+        ++checked;
+        CPictureSource source(file);
+        if (source.IsDrawing()) {
+            EXPECT_EQ(source.OutsideReferences(), 0) << file.toStdString();
+            continue;
+        }
+        const QImage shown = ReadPicture(file).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                ASSERT_FALSE(qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80) << file.toStdString();
+            }
+    }
+    EXPECT_GE(checked, 4);  // the photo, two drawings and their small images
+
+    // Delivered again by tools/deliver: it ends by itself, and no picture it writes holds a pixel
+    // of the outside picture.
+    QProcess deliver;
+    deliver.setProcessChannelMode(QProcess::MergedChannels);
+    const QString out = TestEnv::makeFolder(QStringLiteral("delivered"));
+    deliver.start(QStringLiteral(DELIVER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), album, out});
+    ASSERT_TRUE(deliver.waitForFinished(60000)) << "the delivery hangs";
+    const QString said = QString::fromUtf8(deliver.readAll());
+    int pictures = 0;
+    for (QDirIterator d(out, {QStringLiteral("*.JPG"), QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories); d.hasNext();) {
+        const QString file = d.next();
+        if (!file.contains(QLatin1String("/DRA/")) && !QFileInfo(file).fileName().startsWith(QLatin1String("P0000001"))) continue;
+        const QImage shown = QImage(file).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(shown.isNull()) << file.toStdString();
+        ++pictures;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                ASSERT_FALSE(qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80) << file.toStdString();
+            }
+    }
+    EXPECT_GE(pictures, 3) << said.toStdString();
 }
 
 }  // namespace setpictures

@@ -227,6 +227,22 @@ TEST(MakerControls, DrawingOfAnUnknownFormatShowsItsName)
     ASSERT_TRUE(draw->Draw());
     EXPECT_EQ(pic->GetPicture().pixelColor(100, 75), QColor(Qt::red));
     EXPECT_EQ(pic->GetPicture().pixelColor(100, 5), QColor(Qt::white));  // fitted: 200 x 100, centred
+
+    // A chosen drawing (SVG text, whatever its name) is drawn from its own text: the picture it
+    // names outside itself, directly or inline, is not.
+    const QByteArray inner = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' height='100'>"
+                             "<image width='200' height='100' xlink:href='" + QFile::encodeName(png) + "'/></svg>";
+    for (const QByteArray& href : {QFile::encodeName(png), "data:image/svg+xml;base64," + inner.toBase64()}) {
+        QFile svg(TestEnv::root() + "/model.JPG");
+        ASSERT_TRUE(svg.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        svg.write("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='200' height='100'>"
+                  "<rect width='200' height='100' fill='#0000ff'/><image width='200' height='100' xlink:href='" + href + "'/></svg>");
+        svg.close();
+        pic->Invoke60030006();
+        draw->SetFileName(svg.fileName());
+        ASSERT_TRUE(draw->Draw());
+        EXPECT_EQ(pic->GetPicture().pixelColor(100, 75), QColor(Qt::blue)) << href.left(20).toStdString();
+    }
 }
 
 TEST(MakerControls, AsBuiltControlAnswersFromItsPointSet)

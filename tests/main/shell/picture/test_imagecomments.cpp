@@ -3,6 +3,7 @@
 #include "dibpicture.h"
 #include "imagecomments.h"
 #include "picturetestutil.h"
+#include "pipesentry.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,44 @@ TEST_F(ImageCommentsTest, DateTextsAreReadWhole)
     EXPECT_EQ(ReadShootingDateText(file), QString::fromStdString(longText));
     ASSERT_EQ(RewriteShootingDate(file, 2024, 12, 31), 1);
     EXPECT_EQ(ReadShootingDateText(file), "2024:12:31 10:11:12");
+}
+
+namespace {
+// The peak resident size since the last reset, in MB (0 when the system does not say).
+double peakMbSinceReset(bool reset)
+{
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+}  // namespace
+
+// A photo's metadata is read from the segments before its picture data: a photo of hundreds of
+// MB costs no more memory than a small one, and a pipe under a photo's name is never opened.
+TEST_F(ImageCommentsTest, MetadataIsReadFromThePhotosHeadOnly)
+{
+    const QString file = makeJpeg(TestEnv::root() + "/large.jpg", {64, 48}, kSourceTags);
+    const auto expected = readExif(file);
+    // 512 MB of picture data after the scan header, as a sparse file: nothing on the disk.
+    ASSERT_TRUE(QFile(file).resize(qint64(512) << 20));
+    const double before = peakMbSinceReset(true);
+    EXPECT_EQ(ReadShootingDateText(file), QStringLiteral("2023:01:02 10:11:12"));
+    CImageComments comments;
+    ASSERT_TRUE(comments.Read(file));
+    EXPECT_EQ(comments.ExifText("Exif.Image.Model"), QStringLiteral("Site camera 7"));
+    const double after = peakMbSinceReset(false);
+    if (before > 0) EXPECT_LT(after - before, 64.0) << "peak " << before << " -> " << after << " MB";
+    PipeSentry pipe(TestEnv::root() + "/pipe.jpg");
+    ASSERT_TRUE(pipe.made());
+    EXPECT_EQ(ReadShootingDateText(TestEnv::root() + "/pipe.jpg"), QString());
+    EXPECT_FALSE(comments.Read(TestEnv::root() + "/pipe.jpg"));
+    EXPECT_FALSE(pipe.opened());
 }
 
 TEST_F(ImageCommentsTest, PendingCommentsGoIntoTheNextSave)

@@ -1,13 +1,38 @@
 #include "svgreferences.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 namespace {
-bool isInternalReference(QStringView value)
+QByteArray stripAt(const QByteArray& svg, int depth, int* outside);
+
+// The SVG renderer takes an href for inline data only when it starts with "data" as written;
+// anything else is a file name to it. An image's "#fragment" is a file name too.
+bool isInline(QStringView value) { return value.trimmed().startsWith(QLatin1String("data:")); }
+
+// An inline image as the renderer would read it: the base64 after the last "base64,", its kind
+// from its content. Returns the value to keep (the same, or the cleaned drawing re-encoded), or
+// an empty string to take it out.
+QString cleanInline(QStringView value, int depth, int* outside)
 {
-    const QStringView v = value.trimmed();
-    return v.startsWith(u'#') || v.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+    const QString v = value.trimmed().toString();
+    const qsizetype at = v.lastIndexOf(QLatin1String("base64,"));
+    if (at < 0) return v;  // the renderer reads no picture from it
+    const QByteArray payload = QByteArray::fromBase64(v.mid(at + 7).toLatin1());
+    QBuffer buffer;
+    buffer.setData(payload);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray kind = QImageReader::imageFormat(&buffer);
+    if (!kind.startsWith("svg")) return v;
+    // Compressed drawings cannot be cleaned here; a drawing past the depth is not read on.
+    if (depth >= kMaxInlineDrawingDepth || payload.startsWith("\x1f\x8b")) return {};
+    int inner = 0;
+    const QByteArray own = stripAt(payload, depth + 1, &inner);
+    if (own.isEmpty()) return {};
+    *outside += inner;
+    return QStringLiteral("data:image/svg+xml;base64,") + QString::fromLatin1(own.toBase64());
 }
 
 // A namespace name that can be written back between double quotes as it is.
@@ -17,12 +42,10 @@ bool isPlainNamespaceName(QStringView uri)
         if (c == u'"' || c == u'&' || c == u'<' || c.unicode() < 0x20) return false;
     return true;
 }
-}  // namespace
 
-QByteArray StripSvgExternalReferences(const QByteArray& svg, int* outsideReferences)
+QByteArray stripAt(const QByteArray& svg, int depth, int* outsideReferences)
 {
     int outside = 0;
-    if (outsideReferences) *outsideReferences = 0;
     QXmlStreamReader in(svg);
     QByteArray out;
     QXmlStreamWriter w(&out);
@@ -42,9 +65,17 @@ QByteArray StripSvgExternalReferences(const QByteArray& svg, int* outsideReferen
                 if (ns.prefix().isEmpty()) w.writeDefaultNamespace(ns.namespaceUri().toString());
                 else w.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
             }
+            const bool image = in.name() == QLatin1String("image");
             for (const QXmlStreamAttribute& a : in.attributes()) {
-                if (a.name() == QLatin1String("href") && !isInternalReference(a.value())) {
-                    ++outside;
+                if (a.name() == QLatin1String("href")) {
+                    QString kept;
+                    if (isInline(a.value())) kept = cleanInline(a.value(), depth, &outside);
+                    else if (!image && a.value().trimmed().startsWith(u'#')) kept = a.value().toString();
+                    if (kept.isEmpty()) {
+                        ++outside;
+                        continue;
+                    }
+                    w.writeAttribute(a.qualifiedName().toString(), kept);
                     continue;
                 }
                 w.writeAttribute(a.qualifiedName().toString(), a.value().toString());
@@ -73,6 +104,15 @@ QByteArray StripSvgExternalReferences(const QByteArray& svg, int* outsideReferen
     }
     if (in.hasError()) return {};
     w.writeEndDocument();
-    if (outsideReferences) *outsideReferences = outside;
+    *outsideReferences = outside;
+    return out;
+}
+}  // namespace
+
+QByteArray StripSvgExternalReferences(const QByteArray& svg, int* outsideReferences)
+{
+    int outside = 0;
+    QByteArray out = stripAt(svg, 0, &outside);
+    if (outsideReferences) *outsideReferences = out.isEmpty() ? 0 : outside;
     return out;
 }

@@ -1,0 +1,75 @@
+#pragma once
+// The one way in for a picture or a drawing read from a file a user brought (photos, drawings,
+// header pictures, a set's files), for every road that shows, prints, converts or stores one.
+//
+// - Only a regular file is opened: a pipe, a device or a folder is refused without waiting on it
+//   (the open never blocks), also when a link leads to one or the name is swapped for one between
+//   the look and the open.
+// - With a folder given, a file whose real place (after every link) lies outside that folder is
+//   refused: a link out of the album or the chosen folder reads nothing.
+// - The kind comes from the content, never from the name: SVG text named ".JPG" is a drawing.
+// - A drawing is read only from its own text after StripSvgExternalReferences (svgreferences.h):
+//   the renderer never opens another file, however deep an inline drawing names one.
+//
+// No windows, no shared state: any thread, one object per read.
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+#include <memory>
+
+// Opens path read-only when it is a regular file (and, with within not empty, lies inside that
+// folder after links). Null with *why set otherwise (Japanese, for messages and summaries).
+std::unique_ptr<QFile> OpenPictureFile(const QString& path, const QString& within = {}, QString* why = nullptr);
+
+// True when path is a regular file after links (no pipe, device or folder). Opens nothing.
+bool IsRegularPictureFile(const QString& path);
+
+// True when path, after every link, lies inside folder (or is it).
+bool IsInsideFolder(const QString& path, const QString& folder);
+
+// Drawings larger than this are not read.
+constexpr qint64 kMaxDrawingTextBytes = 32 * 1024 * 1024;
+
+class CPictureSource {
+public:
+    // Opens path as above and tells its kind from its first bytes. A drawing is read whole
+    // (within kMaxDrawingTextBytes) and cleaned at once; a picture is left in the file.
+    explicit CPictureSource(const QString& path, const QString& within = {});
+    CPictureSource(const CPictureSource&) = delete;
+    CPictureSource& operator=(const CPictureSource&) = delete;
+
+    // False when the file was refused or is no picture or drawing Qt can read; Why() says why.
+    bool IsReadable() const { return m_reader != nullptr; }
+    QString Why() const { return m_why; }
+    // The kind as Qt names it ("jpeg", "png", "svg"), from the content; empty when unknown.
+    QByteArray Format() const { return m_format; }
+    bool IsDrawing() const { return m_format.startsWith("svg"); }
+    // A drawing's own text after the cleaner, and how many references it took out.
+    QByteArray DrawingText() const { return m_drawing.data(); }
+    int OutsideReferences() const { return m_outside; }
+    qint64 FileSize() const { return m_fileSize; }
+    // A reader over the opened file, or over a drawing's cleaned text; only when IsReadable().
+    // Its format is fixed to Format(); its settings are QImageReader's own defaults. Valid while
+    // this object lives.
+    QImageReader& Reader() { return *m_reader; }
+    // The open file (a picture's, not a drawing's): for code that needs more of its bytes, such
+    // as the JPEG walk or the metadata. Null for a drawing or a refused file.
+    QFile* File() { return IsDrawing() ? nullptr : m_file.get(); }
+
+private:
+    std::unique_ptr<QFile> m_file;
+    QBuffer m_drawing;
+    std::unique_ptr<QImageReader> m_reader;
+    QByteArray m_format;
+    QString m_why;
+    int m_outside = 0;
+    qint64 m_fileSize = 0;
+};
+
+// The whole picture, in viewing orientation; a drawing drawn at its own size. Null with *why set
+// on failure.
+QImage ReadPicture(const QString& path, const QString& within = {}, QString* why = nullptr);

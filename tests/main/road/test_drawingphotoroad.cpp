@@ -1,0 +1,193 @@
+// Drawings brought in as photos through 画像取込 (an .svg file and SVG text named .JPG), each
+// naming a picture outside the album and a pipe, directly and through inline drawings, beside a
+// link to a picture outside the chosen folder. They are placed on a page, saved, opened in the
+// detail screen, printed by tools/printalbum and delivered by tools/deliver: every step ends by
+// itself, the pipe is never opened, and no pixel of the outside picture is anywhere.
+#include "roadfixture.h"
+
+#include "albumpageindex.h"
+#include "albumpagestore.h"
+#include "aphotoviewex.h"
+#include "commandids.h"
+#include "daodatabasepool.h"
+#include "database.h"
+#include "pagehitregion.h"
+#include "pipesentry.h"
+#include "recordset.h"
+
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace road;
+
+namespace {
+class DrawingPhotoRoad : public StartedSampleWork {
+protected:
+    // Pixels of the outside picture (pure green: the screens' own marks are red, blue and orange).
+    static int outsidePixels(const QImage& image)
+    {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x) {
+                const QRgb p = rgb.pixel(x, y);
+                n += qGreen(p) > 200 && qRed(p) < 60 && qBlue(p) < 60;
+            }
+        return n;
+    }
+    // Runs a tool as the user runs it; false when it does not end by itself.
+    static bool runTool(const QString& program, const QStringList& args, QString* output)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        const bool ended = p.waitForFinished(90000);
+        if (!ended) {
+            p.kill();
+            p.waitForFinished();
+        }
+        *output = QString::fromUtf8(p.readAll());
+        return ended && p.exitStatus() == QProcess::NormalExit;
+    }
+};
+}  // namespace
+
+TEST_F(DrawingPhotoRoad, DrawingPhotosNamingOutsideFilesAreShownPrintedAndDeliveredWithNothingOfThem)
+{
+    const QString elsewhere = TestEnv::makeFolder(QStringLiteral("elsewhere"));
+    QImage green(80, 60, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(elsewhere + QStringLiteral("/secret.png")));
+    PipeSentry pipe(elsewhere + QStringLiteral("/pipe.png"));
+    ASSERT_TRUE(pipe.made());
+    const QByteArray secret = QFile::encodeName(elsewhere + QStringLiteral("/secret.png"));
+    const QByteArray pipeName = QFile::encodeName(elsewhere + QStringLiteral("/pipe.png"));
+    auto svg = [](const QByteArray& body) {
+        return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='400' height='300'>"
+               "<rect width='400' height='300' fill='#0000ff'/>" + body + "</svg>";
+    };
+    auto image = [](const QByteArray& href) { return "<image width='400' height='300' xlink:href='" + href + "'/>"; };
+    auto inlined = [](const QByteArray& drawing) { return "data:image/svg+xml;base64," + drawing.toBase64(); };
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera"));
+    const QByteArray files[] = {svg(image(secret) + image(inlined(svg(image(pipeName))))),
+                                svg(image(pipeName) + image(inlined(svg(image(inlined(svg(image(secret))))))))};
+    for (const auto& [name, text] : {std::pair{QStringLiteral("/plan.svg"), files[0]}, std::pair{QStringLiteral("/drawing.JPG"), files[1]}}) {
+        QFile f(camera + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+    }
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/secret.png"), camera + QStringLiteral("/passwd.JPG")));
+
+    // 画像取込 of the three.
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    CDaoDatabase* photos = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Photo.mdb"));
+    ASSERT_TRUE(photos);
+    const int lastBefore = photos->scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt();
+    dialogs.handler = [&](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        if (!fd) return false;
+        fd->setDirectory(camera);
+        fd->selectFile(QStringLiteral("\"plan.svg\" \"drawing.JPG\" \"passwd.JPG\""));
+        QMetaObject::invokeMethod(fd, "accept");
+        return true;
+    };
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 60));
+    dialogs.handler = nullptr;
+    QList<qint32> added;
+    for (auto rs = photos->openRecordset(QStringLiteral("SELECT PhotoID FROM TBL_PHOTO_MAIN WHERE PhotoID > %1 ORDER BY PhotoID").arg(lastBefore),
+                                         db::RecordsetType::Snapshot);
+         !rs->isEOF(); rs->moveNext())
+        added << rs->value(0).toInt();
+    ASSERT_EQ(added.size(), 2) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("passwd.JPG: 選んだフォルダの外にあるファイルへのリンクのため、取り込みません。")))
+        << messages.join(u'|').toStdString();
+
+    // Each onto a frame of the first page.
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        int row = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((row = [&] {
+                                     for (int r = 0; r < list->GetRowCount(); ++r)
+                                         if (list->GetRowPhotoId(r) == added[k]) return r;
+                                     return -1;
+                                 }()) >= 0,
+                                 20000);
+        ASSERT_NO_FATAL_FAILURE(dragPhotoOnto(row, doc()->GetPageIndex()->GetPageItem(1, k)));
+    }
+    // The page as the screen shows it.
+    settle();
+    EXPECT_EQ(outsidePixels(albumView()->viewport()->grab().toImage()), 0);
+
+    // 保存 saves.
+    messages.clear();
+    dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 60));
+    dialogs.handler = nullptr;
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    // The detail screen of the first frame's photo, opened by Ctrl+I on its picture.
+    const CFrameRegion* f = frameRegion(doc()->GetPageIndex()->GetPageItem(1, 0));
+    ASSERT_TRUE(f);
+    QTest::mouseClick(albumView()->viewport(), Qt::LeftButton, {}, f->pictures.first().rect().center() - albumView()->scrollPosition());
+    settle();
+    ASSERT_NO_FATAL_FAILURE(activateWindow());
+    albumView()->setFocus();
+    QImage detail;
+    dialogs.handler = [&](QDialog* d) {
+        if (QString::fromLatin1(d->metaObject()->className()) != QLatin1String("CPhotoDetailDlg")) return false;
+        detail = d->grab().toImage();
+        return false;  // closed as the user closes it
+    };
+    watchdog.arm(QStringLiteral("detail screen"), 30);
+    QTest::keyClick(albumView()->viewport(), Qt::Key_I, Qt::ControlModifier);
+    settle();
+    watchdog.disarm();
+    dialogs.handler = nullptr;
+    ASSERT_FALSE(detail.isNull()) << dialogs.shown.join(u'|').toStdString();
+    EXPECT_EQ(outsidePixels(detail), 0);
+
+    // tools/printalbum and tools/deliver on the saved album.
+    const QString album = doc()->GetAlbumFolder();
+    const QString pdf = TestEnv::root() + QStringLiteral("/album.pdf");
+    QString output;
+    ASSERT_TRUE(runTool(QStringLiteral(PRINTALBUM_EXE), {QStringLiteral("--to"), QStringLiteral("1"), QStringLiteral("--dpi"), QStringLiteral("60"), album, pdf}, &output))
+        << output.toStdString();
+    EXPECT_GT(QFileInfo(pdf).size(), 0) << output.toStdString();
+    if (const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm")); !pdftoppm.isEmpty()) {
+        QString rendered;
+        ASSERT_TRUE(runTool(pdftoppm, {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                                       TestEnv::root() + QStringLiteral("/album")},
+                            &rendered));
+        const QImage page(TestEnv::root() + QStringLiteral("/album.png"));
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(outsidePixels(page), 0);
+    }
+    const QString out = TestEnv::makeFolder(QStringLiteral("delivered"));
+    ASSERT_TRUE(runTool(QStringLiteral(DELIVER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), album, out}, &output))
+        << output.toStdString();
+    int pictures = 0;
+    for (QDirIterator it(out, {QStringLiteral("*.JPG"), QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        const QImage delivered(file);
+        if (delivered.isNull()) continue;
+        ++pictures;
+        EXPECT_EQ(outsidePixels(delivered), 0) << file.toStdString();
+    }
+    EXPECT_GT(pictures, 0) << output.toStdString();
+    EXPECT_FALSE(pipe.opened());
+
+    // What was saved is what the next session opens: the frames hold the two photos.
+    dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存しない(&N)")); };
+    ASSERT_NO_FATAL_FAILURE(restart());
+    dialogs.handler = nullptr;
+    for (int k = 0; k < 2; ++k) {
+        qint32 linked = 0;
+        doc()->GetPageStore()->GetXmlId(doc()->GetPageIndex()->GetPageItem(1, k), linked);
+        EXPECT_EQ(linked, added[k]);
+    }
+}

@@ -1,0 +1,169 @@
+// The one way in for pictures and drawings a user brought: what is opened, the kind by content,
+// and drawings drawn from their own text only, inline drawings cleaned to any depth.
+#include "picturesource.h"
+#include "svgreferences.h"
+
+#include "pipesentry.h"
+#include "testenv.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, format);
+    return bytes;
+}
+
+QImage filled(QColor colour)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// A 100 x 100 drawing: its own blue square on the left half, then what is given.
+QByteArray drawing(const QByteArray& body)
+{
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' height='100'>"
+           "<rect width='50' height='100' fill='#0000ff'/>" + body + "</svg>";
+}
+
+QByteArray inlineDrawing(const QByteArray& svg) { return "data:image/svg+xml;base64," + svg.toBase64(); }
+
+// An image over the right half, from href.
+QByteArray imageOf(const QByteArray& href) { return "<image x='50' width='50' height='100' xlink:href='" + href + "'/>"; }
+
+int countNear(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) < 40 && std::abs(qGreen(p) - qGreen(colour)) < 40 && std::abs(qBlue(p) - qBlue(colour)) < 40) ++n;
+        }
+    return n;
+}
+}  // namespace
+
+TEST(PictureSource, OpensOnlyARegularFileInsideItsFolderAndTellsTheKindByContent)
+{
+    const QString dir = TestEnv::makeFolder(QStringLiteral("album"));
+    const QString outside = TestEnv::makeFolder(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(writeBytes(dir + "photo.JPG", encoded(filled(Qt::green), "JPEG")));
+    ASSERT_TRUE(writeBytes(dir + "png named.JPG", encoded(filled(Qt::green), "PNG")));
+    ASSERT_TRUE(writeBytes(dir + "drawing.JPG", drawing("")));
+    ASSERT_TRUE(writeBytes(dir + "empty.JPG", {}));
+    ASSERT_TRUE(writeBytes(dir + "text.JPG", "no picture at all\n"));
+    ASSERT_TRUE(writeBytes(outside + "secret.JPG", encoded(filled(Qt::red), "JPEG")));
+    ASSERT_TRUE(QFile::link(outside + "secret.JPG", dir + "link out.JPG"));
+    ASSERT_TRUE(QFile::link(dir + "photo.JPG", dir + "link in.JPG"));
+    ASSERT_TRUE(QFile::link("/dev/zero", dir + "device.JPG"));
+    PipeSentry pipe(dir + "pipe.JPG");
+    ASSERT_TRUE(pipe.made());
+    ASSERT_TRUE(QFile::link(dir + "pipe.JPG", dir + "link to pipe.JPG"));
+    struct Case {
+        const char* name;
+        QString within;
+        bool readable;
+        QByteArray format;
+        const char* why;  // part of the reason when refused
+    } cases[] = {
+        {"photo.JPG", {}, true, "jpeg", ""},
+        {"png named.JPG", {}, true, "png", ""},
+        {"drawing.JPG", {}, true, "svg", ""},
+        {"empty.JPG", {}, false, "", "0 バイト"},
+        {"text.JPG", {}, false, "", "画像ではありません"},
+        {"missing.JPG", {}, false, "", "ファイルがありません"},
+        {"pipe.JPG", {}, false, "", "通常のファイルではありません"},
+        {"link to pipe.JPG", {}, false, "", "通常のファイルではありません"},
+        {"device.JPG", {}, false, "", "通常のファイルではありません"},
+        {"link in.JPG", dir, true, "jpeg", ""},
+        {"link out.JPG", dir, false, "", "外"},
+        {"link out.JPG", {}, true, "jpeg", ""},  // no folder to stay in: a link is followed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPictureSource source(dir + QString::fromUtf8(c.name), c.within);
+        EXPECT_EQ(source.IsReadable(), c.readable) << source.Why().toStdString();
+        if (c.readable) {
+            EXPECT_EQ(source.Format(), c.format);
+            EXPECT_FALSE(source.Reader().read().isNull());
+        } else {
+            EXPECT_TRUE(source.Why().contains(QString::fromUtf8(c.why))) << source.Why().toStdString();
+        }
+    }
+    EXPECT_FALSE(pipe.opened());
+}
+
+TEST(PictureSource, DrawsADrawingFromItsOwnTextOnlyThroughEveryInlineDepth)
+{
+    const QString dir = TestEnv::makeFolder(QStringLiteral("drawings"));
+    ASSERT_TRUE(writeBytes(dir + "red.png", encoded(filled(Qt::red), "PNG")));
+    PipeSentry pipe(dir + "pipe.png");
+    ASSERT_TRUE(pipe.made());
+    const QByteArray red = QFile::encodeName(dir + "red.png");
+    const QByteArray pipeName = QFile::encodeName(dir + "pipe.png");
+    const QByteArray green = "data:image/png;base64," + encoded(filled(Qt::green), "PNG").toBase64();
+    // A drawing that is whole and harmless, inline: it stays and is drawn.
+    const QByteArray ownGreen = drawing(imageOf(green)).replace("#0000ff", "#00ff00");
+    auto deep = [](QByteArray svg, int levels) {
+        for (int i = 0; i < levels; ++i) svg = drawing(imageOf(inlineDrawing(svg)));
+        return svg;
+    };
+    QByteArray gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    struct Case {
+        const char* name;
+        QByteArray svg;
+        int outside;  // references taken out, through every depth
+        bool green;   // a kept inline picture or drawing shows
+    } cases[] = {
+        {"inline drawing naming a picture", drawing(imageOf(inlineDrawing(drawing(imageOf(red))))), 1, false},
+        {"inline drawing naming a pipe", drawing(imageOf(inlineDrawing(drawing(imageOf(pipeName))))), 1, false},
+        {"two deep", deep(drawing(imageOf(red) + imageOf("file://" + red)), 2), 2, false},
+        {"past the depth", deep(drawing(""), kMaxInlineDrawingDepth + 1), 1, false},
+        {"not well-formed inline drawing", drawing(imageOf(inlineDrawing("<svg><image xlink:href='" + red + "'"))), 1, false},
+        {"compressed inline drawing", drawing(imageOf("data:image/svg+xml;base64," + gzip.toBase64())), 1, false},
+        {"upper-case data is a file name", drawing(imageOf("DATA:" + red)), 1, false},
+        {"fragment on an image is a file name", drawing(imageOf("#" + red)), 1, false},
+        {"picture named svg+xml stays", drawing(imageOf(green)), 0, true},
+        {"harmless inline drawing stays", drawing(imageOf(inlineDrawing(ownGreen))), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int outside = -1;
+        const QByteArray own = StripSvgExternalReferences(c.svg, &outside);
+        ASSERT_FALSE(own.isEmpty());
+        EXPECT_EQ(outside, c.outside);
+        // Cleaning again finds nothing more: what is kept is clean at every depth.
+        int again = -1;
+        EXPECT_EQ(StripSvgExternalReferences(own, &again), own);
+        EXPECT_EQ(again, 0);
+        // Named as a photo: read by its content, drawn from its cleaned text.
+        ASSERT_TRUE(writeBytes(dir + "P0000001.JPG", c.svg));
+        CPictureSource source(dir + "P0000001.JPG");
+        ASSERT_TRUE(source.IsReadable()) << source.Why().toStdString();
+        EXPECT_TRUE(source.IsDrawing());
+        EXPECT_EQ(source.OutsideReferences(), c.outside);
+        const QImage image = ReadPicture(dir + "P0000001.JPG");
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(countNear(image, qRgb(255, 0, 0)), 0);
+        EXPECT_GT(countNear(image, qRgb(0, 0, 255)), 0);
+        EXPECT_EQ(countNear(image, qRgb(0, 255, 0)) > 0, c.green);
+    }
+    EXPECT_FALSE(pipe.opened());
+}
