@@ -8,7 +8,9 @@
 #include "headerstore.h"
 #include "messagebox.h"
 #include "modalrun.h"
+#include "notfoundpicture.h"
 #include "picturebounds.h"
+#include "picturefilecheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace headermodel;
 
@@ -25,11 +28,29 @@ namespace {
 
 // The smallest element a creation makes, and how far a press must move to count as a drag.
 constexpr double kMinElementW = 20, kMinElementH = 6, kDeadZoneMm = 0.5;
+// The longest side the paper draws a picture at (ScreenPicture's).
+constexpr int kScreenSide = 1024;
 const QString kPictureFilter = QStringLiteral("画像ファイル (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff)");
 
 MmRect normalized(QPointF a, QPointF b)
 {
     return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()), std::abs(b.y() - a.y())};
+}
+
+// Only a picture that decodes whole is placed: a file cut short, not readable or larger than a
+// picture may be decoded would be a grey box in the header and in every album that prints it.
+// It is decoded once, reduced to what the paper shows (`shown`, the stored size in `full`).
+// nullopt when it can be placed; otherwise the line that says why (empty when the message says
+// enough).
+std::optional<QString> readNewPicture(const QString& source, QImage* shown, QSize* full)
+{
+    if (const PictureFileState state = CheckPictureFile(source); state != PictureFileState::Whole) return PictureFileStateLine(state);
+    QImageReader reader(source);
+    if (!reader.canRead()) return QString();
+    if (const QString beyond = PictureBeyondBounds(reader); !beyond.isEmpty()) return beyond;
+    *shown = ReadScreenSize(reader, kScreenSide, full);
+    if (shown->isNull()) return QString();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -201,12 +222,10 @@ void frmHLayoutMake::createPicture(const MmRect& rect)
         if (dialog.result() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) source = dialog.selectedFiles().first();
     }
     if (source.isEmpty()) return;
-    // Only a picture that decodes whole is placed: a cut-off file or one larger than a picture
-    // may be decoded would be a grey box in the header and in every album that prints it.
-    QImageReader reader(source);
-    const QString beyond = reader.canRead() ? PictureBeyondBounds(reader) : QString();
-    if (!reader.canRead() || !beyond.isEmpty() || reader.read().isNull()) {
-        MessageBoxEx(QStringLiteral("画像ファイルを読み込めません。\r\n") + source + (beyond.isEmpty() ? QString() : QStringLiteral("\r\n") + beyond),
+    QImage shown;
+    QSize full;
+    if (const std::optional<QString> problem = readNewPicture(source, &shown, &full)) {
+        MessageBoxEx(QStringLiteral("画像ファイルを読み込めません。\r\n") + source + (problem->isEmpty() ? QString() : QStringLiteral("\r\n") + *problem),
                      MB_OK | MB_ICONEXCLAMATION, windowTitle(), this);
         return;
     }
@@ -232,6 +251,8 @@ void frmHLayoutMake::createPicture(const MmRect& rect)
         return;
     }
     QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
+    // The paper draws the copy from the reduced decode above, not from a second reading.
+    KeepScreenPicture(target, m_userFolder, shown, full);
     m_placedPictures.insert(target);
     m_removedPictures.erase(target);
     m_undo.record(m_doc);
