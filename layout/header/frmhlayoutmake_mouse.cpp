@@ -30,6 +30,8 @@ namespace {
 constexpr double kMinElementW = 20, kMinElementH = 6, kDeadZoneMm = 0.5;
 // The longest side the paper draws a picture at (ScreenPicture's).
 constexpr int kScreenSide = 1024;
+// A picture up to this size is read at once (tens of ms); a larger one in the background.
+constexpr qint64 kReadAtOnceMaxPixels = 4LL * 1000 * 1000;
 const QString kPictureFilter = QStringLiteral("画像ファイル (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff)");
 
 MmRect normalized(QPointF a, QPointF b)
@@ -39,15 +41,17 @@ MmRect normalized(QPointF a, QPointF b)
 
 // Only a picture that decodes whole is placed: a file cut short, not readable or larger than a
 // picture may be decoded would be a grey box in the header and in every album that prints it.
-// It is decoded once, reduced to what the paper shows (`shown`, the stored size in `full`).
-// nullopt when it can be placed; otherwise the line that says why (empty when the message says
-// enough).
+// It is decoded once, reduced to what the paper shows (`shown`, the stored size in `full`); a
+// large one is left unread (`shown` null), to be read in the background once placed. nullopt
+// when it can be placed; otherwise the line that says why (empty when the message says enough).
 std::optional<QString> readNewPicture(const QString& source, QImage* shown, QSize* full)
 {
     if (const PictureFileState state = CheckPictureFile(source); state != PictureFileState::Whole) return PictureFileStateLine(state);
     QImageReader reader(source);
     if (!reader.canRead()) return QString();
     if (const QString beyond = PictureBeyondBounds(reader); !beyond.isEmpty()) return beyond;
+    *full = reader.size();
+    if (full->isValid() && qint64(full->width()) * full->height() > kReadAtOnceMaxPixels) return std::nullopt;
     *shown = ReadScreenSize(reader, kScreenSide, full);
     if (shown->isNull()) return QString();
     return std::nullopt;
@@ -229,6 +233,8 @@ void frmHLayoutMake::createPicture(const MmRect& rect)
                      MB_OK | MB_ICONEXCLAMATION, windowTitle(), this);
         return;
     }
+    // A large picture is read after it is placed, in the background (readInBackground).
+    const bool large = shown.isNull();
     const qint32 group = pictureGroup();
     const QString suffix = QFileInfo(source).suffix().toLower();
     // An index whose name no picture of this header holds and no file of STPIC bears (whatever
@@ -252,7 +258,7 @@ void frmHLayoutMake::createPicture(const MmRect& rect)
     }
     QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
     // The paper draws the copy from the reduced decode above, not from a second reading.
-    KeepScreenPicture(target, m_userFolder, shown, full);
+    if (!large) KeepScreenPicture(target, m_userFolder, shown, full);
     m_placedPictures.insert(target);
     m_removedPictures.erase(target);
     m_undo.record(m_doc);
@@ -263,4 +269,5 @@ void frmHLayoutMake::createPicture(const MmRect& rect)
     m_doc.pictures.push_back(p);
     m_editState = 3;
     select({3, int(m_doc.pictures.size()) - 1});
+    if (large) readInBackground(source, target);
 }

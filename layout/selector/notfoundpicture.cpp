@@ -107,6 +107,16 @@ QImage ReadScreenSize(QImageReader& reader, int longestSide, QSize* full)
     QSize size = stored;
     if (size.isValid() && std::max(size.width(), size.height()) > longestSide) {
         size.scale(longestSide, longestSide, Qt::KeepAspectRatio);
+        // libjpeg decodes at 1/2, 1/4 or 1/8 of the size: the largest of these that fits is taken
+        // as it comes, with no scaling after a decode at a larger size.
+        if (reader.format() == "jpeg")
+            for (const int d : {2, 4, 8}) {
+                const QSize reduced((stored.width() + d - 1) / d, (stored.height() + d - 1) / d);
+                if (std::max(reduced.width(), reduced.height()) <= longestSide) {
+                    size = reduced;
+                    break;
+                }
+            }
         reader.setScaledSize(size);  // decoded small where the format allows it
     }
     QImage image = reader.read();

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <sys/fsuid.h>
@@ -644,9 +646,21 @@ TEST_F(HeaderEditing, LargePicturesArePlacedAndOversizedOnesRefusedByTheirBound)
         EXPECT_TRUE(shown.contains(QString::fromUtf8(o.bound))) << shown.toStdString();
     }
     MessageBoxScript::clearShown();
+    QSignalSpy read(&e, &frmHLayoutMake::pictureRead);
     place(camera);
     EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join('|').toStdString();
     ASSERT_EQ(e.document().pictures.size(), 2u);
+    // Placed at once and read in the background: an empty box meanwhile, and the window answers
+    // the keyboard.
+    EXPECT_EQ(e.picturesBeingRead(), 1);
+    EXPECT_EQ(e.paper()->grab().toImage().pixelColor(px(e, frame.left + 120, frame.top + 31)), QColor(0xE0, 0xE0, 0xE0));
+    auto* name = e.findChild<QLineEdit*>(QStringLiteral("txtHName"));
+    name->setFocus();
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("logo"));
+    EXPECT_EQ(name->text(), QStringLiteral("logo"));
+    ASSERT_TRUE(read.wait(60000));
+    EXPECT_EQ(e.picturesBeingRead(), 0);
     const QImage paper = e.paper()->grab().toImage();
     EXPECT_EQ(paper.pixelColor(px(e, frame.left + 120, frame.top + 31)), QColor(0, 0, 200)) << "the picture is drawn";
 
@@ -721,6 +735,49 @@ TEST_F(HeaderEditing, APictureCutShortOrNotReadableIsRefusedSayingWhy)
                   QStringList{QStringLiteral("画像ファイルを読み込めません。\r\n") + c.file + QStringLiteral("\r\n") + QString::fromUtf8(c.why)});
         EXPECT_EQ(e.document().pictures.size(), size_t(&c - cases + 1)) << "only the whole picture was placed";
     }
+}
+
+// A large picture whose ends are whole but whose inside is damaged: placed and read in the
+// background, then taken away again once the reading fails, its copy removed and the user told.
+TEST_F(HeaderEditing, ALargePictureThatDoesNotDecodeIsTakenAwayOnceRead)
+{
+    openLibraries();
+    QImage noise(3000, 2000, QImage::Format_Mono);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+        for (int i = 0; i < noise.bytesPerLine() / 4; ++i) line[i] = random.generate();
+    }
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly) && noise.save(&b, "PNG"));
+    }
+    png.replace(png.size() / 2, 4096, QByteArray(4096, 'x'));  // inside the picture data; the end stays
+    const QString damaged = TestEnv::root() + QStringLiteral("/damaged.png");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png);
+    }
+    frmHLayoutMake e(&l, userFolder());
+    e.Set_Index = 0;
+    e.Set_EndIndex = 0;
+    e.subHLayoutForm_Set();
+    e.show();
+    answer(IDOK);
+    const MmRect frame = e.document().frame;
+    QSignalSpy read(&e, &frmHLayoutMake::pictureRead);
+    frmHLayoutMake::s_pictureChooser = [damaged](QWidget*) { return damaged; };
+    e.chooseTool(11);
+    drag(e, {frame.left + 5, frame.top + 5}, {frame.left + 45, frame.top + 25});
+    ASSERT_EQ(e.document().pictures.size(), 1u);
+    const QString copy = PicturePath(userFolder(), e.document().pictures[0].fileName);
+    EXPECT_TRUE(QFileInfo(copy).isFile());
+    ASSERT_TRUE(read.wait(30000));
+    EXPECT_TRUE(e.document().pictures.empty());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(MessageBoxScript::shownTexts(), QStringList{QStringLiteral("画像ファイルを読み込めません。\r\n") + damaged});
 }
 
 // The sheet lies on its shadow (dark, 100 twips right of and below it), with the two
