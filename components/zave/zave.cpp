@@ -454,6 +454,22 @@ int ZaVETableLock(const QString& db, int table, int mode, const QString& fileNam
     return ZAVE_BAD_ARGUMENT;
 }
 
+int ZaVEGetLockOwner(const QString& db, int table, ZaVELockOwner& owner, const QString& fileName)
+{
+    owner = {};
+    if (const int r = checkTable(db, table)) return r;
+    const QString name = unpad(fileName);
+    if (!name.isEmpty() && !isRecordName(name)) return ZAVE_BAD_ARGUMENT;
+    Connection& c = conn();
+    const auto holder = c.server->lockHolder(c.session->bookId, table, name);
+    if (!holder) return ZAVE_OK;
+    owner.user = holder->user;
+    owner.host = holder->host;
+    owner.pid = holder->pid;
+    owner.onThisHost = holder->host.compare(ZaVELockHolder::thisProcess().host, Qt::CaseInsensitive) == 0;
+    return ZAVE_OK;
+}
+
 int ZaVEFileUpLoad(const QString& db, int table, const QString& fileName, const QString& localPath)
 {
     if (const int r = checkTable(db, table)) return r;

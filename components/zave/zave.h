@@ -145,6 +145,14 @@ int ZaVETblClose(const QString& db, int table);
 // The lock does not belong to the change set: it lasts past ZaVEClose, commit or roll back,
 // until released.
 int ZaVETableLock(const QString& db, int table, int mode, const QString& fileName = QString());
+// Who holds the lock of table (and fileName): ZAVE_OK with `owner` filled (pid 0: nobody holds
+// it). onThisHost: the holder is a process of this computer.
+struct ZaVELockOwner {
+    QString user, host;
+    qint64 pid = 0;
+    bool onThisHost = false;
+};
+int ZaVEGetLockOwner(const QString& db, int table, ZaVELockOwner& owner, const QString& fileName = QString());
 // 40: stores the local file under fileName in the table (pending until commit).
 int ZaVEFileUpLoad(const QString& db, int table, const QString& fileName, const QString& localPath);
 // 41: copies the stored file (as this change set sees it) to localPath, replacing it whole;

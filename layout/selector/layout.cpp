@@ -140,6 +140,13 @@ bool carryingOut()
     return TrimAtNull(value) != QLatin1String("0");
 }
 
+// The name of a running process of this computer ("" when it cannot be told).
+QString programName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+}
+
 QString serverFolderText() { return QDir::toNativeSeparators(ZaVEServerRoot()); }
 
 // Why the server cannot be reached; empty when it can.
@@ -476,16 +483,19 @@ void Layout::guardFolder()
         m_otherProgram = {pid, QFileInfo(app).fileName()};
 }
 
+QString Layout::otherProgramRefusal(const OtherProgram& other, const QString& doing)
+{
+    return QStringLiteral("このパソコンで起動中の別のプログラム「%1」（プロセスID %2）").arg(other.name, QString::number(other.pid)) + doing +
+           QStringLiteral("、レイアウト作成機能を使用できません。") + QLatin1Char('\r') +
+           QStringLiteral("もう一方のプログラムを終了してから、一旦レイアウト選択画面を終了し、起動し直して下さい。");
+}
+
 bool Layout::SetLayoutDBLock()
 {
     const QString title = QStringLiteral("レイアウト作成");
     const QString restart = QStringLiteral("一旦レイアウト選択画面を終了し、起動し直して下さい。");
     if (m_otherProgram.pid != 0) {
-        MessageBoxEx(QStringLiteral("このパソコンで起動中の別のプログラム「%1」（プロセスID %2）が同じレイアウトDBを使用しているため、"
-                                    "レイアウト作成機能を使用できません。")
-                             .arg(m_otherProgram.name, QString::number(m_otherProgram.pid)) +
-                         QLatin1Char('\r') + QStringLiteral("もう一方のプログラムを終了してから、") + restart,
-                     MB_OK | MB_ICONINFORMATION, title);
+        MessageBoxEx(otherProgramRefusal(m_otherProgram, QStringLiteral("が同じレイアウトDBを使用しているため")), MB_OK | MB_ICONINFORMATION, title);
         return false;
     }
     QString carrying;
@@ -516,13 +526,18 @@ bool Layout::SetLayoutDBLock()
             ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
             const int r = ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_TAKE);
             m_lockNotHeld = r != ZAVE_OK && r != ZAVE_ALREADY_HELD;  // held already by this process is held
+            // Held by a program of this computer: that program is named, not another user.
+            ZaVELockOwner owner;
+            if (r == ZAVE_LOCKED && ZaVEGetLockOwner(kDb, ZAVE_TABLE_FILES, owner) == ZAVE_OK && owner.onThisHost && owner.pid > 0)
+                m_refusal = {otherProgramRefusal({owner.pid, programName(owner.pid)}, QStringLiteral("がレイアウト作成中のため")),
+                             MB_OK | MB_ICONINFORMATION, title};
             // Only another holder is the four-line refusal; a lock that could not be taken at all says why.
             if (m_lockNotHeld && r != ZAVE_LOCKED)
                 m_refusal = {QStringLiteral("DBのロックに失敗しました！") + QStringLiteral("\r\n") + serverWriteProblem(0) +
                                  QStringLiteral("(%1)").arg(r) + QStringLiteral("\r\n") + restart,
                              MB_OK | MB_ICONERROR, QStringLiteral("SetLayoutDBLock")};
             ZaVETblClose(kDb, ZAVE_TABLE_FILES);
-            if (m_refusal.text.isEmpty()) {
+            if (r == ZAVE_OK || r == ZAVE_ALREADY_HELD || r == ZAVE_LOCKED) {
                 if (const int c = ZaVEClose(kDb, ZAVE_CLOSE_COMMIT); c != ZAVE_OK) showCloseFailure("<DB_COMMIT>", c, "SetLayoutDBLock");
             } else if (const int c = ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK); c != ZAVE_OK) {
                 showCloseFailure("<DB_ROLLBACK>", c, "SetLayoutDBLock");

@@ -260,6 +260,7 @@ private:
         qint64 pid = 0;
         QString name;
     } m_otherProgram;  // the program of this computer that holds the folder, when another does
+    static QString otherProgramRefusal(const OtherProgram& other, const QString& doing);
     // A refusal of the lock for another cause than another user's lock, shown again for the run.
     struct Refusal {
         QString text;

@@ -350,8 +350,29 @@ TEST_F(LayoutRun, DamagedOrLockedDatabasesAreRefusedWithNothingWritten)
     EXPECT_TRUE(shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("使用中"))) << shownTexts().join(QLatin1Char('|')).toStdString();
 }
 
+// The lock held by another computer's user: the four-line refusal. Held by another program of
+// this computer: that program is named (its process id). Refused for the rest of the run; a save
+// without the lock never reaches the server; a crashed holder's lock is taken over.
 TEST_F(LayoutRun, TheLockIsRefusedWhileAnotherProcessHoldsItAndTakenOverAfterItsCrash)
 {
+    // Another computer's user, as that computer leaves its lock in the server folder.
+    {
+        ZaVEServer server;
+        ASSERT_EQ(server.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+        const auto book = server.bookByName(QStringLiteral("Book"));
+        ASSERT_TRUE(book);
+        ASSERT_EQ(server.takeLock(book->id, ZAVE_TABLE_FILES, QString(), {QStringLiteral("tanaka"), QStringLiteral("other-pc"), 4242}),
+                  ZaVEServer::LockResult::Taken);
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        EXPECT_FALSE(l.SetLayoutDBLock());
+        EXPECT_EQ(shownTexts(), QStringList{kRefusal});
+        EXPECT_EQ(MessageBoxScript::shown().first().caption, QStringLiteral("レイアウト作成"));
+        l.CloseLayoutDB();
+        ASSERT_EQ(server.releaseLock(book->id, ZAVE_TABLE_FILES, QString(), {QStringLiteral("tanaka"), QStringLiteral("other-pc"), 4242}),
+                  ZaVEServer::LockResult::Released);
+    }
+    MessageBoxScript::clearShown();
     LockHolderProcess other;
     ASSERT_TRUE(other.start(launchPath, ZAVE_TABLE_FILES));
     ASSERT_EQ(other.takeLock(), ZAVE_OK);
@@ -360,8 +381,11 @@ TEST_F(LayoutRun, TheLockIsRefusedWhileAnotherProcessHoldsItAndTakenOverAfterIts
         ASSERT_TRUE(l.OpenLayoutDB());
         EXPECT_FALSE(l.SetLayoutDBLock());
         EXPECT_FALSE(l.SetLayoutDBLock()) << "refused for the rest of the run";
-        EXPECT_EQ(shownTexts(), (QStringList{kRefusal, kRefusal}));
-        EXPECT_EQ(MessageBoxScript::shown().first().caption, QStringLiteral("レイアウト作成"));
+        const QString named = QStringLiteral("このパソコンで起動中の別のプログラム「zave_lockholder」（プロセスID %1）がレイアウト作成中のため、"
+                                             "レイアウト作成機能を使用できません。\r"
+                                             "もう一方のプログラムを終了してから、一旦レイアウト選択画面を終了し、起動し直して下さい。")
+                                  .arg(other.pid());
+        EXPECT_EQ(shownTexts(), (QStringList{named, named}));
         // A save without the lock never reaches the server.
         writeLayout(l, 100, QStringLiteral("ロックなし"), 1);
         l.setSaveFlg(true);
