@@ -210,9 +210,10 @@ void setUnsent(bool unsent)
         qCWarning(lcLayout).noquote() << "cannot mark the library as not sent:" << mark.errorString();
 }
 
-const QString kWhatNext = QStringLiteral(
-    "保存した内容はこのパソコンのレイアウトDBに残っています。次にレイアウト作成を起動したときに、サーバーへ保存し直します。\r\n"
-    "サーバーのフォルダー（空き容量、書き込みの権限）を確かめてから、起動し直して下さい。");
+const QString kCheckServer = QStringLiteral("サーバーのフォルダー（空き容量、書き込みの権限）を確かめてから、起動し直して下さい。");
+const QString kWhatNext =
+    QStringLiteral("保存した内容はこのパソコンのレイアウトDBに残っています。次にレイアウト作成を起動したときに、サーバーへ保存し直します。\r\n") +
+    kCheckServer;
 }  // namespace
 
 Layout::Layout() = default;
@@ -534,7 +535,7 @@ bool Layout::SetLayoutDBLock()
             // Only another holder is the four-line refusal; a lock that could not be taken at all says why.
             if (m_lockNotHeld && r != ZAVE_LOCKED)
                 m_refusal = {QStringLiteral("DBのロックに失敗しました！") + QStringLiteral("\r\n") + serverWriteProblem(0) +
-                                 QStringLiteral("(%1)").arg(r) + QStringLiteral("\r\n") + restart,
+                                 QStringLiteral("(%1)").arg(r) + QStringLiteral("\r\nサーバーのフォルダーを確かめた上で、") + restart,
                              MB_OK | MB_ICONERROR, QStringLiteral("SetLayoutDBLock")};
             ZaVETblClose(kDb, ZAVE_TABLE_FILES);
             if (r == ZAVE_OK || r == ZAVE_ALREADY_HELD || r == ZAVE_LOCKED) {
@@ -665,8 +666,8 @@ void Layout::sendUnsent()
         why = uploadProblem(r);
     }
     MessageBoxEx(QStringLiteral("前回保存したレイアウトDBは、まだサーバーへ保存されていません。") + QStringLiteral("\r\n") + why +
-                     QStringLiteral("(%1)").arg(r) + QStringLiteral("\r\n") +
-                     QStringLiteral("このパソコンのレイアウトDBをそのまま使い、次に起動したときに、もう一度サーバーへ保存します。"),
+                     (r != ZAVE_OK ? QStringLiteral("(%1)").arg(r) : QString()) + QStringLiteral("\r\n") +
+                     QStringLiteral("このパソコンのレイアウトDBをそのまま使い、次に起動したときに、もう一度サーバーへ保存します。\r\n") + kCheckServer,
                  MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
 }
 
