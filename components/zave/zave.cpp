@@ -162,26 +162,28 @@ bool isRelativePath(const QString& path)
     return !parts.isEmpty();
 }
 
-// Copies a file whole: the target is replaced only once the copy is complete.
-bool copyWhole(const QString& from, const QString& to)
+// Copies a file whole: the target is replaced only once the copy is complete. Which side failed
+// decides whose fault it is (the server's copy, or the file written).
+enum class CopyFailure { None, Source, Target };
+CopyFailure copyWhole(const QString& from, const QString& to)
 {
     QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) return false;
+    if (!QFileInfo(from).isFile() || !in.open(QIODevice::ReadOnly)) return CopyFailure::Source;
     QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!out.open(QIODevice::WriteOnly)) return CopyFailure::Target;
     QByteArray buf;
     while (!in.atEnd()) {
         buf = in.read(1 << 20);
         if (buf.isEmpty() && in.error() != QFileDevice::NoError) {
             out.cancelWriting();
-            return false;
+            return CopyFailure::Source;
         }
         if (out.write(buf) != buf.size()) {
             out.cancelWriting();
-            return false;
+            return CopyFailure::Target;
         }
     }
-    return out.commit();
+    return out.commit() ? CopyFailure::None : CopyFailure::Target;
 }
 
 // Copies a local file into the common folder under a new, unreferenced name.
@@ -189,7 +191,7 @@ std::optional<QString> stage(const QString& commonFolder, const QString& localPa
 {
     const QString blob = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".dat");
     const QString to = commonFolder + QLatin1Char('/') + blob;
-    if (!copyWhole(localPath, to)) return std::nullopt;
+    if (copyWhole(localPath, to) != CopyFailure::None) return std::nullopt;
     // The file's own time goes with it (ZaVEFolderList).
     QFile stored(to);
     if (stored.open(QIODevice::ReadWrite)) stored.setFileTime(QFileInfo(localPath).lastModified(), QFileDevice::FileModificationTime);
@@ -232,7 +234,12 @@ int downloadBlob(int table, const QString& name, const QString& localPath)
         const QString src = s.commonFolder + QLatin1Char('/') + *blob;
         if (!QFileInfo::exists(src)) continue;
         if (!QFileInfo(QFileInfo(localPath).absolutePath()).isDir()) return ZAVE_LOCAL_FILE_ERROR;
-        return copyWhole(src, localPath) ? ZAVE_OK : ZAVE_LOCAL_FILE_ERROR;
+        // A stored copy that is a folder or cannot be read is the server's failure, not this side's.
+        switch (copyWhole(src, localPath)) {
+        case CopyFailure::None: return ZAVE_OK;
+        case CopyFailure::Source: return ZAVE_STORAGE_ERROR;
+        case CopyFailure::Target: return ZAVE_LOCAL_FILE_ERROR;
+        }
     }
     return ZAVE_STORAGE_ERROR;
 }
@@ -447,6 +454,22 @@ int ZaVETableLock(const QString& db, int table, int mode, const QString& fileNam
     return ZAVE_BAD_ARGUMENT;
 }
 
+int ZaVEGetLockOwner(const QString& db, int table, ZaVELockOwner& owner, const QString& fileName)
+{
+    owner = {};
+    if (const int r = checkTable(db, table)) return r;
+    const QString name = unpad(fileName);
+    if (!name.isEmpty() && !isRecordName(name)) return ZAVE_BAD_ARGUMENT;
+    Connection& c = conn();
+    const auto holder = c.server->lockHolder(c.session->bookId, table, name);
+    if (!holder) return ZAVE_OK;
+    owner.user = holder->user;
+    owner.host = holder->host;
+    owner.pid = holder->pid;
+    owner.onThisHost = holder->host.compare(ZaVELockHolder::thisProcess().host, Qt::CaseInsensitive) == 0;
+    return ZAVE_OK;
+}
+
 int ZaVEFileUpLoad(const QString& db, int table, const QString& fileName, const QString& localPath)
 {
     if (const int r = checkTable(db, table)) return r;
@@ -575,6 +598,14 @@ int ZaVEReleaseEntryFolder(int mode, const QString& bookDbName, qint32 entryNumb
 {
     // The entries' folders are local: there is nothing to give back, only the call to check.
     return entryFolder(mode, bookDbName, entryNumber, nullptr);
+}
+
+int ZaVEServerState()
+{
+    // An open connection outlives its folder: look at the folder first.
+    const QString root = QDir::cleanPath(QDir(ZaVEServerRoot()).absolutePath());
+    if (!QFileInfo(root + QLatin1Char('/') + QLatin1String(kZaVEServerDbName)).exists()) return ZAVE_NO_SERVER;
+    return ensureServer();
 }
 
 void ZaVEEnd()

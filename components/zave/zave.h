@@ -145,10 +145,19 @@ int ZaVETblClose(const QString& db, int table);
 // The lock does not belong to the change set: it lasts past ZaVEClose, commit or roll back,
 // until released.
 int ZaVETableLock(const QString& db, int table, int mode, const QString& fileName = QString());
+// Who holds the lock of table (and fileName): ZAVE_OK with `owner` filled (pid 0: nobody holds
+// it). onThisHost: the holder is a process of this computer.
+struct ZaVELockOwner {
+    QString user, host;
+    qint64 pid = 0;
+    bool onThisHost = false;
+};
+int ZaVEGetLockOwner(const QString& db, int table, ZaVELockOwner& owner, const QString& fileName = QString());
 // 40: stores the local file under fileName in the table (pending until commit).
 int ZaVEFileUpLoad(const QString& db, int table, const QString& fileName, const QString& localPath);
 // 41: copies the stored file (as this change set sees it) to localPath, replacing it whole;
-// ZAVE_NOT_ON_SERVER when there is none.
+// ZAVE_NOT_ON_SERVER when there is none, ZAVE_STORAGE_ERROR when the stored copy is gone, is no
+// file or cannot be read, ZAVE_LOCAL_FILE_ERROR when localPath cannot be written.
 int ZaVEFileDownLoad(const QString& db, int table, const QString& fileName, const QString& localPath);
 // Stores every file under localFolder (subfolders included) by its relative path; pending
 // until commit. Files stored earlier under other names stay. A file whose name holds a control
@@ -177,6 +186,11 @@ int ZaVEGetNextEntry(const QString& bookDbName, ZaVEEntryRecord& record);
 // entry's book.
 int ZaVEOpenEntryFolder(int mode, const QString& bookDbName, qint32 entryNumber, QString& folder);
 int ZaVEReleaseEntryFolder(int mode, const QString& bookDbName, qint32 entryNumber);
+
+// Whether the server folder (ZaVEServerRoot()) and its database can be reached now: ZAVE_OK,
+// ZAVE_NO_SERVER (no folder or no database) or ZAVE_SERVER_DAMAGED. Connects when it was not (an
+// entry selected on the same folder stays selected). For saying why a call on the server failed.
+int ZaVEServerState();
 
 // 50: ends the connection; an open user-common database is rolled back. Locks stay.
 void ZaVEEnd();

@@ -7,6 +7,7 @@
 #include "layoututil.h"
 #include "messagebox.h"
 #include "modalrun.h"
+#include "picturefilecheck.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -397,6 +398,14 @@ void frmFrameMagnify::picPicture_MouseUp(Qt::MouseButton button, float x, float 
     case MagnifierModel::Release::PendingFixedPic: {
         QString file;
         if (OpenImageDialog(file) != 1) break;
+        // A picture cut short or not readable by this user would be copied in and drawn (and
+        // printed) grey without a word: it is refused, saying why.
+        if (const PictureFileState state = CheckPictureFile(file);
+            state == PictureFileState::CutShort || state == PictureFileState::NoPermission) {
+            MessageBoxEx(QStringLiteral("画像ファイルを読み込めません。\r\n") + file + QStringLiteral("\r\n") + PictureFileStateLine(state),
+                         MB_ICONWARNING, {}, this);
+            break;
+        }
         QString error;
         if (!m.AppendFixedPicture(r.rect, file, &error) && !error.isEmpty()) MessageBoxEx(error, MB_ICONWARNING, {}, this);
         loadFixedPictures();

@@ -1,6 +1,9 @@
 // The editor's layout: loading from and saving to the layout libraries.
 #include "layouteditmodel.h"
 
+#include "headerpictures.h"
+#include "picturefilecheck.h"
+
 #include "database.h"
 #include "dberror.h"
 #include "layout.h"
@@ -12,6 +15,7 @@
 #include "recordset.h"
 #include "savepoint.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <cmath>
@@ -80,6 +84,23 @@ void readPicOptions(EditLayout& out, QStringList& problems)
         }
         LayoutQuorlan().CloseTable(table);
     }
+}
+
+// The layout's own header pictures that are there but hold no whole picture (cut short, junk,
+// not readable by this user): named, or they would be drawn and printed grey without a word. A
+// missing one is drawn as the stand-in.
+QStringList unusableHeaderPictures(const LayoutHeaderCopy& header)
+{
+    QStringList lines;
+    const QString userFolder = LayoutQuorlan().GetUserFolder();
+    for (const LayoutHeaderPicRecord& p : header.pictures) {
+        const QString path = headermodel::PicturePath(userFolder, p.fileName);
+        if (path.isEmpty()) continue;
+        const PictureFileState state = CheckPictureFile(path);
+        if (state != PictureFileState::Whole && state != PictureFileState::Missing)
+            lines << FixedPictureProblem(QFileInfo(path).fileName(), state);
+    }
+    return lines;
 }
 
 void showProblems(const QStringList& problems, bool refused, const QString& layoutName = {})
@@ -294,6 +315,7 @@ bool LoadEditLayout(Layout& layout, int index, EditLayout& out, QStringList* pro
         QStringList refused;
         out.header = ReadLayoutHeader(out.layoutCode, out.lrType, &refused);
         for (const QString& name : refused) skipped << QStringLiteral("固定画像のファイル名「") + name + QStringLiteral("」は使えません。");
+        skipped << unusableHeaderPictures(out.header);
     } catch (const db::DbError& e) {
         MessageBoxEx(QStringLiteral("ＤＢ読込みエラー\r\n") + e.message(), MB_OK | MB_ICONWARNING, kCaption);
     }

@@ -10,12 +10,12 @@
 #include "quorlancatalogue.h"
 #include "recordset.h"
 #include "notfoundpicture.h"
+#include "picturefilecheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 
 namespace layoutedit {
 namespace {
@@ -177,12 +177,12 @@ bool CopyHeaderPicture(const QString& userFolder, const QString& from, const QSt
     };
     if (!IsFixedPictureName(to) || !QDir().mkpath(QFileInfo(target).absolutePath())) return notWritten();
     if (!source.isEmpty() && QFileInfo(source).isFile()) {
-        // A file that is there but holds no picture is no missing picture: it is named, not
-        // replaced by the stand-in.
-        if (!CPictureSource(source).IsReadable()) {
-            if (failure)
-                failure->add(kHeaderPictureUnreadable, QStringLiteral("固定画像「") + QFileInfo(source).fileName() +
-                                                          QStringLiteral("」は画像として読み込めません。"));
+        // A file that is there but holds no whole picture (none at all, cut short, not readable
+        // by this user, not a picture by its content) is no missing picture: it is named, not
+        // copied nor replaced by the stand-in.
+        if (const PictureFileState state = CheckPictureFile(source);
+            state != PictureFileState::Whole || !CPictureSource(source).IsReadable()) {
+            if (failure) failure->add(kHeaderPictureUnreadable, FixedPictureProblem(QFileInfo(source).fileName(), state));
             return false;
         }
         if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath()) return true;

@@ -703,6 +703,7 @@ void frmHLayoutMake::undo()
 
 bool frmHLayoutMake::ConfirmExit()
 {
+    finishPictureReads();  // a picture that does not decode after all is not saved
     commitFreeText();
     bool save = false;
     if (m_doc.hasElements()) {

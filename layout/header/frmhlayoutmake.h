@@ -13,7 +13,9 @@
 #include <QSet>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class HeaderPaper;
 class Layout;
@@ -30,6 +32,7 @@ class frmHLayoutMake : public QDialog {
 public:
     // `layout` gets SaveFlg after a save (may be null); userFolder holds "STPIC" and "STPIC_BACK".
     frmHLayoutMake(Layout* layout, const QString& userFolder, QWidget* parent = nullptr);
+    ~frmHLayoutMake() override;
 
     qint16 Set_Index = 0;
     QString Set_Name;
@@ -77,6 +80,13 @@ public:
     void paperPressed(QPointF mm);
     void paperDragged(QPointF mm);
     void paperReleased(QPointF mm);
+    // Pictures placed with the picture tool whose reading has not finished (a large one is read in
+    // the background: the window answers meanwhile and shows an empty box in its place).
+    int picturesBeingRead() const { return int(m_reading.size()); }
+
+signals:
+    // A picture read in the background was drawn, or found unreadable and taken away again.
+    void pictureRead();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,6 +108,13 @@ private:
     void showPopup(QPointF mm);
     double snap(double v) const;
     bool restoreMissingPictures();
+    // A placed picture's copy `target` read reduced on another thread; finishReading takes the
+    // result on this one: kept for the paper, or the picture taken away and the user told.
+    struct PictureReading;
+    void readInBackground(const QString& source, const QString& target);
+    void finishReading(std::shared_ptr<PictureReading> reading);
+    // Waits for every background reading and takes its result (before a save).
+    void finishPictureReads();
 
     Layout* m_layout = nullptr;
     QString m_userFolder;
@@ -120,6 +137,7 @@ private:
     std::map<QString, QByteArray> m_removedPictures;
     headermodel::PictureFolderState m_openPictures;  // the picture folder as the editor found it
     double m_paperW = 0, m_paperH = 0;  // printable area, mm
+    std::vector<std::shared_ptr<PictureReading>> m_reading;
 
     // press and drag of the mouse on the paper
     bool m_pressed = false;

@@ -9,7 +9,9 @@
 #include "headerstore.h"
 #include "messagebox.h"
 #include "modalrun.h"
+#include "notfoundpicture.h"
 #include "picturebounds.h"
+#include "picturefilecheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace headermodel;
 
@@ -26,11 +29,36 @@ namespace {
 
 // The smallest element a creation makes, and how far a press must move to count as a drag.
 constexpr double kMinElementW = 20, kMinElementH = 6, kDeadZoneMm = 0.5;
+// The longest side the paper draws a picture at (ScreenPicture's).
+constexpr int kScreenSide = 1024;
+// A picture up to this size is read at once (tens of ms); a larger one in the background.
+constexpr qint64 kReadAtOnceMaxPixels = 4LL * 1000 * 1000;
 const QString kPictureFilter = QStringLiteral("画像ファイル (*.bmp *.jpg *.jpeg *.png *.gif *.tif *.tiff)");
 
 MmRect normalized(QPointF a, QPointF b)
 {
     return {std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::abs(b.x() - a.x()), std::abs(b.y() - a.y())};
+}
+
+// Only a picture that decodes whole is placed: a file cut short, not readable or larger than a
+// picture may be decoded would be a grey box in the header and in every album that prints it.
+// It is decoded once, reduced to what the paper shows (`shown`, the stored size in `full`); a
+// large one is left unread (`shown` null), to be read in the background once placed. nullopt
+// when it can be placed; otherwise the line that says why (empty when the message says enough).
+std::optional<QString> readNewPicture(const QString& source, QImage* shown, QSize* full)
+{
+    if (const PictureFileState state = CheckPictureFile(source); state != PictureFileState::Whole) return PictureFileStateLine(state);
+    // Read through the one way in: a drawing (whatever its name) is no picture file for a header,
+    // its copy would keep the references it names.
+    CPictureSource picture(source);
+    if (!picture.IsReadable() || picture.IsDrawing()) return QString();
+    QImageReader& reader = picture.Reader();
+    if (const QString beyond = PictureBeyondBounds(reader); !beyond.isEmpty()) return beyond;
+    *full = reader.size();
+    if (full->isValid() && qint64(full->width()) * full->height() > kReadAtOnceMaxPixels) return std::nullopt;
+    *shown = ReadScreenSize(reader, kScreenSide, full);
+    if (shown->isNull()) return QString();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -202,18 +230,15 @@ void frmHLayoutMake::createPicture(const MmRect& rect)
         if (dialog.result() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) source = dialog.selectedFiles().first();
     }
     if (source.isEmpty()) return;
-    // Only a picture that decodes whole is placed: a cut-off file or one larger than a picture
-    // may be decoded would be a grey box in the header and in every album that prints it.
-    // Read through the one way in: a pipe or a device is never opened, and a drawing (whatever
-    // its name) is no picture file for a header: its copy would keep the references it names.
-    CPictureSource picture(source);
-    const bool readable = picture.IsReadable() && !picture.IsDrawing();
-    const QString beyond = readable ? PictureBeyondBounds(picture.Reader()) : QString();
-    if (!readable || !beyond.isEmpty() || picture.Reader().read().isNull()) {
-        MessageBoxEx(QStringLiteral("画像ファイルを読み込めません。\r\n") + source + (beyond.isEmpty() ? QString() : QStringLiteral("\r\n") + beyond),
+    QImage shown;
+    QSize full;
+    if (const std::optional<QString> problem = readNewPicture(source, &shown, &full)) {
+        MessageBoxEx(QStringLiteral("画像ファイルを読み込めません。\r\n") + source + (problem->isEmpty() ? QString() : QStringLiteral("\r\n") + *problem),
                      MB_OK | MB_ICONEXCLAMATION, windowTitle(), this);
         return;
     }
+    // A large picture is read after it is placed, in the background (readInBackground).
+    const bool large = shown.isNull();
     const qint32 group = pictureGroup();
     const QString suffix = QFileInfo(source).suffix().toLower();
     // An index whose name no picture of this header holds and no file of STPIC bears (whatever
@@ -236,6 +261,8 @@ void frmHLayoutMake::createPicture(const MmRect& rect)
         return;
     }
     QFile(target).setPermissions(QFile(target).permissions() | QFileDevice::WriteOwner);
+    // The paper draws the copy from the reduced decode above, not from a second reading.
+    if (!large) KeepScreenPicture(target, m_userFolder, shown, full);
     m_placedPictures.insert(target);
     m_removedPictures.erase(target);
     m_undo.record(m_doc);
@@ -246,4 +273,5 @@ void frmHLayoutMake::createPicture(const MmRect& rect)
     m_doc.pictures.push_back(p);
     m_editState = 3;
     select({3, int(m_doc.pictures.size()) - 1});
+    if (large) readInBackground(source, target);
 }

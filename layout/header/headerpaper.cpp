@@ -44,9 +44,18 @@ QRectF HeaderPaper::toPx(const headermodel::MmRect& r) const
     return {r.left * m_scale, r.top * m_scale, r.width * m_scale, r.height * m_scale};
 }
 
+void HeaderPaper::setBeingRead(const QString& path, bool reading)
+{
+    if (reading) m_beingRead.insert(path);
+    else m_beingRead.remove(path);
+    m_pictures.erase(path);
+    update();
+}
+
 QImage HeaderPaper::picture(const QString& storedName)
 {
     const QString path = headermodel::PicturePath(m_userFolder, storedName);
+    if (m_beingRead.contains(path)) return QImage();
     auto it = m_pictures.find(path);
     if (it == m_pictures.end()) {
         // a picture whose file is missing shows the stand-in

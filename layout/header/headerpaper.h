@@ -7,6 +7,7 @@
 #include "headeredit.h"
 
 #include <QImage>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -28,6 +29,9 @@ public:
     const headermodel::MmRect& punchMark(int i) const { return m_punch[i]; }
     // Pictures are read again at the next paint (their files changed).
     void forgetPictures() { m_pictures.clear(); }
+    // A picture file being read elsewhere (in the background) is drawn as an empty grey box, not
+    // read on this thread; once read it is taken at the next paint.
+    void setBeingRead(const QString& path, bool reading);
 
     QPointF toMm(const QPointF& px) const { return px / m_scale; }
     QRectF toPx(const headermodel::MmRect& r) const;
@@ -50,4 +54,5 @@ private:
     headermodel::MmRect m_punch[2];
     QString m_userFolder;
     std::map<QString, QImage> m_pictures;
+    QSet<QString> m_beingRead;
 };

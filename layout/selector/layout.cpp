@@ -10,14 +10,18 @@
 #include "messagebox.h"
 #include "recordset.h"
 #include "zave.h"
+#include "zaveserver.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QCursor>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLockFile>
 #include <QLoggingCategory>
+#include <QStorageInfo>
 #include <filesystem>
 
 Q_LOGGING_CATEGORY(lcLayout, "rz.layout")
@@ -38,40 +42,70 @@ bool replaceFile(const QString& from, const QString& to)
     return !ec;
 }
 
-// A file the server handed out is taken only when it is a whole layout database: every table the
-// opening needs, and every page readable. A copy cut short or overwritten on the server must not
-// replace the sound local one.
-bool isLayoutDatabase(const QString& path)
+// Why a file the server handed out cannot take the local file's place; empty when it can. It must
+// be a whole layout database: every table the opening needs, every table the local file holds
+// (a copy another program dropped a header or picture table from would lose those rows), and
+// every page readable.
+QString layoutDatabaseProblem(const QString& path, const QString& local)
 {
-    if (layoutfile::FileFormat(path) <= 0) return false;
+    const QString damaged = QStringLiteral("ファイルが壊れているか、レイアウトDBではありません。");
+    if (layoutfile::FileFormat(path) <= 0) return damaged;
+    QStringList needed;
+    for (const layoutdb::TableName& t : layoutdb::kOpenOrder) needed << QString::fromUtf8(t.name);
+    if (!local.isEmpty() && QFileInfo(local).isFile() && layoutfile::FileFormat(local) > 0) {
+        try {
+            db::Database own;
+            own.open(local, db::Database::ReadOnly);
+            for (const QString& t : own.tableNames())
+                if (!needed.contains(t, Qt::CaseInsensitive)) needed << t;
+        } catch (const db::DbError&) {
+            // A local file that cannot be read has nothing to keep: the nine tables decide.
+        }
+    }
     try {
         db::Database file;
         file.open(path, db::Database::ReadOnly);
-        for (const layoutdb::TableName& t : layoutdb::kOpenOrder)
-            if (file.findTable(QString::fromUtf8(t.name)).isEmpty()) return false;
-        return file.checkIntegrity().isEmpty();
+        for (const QString& t : std::as_const(needed))
+            if (file.findTable(t).isEmpty()) return QStringLiteral("テーブル「%1」がありません。").arg(t);
+        return file.checkIntegrity().isEmpty() ? QString() : damaged;
     } catch (const db::DbError&) {
-        return false;
+        return damaged;
     }
 }
 
 // Downloads a stored file into a temporary file beside the target, checks it and only then puts
 // it in place; otherwise the local file stays as it was. ZaVE's result, or ZAVE_STORAGE_ERROR for
-// a copy that is no sound layout database (`damaged` set then).
-int downloadChecked(const QString& name, const QString& target, bool* damaged = nullptr)
+// a copy that is no sound layout database. A copy that is there but cannot be used sets
+// `unusable` and is told once a start (`told`).
+int downloadChecked(const QString& name, const QString& target, bool* unusable, bool* told)
 {
     const QString temp = target + QStringLiteral(".download");
     QFile::remove(temp);
     int r = ZaVEFileDownLoad(kDb, ZAVE_TABLE_FILES, name, temp);
-    if (r == ZAVE_OK && !isLayoutDatabase(temp)) {
-        qCWarning(lcLayout).noquote() << "the server's" << name << "is damaged; the local copy is kept";
-        const bool local = QFileInfo(target).isFile();
-        MessageBoxEx(QStringLiteral("サーバーのレイアウトDB(%1)が壊れているため、使用できません。").arg(name) +
-                         (local ? QStringLiteral("\r\nこのパソコンのレイアウトDB(%1)をそのまま使います。").arg(QFileInfo(target).fileName())
-                                : QString()),
-                     MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
-        if (damaged) *damaged = true;
-        r = ZAVE_STORAGE_ERROR;
+    QString why;
+    if (r == ZAVE_OK) {
+        const QString problem = layoutDatabaseProblem(temp, target);
+        if (!problem.isEmpty()) {
+            why = QStringLiteral("サーバーのレイアウトDB(%1)が壊れているため、使用できません。").arg(name);
+            if (problem.startsWith(QStringLiteral("テーブル"))) why += QStringLiteral("\r\n") + problem;
+            r = ZAVE_STORAGE_ERROR;
+        }
+    } else if (r == ZAVE_STORAGE_ERROR) {
+        why = QStringLiteral("サーバーのレイアウトDB(%1)を読み込めないため、使用できません。").arg(name);
+    } else if (r == ZAVE_LOCAL_FILE_ERROR) {
+        why = QStringLiteral("サーバーのレイアウトDB(%1)をこのパソコンのフォルダー「%2」へ写せないため、使用できません。")
+                  .arg(name, QDir::toNativeSeparators(QFileInfo(target).absolutePath()));
+    }
+    if (!why.isEmpty()) {
+        qCWarning(lcLayout).noquote() << "the server's" << name << "cannot be used (" << r << "); the local copy is kept";
+        if (unusable) *unusable = true;
+        if (!*told) {
+            *told = true;
+            const bool local = QFileInfo(target).isFile();
+            MessageBoxEx(why + (local ? QStringLiteral("\r\nこのパソコンのレイアウトDB(%1)をそのまま使います。").arg(QFileInfo(target).fileName())
+                                      : QString()),
+                         MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
+        }
     }
     if (r == ZAVE_OK && !replaceFile(temp, target)) r = ZAVE_LOCAL_FILE_ERROR;
     QFile::remove(temp);
@@ -105,6 +139,81 @@ bool carryingOut()
     ZaVEGetRegData(QStringLiteral("bCarrying"), value);
     return TrimAtNull(value) != QLatin1String("0");
 }
+
+// The name of a running process of this computer ("" when it cannot be told).
+QString programName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+}
+
+QString serverFolderText() { return QDir::toNativeSeparators(ZaVEServerRoot()); }
+
+// Why the server cannot be reached; empty when it can.
+QString serverUnreachable()
+{
+    switch (ZaVEServerState()) {
+    case ZAVE_OK: return QString();
+    case ZAVE_NO_SERVER:
+        return QFileInfo(ZaVEServerRoot()).isDir()
+                   ? QStringLiteral("サーバーのフォルダー「%1」にサーバーDBがありません。").arg(serverFolderText())
+                   : QStringLiteral("サーバーのフォルダー「%1」が見つかりません。").arg(serverFolderText());
+    default: return QStringLiteral("サーバーのフォルダー「%1」のサーバーDBが壊れています。").arg(serverFolderText());
+    }
+}
+
+// Why the server took no write, as far as can be seen from here; `need` is what was to be stored.
+QString serverWriteProblem(qint64 need)
+{
+    const QString root = ZaVEServerRoot();
+    if (const QString away = serverUnreachable(); !away.isEmpty()) return away;
+    const QStorageInfo disk(root);
+    const QFileInfo db(root + QLatin1Char('/') + QLatin1String(kZaVEServerDbName));
+    if ((disk.isValid() && disk.isReadOnly()) || !QFileInfo(root).isWritable() || !db.isWritable())
+        return QStringLiteral("サーバーのフォルダー「%1」は読み取り専用か、書き込む権限がありません。").arg(serverFolderText());
+    if (disk.isValid() && disk.bytesAvailable() < need + (1 << 20))
+        return QStringLiteral("サーバーのフォルダー「%1」のディスクに空きがありません（空き %2 KB）。")
+            .arg(serverFolderText(), QString::number(disk.bytesAvailable() / 1024));
+    return QStringLiteral("サーバーのフォルダー「%1」に書き込めません。").arg(serverFolderText());
+}
+
+// What a library upload and its picture folder take on the server.
+qint64 librarySize()
+{
+    qint64 size = QFileInfo(userFile(kName)).size();
+    for (const QFileInfo& f : QDir(userFile(QStringLiteral("STPIC"))).entryInfoList(QDir::Files | QDir::Hidden)) size += f.size();
+    return size;
+}
+
+// Why an upload of the library failed, by ZaVE's result.
+QString uploadProblem(int result)
+{
+    switch (result) {
+    case ZAVE_BAD_ARGUMENT: return QStringLiteral("固定画像のフォルダーに、サーバーへ保存できない名前のファイルがあります。");
+    case ZAVE_LOCAL_FILE_ERROR: return QStringLiteral("このパソコンのレイアウトDBか固定画像を読み込めません。");
+    case ZAVE_LOCKED: return QStringLiteral("他のユーザーがレイアウト作成中です。");
+    default: return serverWriteProblem(librarySize());
+    }
+}
+
+// A saved library not yet on the server is marked by this file beside it: the next start keeps the
+// local file and sends it instead of taking the server's older copy.
+QString unsentMark() { return userFile(kName + QStringLiteral(".unsent")); }
+void setUnsent(bool unsent)
+{
+    if (!unsent) {
+        QFile::remove(unsentMark());
+        return;
+    }
+    QFile mark(unsentMark());
+    if (!mark.open(QIODevice::WriteOnly) || mark.write("unsent\n") < 0)
+        qCWarning(lcLayout).noquote() << "cannot mark the library as not sent:" << mark.errorString();
+}
+
+const QString kCheckServer = QStringLiteral("サーバーのフォルダー（空き容量、書き込みの権限）を確かめてから、起動し直して下さい。");
+const QString kWhatNext =
+    QStringLiteral("保存した内容はこのパソコンのレイアウトDBに残っています。次にレイアウト作成を起動したときに、サーバーへ保存し直します。\r\n") +
+    kCheckServer;
 }  // namespace
 
 Layout::Layout() = default;
@@ -146,9 +255,21 @@ bool Layout::OpenLayoutDB()
     m_saveFlg = false;
     m_lockNotHeld = true;
     m_open = false;
-    DownLoadLayoutFile();
-    ConvertLayoutFile97To2000();
-    CheckLayoutDb_Ver();
+    m_unsentTold = false;
+    guardFolder();
+    if (m_otherProgram.pid == 0) {
+        DownLoadLayoutFile();
+        ConvertLayoutFile97To2000();
+        CheckLayoutDb_Ver();
+    } else {
+        // Another program of this computer works on these files: replacing or converting them now
+        // would pull them from under it. They are read as they stand; nothing is changed.
+        qCWarning(lcLayout).noquote() << "the layout library is in use by process" << m_otherProgram.pid << "; not downloaded";
+        m_lockTried = false;
+        m_serverCopyDamaged = false;
+        m_refusal = {};
+        m_serverPictures.reset();
+    }
 
     clsQuorlan& q = LayoutQuorlan();
     QString name;
@@ -196,6 +317,14 @@ void Layout::CloseLayoutDB()
     const int user = q.CloseDatabase(layoutdb::UserDatabase, 0);
     q.CloseDatabase(layoutdb::TemplateDatabase, 0);
     m_open = false;
+    struct Unguard {
+        Layout* l;
+        ~Unguard()
+        {
+            l->m_folderGuard.reset();
+            l->m_otherProgram = {};
+        }
+    } unguard{this};
     if (user == QrOk) {
         UpLoadLayoutFile();
     } else if (!m_lockNotHeld) {
@@ -237,6 +366,7 @@ void Layout::DownLoadLayoutFile()
 {
     m_lockTried = false;
     m_serverCopyDamaged = false;
+    m_refusal = {};
     const char* title = "DownLoadLayoutFile";
     const bool connected = ZaVEOpen(kDb) == ZAVE_OK;
     if (connected) {
@@ -251,9 +381,21 @@ void Layout::DownLoadLayoutFile()
     };
     const QString local = userFile(kName), oldLocal = userFile(kOldName);
     QDir().mkpath(userFolder());
-    const int old = connected ? downloadChecked(kOldName, oldLocal) : ZAVE_NOT_OPEN;
+    if (QFileInfo::exists(unsentMark())) {
+        // A save of an earlier run did not reach the server: the local file is newer than the
+        // server's copy and must not be replaced by it (nor its pictures by the server's).
+        if (layoutDatabaseProblem(local, QString()).isEmpty()) {
+            close("<DB_ROLLBACK>");
+            m_serverPictures.reset();
+            sendUnsent();
+            return;
+        }
+        setUnsent(false);  // nothing sound is left to send
+    }
+    bool told = false;
+    const int old = connected ? downloadChecked(kOldName, oldLocal, &m_serverCopyDamaged, &told) : ZAVE_NOT_OPEN;
     if (old != ZAVE_OK) {
-        if (connected) downloadChecked(kName, local, &m_serverCopyDamaged);
+        if (connected) downloadChecked(kName, local, &m_serverCopyDamaged, &told);
         if (!QFileInfo::exists(local)) {
             MessageBoxEx(QStringLiteral("レイアウトDBがサーバーDBに存在しません！"), MB_OK | MB_ICONWARNING, QString::fromLatin1(title));
             close("<DB_ROLLBACK2>");
@@ -261,7 +403,7 @@ void Layout::DownLoadLayoutFile()
         }
     } else if (QFileInfo::exists(oldLocal)) {
         // The server still keeps the file under its old name: from now on only the new name.
-        if (downloadChecked(kName, local) != ZAVE_OK) replaceFile(oldLocal, local);
+        if (downloadChecked(kName, local, nullptr, &told) != ZAVE_OK) replaceFile(oldLocal, local);
         ZaVEDeleteTblData(kDb, ZAVE_TABLE_FILES);
         ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, local);
         ZaVECommit(kDb);
@@ -324,22 +466,90 @@ std::optional<QString> Layout::downLoadPictures()
     return state.join(QLatin1Char('/'));
 }
 
+void Layout::guardFolder()
+{
+    m_otherProgram = {};
+    if (m_folderGuard) return;  // held since an earlier open of this run
+    QDir().mkpath(userFolder());
+    auto guard = std::make_unique<QLockFile>(userFile(kName + QStringLiteral(".lock")));
+    guard->setStaleLockTime(0);  // a live holder's lock never goes stale; a dead one's does
+    if (guard->tryLock(0)) {
+        m_folderGuard = std::move(guard);
+        return;
+    }
+    qint64 pid = 0;
+    QString host, app;
+    if (guard->error() == QLockFile::LockFailedError && guard->getLockInfo(&pid, &host, &app) &&
+        pid != QCoreApplication::applicationPid())
+        m_otherProgram = {pid, QFileInfo(app).fileName()};
+}
+
+QString Layout::otherProgramRefusal(const OtherProgram& other, const QString& doing)
+{
+    return QStringLiteral("このパソコンで起動中の別のプログラム「%1」（プロセスID %2）").arg(other.name, QString::number(other.pid)) + doing +
+           QStringLiteral("、レイアウト作成機能を使用できません。") + QLatin1Char('\r') +
+           QStringLiteral("もう一方のプログラムを終了してから、一旦レイアウト選択画面を終了し、起動し直して下さい。");
+}
+
 bool Layout::SetLayoutDBLock()
 {
     const QString title = QStringLiteral("レイアウト作成");
-    if (carryingOut()) {
+    const QString restart = QStringLiteral("一旦レイアウト選択画面を終了し、起動し直して下さい。");
+    if (m_otherProgram.pid != 0) {
+        MessageBoxEx(otherProgramRefusal(m_otherProgram, QStringLiteral("が同じレイアウトDBを使用しているため")), MB_OK | MB_ICONINFORMATION, title);
+        return false;
+    }
+    QString carrying;
+    const bool read = ZaVEGetRegData(QStringLiteral("bCarrying"), carrying) == 1;
+    if (TrimAtNull(carrying) != QLatin1String("0")) {
+        // A value that cannot be read for want of the server says so, not that the book is out.
+        const QString away = read ? QString() : serverUnreachable();
+        if (!away.isEmpty()) {
+            MessageBoxEx(QStringLiteral("サーバーに接続できないため、レイアウト作成機能を使用できません。") + QLatin1Char('\r') + away +
+                             QLatin1Char('\r') + QStringLiteral("サーバーを確かめた上で、") + restart,
+                         MB_OK | MB_ICONWARNING, title);
+            return false;
+        }
         MessageBoxEx(QStringLiteral("本の持ち出し中は、この操作を実行できません。"), MB_OK | MB_ICONINFORMATION, title);
         return false;
     }
     if (!m_lockTried) {
         m_lockTried = true;
-        ZaVEOpen(kDb);
-        ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
-        m_lockNotHeld = ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_TAKE) != ZAVE_OK;
-        ZaVETblClose(kDb, ZAVE_TABLE_FILES);
-        if (const int c = ZaVEClose(kDb, ZAVE_CLOSE_COMMIT); c != ZAVE_OK) showCloseFailure("<DB_COMMIT>", c, "SetLayoutDBLock");
+        m_refusal = {};
+        if (const int o = ZaVEOpen(kDb); o != ZAVE_OK) {
+            m_lockNotHeld = true;
+            QString away = serverUnreachable();
+            if (away.isEmpty()) away = QStringLiteral("この本がサーバーに登録されていません。(%1)").arg(o);
+            m_refusal = {QStringLiteral("サーバーに接続できないため、レイアウト作成機能を使用できません。") + QLatin1Char('\r') + away +
+                             QLatin1Char('\r') + QStringLiteral("サーバーを確かめた上で、") + restart,
+                         MB_OK | MB_ICONWARNING, title};
+        } else {
+            ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
+            const int r = ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_TAKE);
+            m_lockNotHeld = r != ZAVE_OK && r != ZAVE_ALREADY_HELD;  // held already by this process is held
+            // Held by a program of this computer: that program is named, not another user.
+            ZaVELockOwner owner;
+            if (r == ZAVE_LOCKED && ZaVEGetLockOwner(kDb, ZAVE_TABLE_FILES, owner) == ZAVE_OK && owner.onThisHost && owner.pid > 0)
+                m_refusal = {otherProgramRefusal({owner.pid, programName(owner.pid)}, QStringLiteral("がレイアウト作成中のため")),
+                             MB_OK | MB_ICONINFORMATION, title};
+            // Only another holder is the four-line refusal; a lock that could not be taken at all says why.
+            if (m_lockNotHeld && r != ZAVE_LOCKED)
+                m_refusal = {QStringLiteral("DBのロックに失敗しました！") + QStringLiteral("\r\n") + serverWriteProblem(0) +
+                                 QStringLiteral("(%1)").arg(r) + QStringLiteral("\r\nサーバーのフォルダーを確かめた上で、") + restart,
+                             MB_OK | MB_ICONERROR, QStringLiteral("SetLayoutDBLock")};
+            ZaVETblClose(kDb, ZAVE_TABLE_FILES);
+            if (r == ZAVE_OK || r == ZAVE_ALREADY_HELD || r == ZAVE_LOCKED) {
+                if (const int c = ZaVEClose(kDb, ZAVE_CLOSE_COMMIT); c != ZAVE_OK) showCloseFailure("<DB_COMMIT>", c, "SetLayoutDBLock");
+            } else if (const int c = ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK); c != ZAVE_OK) {
+                showCloseFailure("<DB_ROLLBACK>", c, "SetLayoutDBLock");
+            }
+        }
     }
     if (m_lockNotHeld) {
+        if (!m_refusal.text.isEmpty()) {
+            MessageBoxEx(m_refusal.text, m_refusal.type, m_refusal.caption);
+            return false;
+        }
         MessageBoxEx(QStringLiteral("他のユーザーがレイアウト作成中のため、レイアウト作成機能を使用できません。") + QLatin1Char('\r') +
                          QStringLiteral("レイアウトを作成する場合には、他のユーザがレイアウト作成を終了したことを") + QLatin1Char('\r') +
                          QStringLiteral("ご確認の上、最新の状態に更新するために、一旦レイアウト選択画面を終了し、") + QLatin1Char('\r') +
@@ -347,14 +557,14 @@ bool Layout::SetLayoutDBLock()
                      MB_OK | MB_ICONINFORMATION, title);
         return false;
     }
-    // The server's copy was damaged at the start: the sound local file goes back as soon as the
-    // lock allows, so the next start (here or elsewhere) finds it.
+    // The server's copy could not be used at the start: the sound local file goes back as soon as
+    // the lock allows, so the next start (here or elsewhere) finds it.
     if (m_serverCopyDamaged && QFileInfo(userFile(kName)).isFile() && upLoadSaved()) m_serverCopyDamaged = false;
     return true;
 }
 
 // Stages the library and the picture folder in the open change set: the file and the folder go up
-// together or not at all. ZaVE's result; on a failure the user was told.
+// together or not at all. ZaVE's result; nothing is shown.
 int Layout::sendLibrary()
 {
     ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
@@ -365,28 +575,40 @@ int Layout::sendLibrary()
     const bool changed = !m_serverPictures || *m_serverPictures != m_sentPictures;
     if (r == ZAVE_OK && changed) r = ZaVEDeleteTblData(kDb, ZAVE_TABLE_FOLDER);
     if (r == ZAVE_OK && changed && QFileInfo(pictures).isDir()) r = ZaVEFolderUpLoad(kDb, ZAVE_TABLE_FOLDER, pictures);
-    if (r != ZAVE_OK)
-        MessageBoxEx(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。(%1)").arg(r), MB_OK | MB_ICONERROR,
-                     QStringLiteral("UpLoadLayoutFile"));
     return r;
+}
+
+void Layout::tellNotSent(int result)
+{
+    // Once a run: the close tries again and would only say the same.
+    if (m_unsentTold) return;
+    m_unsentTold = true;
+    MessageBoxEx(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。(%1)").arg(result) + QStringLiteral("\r\n") +
+                     uploadProblem(result) + QStringLiteral("\r\n") + kWhatNext,
+                 MB_OK | MB_ICONERROR, QStringLiteral("UpLoadLayoutFile"));
 }
 
 bool Layout::upLoadSaved()
 {
     if (!lockHeld()) return false;  // nothing may reach the server without the lock
+    setUnsent(true);  // until the server has it, also when this run is killed meanwhile
     if (const int r = ZaVEOpen(kDb); r != ZAVE_OK) {
-        MessageBoxEx(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。(%1)").arg(r), MB_OK | MB_ICONERROR,
-                     QStringLiteral("UpLoadLayoutFile"));
+        tellNotSent(r);
         return false;
     }
     ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
-    const bool sent = sendLibrary() == ZAVE_OK;
+    const int r = sendLibrary();
+    const bool sent = r == ZAVE_OK;
     // The lock stays: the run goes on and its end uploads again and lets it go.
     ZaVETblClose(kDb, ZAVE_TABLE_FILES);
     ZaVETblClose(kDb, ZAVE_TABLE_FOLDER);
     const int c = ZaVEClose(kDb, sent ? ZAVE_CLOSE_COMMIT : ZAVE_CLOSE_ROLLBACK);
-    if (c != ZAVE_OK) showCloseFailure(sent ? "<DB_COMMIT>" : "<DB_ROLLBACK>", c, "UpLoadLayoutFile");
-    if (sent && c == ZAVE_OK) m_serverPictures = m_sentPictures;
+    if (!sent) tellNotSent(r);
+    else if (c != ZAVE_OK) tellNotSent(c);  // the commit is where a full server disk shows
+    if (sent && c == ZAVE_OK) {
+        m_serverPictures = m_sentPictures;
+        setUnsent(false);
+    }
     return sent && c == ZAVE_OK;
 }
 
@@ -394,17 +616,59 @@ void Layout::UpLoadLayoutFile()
 {
     const char* title = "UpLoadLayoutFile";
     if (m_lockNotHeld) return;  // nothing may reach the server without the lock
+    if (m_saveFlg) setUnsent(true);
     ZaVEOpen(kDb);
     ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
-    bool keep = true;
-    if (m_saveFlg) keep = sendLibrary() == ZAVE_OK;
+    int r = ZAVE_OK;
+    if (m_saveFlg) r = sendLibrary();
+    const bool keep = r == ZAVE_OK;
     ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_RELEASE);
     m_lockNotHeld = true;
     ZaVETblClose(kDb, ZAVE_TABLE_FILES);
     if (m_saveFlg) ZaVETblClose(kDb, ZAVE_TABLE_FOLDER);
     const int c = ZaVEClose(kDb, keep ? ZAVE_CLOSE_COMMIT : ZAVE_CLOSE_ROLLBACK);
-    if (c != ZAVE_OK) showCloseFailure(!keep ? "<DB_ROLLBACK>" : m_saveFlg ? "<DB_COMMIT>" : "<DB_COMMIT2>", c, title);
-    if (m_saveFlg && keep && c == ZAVE_OK) m_serverPictures = m_sentPictures;
+    if (m_saveFlg && !keep) tellNotSent(r);
+    else if (m_saveFlg && c != ZAVE_OK) tellNotSent(c);
+    else if (c != ZAVE_OK) showCloseFailure(!keep ? "<DB_ROLLBACK>" : "<DB_COMMIT2>", c, title);
+    if (m_saveFlg && keep && c == ZAVE_OK) {
+        m_serverPictures = m_sentPictures;
+        setUnsent(false);
+    }
+}
+
+void Layout::sendUnsent()
+{
+    // Sent under the lock, which is let go at once: this run asks for it again before a change.
+    QString why;
+    int r = ZAVE_OK;
+    if (carryingOut()) {
+        why = QStringLiteral("本の持ち出し中です。");
+    } else if ((r = ZaVEOpen(kDb)) != ZAVE_OK) {
+        why = uploadProblem(r);
+    } else {
+        ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
+        r = ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_TAKE);
+        if (r == ZAVE_ALREADY_HELD) r = ZAVE_OK;  // this process kept it (a release that failed)
+        if (r == ZAVE_OK) {
+            r = sendLibrary();
+            if (r == ZAVE_OK) r = ZaVECommit(kDb);
+            ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_RELEASE);
+            ZaVETblClose(kDb, ZAVE_TABLE_FOLDER);
+        }
+        ZaVETblClose(kDb, ZAVE_TABLE_FILES);
+        ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK);
+        if (r == ZAVE_OK) {
+            qCInfo(lcLayout) << "the library saved by an earlier run went to the server";
+            m_serverPictures = m_sentPictures;
+            setUnsent(false);
+            return;
+        }
+        why = uploadProblem(r);
+    }
+    MessageBoxEx(QStringLiteral("前回保存したレイアウトDBは、まだサーバーへ保存されていません。") + QStringLiteral("\r\n") + why +
+                     (r != ZAVE_OK ? QStringLiteral("(%1)").arg(r) : QString()) + QStringLiteral("\r\n") +
+                     QStringLiteral("このパソコンのレイアウトDBをそのまま使い、次に起動したときに、もう一度サーバーへ保存します。\r\n") + kCheckServer,
+                 MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
 }
 
 void Layout::ConvertLayoutFile97To2000()

@@ -21,8 +21,11 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QLockFile;
 
 class Layout {
 public:
@@ -233,6 +236,13 @@ private:
     void showCloseFailure(const char* marker, int result, const char* title);
     int sendLibrary();
     bool upLoadSaved();
+    // Says once a run that a saved library did not reach the server, why, and what comes next.
+    void tellNotSent(int result);
+    // At a start: a library an earlier run saved but could not send goes up now, or is kept and
+    // the user told.
+    void sendUnsent();
+    // Takes the program folder's library for this run, or learns which other program holds it.
+    void guardFolder();
     // The server's picture folder brought into "STPIC"; its state (pictureFolderState of the
     // server's files) when it came whole.
     std::optional<QString> downLoadPictures();
@@ -241,7 +251,22 @@ private:
     bool m_saveFlg = false;
     bool m_lockTried = false;
     bool m_lockNotHeld = true;
-    bool m_serverCopyDamaged = false;  // the start kept the local file over a damaged server copy
+    bool m_serverCopyDamaged = false;  // the start kept the local file over an unusable server copy
+    bool m_unsentTold = false;
+    // While the library is open: held, so that a second program started from the same folder
+    // neither replaces nor converts the files under this one.
+    std::unique_ptr<QLockFile> m_folderGuard;
+    struct OtherProgram {
+        qint64 pid = 0;
+        QString name;
+    } m_otherProgram;  // the program of this computer that holds the folder, when another does
+    static QString otherProgramRefusal(const OtherProgram& other, const QString& doing);
+    // A refusal of the lock for another cause than another user's lock, shown again for the run.
+    struct Refusal {
+        QString text;
+        unsigned type = 0;
+        QString caption;
+    } m_refusal;
     // The picture folder as the server holds it (pictureFolderState), when known; what was sent last.
     std::optional<QString> m_serverPictures;
     QString m_sentPictures;

@@ -51,18 +51,86 @@ QString keptCopy(const QString& userFolder, const QByteArray& key, const char* s
     return userFolder + QStringLiteral("/STPIC_VIEW/") +
            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex()) + QLatin1String(suffix);
 }
+
+struct Seen {
+    qint64 size = -1;
+    QDateTime modified;
+    QByteArray key;
+};
+QHash<QString, Seen>& seenFiles()
+{
+    static QHash<QString, Seen> seen;  // by path: what the file was when last read
+    return seen;
+}
+
+// The file's content key, noted for path (empty when it cannot be read).
+QByteArray noteFile(const QString& path, const QFileInfo& info)
+{
+    const QByteArray key = contentKey(info);
+    // A few pictures are kept: a header holds some, the chooser shows one header at a time.
+    QHash<QString, Seen>& seen = seenFiles();
+    if (seen.size() >= 256) seen.clear();
+    seen.insert(path, Seen{info.size(), info.lastModified(), key});
+    return key;
+}
+
+// The picture read from a file of size `full` kept in memory, and on disk when reading the file
+// cost more than reading the copy will.
+void keep(const QByteArray& key, const QByteArray& side, const QImage& image, QSize full, const QString& userFolder, int longestSide)
+{
+    QHash<QByteArray, QImage>& pictures = screenPictures();
+    if (pictures.size() >= 64) pictures.clear();
+    pictures.insert(key + side, image);
+    if (!image.isNull() && !key.isEmpty() && full.isValid() && std::max(full.width(), full.height()) > longestSide &&
+        QDir().mkpath(userFolder + QStringLiteral("/STPIC_VIEW"))) {
+        const bool alpha = image.hasAlphaChannel();
+        QSaveFile out(keptCopy(userFolder, key + side, alpha ? ".png" : ".jpg"));
+        if (out.open(QIODevice::WriteOnly) && image.save(&out, alpha ? "PNG" : "JPEG", alpha ? -1 : 92)) out.commit();
+        // The copies of pictures no longer shown do not pile up: the oldest go past a few hundred.
+        const QFileInfoList copies = QDir(userFolder + QStringLiteral("/STPIC_VIEW")).entryInfoList(QDir::Files, QDir::Time);
+        for (qsizetype i = 256; i < copies.size(); ++i) QFile::remove(copies[i].absoluteFilePath());
+    }
+}
 }  // namespace
+
+void KeepScreenPicture(const QString& path, const QString& userFolder, const QImage& image, QSize full, int longestSide)
+{
+    const QFileInfo info(path);
+    if (image.isNull() || !info.isFile()) return;
+    const QByteArray key = noteFile(path, info);
+    if (!key.isEmpty()) keep(key, ':' + QByteArray::number(longestSide), image, full, userFolder, longestSide);
+}
+
+QImage ReadScreenSize(QImageReader& reader, int longestSide, QSize* full)
+{
+    const QSize stored = reader.size();
+    if (full) *full = stored;
+    QSize size = stored;
+    if (size.isValid() && std::max(size.width(), size.height()) > longestSide) {
+        size.scale(longestSide, longestSide, Qt::KeepAspectRatio);
+        // libjpeg decodes at 1/2, 1/4 or 1/8 of the size: the largest of these that fits is taken
+        // as it comes, with no scaling after a decode at a larger size.
+        if (reader.format() == "jpeg")
+            for (const int d : {2, 4, 8}) {
+                const QSize reduced((stored.width() + d - 1) / d, (stored.height() + d - 1) / d);
+                if (std::max(reduced.width(), reduced.height()) <= longestSide) {
+                    size = reduced;
+                    break;
+                }
+            }
+        reader.setScaledSize(size);  // decoded small where the format allows it
+    }
+    QImage image = reader.read();
+    if (!image.isNull() && std::max(image.width(), image.height()) > longestSide)
+        image = image.scaled(longestSide, longestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
 
 void ForgetScreenPictures() { screenPictures().clear(); }
 
 QImage ScreenPicture(const QString& path, const QString& userFolder, int longestSide)
 {
-    struct Seen {
-        qint64 size = -1;
-        QDateTime modified;
-        QByteArray key;
-    };
-    static QHash<QString, Seen> seen;  // by path: what the file was when last read
+    const QHash<QString, Seen>& seen = seenFiles();
     QHash<QByteArray, QImage>& pictures = screenPictures();
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile()) return PictureOrNotFound(QImage(), path, userFolder);
@@ -72,10 +140,7 @@ QImage ScreenPicture(const QString& path, const QString& userFolder, int longest
         const auto picture = pictures.constFind(it->key + side);
         if (picture != pictures.cend()) return *picture;
     }
-    const QByteArray key = contentKey(info);
-    // A few pictures are kept: a header holds some, the chooser shows one header at a time.
-    if (seen.size() >= 256) seen.clear();
-    seen.insert(path, Seen{info.size(), info.lastModified(), key});
+    const QByteArray key = noteFile(path, info);
     if (const auto picture = pictures.constFind(key + side); picture != pictures.cend()) return *picture;
     if (pictures.size() >= 64) pictures.clear();
     // A large picture read in an earlier run: its small copy is read instead.
@@ -92,26 +157,8 @@ QImage ScreenPicture(const QString& path, const QString& userFolder, int longest
         pictures.insert(key + side, QImage());
         return {};
     }
-    QImageReader& reader = picture.Reader();
-    const QSize full = reader.size();
-    QSize size = full;
-    if (size.isValid() && std::max(size.width(), size.height()) > longestSide) {
-        size.scale(longestSide, longestSide, Qt::KeepAspectRatio);
-        reader.setScaledSize(size);  // decoded small where the format allows it
-    }
-    QImage image = reader.read();
-    if (!image.isNull() && std::max(image.width(), image.height()) > longestSide)
-        image = image.scaled(longestSide, longestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    pictures.insert(key + side, image);
-    // Kept on disk only when reading the file cost more than reading the copy.
-    if (!image.isNull() && !key.isEmpty() && full.isValid() && std::max(full.width(), full.height()) > longestSide &&
-        QDir().mkpath(userFolder + QStringLiteral("/STPIC_VIEW"))) {
-        const bool alpha = image.hasAlphaChannel();
-        QSaveFile out(keptCopy(userFolder, key + side, alpha ? ".png" : ".jpg"));
-        if (out.open(QIODevice::WriteOnly) && image.save(&out, alpha ? "PNG" : "JPEG", alpha ? -1 : 92)) out.commit();
-        // The copies of pictures no longer shown do not pile up: the oldest go past a few hundred.
-        const QFileInfoList copies = QDir(userFolder + QStringLiteral("/STPIC_VIEW")).entryInfoList(QDir::Files, QDir::Time);
-        for (qsizetype i = 256; i < copies.size(); ++i) QFile::remove(copies[i].absoluteFilePath());
-    }
+    QSize full;
+    const QImage image = ReadScreenSize(picture.Reader(), longestSide, &full);
+    keep(key, side, image, full, userFolder, longestSide);
     return image;
 }

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+class QImageReader;
+
 QImage NotFoundPicture(const QString& userFolder);
 
 // The picture read from path, or the stand-in when nothing was read because the file is missing
@@ -19,5 +21,12 @@ QImage PictureOrNotFound(const QImage& read, const QString& path, const QString&
 // the small copy. The stand-in when the file is missing, a null picture when it is there but
 // cannot be read.
 QImage ScreenPicture(const QString& path, const QString& userFolder, int longestSide = 1024);
+// The reader's picture decoded so that its longest side is at most longestSide: a JPEG is
+// decoded reduced by libjpeg, other formats are scaled after the decode. `full` gets the stored
+// size. A null picture when it cannot be decoded.
+QImage ReadScreenSize(QImageReader& reader, int longestSide, QSize* full = nullptr);
+// A picture of path already read reduced (longest side at most longestSide) from a picture of
+// size `full`, kept as ScreenPicture keeps what it read: its next call for path answers with it.
+void KeepScreenPicture(const QString& path, const QString& userFolder, const QImage& image, QSize full, int longestSide = 1024);
 // The pictures kept in memory dropped, as in a new run; the copies on disk stay.
 void ForgetScreenPictures();

@@ -12,6 +12,8 @@
 #include "layoutheaderlibrary.h"
 #include "shotcheck.h"
 
+#include <QBuffer>
+
 #include <QComboBox>
 #include <QDir>
 #include <QGraphicsView>
@@ -223,7 +225,7 @@ TEST_F(Panel, LeavingTheHeaderEditorUnsavedKeepsTheLayoutsHeaderPictures)
 }
 
 // A header picture that cannot be copied: its copy cannot be written (a folder stands at its
-// name), or the library's file is there but is no picture. The header line's failure message
+// name), or the library's file is there but is no picture, or is cut short. The header line's failure message
 // with its error number, the file named; the picture is left out, the rest of the header drawn.
 TEST_F(Panel, AHeaderThatCannotBeDrawnIsReported)
 {
@@ -246,6 +248,18 @@ TEST_F(Panel, AHeaderThatCannotBeDrawnIsReported)
              text.write("not a picture\n");
          },
          "ヘッダーの表示に失敗しましたErr:481\r\n固定画像「SPH00101.png」は画像として読み込めません。"},
+        {"the library's file is cut short",
+         [&] {
+             QImage logo(600, 300, QImage::Format_RGB32);
+             logo.fill(QColor(0, 160, 0));
+             QByteArray bytes;
+             QBuffer buffer(&bytes);
+             ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && logo.save(&buffer, "PNG"));
+             QFile cut(library);
+             ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             cut.write(bytes.left(bytes.size() / 2));
+         },
+         "ヘッダーの表示に失敗しましたErr:481\r\n固定画像「SPH00101.png」は画像として読み込めません。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -261,6 +275,43 @@ TEST_F(Panel, AHeaderThatCannotBeDrawnIsReported)
         EXPECT_EQ(f->editLayout().header.tables.size(), 1u) << "the table is drawn";
         EXPECT_TRUE(f->editLayout().header.pictures.empty()) << "no stand-in for a picture that could not be copied";
         EXPECT_FALSE(QFileInfo(copy).isFile());
+    }
+}
+
+// A layout's own copy of its header picture found cut short or overwritten with junk: opening the
+// layout names the picture, as an unreadable library picture is named.
+TEST_F(Panel, ALayoutsOwnHeaderPictureThatIsNoWholePictureIsNamed)
+{
+    logoLibrary();
+    openLibraries();
+    MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_OK || m.buttons() == MB_OKCANCEL ? IDOK : IDYES; });
+    {
+        auto f = open(indexOf(1), QStringLiteral("元"));
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        pickHeader(*f, 8);
+        f->nameBox()->setText(QStringLiteral("own"));
+        f->ConfirmQuit();
+        ASSERT_TRUE(f->Saved()) << shownTexts().join(QLatin1Char('|')).toStdString();
+    }
+    const QString copy = userFolder() + QStringLiteral("/STPIC/SPL10101.png");
+    QFile own(copy);
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    const QByteArray whole = own.readAll();
+    own.close();
+    ASSERT_TRUE(whole.startsWith("\x89PNG"));
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {{"cut short", whole.left(whole.size() / 2)}, {"junk", QByteArray(whole.size(), 'x')}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        own.write(c.bytes);
+        own.close();
+        MessageBoxScript::clearShown();
+        auto f = open(indexOf(101), QStringLiteral("own"));
+        const QString told = shownTexts().join(QLatin1Char('|'));
+        EXPECT_TRUE(told.contains(QStringLiteral("固定画像「SPL10101.png」は画像として読み込めません。"))) << told.toStdString();
     }
 }
 

@@ -23,7 +23,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 using namespace headermodel;
 
@@ -556,6 +561,19 @@ TEST_F(HeaderEditing, PicturesAreCreatedInTheirOwnFormat)
 }
 
 namespace {
+// Files are opened as another user's while it lives, when the test runs as root (whom no
+// permission stops): the file-system identity is changed, which drops root's override.
+struct AsOtherUser {
+    AsOtherUser()
+    {
+        if (::geteuid() == 0) ::setfsgid(65534), ::setfsuid(65534);
+    }
+    ~AsOtherUser()
+    {
+        if (::geteuid() == 0) ::setfsuid(0), ::setfsgid(0);
+    }
+};
+
 // A PNG file whose header states another size and pixel format than the small picture it holds:
 // what a decompression bomb looks like to a reader before it decodes.
 QByteArray statedPng(quint32 width, quint32 height, quint8 bitDepth, quint8 colourType)
@@ -628,9 +646,21 @@ TEST_F(HeaderEditing, LargePicturesArePlacedAndOversizedOnesRefusedByTheirBound)
         EXPECT_TRUE(shown.contains(QString::fromUtf8(o.bound))) << shown.toStdString();
     }
     MessageBoxScript::clearShown();
+    QSignalSpy read(&e, &frmHLayoutMake::pictureRead);
     place(camera);
     EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join('|').toStdString();
     ASSERT_EQ(e.document().pictures.size(), 2u);
+    // Placed at once and read in the background: an empty box meanwhile, and the window answers
+    // the keyboard.
+    EXPECT_EQ(e.picturesBeingRead(), 1);
+    EXPECT_EQ(e.paper()->grab().toImage().pixelColor(px(e, frame.left + 120, frame.top + 31)), QColor(0xE0, 0xE0, 0xE0));
+    auto* name = e.findChild<QLineEdit*>(QStringLiteral("txtHName"));
+    name->setFocus();
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("logo"));
+    EXPECT_EQ(name->text(), QStringLiteral("logo"));
+    ASSERT_TRUE(read.wait(60000));
+    EXPECT_EQ(e.picturesBeingRead(), 0);
     const QImage paper = e.paper()->grab().toImage();
     EXPECT_EQ(paper.pixelColor(px(e, frame.left + 120, frame.top + 31)), QColor(0, 0, 200)) << "the picture is drawn";
 
@@ -640,6 +670,114 @@ TEST_F(HeaderEditing, LargePicturesArePlacedAndOversizedOnesRefusedByTheirBound)
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->pictures.size(), 2u);
     EXPECT_EQ(QImageReader(PicturePath(userFolder(), saved->pictures[1].fileName)).size(), QSize(8000, 6000));
+}
+
+// A chosen picture cut short, or one this user may not read, is not placed: the message names the
+// file and says why (not merely that it is no picture). A whole one beside them is placed.
+TEST_F(HeaderEditing, APictureCutShortOrNotReadableIsRefusedSayingWhy)
+{
+    openLibraries();
+    QImage img(640, 480, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    QByteArray jpeg, png;
+    {
+        QBuffer b(&jpeg), c(&png);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly) && img.save(&b, "JPG"));
+        ASSERT_TRUE(c.open(QIODevice::WriteOnly) && img.save(&c, "PNG"));
+    }
+    // Readable by its owner only when the test runs as root (see asOtherUser).
+    ASSERT_TRUE(QFile::setPermissions(TestEnv::root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                           QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QString whole = TestEnv::root() + QStringLiteral("/whole.png");
+    write(whole, png);
+    QFile::setPermissions(whole, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    const struct {
+        const char* what;
+        QString file;
+        QByteArray bytes;
+        QFileDevice::Permissions mode;
+        const char* why;
+    } cases[] = {
+        {"jpeg cut short", TestEnv::root() + QStringLiteral("/cut.jpg"), jpeg.left(jpeg.size() * 2 / 3),
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther, "ファイルが途中で切れています。"},
+        {"png cut short", TestEnv::root() + QStringLiteral("/cut.png"), png.left(png.size() / 2),
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther, "ファイルが途中で切れています。"},
+        {"not readable", TestEnv::root() + QStringLiteral("/locked.png"), png, QFileDevice::WriteOwner, "読み取りの権限がありません。"},
+    };
+    frmHLayoutMake e(&l, userFolder());
+    e.Set_Index = 0;
+    e.Set_EndIndex = 0;
+    e.subHLayoutForm_Set();
+    e.show();
+    answer(IDOK);
+    const MmRect frame = e.document().frame;
+    const auto place = [&](const QString& chosen) {
+        frmHLayoutMake::s_pictureChooser = [chosen](QWidget*) { return chosen; };
+        e.chooseTool(11);
+        drag(e, {frame.left + 5, frame.top + 5}, {frame.left + 45, frame.top + 25});
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write(c.file, c.bytes);
+        ASSERT_TRUE(QFile::setPermissions(c.file, c.mode));
+        MessageBoxScript::clearShown();
+        {
+            const AsOtherUser other;  // root reads any file
+            place(c.file);
+        }
+        place(whole);
+        EXPECT_EQ(MessageBoxScript::shownTexts(),
+                  QStringList{QStringLiteral("画像ファイルを読み込めません。\r\n") + c.file + QStringLiteral("\r\n") + QString::fromUtf8(c.why)});
+        EXPECT_EQ(e.document().pictures.size(), size_t(&c - cases + 1)) << "only the whole picture was placed";
+    }
+}
+
+// A large picture whose ends are whole but whose inside is damaged: placed and read in the
+// background, then taken away again once the reading fails, its copy removed and the user told.
+TEST_F(HeaderEditing, ALargePictureThatDoesNotDecodeIsTakenAwayOnceRead)
+{
+    openLibraries();
+    QImage noise(3000, 2000, QImage::Format_Mono);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+        for (int i = 0; i < noise.bytesPerLine() / 4; ++i) line[i] = random.generate();
+    }
+    QByteArray png;
+    {
+        QBuffer b(&png);
+        ASSERT_TRUE(b.open(QIODevice::WriteOnly) && noise.save(&b, "PNG"));
+    }
+    png.replace(png.size() / 2, 4096, QByteArray(4096, 'x'));  // inside the picture data; the end stays
+    const QString damaged = TestEnv::root() + QStringLiteral("/damaged.png");
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(png);
+    }
+    frmHLayoutMake e(&l, userFolder());
+    e.Set_Index = 0;
+    e.Set_EndIndex = 0;
+    e.subHLayoutForm_Set();
+    e.show();
+    answer(IDOK);
+    const MmRect frame = e.document().frame;
+    QSignalSpy read(&e, &frmHLayoutMake::pictureRead);
+    frmHLayoutMake::s_pictureChooser = [damaged](QWidget*) { return damaged; };
+    e.chooseTool(11);
+    drag(e, {frame.left + 5, frame.top + 5}, {frame.left + 45, frame.top + 25});
+    ASSERT_EQ(e.document().pictures.size(), 1u);
+    const QString copy = PicturePath(userFolder(), e.document().pictures[0].fileName);
+    EXPECT_TRUE(QFileInfo(copy).isFile());
+    ASSERT_TRUE(read.wait(30000));
+    EXPECT_TRUE(e.document().pictures.empty());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_EQ(MessageBoxScript::shownTexts(), QStringList{QStringLiteral("画像ファイルを読み込めません。\r\n") + damaged});
 }
 
 // The sheet lies on its shadow (dark, 100 twips right of and below it), with the two

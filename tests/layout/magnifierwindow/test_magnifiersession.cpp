@@ -71,6 +71,32 @@ struct MagnifierSession : ::testing::Test {
     }
 };
 
+// A picture cut short is not placed: the message names the file and says so; nothing is copied.
+TEST_F(MagnifierSession, APictureCutShortIsNotPlaced)
+{
+    const QString whole = logo(Qt::green), cut = TestEnv::makeFolder(QStringLiteral("pictures")) + QStringLiteral("cut.bmp");
+    {
+        const QByteArray bytes = contents(whole);
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes.left(bytes.size() / 2));
+    }
+    auto m = header();
+    m->show();
+    MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
+    MessageBoxScript::clearShown();
+    MagnifierMouse mouse{*m};
+    frmFrameMagnify::SetImageDialogRunner([cut](QString& name, QWidget*) {
+        name = cut;
+        return 1;
+    });
+    m->action(QStringLiteral("tlbSetFixPic"))->trigger();
+    mouse.drag(100, 10, 150, 40);
+    EXPECT_EQ(m->FixedPicCnt(), 1);
+    EXPECT_EQ(MessageBoxScript::shownTexts(), QStringList{QStringLiteral("画像ファイルを読み込めません。\r\n") + cut + QStringLiteral("\r\nファイルが途中で切れています。")});
+    EXPECT_FALSE(QFileInfo::exists(stpic() + QStringLiteral("SPH00302.bmp")));
+}
+
 TEST_F(MagnifierSession, HeaderPicturesWithOkAndCancel)
 {
     for (const bool confirm : {true, false}) {

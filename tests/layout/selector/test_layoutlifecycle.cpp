@@ -1,13 +1,20 @@
 // Opening, closing, the server copies and the cross-user lock of the layout databases.
 #include "layoutfixture.h"
 #include "lockholderprocess.h"
+#include "qstringprint.h"
 #include "recordset.h"
+#include "zaveserver.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTextStream>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString kDb = QString::fromLatin1(kZaVEUserCommonDb);
@@ -124,9 +131,10 @@ TEST_F(LayoutRun, NoDatabaseAnywhereIsReportedAndRefused)
     EXPECT_EQ(MessageBoxScript::shown().last().caption, QStringLiteral("Layout,Templateエラー"));
 }
 
-// A server copy that is no whole layout database (junk, cut short, pages overwritten) never
-// replaces the sound local file: the start says so naming the file, opens the local library, so
-// does the next start, and the sound file goes back to the server once the lock is held.
+// A server copy that is no whole layout database (junk, cut short, pages overwritten, a sound file
+// another program dropped a table of the local library from) never replaces the sound local file:
+// the start says so naming the file (and the missing table), opens the local library, so does the
+// next start, and the sound file goes back to the server once the lock is held.
 TEST_F(LayoutRun, ADamagedServerCopyNeverReplacesTheLocalFile)
 {
     const QByteArray sound = readFile(userFile());
@@ -134,6 +142,15 @@ TEST_F(LayoutRun, ADamagedServerCopyNeverReplacesTheLocalFile)
     struct Case {
         const char* what;
         QByteArray copy;
+        QString reason;
+    };
+    // The sound file with one table dropped by the sqlite3 shell, as another program would.
+    const auto dropped = [&](const QString& table) {
+        const QString path = TestEnv::root() + QStringLiteral("/dropped.pho");
+        QFile::remove(path);
+        writeFile(path, sound);
+        EXPECT_EQ(QProcess::execute(QStringLiteral("sqlite3"), {path, QStringLiteral("DROP TABLE [%1];").arg(table)}), 0);
+        return readFile(path);
     };
     QByteArray overwritten = sound;
     overwritten.replace(overwritten.size() / 2, overwritten.size() - overwritten.size() / 2,
@@ -142,6 +159,9 @@ TEST_F(LayoutRun, ADamagedServerCopyNeverReplacesTheLocalFile)
         {"junk", QByteArray(4096, 'x')},
         {"cut short", sound.left(sound.size() / 2)},
         {"pages overwritten", overwritten},
+        {"fixed pictures dropped", dropped(QStringLiteral("固定画像")), QStringLiteral("テーブル「固定画像」がありません。")},
+        {"headers dropped", dropped(QStringLiteral("ヘッダー")), QStringLiteral("テーブル「ヘッダー」がありません。")},
+        {"header library dropped", dropped(QStringLiteral("ヘッダーライブラリ")), QStringLiteral("テーブル「ヘッダーライブラリ」がありません。")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,6 +179,7 @@ TEST_F(LayoutRun, ADamagedServerCopyNeverReplacesTheLocalFile)
         const QString told = shownTexts().join(QLatin1Char('|'));
         EXPECT_TRUE(told.contains(QStringLiteral("サーバーのレイアウトDB(Layout2.pho)が壊れているため、使用できません。"))) << told.toStdString();
         EXPECT_FALSE(told.contains(QStringLiteral("オープンに失敗しました"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(c.reason)) << told.toStdString();
 
         Layout again;
         ASSERT_TRUE(again.OpenLayoutDB()) << "the next start opens the library too";
@@ -166,6 +187,54 @@ TEST_F(LayoutRun, ADamagedServerCopyNeverReplacesTheLocalFile)
         ASSERT_TRUE(again.SetLayoutDBLock());
         EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), readFile(userFile())) << "the sound file went back";
         again.CloseLayoutDB();
+    }
+}
+
+// A server copy whose stored file is a folder, cannot be read or is gone: the start says once that
+// the server's copy cannot be used, goes on with the local library, and the local file goes back
+// once the lock is held.
+TEST_F(LayoutRun, AnUnusableServerCopyIsToldOnceAndTheLocalFileGoesBack)
+{
+    const QByteArray sound = readFile(userFile());
+    const QString copy = TestEnv::root() + QStringLiteral("/copy.pho");
+    struct Case {
+        const char* what;
+        std::function<void(const QString& stored)> spoil;
+        bool skipAsRoot;
+    };
+    const Case cases[] = {
+        {"a folder", [](const QString& stored) {
+             QFile::remove(stored);
+             QDir().mkpath(stored + QStringLiteral("/x"));
+         }, false},
+        {"gone", [](const QString& stored) { QFile::remove(stored); }, false},
+        {"unreadable", [](const QString& stored) { QFile::setPermissions(stored, QFileDevice::WriteOwner); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.skipAsRoot && ::geteuid() == 0) continue;  // root reads any file
+        writeFile(userFile(), sound);
+        writeFile(copy, sound);
+        ASSERT_NO_FATAL_FAILURE(putOnServer(QStringLiteral("Layout2.pho"), copy));
+        // The stored file, as the server's own folder holds it.
+        ZaVEServer server;
+        ASSERT_EQ(server.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+        const auto book = server.bookByName(QStringLiteral("Book"));
+        ASSERT_TRUE(book);
+        const auto blob = server.commonFileBlob(book->id, ZAVE_TABLE_FILES, QStringLiteral("Layout2.pho"));
+        ASSERT_TRUE(blob);
+        c.spoil(server.commonFolder(*book) + QLatin1Char('/') + *blob);
+        server.close();
+
+        MessageBoxScript::clearShown();
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB()) << shownTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("サーバーのレイアウトDB(Layout2.pho)を読み込めないため、使用できません。\r\n"
+                                                           "このパソコンのレイアウトDB(Layout2.pho)をそのまま使います。")});
+        EXPECT_EQ(readFile(userFile()), sound);
+        ASSERT_TRUE(l.SetLayoutDBLock());
+        EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), sound) << "the local file went back";
+        l.CloseLayoutDB();
     }
 }
 
@@ -281,8 +350,29 @@ TEST_F(LayoutRun, DamagedOrLockedDatabasesAreRefusedWithNothingWritten)
     EXPECT_TRUE(shownTexts().join(QLatin1Char('|')).contains(QStringLiteral("使用中"))) << shownTexts().join(QLatin1Char('|')).toStdString();
 }
 
+// The lock held by another computer's user: the four-line refusal. Held by another program of
+// this computer: that program is named (its process id). Refused for the rest of the run; a save
+// without the lock never reaches the server; a crashed holder's lock is taken over.
 TEST_F(LayoutRun, TheLockIsRefusedWhileAnotherProcessHoldsItAndTakenOverAfterItsCrash)
 {
+    // Another computer's user, as that computer leaves its lock in the server folder.
+    {
+        ZaVEServer server;
+        ASSERT_EQ(server.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+        const auto book = server.bookByName(QStringLiteral("Book"));
+        ASSERT_TRUE(book);
+        ASSERT_EQ(server.takeLock(book->id, ZAVE_TABLE_FILES, QString(), {QStringLiteral("tanaka"), QStringLiteral("other-pc"), 4242}),
+                  ZaVEServer::LockResult::Taken);
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        EXPECT_FALSE(l.SetLayoutDBLock());
+        EXPECT_EQ(shownTexts(), QStringList{kRefusal});
+        EXPECT_EQ(MessageBoxScript::shown().first().caption, QStringLiteral("レイアウト作成"));
+        l.CloseLayoutDB();
+        ASSERT_EQ(server.releaseLock(book->id, ZAVE_TABLE_FILES, QString(), {QStringLiteral("tanaka"), QStringLiteral("other-pc"), 4242}),
+                  ZaVEServer::LockResult::Released);
+    }
+    MessageBoxScript::clearShown();
     LockHolderProcess other;
     ASSERT_TRUE(other.start(launchPath, ZAVE_TABLE_FILES));
     ASSERT_EQ(other.takeLock(), ZAVE_OK);
@@ -291,8 +381,11 @@ TEST_F(LayoutRun, TheLockIsRefusedWhileAnotherProcessHoldsItAndTakenOverAfterIts
         ASSERT_TRUE(l.OpenLayoutDB());
         EXPECT_FALSE(l.SetLayoutDBLock());
         EXPECT_FALSE(l.SetLayoutDBLock()) << "refused for the rest of the run";
-        EXPECT_EQ(shownTexts(), (QStringList{kRefusal, kRefusal}));
-        EXPECT_EQ(MessageBoxScript::shown().first().caption, QStringLiteral("レイアウト作成"));
+        const QString named = QStringLiteral("このパソコンで起動中の別のプログラム「zave_lockholder」（プロセスID %1）がレイアウト作成中のため、"
+                                             "レイアウト作成機能を使用できません。\r"
+                                             "もう一方のプログラムを終了してから、一旦レイアウト選択画面を終了し、起動し直して下さい。")
+                                  .arg(other.pid());
+        EXPECT_EQ(shownTexts(), (QStringList{named, named}));
         // A save without the lock never reaches the server.
         writeLayout(l, 100, QStringLiteral("ロックなし"), 1);
         l.setSaveFlg(true);
@@ -305,6 +398,150 @@ TEST_F(LayoutRun, TheLockIsRefusedWhileAnotherProcessHoldsItAndTakenOverAfterIts
     ASSERT_TRUE(next.OpenLayoutDB());
     EXPECT_TRUE(next.SetLayoutDBLock()) << "the crashed holder's lock is taken over";
     next.CloseLayoutDB();
+}
+
+// The lock refused for want of the server says so, not that the book is carried out or that
+// another user holds it; the refusal stands for the run.
+TEST_F(LayoutRun, TheLockRefusedForWantOfTheServerNamesTheServer)
+{
+    const QString server = TestEnv::serverFolder(), aside = TestEnv::root() + QStringLiteral("/server-aside");
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"server folder missing", [&] { ASSERT_TRUE(QDir().rename(server, aside)); },
+         QStringLiteral("サーバーのフォルダー「%1」が見つかりません。").arg(server)},
+        {"server database missing", [&] { ASSERT_TRUE(QFile::remove(server + QLatin1Char('/') + QLatin1String(kZaVEServerDbName))); },
+         QStringLiteral("サーバーのフォルダー「%1」にサーバーDBがありません。").arg(server)},
+    };
+    const QString server0 = TestEnv::root() + QStringLiteral("/server0");
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), server, server0}), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZaVEEnd();
+        QDir(server).removeRecursively();
+        QDir(aside).removeRecursively();
+        ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), server0, server}), 0);
+        c.spoil();
+        // Started as the main program starts it: the launcher entry asked for first.
+        ZaVESetMenuRegPath(launchPath);
+        MessageBoxScript::clearShown();
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB()) << shownTexts().join(QLatin1Char('|')).toStdString();
+        MessageBoxScript::clearShown();
+        EXPECT_FALSE(l.SetLayoutDBLock());
+        EXPECT_FALSE(l.SetLayoutDBLock());
+        const QString expected = QStringLiteral("サーバーに接続できないため、レイアウト作成機能を使用できません。\r") + c.reason +
+                                 QStringLiteral("\rサーバーを確かめた上で、一旦レイアウト選択画面を終了し、起動し直して下さい。");
+        EXPECT_EQ(shownTexts(), (QStringList{expected, expected}));
+        l.CloseLayoutDB();
+    }
+}
+
+namespace {
+const char* const kFirstProgramRoot = "RZ_LAYOUT_FIRST_PROGRAM_ROOT";
+const char* const kFirstProgramLaunch = "RZ_LAYOUT_FIRST_PROGRAM_LAUNCH";
+}  // namespace
+
+// Two programs started from one program folder: the second start neither replaces nor converts the
+// library under the first (whose save still lands in the file), and its lock is refused naming
+// the first program.
+class TwoProgramsOnOneFolder : public LayoutRun {
+protected:
+    void SetUp() override
+    {
+        if (const QString root = qEnvironmentVariable(kFirstProgramRoot); !root.isEmpty()) serveFirstProgram(root);
+        LayoutRun::SetUp();
+    }
+    // The first program (a child copy of this test program on the parent's folders): started, the
+    // lock taken; on "save" a layout saved; on the end of its input closed.
+    [[noreturn]] void serveFirstProgram(const QString& root)
+    {
+        qputenv("RZ_SETTINGS_ROOT", (root + QStringLiteral("/settings")).toLocal8Bit());
+        qputenv("RZ_SERVER_ROOT", (root + QStringLiteral("/server")).toLocal8Bit());
+        ResetLayoutQuorlan();
+        SetLayoutQuorlanFolders(root + QStringLiteral("/program"));
+        ZaVESetMenuRegPath(qEnvironmentVariable(kFirstProgramLaunch));
+        QTextStream out(stdout);
+        {
+            Layout l;
+            const bool open = l.OpenLayoutDB() && l.SetLayoutDBLock();
+            out << "first: " << (open ? "open" : "failed") << Qt::endl;
+            char line[64];
+            while (std::fgets(line, sizeof line, stdin)) {
+                if (std::strncmp(line, "save", 4) != 0) continue;
+                const bool saved = l.Output_Layout(130, 1, 1, 1, QStringLiteral("一つ目の保存"), 0, 105, 148.5);
+                l.setSaveFlg(true);
+                const bool kept = l.KeepSaved();
+                out << "first: " << (saved && kept ? "saved" : "not saved") << ' ' << shownTexts().join(QLatin1Char('|')) << Qt::endl;
+            }
+            l.CloseLayoutDB();
+        }
+        std::_Exit(0);
+    }
+    // The first program's next answer (the test framework's own lines are passed over).
+    static QString readLine(QProcess& p)
+    {
+        for (;;) {
+            while (!p.canReadLine())
+                if (!p.waitForReadyRead(30000)) return QString();
+            const QString line = QString::fromUtf8(p.readLine()).trimmed();
+            if (line.startsWith(QStringLiteral("first: "))) return line;
+        }
+    }
+};
+
+TEST_F(TwoProgramsOnOneFolder, TheSecondLeavesTheFirstsLibraryAndNamesIt)
+{
+    const QString copy = TestEnv::root() + QStringLiteral("/copy.pho");
+    ASSERT_TRUE(QFile::copy(userFile(), copy));
+    ASSERT_NO_FATAL_FAILURE(putOnServer(QStringLiteral("Layout2.pho"), copy));
+
+    QProcess first;
+    struct Reap {
+        QProcess& p;
+        ~Reap()
+        {
+            p.kill();
+            p.waitForFinished(10000);
+        }
+    } reap{first};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kFirstProgramRoot), TestEnv::root());
+    env.insert(QLatin1String(kFirstProgramLaunch), launchPath);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    TestEnv::startThisTestInChild(first, env);
+    ASSERT_TRUE(first.waitForStarted(30000));
+    ASSERT_EQ(readLine(first), QStringLiteral("first: open"));
+    struct stat before{};
+    ASSERT_EQ(::stat(QFile::encodeName(userFile()).constData(), &before), 0);
+
+    {
+        Layout second;
+        ASSERT_TRUE(second.OpenLayoutDB()) << shownTexts().join(QLatin1Char('|')).toStdString();
+        struct stat after{};
+        ASSERT_EQ(::stat(QFile::encodeName(userFile()).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the library was replaced under the first program";
+        MessageBoxScript::clearShown();
+        EXPECT_FALSE(second.SetLayoutDBLock());
+        const QString told = shownTexts().join(QLatin1Char('|'));
+        EXPECT_TRUE(told.contains(QStringLiteral("このパソコンで起動中の別のプログラム「%1」（プロセスID %2）")
+                                      .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName(), QString::number(first.processId()))))
+            << told.toStdString();
+        second.CloseLayoutDB();
+    }
+
+    first.write("save\n");
+    EXPECT_EQ(readLine(first), QStringLiteral("first: saved")) << "the first program's save";
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitCode(), 0);
+    db::Database file;
+    file.open(userFile(), db::Database::ReadOnly);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM [レイアウト] WHERE [レイアウト名] = '一つ目の保存'")).toInt(), 1);
+    EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), readFile(userFile()));
 }
 
 TEST_F(LayoutRun, ABookCarriedOutRefusesTheLock)

@@ -1,0 +1,111 @@
+#include "picturefilecheck.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QImageReader>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAt(QFile& f, qint64 at, qint64 count)
+{
+    return f.seek(std::max<qint64>(0, at)) ? f.read(count) : QByteArray();
+}
+
+// The end-of-image marker after the last start-of-scan: an embedded thumbnail's own end marker
+// comes before the picture's first scan, and inside scan data every 0xFF byte is followed by 0x00
+// or a restart marker, so the markers are found by their bytes alone.
+bool jpegIsWhole(QFile& f)
+{
+    const QByteArray tail = readAt(f, f.size() - 2, 2);
+    if (tail == QByteArrayLiteral("\xFF\xD9")) return true;
+    qint64 lastScan = -1, lastEnd = -1, offset = 0;
+    char previous = 0;
+    f.seek(0);
+    for (QByteArray block = f.read(1 << 20); !block.isEmpty(); block = f.read(1 << 20)) {
+        for (qsizetype i = 0; i < block.size(); ++i) {
+            if (previous == char(0xFF)) {
+                if (block[i] == char(0xDA)) lastScan = offset + i;
+                else if (block[i] == char(0xD9)) lastEnd = offset + i;
+            }
+            previous = block[i];
+        }
+        offset += block.size();
+    }
+    return lastScan >= 0 && lastEnd > lastScan;
+}
+
+bool pngIsWhole(QFile& f)
+{
+    // The IEND chunk: zero length, its type and its CRC; a little data after it is tolerated.
+    return readAt(f, f.size() - 4096, 4096).contains(QByteArrayLiteral("\0\0\0\0IEND\xAE\x42\x60\x82"));
+}
+
+bool bmpIsWhole(QFile& f)
+{
+    const QByteArray head = readAt(f, 0, 14);
+    if (head.size() < 14) return false;
+    const auto le32 = [&](int at) {
+        return quint32(quint8(head[at])) | quint32(quint8(head[at + 1])) << 8 | quint32(quint8(head[at + 2])) << 16 |
+               quint32(quint8(head[at + 3])) << 24;
+    };
+    const quint32 stated = le32(2), pixels = le32(10);
+    return qint64(pixels) < f.size() && (stated == 0 || qint64(stated) <= f.size());
+}
+}  // namespace
+
+PictureFileState CheckPictureFile(const QString& path)
+{
+    if (path.isEmpty()) return PictureFileState::Missing;
+    // Asked of the system by opening it, not from the permission bits: whoever runs the program
+    // decides (a non-blocking open, so that a pipe standing at the name does not hold it).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        switch (errno) {
+        case ENOENT:
+        case ENOTDIR: return PictureFileState::Missing;
+        case EACCES:
+        case EPERM: return PictureFileState::NoPermission;
+        case EISDIR: return PictureFileState::NotAFile;
+        default: return PictureFileState::NotAPicture;
+        }
+    }
+    struct stat st{};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular) return PictureFileState::NotAFile;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return PictureFileState::NotAPicture;
+    const QByteArray format = QImageReader::imageFormat(&f);
+    if (format.isEmpty()) return PictureFileState::NotAPicture;
+    bool whole = true;
+    if (format == "jpeg") whole = jpegIsWhole(f);
+    else if (format == "png") whole = pngIsWhole(f);
+    else if (format == "bmp") whole = bmpIsWhole(f);
+    return whole ? PictureFileState::Whole : PictureFileState::CutShort;
+}
+
+QString FixedPictureProblem(const QString& fileName, PictureFileState state)
+{
+    const QString named = QStringLiteral("固定画像「") + fileName + QStringLiteral("」");
+    switch (state) {
+    case PictureFileState::Missing: return named + QStringLiteral("が見つかりません。");
+    case PictureFileState::NoPermission: return named + QStringLiteral("は読み取りの権限がないため、読み込めません。");
+    default: return named + QStringLiteral("は画像として読み込めません。");
+    }
+}
+
+QString PictureFileStateLine(PictureFileState state)
+{
+    switch (state) {
+    case PictureFileState::Missing: return QStringLiteral("ファイルが見つかりません。");
+    case PictureFileState::NotAFile: return QStringLiteral("ファイルではありません。");
+    case PictureFileState::NoPermission: return QStringLiteral("読み取りの権限がありません。");
+    case PictureFileState::CutShort: return QStringLiteral("ファイルが途中で切れています。");
+    default: return QString();
+    }
+}
