@@ -591,7 +591,12 @@ int CVidavuDoc::OnSaveAlbum()
 
 int CVidavuDoc::SaveForLauncher()
 {
-    if (GetUsableFreeSpace(CFilePath(m_albumFolder), kOneMegabyte, true) <= 0) {
+    if (!QFileInfo(m_albumFolder).isDir()) {
+        ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
+        UpdateLauncherIndex();
+        return -16;
+    }
+    if (!HasRoomToSave(m_albumFolder, kOneMegabyte)) {
         UpdateLauncherIndex();
         return -16;
     }
