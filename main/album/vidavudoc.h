@@ -456,6 +456,9 @@ public:
     CAlbumPageIndex* GetPageIndex() { return &m_pageIndex; }
     // The file-name prefix of the album's item files (prefix + PhotoID + "_" + n).
     QString GetAlbumItemPath() const { return m_albumItemPath; }
+    // Whether the open album's file can be shown now; when another program holds it, that is
+    // said (the album view is not shown) and false.
+    bool CanShowAlbum() const;
     void SetAlbumItemPath(const QString& prefix) { m_albumItemPath = prefix; }
 
     // The album's photo file store: keeps the saved state of the album folder's files while the
@@ -732,6 +735,9 @@ private:
     // files, a full disk (with the folder and the room). Each ends with what to do; empty when
     // none of these is the cause.
     QString WorkFailureCause() const;
+    // When another program holds one of the work's files: the message (error icon) naming it,
+    // with what to do; true then (the caller stops before anything is written or read).
+    bool ShowWorkFileHeld(int messageId) const;
     // The message (error icon) with WorkFailureCause below it.
     void ShowWorkFailure(int messageId) const;
     // The work's databases that have no safety copy yet (a database the work has not opened

@@ -191,3 +191,26 @@ void CVidavuDoc::TakeFirstSafetyCopies(const QString& folder, const QString& pre
         BackupPooledDatabaseFile(dir.filePath(name), prefix, QStringLiteral("Backup"));
     }
 }
+
+bool CVidavuDoc::ShowWorkFileHeld(int messageId) const
+{
+    if (m_albumFolder.isEmpty()) return false;
+    const QDir dir(m_albumFolder);
+    QStringList paths;
+    for (const QString& name : WorkFileNames(m_albumFolder)) paths << dir.filePath(name);
+    const QString held = OtherProgramHoldNote(paths);
+    if (held.isEmpty()) return false;
+    MessageBoxEx(StringTable::text(messageId) + u'\n' + held + QStringLiteral("\nそのプログラムを終了してから、もう一度お試しください。"),
+                 MB_OK | MB_ICONERROR);
+    return true;
+}
+
+bool CVidavuDoc::CanShowAlbum() const
+{
+    if (m_albumFolder.isEmpty()) return true;
+    const QString held = OtherProgramHoldNote({QDir(m_albumFolder).filePath(CurrentAlbumFileName())});
+    if (held.isEmpty()) return true;
+    MessageBoxEx(QStringLiteral("アルバムを表示できません。\n") + held + QStringLiteral("\nそのプログラムを終了してから、もう一度お試しください。"),
+                 MB_OK | MB_ICONERROR);
+    return false;
+}

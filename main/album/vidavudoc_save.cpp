@@ -513,6 +513,11 @@ bool CVidavuDoc::SaveModified()
         UpdateLauncherIndex();
         return false;
     }
+    // A file another program holds: nothing is saved under it, the album stays open.
+    if (ShowWorkFileHeld(IDS_ALBUM_SAVE_FAILED)) {
+        UpdateLauncherIndex();
+        return false;
+    }
     if (!HasRoomToSave(m_albumFolder, kSaveReserve)) {
         UpdateLauncherIndex();
         return false;

@@ -131,6 +131,20 @@ QString DatabaseFileReason(DatabaseFileState state, const QString& detail)
     return QStringLiteral("(%1)").arg(detail);
 }
 
+namespace {
+QString heldNoteOf(const QString& path)
+{
+    return QStringLiteral("「%1」に書き込めません。").arg(QFileInfo(path).fileName()) + DatabaseFileReason(DatabaseFileState::InUse);
+}
+}  // namespace
+
+QString OtherProgramHoldNote(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        if (db::heldByOtherProcess(path) != db::OtherLock::None) return heldNoteOf(path);
+    return {};
+}
+
 QString HeldDatabaseNote(const QStringList& paths)
 {
     for (const QString& path : paths) {
@@ -144,9 +158,7 @@ QString HeldDatabaseNote(const QStringList& paths)
             held = e.number() == db::ErrFileInUse || e.number() == db::ErrTableLocked;
         } catch (const std::exception&) {
         }
-        if (held)
-            return QStringLiteral("「%1」に書き込めません。").arg(QFileInfo(path).fileName()) +
-                   DatabaseFileReason(DatabaseFileState::InUse);
+        if (held) return heldNoteOf(path);
     }
     return {};
 }

@@ -22,6 +22,10 @@ QString DatabaseFileReason(DatabaseFileState state, const QString& detail = {});
 // empty when none is held. Reads no page beyond the first; a missing file is passed over.
 QString HeldDatabaseNote(const QStringList& paths);
 
+// As HeldDatabaseNote, for another process's hold only (no file is opened): safe while this
+// process's own connections hold the files in their transactions.
+QString OtherProgramHoldNote(const QStringList& paths);
+
 // The newest of the file's safety copies that reads whole; empty when there is none.
 QString ReadableBackupOf(const QString& path);
 

@@ -317,3 +317,36 @@ TEST_F(HeldWorkFiles, TheFirstSaveLeavesACopyOfEveryDatabaseAndTheAlbumList)
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << "no saved copy of the album list";
     EXPECT_EQ(copy.readAll(), list.readAll());
 }
+
+// The open album's file held by another program (a written transaction kept open): 保存 names it
+// at once, before its question, and the album mode says why it shows no album and stays off.
+// Once the holder let go, both work.
+TEST_F(HeldWorkFiles, AHeldAlbumFileIsNamedAtTheSaveAndTheAlbumMode)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    const QString name = doc()->GetAlbumItemPath() + doc()->GetAlbumFileSuffix();
+    ASSERT_TRUE(QFileInfo(folder() + name).isFile()) << name.toStdString();
+    QAction* albumMode = menuItem(ID_VIEW_ALBUM_MODE);
+    ASSERT_TRUE(albumMode);
+    {
+        DbHolder holder;
+        ASSERT_TRUE(holder.start(folder() + name, DbHolder::openWrite(), QStringLiteral("ROLLBACK")));
+        const int dialogsBefore = int(dialogs.shown.size());
+        ASSERT_NO_FATAL_FAILURE(save());
+        EXPECT_EQ(int(dialogs.shown.size()), dialogsBefore) << "the save question came first";
+        ASSERT_EQ(naming(name, kHeld).size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("アルバムの保存に失敗しました。"))) << messages[0].toStdString();
+
+        messages.clear();
+        ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+        EXPECT_EQ(naming(name, kHeld).size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_FALSE(albumMode->isChecked()) << "the album button stays pressed with no album";
+        EXPECT_EQ(holder.finish(), QStringLiteral("end 0 ok"));
+    }
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(albumMode->isChecked());
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}

@@ -16,6 +16,7 @@
 #include "database.h"
 #include "datacheckresultdlg.h"
 #include "gridtyping.h"
+#include "dbholder.h"
 #include "photodetaildlg.h"
 #include "photoitempane.h"
 #include "photoitemrows.h"
@@ -1085,4 +1086,34 @@ TEST_F(TypedNewWork, EveryValueTypedIntoANewWorkIsKeptAndDelivered)
              << element(QStringLiteral("発注者-中分類"), orderer[1]) << element(QStringLiteral("発注者-小分類"), orderer[2])
              << element(QStringLiteral("適用要領基準"), QStringLiteral("土木202303-01"));
     for (const QString& e : elements) EXPECT_TRUE(xml.contains(e)) << e.toStdString() << "\n" << xml.toStdString();
+}
+
+// The detail screen closed while another program keeps the photo database's write lock: the one
+// item that was changed is named with the file and its holder (not every item of the screen),
+// and the stored values stay as they were.
+TEST_F(TypedEntries, TheDetailScreenNamesAHeldPhotoDatabaseAndOnlyTheChangedItem)
+{
+    using namespace PhotoItemRows;
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    const qint32 photoId = list->GetRowPhotoId(0);
+    const QMap<qint32, QString> before = storedValues(photoId);
+    DbHolder holder;
+    ASSERT_TRUE(holder.start(QDir(doc()->GetAlbumFolder()).filePath(QStringLiteral("Photo.mdb")), DbHolder::writerLock(),
+                             QStringLiteral("ROLLBACK")));
+    QString itemName;
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg&, CPhotoItemPane& pane) {
+        const int row = pane.RowOfItem(kTitle);
+        ASSERT_GE(row, 1);
+        itemName = pane.grid()->CellText(CPhotoItemPane::kColName, row);
+        typeIntoCell(pane.grid(), CPhotoItemPane::kColValue, row, QStringLiteral("保持中の題"), Open::DoubleClick, End::Enter, 1);
+    }));
+    const QStringList said = messages.filter(QStringLiteral("次の項目の値を保存できませんでした。"));
+    ASSERT_EQ(said.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("次の項目の値を保存できませんでした。\n") + itemName + u'\n')) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("「Photo.mdb」に書き込めません。ほかのプログラムが使用しています。"))) << said[0].toStdString();
+    EXPECT_EQ(holder.finish(), QStringLiteral("end 0 ok"));
+    EXPECT_EQ(storedValues(photoId), before);
 }
