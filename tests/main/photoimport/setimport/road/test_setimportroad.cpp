@@ -335,6 +335,7 @@ struct IndexDamage {
     const char* name;
     std::function<void(QFile&)> damage;
 };
+void PrintTo(const IndexDamage& d, std::ostream* os) { *os << d.name; }
 class DamagedIndexRoad : public SetImportRoad, public ::testing::WithParamInterface<IndexDamage> {};
 
 TEST_P(DamagedIndexRoad, IsAFindingAndDoesNotChooseTheStandard)
