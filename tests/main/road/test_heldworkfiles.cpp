@@ -350,3 +350,49 @@ TEST_F(HeldWorkFiles, AHeldAlbumFileIsNamedAtTheSaveAndTheAlbumMode)
     ASSERT_NO_FATAL_FAILURE(save());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
+
+// Small images that are cut, empty or random bytes: named once the list has drawn its rows, and
+// made again from their photos (which are whole), so the list shows them.
+TEST_F(HeldWorkFiles, DamagedSmallImagesAreNamedAndMadeAgainFromThePhoto)
+{
+    const QString small = folder() + QStringLiteral("small/");
+    QStringList names = QDir(small).entryList({QStringLiteral("S_*")}, QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 3);
+    names = names.mid(0, 3);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const std::function<QByteArray(const QByteArray&)> damages[] = {
+        [](const QByteArray& whole) { return whole.left(120); },
+        [](const QByteArray&) { return QByteArray(); },
+        [](const QByteArray& whole) {
+            QByteArray noise(whole.size(), '\0');
+            for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 131 + 7) % 251);
+            return noise;
+        },
+    };
+    for (int i = 0; i < 3; ++i) {
+        QFile f(small + names[i]);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray damaged = damages[i](f.readAll());
+        ASSERT_TRUE(f.resize(0));
+        f.seek(0);
+        ASSERT_EQ(f.write(damaged), damaged.size());
+    }
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    // Every photo's row shown at once: the list's rows are drawn as they come on screen.
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list);
+    watchdog.arm(QStringLiteral("the list's pictures"), 60);
+    for (int r = 0; r < list->count(); ++r) {
+        list->scrollToItem(list->item(r));
+        QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000);
+    }
+    QTest::qWaitFor([&] { return !messages.filter(QStringLiteral("縮小版写真")).isEmpty(); }, 5000);
+    watchdog.disarm();
+    const QStringList said = messages.filter(QStringLiteral("写真から作り直しました"));
+    ASSERT_EQ(said.size(), 1) << messages.join(u'|').toStdString();
+    for (const QString& name : names) {
+        EXPECT_TRUE(said[0].contains(name)) << name.toStdString();
+        EXPECT_FALSE(QImage(small + name).isNull()) << name.toStdString();
+    }
+}
