@@ -168,7 +168,8 @@ QString CVidavuDoc::WorkFailureCause() const
     const QDir dir(m_albumFolder);
     QStringList paths;
     for (const QString& name : WorkFileNames(m_albumFolder)) paths << dir.filePath(name);
-    if (const QString held = HeldDatabaseNote(paths); !held.isEmpty())
+    // Another process only: a connection of this program that kept its lock is no other program.
+    if (const QString held = OtherProgramHoldNote(paths); !held.isEmpty())
         return held + QStringLiteral("\nそのプログラムを終了してから、もう一度お試しください。");
     if (const QString full = DiskFullNote(m_albumFolder, 1048576); !full.isEmpty())
         return full + QStringLiteral("\n空き容量を確保してから、もう一度お試しください。");

@@ -28,6 +28,8 @@ void CAPhotoViewEx::remakeUnreadSmallImages()
     CAppContext* app = GetAppContext();
     CWorkPhotoStore* store = app ? app->GetWorkPhotoStore() : nullptr;
     if (!store) return;
+    // A work whose folder is gone has its own message (at the next step that writes).
+    if (!QFileInfo(m_doc->GetAlbumFolder()).isDir()) return;
     const QDir album(m_doc->GetAlbumFolder());
     QStringList remade, notRemade;
     CPhotoRegistrar registrar(store, RegistrarSettingsOf(m_doc));
