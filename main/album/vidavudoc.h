@@ -456,6 +456,9 @@ public:
     CAlbumPageIndex* GetPageIndex() { return &m_pageIndex; }
     // The file-name prefix of the album's item files (prefix + PhotoID + "_" + n).
     QString GetAlbumItemPath() const { return m_albumItemPath; }
+    // Whether the open album's file can be shown now; when another program holds it, that is
+    // said (the album view is not shown) and false.
+    bool CanShowAlbum() const;
     void SetAlbumItemPath(const QString& prefix) { m_albumItemPath = prefix; }
 
     // The album's photo file store: keeps the saved state of the album folder's files while the
@@ -713,6 +716,9 @@ private:
     // full disk named when that was the cause: the folder, the room left and needed, and what
     // follows once room is made (opening: the work opens; else: the next opening puts it back).
     void ShowAlbumRoomShort(int messageId, const QString& folder, bool opening);
+    // Room for a save in folder: when it is short, 62574 with the folder, the room left and
+    // needed and what to do (error icon), as the import and the close say it; nothing is written.
+    static bool HasRoomToSave(const QString& folder, qint64 needed);
     // After a save: the "SV_" copies of these files (full paths) were not taken, the full disk
     // named when that was the cause.
     void ShowSafetyCopiesNotTaken(const QString& folder, const QStringList& files);
@@ -722,6 +728,25 @@ private:
     // One of them: named with its reason when it cannot be used, its readable safety copy
     // offered; what: what does not open when the user refuses ("この工事"). Results as above.
     int CheckWorkFile(const QString& path, const QString& what);
+    // A database of the work that is gone or is no file (a folder, a pipe, a link whose file is
+    // gone; reason says which): named, and its safety copy offered in its place. 0 refused or
+    // no copy (the work is not opened); 2 the copy is in place.
+    int PutBackMissingWorkFile(const QString& path, const QString& reason, const QString& what);
+    // Why writing the open work failed, as message lines, the first cause found: its folder
+    // gone, a database of it removed or replaced under it, another program holding one of its
+    // files, a full disk (with the folder and the room). Each ends with what to do; empty when
+    // none of these is the cause.
+    QString WorkFailureCause() const;
+    // When another program holds one of the work's files: the message (error icon) naming it,
+    // with what to do; true then (the caller stops before anything is written or read).
+    bool ShowWorkFileHeld(int messageId) const;
+    // The message (error icon) with WorkFailureCause below it.
+    void ShowWorkFailure(int messageId) const;
+    // The work's databases that have no safety copy yet (a database the work has not opened
+    // through the pool so far, as the work information's) get their opening copy ("OP_"), so
+    // that a damaged one has a copy to be put back from at the next start.
+    // prefix: "OP_" at the opening, "SV_" after a save (the saved state of a file no save wrote).
+    void TakeFirstSafetyCopies(const QString& folder, const QString& prefix = QStringLiteral("OP_"));
     // The files CheckWorkFiles reads: the work's databases and the album file.
     QStringList WorkFileNames(const QString& folder) const;
     // At a clean close: the work's files noted as left whole (databasefilecheck.h).

@@ -331,7 +331,7 @@ int CVidavuDoc::OpenAlbumDatabase(const QString& folder, const QString& fileName
         m_layoutCache->CloseTables();
         m_pageStore->Close(1);
         m_albumDatabase.CloseAlbum(false);
-        if (messageId) MessageBoxId(messageId, MB_OK | MB_ICONERROR);
+        if (messageId) ShowWorkFailure(messageId);
         return 0;
     }
     return 1;
@@ -342,7 +342,7 @@ int CVidavuDoc::CloseAlbumDatabase(int commit, int messageId, int keepPool)
     m_pageStore->Close(1);
     m_layoutCache->CloseTables();
     if (!m_albumDatabase.CloseAlbum(commit != 0)) {
-        if (messageId) MessageBoxId(messageId, MB_OK | MB_ICONERROR);
+        if (messageId) ShowWorkFailure(messageId);
         return 0;
     }
     if (keepPool) return 1;
@@ -351,7 +351,7 @@ int CVidavuDoc::CloseAlbumDatabase(int commit, int messageId, int keepPool)
         // The rows and the album folder's files of one save: the store is settled with the commit.
         const int r = pool ? pool->CommitAndSettle(m_fileStore) : 1;
         if (r == 1) {
-            if (messageId) MessageBoxId(messageId, MB_OK | MB_ICONERROR);
+            if (messageId) ShowWorkFailure(messageId);
             return 0;
         }
         return 1;
@@ -473,11 +473,15 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     if (!startedForNew) {
         bool found = false;
         for (int check = 0; check < g_folderChecks && !found; ++check) {
-            found = QFileInfo(folder).isDir() || QFileInfo(backupFolder).isDir();
+            // The backup copy beside it holds only what changed since a save: without the folder
+            // it would open as an empty work.
+            found = QFileInfo(folder).isDir();
             if (!found && check + 1 < g_folderChecks) QThread::msleep(g_folderCheckMs);
         }
         if (!found) {
-            MessageBoxId(IDS_ALBUM_FOLDER_NOT_FOUND, MB_OK);
+            MessageBoxEx(StringTable::text(IDS_ALBUM_FOLDER_NOT_FOUND) + QStringLiteral("\n「%1」\n").arg(QDir::toNativeSeparators(folder)) +
+                             QStringLiteral("この工事のフォルダが移動または削除されました。元の場所に戻してから、もう一度開いてください。"),
+                         MB_OK | MB_ICONERROR);
             return false;
         }
     }
@@ -563,6 +567,7 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     }
     m_readOnly = writable ? 0 : 1;
     if (CAppContext* app = GetAppContext()) app->SetReadOnlyMode(m_readOnly);
+    if (writable) TakeFirstSafetyCopies(folder);
 
     if (!OpenAlbumDatabase(folder, CurrentAlbumFileName(), IDS_ALBUM_OPEN_FAILED)) return fail(0);
     // The opening copy of a database that did open.

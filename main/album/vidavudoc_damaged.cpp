@@ -2,12 +2,47 @@
 // damaged one is named with its reason, and its safety copy is offered in its place.
 #include "vidavudoc.h"
 
+#include "daodatabasepool.h"
 #include "databasefilecheck.h"
 #include "fileutils.h"
 #include "messagebox.h"
+#include "stringtable.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+// Why what stands at path is no file of the work to open (one sentence); empty for a file.
+QString notAFileReason(const QString& path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(p.constData(), &st) != 0) return QStringLiteral("ファイルがありません。");
+    if (S_ISLNK(st.st_mode) && ::stat(p.constData(), &st) != 0) return QStringLiteral("リンク先のファイルがありません。");
+    if (S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("ファイルではなく、フォルダがあります。");
+    return QStringLiteral("通常のファイルではありません。");
+}
+
+// The databases the work had: their safety copies in "Backup" name them ("SV_" after a save,
+// "OP_" at an opening), and so does anything else of that name in the folder (a folder, a pipe,
+// a link whose file is gone).
+QStringList databasesTheWorkHad(const QString& folder)
+{
+    QStringList names;
+    const QDir backup(QDir(folder).filePath(QStringLiteral("Backup")));
+    for (const QString& copy : backup.entryList({QStringLiteral("SV_*.mdb"), QStringLiteral("OP_*.mdb")}, QDir::Files))
+        if (!names.contains(copy.mid(3))) names << copy.mid(3);
+    const QDir dir(folder);
+    for (const QString& name :
+         dir.entryList({QStringLiteral("*.mdb")}, QDir::Dirs | QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!names.contains(name)) names << name;
+    names.sort();
+    return names;
+}
+}  // namespace
 
 QStringList CVidavuDoc::WorkFileNames(const QString& folder) const
 {
@@ -36,12 +71,22 @@ void CVidavuDoc::NoteWorkFilesLeftWhole()
 int CVidavuDoc::CheckWorkFiles(const QString& folder)
 {
     const QDir dir(folder);
-    const QStringList names = WorkFileNames(folder);
+    QStringList names = WorkFileNames(folder);
+    for (const QString& name : databasesTheWorkHad(folder))
+        if (!names.contains(name)) names << name;
     bool replaced = false;
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
-        // A missing album file has the opening's own message.
-        if (!QFileInfo(path).isFile()) continue;
+        // A database the work had that is gone or is no file: the work never opens empty in its
+        // place. A missing album file has the opening's own message.
+        if (const QString reason = notAFileReason(path); !reason.isEmpty()) {
+            const bool album = !name.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive);
+            if (album && !QFileInfo(path).isSymLink() && !QFileInfo::exists(path)) continue;
+            const int put = PutBackMissingWorkFile(path, reason, QStringLiteral("この工事"));
+            if (put == 0) return 0;
+            replaced = true;
+            continue;
+        }
         switch (CheckWorkFile(path, QStringLiteral("この工事"))) {
         case 0:
             return 0;
@@ -85,4 +130,88 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
         return 0;
     }
     return 2;
+}
+
+int CVidavuDoc::PutBackMissingWorkFile(const QString& path, const QString& reason, const QString& what)
+{
+    const QString name = QFileInfo(path).fileName();
+    QString text = QStringLiteral("「%1」を読み込めません。").arg(name) + reason;
+    const QString copy = ReadableBackupOf(path);
+    if (copy.isEmpty()) {
+        text += QStringLiteral("\nバックアップがないため、%1は開けません。").arg(what);
+        MessageBoxEx(text, MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    text += QStringLiteral("\n\nバックアップ（%1 の状態）に戻して開きますか？\n今そこにあるものは名前の後ろに「.damaged」を付けて残します。"
+                           "「いいえ」を選ぶと、%2は開きません。")
+                .arg(QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm")), what);
+    if (MessageBoxEx(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return 0;
+    if (!PutBackDatabaseCopy(path, copy) || CheckDatabaseFile(path) != DatabaseFileState::Readable) {
+        MessageBoxEx(QStringLiteral("「%1」をバックアップから戻せませんでした。%2は開きません。").arg(name, what), MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    return 2;
+}
+
+QString CVidavuDoc::WorkFailureCause() const
+{
+    if (m_albumFolder.isEmpty()) return {};
+    const QString where = QDir::toNativeSeparators(m_albumFolder);
+    if (!QFileInfo(m_albumFolder).isDir())
+        return QStringLiteral("この工事のフォルダ「%1」が見つかりません。開いている間に移動または削除されました。\n"
+                              "最後に保存した状態は、フォルダを元の場所に戻すと開けます。")
+            .arg(where);
+    if (const CDaoDatabasePool* pool = GetApplicationDatabasePool(); pool && !pool->GoneFiles().isEmpty())
+        return QStringLiteral("「%1」が見つかりません。開いている間に削除されたか、ほかのものに置き換えられました。変更は保存していません。\n"
+                              "次にこの工事を開くときに、バックアップから戻せます。")
+            .arg(QFileInfo(pool->GoneFiles().first()).fileName());
+    const QDir dir(m_albumFolder);
+    QStringList paths;
+    for (const QString& name : WorkFileNames(m_albumFolder)) paths << dir.filePath(name);
+    // Another process only: a connection of this program that kept its lock is no other program.
+    if (const QString held = OtherProgramHoldNote(paths); !held.isEmpty())
+        return held + QStringLiteral("\nそのプログラムを終了してから、もう一度お試しください。");
+    if (const QString full = DiskFullNote(m_albumFolder, 1048576); !full.isEmpty())
+        return full + QStringLiteral("\n空き容量を確保してから、もう一度お試しください。");
+    return {};
+}
+
+void CVidavuDoc::ShowWorkFailure(int messageId) const
+{
+    QString text = StringTable::text(messageId);
+    if (const QString cause = WorkFailureCause(); !cause.isEmpty()) text += u'\n' + cause;
+    MessageBoxEx(text, MB_OK | MB_ICONERROR);
+}
+
+void CVidavuDoc::TakeFirstSafetyCopies(const QString& folder, const QString& prefix)
+{
+    const QDir dir(folder);
+    const QString backup = dir.filePath(QStringLiteral("Backup/"));
+    for (const QString& name : FolderFileNames(folder, [](const QString& n) { return n.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive); })) {
+        if (QFileInfo(backup + prefix + name).isFile()) continue;
+        BackupPooledDatabaseFile(dir.filePath(name), prefix, QStringLiteral("Backup"));
+    }
+}
+
+bool CVidavuDoc::ShowWorkFileHeld(int messageId) const
+{
+    if (m_albumFolder.isEmpty()) return false;
+    const QDir dir(m_albumFolder);
+    QStringList paths;
+    for (const QString& name : WorkFileNames(m_albumFolder)) paths << dir.filePath(name);
+    const QString held = OtherProgramHoldNote(paths);
+    if (held.isEmpty()) return false;
+    MessageBoxEx(StringTable::text(messageId) + u'\n' + held + QStringLiteral("\nそのプログラムを終了してから、もう一度お試しください。"),
+                 MB_OK | MB_ICONERROR);
+    return true;
+}
+
+bool CVidavuDoc::CanShowAlbum() const
+{
+    if (m_albumFolder.isEmpty()) return true;
+    const QString held = OtherProgramHoldNote({QDir(m_albumFolder).filePath(CurrentAlbumFileName())});
+    if (held.isEmpty()) return true;
+    MessageBoxEx(QStringLiteral("アルバムを表示できません。\n") + held + QStringLiteral("\nそのプログラムを終了してから、もう一度お試しください。"),
+                 MB_OK | MB_ICONERROR);
+    return false;
 }

@@ -581,6 +581,8 @@ int CVidavuDoc::OnSaveAlbum()
     if (m_albumFolder.isEmpty() || m_readOnly) return 0;
     CAppContext* app = GetAppContext();
     const bool silentAutoSave = m_autoSaving && !m_autoSaveConfirm;
+    // A file another program holds is named before the question: nothing would be saved.
+    if (ShowWorkFileHeld(IDS_ALBUM_SAVE_FAILED)) return 0;
     int answer = 0;
     m_launcherDialogOpen = true;
     if (!silentAutoSave && app) answer = app->AskIndexClose(m_albumItemPath, m_notYetIndexed ? 5 : 6);
@@ -591,7 +593,12 @@ int CVidavuDoc::OnSaveAlbum()
 
 int CVidavuDoc::SaveForLauncher()
 {
-    if (GetUsableFreeSpace(CFilePath(m_albumFolder), kOneMegabyte, true) <= 0) {
+    if (!QFileInfo(m_albumFolder).isDir()) {
+        ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
+        UpdateLauncherIndex();
+        return -16;
+    }
+    if (!HasRoomToSave(m_albumFolder, kOneMegabyte)) {
         UpdateLauncherIndex();
         return -16;
     }

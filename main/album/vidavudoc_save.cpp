@@ -25,6 +25,7 @@
 namespace {
 constexpr qint64 kSaveReserve = 1048576;
 
+
 // Removes an album: its information file, its folder and the folder's backup copy.
 int DeleteAlbumFiles(const QString& folder, int messageId)
 {
@@ -173,6 +174,18 @@ bool CopyAlbumEntries(const QString& folder, const QString& target)
 }
 }  // namespace
 
+bool CVidavuDoc::HasRoomToSave(const QString& folder, qint64 needed)
+{
+    if (GetUsableFreeSpace(CFilePath(folder), needed, false) > 0) return true;
+    // The room kept free on the system's volume counts as needed when it is what is short.
+    QString text = DiskFullNote(folder, needed);
+    if (text.isEmpty()) text = DiskFullNote(folder, needed + kFreeSpaceReserve);
+    if (text.isEmpty()) text = StringTable::text(IDS_DISK_SPACE_SHORT);
+    text += QStringLiteral("\n保存していません。変更は開いたままの工事に残っています。空き容量を確保してから、もう一度保存してください。");
+    MessageBoxEx(text, MB_OK | MB_ICONERROR);
+    return false;
+}
+
 void CVidavuDoc::ShowSafetyCopiesNotTaken(const QString& folder, const QStringList& files)
 {
     qint64 needed = 0;
@@ -192,6 +205,11 @@ void CVidavuDoc::ShowSafetyCopiesNotTaken(const QString& folder, const QStringLi
 void CVidavuDoc::ShowAlbumRoomShort(int messageId, const QString& folder, bool opening)
 {
     QString text = StringTable::text(messageId);
+    // The work's folder gone while it was open: nothing of it can be put back or kept.
+    if (!m_albumFolder.isEmpty() && !QFileInfo(m_albumFolder).isDir()) {
+        MessageBoxEx(text + u'\n' + WorkFailureCause(), MB_OK | MB_ICONERROR);
+        return;
+    }
     const QString full = DiskFullNote(folder, m_fileStore.RoomForBackup() + kSaveReserve);
     if (!full.isEmpty()) {
         text += u'\n' + full + u'\n';
@@ -256,7 +274,11 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     // Room where the album is written: elsewhere the whole album goes there.
     qint64 needed = kSaveReserve;
     if (elsewhere) needed += GetAllocatedSize(CFilePath(oldFolder)) + GetAllocatedSize(CFilePath(oldInfo));
-    if (GetUsableFreeSpace(CFilePath(elsewhere ? newFolder : oldFolder), needed, true) <= 0) return 0;
+    if (!elsewhere && !QFileInfo(oldFolder).isDir()) {
+        ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
+        return 0;
+    }
+    if (!HasRoomToSave(elsewhere ? newFolder : oldFolder, needed)) return 0;
 
     CDaoDatabasePool* pool = GetApplicationDatabasePool();
     // Saved where it is, the album database commits and stays open: the page store and the
@@ -291,7 +313,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     };
     if (!holdsSettings(settingsCopy) &&
         ((m_fileStore.IsBackupActive() && !m_fileStore.PreUpdateFile(settingsCopy)) || !WriteAlbumSettings(settingsCopy))) {
-        MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
+        ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
         return 0;
     }
     db::testing::killPoint(QStringLiteral("album-save-settings"));
@@ -300,7 +322,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         keptOpen = false;
         m_pageStore->Close(1);
         m_layoutCache->CloseTables();
-        MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
+        ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
         reopen();
         return 0;
     }
@@ -330,14 +352,14 @@ int CVidavuDoc::SaveAlbum(const QString& path)
             QFile::remove(PutBackPending(oldFolder));
             DeleteAlbumFiles(OldSaveImage(oldFolder), 0);
         }
-        MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
+        ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
         reopen();
         return 0;
     }
     db::testing::killPoint(QStringLiteral("album-save-committed"));
     if (!elsewhere && !holdsSettings(oldInfo) && !CopyWholeFile(settingsCopy, oldInfo)) {
         // The copy inside the folder is the saved one: the next opening puts it in place.
-        MessageBoxId(IDS_ALBUM_SAVE_FAILED, MB_OK | MB_ICONERROR);
+        ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
     }
     // The saved state's copies in "Backup": one that could not be taken is named (the save stands).
     QStringList uncopied = poolCommits ? pool->FailedSafetyCopies() : QStringList();
@@ -345,6 +367,15 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         uncopied << QDir(oldFolder).filePath(CurrentAlbumFileName());
     if (!uncopied.isEmpty()) ShowSafetyCopiesNotTaken(oldFolder, uncopied);
     if (!AlbumSetFileHolds(oldFolder, m_albumSet)) SaveAlbumSet();
+    // The databases no save wrote so far (the pool copies only what it wrote) get their saved
+    // copy once.
+    TakeFirstSafetyCopies(oldFolder, QStringLiteral("SV_"));
+    // The album list as saved, beside the album's copy: the two belong together.
+    const QString albumList = QDir(oldFolder).filePath(CAlbumSet::fileName());
+    // It is no database: copied whole, not through the database copies' page log.
+    const QString albumListCopy = QDir(oldFolder).filePath(QStringLiteral("Backup/SV_") + CAlbumSet::fileName());
+    if (QFileInfo(albumList).isFile() && !(QDir().mkpath(QFileInfo(albumListCopy).absolutePath()) && CopyWholeFile(albumList, albumListCopy)))
+        ShowSafetyCopiesNotTaken(oldFolder, {albumList});
 
     if (elsewhere) {
         // Every database of the old place is closed before its folder is copied.
@@ -478,7 +509,17 @@ bool CVidavuDoc::SaveModified()
         return true;
     }
 
-    if (GetUsableFreeSpace(CFilePath(m_albumFolder), kSaveReserve, true) <= 0) {
+    if (!QFileInfo(m_albumFolder).isDir()) {
+        ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
+        UpdateLauncherIndex();
+        return false;
+    }
+    // A file another program holds: nothing is saved under it, the album stays open.
+    if (ShowWorkFileHeld(IDS_ALBUM_SAVE_FAILED)) {
+        UpdateLauncherIndex();
+        return false;
+    }
+    if (!HasRoomToSave(m_albumFolder, kSaveReserve)) {
         UpdateLauncherIndex();
         return false;
     }

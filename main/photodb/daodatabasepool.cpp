@@ -10,10 +10,12 @@
 #include "workspace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <climits>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 CDaoDatabasePool* g_applicationPool = nullptr;
@@ -263,7 +265,17 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
     m_lastError.clear();
     m_lastErrorNumber = 0;
     m_entries.push_back({path, key, std::move(database), keepBackups, {path}});
+    fileIdentity(key, &m_entries.back().device, &m_entries.back().inode);
     return m_entries.back().database.get();
+}
+
+bool CDaoDatabasePool::fileIdentity(const QString& path, quint64* device, quint64* inode)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    *device = quint64(st.st_dev);
+    *inode = quint64(st.st_ino);
+    return true;
 }
 
 int CDaoDatabasePool::EndTransaction(bool commit, bool* ended)
@@ -273,7 +285,13 @@ int CDaoDatabasePool::EndTransaction(bool commit, bool* ended)
     // The databases stay open across the save: the workspace's connection keeps them attached,
     // so the queries the table classes hold stay usable.
     std::vector<bool> written;
-    for (const Entry& e : m_entries) written.push_back(commit && writtenInTransaction(*e.database));
+    // A file unchanged since its last copy needs none; one that has no "SV_" copy yet (the
+    // work's first save) gets its copy whether or not this save wrote it.
+    for (const Entry& e : m_entries) {
+        const QFileInfo fi(e.path);
+        written.push_back(commit && (writtenInTransaction(*e.database) ||
+                                     !QFileInfo(fi.absolutePath() + u'/' + kBackupFolder + QStringLiteral("/SV_") + fi.fileName()).isFile()));
+    }
     try {
         if (commit) m_workspace->commit();
         else m_workspace->rollback();
@@ -318,6 +336,17 @@ int CDaoDatabasePool::CommitAndSettle(CPhotoSaveAsideStore& store)
     // the album folder's files to settle.
     if (m_inTransaction != 1 && m_entries.empty()) return store.InitializeBackup() == 1 ? DAO_OK : DAO_FILE_STORE_FAILED;
     if (m_inTransaction != 1) return DAO_FAILED;
+    // A file removed or replaced under the pool would take the commit where nobody finds it.
+    m_goneFiles.clear();
+    for (const Entry& e : m_entries) {
+        quint64 device = 0, inode = 0;
+        if (!fileIdentity(e.key, &device, &inode) || device != e.device || inode != e.inode) m_goneFiles << e.path;
+    }
+    if (!m_goneFiles.isEmpty()) {
+        m_lastError = QStringLiteral("\"%1\" is no longer the file the work opened.").arg(m_goneFiles.first());
+        m_lastErrorNumber = db::ErrFileNotFound;
+        return DAO_FAILED;
+    }
     // The save's number goes into the pooled files of the album folder that this save changes:
     // the next opening reads the highest number of the folder's files (OpenFileStore), so a file
     // left unchanged keeps its number and needs no new copy. New files hold 1 from their

@@ -107,6 +107,9 @@ public:
     // The files whose "SV_" copy the last commit could not take (a full disk, a write error): the
     // save stands, their copies hold an earlier save. Empty when every copy was taken.
     const QStringList& FailedSafetyCopies() const { return m_failedSafetyCopies; }
+    // The pooled files that the last CommitAndSettle found gone from their place (removed, or
+    // something else put there): it committed nothing then. Empty otherwise.
+    const QStringList& GoneFiles() const { return m_goneFiles; }
 
     // The database held open under exactly this name (as a caller asked for it before); null
     // when none. No file system call.
@@ -123,8 +126,13 @@ private:
         // The names callers asked for that resolved to it. Resolving a name walks every folder
         // of it on the disk, and a placing run asks for the same few files many times a photo.
         QStringList names;
+        // The file it was opened on (device and inode): one removed or replaced under it since
+        // takes no commit, which would reach no file anyone finds.
+        quint64 device = 0, inode = 0;
     };
-    int EndTransaction(bool commit, bool* ended = nullptr);  // ended: the commit or rollback itself went through
+    int EndTransaction(bool commit, bool* ended = nullptr);
+    // The regular file's device and inode; false when there is none at path.
+    static bool fileIdentity(const QString& path, quint64* device, quint64* inode);  // ended: the commit or rollback itself went through
     void SetError(const std::exception& e);
 
     qint32 m_inTransaction = 0;
@@ -133,6 +141,7 @@ private:
     std::vector<Entry> m_entries;
     QString m_lastError;
     int m_lastErrorNumber = 0;
+    QStringList m_goneFiles;
     QStringList m_failedSafetyCopies;
 };
 

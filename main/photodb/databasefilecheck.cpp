@@ -3,6 +3,7 @@
 #include "daodatabasepool.h"
 #include "database.h"
 #include "dberror.h"
+#include "otherlocks.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -46,7 +47,8 @@ void NoteFilesLeftWhole(const QString& folder, const QStringList& paths)
         if (!state.isEmpty()) text += state + ' ' + QFileInfo(path).fileName().toUtf8() + '\n';
     }
     const QString note = noteOf(folder);
-    if (!QDir().mkpath(QFileInfo(note).absolutePath())) return;
+    // A folder that is gone is never made anew for the note.
+    if (!QFileInfo(folder).isDir() || !QDir().mkpath(QFileInfo(note).absolutePath())) return;
     QSaveFile out(note);
     if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size()) out.commit();
 }
@@ -71,11 +73,15 @@ void ForgetFilesLeftWhole(const QString& folder) { QFile::remove(noteOf(folder))
 
 DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail, bool readWhole)
 {
+    // Another program that keeps the file (a read it never ends, its write lock) lets it be
+    // opened and read, but nothing of ours could be written to it.
+    if (QFileInfo(path).isFile() && db::heldByOtherProcess(path) != db::OtherLock::None) {
+        if (detail) *detail = kHeldWords;
+        return DatabaseFileState::InUse;
+    }
     try {
         db::Database d;
         d.open(path, db::Database::Shared);
-        // Another program writing the file (or keeping it to write) lets it be read, but nothing
-        // of ours could be written to it.
         if (writeLockHeldElsewhere(d, path)) {
             if (detail) *detail = kHeldWords;
             return DatabaseFileState::InUse;
@@ -125,12 +131,26 @@ QString DatabaseFileReason(DatabaseFileState state, const QString& detail)
     return QStringLiteral("(%1)").arg(detail);
 }
 
+namespace {
+QString heldNoteOf(const QString& path)
+{
+    return QStringLiteral("「%1」に書き込めません。").arg(QFileInfo(path).fileName()) + DatabaseFileReason(DatabaseFileState::InUse);
+}
+}  // namespace
+
+QString OtherProgramHoldNote(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        if (db::heldByOtherProcess(path) != db::OtherLock::None) return heldNoteOf(path);
+    return {};
+}
+
 QString HeldDatabaseNote(const QStringList& paths)
 {
     for (const QString& path : paths) {
         if (!QFileInfo(path).isFile()) continue;
-        bool held = false;
-        try {
+        bool held = db::heldByOtherProcess(path) != db::OtherLock::None;
+        if (!held) try {
             db::Database d;
             d.open(path, db::Database::Shared);
             held = writeLockHeldElsewhere(d, path);
@@ -138,9 +158,7 @@ QString HeldDatabaseNote(const QStringList& paths)
             held = e.number() == db::ErrFileInUse || e.number() == db::ErrTableLocked;
         } catch (const std::exception&) {
         }
-        if (held)
-            return QStringLiteral("「%1」に書き込めません。").arg(QFileInfo(path).fileName()) +
-                   DatabaseFileReason(DatabaseFileState::InUse);
+        if (held) return heldNoteOf(path);
     }
     return {};
 }
@@ -164,12 +182,16 @@ QString ReadableBackupOf(const QString& path)
 bool PutBackDatabaseCopy(const QString& path, const QString& copy)
 {
     QString aside = path + QStringLiteral(".damaged");
-    for (int n = 2; QFileInfo::exists(aside); ++n) aside = path + QStringLiteral(".damaged%1").arg(n);
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n) aside = path + QStringLiteral(".damaged%1").arg(n);
     const QString staged = path + QStringLiteral(".restoring");
     QFile::remove(staged);
     if (!QFile::copy(copy, staged)) return false;
     QFile(staged).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    if (!QFile::rename(path, aside)) {
+    // What stands there (a damaged file, a folder, a pipe, a link whose file is gone) is kept
+    // under the other name; a file that is gone leaves nothing to keep.
+    struct stat st;
+    const bool present = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    if (present && ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
         QFile::remove(staged);
         return false;
     }
@@ -177,7 +199,7 @@ bool PutBackDatabaseCopy(const QString& path, const QString& copy)
     const QString journal = path + QStringLiteral("-journal");
     if (QFileInfo::exists(journal)) QFile::rename(journal, aside + QStringLiteral("-journal"));
     if (!QFile::rename(staged, path)) {
-        QFile::rename(aside, path);
+        if (present) ::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData());
         QFile::remove(staged);
         return false;
     }

@@ -16,10 +16,15 @@ DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail = nullp
 // Why a file in that state cannot be used, in the user's words (one sentence); empty for Readable.
 QString DatabaseFileReason(DatabaseFileState state, const QString& detail = {});
 
-// The first of the files that another program holds (locked, or its write lock kept), as a
+// The first of the files that another program holds (locked, its write lock kept, or a read it
+// keeps open: another process's lock that outlasts a statement's wait), as a
 // message line naming it: "「Photo.mdb」に書き込めません。ほかのプログラムが使用しています。";
 // empty when none is held. Reads no page beyond the first; a missing file is passed over.
 QString HeldDatabaseNote(const QStringList& paths);
+
+// As HeldDatabaseNote, for another process's hold only (no file is opened): safe while this
+// process's own connections hold the files in their transactions.
+QString OtherProgramHoldNote(const QStringList& paths);
 
 // The newest of the file's safety copies that reads whole; empty when there is none.
 QString ReadableBackupOf(const QString& path);

@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "argtext.h"
 #include "daorecordsetex.h"
+#include "databasefilecheck.h"
 #include "messagebox.h"
 #include "photodetaildlg.h"
 #include "photofiling.h"
@@ -99,7 +100,11 @@ int CPhotoItemPane::SaveValues()
         QStringList names;
         for (int i : result.failedRows) names << rows[i].name;
         names.removeDuplicates();
-        MessageBoxEx(QStringLiteral("次の項目の値を保存できませんでした。\n%1").arg(names.join(QStringLiteral("、"))), MB_OK | MB_ICONEXCLAMATION, {}, this);
+        QString text = QStringLiteral("次の項目の値を保存できませんでした。\n%1").arg(names.join(QStringLiteral("、")));
+        // Another program holding the photo database is named, with what to do.
+        const QString held = HeldDatabaseNote({QDir(m_albumFolder).filePath(QStringLiteral("Photo.mdb"))});
+        if (!held.isEmpty()) text += u'\n' + held + QStringLiteral("\nそのプログラムを終了してから、もう一度入力してください。");
+        MessageBoxEx(text, MB_OK | MB_ICONEXCLAMATION, {}, this);
     }
     fillRows(rows);
     m_addedRows = result.added;

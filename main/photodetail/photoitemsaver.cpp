@@ -201,6 +201,9 @@ CPhotoItemSaver::SaveResult CPhotoItemSaver::SaveValues(qint32 photoId, int imag
         // A value row not stored yet is stored only when it holds a value.
         if (fresh && row.value.isEmpty() && (row.multi || imageIndex >= 2)) continue;
         if (fresh && row.value.isEmpty() && row.loaded.isEmpty()) continue;
+        // A stored value the user left as it was is not written again: a file another program
+        // holds then fails only for what was changed, and nothing else is reported as lost.
+        if (!fresh && row.value == row.loaded) continue;
         TypedValue v;
         PhotoItemValueRecord r = makeRequest(photoId, *d, row.path, imageIndex);
         if (!typeValue(d->DataType, row.value, &v)) {

@@ -9,6 +9,7 @@
 #include "electboardreader.h"
 #include "filepath.h"
 #include "fileutils.h"
+#include "importfailurecause.h"
 #include "inputchecker.h"
 #include "messagebox.h"
 #include "photofileimport.h"
@@ -43,29 +44,12 @@ namespace {
 constexpr qint32 kLevelItems[5] = {19, 18, 1, 2, 3};
 const char* const kLevelNames[5] = {"写真-大分類", "写真区分", "工種", "種別", "細別"};
 
-// The work's databases the import writes: the folders, the photo rows, the custom folders.
-QStringList writtenDatabases(const QString& albumFolder)
-{
-    const QString folder = albumFolder.endsWith(u'/') ? albumFolder : albumFolder + u'/';
-    return {folder + CPhotoTable::kFileName, folder + QLatin1String(CTreeCategoryTable::kFileName),
-            folder + QLatin1String(CTreeCustomTable::kFileName)};
-}
-
 // Another program holding a database the import writes, named with what to do.
-QString heldNote(const QString& albumFolder)
-{
-    const QString held = HeldDatabaseNote(writtenDatabases(albumFolder));
-    return held.isEmpty() ? held : held + QStringLiteral("\nそのプログラムを終了してから、もう一度取り込んでください。");
-}
+QString heldNote(const QString& albumFolder) { return ImportHeldNote(albumFolder); }
 
-// A failure's message, with the full disk or the database another program holds named when that
-// was the cause.
-QString withDiskNote(const QString& message, const QString& albumFolder)
-{
-    QString cause = DiskFullNote(albumFolder);
-    if (cause.isEmpty()) cause = heldNote(albumFolder);
-    return cause.isEmpty() ? message : message + u'\n' + cause;
-}
+// A failure's message, with the full disk, the missing folder or the database another program
+// holds named when that was the cause.
+QString withDiskNote(const QString& message, const QString& albumFolder) { return WithImportFailureCause(message, albumFolder); }
 }  // namespace
 
 CFolderImporter::CFolderImporter(CWorkPhotoStore* store, const RegistrarSettings& settings, int photoTitleLinkLevel)
@@ -293,6 +277,11 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
                                  .arg(name, QString::fromUtf8(kLevelNames[level]), QString::number(deepestLevel - level + 1),
                                       QString::number(folders), QString::number(photos));
     if (MessageBoxEx(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    // A work whose folder went while it was open is named; its folder is never made anew empty.
+    if (!QFileInfo(m_settings.albumFolder).isDir()) {
+        MessageBoxEx(withDiskNote(QStringLiteral("フォルダの取り込みに失敗しました。"), m_settings.albumFolder), MB_OK | MB_ICONERROR);
+        return false;
+    }
     if (!m_registrar.EnsureSmallFolder()) return false;
     AdjustFolderName(name, level);
     record.levelValues[size_t(level)] = name;
@@ -313,7 +302,7 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     m_startLevel = level;
     // The databases the walk writes are opened first: a file opened inside the savepoint would be
     // attached by playing the changes again.
-    for (const QString& path : writtenDatabases(m_settings.albumFolder))
+    for (const QString& path : ImportWrittenDatabases(m_settings.albumFolder))
         GetPooledFolderDatabase(QFileInfo(path).path(), QFileInfo(path).fileName());
     m_untilKept = std::make_unique<CDaoSavepoint>(GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName));
     // 中断 ends also a wait for a small image being read ahead.

@@ -8,6 +8,7 @@
 #include "electboardreader.h"
 #include "filepath.h"
 #include "fileutils.h"
+#include "importfailurecause.h"
 #include "importplacement.h"
 #include "messagebox.h"
 #include "photoinfoimportconfirmdlg.h"
@@ -60,6 +61,11 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     m_replacedAny = false;
     m_infoPhotoCount = 0;
     if (!m_doc || !m_store || m_doc->GetAlbumFolder().isEmpty()) return false;  // no album open
+    // A work whose folder went while it was open is named; its folder is never made anew empty.
+    if (!QFileInfo(m_doc->GetAlbumFolder()).isDir()) {
+        MessageBoxEx(WithImportFailureCause(QStringLiteral("ファイルの取り込みに失敗しました。"), m_doc->GetAlbumFolder()), MB_OK | MB_ICONERROR);
+        return false;
+    }
 
     CProgressDlg progress(QStringLiteral("ファイル取り込み"));
     progress.SetCancelMode(1);
@@ -83,12 +89,17 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     // A failure's message: the cause (the full disk with its folder and the room left, or the
     // file that could not be copied), taken before anything is taken back. When the engine gave
     // up the unsaved changes with it, the run's photos go too, and the message says so.
+    // How many of the files came in before it failed is said too: those stay in the work.
     const QString albumFolder = settings.albumFolder;
-    auto failureText = [&registrar, &albumFolder](const QString& message, bool copyCause = true) {
+    int cameIn = 0;
+    auto failureText = [&registrar, &albumFolder, &cameIn, &files](const QString& message, bool copyCause = true) {
         QString cause = copyCause ? registrar.LastCopyFailure() : QString();
-        if (cause.isEmpty()) cause = DiskFullNote(albumFolder);
+        if (cause.isEmpty()) cause = ImportFailureCause(albumFolder);
         QString text = cause.isEmpty() ? message : message + u'\n' + cause;
         if (registrar.TakeBackLostPhotos() > 0) text += kChangesTakenBack;
+        else
+            text += QStringLiteral("\n%1 枚のうち %2 枚を取り込みました。残りは取り込んでいません。")
+                        .arg(QString::number(files.size()), QString::number(cameIn));
         return text;
     };
     // The photo information of blackboard photos, and the remembered answer about taking it.
@@ -198,6 +209,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
                         return false;
                     }
                     m_infoPhotoCount++;
+                    ++cameIn;
                     if (checker) checker->MarkImported(1);
                     next();
                     continue;
@@ -215,10 +227,11 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
                 if (!registrar.WasStopped()) MessageBoxEx(failureText(QStringLiteral("ファイルの取り込みに失敗しました。")), MB_OK | MB_ICONERROR);
                 break;
             }
+            ++cameIn;
             if (checker) checker->MarkImported(1);
         } else if (duplicate == 0) {
             m_replacedAny = true;
-            registrar.ReplacePhotoFile(path, duplicateId);
+            if (registrar.ReplacePhotoFile(path, duplicateId)) ++cameIn;
             m_doc->NotifyPhotoEdited(duplicateId);
             if (checker) checker->MarkImported(1);
         }

@@ -444,8 +444,12 @@ void CAPhotoViewEx::onThumbnail(quint64 generation, int row, qint32 photoId, con
     if (r < 0 || GetRowBitmap(r) != 0) return;
     // A thumbnail made for another cell size (the size changed meanwhile) is made again.
     if (!image.isNull() && image.size() != CellSize()) return;
-    if (image.isNull()) SetRowBitmap(r, -1);
-    else SetRowBitmap(r, 1, QPixmap::fromImage(image));
+    if (image.isNull()) {
+        SetRowBitmap(r, -1);
+        noteUnreadSmallImage(photoId);
+    } else {
+        SetRowBitmap(r, 1, QPixmap::fromImage(image));
+    }
     update(model()->index(r, 0));
     UnloadFarThumbnails(r);
 }

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPoint>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 
@@ -167,6 +168,11 @@ private:
     static QString rowCode(const PhotoListRecord& record);
     int loadRecords(QList<PhotoListRecord>* records);
     void onThumbnail(quint64 generation, int row, qint32 photoId, const QImage& image);
+    // Small images that did not read (cut, empty, no picture) are made again from their photo
+    // by the import's own small-image step once the worker's rows are done, and named in one
+    // message; a photo that does not read either is named as such (aphotoviewex_smallimages.cpp).
+    void noteUnreadSmallImage(qint32 photoId);
+    void remakeUnreadSmallImages();
     void handleMessage(unsigned message, qintptr wParam, qintptr lParam, qintptr* result);
     void onAlbumPhotosChanged(int kind, const QString& ids);
     int readShownPhoto(qint32 photoId, PhotoRow* photo, PhotoRowTexts* texts);
@@ -183,6 +189,8 @@ private:
 
     CVidavuDoc* m_doc = nullptr;
     CThumbnailWorker* m_worker;
+    QList<qint32> m_unreadSmall;     // photos whose small image did not read, not yet looked at
+    QSet<QString> m_smallLookedAt;   // small images looked at in this session (named once)
     QString m_strFolder;
     QList<qint32> m_rowIds;
     QList<PhotoListRecord> m_records;

@@ -1,5 +1,6 @@
 #include "standardchange.h"
 
+#include "databasefilecheck.h"
 #include "messagebox.h"
 #include "standarddocument.h"
 #include "standardconverter.h"
@@ -23,6 +24,17 @@ void restoreStandard(CStandardDocument* doc, qint32 id, const QString& dbName, c
     }
 }
 
+// The work's files the change replaces, when another program holds one: named as the start
+// names it, with what to do. A file is never put in place under its holder: the holder's file
+// would be gone under it and its own next write lost.
+QString heldWorkFileNote(const QString& dataFolder)
+{
+    const QString folder = dataFolder.endsWith(u'/') ? dataFolder : dataFolder + u'/';
+    const QString held = HeldDatabaseNote({folder + QStringLiteral("Photo.mdb"), folder + QStringLiteral("Construction.mdb")});
+    if (held.isEmpty()) return held;
+    return held + QStringLiteral("\nそのプログラムを終了してから、もう一度基準を切替えてください。\n基準は元の選択状態に戻ります。");
+}
+
 }  // namespace
 
 int RunStandardChange(StandardChangeHost& host, QWidget* parent)
@@ -42,6 +54,11 @@ int RunStandardChange(StandardChangeHost& host, QWidget* parent)
     }
     if (chosen != CStandardSelectDlg::kChanged) return 1;
     const qint32 newId = doc->GetStandardId();
+    if (const QString held = heldWorkFileNote(host.dataFolder); !held.isEmpty()) {
+        restoreStandard(doc, oldId, oldName, oldFolder);
+        MessageBoxEx(held, MB_OK | MB_ICONWARNING, QString(), parent);
+        return 2;
+    }
 
     // The save keeps the work under its old standard: the databases are still the old
     // standard's until the change is whole.
@@ -65,6 +82,15 @@ int RunStandardChange(StandardChangeHost& host, QWidget* parent)
     converter.SetOldStandard(oldName, oldFolder);
     converter.SetNewStandard(doc->GetStandardDbName(), doc->GetStandardDbFolder());
     int rc = converter.Run();
+    // A holder that came while the work was converted.
+    QString held;
+    if (rc == CStandardConverter::kDone) held = heldWorkFileNote(host.dataFolder);
+    if (!held.isEmpty()) {
+        restoreStandard(doc, oldId, oldName, oldFolder);
+        MessageBoxEx(held, MB_OK | MB_ICONWARNING, QString(), parent);
+        converter.Cleanup();
+        return 2;
+    }
     if (rc == CStandardConverter::kDone) {
         if (host.releaseDatabases) host.releaseDatabases();
         rc = converter.CommitChange(newId);

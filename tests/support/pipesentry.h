@@ -27,12 +27,14 @@ public:
     // Whether anything opened the pipe to read so far.
     bool opened() const { return m_openings.load() > 0; }
 
-    void stop()
+    // movedTo: where the pipe is now when the code under test moved it aside.
+    void stop(const QString& movedTo = QString())
     {
         if (!m_thread.joinable()) return;
         m_stopping = true;
         // A reader of our own lets the sentry's waiting open return.
-        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const QByteArray at = movedTo.isEmpty() ? m_path : QFile::encodeName(movedTo);
+        const int fd = ::open(at.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         m_thread.join();
         if (fd >= 0) ::close(fd);
     }

@@ -337,6 +337,15 @@ int CDeliveredSetImporter::FindConstructionXml(QString* path, QString* dtdName)
         }
         if (located != Done) break;
         if (!WithinXmlBound(inside)) return 0;
+        // Empty, or no XML at its head: it says as little of the set as a cut one, and is taken
+        // as one (a finding; the standard comes from PHOTO.XML). An entity or a DTD given by a
+        // path is still refused.
+        XmlProlog prolog;
+        const bool read = ReadXmlProlog(inside, &prolog);
+        if (!prolog.entity && (!read || !prolog.doctype || prolog.systemId.isEmpty())) {
+            NoteConstructionXmlUnread(f);
+            return 1;
+        }
         if (ReadDtdName(inside, &dtd, &m_refusal) != 1) return 0;
         *path = inside;
         *dtdName = dtd;
@@ -366,12 +375,16 @@ bool CDeliveredSetImporter::ConstructionXmlReadsWhole()
 {
     CXmlDocument probe;
     if (probe.CheckWellFormed(m_constructionXmlCopy) == 0) return true;
-    const QString name = QFileInfo(m_constructionXmlPath).fileName();
+    NoteConstructionXmlUnread(QFileInfo(m_constructionXmlPath).fileName());
+    return false;
+}
+
+void CDeliveredSetImporter::NoteConstructionXmlUnread(const QString& name)
+{
     m_findings->AddRow({QString(), QStringLiteral("工事情報"), QString(), u'[' + name + u']',
                         QStringLiteral("%1 が途中で切れているか壊れているため、XML文書として読込めません。工事情報は読込まず、要領・基準は PHOTO.XML から判別しました。")
                             .arg(name),
                         {}, {}});
-    return false;
 }
 
 int CDeliveredSetImporter::CopyToWork(const QString& source, QString* copy)

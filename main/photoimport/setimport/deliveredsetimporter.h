@@ -142,6 +142,8 @@ private:
     // Whether the construction XML's work copy reads as a whole XML document; when not, a finding
     // names it (the caller then leaves it out).
     bool ConstructionXmlReadsWhole();
+    // The finding for a construction XML that is not read (cut, damaged, empty, no XML).
+    void NoteConstructionXmlUnread(const QString& name);
     void DeleteWorkCopies();
     int DetectStandard();
     int CheckAgainstDtd(int section, const QString& dtdPath);

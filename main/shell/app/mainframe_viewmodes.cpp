@@ -54,6 +54,8 @@ void CMainFrame::SwitchViewMode(int mode)
     StartAutoSaveTimer();
     // Panes built before the work's databases were closed are built again whatever the mode.
     if (mode == m_viewMode && !m_modeRebuild && m_panesBuiltAtClosing == DatabasePoolClosings()) return;
+    // An album file another program holds cannot be read: said at once, the mode stays.
+    if ((mode == 1 || mode == 4) && mode != m_viewMode && m_doc && !m_doc->CanShowAlbum()) return;
     if (mode != 1) {
         // A building-works work files by its own work-type tree: both panes show it.
         if (m_doc && m_doc->IsKnownStandard() && !m_doc->IsWorkTypeSetChosen()) {

@@ -385,6 +385,8 @@ void CVidavuApp::ChooseEditMode()
 int CVidavuApp::DetectOldDataIn(const QString& sharedFolder)
 {
     if (QFileInfo(Combine(sharedFolder, kAlbumInfoFile)).isFile()) {
+        // Without its folder there is nothing to convert: the opening names the missing folder.
+        if (!QFileInfo(Combine(sharedFolder, kAlbumFolderName)).isDir()) return 0;
         const QStringList current = QDir(Combine(sharedFolder, kAlbumFolderName)).entryList({QStringLiteral("*.") + kMainFileSuffix}, QDir::Files);
         return current.isEmpty() ? 1 : 0;
     }

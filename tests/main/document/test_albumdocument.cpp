@@ -533,7 +533,10 @@ TEST_F(SampleAlbum, SavingWithoutRoomSaysSoAndWritesNothing)
     const int saved = doc->SaveAlbum(info);
     SetDiskSpaceQuery({});
     EXPECT_EQ(saved, 0);
-    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_DISK_SPACE_SHORT)});
+    // Named with its folder, the room and what to do.
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts()[0].startsWith(StringTable::text(IDS_DISK_SPACE_SHORT) + QStringLiteral("（"))) << shownTexts()[0].toStdString();
+    EXPECT_TRUE(shownTexts()[0].contains(QStringLiteral("もう一度保存してください"))) << shownTexts()[0].toStdString();
     ctx.answer = C_QZMenuIndex::AnswerDiscard;
     EXPECT_TRUE(doc->SaveModified());
     EXPECT_EQ(onDisk().which(), QStringLiteral("before"));
@@ -631,7 +634,10 @@ TEST_F(SampleAlbum, DamagedInputsAreRefusedAndChangeNothing)
         CVidavuDoc* doc = newDoc();
         EXPECT_FALSE(doc->OnOpenDocument(path));
         // 0: the file is named with its reason (no safety copy of it exists yet).
-        if (c.message) EXPECT_EQ(shownTexts(), QStringList{StringTable::text(c.message)});
+        if (c.message) {
+            ASSERT_EQ(shownTexts().size(), 1);
+            EXPECT_TRUE(shownTexts()[0].startsWith(StringTable::text(c.message))) << shownTexts()[0].toStdString();
+        }
         else EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("「ALBUM00.ZAZOREDOZI」を読み込めません。データベースのファイルではありません。\n"
                                                                 "バックアップがないため、この工事は開けません。ファイルはそのまま残してあります。")});
         EXPECT_TRUE(doc->GetAlbumFolder().isEmpty());
@@ -917,7 +923,8 @@ TEST_F(SampleAlbum, SavingElsewhereNeedsRoomForTheWholeAlbum)
     SetDiskSpaceQuery({});
     EXPECT_EQ(saved, 0);
     EXPECT_FALSE(QFileInfo(shared + QStringLiteral("/Other")).exists());
-    EXPECT_EQ(shownTexts(), QStringList{StringTable::text(IDS_DISK_SPACE_SHORT)});
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts()[0].startsWith(StringTable::text(IDS_DISK_SPACE_SHORT) + QStringLiteral("（"))) << shownTexts()[0].toStdString();
     // In place the megabyte is enough.
     EXPECT_EQ(savedInPlace, 1);
 }

@@ -102,11 +102,11 @@ protected:
         return names;
     }
     // All but `leave` bytes of the disk taken by another file of the user's.
-    void fillDiskLeaving(qint64 leave)
+    void fillDiskLeaving(qint64 leave, const QString& file = {})
     {
         const qint64 available = QStorageInfo(disk).bytesAvailable();
         ASSERT_GT(available, leave);
-        QFile f(filler());
+        QFile f(file.isEmpty() ? filler() : file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         const QByteArray block(1 << 16, 'x');
         for (qint64 left = available - leave; left > 0; left -= block.size())
@@ -173,10 +173,29 @@ TEST_F(ImportOnAFillingDisk, ACutRunKeepsFilesWithTheirRowsNamesTheDiskAndTheNex
     const int added = photoRows() - rowsBefore;
     EXPECT_GT(added, 0);
     EXPECT_LT(added, names.size());
+    // And how many came in: those stay.
+    EXPECT_TRUE(shown[0].contains(QStringLiteral("%1 枚のうち %2 枚を取り込みました。").arg(QString::number(names.size()), QString::number(added))))
+        << shown[0].toStdString();
     const QStringList files = storedFiles();
     EXPECT_EQ(files.size(), filesBefore.size() + 2 * added) << files.join(u' ').toStdString();
     for (const QString& f : filesBefore) EXPECT_TRUE(files.contains(f)) << f.toStdString();
     EXPECT_TRUE(files.filter(QStringLiteral(".part")).isEmpty()) << files.join(u' ').toStdString();
+
+    // 保存 with the disk full: the same words as the import's, with the folder, the room
+    // left, what to do and the error icon; nothing is written.
+    if (QStorageInfo(disk).bytesAvailable() > (64 << 10)) ASSERT_NO_FATAL_FAILURE(fillDiskLeaving(64 << 10, filler() + QStringLiteral(".2")));
+    MessageBoxScript::clearShown();
+    messages.clear();
+    dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 120));
+    dialogs.handler = nullptr;
+    QFile::remove(filler() + QStringLiteral(".2"));
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(kDiskShort)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(folder + QStringLiteral("：空き "))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("もう一度保存してください"))) << messages[0].toStdString();
+    ASSERT_FALSE(MessageBoxScript::shown().isEmpty());
+    EXPECT_EQ(MessageBoxScript::shown().last().icon(), unsigned(MB_ICONERROR));
 
     // Room made; 保存 (the launcher's index question answered 保存) saves at the first try.
     ASSERT_TRUE(QFile::remove(filler()));

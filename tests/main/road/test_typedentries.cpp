@@ -19,6 +19,7 @@
 #include "database.h"
 #include "datacheckresultdlg.h"
 #include "gridtyping.h"
+#include "dbholder.h"
 #include "photodetaildlg.h"
 #include "photoitempane.h"
 #include "photoitemrows.h"
@@ -1060,4 +1061,34 @@ TEST_F(TypedEntries, CancelWithADuplicateForbiddenStringKeepsTheSheetOpen)
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(closedAfterMend);
     EXPECT_EQ(messages, QStringList({QStringLiteral("既に同じ文字が設定されています。"), QStringLiteral("既に同じ文字が設定されています。")}));
+}
+
+// The detail screen closed while another program keeps the photo database's write lock: the one
+// item that was changed is named with the file and its holder (not every item of the screen),
+// and the stored values stay as they were.
+TEST_F(TypedEntries, TheDetailScreenNamesAHeldPhotoDatabaseAndOnlyTheChangedItem)
+{
+    using namespace PhotoItemRows;
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    const qint32 photoId = list->GetRowPhotoId(0);
+    const QMap<qint32, QString> before = storedValues(photoId);
+    DbHolder holder;
+    ASSERT_TRUE(holder.start(QDir(doc()->GetAlbumFolder()).filePath(QStringLiteral("Photo.mdb")), DbHolder::writerLock(),
+                             QStringLiteral("ROLLBACK")));
+    QString itemName;
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg&, CPhotoItemPane& pane) {
+        const int row = pane.RowOfItem(kTitle);
+        ASSERT_GE(row, 1);
+        itemName = pane.grid()->CellText(CPhotoItemPane::kColName, row);
+        typeIntoCell(pane.grid(), CPhotoItemPane::kColValue, row, QStringLiteral("保持中の題"), Open::DoubleClick, End::Enter, 1);
+    }));
+    const QStringList said = messages.filter(QStringLiteral("次の項目の値を保存できませんでした。"));
+    ASSERT_EQ(said.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("次の項目の値を保存できませんでした。\n") + itemName + u'\n')) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains(QStringLiteral("「Photo.mdb」に書き込めません。ほかのプログラムが使用しています。"))) << said[0].toStdString();
+    EXPECT_EQ(holder.finish(), QStringLiteral("end 0 ok"));
+    EXPECT_EQ(storedValues(photoId), before);
 }

@@ -292,6 +292,8 @@ TEST_F(StartUp, OldDataIsOfferedForConversionAndNoEndsTheStart)
         QDir(shared).removeRecursively();
         QDir().mkpath(shared);
         if (c.file) WriteFile(shared + '/' + c.file);
+        // The older product's album in the album folder: there is something to convert.
+        if (c.kind == 1) WriteFile(shared + QStringLiteral("/Velmora/ALBUM00.pho"));
         ZaVECalls calls;
         app = std::make_unique<CVidavuApp>();
         app->GetRouter()->installEventFilter(&catcher);
@@ -306,7 +308,7 @@ TEST_F(StartUp, OldDataIsOfferedForConversionAndNoEndsTheStart)
         if (c.answer == IDYES) {
             EXPECT_EQ(MessageBoxScript::shown()[1].text, StringTable::text(IDS_ALBUM_CREATE_FAILED));
             EXPECT_TRUE(QFileInfo(shared + "/Velmora.pex").isFile());
-            EXPECT_FALSE(QFileInfo::exists(shared + "/Velmora"));
+            EXPECT_TRUE(QFileInfo(shared + "/Velmora/ALBUM00.pho").isFile());
         }
         const ShownMessage& m = MessageBoxScript::shown()[0];
         EXPECT_TRUE(m.text.startsWith(QString::fromUtf8(c.product) + kNewAlbumQuestionTail)) << m.text.toStdString();

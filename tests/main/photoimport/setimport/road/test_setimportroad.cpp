@@ -28,6 +28,7 @@
 #include "zavelocalbook.h"
 
 #include <QAbstractItemModel>
+#include <functional>
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -326,14 +327,22 @@ TEST_F(SetImportRoad, InterruptEndsTheRunAlsoWithAPipeInTheSet)
     EXPECT_FALSE(shown.contains(QStringLiteral("納品データの読込みが完了しました。"))) << shown.join(u'|').toStdString();
 }
 
-// A set whose INDEX_C.XML was cut short: what is left of it does not choose the standard. The
-// editions whose DTD accepts the set's PHOTO.XML are offered as for a set without it, the findings
-// name the damaged file, and the set's photos come in under the edition chosen.
-TEST_F(SetImportRoad, ACutConstructionIndexIsAFindingAndDoesNotChooseTheStandard)
+// A set whose INDEX_C.XML was cut short, emptied or overwritten with what is no XML: what is
+// left of it does not choose the standard. The editions whose DTD accepts the set's PHOTO.XML are
+// offered as for a set without it, the findings name the damaged file, and the set's photos come
+// in under the edition chosen.
+struct IndexDamage {
+    const char* name;
+    std::function<void(QFile&)> damage;
+};
+void PrintTo(const IndexDamage& d, std::ostream* os) { *os << d.name; }
+class DamagedIndexRoad : public SetImportRoad, public ::testing::WithParamInterface<IndexDamage> {};
+
+TEST_P(DamagedIndexRoad, IsAFindingAndDoesNotChooseTheStandard)
 {
     QFile index(QFileInfo(photoXml).absolutePath() + QStringLiteral("/../INDEX_C.XML"));
     ASSERT_TRUE(index.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(index.resize(index.size() / 2));
+    GetParam().damage(index);
     index.close();
     OnShown<QFileDialog> files([&](QFileDialog* d) {
         d->selectFile(photoXml);
@@ -369,6 +378,19 @@ TEST_F(SetImportRoad, ACutConstructionIndexIsAFindingAndDoesNotChooseTheStandard
     ASSERT_TRUE(photos);
     EXPECT_EQ(photos->scalar(QStringLiteral("SELECT count(*) FROM TBL_PHOTO_MAIN WHERE ID_1 = ?"), {QStringLiteral("取込工種")}).toInt(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    SetImportRoad, DamagedIndexRoad,
+    ::testing::Values(IndexDamage{"CutInHalf", [](QFile& f) { ASSERT_TRUE(f.resize(f.size() / 2)); }},
+                      IndexDamage{"Empty", [](QFile& f) { ASSERT_TRUE(f.resize(0)); }},
+                      IndexDamage{"NoXml",
+                                  [](QFile& f) {
+                                      ASSERT_TRUE(f.resize(0));
+                                      QByteArray noise;
+                                      for (int i = 0; i < 600; ++i) noise += char((i * 37 + 11) % 256);
+                                      ASSERT_EQ(f.write(noise), noise.size());
+                                  }}),
+    [](const ::testing::TestParamInfo<IndexDamage>& info) { return std::string(info.param.name); });
 
 namespace {
 

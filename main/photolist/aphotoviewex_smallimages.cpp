@@ -1,0 +1,69 @@
+// The photo list: small images that do not read are made again from their photo.
+#include "aphotoviewex.h"
+
+#include "messagebox.h"
+#include "photofileimport.h"
+#include "photoregistrar.h"
+#include "smallimage.h"
+#include "vidavudoc.h"
+#include "appcontext.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTimer>
+
+void CAPhotoViewEx::noteUnreadSmallImage(qint32 photoId)
+{
+    if (m_unreadSmall.contains(photoId)) return;
+    m_unreadSmall << photoId;
+    // Once the rows in hand are drawn: one look, one message for all of them.
+    if (m_unreadSmall.size() == 1) QTimer::singleShot(0, this, [this] { remakeUnreadSmallImages(); });
+}
+
+void CAPhotoViewEx::remakeUnreadSmallImages()
+{
+    const QList<qint32> ids = std::exchange(m_unreadSmall, {});
+    if (!m_doc || m_doc->GetAlbumFolder().isEmpty() || m_doc->IsReadOnly()) return;
+    CAppContext* app = GetAppContext();
+    CWorkPhotoStore* store = app ? app->GetWorkPhotoStore() : nullptr;
+    if (!store) return;
+    // A work whose folder is gone has its own message (at the next step that writes).
+    if (!QFileInfo(m_doc->GetAlbumFolder()).isDir()) return;
+    const QDir album(m_doc->GetAlbumFolder());
+    QStringList remade, notRemade;
+    CPhotoRegistrar registrar(store, RegistrarSettingsOf(m_doc));
+    registrar.SetSmallMaxPixels(160000);
+    registrar.SetSmallMaxSide(400);
+    for (qint32 id : ids) {
+        const int row = FindRow(id);
+        if (row < 0) continue;
+        const QString small = GetRowText(row, 3);
+        const QFileInfo smallInfo(small);
+        // A small image is "S_" and its photo's name; another kind of row (a drawing's icon) is
+        // left as it is.
+        if (small.isEmpty() || m_smallLookedAt.contains(small) || !smallInfo.fileName().startsWith(QLatin1String("S_"))) continue;
+        m_smallLookedAt.insert(small);
+        // It reads after all (a file being written when the worker came): nothing to do.
+        if (IsRegularPictureFile(small) && QImageReader(small).canRead() && !QImageReader(small).read().isNull()) continue;
+        // Its photo: the album folder's file of the same name, whatever its extension.
+        const QString base = smallInfo.completeBaseName().mid(2);
+        const QStringList photos = album.entryList({base + QStringLiteral(".*")}, QDir::Files | QDir::System);
+        const QString photo = photos.isEmpty() ? QString() : album.filePath(photos.first());
+        const bool photoWhole = !photo.isEmpty() && IsRegularPictureFile(photo) && PrepareSmallImage(photo, 160000, 400).picture;
+        if (photoWhole && registrar.MakeSmallImage(photo) && QImageReader(small).canRead()) {
+            remade << smallInfo.fileName();
+            SetRowBitmap(row, 0);
+        } else {
+            notRemade << smallInfo.fileName();
+        }
+    }
+    if (!remade.isEmpty()) WakeThumbnailThread(true);
+    QString text;
+    if (!remade.isEmpty())
+        text = QStringLiteral("次の縮小版写真（SMALLファイル）が壊れていたため、写真から作り直しました。\n") + remade.join(u'\n');
+    if (!notRemade.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) +
+                QStringLiteral("次の縮小版写真（SMALLファイル）が壊れています。写真も読めないため、作り直せませんでした。\n") + notRemade.join(u'\n');
+    if (!text.isEmpty()) MessageBoxEx(text, MB_OK | MB_ICONEXCLAMATION, {}, this);
+}

@@ -1,0 +1,398 @@
+// The work's own files as the outside world leaves them while the program works on them: held by
+// another program (its lock kept through the step), removed, replaced by a folder, a link to
+// nothing or a pipe, the album folder removed while the work is open. Every step names what it
+// met, replaces nothing under another program, and never reports as saved what it did not write.
+#include "roadfixture.h"
+
+#include "daodatabasepool.h"
+#include "database.h"
+#include "dbholder.h"
+#include "pipesentry.h"
+#include "qstringprint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QTreeWidgetItemIterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace road;
+
+namespace {
+
+const QString kHeld = QStringLiteral("ほかのプログラムが使用しています");
+
+quint64 inodeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
+class HeldWorkFiles : public StartedSampleWork {
+protected:
+    void SetUp() override
+    {
+        StartedSampleWork::SetUp();
+        // Messages are recorded; the backup question is answered はい, the others take their
+        // default answer.
+        MessageBoxScript::set([this](const ShownMessage& m) -> int {
+            messages << m.text;
+            if (m.text.contains(QStringLiteral("バックアップ（"))) return IDYES;
+            return MessageBoxScript::defaultAnswer(m);
+        });
+    }
+    QString folder() const { return QDir::cleanPath(doc()->GetAlbumFolder()) + u'/'; }
+    int photoRows() const
+    {
+        CDaoDatabase* d = GetPooledFolderDatabase(folder(), QStringLiteral("Photo.mdb"));
+        return d ? d->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt() : -1;
+    }
+    // The messages that name the file with the words given.
+    QStringList naming(const QString& file, const QString& words) const
+    {
+        QStringList found;
+        for (const QString& m : messages)
+            if (m.contains(u'「' + file + u'」') && m.contains(words)) found << m;
+        return found;
+    }
+    // ファイル > 上書き保存, the launcher's index question answered 保存.
+    void save()
+    {
+        messages.clear();
+        dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 120));
+        dialogs.handler = {};
+    }
+    // ファイル > 終了, the save question answered 保存しない.
+    void endWithoutSaving()
+    {
+        dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存しない(&N)")); };
+        QAction* exit = menuItem(ID_APP_EXIT);
+        ASSERT_TRUE(exit);
+        trigger(exit, exit->text(), 60);
+        dialogs.handler = {};
+        endProgram();
+    }
+    // The program started again as the launcher starts it; whether the work opened.
+    bool startOnTheWork()
+    {
+        messages.clear();
+        app = std::make_unique<CVidavuApp>();
+        watchdog.arm(QStringLiteral("start"), 60);
+        const bool started = app->InitInstance({QStringLiteral("Rovezeru"), launchPath});
+        settle();
+        watchdog.disarm();
+        return started && doc() && !doc()->GetAlbumFolder().isEmpty();
+    }
+    // ファイル > 電子納品 > 基準変更 with the other shipped edition chosen.
+    void changeStandard()
+    {
+        dialogs.handler = [&](QDialog* d) {
+            auto* chooser = qobject_cast<CStandardSelectDlg*>(d);
+            if (!chooser) return false;
+            for (QTreeWidgetItemIterator it(chooser->tree()); *it; ++it)
+                if ((*it)->childCount() == 0 && (*it)->text(0).contains(QStringLiteral("平成28年3月"))) {
+                    chooser->tree()->setCurrentItem(*it);
+                    chooser->OnSelect();
+                    return true;
+                }
+            return false;
+        };
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_CHANGE_STANDARD, 180));
+        dialogs.handler = {};
+    }
+    // 画像取込 of count camera pictures from a folder of their own.
+    void importPictures(int count)
+    {
+        const QString camera = TestEnv::makeFolder(QStringLiteral("camera%1").arg(++m_cameraRuns));
+        QStringList names;
+        const QImage picture = cameraPicture(QSize(320, 240));
+        for (int i = 0; i < count; ++i) {
+            names << QStringLiteral("IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
+            ASSERT_TRUE(picture.save(camera + names.last(), "JPG"));
+        }
+        dialogs.handler = [&](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            if (!fd) return false;
+            fd->setDirectory(camera);
+            fd->selectFile(u'"' + names.join(QStringLiteral("\" \"")) + u'"');
+            QMetaObject::invokeMethod(fd, "accept");
+            return true;
+        };
+        messages.clear();
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 120));
+        dialogs.handler = {};
+    }
+    int m_cameraRuns = 0;
+};
+
+}  // namespace
+
+// 基準変更 while another program holds a file the change would replace: named as the start names
+// it, the standard stays, and the holder's file is still its own (its next statement works).
+TEST_F(HeldWorkFiles, StandardChangeNamesAHeldFileAndReplacesNothingUnderIt)
+{
+    struct Case {
+        QString file;
+        QString hold, last;
+    };
+    const Case cases[] = {{QStringLiteral("Photo.mdb"), DbHolder::writerLock(), QStringLiteral("ROLLBACK")},
+                          {QStringLiteral("Construction.mdb"), DbHolder::openWrite(), QStringLiteral("ROLLBACK")}};
+    const QString standard = doc()->GetStandardDbName();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString path = folder() + c.file;
+        ASSERT_TRUE(QFileInfo(path).isFile());
+        const quint64 inode = inodeOf(path);
+        DbHolder holder;
+        ASSERT_TRUE(holder.start(path, c.hold, c.last));
+        messages.clear();
+        ASSERT_NO_FATAL_FAILURE(changeStandard());
+        EXPECT_EQ(naming(c.file, kHeld).size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_EQ(doc()->GetStandardDbName(), standard);
+        EXPECT_EQ(inodeOf(path), inode) << "the held file was replaced";
+        EXPECT_EQ(holder.finish(), QStringLiteral("end 0 ok"));
+    }
+    // Let go, the change goes through.
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(changeStandard());
+    EXPECT_NE(doc()->GetStandardDbName(), standard) << messages.join(u'|').toStdString();
+}
+
+// A database of the work gone, or something else in its place: the start names it and offers its
+// backup; taken, the work opens with every photo it had (never as an empty work), and what stood
+// there is kept beside it. A pipe is never opened.
+TEST_F(HeldWorkFiles, AWorkDatabaseGoneOrNoFileIsNamedAtTheStartWithItsBackup)
+{
+    const int rows = photoRows();
+    ASSERT_GT(rows, 0);
+    ASSERT_NO_FATAL_FAILURE(save());
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    const QString work = folder();
+    struct Case {
+        const char* name;
+        QString file;
+        QString reason;
+        std::function<void(const QString&)> replace;
+        bool pipe = false;
+    };
+    const Case cases[] = {
+        {"removed", QStringLiteral("Photo.mdb"), QStringLiteral("ファイルがありません。"), [](const QString&) {}},
+        {"a folder", QStringLiteral("Photo.mdb"), QStringLiteral("フォルダがあります"), [](const QString& p) { QDir().mkpath(p); }},
+        {"a link to nothing", QStringLiteral("Photo.mdb"), QStringLiteral("リンク先のファイルがありません。"),
+         [](const QString& p) { QFile::link(p + QStringLiteral(".gone"), p); }},
+        {"a pipe", QStringLiteral("Photo.mdb"), QStringLiteral("通常のファイルではありません。"), {}, true},
+        {"a pipe", QStringLiteral("Construction.mdb"), QStringLiteral("通常のファイルではありません。"), {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " for " + c.file.toStdString());
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        const QString path = work + c.file;
+        ASSERT_TRUE(QFile::remove(path));
+        std::unique_ptr<PipeSentry> sentry;
+        if (c.pipe) {
+            sentry = std::make_unique<PipeSentry>(path);
+            ASSERT_TRUE(sentry->made());
+        } else {
+            c.replace(path);
+        }
+        watchdog.arm(QStringLiteral("start"), 60);
+        EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        watchdog.disarm();
+        const QStringList named = naming(c.file, c.reason);
+        ASSERT_EQ(named.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(named[0].contains(QStringLiteral("バックアップ（"))) << named[0].toStdString();
+        if (sentry) {
+            sentry->stop(path + QStringLiteral(".damaged"));
+            EXPECT_FALSE(sentry->opened()) << "the pipe was opened";
+        }
+        EXPECT_TRUE(QFileInfo(path).isFile());
+        EXPECT_EQ(photoRows(), rows);
+        // What stood there is kept under another name.
+        if (c.reason != QStringLiteral("ファイルがありません。"))
+            EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".damaged")) || QFileInfo(path + QStringLiteral(".damaged")).isSymLink());
+        for (const QString& damaged : QDir(work).entryList({QStringLiteral("*.damaged*")}, QDir::AllEntries | QDir::System))
+            QFile::remove(work + damaged), QDir(work + damaged).removeRecursively();
+    }
+}
+
+// Photo.mdb removed while the work is open: 保存 says so instead of writing where nobody finds it.
+TEST_F(HeldWorkFiles, ASaveAfterItsDatabaseWasRemovedSaysSo)
+{
+    ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("Photo.mdb")));
+    ASSERT_NO_FATAL_FAILURE(save());
+    ASSERT_EQ(naming(QStringLiteral("Photo.mdb"), QStringLiteral("見つかりません")).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("アルバムの保存に失敗しました。"))) << messages[0].toStdString();
+}
+
+// Another program that read Photo.mdb and keeps its read for good (locking_mode=EXCLUSIVE): 保存
+// of an import names it, and saves once it let go; the start names it too.
+TEST_F(HeldWorkFiles, SaveAndStartNameAFileAnotherProgramReadsForGood)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    const int rows = photoRows();
+    ASSERT_NO_FATAL_FAILURE(importPictures(1));
+    ASSERT_EQ(photoRows(), rows + 1) << messages.join(u'|').toStdString();
+    const QString photos = folder() + QStringLiteral("Photo.mdb");
+    {
+        DbHolder reader;
+        ASSERT_TRUE(reader.start(photos, DbHolder::readForGood()));
+        ASSERT_NO_FATAL_FAILURE(save());
+        ASSERT_EQ(naming(QStringLiteral("Photo.mdb"), kHeld).size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_EQ(reader.finish(), QStringLiteral("end 0 ok"));
+    }
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    DbHolder reader;
+    ASSERT_TRUE(reader.start(photos, DbHolder::readForGood()));
+    EXPECT_FALSE(startOnTheWork());
+    EXPECT_EQ(naming(QStringLiteral("Photo.mdb"), kHeld).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(reader.finish(), QStringLiteral("end 0 ok"));
+}
+
+// 画像取込 while another program keeps Photo.mdb's write lock: the message names the file and the
+// holder, and how many pictures came in.
+TEST_F(HeldWorkFiles, AnImportIntoAHeldPhotoDatabaseNamesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    DbHolder writer;
+    ASSERT_TRUE(writer.start(folder() + QStringLiteral("Photo.mdb"), DbHolder::writerLock(), QStringLiteral("ROLLBACK")));
+    ASSERT_NO_FATAL_FAILURE(importPictures(2));
+    const QStringList named = naming(QStringLiteral("Photo.mdb"), kHeld);
+    ASSERT_EQ(named.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(named[0].startsWith(QStringLiteral("ファイルの取り込みに失敗しました。"))) << named[0].toStdString();
+    EXPECT_TRUE(named[0].contains(QStringLiteral("2 枚のうち 0 枚を取り込みました。"))) << named[0].toStdString();
+    EXPECT_EQ(writer.finish(), QStringLiteral("end 0 ok"));
+}
+
+// The album folder removed while the work is open: 画像取込, 保存 and 保存しない say the folder is
+// gone; the next start says so and opens nothing in its place, with no conversion offered.
+TEST_F(HeldWorkFiles, ARemovedAlbumFolderIsNamedAtEachStepAndAtTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    const QString work = QDir::cleanPath(folder());
+    const QString gone = QStringLiteral("この工事のフォルダ「%1」が見つかりません。").arg(QDir::toNativeSeparators(work));
+    ASSERT_TRUE(QDir(work).removeRecursively());
+
+    ASSERT_NO_FATAL_FAILURE(importPictures(1));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().contains(gone)) << messages.join(u'|').toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(save());
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("アルバムの保存に失敗しました。"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(gone)) << messages[0].toStdString();
+
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_FALSE(messages.filter(gone).isEmpty()) << messages.join(u'|').toStdString();
+    CVidavuDoc::SetFolderWaitForTesting(1, 0);
+
+    EXPECT_FALSE(startOnTheWork());
+    EXPECT_EQ(messages.filter(work).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.filter(QStringLiteral("コンバート")).isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_FALSE(QFileInfo(work).isDir()) << "an empty work was made in its place";
+    CVidavuDoc::SetFolderWaitForTesting(50, 500);
+}
+
+// The work's safety copies after its first save: every database of the folder has its opening
+// and saved copy, and the album list its saved copy, as the folder holds it.
+TEST_F(HeldWorkFiles, TheFirstSaveLeavesACopyOfEveryDatabaseAndTheAlbumList)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    const QString backup = folder() + QStringLiteral("Backup/");
+    const QStringList databases = QDir(folder()).entryList({QStringLiteral("*.mdb")}, QDir::Files);
+    ASSERT_TRUE(databases.contains(QStringLiteral("Construction.mdb"))) << databases.join(u' ').toStdString();
+    for (const QString& name : databases) {
+        EXPECT_TRUE(QFileInfo(backup + QStringLiteral("OP_") + name).isFile()) << name.toStdString();
+        EXPECT_TRUE(QFileInfo(backup + QStringLiteral("SV_") + name).isFile()) << name.toStdString();
+    }
+    QFile list(folder() + QStringLiteral("Changer.dat")), copy(backup + QStringLiteral("SV_Changer.dat"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << "no saved copy of the album list";
+    EXPECT_EQ(copy.readAll(), list.readAll());
+}
+
+// The open album's file held by another program (a written transaction kept open): 保存 names it
+// at once, before its question, and the album mode says why it shows no album and stays off.
+// Once the holder let go, both work.
+TEST_F(HeldWorkFiles, AHeldAlbumFileIsNamedAtTheSaveAndTheAlbumMode)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    const QString name = doc()->GetAlbumItemPath() + doc()->GetAlbumFileSuffix();
+    ASSERT_TRUE(QFileInfo(folder() + name).isFile()) << name.toStdString();
+    QAction* albumMode = menuItem(ID_VIEW_ALBUM_MODE);
+    ASSERT_TRUE(albumMode);
+    {
+        DbHolder holder;
+        ASSERT_TRUE(holder.start(folder() + name, DbHolder::openWrite(), QStringLiteral("ROLLBACK")));
+        const int dialogsBefore = int(dialogs.shown.size());
+        ASSERT_NO_FATAL_FAILURE(save());
+        EXPECT_EQ(int(dialogs.shown.size()), dialogsBefore) << "the save question came first";
+        ASSERT_EQ(naming(name, kHeld).size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("アルバムの保存に失敗しました。"))) << messages[0].toStdString();
+
+        messages.clear();
+        ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+        EXPECT_EQ(naming(name, kHeld).size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_FALSE(albumMode->isChecked()) << "the album button stays pressed with no album";
+        EXPECT_EQ(holder.finish(), QStringLiteral("end 0 ok"));
+    }
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(albumMode->isChecked());
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// Small images that are cut, empty or random bytes: named once the list has drawn its rows, and
+// made again from their photos (which are whole), so the list shows them.
+TEST_F(HeldWorkFiles, DamagedSmallImagesAreNamedAndMadeAgainFromThePhoto)
+{
+    const QString small = folder() + QStringLiteral("small/");
+    QStringList names = QDir(small).entryList({QStringLiteral("S_*")}, QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 3);
+    names = names.mid(0, 3);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const std::function<QByteArray(const QByteArray&)> damages[] = {
+        [](const QByteArray& whole) { return whole.left(120); },
+        [](const QByteArray&) { return QByteArray(); },
+        [](const QByteArray& whole) {
+            QByteArray noise(whole.size(), '\0');
+            for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 131 + 7) % 251);
+            return noise;
+        },
+    };
+    for (int i = 0; i < 3; ++i) {
+        QFile f(small + names[i]);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray damaged = damages[i](f.readAll());
+        ASSERT_TRUE(f.resize(0));
+        f.seek(0);
+        ASSERT_EQ(f.write(damaged), damaged.size());
+    }
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    // Every photo's row shown at once: the list's rows are drawn as they come on screen.
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list);
+    watchdog.arm(QStringLiteral("the list's pictures"), 60);
+    for (int r = 0; r < list->count(); ++r) {
+        list->scrollToItem(list->item(r));
+        QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000);
+    }
+    QTest::qWaitFor([&] { return !messages.filter(QStringLiteral("縮小版写真")).isEmpty(); }, 5000);
+    watchdog.disarm();
+    const QStringList said = messages.filter(QStringLiteral("写真から作り直しました"));
+    ASSERT_EQ(said.size(), 1) << messages.join(u'|').toStdString();
+    for (const QString& name : names) {
+        EXPECT_TRUE(said[0].contains(name)) << name.toStdString();
+        EXPECT_FALSE(QImage(small + name).isNull()) << name.toStdString();
+    }
+}
