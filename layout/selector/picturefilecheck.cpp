@@ -61,6 +61,10 @@ bool bmpIsWhole(QFile& f)
 PictureFileState CheckPictureFile(const QString& path)
 {
     if (path.isEmpty()) return PictureFileState::Missing;
+    // A pipe or a device is told from its kind before any open: even a non-blocking open of a
+    // pipe is seen by its writer.
+    struct stat named{};
+    if (::stat(QFile::encodeName(path).constData(), &named) == 0 && !S_ISREG(named.st_mode)) return PictureFileState::NotAFile;
     // Asked of the system by opening it, not from the permission bits: whoever runs the program
     // decides (a non-blocking open, so that a pipe standing at the name does not hold it).
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
