@@ -732,6 +732,9 @@ private:
     // gone; reason says which): named, and its safety copy offered in its place. 0 refused or
     // no copy (the work is not opened); 2 the copy is in place.
     int PutBackMissingWorkFile(const QString& path, const QString& reason, const QString& what);
+    // Offers the readable backup `copy` in place of path after `text` (what is wrong with it);
+    // `kept` names what stands there now, kept as ".damaged". 2 put back, 0 not (said why).
+    int OfferBackupCopy(const QString& path, const QString& copy, QString text, const QString& kept, const QString& what);
     // Why writing the open work failed, as message lines, the first cause found: its folder
     // gone, a database of it removed or replaced under it, another program holding one of its
     // files, a full disk (with the folder and the room). Each ends with what to do; empty when

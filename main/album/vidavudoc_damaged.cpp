@@ -121,15 +121,7 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
         MessageBoxEx(text, MB_OK | MB_ICONERROR);
         return 0;
     }
-    text += QStringLiteral("\n\nバックアップ（%1 の状態）に戻して開きますか？\n壊れたファイルは名前の後ろに「.damaged」を付けて残します。"
-                           "「いいえ」を選ぶと、%2は開きません。")
-                .arg(QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm")), what);
-    if (MessageBoxEx(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return 0;
-    if (!PutBackDatabaseCopy(path, copy) || CheckDatabaseFile(path) != DatabaseFileState::Readable) {
-        MessageBoxEx(QStringLiteral("「%1」をバックアップから戻せませんでした。%2は開きません。").arg(name, what), MB_OK | MB_ICONERROR);
-        return 0;
-    }
-    return 2;
+    return OfferBackupCopy(path, copy, text, QStringLiteral("壊れたファイル"), what);
 }
 
 int CVidavuDoc::PutBackMissingWorkFile(const QString& path, const QString& reason, const QString& what)
@@ -142,12 +134,16 @@ int CVidavuDoc::PutBackMissingWorkFile(const QString& path, const QString& reaso
         MessageBoxEx(text, MB_OK | MB_ICONERROR);
         return 0;
     }
-    text += QStringLiteral("\n\nバックアップ（%1 の状態）に戻して開きますか？\n今そこにあるものは名前の後ろに「.damaged」を付けて残します。"
-                           "「いいえ」を選ぶと、%2は開きません。")
-                .arg(QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm")), what);
+    return OfferBackupCopy(path, copy, text, QStringLiteral("今そこにあるもの"), what);
+}
+
+int CVidavuDoc::OfferBackupCopy(const QString& path, const QString& copy, QString text, const QString& kept, const QString& what)
+{
+    text += QStringLiteral("\n\nバックアップ（%1 の状態）に戻して開きますか？\n").arg(QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"))) +
+            kept + QStringLiteral("は名前の後ろに「.damaged」を付けて残します。「いいえ」を選ぶと、") + what + QStringLiteral("は開きません。");
     if (MessageBoxEx(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return 0;
     if (!PutBackDatabaseCopy(path, copy) || CheckDatabaseFile(path) != DatabaseFileState::Readable) {
-        MessageBoxEx(QStringLiteral("「%1」をバックアップから戻せませんでした。%2は開きません。").arg(name, what), MB_OK | MB_ICONERROR);
+        MessageBoxEx(QStringLiteral("「%1」をバックアップから戻せませんでした。%2は開きません。").arg(QFileInfo(path).fileName(), what), MB_OK | MB_ICONERROR);
         return 0;
     }
     return 2;

@@ -13,6 +13,7 @@
 #include "database.h"
 #include "pagehitregion.h"
 #include "pipesentry.h"
+#include "outsidedrawing.h"
 #include "recordset.h"
 
 #include <QDirIterator>
@@ -65,12 +66,9 @@ TEST_F(DrawingPhotoRoad, DrawingPhotosNamingOutsideFilesAreShownPrintedAndDelive
     ASSERT_TRUE(pipe.made());
     const QByteArray secret = QFile::encodeName(elsewhere + QStringLiteral("/secret.png"));
     const QByteArray pipeName = QFile::encodeName(elsewhere + QStringLiteral("/pipe.png"));
-    auto svg = [](const QByteArray& body) {
-        return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='400' height='300'>"
-               "<rect width='400' height='300' fill='#0000ff'/>" + body + "</svg>";
-    };
-    auto image = [](const QByteArray& href) { return "<image width='400' height='300' xlink:href='" + href + "'/>"; };
-    auto inlined = [](const QByteArray& drawing) { return "data:image/svg+xml;base64," + drawing.toBase64(); };
+    const auto svg = [](const QByteArray& body) { return outsidedrawing::Drawing(body); };
+    const auto image = [](const QByteArray& href) { return outsidedrawing::ImageOf(href); };
+    const auto inlined = outsidedrawing::Inlined;
     const QString camera = TestEnv::makeFolder(QStringLiteral("camera"));
     const QByteArray files[] = {svg(image(secret) + image(inlined(svg(image(pipeName))))),
                                 svg(image(pipeName) + image(inlined(svg(image(inlined(svg(image(secret))))))))};

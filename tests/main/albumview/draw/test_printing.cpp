@@ -7,6 +7,7 @@
 #include "messagebox.h"
 #include "picturefile.h"
 #include "pipesentry.h"
+#include "outsidedrawing.h"
 #include "printrun.h"
 #include "printsettingsdlg.h"
 #include "shotcheck.h"
@@ -368,13 +369,9 @@ TEST_F(PrintAlbum, DrawingPhotosAreDrawnFromTheirOwnTextOnly)
     ASSERT_TRUE(pipe.made());
     const QByteArray secret = QFile::encodeName(elsewhere + QStringLiteral("/secret.png"));
     const QByteArray pipeName = QFile::encodeName(elsewhere + QStringLiteral("/pipe.png"));
-    auto svg = [](const QByteArray& body) {
-        return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='400' height='300'>"
-               "<rect width='400' height='300' fill='#0000ff'/>" + body + "</svg>";
-    };
-    auto image = [](const QByteArray& href) { return "<image width='400' height='300' xlink:href='" + href + "'/>"; };
-    const QByteArray direct = svg(image(secret) + image(pipeName));
-    const QByteArray inlined = svg(image("data:image/svg+xml;base64," + svg(image(secret) + image("file://" + pipeName)).toBase64()));
+    using namespace outsidedrawing;
+    const QByteArray direct = Drawing(ImageOf(secret) + ImageOf(pipeName));
+    const QByteArray inlined = Drawing(ImageOf(Inlined(Drawing(ImageOf(secret) + ImageOf("file://" + pipeName)))));
     for (const auto& [frame, text] : {std::pair{1, direct}, std::pair{2, inlined}}) {
         // The small image is gone too: the page reads the photo itself.
         QFile::remove(SmallImagePathOf(pictureOf(frame)));

@@ -2,6 +2,7 @@
 // naming pipes and devices, small images that cannot be written. The run ends, and each is named
 // in the findings with its file and why.
 #include "setimportfixture.h"
+#include "outsidedrawing.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -185,12 +186,9 @@ TEST(SetPictures, DrawingsInsideDrawingsAndDrawingPhotosComeInCleaned)
     ASSERT_TRUE(red.save(outside + QStringLiteral("secret.png")));
     const QString pipe = outside + QStringLiteral("pipe.png");
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    auto svg = [](const QByteArray& body) {
-        return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='100' height='80'>"
-               "<rect width='100' height='80' fill='green'/>" + body + "</svg>";
-    };
-    auto image = [](const QByteArray& href) { return "<image width='100' height='80' xlink:href='" + href + "'/>"; };
-    auto inlined = [](const QByteArray& drawing) { return "data:image/svg+xml;base64," + drawing.toBase64(); };
+    const auto svg = [](const QByteArray& body) { return outsidedrawing::Drawing(body, 100, 80, "green"); };
+    const auto image = [](const QByteArray& href) { return outsidedrawing::ImageOf(href, 100, 80); };
+    const auto inlined = outsidedrawing::Inlined;
     const QByteArray secret = QFile::encodeName(outside + QStringLiteral("secret.png"));
     const QString pic = set[0] + QStringLiteral("/PHOTO/PIC/");
     const QString dra = set[0] + QStringLiteral("/PHOTO/DRA/");
