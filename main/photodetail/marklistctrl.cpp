@@ -158,8 +158,8 @@ QPixmap RenderListThumbnail(const QString& file, const QColor& background, const
         QImageReader* read = source.IsReadable() ? &source.Reader() : nullptr;
         if (read) read->setAutoTransform(true);
         const QSize size = read ? read->size() : QSize();
-        QImageReader& reader = *read;
-        if (size.isValid() && size.width() > 0 && size.height() > 0) {
+        if (read && size.isValid() && size.width() > 0 && size.height() > 0) {
+            QImageReader& reader = *read;
             const double s = double(side) / qMax(size.width(), size.height());
             const int w = qMax(1, int(size.width() * s)), h = qMax(1, int(size.height() * s));
             reader.setScaledSize(QSize(w, h));

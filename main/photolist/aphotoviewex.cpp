@@ -59,7 +59,11 @@ CAPhotoViewEx::CAPhotoViewEx(QWidget* parent) : CListViewEx(parent), m_worker(ne
     connect(
         m_worker, &CThumbnailWorker::jobsDone, this,
         [this](quint64 generation) {
-            if (generation == m_worker->Generation()) WakeThumbnailThread(true);
+            if (generation != m_worker->Generation()) return;
+            WakeThumbnailThread(true);
+            // Every row in hand drawn: the small images that did not read are looked at once,
+            // so that one message names them all however the rows came.
+            if (!m_unreadSmall.isEmpty() && m_worker->PendingJobs() == 0) remakeUnreadSmallImages();
         },
         Qt::QueuedConnection);
     registerCommands();

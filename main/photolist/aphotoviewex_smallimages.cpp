@@ -11,14 +11,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QTimer>
 
 void CAPhotoViewEx::noteUnreadSmallImage(qint32 photoId)
 {
-    if (m_unreadSmall.contains(photoId)) return;
-    m_unreadSmall << photoId;
-    // Once the rows in hand are drawn: one look, one message for all of them.
-    if (m_unreadSmall.size() == 1) QTimer::singleShot(0, this, [this] { remakeUnreadSmallImages(); });
+    // Looked at when the worker has drawn every row in hand (its jobsDone): one look, one
+    // message for all of them.
+    if (!m_unreadSmall.contains(photoId)) m_unreadSmall << photoId;
 }
 
 void CAPhotoViewEx::remakeUnreadSmallImages()
