@@ -6,11 +6,15 @@
 #include <QFile>
 #include <QThread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <cstdio>
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace db {
 
@@ -19,18 +23,38 @@ namespace {
 // bytes, at one gigabyte).
 constexpr qint64 kLockFirst = 0x40000000;
 constexpr qint64 kLockLast = kLockFirst + 2 + 510 - 1;
-}  // namespace
 
-OtherLock otherProcessLock(const QString& path)
+// The system's lock table. The kernel hands it out a page at a time and finds its place again by
+// counting lines, so while other programs take and drop locks a line can slip past between two
+// pages: a caller reads it more than once.
+std::string lockTable()
 {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return OtherLock::None;
-    FILE* locks = std::fopen("/proc/locks", "re");
-    if (!locks) return OtherLock::None;
+    const int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string table;
+    char chunk[16384];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        table.append(chunk, std::size_t(n));
+    }
+    ::close(fd);
+    return table;
+}
+
+OtherLock lockIn(const std::string& table, const struct stat& st)
+{
     const long self = long(::getpid());
     OtherLock found = OtherLock::None;
-    char line[512];
-    while (std::fgets(line, sizeof line, locks)) {
+    std::size_t at = 0;
+    while (at < table.size()) {
+        std::size_t eol = table.find('\n', at);
+        if (eol == std::string::npos) eol = table.size();
+        const std::string text = table.substr(at, eol - at);
+        at = eol + 1;
+        const char* line = text.c_str();
         // "1: POSIX  ADVISORY  READ 1234 08:01:5678 1073741826 1073742335"; a blocked request
         // is listed as "1: -> POSIX ...": only held locks count.
         if (std::strstr(line, "->")) continue;
@@ -51,7 +75,18 @@ OtherLock otherProcessLock(const QString& path)
         }
         found = OtherLock::Reading;
     }
-    std::fclose(locks);
+    return found;
+}
+}  // namespace
+
+OtherLock otherProcessLock(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return OtherLock::None;
+    // Three readings, the strongest lock of any: a line that slipped past one is in another.
+    OtherLock found = OtherLock::None;
+    for (int reading = 0; reading < 3 && found != OtherLock::Writing; ++reading)
+        found = std::max(found, lockIn(lockTable(), st));
     return found;
 }
 
