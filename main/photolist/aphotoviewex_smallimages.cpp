@@ -4,13 +4,13 @@
 #include "messagebox.h"
 #include "photofileimport.h"
 #include "photoregistrar.h"
+#include "picturesource.h"
 #include "smallimage.h"
 #include "vidavudoc.h"
 #include "appcontext.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
 void CAPhotoViewEx::noteUnreadSmallImage(qint32 photoId)
 {
@@ -43,13 +43,13 @@ void CAPhotoViewEx::remakeUnreadSmallImages()
         if (small.isEmpty() || m_smallLookedAt.contains(small) || !smallInfo.fileName().startsWith(QLatin1String("S_"))) continue;
         m_smallLookedAt.insert(small);
         // It reads after all (a file being written when the worker came): nothing to do.
-        if (IsRegularPictureFile(small) && QImageReader(small).canRead() && !QImageReader(small).read().isNull()) continue;
+        if (!ReadPicture(small).isNull()) continue;
         // Its photo: the album folder's file of the same name, whatever its extension.
         const QString base = smallInfo.completeBaseName().mid(2);
         const QStringList photos = album.entryList({base + QStringLiteral(".*")}, QDir::Files | QDir::System);
         const QString photo = photos.isEmpty() ? QString() : album.filePath(photos.first());
         const bool photoWhole = !photo.isEmpty() && IsRegularPictureFile(photo) && PrepareSmallImage(photo, 160000, 400).picture;
-        if (photoWhole && registrar.MakeSmallImage(photo) && QImageReader(small).canRead()) {
+        if (photoWhole && registrar.MakeSmallImage(photo) && CPictureSource(small).IsReadable()) {
             remade << smallInfo.fileName();
             SetRowBitmap(row, 0);
         } else {
