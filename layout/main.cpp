@@ -2,6 +2,7 @@
 #include "frmlayoutmake.h"
 #include "layoutselect.h"
 #include "messagebox.h"
+#include "plaintext.h"
 #include "qttranslations.h"
 
 #include "picturebounds.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Plexor"));
     InstallQtJapaneseTranslations();
+    InstallPlainTextRule();
 
     // Smoke run (RZ_QUIT_AFTER_START=1, for scripts and tests): messages go to stderr and take
     // their default answer; once the chooser is on screen it is cancelled, or the entry

@@ -1,6 +1,7 @@
 #include "mainframe.h"
 #include "makercontrols.h"
 #include "messagebox.h"
+#include "plaintext.h"
 #include "qttranslations.h"
 #include "vidavuapp.h"
 #include "vidavudoc.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Rovezeru"));
     QApplication::setApplicationVersion(QStringLiteral("5.0.0"));
     InstallQtJapaneseTranslations();
+    InstallPlainTextRule();
 
     // Smoke run (RZ_QUIT_AFTER_START=1, for scripts and tests): every message is written to
     // stderr and answered with its default button instead of waiting for a person, and the

@@ -1,6 +1,7 @@
 #include "headertableinput.h"
 
 #include "messagebox.h"
+#include "plaintextedit.h"
 #include "vidavudoc.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ CHeaderTableDlg::CHeaderTableDlg(const QList<HeaderTableRow>& rows, QWidget* par
         startEditing(m_grid->item(row, column)->text(), true);
     });
 
-    m_edit = new QPlainTextEdit(this);
+    m_edit = new CPlainTextEdit(this);
     m_edit->setTabChangesFocus(true);
     m_edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_edit->hide();

@@ -7,6 +7,7 @@
 #include "fileutils.h"
 #include "messagebox.h"
 #include "appcontext.h"
+#include "textedit.h"
 #include "textitemeditdlg.h"
 #include "vidavudoc.h"
 #include "waitcursor.h"
@@ -95,7 +96,7 @@ bool CVidavuView::BeginTextEdit()
     if (!region || !cache || !cache->GetTextSlotRect(entry.layout, entry.slot, l, t, r, b, false)) return false;
     if (GetUsableFreeSpace(CFilePath(m_doc->GetAlbumFolder()), 1048576, true) <= 0) return false;
 
-    auto* editor = new QTextEdit(viewport());
+    auto* editor = new CTextEdit(viewport());
     editor->setObjectName(QStringLiteral("InPlaceTextEditor"));
     editor->setAcceptRichText(false);
     editor->setFrameShape(QFrame::Box);

@@ -13,6 +13,7 @@
 #include "folderdatabase.h"
 #include "photodatabase.h"
 #include "stringtable.h"
+#include "textedit.h"
 #include "vidavudoc.h"
 
 #include <QApplication>
@@ -90,7 +91,15 @@ CPhotoTextPane::CPhotoTextPane(CPhotoDetailDlg* screen, QWidget* parent) : QWidg
     m_fontCombo->addItems(faces);
     m_lineLabel = new QLabel(QStringLiteral("10行"), this);
     m_rowCombo = new QComboBox(this);
-    m_edit = new QTextEdit(this);
+    auto* edit = new CTextEdit(this);
+    // A paste keeps what a row's file keeps (faces, sizes, colours, bold, italic, underline,
+    // alignment), never a picture or a link.
+    edit->setPasteKeeper([](const QTextDocument& pasted) {
+        QTextDocument kept;
+        CRtfText::Read(CRtfText::Write(pasted), &kept);
+        return QTextDocumentFragment(&kept);
+    });
+    m_edit = edit;
     m_edit->setAcceptRichText(true);
     m_edit->setContextMenuPolicy(Qt::CustomContextMenu);
     m_edit->installEventFilter(this);

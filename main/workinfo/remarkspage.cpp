@@ -3,6 +3,7 @@
 #include "constructionitemstore.h"
 #include "cp932.h"
 #include "inputchecker.h"
+#include "plaintextedit.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -23,7 +24,7 @@ CRemarksPage::CRemarksPage(const WorkInfoContext* context, QWidget* parent) : CI
     auto* outer = new QVBoxLayout(this);
     auto* group = put(kRemarksLabel, new QGroupBox(QStringLiteral("備考")));
     auto* inner = new QVBoxLayout(group);
-    auto* edit = put(kRemarksControl, new QPlainTextEdit);
+    auto* edit = put(kRemarksControl, new CPlainTextEdit);
     edit->setObjectName(QString::number(kRemarksControl));
     inner->addWidget(edit);
     outer->addWidget(group, 1);

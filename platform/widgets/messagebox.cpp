@@ -99,6 +99,8 @@ int MessageBoxEx(const QString& text, unsigned flags, const QString& caption, QW
     }
     QMessageBox box(DialogOwner(parent));
     box.setWindowTitle(m.caption);
+    // Messages name files, titles and work names: shown as they stand, never taken as HTML.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (m.icon()) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;

@@ -1,3 +1,4 @@
+#include "plaintext.h"
 #include "qttranslations.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
     UseJapaneseSystemLocale();
     QApplication app(argc, argv);
     RestoreStartingLocale();
+    // Labels and tooltips show text as text, as in the programs.
+    InstallPlainTextRule();
     InstallPerTestFolders();
     return RUN_ALL_TESTS();
 }

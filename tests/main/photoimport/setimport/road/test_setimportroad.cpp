@@ -38,6 +38,10 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QTest>
+#include <QToolTip>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -70,7 +74,7 @@ protected:
     {
         // The set: a small work of the sample's edition with empty work information.
         {
-            DeliveryWork w(QStringLiteral("令和5年3月"), 3);
+            DeliveryWork w(QStringLiteral("令和5年3月"), photoCount());
             w.setPhoto(0, QStringLiteral("19"), QStringLiteral("工事"));
             w.setPhoto(0, QStringLiteral("18"), QStringLiteral("施工状況写真"));
             w.setPhoto(0, QStringLiteral("1"), QStringLiteral("取込工種"));
@@ -125,6 +129,7 @@ protected:
     }
     // What a test adds to the set's work before the set is written, and changes in the written
     // set's PHOTO folder.
+    virtual int photoCount() const { return 3; }
     virtual void addToSet(DeliveryWork&) {}
     virtual void afterSet(const QString&) {}
     void TearDown() override
@@ -520,4 +525,120 @@ TEST_F(SetImportRoadDrawings, HostileDrawingsComeInWithFindingsAndGoOutAgain)
 
     EXPECT_FALSE(pipe->opened());
     EXPECT_FALSE(drawingPipe->opened());
+}
+
+namespace {
+
+// The set's photos after the first two carry titles that Qt would take as HTML: a picture outside
+// the set, a pipe, a link and a style sheet that names the pipe.
+class SetImportRoadTitles : public SetImportRoad {
+protected:
+    int photoCount() const override { return 2 + int(titles().size()); }
+    QStringList titles() const
+    {
+        const QString outside = TestEnv::root() + QStringLiteral("/outside/");
+        return {QStringLiteral("<img src=\"%1green.png\" width=60 height=60>").arg(outside),
+                QStringLiteral("<img src=\"%1pipe.png\">").arg(outside),
+                QStringLiteral("<a href=\"file://%1green.png\">写真</a>").arg(outside),
+                QStringLiteral("<style>body { background-image: url(%1pipe.png) }</style>題").arg(outside)};
+    }
+    void addToSet(DeliveryWork& w) override
+    {
+        const QString outside = TestEnv::makeFolder(QStringLiteral("outside"));
+        QImage green(60, 60, QImage::Format_RGB32);
+        green.fill(QColor(0, 255, 0));
+        ASSERT_TRUE(green.save(outside + QStringLiteral("green.png")));
+        pipe = std::make_unique<PipeSentry>(outside + QStringLiteral("pipe.png"));
+        ASSERT_TRUE(pipe->made());
+        const QStringList t = titles();
+        for (int i = 0; i < t.size(); ++i) {
+            w.setPhoto(2 + i, QStringLiteral("19"), QStringLiteral("工事"));
+            w.setPhoto(2 + i, QStringLiteral("4"), t[i]);
+        }
+    }
+    std::unique_ptr<PipeSentry> pipe;
+};
+
+int greenIn(const QImage& picture)
+{
+    int n = 0;
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() > 200 && c.red() < 60 && c.blue() < 60) ++n;
+        }
+    return n;
+}
+
+}  // namespace
+
+// The set's titles come in as they stand; the data check of 納品物作成 lists them, and the mouse
+// resting on each title shows its tip (the title and the photo's file) as text: nothing it names
+// is drawn or opened.
+TEST_F(SetImportRoadTitles, HostileTitlesShowAsTextInTheDataCheckList)
+{
+    OnShown<QFileDialog> files([&](QFileDialog* d) {
+        d->selectFile(photoXml);
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    OnShown<CGuidelineSelectDlg> choice([](CGuidelineSelectDlg* d) {
+        d->list()->setCurrentRow(0);
+        d->OnSelect();
+    });
+    int lists = 0;
+    QStringList tips, plainTips;
+    int green = 0;
+    OnShown<CDataCheckResultDlg> results([&](CDataCheckResultDlg* d) {
+        // The import's own list comes first; the data check's after it.
+        if (++lists == 1) return d->accept();
+        QTableView* grid = d->grid();
+        QAbstractItemModel* m = grid->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QModelIndex title = m->index(r, 2);
+            if (!titles().contains(title.data().toString())) continue;
+            grid->scrollTo(title);
+            const QPoint at = grid->visualRect(title).center();
+            QTest::mouseMove(grid->viewport(), at);
+            QHelpEvent hover(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(grid->viewport(), &hover);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* tip = qobject_cast<QLabel*>(w); tip && tip->objectName() == QLatin1String("qtooltip_label") && tip->isVisible()) {
+                    tips << tip->text();
+                    if (tip->textFormat() == Qt::PlainText) plainTips << tip->text();
+                    green += greenIn(tip->grab().toImage());
+                }
+            QToolTip::hideText();
+        }
+        green += greenIn(d->grab().toImage());
+        d->accept();
+    });
+    trigger(ID_DELIVERY_IMPORT);
+    ASSERT_EQ(lists, 1);
+    EXPECT_TRUE(MessageBoxScript::shownTexts().contains(QStringLiteral("納品データの読込みが完了しました。")));
+
+    const QString destination = TestEnv::makeFolder(QStringLiteral("delivery"));
+    OnShown<CXmlOutputDlg> output([&](CXmlOutputDlg* d) {
+        d->destination()->edit()->setText(destination);
+        d->checkData()->setChecked(true);
+        d->split()->setChecked(false);
+        d->viewer()->setChecked(false);
+        QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    OnShown<CCreateOrderDlg> order([](CCreateOrderDlg* d) {
+        d->button(1)->setChecked(true);
+        d->accept();
+    });
+    trigger(ID_DELIVERY_OUTPUT);
+    ASSERT_EQ(lists, 2) << MessageBoxScript::shownTexts().join(u'|').toStdString();
+    // Every hostile title was hovered and its tip read as it stands.
+    QStringList hoveredTitles;
+    for (const QString& tip : tips)
+        for (const QString& t : titles())
+            if (tip.startsWith(t + QStringLiteral("（"))) hoveredTitles << t;
+    hoveredTitles.removeDuplicates();
+    EXPECT_EQ(hoveredTitles.size(), titles().size()) << tips.join(u'\n').toStdString();
+    EXPECT_EQ(plainTips, tips);
+    EXPECT_EQ(green, 0);
+    EXPECT_FALSE(pipe->opened());
 }
