@@ -94,7 +94,7 @@ TEST(PictureSource, OpensOnlyARegularFileInsideItsFolderAndTellsTheKindByContent
         {"device.JPG", {}, false, "", "通常のファイルではありません"},
         {"link in.JPG", dir, true, "jpeg", ""},
         {"link out.JPG", dir, false, "", "外"},
-        {"link out.JPG", {}, true, "jpeg", ""},  // no folder to stay in: a link is followed
+        {"link out.JPG", {}, false, "", "外"},  // no folder given: its own folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
