@@ -56,6 +56,11 @@ TEST(PictureFileCheck, CutShortJunkAndWholeFilesAreTold)
         {"cut.jpg", jpeg.left(jpeg.size() * 2 / 3), PictureFileState::CutShort},
         {"thumbnail.jpg", thumbed, PictureFileState::Whole},
         {"thumbnail-cut.jpg", thumbed.left(thumbed.size() - 200), PictureFileState::CutShort},
+        // As the main program judges them: a camera photo cut before its first scan (its
+        // thumbnail whole), a phone photo with its video after its end, a cut one given an end.
+        {"cut-before-scan.jpg", thumbed.left(thumbed.lastIndexOf("\xFF\xDA")), PictureFileState::CutShort},
+        {"video-after.jpg", jpeg + QByteArray("\0\0\0\x18" "ftypmp42\xFF\xDA\0\x08", 18) + QByteArray(4000, '\x5A'), PictureFileState::Whole},
+        {"cut-then-end.jpg", jpeg.left(60) + QByteArray("\xFF\xD9"), PictureFileState::CutShort},
         {"whole.png", png, PictureFileState::Whole},
         {"cut.png", png.left(png.size() / 2), PictureFileState::CutShort},
         {"whole.bmp", bmp, PictureFileState::Whole},
