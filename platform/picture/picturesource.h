@@ -86,6 +86,12 @@ private:
 // False with *why set (Japanese) when the source is refused or the copy fails; no target is left.
 bool CopyPictureBytes(const QString& source, const QString& target, const QString& within = {}, QString* why = nullptr);
 
+// For a PNG or TIFF that reader (one of CPictureSource's, over an opened file) holds and that is
+// too large to decode whole (largepicture.h): decoded a band at a time straight to size, from the
+// very file the reader holds, in stored orientation. Null when the picture is none of those (the
+// caller reads it as usual) or does not decode; *large says which.
+QImage ReadInBands(QImageReader& reader, QSize size, bool* large);
+
 // The whole picture, in viewing orientation; a drawing drawn at its own size. Null with *why set
 // on failure.
 QImage ReadPicture(const QString& path, const QString& within = {}, QString* why = nullptr);

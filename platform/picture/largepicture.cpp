@@ -465,3 +465,16 @@ int ConvertIfLargeToJpeg(const QString& path, const QString& target, int quality
     }
     return ConvertLargePictureToJpeg(path, format, target, quality, why) ? 1 : 0;
 }
+
+QImage ReadInBands(QImageReader& reader, QSize size, bool* large)
+{
+    *large = false;
+    const auto* file = qobject_cast<QFile*>(reader.device());
+    const QSize stored = reader.size();
+    if (!file || file->handle() < 0 || (reader.format() != "png" && reader.format() != "tiff") || !stored.isValid() || !IsLargePicture(stored))
+        return {};
+    *large = true;
+    if (!PictureSizeRefusal(stored, file->size()).isEmpty()) return {};
+    // Opened again through its descriptor: the file that was judged, whatever its name is now.
+    return ReadLargePicture(QStringLiteral("/proc/self/fd/") + QString::number(file->handle()), reader.format(), size, nullptr);
+}
