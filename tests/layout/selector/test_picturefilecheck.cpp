@@ -65,7 +65,7 @@ TEST(PictureFileCheck, CutShortJunkAndWholeFilesAreTold)
         // As the main program judges them: a camera photo cut before its first scan (its
         // thumbnail whole), a phone photo with its video after its end, a cut one given an end.
         {"cut-before-scan.jpg", thumbed.left(thumbed.lastIndexOf("\xFF\xDA")), PictureFileState::CutShort},
-        {"video-after.jpg", jpeg + QByteArray("\0\0\0\x18" "ftypmp42\xFF\xDA\0\x08", 18) + QByteArray(4000, '\x5A'), PictureFileState::Whole},
+        {"video-after.jpg", jpeg + QByteArray("\0\0\0\x18" "ftypmp42\xFF\xDA\0\x08", 16) + QByteArray(4000, '\x5A'), PictureFileState::Whole},
         {"cut-then-end.jpg", jpeg.left(60) + QByteArray("\xFF\xD9"), PictureFileState::CutShort},
         {"whole.png", png, PictureFileState::Whole},
         {"cut.png", png.left(png.size() / 2), PictureFileState::CutShort},
