@@ -31,7 +31,11 @@ fi
 # intercept_tls_get_addr=0: the runtime of clang up to 16 takes a thread-local block of a loaded
 # library whose address ends in 0x010 for an old glibc header and reads a wrong range from
 # before it; LeakSanitizer's thread scanner then crashes at exit ("Tracer caught signal 11").
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:intercept_tls_get_addr=0"
+# max_allocation_size_mb with allocator_may_return_null: an allocation a header asks for beyond
+# what any input of -max_len can fill (libpng takes a chunk's claimed length, up to 2 GiB, before
+# reading it) fails as it would on a machine without the memory, instead of filling pages under
+# the checker until the run's timeout; a real hang still shows as a timeout.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:intercept_tls_get_addr=0:allocator_may_return_null=1:max_allocation_size_mb=512"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
 out="$PWD/$BUILD_DIR/fuzz"

@@ -256,7 +256,8 @@ void frmHLayoutMake::createPicture(const MmRect& rect)
     QDir().mkpath(folder.path());
     const QString target = PicturePath(m_userFolder, name);
     // The file keeps its own format: its bytes are copied as they are.
-    if (name.isEmpty() || !QFile::copy(source, target)) {
+    // The bytes of the file that was judged: a link put in its place meanwhile is not followed.
+    if (name.isEmpty() || !CopyPictureBytes(source, target)) {
         MessageBoxEx(QStringLiteral("画像ファイルを保存できません。\r\n") + source, MB_OK | MB_ICONEXCLAMATION, windowTitle(), this);
         return;
     }

@@ -1,5 +1,6 @@
 #include "fixedpicturefiles.h"
 #include "argtext.h"
+#include "picturesource.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,7 +82,8 @@ bool FixedPictureFiles::CopyIn(const QString& source, int group, int number, QSt
     // Copy through a temporary name so a failed copy leaves the old file in place.
     const QString temp = target + QStringLiteral(".part");
     QFile::remove(temp);
-    if (!QFile::copy(source, temp)) {
+    // The bytes of a regular file inside its own folder: a link out of it or a pipe copies nothing.
+    if (!CopyPictureBytes(source, temp)) {
         QFile::remove(temp);
         return fail(QStringLiteral("%1 をコピーできません。").arg(QDir::toNativeSeparators(source)));
     }

@@ -105,6 +105,14 @@ QImage ReadScreenSize(QImageReader& reader, int longestSide, QSize* full)
 {
     const QSize stored = reader.size();
     if (full) *full = stored;
+    // A PNG or TIFF too large to decode whole is decoded a band at a time straight to the size
+    // shown, as the main program reads it (Qt's readers take it whole: a 16384 x 16384 TIFF of a
+    // few hundred KB is a gigabyte).
+    bool large = false;
+    if (stored.isValid()) {
+        QImage banded = ReadInBands(reader, stored.scaled(longestSide, longestSide, Qt::KeepAspectRatio).boundedTo(stored).expandedTo(QSize(1, 1)), &large);
+        if (large) return banded;
+    }
     QSize size = stored;
     if (size.isValid() && std::max(size.width(), size.height()) > longestSide) {
         size.scale(longestSide, longestSide, Qt::KeepAspectRatio);

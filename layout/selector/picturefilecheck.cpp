@@ -1,4 +1,5 @@
 #include "picturefilecheck.h"
+#include "jpegwalk.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,28 +17,10 @@ QByteArray readAt(QFile& f, qint64 at, qint64 count)
     return f.seek(std::max<qint64>(0, at)) ? f.read(count) : QByteArray();
 }
 
-// The end-of-image marker after the last start-of-scan: an embedded thumbnail's own end marker
-// comes before the picture's first scan, and inside scan data every 0xFF byte is followed by 0x00
-// or a restart marker, so the markers are found by their bytes alone.
-bool jpegIsWhole(QFile& f)
-{
-    const QByteArray tail = readAt(f, f.size() - 2, 2);
-    if (tail == QByteArrayLiteral("\xFF\xD9")) return true;
-    qint64 lastScan = -1, lastEnd = -1, offset = 0;
-    char previous = 0;
-    f.seek(0);
-    for (QByteArray block = f.read(1 << 20); !block.isEmpty(); block = f.read(1 << 20)) {
-        for (qsizetype i = 0; i < block.size(); ++i) {
-            if (previous == char(0xFF)) {
-                if (block[i] == char(0xDA)) lastScan = offset + i;
-                else if (block[i] == char(0xD9)) lastEnd = offset + i;
-            }
-            previous = block[i];
-        }
-        offset += block.size();
-    }
-    return lastScan >= 0 && lastEnd > lastScan;
-}
+// The main program's judgement: the markers walked to the end marker after a scan (a video
+// appended after it is no part of the picture; an end marker added to a cut file does not make
+// it whole).
+bool jpegIsWhole(QFile& f) { return WalkJpegFile(f.handle()) == JpegWalk::Whole; }
 
 bool pngIsWhole(QFile& f)
 {

@@ -96,8 +96,8 @@ CVidavuCntrItem::Kind CVidavuCntrItem::KindOfContent(const QByteArray& c, QStrin
         if (c.contains(utf16("PowerPoint Document"))) return is(KindOffice, "ppt");
         return is(KindRefused, "");
     }
-    const QByteArray head = c.left(4096);
-    if (head.contains("<svg")) return is(KindSvg, "svg");
+    // SVG text told as every other road tells it (blanks, a byte order mark, UTF-16).
+    if (IsDrawingText(c)) return is(KindSvg, "svg");
     return KindUnknown;
 }
 
@@ -162,7 +162,8 @@ QImage CVidavuCntrItem::RenderPicture() const
     } else if (m_kind == KindSvg) {
         QSvgRenderer renderer(StripSvgExternalReferences(m_content));
         if (renderer.isValid()) {
-            QImage out(GetExtent(), QImage::Format_RGB32);
+            // Drawn within bounds: a few bytes can declare any size.
+            QImage out(BoundedDrawingSize(GetExtent()), QImage::Format_RGB32);
             out.fill(Qt::white);
             QPainter p(&out);
             renderer.render(&p);

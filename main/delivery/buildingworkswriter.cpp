@@ -14,6 +14,7 @@
 #include "photofolderlisting.h"
 #include "programfolder.h"
 #include "picturesource.h"
+#include "largepicture.h"
 #include "progressdlg.h"
 #include "recordset.h"
 
@@ -251,6 +252,7 @@ CBuildingDelivWriter::Result CBuildingDelivWriter::Run()
 {
     m_errors.clear();
     m_failed = m_stopped = m_aborted = m_problems = false;
+    m_photosWritten = m_drawingsWritten = 0;
     if (m_folderNames && m_itemNames) LoadItemLabels();
     if (m_tree != 0 && m_tree != 3) return Result::Failed;
 
@@ -521,7 +523,8 @@ int CBuildingDelivWriter::WritePhoto(qint32 photoId, const QString& folderName, 
         return 0;
     }
     QString source = BwIsPlainName(fileName) ? BwJoin(m_albumFolder, fileName) : QString();
-    while (source.isEmpty() || !QFileInfo(source).isFile()) {
+    // A dangling link is as missing as no file; a link out of the album or a pipe is named below.
+    while (source.isEmpty() || !QFileInfo::exists(source)) {
         const QString shown = BwJoin(display, recorded.isEmpty() ? fileName : recorded);
         const int answer = MessageBoxEx(QStringLiteral("画像 '") + shown + QStringLiteral("' が存在しません。\n")
                                             + QStringLiteral("「中止」を押すと、提出データの作成を中断します。\n")
@@ -537,24 +540,16 @@ int CBuildingDelivWriter::WritePhoto(qint32 photoId, const QString& folderName, 
         }
         // Retry looks again: the user may have put the file back meanwhile.
     }
-    // A drawing (told by its content, whatever its name) goes out as its stored small image,
-    // found whatever the case of its name ("S_<stem>.jpg" as the program writes it).
-    if (CPictureSource(source).IsDrawing()) {
-        const QFileInfo sourceInfo(source);
-        const QString smallFolder = BwJoin(sourceInfo.path(), QStringLiteral("small"));
-        const QString wanted = QStringLiteral("S_") + sourceInfo.completeBaseName() + QStringLiteral(".JPG");
-        const QStringList names = QDir(smallFolder).entryList(QDir::Files | QDir::System, QDir::Name);
-        for (const QString& name : names) {
-            QString inside;
-            if (name.compare(wanted, Qt::CaseInsensitive) == 0 && ResolveInFolder(m_albumFolder, QStringLiteral("small/") + name, &inside) == FolderPlace::Inside) {
-                source = inside;
-                break;
-            }
-        }
+    // Read only as the album view reads it: a regular file inside its own folder.
+    if (QString why; !OpenPictureFile(source, {}, &why)) {
+        m_errors << OutputErrorRow::Make(fileName, display, QStringLiteral("主画像を読み込めません（") + why + QStringLiteral("）。"));
+        return 1;
     }
+    // A drawing (told by its content, whatever its name) is drawn from its own text below, never
+    // sent as its small image, which may be the icon that stood in for it.
     const QString copy = BwJoin(m_work->path(), fileName);
     QString picture;
-    if (!CopyFileReplacing(source, copy) || !ConvertToJpeg(copy, &picture)) {
+    if (!CopyPictureBytes(source, copy) || !ConvertToJpeg(copy, &picture)) {
         m_errors << OutputErrorRow::Make(fileName, display, QStringLiteral("主画像をJPEGに変換できませんでした。"));
         return 1;
     }
@@ -567,7 +562,7 @@ int CBuildingDelivWriter::WritePhoto(qint32 photoId, const QString& folderName, 
     if (!drawingName.isEmpty()) {
         const QString from = BwIsPlainName(drawingName) ? BwJoin(m_albumFolder, drawingName) : QString();
         const QString to = BwJoin(m_work->path(), drawingName);
-        if (from.isEmpty() || !QFileInfo(from).isFile() || !CopyFileReplacing(from, to) || !ConvertToBmp(to, &drawing)) {
+        if (from.isEmpty() || !CopyPictureBytes(from, to) || !ConvertToBmp(to, &drawing)) {
             m_errors << OutputErrorRow::Make(drawingName, display, QStringLiteral("参考図をBMPに変換できませんでした。"));
             drawing.clear();
         }
@@ -599,6 +594,8 @@ int CBuildingDelivWriter::WritePhoto(qint32 photoId, const QString& folderName, 
     m_work.reset();
     db::testing::killPoint(QStringLiteral("building-photo"));
     ++m_volumePhotos;
+    ++m_photosWritten;
+    if (!drawing.isEmpty()) ++m_drawingsWritten;
     ++*counter;
     *wrote = true;
     return 1;
@@ -618,22 +615,27 @@ QImage readToConvert(const QString& file, bool asStored)
 
 bool CBuildingDelivWriter::ConvertToJpeg(const QString& file, QString* result)
 {
-    // A drawing under a ".jpg" name is no JPEG: it is drawn and converted like any other kind.
+    // A drawing or a PNG under a ".jpg" name is no JPEG: the content says what to convert.
     const QString suffix = QFileInfo(file).suffix();
-    if (suffix.compare(QStringLiteral("jpg"), Qt::CaseInsensitive) == 0 && !CPictureSource(file).IsDrawing()) {
+    if (suffix.compare(QStringLiteral("jpg"), Qt::CaseInsensitive) == 0 && CPictureSource(file).Format() == "jpeg") {
         *result = file;
         return true;
     }
+    *result = BwWithExtension(file, QStringLiteral("JPG"));
+    // A photo too large to decode whole: at its own size, a band at a time.
+    // Written beside and then put in its place: the result may bear the source's own name.
+    const QString beside = *result + QStringLiteral(".part");
+    if (const int large = ConvertIfLargeToJpeg(file, beside, 95, nullptr); large >= 0)
+        return large == 1 && (!QFileInfo::exists(*result) || QFile::remove(*result)) && QFile::rename(beside, *result);
     QImage image = readToConvert(file, true);
     if (image.isNull()) return false;
-    *result = BwWithExtension(file, QStringLiteral("JPG"));
     return image.convertToFormat(QImage::Format_RGB888).save(*result, "JPG", 95);
 }
 
 bool CBuildingDelivWriter::ConvertToBmp(const QString& file, QString* result)
 {
     const QString suffix = QFileInfo(file).suffix();
-    if (suffix.compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0 && !CPictureSource(file).IsDrawing()) {
+    if (suffix.compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0 && CPictureSource(file).Format() == "bmp") {
         *result = file;
         return true;
     }

@@ -84,6 +84,9 @@ public:
 
     const QList<OutputErrorRow>& ErrorRows() const { return m_errors; }
     int GetVolumeCount() const { return m_volume; }
+    // Photos and drawings written by the last Run (those in a set that was not placed too).
+    int GetPhotoCount() const { return m_photosWritten; }
+    int GetDrawingCount() const { return m_drawingsWritten; }
     const QMap<qint32, QString>& ItemLabels() const { return m_labels; }
 
     // Names (also for the tests).
@@ -125,6 +128,7 @@ private:
     int m_tree = 3;
     int m_volume = 1;
     int m_volumePhotos = 0;  // photos written into the current volume
+    int m_photosWritten = 0, m_drawingsWritten = 0;
     bool m_folderNames = false;
     bool m_itemNames = false;
     bool m_split = false;

@@ -157,15 +157,17 @@ public:
     // False when the file's name says it is a picture (".jpg", ".png", ".bmp", ".tif", ".gif",
     // ".svg") and its first bytes are not those of that kind; true for other names.
     static bool IsPictureOfItsKind(const QString& path);
-    // The same: 1 a picture of its kind (or another name), 0 no picture (also a pipe or a
-    // device), -1 the file is missing or cannot be opened. With whole, 2 for a picture of its
-    // kind by its first bytes that does not decode whole (cut short, damaged, a header beyond
-    // bounds).
+    // The same: 1 a picture or drawing by its content, whatever its name (or a file of no
+    // picture's name), 0 no picture (also a pipe, a device or a link out of its folder), -1 the
+    // file is missing. With whole, 2 for a picture that does not decode whole (cut short,
+    // damaged, a header beyond bounds) or a drawing that does not draw.
     static int PictureKindOf(const QString& path, bool whole = false);
     // The album file a stored name stands for; empty when the name is absolute or leads out of
     // the album folder (the delivery leaves such a file out).
     static QString AlbumFileIn(const QString& albumFolder, const QString& name);
-    static bool isPictureHead(const QString& upperExtension, const QByteArray& head);
+    // The kind (as CPictureSource::Format names it) a file of this extension holds; empty for
+    // a name of no picture kind.
+    static QByteArray ContentFormatOf(const QString& extension);
     static QString RefusedCharMessage(const QString& photo, const QString& item, char32_t ch);
 
 private:

@@ -8,6 +8,7 @@
 
 #include "fileutils.h"
 #include "itemvalueholder.h"
+#include "largepicture.h"
 #include "messagebox.h"
 #include "picturefile.h"
 #include "picturewhole.h"
@@ -52,21 +53,9 @@ QString filesJoin(const QString& folder, const QString& name) { return folder + 
 constexpr int kDrawingMaxSide = 2000;
 
 // A copy into the hidden stage, not synced by itself: the set is synced once before it is put in
-// place, and a stage that a run did not place is deleted. The copy keeps the source's time.
-bool copyInto(const QString& source, const QString& target)
-{
-    const QFileInfo src(source);
-    if (!src.isFile()) return false;
-    QFile::remove(target);
-    if (!QFile::copy(source, target)) return false;
-    QFile out(target);
-    if (out.size() != src.size()) {
-        out.remove();
-        return false;
-    }
-    if (out.open(QIODevice::ReadWrite)) out.setFileTime(src.lastModified(), QFileDevice::FileModificationTime);
-    return true;
-}
+// place, and a stage that a run did not place is deleted. The copy keeps the source's time, and
+// takes the bytes of a regular file inside its own folder only.
+bool copyInto(const QString& source, const QString& target) { return CopyPictureBytes(source, target); }
 }  // namespace
 
 void CDeliveryXmlWriter::SplitPath(const QString& path, QString* folder, QString* fileName, QString* title, QString* extension)
@@ -89,37 +78,32 @@ int CDeliveryXmlWriter::PictureKindOf(const QString& path, bool whole)
     QString ext;
     SplitPath(path, nullptr, nullptr, nullptr, &ext);
     ext = ext.toUpper();
-    const QFileInfo info(path);
-    if (!info.exists()) return -1;
-    // A pipe waits for a writer for good and a device never ends: neither is a picture.
-    if (!info.isFile()) return 0;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    char buffer[4096];
-    const ssize_t got = ::read(fd, buffer, ext == QLatin1String(".SVG") ? sizeof buffer : 8);
-    ::close(fd);
-    if (got < 0) return 0;
-    const QByteArray head = QByteArray::fromRawData(buffer, int(got));
-    // A drawing under a picture's name is a drawing: the kind comes from the content.
-    if (!isPictureHead(ext, head)) return CPictureSource(path).IsDrawing() ? (!whole || DrawingRefusal(path).isEmpty() ? 1 : 2) : 0;
+    if (!QFileInfo::exists(path)) return -1;
+    // One judgement of the kind, from the content, as every other road makes it: a drawing under
+    // a picture's name is a drawing, a PNG under a ".JPG" name a PNG.
+    CPictureSource source(path);
+    if (source.IsDrawing()) return !whole || DrawingRefusal(path).isEmpty() ? 1 : 2;
+    if (!source.IsReadable()) {
+        // A file of another kind (a text under a reference's name) goes as it is; one bearing a
+        // picture's name is no picture.
+        const bool pictureName = PictureTypeBit(ext) != 0 || ext == QLatin1String(".JPEG") || ext == QLatin1String(".TIFF") || ext == QLatin1String(".GIF");
+        return pictureName || !IsRegularPictureFile(path) || !IsInsideFolder(path, QFileInfo(path).absolutePath()) ? 0 : 1;
+    }
     if (!whole) return 1;
-    // The first bytes are not enough: a picture cut short or damaged past them is none. A
-    // drawing is read from its own text only (its outside references taken out).
-    if (ext == QLatin1String(".SVG")) return DrawingRefusal(path).isEmpty() ? 1 : 2;
-    if (PictureTypeBit(ext) != 0 || ext == QLatin1String(".JPEG") || ext == QLatin1String(".TIFF") || ext == QLatin1String(".GIF"))
-        return IsPictureWhole(path) ? 1 : 2;
-    return 1;
+    // The first bytes are not enough: a picture cut short or damaged past them is none.
+    return IsPictureWhole(path) ? 1 : 2;
 }
 
-bool CDeliveryXmlWriter::isPictureHead(const QString& ext, const QByteArray& head)
+QByteArray CDeliveryXmlWriter::ContentFormatOf(const QString& extension)
 {
-    if (ext == QLatin1String(".JPG") || ext == QLatin1String(".JPEG")) return head.startsWith("\xFF\xD8\xFF");
-    if (ext == QLatin1String(".PNG")) return head.startsWith("\x89PNG\r\n\x1A\n");
-    if (ext == QLatin1String(".BMP")) return head.startsWith("BM");
-    if (ext == QLatin1String(".TIF") || ext == QLatin1String(".TIFF")) return head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4));
-    if (ext == QLatin1String(".GIF")) return head.startsWith("GIF8");
-    if (ext == QLatin1String(".SVG")) return head.contains("<svg");
-    return true;
+    const QString ext = extension.toUpper();
+    if (ext == QLatin1String(".JPG") || ext == QLatin1String(".JPEG")) return "jpeg";
+    if (ext == QLatin1String(".PNG")) return "png";
+    if (ext == QLatin1String(".BMP")) return "bmp";
+    if (ext == QLatin1String(".TIF") || ext == QLatin1String(".TIFF")) return "tiff";
+    if (ext == QLatin1String(".GIF")) return "gif";
+    if (ext == QLatin1String(".SVG")) return "svg";
+    return {};
 }
 
 int CDeliveryXmlWriter::PictureTypeBit(const QString& extension)
@@ -168,8 +152,14 @@ QString CDeliveryXmlWriter::AlbumFileIn(const QString& albumFolder, const QStrin
 
 int CDeliveryXmlWriter::ConvertPictureFile(const QString& source, const QString& destination, const QString& format)
 {
+    // A photo too large to decode whole goes out at its own size, converted a band at a time, as
+    // the album view and the print read it.
+    if (format == QLatin1String("jpg"))
+        if (const int large = ConvertIfLargeToJpeg(source, destination, 95, nullptr); large >= 0) return large;
     QImage image = ReadPictureToConvert(source);
     int result = 1;
+    // A drawing that does not draw has no stand-in: its small image may be the icon.
+    if (image.isNull() && CPictureSource(source).IsDrawing()) return 0;
     if (image.isNull()) {
         result = 2;
         // The picture's small image stands in for it, else the program's "no image" picture.
@@ -222,32 +212,40 @@ QImage CDeliveryXmlWriter::ReadPictureToConvert(const QString& path)
 
 int CDeliveryXmlWriter::ConvertOrCopyPicture(int allowed, const QString& source, const QString& folder, QString* result)
 {
-    QString sourceFolder, title, ext;
-    SplitPath(source, &sourceFolder, nullptr, &title, &ext);
+    QString ext;
+    SplitPath(source, nullptr, nullptr, nullptr, &ext);
     // Unique names in the scratch folder: a source's own name could be a delivery name already
     // made there.
     const QString base = filesJoin(folder, QStringLiteral("~") + QString::number(m_photoSerial) + QLatin1Char('_')
                                                + QString::number(m_drawingSerial) + QLatin1Char('_') + QString::number(m_drawingNames.size()));
+    const CPictureSource content(source);
     auto copyAsIs = [&](int ok) {
         *result = base + ext;
-        return copyInto(source, *result) ? ok : -1;
+        if (!content.IsDrawing() || !content.IsReadable()) return copyInto(source, *result) ? ok : -1;
+        // A drawing goes out as the text it is drawn from: nothing naming another file or address.
+        QFile out(*result);
+        const QByteArray own = content.DrawingText();
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(own) != own.size() || !out.flush()) {
+            out.remove();
+            return -1;
+        }
+        if (content.OutsideReferences() > 0)
+            ReportProblem(QStringLiteral("図面からほかのファイルやアドレスを参照する記述を取り除いて出力します。\n") + source);
+        return ok;
     };
-    // A drawing under a picture's name is never copied as that picture: it goes out drawn.
+    // A file whose content is not of its name's kind (a drawing or a PNG named ".JPG") is never
+    // copied as that kind: it goes out converted from what it holds.
     const bool svgName = ext.compare(QLatin1String(".SVG"), Qt::CaseInsensitive) == 0;
-    const bool disguised = !svgName && CPictureSource(source).IsDrawing();
+    const bool drawing = !svgName && content.IsDrawing();
+    const bool disguised = drawing || (content.IsReadable() && !ContentFormatOf(ext).isEmpty() && content.Format() != ContentFormatOf(ext));
     if (!disguised && ((allowed & 0xFFFF) == 0xFFFF || (PictureTypeBit(ext) & allowed))) return copyAsIs(1);
     const PictureType* target = nullptr;
     for (const PictureType& t : kPictureTypes)
         if ((t.bit & allowed) && t.format && (!target || (disguised && QLatin1String(t.extension) == QLatin1String(".JPG")))) target = &t;
     if (!target || !target->format) return copyAsIs(0);
+    // A drawing is drawn from its own text, never sent as its small image (which may be the icon
+    // that stood in for it).
     const QString x = QLatin1String(target->extension);
-    if (x == QLatin1String(".JPG") && (svgName || disguised)) {
-        const QString small = StoredSmallImage(sourceFolder, title, x);
-        if (!small.isEmpty()) {
-            *result = base + x;
-            return copyInto(small, *result) ? 1 : -1;
-        }
-    }
     *result = base + x;
     if (QFileInfo(source).isFile())
         if (const int c = ConvertPictureFile(source, *result, QLatin1String(target->format))) return c;
@@ -333,7 +331,9 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
     rs->GetFieldShort(QStringLiteral("DeliverItemPhoto"), &notDelivered);
     if (notDelivered == 1) return 3;
     const QString picture = AlbumFile(fileName);
-    while (picture.isEmpty() || !QFileInfo(picture).isFile()) {
+    // A dangling link is as missing as no file; a link out of the album, a pipe or a device is
+    // there but is no photo of the album, and is named as such below.
+    while (picture.isEmpty() || !QFileInfo::exists(picture)) {
         QString parts;
         for (int item : {19, 18, 1, 2, 3, 1017}) {
             QString v;
@@ -346,6 +346,12 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
                                         MB_ABORTRETRYIGNORE | MB_ICONERROR);
         if (answer == IDABORT) return 2;
         if (answer == IDIGNORE) return 3;
+    }
+    // Read only as the album view reads it: a regular file inside its own folder.
+    if (QString why; !OpenPictureFile(picture, {}, &why)) {
+        Fail(QStringLiteral("写真ファイルを読み込めないため、納品物を作成できませんでした（") + why + QStringLiteral("）。\n")
+             + m_textPhotoLabel + QLatin1Char('\n') + picture);
+        return 2;
     }
     // A file that only bears a picture's name (a text file named ".jpg") is no photo to deliver,
     // nor is a picture cut short or damaged.

@@ -175,8 +175,16 @@ bool CDeliveryXmlWriter::PrepareRepeatNodes(CXmlDocument* doc, const ItemDefinit
 
 bool CDeliveryXmlWriter::SetNodeText(CXmlDocument* doc, const QString& path, const QString& text, const ItemDefinition* item, bool fitted)
 {
-    const QString value = m_forbidden && !fitted ? m_forbidden->Replace(text) : text;
+    QString value = m_forbidden && !fitted ? m_forbidden->Replace(text) : text;
     if (value != text) NoteChange(item ? item->ItemName : path.section(QLatin1Char('/'), -1), value, QStringLiteral("禁則文字を置換して出力しました。"));
+    // A file name is one line: a line break or a tab (a name made on another system) would
+    // name no file to the set's readers.
+    const QString element = path.section(QLatin1Char('/'), -1);
+    if ((element.endsWith(QStringLiteral("ファイル名")) || element.endsWith(QStringLiteral("ファイル日本語名")))
+        && (value.contains(u'\n') || value.contains(u'\r') || value.contains(u'\t'))) {
+        value.remove(u'\n').remove(u'\r').remove(u'\t');
+        NoteChange(item ? item->ItemName : element, value, QStringLiteral("ファイル名の改行とタブを取り除いて出力しました。"));
+    }
     // The set is read by strict Shift_JIS readers: a character they refuse stops the run here,
     // before anything is put in place.
     if (const char32_t bad = DeliveryRefusedChar(value)) {

@@ -208,6 +208,7 @@ bool CPhotoRegistrar::MakeSmallImage(const QString& stored)
     m_pixelCount = prepared.picture ? prepared.pixelCount : 0;
     drawDrawing(stored, &prepared);
     if (isUnreadable(prepared)) m_unreadable << QFileInfo(stored).fileName() + QStringLiteral(": ") + prepared.why;
+    noteKind(QFileInfo(stored).fileName(), prepared);
     return writeSmall(stored, prepared);
 }
 
@@ -333,6 +334,8 @@ bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
     if (savepoint.Release() != 0) return fail(QStringLiteral("写真情報を確定できませんでした。"), {});
 
     if (isUnreadable(prepared)) m_unreadable << QFileInfo(source).fileName() + QStringLiteral(": ") + prepared.why;
+
+    noteKind(QFileInfo(source).fileName(), prepared);
     m_importedFiles << target;
     m_runPhotos.append({photoId, target, photo.small});
     if (m_registeredIds.size() == 1 && m_registeredIds.first() == -9999) m_registeredIds.first() = photoId;
@@ -661,6 +664,7 @@ bool CPhotoRegistrar::recordFigureFile(const QString& stored, const QString& sou
         m_pixelCount = prepared.picture ? prepared.pixelCount : 0;
         drawDrawing(stored, &prepared);
         if (isUnreadable(prepared)) m_unreadable << QFileInfo(stored).fileName() + QStringLiteral(": ") + prepared.why;
+        noteKind(QFileInfo(stored).fileName(), prepared);
         // A small image that could not be written is no figure: its row would name a missing file.
         if (failed(kStepSmall) || !writeSmall(stored, prepared)) return false;
     } else if (failed(kStepSmall) || !MakeSmallImage(stored)) {
@@ -748,6 +752,11 @@ QString CPhotoRegistrar::ImportSummaryText() const
         QStringList lines = m_unreadable.mid(0, 20);
         if (m_unreadable.size() > 20) lines << QStringLiteral("... (%1)").arg(m_unreadable.size());
         parts << QStringLiteral("画像として読み込めなかった為、アイコンを縮小画像としたファイルがあります。\n") + lines.join(u'\n');
+    }
+    if (!m_kindNotes.isEmpty()) {
+        QStringList lines = m_kindNotes.mid(0, 20);
+        if (m_kindNotes.size() > 20) lines << QStringLiteral("... (%1)").arg(m_kindNotes.size());
+        parts << QStringLiteral("名前の拡張子と内容の種類が違うファイルがあります。内容の種類で取り込みました。\n") + lines.join(u'\n');
     }
     if (!m_skipped.isEmpty()) {
         QStringList lines = m_skipped.mid(0, 20);

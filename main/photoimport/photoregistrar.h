@@ -162,6 +162,7 @@ public:
     QString ImportSummaryText() const;
     // Files registered whose content could not be read as a picture (name: why).
     const QStringList& UnreadablePictures() const { return m_unreadable; }
+    const QStringList& KindNotes() const { return m_kindNotes; }
     // A file the run passed over (empty, missing, unreadable), for the summary.
     void NoteSkipped(const QString& path, const QString& why) { m_skipped << QFileInfo(path).fileName() + QStringLiteral(": ") + why; }
 
@@ -207,7 +208,12 @@ private:
     // A ".fkz" drawing that is no picture: its small image drawn by the drawing renderer.
     static void drawDrawing(const QString& stored, PreparedSmallImage* prepared);
     // Neither a picture nor a drawn drawing: its small image is the icon (named in the summary).
-    static bool isUnreadable(const PreparedSmallImage& p) { return !p.picture && p.bytes.isEmpty(); }
+    // A drawing is no unreadable picture: its small image is drawn from its text after the import.
+    static bool isUnreadable(const PreparedSmallImage& p) { return !p.picture && p.bytes.isEmpty() && p.why != DrawingIconReason(); }
+    void noteKind(const QString& name, const PreparedSmallImage& p)
+    {
+        if (!p.kindNote.isEmpty()) m_kindNotes << name + QStringLiteral(": ") + p.kindNote;
+    }
     int askDuplicate_(const QString& path, int id);
     void preUpdate(const QString& path);
     bool stampSelectedDate(const QString& source, const QString& target);
@@ -233,6 +239,7 @@ private:
     QList<qint32> m_registeredIds{-9999};
     QStringList m_importedFiles;
     QStringList m_unreadable;
+    QStringList m_kindNotes;  // files whose content is of another kind than their name says
     QStringList m_skipped;
     QString m_lastFailure;
     bool m_quietCopies = false;

@@ -235,6 +235,7 @@ bool CPhotoRegistrar::RegisterPhotoFileWithInfo(const QString& source, int treeM
         return fail(QStringLiteral("写真を仕分けできませんでした。"), {});
     if (savepoint.Release() != 0) return fail(QStringLiteral("写真情報を確定できませんでした。"), {});
     if (isUnreadable(prepared)) m_unreadable << QFileInfo(source).fileName() + QStringLiteral(": ") + prepared.why;
+    noteKind(QFileInfo(source).fileName(), prepared);
     m_runPhotos.append({photoId, photo.target, photo.small});
 
     if (ApplyElectBoardInfo(photoId, record) == 0) {

@@ -1,5 +1,8 @@
 #include "smallimage.h"
 
+#include <QFileInfo>
+#include <QHash>
+
 #include "drawingrenderer.h"
 #include "largepicture.h"
 #include "picturefile.h"
@@ -66,6 +69,22 @@ QString DrawingRefusal(const QString& path)
 
 QString DrawingIconReason() { return QStringLiteral("図面のためアイコンで表示します"); }
 
+namespace {
+// What the file holds when its name says another kind, for the import's finding; empty when they
+// agree or the name is of no picture kind.
+QString kindNoteOf(const QString& source, const QByteArray& kind)
+{
+    const QString ext = QFileInfo(source).suffix().toLower();
+    static const QHash<QString, QByteArray> named = {{QStringLiteral("jpg"), "jpeg"}, {QStringLiteral("jpeg"), "jpeg"}, {QStringLiteral("png"), "png"},
+                                                     {QStringLiteral("bmp"), "bmp"},  {QStringLiteral("tif"), "tiff"},  {QStringLiteral("tiff"), "tiff"},
+                                                     {QStringLiteral("gif"), "gif"},  {QStringLiteral("webp"), "webp"}, {QStringLiteral("svg"), "svg"}};
+    const auto it = named.constFind(ext);
+    if (it == named.constEnd() || it.value() == kind) return {};
+    if (kind.startsWith("svg")) return QStringLiteral("内容は図面（SVG）です");
+    return QStringLiteral("内容は %1 の画像です").arg(QString::fromLatin1(kind.toUpper()));
+}
+}  // namespace
+
 PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int maxSide)
 {
     PreparedSmallImage out;
@@ -78,6 +97,7 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
     }
     // Drawings are not rendered here (their small image is drawn later, apart), and their size
     // is read only from their own text.
+    out.kindNote = kindNoteOf(source, picture.Format());
     if (picture.IsDrawing()) {
         const QSize size = picture.Reader().size();
         out.why = size.isValid() && !size.isEmpty() ? DrawingIconReason() : QStringLiteral("画像ではありません");

@@ -18,6 +18,7 @@ struct PreparedSmallImage {
     QByteArray bytes;      // the encoded small image (JPEG, or the picture's own kind)
     qint64 pixelCount = 0; // width x height of the picture; 0 when it is none
     QString why;           // why the source is no picture (for the summaries)
+    QString kindNote;      // the content's kind when the name says another ("内容は PNG の画像です")
 };
 
 // Empty when path is a well-formed drawing (SVG) with a size, read from its text with every

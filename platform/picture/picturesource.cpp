@@ -2,17 +2,19 @@
 
 #include "svgreferences.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 QString notRegular() { return QStringLiteral("通常のファイルではありません"); }
-QString outsideFolder() { return QStringLiteral("取込むフォルダの外にあるファイルへのリンクです"); }
+QString outsideFolder() { return QStringLiteral("フォルダの外にあるファイルへのリンクです"); }
 QString notPicture() { return QStringLiteral("画像ではありません"); }
 }  // namespace
 
@@ -39,22 +41,24 @@ std::unique_ptr<QFile> OpenPictureFile(const QString& path, const QString& withi
         return std::unique_ptr<QFile>();
     };
     if (path.isEmpty()) return refuse(QStringLiteral("ファイルがありません"));
-    QString real = path;
-    if (!within.isEmpty()) {
-        if (!QFileInfo::exists(path)) return refuse(QStringLiteral("ファイルがありません"));
-        if (!IsInsideFolder(path, within)) return refuse(outsideFolder());
-        // The resolved name, its last part not followed again: a link put in its place after the
-        // look is not followed out of the folder.
-        real = QFileInfo(path).canonicalFilePath();
-    }
-    // Not even opened when it is none: a writer waiting on a pipe would be let go.
+    // A pipe or device says so whether or not a link leads to it out of the folder.
     struct stat look {};
+    if (::stat(QFile::encodeName(path).constData(), &look) != 0) return refuse(QStringLiteral("ファイルがありません"));
+    if (!S_ISREG(look.st_mode)) return refuse(notRegular());
+    // Without a folder given, the file's own: a photo, drawing or small image that is a link out
+    // of its folder reads as no picture on every road, as the album view draws it.
+    const QString folder = within.isEmpty() ? QFileInfo(path).absolutePath() : within;
+    if (!IsInsideFolder(path, folder)) return refuse(outsideFolder());
+    // The resolved name, its last part not followed again: a link put in its place after the
+    // look is not followed out of the folder.
+    const QString real = QFileInfo(path).canonicalFilePath();
+    // Not even opened when it is none: a writer waiting on a pipe would be let go.
     const QByteArray name = QFile::encodeName(real);
     if (::stat(name.constData(), &look) != 0) return refuse(QStringLiteral("ファイルがありません"));
     if (!S_ISREG(look.st_mode)) return refuse(notRegular());
     // Non-blocking: opening a pipe for reading would otherwise wait for a writer for good. What
     // was opened is then asked, so a name swapped for a pipe or device after a look is refused.
-    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (within.isEmpty() ? 0 : O_NOFOLLOW);
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
     int fd = -1;
     do {
         fd = ::open(name.constData(), flags);
@@ -80,6 +84,41 @@ std::unique_ptr<QFile> OpenPictureFile(const QString& path, const QString& withi
     return file;
 }
 
+QSize BoundedDrawingSize(QSizeF declared)
+{
+    if (!declared.isValid() || declared.isEmpty()) return declared.toSize();
+    QSizeF size = declared;
+    if (size.width() > kMaxDrawingSide || size.height() > kMaxDrawingSide) size.scale(kMaxDrawingSide, kMaxDrawingSide, Qt::KeepAspectRatio);
+    const double pixels = size.width() * size.height();
+    if (pixels > double(kMaxDrawingPixels)) size *= std::sqrt(double(kMaxDrawingPixels) / pixels);
+    return QSize(qMax(1, int(size.width())), qMax(1, int(size.height())));
+}
+
+bool CopyPictureBytes(const QString& source, const QString& target, const QString& within, QString* why)
+{
+    const std::unique_ptr<QFile> in = OpenPictureFile(source, within, why);
+    if (!in) return false;
+    const QDateTime time = in->fileTime(QFileDevice::FileModificationTime);
+    QFile::remove(target);
+    QFile out(target);
+    auto fail = [&] {
+        if (why) *why = QStringLiteral("ファイルをコピーできません");
+        out.remove();
+        return false;
+    };
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail();
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 got = in->read(chunk.data(), chunk.size());
+        if (got < 0) return fail();
+        if (got == 0) break;
+        if (out.write(chunk.constData(), got) != got) return fail();
+    }
+    if (!out.flush() || out.size() != in->size()) return fail();
+    if (time.isValid()) out.setFileTime(time, QFileDevice::FileModificationTime);
+    return true;
+}
+
 CPictureSource::CPictureSource(const QString& path, const QString& within)
 {
     m_file = OpenPictureFile(path, within, &m_why);
@@ -89,9 +128,17 @@ CPictureSource::CPictureSource(const QString& path, const QString& within)
         m_why = QStringLiteral("ファイルが空です（0 バイト）");
         return;
     }
-    // The content alone decides: no name, no suffix.
+    // The content alone decides: no name, no suffix. SVG text is told by one judgement for
+    // every road: the reader's sniff misses it after blanks, a byte order mark or in UTF-16.
+    const QByteArray head = m_file->peek(4096);
     m_format = QImageReader::imageFormat(m_file.get());
     m_file->seek(0);
+    if ((m_format.isEmpty() || m_format == "svg") && IsDrawingText(head)) m_format = "svg";
+    if (m_format == "svgz" || (m_format.isEmpty() && head.startsWith("\x1f\x8b"))) {
+        m_why = QStringLiteral("画像ではありません（圧縮された図面 .svgz は読み込めません）");
+        m_format = "svgz";
+        return;
+    }
     if (m_format.isEmpty()) {
         m_why = notPicture();
         return;
@@ -105,13 +152,18 @@ CPictureSource::CPictureSource(const QString& path, const QString& within)
         const QByteArray own = StripSvgExternalReferences(m_file->read(m_fileSize), &m_outside);
         m_file.reset();
         if (own.isEmpty()) {
-            m_why = notPicture();
+            m_why = QStringLiteral("画像ではありません（図面の XML が正しくありません）");
             return;
         }
         m_format = "svg";
         m_drawing.setData(own);
         m_drawing.open(QIODevice::ReadOnly);
         m_reader = std::make_unique<QImageReader>(&m_drawing, m_format);
+        // Drawn within bounds unless the caller asks for less: the renderer fills every pixel
+        // the text declares, at any size.
+        const QSize declared = m_reader->size();
+        if (declared.isValid() && !declared.isEmpty() && BoundedDrawingSize(declared) != declared)
+            m_reader->setScaledSize(BoundedDrawingSize(declared));
     } else {
         m_reader = std::make_unique<QImageReader>(m_file.get(), m_format);
     }

@@ -5,8 +5,9 @@
 // - Only a regular file is opened: a pipe, a device or a folder is refused without waiting on it
 //   (the open never blocks), also when a link leads to one or the name is swapped for one between
 //   the look and the open.
-// - With a folder given, a file whose real place (after every link) lies outside that folder is
-//   refused: a link out of the album or the chosen folder reads nothing.
+// - A file whose real place (after every link) lies outside the folder given, or without one
+//   outside the folder it is named in, is refused: a link out of the album, of a photo's folder
+//   or of the chosen folder reads nothing, on every road.
 // - The kind comes from the content, never from the name: SVG text named ".JPG" is a drawing.
 // - A drawing is read only from its own text after StripSvgExternalReferences (svgreferences.h):
 //   the renderer never opens another file, however deep an inline drawing names one.
@@ -21,8 +22,9 @@
 
 #include <memory>
 
-// Opens path read-only when it is a regular file (and, with within not empty, lies inside that
-// folder after links). Null with *why set otherwise (Japanese, for messages and summaries).
+// Opens path read-only when it is a regular file that lies, after links, inside within (when
+// empty: the folder path is named in). Null with *why set otherwise (Japanese, for messages and
+// summaries); a pipe or device is told as such before its place.
 std::unique_ptr<QFile> OpenPictureFile(const QString& path, const QString& within = {}, QString* why = nullptr);
 
 // True when path is a regular file after links (no pipe, device or folder). Opens nothing.
@@ -33,6 +35,14 @@ bool IsInsideFolder(const QString& path, const QString& folder);
 
 // Drawings larger than this are not read.
 constexpr qint64 kMaxDrawingTextBytes = 32 * 1024 * 1024;
+
+// The most a drawing is drawn at on any road, whatever size its text declares (a few bytes can
+// declare 84100 x 59400): a side and a number of pixels (64 MB at 4 bytes a pixel).
+constexpr int kMaxDrawingSide = 8192;
+constexpr qint64 kMaxDrawingPixels = 16LL * 1024 * 1024;
+// declared, shrunk (aspect kept) to within the bounds above; at least 1 x 1. An empty or
+// invalid size stays as it is.
+QSize BoundedDrawingSize(QSizeF declared);
 
 class CPictureSource {
 public:
@@ -53,8 +63,9 @@ public:
     int OutsideReferences() const { return m_outside; }
     qint64 FileSize() const { return m_fileSize; }
     // A reader over the opened file, or over a drawing's cleaned text; only when IsReadable().
-    // Its format is fixed to Format(); its settings are QImageReader's own defaults. Valid while
-    // this object lives.
+    // Its format is fixed to Format(); its settings are QImageReader's own defaults, except that
+    // a drawing's scaled size is preset to BoundedDrawingSize of its own (a caller that sets one
+    // keeps within the bounds too). Valid while this object lives.
     QImageReader& Reader() { return *m_reader; }
     // The open file (a picture's, not a drawing's): for code that needs more of its bytes, such
     // as the JPEG walk or the metadata. Null for a drawing or a refused file.
@@ -69,6 +80,17 @@ private:
     int m_outside = 0;
     qint64 m_fileSize = 0;
 };
+
+// Copies source, opened as OpenPictureFile opens it, to target (replaced), keeping its time: the
+// bytes that go out are those of the file that was judged, never of a link put in its place.
+// False with *why set (Japanese) when the source is refused or the copy fails; no target is left.
+bool CopyPictureBytes(const QString& source, const QString& target, const QString& within = {}, QString* why = nullptr);
+
+// For a PNG or TIFF that reader (one of CPictureSource's, over an opened file) holds and that is
+// too large to decode whole (largepicture.h): decoded a band at a time straight to size, from the
+// very file the reader holds, in stored orientation. Null when the picture is none of those (the
+// caller reads it as usual) or does not decode; *large says which.
+QImage ReadInBands(QImageReader& reader, QSize size, bool* large);
 
 // The whole picture, in viewing orientation; a drawing drawn at its own size. Null with *why set
 // on failure.

@@ -20,3 +20,13 @@ QByteArray StripSvgExternalReferences(const QByteArray& svg, int* outsideReferen
 
 // Inline drawings inside inline drawings deeper than this are taken out.
 constexpr int kMaxInlineDrawingDepth = 8;
+
+// Whether bytes (a file's first few KiB will do) are SVG text, told the same on every road: a
+// byte order mark, UTF-16, blanks, an XML declaration, comments and a document type may come
+// before the first element, which must be "svg" (with or without a prefix). Compressed drawings
+// (.svgz) are not text and answer false.
+bool IsDrawingText(const QByteArray& bytes);
+
+// A drawing's text as the cleaner and the renderer take it: UTF-8 without a byte order mark or
+// leading blanks; UTF-16 text decoded, its XML declaration (which names UTF-16) dropped.
+QByteArray DrawingTextAsUtf8(const QByteArray& bytes);

@@ -1,7 +1,7 @@
 // Large-picture header check: the input as a PNG or TIFF file. Its size is read from the header
 // as the import and the photo code read it, checked against the bounds against decompression
 // bombs, and a picture too large to decode whole that passes them is decoded reduced, as the
-// small images are made.
+// small images are made, and converted to a JPEG at its own size as the delivery converts it.
 #include "fuzzsupport.h"
 #include "largepicture.h"
 
@@ -42,5 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QImage image = ReadLargePicture(path, format, small, &why);
     if (image.isNull()) FUZZ_CHECK(why.startsWith(QStringLiteral("picture cannot be read")));
     else FUZZ_CHECK(image.size() == small);
+
+    // Converted at its own size a band at a time, as the delivery converts it (within a size a
+    // run can write quickly): a JPEG of the picture's size, or nothing left behind.
+    if (pixels <= 20LL * 1000 * 1000) {
+        const QString jpeg = fuzz::writeFile(QStringLiteral("converted.jpg"), nullptr, 0);
+        if (ConvertLargePictureToJpeg(path, format, jpeg, 80, &why)) FUZZ_CHECK(QImageReader(jpeg).size() == stored);
+        else FUZZ_CHECK(!QFileInfo::exists(jpeg));
+    }
     return 0;
 }

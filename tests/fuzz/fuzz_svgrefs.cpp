@@ -1,4 +1,4 @@
-// Drawing reference cleaner: whatever comes in, what comes out is well-formed, names no file or
+// Drawing reference cleaner and the drawing sniff: whatever comes in, what comes out is well-formed, names no file or
 // address, and cleaning it again changes nothing and finds no reference to take out. Every inline
 // image the renderer would read as a drawing (the base64 after the last "base64,", told by its
 // content) is checked the same way, to every depth.
@@ -19,8 +19,10 @@ void checkClean(const QByteArray& svg, int depth)
         r.readNext();
         FUZZ_CHECK(r.tokenType() != QXmlStreamReader::ProcessingInstruction && r.tokenType() != QXmlStreamReader::DTD);
         if (!r.isStartElement()) continue;
+        FUZZ_CHECK(r.name() != QLatin1String("foreignObject"));
         const bool image = r.name() == QLatin1String("image");
         for (const QXmlStreamAttribute& a : r.attributes()) {
+            FUZZ_CHECK(!(a.name() == QLatin1String("base") && a.namespaceUri() == QLatin1String("http://www.w3.org/XML/1998/namespace")));
             if (a.name() != QLatin1String("href")) continue;
             const QStringView v = a.value().trimmed();
             FUZZ_CHECK((!image && v.startsWith(u'#')) || v.startsWith(QLatin1String("data:")));
@@ -45,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static QGuiApplication app(argc, argv);  // the image plugins that tell an inline drawing
 
     const QByteArray in(reinterpret_cast<const char*>(data), qsizetype(size));
+    // The sniff every road takes: what it calls a drawing is one the cleaner's text starts as.
+    if (IsDrawingText(in)) FUZZ_CHECK(DrawingTextAsUtf8(in).startsWith('<'));
     int outside = -1;
     const QByteArray out = StripSvgExternalReferences(in, &outside);
     FUZZ_CHECK(outside >= 0);

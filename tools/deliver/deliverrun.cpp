@@ -54,6 +54,8 @@ DeliverRunResult RunDelivery(const DeliverRunOptions& o, QTextStream& messages)
                 const CBuildingDelivWriter::Result result = writer.Run();
                 r.ok = result == CBuildingDelivWriter::Result::Completed;
                 r.volumes = writer.GetVolumeCount();
+                r.photos = writer.GetPhotoCount();
+                r.drawings = writer.GetDrawingCount();
                 for (const OutputErrorRow& e : writer.ErrorRows())
                     messages << "error: " << e.FolderPath << ' ' << e.Name << ' ' << e.Message << '\n';
                 if (!r.ok) r.error = QStringLiteral("the building-works output did not complete");

@@ -12,6 +12,7 @@
 #include "programfolder.h"
 #include "resourcestrings.h"
 #include "stringtable.h"
+#include "svgpreviewdlg.h"
 #include "workphotostore.h"
 
 #include <QDir>
@@ -152,6 +153,12 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
             // The last save comes before the closing message, which then tells the truth.
             bool saved = false;
             importer.onRunEnd = [&] {
+                // The drawings' small images drawn from their own text, as フォルダ取込 draws them
+                // in its window: a drawing (whatever its name) keeps no icon for a small image.
+                QStringList copied;
+                importer.Registrar().CopyImportedList(copied);
+                for (const SvgPreviewJob& job : SvgPreviewJobsOf(copied))
+                    if (!SaveSvgPreview(job, &files, nullptr)) out << job.svgPath << ": " << QStringLiteral("図面の縮小画像を作成できませんでした") << '\n';
                 save();
                 saved = true;
             };

@@ -25,7 +25,7 @@ QImage objectPicture(const QString& file, QSize target)
     if (source.IsReadable() && source.IsDrawing()) {
         QSvgRenderer svg(source.DrawingText());
         if (!svg.isValid()) return {};
-        const QSize natural = svg.defaultSize().isEmpty() ? target : svg.defaultSize().scaled(target, Qt::KeepAspectRatio);
+        const QSize natural = BoundedDrawingSize(svg.defaultSize().isEmpty() ? target : svg.defaultSize().scaled(target, Qt::KeepAspectRatio));
         QImage image(natural.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter p(&image);

@@ -14,9 +14,6 @@
 #include <cmath>
 
 namespace {
-// A drawing says its own size in its text; one claiming more is drawn no larger than this.
-constexpr int kMaxDrawnSide = 8192;
-
 QImage applyTransformation(QImage image, QImageIOHandler::Transformations t)
 {
     if (t == QImageIOHandler::TransformationNone || image.isNull()) return image;
@@ -179,9 +176,9 @@ QImage ReadPictureFile(const QString& path, QSize minimumSize)
         // Drawn at the size asked for (at least its own), from its own text only.
         if (fileSize.isEmpty()) return {};
         if (minimumSize.isValid() && !minimumSize.isEmpty())
-            reader.setScaledSize(fileSize.scaled(minimumSize, Qt::KeepAspectRatioByExpanding).expandedTo(QSize(1, 1)));
-        else if (std::max(fileSize.width(), fileSize.height()) > kMaxDrawnSide)
-            reader.setScaledSize(fileSize.scaled(kMaxDrawnSide, kMaxDrawnSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+            reader.setScaledSize(BoundedDrawingSize(fileSize.scaled(minimumSize, Qt::KeepAspectRatioByExpanding)));
+        else
+            reader.setScaledSize(BoundedDrawingSize(fileSize));
         QImage image;
         if (!reader.read(&image)) return {};
         return image;

@@ -1,15 +1,21 @@
 // Whether a picture file is there whole, told from the file alone: cut short, junk, a folder, a
 // file this user may not read.
 #include "picturefilecheck.h"
+#include "notfoundpicture.h"
+#include "picturesource.h"
 #include "testenv.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/resource.h>
+#include <tiffio.h>
+#include <vector>
 #include <sys/fsuid.h>
 #include <unistd.h>
 
@@ -56,6 +62,11 @@ TEST(PictureFileCheck, CutShortJunkAndWholeFilesAreTold)
         {"cut.jpg", jpeg.left(jpeg.size() * 2 / 3), PictureFileState::CutShort},
         {"thumbnail.jpg", thumbed, PictureFileState::Whole},
         {"thumbnail-cut.jpg", thumbed.left(thumbed.size() - 200), PictureFileState::CutShort},
+        // As the main program judges them: a camera photo cut before its first scan (its
+        // thumbnail whole), a phone photo with its video after its end, a cut one given an end.
+        {"cut-before-scan.jpg", thumbed.left(thumbed.lastIndexOf("\xFF\xDA")), PictureFileState::CutShort},
+        {"video-after.jpg", jpeg + QByteArray("\0\0\0\x18" "ftypmp42\xFF\xDA\0\x08", 16) + QByteArray(4000, '\x5A'), PictureFileState::Whole},
+        {"cut-then-end.jpg", jpeg.left(60) + QByteArray("\xFF\xD9"), PictureFileState::CutShort},
         {"whole.png", png, PictureFileState::Whole},
         {"cut.png", png.left(png.size() / 2), PictureFileState::CutShort},
         {"whole.bmp", bmp, PictureFileState::Whole},
@@ -99,4 +110,43 @@ TEST(PictureFileCheck, AFileThisUserMayNotReadIsToldByItsPermission)
     EXPECT_EQ(asked(), PictureFileState::NoPermission);
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
     EXPECT_EQ(asked(), PictureFileState::Whole);
+}
+
+// A TIFF of a few hundred KB stating 16384 x 16384 RGB pixels (lawful: its strips hold them),
+// read for the screen as the header editor and the paper read pictures: decoded a band at a
+// time to the size shown, never whole.
+TEST(PictureFileCheck, ALargeTiffIsReadForTheScreenInBands)
+{
+    const QString path = TestEnv::root() + QStringLiteral("/large.tif");
+    {
+        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        ASSERT_NE(tif, nullptr);
+        const uint32_t side = 16384, rowsPerStrip = 64;
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, side);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, side);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        std::vector<uint8_t> strip(size_t(side) * 3 * rowsPerStrip);
+        for (size_t i = 0; i < strip.size(); i += 3) strip[i] = 200, strip[i + 1] = 40, strip[i + 2] = 40;
+        for (uint32_t s = 0; s < side / rowsPerStrip; ++s) ASSERT_GE(TIFFWriteEncodedStrip(tif, s, strip.data(), tmsize_t(strip.size())), 0);
+        TIFFClose(tif);
+    }
+    ASSERT_LT(QFileInfo(path).size(), 4 * 1024 * 1024);
+    struct rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    CPictureSource picture(path);
+    ASSERT_TRUE(picture.IsReadable()) << picture.Why().toStdString();
+    QSize full;
+    const QImage shown = ReadScreenSize(picture.Reader(), 1024, &full);
+    struct rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(full, QSize(16384, 16384));
+    ASSERT_EQ(shown.size(), QSize(1024, 1024));
+    EXPECT_GT(qRed(shown.pixel(512, 512)), 180);
+    // Peak memory (kB): a band and the result, not the gigabyte of the whole picture.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 300 * 1024);
 }

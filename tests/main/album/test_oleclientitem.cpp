@@ -1,6 +1,7 @@
 // Embedded objects of picture slots: which contents are taken in, drawn as themselves or as a
 // card, and opened; the ".ole" and ".JPG" files of a slot in a real album with the notices to
 // the photo lists; drawing fitted and filled.
+#include "picturesource.h"
 #include "oleclientitem.h"
 #include "pagestorealbum.h"
 #include "pipesentry.h"
@@ -144,6 +145,31 @@ TEST_F(OleItemFiles, ADrawingIsDrawnFromItsOwnTextAndAPipeIsNoObject)
 // The slot's ".ole" holds the object and its ".JPG" a picture of it; the photo lists hear of a
 // new picture (2), then of a changed one (1). A change notice raised while the files are being
 // written does not write them again.
+// A drawing chosen as an object is one whatever comes before its text, and one of a few bytes
+// declaring a huge size is drawn within bounds, at once.
+TEST_F(OleItemFiles, ADrawingIsToldByItsTextAndDrawnWithinBounds)
+{
+    struct Case {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"16000 x 12000 in 116 bytes", "<svg xmlns='http://www.w3.org/2000/svg' width='16000' height='12000'><rect width='100%' height='100%' fill='red'/></svg>"},
+        {"84100 x 59400", "<svg xmlns='http://www.w3.org/2000/svg' width='84100' height='59400'><rect width='100%' height='100%' fill='red'/></svg>"},
+        {"after blanks", QByteArray(40, ' ') + "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='40'><rect width='60' height='40' fill='red'/></svg>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVidavuCntrItem item(doc.get());
+        ASSERT_TRUE(item.LoadFromFile(source(QStringLiteral("drawing.ole"), c.text)));
+        EXPECT_EQ(item.GetKind(), CVidavuCntrItem::KindSvg);
+        const QImage picture = item.RenderPicture();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_LE(std::max(picture.width(), picture.height()), kMaxDrawingSide);
+        EXPECT_LE(qint64(picture.width()) * picture.height(), kMaxDrawingPixels);
+        EXPECT_TRUE(isRed(picture.pixel(2, 2)));
+    }
+}
+
 TEST_F(OleItemFiles, TheSlotsFilesAreWrittenOnceForEachChange)
 {
     ASSERT_EQ(s->AddFirstItem(102, 1), 1);

@@ -243,9 +243,9 @@ TEST(BuildingWorks, MissingPhotoRetryAbortAndIgnore)
     }
 }
 
-// A photo that is a drawing (SVG text under its ".JPG" name, naming an outside picture) goes out
-// as its stored small image, found as the program names it ("S_<stem>.jpg"); without one it is
-// drawn from its own text. Either way a real JPEG with nothing of the outside picture.
+// A photo that is a drawing (SVG text under its ".JPG" name, naming an outside picture) is drawn
+// from its own text, with or without a stored small image (which may be the icon that stood in
+// for it): a real JPEG with nothing of the outside picture and nothing of the small image.
 TEST(BuildingWorks, APhotoThatIsADrawingGoesOutAsAPictureOfItsOwn)
 {
     const QString elsewhere = TestEnv::makeFolder(QStringLiteral("elsewhere"));
@@ -282,8 +282,7 @@ TEST(BuildingWorks, APhotoThatIsADrawingGoesOutAsAPictureOfItsOwn)
         const QImage picture(out);
         ASSERT_FALSE(picture.isNull());
         const QRgb centre = picture.pixel(picture.width() / 2, picture.height() / 2);
-        if (withSmall) EXPECT_TRUE(qRed(centre) > 200 && qGreen(centre) > 200 && qBlue(centre) < 80) << std::hex << centre;
-        else EXPECT_TRUE(qBlue(centre) > 200 && qGreen(centre) < 80) << std::hex << centre;
+        EXPECT_TRUE(qBlue(centre) > 200 && qGreen(centre) < 80 && qRed(centre) < 80) << std::hex << centre;
     }
 }
 

@@ -43,13 +43,13 @@ Ink inkOf(const QImage& image)
     return ink;
 }
 
-// What a delivered drawing must be: the small image itself, or the drawing rendered at its own
-// size with its text and nothing of the outside picture.
-void expectDelivered(const QString& volume, const QByteArray& smallImage)
+// What a delivered drawing must be: the drawing rendered at its own size with its text and
+// nothing of the outside picture, also where a small image is stored beside it (it may be the
+// icon that stood in for the drawing).
+void expectDelivered(const QString& volume)
 {
     const QString dra = volume + QStringLiteral("/PHOTO/DRA/");
-    EXPECT_EQ(readAll(dra + QStringLiteral("D0000001.JPG")), smallImage);
-    for (const char* name : {"D0000002.JPG", "D0000003.JPG", "D0000004.JPG"}) {
+    for (const char* name : {"D0000001.JPG", "D0000002.JPG", "D0000003.JPG", "D0000004.JPG"}) {
         SCOPED_TRACE(name);
         const QImage delivered(dra + QLatin1String(name));
         ASSERT_FALSE(delivered.isNull());
@@ -125,7 +125,7 @@ TEST(DeliveryDrawings, DrawnFromTheirOwnTextOnlyThroughTheDialogAndTheTool)
     EXPECT_EQ(interrupted.last(), QStringLiteral("納品物の作成を中断しました。納品物は出力されていません。")) << interrupted.join(u'|').toStdString();
     const QStringList completed = run(QString());
     EXPECT_EQ(completed, QStringList{QStringLiteral("納品物の作成が完了しました。")});
-    expectDelivered(volume, readAll(small + QStringLiteral("S_P1_2.jpg")));
+    expectDelivered(volume);
 
     // The tool, as a user runs it, on the album as saved.
     ASSERT_EQ(w.pool->CommitAll(), 0);
@@ -136,7 +136,7 @@ TEST(DeliveryDrawings, DrawnFromTheirOwnTextOnlyThroughTheDialogAndTheTool)
     ASSERT_EQ(tool.status, QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(tool.exitCode, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("photos 3, drawings 4"))) << output.toStdString();
-    expectDelivered(toolOut + QStringLiteral("/写真納品物_[1]"), readAll(small + QStringLiteral("S_P1_2.jpg")));
+    expectDelivered(toolOut + QStringLiteral("/写真納品物_[1]"));
     EXPECT_EQ(QDir(toolOut).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("写真納品物_[1]")});
 
     EXPECT_FALSE(pipe.opened());

@@ -115,11 +115,16 @@ TEST(DeliveryNaming, SetFollowsTheStandardsNamingRules)
     fillSmallWork(w);
     w.setPhoto(2, QStringLiteral("1085"), QStringLiteral("0"));
     w.setPhoto(3, QStringLiteral("6"), QStringLiteral("2024/12/31"));
+    // A name given by another system, with a line break and a tab in it.
+    w.setPhoto(1, QStringLiteral("1017"), QStringLiteral("IMG\n_\t2.JPG"));
     ScriptedMessages messages;
     const QString out = TestEnv::makeFolder(QStringLiteral("out"));
     CDeliveryXmlWriter writer(w.context());
     writer.OutputFolder = out;
     ASSERT_EQ(writer.Run(), DeliveryRunResult::Completed);
+    bool noted = false;
+    for (const CheckResultRow& row : writer.Changes()) noted = noted || row.Content.contains(QStringLiteral("ファイル名の改行とタブを取り除いて出力しました。"));
+    EXPECT_TRUE(noted);
     CXmlDocument doc;
     ASSERT_EQ(doc.Load(out + QStringLiteral("/写真納品物_[1]/PHOTO/PHOTO.XML")), 0);
     struct Rule {
@@ -131,6 +136,7 @@ TEST(DeliveryNaming, SetFollowsTheStandardsNamingRules)
         {"//撮影年月日", "^[0-9]{4}-[0-9]{2}-[0-9]{2}$"}, {"//代表写真", "^[01]?$"},
         {"//提出頻度写真", "^[01]?$"},                     {"//メディア番号", "^1$"},
         {"//写真フォルダ名", "^PHOTO/PIC$"},               {"//参考図フォルダ名", "^PHOTO/DRA$"},
+        {"//写真ファイル日本語名", "^[^\\t\\r\\n]*$"},
     };
     for (const Rule& r : rules) {
         ASSERT_EQ(doc.SelectNodes(QString::fromUtf8(r.xpath)), 1);

@@ -207,12 +207,13 @@ TEST(PhotoRegistrar, BadFilesAreRegisteredWithIconSmallImagesAndNamedInTheSummar
         EXPECT_EQ(album.scalar(QStringLiteral("SELECT MasterFileNumberOfPixels FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"), {id}).toInt(), 0);
         EXPECT_EQ(imageSize(album.folder + QStringLiteral("small/S_P%1_1.jpg").arg(id)), QSize(32, 32));
     }
-    EXPECT_EQ(registrar.UnreadablePictures().size(), 3);
+    // A drawing is no unreadable picture: its small image is drawn from its text after the import.
+    EXPECT_EQ(registrar.UnreadablePictures().size(), 2);
     // Each file is named with why, in the summary's own language.
     const QString summary = registrar.ImportSummaryText();
     EXPECT_TRUE(summary.contains(QStringLiteral("truncated.jpg: 画像が途中で切れています"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("text-named.jpg: 画像ではありません"))) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QStringLiteral("linked.svg: 図面のためアイコンで表示します"))) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("linked.svg"))) << summary.toStdString();
     for (const QString& line : summary.split(u'\n'))
         EXPECT_FALSE(line.section(QStringLiteral(": "), 1).contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << line.toStdString();
 }
@@ -247,8 +248,10 @@ TEST(PhotoRegistrar, DrawingsNamingPipesAndDevicesNeverHoldTheRegistration)
     }
     EXPECT_EQ(album.scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt(), 3);
     const QString summary = registrar.ImportSummaryText();
-    for (const char* name : {"pipe.svg", "zero.svg", "drawing-named.jpg"})
-        EXPECT_TRUE(summary.contains(QLatin1String(name) + QStringLiteral(": 図面のためアイコンで表示します"))) << summary.toStdString();
+    // Drawings are not said to be shown as icons (they are drawn after the import); the one under
+    // a picture's name is named for what it holds.
+    EXPECT_FALSE(summary.contains(QStringLiteral("アイコン"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("drawing-named.jpg: 内容は図面（SVG）です"))) << summary.toStdString();
 }
 
 TEST(PhotoRegistrar, DrawingsAreDrawnOnlyUnderTheirOwnExtension)

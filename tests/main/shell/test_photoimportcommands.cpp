@@ -35,7 +35,7 @@ protected:
         const QString path = TestEnv::makeFolder(QStringLiteral("camera")) + name;
         QImage image(120, 90, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
-        QImageWriter(path, "jpeg").write(image);
+        QImageWriter(path).write(image);  // of the kind its name says
         return path;
     }
 };

@@ -94,7 +94,7 @@ TEST(PictureSource, OpensOnlyARegularFileInsideItsFolderAndTellsTheKindByContent
         {"device.JPG", {}, false, "", "通常のファイルではありません"},
         {"link in.JPG", dir, true, "jpeg", ""},
         {"link out.JPG", dir, false, "", "外"},
-        {"link out.JPG", {}, true, "jpeg", ""},  // no folder to stay in: a link is followed
+        {"link out.JPG", {}, false, "", "外"},  // no folder given: its own folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,4 +166,102 @@ TEST(PictureSource, DrawsADrawingFromItsOwnTextOnlyThroughEveryInlineDepth)
         EXPECT_EQ(countNear(image, qRgb(0, 255, 0)) > 0, c.green);
     }
     EXPECT_FALSE(pipe.opened());
+}
+
+// SVG text as other programs write it is a drawing on every road, whatever comes before its
+// first element; what is no SVG text is none.
+TEST(PictureSource, TellsDrawingTextWhateverComesBeforeItsFirstElement)
+{
+    const QByteArray svg = drawing("");
+    auto utf16 = [](const QByteArray& text, bool littleEndian) {
+        QByteArray out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (QChar c : QString::fromUtf8(text)) {
+            const ushort u = c.unicode();
+            out.append(char(littleEndian ? u & 0xFF : u >> 8));
+            out.append(char(littleEndian ? u >> 8 : u & 0xFF));
+        }
+        return out;
+    };
+    QByteArray gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool drawing;
+        const char* why;  // part of the reason when refused
+    } cases[] = {
+        {"plain", svg, true, ""},
+        {"40 leading blanks", QByteArray(40, ' ') + svg, true, ""},
+        {"blanks and lines before the declaration", "\r\n\t  <?xml version='1.0'?>\n" + svg, true, ""},
+        {"byte order mark", "\xEF\xBB\xBF" + svg, true, ""},
+        {"UTF-16 little endian with its declaration", utf16("<?xml version='1.0' encoding='UTF-16'?>" + svg, true), true, ""},
+        {"UTF-16 big endian", utf16(svg, false), true, ""},
+        {"comment and document type first", "<!-- made by hand -->\n<!DOCTYPE svg [ <!ENTITY a 'b'> ]>\n" + svg, true, ""},
+        {"prefixed root", "<s:svg xmlns:s='http://www.w3.org/2000/svg' width='10' height='10'/>", true, ""},
+        {"a page holding a drawing", "<html><body>" + svg + "</body></html>", false, "画像ではありません"},
+        {"text mentioning svg", "not a <svg> at all", false, "画像ではありません"},
+        {"compressed drawing", gzip + QByteArray(64, 'x'), false, ".svgz"},
+    };
+    const QString dir = TestEnv::makeFolder(QStringLiteral("kinds"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsDrawingText(c.bytes), c.drawing && !c.bytes.startsWith("\x1f\x8b"));
+        const QString path = dir + QStringLiteral("photo.JPG");
+        ASSERT_TRUE(writeBytes(path, c.bytes));
+        CPictureSource source(path);
+        EXPECT_EQ(source.IsReadable(), c.drawing) << source.Why().toStdString();
+        if (c.drawing) {
+            EXPECT_TRUE(source.IsDrawing());
+            EXPECT_FALSE(source.Reader().read().isNull());
+        } else {
+            EXPECT_TRUE(source.Why().contains(QString::fromUtf8(c.why))) << source.Why().toStdString();
+        }
+    }
+}
+
+// A drawing of a few bytes may declare any size: it is drawn within bounds, at once, on the
+// reader every road takes.
+TEST(PictureSource, DrawsATinyDrawingDeclaringAHugeSizeWithinBounds)
+{
+    const QString dir = TestEnv::makeFolder(QStringLiteral("huge"));
+    for (const QSize declared : {QSize(16000, 12000), QSize(16000, 16000), QSize(84100, 59400)}) {
+        SCOPED_TRACE(declared.width());
+        const QByteArray tiny = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='%1' height='%2'><rect width='100%' height='100%' fill='red'/></svg>")
+                                    .arg(declared.width()).arg(declared.height()).toUtf8();
+        ASSERT_TRUE(writeBytes(dir + QStringLiteral("tiny.svg"), tiny));
+        const QImage image = ReadPicture(dir + QStringLiteral("tiny.svg"));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_LE(std::max(image.width(), image.height()), kMaxDrawingSide);
+        EXPECT_LE(qint64(image.width()) * image.height(), kMaxDrawingPixels);
+        EXPECT_NEAR(double(image.width()) / image.height(), double(declared.width()) / declared.height(), 0.02 * declared.width() / declared.height() + 0.5);
+    }
+    EXPECT_EQ(BoundedDrawingSize(QSizeF(400, 300)), QSize(400, 300));
+}
+
+// What is stored and delivered of a drawing names nothing outside it, also where the renderer
+// would not have fetched it: style sheets, a base, a foreign page, a page inline.
+TEST(PictureSource, CleansOutsideNamesTheRendererIgnoresFromTheStoredText)
+{
+    struct Case {
+        const char* name;
+        QByteArray body;
+        int outside;
+        const char* gone;  // text that must not stay
+    } cases[] = {
+        {"style sheet import", "<style>@import url('http://x.example/a.css'); rect{fill:blue}</style>", 1, "x.example"},
+        {"style url", "<style>rect{fill:url(file:///etc/passwd)}</style>", 1, "passwd"},
+        {"presentation url", "<rect width='1' height='1' fill='url(http://x.example/p.svg#g)'/>", 1, "x.example"},
+        {"fragment url stays", "<rect width='1' height='1' fill='url(#g)'/>", 0, "x.example"},
+        {"base", "<g xml:base='http://x.example/'><rect width='1' height='1'/></g>", 1, "x.example"},
+        {"foreign page", "<foreignObject width='10' height='10'><div xmlns='http://www.w3.org/1999/xhtml'><img src='http://x.example/i.png'/></div></foreignObject>", 1, "x.example"},
+        {"inline page", "<a xlink:href='data:text/html;base64,PGltZyBzcmM9J2h0dHA6Ly94LmV4YW1wbGUnPg=='><rect width='1' height='1'/></a>", 1, "text/html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int outside = -1;
+        const QByteArray own = StripSvgExternalReferences(drawing(c.body), &outside);
+        ASSERT_FALSE(own.isEmpty());
+        EXPECT_EQ(outside, c.outside);
+        EXPECT_FALSE(own.contains(c.gone)) << own.toStdString();
+        EXPECT_TRUE(own.contains("#0000ff")) << own.toStdString();  // the drawing's own stays
+    }
 }

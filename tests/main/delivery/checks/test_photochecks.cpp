@@ -204,6 +204,7 @@ TEST(PhotoChecks, PhotoValuesGiveTheirFindings)
              w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'cut.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
          },
          {}, {{kWarn, "[写真ファイル日本語名] cut.JPG", QStringLiteral("画像が途中で切れているか、壊れています。")}}},
+        // A PNG under a ".JPG" name is a picture: the delivery converts it by its content.
         {"PNG named .JPG",
          [](CheckWork& w, int n) {
              QImage png(16, 12, QImage::Format_RGB32);
@@ -211,7 +212,7 @@ TEST(PhotoChecks, PhotoValuesGiveTheirFindings)
              png.save(w.folder + QStringLiteral("png.JPG"), "PNG");
              w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'png.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
          },
-         {}, {{kWarn, "[写真ファイル日本語名] png.JPG", QStringLiteral("ファイルの内容が画像ではありません。")}}},
+         {}, {}},
         {"photo file of zero bytes",
          [](CheckWork& w, int n) {
              picturetest::writeFile(w.folder + QStringLiteral("empty.JPG"), QByteArray());

@@ -34,3 +34,16 @@ QString PictureSizeRefusal(QSize stored, qint64 fileBytes);
 // each result pixel covers. A null image with *why set when the format cannot be decoded this
 // way or the file is damaged.
 QImage ReadLargePicture(const QString& path, const QByteArray& format, QSize size, QString* why);
+
+// Converts path, a PNG or TIFF too large to decode whole ("png", "tiff" as QImageReader names
+// them), to a baseline JPEG at target at its own size, a band of rows at a time: the memory is a
+// band, whatever the picture's size. Rows in stored order (the caller applies an orientation tag);
+// transparency laid on white. False with *why set when it cannot be read (an interlaced PNG among
+// them) or written; no target is left then.
+bool ConvertLargePictureToJpeg(const QString& path, const QByteArray& format, const QString& target, int quality, QString* why);
+
+// A picture file as the delivery converts it: when path (read through CPictureSource) is a PNG or
+// TIFF too large to decode whole and within the bounds above, it is converted as above and 1 is
+// returned, or 0 with *why set when that fails; -1 when path is no such picture (the caller
+// decodes it whole as usual).
+int ConvertIfLargeToJpeg(const QString& path, const QString& target, int quality, QString* why);

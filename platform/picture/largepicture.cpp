@@ -1,5 +1,6 @@
 #include "largepicture.h"
 #include "argtext.h"
+#include "picturesource.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -10,7 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include <csetjmp>
+#include <optional>
+
 #include <png.h>
+#include <jpeglib.h>
 #include <tiffio.h>
 
 namespace {
@@ -25,6 +30,17 @@ constexpr qint64 kMaxPixelsPerByte = 10000;
 // The most one band of decoded rows, or one strip libtiff decodes, may take.
 constexpr qint64 kBandBytes = 16LL * 1024 * 1024;
 constexpr qint64 kStripBytes = 256LL * 1024 * 1024;
+
+// Where decoded rows go, one at a time, top to bottom, pixels as 0xAABBGGRR (libtiff's order).
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // The picture's size, before the first row; false when the sink cannot take it.
+    virtual bool begin(int width, int height) = 0;
+    virtual void addRow(int y, const uint32_t* abgr) = 0;
+    // False once a row could not be taken (the rest are then dropped).
+    virtual bool ok() const { return true; }
+};
 
 // Averages source rows into the result: every source pixel counts towards the result pixel it
 // falls into, so nothing is skipped however much smaller the result is.
@@ -90,6 +106,95 @@ private:
     bool m_opaque = true;
 };
 
+// Rows into a picture of `size` (at most the source's).
+class ShrinkSink : public RowSink {
+public:
+    explicit ShrinkSink(QSize size) : m_size(size) {}
+    bool begin(int width, int height) override
+    {
+        m_shrink.emplace(width, height, m_size.boundedTo(QSize(width, height)));
+        return !m_shrink->isNull();
+    }
+    void addRow(int y, const uint32_t* abgr) override { m_shrink->addRow(y, abgr); }
+    QImage result() { return m_shrink ? m_shrink->result() : QImage(); }
+
+private:
+    QSize m_size;
+    std::optional<BoxShrinker> m_shrink;
+};
+
+// Rows into a baseline JPEG file at the picture's own size, alpha laid on white: memory of one
+// row whatever the picture's size.
+class JpegSink : public RowSink {
+public:
+    JpegSink(FILE* file, int quality) : m_file(file), m_quality(quality)
+    {
+        m_jpeg.err = jpeg_std_error(&m_errors.base);
+        m_errors.base.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<Errors*>(c->err)->jump, 1); };
+        m_errors.base.output_message = [](j_common_ptr) {};
+        jpeg_create_compress(&m_jpeg);
+    }
+    ~JpegSink() override { jpeg_destroy_compress(&m_jpeg); }
+    bool begin(int width, int height) override
+    {
+        if (setjmp(m_errors.jump)) {
+            m_failed = true;
+            return false;
+        }
+        m_row.resize(size_t(width) * 3);
+        jpeg_stdio_dest(&m_jpeg, m_file);
+        m_jpeg.image_width = JDIMENSION(width);
+        m_jpeg.image_height = JDIMENSION(height);
+        m_jpeg.input_components = 3;
+        m_jpeg.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&m_jpeg);
+        jpeg_set_quality(&m_jpeg, m_quality, TRUE);
+        jpeg_start_compress(&m_jpeg, TRUE);
+        m_started = true;
+        return true;
+    }
+    void addRow(int, const uint32_t* abgr) override
+    {
+        if (m_failed) return;
+        for (size_t x = 0; x < m_row.size() / 3; ++x) {
+            const uint32_t p = abgr[x];
+            const uint32_t a = p >> 24;
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t v = (p >> (8 * c)) & 0xFF;
+                m_row[x * 3 + size_t(c)] = JSAMPLE((v * a + 255 * (255 - a) + 127) / 255);
+            }
+        }
+        // Nothing with a destructor lives in this frame: an error jumps back here only.
+        if (setjmp(m_errors.jump)) {
+            m_failed = true;
+            return;
+        }
+        JSAMPROW row = m_row.data();
+        jpeg_write_scanlines(&m_jpeg, &row, 1);
+    }
+    bool ok() const override { return !m_failed; }
+    bool finish()
+    {
+        if (m_failed || !m_started) return false;
+        if (setjmp(m_errors.jump)) return false;
+        jpeg_finish_compress(&m_jpeg);
+        return true;
+    }
+
+private:
+    struct Errors {
+        jpeg_error_mgr base;
+        std::jmp_buf jump;
+    };
+    FILE* m_file;
+    int m_quality;
+    jpeg_compress_struct m_jpeg {};
+    Errors m_errors {};
+    std::vector<JSAMPLE> m_row;
+    bool m_started = false;
+    bool m_failed = false;
+};
+
 struct TiffMessages {
     QString last;
 };
@@ -105,7 +210,7 @@ int keepTiffError(TIFF*, void* user, const char* module, const char* fmt, va_lis
 
 int dropTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-QImage readTiff(const QString& path, QSize size, QString* why)
+bool readTiffInto(const QString& path, RowSink* sink, QString* why)
 {
     TiffMessages messages;
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
@@ -117,7 +222,7 @@ QImage readTiff(const QString& path, QSize size, QString* why)
     TIFFOpenOptionsFree(options);
     auto fail = [&](const QString& text) {
         *why = QStringLiteral("picture cannot be read: ") + text;
-        return QImage();
+        return false;
     };
     if (!tif) return fail(messages.last);
     char message[1024] = {};
@@ -140,10 +245,9 @@ QImage readTiff(const QString& path, QSize size, QString* why)
     qint64 band = qBound<qint64>(1, unit, height);
     band = band > fit ? fit : band * qMax<qint64>(1, fit / band);
     band = qMin(band, height);
-    BoxShrinker shrink(int(width), int(height), size.boundedTo(QSize(int(width), int(height))));
-    if (shrink.isNull()) {
+    if (!sink->begin(int(width), int(height))) {
         TIFFRGBAImageEnd(&img);
-        return fail(QStringLiteral("no memory for the small picture"));
+        return fail(QStringLiteral("no memory for the result"));
     }
     std::vector<uint32_t> raster(size_t(width * band));
     for (qint64 row = 0; row < height; row += band) {
@@ -154,10 +258,20 @@ QImage readTiff(const QString& path, QSize size, QString* why)
             TIFFRGBAImageEnd(&img);
             return fail(messages.last.isEmpty() ? QStringLiteral("damaged at row %1").arg(row) : messages.last);
         }
-        for (qint64 r = 0; r < rows; ++r) shrink.addRow(int(row + r), raster.data() + r * width);
+        for (qint64 r = 0; r < rows; ++r) sink->addRow(int(row + r), raster.data() + r * width);
+        if (!sink->ok()) {
+            TIFFRGBAImageEnd(&img);
+            return fail(QStringLiteral("the result could not be written"));
+        }
     }
     TIFFRGBAImageEnd(&img);
-    return shrink.result();
+    return true;
+}
+
+QImage readTiff(const QString& path, QSize size, QString* why)
+{
+    ShrinkSink shrink(size);
+    return readTiffInto(path, &shrink, why) ? shrink.result() : QImage();
 }
 
 // libpng reports errors by a long jump: the two steps below hold no object with a destructor
@@ -209,26 +323,26 @@ bool pngBegin(PngRead* r)
 }
 
 // Every row, one at a time, into row (rowBytes long) and on into the shrinker.
-bool pngRows(PngRead* r, png_bytep row, BoxShrinker* shrink)
+bool pngRows(PngRead* r, png_bytep row, RowSink* sink)
 {
     if (setjmp(png_jmpbuf(r->png))) return false;
-    for (png_uint_32 y = 0; y < r->height; ++y) {
+    for (png_uint_32 y = 0; y < r->height && sink->ok(); ++y) {
         png_read_row(r->png, row, nullptr);
-        shrink->addRow(int(y), reinterpret_cast<const uint32_t*>(row));  // R, G, B, A bytes: 0xAABBGGRR
+        sink->addRow(int(y), reinterpret_cast<const uint32_t*>(row));  // R, G, B, A bytes: 0xAABBGGRR
     }
-    return true;
+    return sink->ok();
 }
 
 // A PNG decoded a row at a time: the memory is a row and the result, whatever the picture's
 // depth (Qt's reader holds the whole picture, 8 bytes a pixel at 16 bits a sample). Interlaced
 // files set *interlaced and are left to the caller.
-QImage readPng(const QString& path, QSize size, QString* why, bool* interlaced)
+bool readPngInto(const QString& path, RowSink* sink, QString* why, bool* interlaced)
 {
     *interlaced = false;
     PngRead r;
     auto fail = [&](const QString& text) {
         *why = QStringLiteral("picture cannot be read: ") + text;
-        return QImage();
+        return false;
     };
     r.file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!r.file) return fail(QStringLiteral("cannot open the file"));
@@ -238,14 +352,23 @@ QImage readPng(const QString& path, QSize size, QString* why, bool* interlaced)
     if (!pngBegin(&r)) return fail(QString::fromLocal8Bit(r.message));
     if (r.interlace != PNG_INTERLACE_NONE) {
         *interlaced = true;
-        return {};
+        return false;
     }
     if (r.width == 0 || r.height == 0 || r.rowBytes != size_t(r.width) * 4) return fail(QStringLiteral("no pixels"));
-    BoxShrinker shrink(int(r.width), int(r.height), size.boundedTo(QSize(int(r.width), int(r.height))));
-    if (shrink.isNull()) return fail(QStringLiteral("no memory for the small picture"));
+    if (!sink->begin(int(r.width), int(r.height))) return fail(QStringLiteral("no memory for the result"));
     std::vector<png_byte> row(r.rowBytes);
-    if (!pngRows(&r, row.data(), &shrink)) return fail(QString::fromLocal8Bit(r.message));
-    return shrink.result();
+    if (!pngRows(&r, row.data(), sink))
+        return fail(sink->ok() ? QString::fromLocal8Bit(r.message) : QStringLiteral("the result could not be written"));
+    return true;
+}
+
+// A PNG decoded a row at a time: the memory is a row and the result, whatever the picture's
+// depth (Qt's reader holds the whole picture, 8 bytes a pixel at 16 bits a sample). Interlaced
+// files set *interlaced and are left to the caller.
+QImage readPng(const QString& path, QSize size, QString* why, bool* interlaced)
+{
+    ShrinkSink shrink(size);
+    return readPngInto(path, &shrink, why, interlaced) ? shrink.result() : QImage();
 }
 
 }  // namespace
@@ -297,4 +420,61 @@ QImage ReadLargePicture(const QString& path, const QByteArray& format, QSize siz
     }
     *why = QStringLiteral("picture too large to read (%1 pictures are read whole only)").arg(QString::fromLatin1(format));
     return {};
+}
+
+bool ConvertLargePictureToJpeg(const QString& path, const QByteArray& format, const QString& target, int quality, QString* why)
+{
+    QString ignored;
+    if (!why) why = &ignored;
+    if (format != "png" && format != "tiff") {
+        *why = QStringLiteral("picture too large to convert (%1 pictures are read whole only)").arg(QString::fromLatin1(format));
+        return false;
+    }
+    FILE* file = std::fopen(QFile::encodeName(target).constData(), "wb");
+    if (!file) {
+        *why = QStringLiteral("cannot write %1").arg(target);
+        return false;
+    }
+    bool ok = false;
+    bool interlaced = false;
+    {
+        JpegSink sink(file, quality);
+        ok = (format == "tiff" ? readTiffInto(path, &sink, why) : readPngInto(path, &sink, why, &interlaced)) && sink.finish();
+    }
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok) {
+        QFile::remove(target);
+        if (interlaced) *why = QStringLiteral("picture too large to convert (an interlaced PNG is read whole only)");
+    }
+    return ok;
+}
+
+int ConvertIfLargeToJpeg(const QString& path, const QString& target, int quality, QString* why)
+{
+    QByteArray format;
+    {
+        CPictureSource probe(path);
+        if (!probe.IsReadable() || probe.IsDrawing()) return -1;
+        const QSize stored = probe.Reader().size();
+        if (!stored.isValid() || !IsLargePicture(stored)) return -1;
+        if (const QString refusal = PictureSizeRefusal(stored, probe.FileSize()); !refusal.isEmpty()) {
+            if (why) *why = refusal;
+            return 0;
+        }
+        format = probe.Format();
+    }
+    return ConvertLargePictureToJpeg(path, format, target, quality, why) ? 1 : 0;
+}
+
+QImage ReadInBands(QImageReader& reader, QSize size, bool* large)
+{
+    *large = false;
+    const auto* file = qobject_cast<QFile*>(reader.device());
+    const QSize stored = reader.size();
+    if (!file || file->handle() < 0 || (reader.format() != "png" && reader.format() != "tiff") || !stored.isValid() || !IsLargePicture(stored))
+        return {};
+    *large = true;
+    if (!PictureSizeRefusal(stored, file->size()).isEmpty()) return {};
+    // Opened again through its descriptor: the file that was judged, whatever its name is now.
+    return ReadLargePicture(QStringLiteral("/proc/self/fd/") + QString::number(file->handle()), reader.format(), size, nullptr);
 }

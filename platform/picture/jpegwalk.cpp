@@ -1,0 +1,178 @@
+#include "jpegwalk.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+int be16(const uchar* p) { return (p[0] << 8) | p[1]; }
+
+bool isFrameMarker(uchar m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+bool isRestart(uchar m) { return m >= 0xD0 && m <= 0xD7; }
+
+// In entropy-coded data from p: the first 0xFF that is not a stuffed byte (0xFF 0x00) or a
+// restart marker, or a 0xFF that is the last byte before end; null when there is none.
+const uchar* markerIn(const uchar* p, const uchar* end)
+{
+    while (p < end) {
+        p = static_cast<const uchar*>(std::memchr(p, 0xFF, size_t(end - p)));
+        if (!p || p + 1 == end) return p;
+        if (p[1] != 0x00 && !isRestart(p[1])) return p;
+        p += 2;
+    }
+    return nullptr;
+}
+
+// Bytes held in memory.
+class MemoryBytes {
+public:
+    MemoryBytes(const char* data, qint64 size) : m_data(reinterpret_cast<const uchar*>(data)), m_size(size) {}
+    qint64 size() const { return m_size; }
+    bool read(qint64 pos, uchar* out, int n)
+    {
+        if (pos < 0 || pos + n > m_size) return false;
+        std::memcpy(out, m_data + pos, size_t(n));
+        return true;
+    }
+    qint64 findMarker(qint64 pos)
+    {
+        const uchar* at = markerIn(m_data + pos, m_data + m_size);
+        return at ? at - m_data : -1;
+    }
+
+private:
+    const uchar* m_data;
+    qint64 m_size;
+};
+
+// A file read forward through one window: a camera photo is read once, in pieces, with no
+// buffer of its size. A file that ends before its stated size ends where the reads end.
+class FileBytes {
+public:
+    FileBytes(int fd, qint64 size) : m_fd(fd), m_size(size), m_window(kWindow, Qt::Uninitialized) {}
+    qint64 size() const { return m_size; }
+    bool read(qint64 pos, uchar* out, int n)
+    {
+        if (pos < 0 || pos + n > m_size) return false;
+        if (pos < m_start || pos + n > m_start + m_length) fill(pos);
+        if (pos + n > m_start + m_length) return false;
+        std::memcpy(out, m_window.constData() + (pos - m_start), size_t(n));
+        return true;
+    }
+    qint64 findMarker(qint64 pos)
+    {
+        while (pos < m_size) {
+            if (pos < m_start || pos + 1 >= m_start + m_length) fill(pos);
+            if (pos >= m_start + m_length) return -1;
+            const auto* window = reinterpret_cast<const uchar*>(m_window.constData());
+            const uchar* end = window + m_length;
+            const uchar* at = markerIn(window + (pos - m_start), end);
+            if (!at) {
+                pos = m_start + m_length;
+                continue;
+            }
+            // 0xFF as the window's last byte: what follows it decides, read with the next window.
+            if (at + 1 < end || m_start + m_length >= m_size) return m_start + (at - window);
+            pos = m_start + (at - window);
+            fill(pos);
+            if (m_length < 2) return pos;
+            const uchar next = uchar(m_window.at(1));
+            if (next != 0x00 && !isRestart(next)) return pos;
+            pos += 2;
+        }
+        return -1;
+    }
+
+private:
+    static constexpr qint64 kWindow = 256 * 1024;
+    void fill(qint64 pos)
+    {
+        m_start = pos;
+        m_length = 0;
+        while (m_length < kWindow && pos + m_length < m_size) {
+            const ssize_t n = ::pread(m_fd, m_window.data() + m_length, size_t(kWindow - m_length), pos + m_length);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                m_size = pos + m_length;  // shorter than it said
+                break;
+            }
+            m_length += n;
+        }
+    }
+    int m_fd;
+    qint64 m_size;
+    QByteArray m_window;
+    qint64 m_start = 0, m_length = 0;
+};
+
+template <class Bytes>
+JpegWalk walkJpeg(Bytes& b, QSize* frame)
+{
+    uchar head[2];
+    if (!b.read(0, head, 2) || head[0] != 0xFF || head[1] != 0xD8) return JpegWalk::NotJpeg;
+    bool framed = false, scanned = false;
+    qint64 pos = 2;
+    for (;;) {
+        uchar c;
+        if (!b.read(pos, &c, 1)) return JpegWalk::Cut;
+        if (c != 0xFF) return JpegWalk::Broken;
+        uchar marker;
+        for (;;) {  // fill bytes before the marker
+            if (!b.read(pos + 1, &marker, 1)) return JpegWalk::Cut;
+            if (marker != 0xFF) break;
+            ++pos;
+        }
+        pos += 2;
+        if (marker == 0xD9) return scanned ? JpegWalk::Whole : JpegWalk::Broken;
+        if (marker == 0xD8 || marker == 0x00) return JpegWalk::Broken;
+        if (marker == 0x01 || isRestart(marker)) continue;
+        uchar field[2];
+        if (!b.read(pos, field, 2)) return JpegWalk::Cut;
+        const int length = be16(field);
+        if (length < 2) return JpegWalk::Broken;
+        if (pos + length > b.size()) return JpegWalk::Cut;
+        const int bodyLength = length - 2;
+        // A frame header holds at most 18 bytes, a scan header 12.
+        uchar body[18];
+        const bool frameMarker = isFrameMarker(marker);
+        if (frameMarker || marker == 0xDA) {
+            if (bodyLength < 1 || bodyLength > int(sizeof body)) return JpegWalk::Broken;
+            if (!b.read(pos + 2, body, bodyLength)) return JpegWalk::Cut;
+        }
+        if (frameMarker) {
+            if (framed || bodyLength < 6) return JpegWalk::Broken;
+            const int height = be16(body + 1), width = be16(body + 3), components = body[5];
+            if (width == 0 || height == 0 || components < 1 || components > 4 || bodyLength != 6 + 3 * components) return JpegWalk::Broken;
+            framed = true;
+            if (frame) *frame = QSize(width, height);
+        }
+        pos += length;
+        if (marker != 0xDA) continue;
+        // A scan: its header, then entropy-coded data up to the next marker.
+        const int components = body[0];
+        if (!framed || components < 1 || components > 4 || bodyLength != 4 + 2 * components) return JpegWalk::Broken;
+        scanned = true;
+        pos = b.findMarker(pos);  // a marker, fill bytes before one, or 0xFF as the last byte
+        if (pos < 0) return JpegWalk::Cut;
+    }
+}
+}  // namespace
+
+JpegWalk WalkJpegStructure(const char* data, qint64 size, QSize* frame)
+{
+    MemoryBytes bytes(data, size);
+    return walkJpeg(bytes, frame);
+}
+
+JpegWalk WalkJpegFile(int fd, QSize* frame)
+{
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return JpegWalk::Cut;
+    FileBytes bytes(fd, qint64(st.st_size));
+    return walkJpeg(bytes, frame);
+}

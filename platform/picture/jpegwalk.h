@@ -1,0 +1,25 @@
+#pragma once
+// Whether a JPEG is whole, told from its markers without decoding its pixels, the one judgement
+// of both programs: the segments are walked by their lengths from the start marker, and the
+// entropy-coded data after each scan header up to the next marker (0xFF followed by neither 0x00
+// nor a restart marker), to the end marker after a scan. What follows that end (a video a phone
+// appends) is no part of the picture; an end marker added after a cut inside a segment does not
+// make it whole. A file is read once, forward, through a window. Any thread.
+#include <QSize>
+#include <QtGlobal>
+
+enum class JpegWalk {
+    Whole,    // start marker, a frame, at least one scan, the end marker
+    Cut,      // ends before its end marker (inside a segment or a scan)
+    Broken,   // a marker or segment no decoder takes (no frame, a scan before it, bad lengths)
+    NotJpeg,  // does not start with the start-of-image marker
+};
+
+// Walks the markers of a JPEG held in data: the segments by their lengths, and the entropy-coded
+// data after each scan header up to the next marker (0xFF followed by neither 0x00 nor a restart
+// marker). frame: the width and height of the frame header when one was read.
+JpegWalk WalkJpegStructure(const char* data, qint64 size, QSize* frame = nullptr);
+
+// Walks the file open at fd (a regular file; its offset is not used) the same way, reading it
+// once in windows. Cut for what is no regular file.
+JpegWalk WalkJpegFile(int fd, QSize* frame = nullptr);

@@ -1,0 +1,137 @@
+// Photos as cameras, other programs and users bring them, imported through the folder import
+// (tools/importfolder's run) and delivered by tools/deliver, as a set and as the building-works
+// output: SVG text after blanks under a ".JPG" name, a PNG under a ".JPG" name and a 48
+// megapixel PNG. Each is taken for what its content is, at the import and at the delivery.
+#include "deliveryfixture.h"
+
+#include <QImageReader>
+
+using namespace deliverytest;
+
+namespace {
+
+// Pixels of the outside picture (pure green).
+int outsidePixels(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            n += qGreen(p) > 200 && qRed(p) < 60 && qBlue(p) < 60;
+        }
+    return n;
+}
+
+struct Delivered {
+    QByteArray head;
+    QSize size;
+    QImage picture;  // only for the small ones
+};
+
+// Every ".JPG" below folder (the set's photo folder or the building-works volume).
+QList<Delivered> deliveredUnder(const QString& folder)
+{
+    QList<Delivered> all;
+    for (QDirIterator it(folder, {QStringLiteral("*.JPG")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        Delivered d;
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) d.head = f.read(4);
+        d.size = QImageReader(file).size();
+        if (qint64(d.size.width()) * d.size.height() < 4000000) d.picture = QImage(file);
+        all << d;
+    }
+    return all;
+}
+
+}  // namespace
+
+TEST(DeliveryPictures, PhotosAreTakenForWhatTheirContentIsAtTheImportAndTheDelivery)
+{
+    TestEnv::seedProgramFolder();
+    const QString elsewhere = TestEnv::makeFolder(QStringLiteral("elsewhere"));
+    QImage green(80, 60, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(elsewhere + QStringLiteral("secret.png")));
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures")) + QStringLiteral("土工");
+    QDir().mkpath(pictures);
+    picturetest::makeJpeg(pictures + QStringLiteral("/A_camera.JPG"), QSize(64, 48), {{"Exif.Photo.DateTimeOriginal", "2024:05:01 10:00:00"}});
+    // A drawing saved by a program that puts blanks before its text, naming an outside picture.
+    const QByteArray drawing = QByteArray(40, ' ') +
+                               "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='400' height='300'>"
+                               "<rect width='400' height='300' fill='#0000ff'/><image width='400' height='300' xlink:href='" +
+                               QFile::encodeName(elsewhere + QStringLiteral("secret.png")) + "'/></svg>";
+    ASSERT_TRUE(picturetest::writeFile(pictures + QStringLiteral("/B_drawing.JPG"), drawing));
+    QImage red(64, 48, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(pictures + QStringLiteral("/C_png.JPG"), "PNG"));
+    {
+        // 48 megapixels: more than the readers decode whole.
+        QImage large(8000, 6000, QImage::Format_RGB888);
+        large.fill(QColor(200, 120, 40));
+        ASSERT_TRUE(large.save(pictures + QStringLiteral("/D_large.PNG"), "PNG", 100));
+    }
+
+    const QString album = TestEnv::makeFolder(QStringLiteral("album")) + u'/';
+    ImportRunOptions o;
+    o.albumFolder = album;
+    o.pictureFolder = pictures;
+    o.edition = QStringLiteral("令和5年3月");
+    o.prefetch = 0;
+    QString log;
+    QTextStream out(&log);
+    const ImportRunResult imported = RunFolderImport(o, out);
+    ASSERT_TRUE(imported.ok) << imported.error.toStdString();
+    EXPECT_EQ(imported.imported, 4) << log.toStdString();
+    // The import names the PNG under a ".JPG" name and the drawing; the drawing is no
+    // unreadable picture, and its small image is drawn from its own text, not an icon.
+    EXPECT_TRUE(log.contains(QStringLiteral("名前の拡張子と内容の種類が違うファイルがあります。"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("C_png.JPG: 内容は PNG の画像です"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("B_drawing.JPG: 内容は図面（SVG）です"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("アイコンを縮小画像とした"))) << log.toStdString();
+    // The album names its photos in import order: the drawing is the second.
+    const QImage drawnSmall(album + QStringLiteral("small/S_P2_1.jpg"));
+    ASSERT_FALSE(drawnSmall.isNull()) << QDir(album + QStringLiteral("small")).entryList(QDir::Files).join(u' ').toStdString();
+    EXPECT_GT(drawnSmall.width(), 32);
+    EXPECT_EQ(outsidePixels(drawnSmall), 0);
+    const QStringList albumFiles = QDir(album).entryList({QStringLiteral("*.JPG"), QStringLiteral("*.PNG")}, QDir::Files);
+    EXPECT_EQ(albumFiles.size(), 4) << albumFiles.join(u' ').toStdString();
+
+    ASSERT_EQ(CAlbumDatabaseCreator::EnsureConstructionDatabase(album, TestEnv::shippedStandardFolder(o.edition), kStandardName + o.edition), 1);
+    // The set: every photo a JPEG of its own, at its own size, with no word of a stand-in.
+    const QString set = TestEnv::makeFolder(QStringLiteral("set"));
+    const DeliverRun run = runDeliver({album, set});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("photos 4"))) << run.output.toStdString();
+    for (const char* untrue : {"縮小画像を変換して出力します", "内容が画像ではない", "変換せずに出力します"})
+        EXPECT_FALSE(run.output.contains(QString::fromUtf8(untrue))) << run.output.toStdString();
+    const QString buildingRoot = TestEnv::makeFolder(QStringLiteral("building"));
+    const DeliverRun building = runDeliver({QStringLiteral("--building-tree"), QStringLiteral("0"), album, buildingRoot});
+    ASSERT_TRUE(building.finished);
+    EXPECT_EQ(building.exitCode, 0) << building.output.toStdString();
+    EXPECT_FALSE(building.output.contains(QStringLiteral("error:"))) << building.output.toStdString();
+    EXPECT_TRUE(building.output.contains(QStringLiteral("photos 4"))) << building.output.toStdString();
+
+    for (const QString& root : {set, buildingRoot}) {
+        SCOPED_TRACE(root.toStdString());
+        const QList<Delivered> all = deliveredUnder(root);
+        ASSERT_EQ(all.size(), 4);
+        QList<QSize> sizes;
+        int blue = 0;
+        for (const Delivered& d : all) {
+            EXPECT_TRUE(d.head.startsWith("\xFF\xD8\xFF"));
+            sizes << d.size;
+            if (d.size != QSize(400, 300)) continue;
+            // The drawing: its own blue, nothing of the outside picture.
+            EXPECT_EQ(outsidePixels(d.picture), 0);
+            const QRgb centre = d.picture.pixel(d.picture.width() / 2, d.picture.height() / 2);
+            blue += qBlue(centre) > 200 && qRed(centre) < 80 && qGreen(centre) < 80;
+        }
+        EXPECT_TRUE(sizes.contains(QSize(8000, 6000)));
+        EXPECT_TRUE(sizes.contains(QSize(400, 300)));  // the drawing, drawn at its own size
+        EXPECT_FALSE(sizes.contains(QSize(32, 32)));
+        EXPECT_EQ(blue, 1);
+    }
+}
