@@ -319,6 +319,7 @@ TEST(GuidelineSelectDlg, ListsTheCandidatesInOrderAndGivesTheChosenOne)
     EXPECT_EQ(dlg.list()->item(1)->text(), QStringLiteral("国土交通省 デジタル写真管理情報基準 令和5年3月"));
     // The first stands chosen: 選択 (and Enter, its default button) takes it.
     EXPECT_EQ(dlg.list()->currentRow(), 0);
+    ASSERT_TRUE(dlg.list()->currentItem());
     EXPECT_TRUE(dlg.list()->currentItem()->isSelected());
     // With no row selected 選択 says so and the dialog stays.
     dlg.list()->clearSelection();
