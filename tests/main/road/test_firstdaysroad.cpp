@@ -159,6 +159,8 @@ TEST_F(FirstDays, TheDetailScreensAsBuiltCommandsReachTheirDialogsAndPaste)
             typeCell(table, 0, 1, QStringLiteral("1.20"));
             typeCell(table, 0, 2, QStringLiteral("1.25"));
             EXPECT_EQ(table->item(0, 2) ? table->item(0, 2)->text() : QString(), QStringLiteral("1.25"));
+            QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+            d->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/asbuilt-link.png"));
             EXPECT_TRUE(clickButton(d, QStringLiteral("貼り付け")));
             EXPECT_TRUE(clickButton(d, QStringLiteral("閉じる")));
             return true;

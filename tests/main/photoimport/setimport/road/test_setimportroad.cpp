@@ -367,7 +367,8 @@ TEST_P(DamagedIndexRoad, IsAFindingAndDoesNotChooseTheStandard)
     });
     trigger(ID_DELIVERY_IMPORT);
 
-    EXPECT_EQ(candidates, QStringList({written, QStringLiteral("国土交通省 デジタル写真管理情報基準 平成28年3月")}));
+    // The standard the photo XML names is offered, whatever became of the index.
+    EXPECT_EQ(candidates, QStringList({written}));
     const QStringList shown = MessageBoxScript::shownTexts();
     EXPECT_TRUE(shown.contains(written + QStringLiteral("版を使用して、選択納品データの読込みを開始します。"))) << shown.join(u'|').toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("納品データの読込みが完了しました。"))) << shown.join(u'|').toStdString();
