@@ -13,6 +13,8 @@
 #include <QTemporaryFile>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 inline bool CommitWholeFile(QSaveFile& file, qint64 bytesWritten)
@@ -46,10 +48,15 @@ public:
     explicit CFileBeside(const QString& target) : m_target(target)
     {
         const QFileInfo t(target);
+        RemoveLeftBeside(target);
         QTemporaryFile file(t.dir().filePath(QLatin1Char('.') + t.fileName() + QStringLiteral(".XXXXXX")));
         file.setAutoRemove(false);
         if (!file.open()) return;
         m_path = file.fileName();
+        // Held while this writer lives, taken on the handle that made the file: a later writer
+        // of the same target tells a file of a killed run (no lock) from one being written.
+        m_lock = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+        if (m_lock >= 0) ::flock(m_lock, LOCK_EX | LOCK_NB);
         // As a file newly made by name would be, or as the earlier one was.
         file.setPermissions(t.exists() ? t.permissions()
                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
@@ -57,6 +64,25 @@ public:
     ~CFileBeside()
     {
         if (!m_placed && !m_path.isEmpty()) QFile::remove(m_path);
+        if (m_lock >= 0) ::close(m_lock);
+    }
+    // Removes the files beside target that writers killed before they were done left behind
+    // (a writer that still runs holds its file's lock, and its file stays).
+    static void RemoveLeftBeside(const QString& target)
+    {
+        const QFileInfo t(target);
+        const QString prefix = QLatin1Char('.') + t.fileName() + QLatin1Char('.');
+        const QDir dir = t.dir();
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (!name.startsWith(prefix) || name.size() != prefix.size() + 6) continue;
+            const QString path = dir.filePath(name);
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            if (fd < 0) continue;
+            struct stat st {};
+            const bool unheld = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (unheld) QFile::remove(path);
+            ::close(fd);
+        }
     }
     CFileBeside(const CFileBeside&) = delete;
     CFileBeside& operator=(const CFileBeside&) = delete;
@@ -86,5 +112,6 @@ public:
 private:
     QString m_target;
     QString m_path;
+    int m_lock = -1;
     bool m_placed = false;
 };

@@ -5,6 +5,7 @@
 
 #include "albumviewstrings.h"
 #include "cmdui.h"
+#include "commandids.h"
 #include "filepath.h"
 #include "fileutils.h"
 #include "messagebox.h"
@@ -621,6 +622,8 @@ void CVidavuView::registerCommands()
     registerObjectCommands();
     registerFrameCommands();
     registerDrawOnPhotoCommands();
+    // The as-built link runs in the main frame; from the album it needs a frame of a page.
+    onUpdate(ID_ASBUILT_LINK, [this](CCmdUI& ui) { ui.Enable(GetPageCount() > 0 && GetSelectionType() >= 2); });
     const auto navigate = [this](int page) {
         ShowPage(page, false, true);
         UpdateAlbumCommands();

@@ -193,6 +193,7 @@ void CBuildingDelivWriter::Fail(const QString& message)
 
 bool CBuildingDelivWriter::PrepareStage()
 {
+    m_madeRoot = !m_root.isEmpty() && !QFileInfo(m_root).isDir();
     if (m_root.isEmpty() || CreateFolderPath(CFilePath(m_root)) != 1) {
         Fail(QStringLiteral("フォルダの作成に失敗しました。\n") + m_root);
         return false;
@@ -220,10 +221,14 @@ bool CBuildingDelivWriter::PrepareStage()
 
 void CBuildingDelivWriter::RemoveStage()
 {
-    if (m_stage.isEmpty()) return;
-    m_work.reset();
-    QDir(m_stage).removeRecursively();
-    m_stage.clear();
+    if (!m_stage.isEmpty()) {
+        m_work.reset();
+        QDir(m_stage).removeRecursively();
+        m_stage.clear();
+    }
+    // The set's folder this run made goes when no set was put in it (rmdir leaves a full one).
+    if (m_madeRoot) QDir().rmdir(m_root);
+    m_madeRoot = false;
 }
 
 bool CBuildingDelivWriter::PlaceVolumes()

@@ -145,6 +145,7 @@ private:
     db::Database* m_photoDb = nullptr;
     db::Database* m_treeDb = nullptr;
     QString m_stage;
+    bool m_madeRoot = false;  // this run made the set's folder
     std::unique_ptr<QTemporaryDir> m_work;
     bool m_failed = false;
     bool m_stopped = false;   // the user's interruption

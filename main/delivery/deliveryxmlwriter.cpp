@@ -160,6 +160,7 @@ bool CDeliveryXmlWriter::PrepareStage()
         Fail(kFolderFailed);
         return false;
     }
+    m_madeOutputFolder = !QFileInfo(OutputFolder).isDir();
     if (!EnsureFolder(OutputFolder)) return false;
     // A run killed while it put its set in place left the earlier set aside: it comes back first
     // (or goes, when the new set had been placed whole).
@@ -240,6 +241,10 @@ DeliveryRunResult CDeliveryXmlWriter::Run()
     // A set that was not put in place leaves nothing behind.
     m_scratch.reset();
     RemoveStage();
+    // The set's folder this run made goes with a set that was not put in place (when empty).
+    if (m_madeOutputFolder && (result == DeliveryRunResult::Failed || result == DeliveryRunResult::Cancelled))
+        QDir().rmdir(OutputFolder);
+    m_madeOutputFolder = false;
     return result;
 }
 

@@ -276,6 +276,7 @@ private:
     QString m_csvConstructionName;
     QString m_csvConstructionNumber;
     QString m_stage;                 // the hidden folder the set is written in
+    bool m_madeOutputFolder = false; // this run made OutputFolder
     QString m_currentVolumeFolder;
     QString m_currentPhotoFolder;
     QString m_currentDrawingFolder;

@@ -28,6 +28,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -555,13 +556,41 @@ void CPhotoDetailDlg::onCommand(int id)
     case 32892:
     case 1280: reject(); break;
     case 1159:
+        showAsBuiltMenu();
+        break;
     case 32857:
     case 32858:
         // The as-built link belongs to the main frame.
-        if (CAppContext* app = GetAppContext(); app && id != 1159) app->PostCommand(id);
+        if (CAppContext* app = GetAppContext()) app->PostCommand(id);
         break;
     default: forwardCommand(id); break;
     }
+}
+
+void CPhotoDetailDlg::showAsBuiltMenu()
+{
+    // Menu 156 at the button's top-left corner; its commands go on to the main frame.
+    if (!m_asBuiltMenu) {
+        m_asBuiltMenu = new QMenu(this);
+        m_asBuiltMenu->setObjectName(QStringLiteral("156"));
+        const std::pair<int, QString> items[] = {{32857, QStringLiteral("出来形リンク(&L)...")}, {32858, QStringLiteral("出来形貼り付け設定(&S)...")}};
+        for (const auto& item : items) {
+            QAction* a = m_asBuiltMenu->addAction(item.second);
+            const int id = item.first;
+            a->setData(id);
+            connect(a, &QAction::triggered, this, [this, id] { onCommand(id); });
+        }
+    }
+    const bool linkEnabled = asBuiltLinkEnabled();
+    for (QAction* a : m_asBuiltMenu->actions())
+        if (a->data().toInt() == 32857) a->setEnabled(linkEnabled);
+    m_asBuiltMenu->popup(m_asBuiltButton->mapToGlobal(QPoint(0, 0)));
+}
+
+bool CPhotoDetailDlg::asBuiltLinkEnabled() const
+{
+    CAppContext* app = GetAppContext();
+    return app && app->IsCommandEnabled(32857);
 }
 
 void CPhotoDetailDlg::onRadioClicked(int mode)
@@ -660,6 +689,7 @@ void CPhotoDetailDlg::OnIdle()
     }
     m_actions.value(1137)->setEnabled(hasPhotos);
     m_actions.value(1163)->setEnabled(hasPhotos);
+    m_actions.value(32857)->setEnabled(asBuiltLinkEnabled());
     if (!hasPhotos) {
         clearPanes();
         if (m_tabs->currentIndex() != 0) m_tabs->setCurrentIndex(0);

@@ -42,6 +42,7 @@ class CWorkPhotoStore;
 class QAbstractButton;
 class QAction;
 class QLabel;
+class QMenu;
 class QMenuBar;
 class QPushButton;
 class QRadioButton;
@@ -322,6 +323,10 @@ private:
     QString m_albumFolder;
 
     QPushButton* m_asBuiltButton = nullptr;   // 出来形 1159
+    QMenu* m_asBuiltMenu = nullptr;           // menu 156, made at the first click of 出来形
+    void showAsBuiltMenu();
+    // 32857 as the main program's update handlers decide it.
+    bool asBuiltLinkEnabled() const;
     QPushButton* m_templateButton = nullptr;  // 豆図 1163
     QPushButton* m_undoButton = nullptr;      // やり直し 1164
     QPushButton* m_prevButton = nullptr;      // |<< 1152

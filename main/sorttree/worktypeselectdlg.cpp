@@ -70,9 +70,30 @@ void CWorkTypeSelectDlg::onChecksChanged()
     if (QTreeWidgetItem* root = m_tree->topLevelItem(0)) {
         bool any = false;
         for (int i = 0; i < root->childCount() && !any; ++i) any = m_tree->GetCheck(root->child(i)) == 1;
-        if (!any) m_tree->SetUnchecked(root);
+        if (!any) {
+            m_tree->SetUnchecked(root);
+            m_tree->RefreshShownChecks();
+        }
     }
     updateTip();
+}
+
+bool CWorkTypeSelectDlg::tickFoldersInUse(QTreeWidgetItem* item, qint32 workFolder, int level)
+{
+    bool any = false;
+    CTreeCategoryTable table;
+    table.AttachDatabase(m_db);
+    const QString file = QString::fromLatin1(CTreeCategoryTable::kFileName);
+    for (int i = 0; i < item->childCount(); ++i) {
+        QTreeWidgetItem* child = item->child(i);
+        qint32 folder = 0;
+        // The same place and name as OK reuses; a folder not there has nothing in use below.
+        if (table.FindNode(file, level, workFolder, cp932::cutToBytes(child->text(0), 254), &folder) != DAO_OK) continue;
+        m_tree->SetChecked(child);
+        any = true;
+        tickFoldersInUse(child, folder, level + 1);
+    }
+    return any;
 }
 
 int CWorkTypeSelectDlg::TickedCount() const
@@ -151,6 +172,10 @@ bool CWorkTypeSelectDlg::Load()
     root->setExpanded(true);
     for (int i = 0; i < root->childCount(); ++i) root->child(i)->setExpanded(true);
     m_ok->setEnabled(root->childCount() > 0);
+    // The work types the work already has stand ticked: the dialog shows what is in use, and OK
+    // keeps them (they are reused, never added twice).
+    if (m_db && tickFoldersInUse(root, 0, 0)) m_tree->SetChecked(root);
+    m_tree->RefreshShownChecks();
     m_loaded = true;
     updateTip();
     return true;

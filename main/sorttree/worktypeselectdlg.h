@@ -1,7 +1,8 @@
 #pragma once
 // Dialog "工種の選択": shows a stored classification set ("T_" file) as a tree with check boxes;
 // on OK the ticked folders are added to the work's classification tree ("TreeFrm.mdb" of the
-// pool), reusing folders of the same name at the same place. Ticking a folder ticks everything
+// pool), reusing folders of the same name at the same place. The folders the work's tree already
+// has stand ticked when the set is loaded. Ticking a folder ticks everything
 // below it and every folder above it (a folder is added under its parents only); unticking
 // leaves the folders above as they are. An unticked folder is skipped with everything below it.
 //
@@ -50,6 +51,9 @@ private:
     // After every change of the ticks: the root is unticked when none of its folders is ticked,
     // and the count is shown.
     void onChecksChanged();
+    // Ticks the children of item that the work's tree has under workFolder at level, and their
+    // own in-use children; true when any was ticked.
+    bool tickFoldersInUse(QTreeWidgetItem* item, qint32 workFolder, int level);
     void updateTip();
 
     CheckTreeCtrl* m_tree = nullptr;

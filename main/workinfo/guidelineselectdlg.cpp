@@ -50,6 +50,8 @@ void CGuidelineSelectDlg::InitDialog()
         m_list->insertItem(number - 1, it->publisherName + QLatin1Char(' ') + it->standardName + QLatin1Char(' ') +
                                            it->issueYear);
     }
+    // The first candidate stands chosen, so that 選択 and Enter take it at once.
+    if (m_list->count() > 0) m_list->setCurrentRow(0);
 }
 
 int CGuidelineSelectDlg::DoModal()
@@ -61,7 +63,11 @@ int CGuidelineSelectDlg::DoModal()
 void CGuidelineSelectDlg::OnSelect()
 {
     const int row = m_list->currentRow();
-    if (row < 0 || !m_list->currentItem() || !m_list->currentItem()->isSelected()) return;
+    if (row < 0 || !m_list->currentItem() || !m_list->currentItem()->isSelected()) {
+        MessageBoxEx(QStringLiteral("要領・規準を選択してください。"), MB_OK | MB_ICONINFORMATION, {}, this);
+        m_list->setFocus();
+        return;
+    }
     m_selected = row;
     accept();
 }

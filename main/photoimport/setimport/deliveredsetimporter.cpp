@@ -8,6 +8,7 @@
 #include "daosavepoint.h"
 #include "fileutils.h"
 #include "guidelineselectdlg.h"
+#include "itemdefinitiontable.h"
 #include "killpoint.h"
 #include "messagebox.h"
 #include "photosaveasidestore.h"
@@ -441,6 +442,11 @@ int CDeliveredSetImporter::CheckAgainstDtd(int section, const QString& dtdPath)
     const int loaded = doc.Load(copy);
     // Why it did not load, with the set's own file name in place of the work copy's path.
     if (loaded != 0) m_loadError = XmlLoadCause(QFileInfo(copy).fileName(), doc.LastErrorText().replace(copy, QFileInfo(copy).fileName()));
+    // The standard the set says it follows.
+    if (loaded == 0 && section == 1 && doc.SelectNodes(QStringLiteral("/photodata/基礎情報/適用要領基準")) == 1 && doc.NextNode() == 0) {
+        QString named;
+        if (doc.GetNodeText(260, &named) == 0) m_setGuideline = named.trimmed();
+    }
     doc.Close();
     QFile::remove(beside);
     return loaded == 0 ? 1 : 0;
@@ -507,7 +513,20 @@ QList<DeliveredSetStandard> CDeliveredSetImporter::FindCandidates(const QString&
         c.databasePath = m_settings.xmlFolder + u'/' + relParts.join(u'/') + u'/' + c.standardName + c.issueYear + QStringLiteral(".MDB");
         if (!QFileInfo(c.databasePath).isFile()) continue;
         c.photoDtdPath = p;
+        CItemDefinitionTable definitions;
+        definitions.SetStandardFolder(QFileInfo(c.databasePath).absolutePath());
+        definitions.SetStandardKey(QFileInfo(c.databasePath).completeBaseName());
+        if (definitions.LoadDefinitions() == 0)
+            if (const ItemDefinition* d = definitions.FindItem(1094, 1)) c.guideline = d->DefaultValue.trimmed();
         out << c;
+    }
+    // A set that names its standard is offered the standards of that name only (any standard
+    // whose DTD accepts it when none has that name).
+    if (!m_setGuideline.isEmpty()) {
+        QList<DeliveredSetStandard> named;
+        for (const DeliveredSetStandard& c : std::as_const(out))
+            if (c.guideline == m_setGuideline) named << c;
+        if (!named.isEmpty()) out = named;
     }
     return out;
 }

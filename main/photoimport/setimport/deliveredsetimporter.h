@@ -50,6 +50,7 @@ struct DeliveredSetStandard {
     QString photoDtdPath;
     QString databasePath;         // the standard's item database
     QString dateSeparator;        // DateDataFormat
+    QString guideline;            // the 適用要領基準 its sets write (the default of item 1094)
     QString displayName() const;  // "publisher standard year"
 };
 
@@ -227,6 +228,7 @@ private:
     // Why the run was refused or failed, for the user (empty: no known cause).
     QString m_refusal;
     QString m_loadError;  // the last load of a copy against a candidate DTD
+    QString m_setGuideline;  // the 適用要領基準 the set's photo XML names
     bool WithinXmlBound(const QString& path);
     QString StopCause(int findingsBefore);
     // An expression of the photo document with a position step on the photo element, read

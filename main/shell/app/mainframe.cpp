@@ -374,6 +374,9 @@ void CMainFrame::DisableToolBar()
 
 void CMainFrame::ActivateAlbumView()
 {
+    // The sorting views do not show the album: a view out of sight takes no commands (printing,
+    // the album's edits), whichever command or dialog asked for it.
+    if (m_viewMode == 2 || m_viewMode == 3) return;
     if (CVidavuView* view = GetAlbumView()) SetActiveView(view);
 }
 

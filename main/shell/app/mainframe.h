@@ -60,6 +60,10 @@ public:
     void SetBatchFlag(int flag) { m_batchFlag = flag; }
     int WasAsBuiltLinkUsed() const { return m_asBuiltLinkUsed; }
     CAsBuiltOcxDlg* GetAsBuiltOcxHost() const { return m_asBuiltHost; }
+    // Places the window so that its frame (title bar and borders) covers the rectangle.
+    void placeFrame(const QRect& frame);
+    // The title bar and borders around the window's client area, as the platform tells them.
+    QMargins windowFrameMargins() const;
     C_QzSelectModel* GetSelectModelControl() const;
     C_Drevkin* GetDrevkinControl() const;
     C_QZMenuIndex* GetMenuIndexControl() const;
@@ -201,6 +205,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
 
 private:
@@ -211,6 +216,12 @@ private:
     void buildToolBar();
     void setToolBarTexts();
     void restorePlacement();
+    // The as-built link (command 32857): prepares the control's data once, then its window.
+    void OnAsBuiltLink();
+    // The window a command's dialog belongs to: the modal window open (the detail screen that
+    // offered the command), else this one.
+    QWidget* CommandDialogParent();
+
     void storePlacement();
     bool createClient();
     void registerCommands();
@@ -248,6 +259,8 @@ private:
     CASplitterCustom* m_mainSplitter = nullptr;
     CASplitterCustom* m_sortSplitter = nullptr;
     int m_viewMode = 0;
+    QRect m_placedFrame;      // the frame placed at start, until the platform has told its margins
+    QMargins m_placedMargins; // the margins it was placed with
     QList<qint32> m_importedPhotoIds{-9999};
     bool m_panoramaRunning = false;
     int m_batchFlag = 0;

@@ -144,18 +144,35 @@ const PositionText kToolBarTexts[] = {
 }  // namespace
 
 namespace {
-// The class library's display of a recent file: "&n " and the path, shortened to 30
-// characters by leaving out the middle folders.
-QString RecentAlbumText(int n, const QString& path)
+// The last n parts of a path ("a/b/c" for n = 3 of "/x/a/b/c").
+QString PathTail(const QStringList& parts, qsizetype n)
 {
-    QString shown = QDir::toNativeSeparators(path);
+    return parts.mid(qMax<qsizetype>(0, parts.size() - n)).join(QLatin1Char('/'));
+}
+
+// The display of a recent album: "&n " and the path, shortened to 30 characters by leaving out
+// the folders nearest the root. Every work's album file has the same name in the work's own
+// folder, so the folders nearest the file are kept (at least as many as tell this entry from
+// every other one of the list, even past 30 characters), and the work's name comes first.
+QString RecentAlbumText(int n, const QString& path, const QStringList& others)
+{
+    QString shown = path;
     if (shown.size() > 30) {
-        const QString name = QFileInfo(path).fileName();
-        const QString first = path.section(QLatin1Char('/'), 0, 1, QString::SectionIncludeLeadingSep);
-        shown = first + QStringLiteral("/.../") + name;
-        if (shown.size() > 30) shown = name;
+        const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        QList<QStringList> otherParts;
+        for (const QString& o : others)
+            if (o != path) otherParts << o.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const auto distinct = [&](qsizetype k) {
+            for (const QStringList& o : std::as_const(otherParts))
+                if (PathTail(o, k) == PathTail(parts, k)) return false;
+            return true;
+        };
+        qsizetype k = qMin<qsizetype>(2, parts.size());
+        while (k < parts.size() && !distinct(k)) ++k;
+        while (k < parts.size() && PathTail(parts, k + 1).size() + 4 <= 30) ++k;
+        shown = k >= parts.size() ? path : QStringLiteral(".../") + PathTail(parts, k);
     }
-    // Every work's album file has the same name: the work's name tells them apart.
+    shown = QDir::toNativeSeparators(shown);
     const QString work = RecentAlbumName(path);
     if (!work.isEmpty()) shown = work + QStringLiteral(" (") + shown + QLatin1Char(')');
     // "&" in a path would take the next character as the accelerator.
@@ -177,7 +194,7 @@ void FillRecentAlbumMenu(CommandRouter* router, QMenu* menu, QAction* anchor)
         menu->insertAction(anchor, separator);
     }
     for (int i = 0; i < recent.size() && i <= ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST; ++i) {
-        auto* a = new QAction(RecentAlbumText(i + 1, recent[i]), menu);
+        auto* a = new QAction(RecentAlbumText(i + 1, recent[i], recent), menu);
         a->setProperty("rzRecentAlbum", true);
         menu->insertAction(anchor, a);
         router->bind(a, ID_FILE_MRU_FIRST + i);

@@ -7,6 +7,7 @@
 #include <QToolBar>
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <QScreen>
 
 namespace {
@@ -44,16 +45,48 @@ QRect CMainFrame::FitToWorkArea(QRect stored, const QRect& workArea)
     return QRect(workArea.left() + left, workArea.top() + top, right - left, bottom - top);
 }
 
+QMargins CMainFrame::windowFrameMargins() const
+{
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+void CMainFrame::placeFrame(const QRect& frame)
+{
+    // The rectangle is the window's with its title bar and borders; the platform knows their
+    // size once the window exists (a window manager may tell it only after the window is
+    // shown: the frame is then placed again, in event()).
+    create();
+    m_placedFrame = frame;
+    m_placedMargins = windowFrameMargins();
+    setGeometry(frame.marginsRemoved(m_placedMargins));
+}
+
+bool CMainFrame::event(QEvent* e)
+{
+    const QEvent::Type type = e->type();
+    if (!m_placedFrame.isNull() && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && !isMaximized()
+        && !isMinimized()) {
+        const QMargins margins = windowFrameMargins();
+        if (margins != m_placedMargins) {
+            const QRect frame = m_placedFrame;
+            m_placedFrame = QRect();
+            m_placedMargins = margins;
+            setGeometry(frame.marginsRemoved(margins));
+        }
+    }
+    return QMainWindow::event(e);
+}
+
 void CMainFrame::restorePlacement()
 {
     const QRect work = WorkArea(this);
     QRect stored;
     bool maximized = false;
     if (CRegistrySettings().LoadMainWindowPosition(&stored, &maximized)) {
-        setGeometry(FitToWorkArea(stored, work));
+        placeFrame(FitToWorkArea(stored, work));
         if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
     } else {
-        setGeometry(work);
+        placeFrame(work);
     }
 }
 
@@ -89,7 +122,9 @@ void CMainFrame::restoreToolBarPlacement()
 
 void CMainFrame::storePlacement()
 {
-    const QRect normal = (isMaximized() || isMinimized()) && normalGeometry().isValid() ? normalGeometry() : geometry();
+    // The window's own rectangle, title bar and borders included, as the next start places it.
+    const QRect normal = ((isMaximized() || isMinimized()) && normalGeometry().isValid() ? normalGeometry() : geometry())
+                             .marginsAdded(windowFrameMargins());
     RegistryKey winState;
     if (winState.open(kUserRoot, kWinStateKey, true)) {
         winState.setDword(QStringLiteral("left"), quint32(normal.left()));

@@ -4,7 +4,9 @@
 
 #include "cmdui.h"
 #include "commandids.h"
+#include "asbuiltpastesettingsdlg.h"
 #include "datalinkdlg.h"
+#include "makercontrols.h"
 #include "filepath.h"
 #include "fileutils.h"
 #include "messagebox.h"
@@ -30,6 +32,41 @@ void CMainFrame::registerToolCommands()
     onCommand(ID_LAYOUT_EXPORT, [this] { RunLayoutExchange(1); });
     onCommand(ID_PANORAMA, [this] { OnPanorama(); });
     onCommand(ID_DATA_LINK, [this] { OnDataLink(); });
+    onCommand(ID_ASBUILT_LINK, [this] { OnAsBuiltLink(); });
+    onCommand(ID_ASBUILT_SETTINGS, [this] {
+        // Offered by the detail screen, which keeps this window disabled while it is open.
+        CAsBuiltPasteSettingsDlg dlg(CommandDialogParent());
+        dlg.exec();
+    });
+}
+
+QWidget* CMainFrame::CommandDialogParent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return this;
+}
+
+void CMainFrame::OnAsBuiltLink()
+{
+    C_Korbeth* control = GetKorbethControl();
+    if (!control) return;
+    if (m_asBuiltFirstUse) {
+        control->Invoke60030016();
+        const int status = control->Invoke60030000(m_app ? m_app->GetLaunchPath() : QString(), m_doc ? m_doc->GetAlbumItemPath() : QString());
+        if (status != 0) {
+            // The flag stays: the next link prepares again.
+            MessageBoxEx(QStringLiteral("出来形データの初期設定に失敗しました。"), MB_OK, {}, CommandDialogParent());
+            return;
+        }
+        m_asBuiltFirstUse = 0;
+    }
+    // The link's window belongs to the control; the main window takes no input meanwhile and
+    // comes back as it was (the detail screen that offered the command keeps it disabled).
+    const bool wasEnabled = IsMainWindowEnabled();
+    EnableMainWindowParts(0);
+    control->Invoke60030013(CommandDialogParent());
+    EnableMainWindowParts(wasEnabled ? 1 : 0);
+    m_asBuiltLinkUsed = 1;
 }
 
 void CMainFrame::OnDataLink()

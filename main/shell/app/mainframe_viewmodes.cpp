@@ -210,7 +210,7 @@ void CMainFrame::ShowExplorerBeside()
     const QRect work = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
     const int half = work.width() / 2;
     showNormal();
-    setGeometry(QRect(work.left() + half, work.top(), work.width() - half, work.height()));
+    placeFrame(QRect(work.left() + half, work.top(), work.width() - half, work.height()));
     const QRect left(work.left(), work.top(), half, work.height());
     if (!m_explorer) m_explorer = std::make_unique<CExplorerLauncher>();
     const int result = m_explorer->Open(m_doc->GetLastTakePath(), &left);

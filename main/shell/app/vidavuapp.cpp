@@ -238,6 +238,7 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     // that the clipboard no longer holds.
     m_router->addIdleHook([this] {
         if (CVidavuView* view = m_frame ? m_frame->GetAlbumView() : nullptr) view->IdleRefresh();
+        if (m_doc && !m_doc->GetAlbumFolder().isEmpty()) m_workOpened = true;
     });
 
     if (!ConnectToBook()) return false;
@@ -254,7 +255,14 @@ bool CVidavuApp::ConnectToBook()
     // refuses the connection like any unknown path.
     m_launchPath = m_firstArgument;
     if (Observed(ZAVE_ORD_SET_MENU_REG_PATH, ZaVESetMenuRegPath(m_launchPath)) != ZAVE_OK) {
-        MessageBoxId(IDS_SERVER_CONNECT_FAILED, MB_OK);
+        // No launcher hands the path over here: the user who started the program by hand learns
+        // what it needs.
+        MessageBoxEx(StringTable::text(IDS_SERVER_CONNECT_FAILED) +
+                         (m_launchPath.isEmpty() ? QStringLiteral("\n\n工事の起動パスが指定されていません。")
+                                                 : QStringLiteral("\n\n起動パス「") + m_launchPath + QStringLiteral("」の工事が見つかりません。")) +
+                         QStringLiteral("\nこのプログラムは、工事の起動パスを引数にして起動します（Rovezeru \"<起動パス>\"）。"
+                                        "起動パスは、工事を作ったとき（makebook）に表示されます。"),
+                     MB_OK);
         return false;
     }
     if (!Observed(ZAVE_ORD_GET_REG_DATA, ZaVEGetRegData(QStringLiteral("BookDBName"), m_bookDbName))) {
@@ -366,6 +374,8 @@ CWorkPhotoStore* CVidavuApp::GetWorkPhotoStore()
 {
     return m_frame ? m_frame->GetWorkPhotoStore() : nullptr;
 }
+
+bool CVidavuApp::WasWorkOpened() const { return m_workOpened || (m_doc && !m_doc->GetAlbumFolder().isEmpty()); }
 
 CAsBuiltOcxDlg* CVidavuApp::GetAsBuiltOcxHost()
 {
@@ -487,9 +497,10 @@ CVidavuDoc* CVidavuApp::OpenDocumentFile(const QString& path)
         // A copy of this program serves the one work the launcher started it on, and no file
         // association leads from an album to its work: the album stays listed, and the user
         // learns where it opens.
-        MessageBoxEx(QStringLiteral("「%1」はほかの工事のアルバムです。\n"
-                                    "このアルバムは、Book画面からその工事を起動して開いてください。")
-                         .arg(path),
+        MessageBoxEx(QStringLiteral("「") + path +
+                         QStringLiteral("」はほかの工事のアルバムです。\n"
+                                        "このアルバムは、その工事の起動パスを引数にしてこのプログラムを起動し直して開いてください"
+                                        "（Rovezeru \"<起動パス>\"。起動パスは、工事を作ったとき（makebook）に表示されます）。"),
                      MB_OK | MB_ICONINFORMATION);
         return m_doc;
     }

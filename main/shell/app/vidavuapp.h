@@ -58,6 +58,8 @@ public:
     int GetOldDataKind() const { return m_oldDataKind; }
     void SetOldDataKind(int kind) { m_oldDataKind = kind; }
     int IsEditModeChosen() const override { return m_editModeChosen; }
+    // True once a work's album was open in this run (it stays true after the album closes).
+    bool WasWorkOpened() const;
     void SetEditModeChosen(int flag) override { m_editModeChosen = flag; }
     void SetPasteSourceFolder(const QString& folder) { m_pasteSourceFolder = folder; }
     QString GetPasteSourceFolder() const { return m_pasteSourceFolder; }
@@ -170,6 +172,7 @@ private:
     int m_readOnly = 0;
     int m_oldDataKind = 0;
     int m_editModeChosen = 0;
+    bool m_workOpened = false;
     CommandRouter* m_router;
     std::unique_ptr<CDaoDatabasePool> m_pool;
     CVidavuDoc* m_doc = nullptr;

@@ -99,6 +99,7 @@ void CheckTreeCtrl::OnStateIconClick(QTreeWidgetItem* item)
         else setState(item, false);
         if (m_rules & UncheckKeepsAncestors) {
             updateBold(item);
+            RefreshShownChecks();
             emit checksChanged();
             return;
         }
@@ -108,6 +109,7 @@ void CheckTreeCtrl::OnStateIconClick(QTreeWidgetItem* item)
     }
     updateAncestors(item);
     updateBold(item);
+    RefreshShownChecks();
     emit checksChanged();
 }
 
@@ -117,6 +119,7 @@ void CheckTreeCtrl::CheckBranch(QTreeWidgetItem* item)
     setSubtree(item, true);
     updateAncestors(item);
     updateBold(item);
+    RefreshShownChecks();
     emit checksChanged();
 }
 
@@ -134,6 +137,7 @@ void CheckTreeCtrl::UncheckBranch(QTreeWidgetItem* item)
         updateAncestors(item);
         updateBold(item);
     }
+    RefreshShownChecks();
     emit checksChanged();
 }
 
@@ -142,6 +146,23 @@ int CheckTreeCtrl::countChecked(QTreeWidgetItem* item) const
     int n = GetCheck(item) == 1 ? 1 : 0;
     for (int i = 0; i < item->childCount(); ++i) n += countChecked(item->child(i));
     return n;
+}
+
+bool CheckTreeCtrl::refreshShown(QTreeWidgetItem* item)
+{
+    bool below = true;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (!refreshShown(item->child(i))) below = false;
+    const int state = GetCheck(item);
+    if (state < 0) return below;  // no box: it stands for what is below it
+    const Qt::CheckState shown = state == 0 ? Qt::Unchecked : below ? Qt::Checked : Qt::PartiallyChecked;
+    if (item->checkState(0) != shown) item->setCheckState(0, shown);
+    return state == 1 && below;
+}
+
+void CheckTreeCtrl::RefreshShownChecks()
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) refreshShown(topLevelItem(i));
 }
 
 int CheckTreeCtrl::GetCheckedCount() const

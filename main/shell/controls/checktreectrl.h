@@ -34,6 +34,10 @@ public:
     void CheckBranch(QTreeWidgetItem* item);
     void UncheckBranch(QTreeWidgetItem* item);
     int GetCheckedCount() const;
+    // The boxes as shown: a checked item with an unchecked item anywhere below it shows a
+    // partial tick (its state stays checked). The rules' operations call it; a caller that sets
+    // states itself calls it afterwards.
+    void RefreshShownChecks();
 
 signals:
     void checksChanged();
@@ -49,6 +53,7 @@ private:
     void updateBold(QTreeWidgetItem* item);
     void setBold(QTreeWidgetItem* item, bool on);
     int countChecked(QTreeWidgetItem* item) const;
+    bool refreshShown(QTreeWidgetItem* item);  // true: the item and all below it are checked
 
     int m_rules = 0;
 };

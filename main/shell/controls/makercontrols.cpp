@@ -5,6 +5,7 @@
 #include "fontsubstitution.h"
 #include "messagebox.h"
 #include "programfolder.h"
+#include "registrysettings.h"
 #include "zave.h"
 
 #include <QApplication>
@@ -15,6 +16,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
@@ -115,7 +120,108 @@ void C_Korbeth::SetPointSet(const QString& station, const QStringList& classText
     m_points = points;
 }
 
-int C_Korbeth::Invoke60030000(const QString& launchPath, const QString&) { return launchPath.isEmpty() ? 1 : 0; }
+int C_Korbeth::Invoke60030000(const QString& launchPath, const QString& albumItemPath)
+{
+    // Its data folder is "Korbeth" in the work folder the launcher names for the work.
+    if (albumItemPath.isEmpty()) return 1;
+    QString key = launchPath;
+    while (key.endsWith(QLatin1Char('\\'))) key.chop(1);
+    QString work;
+    if (key.isEmpty() || !ReadRegistryPathValue(key + QStringLiteral("\\WorkFolderPath"), &work) || work.isEmpty()) return 1;
+    const QString folder = QDir(work).filePath(QStringLiteral("Korbeth"));
+    if (!QFileInfo(work).isDir() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir()) return 1;
+    m_dataFolder = folder;
+    return 0;
+}
+
+QString C_Korbeth::Difference(const QString& design, const QString& measured)
+{
+    bool okDesign = false, okMeasured = false;
+    const double d = design.trimmed().toDouble(&okDesign);
+    const double m = measured.trimmed().toDouble(&okMeasured);
+    if (!okDesign || !okMeasured) return {};
+    const auto decimals = [](const QString& t) {
+        const qsizetype dot = t.trimmed().indexOf(QLatin1Char('.'));
+        return dot < 0 ? 0 : int(t.trimmed().size() - dot - 1);
+    };
+    const double diff = m - d;
+    return QString::number(diff, 'f', qMax(decimals(design), decimals(measured)));
+}
+
+void C_Korbeth::Invoke60030013(QWidget* parent)
+{
+    QDialog dlg(parent);
+    dlg.setObjectName(QStringLiteral("KorbethLink"));
+    dlg.setWindowTitle(QStringLiteral("出来形リンク"));
+    dlg.setFont(DialogFont());
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    const auto edit = [&](const QString& label, const QString& name, const QString& text) {
+        auto* e = new QLineEdit(text, &dlg);
+        e->setObjectName(name);
+        form->addRow(label, e);
+        return e;
+    };
+    QLineEdit* station = edit(QStringLiteral("測点名"), QStringLiteral("station"), m_station);
+    QLineEdit* workClass = edit(QStringLiteral("工種分類"), QStringLiteral("workClass"), m_classTexts.value(0));
+    QLineEdit* workType = edit(QStringLiteral("工種"), QStringLiteral("workType"), m_classTexts.value(1));
+    QLineEdit* drawingName = edit(QStringLiteral("豆図名"), QStringLiteral("drawingName"), m_classTexts.value(2));
+    auto* drawingRow = new QHBoxLayout;
+    auto* drawing = new QLineEdit(m_drawing, &dlg);
+    drawing->setObjectName(QStringLiteral("drawingFile"));
+    auto* browse = new QPushButton(QStringLiteral("参照..."), &dlg);
+    browse->setAutoDefault(false);
+    drawingRow->addWidget(drawing, 1);
+    drawingRow->addWidget(browse);
+    form->addRow(QStringLiteral("豆図ファイル"), drawingRow);
+    QObject::connect(browse, &QPushButton::clicked, &dlg, [this, &dlg, drawing] {
+        const QString chosen = QFileDialog::getOpenFileName(&dlg, QStringLiteral("豆図ファイル"), drawing->text().isEmpty() ? m_dataFolder : QFileInfo(drawing->text()).absolutePath(),
+                                                            QStringLiteral("画像ファイル (*.jpg *.jpeg *.png *.bmp *.svg);;すべてのファイル (*)"));
+        if (!chosen.isEmpty()) drawing->setText(chosen);
+    });
+
+    auto* table = new QTableWidget(qMax(10, int(m_points.size()) + 5), 4, &dlg);
+    table->setObjectName(QStringLiteral("points"));
+    table->setHorizontalHeaderLabels({QStringLiteral("検測点名"), QStringLiteral("設計"), QStringLiteral("実測"), QStringLiteral("差")});
+    for (int r = 0; r < m_points.size(); ++r) {
+        const AsBuiltPoint& p = m_points[r];
+        const QString texts[4] = {p.name, p.design, p.measured, p.difference};
+        for (int c = 0; c < 4; ++c) table->setItem(r, c, new QTableWidgetItem(texts[c]));
+    }
+    layout->addWidget(table, 1);
+    auto* note = new QLabel(QStringLiteral("検測点名のある行が検測点です。差が空欄の行は、実測－設計を貼り付けます。"), &dlg);
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    auto* buttons = new QDialogButtonBox(&dlg);
+    QPushButton* paste = buttons->addButton(QStringLiteral("貼り付け"), QDialogButtonBox::ActionRole);
+    paste->setAutoDefault(false);
+    QPushButton* close = buttons->addButton(QStringLiteral("閉じる"), QDialogButtonBox::RejectRole);
+    close->setAutoDefault(false);
+    layout->addWidget(buttons);
+
+    // What the window shows becomes the control's data (kept for the next opening).
+    const auto take = [&] {
+        QList<AsBuiltPoint> points;
+        const auto cell = [table](int r, int c) { return table->item(r, c) ? table->item(r, c)->text().trimmed() : QString(); };
+        for (int r = 0; r < table->rowCount(); ++r) {
+            AsBuiltPoint p{cell(r, 0), cell(r, 1), cell(r, 2), cell(r, 3)};
+            if (p.name.isEmpty()) continue;
+            if (p.difference.isEmpty()) p.difference = Difference(p.design, p.measured);
+            points << p;
+        }
+        SetPointSet(station->text().trimmed(), {workClass->text().trimmed(), workType->text().trimmed(), drawingName->text().trimmed()},
+                    drawing->text().trimmed(), points);
+    };
+    QObject::connect(paste, &QPushButton::clicked, &dlg, [&] {
+        take();
+        emit pasteRequested();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    dlg.resize(460, 480);
+    dlg.exec();
+    take();
+}
 
 int C_Korbeth::Invoke60030002(int* value)
 {

@@ -125,8 +125,15 @@ public:
     // The data the calls answer from.
     void SetPointSet(const QString& station, const QStringList& classTexts, const QString& drawingPath,
                      const QList<AsBuiltPoint>& points);
+    // The difference of a point typed without one: measured minus design, with the larger
+    // number of decimals of the two; empty unless both are numbers.
+    static QString Difference(const QString& design, const QString& measured);
 
-    int Invoke60030000(const QString& launchPath, const QString& albumItemPath);  // prepare
+    // Prepares the data: its folder "Korbeth" in the work folder that the launcher's entry of
+    // launchPath names ("WorkFolderPath"), made when missing. 0 done; 1 without an album (an
+    // empty item path), an unknown work, or a folder that cannot be made.
+    int Invoke60030000(const QString& launchPath, const QString& albumItemPath);
+    QString DataFolder() const { return m_dataFolder; }
     void Invoke60030001(int) {}
     int Invoke60030002(int* value);
     int Invoke60030003(int point, int column, QString* text) const;  // column 0 design, 1 measured, 2 difference
@@ -137,7 +144,10 @@ public:
     int Invoke6003000D(int* value);
     int Invoke6003000E(QString* station) const;
     void Invoke60030010() {}
-    void Invoke60030013() {}  // the link's own window: no data source here
+    // 0x60030013: the link's own window, modal over parent. No survey program feeds it here:
+    // the station, the work-type texts, the small drawing's file and the inspection points are
+    // typed in it and kept by the control; "貼り付け" takes them and raises event 1.
+    void Invoke60030013(QWidget* parent);
     bool Invoke60030016() { return true; }
     bool Invoke60030019(bool) { return true; }
 
@@ -149,6 +159,7 @@ private:
     QStringList m_classTexts;
     QString m_drawing;
     QList<AsBuiltPoint> m_points;
+    QString m_dataFolder;
 };
 
 class C_QZSvyDic : public QObject {

@@ -203,6 +203,7 @@ TEST(BuildingWorks, MissingPhotoRetryAbortAndIgnore)
     const QString file = w.folder + w.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = ") + QString::number(w.photoIds[0])).toString();
     const QByteArray kept = readAll(file);
     const QString root = TestEnv::makeFolder(QStringLiteral("out")) + QStringLiteral("写真納品物_[]");
+    QString target = root;
     const auto run = [&](int answer, bool restoreOnRetry) {
         ASSERT_TRUE(QFile::remove(file));
         ScriptedMessages messages([&](const ShownMessage& m) {
@@ -216,7 +217,7 @@ TEST(BuildingWorks, MissingPhotoRetryAbortAndIgnore)
         });
         CBuildingDelivWriter writer(w.folder, w.store.get());
         writer.SetInteractive(false);
-        writer.SetOutputRoot(root);
+        writer.SetOutputRoot(target);
         writer.SetTargetTree(0);
         writer.Run();
         ASSERT_FALSE(messages.texts().isEmpty());
@@ -240,6 +241,16 @@ TEST(BuildingWorks, MissingPhotoRetryAbortAndIgnore)
         SCOPED_TRACE("abort: nothing new is put in place");
         run(IDABORT, false);
         EXPECT_EQ(filesBelow(root), QStringList({QStringLiteral("写真納品物_[1]/001_A/01.JPG")}));
+    }
+    {
+        SCOPED_TRACE("abort into a folder the run made: the folder goes again");
+        target = TestEnv::makeFolder(QStringLiteral("fresh")) + QStringLiteral("写真納品物_[市道]");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kept);
+        f.close();
+        run(IDABORT, false);
+        EXPECT_FALSE(QFileInfo::exists(target));
     }
 }
 

@@ -349,6 +349,20 @@ TEST(DeliveryFailures, MissingPictureIgnoredOrAborted)
     }
 }
 
+// A refused run leaves no set's folder it made itself (an empty "写真納品物_[...]" would look like
+// an output); a folder that stood before stays.
+TEST(DeliveryFailures, ARefusedRunTakesAwayTheFolderItMade)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+    ASSERT_TRUE(QFile::remove(w.folder + w.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN")).toString()));
+    ScriptedMessages messages([](const ShownMessage& m) { return m.buttons() == MB_ABORTRETRYIGNORE ? IDIGNORE : IDOK; });
+    const QString parent = TestEnv::makeFolder(QStringLiteral("destination"));
+    const QString out = parent + QStringLiteral("/写真納品物_[市道改良工事]");
+    EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::Failed);
+    EXPECT_FALSE(QFileInfo::exists(out));
+    EXPECT_EQ(QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
 // Every photo left out: a photo XML without a photo element is refused by the standard's DTD,
 // so no set is put in place.
 TEST(DeliveryFailures, SetTheDtdRefusesIsNotPutInPlace)

@@ -623,9 +623,18 @@ TEST_F(SessionEnd, AnotherWorksAlbumInTheRecentListIsNamedTruthfully)
     emit file->aboutToShow();
     QAction* entry = menuItem(ID_FILE_MRU_FIRST + index);
     ASSERT_TRUE(entry && entry->isEnabled());
+    // Two works of the same 工事名称 are told apart by their entries.
+    const int own = int(CVidavuDoc::GetRecentAlbumList().indexOf(book.infoFile));
+    ASSERT_GE(own, 0);
+    QAction* ownEntry = menuItem(ID_FILE_MRU_FIRST + own);
+    ASSERT_TRUE(ownEntry);
+    EXPECT_NE(ownEntry->text().section(u' ', 1), entry->text().section(u' ', 1)) << entry->text().toStdString();
     trigger(entry, entry->text());
     ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("ほかの工事のアルバム"))) << messages[0].toStdString();
+    // How this system opens that work: the program started with the work's launch path.
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("起動パスを引数にして"))) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("Book画面"))) << messages[0].toStdString();
     EXPECT_FALSE(messages[0].contains(QStringLiteral("見つかりませんでした"))) << messages[0].toStdString();
     EXPECT_TRUE(CVidavuDoc::GetRecentAlbumList().contains(other.infoFile));
     EXPECT_EQ(doc()->GetPathName(), book.infoFile);

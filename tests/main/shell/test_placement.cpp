@@ -44,7 +44,8 @@ TEST_F(PlacementAtStart, FourValuesAreNotAPlacement)
 {
     StoreValues({{"MainPosTop", 10}, {"MainPosLeft", 20}, {"MainPosBottom", 310}, {"MainPosRight", 420}});
     ASSERT_TRUE(start());
-    EXPECT_EQ(frame()->geometry().size(), QGuiApplication::primaryScreen()->availableGeometry().size());
+    // The window, its title bar and borders included, covers the work area.
+    EXPECT_EQ(frame()->frameGeometry(), QGuiApplication::primaryScreen()->availableGeometry());
     EXPECT_FALSE(frame()->isMaximized());
 }
 
@@ -52,7 +53,7 @@ TEST_F(PlacementAtStart, AllFiveValuesPlaceTheWindow)
 {
     StoreValues({{"MainPosTop", 10}, {"MainPosLeft", 20}, {"MainPosBottom", 560}, {"MainPosRight", 620}, {"MainShowCmd", 0}});
     ASSERT_TRUE(start());
-    EXPECT_EQ(frame()->geometry(), QRect(20, 10, 600, 550));
+    EXPECT_EQ(frame()->frameGeometry(), QRect(20, 10, 600, 550));
     EXPECT_FALSE(frame()->isMaximized());
 }
 
@@ -66,7 +67,10 @@ TEST_F(PlacementAtStart, StoredShowStateOpensMaximised)
 TEST_F(PlacementAtStart, ClosingStoresThePlacementForTheNextStart)
 {
     ASSERT_TRUE(start());
-    frame()->setGeometry(30, 40, 500, 520);
+    // The window rectangle is stored, title bar and borders included.
+    frame()->move(30, 40);
+    frame()->resize(QSize(500, 520).shrunkBy(frame()->windowFrameMargins()));
+    ASSERT_EQ(frame()->frameGeometry(), QRect(30, 40, 500, 520));
     ASSERT_TRUE(frame()->close());
     RegistryKey key;
     ASSERT_TRUE(key.open("HKEY_CURRENT_USER", kKey, false));
@@ -79,7 +83,7 @@ TEST_F(PlacementAtStart, ClosingStoresThePlacementForTheNextStart)
     app = std::make_unique<CVidavuApp>();
     app->GetRouter()->installEventFilter(&catcher);
     ASSERT_TRUE(start());
-    EXPECT_EQ(frame()->geometry(), QRect(30, 40, 500, 520));
+    EXPECT_EQ(frame()->frameGeometry(), QRect(30, 40, 500, 520));
 }
 
 TEST_F(PlacementAtStart, CloseIsIgnoredWhileTheMainWindowPartsAreDisabled)

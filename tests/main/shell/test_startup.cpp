@@ -236,7 +236,15 @@ TEST_F(StartUp, EachLauncherFailureShowsItsMessageAndEndsCleanly)
         MessageBoxScript::clearShown();
         EXPECT_FALSE(start(args));
         ASSERT_EQ(MessageBoxScript::shown().size(), 1);
-        EXPECT_EQ(MessageBoxScript::shown()[0].text, QString::fromUtf8(c.message));
+        const QString shown = MessageBoxScript::shown()[0].text;
+        // A start that reached no book also says how the program is started.
+        if (c.calls == QList<int>{ZAVE_ORD_SET_MENU_REG_PATH}) {
+            EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.message) + QStringLiteral("\n\n"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QStringLiteral("工事の起動パスを引数にして起動します"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(args.size() < 2 ? QStringLiteral("起動パスが指定されていません") : args[1])) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, QString::fromUtf8(c.message));
+        }
         EXPECT_EQ(MessageBoxScript::shown()[0].flags, unsigned(MB_OK));
         EXPECT_EQ(calls.take(), c.calls);
         EXPECT_EQ(app->GetLaunchPath(), args.value(1));

@@ -368,10 +368,10 @@ TEST_F(ExplorerBeside, AlbumModeOpensTheTakeFolderBesideTheWindowAndSortingTakes
     app->GetRouter()->execute(ID_VIEW_ALBUM_MODE);
     EXPECT_EQ(argumentsReceived(), QStringList{takeFolder});
     EXPECT_FALSE(frame()->isMaximized());
-    // The right half of the work area (the offscreen screen is narrower than the window's
-    // minimum width, which wins).
-    EXPECT_EQ(frame()->geometry().topLeft(), QPoint(work.left() + work.width() / 2, work.top()));
-    EXPECT_EQ(frame()->geometry().height(), work.height());
+    // The right half of the work area, title bar and borders included (the offscreen screen is
+    // narrower than the window's minimum width, which wins).
+    EXPECT_EQ(frame()->frameGeometry().topLeft(), QPoint(work.left() + work.width() / 2, work.top()));
+    EXPECT_EQ(frame()->frameGeometry().height(), work.height());
     EXPECT_TRUE(MessageBoxScript::shown().isEmpty());
 
     app->GetRouter()->execute(ID_VIEW_SORT_AND_ALBUM);

@@ -72,7 +72,8 @@ protected:
         const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, box.center());
     }
-    static int ticked(QTreeWidgetItem* item) { return item->checkState(0) == Qt::Checked ? 1 : 0; }
+    // Ticked, fully or with something unticked below it (a partial tick).
+    static int ticked(QTreeWidgetItem* item) { return item->checkState(0) != Qt::Unchecked ? 1 : 0; }
     // The work's folders as "level path", the path from the top folder down.
     QStringList workPaths()
     {
@@ -113,11 +114,17 @@ TEST_F(WorkTypeSet, TickedBranchesAddedOnceUntickedParentsSkipChildren)
     }
     EXPECT_EQ(workTree(), (QStringList{QStringLiteral("0 施工状況"), QStringLiteral("1 出来形"), QStringLiteral("2 舗装工")}));
     {
-        // Again with everything ticked: the existing folders are reused, only 品質 is new.
+        // Opened again: the work's folders stand ticked (施工状況 partly, 品質 is not in the work);
+        // with 品質 ticked too the existing folders are reused and only 品質 is new.
         CWorkTypeSelectDlg dlg(nullptr, album.database(QStringLiteral("TreeFrm.mdb")));
         dlg.SetWorkTypeSet(QStringLiteral("標準"), set);
         ASSERT_TRUE(dlg.Load());
-        tick(dlg, "施工状況");
+        EXPECT_EQ(dlg.TickedCount(), 3);
+        EXPECT_EQ(find(dlg, QStringLiteral("施工状況"))->checkState(0), Qt::PartiallyChecked);
+        EXPECT_EQ(find(dlg, QStringLiteral("舗装工"))->checkState(0), Qt::Checked);
+        EXPECT_EQ(find(dlg, QStringLiteral("品質"))->checkState(0), Qt::Unchecked);
+        tick(dlg, "品質");
+        EXPECT_EQ(find(dlg, QStringLiteral("施工状況"))->checkState(0), Qt::Checked);
         dlg.accept();
         EXPECT_EQ(dlg.AddedCount(), 1);
     }
@@ -135,6 +142,10 @@ TEST_F(WorkTypeSet, ATickedFolderBringsTheFoldersAboveIt)
     EXPECT_EQ(ticked(find(dlg, QStringLiteral("品質"))), 0);
     EXPECT_EQ(ticked(dlg.Tree()->topLevelItem(0)), 1);
     EXPECT_EQ(dlg.TickedCount(), 3);
+    // 品質 unticked below it: 施工状況 and the set show a partial tick, 出来形 a full one.
+    EXPECT_EQ(find(dlg, QStringLiteral("施工状況"))->checkState(0), Qt::PartiallyChecked);
+    EXPECT_EQ(dlg.Tree()->topLevelItem(0)->checkState(0), Qt::PartiallyChecked);
+    EXPECT_EQ(find(dlg, QStringLiteral("出来形"))->checkState(0), Qt::Checked);
     // Unticking it leaves the folders above ticked.
     tick(dlg, "舗装工");
     EXPECT_EQ(ticked(find(dlg, QStringLiteral("舗装工"))), 0);

@@ -289,12 +289,18 @@ TEST(StandardSelectDlg, AStandardThatCannotBeAppliedLeavesTheDocumentAndSaysSo)
 
 TEST(GuidelineSelectDlg, ListsTheCandidatesInOrderAndGivesTheChosenOne)
 {
+    QStringList shown;
+    MessageBoxScript::set([&](const ShownMessage& m) {
+        shown << m.text;
+        return IDOK;
+    });
     CGuidelineSelectDlg empty;
     empty.InitDialog();
     EXPECT_EQ(empty.list()->count(), 0);
     empty.setResult(-1);
     empty.OnSelect();
-    EXPECT_EQ(empty.result(), -1) << "nothing to choose: nothing happens";
+    EXPECT_EQ(empty.result(), -1) << "nothing to choose: the dialog stays";
+    EXPECT_EQ(shown, QStringList{QStringLiteral("要領・規準を選択してください。")});
     GuidelineCandidate out;
     EXPECT_EQ(empty.GetSelectedCandidate(&out), 0);
 
@@ -311,9 +317,17 @@ TEST(GuidelineSelectDlg, ListsTheCandidatesInOrderAndGivesTheChosenOne)
     ASSERT_EQ(dlg.list()->count(), 2);
     EXPECT_EQ(dlg.list()->item(0)->text(), QStringLiteral("国土交通省 デジタル写真管理情報基準 平成28年3月"));
     EXPECT_EQ(dlg.list()->item(1)->text(), QStringLiteral("国土交通省 デジタル写真管理情報基準 令和5年3月"));
+    // The first stands chosen: 選択 (and Enter, its default button) takes it.
+    EXPECT_EQ(dlg.list()->currentRow(), 0);
+    ASSERT_TRUE(dlg.list()->currentItem());
+    EXPECT_TRUE(dlg.list()->currentItem()->isSelected());
+    // With no row selected 選択 says so and the dialog stays.
+    dlg.list()->clearSelection();
+    shown.clear();
     dlg.setResult(-1);
     dlg.OnSelect();
-    EXPECT_EQ(dlg.result(), -1) << "no row chosen yet";
+    EXPECT_EQ(dlg.result(), -1) << "no row chosen";
+    EXPECT_EQ(shown, QStringList{QStringLiteral("要領・規準を選択してください。")});
     dlg.list()->setCurrentRow(1);
     dlg.OnSelect();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -322,4 +336,5 @@ TEST(GuidelineSelectDlg, ListsTheCandidatesInOrderAndGivesTheChosenOne)
     EXPECT_EQ(out.issueYear, QStringLiteral("令和5年3月"));
     EXPECT_EQ(out.callerFlag, 2);
     EXPECT_EQ(out.callerTexts, QStringList{"PHOTO.XML"});
+    MessageBoxScript::clear();
 }

@@ -18,6 +18,9 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QProcess>
+
+#include <QDir>
+#include <sys/file.h>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -350,9 +353,22 @@ TEST_F(PrintAlbum, AKilledToolLeavesTheEarlierPdfAndARunThatEndsReplacesIt)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("the earlier file"));
     }
+    const auto beside = [&] {
+        return QDir(TestEnv::root()).entryList({QStringLiteral(".album.pdf.*")}, QDir::Files | QDir::Hidden);
+    };
+    // What the last killed run was writing (the run after the first took that one's away).
+    EXPECT_EQ(beside().size(), 1) << beside().join(u'|').toStdString();
+    // A file beside that a writer still holds (another run of the same PDF) is not taken away.
+    const QString held = TestEnv::root() + QStringLiteral("/.album.pdf.Held01");
+    QFile holder(held);
+    ASSERT_TRUE(holder.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
     const auto whole = run({});
     ASSERT_EQ(whole.first, 0) << whole.second.toStdString();
     EXPECT_TRUE(runPoppler(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))));
+    // The next run cleared what the killed ones left.
+    EXPECT_EQ(beside(), QStringList{QStringLiteral(".album.pdf.Held01")});
+    holder.close();
 }
 
 // Photos that are drawings (SVG text under the photo's ".JPG" name), naming a picture outside the

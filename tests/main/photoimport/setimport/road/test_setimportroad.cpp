@@ -205,10 +205,10 @@ TEST_F(SetImportRoad, MenuImportsTheSetIntoTheSampleWork)
     EXPECT_EQ(files.count, 1);
     EXPECT_EQ(dialogTitle, QStringLiteral("外部納品データ読込み"));
     EXPECT_TRUE(waitingBehind.isEmpty()) << waitingBehind.join(u'|').toStdString();
-    // Both shipped editions name the same photo DTD and accept the set: both are offered.
+    // Both shipped editions name the same photo DTD and accept the set, which names its own
+    // (適用要領基準 土木202303-01): that one is offered.
     EXPECT_EQ(choice.count, 1);
-    EXPECT_EQ(candidates, QStringList({QStringLiteral("国土交通省 デジタル写真管理情報基準 令和5年3月"),
-                                       QStringLiteral("国土交通省 デジタル写真管理情報基準 平成28年3月")}));
+    EXPECT_EQ(candidates, QStringList({QStringLiteral("国土交通省 デジタル写真管理情報基準 令和5年3月")}));
     const QStringList shown = MessageBoxScript::shownTexts();
     EXPECT_EQ(shown, QStringList({QStringLiteral("国土交通省 デジタル写真管理情報基準 令和5年3月版を使用して、選択納品データの読込みを開始します。"),
                                   QStringLiteral("納品データの読込みが完了しました。")}));
@@ -217,13 +217,13 @@ TEST_F(SetImportRoad, MenuImportsTheSetIntoTheSampleWork)
     EXPECT_TRUE(findingRows[0].contains(QStringLiteral("[写真タイトル]"))) << findingRows[0].toStdString();
     EXPECT_TRUE(findingRows[0].contains(QStringLiteral("項目の文字列長が上限を超えていた為、適切な長さへ変更しました。"))) << findingRows[0].toStdString();
 
-    // The choice lists both standards, the findings their row: what the pictures must show.
+    // The choice lists the named standard, the findings their row: what the pictures must show.
     ASSERT_FALSE(choicePicture.isNull());
     ASSERT_TRUE(choicePicture.save(shotPath("setimport-standard-choice.png")));
-    ASSERT_EQ(choiceRows.size(), 2);
+    ASSERT_EQ(choiceRows.size(), 1);
     for (const QRect& r : choiceRows) EXPECT_TRUE(shot::HasInk(choicePicture, r, Qt::white));
-    // Below the two candidates the list is empty.
-    const QRect below(choiceRows[1].left(), choiceRows[1].bottom() + 4, choiceRows[1].width(), choiceRows[1].height());
+    // Below the candidate the list is empty.
+    const QRect below(choiceRows[0].left(), choiceRows[0].bottom() + 4, choiceRows[0].width(), choiceRows[0].height());
     EXPECT_EQ(shot::inkIn(choicePicture, below, Qt::white), 0);
     ASSERT_FALSE(findingsPicture.isNull());
     ASSERT_TRUE(findingsPicture.save(shotPath("setimport-findings.png")));
@@ -372,7 +372,8 @@ TEST_P(DamagedIndexRoad, IsAFindingAndDoesNotChooseTheStandard)
     });
     trigger(ID_DELIVERY_IMPORT);
 
-    EXPECT_EQ(candidates, QStringList({written, QStringLiteral("国土交通省 デジタル写真管理情報基準 平成28年3月")}));
+    // The standard the photo XML names is offered, whatever became of the index.
+    EXPECT_EQ(candidates, QStringList({written}));
     const QStringList shown = MessageBoxScript::shownTexts();
     EXPECT_TRUE(shown.contains(written + QStringLiteral("版を使用して、選択納品データの読込みを開始します。"))) << shown.join(u'|').toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("納品データの読込みが完了しました。"))) << shown.join(u'|').toStdString();
