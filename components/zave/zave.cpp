@@ -225,12 +225,13 @@ std::optional<QString> effectiveBlob(int table, const QString& name)
 
 // Writes the stored file blob to localPath. A blob replaced by another process's commit between
 // reading its row and opening it is looked up once more.
-int downloadBlob(int table, const QString& name, const QString& localPath)
+int downloadBlob(int table, const QString& name, const QString& localPath, QString* stamp = nullptr)
 {
     Session& s = *conn().session;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto blob = effectiveBlob(table, name);
         if (!blob) return ZAVE_NOT_ON_SERVER;
+        if (stamp) *stamp = *blob;
         const QString src = s.commonFolder + QLatin1Char('/') + *blob;
         if (!QFileInfo::exists(src)) continue;
         if (!QFileInfo(QFileInfo(localPath).absolutePath()).isDir()) return ZAVE_LOCAL_FILE_ERROR;
@@ -486,12 +487,26 @@ int ZaVEFileUpLoad(const QString& db, int table, const QString& fileName, const 
     return ZAVE_OK;
 }
 
-int ZaVEFileDownLoad(const QString& db, int table, const QString& fileName, const QString& localPath)
+int ZaVEFileDownLoad(const QString& db, int table, const QString& fileName, const QString& localPath, QString* stamp)
 {
+    if (stamp) stamp->clear();
     if (const int r = checkTable(db, table)) return r;
     const QString name = unpad(fileName);
     if (!isRecordName(name) || localPath.isEmpty()) return ZAVE_BAD_ARGUMENT;
-    return downloadBlob(table, name, localPath);
+    return downloadBlob(table, name, localPath, stamp);
+}
+
+int ZaVEFileStamp(const QString& db, int table, const QString& fileName, QString& stamp)
+{
+    stamp.clear();
+    if (const int r = checkTable(db, table)) return r;
+    const QString name = unpad(fileName);
+    if (!isRecordName(name)) return ZAVE_BAD_ARGUMENT;
+    // Each upload stores its contents under a new random name, so the name is the version.
+    const auto blob = effectiveBlob(table, name);
+    if (!blob) return ZAVE_NOT_ON_SERVER;
+    stamp = *blob;
+    return ZAVE_OK;
 }
 
 int ZaVEFolderUpLoad(const QString& db, int table, const QString& localFolder)

@@ -26,6 +26,7 @@
 #include <vector>
 
 class QLockFile;
+class QTemporaryDir;
 
 class Layout {
 public:
@@ -236,11 +237,21 @@ private:
     void showCloseFailure(const char* marker, int result, const char* title);
     int sendLibrary();
     bool upLoadSaved();
+    // After a commit of the library on the server: which copy it now holds, and nothing unsent.
+    void noteSent();
+    // Says that a save could not be written into the local library (a database error number).
+    void tellNotKept(int error);
+    // Whether the server's library is this computer's file byte for byte (the change set open).
+    bool serverHoldsLocal();
+    // Copies the unsent library and its pictures into a folder of their own and says where;
+    // false (nothing changed) when they could not be copied.
+    bool setAside();
     // Says once a run that a saved library did not reach the server, why, and what comes next.
     void tellNotSent(int result);
     // At a start: a library an earlier run saved but could not send goes up now, or is kept and
-    // the user told.
-    void sendUnsent();
+    // the user told: true, the local library stays. False when another user saved the server's
+    // copy meanwhile: the unsent one was put aside (and the user told), the server's is to be taken.
+    bool sendUnsent();
     // Takes the program folder's library for this run, or learns which other program holds it.
     void guardFolder();
     // The server's picture folder brought into "STPIC"; its state (pictureFolderState of the
@@ -256,6 +267,8 @@ private:
     // While the library is open: held, so that a second program started from the same folder
     // neither replaces nor converts the files under this one.
     std::unique_ptr<QLockFile> m_folderGuard;
+    // While another program holds the folder: the private copy of the library this run reads.
+    std::unique_ptr<QTemporaryDir> m_snapshot;
     struct OtherProgram {
         qint64 pid = 0;
         QString name;
