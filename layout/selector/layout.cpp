@@ -476,6 +476,11 @@ bool Layout::KeepSaved()
             user->beginTransaction();
         } catch (const db::DbError&) {
         }
+        // The recordsets still hold the rows taken back: they read the file again.
+        clsQuorlan& q = LayoutQuorlan();
+        std::array<int, 9> results{};
+        for (const auto& t : layoutdb::kOpenOrder) q.CloseTable(t.table);
+        openTables(0, results);
         return false;
     }
     // The next start takes the server's copy: a saved layout reaches it now, so a run that is
