@@ -420,7 +420,8 @@ void Layout::CloseLayoutDB()
     const std::shared_ptr<db::Database> file = q.database(layoutdb::UserDatabase);
     // As at every save: marked before the commit that makes the last changes the file's.
     if (m_saveFlg && !m_lockNotHeld && file && file->isWriting()) setUnsent(true);
-    int user = q.CloseDatabase(layoutdb::UserDatabase, 0);
+    const int user = q.CloseDatabase(layoutdb::UserDatabase, 0);
+    const QString closeError = q.LastError();
     if (user != QrOk && q.isDatabaseOpen(layoutdb::UserDatabase)) {
         // The last changes cannot be written: said, and let go here rather than left to the
         // program's end.
@@ -443,7 +444,7 @@ void Layout::CloseLayoutDB()
         UpLoadLayoutFile();
     } else if (!m_lockNotHeld) {
         // The file could not be kept: nothing goes to the server, but the lock is let go.
-        qCWarning(lcLayout).noquote() << "the user layout library could not be closed:" << q.LastError();
+        qCWarning(lcLayout).noquote() << "the user layout library could not be closed:" << closeError;
         ZaVEOpen(kDb);
         ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
         ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_RELEASE);

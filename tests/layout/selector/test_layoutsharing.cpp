@@ -2,7 +2,10 @@
 // (a child copy of this test program driven through its input), on one program folder or on
 // program folders of their own with their own settings, all on one server folder.
 #include "layoutfixture.h"
+#include "frmlayout.h"
 #include "killpoint.h"
+#include "layoutselect.h"
+#include "programfolder.h"
 #include "recordset.h"
 #include "workspace.h"
 
@@ -135,6 +138,7 @@ protected:
         qputenv("RZ_SETTINGS_ROOT", (root + QStringLiteral("/settings-") + folder).toLocal8Bit());
         qputenv("RZ_SERVER_ROOT", (root + QStringLiteral("/server")).toLocal8Bit());
         const QString programFolder = root + QLatin1Char('/') + folder;
+        SetProgramFolder(programFolder);
         ResetLayoutQuorlan();
         SetLayoutQuorlanFolders(programFolder);
         ZaVESetMenuRegPath(qEnvironmentVariable(kLaunchVar));
@@ -167,6 +171,18 @@ protected:
                 } else if (command == QLatin1String("kill-at")) {
                     db::testing::setKillPoint(line.section(QLatin1Char(' '), 1));
                     answer("done");
+                } else if (command == QLatin1String("run")) {
+                    // The program's own run: the chooser's 終了 with a change of the library not yet
+                    // committed; then the program's end, static destructors included.
+                    db::setDefaultBusyTimeout(100);
+                    const int code = LayoutSelectMain(QStringLiteral(" 0,0,") + qEnvironmentVariable(kLaunchVar), [](frmLayout& form) {
+                        Layout& run = TheLayout();
+                        if (run.SetLayoutDBLock() && run.Output_Layout(135, 1, 1, 1, QStringLiteral("終了時の変更"), 0, 105, 148.5))
+                            run.setSaveFlg(true);
+                        form.cmdEnd_Click();
+                    });
+                    answer(code == 0 ? "ended" : "failed");
+                    std::exit(HasFailure() ? 1 : 0);
                 } else if (command == QLatin1String("close")) {
                     l.CloseLayoutDB();
                     ResetLayoutQuorlan();
@@ -377,4 +393,23 @@ TEST_F(LayoutRun, ASaveThatCannotBeWrittenIsSaidAndNotListed)
     l.CloseLayoutDB();
     EXPECT_EQ(layoutNames(userFile()), QStringList{QStringLiteral("書ける保存")});
     EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), readFile(userFile()));
+}
+
+// The program's end while another program's read keeps the last change from the library: the
+// change is said and let go, and the program ends with code 0 (no second close at its exit).
+TEST_F(LayoutPrograms, TheProgramEndsCleanlyWhenItsLastChangeCannotBeWritten)
+{
+    auto run = start();
+    db::Database reader;
+    reader.open(userFile());
+    reader.beginTransaction();
+    reader.scalar(QStringLiteral("SELECT COUNT(*) FROM [レイアウト]"));
+    const QString told = run->ask("run");
+    reader.rollbackTransaction();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("ended レイアウトDB「%1」に保存できませんでした。").arg(QDir::toNativeSeparators(userFile()))))
+        << told.toStdString();
+    ASSERT_TRUE(run->process->state() == QProcess::NotRunning || run->process->waitForFinished(30000));
+    EXPECT_EQ(run->process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run->process->exitCode(), 0);
+    EXPECT_TRUE(layoutNames(userFile()).isEmpty());
 }
