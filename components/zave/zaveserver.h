@@ -15,6 +15,7 @@
 //
 // One object per connection, used from one thread. Every change is one SQLite transaction with
 // a busy timeout, so several processes can share the folder. Nothing here shows a message.
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -58,9 +59,12 @@ struct ZaVELockHolder {
     QString user;
     QString host;
     qint64 pid = 0;
-    bool operator==(const ZaVELockHolder&) const = default;
+    QDateTime taken;  // when the lock was taken (UTC); invalid when not known
+    // The same process: user, host and process id (the time is not compared).
+    bool operator==(const ZaVELockHolder& o) const { return user == o.user && host == o.host && pid == o.pid; }
     static ZaVELockHolder thisProcess();
-    // True when the holder is a process of this host that no longer runs.
+    // True when the holder is a process of this host that no longer runs: its id is free, or is
+    // now a process that started after the lock was taken (the id came round again).
     bool isGoneOnThisHost() const;
 };
 

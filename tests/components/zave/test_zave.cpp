@@ -6,6 +6,7 @@
 #include "zaveserver.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -425,6 +426,37 @@ TEST_F(ZaVE, LockOfAKilledHolderIsTakenOver)
     ASSERT_EQ(s.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
     const ZaVELockHolder remote{QStringLiteral("someone"), QStringLiteral("elsewhere.example"), 1};
     ASSERT_EQ(s.takeLock(1, 31, QStringLiteral("other.csv"), remote), ZaVEServer::LockResult::Taken);
+    EXPECT_EQ(lock(ZAVE_LOCK_TAKE, QStringLiteral("other.csv")), ZAVE_LOCKED);
+}
+
+// A lock row left by a program that ended, whose process id a later program of this computer got:
+// that program started after the lock was taken, so it is not the holder and the lock is free.
+TEST_F(ZaVE, ALockWhoseProcessIdCameRoundAgainIsTakenOver)
+{
+    LockHolderProcess later;  // a program running now, under the id the row names
+    ASSERT_TRUE(later.start(m_path, 31, QStringLiteral("Layout2.pho")));
+    {
+        ZaVEServer s;
+        ASSERT_EQ(s.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+        ZaVELockHolder gone = ZaVELockHolder::thisProcess();
+        gone.pid = later.pid();
+        ASSERT_EQ(s.takeLock(1, 31, QStringLiteral("Layout2.pho"), gone), ZaVEServer::LockResult::Taken);
+        s.close();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((TestEnv::serverFolder() + QStringLiteral("/ZaVEServer.sqlite")).toUtf8().constData(), &db), SQLITE_OK);
+        // Taken an hour before that program started.
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE common_locks SET taken = strftime('%Y-%m-%dT%H:%M:%SZ', 'now', '-1 hour')", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(lock(ZAVE_LOCK_TAKE, QStringLiteral("Layout2.pho")), ZAVE_OK);
+
+    // A program that has run since before the lock was taken still holds it.
+    ZaVEServer s;
+    ASSERT_EQ(s.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+    ZaVELockHolder running = ZaVELockHolder::thisProcess();
+    running.pid = later.pid();
+    ASSERT_EQ(s.takeLock(1, 31, QStringLiteral("other.csv"), running), ZaVEServer::LockResult::Taken);
     EXPECT_EQ(lock(ZAVE_LOCK_TAKE, QStringLiteral("other.csv")), ZAVE_LOCKED);
 }
 
