@@ -413,3 +413,32 @@ TEST_F(LayoutPrograms, TheProgramEndsCleanlyWhenItsLastChangeCannotBeWritten)
     EXPECT_EQ(run->process->exitCode(), 0);
     EXPECT_TRUE(layoutNames(userFile()).isEmpty());
 }
+
+// A save not yet sent, and at the next start no server: the message says the server is missing,
+// not that the book is carried out; the local library stays.
+TEST_F(LayoutRun, AnUnsentSaveWithoutTheServerNamesTheServer)
+{
+    const QString pictures = TestEnv::programFolder() + QStringLiteral("/User/STPIC");
+    writeBytes(pictures + QStringLiteral("/bad\x01name.png"), "x");
+    {
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        ASSERT_TRUE(l.SetLayoutDBLock());
+        ASSERT_TRUE(l.Output_Layout(130, 1, 1, 1, QStringLiteral("未送信の保存"), 0, 105, 148.5));
+        l.setSaveFlg(true);
+        EXPECT_FALSE(l.KeepSaved());
+        l.CloseLayoutDB();
+    }
+    ZaVEEnd();
+    ASSERT_TRUE(QDir().rename(TestEnv::serverFolder(), TestEnv::root() + QStringLiteral("/server-away")));
+    ZaVESetMenuRegPath(launchPath);
+    MessageBoxScript::clearShown();
+    Layout l;
+    ASSERT_TRUE(l.OpenLayoutDB());
+    const QString told = shownTexts().join(QLatin1Char('|'));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("前回保存したレイアウトDBは、まだサーバーへ保存されていません。\r\nサーバーのフォルダー「%1」が見つかりません。")
+                                    .arg(QDir::toNativeSeparators(TestEnv::serverFolder()))))
+        << told.toStdString();
+    l.CloseLayoutDB();
+    EXPECT_EQ(layoutNames(userFile()), QStringList{QStringLiteral("未送信の保存")});
+}
