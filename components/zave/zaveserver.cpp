@@ -504,6 +504,17 @@ QList<ZaVECommonFile> ZaVEServer::commonFiles(qint64 bookId, int table)
     return out;
 }
 
+std::optional<QSet<QString>> ZaVEServer::referencedBlobs(qint64 bookId)
+{
+    QSet<QString> out;
+    Stmt s(m_db, "SELECT blob FROM common_files WHERE book_id = ?1");
+    s.integer(1, bookId);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) out.insert(s.columnText(0));
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return out;
+}
+
 std::optional<QString> ZaVEServer::commonFileBlob(qint64 bookId, int table, const QString& name)
 {
     Stmt s(m_db, "SELECT blob FROM common_files WHERE book_id = ?1 AND tbl = ?2 AND name = ?3");

@@ -17,6 +17,7 @@
 // a busy timeout, so several processes can share the folder. Nothing here shows a message.
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -126,6 +127,8 @@ public:
     QString commonFolder(const ZaVEBook& book) const;
     QList<ZaVECommonFile> commonFiles(qint64 bookId, int table);
     std::optional<QString> commonFileBlob(qint64 bookId, int table, const QString& name);
+    // The contents files the book's rows point at; nullopt when they cannot be read.
+    std::optional<QSet<QString>> referencedBlobs(qint64 bookId);
     // Applies the changes in one transaction; on success obsoleteBlobs gets the contents files no
     // row points at any more.
     bool applyCommonChanges(qint64 bookId, const QList<ZaVECommonChange>& changes, QStringList* obsoleteBlobs);

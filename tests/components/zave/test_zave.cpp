@@ -460,6 +460,51 @@ TEST_F(ZaVE, ALockWhoseProcessIdCameRoundAgainIsTakenOver)
     EXPECT_EQ(lock(ZAVE_LOCK_TAKE, QStringLiteral("other.csv")), ZAVE_LOCKED);
 }
 
+// The copy an upload killed before its commit staged on the server is removed by the next open;
+// what a running upload staged and what rows point at stay.
+TEST_F(ZaVE, CopiesOfKilledUploadsDoNotStayOnTheServer)
+{
+    const QString local = TestEnv::root() + QStringLiteral("/upload.bin");
+    {
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'u'));
+    }
+    const QString common = TestEnv::serverFolder() + QStringLiteral("/books/book1/common");
+    auto files = [&common] { return QDir(common).entryList({QStringLiteral("*.dat")}, QDir::Files); };
+    const QString db = QString::fromLatin1(kZaVEUserCommonDb);
+    // One stored file that rows point at.
+    ASSERT_EQ(ZaVEOpen(db), ZAVE_OK);
+    ZaVETblOpen(db, 31);
+    ASSERT_EQ(ZaVEFileUpLoad(db, 31, QStringLiteral("kept.pho"), local), ZAVE_OK);
+    ASSERT_EQ(ZaVEClose(db, ZAVE_CLOSE_COMMIT), ZAVE_OK);
+    const QStringList committed = files();
+    ASSERT_EQ(committed.size(), 1);
+
+    LockHolderProcess killed, running;
+    ASSERT_TRUE(killed.start(m_path, 31));
+    ASSERT_TRUE(running.start(m_path, 31));
+    ASSERT_EQ(killed.run(QStringLiteral("open")), ZAVE_OK);
+    ASSERT_EQ(killed.run(QStringLiteral("upload killed.pho ") + local), ZAVE_OK);
+    ASSERT_EQ(running.run(QStringLiteral("open")), ZAVE_OK);
+    ASSERT_EQ(running.run(QStringLiteral("upload running.pho ") + local), ZAVE_OK);
+    ASSERT_EQ(files().size(), 3);
+    killed.killHard();
+
+    ASSERT_EQ(ZaVEOpen(db), ZAVE_OK);
+    ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
+    EXPECT_EQ(files().size(), 2) << "the killed upload's copy is gone";
+    EXPECT_TRUE(files().contains(committed.first()));
+    // The running upload commits what it staged.
+    EXPECT_EQ(running.run(QStringLiteral("close 1")), ZAVE_OK);
+    ASSERT_EQ(ZaVEOpen(db), ZAVE_OK);
+    ZaVETblOpen(db, 31);
+    const QString back = TestEnv::root() + QStringLiteral("/back.bin");
+    EXPECT_EQ(ZaVEFileDownLoad(db, 31, QStringLiteral("running.pho"), back), ZAVE_OK);
+    EXPECT_EQ(ZaVEFileDownLoad(db, 31, QStringLiteral("killed.pho"), back), ZAVE_NOT_ON_SERVER);
+    ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
+}
+
 TEST_F(ZaVE, ChangesOfAnotherProcessShowOnlyAfterItsCommit)
 {
     writeFile(local(QStringLiteral("CheckNG.csv")), "theirs");
