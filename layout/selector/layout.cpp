@@ -4,6 +4,8 @@
 
 #include "database.h"
 #include "dberror.h"
+#include "quorlancatalogue.h"
+#include "workspace.h"
 #include "layoutfileconversion.h"
 #include "layoutquorlan.h"
 #include "layoututil.h"
@@ -64,14 +66,23 @@ QString layoutDatabaseProblem(const QString& path, const QString& local)
     if (layoutfile::FileFormat(path) <= 0) return damaged;
     QStringList needed;
     for (const layoutdb::TableName& t : layoutdb::kOpenOrder) needed << QString::fromUtf8(t.name);
-    std::vector<db::TableDef> own;
+    // The local file's columns that hold a value: a copy without one of them would lose it.
+    std::vector<std::pair<QString, QStringList>> own;
     if (!local.isEmpty() && QFileInfo(local).isFile() && layoutfile::FileFormat(local) > 0) {
         try {
             db::Database file;
             file.open(local, db::Database::ReadOnly);
             for (const QString& t : file.tableNames()) {
                 if (!needed.contains(t, Qt::CaseInsensitive)) needed << t;
-                own.push_back(file.tableDef(t));
+                QStringList used;
+                const db::TableDef def = file.tableDef(t);
+                for (const db::FieldInfo& f : def.fields()) {
+                    // A name that cannot stand in brackets counts as holding values.
+                    const bool plain = !(t + f.name).contains(QLatin1Char('[')) && !(t + f.name).contains(QLatin1Char(']'));
+                    if (!plain || file.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [%2] IS NOT NULL").arg(t, f.name)).toInt() > 0)
+                        used << f.name;
+                }
+                own.emplace_back(t, used);
             }
         } catch (const db::DbError&) {
             // A local file that cannot be read has nothing to keep: the nine tables decide.
@@ -83,11 +94,12 @@ QString layoutDatabaseProblem(const QString& path, const QString& local)
         file.open(path, db::Database::ReadOnly);
         for (const QString& t : std::as_const(needed))
             if (file.findTable(t).isEmpty()) return QStringLiteral("テーブル「%1」がありません。").arg(t);
-        for (const db::TableDef& mine : own) {
-            const db::TableDef theirs = file.tableDef(file.findTable(mine.name()));
-            for (const db::FieldInfo& f : mine.fields())
+        for (const auto& [table, used] : own) {
+            const db::TableDef theirs = file.tableDef(file.findTable(table));
+            for (const QString& column : used)
                 // The row table's link column is added to an older copy at every start.
-                if (theirs.fieldIndex(f.name) < 0 && f.name != kRowLink) return QStringLiteral("テーブル「%1」に列「%2」がありません。").arg(mine.name(), f.name);
+                if (theirs.fieldIndex(column) < 0 && column != kRowLink)
+                    return QStringLiteral("テーブル「%1」に列「%2」がありません。").arg(table, column);
         }
         return file.checkIntegrity().isEmpty() ? QString() : damaged;
     } catch (const db::DbError&) {
@@ -151,6 +163,37 @@ bool snapshotLibrary(const QString& from, const QString& to)
     } catch (const db::DbError& e) {
         qCWarning(lcLayout).noquote() << "the layout library cannot be read:" << e.message();
         return false;
+    }
+}
+
+// Adds the columns of the component's user library that a table of the file lacks (a copy that
+// lost a header column elsewhere): the readers and writers then meet every column they name.
+// Nothing that is there changes; a missing table stays a failure of the opening; a file that
+// cannot be completed is left as it is.
+void completeLibrary(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) return;
+    try {
+        db::Database file;
+        file.open(path, db::Database::Shared);
+        db::Transaction t(file);
+        int added = 0;
+        for (const quorlan::TableSchema* schema : quorlan::QuorlanCatalogue::tablesOf(quorlan::UserLibrary)) {
+            const QString table = file.findTable(schema->name);
+            if (table.isEmpty()) continue;
+            const db::TableDef have = file.tableDef(table);
+            for (const db::FieldInfo& f : schema->fields) {
+                if (have.fieldIndex(f.name) >= 0) continue;
+                file.addField(table, f);
+                ++added;
+            }
+        }
+        if (added > 0) {
+            t.commit();
+            qCInfo(lcLayout).noquote() << "the user layout library got" << added << "columns it lacked";
+        }
+    } catch (const db::DbError& e) {
+        qCWarning(lcLayout).noquote() << "the user layout library cannot be completed:" << e.message();
     }
 }
 
@@ -350,6 +393,7 @@ bool Layout::OpenLayoutDB()
         DownLoadLayoutFile();
         ConvertLayoutFile97To2000();
         CheckLayoutDb_Ver();
+        completeLibrary(userFile(kName));
     } else {
         // Another program of this computer works on these files: replacing or converting them now
         // would pull them from under it. They are read as they stand; nothing is changed.

@@ -4,6 +4,8 @@
 #include "layoutfixture.h"
 #include "frmlayout.h"
 #include "killpoint.h"
+#include "dberror.h"
+#include "layoututil.h"
 #include "layoutselect.h"
 #include "programfolder.h"
 #include "recordset.h"
@@ -335,29 +337,77 @@ TEST_F(LayoutPrograms, AFolderUnderTheUnsentMarksNameIsNoMark)
 // it is refused by name and the local library kept whole.
 TEST_F(LayoutRun, AServerCopyLackingAColumnIsRefusedAndTheLocalLibraryKept)
 {
-    const QString copy = TestEnv::root() + QStringLiteral("/lacking.pho");
-    ASSERT_TRUE(QFile::copy(userFile(), copy));
-    {
+    // The copy without the header pictures' file name column.
+    auto dropFileNames = [](const QString& path) {
         db::Database file;
-        file.open(copy);
+        file.open(path);
         const db::TableDef full = file.tableDef(QStringLiteral("固定画像"));
         db::TableDef lacking(full.name());
         for (const db::FieldInfo& f : full.fields())
             if (f.name != QStringLiteral("ファイル名")) lacking.appendField(f);
         file.dropTable(full.name());
         file.createTable(lacking);
-    }
+    };
+    auto fileNames = [](const QString& path) {
+        db::Database file;
+        file.open(path, db::Database::ReadOnly);
+        return file.tableDef(QStringLiteral("固定画像")).fieldIndex(QStringLiteral("ファイル名")) < 0
+                   ? QVariant()
+                   : file.scalar(QStringLiteral("SELECT [ファイル名] FROM [固定画像]"));
+    };
+    const QString copy = TestEnv::root() + QStringLiteral("/lacking.pho");
+    ASSERT_TRUE(QFile::copy(userFile(), copy));
+    ASSERT_NO_FATAL_FAILURE(dropFileNames(copy));
     ASSERT_NO_FATAL_FAILURE(putOnServer(QStringLiteral("Layout2.pho"), copy));
-    const QByteArray local = readFile(userFile());
+    {
+        db::Database file;
+        file.open(userFile());
+        file.execute(QStringLiteral("INSERT INTO [固定画像] ([レイアウトコード], [左右タイプ], [ヘッダー№], [インデックス№], [ファイル名]) VALUES (130, 1, 1, 1, ?)"),
+                     {QStringLiteral("\\STPIC\\SPL13001.png")});
+    }
     MessageBoxScript::clearShown();
-    Layout l;
-    ASSERT_TRUE(l.OpenLayoutDB());
-    const QString told = shownTexts().join(QLatin1Char('|'));
-    EXPECT_TRUE(told.contains(QStringLiteral("テーブル「固定画像」に列「ファイル名」がありません。"))) << told.toStdString();
-    l.CloseLayoutDB();
+    {
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        const QString told = shownTexts().join(QLatin1Char('|'));
+        EXPECT_TRUE(told.contains(QStringLiteral("テーブル「固定画像」に列「ファイル名」がありません。"))) << told.toStdString();
+        l.CloseLayoutDB();
+    }
+    EXPECT_EQ(fileNames(userFile()).toString(), QStringLiteral("\\STPIC\\SPL13001.png"));
+
+    // A local library that lost the column before (to such a copy) gets it back at the start, so
+    // that the layouts open and save their header pictures; a copy that takes nothing from it is used.
+    ASSERT_NO_FATAL_FAILURE(dropFileNames(userFile()));
+    MessageBoxScript::clearShown();
+    {
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+        l.CloseLayoutDB();
+    }
+    EXPECT_TRUE(fileNames(userFile()).isNull());
     db::Database file;
     file.open(userFile(), db::Database::ReadOnly);
     EXPECT_GE(file.tableDef(QStringLiteral("固定画像")).fieldIndex(QStringLiteral("ファイル名")), 0);
+}
+
+// A failure of the database reaches a message in Japanese, naming what is missing; the engine's
+// English text does not.
+TEST(LayoutDbErrorText, IsJapaneseAndNamesTheMissingItem)
+{
+    struct Case {
+        db::DbError error;
+        QString text;
+    };
+    const Case cases[] = {
+        {db::DbError(db::ErrItemNotFound, QStringLiteral("Item not found in this collection: field \"ファイル名\".")),
+         QStringLiteral("レイアウトDBに項目「ファイル名」がありません。(エラー番号 3265)")},
+        {db::DbError(db::ErrFileInUse, QStringLiteral("Could not use the file; file already in use.")),
+         QStringLiteral("他のプログラムがレイアウトDBを使用中です。(エラー番号 3045)")},
+        {db::DbError(db::ErrDiskFull, QStringLiteral("Not enough space on disk.")), QStringLiteral("ディスクに空きがありません。(エラー番号 3026)")},
+        {db::DbError(3999, QStringLiteral("Something else.")), QStringLiteral("データベースのエラーです。(エラー番号 3999)")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DbErrorText(c.error), c.text);
 }
 
 // A save whose commit another program's read keeps from the file is said, naming the file, and
