@@ -105,6 +105,23 @@ protected:
         return p;
     }
 
+    // The built layout program started as the main program's layout insertion starts it, in its
+    // smoke run choosing list entry `entry`: its result line; empty when it ended otherwise than
+    // with the list shown and no message.
+    QString chooseWithTheProgram(int entry)
+    {
+        QProcess plexor;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_PROGRAM_DIR"), TestEnv::programFolder());
+        env.insert(QStringLiteral("RZ_QUIT_AFTER_START"), QStringLiteral("1"));
+        env.insert(QStringLiteral("RZ_LAYOUT_CHOOSE"), QString::number(entry));
+        plexor.setProcessEnvironment(env);
+        plexor.setProcessChannelMode(QProcess::ForwardedChannels);
+        plexor.start(QStringLiteral(PLEXOR_PROGRAM), {QStringLiteral("0,0,") + launchPath});
+        if (!plexor.waitForFinished(60000) || plexor.exitStatus() != QProcess::NormalExit || plexor.exitCode() != 0) return QString();
+        return QString::fromLatin1(readFile(TestEnv::programFolder() + QStringLiteral("/LayoutSelect.ini"))).trimmed();
+    }
+
     // A second program folder: the shipped databases as the test's own folder has them.
     static QString secondFolder()
     {
@@ -209,6 +226,9 @@ TEST_F(LayoutPrograms, ASecondProgramOnTheFolderNeverKeepsTheFirstFromSaving)
     ASSERT_EQ(second->ask("open"), QStringLiteral("open"));
 
     EXPECT_EQ(first->ask("save 130 一つ目の保存"), QStringLiteral("saved"));
+    // Meanwhile the main program's layout insertion starts the layout program, which shows the
+    // list with that save and hands it over.
+    EXPECT_EQ(chooseWithTheProgram(7), QStringLiteral("130,1,1,-1"));
     QString closed;
     EXPECT_TRUE(first->close(&closed)) << closed.toStdString();
     EXPECT_EQ(closed, QStringLiteral("closed"));
