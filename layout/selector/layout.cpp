@@ -948,11 +948,14 @@ void Layout::UpLoadLayoutFile2()
     ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
     int r = ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_TAKE);
     if (r == ZAVE_OK) {
-        r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName));
+        // Only over the copy the local file came from: another user's later save stays.
+        r = serverUnchanged() ? ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName)) : kServerChanged;
+        if (r == ZAVE_OK) r = ZaVECommit(kDb);
+        if (r == ZAVE_OK) setServerBase(serverStamp());
         ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_RELEASE);
     }
     ZaVETblClose(kDb, ZAVE_TABLE_FILES);
-    ZaVEClose(kDb, r == ZAVE_OK ? ZAVE_CLOSE_COMMIT : ZAVE_CLOSE_ROLLBACK);
+    ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK);
 }
 
 int Layout::CheckLayoutDb_Ver()

@@ -9,6 +9,13 @@
 // something was saved and release the cross-user lock). SetLayoutDBLock asks for the lock once a
 // run, before anything is changed.
 //
+// Several programs and users: beside the library, "Layout2.pho.base" names the server copy it
+// came from (or was last sent as) and "Layout2.pho.unsent" marks a save not yet on the server
+// (written before the save's commit). The lock is given only on the copy last read, and nothing
+// is sent over a server copy another user saved since: an unsent save is then kept aside in
+// "User/未送信/<time>" at the next start and the user told. A second program started on the same
+// program folder reads a private copy of the library and changes nothing.
+//
 // Between these: the list of layouts (templates, then user layouts), the current layout and its
 // loaded records (paper, punch holes, literals, frames with picture slots, text boxes and rows)
 // read through cursors in twips scaled by Rate, and the writers and the delete of user layouts.
@@ -60,7 +67,8 @@ public:
     // that a saved layout or header is in "Layout2.pho" even when the program is killed later;
     // with SaveFlg and the lock held the library and the picture folder also go to the server,
     // which the next start takes (the lock stays held until the close). False when the commit
-    // (logged) or the upload (shown) failed; the close then tries the upload again.
+    // failed (said, naming the file; what was written since the last commit is taken back and the
+    // tables read again) or the upload failed (said; the close tries it again).
     bool KeepSaved();
     bool lockHeld() const { return m_lockTried && !m_lockNotHeld; }
     bool isOpen() const { return m_open; }
