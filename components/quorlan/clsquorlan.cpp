@@ -63,6 +63,7 @@ clsQuorlan::~clsQuorlan()
 int clsQuorlan::fail(int code, const QString& text)
 {
     m_lastError = text;
+    m_lastEngineError = 0;
     qCWarning(lcQuorlan).noquote() << text;
     return code;
 }
@@ -70,6 +71,7 @@ int clsQuorlan::fail(int code, const QString& text)
 int clsQuorlan::succeed(int code)
 {
     m_lastError.clear();
+    m_lastEngineError = 0;
     return code;
 }
 
@@ -78,6 +80,10 @@ int clsQuorlan::resolvePath(int number, const QString& name, QString& path)
     QString folder, file;
     switch (number) {
     case quorlan::UserLibrary:
+        if (!m_userLibraryFile.isEmpty()) {
+            path = m_userLibraryFile;
+            return QrOk;
+        }
         folder = m_userFolder;
         file = name.isEmpty() ? QStringLiteral("Layout2.pho") : name;
         break;
@@ -185,7 +191,9 @@ int clsQuorlan::CloseDatabase(int number, int discard)
             else database.commitTransaction();
         }
     } catch (const db::DbError& e) {
-        return fail(codeOf(e), QStringLiteral("The changes to \"%1\" cannot be saved: %2").arg(it->second.path, e.message()));
+        fail(codeOf(e), QStringLiteral("The changes to \"%1\" cannot be saved: %2").arg(it->second.path, e.message()));
+        m_lastEngineError = e.number();
+        return codeOf(e);
     }
     database.close();
     m_open.erase(it);

@@ -102,6 +102,12 @@ public:
 
     // The text of the last failure (empty after a success).
     QString LastError() const { return m_lastError; }
+    // The engine's error number (DbError) behind the last failure; 0 when it came from no engine
+    // error or after a success.
+    int LastEngineError() const { return m_lastEngineError; }
+    // The file database 0 is opened from instead of the user folder's library (a private copy);
+    // empty: the user folder's "Layout2.pho" again. Takes effect at the next open.
+    void SetUserLibraryFile(const QString& path) { m_userLibraryFile = path; }
     // The file that database `number` is (or would be) opened from; empty when unknown.
     QString databasePath(int number, const QString& name) const;
     // The engine database behind an open database number (null when it is not open), so that a
@@ -123,4 +129,6 @@ private:
     std::map<int, OpenDb> m_open;
     std::map<int, int> m_tableOpens;  // table number -> opens not yet closed
     QString m_lastError;
+    int m_lastEngineError = 0;
+    QString m_userLibraryFile;
 };

@@ -4,12 +4,15 @@
 #include "registry.h"
 #include "zaveserver.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QSysInfo>
 #include <QUuid>
 
 #include <cstring>
@@ -186,10 +189,60 @@ CopyFailure copyWhole(const QString& from, const QString& to)
     return out.commit() ? CopyFailure::None : CopyFailure::Target;
 }
 
+// The computer's name as it can stand in a file name.
+QString hostTag()
+{
+    QString tag;
+    for (const QChar c : QSysInfo::machineHostName())
+        tag += (c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('-') ? c : QLatin1Char('_');
+    return tag;
+}
+
+// A new contents file's name: random, and naming the computer and process that stage it, so that
+// a copy a killed upload left can be told from one that a running upload is writing.
+QString newBlobName()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('~') + hostTag() + QLatin1Char('~') +
+           QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".dat");
+}
+
+// Whether an unreferenced contents file is waste: staged by a process of this computer that no
+// longer runs, or (from elsewhere, or of an older name) left for a day.
+bool isWaste(const QFileInfo& file)
+{
+    const QStringList parts = file.completeBaseName().split(QLatin1Char('~'));
+    if (parts.size() == 3 && parts[1] == hostTag()) {
+        const qint64 pid = parts[2].toLongLong();
+        if (pid == QCoreApplication::applicationPid()) return false;
+        // The file keeps the time of the file it was staged from; its change time is the staging's.
+        const ZaVELockHolder stager{{}, QSysInfo::machineHostName(), pid, file.metadataChangeTime().toUTC()};
+        return stager.isGoneOnThisHost();
+    }
+    return file.metadataChangeTime().secsTo(QDateTime::currentDateTime()) > 24 * 3600;
+}
+
+// Removes the contents files of the book's common folder that no row points at and that no running
+// upload may still commit.
+void sweepWaste(ZaVEServer& server, qint64 bookId, const QString& folder)
+{
+    QList<QFileInfo> candidates;
+    const auto before = server.referencedBlobs(bookId);
+    if (!before) return;
+    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden))
+        if (!before->contains(f.fileName()) && isWaste(f)) candidates << f;
+    if (candidates.isEmpty()) return;
+    // Read again once their stagers are known gone: a commit that named one of them before it
+    // ended is seen now.
+    const auto after = server.referencedBlobs(bookId);
+    if (!after) return;
+    for (const QFileInfo& f : std::as_const(candidates))
+        if (!after->contains(f.fileName())) QFile::remove(f.filePath());
+}
+
 // Copies a local file into the common folder under a new, unreferenced name.
 std::optional<QString> stage(const QString& commonFolder, const QString& localPath)
 {
-    const QString blob = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".dat");
+    const QString blob = newBlobName();
     const QString to = commonFolder + QLatin1Char('/') + blob;
     if (copyWhole(localPath, to) != CopyFailure::None) return std::nullopt;
     // The file's own time goes with it (ZaVEFolderList).
@@ -225,12 +278,13 @@ std::optional<QString> effectiveBlob(int table, const QString& name)
 
 // Writes the stored file blob to localPath. A blob replaced by another process's commit between
 // reading its row and opening it is looked up once more.
-int downloadBlob(int table, const QString& name, const QString& localPath)
+int downloadBlob(int table, const QString& name, const QString& localPath, QString* stamp = nullptr)
 {
     Session& s = *conn().session;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto blob = effectiveBlob(table, name);
         if (!blob) return ZAVE_NOT_ON_SERVER;
+        if (stamp) *stamp = *blob;
         const QString src = s.commonFolder + QLatin1Char('/') + *blob;
         if (!QFileInfo::exists(src)) continue;
         if (!QFileInfo(QFileInfo(localPath).absolutePath()).isDir()) return ZAVE_LOCAL_FILE_ERROR;
@@ -393,6 +447,7 @@ int ZaVEOpen(const QString& db)
     s.bookId = book->id;
     s.commonFolder = c.server->commonFolder(*book);
     if (s.commonFolder.isEmpty() || !QDir().mkpath(s.commonFolder)) return ZAVE_STORAGE_ERROR;
+    sweepWaste(*c.server, s.bookId, s.commonFolder);
     c.session = std::move(s);
     return ZAVE_OK;
 }
@@ -486,12 +541,26 @@ int ZaVEFileUpLoad(const QString& db, int table, const QString& fileName, const 
     return ZAVE_OK;
 }
 
-int ZaVEFileDownLoad(const QString& db, int table, const QString& fileName, const QString& localPath)
+int ZaVEFileDownLoad(const QString& db, int table, const QString& fileName, const QString& localPath, QString* stamp)
 {
+    if (stamp) stamp->clear();
     if (const int r = checkTable(db, table)) return r;
     const QString name = unpad(fileName);
     if (!isRecordName(name) || localPath.isEmpty()) return ZAVE_BAD_ARGUMENT;
-    return downloadBlob(table, name, localPath);
+    return downloadBlob(table, name, localPath, stamp);
+}
+
+int ZaVEFileStamp(const QString& db, int table, const QString& fileName, QString& stamp)
+{
+    stamp.clear();
+    if (const int r = checkTable(db, table)) return r;
+    const QString name = unpad(fileName);
+    if (!isRecordName(name)) return ZAVE_BAD_ARGUMENT;
+    // Each upload stores its contents under a new random name, so the name is the version.
+    const auto blob = effectiveBlob(table, name);
+    if (!blob) return ZAVE_NOT_ON_SERVER;
+    stamp = *blob;
+    return ZAVE_OK;
 }
 
 int ZaVEFolderUpLoad(const QString& db, int table, const QString& localFolder)

@@ -157,8 +157,13 @@ int ZaVEGetLockOwner(const QString& db, int table, ZaVELockOwner& owner, const Q
 int ZaVEFileUpLoad(const QString& db, int table, const QString& fileName, const QString& localPath);
 // 41: copies the stored file (as this change set sees it) to localPath, replacing it whole;
 // ZAVE_NOT_ON_SERVER when there is none, ZAVE_STORAGE_ERROR when the stored copy is gone, is no
-// file or cannot be read, ZAVE_LOCAL_FILE_ERROR when localPath cannot be written.
-int ZaVEFileDownLoad(const QString& db, int table, const QString& fileName, const QString& localPath);
+// file or cannot be read, ZAVE_LOCAL_FILE_ERROR when localPath cannot be written. stamp (when
+// given) gets the stamp of the stored version that was copied (see ZaVEFileStamp).
+int ZaVEFileDownLoad(const QString& db, int table, const QString& fileName, const QString& localPath, QString* stamp = nullptr);
+// Which stored version of fileName the change set sees: a text that changes with every upload
+// committed under the name (by any process) and never comes back. ZAVE_OK with stamp filled;
+// ZAVE_NOT_ON_SERVER (stamp empty) when nothing is stored under the name.
+int ZaVEFileStamp(const QString& db, int table, const QString& fileName, QString& stamp);
 // Stores every file under localFolder (subfolders included) by its relative path; pending
 // until commit. Files stored earlier under other names stay. A file whose name holds a control
 // character is left out (ZAVE_BAD_ARGUMENT; the others are stored).

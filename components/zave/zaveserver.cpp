@@ -4,7 +4,9 @@
 #include "registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -12,6 +14,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <optional>
 #include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
@@ -103,6 +106,29 @@ QString thisHost()
 {
     return QSysInfo::machineHostName();
 }
+
+// When a process of this computer started (UTC), from the system's process table.
+std::optional<QDateTime> processStart(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile system(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly) || !system.open(QIODevice::ReadOnly)) return std::nullopt;
+    // The fields after the program's name, which may hold blanks and brackets itself.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 20) return std::nullopt;
+    bool ok = false;
+    const qint64 ticks = fields[19].toLongLong(&ok);  // field 22 of the whole line: start after boot
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    if (!ok || perSecond <= 0) return std::nullopt;
+    for (const QByteArray& l : system.readAll().split('\n')) {
+        if (!l.startsWith("btime ")) continue;
+        const qint64 boot = l.mid(6).trimmed().toLongLong(&ok);
+        if (!ok) return std::nullopt;
+        return QDateTime::fromMSecsSinceEpoch((boot * 1000) + ticks * 1000 / perSecond, QTimeZone::utc());
+    }
+    return std::nullopt;
+}
 }  // namespace
 
 QString ZaVEServerRoot()
@@ -132,7 +158,10 @@ bool ZaVELockHolder::isGoneOnThisHost() const
     if (host.compare(thisHost(), Qt::CaseInsensitive) != 0 || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
         return false;
     // EPERM means the process exists but belongs to someone else.
-    return kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+    if (kill(pid_t(pid), 0) == -1 && errno == ESRCH) return true;
+    const std::optional<QDateTime> started = processStart(pid);
+    // A second of slack: the start time is known to the clock tick, the lock's to the second.
+    return taken.isValid() && started && *started > taken.addSecs(1);
 }
 
 ZaVEServer::~ZaVEServer()
@@ -475,6 +504,17 @@ QList<ZaVECommonFile> ZaVEServer::commonFiles(qint64 bookId, int table)
     return out;
 }
 
+std::optional<QSet<QString>> ZaVEServer::referencedBlobs(qint64 bookId)
+{
+    QSet<QString> out;
+    Stmt s(m_db, "SELECT blob FROM common_files WHERE book_id = ?1");
+    s.integer(1, bookId);
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) out.insert(s.columnText(0));
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return out;
+}
+
 std::optional<QString> ZaVEServer::commonFileBlob(qint64 bookId, int table, const QString& name)
 {
     Stmt s(m_db, "SELECT blob FROM common_files WHERE book_id = ?1 AND tbl = ?2 AND name = ?3");
@@ -523,10 +563,12 @@ bool ZaVEServer::applyCommonChanges(qint64 bookId, const QList<ZaVECommonChange>
 
 std::optional<ZaVELockHolder> ZaVEServer::lockHolder(qint64 bookId, int table, const QString& name)
 {
-    Stmt s(m_db, "SELECT user, host, pid FROM common_locks WHERE book_id = ?1 AND tbl = ?2 AND name = ?3");
+    Stmt s(m_db, "SELECT user, host, pid, taken FROM common_locks WHERE book_id = ?1 AND tbl = ?2 AND name = ?3");
     if (s.integer(1, bookId).integer(2, table).text(3, name.isNull() ? QLatin1String("") : name).step() != SQLITE_ROW)
         return std::nullopt;
-    return ZaVELockHolder{s.columnText(0), s.columnText(1), s.columnInt(2)};
+    QDateTime taken = QDateTime::fromString(s.columnText(3), Qt::ISODate);
+    if (taken.isValid()) taken.setTimeZone(QTimeZone::utc());
+    return ZaVELockHolder{s.columnText(0), s.columnText(1), s.columnInt(2), taken};
 }
 
 ZaVEServer::LockResult ZaVEServer::takeLock(qint64 bookId, int table, const QString& name, const ZaVELockHolder& me)
@@ -535,11 +577,13 @@ ZaVEServer::LockResult ZaVEServer::takeLock(qint64 bookId, int table, const QStr
     const QString key = name.isNull() ? QLatin1String("") : name;
     LockResult result = LockResult::Taken;
     if (const auto holder = lockHolder(bookId, table, key)) {
-        if (*holder == me) {
+        // The same id under a lock older than this process is an ended program's.
+        const bool gone = holder->isGoneOnThisHost();
+        if (*holder == me && !gone) {
             rollback();
             return LockResult::AlreadyHeld;
         }
-        if (!holder->isGoneOnThisHost()) {
+        if (!gone) {
             rollback();
             return LockResult::HeldByOther;
         }

@@ -15,7 +15,9 @@
 //
 // One object per connection, used from one thread. Every change is one SQLite transaction with
 // a busy timeout, so several processes can share the folder. Nothing here shows a message.
+#include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -58,9 +60,12 @@ struct ZaVELockHolder {
     QString user;
     QString host;
     qint64 pid = 0;
-    bool operator==(const ZaVELockHolder&) const = default;
+    QDateTime taken;  // when the lock was taken (UTC); invalid when not known
+    // The same process: user, host and process id (the time is not compared).
+    bool operator==(const ZaVELockHolder& o) const { return user == o.user && host == o.host && pid == o.pid; }
     static ZaVELockHolder thisProcess();
-    // True when the holder is a process of this host that no longer runs.
+    // True when the holder is a process of this host that no longer runs: its id is free, or is
+    // now a process that started after the lock was taken (the id came round again).
     bool isGoneOnThisHost() const;
 };
 
@@ -122,6 +127,8 @@ public:
     QString commonFolder(const ZaVEBook& book) const;
     QList<ZaVECommonFile> commonFiles(qint64 bookId, int table);
     std::optional<QString> commonFileBlob(qint64 bookId, int table, const QString& name);
+    // The contents files the book's rows point at; nullopt when they cannot be read.
+    std::optional<QSet<QString>> referencedBlobs(qint64 bookId);
     // Applies the changes in one transaction; on success obsoleteBlobs gets the contents files no
     // row points at any more.
     bool applyCommonChanges(qint64 bookId, const QList<ZaVECommonChange>& changes, QStringList* obsoleteBlobs);

@@ -1,5 +1,6 @@
 // The editor's layout: loading from and saving to the layout libraries.
 #include "layouteditmodel.h"
+#include "layoututil.h"
 
 #include "headerpictures.h"
 #include "picturefilecheck.h"
@@ -317,7 +318,7 @@ bool LoadEditLayout(Layout& layout, int index, EditLayout& out, QStringList* pro
         for (const QString& name : refused) skipped << QStringLiteral("固定画像のファイル名「") + name + QStringLiteral("」は使えません。");
         skipped << unusableHeaderPictures(out.header);
     } catch (const db::DbError& e) {
-        MessageBoxEx(QStringLiteral("ＤＢ読込みエラー\r\n") + e.message(), MB_OK | MB_ICONWARNING, kCaption);
+        MessageBoxEx(QStringLiteral("ＤＢ読込みエラー\r\n") + DbErrorText(e), MB_OK | MB_ICONWARNING, kCaption);
     }
     showProblems(skipped, false, named);
     if (problemsOut) *problemsOut = skipped;

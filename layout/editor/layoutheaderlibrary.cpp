@@ -1,4 +1,5 @@
 #include "layoutheaderlibrary.h"
+#include "layoututil.h"
 #include "picturesource.h"
 
 #include "database.h"
@@ -212,7 +213,7 @@ HeaderLibrary ReadHeaderLibrary(QStringList* problems)
         try {
             libReadPart(part, lib);
         } catch (const db::DbError& e) {
-            if (problems) *problems << QStringLiteral("ＤＢ読み込みエラー：\r\n") + e.message();
+            if (problems) *problems << QStringLiteral("ＤＢ読み込みエラー：\r\n") + DbErrorText(e);
         }
     }
     return lib;

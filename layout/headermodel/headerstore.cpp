@@ -1,4 +1,5 @@
 #include "headerstore.h"
+#include "layoututil.h"
 
 #include "database.h"
 #include "dberror.h"
@@ -102,7 +103,7 @@ std::vector<HeaderListEntry> ReadHeaderList(QStringList* problems)
                 out.push_back({name.toString(), group.toInt()});
             });
         } catch (const db::DbError& e) {
-            if (problems) *problems << QStringLiteral("ＤＢ読み込みエラー：") + e.message();
+            if (problems) *problems << QStringLiteral("ＤＢ読み込みエラー：") + DbErrorText(e);
         }
     }
     return out;
@@ -159,7 +160,7 @@ std::optional<HeaderDocument> LoadHeader(qint32 group, const QString& userFolder
             doc.direction = qint16(orNull(rs, "向き", 0).toInt() != 0 ? 1 : 0);
         });
     } catch (const db::DbError& e) {
-        note(QStringLiteral("ＤＢ読み込みエラー：") + e.message());
+        note(QStringLiteral("ＤＢ読み込みエラー：") + DbErrorText(e));
     }
     if (!found) return std::nullopt;
     const double fx = doc.frame.left, fy = doc.frame.top;
@@ -196,7 +197,7 @@ std::optional<HeaderDocument> LoadHeader(qint32 group, const QString& userFolder
         for (HeaderTable& t : doc.tables)
             if (float(t.rowsHeight()) != float(t.rect.height)) t.rect.height = t.rowsHeight();
     } catch (const db::DbError& e) {
-        note(QStringLiteral("ＤＢ読み込みエラー：") + e.message());
+        note(QStringLiteral("ＤＢ読み込みエラー：") + DbErrorText(e));
     }
 
     try {
@@ -228,7 +229,7 @@ std::optional<HeaderDocument> LoadHeader(qint32 group, const QString& userFolder
             doc.pictures.push_back(p);
         });
     } catch (const db::DbError& e) {
-        note(QStringLiteral("ＤＢ読み込みエラー：") + e.message());
+        note(QStringLiteral("ＤＢ読み込みエラー：") + DbErrorText(e));
     }
 
     try {
@@ -241,7 +242,7 @@ std::optional<HeaderDocument> LoadHeader(qint32 group, const QString& userFolder
             doc.texts.push_back(t);
         });
     } catch (const db::DbError& e) {
-        note(QStringLiteral("ＤＢ読み込みエラー：") + e.message());
+        note(QStringLiteral("ＤＢ読み込みエラー：") + DbErrorText(e));
     }
     return doc;
 }
@@ -392,7 +393,7 @@ SaveOutcome SaveHeader(const HeaderDocument& doc, const QString& name, qint32 gr
         savepoint.release();
     } catch (const db::DbError& e) {
         out.code = e.number() == db::ErrTableNotFound ? SaveCode::TableMissing : SaveCode::WriteFailed;
-        out.error = e.message();
+        out.error = DbErrorText(e);
         return out;
     }
     out.code = SaveCode::Saved;
@@ -417,7 +418,7 @@ DeleteCode DeleteHeader(qint32 group, const QString& userFolder, QStringList* pr
         removeGroup(*header.database, group);
         savepoint.release();
     } catch (const db::DbError& e) {
-        if (problems) *problems << e.message();
+        if (problems) *problems << DbErrorText(e);
         return DeleteCode::WriteFailed;
     }
     for (const QString& f : files)

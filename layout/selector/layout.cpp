@@ -4,6 +4,8 @@
 
 #include "database.h"
 #include "dberror.h"
+#include "quorlancatalogue.h"
+#include "workspace.h"
 #include "layoutfileconversion.h"
 #include "layoutquorlan.h"
 #include "layoututil.h"
@@ -11,12 +13,16 @@
 #include "recordset.h"
 #include "zave.h"
 #include "zaveserver.h"
+#include "killpoint.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QCursor>
+#include <QDateTime>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLockFile>
@@ -31,6 +37,8 @@ const QString kDb = QString::fromLatin1(kZaVEUserCommonDb);
 const QString kOldName = QStringLiteral("Layout.PHO");
 const QString kName = QStringLiteral("Layout2.pho");
 const QString kRowLink = QStringLiteral("ＸＭＬ連携");
+// Result of an upload kept back because another user saved the server's copy meanwhile.
+constexpr int kServerChanged = -1;
 
 QString userFolder() { return LayoutQuorlan().GetUserFolder(); }
 QString userFile(const QString& name) { return QDir(userFolder()).filePath(name); }
@@ -42,24 +50,43 @@ bool replaceFile(const QString& from, const QString& to)
     return !ec;
 }
 
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Why a file the server handed out cannot take the local file's place; empty when it can. It must
-// be a whole layout database: every table the opening needs, every table the local file holds
-// (a copy another program dropped a header or picture table from would lose those rows), and
-// every page readable.
+// be a whole layout database: every table the opening needs, every table and column the local
+// file holds (a copy another program dropped a header or picture table or column from would lose
+// those rows and values), and every page readable.
 QString layoutDatabaseProblem(const QString& path, const QString& local)
 {
     const QString damaged = QStringLiteral("ファイルが壊れているか、レイアウトDBではありません。");
     if (layoutfile::FileFormat(path) <= 0) return damaged;
     QStringList needed;
     for (const layoutdb::TableName& t : layoutdb::kOpenOrder) needed << QString::fromUtf8(t.name);
+    // The local file's columns that hold a value: a copy without one of them would lose it.
+    std::vector<std::pair<QString, QStringList>> own;
     if (!local.isEmpty() && QFileInfo(local).isFile() && layoutfile::FileFormat(local) > 0) {
         try {
-            db::Database own;
-            own.open(local, db::Database::ReadOnly);
-            for (const QString& t : own.tableNames())
+            db::Database file;
+            file.open(local, db::Database::ReadOnly);
+            for (const QString& t : file.tableNames()) {
                 if (!needed.contains(t, Qt::CaseInsensitive)) needed << t;
+                QStringList used;
+                const db::TableDef def = file.tableDef(t);
+                for (const db::FieldInfo& f : def.fields()) {
+                    // A name that cannot stand in brackets counts as holding values.
+                    const bool plain = !(t + f.name).contains(QLatin1Char('[')) && !(t + f.name).contains(QLatin1Char(']'));
+                    if (!plain || file.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [%2] IS NOT NULL").arg(t, f.name)).toInt() > 0)
+                        used << f.name;
+                }
+                own.emplace_back(t, used);
+            }
         } catch (const db::DbError&) {
             // A local file that cannot be read has nothing to keep: the nine tables decide.
+            own.clear();
         }
     }
     try {
@@ -67,6 +94,13 @@ QString layoutDatabaseProblem(const QString& path, const QString& local)
         file.open(path, db::Database::ReadOnly);
         for (const QString& t : std::as_const(needed))
             if (file.findTable(t).isEmpty()) return QStringLiteral("テーブル「%1」がありません。").arg(t);
+        for (const auto& [table, used] : own) {
+            const db::TableDef theirs = file.tableDef(file.findTable(table));
+            for (const QString& column : used)
+                // The row table's link column is added to an older copy at every start.
+                if (theirs.fieldIndex(column) < 0 && column != kRowLink)
+                    return QStringLiteral("テーブル「%1」に列「%2」がありません。").arg(table, column);
+        }
         return file.checkIntegrity().isEmpty() ? QString() : damaged;
     } catch (const db::DbError&) {
         return damaged;
@@ -76,12 +110,13 @@ QString layoutDatabaseProblem(const QString& path, const QString& local)
 // Downloads a stored file into a temporary file beside the target, checks it and only then puts
 // it in place; otherwise the local file stays as it was. ZaVE's result, or ZAVE_STORAGE_ERROR for
 // a copy that is no sound layout database. A copy that is there but cannot be used sets
-// `unusable` and is told once a start (`told`).
-int downloadChecked(const QString& name, const QString& target, bool* unusable, bool* told)
+// `unusable` and is told once a start (`told`). stamp: the server version looked at (ZaVEFileStamp),
+// also when it could not be used.
+int downloadChecked(const QString& name, const QString& target, bool* unusable, bool* told, QString* stamp = nullptr)
 {
     const QString temp = target + QStringLiteral(".download");
     QFile::remove(temp);
-    int r = ZaVEFileDownLoad(kDb, ZAVE_TABLE_FILES, name, temp);
+    int r = ZaVEFileDownLoad(kDb, ZAVE_TABLE_FILES, name, temp, stamp);
     QString why;
     if (r == ZAVE_OK) {
         const QString problem = layoutDatabaseProblem(temp, target);
@@ -110,6 +145,56 @@ int downloadChecked(const QString& name, const QString& target, bool* unusable, 
     if (r == ZAVE_OK && !replaceFile(temp, target)) r = ZAVE_LOCAL_FILE_ERROR;
     QFile::remove(temp);
     return r;
+}
+
+// Copies the library as it stands under the file's read lock, so that no commit of the program
+// that writes it is half in the copy; the read lock is let go at once.
+bool snapshotLibrary(const QString& from, const QString& to)
+{
+    try {
+        db::Database file;
+        file.open(from, db::Database::Shared);
+        file.beginTransaction();
+        file.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+        QFile::remove(to);
+        const bool copied = QFile::copy(from, to);
+        file.rollbackTransaction();
+        return copied;
+    } catch (const db::DbError& e) {
+        qCWarning(lcLayout).noquote() << "the layout library cannot be read:" << e.message();
+        return false;
+    }
+}
+
+// Adds the columns of the component's user library that a table of the file lacks (a copy that
+// lost a header column elsewhere): the readers and writers then meet every column they name.
+// Nothing that is there changes; a missing table stays a failure of the opening; a file that
+// cannot be completed is left as it is.
+void completeLibrary(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) return;
+    try {
+        db::Database file;
+        file.open(path, db::Database::Shared);
+        db::Transaction t(file);
+        int added = 0;
+        for (const quorlan::TableSchema* schema : quorlan::QuorlanCatalogue::tablesOf(quorlan::UserLibrary)) {
+            const QString table = file.findTable(schema->name);
+            if (table.isEmpty()) continue;
+            const db::TableDef have = file.tableDef(table);
+            for (const db::FieldInfo& f : schema->fields) {
+                if (have.fieldIndex(f.name) >= 0) continue;
+                file.addField(table, f);
+                ++added;
+            }
+        }
+        if (added > 0) {
+            t.commit();
+            qCInfo(lcLayout).noquote() << "the user layout library got" << added << "columns it lacked";
+        }
+    } catch (const db::DbError& e) {
+        qCWarning(lcLayout).noquote() << "the user layout library cannot be completed:" << e.message();
+    }
 }
 
 QString openFailureReason(int code)
@@ -192,24 +277,71 @@ QString uploadProblem(int result)
     case ZAVE_BAD_ARGUMENT: return QStringLiteral("固定画像のフォルダーに、サーバーへ保存できない名前のファイルがあります。");
     case ZAVE_LOCAL_FILE_ERROR: return QStringLiteral("このパソコンのレイアウトDBか固定画像を読み込めません。");
     case ZAVE_LOCKED: return QStringLiteral("他のユーザーがレイアウト作成中です。");
+    case kServerChanged:
+        return QStringLiteral("このパソコンがサーバーのレイアウトDBを読み込んだ後に、他のユーザーがサーバーへ保存しています。");
     default: return serverWriteProblem(librarySize());
     }
 }
 
 // A saved library not yet on the server is marked by this file beside it: the next start keeps the
-// local file and sends it instead of taking the server's older copy.
+// local file and sends it instead of taking the server's older copy. Only a file is the mark.
 QString unsentMark() { return userFile(kName + QStringLiteral(".unsent")); }
+bool unsentMarked() { return QFileInfo(unsentMark()).isFile(); }
 void setUnsent(bool unsent)
 {
+    const QString path = unsentMark();
+    const QFileInfo there(path);
+    if (there.exists() && !there.isFile()) {
+        // Something else under the mark's name (a folder) would keep the mark from being written
+        // or taken away: it goes aside, kept.
+        const QString aside = path + QStringLiteral(".") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+        if (!(QDir().rmdir(path) || QDir().rename(path, aside)))
+            qCWarning(lcLayout).noquote() << "cannot move aside" << path;
+    }
     if (!unsent) {
-        QFile::remove(unsentMark());
+        if (QFileInfo(path).isFile() && !QFile::remove(path)) qCWarning(lcLayout).noquote() << "cannot remove" << path;
         return;
     }
-    QFile mark(unsentMark());
-    if (!mark.open(QIODevice::WriteOnly) || mark.write("unsent\n") < 0)
+    QSaveFile mark(path);
+    if (!mark.open(QIODevice::WriteOnly) || mark.write("unsent\n") < 0 || !mark.commit())
         qCWarning(lcLayout).noquote() << "cannot mark the library as not sent:" << mark.errorString();
 }
 
+// Which server copy of the library the local file came from or was last sent as (ZaVEFileStamp;
+// empty: the server held none). nullopt when it is not known.
+QString baseMark() { return userFile(kName + QStringLiteral(".base")); }
+std::optional<QString> serverBase()
+{
+    QFile f(baseMark());
+    if (!QFileInfo(f).isFile() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return QString::fromUtf8(f.readAll()).trimmed();
+}
+void setServerBase(const std::optional<QString>& stamp)
+{
+    if (!stamp) {
+        QFile::remove(baseMark());
+        return;
+    }
+    QSaveFile f(baseMark());
+    if (!f.open(QIODevice::WriteOnly) || f.write(stamp->toUtf8() + "\n") < 0 || !f.commit())
+        qCWarning(lcLayout).noquote() << "cannot note which server copy the library came from:" << f.errorString();
+}
+// The stamp of the server's library as the open change set sees it: empty when there is none,
+// nullopt when it cannot be read.
+std::optional<QString> serverStamp()
+{
+    QString stamp;
+    const int r = ZaVEFileStamp(kDb, ZAVE_TABLE_FILES, kName, stamp);
+    if (r == ZAVE_OK || r == ZAVE_NOT_ON_SERVER) return stamp;
+    return std::nullopt;
+}
+// Whether the server's library is still the copy the local one came from (the change set open).
+bool serverUnchanged()
+{
+    const auto base = serverBase();
+    const auto now = serverStamp();
+    return base && now && *base == *now;
+}
 const QString kCheckServer = QStringLiteral("サーバーのフォルダー（空き容量、書き込みの権限）を確かめてから、起動し直して下さい。");
 const QString kWhatNext =
     QStringLiteral("保存した内容はこのパソコンのレイアウトDBに残っています。次にレイアウト作成を起動したときに、サーバーへ保存し直します。\r\n") +
@@ -261,6 +393,7 @@ bool Layout::OpenLayoutDB()
         DownLoadLayoutFile();
         ConvertLayoutFile97To2000();
         CheckLayoutDb_Ver();
+        completeLibrary(userFile(kName));
     } else {
         // Another program of this computer works on these files: replacing or converting them now
         // would pull them from under it. They are read as they stand; nothing is changed.
@@ -269,6 +402,20 @@ bool Layout::OpenLayoutDB()
         m_serverCopyDamaged = false;
         m_refusal = {};
         m_serverPictures.reset();
+        // Read from a private copy: a read of the file itself held for the whole run would keep
+        // the other program from committing its saves.
+        m_snapshot = std::make_unique<QTemporaryDir>();
+        const QString copy = m_snapshot->isValid() ? m_snapshot->filePath(kName) : QString();
+        if (!copy.isEmpty() && snapshotLibrary(userFile(kName), copy)) {
+            LayoutQuorlan().SetUserLibraryFile(copy);
+        } else {
+            qCWarning(lcLayout).noquote() << "cannot copy the layout library to read it";
+            m_snapshot.reset();
+            MessageBoxEx(QStringLiteral("Layoutオープンエラー") + QStringLiteral("\r\n") + QDir::toNativeSeparators(userFile(kName)) +
+                             QStringLiteral("\r\n") + openFailureReason(QrFileInUse),
+                         MB_OK | MB_ICONERROR, QStringLiteral("Layout,Templateエラー"));
+            return false;
+        }
     }
 
     clsQuorlan& q = LayoutQuorlan();
@@ -314,7 +461,17 @@ void Layout::CloseLayoutDB()
         for (const auto& t : layoutdb::kOpenOrder) q.CloseTable(t.table + offset);
     for (auto& rs : m_user) rs.reset();
     for (auto& rs : m_template) rs.reset();
+    const std::shared_ptr<db::Database> file = q.database(layoutdb::UserDatabase);
+    // As at every save: marked before the commit that makes the last changes the file's.
+    if (m_saveFlg && !m_lockNotHeld && file && file->isWriting()) setUnsent(true);
     const int user = q.CloseDatabase(layoutdb::UserDatabase, 0);
+    const QString closeError = q.LastError();
+    if (user != QrOk && q.isDatabaseOpen(layoutdb::UserDatabase)) {
+        // The last changes cannot be written: said, and let go here rather than left to the
+        // program's end.
+        tellNotKept(q.LastEngineError());
+        q.CloseDatabase(layoutdb::UserDatabase, 1);
+    }
     q.CloseDatabase(layoutdb::TemplateDatabase, 0);
     m_open = false;
     struct Unguard {
@@ -323,13 +480,15 @@ void Layout::CloseLayoutDB()
         {
             l->m_folderGuard.reset();
             l->m_otherProgram = {};
+            LayoutQuorlan().SetUserLibraryFile(QString());
+            l->m_snapshot.reset();
         }
     } unguard{this};
     if (user == QrOk) {
         UpLoadLayoutFile();
     } else if (!m_lockNotHeld) {
         // The file could not be kept: nothing goes to the server, but the lock is let go.
-        qCWarning(lcLayout).noquote() << "the user layout library could not be closed:" << q.LastError();
+        qCWarning(lcLayout).noquote() << "the user layout library could not be closed:" << closeError;
         ZaVEOpen(kDb);
         ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
         ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_RELEASE);
@@ -343,23 +502,52 @@ bool Layout::KeepSaved()
 {
     const std::shared_ptr<db::Database> user = LayoutQuorlan().database(layoutdb::UserDatabase);
     if (!user) return true;
+    // Marked before the commit: a run killed right after it has its save sent by the next start
+    // instead of replaced by the server's older copy.
+    if (m_saveFlg && lockHeld() && user->inTransaction()) setUnsent(true);
     try {
         if (user->inTransaction()) {
             user->commitTransaction();
+            db::testing::killPoint(QStringLiteral("layout-library-committed"));
             user->beginTransaction();
         }
     } catch (const db::DbError& e) {
         qCWarning(lcLayout).noquote() << "the saved changes could not be committed:" << e.message();
+        tellNotKept(e.number());
+        // Taken back, so that nothing is listed that the file does not hold and the file's lock
+        // is let go for the other programs.
         try {
-            if (!user->inTransaction()) user->beginTransaction();
+            if (user->inTransaction()) user->rollbackTransaction();
+            user->beginTransaction();
         } catch (const db::DbError&) {
         }
+        // The recordsets still hold the rows taken back: they read the file again.
+        clsQuorlan& q = LayoutQuorlan();
+        std::array<int, 9> results{};
+        for (const auto& t : layoutdb::kOpenOrder) q.CloseTable(t.table);
+        openTables(0, results);
         return false;
     }
     // The next start takes the server's copy: a saved layout reaches it now, so a run that is
     // killed later loses nothing it saved. Without the lock nothing goes up, as at the close.
     if (!m_saveFlg || !lockHeld()) return true;
     return upLoadSaved();
+}
+
+void Layout::tellNotKept(int error)
+{
+    QString why;
+    switch (error) {
+    case db::ErrTableLocked:
+    case db::ErrFileInUse:
+    case db::ErrCannotOpen: why = QStringLiteral("他のプログラムがレイアウトDBを使用中です。"); break;
+    case db::ErrDiskFull: why = QStringLiteral("ディスクに空きがありません。"); break;
+    case db::ErrReadOnly: why = QStringLiteral("レイアウトDBに書き込む権限がありません。"); break;
+    default: why = QStringLiteral("エラーコード %1").arg(error); break;
+    }
+    MessageBoxEx(QStringLiteral("レイアウトDB「%1」に保存できませんでした。").arg(QDir::toNativeSeparators(userFile(kName))) +
+                     QStringLiteral("\r\n") + why + QStringLiteral("\r\n保存しようとした内容は取り消しました。"),
+                 MB_OK | MB_ICONERROR, QStringLiteral("レイアウト保存"));
 }
 
 void Layout::DownLoadLayoutFile()
@@ -381,21 +569,27 @@ void Layout::DownLoadLayoutFile()
     };
     const QString local = userFile(kName), oldLocal = userFile(kOldName);
     QDir().mkpath(userFolder());
-    if (QFileInfo::exists(unsentMark())) {
+    if (unsentMarked()) {
         // A save of an earlier run did not reach the server: the local file is newer than the
         // server's copy and must not be replaced by it (nor its pictures by the server's).
         if (layoutDatabaseProblem(local, QString()).isEmpty()) {
             close("<DB_ROLLBACK>");
             m_serverPictures.reset();
-            sendUnsent();
-            return;
+            if (sendUnsent()) return;
+            // Put aside: the start goes on as any other, with the server's copy.
+            return DownLoadLayoutFile();
         }
         setUnsent(false);  // nothing sound is left to send
     }
     bool told = false;
     const int old = connected ? downloadChecked(kOldName, oldLocal, &m_serverCopyDamaged, &told) : ZAVE_NOT_OPEN;
     if (old != ZAVE_OK) {
-        if (connected) downloadChecked(kName, local, &m_serverCopyDamaged, &told);
+        if (connected) {
+            QString stamp;
+            const int r = downloadChecked(kName, local, &m_serverCopyDamaged, &told, &stamp);
+            // The copy the local file now is, or was kept over (an unusable one goes when the lock allows).
+            if (r == ZAVE_OK || r == ZAVE_NOT_ON_SERVER || m_serverCopyDamaged) setServerBase(stamp);
+        }
         if (!QFileInfo::exists(local)) {
             MessageBoxEx(QStringLiteral("レイアウトDBがサーバーDBに存在しません！"), MB_OK | MB_ICONWARNING, QString::fromLatin1(title));
             close("<DB_ROLLBACK2>");
@@ -406,7 +600,7 @@ void Layout::DownLoadLayoutFile()
         if (downloadChecked(kName, local, nullptr, &told) != ZAVE_OK) replaceFile(oldLocal, local);
         ZaVEDeleteTblData(kDb, ZAVE_TABLE_FILES);
         ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, local);
-        ZaVECommit(kDb);
+        if (ZaVECommit(kDb) == ZAVE_OK) setServerBase(serverStamp());
     }
     m_serverPictures.reset();
     if (connected) m_serverPictures = downLoadPictures();
@@ -527,13 +721,20 @@ bool Layout::SetLayoutDBLock()
             ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
             const int r = ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_TAKE);
             m_lockNotHeld = r != ZAVE_OK && r != ZAVE_ALREADY_HELD;  // held already by this process is held
+            // Taken only on the copy this run read: after another user's save since, a change made
+            // here would go over theirs. The refusal asks for a restart, which reads the new copy.
+            const bool changed = !m_lockNotHeld && !serverUnchanged();
+            if (changed) {
+                if (r == ZAVE_OK) ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_RELEASE);
+                m_lockNotHeld = true;
+            }
             // Held by a program of this computer: that program is named, not another user.
             ZaVELockOwner owner;
             if (r == ZAVE_LOCKED && ZaVEGetLockOwner(kDb, ZAVE_TABLE_FILES, owner) == ZAVE_OK && owner.onThisHost && owner.pid > 0)
                 m_refusal = {otherProgramRefusal({owner.pid, programName(owner.pid)}, QStringLiteral("がレイアウト作成中のため")),
                              MB_OK | MB_ICONINFORMATION, title};
             // Only another holder is the four-line refusal; a lock that could not be taken at all says why.
-            if (m_lockNotHeld && r != ZAVE_LOCKED)
+            if (m_lockNotHeld && r != ZAVE_LOCKED && !changed)
                 m_refusal = {QStringLiteral("DBのロックに失敗しました！") + QStringLiteral("\r\n") + serverWriteProblem(0) +
                                  QStringLiteral("(%1)").arg(r) + QStringLiteral("\r\nサーバーのフォルダーを確かめた上で、") + restart,
                              MB_OK | MB_ICONERROR, QStringLiteral("SetLayoutDBLock")};
@@ -565,8 +766,12 @@ bool Layout::SetLayoutDBLock()
 
 // Stages the library and the picture folder in the open change set: the file and the folder go up
 // together or not at all. ZaVE's result; nothing is shown.
+// Stages the library and the picture folder in the open change set: the file and the folder go up
+// together or not at all. ZaVE's result, or kServerChanged (nothing staged) when another user
+// saved the server's copy since this one's was read; nothing is shown.
 int Layout::sendLibrary()
 {
+    if (!serverUnchanged()) return kServerChanged;
     ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
     int r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName));
     const QString pictures = userFile(QStringLiteral("STPIC"));
@@ -598,18 +803,23 @@ bool Layout::upLoadSaved()
     }
     ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
     const int r = sendLibrary();
-    const bool sent = r == ZAVE_OK;
+    // The commit is where a full server disk shows.
+    const int c = r == ZAVE_OK ? ZaVECommit(kDb) : ZAVE_OK;
+    if (r == ZAVE_OK && c == ZAVE_OK) noteSent();
     // The lock stays: the run goes on and its end uploads again and lets it go.
     ZaVETblClose(kDb, ZAVE_TABLE_FILES);
     ZaVETblClose(kDb, ZAVE_TABLE_FOLDER);
-    const int c = ZaVEClose(kDb, sent ? ZAVE_CLOSE_COMMIT : ZAVE_CLOSE_ROLLBACK);
-    if (!sent) tellNotSent(r);
-    else if (c != ZAVE_OK) tellNotSent(c);  // the commit is where a full server disk shows
-    if (sent && c == ZAVE_OK) {
-        m_serverPictures = m_sentPictures;
-        setUnsent(false);
-    }
-    return sent && c == ZAVE_OK;
+    ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK);
+    if (r != ZAVE_OK) tellNotSent(r);
+    else if (c != ZAVE_OK) tellNotSent(c);
+    return r == ZAVE_OK && c == ZAVE_OK;
+}
+
+void Layout::noteSent()
+{
+    setServerBase(serverStamp());
+    m_serverPictures = m_sentPictures;
+    setUnsent(false);
 }
 
 void Layout::UpLoadLayoutFile()
@@ -622,53 +832,101 @@ void Layout::UpLoadLayoutFile()
     int r = ZAVE_OK;
     if (m_saveFlg) r = sendLibrary();
     const bool keep = r == ZAVE_OK;
+    const int c = keep ? ZaVECommit(kDb) : ZAVE_OK;
+    if (m_saveFlg && keep && c == ZAVE_OK) noteSent();
     ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_RELEASE);
     m_lockNotHeld = true;
     ZaVETblClose(kDb, ZAVE_TABLE_FILES);
     if (m_saveFlg) ZaVETblClose(kDb, ZAVE_TABLE_FOLDER);
-    const int c = ZaVEClose(kDb, keep ? ZAVE_CLOSE_COMMIT : ZAVE_CLOSE_ROLLBACK);
+    const int closed = ZaVEClose(kDb, keep ? ZAVE_CLOSE_COMMIT : ZAVE_CLOSE_ROLLBACK);
     if (m_saveFlg && !keep) tellNotSent(r);
     else if (m_saveFlg && c != ZAVE_OK) tellNotSent(c);
-    else if (c != ZAVE_OK) showCloseFailure(!keep ? "<DB_ROLLBACK>" : "<DB_COMMIT2>", c, title);
-    if (m_saveFlg && keep && c == ZAVE_OK) {
-        m_serverPictures = m_sentPictures;
-        setUnsent(false);
-    }
+    else if (c != ZAVE_OK || closed != ZAVE_OK) showCloseFailure(!keep ? "<DB_ROLLBACK>" : "<DB_COMMIT2>", c != ZAVE_OK ? c : closed, title);
 }
 
-void Layout::sendUnsent()
+bool Layout::sendUnsent()
 {
     // Sent under the lock, which is let go at once: this run asks for it again before a change.
     QString why;
     int r = ZAVE_OK;
-    if (carryingOut()) {
-        why = QStringLiteral("本の持ち出し中です。");
+    QString carrying;
+    const bool read = ZaVEGetRegData(QStringLiteral("bCarrying"), carrying) == 1;
+    if (TrimAtNull(carrying) != QLatin1String("0")) {
+        // A value that cannot be read for want of the server says so, not that the book is out.
+        why = read ? QString() : serverUnreachable();
+        if (why.isEmpty()) why = QStringLiteral("本の持ち出し中です。");
     } else if ((r = ZaVEOpen(kDb)) != ZAVE_OK) {
         why = uploadProblem(r);
     } else {
         ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
         r = ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_TAKE);
         if (r == ZAVE_ALREADY_HELD) r = ZAVE_OK;  // this process kept it (a release that failed)
+        bool sentBefore = false;
         if (r == ZAVE_OK) {
-            r = sendLibrary();
-            if (r == ZAVE_OK) r = ZaVECommit(kDb);
+            // A run killed between the server's commit and noting it: the server holds this very file.
+            sentBefore = !serverUnchanged() && serverHoldsLocal();
+            if (sentBefore) {
+                setServerBase(serverStamp());
+                m_serverPictures.reset();
+            } else {
+                r = sendLibrary();
+                if (r == ZAVE_OK) r = ZaVECommit(kDb);
+                if (r == ZAVE_OK) noteSent();
+            }
             ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_RELEASE);
             ZaVETblClose(kDb, ZAVE_TABLE_FOLDER);
         }
         ZaVETblClose(kDb, ZAVE_TABLE_FILES);
         ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK);
+        if (sentBefore) {
+            setUnsent(false);
+            return true;
+        }
         if (r == ZAVE_OK) {
             qCInfo(lcLayout) << "the library saved by an earlier run went to the server";
-            m_serverPictures = m_sentPictures;
-            setUnsent(false);
-            return;
+            return true;
         }
+        // Another user saved meanwhile: this save must not go over theirs. It is kept aside and the
+        // server's copy is taken.
+        if (r == kServerChanged && setAside()) return false;
         why = uploadProblem(r);
     }
     MessageBoxEx(QStringLiteral("前回保存したレイアウトDBは、まだサーバーへ保存されていません。") + QStringLiteral("\r\n") + why +
-                     (r != ZAVE_OK ? QStringLiteral("(%1)").arg(r) : QString()) + QStringLiteral("\r\n") +
+                     (r != ZAVE_OK && r != kServerChanged ? QStringLiteral("(%1)").arg(r) : QString()) + QStringLiteral("\r\n") +
                      QStringLiteral("このパソコンのレイアウトDBをそのまま使い、次に起動したときに、もう一度サーバーへ保存します。\r\n") + kCheckServer,
                  MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
+    return true;
+}
+
+bool Layout::serverHoldsLocal()
+{
+    const QString temp = userFile(kName + QStringLiteral(".compare"));
+    QFile::remove(temp);
+    const bool same = ZaVEFileDownLoad(kDb, ZAVE_TABLE_FILES, kName, temp) == ZAVE_OK && readAll(temp) == readAll(userFile(kName));
+    QFile::remove(temp);
+    return same;
+}
+
+bool Layout::setAside()
+{
+    const QString folder = userFile(QStringLiteral("未送信/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
+    bool ok = QDir().mkpath(folder) && QFile::copy(userFile(kName), folder + QLatin1Char('/') + kName);
+    const QString pictures = userFile(QStringLiteral("STPIC"));
+    if (ok && QFileInfo(pictures).isDir()) {
+        ok = QDir().mkpath(folder + QStringLiteral("/STPIC"));
+        for (const QFileInfo& f : QDir(pictures).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+            ok = ok && QFile::copy(f.filePath(), folder + QStringLiteral("/STPIC/") + f.fileName());
+    }
+    if (!ok) {
+        qCWarning(lcLayout).noquote() << "cannot keep the unsent library aside in" << folder;
+        return false;
+    }
+    setUnsent(false);
+    MessageBoxEx(QStringLiteral("前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため、サーバーへ保存しませんでした。") +
+                     QStringLiteral("\r\n前回保存した内容（レイアウトDBと固定画像）は、次のフォルダーに残しています。\r\n") +
+                     QDir::toNativeSeparators(folder) + QStringLiteral("\r\nサーバーのレイアウトDBを読み込みます。"),
+                 MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
+    return true;
 }
 
 void Layout::ConvertLayoutFile97To2000()
@@ -690,11 +948,14 @@ void Layout::UpLoadLayoutFile2()
     ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
     int r = ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_TAKE);
     if (r == ZAVE_OK) {
-        r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName));
+        // Only over the copy the local file came from: another user's later save stays.
+        r = serverUnchanged() ? ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName)) : kServerChanged;
+        if (r == ZAVE_OK) r = ZaVECommit(kDb);
+        if (r == ZAVE_OK) setServerBase(serverStamp());
         ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_RELEASE);
     }
     ZaVETblClose(kDb, ZAVE_TABLE_FILES);
-    ZaVEClose(kDb, r == ZAVE_OK ? ZAVE_CLOSE_COMMIT : ZAVE_CLOSE_ROLLBACK);
+    ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK);
 }
 
 int Layout::CheckLayoutDb_Ver()

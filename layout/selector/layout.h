@@ -9,6 +9,13 @@
 // something was saved and release the cross-user lock). SetLayoutDBLock asks for the lock once a
 // run, before anything is changed.
 //
+// Several programs and users: beside the library, "Layout2.pho.base" names the server copy it
+// came from (or was last sent as) and "Layout2.pho.unsent" marks a save not yet on the server
+// (written before the save's commit). The lock is given only on the copy last read, and nothing
+// is sent over a server copy another user saved since: an unsent save is then kept aside in
+// "User/未送信/<time>" at the next start and the user told. A second program started on the same
+// program folder reads a private copy of the library and changes nothing.
+//
 // Between these: the list of layouts (templates, then user layouts), the current layout and its
 // loaded records (paper, punch holes, literals, frames with picture slots, text boxes and rows)
 // read through cursors in twips scaled by Rate, and the writers and the delete of user layouts.
@@ -26,6 +33,7 @@
 #include <vector>
 
 class QLockFile;
+class QTemporaryDir;
 
 class Layout {
 public:
@@ -59,7 +67,8 @@ public:
     // that a saved layout or header is in "Layout2.pho" even when the program is killed later;
     // with SaveFlg and the lock held the library and the picture folder also go to the server,
     // which the next start takes (the lock stays held until the close). False when the commit
-    // (logged) or the upload (shown) failed; the close then tries the upload again.
+    // failed (said, naming the file; what was written since the last commit is taken back and the
+    // tables read again) or the upload failed (said; the close tries it again).
     bool KeepSaved();
     bool lockHeld() const { return m_lockTried && !m_lockNotHeld; }
     bool isOpen() const { return m_open; }
@@ -236,11 +245,21 @@ private:
     void showCloseFailure(const char* marker, int result, const char* title);
     int sendLibrary();
     bool upLoadSaved();
+    // After a commit of the library on the server: which copy it now holds, and nothing unsent.
+    void noteSent();
+    // Says that a save could not be written into the local library (a database error number).
+    void tellNotKept(int error);
+    // Whether the server's library is this computer's file byte for byte (the change set open).
+    bool serverHoldsLocal();
+    // Copies the unsent library and its pictures into a folder of their own and says where;
+    // false (nothing changed) when they could not be copied.
+    bool setAside();
     // Says once a run that a saved library did not reach the server, why, and what comes next.
     void tellNotSent(int result);
     // At a start: a library an earlier run saved but could not send goes up now, or is kept and
-    // the user told.
-    void sendUnsent();
+    // the user told: true, the local library stays. False when another user saved the server's
+    // copy meanwhile: the unsent one was put aside (and the user told), the server's is to be taken.
+    bool sendUnsent();
     // Takes the program folder's library for this run, or learns which other program holds it.
     void guardFolder();
     // The server's picture folder brought into "STPIC"; its state (pictureFolderState of the
@@ -256,6 +275,8 @@ private:
     // While the library is open: held, so that a second program started from the same folder
     // neither replaces nor converts the files under this one.
     std::unique_ptr<QLockFile> m_folderGuard;
+    // While another program holds the folder: the private copy of the library this run reads.
+    std::unique_ptr<QTemporaryDir> m_snapshot;
     struct OtherProgram {
         qint64 pid = 0;
         QString name;

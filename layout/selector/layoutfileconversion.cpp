@@ -1,4 +1,5 @@
 #include "layoutfileconversion.h"
+#include "layoututil.h"
 
 #include "database.h"
 #include "dberror.h"
@@ -153,7 +154,7 @@ ConversionResult ConvertToCurrentFormat(const QString& path)
         QFile::remove(target);
         result.status = ConversionResult::Failed;
         result.errorNumber = e.number();
-        result.description = e.message();
+        result.description = DbErrorDescription(e);
         return result;
     } catch (const SimulatedCrash&) {
         result.status = ConversionResult::Failed;

@@ -145,6 +145,11 @@ int LayoutSelectMain(const QString& commandLine, const std::function<void(frmLay
         return 1;
     }
     Layout& layout = TheLayout();
+    // Everything the component holds is let go here, before the program's end: nothing is left
+    // to a static destructor, which runs after the application's objects are gone.
+    struct Release {
+        ~Release() { ResetLayoutQuorlan(); }
+    } release;
     if (!layout.OpenLayoutDB()) {
         showFatal();
         return 1;

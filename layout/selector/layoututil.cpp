@@ -1,5 +1,7 @@
 #include "layoututil.h"
 
+#include "dberror.h"
+
 #include "registry.h"
 
 #include <QDir>
@@ -209,4 +211,38 @@ Qt::PenStyle StoredLineStyle(qint32 code)
     case 5: return Qt::NoPen;
     default: return Qt::SolidLine;
     }
+}
+
+QString DbErrorText(const db::DbError& error)
+{
+    return DbErrorDescription(error) + QStringLiteral("(エラー番号 %1)").arg(error.number());
+}
+
+QString DbErrorDescription(const db::DbError& error)
+{
+    // The engine names the missing item in double quotes.
+    const QString message = error.message();
+    const qsizetype open = message.indexOf(QLatin1Char('"'));
+    const qsizetype close = open < 0 ? -1 : message.indexOf(QLatin1Char('"'), open + 1);
+    const QString item = close > open ? message.mid(open + 1, close - open - 1) : QString();
+    QString text;
+    switch (error.number()) {
+    case db::ErrItemNotFound:
+        text = item.isEmpty() ? QStringLiteral("レイアウトDBに必要な項目がありません。") : QStringLiteral("レイアウトDBに項目「%1」がありません。").arg(item);
+        break;
+    case db::ErrTableNotFound: text = QStringLiteral("レイアウトDBに必要なテーブルがありません。"); break;
+    case db::ErrTableLocked:
+    case db::ErrFileInUse:
+    case db::ErrCannotOpen: text = QStringLiteral("他のプログラムがレイアウトDBを使用中です。"); break;
+    case db::ErrDiskFull: text = QStringLiteral("ディスクに空きがありません。"); break;
+    case db::ErrReadOnly: text = QStringLiteral("レイアウトDBに書き込む権限がありません。"); break;
+    case db::ErrDamaged:
+    case db::ErrUnrecognizedFormat: text = QStringLiteral("レイアウトDBが壊れています。"); break;
+    case db::ErrDiskIo: text = QStringLiteral("ディスクの読み書きに失敗しました。"); break;
+    case db::ErrDuplicateKey: text = QStringLiteral("同じ番号のデータが既にあります。"); break;
+    case db::ErrNullInRequired: text = QStringLiteral("必要な値が入っていません。"); break;
+    case db::ErrTypeConversion: text = QStringLiteral("値が項目の型に合いません。"); break;
+    default: text = QStringLiteral("データベースのエラーです。"); break;
+    }
+    return text;
 }

@@ -58,3 +58,13 @@ int EnterKeyToTab(QWidget* field, int key);
 // The pen of a stored line style of tables and frames (0 solid, 1 dashed, 2 dotted, 3 dash-dot,
 // 4 dash-dot-dot, 5 none); any other code draws solid.
 Qt::PenStyle StoredLineStyle(qint32 code);
+
+namespace db {
+class DbError;
+}
+// What a database failure means, for a message to the user: a Japanese description naming the
+// missing table or column when there is one, and the error number. The engine's own text (English,
+// for the log) never reaches a message.
+QString DbErrorText(const db::DbError& error);
+// The same description without the number.
+QString DbErrorDescription(const db::DbError& error);

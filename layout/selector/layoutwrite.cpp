@@ -1,5 +1,6 @@
 // Layout: writing and deleting user layouts.
 #include "layout.h"
+#include "layoututil.h"
 #include "argtext.h"
 
 #include "dberror.h"
@@ -48,7 +49,7 @@ bool Layout::writeRow(int table, const std::function<void(QuorlanRecordset&)>& f
         return true;
     } catch (const db::DbError& e) {
         if (rs->editMode() != db::EditMode::None) rs->cancelUpdate();
-        MessageBoxEx(QStringLiteral("レイアウトの書き込みに失敗しました。\r\n(%1) %2").arg(rz::argText(e.number()), rz::argText(e.message())),
+        MessageBoxEx(QStringLiteral("レイアウトの書き込みに失敗しました。\r\n") + DbErrorText(e),
                      MB_OK | MB_ICONERROR, QStringLiteral("Layout.cls"));
         return false;
     }
@@ -198,7 +199,7 @@ bool Layout::subDelete_Data(qint32 layoutCode, qint16 lrType, qint32 sizeCode, i
             q.CloseTable(table);
         }
     } catch (const db::DbError& e) {
-        MessageBoxEx(QStringLiteral("レイアウトの削除に失敗しました。\r\n(%1) %2").arg(rz::argText(e.number()), rz::argText(e.message())), MB_OK | MB_ICONERROR,
+        MessageBoxEx(QStringLiteral("レイアウトの削除に失敗しました。\r\n") + DbErrorText(e), MB_OK | MB_ICONERROR,
                      QStringLiteral("subDelete_Data"));
         return false;
     }

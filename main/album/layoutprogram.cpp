@@ -3,6 +3,8 @@
 #include "csvfile.h"
 #include "albumpageindex.h"
 #include "layoutcache.h"
+#include "layoutinsert.h"
+#include "messagebox.h"
 #include "processwaitdlg.h"
 #include "programfolder.h"
 #include "vidavudoc.h"
@@ -74,8 +76,30 @@ int ChooseLayoutIntoAlbum(CVidavuDoc& doc, int& asked)
 {
     int libraryCode = 0;
     if (!RunLayoutSelection(doc, libraryCode, 1, 0)) return 0;
-    CLayoutCache* cache = doc.GetLayoutCache();
-    return cache ? cache->InsertLayout(libraryCode, asked) : -1;
+    if (!doc.GetLayoutCache()) return -1;
+    CLayoutInserter inserter(doc);
+    const int code = inserter.InsertFromLibrary(libraryCode, asked);
+    if (code != -1) return code;
+    // A layout was chosen and nothing came: the user is told why (the checks against the album
+    // said so themselves).
+    const QString library = libraryCode <= 100 ? QDir(ProgramFolder()).filePath(QStringLiteral("Template/Template.PHO"))
+                                               : QDir(ProgramFolder()).filePath(QStringLiteral("User/Layout2.pho"));
+    QString why;
+    switch (inserter.LastFailure()) {
+    case CLayoutInserter::LibraryNotOpened:
+        why = QStringLiteral("レイアウトDB「%1」を開けませんでした。他のプログラムが使用中か、ファイルが壊れています。").arg(QDir::toNativeSeparators(library));
+        break;
+    case CLayoutInserter::LayoutNotInLibrary:
+        why = QStringLiteral("選択されたレイアウト（コード %1）がレイアウトDB「%2」にありません。").arg(QString::number(libraryCode), QDir::toNativeSeparators(library));
+        break;
+    case CLayoutInserter::WriteFailed:
+    case CLayoutInserter::PictureCopyFailed:
+        why = QStringLiteral("アルバムに書き込めませんでした。");
+        break;
+    default: return code;
+    }
+    MessageBoxEx(QStringLiteral("レイアウトを挿入できませんでした。\r\n") + why, MB_OK | MB_ICONWARNING, {}, nullptr);
+    return code;
 }
 
 int InsertLayoutPage(CVidavuDoc& doc, int page, int before)

@@ -6,6 +6,7 @@
 #include "zaveserver.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -426,6 +427,82 @@ TEST_F(ZaVE, LockOfAKilledHolderIsTakenOver)
     const ZaVELockHolder remote{QStringLiteral("someone"), QStringLiteral("elsewhere.example"), 1};
     ASSERT_EQ(s.takeLock(1, 31, QStringLiteral("other.csv"), remote), ZaVEServer::LockResult::Taken);
     EXPECT_EQ(lock(ZAVE_LOCK_TAKE, QStringLiteral("other.csv")), ZAVE_LOCKED);
+}
+
+// A lock row left by a program that ended, whose process id a later program of this computer got:
+// that program started after the lock was taken, so it is not the holder and the lock is free.
+TEST_F(ZaVE, ALockWhoseProcessIdCameRoundAgainIsTakenOver)
+{
+    LockHolderProcess later;  // a program running now, under the id the row names
+    ASSERT_TRUE(later.start(m_path, 31, QStringLiteral("Layout2.pho")));
+    {
+        ZaVEServer s;
+        ASSERT_EQ(s.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+        ZaVELockHolder gone = ZaVELockHolder::thisProcess();
+        gone.pid = later.pid();
+        ASSERT_EQ(s.takeLock(1, 31, QStringLiteral("Layout2.pho"), gone), ZaVEServer::LockResult::Taken);
+        s.close();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((TestEnv::serverFolder() + QStringLiteral("/ZaVEServer.sqlite")).toUtf8().constData(), &db), SQLITE_OK);
+        // Taken an hour before that program started.
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE common_locks SET taken = strftime('%Y-%m-%dT%H:%M:%SZ', 'now', '-1 hour')", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EXPECT_EQ(lock(ZAVE_LOCK_TAKE, QStringLiteral("Layout2.pho")), ZAVE_OK);
+
+    // A program that has run since before the lock was taken still holds it.
+    ZaVEServer s;
+    ASSERT_EQ(s.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+    ZaVELockHolder running = ZaVELockHolder::thisProcess();
+    running.pid = later.pid();
+    ASSERT_EQ(s.takeLock(1, 31, QStringLiteral("other.csv"), running), ZaVEServer::LockResult::Taken);
+    EXPECT_EQ(lock(ZAVE_LOCK_TAKE, QStringLiteral("other.csv")), ZAVE_LOCKED);
+}
+
+// The copy an upload killed before its commit staged on the server is removed by the next open;
+// what a running upload staged and what rows point at stay.
+TEST_F(ZaVE, CopiesOfKilledUploadsDoNotStayOnTheServer)
+{
+    const QString local = TestEnv::root() + QStringLiteral("/upload.bin");
+    {
+        QFile f(local);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1000, 'u'));
+    }
+    const QString common = TestEnv::serverFolder() + QStringLiteral("/books/book1/common");
+    auto files = [&common] { return QDir(common).entryList({QStringLiteral("*.dat")}, QDir::Files); };
+    const QString db = QString::fromLatin1(kZaVEUserCommonDb);
+    // One stored file that rows point at.
+    ASSERT_EQ(ZaVEOpen(db), ZAVE_OK);
+    ZaVETblOpen(db, 31);
+    ASSERT_EQ(ZaVEFileUpLoad(db, 31, QStringLiteral("kept.pho"), local), ZAVE_OK);
+    ASSERT_EQ(ZaVEClose(db, ZAVE_CLOSE_COMMIT), ZAVE_OK);
+    const QStringList committed = files();
+    ASSERT_EQ(committed.size(), 1);
+
+    LockHolderProcess killed, running;
+    ASSERT_TRUE(killed.start(m_path, 31));
+    ASSERT_TRUE(running.start(m_path, 31));
+    ASSERT_EQ(killed.run(QStringLiteral("open")), ZAVE_OK);
+    ASSERT_EQ(killed.run(QStringLiteral("upload killed.pho ") + local), ZAVE_OK);
+    ASSERT_EQ(running.run(QStringLiteral("open")), ZAVE_OK);
+    ASSERT_EQ(running.run(QStringLiteral("upload running.pho ") + local), ZAVE_OK);
+    ASSERT_EQ(files().size(), 3);
+    killed.killHard();
+
+    ASSERT_EQ(ZaVEOpen(db), ZAVE_OK);
+    ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
+    EXPECT_EQ(files().size(), 2) << "the killed upload's copy is gone";
+    EXPECT_TRUE(files().contains(committed.first()));
+    // The running upload commits what it staged.
+    EXPECT_EQ(running.run(QStringLiteral("close 1")), ZAVE_OK);
+    ASSERT_EQ(ZaVEOpen(db), ZAVE_OK);
+    ZaVETblOpen(db, 31);
+    const QString back = TestEnv::root() + QStringLiteral("/back.bin");
+    EXPECT_EQ(ZaVEFileDownLoad(db, 31, QStringLiteral("running.pho"), back), ZAVE_OK);
+    EXPECT_EQ(ZaVEFileDownLoad(db, 31, QStringLiteral("killed.pho"), back), ZAVE_NOT_ON_SERVER);
+    ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
 }
 
 TEST_F(ZaVE, ChangesOfAnotherProcessShowOnlyAfterItsCommit)

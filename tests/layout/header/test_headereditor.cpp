@@ -198,7 +198,9 @@ TEST_F(HeaderEditing, FailedSaveKeepsTheEditorOpen)
     e.document().texts[0].text = QStringLiteral("変更");
     EXPECT_FALSE(e.ConfirmExit());
     EXPECT_TRUE(e.isVisible());
-    EXPECT_TRUE(MessageBoxScript::shownTexts().contains(QStringLiteral("ＤＢ書き込みエラー\r\ndisk full")));
+    // Said in Japanese: the engine's own text is for the log.
+    EXPECT_TRUE(MessageBoxScript::shownTexts().contains(QStringLiteral("ＤＢ書き込みエラー\r\nディスクに空きがありません。(エラー番号 3026)")))
+        << MessageBoxScript::shownTexts().join(u'|').toStdString();
     EXPECT_FALSE(l.SaveFlg());
     EXPECT_EQ(LoadHeader(1, userFolder())->texts[0].text, QStringLiteral("株式会社"));
     frmHLayoutMake::s_saveFault = {};

@@ -5,6 +5,7 @@
 #include "layoutcache.h"
 #include "layoutinsert.h"
 #include "layoutprogram.h"
+#include "messagebox.h"
 #include "qstringprint.h"
 #include "testenv.h"
 #include "vidavudoc.h"
@@ -196,4 +197,47 @@ TEST_F(LayoutProgram, ArgumentsGoAsTheyAreAndTheFirstFieldIsTheCode)
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(readFile(TestEnv::programFolder() + QStringLiteral("/args.txt")), c.argument) << "one argument, unsplit";
     }
+}
+
+// A layout chosen in the layout program that the album cannot take says why, naming the library;
+// the album keeps no layout of it.
+TEST_F(LayoutProgram, AChosenLayoutThatCannotBeCopiedIsSaid)
+{
+    const QString folder = TestEnv::makeFolder(QStringLiteral("Album001"));
+    CAlbumDatabase* db = doc.GetAlbumDatabase();
+    ASSERT_TRUE(db->CreateAlbum(folder, QStringLiteral("Album001.ZAZOREDOZI")));
+    ASSERT_TRUE(db->OpenAlbum(folder, QStringLiteral("Album001.ZAZOREDOZI"), 0));
+    doc.SetAlbumFolder(folder);
+    doc.SetAlbumItemPath(QStringLiteral("Album001"));
+    doc.GetLayoutCache()->OpenTables();
+    doc.GetLayoutCache()->SetDocument(&doc);
+    const QString library = QDir::toNativeSeparators(TestEnv::programFolder() + QStringLiteral("/User/Layout2.pho"));
+    struct Case {
+        const char* what;
+        QByteArray answer;
+        bool spoilLibrary;
+        QString told;
+    };
+    const Case cases[] = {
+        {"a code the library lacks", "999,1,1,0", false,
+         QStringLiteral("レイアウトを挿入できませんでした。\r\n選択されたレイアウト（コード 999）がレイアウトDB「%1」にありません。").arg(library)},
+        {"a library that cannot be opened", "130,1,1,0", true,
+         QStringLiteral("レイアウトを挿入できませんでした。\r\nレイアウトDB「%1」を開けませんでした。他のプログラムが使用中か、ファイルが壊れています。").arg(library)},
+    };
+    MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.spoilLibrary) writeFile(TestEnv::programFolder() + QStringLiteral("/User/Layout2.pho"), QByteArray(4096, 'x'));
+        installStandIn(c.answer);
+        MessageBoxScript::clearShown();
+        int asked = 0;
+        EXPECT_EQ(ChooseLayoutIntoAlbum(doc, asked), -1);
+        EXPECT_EQ(MessageBoxScript::shownTexts(), QStringList{c.told});
+        QString name;
+        doc.GetLayoutCache()->GetLayoutName(101, name);
+        EXPECT_TRUE(name.isEmpty());
+    }
+    MessageBoxScript::clear();
+    doc.GetLayoutCache()->CloseTables();
+    db->CloseAlbum(false);
 }

@@ -1,0 +1,518 @@
+// The layout library shared by several programs and users: each program a process of its own
+// (a child copy of this test program driven through its input), on one program folder or on
+// program folders of their own with their own settings, all on one server folder.
+#include "layoutfixture.h"
+#include "frmlayout.h"
+#include "killpoint.h"
+#include "dberror.h"
+#include "layoututil.h"
+#include "layoutselect.h"
+#include "programfolder.h"
+#include "recordset.h"
+#include "workspace.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTextStream>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+const char* const kRootVar = "RZ_LAYOUT_PROGRAM_ROOT";
+const char* const kFolderVar = "RZ_LAYOUT_PROGRAM_FOLDER";
+const char* const kLaunchVar = "RZ_LAYOUT_PROGRAM_LAUNCH";
+const QString kStaleCopyRefusal = QStringLiteral(
+    "他のユーザーがレイアウト作成中のため、レイアウト作成機能を使用できません。\r"
+    "レイアウトを作成する場合には、他のユーザがレイアウト作成を終了したことを\r"
+    "ご確認の上、最新の状態に更新するために、一旦レイアウト選択画面を終了し、\r"
+    "起動し直して下さい。");
+
+// The names of the user layouts a library file holds, in code order.
+QStringList layoutNames(const QString& path)
+{
+    QStringList names;
+    if (!QFileInfo(path).isFile()) return names;
+    db::Database file;
+    file.open(path, db::Database::ReadOnly);
+    auto rs = file.openRecordset(QStringLiteral("SELECT [レイアウト名] FROM [レイアウト] WHERE [レイアウトコード] >= 100 ORDER BY [レイアウトコード]"));
+    for (; !rs->isEOF(); rs->moveNext()) names << rs->value(0).toString();
+    return names;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+}  // namespace
+
+class LayoutPrograms : public LayoutRun {
+protected:
+    void SetUp() override
+    {
+        if (const QString root = qEnvironmentVariable(kRootVar); !root.isEmpty()) serve(root, qEnvironmentVariable(kFolderVar));
+        LayoutRun::SetUp();
+    }
+
+    // One running layout program: its commands and its answers ("prog: ..." lines).
+    struct Program {
+        std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+        ~Program()
+        {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+        }
+        // The answer to one command: its first word, then the messages shown meanwhile.
+        QString ask(const QByteArray& command)
+        {
+            process->write(command + '\n');
+            for (;;) {
+                while (!process->canReadLine())
+                    if (!process->waitForReadyRead(60000)) return QStringLiteral("(no answer)");
+                const QString line = QString::fromUtf8(process->readLine()).trimmed();
+                if (line.startsWith(QStringLiteral("prog: "))) return line.mid(6);
+            }
+        }
+        // Ends the program through its close; true when it ended normally with code 0.
+        bool close(QString* answer = nullptr)
+        {
+            const QString a = ask("close");
+            if (answer) *answer = a;
+            process->closeWriteChannel();
+            return process->waitForFinished(60000) && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0 &&
+                   a.startsWith(QStringLiteral("closed"));
+        }
+    };
+
+    // A program started on the program folder root()/folder ("program" is the test's own).
+    std::unique_ptr<Program> start(const QString& folder = QStringLiteral("program"), bool exitsWithTheApplication = false)
+    {
+        auto p = std::make_unique<Program>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // A program that ends through exit() from inside a test keeps the application object, and
+        // the system libraries their caches, to the end: nothing of ours a leak check could judge.
+        if (exitsWithTheApplication && env.contains(QStringLiteral("ASAN_OPTIONS")))
+            env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        env.insert(QLatin1String(kRootVar), TestEnv::root());
+        env.insert(QLatin1String(kFolderVar), folder);
+        env.insert(QLatin1String(kLaunchVar), launchPath);
+        p->process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        TestEnv::startThisTestInChild(*p->process, env);
+        EXPECT_TRUE(p->process->waitForStarted(30000));
+        return p;
+    }
+
+    // The built layout program started as the main program's layout insertion starts it, in its
+    // smoke run choosing list entry `entry`: its result line; empty when it ended otherwise than
+    // with the list shown and no message.
+    QString chooseWithTheProgram(int entry)
+    {
+        QProcess plexor;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_PROGRAM_DIR"), TestEnv::programFolder());
+        env.insert(QStringLiteral("RZ_QUIT_AFTER_START"), QStringLiteral("1"));
+        env.insert(QStringLiteral("RZ_LAYOUT_CHOOSE"), QString::number(entry));
+        plexor.setProcessEnvironment(env);
+        plexor.setProcessChannelMode(QProcess::ForwardedChannels);
+        plexor.start(QStringLiteral(PLEXOR_PROGRAM), {QStringLiteral("0,0,") + launchPath});
+        if (!plexor.waitForFinished(60000) || plexor.exitStatus() != QProcess::NormalExit || plexor.exitCode() != 0) return QString();
+        return QString::fromLatin1(readFile(TestEnv::programFolder() + QStringLiteral("/LayoutSelect.ini"))).trimmed();
+    }
+
+    // A second program folder: the shipped databases as the test's own folder has them.
+    static QString secondFolder()
+    {
+        const QString b = TestEnv::root() + QStringLiteral("/programB");
+        if (!QFileInfo::exists(b)) QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), TestEnv::programFolder(), b});
+        return b;
+    }
+
+    static QStringList serverLayouts()
+    {
+        const QString to = TestEnv::root() + QStringLiteral("/server-layouts.pho");
+        QFile::remove(to);
+        writeBytes(to, serverFile(QStringLiteral("Layout2.pho")));
+        return layoutNames(to);
+    }
+    static QStringList serverPictures()
+    {
+        const QString db = QString::fromLatin1(kZaVEUserCommonDb);
+        QList<ZaVEStoredFile> files;
+        ZaVEOpen(db);
+        ZaVETblOpen(db, ZAVE_TABLE_FOLDER);
+        ZaVEFolderList(db, ZAVE_TABLE_FOLDER, files);
+        ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
+        QStringList names;
+        for (const ZaVEStoredFile& f : files) names << f.name;
+        return names;
+    }
+
+    // The program's side: commands from the input, one answer line each.
+    //   open | lock | save <code> <name> | picture <name> | kill-at <point> | close
+    [[noreturn]] void serve(const QString& root, const QString& folder)
+    {
+        qputenv("RZ_SETTINGS_ROOT", (root + QStringLiteral("/settings-") + folder).toLocal8Bit());
+        qputenv("RZ_SERVER_ROOT", (root + QStringLiteral("/server")).toLocal8Bit());
+        const QString programFolder = root + QLatin1Char('/') + folder;
+        SetProgramFolder(programFolder);
+        ResetLayoutQuorlan();
+        SetLayoutQuorlanFolders(programFolder);
+        ZaVESetMenuRegPath(qEnvironmentVariable(kLaunchVar));
+        QTextStream out(stdout);
+        auto answer = [&out](const char* word) {
+            QString told = shownTexts().join(QLatin1Char('|'));
+            told.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            out << "prog: " << word << ' ' << told << Qt::endl;
+            MessageBoxScript::clearShown();
+        };
+        MessageBoxScript::clearShown();
+        {
+            Layout l;
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, stdin)) {
+                const QString line = QString::fromUtf8(buffer).trimmed();
+                const QString command = line.section(QLatin1Char(' '), 0, 0);
+                if (command == QLatin1String("open")) {
+                    answer(l.OpenLayoutDB() ? "open" : "failed");
+                } else if (command == QLatin1String("lock")) {
+                    answer(l.SetLayoutDBLock() ? "locked" : "refused");
+                } else if (command == QLatin1String("save")) {
+                    const bool written =
+                        l.Output_Layout(line.section(QLatin1Char(' '), 1, 1).toInt(), 1, 1, 1, line.section(QLatin1Char(' '), 2), 0, 105, 148.5);
+                    l.setSaveFlg(true);
+                    answer(l.KeepSaved() && written ? "saved" : "not-saved");
+                } else if (command == QLatin1String("picture")) {
+                    writeBytes(programFolder + QStringLiteral("/User/STPIC/") + line.section(QLatin1Char(' '), 1), "picture");
+                    answer("done");
+                } else if (command == QLatin1String("kill-at")) {
+                    db::testing::setKillPoint(line.section(QLatin1Char(' '), 1));
+                    answer("done");
+                } else if (command == QLatin1String("run")) {
+                    // The program's own run: the chooser's 終了 with a change of the library not yet
+                    // committed; then the program's end, static destructors included.
+                    db::setDefaultBusyTimeout(100);
+                    const int code = LayoutSelectMain(QStringLiteral(" 0,0,") + qEnvironmentVariable(kLaunchVar), [](frmLayout& form) {
+                        Layout& run = TheLayout();
+                        if (run.SetLayoutDBLock() && run.Output_Layout(135, 1, 1, 1, QStringLiteral("終了時の変更"), 0, 105, 148.5))
+                            run.setSaveFlg(true);
+                        form.cmdEnd_Click();
+                    });
+                    answer(code == 0 ? "ended" : "failed");
+                    std::exit(HasFailure() ? 1 : 0);
+                } else if (command == QLatin1String("close")) {
+                    l.CloseLayoutDB();
+                    ResetLayoutQuorlan();
+                    answer("closed");
+                    break;
+                }
+            }
+        }
+        std::_Exit(HasFailure() ? 1 : 0);
+    }
+};
+
+// A second program on the same folder (started by hand, or by the main program's layout insertion
+// while a layout is edited) stays open while the first saves and ends: the first's save is written,
+// sent and never said to have failed, and the first ends cleanly.
+TEST_F(LayoutPrograms, ASecondProgramOnTheFolderNeverKeepsTheFirstFromSaving)
+{
+    auto first = start();
+    ASSERT_EQ(first->ask("open"), QStringLiteral("open"));
+    ASSERT_EQ(first->ask("lock"), QStringLiteral("locked"));
+    auto second = start();
+    ASSERT_EQ(second->ask("open"), QStringLiteral("open"));
+
+    EXPECT_EQ(first->ask("save 130 一つ目の保存"), QStringLiteral("saved"));
+    // Meanwhile the main program's layout insertion starts the layout program, which shows the
+    // list with that save and hands it over.
+    EXPECT_EQ(chooseWithTheProgram(7), QStringLiteral("130,1,1,-1"));
+    QString closed;
+    EXPECT_TRUE(first->close(&closed)) << closed.toStdString();
+    EXPECT_EQ(closed, QStringLiteral("closed"));
+    EXPECT_TRUE(second->ask("lock").startsWith(QStringLiteral("refused このパソコンで起動中の別のプログラム")));
+    EXPECT_TRUE(second->close());
+
+    EXPECT_EQ(layoutNames(userFile()), QStringList{QStringLiteral("一つ目の保存")});
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("一つ目の保存")});
+}
+
+// A run killed right after its save's local commit: the next start sends that save and keeps it,
+// rather than taking the server's older copy over it.
+TEST_F(LayoutPrograms, ASaveKilledRightAfterItsCommitIsSentByTheNextStart)
+{
+    auto run = start();
+    ASSERT_EQ(run->ask("open"), QStringLiteral("open"));
+    ASSERT_EQ(run->ask("lock"), QStringLiteral("locked"));
+    ASSERT_EQ(run->ask("save 130 先の保存"), QStringLiteral("saved"));
+    ASSERT_EQ(run->ask("kill-at layout-library-committed"), QStringLiteral("done"));
+    EXPECT_EQ(run->ask("save 131 殺された保存"), QStringLiteral("(no answer)"));
+    ASSERT_TRUE(run->process->state() == QProcess::NotRunning || run->process->waitForFinished(30000));
+    ASSERT_EQ(run->process->exitStatus(), QProcess::CrashExit);
+
+    auto next = start();
+    EXPECT_EQ(next->ask("open"), QStringLiteral("open"));
+    EXPECT_TRUE(next->close());
+    const QStringList both{QStringLiteral("先の保存"), QStringLiteral("殺された保存")};
+    EXPECT_EQ(layoutNames(userFile()), both);
+    EXPECT_EQ(serverLayouts(), both);
+}
+
+// User A's save that the server did not take, and user B's saves on another computer meanwhile:
+// A's next start leaves B's layout and picture on the server, takes them, and keeps A's save aside
+// where A is told to find it.
+TEST_F(LayoutPrograms, AnUnsentSaveNeverGoesOverAnotherUsersLaterSave)
+{
+    const QString aPictures = TestEnv::programFolder() + QStringLiteral("/User/STPIC");
+    secondFolder();
+    // A picture whose name no server row can hold makes A's uploads fail.
+    writeBytes(aPictures + QStringLiteral("/bad\x01name.png"), "x");
+    auto a = start();
+    ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+    ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+    EXPECT_TRUE(a->ask("save 140 Ａの保存").startsWith(QStringLiteral("not-saved レイアウトDBをサーバーへ保存できませんでした。")));
+    EXPECT_TRUE(a->close());
+
+    auto b = start(QStringLiteral("programB"));
+    ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+    ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+    ASSERT_EQ(b->ask("picture SPL15001.png"), QStringLiteral("done"));
+    ASSERT_EQ(b->ask("save 150 Ｂの保存"), QStringLiteral("saved"));
+    EXPECT_TRUE(b->close());
+    ASSERT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
+
+    ASSERT_TRUE(QFile::remove(aPictures + QStringLiteral("/bad\x01name.png")));
+    auto again = start();
+    const QString told = again->ask("open");
+    EXPECT_TRUE(told.startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため"))) << told.toStdString();
+    EXPECT_TRUE(again->close());
+
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
+    EXPECT_TRUE(serverPictures().contains(QStringLiteral("SPL15001.png")));
+    EXPECT_EQ(layoutNames(userFile()), QStringList{QStringLiteral("Ｂの保存")});
+    EXPECT_TRUE(QFileInfo(aPictures + QStringLiteral("/SPL15001.png")).isFile());
+    // A's save is where the message says.
+    QStringList aside;
+    QDirIterator it(TestEnv::programFolder() + QStringLiteral("/User/未送信"), {QStringLiteral("Layout2.pho")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) aside << it.next();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(QFileInfo(aside[0]).absolutePath())));
+    EXPECT_EQ(layoutNames(aside[0]), QStringList{QStringLiteral("Ａの保存")});
+}
+
+// A program that read the server's copy before another user saved is not given the lock on it:
+// its change would go over that user's. A restart reads the new copy and may change it.
+TEST_F(LayoutPrograms, TheLockIsTakenOnlyOnTheCopyLastRead)
+{
+    secondFolder();
+    auto a = start();
+    ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+    auto b = start(QStringLiteral("programB"));
+    ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+    ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+    ASSERT_EQ(b->ask("save 160 Ｂの保存"), QStringLiteral("saved"));
+    EXPECT_TRUE(b->close());
+
+    QString refusal = kStaleCopyRefusal;
+    refusal.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    EXPECT_EQ(a->ask("lock"), QStringLiteral("refused ") + refusal);
+    EXPECT_EQ(a->ask("lock"), QStringLiteral("refused ") + refusal);
+    a->ask("save 170 Ａの保存");
+    EXPECT_TRUE(a->close());
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
+
+    auto restarted = start();
+    ASSERT_EQ(restarted->ask("open"), QStringLiteral("open"));
+    EXPECT_EQ(restarted->ask("lock"), QStringLiteral("locked"));
+    EXPECT_EQ(restarted->ask("save 170 Ａの保存"), QStringLiteral("saved"));
+    EXPECT_TRUE(restarted->close());
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの保存"), QStringLiteral("Ａの保存")}));
+}
+
+// A folder under the unsent mark's name is no mark: the start takes the server's copy as any other,
+// and a later save goes up.
+TEST_F(LayoutPrograms, AFolderUnderTheUnsentMarksNameIsNoMark)
+{
+    secondFolder();
+    auto b = start(QStringLiteral("programB"));
+    ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+    ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+    ASSERT_EQ(b->ask("save 180 Ｂの保存"), QStringLiteral("saved"));
+    EXPECT_TRUE(b->close());
+    ASSERT_TRUE(QDir().mkpath(userFile(QStringLiteral("Layout2.pho.unsent/inside"))));
+
+    auto a = start();
+    EXPECT_EQ(a->ask("open"), QStringLiteral("open"));
+    EXPECT_EQ(a->ask("lock"), QStringLiteral("locked"));
+    EXPECT_EQ(a->ask("save 190 Ａの保存"), QStringLiteral("saved"));
+    EXPECT_TRUE(a->close());
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの保存"), QStringLiteral("Ａの保存")}));
+    EXPECT_FALSE(QFileInfo(userFile(QStringLiteral("Layout2.pho.unsent"))).exists());
+}
+
+// A server copy whose table lacks a column the local library has would lose that column's values:
+// it is refused by name and the local library kept whole.
+TEST_F(LayoutRun, AServerCopyLackingAColumnIsRefusedAndTheLocalLibraryKept)
+{
+    // The copy without the header pictures' file name column.
+    auto dropFileNames = [](const QString& path) {
+        db::Database file;
+        file.open(path);
+        const db::TableDef full = file.tableDef(QStringLiteral("固定画像"));
+        db::TableDef lacking(full.name());
+        for (const db::FieldInfo& f : full.fields())
+            if (f.name != QStringLiteral("ファイル名")) lacking.appendField(f);
+        file.dropTable(full.name());
+        file.createTable(lacking);
+    };
+    auto fileNames = [](const QString& path) {
+        db::Database file;
+        file.open(path, db::Database::ReadOnly);
+        return file.tableDef(QStringLiteral("固定画像")).fieldIndex(QStringLiteral("ファイル名")) < 0
+                   ? QVariant()
+                   : file.scalar(QStringLiteral("SELECT [ファイル名] FROM [固定画像]"));
+    };
+    const QString copy = TestEnv::root() + QStringLiteral("/lacking.pho");
+    ASSERT_TRUE(QFile::copy(userFile(), copy));
+    ASSERT_NO_FATAL_FAILURE(dropFileNames(copy));
+    ASSERT_NO_FATAL_FAILURE(putOnServer(QStringLiteral("Layout2.pho"), copy));
+    {
+        db::Database file;
+        file.open(userFile());
+        file.execute(QStringLiteral("INSERT INTO [固定画像] ([レイアウトコード], [左右タイプ], [ヘッダー№], [インデックス№], [ファイル名]) VALUES (130, 1, 1, 1, ?)"),
+                     {QStringLiteral("\\STPIC\\SPL13001.png")});
+    }
+    MessageBoxScript::clearShown();
+    {
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        const QString told = shownTexts().join(QLatin1Char('|'));
+        EXPECT_TRUE(told.contains(QStringLiteral("テーブル「固定画像」に列「ファイル名」がありません。"))) << told.toStdString();
+        l.CloseLayoutDB();
+    }
+    EXPECT_EQ(fileNames(userFile()).toString(), QStringLiteral("\\STPIC\\SPL13001.png"));
+
+    // A local library that lost the column before (to such a copy) gets it back at the start, so
+    // that the layouts open and save their header pictures; a copy that takes nothing from it is used.
+    ASSERT_NO_FATAL_FAILURE(dropFileNames(userFile()));
+    MessageBoxScript::clearShown();
+    {
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(u'|').toStdString();
+        l.CloseLayoutDB();
+    }
+    EXPECT_TRUE(fileNames(userFile()).isNull());
+    db::Database file;
+    file.open(userFile(), db::Database::ReadOnly);
+    EXPECT_GE(file.tableDef(QStringLiteral("固定画像")).fieldIndex(QStringLiteral("ファイル名")), 0);
+}
+
+// A failure of the database reaches a message in Japanese, naming what is missing; the engine's
+// English text does not.
+TEST(LayoutDbErrorText, IsJapaneseAndNamesTheMissingItem)
+{
+    struct Case {
+        db::DbError error;
+        QString text;
+    };
+    const Case cases[] = {
+        {db::DbError(db::ErrItemNotFound, QStringLiteral("Item not found in this collection: field \"ファイル名\".")),
+         QStringLiteral("レイアウトDBに項目「ファイル名」がありません。(エラー番号 3265)")},
+        {db::DbError(db::ErrFileInUse, QStringLiteral("Could not use the file; file already in use.")),
+         QStringLiteral("他のプログラムがレイアウトDBを使用中です。(エラー番号 3045)")},
+        {db::DbError(db::ErrDiskFull, QStringLiteral("Not enough space on disk.")), QStringLiteral("ディスクに空きがありません。(エラー番号 3026)")},
+        {db::DbError(3999, QStringLiteral("Something else.")), QStringLiteral("データベースのエラーです。(エラー番号 3999)")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DbErrorText(c.error), c.text);
+}
+
+// A save whose commit another program's read keeps from the file is said, naming the file, and
+// taken back: the list does not show it; the next save, with the file free, is written.
+TEST_F(LayoutRun, ASaveThatCannotBeWrittenIsSaidAndNotListed)
+{
+    db::setDefaultBusyTimeout(100);
+    struct Restore {
+        ~Restore() { db::setDefaultBusyTimeout(2000); }
+    } restore;
+    Layout l;
+    ASSERT_TRUE(l.OpenLayoutDB());
+    ASSERT_TRUE(l.SetLayoutDBLock());
+    {
+        db::Database reader;
+        reader.open(userFile());
+        reader.beginTransaction();
+        reader.scalar(QStringLiteral("SELECT COUNT(*) FROM [レイアウト]"));
+        ASSERT_TRUE(l.Output_Layout(130, 1, 1, 1, QStringLiteral("書けない保存"), 0, 105, 148.5));
+        l.setSaveFlg(true);
+        MessageBoxScript::clearShown();
+        EXPECT_FALSE(l.KeepSaved());
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("レイアウトDB「%1」に保存できませんでした。\r\n他のプログラムがレイアウトDBを使用中です。\r\n"
+                                                           "保存しようとした内容は取り消しました。")
+                                                .arg(QDir::toNativeSeparators(userFile()))});
+        QStringList names;
+        l.GetLayoutNM(names);
+        EXPECT_FALSE(names.join(u'|').contains(QStringLiteral("書けない保存")));
+        reader.rollbackTransaction();
+    }
+    ASSERT_TRUE(l.Output_Layout(131, 1, 1, 1, QStringLiteral("書ける保存"), 0, 105, 148.5));
+    EXPECT_TRUE(l.KeepSaved());
+    l.CloseLayoutDB();
+    EXPECT_EQ(layoutNames(userFile()), QStringList{QStringLiteral("書ける保存")});
+    EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), readFile(userFile()));
+}
+
+// The program's end while another program's read keeps the last change from the library: the
+// change is said and let go, and the program ends with code 0 (no second close at its exit).
+TEST_F(LayoutPrograms, TheProgramEndsCleanlyWhenItsLastChangeCannotBeWritten)
+{
+    auto run = start(QStringLiteral("program"), true);
+    db::Database reader;
+    reader.open(userFile());
+    reader.beginTransaction();
+    reader.scalar(QStringLiteral("SELECT COUNT(*) FROM [レイアウト]"));
+    const QString told = run->ask("run");
+    reader.rollbackTransaction();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("ended レイアウトDB「%1」に保存できませんでした。").arg(QDir::toNativeSeparators(userFile()))))
+        << told.toStdString();
+    ASSERT_TRUE(run->process->state() == QProcess::NotRunning || run->process->waitForFinished(30000));
+    EXPECT_EQ(run->process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run->process->exitCode(), 0);
+    EXPECT_TRUE(layoutNames(userFile()).isEmpty());
+}
+
+// A save not yet sent, and at the next start no server: the message says the server is missing,
+// not that the book is carried out; the local library stays.
+TEST_F(LayoutRun, AnUnsentSaveWithoutTheServerNamesTheServer)
+{
+    const QString pictures = TestEnv::programFolder() + QStringLiteral("/User/STPIC");
+    writeBytes(pictures + QStringLiteral("/bad\x01name.png"), "x");
+    {
+        Layout l;
+        ASSERT_TRUE(l.OpenLayoutDB());
+        ASSERT_TRUE(l.SetLayoutDBLock());
+        ASSERT_TRUE(l.Output_Layout(130, 1, 1, 1, QStringLiteral("未送信の保存"), 0, 105, 148.5));
+        l.setSaveFlg(true);
+        EXPECT_FALSE(l.KeepSaved());
+        l.CloseLayoutDB();
+    }
+    ZaVEEnd();
+    ASSERT_TRUE(QDir().rename(TestEnv::serverFolder(), TestEnv::root() + QStringLiteral("/server-away")));
+    ZaVESetMenuRegPath(launchPath);
+    MessageBoxScript::clearShown();
+    Layout l;
+    ASSERT_TRUE(l.OpenLayoutDB());
+    const QString told = shownTexts().join(QLatin1Char('|'));
+    EXPECT_TRUE(told.startsWith(QStringLiteral("前回保存したレイアウトDBは、まだサーバーへ保存されていません。\r\nサーバーのフォルダー「%1」が見つかりません。")
+                                    .arg(QDir::toNativeSeparators(TestEnv::serverFolder()))))
+        << told.toStdString();
+    l.CloseLayoutDB();
+    EXPECT_EQ(layoutNames(userFile()), QStringList{QStringLiteral("未送信の保存")});
+}
