@@ -84,6 +84,9 @@ public:
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool on) { m_modified = on; }
     int IsReadOnly() const { return m_readOnly; }
+    // The small images of the open work that a photo list looked at for damage in this session:
+    // each is looked at and named once, whichever list met it.
+    QSet<QString>& SmallImagesLookedAt() { return m_smallImagesLookedAt; }
     QString GetAlbumFolderTitle() const { return m_albumFolderTitle; }
     // The classification folders the custom tree's first fill passed over at the last opening.
     QStringList GetSkippedCustomFolders() const { return m_skippedCustomFolders; }
@@ -867,6 +870,7 @@ private:
     QString m_albumFolderTitle;
     QStringList m_skippedCustomFolders;
     int m_lockFd = -1;
+    QSet<QString> m_smallImagesLookedAt;
     // The album file the album database was opened on (device and inode; 0 before any): one
     // removed or replaced under it since takes no save, which would reach no file anyone finds.
     quint64 m_albumFileDevice = 0, m_albumFileInode = 0;

@@ -606,3 +606,34 @@ TEST_F(HeldWorkFiles, ASaveRefusesAnAlbumFileRemovedOrReplacedWhileOpen)
         EXPECT_TRUE(naming(name, QString()).isEmpty()) << messages.join(u'|').toStdString();
     }
 }
+
+// The small folder removed between sessions: the list makes every small image it shows again from
+// its photo and names them in one message, not as photos that do not read.
+TEST_F(HeldWorkFiles, ARemovedSmallFolderIsMadeAgainFromThePhotos)
+{
+    const QString small = folder() + QStringLiteral("small/");
+    const QStringList names = QDir(small).entryList({QStringLiteral("S_*")}, QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 3);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_TRUE(QDir(small).removeRecursively());
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list);
+    watchdog.arm(QStringLiteral("the list's pictures"), 60);
+    for (int r = 0; r < list->count(); ++r) {
+        list->scrollToItem(list->item(r));
+        QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000);
+    }
+    QTest::qWaitFor([&] { return !messages.filter(QStringLiteral("縮小版写真")).isEmpty(); }, 5000);
+    watchdog.disarm();
+    EXPECT_TRUE(messages.filter(QStringLiteral("写真も読めない")).isEmpty()) << messages.join(u'|').toStdString();
+    const QStringList said = messages.filter(QStringLiteral("写真から作り直しました"));
+    ASSERT_EQ(said.size(), 1) << messages.join(u'|').toStdString();
+    for (int r = 0; r < list->count(); ++r) {
+        const QString name = QFileInfo(list->GetRowText(r, 3)).fileName();
+        if (!name.startsWith(QLatin1String("S_"))) continue;
+        EXPECT_TRUE(said[0].contains(name)) << name.toStdString();
+        EXPECT_FALSE(QImage(small + name).isNull()) << name.toStdString();
+    }
+}
