@@ -871,9 +871,6 @@ private:
     QStringList m_skippedCustomFolders;
     int m_lockFd = -1;
     QSet<QString> m_smallImagesLookedAt;
-    // The album file the album database was opened on (device and inode; 0 before any): one
-    // removed or replaced under it since takes no save, which would reach no file anyone finds.
-    quint64 m_albumFileDevice = 0, m_albumFileInode = 0;
     bool m_modified = false;
     int m_readOnly = 0;
     int m_notYetIndexed = 0;

@@ -327,15 +327,7 @@ int CVidavuDoc::OpenAlbumDatabase(const QString& folder, const QString& fileName
     m_albumDatabase.SetUserFolder(program + QStringLiteral("/User"));
     m_albumDatabase.SetTemplateFolder(program + QStringLiteral("/Template"));
     LoadCheckPairs();
-    m_albumFileDevice = m_albumFileInode = 0;
     bool ok = m_albumDatabase.OpenAlbum(folder, fileName, 0);
-    if (ok) {
-        struct stat st;
-        if (::stat(QFile::encodeName(QDir(folder).filePath(fileName)).constData(), &st) == 0) {
-            m_albumFileDevice = quint64(st.st_dev);
-            m_albumFileInode = quint64(st.st_ino);
-        }
-    }
     if (ok) ok = m_pageStore->Open(1) == 1;
     // The album's rows count for the session's change mark as the work databases' do.
     if (CDaoDatabasePool* pool = GetApplicationDatabasePool(); ok && pool)

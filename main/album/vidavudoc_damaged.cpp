@@ -2,7 +2,10 @@
 // damaged one is named with its reason, and its safety copy is offered in its place.
 #include "vidavudoc.h"
 
+#include "clsquorlan.h"
+#include "connection.h"
 #include "daodatabasepool.h"
+#include "database.h"
 #include "databasefilecheck.h"
 #include "fileutils.h"
 #include "messagebox.h"
@@ -13,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -279,13 +283,16 @@ bool CVidavuDoc::ShowOtherProgramOnWork(const QString& folder) const
 
 QString CVidavuDoc::AlbumFileGone() const
 {
-    if (m_albumFolder.isEmpty() || m_albumFileInode == 0) return {};
-    const QString path = QDir(m_albumFolder).filePath(CurrentAlbumFileName());
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && quint64(st.st_dev) == m_albumFileDevice &&
-        quint64(st.st_ino) == m_albumFileInode)
-        return {};
-    return path;
+    if (m_albumFolder.isEmpty()) return {};
+    const std::shared_ptr<db::Database> album = m_albumDatabase.component()->database(1);
+    const db::detail::Connection* c = album ? album->connection() : nullptr;
+    if (!c || !c->handle()) return {};
+    // The engine's own look at the file its connection has open: removed, or another file
+    // renamed or linked over its name.
+    int moved = 0;
+    const QByteArray schema = album->schema().isEmpty() ? QByteArrayLiteral("main") : album->schema().toUtf8();
+    if (sqlite3_file_control(c->handle(), schema.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved) return {};
+    return QDir(m_albumFolder).filePath(CurrentAlbumFileName());
 }
 
 void CVidavuDoc::ArmChangeMark()
