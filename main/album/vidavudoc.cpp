@@ -1,4 +1,6 @@
 #include "vidavudoc.h"
+
+#include "daodatabasepool.h"
 #include "sortphotolist.h"
 
 #include "cmdui.h"
@@ -92,6 +94,8 @@ CVidavuDoc::~CVidavuDoc()
     m_layoutCache->CloseTables();
     m_pageStore->Close(1);
     m_albumDatabase.CloseAlbum(false);
+    // The pool outlives the document: its change note must not call into it.
+    if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) pool->ArmChangeNote({});
     UnlockAlbumFolder();
 }
 

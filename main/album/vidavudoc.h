@@ -84,6 +84,9 @@ public:
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool on) { m_modified = on; }
     int IsReadOnly() const { return m_readOnly; }
+    // The small images of the open work that a photo list looked at for damage in this session:
+    // each is looked at and named once, whichever list met it.
+    QSet<QString>& SmallImagesLookedAt() { return m_smallImagesLookedAt; }
     QString GetAlbumFolderTitle() const { return m_albumFolderTitle; }
     // The classification folders the custom tree's first fill passed over at the last opening.
     QStringList GetSkippedCustomFolders() const { return m_skippedCustomFolders; }
@@ -731,7 +734,15 @@ private:
     // A database of the work that is gone or is no file (a folder, a pipe, a link whose file is
     // gone; reason says which): named, and its safety copy offered in its place. 0 refused or
     // no copy (the work is not opened); 2 the copy is in place.
-    int PutBackMissingWorkFile(const QString& path, const QString& reason, const QString& what);
+    // head: a line before the file's name ("アルバムが見つかりません。" for the album file).
+    int PutBackMissingWorkFile(const QString& path, const QString& reason, const QString& what, const QString& head = {});
+    // The work's main album file that is gone or is no file, named as the databases are, its
+    // safety copy offered: the master album's name (prefix) once it is in place again; empty when
+    // the user was told it does not open (62518 when the work never had one).
+    QString PutBackMissingAlbumFile(const QString& folder);
+    // Another program working on the work's files (its databases and album files held): named,
+    // true then. Asked before the opening repairs or replaces anything of the folder.
+    bool ShowOtherProgramOnWork(const QString& folder) const;
     // Offers the readable backup `copy` in place of path after `text` (what is wrong with it);
     // `kept` names what stands there now, kept as ".damaged". 2 put back, 0 not (said why).
     int OfferBackupCopy(const QString& path, const QString& copy, QString text, const QString& kept, const QString& what);
@@ -740,6 +751,12 @@ private:
     // files, a full disk (with the folder and the room). Each ends with what to do; empty when
     // none of these is the cause.
     QString WorkFailureCause() const;
+    // The open album's file when it was removed or replaced (another file moved or linked to its
+    // name) since the album database was opened on it; empty while it is the same file.
+    QString AlbumFileGone() const;
+    // From now on, the first row the work's databases write marks the session as changed in the
+    // album folder's backup (after an opening and after each save).
+    void ArmChangeMark();
     // When another program holds one of the work's files: the message (error icon) naming it,
     // with what to do; true then (the caller stops before anything is written or read).
     bool ShowWorkFileHeld(int messageId) const;
@@ -752,6 +769,12 @@ private:
     void TakeFirstSafetyCopies(const QString& folder, const QString& prefix = QStringLiteral("OP_"));
     // The files CheckWorkFiles reads: the work's databases and the album file.
     QStringList WorkFileNames(const QString& folder) const;
+public:
+    // The name of the work's main album file ("ALBUM00.ZAZOREDOZI") when the folder shows that
+    // the work had one that is gone or is no file now: its safety copies in "Backup" name it, or
+    // something else stands under its name. Empty when the folder holds no trace of one.
+    static QString AlbumFileTheWorkHad(const QString& folder);
+private:
     // At a clean close: the work's files noted as left whole (databasefilecheck.h).
     void NoteWorkFilesLeftWhole();
     int MakeAlbumWritable(const QString& folder, const QString& infoFile);
@@ -847,6 +870,7 @@ private:
     QString m_albumFolderTitle;
     QStringList m_skippedCustomFolders;
     int m_lockFd = -1;
+    QSet<QString> m_smallImagesLookedAt;
     bool m_modified = false;
     int m_readOnly = 0;
     int m_notYetIndexed = 0;

@@ -5,9 +5,12 @@
 
 #include "albumchooserdlg.h"
 #include "appcontext.h"
+#include "clsquorlan.h"
+#include "database.h"
 #include "commandids.h"
 #include "customtreesetup.h"
 #include "daodatabasepool.h"
+#include "databasefilecheck.h"
 #include "fileutils.h"
 #include "messagebox.h"
 #include "photosaveasidestore.h"
@@ -326,6 +329,9 @@ int CVidavuDoc::OpenAlbumDatabase(const QString& folder, const QString& fileName
     LoadCheckPairs();
     bool ok = m_albumDatabase.OpenAlbum(folder, fileName, 0);
     if (ok) ok = m_pageStore->Open(1) == 1;
+    // The album's rows count for the session's change mark as the work databases' do.
+    if (CDaoDatabasePool* pool = GetApplicationDatabasePool(); ok && pool)
+        if (const std::shared_ptr<db::Database> album = m_albumDatabase.component()->database(1)) pool->WatchRowsOf(*album);
     if (ok) ok = m_layoutCache->OpenTables() == 1;
     if (!ok) {
         m_layoutCache->CloseTables();
@@ -341,6 +347,8 @@ int CVidavuDoc::CloseAlbumDatabase(int commit, int messageId, int keepPool)
 {
     m_pageStore->Close(1);
     m_layoutCache->CloseTables();
+    if (CDaoDatabasePool* pool = GetApplicationDatabasePool())
+        if (const std::shared_ptr<db::Database> album = m_albumDatabase.component()->database(1)) pool->WatchRowsOf(*album, false);
     if (!m_albumDatabase.CloseAlbum(commit != 0)) {
         if (messageId) ShowWorkFailure(messageId);
         return 0;
@@ -446,6 +454,7 @@ int CVidavuDoc::MakeAlbumWritable(const QString& folder, const QString& infoFile
 
 void CVidavuDoc::ResetAlbumState()
 {
+    m_smallImagesLookedAt.clear();
     m_albumFolder.clear();
     m_albumFolderTitle.clear();
     m_albumItemPath.clear();
@@ -491,6 +500,15 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
         if (app->HandOverAlbumToOtherInstance(infoFile)) return false;
 
     if (!LockAlbumFolder(folder)) return false;
+    // Another program that got past the lock (its lock file was removed) still has the work's
+    // files: nothing of the folder is repaired or replaced under it.
+    if (ShowOtherProgramOnWork(folder)) {
+        UnlockAlbumFolder();
+        return false;
+    }
+    // A compaction of the program's own that a kill stopped between its renames: finished or
+    // undone before any file of the work is looked for.
+    RecoverStoppedCompactions(folder);
 
     // Put back a folder an earlier run left unsaved before anything of it is read. The new backup
     // is made once the work's files are known to read: nothing is made on disk while the
@@ -537,11 +555,9 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     }
     // ---- end of standard change
 
-    const QString prefix = FindMasterPrefix(folder);
-    if (prefix.isEmpty()) {
-        MessageBoxId(IDS_ALBUM_NOT_FOUND, MB_OK);
-        return fail(0);
-    }
+    QString prefix = FindMasterPrefix(folder);
+    if (prefix.isEmpty()) prefix = PutBackMissingAlbumFile(folder);
+    if (prefix.isEmpty()) return fail(0);
     m_albumItemPath = prefix;
     // The albums of the work; a set that cannot be read leaves the master album current.
     m_albumSet = CAlbumSet();
@@ -588,6 +604,7 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
                      MB_OK | MB_ICONINFORMATION);
 
     SetModifiedFlag(!m_readOnly);
+    ArmChangeMark();
     if (const int command = ViewModeCommand(m_albumViewKind))
         if (CAppContext* app = GetAppContext()) app->PostCommand(command);
     return true;

@@ -2,15 +2,21 @@
 // damaged one is named with its reason, and its safety copy is offered in its place.
 #include "vidavudoc.h"
 
+#include "clsquorlan.h"
+#include "connection.h"
 #include "daodatabasepool.h"
+#include "database.h"
 #include "databasefilecheck.h"
 #include "fileutils.h"
 #include "messagebox.h"
+#include "photosaveasidestore.h"
+#include "resourcestrings.h"
 #include "stringtable.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace {
@@ -84,6 +90,21 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
             if (album && !QFileInfo(path).isSymLink() && !QFileInfo::exists(path)) continue;
             const int put = PutBackMissingWorkFile(path, reason, QStringLiteral("この工事"));
             if (put == 0) return 0;
+            ForgetFileReplaced(path);
+            replaced = true;
+            continue;
+        }
+        // A file that replaced the work's own while it was open (its save refused then): the
+        // work's rows are in its safety copy, not in what stands there now.
+        if (IsFileNotedReplaced(path)) {
+            const QString copy = ReadableBackupOf(path);
+            const QString text = QStringLiteral("「%1」を読み込めません。前回この工事を開いている間に、ほかのファイルに置き換えられました。").arg(name);
+            if (copy.isEmpty()) {
+                MessageBoxEx(text + QStringLiteral("\nバックアップがないため、この工事は開けません。ファイルはそのまま残してあります。"), MB_OK | MB_ICONERROR);
+                return 0;
+            }
+            if (OfferBackupCopy(path, copy, text, QStringLiteral("今そこにあるもの"), QStringLiteral("この工事")) == 0) return 0;
+            ForgetFileReplaced(path);
             replaced = true;
             continue;
         }
@@ -124,10 +145,10 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
     return OfferBackupCopy(path, copy, text, QStringLiteral("壊れたファイル"), what);
 }
 
-int CVidavuDoc::PutBackMissingWorkFile(const QString& path, const QString& reason, const QString& what)
+int CVidavuDoc::PutBackMissingWorkFile(const QString& path, const QString& reason, const QString& what, const QString& head)
 {
     const QString name = QFileInfo(path).fileName();
-    QString text = QStringLiteral("「%1」を読み込めません。").arg(name) + reason;
+    QString text = (head.isEmpty() ? QString() : head + u'\n') + QStringLiteral("「%1」を読み込めません。").arg(name) + reason;
     const QString copy = ReadableBackupOf(path);
     if (copy.isEmpty()) {
         text += QStringLiteral("\nバックアップがないため、%1は開けません。").arg(what);
@@ -157,10 +178,13 @@ QString CVidavuDoc::WorkFailureCause() const
         return QStringLiteral("この工事のフォルダ「%1」が見つかりません。開いている間に移動または削除されました。\n"
                               "最後に保存した状態は、フォルダを元の場所に戻すと開けます。")
             .arg(where);
-    if (const CDaoDatabasePool* pool = GetApplicationDatabasePool(); pool && !pool->GoneFiles().isEmpty())
+    QString gone = AlbumFileGone();
+    if (const CDaoDatabasePool* pool = GetApplicationDatabasePool(); gone.isEmpty() && pool && !pool->GoneFiles().isEmpty())
+        gone = pool->GoneFiles().first();
+    if (!gone.isEmpty())
         return QStringLiteral("「%1」が見つかりません。開いている間に削除されたか、ほかのものに置き換えられました。変更は保存していません。\n"
                               "次にこの工事を開くときに、バックアップから戻せます。")
-            .arg(QFileInfo(pool->GoneFiles().first()).fileName());
+            .arg(QFileInfo(gone).fileName());
     const QDir dir(m_albumFolder);
     QStringList paths;
     for (const QString& name : WorkFileNames(m_albumFolder)) paths << dir.filePath(name);
@@ -210,4 +234,76 @@ bool CVidavuDoc::CanShowAlbum() const
     MessageBoxEx(QStringLiteral("アルバムを表示できません。\n") + held + QStringLiteral("\nそのプログラムを終了してから、もう一度お試しください。"),
                  MB_OK | MB_ICONERROR);
     return false;
+}
+
+QString CVidavuDoc::AlbumFileTheWorkHad(const QString& folder)
+{
+    static const QString kSuffix = QStringLiteral(".ZAZOREDOZI");
+    const auto isMaster = [](const QString& name) {
+        return name.endsWith(kSuffix, Qt::CaseInsensitive) && name.left(name.size() - kSuffix.size()).endsWith(QLatin1String("00"));
+    };
+    // Something else under its name: a folder, a pipe, a link whose file is gone.
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({u'*' + kSuffix}, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+        if (isMaster(name) && !notAFileReason(dir.filePath(name)).isEmpty()) return name;
+    const QDir backup(dir.filePath(QStringLiteral("Backup")));
+    for (const QString& copy : backup.entryList({QStringLiteral("SV_*") + kSuffix, QStringLiteral("OP_*") + kSuffix}, QDir::Files, QDir::Name))
+        if (isMaster(copy.mid(3))) return copy.mid(3);
+    return {};
+}
+
+QString CVidavuDoc::PutBackMissingAlbumFile(const QString& folder)
+{
+    const QString name = AlbumFileTheWorkHad(folder);
+    if (name.isEmpty()) {
+        MessageBoxId(IDS_ALBUM_NOT_FOUND, MB_OK);
+        return {};
+    }
+    const QString path = QDir(folder).filePath(name);
+    if (PutBackMissingWorkFile(path, notAFileReason(path), QStringLiteral("この工事"), StringTable::text(IDS_ALBUM_NOT_FOUND)) == 0) return {};
+    return QFileInfo(name).completeBaseName();
+}
+
+bool CVidavuDoc::ShowOtherProgramOnWork(const QString& folder) const
+{
+    const QDir dir(folder);
+    QStringList paths;
+    for (const QString& name : dir.entryList({QStringLiteral("*.mdb"), QStringLiteral("*.ZAZOREDOZI"), QStringLiteral("*.PA[0-9][0-9][0-9]")}, QDir::Files))
+        paths << dir.filePath(name);
+    // Named as the check of each file names a held one.
+    for (const QString& path : std::as_const(paths)) {
+        if (OtherProgramHoldNote({path}).isEmpty()) continue;
+        MessageBoxEx(QStringLiteral("「%1」を読み込めません。").arg(QFileInfo(path).fileName()) + DatabaseFileReason(DatabaseFileState::InUse) +
+                         QStringLiteral("\nそのプログラムを終了してから、もう一度開いてください。"),
+                     MB_OK | MB_ICONERROR);
+        return true;
+    }
+    return false;
+}
+
+QString CVidavuDoc::AlbumFileGone() const
+{
+    if (m_albumFolder.isEmpty()) return {};
+    const std::shared_ptr<db::Database> album = m_albumDatabase.component()->database(1);
+    const db::detail::Connection* c = album ? album->connection() : nullptr;
+    if (!c || !c->handle()) return {};
+    // The engine's own look at the file its connection has open: removed, or another file
+    // renamed or linked over its name.
+    int moved = 0;
+    const QByteArray schema = album->schema().isEmpty() ? QByteArrayLiteral("main") : album->schema().toUtf8();
+    if (sqlite3_file_control(c->handle(), schema.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved) return {};
+    return QDir(m_albumFolder).filePath(CurrentAlbumFileName());
+}
+
+void CVidavuDoc::ArmChangeMark()
+{
+    CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    if (!pool) return;
+    if (m_readOnly || !m_fileStore.IsBackupActive()) {
+        pool->ArmChangeNote({});
+        return;
+    }
+    // A new work's first session is not yet a work to lose: its setup writes rows until it is
+    // first saved (a discard deletes it whole).
+    pool->ArmChangeNote([this] { return !m_notYetIndexed && m_fileStore.MarkChanged() == 1; });
 }

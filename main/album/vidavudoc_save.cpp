@@ -279,6 +279,13 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         return 0;
     }
     if (!HasRoomToSave(elsewhere ? newFolder : oldFolder, needed)) return 0;
+    // The album's changes are in the file it was opened on: one removed or replaced since is no
+    // file of the work to commit into, and the next opening names what stands there.
+    if (const QString gone = AlbumFileGone(); !gone.isEmpty()) {
+        NoteFilesReplaced({gone});
+        ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
+        return 0;
+    }
 
     CDaoDatabasePool* pool = GetApplicationDatabasePool();
     // Saved where it is, the album database commits and stays open: the page store and the
@@ -449,6 +456,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         rebuildPanes();
     }
     SetModifiedFlag(!m_readOnly);
+    ArmChangeMark();
     emit albumSaved();
     return 1;
 }

@@ -30,7 +30,9 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 QString XmlViewerFolder() { return ProgramFolder() + QStringLiteral("/XMLViewer/ORG"); }
@@ -401,7 +403,45 @@ void notePlacing(const QString& outputFolder)
     if (f.write(path) == path.size()) f.commit();
 }
 
-void forgetPlacing(const QString& outputFolder) { QFile::remove(placingJournalFile(outputFolder)); }
+const QString kPlacingLockSuffix = QStringLiteral(".lock");
+
+void forgetPlacing(const QString& outputFolder)
+{
+    QFile::remove(placingJournalFile(outputFolder));
+    QFile::remove(placingJournalFile(outputFolder) + kPlacingLockSuffix);
+}
+
+// Held by a run for as long as it places a set into its output folder (taken before its note is
+// written): a start meanwhile finds the note of a run that is still going, not one a kill left,
+// and leaves its folders alone. The system drops the lock of a killed run.
+class PlacingLock {
+public:
+    explicit PlacingLock(const QString& outputFolder)
+    {
+        if (!QDir().mkpath(placingJournalFolder())) return;
+        m_fd = ::open(QFile::encodeName(placingJournalFile(outputFolder) + kLockSuffix).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0) ::flock(m_fd, LOCK_EX);
+    }
+    ~PlacingLock()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    PlacingLock(const PlacingLock&) = delete;
+    PlacingLock& operator=(const PlacingLock&) = delete;
+    // Whether a run holds the lock of the note at this path now.
+    static bool Held(const QString& note)
+    {
+        const int fd = ::open(QFile::encodeName(note + kLockSuffix).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        return held;
+    }
+    static inline const QString& kLockSuffix = kPlacingLockSuffix;
+
+private:
+    int m_fd = -1;
+};
 
 // Takes a folder out of the output as one rename, under a stage name that every later run (and
 // the next start) removes: a kill while its files go leaves no part of it under a name that
@@ -486,6 +526,16 @@ void CDeliveryXmlWriter::RecoverInterruptedOutputs()
 {
     const QDir journal(placingJournalFolder());
     for (const QString& name : journal.entryList(QDir::Files)) {
+        if (name.endsWith(PlacingLock::kLockSuffix)) {
+            // A lock whose note is gone belongs to no run (one that is going holds its note).
+            if (!QFileInfo::exists(journal.filePath(name.chopped(PlacingLock::kLockSuffix.size()))) &&
+                !PlacingLock::Held(journal.filePath(name.chopped(PlacingLock::kLockSuffix.size()))))
+                QFile::remove(journal.filePath(name));
+            continue;
+        }
+        // A run that is placing now (the deliver tool, another copy of the program): its folders
+        // are its own.
+        if (PlacingLock::Held(journal.filePath(name))) continue;
         QFile f(journal.filePath(name));
         if (!f.open(QIODevice::ReadOnly)) continue;
         const QString folder = QString::fromUtf8(f.readAll());
@@ -498,6 +548,7 @@ void CDeliveryXmlWriter::RecoverInterruptedOutputs()
         if (!RecoverEarlierSet(folder, nullptr)) continue;
         RemoveStaleStages(folder);
         QFile::remove(journal.filePath(name));
+        QFile::remove(journal.filePath(name) + PlacingLock::kLockSuffix);
     }
 }
 
@@ -516,6 +567,7 @@ QString CDeliveryXmlWriter::ReplaceVolumes(const QString& outputFolder, const st
     const QDir out(outputFolder);
     const QStringList old = VolumeFolders(outputFolder);
     const QString aside = out.filePath(kPreviousFolder);
+    const PlacingLock placing(outputFolder);
     notePlacing(outputFolder);
     auto failed = [&](const QString& message) {
         if (RecoverEarlierSet(outputFolder, nullptr)) forgetPlacing(outputFolder);

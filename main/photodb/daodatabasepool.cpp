@@ -125,6 +125,9 @@ int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, con
 {
     const QFileInfo file(filePath);
     if (!file.isFile()) return 0;
+    // A file put there by someone else (a link to another work's file, one that replaced the
+    // work's own while it was open) is never taken as the work's safety copy.
+    if (file.isSymLink() || IsFileNotedReplaced(filePath)) return 0;
     const QString folder = file.absolutePath() + QLatin1Char('/') + subfolder;
     if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir()) return 0;
     if (!QDir().mkpath(folder)) return 0;
@@ -147,6 +150,8 @@ CDaoDatabasePool::~CDaoDatabasePool()
         if (m_inTransaction == 1) RollbackAll();
         CloseAll();
     }
+    for (Entry& e : m_entries)
+        if (const db::detail::Connection* c = e.database->connection(); c && c->handle()) sqlite3_update_hook(c->handle(), nullptr, nullptr);
     m_workspace.reset();  // rolls back and closes whatever is still open
     for (Entry& e : m_entries) closedDatabases().push_back(std::move(e.database));
     m_entries.clear();
@@ -264,6 +269,7 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
     }
     m_lastError.clear();
     m_lastErrorNumber = 0;
+    if (const db::detail::Connection* c = database->connection(); c && c->handle()) sqlite3_update_hook(c->handle(), &CDaoDatabasePool::rowChanged, this);
     m_entries.push_back({path, key, std::move(database), keepBackups, {path}});
     fileIdentity(key, &m_entries.back().device, &m_entries.back().inode);
     return m_entries.back().database.get();
@@ -325,6 +331,20 @@ int CDaoDatabasePool::EndTransaction(bool commit, bool* ended)
     return DAO_OK;
 }
 
+void CDaoDatabasePool::ArmChangeNote(std::function<bool()> note) { m_changeNote = std::move(note); }
+
+void CDaoDatabasePool::WatchRowsOf(db::Database& database, bool watch)
+{
+    if (const db::detail::Connection* c = database.connection(); c && c->handle())
+        sqlite3_update_hook(c->handle(), watch ? &CDaoDatabasePool::rowChanged : nullptr, watch ? this : nullptr);
+}
+
+void CDaoDatabasePool::rowChanged(void* pool, int, const char*, const char*, long long)
+{
+    auto* self = static_cast<CDaoDatabasePool*>(pool);
+    if (self->m_changeNote && self->m_changeNote()) self->m_changeNote = nullptr;
+}
+
 int CDaoDatabasePool::CommitAll() { return EndTransaction(true); }
 
 int CDaoDatabasePool::RollbackAll() { return EndTransaction(false); }
@@ -343,6 +363,8 @@ int CDaoDatabasePool::CommitAndSettle(CPhotoSaveAsideStore& store)
         if (!fileIdentity(e.key, &device, &inode) || device != e.device || inode != e.inode) m_goneFiles << e.path;
     }
     if (!m_goneFiles.isEmpty()) {
+        // The next opening names what stands there now instead of taking it as the work's.
+        NoteFilesReplaced(m_goneFiles);
         m_lastError = QStringLiteral("\"%1\" is no longer the file the work opened.").arg(m_goneFiles.first());
         m_lastErrorNumber = db::ErrFileNotFound;
         return DAO_FAILED;
@@ -421,6 +443,8 @@ FolderSaveState readFolderSaveState(const QString& albumFolder)
     }
     state.folder = folder;
     for (const QString& path : std::as_const(files)) {
+        // Rows of a change not yet committing are told by the backup's mark (their journal is
+        // also written by the opening's own steps); a commit under way by its synced journal.
         if (HoldsUnsavedRows(path)) state.unsavedRows = true;
         try {
             db::Database d;
@@ -429,6 +453,9 @@ FolderSaveState readFolderSaveState(const QString& albumFolder)
         } catch (...) {
             // Not a database of ours: it holds no save number.
         }
+        // Read once, a lost session is told once: a journal the engine did not play goes (never
+        // one of a file this process writes now).
+        if (!db::detail::Connection::isOpenInProcess(path)) DropStaleJournal(path);
     }
     return state;
 }
@@ -456,7 +483,11 @@ int CDaoDatabasePool::CloseAll()
     }
     m_inTransaction = 0;
     ++g_closings;
-    for (Entry& e : m_entries) closedDatabases().push_back(std::move(e.database));
+    m_changeNote = nullptr;
+    for (Entry& e : m_entries) {
+        if (const db::detail::Connection* c = e.database->connection(); c && c->handle()) sqlite3_update_hook(c->handle(), nullptr, nullptr);
+        closedDatabases().push_back(std::move(e.database));
+    }
     m_entries.clear();
     m_workspaceOpen = false;
     return DAO_OK;

@@ -37,6 +37,7 @@
 #include "daoresult.h"
 
 #include <QString>
+#include <functional>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -111,6 +112,15 @@ public:
     // something else put there): it committed nothing then. Empty otherwise.
     const QStringList& GoneFiles() const { return m_goneFiles; }
 
+    // Calls note at the rows that the databases of the pool write after this call (on the
+    // writing thread, inside the engine's statement: note touches no database) until it answers
+    // true, once it took note. Armed again by a new call (after a save); an empty note and the
+    // pool's CloseAll disarm. What the opening wrote before the call does not count.
+    void ArmChangeNote(std::function<bool()> note);
+    // The rows of a database opened outside the pool (the album's) count for the note too, until
+    // it is called again with watch false (before that database is closed).
+    void WatchRowsOf(db::Database& database, bool watch = true);
+
     // The database held open under exactly this name (as a caller asked for it before); null
     // when none. No file system call.
     CDaoDatabase* HeldUnderName(const QString& path) const;
@@ -143,6 +153,8 @@ private:
     int m_lastErrorNumber = 0;
     QStringList m_goneFiles;
     QStringList m_failedSafetyCopies;
+    std::function<bool()> m_changeNote;
+    static void rowChanged(void* pool, int, const char*, const char*, long long);
 };
 
 // The application's one pool, for the classes of the database layer that borrow a database per

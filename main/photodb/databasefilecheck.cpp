@@ -3,13 +3,16 @@
 #include "daodatabasepool.h"
 #include "database.h"
 #include "dberror.h"
+#include "compaction.h"
 #include "otherlocks.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -205,3 +208,23 @@ bool PutBackDatabaseCopy(const QString& path, const QString& copy)
     }
     return true;
 }
+
+void RecoverStoppedCompactions(const QString& folder)
+{
+    // The names the program compacts: the work's databases and its album files.
+    static const QRegularExpression workFile(QStringLiteral(R"(^(.+\.(mdb|ZAZOREDOZI|PA\d{3}))\.(ORG|NEW)$)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> bases;  // ".ORG" and ".NEW" of one file are one repair
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.ORG"), QStringLiteral("*.NEW")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = workFile.match(name);
+        if (m.hasMatch()) bases.insert(m.captured(1));
+    }
+    for (const QString& base : std::as_const(bases)) {
+        try {
+            db::recoverCompaction(dir.filePath(base));
+        } catch (...) {
+        }
+    }
+}
+

@@ -43,3 +43,10 @@ bool IsFileAsLeftWhole(const QString& path);
 // Forgets the note of folder's files: from the opening of a work until its clean close, nothing
 // of it counts as left whole.
 void ForgetFilesLeftWhole(const QString& folder);
+
+// Finishes or undoes what a compaction of this program, stopped by a kill, left in folder (a
+// database or album file of the work moved aside as ".ORG", its compacted copy as ".NEW"), so
+// that no file of the work is judged missing while it only stands under one of those names.
+// Other ".ORG"/".NEW" files of the folder are left alone.
+void RecoverStoppedCompactions(const QString& folder);
+

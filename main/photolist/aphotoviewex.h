@@ -190,7 +190,6 @@ private:
     CVidavuDoc* m_doc = nullptr;
     CThumbnailWorker* m_worker;
     QList<qint32> m_unreadSmall;     // photos whose small image did not read, not yet looked at
-    QSet<QString> m_smallLookedAt;   // small images looked at in this session (named once)
     QString m_strFolder;
     QList<qint32> m_rowIds;
     QList<PhotoListRecord> m_records;

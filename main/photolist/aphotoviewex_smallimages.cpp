@@ -40,15 +40,21 @@ void CAPhotoViewEx::remakeUnreadSmallImages()
         const QFileInfo smallInfo(small);
         // A small image is "S_" and its photo's name; another kind of row (a drawing's icon) is
         // left as it is.
-        if (small.isEmpty() || m_smallLookedAt.contains(small) || !smallInfo.fileName().startsWith(QLatin1String("S_"))) continue;
-        m_smallLookedAt.insert(small);
+        QSet<QString>& lookedAt = m_doc->SmallImagesLookedAt();
+        if (small.isEmpty() || lookedAt.contains(small) || !smallInfo.fileName().startsWith(QLatin1String("S_"))) continue;
         // It reads after all (a file being written when the worker came): nothing to do.
         if (!ReadPicture(small).isNull()) continue;
         // Its photo: the album folder's file of the same name, whatever its extension.
         const QString base = smallInfo.completeBaseName().mid(2);
         const QStringList photos = album.entryList({base + QStringLiteral(".*")}, QDir::Files | QDir::System);
         const QString photo = photos.isEmpty() ? QString() : album.filePath(photos.first());
+        // A photo whose files are gone, small image and all, is one being deleted (its row not
+        // yet taken off the list): no damage to name.
+        if (photo.isEmpty() && !smallInfo.exists() && !smallInfo.isSymLink()) continue;
+        lookedAt.insert(small);
         const bool photoWhole = !photo.isEmpty() && IsRegularPictureFile(photo) && PrepareSmallImage(photo, 160000, 400).picture;
+        // A small folder removed is made again for the images it held.
+        if (photoWhole && !smallInfo.absoluteDir().exists()) QDir().mkpath(smallInfo.absolutePath());
         if (photoWhole && registrar.MakeSmallImage(photo) && CPictureSource(small).IsReadable()) {
             remade << smallInfo.fileName();
             SetRowBitmap(row, 0);

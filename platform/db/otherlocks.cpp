@@ -66,7 +66,11 @@ OtherLock lockIn(const std::string& table, const struct stat& st)
         if (std::sscanf(line, "%*[^:]: %15s %15s %15s %ld %x:%x:%llu %lld %31s", cls, mode, access, &pid, &maj, &min, &ino, &start, end) != 9)
             continue;
         if (ino != static_cast<unsigned long long>(st.st_ino) || makedev(maj, min) != st.st_dev) continue;
-        if (pid == self || pid <= 0) continue;
+        // A whole-file flock does not meet the engine's byte-range locks: it stops nobody.
+        if (std::strcmp(cls, "FLOCK") == 0) continue;
+        // A lock on an open file description is listed without its process (-1); this program
+        // takes none, so it is another's.
+        if (pid == self || (pid <= 0 && std::strcmp(cls, "OFDLCK") != 0)) continue;
         const long long last = std::strcmp(end, "EOF") == 0 ? kLockLast : std::atoll(end);
         if (last < kLockFirst || start > kLockLast) continue;
         if (std::strcmp(access, "WRITE") == 0) {

@@ -397,8 +397,14 @@ int CVidavuApp::DetectOldDataIn(const QString& sharedFolder)
     if (QFileInfo(Combine(sharedFolder, kAlbumInfoFile)).isFile()) {
         // Without its folder there is nothing to convert: the opening names the missing folder.
         if (!QFileInfo(Combine(sharedFolder, kAlbumFolderName)).isDir()) return 0;
-        const QStringList current = QDir(Combine(sharedFolder, kAlbumFolderName)).entryList({QStringLiteral("*.") + kMainFileSuffix}, QDir::Files);
-        return current.isEmpty() ? 1 : 0;
+        const QString albumFolder = Combine(sharedFolder, kAlbumFolderName);
+        const QStringList current = QDir(albumFolder).entryList({QStringLiteral("*.") + kMainFileSuffix}, QDir::Files);
+        if (!current.isEmpty()) return 0;
+        // A work of this program whose album file is gone or is no file: the opening names it
+        // with its backup. Only the older program's main file is data to convert.
+        const bool olderData = !CPhotoSaveAsideStore::MainAlbumFile(albumFolder, QStringLiteral("pha")).isEmpty() ||
+                               !CPhotoSaveAsideStore::MainAlbumFile(albumFolder, QStringLiteral("pho")).isEmpty();
+        return !olderData && !CVidavuDoc::AlbumFileTheWorkHad(albumFolder).isEmpty() ? 0 : 1;
     }
     return QFileInfo(Combine(sharedFolder, QStringLiteral("Quistal.pxm"))).isFile() ? 2 : 3;
 }

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -27,6 +29,9 @@ const QString kAddedList = QStringLiteral("$DL$");
 const QString kAddedListWriting = QStringLiteral("$DL_");
 const QString kPending = QStringLiteral("$CM$");
 const QString kPart = QStringLiteral(".part");
+// In the backup: the session changed the work's rows since the backup began (its last opening or
+// save). It goes with the rest of the backup at a save, a discard and a clean close.
+const QString kChangedMark = QStringLiteral("$CH$");
 const QString kSmallPrefix = QStringLiteral("S_");
 const QString kSmallFolder = QStringLiteral("small");
 
@@ -167,7 +172,7 @@ bool CPhotoSaveAsideStore::LeftoverHoldsChanges()
     const QStringList entries =
         QDir(m_backupFolder.text()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString& name : entries) {
-        if (IsAsideName(name)) return true;
+        if (IsAsideName(name) || name == kChangedMark) return true;
         if (CFileFindEx::MatchesPattern(name, kDatabasePattern) && HoldsUnsavedRows(CombinePath(m_albumFolder, name).text())) return true;
     }
     return false;
@@ -235,6 +240,13 @@ QStringList CPhotoSaveAsideStore::databaseNames()
         if (!ff.IsDots() && !ff.IsDirectory() && !IsAsideName(ff.GetFileName())) names << ff.GetFileName();
     }
     return names;
+}
+
+int CPhotoSaveAsideStore::MarkChanged()
+{
+    if (m_backupFolder.isEmpty() || !BackupPathExists(m_backupFolder)) return 0;
+    QFile mark(CombinePath(m_backupFolder, kChangedMark).text());
+    return mark.open(QIODevice::WriteOnly) ? 1 : 0;
 }
 
 int CPhotoSaveAsideStore::InitializeBackup() { return InitializeBackup(m_saveNumber); }
@@ -401,8 +413,12 @@ int CPhotoSaveAsideStore::RestoreBackup()
 
     // The database copies only: a kept copy of a database ends like one and goes back under its
     // own name below.
-    for (const QString& name : QDir(m_backupFolder.text()).entryList({kDatabasePattern}, QDir::Files | QDir::Hidden | QDir::System))
-        if (!IsAsideName(name) && !QuietCopy(CombinePath(m_backupFolder, name), CombinePath(m_baseFolder, name))) return 0;
+    for (const QString& name : QDir(m_backupFolder.text()).entryList({kDatabasePattern}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (IsAsideName(name)) continue;
+        if (!QuietCopy(CombinePath(m_backupFolder, name), CombinePath(m_baseFolder, name))) return 0;
+        // The work's own file is back under its name, whatever had replaced it.
+        ForgetFileReplaced(CombinePath(m_baseFolder, name).text());
+    }
 
     // Kept small images, then kept files: copy all back before any copy is dropped.
     for (const Kept& k : {Kept{kKept + kSmallPrefix, small, kSmallPrefix}, Kept{kKept, m_baseFolder, QString()}}) {
@@ -640,8 +656,9 @@ int CPhotoSaveAsideStore::QuietRename(const CFilePath& oldName, const CFilePath&
 
 bool HoldsUnsavedRows(const QString& databasePath)
 {
-    // The rollback journal's header begins with these bytes while its transaction is open; a
-    // commit deletes the journal or zeroes the header.
+    // The rollback journal's header begins with these bytes once the engine synced it, before it
+    // writes the file; a commit deletes the journal. A change not yet committing keeps a zero
+    // header: the backup's change mark tells that one.
     static const char kJournalMagic[8] = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
     QFile journal(databasePath + QStringLiteral("-journal"));
     if (!journal.open(QIODevice::ReadOnly)) return false;
@@ -649,10 +666,25 @@ bool HoldsUnsavedRows(const QString& databasePath)
     return head.size() == 8 && std::memcmp(head.constData(), kJournalMagic, 8) == 0;
 }
 
+void DropStaleJournal(const QString& databasePath)
+{
+    // A journal whose header was never synced holds nothing the file needs (the file was not
+    // written before it): the engine passes over it, and it would be taken for a new loss.
+    const QString path = databasePath + QStringLiteral("-journal");
+    QFile journal(path);
+    if (!journal.open(QIODevice::ReadOnly)) return;
+    const QByteArray head = journal.read(8);
+    journal.close();
+    if (head.size() < 8 || head == QByteArray(8, '\0')) QFile::remove(path);
+}
+
 int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder)
 {
     const CFilePath file(filePath);
     if (!file.IsFile()) return 0;
+    // A file put there by someone else (a link to another work's file, one that replaced the
+    // work's own while it was open) is never taken as the work's safety copy.
+    if (QFileInfo(filePath).isSymLink() || IsFileNotedReplaced(filePath)) return 0;
     const qsizetype slash = filePath.lastIndexOf(QLatin1Char('/'));
     const CFilePath folder(filePath.left(slash + 1) + subfolder);
     if (folder.IsFile()) return 0;
@@ -682,4 +714,54 @@ int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QSt
     if (!CopyFileReplacing(filePath, target)) return 0;
     copies.insert(target, CDatabaseWriteLog::Copied(target, mark));
     return 1;
+}
+
+namespace {
+const QString kReplacedNote = QStringLiteral("Backup/REPLACED.TXT");
+
+QStringList replacedNames(const QString& folder)
+{
+    QFile note(QDir(folder).filePath(kReplacedNote));
+    if (!note.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(note.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void writeReplacedNames(const QString& folder, const QStringList& names)
+{
+    const QString note = QDir(folder).filePath(kReplacedNote);
+    if (names.isEmpty()) {
+        QFile::remove(note);
+        return;
+    }
+    // A folder that is gone is never made anew for the note.
+    if (!QFileInfo(folder).isDir() || !QDir().mkpath(QFileInfo(note).absolutePath())) return;
+    QSaveFile out(note);
+    const QByteArray text = names.join(u'\n').toUtf8() + '\n';
+    if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size()) out.commit();
+}
+}  // namespace
+
+void NoteFilesReplaced(const QStringList& paths)
+{
+    QMap<QString, QStringList> byFolder;
+    for (const QString& path : paths) byFolder[QFileInfo(path).absolutePath()] << QFileInfo(path).fileName();
+    for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
+        QStringList names = replacedNames(it.key());
+        for (const QString& name : it.value())
+            if (!names.contains(name)) names << name;
+        writeReplacedNames(it.key(), names);
+    }
+}
+
+bool IsFileNotedReplaced(const QString& path)
+{
+    const QFileInfo fi(path);
+    return replacedNames(fi.absolutePath()).contains(fi.fileName());
+}
+
+void ForgetFileReplaced(const QString& path)
+{
+    const QFileInfo fi(path);
+    QStringList names = replacedNames(fi.absolutePath());
+    if (names.removeAll(fi.fileName()) > 0) writeReplacedNames(fi.absolutePath(), names);
 }

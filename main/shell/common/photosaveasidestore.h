@@ -61,6 +61,10 @@ public:
     // vouch for that), and its data synced.
     int InitializeBackup();
     int InitializeBackup(qint64 savedNumber);
+    // Marks in the active backup that the session changed the work's rows since it began (kept
+    // across a kill, so the next opening tells the session as not saved; renewed away by a save,
+    // gone with a discard or a clean close). 0 when no backup is active or it cannot be written.
+    int MarkChanged();
     // Before the commit of save number: the "$CM$" marker. ClearSavePending drops it again after
     // a commit that failed.
     int MarkSavePending(qint64 number);
@@ -165,6 +169,22 @@ private:
 int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder);
 
 // Whether a database file has a rollback journal beside it that a transaction left unfinished
-// (the journal still holds its header): rows written and not committed when the run ended. A
-// committed transaction leaves no journal, or one whose header is zeroed.
+// once the engine had synced it (a commit under way): rows written and not committed when the
+// run ended. The journal of a change not yet committing keeps a zero header and is not told
+// here: the backup's change mark (MarkChanged) tells that one.
 bool HoldsUnsavedRows(const QString& databasePath);
+// Removes the database's journal when its header was never synced (all zero): the engine does not
+// play it, and the file is as the last commit left it. Only once the run that wrote it is known to
+// be over (the folder locked, no other program on its files).
+void DropStaleJournal(const QString& databasePath);
+
+// Files of a work that were removed or replaced under the program while it had them open (a save
+// then refused to write into them). Noted in "Backup/" beside them, the note outlives the run, so
+// that the next opening names a file standing there now as not the work's own and offers its
+// safety copy, and no safety copy is ever taken of it. Best effort: a folder that cannot be
+// written keeps no note.
+void NoteFilesReplaced(const QStringList& paths);
+// Whether path was noted as replaced and was not put back since.
+bool IsFileNotedReplaced(const QString& path);
+// Forgets the note of path (its safety copy was put in its place).
+void ForgetFileReplaced(const QString& path);

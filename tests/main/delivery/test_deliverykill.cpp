@@ -6,6 +6,7 @@
 #include "samplebook.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace deliverytest;
 
@@ -146,6 +147,44 @@ TEST(DeliveryKill, AKillWhileTheEarlierSetGoesLeavesTheNewSetAndBlocksNothing)
         EXPECT_EQ(entriesOf(out), QStringList({QStringLiteral("写真納品物_[1]")}));
         EXPECT_EQ(placingsNoted(), QStringList());
     }
+}
+
+// The start's recovery meets the note of a run that is still placing its set (it holds the note's
+// lock, as the deliver tool does while it places): that run's folders are left as they are. Once
+// the run is gone (killed: its lock went with it), the start puts the earlier set back.
+TEST(DeliveryKill, TheStartLeavesTheFoldersOfARunThatIsStillPlacing)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 3);
+    w.release();
+    const QString out = TestEnv::makeFolder(QStringLiteral("outlive"));
+    const Child earlier = deliverInto(w.folder, out, {QStringLiteral("--split-mb"), QStringLiteral("0")});
+    ASSERT_EQ(earlier.exitCode, 0) << earlier.output.toStdString();
+    const QStringList whole = filesBelow(out);
+    const Child killed = deliverInto(w.folder, out, {}, QStringLiteral("deliver-aside@2"));
+    ASSERT_EQ(killed.status, QProcess::CrashExit) << killed.output.toStdString();
+    const QStringList noted = placingsNoted();
+    const QStringList notes = noted.filter(QRegularExpression(QStringLiteral("^[0-9a-f]+$")));
+    ASSERT_EQ(notes.size(), 1) << noted.join(u' ').toStdString();
+    const QStringList halfway = entriesOf(out);
+    {
+        // The run as it places: its lock held by a process of its own.
+        QProcess run;
+        run.start(QStringLiteral("flock"), {TestEnv::settingsRoot() + QStringLiteral("/delivery-placing/") + notes[0] + QStringLiteral(".lock"),
+                                            QStringLiteral("-c"), QStringLiteral("echo held; read line")});
+        ASSERT_TRUE(run.waitForStarted(10000));
+        ASSERT_TRUE(run.waitForReadyRead(10000));
+        ASSERT_EQ(run.readAll().trimmed(), QByteArray("held"));
+        CDeliveryXmlWriter::RecoverInterruptedOutputs();
+        EXPECT_EQ(entriesOf(out), halfway) << "a live run's folders were touched";
+        EXPECT_EQ(placingsNoted(), noted);
+        run.closeWriteChannel();
+        ASSERT_TRUE(run.waitForFinished(10000));
+    }
+    CDeliveryXmlWriter::RecoverInterruptedOutputs();
+    QStringList now = filesBelow(out);
+    now.erase(std::remove_if(now.begin(), now.end(), [](const QString& f) { return f.startsWith(u'.'); }), now.end());
+    EXPECT_EQ(now, whole);
+    EXPECT_EQ(placingsNoted(), QStringList());
 }
 
 // A hidden earlier folder that a run of an older build left while removing it (part of one

@@ -396,3 +396,244 @@ TEST_F(HeldWorkFiles, DamagedSmallImagesAreNamedAndMadeAgainFromThePhoto)
         EXPECT_FALSE(QImage(small + name).isNull()) << name.toStdString();
     }
 }
+
+namespace {
+// folder's files and subfolders copied into to (made anew).
+void copyWorkTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    const QDir dir(from);
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (fi.isDir()) copyWorkTree(fi.filePath(), to + u'/' + fi.fileName());
+        else QFile::copy(fi.filePath(), to + u'/' + fi.fileName());
+    }
+}
+int photoRowsIn(const QString& path)
+{
+    db::Database d;
+    d.open(path);
+    return d.scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt();
+}
+}  // namespace
+
+// The album file gone, or a folder, a link to nothing or a pipe in its place while every database
+// and its safety copies are there: the start names it as the databases are named, with its
+// backup, and asks for no conversion (nothing is moved aside); taken, the album opens as saved.
+TEST_F(HeldWorkFiles, AMissingAlbumFileIsNamedWithItsBackupAndNothingIsConverted)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    const QString work = folder();
+    const QString name = doc()->GetAlbumItemPath() + doc()->GetAlbumFileSuffix();
+    const int pages = doc()->GetPageCount();
+    const int rows = photoRows();
+    ASSERT_GT(pages, 0);
+    struct Case {
+        const char* name;
+        QString reason;
+        std::function<void(const QString&)> replace;
+        bool pipe = false;
+    };
+    const Case cases[] = {
+        {"removed", QStringLiteral("ファイルがありません。"), [](const QString&) {}},
+        {"a folder", QStringLiteral("フォルダがあります"), [](const QString& p) { QDir().mkpath(p); }},
+        {"a link to nothing", QStringLiteral("リンク先のファイルがありません。"), [](const QString& p) { QFile::link(p + QStringLiteral(".gone"), p); }},
+        {"a pipe", QStringLiteral("通常のファイルではありません。"), {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        const QString path = work + name;
+        ASSERT_TRUE(QFile::remove(path));
+        std::unique_ptr<PipeSentry> sentry;
+        if (c.pipe) {
+            sentry = std::make_unique<PipeSentry>(path);
+            ASSERT_TRUE(sentry->made());
+        } else {
+            c.replace(path);
+        }
+        EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.filter(QStringLiteral("コンバート")).isEmpty()) << messages.join(u'|').toStdString();
+        const QStringList named = naming(name, c.reason);
+        ASSERT_EQ(named.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(named[0].startsWith(QStringLiteral("アルバムが見つかりません。"))) << named[0].toStdString();
+        EXPECT_TRUE(named[0].contains(QStringLiteral("バックアップ（"))) << named[0].toStdString();
+        if (sentry) {
+            sentry->stop(path + QStringLiteral(".damaged"));
+            EXPECT_FALSE(sentry->opened()) << "the pipe was opened";
+        }
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(QDir::cleanPath(work)).absolutePath() + QStringLiteral("/OldPhotoData"))) << "the work was moved aside";
+        EXPECT_EQ(doc()->GetPageCount(), pages);
+        EXPECT_EQ(photoRows(), rows);
+        for (const QString& damaged : QDir(work).entryList({QStringLiteral("*.damaged*")}, QDir::AllEntries | QDir::System))
+            QFile::remove(work + damaged), QDir(work + damaged).removeRecursively();
+    }
+}
+
+// A compaction of the opening stopped by a kill between its renames (the file aside as ".ORG",
+// its compacted copy as ".NEW", or only ".ORG"): the next start finishes or undoes it before it
+// looks for the work's files, and the work opens as it was without a question.
+TEST_F(HeldWorkFiles, ACompactionStoppedBetweenItsRenamesLeavesAWorkThatOpensAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const QString work = folder();
+    const QString album = doc()->GetAlbumItemPath() + doc()->GetAlbumFileSuffix();
+    const int pages = doc()->GetPageCount();
+    const int rows = photoRows();
+    struct Case {
+        QString file;
+        bool compactedCopy;
+    };
+    const Case cases[] = {{QStringLiteral("Photo.mdb"), true}, {QStringLiteral("Construction.mdb"), false}, {album, true}, {album, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + (c.compactedCopy ? " with its copy" : " aside only"));
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        const QString path = work + c.file;
+        ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".ORG")));
+        if (c.compactedCopy) ASSERT_TRUE(QFile::copy(path + QStringLiteral(".ORG"), path + QStringLiteral(".NEW")));
+        EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(doc()->GetPageCount(), pages);
+        EXPECT_EQ(photoRows(), rows);
+        EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.ORG"), QStringLiteral("*.NEW")}, QDir::Files).isEmpty());
+    }
+}
+
+// A database replaced while the work is open by another work's copy (moved over it) or a link to
+// it: 保存 refuses, and the next start keeps its promise: the file is named and its backup
+// offered; the safety copies still hold the work's own rows, and taken back, the work has them.
+TEST_F(HeldWorkFiles, ADatabaseReplacedWhileOpenIsNamedAtTheNextStartAndNeverCopied)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const QString work = folder();
+    const QString photos = work + QStringLiteral("Photo.mdb");
+    const int rows = photoRows();
+    ASSERT_GT(rows, 0);
+    // Another work's Photo.mdb: same tables, no photos.
+    const QString other = TestEnv::makeFolder(QStringLiteral("otherwork")) + QStringLiteral("Photo.mdb");
+    ASSERT_TRUE(QFile::copy(photos, other));
+    {
+        db::Database d;
+        d.open(other);
+        d.execute(QStringLiteral("DELETE FROM TBL_PHOTO_MAIN"));
+    }
+    struct Case {
+        const char* name;
+        std::function<bool()> replace;
+    };
+    const Case cases[] = {
+        {"a copy moved over it",
+         [&] {
+             QFile::remove(photos + QStringLiteral(".in"));
+             return QFile::copy(other, photos + QStringLiteral(".in")) && ::rename(QFile::encodeName(photos + QStringLiteral(".in")).constData(), QFile::encodeName(photos).constData()) == 0;
+         }},
+        {"a link to it", [&] { return QFile::remove(photos) && QFile::link(other, photos); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+        ASSERT_TRUE(c.replace());
+        ASSERT_NO_FATAL_FAILURE(save());
+        ASSERT_EQ(naming(QStringLiteral("Photo.mdb"), QStringLiteral("バックアップから戻せます")).size(), 1) << messages.join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        for (const QString& copy : {QStringLiteral("Backup/SV_Photo.mdb"), QStringLiteral("Backup/OP_Photo.mdb")})
+            EXPECT_EQ(photoRowsIn(work + copy), rows) << copy.toStdString() << " holds another work's rows";
+        EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        const QStringList named = naming(QStringLiteral("Photo.mdb"), QStringLiteral("置き換えられました"));
+        ASSERT_EQ(named.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(named[0].contains(QStringLiteral("バックアップ（"))) << named[0].toStdString();
+        EXPECT_EQ(photoRows(), rows);
+        EXPECT_EQ(photoRowsIn(other), 0) << "the other work's file was written";
+        // Saved again, the work's own rows are its copies.
+        ASSERT_NO_FATAL_FAILURE(save());
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(photoRowsIn(work + QStringLiteral("Backup/SV_Photo.mdb")), rows);
+        for (const QString& damaged : QDir(work).entryList({QStringLiteral("*.damaged*")}, QDir::AllEntries | QDir::System)) QFile::remove(work + damaged);
+    }
+}
+
+// Another program that has the work open (its lock file removed under it, its databases held):
+// a second start names it before it repairs anything from the work's backup folder, which stays.
+TEST_F(HeldWorkFiles, ASecondStartPastARemovedLockFileRepairsNothingUnderTheFirst)
+{
+    const QString work = QDir::cleanPath(folder());
+    const QString backup = work + QStringLiteral("$BA$");
+    ASSERT_TRUE(QFileInfo(backup).isDir());
+    const QString kept = TestEnv::makeFolder(QStringLiteral("ba")) + QStringLiteral("copy");
+    copyWorkTree(backup, kept);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    // As the first program leaves it: its backup folder, its lock file gone, its file held.
+    copyWorkTree(kept, backup);
+    QFile::remove(work + QStringLiteral("/album.pck"));
+    DbHolder first;
+    ASSERT_TRUE(first.start(work + QStringLiteral("/Photo.mdb"), DbHolder::writerLock(), QStringLiteral("ROLLBACK")));
+    EXPECT_FALSE(startOnTheWork());
+    EXPECT_EQ(naming(QStringLiteral("Photo.mdb"), kHeld).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(QFileInfo(backup).isDir()) << "the first program's backup folder was used up";
+    EXPECT_EQ(first.finish(), QStringLiteral("end 0 ok"));
+}
+
+// The album file removed, or replaced by a copy of itself (a new file under its name), while the
+// work is open: 保存 refuses to write into it and says so, instead of reporting as saved what went
+// into a file nobody finds.
+TEST_F(HeldWorkFiles, ASaveRefusesAnAlbumFileRemovedOrReplacedWhileOpen)
+{
+    const QString name = doc()->GetAlbumItemPath() + doc()->GetAlbumFileSuffix();
+    const QString path = folder() + name;
+    struct Case {
+        const char* name;
+        std::function<bool()> replace;
+    };
+    const Case cases[] = {
+        {"removed", [&] { return QFile::remove(path); }},
+        {"a copy moved over it",
+         [&] {
+             QFile::remove(path + QStringLiteral(".in"));
+             return QFile::copy(path, path + QStringLiteral(".in")) &&
+                    ::rename(QFile::encodeName(path + QStringLiteral(".in")).constData(), QFile::encodeName(path).constData()) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.replace());
+        ASSERT_NO_FATAL_FAILURE(save());
+        ASSERT_EQ(naming(name, QStringLiteral("見つかりません")).size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("アルバムの保存に失敗しました。"))) << messages[0].toStdString();
+        EXPECT_TRUE(messages.filter(QStringLiteral("保存しました")).isEmpty()) << messages.join(u'|').toStdString();
+        // 保存しない puts the album back as it was saved; the next start opens it without a word.
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(naming(name, QString()).isEmpty()) << messages.join(u'|').toStdString();
+    }
+}
+
+// The small folder removed between sessions: the list makes every small image it shows again from
+// its photo and names them in one message, not as photos that do not read.
+TEST_F(HeldWorkFiles, ARemovedSmallFolderIsMadeAgainFromThePhotos)
+{
+    const QString small = folder() + QStringLiteral("small/");
+    const QStringList names = QDir(small).entryList({QStringLiteral("S_*")}, QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 3);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_TRUE(QDir(small).removeRecursively());
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list);
+    watchdog.arm(QStringLiteral("the list's pictures"), 60);
+    for (int r = 0; r < list->count(); ++r) {
+        list->scrollToItem(list->item(r));
+        QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000);
+    }
+    QTest::qWaitFor([&] { return !messages.filter(QStringLiteral("縮小版写真")).isEmpty(); }, 5000);
+    watchdog.disarm();
+    EXPECT_TRUE(messages.filter(QStringLiteral("写真も読めない")).isEmpty()) << messages.join(u'|').toStdString();
+    const QStringList said = messages.filter(QStringLiteral("写真から作り直しました"));
+    ASSERT_EQ(said.size(), 1) << messages.join(u'|').toStdString();
+    for (int r = 0; r < list->count(); ++r) {
+        const QString name = QFileInfo(list->GetRowText(r, 3)).fileName();
+        if (!name.startsWith(QLatin1String("S_"))) continue;
+        EXPECT_TRUE(said[0].contains(name)) << name.toStdString();
+        EXPECT_FALSE(QImage(small + name).isNull()) << name.toStdString();
+    }
+}

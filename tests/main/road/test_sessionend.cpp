@@ -963,7 +963,7 @@ TEST_F(SessionEnd, AFullDiskIsNamedAtTheDiscardTheStartAndTheSave)
 }
 
 // The work renamed in 工事情報 and the session ended unsaved, by 保存しない and by a kill: the next
-// start shows the saved name on the tree's top item, in the status bar, in the save question and
+// start tells the killed session and shows the saved name on the tree's top item, in the status bar, in the save question and
 // on the delivery folder; a new rename shows at once everywhere.
 TEST_F(SessionEnd, TheNameShownIsTheSavedOneAfterASessionEndedUnsaved)
 {
@@ -988,6 +988,8 @@ TEST_F(SessionEnd, TheNameShownIsTheSavedOneAfterASessionEndedUnsaved)
             EXPECT_EQ(index, saved);
         }
         ASSERT_NO_FATAL_FAILURE(start());
+        // A session killed with only its work information changed is told as any other.
+        EXPECT_EQ(countOf(startMessages, kLostSession), killed ? 1 : 0) << startMessages.join(u'|').toStdString();
         ASSERT_NO_FATAL_FAILURE(expectNameShown(saved));
         const QString renamed = killed ? QStringLiteral("工事MNO") : QStringLiteral("工事GHI");
         ASSERT_NO_FATAL_FAILURE(renameWork(renamed));

@@ -6,7 +6,13 @@
 #include "otherlocks.h"
 #include "workspace.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using db::OtherLock;
 using dbtest::path;
@@ -56,4 +62,81 @@ TEST(OtherLocks, ThisProcesssOwnLocksAreNotOthersAndStayTaken)
     DbHolder writer;
     EXPECT_FALSE(writer.start(file, DbHolder::writerLock()));
     ws.rollback();
+}
+
+namespace {
+// A child process that takes a lock on the file with the call given and holds it until the
+// parent closes its pipe.
+class LockingChild {
+public:
+    LockingChild(const QString& file, int (*take)(int fd))
+    {
+        int ready[2], release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        const QByteArray name = QFile::encodeName(file);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            // Only calls that are safe in the child of a process with threads; the parent's ends
+            // of the pipes closed, so that the parent's close is seen.
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(name.constData(), O_RDWR);
+            const char said = fd >= 0 && take(fd) == 0 ? '1' : '0';
+            (void)!::write(ready[1], &said, 1);
+            char c;
+            (void)!::read(release[0], &c, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char said = '0';
+        m_held = ::read(ready[0], &said, 1) == 1 && said == '1';
+        ::close(ready[0]);
+    }
+    ~LockingChild()
+    {
+        if (m_release >= 0) ::close(m_release);
+        if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
+    }
+    bool held() const { return m_held; }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_held = false;
+};
+}  // namespace
+
+// Locks another program takes by other calls than the engine's: one on an open file description
+// (which the engine's locks meet) is another program's write lock; a whole-file flock (which they
+// do not meet) stops nothing.
+TEST(OtherLocks, AnOpenFileDescriptionLockCountsAndAFlockDoesNot)
+{
+    db::setDefaultBusyTimeout(0);
+    struct Case {
+        const char* name;
+        int (*take)(int fd);
+        OtherLock expected;
+    };
+    const Case cases[] = {
+        {"open file description lock",
+         [](int fd) {
+             struct flock l {};
+             l.l_type = F_WRLCK;
+             l.l_whence = SEEK_SET;
+             return ::fcntl(fd, F_OFD_SETLK, &l);
+         },
+         OtherLock::Writing},
+        {"flock", [](int fd) { return ::flock(fd, LOCK_EX); }, OtherLock::None},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("other%1.db").arg(++n));
+        makeKvFile(file, 2, QStringLiteral("x"));
+        LockingChild child(file, c.take);
+        ASSERT_TRUE(child.held());
+        EXPECT_EQ(db::otherProcessLock(file), c.expected);
+    }
 }
