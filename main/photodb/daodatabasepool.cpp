@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 #include <climits>
+#include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,15 +152,21 @@ struct TakenCopy {
     quint64 device = 0, inode = 0;
     qint64 size = -1, modified = 0;
 };
-QHash<QString, TakenCopy>& takenCopies()  // by the copy's path
+QHash<QString, TakenCopy>& takenCopies()  // by the copy's path; under takenCopiesLock
 {
     static QHash<QString, TakenCopy> copies;
     return copies;
+}
+std::mutex& takenCopiesLock()
+{
+    static std::mutex m;
+    return m;
 }
 
 void noteCopy(const QString& copy, const FileState& source)
 {
     const FileState c = fileStateOf(copy);
+    std::lock_guard lock(takenCopiesLock());
     if (source.size < 0 || c.size < 0) {
         takenCopies().remove(copy);
         return;
@@ -173,6 +180,7 @@ void noteSameRows(const QString& path, const FileState& before)
 {
     const FileState now = fileStateOf(path);
     const QFileInfo fi(path);
+    std::lock_guard lock(takenCopiesLock());
     for (const QString& prefix : {QStringLiteral("OP_"), QStringLiteral("SV_")}) {
         const auto it = takenCopies().find(backupFolderOf(fi) + prefix + fi.fileName());
         if (it != takenCopies().end() && before.size >= 0 && it->source == before) it->source = now;
@@ -182,10 +190,21 @@ void noteSameRows(const QString& path, const FileState& before)
 // Whether `copy` is still the copy this process took of the file in state `source`.
 bool copyHolds(const QString& copy, const FileState& source)
 {
-    const auto it = takenCopies().constFind(copy);
-    if (it == takenCopies().cend() || source.size < 0 || !(it->source == source)) return false;
+    TakenCopy taken;
+    {
+        std::lock_guard lock(takenCopiesLock());
+        const auto it = takenCopies().constFind(copy);
+        if (it == takenCopies().cend() || source.size < 0 || !(it->source == source)) return false;
+        taken = *it;
+    }
     const FileState c = fileStateOf(copy);
-    return c.device == it->device && c.inode == it->inode && c.size == it->size && c.modified == it->modified;
+    return c.device == taken.device && c.inode == taken.inode && c.size == taken.size && c.modified == taken.modified;
+}
+
+void forgetCopy(const QString& copy)
+{
+    std::lock_guard lock(takenCopiesLock());
+    takenCopies().remove(copy);
 }
 }  // namespace
 
@@ -221,12 +240,12 @@ int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, con
         // state a crashed commit left it in); it replaces the older copy only once complete.
         db::copyDatabaseFile(filePath, target);
     } catch (...) {
-        takenCopies().remove(target);
+        forgetCopy(target);
         return 0;
     }
     // Noted only when nothing wrote to the file while it was copied.
     if (fileStateOf(filePath) == before) noteCopy(target, before);
-    else takenCopies().remove(target);
+    else forgetCopy(target);
     return 1;
 }
 
