@@ -207,7 +207,18 @@ void CVidavuDoc::TakeFirstSafetyCopies(const QString& folder, const QString& pre
 {
     const QDir dir(folder);
     const QString backup = dir.filePath(QStringLiteral("Backup/"));
-    for (const QString& name : FolderFileNames(folder, [](const QString& n) { return n.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive); })) {
+    const auto isDatabase = [](const QString& n) { return n.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive); };
+    // The folder holds the photos too: it is listed at the opening. A save finds the databases by
+    // the names of their opening copies in "Backup" (a database made since was opened through the
+    // pool, which took its opening copy).
+    QStringList names;
+    if (prefix == QLatin1String("OP_")) {
+        names = FolderFileNames(folder, isDatabase);
+    } else {
+        for (const QString& copy : FolderFileNames(backup, [&](const QString& n) { return n.startsWith(QLatin1String("OP_")) && isDatabase(n); }))
+            if (QFileInfo(dir.filePath(copy.mid(3))).isFile()) names << copy.mid(3);
+    }
+    for (const QString& name : names) {
         if (QFileInfo(backup + prefix + name).isFile()) continue;
         BackupPooledDatabaseFile(dir.filePath(name), prefix, QStringLiteral("Backup"));
     }

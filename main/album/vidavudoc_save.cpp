@@ -381,7 +381,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     const QString albumList = QDir(oldFolder).filePath(CAlbumSet::fileName());
     // It is no database: copied whole, not through the database copies' page log.
     const QString albumListCopy = QDir(oldFolder).filePath(QStringLiteral("Backup/SV_") + CAlbumSet::fileName());
-    if (QFileInfo(albumList).isFile() && !(QDir().mkpath(QFileInfo(albumListCopy).absolutePath()) && CopyWholeFile(albumList, albumListCopy)))
+    if (QFileInfo(albumList).isFile() && !(QDir().mkpath(QFileInfo(albumListCopy).absolutePath()) && CopyWholeFileUnlessSame(albumList, albumListCopy)))
         ShowSafetyCopiesNotTaken(oldFolder, {albumList});
 
     if (elsewhere) {

@@ -39,6 +39,17 @@ inline bool CopyWholeFile(const QString& source, const QString& target)
     return CommitWholeFile(out, bytes.size());
 }
 
+// As CopyWholeFile, but a target that holds the source's bytes already is left as it is.
+inline bool CopyWholeFileUnlessSame(const QString& source, const QString& target)
+{
+    QFile in(source), out(target);
+    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadOnly) && in.size() == out.size()) {
+        const QByteArray bytes = in.readAll();
+        if (in.error() == QFileDevice::NoError && out.readAll() == bytes) return true;
+    }
+    return CopyWholeFile(source, target);
+}
+
 // A file that a writer of its own writes by name (a printer's PDF output): a hidden name beside
 // the target, put in the target's place by one rename when the writer is done, so a kill, a
 // stop or a full disk leaves the earlier target or the whole new one, never a part. The

@@ -12,10 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <climits>
+#include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 CDaoDatabasePool* g_applicationPool = nullptr;
@@ -121,6 +124,90 @@ CDaoDatabase* GetPooledFolderDatabase(const QString& folder, const QString& file
     return g_applicationPool->GetDatabase(path);
 }
 
+namespace {
+// What a database file is on the disk: its place, size and times, and the engine's count of its
+// commits (a commit within the times' resolution still changes it).
+struct FileState {
+    quint64 device = 0, inode = 0;
+    qint64 size = -1, modified = 0, changed = 0;
+    QByteArray commits;
+    bool operator==(const FileState&) const = default;
+};
+FileState fileStateOf(const QString& path)
+{
+    FileState s;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return s;
+    s.device = quint64(st.st_dev), s.inode = quint64(st.st_ino), s.size = qint64(st.st_size);
+    s.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly) && f.seek(24)) s.commits = f.read(4);
+    return s;
+}
+
+// A copy this process took, and the state of the database file it was taken of.
+struct TakenCopy {
+    FileState source;
+    quint64 device = 0, inode = 0;
+    qint64 size = -1, modified = 0;
+};
+QHash<QString, TakenCopy>& takenCopies()  // by the copy's path; under takenCopiesLock
+{
+    static QHash<QString, TakenCopy> copies;
+    return copies;
+}
+std::mutex& takenCopiesLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+void noteCopy(const QString& copy, const FileState& source)
+{
+    const FileState c = fileStateOf(copy);
+    std::lock_guard lock(takenCopiesLock());
+    if (source.size < 0 || c.size < 0) {
+        takenCopies().remove(copy);
+        return;
+    }
+    takenCopies().insert(copy, TakenCopy{source, c.device, c.inode, c.size, c.modified});
+}
+
+// The file rewritten with the same rows (compacted): the copies taken of its state `before` hold
+// its new state as well.
+void noteSameRows(const QString& path, const FileState& before)
+{
+    const FileState now = fileStateOf(path);
+    const QFileInfo fi(path);
+    std::lock_guard lock(takenCopiesLock());
+    for (const QString& prefix : {QStringLiteral("OP_"), QStringLiteral("SV_")}) {
+        const auto it = takenCopies().find(backupFolderOf(fi) + prefix + fi.fileName());
+        if (it != takenCopies().end() && before.size >= 0 && it->source == before) it->source = now;
+    }
+}
+
+// Whether `copy` is still the copy this process took of the file in state `source`.
+bool copyHolds(const QString& copy, const FileState& source)
+{
+    TakenCopy taken;
+    {
+        std::lock_guard lock(takenCopiesLock());
+        const auto it = takenCopies().constFind(copy);
+        if (it == takenCopies().cend() || source.size < 0 || !(it->source == source)) return false;
+        taken = *it;
+    }
+    const FileState c = fileStateOf(copy);
+    return c.device == taken.device && c.inode == taken.inode && c.size == taken.size && c.modified == taken.modified;
+}
+
+void forgetCopy(const QString& copy)
+{
+    std::lock_guard lock(takenCopiesLock());
+    takenCopies().remove(copy);
+}
+}  // namespace
+
 int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder)
 {
     const QFileInfo file(filePath);
@@ -131,13 +218,37 @@ int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, con
     const QString folder = file.absolutePath() + QLatin1Char('/') + subfolder;
     if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir()) return 0;
     if (!QDir().mkpath(folder)) return 0;
+    const QString target = folder + QLatin1Char('/') + prefix + file.fileName();
+    // A file unchanged since this process copied it is copied once: the copy under this name
+    // is kept, and another copy of that very state (the opening's, for the first save's copy of a
+    // file nothing wrote since) is taken as it stands, by a second name of it. Copies are only
+    // ever replaced whole, never written in place, so the two names never part.
+    const FileState before = fileStateOf(filePath);
+    if (copyHolds(target, before)) return 1;
+    for (const QString& other : {QStringLiteral("OP_"), QStringLiteral("SV_")}) {
+        const QString from = folder + QLatin1Char('/') + other + file.fileName();
+        if (other == prefix || !copyHolds(from, before)) continue;
+        const QByteArray staged = QFile::encodeName(target + QStringLiteral(".tmp"));
+        ::unlink(staged.constData());
+        if (::link(QFile::encodeName(from).constData(), staged.constData()) == 0) {
+            if (::rename(staged.constData(), QFile::encodeName(target).constData()) == 0) {
+                noteCopy(target, before);
+                return 1;
+            }
+            ::unlink(staged.constData());
+        }
+    }
     try {
         // A consistent copy through the engine (a plain byte copy could catch a file in the
         // state a crashed commit left it in); it replaces the older copy only once complete.
-        db::copyDatabaseFile(filePath, folder + QLatin1Char('/') + prefix + file.fileName());
+        db::copyDatabaseFile(filePath, target);
     } catch (...) {
+        forgetCopy(target);
         return 0;
     }
+    // Noted only when nothing wrote to the file while it was copied.
+    if (fileStateOf(filePath) == before) noteCopy(target, before);
+    else forgetCopy(target);
     return 1;
 }
 
@@ -497,6 +608,7 @@ int CDaoDatabasePool::CompactDatabaseFile(const QString& path)
 {
     if (path.isEmpty()) return DAO_NULL_ARGUMENT;
     if (!QFileInfo(path).isFile()) return DAO_FILE_NOT_FOUND;
+    const FileState before = fileStateOf(path);
     try {
         // Keeps the original (as ".ORG") until the compacted ".NEW" copy has its name, and puts
         // it back on any failure.
@@ -505,5 +617,6 @@ int CDaoDatabasePool::CompactDatabaseFile(const QString& path)
         SetError(e);
         return DAO_FAILED;
     }
+    noteSameRows(path, before);
     return DAO_OK;
 }

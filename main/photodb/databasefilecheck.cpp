@@ -143,8 +143,9 @@ QString heldNoteOf(const QString& path)
 
 QString OtherProgramHoldNote(const QStringList& paths)
 {
-    for (const QString& path : paths)
-        if (db::heldByOtherProcess(path) != db::OtherLock::None) return heldNoteOf(path);
+    const std::vector<db::OtherLock> held = db::heldByOtherProcess(paths);
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        if (held[std::size_t(i)] != db::OtherLock::None) return heldNoteOf(paths[i]);
     return {};
 }
 

@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <atomic>
+#include <sqlite3.h>
 #include <string>
+#include <vector>
 
 namespace db {
 
@@ -24,11 +27,35 @@ namespace {
 constexpr qint64 kLockFirst = 0x40000000;
 constexpr qint64 kLockLast = kLockFirst + 2 + 510 - 1;
 
+std::atomic<quint64> g_tableReadings{0};
+
+// Whether the engine could take every lock of the file now (its exclusive lock, taken and let go
+// at once, nothing written): then nobody else holds one, and the lock table need not be read.
+// A file with a journal beside it is left alone (taking its lock would play the journal back
+// before anyone looked at it), as is anything that is no database of ours.
+bool everyLockFree(const QString& path)
+{
+    struct stat journal;
+    if (::stat(QFile::encodeName(path + QStringLiteral("-journal")).constData(), &journal) == 0) return false;
+    sqlite3* h = nullptr;
+    bool free = false;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+        // A connection of this process that holds the file makes this fail too: the table then
+        // tells whose the lock is.
+        sqlite3_busy_timeout(h, 0);
+        free = sqlite3_exec(h, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (free) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(h);
+    return free;
+}
+
 // The system's lock table. The kernel hands it out a page at a time and finds its place again by
 // counting lines, so while other programs take and drop locks a line can slip past between two
 // pages: a caller reads it more than once.
 std::string lockTable()
 {
+    ++g_tableReadings;
     const int fd = ::open("/proc/locks", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
     std::string table;
@@ -83,27 +110,45 @@ OtherLock lockIn(const std::string& table, const struct stat& st)
 }
 }  // namespace
 
-OtherLock otherProcessLock(const QString& path)
+std::vector<OtherLock> otherProcessLocks(const QStringList& paths)
 {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return OtherLock::None;
+    std::vector<OtherLock> found(std::size_t(paths.size()), OtherLock::None);
+    std::vector<struct stat> files(found.size());
+    std::vector<std::size_t> asked;  // the files whose locks could not all be taken
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        struct stat& st = files[i];
+        if (::stat(QFile::encodeName(paths[qsizetype(i)]).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // The table is long where other programs hold many locks, and read page by page: it is
+        // read only for a file whose lock cannot be taken, once for all of them.
+        if (!everyLockFree(paths[qsizetype(i)])) asked.push_back(i);
+    }
     // Three readings, the strongest lock of any: a line that slipped past one is in another.
-    OtherLock found = OtherLock::None;
-    for (int reading = 0; reading < 3 && found != OtherLock::Writing; ++reading)
-        found = std::max(found, lockIn(lockTable(), st));
+    for (int reading = 0; reading < 3 && !asked.empty(); ++reading) {
+        const std::string table = lockTable();
+        for (std::size_t i : asked) found[i] = std::max(found[i], lockIn(table, files[i]));
+        std::erase_if(asked, [&](std::size_t i) { return found[i] == OtherLock::Writing; });
+    }
     return found;
 }
 
-OtherLock heldByOtherProcess(const QString& path)
+OtherLock otherProcessLock(const QString& path) { return otherProcessLocks({path}).front(); }
+
+std::vector<OtherLock> heldByOtherProcess(const QStringList& paths)
 {
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        const OtherLock lock = otherProcessLock(path);
-        if (lock == OtherLock::None || waited.elapsed() >= defaultBusyTimeout()) return lock;
+        std::vector<OtherLock> locks = otherProcessLocks(paths);
+        if (std::all_of(locks.begin(), locks.end(), [](OtherLock l) { return l == OtherLock::None; }) ||
+            waited.elapsed() >= defaultBusyTimeout())
+            return locks;
         // A reader or writer of a moment lets go within a statement's wait.
         QThread::msleep(20);
     }
 }
+
+OtherLock heldByOtherProcess(const QString& path) { return heldByOtherProcess(QStringList{path}).front(); }
+
+quint64 lockTableReadings() { return g_tableReadings; }
 
 }  // namespace db

@@ -696,7 +696,11 @@ int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QSt
     const QString updating = target + kPart;
     // A copy left half-updated (also by an earlier run) is no copy.
     QFile::remove(updating);
-    if (QFileInfo(target).isFile() && RenameInSameFolder(target, updating)) {
+    // A copy that is also another copy's name (a file unchanged between two copies is copied
+    // once) is replaced whole: written in place it would change the other copy too.
+    struct stat named;
+    const bool shared = ::stat(QFile::encodeName(target).constData(), &named) == 0 && named.st_nlink > 1;
+    if (!shared && QFileInfo(target).isFile() && RenameInSameFolder(target, updating)) {
         if (kept.isValid() && CDatabaseWriteLog::UpdateCopy(filePath, updating, kept) && RenameInSameFolder(updating, target)) {
             copies.insert(target, kept);
             return 1;

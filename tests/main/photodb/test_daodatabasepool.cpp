@@ -3,6 +3,7 @@
 #include "compaction.h"
 #include "daodatabasepool.h"
 #include "daotable.h"
+#include "database.h"
 #include "dberror.h"
 #include "filehook.h"
 #include "photosaveasidestore.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -435,6 +437,66 @@ TEST_F(Pool, AnInterruptedCompactionIsRepairedBeforeOpening)
     ASSERT_NE(d, nullptr) << pool.LastError().toStdString();
     EXPECT_EQ(d->scalar(QStringLiteral("SELECT Name FROM T WHERE ID = 1")).toString(), QStringLiteral("n1"));
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".ORG")));
+}
+
+// A file unchanged since this process copied it is copied once: the first save's copy of a file
+// it did not write is the opening's copy under a second name, and a second opening of an
+// unchanged file keeps its copy. A copy is never changed through its other name: a save that
+// writes the file, another program's change, the album copies' own updating, each gives the
+// copy a file of its own.
+TEST_F(Pool, AFileUnchangedSinceItsCopyIsCopiedOnce)
+{
+    const QString backup = TestEnv::root() + QStringLiteral("/Backup/");
+    auto inode = [](const QString& file) {
+        struct stat st;
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+    };
+    auto dbs = openAll();
+    writeAll({dbs[0]}, QStringLiteral("saved"));
+    ASSERT_EQ(pool.CommitAll(), 0) << pool.LastError().toStdString();
+    EXPECT_EQ(nameOf(backup + QStringLiteral("SV_") + kFiles[0]), QStringLiteral("saved"));
+    EXPECT_EQ(nameOf(backup + QStringLiteral("OP_") + kFiles[0]), QStringLiteral("n1"));
+    EXPECT_NE(inode(backup + QStringLiteral("SV_") + kFiles[0]), inode(backup + QStringLiteral("OP_") + kFiles[0]));
+    for (const QString& f : {kFiles[1], kFiles[2]}) {
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_EQ(nameOf(backup + QStringLiteral("SV_") + f), QStringLiteral("n1"));
+        EXPECT_EQ(inode(backup + QStringLiteral("SV_") + f), inode(backup + QStringLiteral("OP_") + f));
+    }
+    const quint64 unchangedCopy = inode(backup + QStringLiteral("OP_") + kFiles[1]);
+    ASSERT_EQ(pool.CloseAll(), 0);
+
+    // Another program changes one file while the work is closed.
+    {
+        db::Database d;
+        d.open(path(kFiles[2]));
+        d.execute(QStringLiteral("UPDATE T SET Name = 'other' WHERE ID = 1"));
+    }
+    dbs = openAll();
+    EXPECT_EQ(inode(backup + QStringLiteral("OP_") + kFiles[1]), unchangedCopy);
+    // The saved file's opening copy is its saved copy.
+    EXPECT_EQ(nameOf(backup + QStringLiteral("OP_") + kFiles[0]), QStringLiteral("saved"));
+    EXPECT_EQ(nameOf(backup + QStringLiteral("OP_") + kFiles[2]), QStringLiteral("other"));
+    EXPECT_EQ(nameOf(backup + QStringLiteral("SV_") + kFiles[2]), QStringLiteral("n1"));
+
+    writeAll({dbs[1]}, QStringLiteral("later"));
+    ASSERT_EQ(pool.CommitAll(), 0) << pool.LastError().toStdString();
+    EXPECT_EQ(nameOf(backup + QStringLiteral("SV_") + kFiles[1]), QStringLiteral("later"));
+    EXPECT_EQ(nameOf(backup + QStringLiteral("OP_") + kFiles[1]), QStringLiteral("n1"));
+    ASSERT_EQ(pool.CloseAll(), 0);
+
+    // The album copies' updater writes a copy in place after the first time: a copy with a second
+    // name is replaced whole instead.
+    const QString twin = backup + QStringLiteral("OP_") + kFiles[0];
+    ASSERT_EQ(inode(twin), inode(backup + QStringLiteral("SV_") + kFiles[0]));
+    const QByteArray kept = readBytes(twin);
+    {
+        db::Database d;
+        d.open(path(kFiles[0]));
+        d.execute(QStringLiteral("UPDATE T SET Name = 'updated' WHERE ID = 1"));
+    }
+    ASSERT_EQ(BackupDatabaseFile(path(kFiles[0]), QStringLiteral("SV_"), QStringLiteral("Backup")), 1);
+    EXPECT_EQ(nameOf(backup + QStringLiteral("SV_") + kFiles[0]), QStringLiteral("updated"));
+    EXPECT_EQ(readBytes(twin), kept);
 }
 
 // A file lost and made again, empty, by this process: the copies of the lost one stay through

@@ -7,6 +7,7 @@
 #include "workspace.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -139,4 +140,45 @@ TEST(OtherLocks, AnOpenFileDescriptionLockCountsAndAFlockDoesNot)
         ASSERT_TRUE(child.held());
         EXPECT_EQ(db::otherProcessLock(file), c.expected);
     }
+}
+
+// The lock table is read only for a file whose locks cannot all be taken: a file nobody holds
+// costs no reading, a held one is still told. A file with a journal beside it is never locked
+// to ask (taking its lock would play the journal back): the journal and the file stay as they
+// were, and the table answers.
+TEST(OtherLocks, TheTableIsReadOnlyWhereTheFilesLockCannotBeTaken)
+{
+    db::setDefaultBusyTimeout(0);
+    const QString file = path(QStringLiteral("free.db"));
+    makeKvFile(file, 2, QStringLiteral("x"));
+    quint64 readings = db::lockTableReadings();
+    EXPECT_EQ(db::heldByOtherProcess(file), OtherLock::None);
+    EXPECT_EQ(db::lockTableReadings(), readings);
+
+    {
+        DbHolder holder;
+        ASSERT_TRUE(holder.start(file, DbHolder::readForGood(), QStringLiteral("SELECT 1")));
+        EXPECT_EQ(db::otherProcessLock(file), OtherLock::Reading);
+        EXPECT_GT(db::lockTableReadings(), readings);
+        EXPECT_EQ(holder.finish(), QStringLiteral("end 0 ok"));
+    }
+
+    // A journal a stopped writer left: its header still says the transaction is open.
+    const QString journal = file + QStringLiteral("-journal");
+    {
+        QFile j(journal);
+        ASSERT_TRUE(j.open(QIODevice::WriteOnly));
+        j.write(QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + QByteArray(504, '\x01'));
+    }
+    const QByteArray before = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    readings = db::lockTableReadings();
+    EXPECT_EQ(db::otherProcessLock(file), OtherLock::None);
+    EXPECT_GT(db::lockTableReadings(), readings);
+    EXPECT_TRUE(QFileInfo::exists(journal));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 #include <QApplication>
 #include <QDateTime>
@@ -65,6 +66,15 @@ struct Folder {
         photo({8000, 6000}).save(pictures.filePath(QStringLiteral("camera.jpg")), "JPEG", 90);
     }
 };
+
+// One folder for the run: the layout libraries stay open on the first one they opened, so each
+// repetition of the benchmark places its pictures in the same folder.
+std::unique_ptr<Folder> g_folder;
+Folder& folder()
+{
+    if (!g_folder) g_folder = std::make_unique<Folder>();
+    return *g_folder;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -118,7 +128,7 @@ Placing place(Folder& f, frmHLayoutMake& e, const QString& file)
 
 void BM_PlacingANewPicture(benchmark::State& state)
 {
-    Folder f;
+    Folder& f = folder();
     frmHLayoutMake e(&f.layout, f.user());
     e.Set_Index = 0;
     e.Set_EndIndex = 0;
@@ -159,6 +169,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_folder.reset();
     ResetLayoutQuorlan();
     return 0;
 }
