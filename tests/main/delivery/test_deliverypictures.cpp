@@ -3,25 +3,13 @@
 // output: SVG text after blanks under a ".JPG" name, a PNG under a ".JPG" name and a 48
 // megapixel PNG. Each is taken for what its content is, at the import and at the delivery.
 #include "deliveryfixture.h"
+#include "outsidedrawing.h"
 
 #include <QImageReader>
 
 using namespace deliverytest;
 
 namespace {
-
-// Pixels of the outside picture (pure green).
-int outsidePixels(const QImage& image)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x) {
-            const QRgb p = rgb.pixel(x, y);
-            n += qGreen(p) > 200 && qRed(p) < 60 && qBlue(p) < 60;
-        }
-    return n;
-}
 
 struct Delivered {
     QByteArray head;
@@ -94,7 +82,7 @@ TEST(DeliveryPictures, PhotosAreTakenForWhatTheirContentIsAtTheImportAndTheDeliv
     const QImage drawnSmall(album + QStringLiteral("small/S_P2_1.jpg"));
     ASSERT_FALSE(drawnSmall.isNull()) << QDir(album + QStringLiteral("small")).entryList(QDir::Files).join(u' ').toStdString();
     EXPECT_GT(drawnSmall.width(), 32);
-    EXPECT_EQ(outsidePixels(drawnSmall), 0);
+    EXPECT_EQ(outsidedrawing::OutsidePixels(drawnSmall), 0);
     const QStringList albumFiles = QDir(album).entryList({QStringLiteral("*.JPG"), QStringLiteral("*.PNG")}, QDir::Files);
     EXPECT_EQ(albumFiles.size(), 4) << albumFiles.join(u' ').toStdString();
 
@@ -125,7 +113,7 @@ TEST(DeliveryPictures, PhotosAreTakenForWhatTheirContentIsAtTheImportAndTheDeliv
             sizes << d.size;
             if (d.size != QSize(400, 300)) continue;
             // The drawing: its own blue, nothing of the outside picture.
-            EXPECT_EQ(outsidePixels(d.picture), 0);
+            EXPECT_EQ(outsidedrawing::OutsidePixels(d.picture), 0);
             const QRgb centre = d.picture.pixel(d.picture.width() / 2, d.picture.height() / 2);
             blue += qBlue(centre) > 200 && qRed(centre) < 80 && qGreen(centre) < 80;
         }

@@ -39,6 +39,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QProcess>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QApplication>
@@ -77,6 +78,22 @@
 #include <thread>
 
 namespace road {
+
+// Runs a tool as the user runs it, its output merged; false when it does not end by itself
+// within timeoutMs (it is killed) or ends by a signal.
+inline bool RunTool(const QString& program, const QStringList& args, QString* output, int timeoutMs = 120000)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    const bool ended = p.waitForFinished(timeoutMs);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished();
+    }
+    *output = QString::fromUtf8(p.readAll());
+    return ended && p.exitStatus() == QProcess::NormalExit;
+}
 
 // Ends the process with a message when an armed step does not finish in time: a command that
 // hangs fails the run instead of blocking it (a hang may be a loop that never returns to the

@@ -25,35 +25,7 @@
 using namespace road;
 
 namespace {
-class DrawingPhotoRoad : public StartedSampleWork {
-protected:
-    // Pixels of the outside picture (pure green: the screens' own marks are red, blue and orange).
-    static int outsidePixels(const QImage& image)
-    {
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-        int n = 0;
-        for (int y = 0; y < rgb.height(); ++y)
-            for (int x = 0; x < rgb.width(); ++x) {
-                const QRgb p = rgb.pixel(x, y);
-                n += qGreen(p) > 200 && qRed(p) < 60 && qBlue(p) < 60;
-            }
-        return n;
-    }
-    // Runs a tool as the user runs it; false when it does not end by itself.
-    static bool runTool(const QString& program, const QStringList& args, QString* output)
-    {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(program, args);
-        const bool ended = p.waitForFinished(90000);
-        if (!ended) {
-            p.kill();
-            p.waitForFinished();
-        }
-        *output = QString::fromUtf8(p.readAll());
-        return ended && p.exitStatus() == QProcess::NormalExit;
-    }
-};
+class DrawingPhotoRoad : public StartedSampleWork {};
 }  // namespace
 
 TEST_F(DrawingPhotoRoad, DrawingPhotosNamingOutsideFilesAreShownPrintedAndDeliveredWithNothingOfThem)
@@ -119,7 +91,7 @@ TEST_F(DrawingPhotoRoad, DrawingPhotosNamingOutsideFilesAreShownPrintedAndDelive
     }
     // The page as the screen shows it.
     settle();
-    EXPECT_EQ(outsidePixels(albumView()->viewport()->grab().toImage()), 0);
+    EXPECT_EQ(outsidedrawing::OutsidePixels(albumView()->viewport()->grab().toImage()), 0);
 
     // 保存 saves.
     messages.clear();
@@ -147,26 +119,26 @@ TEST_F(DrawingPhotoRoad, DrawingPhotosNamingOutsideFilesAreShownPrintedAndDelive
     watchdog.disarm();
     dialogs.handler = nullptr;
     ASSERT_FALSE(detail.isNull()) << dialogs.shown.join(u'|').toStdString();
-    EXPECT_EQ(outsidePixels(detail), 0);
+    EXPECT_EQ(outsidedrawing::OutsidePixels(detail), 0);
 
     // tools/printalbum and tools/deliver on the saved album.
     const QString album = doc()->GetAlbumFolder();
     const QString pdf = TestEnv::root() + QStringLiteral("/album.pdf");
     QString output;
-    ASSERT_TRUE(runTool(QStringLiteral(PRINTALBUM_EXE), {QStringLiteral("--to"), QStringLiteral("1"), QStringLiteral("--dpi"), QStringLiteral("60"), album, pdf}, &output))
+    ASSERT_TRUE(RunTool(QStringLiteral(PRINTALBUM_EXE), {QStringLiteral("--to"), QStringLiteral("1"), QStringLiteral("--dpi"), QStringLiteral("60"), album, pdf}, &output))
         << output.toStdString();
     EXPECT_GT(QFileInfo(pdf).size(), 0) << output.toStdString();
     if (const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm")); !pdftoppm.isEmpty()) {
         QString rendered;
-        ASSERT_TRUE(runTool(pdftoppm, {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+        ASSERT_TRUE(RunTool(pdftoppm, {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
                                        TestEnv::root() + QStringLiteral("/album")},
                             &rendered));
         const QImage page(TestEnv::root() + QStringLiteral("/album.png"));
         ASSERT_FALSE(page.isNull());
-        EXPECT_EQ(outsidePixels(page), 0);
+        EXPECT_EQ(outsidedrawing::OutsidePixels(page), 0);
     }
     const QString out = TestEnv::makeFolder(QStringLiteral("delivered"));
-    ASSERT_TRUE(runTool(QStringLiteral(DELIVER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), album, out}, &output))
+    ASSERT_TRUE(RunTool(QStringLiteral(DELIVER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), album, out}, &output))
         << output.toStdString();
     int pictures = 0;
     for (QDirIterator it(out, {QStringLiteral("*.JPG"), QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
@@ -174,7 +146,7 @@ TEST_F(DrawingPhotoRoad, DrawingPhotosNamingOutsideFilesAreShownPrintedAndDelive
         const QImage delivered(file);
         if (delivered.isNull()) continue;
         ++pictures;
-        EXPECT_EQ(outsidePixels(delivered), 0) << file.toStdString();
+        EXPECT_EQ(outsidedrawing::OutsidePixels(delivered), 0) << file.toStdString();
     }
     EXPECT_GT(pictures, 0) << output.toStdString();
     EXPECT_FALSE(pipe.opened());

@@ -3,6 +3,7 @@
 // file keeps, and file names with tags show as they stand in a list and a real question. The
 // pictures, links and style sheets they name are neither drawn nor opened.
 #include "phototextpane.h"
+#include "outsidedrawing.h"
 #include "pipesentry.h"
 #include "roadfixture.h"
 #include "rtftext.h"
@@ -19,18 +20,6 @@ using namespace road;
 namespace {
 
 class PastedText : public StartedSampleWork {};
-
-int greenIn(const QImage& picture)
-{
-    int n = 0;
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.green() > 200 && c.red() < 60 && c.blue() < 60) ++n;
-        }
-    return n;
-}
 
 }  // namespace
 
@@ -89,7 +78,7 @@ TEST_F(PastedText, HtmlPastedIntoTheTextPaneBringsTextAndFormatNotWhatItNames)
             EXPECT_FALSE(pipe.opened());
         }
         EXPECT_FALSE(editor->toPlainText().contains(QChar::ObjectReplacementCharacter));
-        EXPECT_EQ(greenIn(editor->grab().toImage()), 0);
+        EXPECT_EQ(outsidedrawing::OutsidePixels(editor->grab().toImage()), 0);
         // Bold and colour came with their text.
         bool bold = false, red = false;
         for (QTextBlock b = editor->document()->begin(); b.isValid(); b = b.next())
@@ -142,7 +131,7 @@ TEST_F(PastedText, AQuestionNamingAFileWithATagShowsTheNameAsItStands)
                 asked << label->text();
                 if (label->textFormat() == Qt::PlainText) askedPlain << label->text();
             }
-            greenShown += greenIn(box->grab().toImage());
+            greenShown += outsidedrawing::OutsidePixels(box->grab().toImage());
             QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
             return true;
         }
@@ -150,7 +139,7 @@ TEST_F(PastedText, AQuestionNamingAFileWithATagShowsTheNameAsItStands)
         if (!list) return false;
         opened = true;
         QTreeWidget* tree = list->List();
-        greenShown += greenIn(list->grab().toImage());
+        greenShown += outsidedrawing::OutsidePixels(list->grab().toImage());
         for (int i = 0; i < tree->topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = tree->topLevelItem(i);
             if (!names.contains(item->text(0))) continue;

@@ -4,6 +4,7 @@
 // folder: nothing of the outside picture goes anywhere, the pipe is never opened, and each file
 // is named with what it is.
 #include "roadfixture.h"
+#include "outsidedrawing.h"
 
 #include "photoregistrar.h"
 #include "pipesentry.h"
@@ -34,31 +35,10 @@ protected:
         ASSERT_TRUE(QFile::remove(linkedPipe));
         ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("pipe.jpg"), linkedPipe));
     }
-    // Pixels of the outside picture (pure green).
-    static int outsidePixels(const QImage& image)
-    {
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-        int n = 0;
-        for (int y = 0; y < rgb.height(); ++y)
-            for (int x = 0; x < rgb.width(); ++x) {
-                const QRgb p = rgb.pixel(x, y);
-                n += qGreen(p) > 200 && qRed(p) < 60 && qBlue(p) < 60;
-            }
-        return n;
-    }
     // tools/deliver as the user runs it; false when it does not end by itself.
     static bool deliver(const QStringList& args, QString* output)
     {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(DELIVER_EXE), QStringList{QStringLiteral("--program-folder"), TestEnv::programFolder()} + args);
-        const bool ended = p.waitForFinished(120000);
-        if (!ended) {
-            p.kill();
-            p.waitForFinished();
-        }
-        *output = QString::fromUtf8(p.readAll());
-        return ended && p.exitStatus() == QProcess::NormalExit;
+        return RunTool(QStringLiteral(DELIVER_EXE), QStringList{QStringLiteral("--program-folder"), TestEnv::programFolder()} + args, output);
     }
     // Every picture under folder that shows the outside picture; how many pictures were looked at.
     static QStringList withOutsidePixels(const QString& folder, int* pictures)
@@ -70,7 +50,7 @@ protected:
             const QImage image(file);
             if (image.isNull()) continue;
             ++*pictures;
-            if (outsidePixels(image) > 0) found << file;
+            if (outsidedrawing::OutsidePixels(image) > 0) found << file;
         }
         return found;
     }

@@ -2,6 +2,7 @@
 // and items, a real message box, and the text editors' paste and drop. Each hostile text shows as
 // it stands and opens nothing it names (the pipe is never opened, the outside picture never drawn).
 #include "messagebox.h"
+#include "outsidedrawing.h"
 #include "pipesentry.h"
 #include "plaintext.h"
 #include "plaintextedit.h"
@@ -29,19 +30,6 @@
 #include <memory>
 
 namespace {
-
-// Pixels of the outside picture's green (a colour Qt's own palette does not use) in a picture of a window.
-int greenIn(const QImage& picture)
-{
-    int n = 0;
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.green() > 200 && c.red() < 60 && c.blue() < 60) ++n;
-        }
-    return n;
-}
 
 // The tooltip window, while one is shown.
 QLabel* shownTip()
@@ -105,7 +93,7 @@ TEST_F(PlainText, LabelsAndTooltipsShowTheTextAsItStands)
             EXPECT_EQ(label->text(), h.text);
             EXPECT_EQ(label->textFormat(), Qt::PlainText);
         }
-        EXPECT_EQ(greenIn(window.grab().toImage()), 0);
+        EXPECT_EQ(outsidedrawing::OutsidePixels(window.grab().toImage()), 0);
 
         const struct {
             QWidget* widget;
@@ -118,7 +106,7 @@ TEST_F(PlainText, LabelsAndTooltipsShowTheTextAsItStands)
             ASSERT_TRUE(tip);
             EXPECT_EQ(tip->text(), h.text);
             EXPECT_EQ(tip->textFormat(), Qt::PlainText);
-            EXPECT_EQ(greenIn(tip->grab().toImage()), 0);
+            EXPECT_EQ(outsidedrawing::OutsidePixels(tip->grab().toImage()), 0);
             QToolTip::hideText();
         }
         expectNothingOpened();
@@ -141,7 +129,7 @@ TEST_F(PlainText, MessageBoxShowsTheTextAsItStands)
                 shown = label->text();
                 format = label->textFormat();
             }
-            green = greenIn(box->grab().toImage());
+            green = outsidedrawing::OutsidePixels(box->grab().toImage());
             box->button(QMessageBox::Ok)->click();
         });
         EXPECT_EQ(MessageBoxEx(h.text, MB_OK | MB_ICONERROR), IDOK);
@@ -195,7 +183,7 @@ TEST_F(PlainText, EditorsTakeTextFromPastesAndDrops)
             QApplication::clipboard()->setMimeData(mime());
             rich.paste();
             EXPECT_FALSE(rich.toPlainText().isEmpty());
-            EXPECT_EQ(greenIn(rich.grab().toImage()), 0);
+            EXPECT_EQ(outsidedrawing::OutsidePixels(rich.grab().toImage()), 0);
             expectNothingOpened();
         }
     }

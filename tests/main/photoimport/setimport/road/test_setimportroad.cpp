@@ -3,6 +3,7 @@
 // chosen in "要領・規準選択", the findings in "データチェック結果一覧", and the photos of the set
 // in the work's sorting tree afterwards. The three windows are saved as screenshots and checked.
 #include "mtreectrl.h"
+#include "outsidedrawing.h"
 #include "commandids.h"
 #include "commandrouter.h"
 #include "datacheckresultdlg.h"
@@ -560,18 +561,6 @@ protected:
     std::unique_ptr<PipeSentry> pipe;
 };
 
-int greenIn(const QImage& picture)
-{
-    int n = 0;
-    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.green() > 200 && c.red() < 60 && c.blue() < 60) ++n;
-        }
-    return n;
-}
-
 }  // namespace
 
 // The set's titles come in as they stand; the data check of 納品物作成 lists them, and the mouse
@@ -607,11 +596,11 @@ TEST_F(SetImportRoadTitles, HostileTitlesShowAsTextInTheDataCheckList)
                 if (auto* tip = qobject_cast<QLabel*>(w); tip && tip->objectName() == QLatin1String("qtooltip_label") && tip->isVisible()) {
                     tips << tip->text();
                     if (tip->textFormat() == Qt::PlainText) plainTips << tip->text();
-                    green += greenIn(tip->grab().toImage());
+                    green += outsidedrawing::OutsidePixels(tip->grab().toImage());
                 }
             QToolTip::hideText();
         }
-        green += greenIn(d->grab().toImage());
+        green += outsidedrawing::OutsidePixels(d->grab().toImage());
         d->accept();
     });
     trigger(ID_DELIVERY_IMPORT);
