@@ -166,6 +166,16 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
         QFile t(target);
         ok = t.setPermissions(t.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     }
+    // A drawing is stored with only its own text, never as it came.
+    if (ok) {
+        if (const int outside = StripStoredDrawing(target); outside < 0) {
+            removeQuietly(target);
+            m_lastCopyFailure = QStringLiteral("図面\"%1\"からほかのファイルやアドレスを参照する記述を取り除けませんでした。").arg(QDir::toNativeSeparators(source));
+            return false;
+        } else if (outside > 0) {
+            m_strippedDrawings << QFileInfo(source).fileName();
+        }
+    }
     if (!ok) {
         const QString full = DiskFullNote(folderOf(target), need);
         m_lastCopyFailure = full.isEmpty() ? QStringLiteral("ファイルのコピーに失敗しました。") + QStringLiteral("（%1）").arg(QDir::toNativeSeparators(source)) : full;
@@ -757,6 +767,11 @@ QString CPhotoRegistrar::ImportSummaryText() const
         QStringList lines = m_kindNotes.mid(0, 20);
         if (m_kindNotes.size() > 20) lines << QStringLiteral("... (%1)").arg(m_kindNotes.size());
         parts << QStringLiteral("名前の拡張子と内容の種類が違うファイルがあります。内容の種類で取り込みました。\n") + lines.join(u'\n');
+    }
+    if (!m_strippedDrawings.isEmpty()) {
+        QStringList lines = m_strippedDrawings.mid(0, 20);
+        if (m_strippedDrawings.size() > 20) lines << QStringLiteral("... (%1)").arg(m_strippedDrawings.size());
+        parts << QStringLiteral("図面からほかのファイルやアドレスを参照する記述を取り除いて取り込みました。\n") + lines.join(u'\n');
     }
     if (!m_skipped.isEmpty()) {
         QStringList lines = m_skipped.mid(0, 20);

@@ -240,6 +240,7 @@ private:
     QStringList m_importedFiles;
     QStringList m_unreadable;
     QStringList m_kindNotes;  // files whose content is of another kind than their name says
+    QStringList m_strippedDrawings;  // drawings stored without their references to other files
     QStringList m_skipped;
     QString m_lastFailure;
     bool m_quietCopies = false;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cmath>
@@ -187,4 +188,16 @@ QImage ReadPicture(const QString& path, const QString& within, QString* why)
         return {};
     }
     return image;
+}
+
+int StripStoredDrawing(const QString& stored)
+{
+    CPictureSource source(stored);
+    if (!source.IsReadable() || !source.IsDrawing()) return 0;
+    const int outside = source.OutsideReferences();
+    const QByteArray own = source.DrawingText();
+    if (own.isEmpty() || outside == 0) return 0;
+    QSaveFile out(stored);
+    if (!out.open(QIODevice::WriteOnly) || out.write(own) != own.size() || !out.commit()) return -1;
+    return outside;
 }

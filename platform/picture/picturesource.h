@@ -81,6 +81,11 @@ private:
     qint64 m_fileSize = 0;
 };
 
+// A drawing stored in the album keeps only its own text: the references to other files or
+// addresses it held are taken out of the stored copy (SVG text under a photo's name too). Their
+// number (0 for a picture or a drawing without any); -1 when the cleaned text could not be written.
+int StripStoredDrawing(const QString& stored);
+
 // Copies source, opened as OpenPictureFile opens it, to target (replaced), keeping its time: the
 // bytes that go out are those of the file that was judged, never of a link put in its place.
 // False with *why set (Japanese) when the source is refused or the copy fails; no target is left.

@@ -47,22 +47,6 @@ QString DrawingNameRefusal(const QString& name)
     if (!ok) return QStringLiteral("参考図ファイル名\"%1\"に Shift_JIS で表せない文字が含まれています。参考図は取り込みません。").arg(name);
     return {};
 }
-
-// A drawing stored in the album keeps only its own text: the references to other files or
-// addresses it held are taken out of the stored copy. Their number (0 for a picture or a drawing
-// without any); -1 when the stripped drawing could not be written.
-int StripStoredDrawing(const QString& stored)
-{
-    // The kind from the content: SVG text under a photo's ".JPG" name is a drawing too.
-    CPictureSource source(stored);
-    if (!source.IsReadable() || !source.IsDrawing()) return 0;
-    const int outside = source.OutsideReferences();
-    const QByteArray own = source.DrawingText();
-    if (own.isEmpty() || outside == 0) return 0;
-    QSaveFile out(stored);
-    if (!out.open(QIODevice::WriteOnly) || out.write(own) != own.size() || !out.commit()) return -1;
-    return outside;
-}
 }  // namespace
 
 QString CDeliveredSetImporter::PhotoPath(const QString& elementPath, int i) const

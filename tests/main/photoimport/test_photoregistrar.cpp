@@ -213,7 +213,14 @@ TEST(PhotoRegistrar, BadFilesAreRegisteredWithIconSmallImagesAndNamedInTheSummar
     const QString summary = registrar.ImportSummaryText();
     EXPECT_TRUE(summary.contains(QStringLiteral("truncated.jpg: 画像が途中で切れています"))) << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("text-named.jpg: 画像ではありません"))) << summary.toStdString();
-    EXPECT_FALSE(summary.contains(QStringLiteral("linked.svg"))) << summary.toStdString();
+    EXPECT_FALSE(summary.section(QStringLiteral("\n\n"), 0, 0).contains(QStringLiteral("linked.svg"))) << summary.toStdString();
+    // The drawing is stored with its own text only, and named for what was taken out.
+    EXPECT_TRUE(summary.contains(QStringLiteral("図面からほかのファイルやアドレスを参照する記述を取り除いて取り込みました。\nlinked.svg")))
+        << summary.toStdString();
+    const QString stored = album.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = ?"),
+                                        {album.scalar(QStringLiteral("SELECT MAX(PhotoID) FROM TBL_PHOTO_MAIN")).toInt()}).toString();
+    const QByteArray text = picturetest::readFile(album.folder + stored);
+    EXPECT_TRUE(text.contains("<svg") && !text.contains("secret.png")) << text.toStdString();
     for (const QString& line : summary.split(u'\n'))
         EXPECT_FALSE(line.section(QStringLiteral(": "), 1).contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << line.toStdString();
 }

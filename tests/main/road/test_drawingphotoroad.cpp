@@ -42,8 +42,12 @@ TEST_F(DrawingPhotoRoad, DrawingPhotosNamingOutsideFilesAreShownPrintedAndDelive
     const auto image = [](const QByteArray& href) { return outsidedrawing::ImageOf(href); };
     const auto inlined = outsidedrawing::Inlined;
     const QString camera = TestEnv::makeFolder(QStringLiteral("camera"));
-    const QByteArray files[] = {svg(image(secret) + image(inlined(svg(image(pipeName))))),
-                                svg(image(pipeName) + image(inlined(svg(image(inlined(svg(image(secret))))))))};
+    // Style text naming outside files too, which the renderer ignores but a stored copy would keep;
+    // the second after leading blanks, as a drawing named .JPG may come.
+    const QByteArray sheet = QFile::encodeName(elsewhere + QStringLiteral("/sheet.css"));
+    const QByteArray style = "<style>@import url('" + sheet + "'); circle{fill:url(" + secret + ")}</style>";
+    const QByteArray files[] = {svg(style + image(secret) + image(inlined(svg(image(pipeName))))),
+                                "  \n\t " + svg(image(pipeName) + style + image(inlined(svg(image(inlined(svg(image(secret))))))))};
     for (const auto& [name, text] : {std::pair{QStringLiteral("/plan.svg"), files[0]}, std::pair{QStringLiteral("/drawing.JPG"), files[1]}}) {
         QFile f(camera + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
@@ -74,6 +78,21 @@ TEST_F(DrawingPhotoRoad, DrawingPhotosNamingOutsideFilesAreShownPrintedAndDelive
     ASSERT_EQ(added.size(), 2) << messages.join(u'|').toStdString();
     EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("passwd.JPG: 選んだフォルダの外にあるファイルへのリンクのため、取り込みません。")))
         << messages.join(u'|').toStdString();
+    // The album holds each drawing's own text only, and the summary names both.
+    for (const qint32 id : added) {
+        const QString name = photos->scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = %1").arg(id)).toString();
+        QFile stored(QDir(doc()->GetAlbumFolder()).filePath(name));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly)) << name.toStdString();
+        const QByteArray text = stored.readAll();
+        EXPECT_TRUE(text.contains("<svg")) << name.toStdString();
+        EXPECT_FALSE(text.contains("elsewhere")) << text.toStdString();
+    }
+    const QString summary = [&] {
+        for (const QString& m : messages)
+            if (m.contains(QStringLiteral("図面からほかのファイルやアドレスを参照する記述を取り除いて取り込みました。"))) return m;
+        return QString();
+    }();
+    EXPECT_TRUE(summary.contains(QStringLiteral("\nplan.svg")) && summary.contains(QStringLiteral("\ndrawing.JPG"))) << messages.join(u'|').toStdString();
 
     // Each onto a frame of the first page.
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
