@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QTableWidget>
@@ -1120,6 +1121,24 @@ TEST_F(SessionEnd, AnUnwritableWorkFolderIsNamedAndTheChangeIsSavedOnceItIsWrita
         << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("変更は開いたままの工事に残っています"))) << messages[0].toStdString();
     EXPECT_EQ(topItemText(), name);
+    // 画像取込 names the folder it cannot write, not the picture it copies.
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera"));
+    ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(camera + QStringLiteral("IMG_0001.JPG"), "JPG"));
+    dialogs.handler = [&](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        if (!fd) return false;
+        fd->setDirectory(camera);
+        fd->selectFile(QStringLiteral("IMG_0001.JPG"));
+        QMetaObject::invokeMethod(fd, "accept");
+        return true;
+    };
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 120));
+    dialogs.handler = {};
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("フォルダ「%1」に書き込めません。").arg(QDir::toNativeSeparators(album)))) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("IMG_0001"))) << messages[0].toStdString();
 
     // Writable again: 保存 writes the change, and the next start shows it.
     ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,rw"), album}), 0);
