@@ -722,6 +722,12 @@ private:
     // Room for a save in folder: when it is short, 62574 with the folder, the room left and
     // needed and what to do (error icon), as the import and the close say it; nothing is written.
     static bool HasRoomToSave(const QString& folder, qint64 needed);
+    // A folder that takes no new file (made read-only, or a read-only disk): the line naming it;
+    // empty when it can be written.
+    static QString UnwritableFolderNote(const QString& folder);
+    // For a save into folder: when it takes no new file, the message naming it and saying that
+    // the changes stay open (error icon); nothing is written.
+    static bool CanWriteToSave(const QString& folder);
     // After a save: the "SV_" copies of these files (full paths) were not taken, the full disk
     // named when that was the cause.
     void ShowSafetyCopiesNotTaken(const QString& folder, const QStringList& files);

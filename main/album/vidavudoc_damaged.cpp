@@ -193,6 +193,8 @@ QString CVidavuDoc::WorkFailureCause() const
         return held + QStringLiteral("\nそのプログラムを終了してから、もう一度お試しください。");
     if (const QString full = DiskFullNote(m_albumFolder, 1048576); !full.isEmpty())
         return full + QStringLiteral("\n空き容量を確保してから、もう一度お試しください。");
+    if (const QString unwritable = UnwritableFolderNote(m_albumFolder); !unwritable.isEmpty())
+        return unwritable + QStringLiteral("\nフォルダに書き込めるようにしてから、もう一度お試しください。");
     return {};
 }
 

@@ -186,6 +186,25 @@ bool CVidavuDoc::HasRoomToSave(const QString& folder, qint64 needed)
     return false;
 }
 
+QString CVidavuDoc::UnwritableFolderNote(const QString& folder)
+{
+    CFilePath probe(folder);
+    probe.AddBackslash();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || TestWriteProbe(probe) != 4) return {};
+    return QStringLiteral("この工事のフォルダ「%1」に書き込めません。").arg(QDir::toNativeSeparators(QDir::cleanPath(folder)));
+}
+
+bool CVidavuDoc::CanWriteToSave(const QString& folder)
+{
+    const QString note = UnwritableFolderNote(folder);
+    if (note.isEmpty()) return true;
+    // Checked before anything is committed: a commit there could not finish its journal, and the
+    // engine would give the changes up.
+    MessageBoxEx(note + QStringLiteral("\n保存していません。変更は開いたままの工事に残っています。フォルダに書き込めるようにしてから、もう一度保存してください。"),
+                 MB_OK | MB_ICONERROR);
+    return false;
+}
+
 void CVidavuDoc::ShowSafetyCopiesNotTaken(const QString& folder, const QStringList& files)
 {
     qint64 needed = 0;
@@ -279,6 +298,8 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         return 0;
     }
     if (!HasRoomToSave(elsewhere ? newFolder : oldFolder, needed)) return 0;
+    // The work's own folder is written by every save (elsewhere too, before its copy).
+    if (!CanWriteToSave(oldFolder)) return 0;
     // The album's changes are in the file it was opened on: one removed or replaced since is no
     // file of the work to commit into, and the next opening names what stands there.
     if (const QString gone = AlbumFileGone(); !gone.isEmpty()) {

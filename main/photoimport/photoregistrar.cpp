@@ -177,8 +177,15 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
         }
     }
     if (!ok) {
-        const QString full = DiskFullNote(folderOf(target), need);
-        m_lastCopyFailure = full.isEmpty() ? QStringLiteral("ファイルのコピーに失敗しました。") + QStringLiteral("（%1）").arg(QDir::toNativeSeparators(source)) : full;
+        const QString folder = folderOf(target);
+        m_lastCopyFailure = DiskFullNote(folder, need);
+        // A folder that takes no new file is the cause to name, not the picture.
+        CFilePath probe(folder);
+        probe.AddBackslash();
+        if (m_lastCopyFailure.isEmpty() && QFileInfo(folder).isDir() && TestWriteProbe(probe) == 4)
+            m_lastCopyFailure = QStringLiteral("フォルダ「%1」に書き込めません。").arg(QDir::toNativeSeparators(QDir::cleanPath(folder)));
+        if (m_lastCopyFailure.isEmpty())
+            m_lastCopyFailure = QStringLiteral("ファイルのコピーに失敗しました。") + QStringLiteral("（%1）").arg(QDir::toNativeSeparators(source));
         if (!m_quietCopies) MessageBoxEx(QStringLiteral("ファイルのコピーに失敗しました。"), MB_OK | MB_ICONERROR);
     }
     return ok;

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QTableWidget>
@@ -1070,4 +1071,81 @@ TEST_F(SessionEnd, TheRecentListTellsTwoWorksApartByTheirNames)
         texts << entry->text().section(u' ', 1);
     }
     EXPECT_NE(texts[0], texts[1]);
+}
+
+// The work folder made read-only while the work is open (a read-only mount over it in a mount
+// namespace of the test's own child; root's override of the write bits does not reach it): 保存
+// names the folder, the typed 工事名称 stays in the session, and once the folder is writable again
+// the next 保存 writes it.
+TEST_F(SessionEnd, AnUnwritableWorkFolderIsNamedAndTheChangeIsSavedOnceItIsWritable)
+{
+    if (qEnvironmentVariableIsEmpty("RZ_ROAD_READ_ONLY_FOLDER")) {
+        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+            GTEST_SKIP() << "no mount namespace here";
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_ROAD_READ_ONLY_FOLDER"), QStringLiteral("1"));
+        env.remove(QStringLiteral("GTEST_FILTER"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        child.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QCoreApplication::applicationFilePath(),
+                                                QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+        ASSERT_TRUE(child.waitForFinished(600000));
+        const QString out = QString::fromUtf8(child.readAll());
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+        return;
+    }
+    const QString album = albumFolder();
+    const QString name = QStringLiteral("書き込めない間の工事");
+    ASSERT_NO_FATAL_FAILURE(start());
+    // A save first: the album's settings are in the folder already, and the next save's first write is the commit.
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(renameWork(name));
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    ASSERT_NO_FATAL_FAILURE(addAlbumThroughTheSwitch(QStringLiteral("B")));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), album, album}), 0);
+    struct Unmount {
+        QString at;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at}); }
+    } const unmount{album};
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), album}), 0);
+    ASSERT_FALSE(QFile(album + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
+
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("この工事のフォルダ「%1」に書き込めません。").arg(QDir::toNativeSeparators(album))))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("変更は開いたままの工事に残っています"))) << messages[0].toStdString();
+    EXPECT_EQ(topItemText(), name);
+    // 画像取込 names the folder it cannot write, not the picture it copies.
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera"));
+    ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(camera + QStringLiteral("IMG_0001.JPG"), "JPG"));
+    dialogs.handler = [&](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        if (!fd) return false;
+        fd->setDirectory(camera);
+        fd->selectFile(QStringLiteral("IMG_0001.JPG"));
+        QMetaObject::invokeMethod(fd, "accept");
+        return true;
+    };
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 120));
+    dialogs.handler = {};
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("フォルダ「%1」に書き込めません。").arg(QDir::toNativeSeparators(album)))) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("IMG_0001"))) << messages[0].toStdString();
+
+    // Writable again: 保存 writes the change, and the next start shows it.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,rw"), album}), 0);
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(topItemText(), name) << startMessages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
 }
