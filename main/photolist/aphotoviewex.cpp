@@ -61,9 +61,7 @@ CAPhotoViewEx::CAPhotoViewEx(QWidget* parent) : CListViewEx(parent), m_worker(ne
         [this](quint64 generation) {
             if (generation != m_worker->Generation()) return;
             WakeThumbnailThread(true);
-            // Every row in hand drawn: the small images that did not read are looked at once,
-            // so that one message names them all however the rows came.
-            if (!m_unreadSmall.isEmpty() && m_worker->PendingJobs() == 0) remakeUnreadSmallImages();
+            lookAtUnreadSmallImagesWhenDrawn();
         },
         Qt::QueuedConnection);
     registerCommands();
@@ -257,7 +255,19 @@ void CAPhotoViewEx::fillStep(bool timed)
         m_chainNext = 0;
         m_reselect.clear();
         if (ended) reportBrokenChain();
+        // The worker may have drawn the last rows before the fill ended: no later jobsDone.
+        if (!m_unreadSmall.isEmpty()) QTimer::singleShot(0, this, [this] { lookAtUnreadSmallImagesWhenDrawn(); });
     }
+}
+
+void CAPhotoViewEx::lookAtUnreadSmallImagesWhenDrawn()
+{
+    // While the list still fills, the worker runs dry between steps on a loaded machine: a look
+    // then would name the first rows alone and the rest in a second message.
+    if (m_unreadSmall.isEmpty() || IsFilling() || m_worker->PendingJobs() != 0 || m_worker->HasUndelivered() ||
+        screenAwaitsThumbnails())
+        return;
+    remakeUnreadSmallImages();
 }
 
 void CAPhotoViewEx::FinishFill()

@@ -173,6 +173,9 @@ private:
     // message; a photo that does not read either is named as such (aphotoviewex_smallimages.cpp).
     void noteUnreadSmallImage(qint32 photoId);
     void remakeUnreadSmallImages();
+    // The look at the small images that did not read, once the list holds all its rows and the
+    // worker has drawn every row on screen: one look and one message however the rows came.
+    void lookAtUnreadSmallImagesWhenDrawn();
     void handleMessage(unsigned message, qintptr wParam, qintptr lParam, qintptr* result);
     void onAlbumPhotosChanged(int kind, const QString& ids);
     int readShownPhoto(qint32 photoId, PhotoRow* photo, PhotoRowTexts* texts);
