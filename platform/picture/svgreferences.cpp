@@ -143,6 +143,9 @@ QByteArray stripAt(const QByteArray& svg, int depth, int* outsideReferences)
             break;
         case QXmlStreamReader::Characters: {
             const QString text = inStyle ? cleanStyle(in.text().toString(), &outside) : in.text().toString();
+            // Nothing left (a style whose every rule named another file): the element stays empty
+            // the same way however often the drawing is cleaned.
+            if (text.isEmpty()) break;
             if (in.isCDATA()) w.writeCDATA(text);
             else w.writeCharacters(text);
             break;
