@@ -850,6 +850,37 @@ void fillDisk(const QString& path)
     }
     f.close();
 }
+// The test run again in a child process of a mount namespace of its own (for a disk or a
+// read-only mount of the test's own there), with `flag` set in its environment; its outcome is
+// the parent's. Skipped where no namespace can be made.
+void runInOwnMountNamespace(const char* flag)
+{
+    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no mount namespace here";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(flag), QStringLiteral("1"));
+    env.remove(QStringLiteral("GTEST_FILTER"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    child.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QCoreApplication::applicationFilePath(),
+                                            QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+    ASSERT_TRUE(child.waitForFinished(600000));
+    const QString out = QString::fromUtf8(child.readAll());
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+}
+
+// True in the child that goes on with the test; false in the parent once the child has run.
+bool inOwnMountNamespace(const char* flag)
+{
+    if (!qEnvironmentVariableIsEmpty(flag)) return true;
+    runInOwnMountNamespace(flag);
+    return false;
+}
+
 }  // namespace
 
 // The work on a disk that fills while it is open: 保存しない cannot put the album back and says
@@ -859,25 +890,7 @@ void fillDisk(const QString& path)
 // of the test's own child.) A 保存 whose safety copies find their disk full says so.
 TEST_F(SessionEnd, AFullDiskIsNamedAtTheDiscardTheStartAndTheSave)
 {
-    if (qEnvironmentVariableIsEmpty("RZ_ROAD_FULL_DISK")) {
-        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
-            GTEST_SKIP() << "no mount namespace here";
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("RZ_ROAD_FULL_DISK"), QStringLiteral("1"));
-        env.remove(QStringLiteral("GTEST_FILTER"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        child.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QCoreApplication::applicationFilePath(),
-                                                QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
-        ASSERT_TRUE(child.waitForFinished(600000));
-        const QString out = QString::fromUtf8(child.readAll());
-        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
-        return;
-    }
+    if (!inOwnMountNamespace("RZ_ROAD_FULL_DISK")) return;
     // The album folder moved onto a disk of its own with some room to spare.
     const QString album = albumFolder();
     const QString stash = TestEnv::makeFolder(QStringLiteral("stash")) + QStringLiteral("album");
@@ -1079,25 +1092,7 @@ TEST_F(SessionEnd, TheRecentListTellsTwoWorksApartByTheirNames)
 // the next 保存 writes it.
 TEST_F(SessionEnd, AnUnwritableWorkFolderIsNamedAndTheChangeIsSavedOnceItIsWritable)
 {
-    if (qEnvironmentVariableIsEmpty("RZ_ROAD_READ_ONLY_FOLDER")) {
-        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
-            GTEST_SKIP() << "no mount namespace here";
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("RZ_ROAD_READ_ONLY_FOLDER"), QStringLiteral("1"));
-        env.remove(QStringLiteral("GTEST_FILTER"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        child.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QCoreApplication::applicationFilePath(),
-                                                QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
-        ASSERT_TRUE(child.waitForFinished(600000));
-        const QString out = QString::fromUtf8(child.readAll());
-        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << out.toStdString();
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
-        return;
-    }
+    if (!inOwnMountNamespace("RZ_ROAD_READ_ONLY_FOLDER")) return;
     const QString album = albumFolder();
     const QString name = QStringLiteral("書き込めない間の工事");
     ASSERT_NO_FATAL_FAILURE(start());
