@@ -11,6 +11,7 @@
 #include "guidelineselectdlg.h"
 #include "killpoint.h"
 #include "standardselectdlg.h"
+#include "workspace.h"
 #include "programfolder.h"
 #include "qstringprint.h"
 #include "zave.h"
@@ -25,6 +26,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/types.h>
 #include <vector>
@@ -435,6 +437,15 @@ TEST_F(SessionEnd, AnAlbumSwitchEndedWithoutSavingLeavesNoCopyTakenForTheAlbum)
 }
 
 namespace {
+// Connections opened while it lives fail at once on another program's lock instead of waiting.
+struct NoBusyWait {
+    int was = db::defaultBusyTimeout();
+    NoBusyWait() { db::setDefaultBusyTimeout(0); }
+    ~NoBusyWait() { db::setDefaultBusyTimeout(was); }
+    NoBusyWait(const NoBusyWait&) = delete;
+    NoBusyWait& operator=(const NoBusyWait&) = delete;
+};
+
 // A way a database file is found: damaged (apply), or held by another program (hold: the lock
 // its transaction takes), with the words the message gives for it.
 struct Damage {
@@ -523,6 +534,9 @@ TEST_F(SessionEnd, ADamagedFileOfTheWorkIsNamedAndNothingWorksOnIt)
             } else {
                 holder = holdLock(path, QString::fromLatin1(damage.hold));
             }
+            // The holder never lets go while the program looks: waiting for it tells nothing.
+            std::optional<NoBusyWait> noWait;
+            if (holder) noWait.emplace();
             const bool hasCopy = QFileInfo(album + QStringLiteral("/Backup/OP_") + name).isFile() ||
                                  QFileInfo(album + QStringLiteral("/Backup/SV_") + name).isFile();
             const bool offered = damage.apply && hasCopy;
@@ -551,6 +565,7 @@ TEST_F(SessionEnd, ADamagedFileOfTheWorkIsNamedAndNothingWorksOnIt)
                 EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == bytes) << "the file is left as it was";
             }
             ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+            noWait.reset();
             if (holder) {
                 // Once the other program has ended, the work opens without a word.
                 endHolder(holder);
