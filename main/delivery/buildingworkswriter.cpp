@@ -28,7 +28,6 @@
 QString BuildingWorksViewerFile() { return ProgramFolder() + QStringLiteral("/Orlavue/Orlavue.exe"); }
 
 namespace {
-const QString kBwStagePrefix = QStringLiteral(".deliver-");
 const QString kBwDbError = QStringLiteral("データベースエラーが発生しました\n処理を中断します");
 constexpr int kPathLimit = 260;
 
@@ -204,14 +203,12 @@ bool CBuildingDelivWriter::PrepareStage()
         return false;
     }
     CDeliveryXmlWriter::RemoveStaleStages(m_root);
-    const QDir out(m_root);
-    QTemporaryDir stage(out.filePath(kBwStagePrefix + QStringLiteral("XXXXXX")));
-    if (!stage.isValid()) {
+    CDeliveryStage::RemoveAbandonedNoted();
+    if (!m_stageFolder.Make(m_root)) {
         Fail(QStringLiteral("フォルダの作成に失敗しました。\n") + m_root);
         return false;
     }
-    stage.setAutoRemove(false);
-    m_stage = stage.path();
+    m_stage = m_stageFolder.Path();
     if (!QDir().mkpath(VolumeFolder(1))) {
         Fail(QStringLiteral("フォルダの作成に失敗しました。\n") + VolumeFolder(1));
         return false;
@@ -223,7 +220,7 @@ void CBuildingDelivWriter::RemoveStage()
 {
     if (!m_stage.isEmpty()) {
         m_work.reset();
-        QDir(m_stage).removeRecursively();
+        m_stageFolder.Remove();
         m_stage.clear();
     }
     // The set's folder this run made goes when no set was put in it (rmdir leaves a full one).

@@ -10,16 +10,18 @@
 // such a photo opens no further volume while the current one holds nothing else.
 //
 // The set is written apart, in a hidden folder of the output root (".deliver-" and a unique
-// tail, where pictures are also converted), and the volumes are moved into the output root
-// only when everything was written; a failure, an Abort on a missing photo or a killed process
-// leaves no set that looks complete. A folder's number does not depend on the volume its
-// photos went to: a folder keeps one name in every volume, and only a folder that received no
-// output anywhere gives its number to the next sibling.
+// tail, where pictures are also converted; see CDeliveryStage), and the volumes are moved into
+// the output root only when everything was written; a failure, an Abort on a missing photo or a
+// killed process leaves no set that looks complete. A folder's number does not depend on the
+// volume its photos went to: a folder keeps one name in every volume, and only a folder that
+// received no output anywhere gives its number to the next sibling.
 //
 // Problems that leave a photo out (a path too long, a picture that cannot be converted) are
 // collected as error rows and handed at the end to the view the caller sets (the dialog's error
 // list). Messages go through the
 // message-box function. One writer per run; UI thread.
+#include "deliverystage.h"
+
 #include <QList>
 #include <functional>
 #include <QMap>
@@ -145,6 +147,7 @@ private:
     db::Database* m_photoDb = nullptr;
     db::Database* m_treeDb = nullptr;
     QString m_stage;
+    CDeliveryStage m_stageFolder;  // that folder, marked and locked as this run's
     bool m_madeRoot = false;  // this run made the set's folder
     std::unique_ptr<QTemporaryDir> m_work;
     bool m_failed = false;

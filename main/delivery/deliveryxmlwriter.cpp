@@ -6,6 +6,7 @@
 #include "daorecordsetex.h"
 #include "database.h"
 #include "deliveryitemtree.h"
+#include "deliverystage.h"
 #include "fileoperation.h"
 #include "fileutils.h"
 #include "formatcategoryquery.h"
@@ -171,16 +172,14 @@ bool CDeliveryXmlWriter::PrepareStage()
         Fail(QStringLiteral("以前の納品物を元に戻せませんでした。\n") + why);
         return false;
     }
-    // What a killed run left of its hidden folder goes next.
+    // What killed runs left of their hidden folders goes next, here and wherever they were made.
     RemoveStaleStages(OutputFolder);
-    const QDir out(OutputFolder);
-    QTemporaryDir stage(out.filePath(kStagePrefix + QStringLiteral("XXXXXX")));
-    if (!stage.isValid()) {
-        Fail(kFolderFailed + QLatin1Char('\n') + OutputFolder);
+    CDeliveryStage::RemoveAbandonedNoted();
+    if (!m_stageFolder.Make(OutputFolder)) {
+        FailWriting(kFolderFailed + QLatin1Char('\n') + OutputFolder);
         return false;
     }
-    stage.setAutoRemove(false);
-    m_stage = stage.path();
+    m_stage = m_stageFolder.Path();
     // Pictures are converted and named beside the volumes, on the same disk, and then moved in
     // by a rename.
     m_scratch = std::make_unique<QTemporaryDir>(joinPath(m_stage, QStringLiteral("PHOTOXXXXXX")));
@@ -204,8 +203,7 @@ bool CDeliveryXmlWriter::SyncStage()
 
 void CDeliveryXmlWriter::RemoveStage()
 {
-    if (m_stage.isEmpty()) return;
-    QDir(m_stage).removeRecursively();
+    m_stageFolder.Remove();
     m_stage.clear();
 }
 
@@ -550,15 +548,18 @@ void CDeliveryXmlWriter::RecoverInterruptedOutputs()
         QFile::remove(journal.filePath(name));
         QFile::remove(journal.filePath(name) + PlacingLock::kLockSuffix);
     }
+    // Killed before placing, a run left only its hidden folder, wherever it was.
+    CDeliveryStage::RemoveAbandonedNoted();
 }
 
 void CDeliveryXmlWriter::RemoveStaleStages(const QString& outputFolder)
 {
+    CDeliveryStage::RemoveAbandonedIn(outputFolder);
+    // An earlier set dropped by a killed run (dropFolder): a folder of that name, not a link.
+    static const QRegularExpression dropped(QStringLiteral("^\\.deliver-dropped-[0-9]+-[0-9]+$"));
     const QDir out(outputFolder);
-    for (const QString& name : out.entryList({kStagePrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (name == kPreviousFolder) continue;
-        QDir(out.filePath(name)).removeRecursively();
-    }
+    for (const QFileInfo& entry : out.entryInfoList({kStagePrefix + QStringLiteral("dropped-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (dropped.match(entry.fileName()).hasMatch() && !entry.isSymLink()) QDir(entry.filePath()).removeRecursively();
 }
 
 QString CDeliveryXmlWriter::ReplaceVolumes(const QString& outputFolder, const std::function<QString(int)>& newVolume, int count,

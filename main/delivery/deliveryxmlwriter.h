@@ -14,7 +14,8 @@
 // next start puts them back, or drops them when the new set had been placed whole
 // (RecoverEarlierSet, RecoverInterruptedOutputs). A run that fails, or a process that is killed,
 // therefore never leaves a set that looks complete, and never loses the earlier one; the next run
-// removes what a killed run left of its hidden folders.
+// and the program's next start remove what a killed run left of its hidden folders
+// (CDeliveryStage).
 //
 // Messages: every problem is reported where it happens through the message-box function; the
 // caller reports completion only for Completed. Failed: nothing was put in place (a template
@@ -27,6 +28,7 @@
 // Element paths and the item-node rules: deliveryxmlwriter_nodes.cpp; files:
 // deliveryxmlwriter_files.cpp. UI thread.
 #include "checkresultlist.h"
+#include "deliverystage.h"
 #include "itemdefinition.h"
 
 #include <QDateTime>
@@ -129,8 +131,9 @@ public:
     // (noted by ReplaceVolumes until the set is whole) gets RecoverEarlierSet and loses the hidden
     // folders that run left. No message; a folder out of reach waits for a later start.
     static void RecoverInterruptedOutputs();
-    // Removes the hidden folders killed runs left in outputFolder (stages, dropped sets), not the
-    // earlier set waiting to go back.
+    // Removes the hidden folders killed runs left in outputFolder (stages of runs no longer
+    // running, dropped sets), not the earlier set waiting to go back nor what the program did not
+    // make.
     static void RemoveStaleStages(const QString& outputFolder);
     // Replaces the volumes of outputFolder by volumes 1..count (newVolume(n): where volume n
     // stands now, on the same disk): the earlier ones aside, the new ones in, the earlier ones
@@ -276,6 +279,7 @@ private:
     QString m_csvConstructionName;
     QString m_csvConstructionNumber;
     QString m_stage;                 // the hidden folder the set is written in
+    CDeliveryStage m_stageFolder;    // that folder, marked and locked as this run's
     bool m_madeOutputFolder = false; // this run made OutputFolder
     QString m_currentVolumeFolder;
     QString m_currentPhotoFolder;

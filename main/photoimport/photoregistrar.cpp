@@ -191,12 +191,12 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
     return ok;
 }
 
-bool CPhotoRegistrar::writeSmall(const QString& stored, const PreparedSmallImage& prepared)
+bool CPhotoRegistrar::writeSmall(const QString& stored, const PreparedSmallImage& prepared, bool keepForDiscard)
 {
     const QString small = smallPathOf(stored);
     // The small image alone: it has no small image or companion of its own to announce.
-    if (m_store) m_store->PreUpdateFile(small);
-    if (m_settings.fileStore) m_settings.fileStore->PreUpdateFile(small);
+    if (keepForDiscard && m_store) m_store->PreUpdateFile(small);
+    if (keepForDiscard && m_settings.fileStore) m_settings.fileStore->PreUpdateFile(small);
     QByteArray bytes = prepared.bytes.isEmpty() ? IconSmallImage(stored) : prepared.bytes;
     const QString part = small + QStringLiteral(".part");
     QFile f(part);
@@ -219,14 +219,18 @@ void CPhotoRegistrar::drawDrawing(const QString& stored, PreparedSmallImage* pre
     if (!prepared->bytes.isEmpty()) prepared->why.clear();
 }
 
-bool CPhotoRegistrar::MakeSmallImage(const QString& stored)
+bool CPhotoRegistrar::MakeSmallImage(const QString& stored) { return makeSmall(stored, true); }
+
+bool CPhotoRegistrar::RepairSmallImage(const QString& stored) { return makeSmall(stored, false); }
+
+bool CPhotoRegistrar::makeSmall(const QString& stored, bool keepForDiscard)
 {
     PreparedSmallImage prepared = PrepareSmallImage(stored, m_smallMaxPixels, m_smallMaxSide);
     m_pixelCount = prepared.picture ? prepared.pixelCount : 0;
     drawDrawing(stored, &prepared);
     if (isUnreadable(prepared)) m_unreadable << QFileInfo(stored).fileName() + QStringLiteral(": ") + prepared.why;
     noteKind(QFileInfo(stored).fileName(), prepared);
-    return writeSmall(stored, prepared);
+    return writeSmall(stored, prepared, keepForDiscard);
 }
 
 bool CPhotoRegistrar::stampSelectedDate(const QString& source, const QString& target)

@@ -83,6 +83,10 @@ public:
     bool CopyPhotoFile(const QString& source, const QString& target);
     // The small image of a stored file (icon stand-in for files that are no pictures).
     bool MakeSmallImage(const QString& stored);
+    // A damaged small image made again from its stored file. A repair of a derived file, not a
+    // change of the session: nothing is kept for a discard, so neither 保存しない nor a kill puts
+    // the damaged image back (a state the session kept before stays the one a discard restores).
+    bool RepairSmallImage(const QString& stored);
 
     // --- Reference figures (figure 1 is the photo, 2, 3, ... its figures) ---
     // The file as a new last figure of the photo, stored as "<prefix><photo>_<n><ext>" with its
@@ -204,7 +208,8 @@ private:
     // source: where stored was copied from, whose prefetched small image serves (may be empty).
     bool recordFigureFile(const QString& stored, const QString& source = QString());
     QString smallPathOf(const QString& stored) const;
-    bool writeSmall(const QString& stored, const PreparedSmallImage& prepared);
+    bool writeSmall(const QString& stored, const PreparedSmallImage& prepared, bool keepForDiscard = true);
+    bool makeSmall(const QString& stored, bool keepForDiscard);
     // A ".fkz" drawing that is no picture: its small image drawn by the drawing renderer.
     static void drawDrawing(const QString& stored, PreparedSmallImage* prepared);
     // Neither a picture nor a drawn drawing: its small image is the icon (named in the summary).

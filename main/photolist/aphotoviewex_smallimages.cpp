@@ -55,7 +55,7 @@ void CAPhotoViewEx::remakeUnreadSmallImages()
         const bool photoWhole = !photo.isEmpty() && IsRegularPictureFile(photo) && PrepareSmallImage(photo, 160000, 400).picture;
         // A small folder removed is made again for the images it held.
         if (photoWhole && !smallInfo.absoluteDir().exists()) QDir().mkpath(smallInfo.absolutePath());
-        if (photoWhole && registrar.MakeSmallImage(photo) && CPictureSource(small).IsReadable()) {
+        if (photoWhole && registrar.RepairSmallImage(photo) && CPictureSource(small).IsReadable()) {
             remade << smallInfo.fileName();
             SetRowBitmap(row, 0);
         } else {

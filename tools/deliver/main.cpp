@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QGuiApplication>
 
+#include <csignal>
+
 int main(int argc, char* argv[])
 {
     // Drawings are rendered as the program renders them: their texts need the GUI side's fonts.
@@ -50,6 +52,8 @@ int main(int argc, char* argv[])
     else if (qEnvironmentVariableIsEmpty("RZ_PROGRAM_DIR")) SetProgramFolder(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin")).absolutePath());
     // Tests stop the tool at a named point of the output, as a kill would.
     if (qEnvironmentVariableIsSet("RZ_KILL_POINT")) db::testing::setKillPoint(qEnvironmentVariable("RZ_KILL_POINT"));
+    // Or hold it there as a run that is still going: it stops itself until SIGCONT.
+    else if (qEnvironmentVariableIsSet("RZ_PAUSE_POINT")) db::testing::setKillPoint(qEnvironmentVariable("RZ_PAUSE_POINT"), [] { ::raise(SIGSTOP); });
     DeliverRunOptions o;
     o.albumFolder = parser.positionalArguments()[0];
     o.outputFolder = parser.positionalArguments()[1];

@@ -8,6 +8,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <csignal>
+#include <sys/wait.h>
+
 using namespace deliverytest;
 
 namespace {
@@ -114,6 +118,13 @@ QStringList entriesOf(const QString& out) { return QDir(out).entryList(QDir::All
 // Output folders noted as being placed, for the program's next start.
 QStringList placingsNoted() { return QDir(TestEnv::settingsRoot() + QStringLiteral("/delivery-placing")).entryList(QDir::Files); }
 
+// The hidden folders runs build their sets in, in out.
+QStringList stagesIn(const QString& out)
+{
+    return QDir(out).entryList({QStringLiteral(".deliver-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).filter(
+        QRegularExpression(QStringLiteral("^\\.deliver-[A-Za-z0-9]{6}$")));
+}
+
 // Killed while the earlier set (four volumes) is removed after the new one (one volume) stood
 // whole: the new set stays in view, and what is left blocks neither the next run nor the next
 // start, which both finish it off.
@@ -166,10 +177,14 @@ TEST(DeliveryKill, TheStartLeavesTheFoldersOfARunThatIsStillPlacing)
     const QStringList notes = noted.filter(QRegularExpression(QStringLiteral("^[0-9a-f]+$")));
     ASSERT_EQ(notes.size(), 1) << noted.join(u' ').toStdString();
     const QStringList halfway = entriesOf(out);
+    const QStringList stages = stagesIn(out);
+    ASSERT_EQ(stages.size(), 1) << halfway.join(u' ').toStdString();
     {
-        // The run as it places: its lock held by a process of its own.
+        // The run as it places: its locks (placing, and its hidden folder's) held by a process of
+        // its own.
         QProcess run;
         run.start(QStringLiteral("flock"), {TestEnv::settingsRoot() + QStringLiteral("/delivery-placing/") + notes[0] + QStringLiteral(".lock"),
+                                            QStringLiteral("flock"), out + u'/' + stages[0] + QStringLiteral("/.stage"),
                                             QStringLiteral("-c"), QStringLiteral("echo held; read line")});
         ASSERT_TRUE(run.waitForStarted(10000));
         ASSERT_TRUE(run.waitForReadyRead(10000));
@@ -270,6 +285,123 @@ TEST(DeliveryKill, TheNextStartPutsTheEarlierSetBack)
     QString output;
     EXPECT_EQ(startMainProgram(book.launchPath, &output), 0) << output.toStdString();
     EXPECT_EQ(entriesOf(fresh), QStringList());
+}
+
+// The deliver tool held at a point of its run (it stops itself there, SIGSTOP) as a run that is
+// still going; finish lets it go on to its end.
+class HeldRun {
+public:
+    HeldRun(const QStringList& args, const QString& point)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("RZ_PAUSE_POINT"), point);
+        m_p.setProcessEnvironment(env);
+        m_p.setProcessChannelMode(QProcess::MergedChannels);
+        m_p.start(QStringLiteral(DELIVER_EXE), QStringList{QStringLiteral("--program-folder"), TestEnv::programFolder()} + args);
+        if (!m_p.waitForStarted(10000)) return;
+        // Returns once the child stopped (or ended); WNOWAIT leaves its end to QProcess.
+        siginfo_t info{};
+        int rc;
+        do rc = ::waitid(P_PID, id_t(m_p.processId()), &info, WSTOPPED | WEXITED | WNOWAIT);
+        while (rc != 0 && errno == EINTR);
+        m_held = rc == 0 && info.si_code == CLD_STOPPED;
+    }
+    ~HeldRun()
+    {
+        if (m_p.state() == QProcess::NotRunning) return;
+        ::kill(pid_t(m_p.processId()), SIGKILL);
+        m_p.waitForFinished(10000);
+    }
+    bool held() const { return m_held; }
+    // The run's exit code once it went on to its end; -1 when it did not end normally.
+    int finish(QString* output)
+    {
+        ::kill(pid_t(m_p.processId()), SIGCONT);
+        if (!m_p.waitForFinished(120000)) return -1;
+        *output = QString::fromUtf8(m_p.readAll());
+        return m_p.exitStatus() == QProcess::NormalExit ? m_p.exitCode() : -1;
+    }
+
+private:
+    QProcess m_p;
+    bool m_held = false;
+};
+
+// Runs killed while they wrote their sets (before placing) leave their hidden folders, which may
+// hold every photo: the program's next start removes them wherever they are, and so does the
+// next run of the work into another folder. The folder of a run still going stays (that run then
+// places its set), and so do folders of such a name the program did not make: without its
+// mark, with the mark of another folder, a link.
+TEST(DeliveryKill, HiddenFoldersOfRunsKilledBeforePlacingGoAtTheNextStartOrRun)
+{
+    DeliveryWork w(QStringLiteral("令和5年3月"), 3);
+    w.release();
+    SampleBook book;
+    ASSERT_NO_FATAL_FAILURE(MakeSampleBook(1, &book));
+    const QString killedOut = TestEnv::makeFolder(QStringLiteral("outkilled"));
+    const Child killed = deliverInto(w.folder, killedOut, {}, QStringLiteral("deliver-photo@2"));
+    ASSERT_EQ(killed.status, QProcess::CrashExit) << killed.output.toStdString();
+    const QStringList left = stagesIn(killedOut);
+    ASSERT_EQ(left.size(), 1) << entriesOf(killedOut).join(u' ').toStdString();
+    ASSERT_FALSE(filesBelow(killedOut + u'/' + left[0]).filter(QStringLiteral(".JPG")).isEmpty()) << "no photo written yet";
+
+    // Folders of a stage's name that are not a killed run's stage, each with a file of its own.
+    const QString elsewhere = TestEnv::makeFolder(QStringLiteral("elsewhere"));
+    const struct {
+        const char* name;
+        bool mark;  // a copy of the killed run's mark (it names another folder)
+        bool link;  // a link to elsewhere
+    } foreign[] = {{".deliver-abc123", false, false}, {".deliver-def456", true, false}, {".deliver-ghi789", true, true}};
+    for (const auto& f : foreign) {
+        const QString path = killedOut + u'/' + QLatin1String(f.name);
+        const QString folder = f.link ? elsewhere : path;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (f.link) ASSERT_TRUE(QFile::link(elsewhere, path));
+        if (f.mark) EXPECT_TRUE(QFile::copy(killedOut + u'/' + left[0] + QStringLiteral("/.stage"), folder + QStringLiteral("/.stage")));
+        QFile own(folder + QStringLiteral("/own.txt"));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write("not the program's");
+    }
+    const QStringList foreignEntries = [&] {
+        QStringList names;
+        for (const auto& f : foreign) names << QLatin1String(f.name);
+        return names;
+    }();
+    const QStringList elsewhereFiles = filesBelow(elsewhere);
+
+    // A run of the work that is still writing its set into another folder.
+    const QString liveOut = TestEnv::makeFolder(QStringLiteral("outlive"));
+    {
+        HeldRun live({w.folder, liveOut}, QStringLiteral("deliver-photo@2"));
+        ASSERT_TRUE(live.held());
+        ASSERT_EQ(stagesIn(liveOut).size(), 1) << entriesOf(liveOut).join(u' ').toStdString();
+        const QStringList liveFiles = filesBelow(liveOut);
+
+        QString output;
+        EXPECT_EQ(startMainProgram(book.launchPath, &output), 0) << output.toStdString();
+        EXPECT_EQ(entriesOf(killedOut), foreignEntries) << "the killed run's hidden folder stays";
+        EXPECT_EQ(filesBelow(liveOut), liveFiles) << "the live run's folder was touched";
+
+        EXPECT_EQ(live.finish(&output), 0) << output.toStdString();
+        EXPECT_EQ(entriesOf(liveOut), QStringList({QStringLiteral("写真納品物_[1]")}));
+        EXPECT_EQ(QDir(liveOut + QStringLiteral("/写真納品物_[1]/PHOTO/PIC")).entryList(QDir::Files).size(), 3);
+    }
+
+    // Killed again, into another folder: the next run, into the folder with the foreign ones,
+    // removes that hidden folder too, and leaves the foreign ones.
+    const QString otherOut = TestEnv::makeFolder(QStringLiteral("outother"));
+    const Child again = deliverInto(w.folder, otherOut, {}, QStringLiteral("deliver-photo@2"));
+    ASSERT_EQ(again.status, QProcess::CrashExit) << again.output.toStdString();
+    ASSERT_EQ(stagesIn(otherOut).size(), 1);
+    const Child next = deliverInto(w.folder, killedOut, {});
+    ASSERT_EQ(next.exitCode, 0) << next.output.toStdString();
+    EXPECT_EQ(entriesOf(otherOut), QStringList());
+    EXPECT_EQ(entriesOf(killedOut), QStringList(foreignEntries) << QStringLiteral("写真納品物_[1]"));
+    for (const auto& f : foreign)
+        if (!f.link) EXPECT_TRUE(QFileInfo::exists(killedOut + u'/' + QLatin1String(f.name) + QStringLiteral("/own.txt"))) << f.name;
+    EXPECT_TRUE(QFileInfo(killedOut + QStringLiteral("/.deliver-ghi789")).isSymLink());
+    EXPECT_EQ(filesBelow(elsewhere), elsewhereFiles);
+    EXPECT_EQ(QDir(TestEnv::settingsRoot() + QStringLiteral("/delivery-staging")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST(DeliveryKill, VolumeNumbersSortPastNine)

@@ -395,6 +395,28 @@ TEST_F(HeldWorkFiles, DamagedSmallImagesAreNamedAndMadeAgainFromThePhoto)
         EXPECT_TRUE(said[0].contains(name)) << name.toStdString();
         EXPECT_FALSE(QImage(small + name).isNull()) << name.toStdString();
     }
+
+    // A repair, not a change of the session: 保存しない keeps the remade images, and the next
+    // start draws them whole without a word about them.
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    for (const QString& name : names) EXPECT_FALSE(QImage(small + name).isNull()) << "put back damaged: " << name.toStdString();
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    list = frame()->photoList(0);
+    ASSERT_TRUE(list);
+    watchdog.arm(QStringLiteral("the list's pictures again"), 60);
+    int drawn = 0;
+    for (int r = 0; r < list->count(); ++r) {
+        if (!names.contains(QFileInfo(list->GetRowText(r, 3)).fileName())) continue;
+        list->scrollToItem(list->item(r));
+        (void)QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000);
+        EXPECT_EQ(list->GetRowBitmap(r), 1) << "not drawn whole: " << list->GetRowText(r, 3).toStdString();
+        ++drawn;
+    }
+    watchdog.disarm();
+    EXPECT_EQ(drawn, names.size());
+    EXPECT_TRUE(messages.filter(QStringLiteral("縮小版写真")).isEmpty()) << messages.join(u'|').toStdString();
 }
 
 namespace {
