@@ -2,12 +2,23 @@
 // A local book ("工事A" unless named) on the test's server folder holding the sample album (three photos a page
 // of template layout 1): where the album tests start. Fails the test when either is not made
 // (call it under ASSERT_NO_FATAL_FAILURE).
+#include "programfolder.h"
 #include "samplealbum.h"
 #include "testenv.h"
+#include "zave.h"
 #include "zavelocalbook.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QTextStream>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 struct SampleBook {
     QString launchPath;  // the book's launcher entry
@@ -25,14 +36,113 @@ inline void MakeLocalBook(const QString& bookName, QString* launchPath)
     *launchPath = made.launchPath;
 }
 
+// Drawing and importing the sample photos is most of an album test's set-up, and every test of a
+// process makes the same album: a process makes each kind once (its photo count and the program
+// folder it is made from) and later tests get a copy of what the making left in the book's shared
+// folder, times kept, before the making itself finds the album whole and only sets the book's
+// values. RZ_TEST_SAMPLE_COPIES=0 makes every album.
+namespace samplebook_detail {
+struct KeptAlbums {
+    QString folder;        // this process's own, beside the per-test folders
+    pid_t owner = 0;       // a forked child leaves the parent's folder alone
+    QHash<QString, QString> kinds;  // kind -> the folder holding what its making left
+    ~KeptAlbums()
+    {
+        if (!folder.isEmpty() && owner == ::getpid()) QDir(folder).removeRecursively();
+    }
+};
+inline KeptAlbums& keptAlbums()
+{
+    static KeptAlbums kept;
+    return kept;
+}
+inline QString programFolderDigest()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const QString root = ProgramFolder();
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext()) files << it.next();
+    files.sort();
+    for (const QString& path : files) {
+        QFile f(path);
+        hash.addData(path.mid(root.size()).toUtf8() + '\0');
+        if (f.open(QIODevice::ReadOnly)) hash.addData(&f);
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+// to gets from's times to the nanosecond: the work's checks compare a file's time with its copies'.
+inline bool sameTimes(const QString& from, const QString& to)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(from).constData(), &st) != 0) return false;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+// Copies the entries of from into to (made), with their times.
+inline bool copyKeepingTimes(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to)) return false;
+    QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString dst = to + src.mid(from.size());
+        if (info.isSymLink()) return false;  // the making leaves none: a copy would not be the same
+        if (info.isDir()) {
+            if (!QDir().mkpath(dst)) return false;
+            continue;
+        }
+        if (!QFile::copy(src, dst) || !sameTimes(src, dst)) return false;
+    }
+    // Folders last: their files' copies changed their times.
+    QDirIterator dirs(from, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (dirs.hasNext()) {
+        const QString src = dirs.next();
+        if (!sameTimes(src, to + src.mid(from.size()))) return false;
+    }
+    return sameTimes(from, to);
+}
+inline QString sharedFolderOf(const QString& launchPath)
+{
+    QString shared;
+    if (ZaVESetMenuRegPath(launchPath) != ZAVE_OK || ZaVEOpenSharedFolder(shared) != ZAVE_OK) shared.clear();
+    ZaVECloseSharedFolder();
+    ZaVEEnd();
+    return shared;
+}
+inline QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+}  // namespace samplebook_detail
+
 inline void MakeSampleBook(int photos, SampleBook* book, const QString& bookName = QStringLiteral("工事A"))
 {
+    using namespace samplebook_detail;
     QString launchPath;
     ASSERT_NO_FATAL_FAILURE(MakeLocalBook(bookName, &launchPath));
+    const bool keep = qEnvironmentVariable("RZ_TEST_SAMPLE_COPIES") != QStringLiteral("0");
+    const QString shared = keep ? sharedFolderOf(launchPath) : QString();
+    KeptAlbums& kept = keptAlbums();
+    const QString kind = shared.isEmpty() ? QString() : QString::number(photos) + u'-' + programFolderDigest();
+    const QStringList before = shared.isEmpty() ? QStringList() : entriesOf(shared);
+    const QString copy = kind.isEmpty() ? QString() : kept.kinds.value(kind);
+    // A new book's shared folder is empty: a copy never meets what a test put there.
+    if (!copy.isEmpty() && before.isEmpty()) ASSERT_TRUE(copyKeepingTimes(copy, shared)) << "cannot copy the kept sample album into " << shared.toStdString();
     QString log;
     QTextStream logStream(&log);
     const SampleAlbumResult album = MakeSampleAlbum(launchPath, photos, logStream);
     ASSERT_TRUE(album.ok) << album.error.toStdString() << log.toStdString();
     book->launchPath = launchPath;
     book->infoFile = album.infoFile;
+    if (kind.isEmpty() || !copy.isEmpty() || !before.isEmpty() || album.existed) return;
+    if (kept.folder.isEmpty()) {
+        kept.folder = QDir::tempPath() + QStringLiteral("/rz-sample-albums-") + QString::number(::getpid());
+        kept.owner = ::getpid();
+        QDir(kept.folder).removeRecursively();
+    }
+    const QString to = kept.folder + u'/' + QString::number(kept.kinds.size());
+    if (copyKeepingTimes(shared, to)) kept.kinds.insert(kind, to);
 }
