@@ -873,6 +873,34 @@ void runInOwnMountNamespace(const char* flag)
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
 }
 
+// Every row of every table of a database file, as text (empty when it does not open).
+QStringList rowsOf(const QString& path)
+{
+    QStringList rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        QStringList tables;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        for (const QString& table : tables) {
+            const QByteArray sql = "SELECT * FROM \"" + table.toUtf8() + "\"";
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) continue;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QStringList row{table};
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+                rows << row.join(u'|');
+            }
+            sqlite3_finalize(st);
+        }
+    }
+    sqlite3_close(db);
+    rows.sort();
+    return rows;
+}
+
 // True in the child that goes on with the test; false in the parent once the child has run.
 bool inOwnMountNamespace(const char* flag)
 {
@@ -887,7 +915,8 @@ bool inOwnMountNamespace(const char* flag)
 // that the disk is full, which folder, the room needed and that the next start puts it back; that
 // start, the disk still full, says the same and that the work opens once room is made; once it is,
 // the work opens as saved. (The album folder is on a small disk of its own, in a mount namespace
-// of the test's own child.) A 保存 whose safety copies find their disk full says so.
+// of the test's own child.) A 保存 whose safety copies find their disk full says so; once room is
+// made, the next 保存 renews them though nothing changed since.
 TEST_F(SessionEnd, AFullDiskIsNamedAtTheDiscardTheStartAndTheSave)
 {
     if (!inOwnMountNamespace("RZ_ROAD_FULL_DISK")) return;
@@ -969,6 +998,16 @@ TEST_F(SessionEnd, AFullDiskIsNamedAtTheDiscardTheStartAndTheSave)
     EXPECT_TRUE(notRenewed[0].startsWith(QStringLiteral("保存しました。"))) << notRenewed[0].toStdString();
     EXPECT_TRUE(notRenewed[0].contains(QStringLiteral("ドライブの空き容量が不足しています。（%1：空き ").arg(backup))) << notRenewed[0].toStdString();
     EXPECT_TRUE(notRenewed[0].contains(QStringLiteral("、必要 "))) << notRenewed[0].toStdString();
+    // Room made, 保存 again as the message says, with nothing changed since: the copies are renewed
+    // and hold what was saved.
+    ASSERT_TRUE(QFile::remove(backup + QStringLiteral("/filler")));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,size=%1k").arg(GetAllocatedSize(CFilePath(backup)) / 1024 + 8192), backup}), 0);
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    for (const QString& name : QDir(album).entryList({QStringLiteral("*.mdb")}, QDir::Files)) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(rowsOf(backup + QStringLiteral("/SV_") + name), rowsOf(album + u'/' + name));
+    }
     ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
     // The save stands.
     ASSERT_NO_FATAL_FAILURE(start());
