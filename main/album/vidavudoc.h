@@ -752,11 +752,6 @@ private:
     // Offers the readable backup `copy` in place of path after `text` (what is wrong with it);
     // `kept` names what stands there now, kept as ".damaged". 2 put back, 0 not (said why).
     int OfferBackupCopy(const QString& path, const QString& copy, QString text, const QString& kept, const QString& what);
-    // Why writing the open work failed, as message lines, the first cause found: its folder
-    // gone, a database of it removed or replaced under it, another program holding one of its
-    // files, a full disk (with the folder and the room). Each ends with what to do; empty when
-    // none of these is the cause.
-    QString WorkFailureCause() const;
     // The open album's file when it was removed or replaced (another file moved or linked to its
     // name) since the album database was opened on it; empty while it is the same file.
     QString AlbumFileGone() const;
@@ -776,6 +771,11 @@ private:
     // The files CheckWorkFiles reads: the work's databases and the album file.
     QStringList WorkFileNames(const QString& folder) const;
 public:
+    // Why writing the open work failed, as message lines, the first cause found: its folder
+    // gone, a database of it removed or replaced under it, another program holding one of its
+    // files, a full disk (with the folder and the room), a folder that takes no new file. Each ends with what to do; empty when
+    // none of these is the cause.
+    QString WorkFailureCause() const;
     // The name of the work's main album file ("ALBUM00.ZAZOREDOZI") when the folder shows that
     // the work had one that is gone or is no file now: its safety copies in "Backup" name it, or
     // something else stands under its name. Empty when the folder holds no trace of one.

@@ -29,6 +29,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QAbstractTextDocumentLayout>
@@ -566,7 +567,8 @@ bool CPhotoTextPane::SaveRowText()
 {
     const QString path = rowFilePath(m_row + 1);
     if (path.isEmpty()) return false;
-    if (m_screen) m_screen->PreUpdateFile(path);
+    // A row whose saved state cannot be kept aside is not written: 保存しない could not bring it back.
+    if (m_screen && !m_screen->PreUpdateFile(path)) return false;
     return CRtfText::SaveFile(path, *m_edit->document());
 }
 
@@ -623,29 +625,56 @@ void CPhotoTextPane::UpdatePhotoTextRecords()
     photos.CloseDatabase();
 }
 
-void CPhotoTextPane::SaveRowWithoutUndo()
+void CPhotoTextPane::ShowRowSaveFailure()
 {
+    QString text = QStringLiteral("説明文のファイルを保存できませんでした。");
+    CVidavuDoc* doc = m_screen ? m_screen->GetDocument() : nullptr;
+    if (const QString cause = doc ? doc->WorkFailureCause() : QString(); !cause.isEmpty()) text += u'\n' + cause;
+    MessageBoxEx(text, MB_OK | MB_ICONERROR, {}, this);
+}
+
+bool CPhotoTextPane::SaveRowWithoutUndo()
+{
+    // The failure's message takes the focus from the editor: that is no new attempt.
+    if (m_saving || m_failureSaid) return false;
+    const QScopedValueRollback saving(m_saving, true);
     const QStringList paragraphs = SplitTextParagraphs(*m_edit->document());
-    if (!SaveRowText())
-        MessageBoxEx(QStringLiteral("説明文のファイルを保存できませんでした。"), MB_OK | MB_ICONERROR, {}, this);
+    if (!SaveRowText()) {
+        // Nothing else of the row is written, and the text stays changed in the editor: the next
+        // save of the row (leaving it again, another row or photo, closing) tries it again.
+        ShowRowSaveFailure();
+        // What leaves the row in one step (the editor's focus, then the pane's hiding) is one
+        // attempt: said once.
+        m_failureSaid = true;
+        QMetaObject::invokeMethod(this, [this] { m_failureSaid = false; }, Qt::QueuedConnection);
+        return false;
+    }
     WriteRowFlags();
     WriteRowLines(paragraphs);
     UpdatePhotoTextRecords();
     m_savedLength = m_edit->document()->toPlainText().size();
     m_edit->document()->setModified(false);
+    return true;
 }
 
 void CPhotoTextPane::SaveCurrentRow()
 {
-    if (m_row < 0 || m_row >= m_rows.size()) return;
+    if (m_saving || m_failureSaid || m_row < 0 || m_row >= m_rows.size()) return;
     const PhotoTextRow& r = m_rows[m_row];
     const bool sameFlags = r.UL == (m_topBox->isChecked() ? 1 : 0) && r.RL == (m_ruledBox->isChecked() ? 1 : 0) &&
                            r.FL == (m_frameBox->isChecked() ? 1 : 0);
     const int length = m_edit->document()->toPlainText().size();
     if (sameFlags && length == m_savedLength && (length == 0 || !m_edit->document()->isModified())) return;
-    RecordRowUndo(m_row);
+    // The row's copy is taken before it is written; its undo entry is kept only once it was.
+    PhotoUndoEntry entry;
+    QString copy;
+    const bool copied = BackupRowForUndo(m_row, &entry, &copy);
     MakeTextDrawFile(AlbumFolder(), r.file);
-    SaveRowWithoutUndo();
+    if (!SaveRowWithoutUndo()) {
+        if (copied) m_screen->DeleteUndoFile(copy, false);
+        return;
+    }
+    if (copied) m_screen->AddUndoEntry(entry);
 }
 
 bool CPhotoTextPane::UndoRowEntry(const PhotoUndoEntry& e)

@@ -127,7 +127,11 @@ private:
     bool BackupRowForUndo(int row, PhotoUndoEntry* entry, QString* copy);
     void WriteRowFlags();
     void WriteRowLines(const QStringList& paragraphs);
-    void SaveRowWithoutUndo();
+    // The row's text, flags, frame lines and photo records; false when its file could not be
+    // written (said, naming the cause; nothing else written, the text left changed).
+    bool SaveRowWithoutUndo();
+    // "説明文のファイルを保存できませんでした。" with why writing the work failed, when that is known.
+    void ShowRowSaveFailure();
     void UpdatePhotoTextRecords();
     void UpdateTopLineEnable();
     void SetChecks(const PhotoTextRow& row);
@@ -171,6 +175,8 @@ private:
     CTextLinkListDlg::ItemSource m_linkItems;
     RowLinkSource m_rowLinks;
     bool m_checking = false;
+    bool m_saving = false;       // a row save is under way (its failure message may be up)
+    bool m_failureSaid = false;  // a row save failed and was said in this pass of the event loop
 
     int m_fontSize = 12;
     QColor m_fontColour = Qt::black;
