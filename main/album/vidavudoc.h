@@ -19,7 +19,9 @@
 #include "sorttreedocument.h"
 #include "standarddocument.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -87,6 +89,10 @@ public:
     // The small images of the open work that a photo list looked at for damage in this session:
     // each is looked at and named once, whichever list met it.
     QSet<QString>& SmallImagesLookedAt() { return m_smallImagesLookedAt; }
+    // The detail screen's texts whose file could not be written (a folder made read-only, a full
+    // disk), by the file's path, as the user left them (RTF): kept for the open work until a save
+    // of theirs writes them, and dropped when the work closes. UI thread.
+    QHash<QString, QByteArray>& UnwrittenTexts() { return m_unwrittenTexts; }
     QString GetAlbumFolderTitle() const { return m_albumFolderTitle; }
     // The classification folders the custom tree's first fill passed over at the last opening.
     QStringList GetSkippedCustomFolders() const { return m_skippedCustomFolders; }
@@ -877,6 +883,7 @@ private:
     QStringList m_skippedCustomFolders;
     int m_lockFd = -1;
     QSet<QString> m_smallImagesLookedAt;
+    QHash<QString, QByteArray> m_unwrittenTexts;
     bool m_modified = false;
     int m_readOnly = 0;
     int m_notYetIndexed = 0;

@@ -548,18 +548,27 @@ void CPhotoTextPane::OnRowChanged(int index)
     ShowCurrentRow();
 }
 
+QHash<QString, QByteArray>* CPhotoTextPane::UnwrittenTexts() const
+{
+    CVidavuDoc* doc = m_screen ? m_screen->GetDocument() : nullptr;
+    return doc ? &doc->UnwrittenTexts() : nullptr;
+}
+
 void CPhotoTextPane::LoadRowText()
 {
     const QString path = rowFilePath(m_row + 1);
     m_edit->blockSignals(true);
     QTextDocument* doc = m_edit->document();
-    if (path.isEmpty() || !CRtfText::LoadFile(path, doc)) {
+    const QHash<QString, QByteArray>* unwritten = UnwrittenTexts();
+    const bool kept = unwritten && !path.isEmpty() && unwritten->contains(path) && CRtfText::Read(unwritten->value(path), doc);
+    if (!kept && (path.isEmpty() || !CRtfText::LoadFile(path, doc))) {
         // A missing or damaged row file shows empty; it is replaced only when the row is saved.
         m_edit->clear();
     }
     doc->clearUndoRedoStacks();
     m_edit->blockSignals(false);
-    m_savedLength = doc->toPlainText().size();
+    // A text whose file could not be written counts as changed: the row's next save writes it.
+    m_savedLength = kept ? -1 : doc->toPlainText().size();
     m_textState = doc->isEmpty() ? 0 : 1;
 }
 
@@ -640,8 +649,10 @@ bool CPhotoTextPane::SaveRowWithoutUndo()
     const QScopedValueRollback saving(m_saving, true);
     const QStringList paragraphs = SplitTextParagraphs(*m_edit->document());
     if (!SaveRowText()) {
-        // Nothing else of the row is written, and the text stays changed in the editor: the next
-        // save of the row (leaving it again, another row or photo, closing) tries it again.
+        // Nothing else of the row is written, and the text stays changed, in the editor and for
+        // the open work: the row's next save (leaving it again, showing it again) tries it again.
+        if (QHash<QString, QByteArray>* unwritten = UnwrittenTexts())
+            unwritten->insert(rowFilePath(m_row + 1), CRtfText::Write(*m_edit->document()));
         ShowRowSaveFailure();
         // What leaves the row in one step (the editor's focus, then the pane's hiding) is one
         // attempt: said once.
@@ -649,6 +660,7 @@ bool CPhotoTextPane::SaveRowWithoutUndo()
         QMetaObject::invokeMethod(this, [this] { m_failureSaid = false; }, Qt::QueuedConnection);
         return false;
     }
+    if (QHash<QString, QByteArray>* unwritten = UnwrittenTexts()) unwritten->remove(rowFilePath(m_row + 1));
     WriteRowFlags();
     WriteRowLines(paragraphs);
     UpdatePhotoTextRecords();
@@ -685,7 +697,11 @@ bool CPhotoTextPane::UndoRowEntry(const PhotoUndoEntry& e)
     const QStringList values = KeyValueValues(e.text);
     const bool current = photo == m_photoId && row >= 1 && row <= m_rows.size();
     const QString file = current ? m_rows[row - 1].file : (m_album ? m_album->RowFileName(photo, row) : QString());
-    if (m_screen && !file.isEmpty()) m_screen->RestoreFromUndo(values.value(0), file, false);
+    if (m_screen && !file.isEmpty()) {
+        // The undo takes back a text that could not be written too.
+        if (QHash<QString, QByteArray>* unwritten = UnwrittenTexts()) unwritten->remove(QDir(AlbumFolder()).filePath(file));
+        m_screen->RestoreFromUndo(values.value(0), file, false);
+    }
     int ul = 0, rl = 0, fl = 0;
     if (values.size() > 3 && ParseLineFlags(values, 1, &ul, &rl, &fl)) {
         const qint32 frame = m_album ? m_album->FindFrame(photo) : 0;

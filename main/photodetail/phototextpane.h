@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QWidget>
 
 class QCheckBox;
@@ -120,7 +121,10 @@ protected:
 
 private:
     void ReadFontSettings();
+    // The row's text: one kept when its file could not be written (changed then), else its file.
     void LoadRowText();
+    // The open work's texts whose file could not be written; null without a document.
+    QHash<QString, QByteArray>* UnwrittenTexts() const;
     bool SaveRowText();
     void RecordRowUndo(int row);
     // The copy and entry RecordRowUndo makes, without handing the entry to the log.

@@ -139,6 +139,9 @@ void CPhotoTextPane::LinkPhotoInformation()
         else m_screen->DeleteUndoFile(it.value().second, false);
     }
     if (written.isEmpty()) return;
+    // Rows the link wrote hold its text now, not one an earlier save could not write.
+    if (QHash<QString, QByteArray>* unwritten = UnwrittenTexts())
+        for (int box : std::as_const(written)) unwritten->remove(rowFilePath(box));
     m_screen->EndUndoGroup(m_photoId, m_row + 1, QString());
     LoadRowText();
     m_edit->moveCursor(QTextCursor::Start);

@@ -1268,6 +1268,7 @@ TEST_F(SessionEnd, ATextTypedIntoAnUnwritableFolderIsNamedOnceAndSavedOnceItIsWr
     messages.clear();
     const QString typed = first + QStringLiteral("、追記");
     ASSERT_TRUE(first.endsWith(QStringLiteral("保存された説明文")));
+    QStringList boxes;
     ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane& items) {
         QStringList shown;
         for (const PhotoItemRow& r : items.Rows()) shown << r.name + u'=' + r.value;
@@ -1278,7 +1279,6 @@ TEST_F(SessionEnd, ATextTypedIntoAnUnwritableFolderIsNamedOnceAndSavedOnceItIsWr
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
         // Real message boxes from here: each takes the focus from the editor as on a desk.
         MessageBoxScript::clear();
-        QStringList boxes;
         dialogs.handler = [&](QDialog* d) {
             auto* box = qobject_cast<QMessageBox*>(d);
             if (!box) return false;
@@ -1297,11 +1297,18 @@ TEST_F(SessionEnd, ATextTypedIntoAnUnwritableFolderIsNamedOnceAndSavedOnceItIsWr
             ASSERT_EQ(textEditor(screen), editor);
             EXPECT_EQ(editor->toPlainText(), typed);
         }
-        ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,rw"), album}), 0);
         boxes.clear();
+    }));
+    // Closed with the folder still unwritable: said once more, and the text kept for the work.
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+    scriptMessages();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,rw"), album}), 0);
+    // Writable again: the reopened screen shows the text as typed, and leaving it writes it.
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+        QTextEdit* editor = textEditor(screen);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->toPlainText(), typed);
         showTab(screen, 0);
-        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
-        scriptMessages();
     }));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     QTextDocument stored;
@@ -1314,4 +1321,7 @@ TEST_F(SessionEnd, ATextTypedIntoAnUnwritableFolderIsNamedOnceAndSavedOnceItIsWr
     }));
     ASSERT_EQ(list->GetRowPhotoId(0), photo);
     EXPECT_EQ(list->GetRowText(0, 2), markBefore);
+    // 保存 has nothing to say.
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
