@@ -779,8 +779,8 @@ private:
 public:
     // Why writing the open work failed, as message lines, the first cause found: its folder
     // gone, a database of it removed or replaced under it, another program holding one of its
-    // files, a full disk (with the folder and the room), a folder that takes no new file. Each ends with what to do; empty when
-    // none of these is the cause.
+    // files, a full disk (with the folder and the room), a folder that takes no new file. Each
+    // ends with what to do; empty when none of these is the cause.
     QString WorkFailureCause() const;
     // The name of the work's main album file ("ALBUM00.ZAZOREDOZI") when the folder shows that
     // the work had one that is gone or is no file now: its safety copies in "Backup" name it, or
