@@ -19,7 +19,9 @@
 #include "sorttreedocument.h"
 #include "standarddocument.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -87,6 +89,10 @@ public:
     // The small images of the open work that a photo list looked at for damage in this session:
     // each is looked at and named once, whichever list met it.
     QSet<QString>& SmallImagesLookedAt() { return m_smallImagesLookedAt; }
+    // The detail screen's texts whose file could not be written (a folder made read-only, a full
+    // disk), by the file's path, as the user left them (RTF): kept for the open work until a save
+    // of theirs writes them, and dropped when the work closes. UI thread.
+    QHash<QString, QByteArray>& UnwrittenTexts() { return m_unwrittenTexts; }
     QString GetAlbumFolderTitle() const { return m_albumFolderTitle; }
     // The classification folders the custom tree's first fill passed over at the last opening.
     QStringList GetSkippedCustomFolders() const { return m_skippedCustomFolders; }
@@ -752,11 +758,6 @@ private:
     // Offers the readable backup `copy` in place of path after `text` (what is wrong with it);
     // `kept` names what stands there now, kept as ".damaged". 2 put back, 0 not (said why).
     int OfferBackupCopy(const QString& path, const QString& copy, QString text, const QString& kept, const QString& what);
-    // Why writing the open work failed, as message lines, the first cause found: its folder
-    // gone, a database of it removed or replaced under it, another program holding one of its
-    // files, a full disk (with the folder and the room). Each ends with what to do; empty when
-    // none of these is the cause.
-    QString WorkFailureCause() const;
     // The open album's file when it was removed or replaced (another file moved or linked to its
     // name) since the album database was opened on it; empty while it is the same file.
     QString AlbumFileGone() const;
@@ -776,6 +777,11 @@ private:
     // The files CheckWorkFiles reads: the work's databases and the album file.
     QStringList WorkFileNames(const QString& folder) const;
 public:
+    // Why writing the open work failed, as message lines, the first cause found: its folder
+    // gone, a database of it removed or replaced under it, another program holding one of its
+    // files, a full disk (with the folder and the room), a folder that takes no new file. Each
+    // ends with what to do; empty when none of these is the cause.
+    QString WorkFailureCause() const;
     // The name of the work's main album file ("ALBUM00.ZAZOREDOZI") when the folder shows that
     // the work had one that is gone or is no file now: its safety copies in "Backup" name it, or
     // something else stands under its name. Empty when the folder holds no trace of one.
@@ -877,6 +883,7 @@ private:
     QStringList m_skippedCustomFolders;
     int m_lockFd = -1;
     QSet<QString> m_smallImagesLookedAt;
+    QHash<QString, QByteArray> m_unwrittenTexts;
     bool m_modified = false;
     int m_readOnly = 0;
     int m_notYetIndexed = 0;

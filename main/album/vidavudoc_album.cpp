@@ -455,6 +455,7 @@ int CVidavuDoc::MakeAlbumWritable(const QString& folder, const QString& infoFile
 void CVidavuDoc::ResetAlbumState()
 {
     m_smallImagesLookedAt.clear();
+    m_unwrittenTexts.clear();
     m_albumFolder.clear();
     m_albumFolderTitle.clear();
     m_albumItemPath.clear();

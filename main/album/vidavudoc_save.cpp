@@ -176,10 +176,11 @@ bool CopyAlbumEntries(const QString& folder, const QString& target)
 
 bool CVidavuDoc::HasRoomToSave(const QString& folder, qint64 needed)
 {
-    if (GetUsableFreeSpace(CFilePath(folder), needed, false) > 0) return true;
-    // The room kept free on the system's volume counts as needed when it is what is short.
-    QString text = DiskFullNote(folder, needed);
-    if (text.isEmpty()) text = DiskFullNote(folder, needed + kFreeSpaceReserve);
+    const qint64 usable = GetUsableFreeSpace(CFilePath(folder), needed, false);
+    if (usable > 0) return true;
+    // The need named is the one just tested: with the room the system's volume keeps free.
+    const DiskSpaceInfo disk = QueryDiskSpace(folder);
+    QString text = disk.valid ? DiskFullNote(folder, disk.bytesAvailable - usable) : QString();
     if (text.isEmpty()) text = StringTable::text(IDS_DISK_SPACE_SHORT);
     text += QStringLiteral("\n保存していません。変更は開いたままの工事に残っています。空き容量を確保してから、もう一度保存してください。");
     MessageBoxEx(text, MB_OK | MB_ICONERROR);

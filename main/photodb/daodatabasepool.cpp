@@ -403,10 +403,11 @@ int CDaoDatabasePool::EndTransaction(bool commit, bool* ended)
     // so the queries the table classes hold stay usable.
     std::vector<bool> written;
     // A file unchanged since its last copy needs none; one that has no "SV_" copy yet (the
-    // work's first save) gets its copy whether or not this save wrote it.
+    // work's first save), or whose copy an earlier save could not take (a full disk), gets its
+    // copy whether or not this save wrote it.
     for (const Entry& e : m_entries) {
         const QFileInfo fi(e.path);
-        written.push_back(commit && (writtenInTransaction(*e.database) ||
+        written.push_back(commit && (writtenInTransaction(*e.database) || m_failedSafetyCopies.contains(e.path) ||
                                      !QFileInfo(fi.absolutePath() + u'/' + kBackupFolder + QStringLiteral("/SV_") + fi.fileName()).isFile()));
     }
     try {

@@ -106,7 +106,8 @@ public:
     // The engine's error number of LastError (db::ErrDiskFull for a full disk); 0 when none.
     int LastErrorNumber() const { return m_lastErrorNumber; }
     // The files whose "SV_" copy the last commit could not take (a full disk, a write error): the
-    // save stands, their copies hold an earlier save. Empty when every copy was taken.
+    // save stands, their copies hold an earlier save. Empty when every copy was taken. The next
+    // commit takes them again, written or not.
     const QStringList& FailedSafetyCopies() const { return m_failedSafetyCopies; }
     // The pooled files that the last CommitAndSettle found gone from their place (removed, or
     // something else put there): it committed nothing then. Empty otherwise.

@@ -177,7 +177,7 @@ public:
     // photo and puts the target at the end of the source's folders. 2 empty PhotoID.
     int CopyPhotoInformation(const QString& sourceId, const QString& targetId);
     // Recomputes the photo's NecessaryItemInput; incomplete becomes 1 when it is now 0. False
-    // without a database.
+    // without a database or when the flag could not be read or written (incomplete untouched).
     bool RecheckPhotoNecessaryFlag(qint32 photoId, int* incomplete);
     // 1 when the photo holds nothing of the user's (no item value, no picture file, no frame
     // text), else 0.

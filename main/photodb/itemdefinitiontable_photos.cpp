@@ -294,7 +294,8 @@ bool CItemDefinitionTable::RecheckPhotoNecessaryFlag(qint32 photoId, int* incomp
     QList<ItemDefinition> items;
     CollectNecessaryItems(CountNecessaryItems(), &items);
     qint16 value = 0;
-    flags.RecheckNecessaryFlag(photoId, &items, nullptr, &value, GetPhotoCheckSettings());
+    // A recheck that could not read or write the flag tells nothing: the stored flag stands.
+    if (flags.RecheckNecessaryFlag(photoId, &items, nullptr, &value, GetPhotoCheckSettings()) != DAO_OK) return false;
     if (incomplete) *incomplete = value == 0 ? 1 : 0;
     return true;
 }

@@ -103,7 +103,9 @@ int CPhotoItemPane::SaveValues()
         QString text = QStringLiteral("次の項目の値を保存できませんでした。\n%1").arg(names.join(QStringLiteral("、")));
         // Another program holding the photo database is named, with what to do.
         const QString held = HeldDatabaseNote({QDir(m_albumFolder).filePath(QStringLiteral("Photo.mdb"))});
+        CVidavuDoc* doc = m_screen ? m_screen->GetDocument() : nullptr;
         if (!held.isEmpty()) text += u'\n' + held + QStringLiteral("\nそのプログラムを終了してから、もう一度入力してください。");
+        else if (const QString cause = doc ? doc->WorkFailureCause() : QString(); !cause.isEmpty()) text += u'\n' + cause;
         MessageBoxEx(text, MB_OK | MB_ICONEXCLAMATION, {}, this);
     }
     fillRows(rows);

@@ -29,6 +29,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QAbstractTextDocumentLayout>
@@ -547,18 +548,27 @@ void CPhotoTextPane::OnRowChanged(int index)
     ShowCurrentRow();
 }
 
+QHash<QString, QByteArray>* CPhotoTextPane::UnwrittenTexts() const
+{
+    CVidavuDoc* doc = m_screen ? m_screen->GetDocument() : nullptr;
+    return doc ? &doc->UnwrittenTexts() : nullptr;
+}
+
 void CPhotoTextPane::LoadRowText()
 {
     const QString path = rowFilePath(m_row + 1);
     m_edit->blockSignals(true);
     QTextDocument* doc = m_edit->document();
-    if (path.isEmpty() || !CRtfText::LoadFile(path, doc)) {
+    const QHash<QString, QByteArray>* unwritten = UnwrittenTexts();
+    const bool kept = unwritten && !path.isEmpty() && unwritten->contains(path) && CRtfText::Read(unwritten->value(path), doc);
+    if (!kept && (path.isEmpty() || !CRtfText::LoadFile(path, doc))) {
         // A missing or damaged row file shows empty; it is replaced only when the row is saved.
         m_edit->clear();
     }
     doc->clearUndoRedoStacks();
     m_edit->blockSignals(false);
-    m_savedLength = doc->toPlainText().size();
+    // A text whose file could not be written counts as changed: the row's next save writes it.
+    m_savedLength = kept ? -1 : doc->toPlainText().size();
     m_textState = doc->isEmpty() ? 0 : 1;
 }
 
@@ -566,7 +576,8 @@ bool CPhotoTextPane::SaveRowText()
 {
     const QString path = rowFilePath(m_row + 1);
     if (path.isEmpty()) return false;
-    if (m_screen) m_screen->PreUpdateFile(path);
+    // A row whose saved state cannot be kept aside is not written: 保存しない could not bring it back.
+    if (m_screen && !m_screen->PreUpdateFile(path)) return false;
     return CRtfText::SaveFile(path, *m_edit->document());
 }
 
@@ -623,29 +634,59 @@ void CPhotoTextPane::UpdatePhotoTextRecords()
     photos.CloseDatabase();
 }
 
-void CPhotoTextPane::SaveRowWithoutUndo()
+void CPhotoTextPane::ShowRowSaveFailure()
 {
+    QString text = QStringLiteral("説明文のファイルを保存できませんでした。");
+    CVidavuDoc* doc = m_screen ? m_screen->GetDocument() : nullptr;
+    if (const QString cause = doc ? doc->WorkFailureCause() : QString(); !cause.isEmpty()) text += u'\n' + cause;
+    MessageBoxEx(text, MB_OK | MB_ICONERROR, {}, this);
+}
+
+bool CPhotoTextPane::SaveRowWithoutUndo()
+{
+    // The failure's message takes the focus from the editor: that is no new attempt.
+    if (m_saving || m_failureSaid) return false;
+    const QScopedValueRollback saving(m_saving, true);
     const QStringList paragraphs = SplitTextParagraphs(*m_edit->document());
-    if (!SaveRowText())
-        MessageBoxEx(QStringLiteral("説明文のファイルを保存できませんでした。"), MB_OK | MB_ICONERROR, {}, this);
+    if (!SaveRowText()) {
+        // Nothing else of the row is written, and the text stays changed, in the editor and for
+        // the open work: the row's next save (leaving it again, showing it again) tries it again.
+        if (QHash<QString, QByteArray>* unwritten = UnwrittenTexts())
+            unwritten->insert(rowFilePath(m_row + 1), CRtfText::Write(*m_edit->document()));
+        ShowRowSaveFailure();
+        // What leaves the row in one step (the editor's focus, then the pane's hiding) is one
+        // attempt: said once.
+        m_failureSaid = true;
+        QMetaObject::invokeMethod(this, [this] { m_failureSaid = false; }, Qt::QueuedConnection);
+        return false;
+    }
+    if (QHash<QString, QByteArray>* unwritten = UnwrittenTexts()) unwritten->remove(rowFilePath(m_row + 1));
     WriteRowFlags();
     WriteRowLines(paragraphs);
     UpdatePhotoTextRecords();
     m_savedLength = m_edit->document()->toPlainText().size();
     m_edit->document()->setModified(false);
+    return true;
 }
 
 void CPhotoTextPane::SaveCurrentRow()
 {
-    if (m_row < 0 || m_row >= m_rows.size()) return;
+    if (m_saving || m_failureSaid || m_row < 0 || m_row >= m_rows.size()) return;
     const PhotoTextRow& r = m_rows[m_row];
     const bool sameFlags = r.UL == (m_topBox->isChecked() ? 1 : 0) && r.RL == (m_ruledBox->isChecked() ? 1 : 0) &&
                            r.FL == (m_frameBox->isChecked() ? 1 : 0);
     const int length = m_edit->document()->toPlainText().size();
     if (sameFlags && length == m_savedLength && (length == 0 || !m_edit->document()->isModified())) return;
-    RecordRowUndo(m_row);
+    // The row's copy is taken before it is written; its undo entry is kept only once it was.
+    PhotoUndoEntry entry;
+    QString copy;
+    const bool copied = BackupRowForUndo(m_row, &entry, &copy);
     MakeTextDrawFile(AlbumFolder(), r.file);
-    SaveRowWithoutUndo();
+    if (!SaveRowWithoutUndo()) {
+        if (copied) m_screen->DeleteUndoFile(copy, false);
+        return;
+    }
+    if (copied) m_screen->AddUndoEntry(entry);
 }
 
 bool CPhotoTextPane::UndoRowEntry(const PhotoUndoEntry& e)
@@ -656,7 +697,11 @@ bool CPhotoTextPane::UndoRowEntry(const PhotoUndoEntry& e)
     const QStringList values = KeyValueValues(e.text);
     const bool current = photo == m_photoId && row >= 1 && row <= m_rows.size();
     const QString file = current ? m_rows[row - 1].file : (m_album ? m_album->RowFileName(photo, row) : QString());
-    if (m_screen && !file.isEmpty()) m_screen->RestoreFromUndo(values.value(0), file, false);
+    if (m_screen && !file.isEmpty()) {
+        // The undo takes back a text that could not be written too.
+        if (QHash<QString, QByteArray>* unwritten = UnwrittenTexts()) unwritten->remove(QDir(AlbumFolder()).filePath(file));
+        m_screen->RestoreFromUndo(values.value(0), file, false);
+    }
     int ul = 0, rl = 0, fl = 0;
     if (values.size() > 3 && ParseLineFlags(values, 1, &ul, &rl, &fl)) {
         const qint32 frame = m_album ? m_album->FindFrame(photo) : 0;

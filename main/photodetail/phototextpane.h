@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QWidget>
 
 class QCheckBox;
@@ -120,14 +121,21 @@ protected:
 
 private:
     void ReadFontSettings();
+    // The row's text: one kept when its file could not be written (changed then), else its file.
     void LoadRowText();
+    // The open work's texts whose file could not be written; null without a document.
+    QHash<QString, QByteArray>* UnwrittenTexts() const;
     bool SaveRowText();
     void RecordRowUndo(int row);
     // The copy and entry RecordRowUndo makes, without handing the entry to the log.
     bool BackupRowForUndo(int row, PhotoUndoEntry* entry, QString* copy);
     void WriteRowFlags();
     void WriteRowLines(const QStringList& paragraphs);
-    void SaveRowWithoutUndo();
+    // The row's text, flags, frame lines and photo records; false when its file could not be
+    // written (said, naming the cause; nothing else written, the text left changed).
+    bool SaveRowWithoutUndo();
+    // "説明文のファイルを保存できませんでした。" with why writing the work failed, when that is known.
+    void ShowRowSaveFailure();
     void UpdatePhotoTextRecords();
     void UpdateTopLineEnable();
     void SetChecks(const PhotoTextRow& row);
@@ -171,6 +179,8 @@ private:
     CTextLinkListDlg::ItemSource m_linkItems;
     RowLinkSource m_rowLinks;
     bool m_checking = false;
+    bool m_saving = false;       // a row save is under way (its failure message may be up)
+    bool m_failureSaid = false;  // a row save failed and was said in this pass of the event loop
 
     int m_fontSize = 12;
     QColor m_fontColour = Qt::black;

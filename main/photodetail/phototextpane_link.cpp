@@ -108,7 +108,8 @@ void CPhotoTextPane::LinkPhotoInformation()
     if (!m_linkEnabled || !m_album || !m_screen || m_photoId == 0) return;
     const qint32 frame = m_album->FindFrame(m_photoId);
     if (!frame) return;
-    if (m_row >= 0 && m_row < m_rows.size()) SaveRowWithoutUndo();
+    // The shown row that cannot be written was named: the link writes nothing either.
+    if (m_row >= 0 && m_row < m_rows.size() && !SaveRowWithoutUndo()) return;
 
     const QList<FrameRowLink> runs = FrameRowLinksOf(frame);
     QList<int> boxes;
@@ -130,7 +131,7 @@ void CPhotoTextPane::LinkPhotoInformation()
         CVidavuDoc* doc = m_screen->GetDocument();
         bool failed = false;
         written = target.Flush(frame, doc ? doc->GetPhotoFileStore() : nullptr, &failed);
-        if (failed) MessageBoxEx(QStringLiteral("説明文のファイルを保存できませんでした。"), MB_OK | MB_ICONERROR, {}, this);
+        if (failed) ShowRowSaveFailure();
     }
     if (!written.isEmpty()) m_screen->BeginUndoGroup(m_photoId, m_row + 1, QString());
     for (auto it = copies.cbegin(); it != copies.cend(); ++it) {
@@ -138,6 +139,9 @@ void CPhotoTextPane::LinkPhotoInformation()
         else m_screen->DeleteUndoFile(it.value().second, false);
     }
     if (written.isEmpty()) return;
+    // Rows the link wrote hold its text now, not one an earlier save could not write.
+    if (QHash<QString, QByteArray>* unwritten = UnwrittenTexts())
+        for (int box : std::as_const(written)) unwritten->remove(rowFilePath(box));
     m_screen->EndUndoGroup(m_photoId, m_row + 1, QString());
     LoadRowText();
     m_edit->moveCursor(QTextCursor::Start);

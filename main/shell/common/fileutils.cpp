@@ -340,8 +340,11 @@ QString DiskFullNote(const QString& folder, qint64 needed)
     if (!disk.valid || disk.bytesAvailable >= qMax<qint64>(0, needed) + (qint64(1) << 20)) return {};
     const QString where = QDir::toNativeSeparators(folder);
     if (needed <= 0) return StringTable::text(IDS_DISK_SPACE_SHORT) + QStringLiteral("（%1：空き %2 バイト）").arg(where, QString::number(disk.bytesAvailable));
+    // Room left that covers the step's own bytes: what it lacked is the megabyte the file system
+    // and the engine's journal take beside them, which the need named then counts.
+    const qint64 shownNeed = disk.bytesAvailable >= needed ? needed + (qint64(1) << 20) : needed;
     return StringTable::text(IDS_DISK_SPACE_SHORT) +
-           QStringLiteral("（%1：空き %2 バイト、必要 %3 バイト）").arg(where, QString::number(disk.bytesAvailable), QString::number(needed));
+           QStringLiteral("（%1：空き %2 バイト、必要 %3 バイト）").arg(where, QString::number(disk.bytesAvailable), QString::number(shownNeed));
 }
 
 int CheckWriteAccess(const CFilePath& path)

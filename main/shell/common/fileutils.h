@@ -82,7 +82,8 @@ FolderPlace ResolveInFolder(const QString& folder, const QString& relative, QStr
 // After a failed write: when the folder's volume has less than `needed` and a megabyte left for
 // the user, the line that says the disk is full, naming the folder, the bytes left and (when
 // given) the bytes needed, for the failure's message; otherwise empty (the failure had another
-// cause).
+// cause). The need named is always above the room left (the megabyte counts in it when the room
+// left covers `needed`).
 QString DiskFullNote(const QString& folder, qint64 needed = 0);
 // -1 for a relative or invalid path, 1 when the place can be written, 2 when it cannot. For
 // a missing path the nearest existing parent folder is probed.

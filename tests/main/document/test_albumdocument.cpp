@@ -542,6 +542,32 @@ TEST_F(SampleAlbum, SavingWithoutRoomSaysSoAndWritesNothing)
     EXPECT_EQ(onDisk().which(), QStringLiteral("before"));
 }
 
+// The room a refused save names on the system's volume: what is left there and what the test
+// asked for (the save's megabyte and the room that volume keeps free), never less than is left.
+TEST_F(SampleAlbum, ASaveRefusedForRoomNamesTheRoomLeftAndTheRoomItNeeds)
+{
+    CVidavuDoc* doc = openDoc();
+    ASSERT_TRUE(albumchange::apply(folder, photoId, photoFile, doc->GetPhotoFileStore()));
+    const qint64 needed = 1048576 + kFreeSpaceReserve;
+    for (const qint64 left : {qint64(4096), qint64(1048576) + 524288, needed - 1}) {
+        SCOPED_TRACE(left);
+        SetDiskSpaceQuery([left](const QString&) {
+            DiskSpaceInfo d;
+            d.valid = true;
+            d.volume = QStringLiteral("/system");
+            d.bytesTotal = qint64(1) << 34;
+            d.bytesAvailable = d.bytesFree = left;
+            return d;
+        });
+        MessageBoxScript::clearShown();
+        const int saved = doc->SaveAlbum(info);
+        SetDiskSpaceQuery({});
+        EXPECT_EQ(saved, 0);
+        ASSERT_EQ(shownTexts().size(), 1);
+        EXPECT_TRUE(shownTexts()[0].contains(QStringLiteral("：空き %1 バイト、必要 %2 バイト）").arg(left).arg(needed))) << shownTexts()[0].toStdString();
+    }
+}
+
 TEST_F(SampleAlbum, LauncherIndexValuesFollowTheAlbumsHistory)
 {
     auto status = [] {

@@ -8,8 +8,12 @@
 #include "albumset.h"
 #include "editmodeselectdlg.h"
 #include "fileutils.h"
+#include "gridtyping.h"
 #include "guidelineselectdlg.h"
 #include "killpoint.h"
+#include "photoitemrows.h"
+#include "phototextpane.h"
+#include "rtftext.h"
 #include "standardselectdlg.h"
 #include "workspace.h"
 #include "programfolder.h"
@@ -20,7 +24,11 @@
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -888,6 +896,34 @@ void runInOwnMountNamespace(const char* flag)
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
 }
 
+// Every row of every table of a database file, as text (empty when it does not open).
+QStringList rowsOf(const QString& path)
+{
+    QStringList rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        QStringList tables;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        for (const QString& table : tables) {
+            const QByteArray sql = "SELECT * FROM \"" + table.toUtf8() + "\"";
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) continue;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QStringList row{table};
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+                rows << row.join(u'|');
+            }
+            sqlite3_finalize(st);
+        }
+    }
+    sqlite3_close(db);
+    rows.sort();
+    return rows;
+}
+
 // True in the child that goes on with the test; false in the parent once the child has run.
 bool inOwnMountNamespace(const char* flag)
 {
@@ -902,7 +938,8 @@ bool inOwnMountNamespace(const char* flag)
 // that the disk is full, which folder, the room needed and that the next start puts it back; that
 // start, the disk still full, says the same and that the work opens once room is made; once it is,
 // the work opens as saved. (The album folder is on a small disk of its own, in a mount namespace
-// of the test's own child.) A 保存 whose safety copies find their disk full says so.
+// of the test's own child.) A 保存 whose safety copies find their disk full says so; once room is
+// made, the next 保存 renews them though nothing changed since.
 TEST_F(SessionEnd, AFullDiskIsNamedAtTheDiscardTheStartAndTheSave)
 {
     if (!inOwnMountNamespace("RZ_ROAD_FULL_DISK")) return;
@@ -984,6 +1021,16 @@ TEST_F(SessionEnd, AFullDiskIsNamedAtTheDiscardTheStartAndTheSave)
     EXPECT_TRUE(notRenewed[0].startsWith(QStringLiteral("保存しました。"))) << notRenewed[0].toStdString();
     EXPECT_TRUE(notRenewed[0].contains(QStringLiteral("ドライブの空き容量が不足しています。（%1：空き ").arg(backup))) << notRenewed[0].toStdString();
     EXPECT_TRUE(notRenewed[0].contains(QStringLiteral("、必要 "))) << notRenewed[0].toStdString();
+    // Room made, 保存 again as the message says, with nothing changed since: the copies are renewed
+    // and hold what was saved.
+    ASSERT_TRUE(QFile::remove(backup + QStringLiteral("/filler")));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,size=%1k").arg(GetAllocatedSize(CFilePath(backup)) / 1024 + 8192), backup}), 0);
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    for (const QString& name : QDir(album).entryList({QStringLiteral("*.mdb")}, QDir::Files)) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(rowsOf(backup + QStringLiteral("/SV_") + name), rowsOf(album + u'/' + name));
+    }
     ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
     // The save stands.
     ASSERT_NO_FATAL_FAILURE(start());
@@ -1158,4 +1205,138 @@ TEST_F(SessionEnd, AnUnwritableWorkFolderIsNamedAndTheChangeIsSavedOnceItIsWrita
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(topItemText(), name) << startMessages.join(u'|').toStdString();
     EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+}
+
+// The work folder made read-only while the work is open (as above): the detail screen shows the
+// photo's stored items and 説明文; an item typed there that cannot be saved names the folder and
+// leaves the complete photo without the list's incomplete mark; a 説明文 typed and left for the
+// items tab is named once per attempt with the folder (real message boxes, which take the focus),
+// stays in the editor and is written by the next attempt once the folder is writable; the
+// reopened screen shows it.
+TEST_F(SessionEnd, ATextTypedIntoAnUnwritableFolderIsNamedOnceAndSavedOnceItIsWritable)
+{
+    if (!inOwnMountNamespace("RZ_ROAD_READ_ONLY_FOLDER")) return;
+    const QString album = albumFolder();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    const qint32 photo = list->GetRowPhotoId(0);
+    const QString markBefore = list->GetRowText(0, 2);
+    // The screen's tab clicked (0 the items, 1 the 説明文).
+    const auto showTab = [&](CPhotoDetailDlg& screen, int tab) {
+        auto* tabs = screen.findChild<QTabWidget*>();
+        ASSERT_TRUE(tabs);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+        settle();
+    };
+    // Typed a character at a time as the keyboard gives it.
+    const auto typeText = [](QWidget* to, const QString& text) {
+        for (const QChar c : text) {
+            QTest::sendKeyEvent(QTest::Press, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, to, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    };
+    // The text pane of the shown screen, its editor clicked at the end of its text.
+    const auto textEditor = [&](CPhotoDetailDlg& screen) -> QTextEdit* {
+        showTab(screen, 1);
+        CPhotoTextPane* pane = screen.GetTextPane();
+        if (!pane || !pane->isVisible()) return nullptr;
+        QTest::mouseClick(pane->editor()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(pane->editor(), Qt::Key_End, Qt::ControlModifier);
+        return pane->editor();
+    };
+    QString first;
+    QStringList storedItems;
+    QString rowFile;
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane& items) {
+        for (const PhotoItemRow& r : items.Rows()) storedItems << r.name + u'=' + r.value;
+        QTextEdit* editor = textEditor(screen);
+        ASSERT_TRUE(editor);
+        typeText(editor, QStringLiteral("保存された説明文"));
+        first = editor->toPlainText();
+        showTab(screen, 0);
+        rowFile = screen.GetTextPane()->rowFilePath(1);
+    }));
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), album, album}), 0);
+    struct Unmount {
+        QString at;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at}); }
+    } const unmount{album};
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), album}), 0);
+    const QString folderNote = QStringLiteral("この工事のフォルダ「%1」に書き込めません。").arg(QDir::toNativeSeparators(album));
+    // An item typed that cannot be saved: the photo stays complete in the list, as stored.
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane& items) {
+        showTab(screen, 0);
+        const int row = items.RowOfItem(PhotoItemRows::kLocation);
+        ASSERT_GE(row, 1);
+        gridtyping::typeIntoCell(items.grid(), CPhotoItemPane::kColValue, row, QStringLiteral("No.9 右岸"), gridtyping::Open::DoubleClick,
+                                 gridtyping::End::Enter, 1);
+    }));
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("次の項目の値を保存できませんでした。\n撮影箇所\n") + folderNote)) << messages[0].toStdString();
+    EXPECT_EQ(list->GetRowText(0, 2), markBefore);
+    messages.clear();
+    const QString typed = first + QStringLiteral("、追記");
+    ASSERT_TRUE(first.endsWith(QStringLiteral("保存された説明文")));
+    QStringList boxes;
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane& items) {
+        QStringList shown;
+        for (const PhotoItemRow& r : items.Rows()) shown << r.name + u'=' + r.value;
+        EXPECT_EQ(shown, storedItems) << "the screen shows the stored items";
+        QTextEdit* editor = textEditor(screen);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->toPlainText(), first) << "the screen shows the stored text";
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        // Real message boxes from here: each takes the focus from the editor as on a desk.
+        MessageBoxScript::clear();
+        dialogs.handler = [&](QDialog* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            if (!box) return false;
+            boxes << box->text();
+            QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+            return true;
+        };
+        typeText(editor, QStringLiteral("、追記"));
+        // Each time the user leaves the text for the items: one message naming the folder, the
+        // text kept in the editor.
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            showTab(screen, 0);
+            ASSERT_EQ(boxes.size(), attempt) << boxes.join(u'|').toStdString();
+            EXPECT_TRUE(boxes.last().startsWith(QStringLiteral("説明文のファイルを保存できませんでした。\n") + folderNote)) << boxes.last().toStdString();
+            ASSERT_EQ(textEditor(screen), editor);
+            EXPECT_EQ(editor->toPlainText(), typed);
+        }
+        boxes.clear();
+    }));
+    // Closed with the folder still unwritable: said once more, and the text kept for the work.
+    EXPECT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
+    scriptMessages();
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,rw"), album}), 0);
+    // Writable again: the reopened screen shows the text as typed, and leaving it writes it.
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+        QTextEdit* editor = textEditor(screen);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->toPlainText(), typed);
+        showTab(screen, 0);
+    }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    QTextDocument stored;
+    ASSERT_TRUE(CRtfText::LoadFile(rowFile, &stored)) << rowFile.toStdString();
+    EXPECT_EQ(stored.toPlainText(), typed);
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+        QTextEdit* editor = textEditor(screen);
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(editor->toPlainText(), typed);
+    }));
+    ASSERT_EQ(list->GetRowPhotoId(0), photo);
+    EXPECT_EQ(list->GetRowText(0, 2), markBefore);
+    // 保存 has nothing to say.
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }

@@ -384,6 +384,39 @@ TEST(FileUtils, UsableFreeSpace)
     SetSharedFolderLookup({});
 }
 
+// A full disk's line after a failed write: the room left as the volume has it, and a need that is
+// above it (the megabyte the file system and the journal take counts where the room left covers
+// the step's own bytes); no line where the room left is plenty.
+TEST(FileUtils, DiskFullNoteNamesMoreNeededThanLeft)
+{
+    RegisterMainProgramStrings();
+    const QString r = TestEnv::root();
+    QDir().mkpath(r + "/disk");
+    const qint64 mb = 1048576;
+    const struct {
+        const char* what;
+        qint64 left, needed;
+        QString note;  // after the folder; empty: no line
+    } cases[] = {
+        {"nothing said of the need", 4096, 0, QStringLiteral("空き 4096 バイト）")},
+        {"less left than the step's bytes", 4096, 2 * mb, QStringLiteral("空き 4096 バイト、必要 2097152 バイト）")},
+        {"the step's bytes left, not the megabyte beside", mb + mb / 2, mb, QStringLiteral("空き 1572864 バイト、必要 2097152 バイト）")},
+        {"exactly the step's bytes left", mb, mb, QStringLiteral("空き 1048576 バイト、必要 2097152 バイト）")},
+        {"room enough", 3 * mb, mb, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDisks disks;
+        disks.add(r + "/disk", "disk", c.left);
+        const QString note = DiskFullNote(r + "/disk", c.needed);
+        if (c.note.isEmpty()) {
+            EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+            continue;
+        }
+        EXPECT_EQ(note, QStringLiteral("ドライブの空き容量が不足しています。（%1：").arg(r + "/disk") + c.note);
+    }
+}
+
 TEST(FileUtils, DriveUsedSpace)
 {
     const QString r = TestEnv::root();
