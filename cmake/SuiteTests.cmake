@@ -8,7 +8,7 @@
 # Set by the including file: RZ_SUITE_EXE, RZ_SUITE_LIST, RZ_SUITE_DIR, RZ_SUITE_ENV,
 # RZ_SUITE_OWN_PROCESS, RZ_SUITE_XCB (also an "@xcb" entry of each, run by RZ_SUITE_XVFB_RUNNER on
 # a virtual X display of its own; the two entries of one name never run at once, as they write
-# the same screenshots).
+# the same screenshots). The longest entries get their cost from SuiteCosts.cmake.
 
 if(NOT EXISTS "${RZ_SUITE_EXE}")
   get_filename_component(_name "${RZ_SUITE_EXE}" NAME)
@@ -16,9 +16,12 @@ if(NOT EXISTS "${RZ_SUITE_EXE}")
   return()
 endif()
 
+set(_costs_file "${CMAKE_CURRENT_LIST_DIR}/SuiteCosts.cmake")
 if(NOT EXISTS "${RZ_SUITE_LIST}" OR "${RZ_SUITE_EXE}" IS_NEWER_THAN "${RZ_SUITE_LIST}"
    OR "${RZ_SUITE_SETTINGS}" IS_NEWER_THAN "${RZ_SUITE_LIST}"
-   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${RZ_SUITE_LIST}")
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${RZ_SUITE_LIST}"
+   OR "${_costs_file}" IS_NEWER_THAN "${RZ_SUITE_LIST}")
+  include("${_costs_file}")
   set(ENV{QT_QPA_PLATFORM} offscreen)
   execute_process(COMMAND "${RZ_SUITE_EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${RZ_SUITE_DIR}"
@@ -50,6 +53,12 @@ if(NOT EXISTS "${RZ_SUITE_LIST}" OR "${RZ_SUITE_EXE}" IS_NEWER_THAN "${RZ_SUITE_
       endif()
       if(disabled)
         string(APPEND _e " DISABLED TRUE")
+      endif()
+      list(FIND RZ_SUITE_COSTS "${_n}" _cost_at)
+      if(_cost_at GREATER -1)
+        math(EXPR _cost_at "${_cost_at} + 1")
+        list(GET RZ_SUITE_COSTS ${_cost_at} _cost)
+        string(APPEND _e " COST ${_cost}")
       endif()
       string(APPEND _e ")\n")
     endforeach()
