@@ -284,7 +284,10 @@ bool CVidavuDoc::ShowOtherProgramOnWork(const QString& folder) const
     const QDir dir(folder);
     static const QRegularExpression workFile(QStringLiteral(R"(\.(mdb|ZAZOREDOZI|PA[0-9]{3})$)"), QRegularExpression::CaseInsensitiveOption);
     // By name from the folder, which holds every photo of the work: no status call for each.
-    QStringList names = FolderFileNames(folder, [](const QString& n) { return workFile.match(n).hasMatch(); });
+    // The photos (".JPG" and the like) are passed over before the pattern is tried.
+    QStringList names = FolderFileNames(folder, [](const QString& n) {
+        return !n.endsWith(QLatin1String(".JPG"), Qt::CaseInsensitive) && workFile.match(n).hasMatch();
+    });
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QStringList paths;
     for (const QString& name : std::as_const(names)) paths << dir.filePath(name);

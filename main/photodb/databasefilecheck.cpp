@@ -219,7 +219,11 @@ void RecoverStoppedCompactions(const QString& folder)
     QSet<QString> bases;  // ".ORG" and ".NEW" of one file are one repair
     const QDir dir(folder);
     // Read by name from the folder: it holds every photo of the work, and this runs at each opening.
-    for (const QString& name : FolderFileNames(folder, [](const QString& n) { return workFile.match(n).hasMatch(); }, true))
+    const auto stopped = [](const QString& n) {
+        return (n.endsWith(QLatin1String(".ORG"), Qt::CaseInsensitive) || n.endsWith(QLatin1String(".NEW"), Qt::CaseInsensitive)) &&
+               workFile.match(n).hasMatch();
+    };
+    for (const QString& name : FolderFileNames(folder, stopped, true))
         bases.insert(workFile.match(name).captured(1));
     for (const QString& base : std::as_const(bases)) {
         try {
