@@ -15,6 +15,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -41,9 +44,8 @@ QStringList databasesTheWorkHad(const QString& folder)
     const QDir backup(QDir(folder).filePath(QStringLiteral("Backup")));
     for (const QString& copy : backup.entryList({QStringLiteral("SV_*.mdb"), QStringLiteral("OP_*.mdb")}, QDir::Files))
         if (!names.contains(copy.mid(3))) names << copy.mid(3);
-    const QDir dir(folder);
-    for (const QString& name :
-         dir.entryList({QStringLiteral("*.mdb")}, QDir::Dirs | QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+    // The folder holds every photo of the work: its names are read with no status call for each.
+    for (const QString& name : FolderEntryNames(folder, [](const QString& n) { return n.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive); }))
         if (!names.contains(name)) names << name;
     names.sort();
     return names;
@@ -280,9 +282,15 @@ QString CVidavuDoc::PutBackMissingAlbumFile(const QString& folder)
 bool CVidavuDoc::ShowOtherProgramOnWork(const QString& folder) const
 {
     const QDir dir(folder);
+    static const QRegularExpression workFile(QStringLiteral(R"(\.(mdb|ZAZOREDOZI|PA[0-9]{3})$)"), QRegularExpression::CaseInsensitiveOption);
+    // By name from the folder, which holds every photo of the work: no status call for each.
+    // The photos (".JPG" and the like) are passed over before the pattern is tried.
+    QStringList names = FolderFileNames(folder, [](const QString& n) {
+        return !n.endsWith(QLatin1String(".JPG"), Qt::CaseInsensitive) && workFile.match(n).hasMatch();
+    });
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QStringList paths;
-    for (const QString& name : dir.entryList({QStringLiteral("*.mdb"), QStringLiteral("*.ZAZOREDOZI"), QStringLiteral("*.PA[0-9][0-9][0-9]")}, QDir::Files))
-        paths << dir.filePath(name);
+    for (const QString& name : std::as_const(names)) paths << dir.filePath(name);
     // Named as the check of each file names a held one.
     for (const QString& path : std::as_const(paths)) {
         if (OtherProgramHoldNote({path}).isEmpty()) continue;

@@ -5,6 +5,7 @@
 #include "dberror.h"
 #include "compaction.h"
 #include "otherlocks.h"
+#include "fileutils.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -217,10 +218,13 @@ void RecoverStoppedCompactions(const QString& folder)
                                              QRegularExpression::CaseInsensitiveOption);
     QSet<QString> bases;  // ".ORG" and ".NEW" of one file are one repair
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.ORG"), QStringLiteral("*.NEW")}, QDir::Files | QDir::Hidden)) {
-        const QRegularExpressionMatch m = workFile.match(name);
-        if (m.hasMatch()) bases.insert(m.captured(1));
-    }
+    // Read by name from the folder: it holds every photo of the work, and this runs at each opening.
+    const auto stopped = [](const QString& n) {
+        return (n.endsWith(QLatin1String(".ORG"), Qt::CaseInsensitive) || n.endsWith(QLatin1String(".NEW"), Qt::CaseInsensitive)) &&
+               workFile.match(n).hasMatch();
+    };
+    for (const QString& name : FolderFileNames(folder, stopped, true))
+        bases.insert(workFile.match(name).captured(1));
     for (const QString& base : std::as_const(bases)) {
         try {
             db::recoverCompaction(dir.filePath(base));

@@ -3,11 +3,15 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 int be16(const uchar* p) { return (p[0] << 8) | p[1]; }
@@ -19,6 +23,21 @@ bool isRestart(uchar m) { return m >= 0xD0 && m <= 0xD7; }
 // restart marker, or a 0xFF that is the last byte before end; null when there is none.
 const uchar* markerIn(const uchar* p, const uchar* end)
 {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a large photo's data holds a stuffed 0xFF every few bytes, and a
+    // search for 0xFF alone stopped at each of them.
+    const __m128i ff = _mm_set1_epi8(char(0xFF)), zero = _mm_setzero_si128();
+    while (end - p > 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        auto found = unsigned(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(next, zero), _mm_cmpeq_epi8(here, ff))));
+        for (; found != 0; found &= found - 1) {
+            const int i = std::countr_zero(found);
+            if (!isRestart(p[i + 1])) return p + i;
+        }
+        p += 16;
+    }
+#endif
     while (p < end) {
         p = static_cast<const uchar*>(std::memchr(p, 0xFF, size_t(end - p)));
         if (!p || p + 1 == end) return p;

@@ -48,15 +48,24 @@ std::unique_ptr<QFile> OpenPictureFile(const QString& path, const QString& withi
     if (!S_ISREG(look.st_mode)) return refuse(notRegular());
     // Without a folder given, the file's own: a photo, drawing or small image that is a link out
     // of its folder reads as no picture on every road, as the album view draws it.
-    const QString folder = within.isEmpty() ? QFileInfo(path).absolutePath() : within;
-    if (!IsInsideFolder(path, folder)) return refuse(outsideFolder());
-    // The resolved name, its last part not followed again: a link put in its place after the
-    // look is not followed out of the folder.
-    const QString real = QFileInfo(path).canonicalFilePath();
-    // Not even opened when it is none: a writer waiting on a pipe would be let go.
-    const QByteArray name = QFile::encodeName(real);
-    if (::stat(name.constData(), &look) != 0) return refuse(QStringLiteral("ファイルがありません"));
-    if (!S_ISREG(look.st_mode)) return refuse(notRegular());
+    const QString ownFolder = QFileInfo(path).absolutePath();
+    const QString folder = within.isEmpty() ? ownFolder : within;
+    QByteArray name = QFile::encodeName(path);
+    // A file that is no link, named in the folder itself, lies in it wherever the folder's path
+    // leads: it is opened by that name, with no walk of every part of the path (the photo list
+    // opens thousands). Its last part is not followed, so a link put there after the look fails.
+    struct stat own {};
+    const bool plainInOwnFolder = ::lstat(name.constData(), &own) == 0 && S_ISREG(own.st_mode) &&
+                                  (within.isEmpty() || QDir::cleanPath(QDir(within).absolutePath()) == QDir::cleanPath(ownFolder));
+    if (!plainInOwnFolder) {
+        if (!IsInsideFolder(path, folder)) return refuse(outsideFolder());
+        // The resolved name, its last part not followed again: a link put in its place after the
+        // look is not followed out of the folder.
+        name = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+        // Not even opened when it is none: a writer waiting on a pipe would be let go.
+        if (::stat(name.constData(), &look) != 0) return refuse(QStringLiteral("ファイルがありません"));
+        if (!S_ISREG(look.st_mode)) return refuse(notRegular());
+    }
     // Non-blocking: opening a pipe for reading would otherwise wait for a writer for good. What
     // was opened is then asked, so a name swapped for a pipe or device after a look is refused.
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
@@ -132,8 +141,16 @@ CPictureSource::CPictureSource(const QString& path, const QString& within)
     // The content alone decides: no name, no suffix. SVG text is told by one judgement for
     // every road: the reader's sniff misses it after blanks, a byte order mark or in UTF-16.
     const QByteArray head = m_file->peek(4096);
-    m_format = QImageReader::imageFormat(m_file.get());
-    m_file->seek(0);
+    // The two common kinds by their signatures; any other is asked of every reader Qt has, which
+    // costs more than the rest of the opening.
+    if (head.startsWith("\xFF\xD8\xFF")) {
+        m_format = "jpeg";
+    } else if (head.startsWith("\x89PNG\r\n\x1A\n")) {
+        m_format = "png";
+    } else {
+        m_format = QImageReader::imageFormat(m_file.get());
+        m_file->seek(0);
+    }
     if ((m_format.isEmpty() || m_format == "svg") && IsDrawingText(head)) m_format = "svg";
     if (m_format == "svgz" || (m_format.isEmpty() && head.startsWith("\x1f\x8b"))) {
         m_why = QStringLiteral("画像ではありません（圧縮された図面 .svgz は読み込めません）");

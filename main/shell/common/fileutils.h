@@ -32,6 +32,10 @@ enum : quint32 {
 // special also FIFOs, sockets, devices and broken links. Unsorted; empty when it cannot be read.
 QStringList FolderFileNames(const QString& folder, const std::function<bool(const QString&)>& keep, bool hidden = false, bool special = false);
 
+// Every name in a folder that keep() takes, whatever stands under it (a file, a folder, a pipe, a
+// broken link), hidden ones too, read from the folder with no status call. Unsorted.
+QStringList FolderEntryNames(const QString& folder, const std::function<bool(const QString&)>& keep);
+
 // Bytes kept free on the system volume and on the volume of the shared folder.
 inline constexpr qint64 kFreeSpaceReserve = 0x19000000;  // 400 MiB
 

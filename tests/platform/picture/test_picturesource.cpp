@@ -72,6 +72,7 @@ TEST(PictureSource, OpensOnlyARegularFileInsideItsFolderAndTellsTheKindByContent
     ASSERT_TRUE(writeBytes(outside + "secret.JPG", encoded(filled(Qt::red), "JPEG")));
     ASSERT_TRUE(QFile::link(outside + "secret.JPG", dir + "link out.JPG"));
     ASSERT_TRUE(QFile::link(dir + "photo.JPG", dir + "link in.JPG"));
+    ASSERT_TRUE(QFile::link(outside, dir + "folder out"));
     ASSERT_TRUE(QFile::link("/dev/zero", dir + "device.JPG"));
     PipeSentry pipe(dir + "pipe.JPG");
     ASSERT_TRUE(pipe.made());
@@ -93,6 +94,11 @@ TEST(PictureSource, OpensOnlyARegularFileInsideItsFolderAndTellsTheKindByContent
         {"link to pipe.JPG", {}, false, "", "通常のファイルではありません"},
         {"device.JPG", {}, false, "", "通常のファイルではありません"},
         {"link in.JPG", dir, true, "jpeg", ""},
+        {"link in.JPG", {}, true, "jpeg", ""},
+        {"photo.JPG", dir + "./", true, "jpeg", ""},
+        // A plain file in a folder that leads out: outside the folder given, inside its own.
+        {"folder out/secret.JPG", dir, false, "", "外"},
+        {"folder out/secret.JPG", {}, true, "jpeg", ""},
         {"link out.JPG", dir, false, "", "外"},
         {"link out.JPG", {}, false, "", "外"},  // no folder given: its own folder
     };

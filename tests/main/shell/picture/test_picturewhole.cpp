@@ -5,7 +5,10 @@
 #include "picturetestutil.h"
 #include "testenv.h"
 
+#include <QFile>
 #include <QImageWriter>
+#include <string>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace picturetest;
@@ -74,6 +77,47 @@ TEST(PictureWhole, JpegStructureWalk)
             QSize frame;
             EXPECT_EQ(WalkJpegStructure(c.bytes.constData(), c.bytes.size(), &frame), c.expected);
             if (c.expected == JpegWalk::Whole) EXPECT_EQ(frame, QSize(96, 64));
+        }
+    }
+}
+
+// A scan's data dense with stuffed bytes and restart markers, the next marker at every place
+// against the reading's blocks and the file's windows: found there and nowhere else.
+TEST(PictureWhole, TheScanEndsAtItsFirstMarkerWhereverItLies)
+{
+    const QByteArray head("\xFF\xD8"
+                          "\xFF\xC0\x00\x0B\x08\x00\x01\x00\x01\x01\x01\x11\x00"
+                          "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00",
+                          25);
+    const QByteArray dense = QByteArray("\xFF\x00\xFF\xD3\x12\xFF\x00\xFF\x00\xFF\xD7", 11).repeated(4);
+    const struct {
+        const char* name;
+        QByteArray tail;
+        JpegWalk expected;
+    } tails[] = {
+        {"end marker", QByteArray("\xFF\xD9", 2), JpegWalk::Whole},
+        {"fill bytes before the end marker", QByteArray("\xFF\xFF\xFF\xD9", 4), JpegWalk::Whole},
+        {"a marker followed by no marker", QByteArray("\xFF\x01\x12\xFF\xD9", 5), JpegWalk::Broken},
+        {"a restart marker as the last bytes", QByteArray("\xFF\xD5", 2), JpegWalk::Cut},
+        {"a stuffed byte as the last bytes", QByteArray("\xFF\x00", 2), JpegWalk::Cut},
+        {"0xFF as the last byte", QByteArray("\xFF", 1), JpegWalk::Cut},
+    };
+    const QString path = TestEnv::root() + QStringLiteral("/scan.jpg");
+    // Every place within a few blocks, and around the end of the file walk's first window.
+    std::vector<int> leads;
+    for (int n = 0; n < 40; ++n) leads.push_back(n);
+    for (int n = 256 * 1024 - 76; n < 256 * 1024 - 22; ++n) leads.push_back(n);
+    for (const int lead : leads) {
+        const QByteArray data = head + QByteArray(lead, '\x5A') + dense;
+        for (const auto& t : tails) {
+            SCOPED_TRACE(std::string(t.name) + " after " + std::to_string(lead) + " bytes");
+            const QByteArray jpeg = data + t.tail;
+            EXPECT_EQ(WalkJpegStructure(jpeg.constData(), jpeg.size()), t.expected);
+            if (lead < 1000) continue;
+            ASSERT_TRUE(writeFile(path, jpeg));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(WalkJpegFile(file.handle()), t.expected);
         }
     }
 }
