@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -41,9 +42,8 @@ QStringList databasesTheWorkHad(const QString& folder)
     const QDir backup(QDir(folder).filePath(QStringLiteral("Backup")));
     for (const QString& copy : backup.entryList({QStringLiteral("SV_*.mdb"), QStringLiteral("OP_*.mdb")}, QDir::Files))
         if (!names.contains(copy.mid(3))) names << copy.mid(3);
-    const QDir dir(folder);
-    for (const QString& name :
-         dir.entryList({QStringLiteral("*.mdb")}, QDir::Dirs | QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+    // The names alone: a folder of thousands of photos costs no status call per photo.
+    for (const QString& name : FolderEntryNames(folder, [](const QString& n) { return n.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive); }))
         if (!names.contains(name)) names << name;
     names.sort();
     return names;
@@ -280,9 +280,11 @@ QString CVidavuDoc::PutBackMissingAlbumFile(const QString& folder)
 bool CVidavuDoc::ShowOtherProgramOnWork(const QString& folder) const
 {
     const QDir dir(folder);
+    static const QRegularExpression workFile(QStringLiteral(R"(\.(mdb|ZAZOREDOZI|PA\d{3})$)"), QRegularExpression::CaseInsensitiveOption);
+    QStringList names = FolderFileNames(folder, [](const QString& name) { return workFile.match(name).hasMatch(); });
+    names.sort(Qt::CaseInsensitive);
     QStringList paths;
-    for (const QString& name : dir.entryList({QStringLiteral("*.mdb"), QStringLiteral("*.ZAZOREDOZI"), QStringLiteral("*.PA[0-9][0-9][0-9]")}, QDir::Files))
-        paths << dir.filePath(name);
+    for (const QString& name : std::as_const(names)) paths << dir.filePath(name);
     // Named as the check of each file names a held one.
     for (const QString& path : std::as_const(paths)) {
         if (OtherProgramHoldNote({path}).isEmpty()) continue;

@@ -5,6 +5,7 @@
 #include "dberror.h"
 #include "compaction.h"
 #include "otherlocks.h"
+#include "fileutils.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -217,7 +218,12 @@ void RecoverStoppedCompactions(const QString& folder)
                                              QRegularExpression::CaseInsensitiveOption);
     QSet<QString> bases;  // ".ORG" and ".NEW" of one file are one repair
     const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.ORG"), QStringLiteral("*.NEW")}, QDir::Files | QDir::Hidden)) {
+    // The names are looked at before any entry: a folder of thousands of photos costs no status
+    // call per photo.
+    const auto aside = [](const QString& name) {
+        return name.endsWith(QLatin1String(".ORG"), Qt::CaseInsensitive) || name.endsWith(QLatin1String(".NEW"), Qt::CaseInsensitive);
+    };
+    for (const QString& name : FolderFileNames(folder, aside, true)) {
         const QRegularExpressionMatch m = workFile.match(name);
         if (m.hasMatch()) bases.insert(m.captured(1));
     }

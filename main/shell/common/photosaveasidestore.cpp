@@ -100,9 +100,14 @@ bool CPhotoSaveAsideStore::IsAsideName(const QString& fileName)
 
 QString CPhotoSaveAsideStore::MainAlbumFile(const QString& folder, const QString& suffix)
 {
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.") + suffix}, QDir::Files, QDir::Name);
-    for (const QFileInfo& fi : files)
-        if (fi.completeBaseName().endsWith(QLatin1String("00")) && !IsAsideName(fi.fileName())) return fi.absoluteFilePath();
+    // The names are looked at before any entry: a folder of thousands of photos costs no status
+    // call per photo.
+    const QString end = u'.' + suffix;
+    QStringList names = FolderFileNames(folder, [&end](const QString& name) { return name.endsWith(end, Qt::CaseInsensitive); });
+    names.sort();
+    const QDir dir(folder);
+    for (const QString& name : std::as_const(names))
+        if (QFileInfo(name).completeBaseName().endsWith(QLatin1String("00")) && !IsAsideName(name)) return QFileInfo(dir.filePath(name)).absoluteFilePath();
     return {};
 }
 
