@@ -4,6 +4,9 @@
 #include <QFile>
 
 #include <cerrno>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +22,20 @@ bool isRestart(uchar m) { return m >= 0xD0 && m <= 0xD7; }
 // restart marker, or a 0xFF that is the last byte before end; null when there is none.
 const uchar* markerIn(const uchar* p, const uchar* end)
 {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: entropy-coded data holds a stuffed 0xFF about every few hundred
+    // bytes, and a search call per 0xFF cost more than the plain read of the photo.
+    const __m128i ff = _mm_set1_epi8(char(0xFF));
+    while (end - p > 16) {
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), ff)));
+        while (mask) {
+            const uchar* at = p + __builtin_ctz(mask);
+            if (at[1] != 0x00 && !isRestart(at[1])) return at;
+            mask &= mask - 1;
+        }
+        p += 16;
+    }
+#endif
     while (p < end) {
         p = static_cast<const uchar*>(std::memchr(p, 0xFF, size_t(end - p)));
         if (!p || p + 1 == end) return p;
@@ -51,10 +68,12 @@ private:
 };
 
 // A file read forward through one window: a camera photo is read once, in pieces, with no
-// buffer of its size. A file that ends before its stated size ends where the reads end.
+// buffer of its size. A file that ends before its stated size ends where the reads end. With a
+// sink, every byte read is written there once, in order, as it is read: the copy of a file holds
+// the bytes that were walked (see finish()).
 class FileBytes {
 public:
-    FileBytes(int fd, qint64 size) : m_fd(fd), m_size(size), m_window(kWindow, Qt::Uninitialized) {}
+    FileBytes(int fd, qint64 size, int sink = -1) : m_fd(fd), m_size(size), m_sink(sink), m_window(kWindow, Qt::Uninitialized) {}
     qint64 size() const { return m_size; }
     bool read(qint64 pos, uchar* out, int n)
     {
@@ -87,10 +106,23 @@ public:
         }
         return -1;
     }
+    // The rest of the file after the walk (what follows the end marker goes too) written to the
+    // sink; false when a read or a write failed, or the file ended before its stated size.
+    bool finish()
+    {
+        while (m_sinkOk && m_copied < m_size) fill(m_copied);
+        return m_sinkOk && m_copied == m_size && m_size == m_statedSize;
+    }
 
 private:
     static constexpr qint64 kWindow = 256 * 1024;
     void fill(qint64 pos)
+    {
+        // Bytes skipped over (a segment longer than the window) still go to the sink in order.
+        while (m_sink >= 0 && m_sinkOk && m_copied < pos && m_copied < m_size) load(m_copied);
+        load(pos);
+    }
+    void load(qint64 pos)
     {
         m_start = pos;
         m_length = 0;
@@ -103,11 +135,30 @@ private:
             }
             m_length += n;
         }
+        if (m_sink >= 0 && m_sinkOk && m_start <= m_copied && m_copied < m_start + m_length) {
+            const char* from = m_window.constData() + (m_copied - m_start);
+            qint64 left = m_start + m_length - m_copied;
+            while (left > 0) {
+                const ssize_t n = ::write(m_sink, from, size_t(left));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    m_sinkOk = false;
+                    return;
+                }
+                from += n;
+                left -= n;
+                m_copied += n;
+            }
+        }
     }
     int m_fd;
     qint64 m_size;
+    const qint64 m_statedSize = m_size;
+    int m_sink;
     QByteArray m_window;
     qint64 m_start = 0, m_length = 0;
+    qint64 m_copied = 0;
+    bool m_sinkOk = true;
 };
 
 template <class Bytes>
@@ -175,4 +226,15 @@ JpegWalk WalkJpegFile(int fd, QSize* frame)
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return JpegWalk::Cut;
     FileBytes bytes(fd, qint64(st.st_size));
     return walkJpeg(bytes, frame);
+}
+
+JpegWalk WalkJpegFileCopying(int fd, int sink, bool* copied, QSize* frame)
+{
+    if (copied) *copied = false;
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return JpegWalk::Cut;
+    FileBytes bytes(fd, qint64(st.st_size), sink);
+    const JpegWalk walk = walkJpeg(bytes, frame);
+    if (walk == JpegWalk::Whole && copied) *copied = bytes.finish();
+    return walk;
 }
