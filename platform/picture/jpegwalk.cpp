@@ -4,8 +4,8 @@
 #include <QFile>
 
 #include <cerrno>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 #include <cstring>
 #include <fcntl.h>
@@ -20,22 +20,8 @@ bool isRestart(uchar m) { return m >= 0xD0 && m <= 0xD7; }
 
 // In entropy-coded data from p: the first 0xFF that is not a stuffed byte (0xFF 0x00) or a
 // restart marker, or a 0xFF that is the last byte before end; null when there is none.
-const uchar* markerIn(const uchar* p, const uchar* end)
+const uchar* markerInPlain(const uchar* p, const uchar* end)
 {
-#if defined(__SSE2__)
-    // Sixteen bytes at a time: entropy-coded data holds a stuffed 0xFF about every few hundred
-    // bytes, and a search call per 0xFF cost more than the plain read of the photo.
-    const __m128i ff = _mm_set1_epi8(char(0xFF));
-    while (end - p > 16) {
-        unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), ff)));
-        while (mask) {
-            const uchar* at = p + __builtin_ctz(mask);
-            if (at[1] != 0x00 && !isRestart(at[1])) return at;
-            mask &= mask - 1;
-        }
-        p += 16;
-    }
-#endif
     while (p < end) {
         p = static_cast<const uchar*>(std::memchr(p, 0xFF, size_t(end - p)));
         if (!p || p + 1 == end) return p;
@@ -44,6 +30,50 @@ const uchar* markerIn(const uchar* p, const uchar* end)
     }
     return nullptr;
 }
+
+#if defined(__x86_64__)
+// The same, a block at a time without a branch per 0xFF: entropy-coded data holds a stuffed 0xFF
+// every few hundred bytes, and a search per 0xFF cost about as much as the plain read of the
+// photo. A byte is a marker where it is 0xFF and the byte after it is neither 0x00 nor a restart
+// (0xD0-0xD7); the block's last byte has its follower in the next block's first.
+__attribute__((target("avx2"))) const uchar* markerInAvx2(const uchar* p, const uchar* end)
+{
+    const __m256i ff = _mm256_set1_epi8(char(0xFF)), zero = _mm256_setzero_si256();
+    const __m256i f8 = _mm256_set1_epi8(char(0xF8)), d0 = _mm256_set1_epi8(char(0xD0));
+    while (end - p > 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+        const __m256i passed = _mm256_or_si256(_mm256_cmpeq_epi8(next, zero), _mm256_cmpeq_epi8(_mm256_and_si256(next, f8), d0));
+        const unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_andnot_si256(passed, _mm256_cmpeq_epi8(v, ff))));
+        if (mask) return p + __builtin_ctz(mask);
+        p += 32;
+    }
+    return markerInPlain(p, end);
+}
+
+const uchar* markerInSse2(const uchar* p, const uchar* end)
+{
+    const __m128i ff = _mm_set1_epi8(char(0xFF)), zero = _mm_setzero_si128();
+    const __m128i f8 = _mm_set1_epi8(char(0xF8)), d0 = _mm_set1_epi8(char(0xD0));
+    while (end - p > 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i passed = _mm_or_si128(_mm_cmpeq_epi8(next, zero), _mm_cmpeq_epi8(_mm_and_si128(next, f8), d0));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_andnot_si128(passed, _mm_cmpeq_epi8(v, ff))));
+        if (mask) return p + __builtin_ctz(mask);
+        p += 16;
+    }
+    return markerInPlain(p, end);
+}
+
+const uchar* markerIn(const uchar* p, const uchar* end)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? markerInAvx2(p, end) : markerInSse2(p, end);
+}
+#else
+const uchar* markerIn(const uchar* p, const uchar* end) { return markerInPlain(p, end); }
+#endif
 
 // Bytes held in memory.
 class MemoryBytes {

@@ -84,6 +84,36 @@ TEST(PictureWhole, JpegStructureWalk)
     }
 }
 
+// The scan data is searched for its end a block at a time: wherever the blocks fall in the data
+// (a segment of every length before it), the end marker, fill bytes before it, a restart marker
+// inside the data, a stray marker and a 0xFF as the last byte are told as one byte at a time
+// tells them.
+TEST(PictureWhole, TheEndOfTheScanIsFoundWhereverItFalls)
+{
+    const QByteArray whole = cameraJpeg(false);
+    const int sos = segmentAt(whole, 0xDA);
+    ASSERT_GT(sos, 0);
+    const int data = sos + 2 + ((uchar(whole[sos + 2]) << 8) | uchar(whole[sos + 3]));
+    for (int pad = 0; pad < 70; ++pad) {
+        SCOPED_TRACE(pad);
+        // A comment segment of 2 + pad bytes after the start marker shifts everything after it.
+        const QByteArray shifted = whole.left(2) + QByteArray("\xFF\xFE", 2) + char((pad + 2) >> 8) + char((pad + 2) & 0xFF) +
+                                   QByteArray(pad, 'c') + whole.mid(2);
+        const int at = data + 4 + pad;  // the scan data in the shifted picture
+        const QByteArray restart = shifted.left(at + 5) + QByteArray("\xFF\xD3", 2) + shifted.mid(at + 5);
+        const QByteArray fill = shifted.left(shifted.size() - 2) + QByteArray(pad % 5 + 1, '\xFF') + shifted.right(2);
+        const QByteArray stray = shifted.left(shifted.size() - 2 - pad % 7) + QByteArray("\xFF\x12", 2) + shifted.right(2 + pad % 7);
+        const QByteArray cutStuffed = shifted.left(shifted.size() - 2) + QByteArray("\xFF", 1);
+        EXPECT_EQ(WalkJpegStructure(shifted.constData(), shifted.size()), JpegWalk::Whole);
+        EXPECT_EQ(WalkJpegStructure(restart.constData(), restart.size()), JpegWalk::Whole);
+        EXPECT_EQ(WalkJpegStructure(fill.constData(), fill.size()), JpegWalk::Whole);
+        // A marker of no meaning there is read as a segment, which runs past the end.
+        EXPECT_EQ(WalkJpegStructure(stray.constData(), stray.size()), JpegWalk::Cut);
+        EXPECT_EQ(WalkJpegStructure(cutStuffed.constData(), cutStuffed.size()), JpegWalk::Cut);
+        EXPECT_EQ(WalkJpegStructure(shifted.constData(), shifted.size() - 2), JpegWalk::Cut);
+    }
+}
+
 TEST(PictureWhole, FilesOfEveryKind)
 {
     const QString folder = TestEnv::root() + QLatin1Char('/');
