@@ -280,7 +280,7 @@ QString CVidavuDoc::PutBackMissingAlbumFile(const QString& folder)
 bool CVidavuDoc::ShowOtherProgramOnWork(const QString& folder) const
 {
     const QDir dir(folder);
-    static const QRegularExpression workFile(QStringLiteral(R"(\.(mdb|ZAZOREDOZI|PA\d{3})$)"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression workFile(QStringLiteral(R"(\.(mdb|ZAZOREDOZI|PA[0-9]{3})$)"), QRegularExpression::CaseInsensitiveOption);
     QStringList names = FolderFileNames(folder, [](const QString& name) { return workFile.match(name).hasMatch(); });
     names.sort(Qt::CaseInsensitive);
     QStringList paths;

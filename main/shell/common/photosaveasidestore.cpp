@@ -238,13 +238,10 @@ int CPhotoSaveAsideStore::makeBackupFolder()
 
 QStringList CPhotoSaveAsideStore::databaseNames()
 {
-    QStringList names;
-    CFileFindEx ff;
-    for (bool more = ff.FindFile(CombinePath(m_albumFolder, kDatabasePattern).text()); more;) {
-        more = ff.FindNextFile();
-        if (!ff.IsDots() && !ff.IsDirectory() && !IsAsideName(ff.GetFileName())) names << ff.GetFileName();
-    }
-    return names;
+    // The names are looked at before any entry: the folder holds every photo.
+    return FolderFileNames(
+        m_albumFolder.text(),
+        [](const QString& name) { return name.endsWith(kDatabasePattern.mid(1), Qt::CaseInsensitive) && !IsAsideName(name); }, true, true);
 }
 
 int CPhotoSaveAsideStore::MarkChanged()
