@@ -32,20 +32,34 @@ const uchar* markerInPlain(const uchar* p, const uchar* end)
 }
 
 #if defined(__x86_64__)
+// The markers among the 32 bytes at p (p[32] is read too): 0xFF where a byte is 0xFF and the
+// byte after it is neither 0x00 nor a restart (0xD0-0xD7).
+__attribute__((target("avx2"))) inline __m256i avx2Markers(const uchar* p)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const __m256i passed = _mm256_or_si256(_mm256_cmpeq_epi8(next, _mm256_setzero_si256()),
+                                           _mm256_cmpeq_epi8(_mm256_and_si256(next, _mm256_set1_epi8(char(0xF8))), _mm256_set1_epi8(char(0xD0))));
+    return _mm256_andnot_si256(passed, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(char(0xFF))));
+}
+
 // The same, a block at a time without a branch per 0xFF: entropy-coded data holds a stuffed 0xFF
 // every few hundred bytes, and a search per 0xFF cost about as much as the plain read of the
 // photo. A byte is a marker where it is 0xFF and the byte after it is neither 0x00 nor a restart
 // (0xD0-0xD7); the block's last byte has its follower in the next block's first.
 __attribute__((target("avx2"))) const uchar* markerInAvx2(const uchar* p, const uchar* end)
 {
-    const __m256i ff = _mm256_set1_epi8(char(0xFF)), zero = _mm256_setzero_si256();
-    const __m256i f8 = _mm256_set1_epi8(char(0xF8)), d0 = _mm256_set1_epi8(char(0xD0));
+    // Two blocks a step: most steps hold no marker at all.
+    while (end - p > 64) {
+        const __m256i low = avx2Markers(p), high = avx2Markers(p + 32);
+        if (!_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) {
+            if (const unsigned mask = unsigned(_mm256_movemask_epi8(low))) return p + __builtin_ctz(mask);
+            return p + 32 + __builtin_ctz(unsigned(_mm256_movemask_epi8(high)));
+        }
+        p += 64;
+    }
     while (end - p > 32) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-        const __m256i passed = _mm256_or_si256(_mm256_cmpeq_epi8(next, zero), _mm256_cmpeq_epi8(_mm256_and_si256(next, f8), d0));
-        const unsigned mask = unsigned(_mm256_movemask_epi8(_mm256_andnot_si256(passed, _mm256_cmpeq_epi8(v, ff))));
-        if (mask) return p + __builtin_ctz(mask);
+        if (const unsigned mask = unsigned(_mm256_movemask_epi8(avx2Markers(p)))) return p + __builtin_ctz(mask);
         p += 32;
     }
     return markerInPlain(p, end);
