@@ -38,6 +38,7 @@
 #include <functional>
 #include <memory>
 
+class CPictureSource;
 class CPhotoItemStore;
 class CDeliveryItemTree;
 class CForbiddenTextRules;
@@ -165,6 +166,10 @@ public:
     // file is missing. With whole, 2 for a picture that does not decode whole (cut short,
     // damaged, a header beyond bounds) or a drawing that does not draw.
     static int PictureKindOf(const QString& path, bool whole = false);
+    // The same of a file already opened as source (path's): nothing opens it again. With whole
+    // and copyTo, a JPEG is copied there while it is judged (read once); *copied says whether it
+    // was (see IsPictureWhole).
+    static int PictureKindOf(CPictureSource& source, const QString& path, bool whole, const QString& copyTo = {}, bool* copied = nullptr);
     // The album file a stored name stands for; empty when the name is absolute or leads out of
     // the album folder (the delivery leaves such a file out).
     static QString AlbumFileIn(const QString& albumFolder, const QString& name);
@@ -242,6 +247,11 @@ private:
     // 1 taken unchanged or converted; 0 copied unconverted; 2 its small image converted in its
     // place; -1 nothing could be put there.
     int ConvertOrCopyPicture(int allowed, const QString& source, const QString& folder, QString* result);
+    int ConvertOrCopyPicture(int allowed, const CPictureSource& content, const QString& source, const QString& folder, QString* result);
+    // Whether a file of this content and extension goes out as it is (not converted).
+    static bool GoesAsItIs(int allowed, const CPictureSource& content, const QString& extension);
+    // A name in the scratch folder no delivery name made there can have, without its extension.
+    QString ScratchBase(const QString& folder) const;
     // 1 converted; 2 converted from a stand-in (the small image) because the picture could not be
     // read; 0 nothing written.
     int ConvertPictureFile(const QString& source, const QString& destination, const QString& format);

@@ -75,13 +75,19 @@ bool CDeliveryXmlWriter::IsPictureOfItsKind(const QString& path) { return Pictur
 
 int CDeliveryXmlWriter::PictureKindOf(const QString& path, bool whole)
 {
+    if (!QFileInfo::exists(path)) return -1;
+    CPictureSource source(path);
+    return PictureKindOf(source, path, whole);
+}
+
+int CDeliveryXmlWriter::PictureKindOf(CPictureSource& source, const QString& path, bool whole, const QString& copyTo, bool* copied)
+{
+    if (copied) *copied = false;
     QString ext;
     SplitPath(path, nullptr, nullptr, nullptr, &ext);
     ext = ext.toUpper();
-    if (!QFileInfo::exists(path)) return -1;
     // One judgement of the kind, from the content, as every other road makes it: a drawing under
     // a picture's name is a drawing, a PNG under a ".JPG" name a PNG.
-    CPictureSource source(path);
     if (source.IsDrawing()) return !whole || DrawingRefusal(path).isEmpty() ? 1 : 2;
     if (!source.IsReadable()) {
         // A file of another kind (a text under a reference's name) goes as it is; one bearing a
@@ -91,7 +97,7 @@ int CDeliveryXmlWriter::PictureKindOf(const QString& path, bool whole)
     }
     if (!whole) return 1;
     // The first bytes are not enough: a picture cut short or damaged past them is none.
-    return IsPictureWhole(path) ? 1 : 2;
+    return IsPictureWhole(source, path, copyTo, copied) ? 1 : 2;
 }
 
 QByteArray CDeliveryXmlWriter::ContentFormatOf(const QString& extension)
@@ -212,13 +218,33 @@ QImage CDeliveryXmlWriter::ReadPictureToConvert(const QString& path)
 
 int CDeliveryXmlWriter::ConvertOrCopyPicture(int allowed, const QString& source, const QString& folder, QString* result)
 {
-    QString ext;
-    SplitPath(source, nullptr, nullptr, nullptr, &ext);
+    const CPictureSource content(source);
+    return ConvertOrCopyPicture(allowed, content, source, folder, result);
+}
+
+QString CDeliveryXmlWriter::ScratchBase(const QString& folder) const
+{
     // Unique names in the scratch folder: a source's own name could be a delivery name already
     // made there.
-    const QString base = filesJoin(folder, QStringLiteral("~") + QString::number(m_photoSerial) + QLatin1Char('_')
-                                               + QString::number(m_drawingSerial) + QLatin1Char('_') + QString::number(m_drawingNames.size()));
-    const CPictureSource content(source);
+    return filesJoin(folder, QStringLiteral("~") + QString::number(m_photoSerial) + QLatin1Char('_') + QString::number(m_drawingSerial)
+                                 + QLatin1Char('_') + QString::number(m_drawingNames.size()));
+}
+
+bool CDeliveryXmlWriter::GoesAsItIs(int allowed, const CPictureSource& content, const QString& extension)
+{
+    // A file whose content is not of its name's kind (a drawing or a PNG named ".JPG") is never
+    // copied as that kind: it goes out converted from what it holds.
+    const bool svgName = extension.compare(QLatin1String(".SVG"), Qt::CaseInsensitive) == 0;
+    const bool drawing = !svgName && content.IsDrawing();
+    const bool disguised = drawing || (content.IsReadable() && !ContentFormatOf(extension).isEmpty() && content.Format() != ContentFormatOf(extension));
+    return !disguised && ((allowed & 0xFFFF) == 0xFFFF || (PictureTypeBit(extension) & allowed));
+}
+
+int CDeliveryXmlWriter::ConvertOrCopyPicture(int allowed, const CPictureSource& content, const QString& source, const QString& folder, QString* result)
+{
+    QString ext;
+    SplitPath(source, nullptr, nullptr, nullptr, &ext);
+    const QString base = ScratchBase(folder);
     auto copyAsIs = [&](int ok) {
         *result = base + ext;
         if (!content.IsDrawing() || !content.IsReadable()) return copyInto(source, *result) ? ok : -1;
@@ -233,12 +259,10 @@ int CDeliveryXmlWriter::ConvertOrCopyPicture(int allowed, const QString& source,
             ReportProblem(QStringLiteral("図面からほかのファイルやアドレスを参照する記述を取り除いて出力します。\n") + source);
         return ok;
     };
-    // A file whose content is not of its name's kind (a drawing or a PNG named ".JPG") is never
-    // copied as that kind: it goes out converted from what it holds.
+    if (GoesAsItIs(allowed, content, ext)) return copyAsIs(1);
     const bool svgName = ext.compare(QLatin1String(".SVG"), Qt::CaseInsensitive) == 0;
-    const bool drawing = !svgName && content.IsDrawing();
-    const bool disguised = drawing || (content.IsReadable() && !ContentFormatOf(ext).isEmpty() && content.Format() != ContentFormatOf(ext));
-    if (!disguised && ((allowed & 0xFFFF) == 0xFFFF || (PictureTypeBit(ext) & allowed))) return copyAsIs(1);
+    const bool disguised = (!svgName && content.IsDrawing())
+                           || (content.IsReadable() && !ContentFormatOf(ext).isEmpty() && content.Format() != ContentFormatOf(ext));
     const PictureType* target = nullptr;
     for (const PictureType& t : kPictureTypes)
         if ((t.bit & allowed) && t.format && (!target || (disguised && QLatin1String(t.extension) == QLatin1String(".JPG")))) target = &t;
@@ -347,27 +371,37 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
         if (answer == IDABORT) return 2;
         if (answer == IDIGNORE) return 3;
     }
-    // Read only as the album view reads it: a regular file inside its own folder.
-    if (QString why; !OpenPictureFile(picture, {}, &why)) {
-        Fail(QStringLiteral("写真ファイルを読み込めないため、納品物を作成できませんでした（") + why + QStringLiteral("）。\n")
+    // Read only as the album view reads it: a regular file inside its own folder, opened once
+    // for every look at it below.
+    CPictureSource content(picture);
+    if (!content.IsOpened()) {
+        Fail(QStringLiteral("写真ファイルを読み込めないため、納品物を作成できませんでした（") + content.Why() + QStringLiteral("）。\n")
              + m_textPhotoLabel + QLatin1Char('\n') + picture);
         return 2;
     }
+    const QString pictures = filesJoin(m_scratch->path(), QStringLiteral("pic"));
+    if (!QDir().mkpath(pictures)) {
+        FailWriting(QStringLiteral("フォルダの作成に失敗しました。\n") + pictures);
+        return 2;
+    }
+    // A JPEG that goes out as it is, is copied while it is judged whole: a camera photo is read
+    // once, and the copy holds the bytes that were judged.
+    QString ext;
+    SplitPath(picture, nullptr, nullptr, nullptr, &ext);
+    const QString through =
+        content.Format() == "jpeg" && GoesAsItIs(m_settings.MainPicEnableFileType, content, ext) ? ScratchBase(pictures) + ext : QString();
+    bool copied = false;
     // A file that only bears a picture's name (a text file named ".jpg") is no photo to deliver,
     // nor is a picture cut short or damaged.
-    if (const int kind = PictureKindOf(picture, true); kind != 1) {
+    if (const int kind = PictureKindOf(content, picture, true, through, &copied); kind != 1) {
         Fail((kind == 2 ? QStringLiteral("写真ファイルが途中で切れているか壊れているため、納品物を作成できませんでした。\n")
                         : QStringLiteral("写真ファイルの内容が画像ではないため、納品物を作成できませんでした。\n"))
              + m_textPhotoLabel + QLatin1Char('\n') + picture);
         return 2;
     }
-    const QString pictures = filesJoin(m_scratch->path(), QStringLiteral("pic"));
-    QString prepared;
-    if (!QDir().mkpath(pictures)) {
-        FailWriting(QStringLiteral("フォルダの作成に失敗しました。\n") + pictures);
-        return 2;
-    }
-    const int c = ConvertOrCopyPicture(m_settings.MainPicEnableFileType, picture, pictures, &prepared);
+    QString prepared = through;
+    // Where the copy could not be written on the way, the plain copy tries and reports it.
+    const int c = copied ? 1 : ConvertOrCopyPicture(m_settings.MainPicEnableFileType, content, picture, pictures, &prepared);
     if (c < 0) {
         FailWriting(QStringLiteral("ファイルのコピーに失敗しました。\n") + picture, QFileInfo(picture).size());
         return 2;
@@ -375,7 +409,6 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
     if (c == 0) ReportProblem(QStringLiteral("画像を納品できる形式に変換できませんでした。変換せずに出力します。\n") + picture);
     if (c == 2) ReportProblem(QStringLiteral("画像を読み込めませんでした。縮小画像を変換して出力します。\n") + picture);
     ++m_photoSerial;
-    QString ext;
     SplitPath(prepared, nullptr, nullptr, nullptr, &ext);
     m_mainPictureName = DeliveryFileName(m_settings.MainPicTopcChar, m_photoSerial, ext, m_mainPictureNameKinds);
     if (!MoveFileEntry(prepared, filesJoin(pictures, m_mainPictureName))) {
@@ -417,8 +450,9 @@ bool CDeliveryXmlWriter::PrepareReferenceDrawings(NodeSource& src, qint32 photoI
         }
         // A drawing (SVG, whatever its name) is read whole: one the import could read as no
         // picture is named here, never delivered as the icon that stood in for its small image.
-        int kind = PictureKindOf(drawing);
-        if (kind == 1 && CPictureSource(drawing).IsDrawing()) kind = PictureKindOf(drawing, true);
+        CPictureSource content(drawing);
+        int kind = PictureKindOf(content, drawing, false);
+        if (kind == 1 && content.IsDrawing()) kind = PictureKindOf(content, drawing, true);
         if (kind != 1) {
             Fail((kind == 2 ? QStringLiteral("参考図ファイルを図面として読み込めないため、納品物を作成できませんでした。\n")
                             : QStringLiteral("参考図ファイルの内容が画像ではないため、納品物を作成できませんでした。\n"))
@@ -426,7 +460,7 @@ bool CDeliveryXmlWriter::PrepareReferenceDrawings(NodeSource& src, qint32 photoI
             return false;
         }
         QString prepared;
-        const int c = ConvertOrCopyPicture(m_settings.ReferencePicEnableFileType, drawing, drawings, &prepared);
+        const int c = ConvertOrCopyPicture(m_settings.ReferencePicEnableFileType, content, drawing, drawings, &prepared);
         if (c < 0) {
             FailWriting(QStringLiteral("ファイルのコピーに失敗しました。\n") + drawing, QFileInfo(drawing).size());
             return false;

@@ -173,6 +173,15 @@ private:
     bool m_drawingLooked = false;
     bool m_hasDrawingItem = false;
     ItemDefinition m_drawingItem;
+    // The kind of each drawing file judged in this check, with the file as it was then: a drawing
+    // many photos name is opened once while it stays the same file.
+    struct JudgedDrawing {
+        quint64 device = 0, inode = 0, nameInode = 0;  // nameInode: of the name itself (a link)
+        qint64 size = 0, modified = 0, changed = 0;
+        int kind = -1;
+    };
+    QHash<QString, JudgedDrawing> m_judgedDrawings;
+    int DrawingKindOf(const QString& file);
     mutable QStringList m_forbidden;
     mutable bool m_forbiddenRead = false;
     QList<CheckFinding> m_findings;

@@ -15,6 +15,9 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 const QString kPhotoDatabase = QStringLiteral("Photo.mdb");
@@ -227,10 +230,31 @@ void CPhotoInfoChecker::CheckDrawingFiles(CPhotoItemStore& store)
         QString name;
         if (rs->GetFieldString(column, &name) != DAO_OK || name.isEmpty()) continue;
         const QString file = AlbumFile(name);
-        const int kind = file.isEmpty() ? -1 : CDeliveryXmlWriter::PictureKindOf(file);
+        const int kind = file.isEmpty() ? -1 : DrawingKindOf(file);
         if (kind < 0) AddFinding(1136, kDrawingMissing, name);
         else if (kind == 0) AddFinding(1136, kNotAPicture, name);
     }
+}
+
+int CPhotoInfoChecker::DrawingKindOf(const QString& file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st {}, own {};
+    if (::lstat(name.constData(), &own) != 0 || ::stat(name.constData(), &st) != 0) return CDeliveryXmlWriter::PictureKindOf(file);
+    JudgedDrawing now;
+    now.nameInode = quint64(own.st_ino);
+    now.device = quint64(st.st_dev);
+    now.inode = quint64(st.st_ino);
+    now.size = qint64(st.st_size);
+    now.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    now.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    const auto known = m_judgedDrawings.constFind(file);
+    if (known != m_judgedDrawings.constEnd() && known->device == now.device && known->inode == now.inode && known->nameInode == now.nameInode && known->size == now.size &&
+        known->modified == now.modified && known->changed == now.changed)
+        return known->kind;
+    now.kind = CDeliveryXmlWriter::PictureKindOf(file);
+    if (now.kind >= 0) m_judgedDrawings.insert(file, now);
+    return now.kind;
 }
 
 void CPhotoInfoChecker::CheckAuthenticity_(const QString& photoFile)

@@ -3,15 +3,14 @@
 #include <QByteArray>
 #include <QFile>
 
-#include <bit>
 #include <cerrno>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 int be16(const uchar* p) { return (p[0] << 8) | p[1]; }
@@ -21,23 +20,8 @@ bool isRestart(uchar m) { return m >= 0xD0 && m <= 0xD7; }
 
 // In entropy-coded data from p: the first 0xFF that is not a stuffed byte (0xFF 0x00) or a
 // restart marker, or a 0xFF that is the last byte before end; null when there is none.
-const uchar* markerIn(const uchar* p, const uchar* end)
+const uchar* markerInPlain(const uchar* p, const uchar* end)
 {
-#if defined(__SSE2__)
-    // Sixteen bytes at a time: a large photo's data holds a stuffed 0xFF every few bytes, and a
-    // search for 0xFF alone stopped at each of them.
-    const __m128i ff = _mm_set1_epi8(char(0xFF)), zero = _mm_setzero_si128();
-    while (end - p > 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-        auto found = unsigned(_mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(next, zero), _mm_cmpeq_epi8(here, ff))));
-        for (; found != 0; found &= found - 1) {
-            const int i = std::countr_zero(found);
-            if (!isRestart(p[i + 1])) return p + i;
-        }
-        p += 16;
-    }
-#endif
     while (p < end) {
         p = static_cast<const uchar*>(std::memchr(p, 0xFF, size_t(end - p)));
         if (!p || p + 1 == end) return p;
@@ -46,6 +30,64 @@ const uchar* markerIn(const uchar* p, const uchar* end)
     }
     return nullptr;
 }
+
+#if defined(__x86_64__)
+// The markers among the 32 bytes at p (p[32] is read too): 0xFF where a byte is 0xFF and the
+// byte after it is neither 0x00 nor a restart (0xD0-0xD7).
+__attribute__((target("avx2"))) inline __m256i avx2Markers(const uchar* p)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const __m256i passed = _mm256_or_si256(_mm256_cmpeq_epi8(next, _mm256_setzero_si256()),
+                                           _mm256_cmpeq_epi8(_mm256_and_si256(next, _mm256_set1_epi8(char(0xF8))), _mm256_set1_epi8(char(0xD0))));
+    return _mm256_andnot_si256(passed, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(char(0xFF))));
+}
+
+// The same, a block at a time without a branch per 0xFF: entropy-coded data holds a stuffed 0xFF
+// every few hundred bytes, and a search per 0xFF cost about as much as the plain read of the
+// photo. A byte is a marker where it is 0xFF and the byte after it is neither 0x00 nor a restart
+// (0xD0-0xD7); the block's last byte has its follower in the next block's first.
+__attribute__((target("avx2"))) const uchar* markerInAvx2(const uchar* p, const uchar* end)
+{
+    // Two blocks a step: most steps hold no marker at all.
+    while (end - p > 64) {
+        const __m256i low = avx2Markers(p), high = avx2Markers(p + 32);
+        if (!_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) {
+            if (const unsigned mask = unsigned(_mm256_movemask_epi8(low))) return p + __builtin_ctz(mask);
+            return p + 32 + __builtin_ctz(unsigned(_mm256_movemask_epi8(high)));
+        }
+        p += 64;
+    }
+    while (end - p > 32) {
+        if (const unsigned mask = unsigned(_mm256_movemask_epi8(avx2Markers(p)))) return p + __builtin_ctz(mask);
+        p += 32;
+    }
+    return markerInPlain(p, end);
+}
+
+const uchar* markerInSse2(const uchar* p, const uchar* end)
+{
+    const __m128i ff = _mm_set1_epi8(char(0xFF)), zero = _mm_setzero_si128();
+    const __m128i f8 = _mm_set1_epi8(char(0xF8)), d0 = _mm_set1_epi8(char(0xD0));
+    while (end - p > 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i passed = _mm_or_si128(_mm_cmpeq_epi8(next, zero), _mm_cmpeq_epi8(_mm_and_si128(next, f8), d0));
+        const unsigned mask = unsigned(_mm_movemask_epi8(_mm_andnot_si128(passed, _mm_cmpeq_epi8(v, ff))));
+        if (mask) return p + __builtin_ctz(mask);
+        p += 16;
+    }
+    return markerInPlain(p, end);
+}
+
+const uchar* markerIn(const uchar* p, const uchar* end)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 ? markerInAvx2(p, end) : markerInSse2(p, end);
+}
+#else
+const uchar* markerIn(const uchar* p, const uchar* end) { return markerInPlain(p, end); }
+#endif
 
 // Bytes held in memory.
 class MemoryBytes {
@@ -70,10 +112,12 @@ private:
 };
 
 // A file read forward through one window: a camera photo is read once, in pieces, with no
-// buffer of its size. A file that ends before its stated size ends where the reads end.
+// buffer of its size. A file that ends before its stated size ends where the reads end. With a
+// sink, every byte read is written there once, in order, as it is read: the copy of a file holds
+// the bytes that were walked (see finish()).
 class FileBytes {
 public:
-    FileBytes(int fd, qint64 size) : m_fd(fd), m_size(size), m_window(kWindow, Qt::Uninitialized) {}
+    FileBytes(int fd, qint64 size, int sink = -1) : m_fd(fd), m_size(size), m_sink(sink), m_window(kWindow, Qt::Uninitialized) {}
     qint64 size() const { return m_size; }
     bool read(qint64 pos, uchar* out, int n)
     {
@@ -106,10 +150,23 @@ public:
         }
         return -1;
     }
+    // The rest of the file after the walk (what follows the end marker goes too) written to the
+    // sink; false when a read or a write failed, or the file ended before its stated size.
+    bool finish()
+    {
+        while (m_sinkOk && m_copied < m_size) fill(m_copied);
+        return m_sinkOk && m_copied == m_size && m_size == m_statedSize;
+    }
 
 private:
     static constexpr qint64 kWindow = 256 * 1024;
     void fill(qint64 pos)
+    {
+        // Bytes skipped over (a segment longer than the window) still go to the sink in order.
+        while (m_sink >= 0 && m_sinkOk && m_copied < pos && m_copied < m_size) load(m_copied);
+        load(pos);
+    }
+    void load(qint64 pos)
     {
         m_start = pos;
         m_length = 0;
@@ -122,11 +179,30 @@ private:
             }
             m_length += n;
         }
+        if (m_sink >= 0 && m_sinkOk && m_start <= m_copied && m_copied < m_start + m_length) {
+            const char* from = m_window.constData() + (m_copied - m_start);
+            qint64 left = m_start + m_length - m_copied;
+            while (left > 0) {
+                const ssize_t n = ::write(m_sink, from, size_t(left));
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    m_sinkOk = false;
+                    return;
+                }
+                from += n;
+                left -= n;
+                m_copied += n;
+            }
+        }
     }
     int m_fd;
     qint64 m_size;
+    const qint64 m_statedSize = m_size;
+    int m_sink;
     QByteArray m_window;
     qint64 m_start = 0, m_length = 0;
+    qint64 m_copied = 0;
+    bool m_sinkOk = true;
 };
 
 template <class Bytes>
@@ -194,4 +270,15 @@ JpegWalk WalkJpegFile(int fd, QSize* frame)
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return JpegWalk::Cut;
     FileBytes bytes(fd, qint64(st.st_size));
     return walkJpeg(bytes, frame);
+}
+
+JpegWalk WalkJpegFileCopying(int fd, int sink, bool* copied, QSize* frame)
+{
+    if (copied) *copied = false;
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return JpegWalk::Cut;
+    FileBytes bytes(fd, qint64(st.st_size), sink);
+    const JpegWalk walk = walkJpeg(bytes, frame);
+    if (walk == JpegWalk::Whole && copied) *copied = bytes.finish();
+    return walk;
 }

@@ -23,3 +23,11 @@ JpegWalk WalkJpegStructure(const char* data, qint64 size, QSize* frame = nullptr
 // Walks the file open at fd (a regular file; its offset is not used) the same way, reading it
 // once in windows. Cut for what is no regular file.
 JpegWalk WalkJpegFile(int fd, QSize* frame = nullptr);
+
+// Walks the file open at fd as WalkJpegFile does, and writes every byte of it to sink (a file
+// open for writing at its start) as it is read, so that a picture judged and copied is read once
+// and the copy holds the very bytes judged. When the walk ends Whole, the rest of the file (what
+// follows the end marker too) is written as well and *copied tells whether the whole file went
+// out (false on a failed read or write, or a file that ended before its size). For any other
+// walk the sink holds a part of the file: the caller throws it away.
+JpegWalk WalkJpegFileCopying(int fd, int sink, bool* copied, QSize* frame = nullptr);

@@ -133,6 +133,7 @@ CPictureSource::CPictureSource(const QString& path, const QString& within)
 {
     m_file = OpenPictureFile(path, within, &m_why);
     if (!m_file) return;
+    m_opened = true;
     m_fileSize = m_file->size();
     if (m_fileSize == 0) {
         m_why = QStringLiteral("ファイルが空です（0 バイト）");

@@ -54,6 +54,10 @@ public:
 
     // False when the file was refused or is no picture or drawing Qt can read; Why() says why.
     bool IsReadable() const { return m_reader != nullptr; }
+    // False when the file itself was refused (missing, no regular file, a link out of its folder,
+    // not opened); Why() then says what OpenPictureFile says. True for any file opened, picture
+    // or not.
+    bool IsOpened() const { return m_opened; }
     QString Why() const { return m_why; }
     // The kind as Qt names it ("jpeg", "png", "svg"), from the content; empty when unknown.
     QByteArray Format() const { return m_format; }
@@ -79,6 +83,7 @@ private:
     QString m_why;
     int m_outside = 0;
     qint64 m_fileSize = 0;
+    bool m_opened = false;
 };
 
 // A drawing stored in the album keeps only its own text: the references to other files or

@@ -1,10 +1,15 @@
 // JPEG structure walk: the input as a picture file's bytes. The walk never reads past the bytes it
 // is given; a whole picture stays whole with bytes after its end, and is no longer whole once cut
-// before its end marker; the file check agrees with the walk on the same bytes.
+// before its end marker; the file check and the walk that copies agree with the walk on the same
+// bytes, and the copy of a whole picture is the picture.
 #include "fuzzsupport.h"
 #include "picturewhole.h"
 
+#include <QFile>
 #include <QGuiApplication>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -29,5 +34,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString path = fuzz::writeFile(QStringLiteral("picture.jpg"), data, size);
     const bool whole = IsPictureWhole(path);
     if (walk == JpegWalk::Cut || walk == JpegWalk::Broken) FUZZ_CHECK(!whole);
+    // The walk that copies as it reads judges the same, and copies a whole picture byte for byte.
+    {
+        const QString copy = fuzz::writeFile(QStringLiteral("copy.jpg"), nullptr, 0);
+        const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const int out = ::open(QFile::encodeName(copy).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        FUZZ_CHECK(in >= 0 && out >= 0);
+        bool copied = false;
+        FUZZ_CHECK(WalkJpegFileCopying(in, out, &copied) == walk);
+        ::close(in);
+        ::close(out);
+        FUZZ_CHECK(copied == (walk == JpegWalk::Whole));
+        if (copied) {
+            QFile f(copy);
+            FUZZ_CHECK(f.open(QIODevice::ReadOnly) && f.readAll() == bytes);
+        }
+    }
     return 0;
 }

@@ -439,6 +439,20 @@ bool FileStatusExists(const CFilePath& path)
     return fi.exists() || fi.isSymLink();
 }
 
+QStringList FolderEntryNames(const QString& folder, const std::function<bool(const QString&)>& keep)
+{
+    QStringList names;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return names;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        const QString name = QFile::decodeName(e->d_name);
+        if (keep(name)) names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
 QStringList FolderFileNames(const QString& folder, const std::function<bool(const QString&)>& keep, bool hidden, bool special)
 {
     QStringList names;
@@ -457,16 +471,3 @@ QStringList FolderFileNames(const QString& folder, const std::function<bool(cons
     return names;
 }
 
-QStringList FolderEntryNames(const QString& folder, const std::function<bool(const QString&)>& keep)
-{
-    QStringList names;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) return names;
-    while (const dirent* e = ::readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        const QString name = QFile::decodeName(e->d_name);
-        if (keep(name)) names << name;
-    }
-    ::closedir(dir);
-    return names;
-}

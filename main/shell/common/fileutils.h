@@ -31,9 +31,9 @@ enum : quint32 {
 // lists them: plain files (links followed), names beginning with "." only with hidden, and with
 // special also FIFOs, sockets, devices and broken links. Unsorted; empty when it cannot be read.
 QStringList FolderFileNames(const QString& folder, const std::function<bool(const QString&)>& keep, bool hidden = false, bool special = false);
-
-// Every name in a folder that keep() takes, whatever stands under it (a file, a folder, a pipe, a
-// broken link), hidden ones too, read from the folder with no status call. Unsorted.
+// Every name in a folder that keep() takes, whatever its entry is (a file, a folder, a pipe, a
+// link leading nowhere), hidden ones too; no status call at all. Unsorted; empty when the folder
+// cannot be read.
 QStringList FolderEntryNames(const QString& folder, const std::function<bool(const QString&)>& keep);
 
 // Bytes kept free on the system volume and on the volume of the shared folder.

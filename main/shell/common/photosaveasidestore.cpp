@@ -100,9 +100,14 @@ bool CPhotoSaveAsideStore::IsAsideName(const QString& fileName)
 
 QString CPhotoSaveAsideStore::MainAlbumFile(const QString& folder, const QString& suffix)
 {
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.") + suffix}, QDir::Files, QDir::Name);
-    for (const QFileInfo& fi : files)
-        if (fi.completeBaseName().endsWith(QLatin1String("00")) && !IsAsideName(fi.fileName())) return fi.absoluteFilePath();
+    // The names are looked at before any entry: a folder of thousands of photos costs no status
+    // call per photo.
+    const QString end = u'.' + suffix;
+    QStringList names = FolderFileNames(folder, [&end](const QString& name) { return name.endsWith(end, Qt::CaseInsensitive); });
+    names.sort();
+    const QDir dir(folder);
+    for (const QString& name : std::as_const(names))
+        if (QFileInfo(name).completeBaseName().endsWith(QLatin1String("00")) && !IsAsideName(name)) return QFileInfo(dir.filePath(name)).absoluteFilePath();
     return {};
 }
 
@@ -233,13 +238,10 @@ int CPhotoSaveAsideStore::makeBackupFolder()
 
 QStringList CPhotoSaveAsideStore::databaseNames()
 {
-    QStringList names;
-    CFileFindEx ff;
-    for (bool more = ff.FindFile(CombinePath(m_albumFolder, kDatabasePattern).text()); more;) {
-        more = ff.FindNextFile();
-        if (!ff.IsDots() && !ff.IsDirectory() && !IsAsideName(ff.GetFileName())) names << ff.GetFileName();
-    }
-    return names;
+    // The names are looked at before any entry: the folder holds every photo.
+    return FolderFileNames(
+        m_albumFolder.text(),
+        [](const QString& name) { return name.endsWith(kDatabasePattern.mid(1), Qt::CaseInsensitive) && !IsAsideName(name); }, true, true);
 }
 
 int CPhotoSaveAsideStore::MarkChanged()

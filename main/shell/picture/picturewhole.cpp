@@ -2,8 +2,10 @@
 
 #include "largepicture.h"
 #include "picturefile.h"
+#include "picturesource.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 
 #include <cerrno>
@@ -34,4 +36,41 @@ bool IsPictureWhole(const QString& path)
         break;
     }
     return !ReadPictureFile(path, QSize(1, 1)).isNull();
+}
+
+bool IsPictureWhole(CPictureSource& source, const QString& path, const QString& copyTo, bool* copied)
+{
+    if (copied) *copied = false;
+    QFile* in = source.File();
+    if (!in || source.Format() != "jpeg") return IsPictureWhole(path);
+    QSize frame;
+    JpegWalk walk = JpegWalk::NotJpeg;
+    if (copyTo.isEmpty()) {
+        walk = WalkJpegFile(in->handle(), &frame);
+    } else {
+        QFile::remove(copyTo);
+        QFile out(copyTo);
+        bool whole = false;
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) walk = WalkJpegFileCopying(in->handle(), out.handle(), &whole, &frame);
+        else walk = WalkJpegFile(in->handle(), &frame);
+        whole = whole && walk == JpegWalk::Whole && PictureSizeRefusal(frame, source.FileSize()).isEmpty();
+        if (whole) {
+            const QDateTime time = in->fileTime(QFileDevice::FileModificationTime);
+            if (time.isValid()) out.setFileTime(time, QFileDevice::FileModificationTime);
+            out.close();
+            if (copied) *copied = true;
+        } else if (out.isOpen()) {
+            out.remove();
+        }
+    }
+    switch (walk) {
+    case JpegWalk::Whole:
+        return PictureSizeRefusal(frame, source.FileSize()).isEmpty();
+    case JpegWalk::Cut:
+    case JpegWalk::Broken:
+        return false;
+    case JpegWalk::NotJpeg:
+        break;
+    }
+    return IsPictureWhole(path);
 }

@@ -4,9 +4,18 @@
 // that a camera photo costs about a plain read of it. Other kinds are decoded (scaled).
 #include "jpegwalk.h"
 
+class CPictureSource;
+
 #include <QSize>
 #include <QString>
 
 // False for a picture cut short or damaged, or one whose header claims more than a picture may
 // have; true for a whole one. A file that cannot be read is not whole.
 bool IsPictureWhole(const QString& path);
+
+// The same judgement of a picture already opened through the one way in (source of path): a
+// JPEG is walked from the very file the source holds, never opened again by its name. With
+// copyTo, the JPEG's bytes are written there as they are walked (the file is read once) and
+// *copied says whether copyTo holds the whole file, with the source's time; it is removed
+// otherwise. Other kinds are judged by path as above and copy nothing (*copied false).
+bool IsPictureWhole(CPictureSource& source, const QString& path, const QString& copyTo = {}, bool* copied = nullptr);

@@ -2,12 +2,17 @@
 // (cut and damaged files of every kind that matters), other kinds decoded.
 #include "picturewhole.h"
 #include "camerapicture.h"
+#include "picturesource.h"
 #include "picturetestutil.h"
 #include "testenv.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 #include <gtest/gtest.h>
 
@@ -122,6 +127,36 @@ TEST(PictureWhole, TheScanEndsAtItsFirstMarkerWhereverItLies)
     }
 }
 
+// The scan data is searched for its end a block at a time: wherever the blocks fall in the data
+// (a segment of every length before it), the end marker, fill bytes before it, a restart marker
+// inside the data, a stray marker and a 0xFF as the last byte are told as one byte at a time
+// tells them.
+TEST(PictureWhole, TheEndOfTheScanIsFoundWhereverItFalls)
+{
+    const QByteArray whole = cameraJpeg(false);
+    const int sos = segmentAt(whole, 0xDA);
+    ASSERT_GT(sos, 0);
+    const int data = sos + 2 + ((uchar(whole[sos + 2]) << 8) | uchar(whole[sos + 3]));
+    for (int pad = 0; pad < 70; ++pad) {
+        SCOPED_TRACE(pad);
+        // A comment segment of 2 + pad bytes after the start marker shifts everything after it.
+        const QByteArray shifted = whole.left(2) + QByteArray("\xFF\xFE", 2) + char((pad + 2) >> 8) + char((pad + 2) & 0xFF) +
+                                   QByteArray(pad, 'c') + whole.mid(2);
+        const int at = data + 4 + pad;  // the scan data in the shifted picture
+        const QByteArray restart = shifted.left(at + 5) + QByteArray("\xFF\xD3", 2) + shifted.mid(at + 5);
+        const QByteArray fill = shifted.left(shifted.size() - 2) + QByteArray(pad % 5 + 1, '\xFF') + shifted.right(2);
+        const QByteArray stray = shifted.left(shifted.size() - 2 - pad % 7) + QByteArray("\xFF\x12", 2) + shifted.right(2 + pad % 7);
+        const QByteArray cutStuffed = shifted.left(shifted.size() - 2) + QByteArray("\xFF", 1);
+        EXPECT_EQ(WalkJpegStructure(shifted.constData(), shifted.size()), JpegWalk::Whole);
+        EXPECT_EQ(WalkJpegStructure(restart.constData(), restart.size()), JpegWalk::Whole);
+        EXPECT_EQ(WalkJpegStructure(fill.constData(), fill.size()), JpegWalk::Whole);
+        // A marker of no meaning there is read as a segment, which runs past the end.
+        EXPECT_EQ(WalkJpegStructure(stray.constData(), stray.size()), JpegWalk::Cut);
+        EXPECT_EQ(WalkJpegStructure(cutStuffed.constData(), cutStuffed.size()), JpegWalk::Cut);
+        EXPECT_EQ(WalkJpegStructure(shifted.constData(), shifted.size() - 2), JpegWalk::Cut);
+    }
+}
+
 TEST(PictureWhole, FilesOfEveryKind)
 {
     const QString folder = TestEnv::root() + QLatin1Char('/');
@@ -163,5 +198,118 @@ TEST(PictureWhole, FilesOfEveryKind)
         const QString path = folder + QStringLiteral("case%1.pic").arg(++n);
         if (!c.bytes.isNull()) ASSERT_TRUE(writeFile(path, c.bytes));
         EXPECT_EQ(IsPictureWhole(path), c.whole);
+    }
+}
+
+// The copying walk judges as the walk of the bytes does, and what it copies of a whole picture is
+// the file byte for byte: pieces read across its window's edges, segments stepping past a window,
+// what follows the end marker.
+TEST(PictureWhole, TheCopyingWalkCopiesWhatItJudgesWhole)
+{
+    const QString folder = TestEnv::root() + QLatin1Char('/');
+    const QByteArray small = cameraJpeg(false);
+    QByteArray large;
+    {
+        QBuffer buffer(&large);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(cameraPicture(QSize(2000, 1500)).save(&buffer, "JPEG", 92));
+    }
+    // Application segments of near their largest size after the start marker: the walk steps
+    // over bytes it never looks at, across several windows.
+    QByteArray segments = large.left(2);
+    for (int i = 0; i < 12; ++i) segments += QByteArray("\xFF\xE2\xEA\x60", 4) + QByteArray(60000 - 2, char('A' + i));
+    segments += large.mid(2);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"small", small},
+        {"large", large},
+        {"large segments before the frame", segments},
+        {"bytes after the end marker", large + QByteArray(700000, '\x5A')},
+        {"cut near the end", large.left(large.size() - 100)},
+        {"cut in a large segment", segments.left(300000)},
+        {"no frame", small.left(2) + QByteArray("\xFF\xD9", 2)},
+        {"PNG", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16)},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString from = folder + QStringLiteral("copying%1.jpg").arg(++n), to = from + QStringLiteral(".copy");
+        ASSERT_TRUE(writeFile(from, c.bytes));
+        const JpegWalk expected = WalkJpegStructure(c.bytes.constData(), c.bytes.size());
+        const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+        const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(in, 0);
+        ASSERT_GE(out, 0);
+        bool copied = true;
+        EXPECT_EQ(WalkJpegFileCopying(in, out, &copied), expected);
+        ::close(in);
+        ::close(out);
+        EXPECT_EQ(copied, expected == JpegWalk::Whole);
+        if (expected == JpegWalk::Whole) EXPECT_TRUE(readFile(to) == c.bytes);
+    }
+    // A sink that takes nothing: the walk still judges, and says nothing was copied.
+    const QString from = folder + QStringLiteral("copying1.jpg");
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    bool copied = true;
+    EXPECT_EQ(WalkJpegFileCopying(in, full, &copied), JpegWalk::Whole);
+    EXPECT_FALSE(copied);
+    ::close(in);
+    ::close(full);
+}
+
+// The judgement of an opened picture agrees with the judgement by name, and a copy made on the way
+// is left only for a whole picture, with the picture's time; other kinds copy nothing.
+TEST(PictureWhole, AnOpenedPictureIsJudgedAndCopiedOnce)
+{
+    const QString folder = TestEnv::root() + QLatin1Char('/');
+    const QByteArray jpeg = cameraJpeg(false);
+    QImage png(40, 30, QImage::Format_RGB32);
+    png.fill(Qt::blue);
+    ASSERT_TRUE(png.save(folder + QStringLiteral("opened.png")));
+    const QByteArray pngBytes = readFile(folder + QStringLiteral("opened.png"));
+    QByteArray bomb = jpeg;
+    const int sof = segmentAt(jpeg, 0xC0);
+    bomb.replace(sof + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool whole;
+        bool copy;
+    } cases[] = {
+        {"whole JPEG", jpeg, true, true},
+        {"cut JPEG", jpeg.left(jpeg.size() * 2 / 3), false, false},
+        {"JPEG claiming more than a picture may have", bomb, false, false},
+        {"whole PNG", pngBytes, true, false},
+        {"cut PNG", pngBytes.left(pngBytes.size() / 2), false, false},
+    };
+    const QDateTime taken(QDate(2024, 6, 1), QTime(10, 0));
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QStringLiteral("opened%1.pic").arg(++n), copy = path + QStringLiteral(".copy");
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(taken, QFileDevice::FileModificationTime));
+        }
+        ASSERT_TRUE(writeFile(copy, "an earlier copy"));
+        CPictureSource source(path);
+        bool copied = !c.copy;
+        EXPECT_EQ(IsPictureWhole(source, path), c.whole);
+        EXPECT_EQ(IsPictureWhole(source, path, copy, &copied), c.whole);
+        EXPECT_EQ(copied, c.copy);
+        if (c.copy) {
+            EXPECT_TRUE(readFile(copy) == c.bytes);
+            EXPECT_EQ(QFileInfo(copy).lastModified(), taken);
+        } else if (source.Format() == "jpeg") {
+            EXPECT_FALSE(QFileInfo::exists(copy));
+        } else {
+            EXPECT_TRUE(readFile(copy) == "an earlier copy");
+        }
     }
 }
