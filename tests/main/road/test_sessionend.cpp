@@ -40,6 +40,25 @@
 #include <vector>
 
 namespace {
+// The folder made read-only where it stands, as a read-only mount makes it (root's override of
+// the file modes does not reach it), until the guard ends. Only in a mount namespace of its own.
+struct ReadOnlyBind {
+    QString at;
+    bool bound = false;
+    bool made = false;
+    explicit ReadOnlyBind(QString folder) : at(std::move(folder))
+    {
+        bound = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), at, at}) == 0;
+        made = bound && QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), at}) == 0;
+    }
+    ~ReadOnlyBind()
+    {
+        if (bound) QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at});
+    }
+    ReadOnlyBind(const ReadOnlyBind&) = delete;
+    ReadOnlyBind& operator=(const ReadOnlyBind&) = delete;
+};
+
 using road::StartedSampleWork;
 
 const QString kLostSession = QStringLiteral("前回の作業は保存されずに終了しました。");
@@ -1164,12 +1183,8 @@ TEST_F(SessionEnd, AnUnwritableWorkFolderIsNamedAndTheChangeIsSavedOnceItIsWrita
     ASSERT_NO_FATAL_FAILURE(renameWork(name));
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
     ASSERT_NO_FATAL_FAILURE(addAlbumThroughTheSwitch(QStringLiteral("B")));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), album, album}), 0);
-    struct Unmount {
-        QString at;
-        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at}); }
-    } const unmount{album};
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), album}), 0);
+    const ReadOnlyBind readOnly(album);
+    ASSERT_TRUE(readOnly.made);
     ASSERT_FALSE(QFile(album + QStringLiteral("/probe")).open(QIODevice::WriteOnly));
 
     ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
@@ -1262,12 +1277,8 @@ TEST_F(SessionEnd, ATextTypedIntoAnUnwritableFolderIsNamedOnceAndSavedOnceItIsWr
     ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
     ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), album, album}), 0);
-    struct Unmount {
-        QString at;
-        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at}); }
-    } const unmount{album};
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,ro"), album}), 0);
+    const ReadOnlyBind readOnly(album);
+    ASSERT_TRUE(readOnly.made);
     const QString folderNote = QStringLiteral("この工事のフォルダ「%1」に書き込めません。").arg(QDir::toNativeSeparators(album));
     // An item typed that cannot be saved: the photo stays complete in the list, as stored.
     ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane& items) {
