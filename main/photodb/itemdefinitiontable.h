@@ -88,6 +88,8 @@ public:
     // item, else 9 (参考図タイトル, as the shipped standards do) when that is one, else 260.
     static constexpr qint32 kDrawingTitleItem = 260;
     static constexpr qint32 kShippedDrawingTitleItem = 9;
+    // The photo information item naming a photo's reference drawing file.
+    static constexpr qint32 kFigureFileItem = 1136;
     qint32 DrawingTitleItem() const;
     int GetItemName(qint32 itemId, qint16 category, QString* out) const;
     // Appends, for each id in order, its definition; ids without one are skipped.

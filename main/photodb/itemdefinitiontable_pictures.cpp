@@ -13,8 +13,6 @@
 using provider::photoIdOf;
 
 namespace {
-constexpr qint32 kFigureFileItem = 1136;
-
 bool readOk(int rc) { return rc == DAO_OK || rc == DAO_VALUE_NULL; }
 }  // namespace
 

@@ -6,7 +6,6 @@
 #include "workalbumside.h"
 
 namespace {
-constexpr qint32 kFigureFileItem = 1136;
 const QString kFilesSql = QStringLiteral("SELECT MasterFilePath, MasterFileName, PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = ?;");
 }  // namespace
 
@@ -14,7 +13,7 @@ CPhotoPlacingRun::CPhotoPlacingRun(CItemDefinitionTable* table) : m_table(table)
 {
     if (!m_table || !m_table->attachPhotoDatabase(&m_flags)) return;
     m_database = m_flags.GetDatabase();
-    const ItemDefinition* figure = m_table->FindItem(kFigureFileItem, CItemDefinitionTable::kPhotoInformation);
+    const ItemDefinition* figure = m_table->FindItem(CItemDefinitionTable::kFigureFileItem, CItemDefinitionTable::kPhotoInformation);
     // A slot's flags in one row update: the reference flag as the figure item now stands (0
     // without one), and the album flag with attach. Each was a statement of its own, three
     // writes of the same wide row a placed photo.
