@@ -3,6 +3,11 @@
 // writer: the sentry is that writer, waiting on a thread of its own, so code under test that opens
 // the pipe by mistake reads an empty file and goes on (instead of waiting for good), and the
 // sentry notes that it was opened.
+//
+// The sentry holds the pipe itself (an O_PATH descriptor), not its name: the code under test may
+// move the pipe aside and put the restored file in its place before the watching thread first
+// runs, and the sentry must never open that file and count it as the pipe being read.
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <atomic>
@@ -14,12 +19,22 @@
 
 class PipeSentry {
 public:
-    explicit PipeSentry(const QString& path) : m_path(QFile::encodeName(path))
+    explicit PipeSentry(const QString& path)
     {
-        m_made = ::mkfifo(m_path.constData(), 0600) == 0;
-        if (m_made) m_thread = std::thread([this] { watch(); });
+        const QByteArray name = QFile::encodeName(path);
+        if (::mkfifo(name.constData(), 0600) != 0) return;
+        m_pipe = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (m_pipe < 0 || ::fstat(m_pipe, &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+        m_self = "/proc/self/fd/" + QByteArray::number(m_pipe);
+        m_made = true;
+        m_thread = std::thread([this] { watch(); });
     }
-    ~PipeSentry() { stop(); }
+    ~PipeSentry()
+    {
+        stop();
+        if (m_pipe >= 0) ::close(m_pipe);
+    }
     PipeSentry(const PipeSentry&) = delete;
     PipeSentry& operator=(const PipeSentry&) = delete;
 
@@ -27,14 +42,13 @@ public:
     // Whether anything opened the pipe to read so far.
     bool opened() const { return m_openings.load() > 0; }
 
-    // movedTo: where the pipe is now when the code under test moved it aside.
-    void stop(const QString& movedTo = QString())
+    // Works wherever the code under test moved the pipe, and after it removed it.
+    void stop()
     {
         if (!m_thread.joinable()) return;
         m_stopping = true;
         // A reader of our own lets the sentry's waiting open return.
-        const QByteArray at = movedTo.isEmpty() ? m_path : QFile::encodeName(movedTo);
-        const int fd = ::open(at.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::open(m_self.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         m_thread.join();
         if (fd >= 0) ::close(fd);
     }
@@ -43,7 +57,7 @@ private:
     void watch()
     {
         for (;;) {
-            const int fd = ::open(m_path.constData(), O_WRONLY | O_CLOEXEC);
+            const int fd = ::open(m_self.constData(), O_WRONLY | O_CLOEXEC);
             if (fd < 0) {
                 if (errno == EINTR) continue;
                 return;
@@ -55,7 +69,8 @@ private:
         }
     }
 
-    QByteArray m_path;
+    int m_pipe = -1;
+    QByteArray m_self;
     bool m_made = false;
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_openings{0};

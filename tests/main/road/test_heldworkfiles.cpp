@@ -205,7 +205,7 @@ TEST_F(HeldWorkFiles, AWorkDatabaseGoneOrNoFileIsNamedAtTheStartWithItsBackup)
         ASSERT_EQ(named.size(), 1) << messages.join(u'|').toStdString();
         EXPECT_TRUE(named[0].contains(QStringLiteral("バックアップ（"))) << named[0].toStdString();
         if (sentry) {
-            sentry->stop(path + QStringLiteral(".damaged"));
+            sentry->stop();
             EXPECT_FALSE(sentry->opened()) << "the pipe was opened";
         }
         EXPECT_TRUE(QFileInfo(path).isFile());
@@ -481,7 +481,7 @@ TEST_F(HeldWorkFiles, AMissingAlbumFileIsNamedWithItsBackupAndNothingIsConverted
         EXPECT_TRUE(named[0].startsWith(QStringLiteral("アルバムが見つかりません。"))) << named[0].toStdString();
         EXPECT_TRUE(named[0].contains(QStringLiteral("バックアップ（"))) << named[0].toStdString();
         if (sentry) {
-            sentry->stop(path + QStringLiteral(".damaged"));
+            sentry->stop();
             EXPECT_FALSE(sentry->opened()) << "the pipe was opened";
         }
         EXPECT_FALSE(QFileInfo::exists(QFileInfo(QDir::cleanPath(work)).absolutePath() + QStringLiteral("/OldPhotoData"))) << "the work was moved aside";
