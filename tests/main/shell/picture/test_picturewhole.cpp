@@ -157,18 +157,34 @@ TEST(PictureWhole, TheEndOfTheScanIsFoundWhereverItFalls)
     }
 }
 
+namespace {
+// A whole PNG of a few hundred bytes.
+QByteArray smallPng()
+{
+    QImage png(40, 30, QImage::Format_RGB32);
+    png.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    png.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The JPEG with a frame header claiming 60000 x 60000 pixels in a file of a few kilobytes.
+QByteArray claimingHugeFrame(const QByteArray& jpeg)
+{
+    QByteArray bomb = jpeg;
+    bomb.replace(segmentAt(jpeg, 0xC0) + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
+    return bomb;
+}
+}  // namespace
+
 TEST(PictureWhole, FilesOfEveryKind)
 {
     const QString folder = TestEnv::root() + QLatin1Char('/');
     const QByteArray jpeg = cameraJpeg(false);
-    QImage png(40, 30, QImage::Format_RGB32);
-    png.fill(Qt::blue);
-    ASSERT_TRUE(png.save(folder + QStringLiteral("whole.png")));
-    const QByteArray pngBytes = readFile(folder + QStringLiteral("whole.png"));
-    // A frame header claiming 60000 x 60000 pixels in a file of a few kilobytes.
-    QByteArray bomb = jpeg;
-    const int sof = segmentAt(jpeg, 0xC0);
-    bomb.replace(sof + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
+    const QByteArray pngBytes = smallPng();
+    const QByteArray bomb = claimingHugeFrame(jpeg);
     // A photo of some megabytes is read in many pieces.
     QByteArray large;
     {
@@ -267,13 +283,8 @@ TEST(PictureWhole, AnOpenedPictureIsJudgedAndCopiedOnce)
 {
     const QString folder = TestEnv::root() + QLatin1Char('/');
     const QByteArray jpeg = cameraJpeg(false);
-    QImage png(40, 30, QImage::Format_RGB32);
-    png.fill(Qt::blue);
-    ASSERT_TRUE(png.save(folder + QStringLiteral("opened.png")));
-    const QByteArray pngBytes = readFile(folder + QStringLiteral("opened.png"));
-    QByteArray bomb = jpeg;
-    const int sof = segmentAt(jpeg, 0xC0);
-    bomb.replace(sof + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
+    const QByteArray pngBytes = smallPng();
+    const QByteArray bomb = claimingHugeFrame(jpeg);
     const struct {
         const char* name;
         QByteArray bytes;
