@@ -604,13 +604,14 @@ int CBuildingDelivWriter::WritePhoto(qint32 photoId, const QString& folderName, 
 }
 
 namespace {
-// The picture (asStored: without the turn of its orientation tag), through the one way in for a
-// picture a user brought: a drawing from its own text only, never a pipe.
-QImage readToConvert(const QString& file, bool asStored)
+// The picture turned as its orientation tag says, as the album shows it (the written JPEG and BMP
+// carry no tag), through the one way in for a picture a user brought: a drawing from its own
+// text only, never a pipe.
+QImage readToConvert(const QString& file)
 {
     CPictureSource source(file);
     if (!source.IsReadable()) return {};
-    if (asStored) source.Reader().setAutoTransform(false);
+    source.Reader().setAutoTransform(true);
     return source.Reader().read();
 }
 }  // namespace
@@ -629,7 +630,7 @@ bool CBuildingDelivWriter::ConvertToJpeg(const QString& file, QString* result)
     const QString beside = *result + QStringLiteral(".part");
     if (const int large = ConvertIfLargeToJpeg(file, beside, 95, nullptr); large >= 0)
         return large == 1 && (!QFileInfo::exists(*result) || QFile::remove(*result)) && QFile::rename(beside, *result);
-    QImage image = readToConvert(file, true);
+    QImage image = readToConvert(file);
     if (image.isNull()) return false;
     return image.convertToFormat(QImage::Format_RGB888).save(*result, "JPG", 95);
 }
@@ -641,7 +642,7 @@ bool CBuildingDelivWriter::ConvertToBmp(const QString& file, QString* result)
         *result = file;
         return true;
     }
-    QImage image = readToConvert(file, false);
+    QImage image = readToConvert(file);
     if (image.isNull()) return false;
     *result = BwWithExtension(file, QStringLiteral("BMP"));
     return BwWriteBmp8(image.convertToFormat(QImage::Format_Indexed8), *result);
