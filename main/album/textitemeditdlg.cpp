@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -450,6 +451,7 @@ void CTextItemEditDlg::LayoutLines()
 {
     settle();
     m_laidOut.clear();
+    m_lineCut = false;
     const int areaBottom = m_rowHeight * m_drawRows;
     const double areaWidth = m_areaPx.width();
     const int dpiY = ScreenDpiY();
@@ -480,7 +482,10 @@ void CTextItemEditDlg::LayoutLines()
                 const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 12.0;
                 font.setPixelSize(std::max(1, int(std::lround(points * dpiY / 72.0))));
                 const double w = QFontMetricsF(font).horizontalAdvance(ch);
-                if (areaWidth - x - w < 0) break;
+                if (areaWidth - x - w < 0) {
+                    m_lineCut = m_lineCut || !c.isSpace();
+                    break;
+                }
                 Run run;
                 run.text = ch;
                 run.font = font;
@@ -506,6 +511,21 @@ void CTextItemEditDlg::LayoutLines()
             ++row;
         }
     }
+}
+
+int CTextItemEditDlg::RowsTaken(bool* cut)
+{
+    const int rows = m_drawRows, height = m_rowHeight;
+    // Room for every line: one pixel a row.
+    m_drawRows = std::numeric_limits<int>::max() / 2;
+    m_rowHeight = 1;
+    LayoutLines();
+    const int taken = int(m_laidOut.size());
+    *cut = m_lineCut;
+    m_laidOut.clear();
+    m_drawRows = rows;
+    m_rowHeight = height;
+    return taken;
 }
 
 void CTextItemEditDlg::applyTransform()

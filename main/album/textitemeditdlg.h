@@ -171,6 +171,10 @@ public:
     void Draw(QPainter& painter, const QRect& target, const QRectF& areaMm, int rows, const RuleFlags& flags,
               const QString& file);
     const QList<Row>& LaidOutRows() const { return m_laidOut; }
+    // The rows the whole text takes in the area (SetTextArea first), a row per wrapped line, as
+    // the drawing lays it out; *cut: a line holds more than fits the area's width (the drawing
+    // leaves the rest of it off).
+    int RowsTaken(bool* cut);
     int RowHeight() const { return m_rowHeight; }
     // The resolution the layout measures at (the screen's, 96 without one).
     static int ScreenDpiX();
@@ -232,6 +236,7 @@ private:
     int m_rowHeight = 0;
     RuleFlags m_flags;
     QList<Row> m_laidOut;
+    bool m_lineCut = false;  // the last layout left characters of a line off
     QPainter* m_painter = nullptr;
     QRect m_target;
 };

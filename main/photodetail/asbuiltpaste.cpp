@@ -3,6 +3,8 @@
 #include "albumpagestore.h"
 #include "asbuiltrows.h"
 #include "fileutils.h"
+#include "layoutcache.h"
+#include "textitemeditdlg.h"
 #include "makercontrols.h"
 #include "messagebox.h"
 #include "photodetaildlg.h"
@@ -19,6 +21,8 @@
 #include <QFileInfo>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <climits>
 
 namespace {
 
@@ -40,6 +44,17 @@ QTextCharFormat rowFormat(int points, const QColor& colour, bool italic = false)
     return f;
 }
 
+// A row appended to a text: its position's first character.
+int appendRow(QTextDocument& doc, bool first, const QString& text, const QTextCharFormat& format)
+{
+    QTextCursor c(&doc);
+    c.movePosition(QTextCursor::End);
+    if (!first) c.insertBlock(QTextBlockFormat(), format);
+    const int start = c.position();
+    c.insertText(text, format);
+    return start;
+}
+
 // The editor the rows are written through: after each row the text file is saved and the
 // frame's lines are rewritten, so a paste cut short leaves the rows written so far.
 class RowWriter {
@@ -51,11 +66,7 @@ public:
     // The position of the row's first character.
     int append(const QString& text, const QTextCharFormat& format)
     {
-        QTextCursor c(&m_doc);
-        c.movePosition(QTextCursor::End);
-        if (!m_doc.isEmpty() || m_rows > 0) c.insertBlock(QTextBlockFormat(), format);
-        const int start = c.position();
-        c.insertText(text, format);
+        const int start = appendRow(m_doc, m_doc.isEmpty() && m_rows == 0, text, format);
         ++m_rows;
         return start;
     }
@@ -92,6 +103,70 @@ private:
 
 }  // namespace
 
+struct CAsBuiltPaste::PasteRows {
+    QStringList header;  // the texts of the set header rows, in order
+    bool title = false;
+    bool countFailed = false;
+    QList<AsBuiltRows::PointValues> points;
+    QString drawingName;
+    AsBuiltRows::Columns columns;
+};
+
+CAsBuiltPaste::PasteRows CAsBuiltPaste::readRows() const
+{
+    PasteRows rows;
+    const int settings = AsBuiltRows::ReadPasteSettings();
+    auto header = [&](int bit, auto read) {
+        if (!(settings & bit)) return;
+        QString text;
+        read(&text);
+        rows.header << text;
+    };
+    header(AsBuiltRows::StationBit, [&](QString* t) { m_control->Invoke6003000E(t); });
+    header(AsBuiltRows::WorkTypeClassBit, [&](QString* t) { m_control->Invoke6003000B(0, t); });
+    header(AsBuiltRows::WorkTypeBit, [&](QString* t) { m_control->Invoke6003000B(1, t); });
+    header(AsBuiltRows::DrawingNameBit, [&](QString* t) { m_control->Invoke6003000B(2, t); });
+    rows.title = settings & AsBuiltRows::TitleRowBit;
+    m_control->Invoke6003000B(2, &rows.drawingName);
+    int count = 0;
+    rows.countFailed = m_control->Invoke60030007(&count) != 0;
+    for (int i = 1; !rows.countFailed && i <= count; ++i) {
+        AsBuiltRows::PointValues p;
+        m_control->Invoke60030008(i, &p.name);
+        m_control->Invoke60030003(i, 0, &p.design);
+        m_control->Invoke60030003(i, 1, &p.measured);
+        m_control->Invoke60030003(i, 2, &p.difference);
+        rows.points << p;
+    }
+    rows.columns = AsBuiltRows::ColumnsFor(rows.points, false);
+    return rows;
+}
+
+int CAsBuiltPaste::fitRows(qint32 frame, PasteRows* rows) const
+{
+    const int paragraphs = int(rows->header.size() + (rows->title ? 1 : 0) + rows->points.size());
+    // The usual columns when every row stays one line; else one blank between the columns.
+    for (const bool tight : {false, true}) {
+        rows->columns = AsBuiltRows::ColumnsFor(rows->points, tight);
+        QTextDocument text;
+        bool first = true;
+        auto add = [&](const QString& row, const QTextCharFormat& format) {
+            appendRow(text, first, row, format);
+            first = false;
+        };
+        for (const QString& h : std::as_const(rows->header)) add(h, rowFormat(10, Qt::black));
+        if (rows->title) add(AsBuiltRows::TitleRow(rows->columns), rowFormat(9, QColor(0, 0, 255), true));
+        for (const AsBuiltRows::PointValues& p : std::as_const(rows->points))
+            add(AsBuiltRows::FormatDataRow(p.name, p.design, p.measured, p.difference, rows->columns).text, rowFormat(9, Qt::black));
+        bool cut = false;
+        const int taken = m_site->FrameRowsTaken(frame, text, &cut);
+        if (taken < 0) return paragraphs;
+        if (tight) return cut ? INT_MAX : taken;
+        if (taken == paragraphs && !cut) return taken;
+    }
+    return paragraphs;
+}
+
 int CAsBuiltPaste::RowsNeeded() const
 {
     int count = 0;
@@ -103,7 +178,6 @@ void CAsBuiltPaste::Run()
 {
     if (!m_site || !m_control) return;
     if (m_site->FreeSpace() <= 0) return;
-    const int needed = RowsNeeded();
     const quint32 photo = m_site->PhotoId();
     // No photo on the screen: there is nothing to paste to.
     if (photo == 0) return;
@@ -111,7 +185,11 @@ void CAsBuiltPaste::Run()
     const int pictures = m_site->PictureCount(photo);
     qint32 frame = m_site->FindFrame(photo);
     if (frame && pictures > m_site->FramePictureSlots(frame)) frame = 0;
+    PasteRows rows = readRows();
     if (frame) {
+        // The rows as the album draws them: a row wrapped or cut at the frame's edge would push
+        // the last points off the page without a word.
+        const int needed = rows.countFailed ? 0 : fitRows(frame, &rows);
         if (m_site->FrameTextLines(frame) < needed) {
             MessageBoxEx(kTooFewRows, MB_OK, {}, m_site->Window());
             return;
@@ -127,16 +205,15 @@ void CAsBuiltPaste::Run()
     }
 
     m_site->BeginUndoGroup(photo, m_site->CurrentSlot(), QStringLiteral("出来高貼り付け開始"));
-    m_site->StoreDrawing(photo, drawing);
+    m_site->StoreDrawing(photo, drawing, rows.drawingName);
     m_site->RecordForUndo(photo, pictures);
-    writeText(photo, frame);
+    writeText(photo, frame, rows);
     m_site->EndUndoGroup(photo, m_site->CurrentSlot(), QStringLiteral("出来高貼り付け終了"));
     m_site->PostReload();
 }
 
-void CAsBuiltPaste::writeText(quint32 photo, qint32 frame)
+void CAsBuiltPaste::writeText(quint32 photo, qint32 frame, const PasteRows& rows)
 {
-    const int settings = AsBuiltRows::ReadPasteSettings();
     const QString path = m_site->TextFilePath(photo);
     if (!QFileInfo::exists(path)) {
         m_site->PreUpdateFile(path);
@@ -146,32 +223,19 @@ void CAsBuiltPaste::writeText(quint32 photo, qint32 frame)
     RowWriter writer(m_site, path, frame);
 
     const QTextCharFormat header = rowFormat(10, Qt::black);
-    auto headerRow = [&](int bit, auto read) {
-        if (!(settings & bit)) return;
-        QString text;
-        read(&text);
+    for (const QString& text : rows.header) {
         writer.append(text, header);
         writer.save();
-    };
-    headerRow(AsBuiltRows::StationBit, [&](QString* t) { m_control->Invoke6003000E(t); });
-    headerRow(AsBuiltRows::WorkTypeClassBit, [&](QString* t) { m_control->Invoke6003000B(0, t); });
-    headerRow(AsBuiltRows::WorkTypeBit, [&](QString* t) { m_control->Invoke6003000B(1, t); });
-    headerRow(AsBuiltRows::DrawingNameBit, [&](QString* t) { m_control->Invoke6003000B(2, t); });
-    if (settings & AsBuiltRows::TitleRowBit) {
-        writer.append(AsBuiltRows::TitleRow(), rowFormat(9, QColor(0, 0, 255), true));
+    }
+    if (rows.title) {
+        writer.append(AsBuiltRows::TitleRow(rows.columns), rowFormat(9, QColor(0, 0, 255), true));
         writer.save();
     }
 
-    int count = 0;
-    if (m_control->Invoke60030007(&count) != 0) return;
+    if (rows.countFailed) return;
     QStringList dataRows;
-    for (int i = 1; i <= count; ++i) {
-        QString name, design, measured, difference;
-        m_control->Invoke60030008(i, &name);
-        m_control->Invoke60030003(i, 0, &design);
-        m_control->Invoke60030003(i, 1, &measured);
-        m_control->Invoke60030003(i, 2, &difference);
-        const AsBuiltRows::DataRow row = AsBuiltRows::FormatDataRow(name, design, measured, difference);
+    for (const AsBuiltRows::PointValues& p : rows.points) {
+        const AsBuiltRows::DataRow row = AsBuiltRows::FormatDataRow(p.name, p.design, p.measured, p.difference, rows.columns);
         const int start = writer.append(row.text, rowFormat(9, Qt::black));
         writer.colour(start + row.measuredStart, row.measuredLength, Qt::red);
         if (row.differenceRed) writer.colour(start + row.differenceStart, row.differenceLength, Qt::red);
@@ -237,10 +301,21 @@ public:
     void PreUpdateFile(const QString& path) override { m_screen->PreUpdateFile(path); }
     void BeginUndoGroup(quint32 photo, int slot, const QString& label) override { m_screen->BeginUndoGroup(photo, slot, label); }
     void EndUndoGroup(quint32 photo, int slot, const QString& label) override { m_screen->EndUndoGroup(photo, slot, label); }
-    void StoreDrawing(quint32 photo, const QString& drawingPath) override
+    int FrameRowsTaken(qint32 frame, const QTextDocument& text, bool* cut) override
+    {
+        CAlbumPageStore* p = pages();
+        CLayoutCache* cache = m_screen->GetDocument() ? m_screen->GetDocument()->GetLayoutCache() : nullptr;
+        double l = 0, t = 0, r = 0, b = 0;
+        if (!p || !cache || !cache->GetTextSlotRect(p->GetItemLayout(frame), 1, l, t, r, b, false)) return -1;
+        CTextItemEditDlg engine;
+        engine.SetText(text);
+        engine.SetTextArea(QRectF(QPointF(l, t), QPointF(r, b)));
+        return engine.RowsTaken(cut);
+    }
+    void StoreDrawing(quint32 photo, const QString& drawingPath, const QString& title) override
     {
         if (m_screen->IsReferenceDrawingMode()) {
-            m_screen->ReplaceDrawing(photo, m_screen->GetCurrentDrawingSlot(), drawingPath, {});
+            m_screen->ReplaceDrawing(photo, m_screen->GetCurrentDrawingSlot(), drawingPath, title);
             return;
         }
         CWorkPhotoStore* s = store();
@@ -250,12 +325,12 @@ public:
             QString name;
             const int rc = s->GetReferenceFigureFile(n, id, &name);
             if (rc == 54) {
-                m_screen->AddDrawing(photo, n + 1, drawingPath, {});
+                m_screen->AddDrawing(photo, n + 1, drawingPath, title);
                 return;
             }
             if (rc != 0) return;
             if (name.isEmpty()) {
-                m_screen->ReplaceDrawing(photo, n + 1, drawingPath, {});
+                m_screen->ReplaceDrawing(photo, n + 1, drawingPath, title);
                 return;
             }
         }

@@ -11,6 +11,7 @@
 
 class C_Korbeth;
 class CPhotoDetailDlg;
+class QTextDocument;
 class QWidget;
 
 class CAsBuiltPasteSite {
@@ -28,14 +29,19 @@ public:
     virtual int FramePictureSlots(qint32 frame) = 0;
     virtual int FrameTextLines(qint32 frame) = 0;
     virtual void SetFrameTextLine(qint32 frame, int line, const QString& text) = 0;
+    // The rows a text takes in the frame's text 1 as the album draws it (a row per wrapped line);
+    // *cut: a line is wider than the area. -1 when the frame's area is not known: a paragraph
+    // is then counted as one row.
+    virtual int FrameRowsTaken(qint32 /*frame*/, const QTextDocument& /*text*/, bool* /*cut*/) { return -1; }
     // The full path of the photo's (or frame's) text 1 file.
     virtual QString TextFilePath(quint32 photo) = 0;
     // Before a file of the album folder (full path) is written: the album keeps its saved state.
     virtual void PreUpdateFile(const QString& path) = 0;
     virtual void BeginUndoGroup(quint32 photo, int slot, const QString& label) = 0;
     virtual void EndUndoGroup(quint32 photo, int slot, const QString& label) = 0;
-    // Adds the drawing file as a picture of the photo, or replaces the drawing the screen shows.
-    virtual void StoreDrawing(quint32 photo, const QString& drawingPath) = 0;
+    // Adds the drawing file as a picture of the photo, or replaces the drawing the screen shows;
+    // title: the drawing's title (empty: its file's name).
+    virtual void StoreDrawing(quint32 photo, const QString& drawingPath, const QString& title) = 0;
     // Records the photo's pictures, text and item 7 for undo before they change.
     virtual void RecordForUndo(quint32 photo, int pictureCount) = 0;
     // The longest item 7 value in bytes; -1 when the item is not defined.
@@ -58,8 +64,15 @@ public:
     // The site of a detail screen.
     static std::unique_ptr<CAsBuiltPasteSite> MakeScreenSite(CPhotoDetailDlg* screen);
 
+    // What a paste writes, read from the control before anything is written.
+    struct PasteRows;
+
 private:
-    void writeText(quint32 photo, qint32 frame);
+    PasteRows readRows() const;
+    // The rows the paste takes in the frame, its columns chosen so that each row stays one line
+    // where it can (INT_MAX when a row cannot be drawn whole).
+    int fitRows(qint32 frame, PasteRows* rows) const;
+    void writeText(quint32 photo, qint32 frame, const PasteRows& rows);
 
     CAsBuiltPasteSite* m_site;
     C_Korbeth* m_control;

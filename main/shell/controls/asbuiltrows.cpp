@@ -50,19 +50,33 @@ QString PadLeft(const QString& text, int bytes)
     return have >= bytes ? text : QString(bytes - have, QLatin1Char(' ')) + text;
 }
 
-QString TitleRow()
+Columns ColumnsFor(const QList<PointValues>& points, bool tight)
 {
-    return PadRight(QStringLiteral("検測点名"), 10) + QLatin1Char(' ') + PadLeft(QStringLiteral("設計"), 9) + QStringLiteral("  ")
-        + PadLeft(QStringLiteral("実測"), 9) + QStringLiteral("  ") + PadLeft(QStringLiteral("差"), 4);
+    Columns c;
+    c.tight = tight;
+    for (const PointValues& p : points) {
+        c.design = qMax(c.design, cp932::byteLength(p.design));
+        c.measured = qMax(c.measured, cp932::byteLength(p.measured));
+        c.difference = qMax(c.difference, cp932::byteLength(p.difference));
+    }
+    return c;
 }
 
-DataRow FormatDataRow(const QString& name, const QString& design, const QString& measured, const QString& difference)
+QString TitleRow(const Columns& c)
+{
+    const QString gap = c.tight ? QStringLiteral(" ") : QStringLiteral("  ");
+    return PadRight(QStringLiteral("検測点名"), 10) + QLatin1Char(' ') + PadLeft(QStringLiteral("設計"), c.design) + gap
+        + PadLeft(QStringLiteral("実測"), c.measured) + gap + PadLeft(QStringLiteral("差"), c.difference);
+}
+
+DataRow FormatDataRow(const QString& name, const QString& design, const QString& measured, const QString& difference, const Columns& c)
 {
     DataRow row;
+    const QString gap = c.tight ? QStringLiteral(" ") : QStringLiteral("  ");
     const QString namePart = PadRight(cp932::cutToBytes(name, 10), 10);
-    const QString designPart = QLatin1Char(' ') + PadLeft(design, 9);
-    const QString measuredPart = QStringLiteral("  ") + PadLeft(measured, 9);
-    const QString differencePart = QStringLiteral("  ") + PadLeft(difference, 4);
+    const QString designPart = QLatin1Char(' ') + PadLeft(design, c.design);
+    const QString measuredPart = gap + PadLeft(measured, c.measured);
+    const QString differencePart = gap + PadLeft(difference, c.difference);
     row.text = namePart + designPart + measuredPart + differencePart;
     row.measuredStart = int(namePart.size() + designPart.size());
     row.measuredLength = int(measuredPart.size());

@@ -3,8 +3,9 @@
 // stores in photo item 7 (施工管理値). Pure functions; widths count code page 932 bytes.
 //
 // Values are kept whole: a design or measured value longer than its 9-byte column, or a
-// difference longer than its 4-byte column, widens the row instead of being cut, so the row
-// never shows a different number (a cut 123456.789 would read 23456.789, a cut -0.005 -0.0).
+// difference longer than its 4-byte column, widens that column in the title and every data row
+// of the paste instead of being cut, so the row never shows a different number (a cut
+// 123456.789 would read 23456.789, a cut -0.005 -0.0) and the rows stay as wide as each other.
 // Only the point name is cut, to 10 bytes, never splitting a double-byte character.
 #include <QString>
 #include <QStringList>
@@ -21,8 +22,22 @@ int PasteSettingsValue(const QString& text);
 // Rows a paste needs: the set header bits plus the points; 0 when the point count failed.
 int RowsNeeded(int settings, int pointCount, bool countFailed);
 
-// "%-10s %9s  %9s  %4s" with the texts "検測点名", "設計", "実測", "差".
-QString TitleRow();
+// The widths in bytes of the value columns of one paste's rows; tight: one blank between the
+// columns instead of two, for a frame too narrow for the wider rows.
+struct Columns {
+    int design = 9;
+    int measured = 9;
+    int difference = 4;
+    bool tight = false;
+};
+struct PointValues {
+    QString name, design, measured, difference;
+};
+// Each column as wide as its longest value, never narrower than the usual 9, 9, 4.
+Columns ColumnsFor(const QList<PointValues>& points, bool tight);
+
+// "%-10s %9s  %9s  %4s" with the texts "検測点名", "設計", "実測", "差" (with the given columns).
+QString TitleRow(const Columns& columns = {});
 
 struct DataRow {
     QString text;
@@ -32,7 +47,8 @@ struct DataRow {
     int differenceLength = 0;
     bool differenceRed = false;
 };
-DataRow FormatDataRow(const QString& name, const QString& design, const QString& measured, const QString& difference);
+DataRow FormatDataRow(const QString& name, const QString& design, const QString& measured, const QString& difference,
+                      const Columns& columns = {});
 
 // The summary of the data rows, at most maxBytes (and never more than 255) bytes. truncated is
 // set when an entry no longer fitted (the caller shows its warning).

@@ -1,6 +1,7 @@
 #include "appcontext.h"
 #include "asbuiltpaste.h"
 #include "asbuiltrows.h"
+#include "cp932.h"
 #include "makercontrols.h"
 #include "messagebox.h"
 #include "registry.h"
@@ -46,10 +47,26 @@ struct FakeSite : CAsBuiltPasteSite {
     int FramePictureSlots(qint32) override { return frameSlots; }
     int FrameTextLines(qint32) override { return frameLines; }
     void SetFrameTextLine(qint32, int line, const QString& text) override { lines[line] = text; }
+    // A frame whose text area holds lineWidth bytes a line (0: not known).
+    int lineWidth = 0;
+    int FrameRowsTaken(qint32, const QTextDocument& text, bool* cut) override
+    {
+        *cut = false;
+        if (lineWidth == 0) return -1;
+        int rows = 0;
+        for (QTextBlock b = text.begin(); b.isValid(); b = b.next())
+            rows += qMax(1, (cp932::byteLength(b.text()) + lineWidth - 1) / lineWidth);
+        return rows;
+    }
     QString TextFilePath(quint32 p) override { return QDir(dir).filePath(QStringLiteral("%1_1.rtf").arg(p)); }
     void BeginUndoGroup(quint32, int, const QString& label) override { calls << label; }
     void EndUndoGroup(quint32, int, const QString& label) override { calls << label; }
-    void StoreDrawing(quint32, const QString& path) override { calls << QStringLiteral("drawing ") + path; }
+    void StoreDrawing(quint32, const QString& path, const QString& title) override
+    {
+        calls << QStringLiteral("drawing ") + path;
+        drawingTitle = title;
+    }
+    QString drawingTitle;
     void RecordForUndo(quint32, int) override { calls << QStringLiteral("record"); }
     int SummaryLimit() override { return limit; }
     void SetSummary(quint32, const QString& s) override
@@ -229,6 +246,42 @@ TEST_F(AsBuiltPasteTest, SummaryOfTheWorkedExampleAndItsLimit)
     CAsBuiltPaste(&site, &control).Run();
     EXPECT_EQ(site.summary, QStringLiteral("P1, 設計値 1.20, 実測値 1.25 "));
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("施工管理値の情報が多すぎる為、超過分の情報は自動的に切り捨てられます。")});
+}
+
+// Values wider than their columns are kept whole; in a frame whose lines hold the usual 37 bytes
+// the columns close up so that each row stays one line, and a paste whose rows cannot all be
+// drawn says so instead of losing the last points.
+TEST_F(AsBuiltPasteTest, WideValuesStayWholeAndOnTheFramesLinesOrTheUserIsTold)
+{
+    control.SetPointSet(kStation, {QStringLiteral("舗装工"), QStringLiteral("表層工"), QStringLiteral("横断図A")}, QStringLiteral("m.bmp"),
+                        {{"P1", "12345.678", "12345.685", "-0.007"}, {"P2", "1.20", "1.25", "0.05"}});
+    setSettings(21);
+    site.frame = 7;
+    site.lineWidth = 37;
+    site.frameLines = 5;
+    CAsBuiltPaste(&site, &control).Run();
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(site.lines[3], QStringLiteral("検測点名        設計      実測     差"));
+    EXPECT_EQ(site.lines[4], QStringLiteral("P1         12345.678 12345.685 -0.007"));
+    EXPECT_EQ(site.lines[5], QStringLiteral("P2              1.20      1.25   0.05"));
+    EXPECT_EQ(site.drawingTitle, QStringLiteral("横断図A"));
+
+    // A narrower frame: every row wraps, more lines than the frame has.
+    site.lines.clear();
+    site.calls.clear();
+    QFile::remove(textFile());
+    site.lineWidth = 30;
+    site.frameLines = 7;
+    CAsBuiltPaste(&site, &control).Run();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("貼り付け行数が足りません！\n検測点の選択、貼り付け設定を確認してください。")});
+    EXPECT_TRUE(site.lines.isEmpty());
+    EXPECT_TRUE(site.calls.isEmpty());
+    // Room for the wrapped lines: all of them written.
+    MessageBoxScript::clearShown();
+    site.frameLines = 10;
+    CAsBuiltPaste(&site, &control).Run();
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(site.lines[4], QStringLiteral("P1         12345.678 12345.685 -0.007"));
 }
 
 TEST_F(AsBuiltPasteTest, FailedPointCountWritesHeaderRowsOnly)
