@@ -8,6 +8,7 @@
 #include "asbuiltpaste.h"
 #include "detailnavigators.h"
 #include "messagebox.h"
+#include "windowframe.h"
 #include "photonavigator.h"
 #include "photopreviewpane.h"
 #include "phototextpane.h"
@@ -34,6 +35,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWindow>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -202,7 +204,8 @@ void CPhotoDetailDlg::initScreen()
     const QDir textDraw(QDir(m_albumFolder).filePath(QStringLiteral("textDraw")));
     m_textDrawAtOpen = textDraw.entryList(QDir::Files);
 
-    // The saved rectangle, kept inside the work area; else 1024 x 768 (at most the work area), centred.
+    // The saved rectangle, kept inside the work area; else 1024 x 768 (at most the work area),
+    // centred. Each is the window's frame, title bar included.
     const QRect area = workArea();
     QRect rect;
     bool maximized = false;
@@ -211,12 +214,12 @@ void CPhotoDetailDlg::initScreen()
         if (rect.top() < area.top()) rect = QRect(rect.left(), area.top(), rect.width(), qMin(rect.height(), area.height()));
         if (rect.right() > area.right()) rect.moveLeft(qMax(area.left(), rect.left() - (rect.right() - area.right())));
         if (rect.left() < area.left()) rect = QRect(area.left(), rect.top(), qMin(rect.width(), area.width()), rect.height());
-        setGeometry(rect);
+        PlaceWindowFrame(this, rect);
     } else {
         rect = QRect(0, 0, 1024, 768);
         if (area.width() < rect.width() || area.height() < rect.height()) rect = area;
         rect.moveCenter(area.center());
-        setGeometry(rect);
+        PlaceWindowFrame(this, rect);
         maximized = false;
     }
 
@@ -450,7 +453,8 @@ void CPhotoDetailDlg::finishClose()
     m_drawingNav.reset();
     m_paths.RemoveUndoFolder();
     flushChangeSets();
-    CRegistrySettings().SaveDetailWindowPosition(isMaximized() ? normalGeometry() : geometry(), isMaximized());
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    CRegistrySettings().SaveDetailWindowPosition((isMaximized() ? normalGeometry() : geometry()).marginsAdded(frame), isMaximized());
 
     if (CAppContext* app = GetAppContext()) app->EnableMainWindow(1);
     // Only the files this screen wrote into "textDraw": others there belong to the album.

@@ -205,7 +205,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    bool event(QEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
 
 private:
@@ -259,8 +258,6 @@ private:
     CASplitterCustom* m_mainSplitter = nullptr;
     CASplitterCustom* m_sortSplitter = nullptr;
     int m_viewMode = 0;
-    QRect m_placedFrame;      // the frame placed at start, until the platform has told its margins
-    QMargins m_placedMargins; // the margins it was placed with
     QList<qint32> m_importedPhotoIds{-9999};
     bool m_panoramaRunning = false;
     int m_batchFlag = 0;

@@ -3,6 +3,7 @@
 
 #include "registry.h"
 #include "registrysettings.h"
+#include "windowframe.h"
 
 #include <QToolBar>
 
@@ -52,29 +53,9 @@ QMargins CMainFrame::windowFrameMargins() const
 
 void CMainFrame::placeFrame(const QRect& frame)
 {
-    // The rectangle is the window's with its title bar and borders; the platform knows their
-    // size once the window exists (a window manager may tell it only after the window is
-    // shown: the frame is then placed again, in event()).
+    // The window exists before it is shown: the platform may know its frame's size already.
     create();
-    m_placedFrame = frame;
-    m_placedMargins = windowFrameMargins();
-    setGeometry(frame.marginsRemoved(m_placedMargins));
-}
-
-bool CMainFrame::event(QEvent* e)
-{
-    const QEvent::Type type = e->type();
-    if (!m_placedFrame.isNull() && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && !isMaximized()
-        && !isMinimized()) {
-        const QMargins margins = windowFrameMargins();
-        if (margins != m_placedMargins) {
-            const QRect frame = m_placedFrame;
-            m_placedFrame = QRect();
-            m_placedMargins = margins;
-            setGeometry(frame.marginsRemoved(margins));
-        }
-    }
-    return QMainWindow::event(e);
+    PlaceWindowFrame(this, frame);
 }
 
 void CMainFrame::restorePlacement()
@@ -123,8 +104,10 @@ void CMainFrame::restoreToolBarPlacement()
 void CMainFrame::storePlacement()
 {
     // The window's own rectangle, title bar and borders included, as the next start places it.
-    const QRect normal = ((isMaximized() || isMinimized()) && normalGeometry().isValid() ? normalGeometry() : geometry())
-                             .marginsAdded(windowFrameMargins());
+    // A frame left partly off the screen is stored as the next start would place it.
+    const QRect normal = FitToWorkArea(((isMaximized() || isMinimized()) && normalGeometry().isValid() ? normalGeometry() : geometry())
+                                           .marginsAdded(windowFrameMargins()),
+                                       WorkArea(this));
     RegistryKey winState;
     if (winState.open(kUserRoot, kWinStateKey, true)) {
         winState.setDword(QStringLiteral("left"), quint32(normal.left()));

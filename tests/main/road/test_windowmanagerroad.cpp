@@ -1,0 +1,101 @@
+// The main window and the detail screen under a reparenting window manager that frames them (run
+// by tests/support/run-on-openbox.sh at two screen sizes): at the first start, at a start on the
+// stored position and after a close, each frame, title bar and close box included, is whole on the
+// screen. Without a window manager there is no frame to check: the suite is skipped.
+#include "roadfixture.h"
+
+#include "registrysettings.h"
+
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+using namespace road;
+
+namespace {
+class WindowManagerRoad : public StartedSampleWork {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("RZ_TEST_WINDOW_MANAGER")) GTEST_SKIP() << "needs a window manager (tests/support/run-on-openbox.sh)";
+        StartedSampleWork::SetUp();
+    }
+    // The window once the window manager has framed it (it tells the frame's size after the
+    // window is shown) and the placement has answered: its frame inside the work area, within
+    // the wait's time.
+    static bool framedInside(QWidget* w, const QRect& work)
+    {
+        if (!QTest::qWaitForWindowExposed(w)) return false;
+        return QTest::qWaitFor([&] { return w->windowHandle()->frameMargins().top() > 0 && work.contains(w->frameGeometry()); }, 20000);
+    }
+    static std::string where(QWidget* w)
+    {
+        const QRect f = w->frameGeometry();
+        const QMargins m = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+        return QStringLiteral("frame %1x%2 at %3,%4, margins %5 %6 %7 %8")
+            .arg(f.width())
+            .arg(f.height())
+            .arg(f.x())
+            .arg(f.y())
+            .arg(m.left())
+            .arg(m.top())
+            .arg(m.right())
+            .arg(m.bottom())
+            .toStdString();
+    }
+    static void screenshot(const QString& name)
+    {
+        QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+        const QSize size = QGuiApplication::primaryScreen()->size();
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(RZ_SCREENSHOT_DIR "/") + name
+                                                             + QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height()));
+    }
+};
+}  // namespace
+
+TEST_F(WindowManagerRoad, TheMainWindowAndTheDetailScreenAreWholeOnTheScreen)
+{
+    const QRect work = frame()->screen()->availableGeometry();
+    // The first start: the whole work area.
+    ASSERT_TRUE(framedInside(frame(), work)) << where(frame());
+    EXPECT_EQ(frame()->frameGeometry(), work) << where(frame());
+    screenshot(QStringLiteral("wm-first-start"));
+
+    // The detail screen of the first photo, opened by a double click on it.
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    bool inside = false;
+    std::string detail;
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+        inside = framedInside(&screen, work);
+        detail = where(&screen);
+        screenshot(QStringLiteral("wm-detail-screen"));
+    }));
+    EXPECT_TRUE(inside) << detail;
+
+    // A close stores the frame on the screen, and the next start puts it there.
+    watchdog.arm(QStringLiteral("exit"), 60);
+    frame()->close();
+    settle();
+    endProgram();
+    QRect stored;
+    bool maximized = false;
+    ASSERT_TRUE(CRegistrySettings().LoadMainWindowPosition(&stored, &maximized));
+    EXPECT_TRUE(work.contains(stored)) << stored.x() << "," << stored.y() << " " << stored.width() << "x" << stored.height();
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    ASSERT_TRUE(framedInside(frame(), work)) << where(frame());
+    EXPECT_EQ(frame()->frameGeometry(), work) << where(frame());
+
+    // A stored position inside the screen is kept, frame and all.
+    watchdog.arm(QStringLiteral("exit"), 60);
+    frame()->close();
+    settle();
+    endProgram();
+    const QRect smaller(work.left() + 20, work.top() + 10, work.width() * 3 / 4, work.height() * 3 / 4);
+    CRegistrySettings().SaveMainWindowPosition(smaller, false);
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    ASSERT_TRUE(framedInside(frame(), work)) << where(frame());
+    EXPECT_EQ(frame()->frameGeometry(), smaller) << where(frame());
+    screenshot(QStringLiteral("wm-stored-position"));
+}
