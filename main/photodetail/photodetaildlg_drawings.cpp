@@ -9,6 +9,7 @@
 #include "programfolder.h"
 #include "refdrawinglistctrl.h"
 #include "thumbstripctrl.h"
+#include "vidavudoc.h"
 #include "treephotonavigator.h"
 #include "waitcursor.h"
 #include "workalbumside.h"
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 std::function<QString()>& templateChooser()
@@ -379,7 +381,12 @@ void CPhotoDetailDlg::createFromTemplate()
     if (templateChooser()) {
         model = templateChooser()();
     } else {
-        const QString folder = QDir(ProgramFolder()).filePath(QStringLiteral("構造物雛形"));
+        // The templates shipped with the program; without them the folder the user's pictures came
+        // from, else the user's pictures: never the program folder and its own pictures.
+        QString folder = QDir(ProgramFolder()).filePath(QStringLiteral("構造物雛形"));
+        if (!QFileInfo(folder).isDir()) folder = m_doc ? m_doc->GetLastPictureFolder() : QString();
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
         model = QFileDialog::getOpenFileName(this, QStringLiteral("豆図"), folder, QStringLiteral("画像 (*.jpg *.jpeg *.png *.bmp *.tif *.tiff)"));
     }
     if (model.isEmpty()) return;
