@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTextCursor>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <climits>
@@ -307,9 +308,15 @@ public:
         CLayoutCache* cache = m_screen->GetDocument() ? m_screen->GetDocument()->GetLayoutCache() : nullptr;
         double l = 0, t = 0, r = 0, b = 0;
         if (!p || !cache || !cache->GetTextSlotRect(p->GetItemLayout(frame), 1, l, t, r, b, false)) return -1;
+        // Through the rich-text file, as the album reads the text it draws (its fonts as they
+        // come back from the file).
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("rows.rtf"));
+        if (!folder.isValid() || !CRtfText::SaveFile(file, text)) return -1;
         CTextItemEditDlg engine;
-        engine.SetText(text);
         engine.SetTextArea(QRectF(QPointF(l, t), QPointF(r, b)));
+        engine.SetFilePath(file);
+        if (engine.LoadText() != 1) return -1;
         return engine.RowsTaken(cut);
     }
     void StoreDrawing(quint32 photo, const QString& drawingPath, const QString& title) override

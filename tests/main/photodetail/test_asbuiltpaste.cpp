@@ -153,7 +153,8 @@ TEST_F(AsBuiltPasteTest, PhotoWithoutFrameGetsItsOwnTextFileWithoutRowCheck)
         const QStringList rows = textRows();
         ASSERT_EQ(rows.size(), 8);
         EXPECT_EQ(rows.mid(0, 4), (QStringList{kStation, QStringLiteral("舗装工"), QStringLiteral("表層工"), QStringLiteral("横断図")}));
-        EXPECT_EQ(rows[4], AsBuiltRows::TitleRow());
+        // The difference -0.02 is kept whole: its column, the title's too, is 5 bytes wide.
+        EXPECT_EQ(rows[4], QStringLiteral("検測点名        設計       実測     差"));
         EXPECT_EQ(rows[6], QStringLiteral("P2              0.80       0.78  -0.02"));
         EXPECT_EQ(site.calls, (QStringList{QStringLiteral("出来高貼り付け開始"), QStringLiteral("drawing C:/drawings/mame.bmp"), QStringLiteral("record"),
                                            QStringLiteral("出来高貼り付け終了"), QStringLiteral("reload")}));
@@ -172,7 +173,7 @@ TEST_F(AsBuiltPasteTest, FrameTargetGetsTheRowsAndTheirColours)
     ASSERT_EQ(site.lines.size(), 10);
     EXPECT_EQ(site.lines[1], kStation);
     EXPECT_EQ(site.lines[2], QStringLiteral("表層工"));
-    EXPECT_EQ(site.lines[6], QStringLiteral("P3              2.00       2.00     0"));
+    EXPECT_EQ(site.lines[6], QStringLiteral("P3              2.00       2.00      0"));
     EXPECT_EQ(site.lines[7].trimmed(), QString());  // rows beyond the text are emptied
 
     QTextDocument doc;

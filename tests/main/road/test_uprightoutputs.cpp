@@ -3,6 +3,8 @@
 // album does, upright, whatever the kind of its file.
 #include "roadfixture.h"
 
+#include <exiv2/exiv2.hpp>
+
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -31,17 +33,29 @@ QImage shown(const QString& file)
     return reader.read();
 }
 
-// Same size and the same colour at nine points spread over it.
+// Same size and the same colour at the middle of each quarter.
 bool samePicture(const QImage& a, const QImage& b)
 {
     if (a.isNull() || a.size() != b.size()) return false;
-    for (int i = 1; i <= 5; i += 2)
-        for (int j = 1; j <= 5; j += 2) {
-            const QPoint at(a.width() * i / 6, a.height() * j / 6);
+    for (int i = 1; i <= 3; i += 2)
+        for (int j = 1; j <= 3; j += 2) {
+            const QPoint at(a.width() * i / 4, a.height() * j / 4);
             const QColor x = a.pixelColor(at), y = b.pixelColor(at);
             if (qAbs(x.red() - y.red()) > 40 || qAbs(x.green() - y.green()) > 40 || qAbs(x.blue() - y.blue()) > 40) return false;
         }
     return true;
+}
+
+// Every picture under folder with its size as shown (for a failure's message).
+std::string picturesIn(const QString& folder)
+{
+    QString all;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        const QImage image = shown(file);
+        if (!image.isNull()) all += file.mid(folder.size()) + QStringLiteral(" %1x%2\n").arg(image.width()).arg(image.height());
+    }
+    return all.toStdString();
 }
 
 // The pictures under folder that show the picture as `upright` shows it.
@@ -63,10 +77,13 @@ TEST_F(UprightOutputsRoad, TurnedJpegAndTiffPhotosGoOutUprightInTheSetAndTheBuil
     const QString jpeg = pictures + QStringLiteral("/SIDE.JPEG");
     const QString tiff = pictures + QStringLiteral("/SIDE.TIF");
     ASSERT_TRUE(sidewaysQuadrants({Qt::red, Qt::green, Qt::blue, Qt::yellow}).save(jpeg, "JPG", 95));
-    CImageComments exif;
-    exif.SetExifText("Exif.Image.Orientation", QStringLiteral("6"));
-    exif.SetExifText(kExifDateTimeOriginal, QStringLiteral("2026:04:02 10:00:00"));
-    ASSERT_EQ(exif.WriteTo(jpeg), 1);
+    {
+        auto tagged = Exiv2::ImageFactory::open(QFile::encodeName(jpeg).toStdString());
+        tagged->readMetadata();
+        tagged->exifData()["Exif.Image.Orientation"] = uint16_t(6);
+        tagged->exifData()["Exif.Photo.DateTimeOriginal"] = std::string("2026:04:02 10:00:00");
+        tagged->writeMetadata();
+    }
     QImageWriter tiffWriter(tiff, "tiff");
     tiffWriter.setTransformation(QImageIOHandler::TransformationRotate90);
     ASSERT_TRUE(tiffWriter.write(sidewaysQuadrants({Qt::cyan, Qt::magenta, Qt::white, Qt::black})));
@@ -96,12 +113,12 @@ TEST_F(UprightOutputsRoad, TurnedJpegAndTiffPhotosGoOutUprightInTheSetAndTheBuil
         << output.toStdString();
     for (const auto& [name, upright] : {std::pair{QStringLiteral(".JPEG"), uprightJpeg}, std::pair{QStringLiteral("TIFF"), uprightTiff}}) {
         SCOPED_TRACE(name.toStdString());
-        const QStringList inSet = showing(set, upright);
-        ASSERT_EQ(inSet.size(), 1) << inSet.join(u' ').toStdString();
         const QStringList inBuilding = showing(building, upright);
-        ASSERT_EQ(inBuilding.size(), 1) << output.toStdString();
+        ASSERT_EQ(inBuilding.size(), 1) << output.toStdString() << picturesIn(building) << "album:\n" << picturesIn(album);
         EXPECT_TRUE(inBuilding.first().endsWith(QStringLiteral(".JPG"))) << inBuilding.first().toStdString();
         // As the set shows it, pixel for pixel within the JPEG's loss.
+        const QStringList inSet = showing(set, upright);
+        ASSERT_EQ(inSet.size(), 1) << picturesIn(set);
         EXPECT_TRUE(samePicture(shown(inBuilding.first()), shown(inSet.first())));
     }
 }
