@@ -716,9 +716,41 @@ TEST_F(LayoutPrograms, AnUnsentSaveOfUnknownOriginIsNotBlamedOnAnotherUser)
     ASSERT_TRUE(QFile::remove(bad));
     ASSERT_TRUE(QFile::remove(userFile(QStringLiteral("Layout2.pho.base"))));
 
+    // Where it is to be kept aside cannot be written: no promise of a send that cannot happen, no
+    // word of the server; the save stays here for the next start.
+    writeBytes(userFile(QStringLiteral("未送信")), "a file in the way");
+    {
+        auto blocked = start();
+        const QString told = blocked->ask("open");
+        EXPECT_TRUE(told.contains(QStringLiteral("前回保存した内容を別のフォルダーに残すことができませんでした。"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("もう一度サーバーへ保存します"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("サーバーのフォルダー（空き容量"))) << told.toStdString();
+        EXPECT_TRUE(blocked->close());
+        EXPECT_EQ(layoutNames(userFile()), (QStringList{QStringLiteral("Ｂの保存"), QStringLiteral("Ａの保存")}));
+    }
+    ASSERT_TRUE(QFile::remove(userFile(QStringLiteral("未送信"))));
+
     auto again = start();
     const QString told = again->ask("open");
     EXPECT_TRUE(told.startsWith(QStringLiteral("open 前回保存したレイアウトDBは、サーバーのどのレイアウトDBから作られたか分からないため"))) << told.toStdString();
     EXPECT_TRUE(again->close());
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
+}
+
+// A server folder that went away while the program was open (an unmounted share) is not made
+// again on this computer's disk: the save stays here, unsent.
+TEST_F(LayoutRun, AServerFolderThatWentAwayIsNotMadeAgain)
+{
+    Layout l;
+    ASSERT_TRUE(l.OpenLayoutDB());
+    ASSERT_TRUE(l.SetLayoutDBLock());
+    ASSERT_TRUE(QDir().rename(TestEnv::serverFolder(), TestEnv::root() + QStringLiteral("/server-away")));
+    writeLayout(l, 100, QStringLiteral("送れない保存"), 1);
+    l.setSaveFlg(true);
+    MessageBoxScript::clearShown();
+    EXPECT_FALSE(l.KeepSaved());
+    l.CloseLayoutDB();
+    EXPECT_FALSE(QFileInfo::exists(TestEnv::serverFolder()));
+    EXPECT_TRUE(shownTexts().join(u'|').startsWith(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。"))) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(layoutNames(userFile()), QStringList{QStringLiteral("送れない保存")});
 }
