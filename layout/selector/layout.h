@@ -74,6 +74,21 @@ public:
     bool lockHeld() const { return m_lockTried && !m_lockNotHeld; }
     bool isOpen() const { return m_open; }
 
+    // Layouts kept aside in "User/未送信" (a save that could not go to the server) that the library
+    // does not hold as they are, oldest set first.
+    struct KeptLayout {
+        QString library;  // the kept set's Layout2.pho
+        QString set;      // the set's folder name (its date and time)
+        qint32 code = 0;
+        QString name;
+    };
+    std::vector<KeptLayout> KeptLayouts();
+    // Takes a kept layout back into the library with its rows, paper size and header pictures,
+    // under its code, or a free one when the library uses that code (nothing of the library is
+    // replaced), and saves it (KeepSaved). The lock must be held. The code it got; nullopt (and
+    // `why`) when it could not be taken back: nothing of it is left in the library.
+    std::optional<qint32> TakeBackKept(const KeptLayout& kept, QString* why = nullptr);
+
     // --- conversion -------------------------------------------------------------------------
     void ConvertLayoutFile97To2000();
     void UpLoadLayoutFile2();

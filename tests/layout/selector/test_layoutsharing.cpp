@@ -9,6 +9,7 @@
 #include "dberror.h"
 #include "layoututil.h"
 #include "layoutselect.h"
+#include "messagebox.h"
 #include "programfolder.h"
 #include "recordset.h"
 #include "workspace.h"
@@ -753,4 +754,68 @@ TEST_F(LayoutRun, AServerFolderThatWentAwayIsNotMadeAgain)
     EXPECT_FALSE(QFileInfo::exists(TestEnv::serverFolder()));
     EXPECT_TRUE(shownTexts().join(u'|').startsWith(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。"))) << shownTexts().join(u'|').toStdString();
     EXPECT_EQ(layoutNames(userFile()), QStringList{QStringLiteral("送れない保存")});
+}
+
+// A layout kept aside after another user's save comes back into the library through the chooser's
+// command, with its header picture, beside that user's layout of the same code; then it goes to
+// the server with the next save, and is not offered again.
+TEST_F(LayoutPrograms, AKeptLayoutIsTakenBackBesideTheOtherUsersLayout)
+{
+    secondFolder();
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(a->ask("picture SPL23001.png mine"), QStringLiteral("done"));
+        ASSERT_TRUE(a->ask("save 230 Ａの保存").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("230"), QStringLiteral("Ｂの保存")));
+    ASSERT_TRUE(QFile::remove(bad));
+    {
+        auto a = start();
+        ASSERT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+        ASSERT_TRUE(a->close());
+    }
+    QStringList kept;
+    QDirIterator it(userFile(QStringLiteral("未送信")), {QStringLiteral("Layout2.pho")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) kept << it.next();
+    ASSERT_EQ(kept.size(), 1);
+    const QString set = QFileInfo(QFileInfo(kept[0]).absolutePath()).fileName();
+    // Only the picture changed here was kept with it; the layout's header names it.
+    EXPECT_EQ(QDir(QFileInfo(kept[0]).absolutePath() + QStringLiteral("/STPIC")).entryList(QDir::Files), QStringList{QStringLiteral("SPL23001.png")});
+    {
+        db::Database file;
+        file.open(kept[0]);
+        file.execute(QStringLiteral("INSERT INTO [固定画像] ([レイアウトコード], [左右タイプ], [ヘッダー№], [インデックス№], [ファイル名]) VALUES (230, 1, 1, 1, ?)"),
+                     {QStringLiteral("\\STPIC\\SPL23001.png")});
+    }
+    ASSERT_TRUE(QFile::remove(userFile(QStringLiteral("STPIC/SPL23001.png"))));
+
+    SetCmdLine(QStringLiteral(" 0,0,") + launchPath);
+    Layout l;
+    ASSERT_TRUE(l.OpenLayoutDB());
+    {
+        frmLayout form(l);
+        ASSERT_TRUE(form.InitForm());
+        form.show();
+        MessageBoxScript::clearShown();
+        MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
+        form.menuTakeBack()->trigger();
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　Ａの保存").arg(set)});
+        MessageBoxScript::clearShown();
+        form.menuTakeBack()->trigger();
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("「未送信」フォルダーに、レイアウトDBへ戻すレイアウトはありません。")});
+        MessageBoxScript::clear();
+    }
+    l.CloseLayoutDB();
+    EXPECT_EQ(layoutNames(userFile()), (QStringList{QStringLiteral("Ｂの保存"), QStringLiteral("Ａの保存")}));
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの保存"), QStringLiteral("Ａの保存")}));
+    EXPECT_EQ(readFile(userFile(QStringLiteral("STPIC/SPL23001.png"))), QByteArray("mine"));
+    EXPECT_TRUE(serverPictures().contains(QStringLiteral("SPL23001.png")));
+    db::Database file;
+    file.open(userFile(), db::Database::ReadOnly);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT [ファイル名] FROM [固定画像] WHERE [レイアウトコード] = 231")).toString(), QStringLiteral("\\STPIC\\SPL23001.png"));
 }
