@@ -1005,7 +1005,10 @@ bool Layout::serverHoldsLocal()
 
 bool Layout::setAside(int reason, QString* failure)
 {
-    const QString folder = userFile(QStringLiteral("未送信/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
+    // A folder of its own: an earlier set of the same second is never written into or removed.
+    const QString stem = userFile(QStringLiteral("未送信/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
+    QString folder = stem;
+    for (int n = 2; QFileInfo::exists(folder); ++n) folder = stem + QStringLiteral("-%1").arg(n);
     QString why;
     // The library, and only the pictures this computer changed: the others are the server's.
     QStringList pictures;
