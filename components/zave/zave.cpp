@@ -13,11 +13,14 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QSysInfo>
+#include <QTimer>
 #include <QUuid>
 
 #include <cstring>
 #include <limits>
 #include <map>
+#include <set>
+#include <tuple>
 #include <memory>
 
 namespace {
@@ -29,6 +32,7 @@ const QString kCurrentUser = QStringLiteral("HKEY_CURRENT_USER");
 struct PendingTable {
     bool cleared = false;
     std::map<QString, ZaVECommonFile> puts;  // by folded name; blobs staged, not yet referenced
+    std::map<QString, QString> removes;       // by folded name: the stored names to remove
 };
 
 struct Session {
@@ -43,6 +47,10 @@ struct Connection {
     std::optional<ZaVELauncherEntry> entry;
     bool sharedFolderOpen = false;
     std::optional<Session> session;
+    // The locks this process took (book, table, name): renewed while held, and a commit into their
+    // table is refused once another took one over.
+    std::set<std::tuple<qint64, int, QString>> held;
+    std::unique_ptr<QTimer> renewal;
 };
 
 Connection& conn()
@@ -88,6 +96,7 @@ void disconnect()
 {
     endSession();
     Connection& c = conn();
+    c.renewal.reset();
     c.entry.reset();
     c.sharedFolderOpen = false;
     c.server.reset();
@@ -193,7 +202,7 @@ CopyFailure copyWhole(const QString& from, const QString& to)
 QString hostTag()
 {
     QString tag;
-    for (const QChar c : QSysInfo::machineHostName())
+    for (const QChar c : ZaVEThisHost())
         tag += (c.isLetterOrNumber() && c.unicode() < 128) || c == QLatin1Char('-') ? c : QLatin1Char('_');
     return tag;
 }
@@ -207,36 +216,41 @@ QString newBlobName()
 }
 
 // Whether an unreferenced contents file is waste: staged by a process of this computer that no
-// longer runs, or (from elsewhere, or of an older name) left for a day.
-bool isWaste(const QFileInfo& file)
+// longer runs, or (from elsewhere, or of an older name) left for a day by the server folder's own
+// clock (serverNow); no computer's clock, which may be far ahead, decides that.
+bool isWaste(const QFileInfo& file, const std::optional<QDateTime>& serverNow)
 {
     const QStringList parts = file.completeBaseName().split(QLatin1Char('~'));
     if (parts.size() == 3 && parts[1] == hostTag()) {
         const qint64 pid = parts[2].toLongLong();
         if (pid == QCoreApplication::applicationPid()) return false;
         // The file keeps the time of the file it was staged from; its change time is the staging's.
-        const ZaVELockHolder stager{{}, QSysInfo::machineHostName(), pid, file.metadataChangeTime().toUTC()};
+        const ZaVELockHolder stager{{}, ZaVEThisHost(), pid, file.metadataChangeTime().toUTC()};
         return stager.isGoneOnThisHost();
     }
-    return file.metadataChangeTime().secsTo(QDateTime::currentDateTime()) > 24 * 3600;
+    return serverNow && file.metadataChangeTime().toUTC().secsTo(*serverNow) > 24 * 3600;
 }
 
 // Removes the contents files of the book's common folder that no row points at and that no running
 // upload may still commit.
 void sweepWaste(ZaVEServer& server, qint64 bookId, const QString& folder)
 {
-    QList<QFileInfo> candidates;
+    QStringList candidates;
     const auto before = server.referencedBlobs(bookId);
     if (!before) return;
-    for (const QFileInfo& f : QDir(folder).entryInfoList({QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden))
-        if (!before->contains(f.fileName()) && isWaste(f)) candidates << f;
-    if (candidates.isEmpty()) return;
-    // Read again once their stagers are known gone: a commit that named one of them before it
-    // ended is seen now.
-    const auto after = server.referencedBlobs(bookId);
-    if (!after) return;
-    for (const QFileInfo& f : std::as_const(candidates))
-        if (!after->contains(f.fileName())) QFile::remove(f.filePath());
+    const QList<QFileInfo> files = QDir(folder).entryInfoList({QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden);
+    std::optional<QDateTime> now;
+    bool asked = false;
+    for (const QFileInfo& f : files) {
+        if (before->contains(f.fileName())) continue;
+        if (!asked) {
+            now = ZaVEServerNow(folder);
+            asked = true;
+        }
+        if (isWaste(f, now)) candidates << f.fileName();
+    }
+    // Removed under the server's write lock: a commit that names one of them is seen first.
+    if (!candidates.isEmpty()) server.removeUnreferenced(bookId, folder, candidates);
 }
 
 // Copies a local file into the common folder under a new, unreferenced name.
@@ -260,6 +274,7 @@ QList<ZaVECommonFile> effectiveFiles(int table)
     std::map<QString, ZaVECommonFile> files;
     if (!p.cleared)
         for (const ZaVECommonFile& f : c.server->commonFiles(s.bookId, table)) files[foldName(f.name)] = f;
+    for (const auto& [key, name] : p.removes) files.erase(key);
     for (const auto& [key, f] : p.puts) files[key] = f;
     QList<ZaVECommonFile> out;
     for (const auto& [key, f] : files) out.append(f);
@@ -272,7 +287,7 @@ std::optional<QString> effectiveBlob(int table, const QString& name)
     Session& s = *c.session;
     PendingTable& p = s.pending[table];
     if (const auto it = p.puts.find(foldName(name)); it != p.puts.end()) return it->second.blob;
-    if (p.cleared) return std::nullopt;
+    if (p.cleared || p.removes.count(foldName(name))) return std::nullopt;
     return c.server->commonFileBlob(s.bookId, table, name);
 }
 
@@ -287,15 +302,17 @@ int downloadBlob(int table, const QString& name, const QString& localPath, QStri
         if (stamp) *stamp = *blob;
         const QString src = s.commonFolder + QLatin1Char('/') + *blob;
         if (!QFileInfo::exists(src)) continue;
+        // A stored copy that is a folder is damaged; one that cannot be read may be a failed read.
+        if (!QFileInfo(src).isFile()) return ZAVE_SERVER_DAMAGED;
         if (!QFileInfo(QFileInfo(localPath).absolutePath()).isDir()) return ZAVE_LOCAL_FILE_ERROR;
-        // A stored copy that is a folder or cannot be read is the server's failure, not this side's.
         switch (copyWhole(src, localPath)) {
         case CopyFailure::None: return ZAVE_OK;
         case CopyFailure::Source: return ZAVE_STORAGE_ERROR;
         case CopyFailure::Target: return ZAVE_LOCAL_FILE_ERROR;
         }
     }
-    return ZAVE_STORAGE_ERROR;
+    // The row names a stored copy that is not there: the server's copy is damaged.
+    return ZAVE_SERVER_DAMAGED;
 }
 
 int commitSession()
@@ -303,15 +320,20 @@ int commitSession()
     Connection& c = conn();
     Session& s = *c.session;
     QList<ZaVECommonChange> changes;
+    QList<std::pair<int, QString>> held;
     for (const auto& [table, p] : s.pending) {
         if (p.cleared) changes.append({ZaVECommonChange::ClearTable, table, {}, {}});
+        for (const auto& [key, name] : p.removes) changes.append({ZaVECommonChange::Remove, table, name, {}});
         for (const auto& [key, f] : p.puts) changes.append({ZaVECommonChange::Put, table, f.name, f.blob});
+        for (const auto& [book, lockTable, name] : c.held)
+            if (book == s.bookId && lockTable == table) held.append({lockTable, name});
     }
     if (changes.isEmpty()) return ZAVE_OK;
     QStringList obsolete;
-    if (!c.server->applyCommonChanges(s.bookId, changes, &obsolete)) {
+    if (!c.server->applyCommonChanges(s.bookId, changes, &obsolete, held, ZaVELockHolder::thisProcess())) {
+        qWarning().noquote() << "ZaVE: commit refused:" << c.server->lastError();
         dropPending(s);
-        return ZAVE_STORAGE_ERROR;
+        return c.server->lastError().contains(QLatin1String("lock")) ? ZAVE_LOCKED : ZAVE_STORAGE_ERROR;
     }
     s.pending.clear();  // the staged contents now belong to committed rows
     removeBlobs(s.commonFolder, obsolete);
@@ -380,6 +402,31 @@ int entryFolder(int mode, const QString& bookDbName, qint32 entryNumber, QString
     if (folder) *folder = abs;
     return ZAVE_OK;
 }
+// The holder's lease: renewed while this process holds a lock, from its event loop.
+void renewLeases()
+{
+    Connection& c = conn();
+    if (!c.server || c.held.empty()) return;
+    if (const auto now = ZaVEServerNow(c.server->root())) c.server->renewLocks(ZaVELockHolder::thisProcess(), *now);
+}
+
+void holdLock(const std::tuple<qint64, int, QString>& key)
+{
+    Connection& c = conn();
+    c.held.insert(key);
+    if (c.renewal || !QCoreApplication::instance()) return;
+    c.renewal = std::make_unique<QTimer>();
+    c.renewal->setInterval(kZaVELockLeaseSecs * 1000 / 5);
+    QObject::connect(c.renewal.get(), &QTimer::timeout, renewLeases);
+    c.renewal->start();
+}
+
+void letGoLock(const std::tuple<qint64, int, QString>& key)
+{
+    Connection& c = conn();
+    c.held.erase(key);
+    if (c.held.empty()) c.renewal.reset();
+}
 }  // namespace
 
 QString ZaVEEntryRecord::programFileText() const { return fieldText(programFile, sizeof programFile); }
@@ -396,6 +443,9 @@ int ZaVESetMenuRegPath(const QString& launchPath)
     if (const int r = ensureServer()) return r;
     Connection& c = conn();
     c.entry = c.server->entryByLaunchPath(path);
+    // A start of this computer lets go of the locks its ended programs left, which nobody
+    // elsewhere can tell are no longer held.
+    if (c.entry) c.server->clearGoneLocks();
     return c.entry ? ZAVE_OK : ZAVE_UNKNOWN_ENTRY;
 }
 
@@ -446,7 +496,15 @@ int ZaVEOpen(const QString& db)
     Session s;
     s.bookId = book->id;
     s.commonFolder = c.server->commonFolder(*book);
-    if (s.commonFolder.isEmpty() || !QDir().mkpath(s.commonFolder)) return ZAVE_STORAGE_ERROR;
+    // A server folder that went away (an unmounted share) is not made again on this disk: only the
+    // common folder inside the book's existing folder is.
+    if (!QFileInfo(c.server->root() + QLatin1Char('/') + QLatin1String(kZaVEServerDbName)).isFile()) {
+        disconnect();
+        return ZAVE_NO_SERVER;
+    }
+    const QFileInfo common(s.commonFolder);
+    if (s.commonFolder.isEmpty() || !QFileInfo(common.absolutePath()).isDir()) return ZAVE_FOLDER_MISSING;
+    if (!common.isDir() && !QDir(common.absolutePath()).mkdir(common.fileName())) return ZAVE_STORAGE_ERROR;
     sweepWaste(*c.server, s.bookId, s.commonFolder);
     c.session = std::move(s);
     return ZAVE_OK;
@@ -489,11 +547,12 @@ int ZaVETableLock(const QString& db, int table, int mode, const QString& fileNam
     Connection& c = conn();
     const ZaVELockHolder me = ZaVELockHolder::thisProcess();
     using L = ZaVEServer::LockResult;
+    const auto key = std::make_tuple(c.session->bookId, table, name);
     if (mode == ZAVE_LOCK_TAKE) {
         switch (c.server->takeLock(c.session->bookId, table, name, me)) {
         case L::Taken:
-        case L::TakenOver: return ZAVE_OK;
-        case L::AlreadyHeld: return ZAVE_ALREADY_HELD;
+        case L::TakenOver: holdLock(key); return ZAVE_OK;
+        case L::AlreadyHeld: holdLock(key); return ZAVE_ALREADY_HELD;
         case L::HeldByOther: return ZAVE_LOCKED;
         default: return ZAVE_STORAGE_ERROR;
         }
@@ -501,8 +560,8 @@ int ZaVETableLock(const QString& db, int table, int mode, const QString& fileNam
     if (mode == ZAVE_LOCK_RELEASE) {
         switch (c.server->releaseLock(c.session->bookId, table, name, me)) {
         case L::Released:
-        case L::NotLocked: return ZAVE_OK;
-        case L::NotHolder: return ZAVE_NOT_LOCK_HOLDER;
+        case L::NotLocked: letGoLock(key); return ZAVE_OK;
+        case L::NotHolder: letGoLock(key); return ZAVE_NOT_LOCK_HOLDER;
         default: return ZAVE_STORAGE_ERROR;
         }
     }
@@ -602,6 +661,48 @@ int ZaVEFolderUpLoad(const QString& db, int table, const QString& localFolder)
     return result;
 }
 
+int ZaVEFolderUpLoadChanges(const QString& db, int table, const QString& localFolder, const QStringList& changed,
+                            const QStringList& removed)
+{
+    if (const int r = checkTable(db, table)) return r;
+    if (localFolder.isEmpty() || !QFileInfo(localFolder).isDir()) return ZAVE_LOCAL_FILE_ERROR;
+    Session& s = *conn().session;
+    std::map<QString, ZaVECommonFile> staged;
+    int result = ZAVE_OK;
+    for (const QString& rel : changed) {
+        if (!isRelativePath(rel)) {
+            result = ZAVE_BAD_ARGUMENT;
+            continue;
+        }
+        const QString path = localFolder + QLatin1Char('/') + rel;
+        const auto blob = QFileInfo(path).isFile() ? stage(s.commonFolder, path) : std::nullopt;
+        if (!blob) {
+            for (const auto& [key, f] : staged) QFile::remove(s.commonFolder + QLatin1Char('/') + f.blob);
+            return QFileInfo(path).isFile() ? ZAVE_STORAGE_ERROR : ZAVE_LOCAL_FILE_ERROR;
+        }
+        auto& slot = staged[foldName(rel)];
+        if (!slot.blob.isEmpty()) QFile::remove(s.commonFolder + QLatin1Char('/') + slot.blob);
+        slot = {rel, *blob};
+    }
+    PendingTable& p = s.pending[table];
+    for (const QString& rel : removed) {
+        if (!isRelativePath(rel)) continue;
+        const QString key = foldName(rel);
+        if (const auto it = p.puts.find(key); it != p.puts.end()) {
+            QFile::remove(s.commonFolder + QLatin1Char('/') + it->second.blob);
+            p.puts.erase(it);
+        }
+        p.removes[key] = rel;
+    }
+    for (auto& [key, f] : staged) {
+        auto& slot = p.puts[key];
+        if (!slot.blob.isEmpty()) QFile::remove(s.commonFolder + QLatin1Char('/') + slot.blob);
+        slot = f;
+        p.removes.erase(key);
+    }
+    return result;
+}
+
 int ZaVEFolderDownLoad(const QString& db, int table, const QString& localFolder)
 {
     if (const int r = checkTable(db, table)) return r;
@@ -643,6 +744,7 @@ int ZaVEDeleteTblData(const QString& db, int table)
     PendingTable& p = s.pending[table];
     for (const auto& [key, f] : p.puts) QFile::remove(s.commonFolder + QLatin1Char('/') + f.blob);
     p.puts.clear();
+    p.removes.clear();
     p.cleared = true;
     return ZAVE_OK;
 }
@@ -680,6 +782,7 @@ int ZaVEServerState()
 void ZaVEEnd()
 {
     disconnect();
+    conn().held.clear();
 }
 
 int ZaVEGetBookDbSize(const QString& bookDbName, qint32& sizeMb)

@@ -46,6 +46,7 @@
 //   (name)   ZaVECommit                   commit the changes made since ZaVEOpen
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -140,7 +141,10 @@ int ZaVETblOpen(const QString& db, int table);
 int ZaVETblClose(const QString& db, int table);
 // 27: mode 1 takes the lock of table (and fileName, when given) for this process: ZAVE_OK, or
 // ZAVE_ALREADY_HELD when this process held it, ZAVE_LOCKED when another process holds it. A lock
-// whose holder process is gone on this host is taken over. Mode 2 releases it: ZAVE_OK when
+// whose holder process is gone on this host, or whose holder elsewhere stopped renewing it (a
+// lease of kZaVELockLeaseSecs by the server folder's clock, renewed from the event loop while
+// held), is taken over. A commit into a table whose lock this process took is refused
+// (ZAVE_LOCKED) once another took it over. Mode 2 releases it: ZAVE_OK when
 // released or not locked at all, ZAVE_NOT_LOCK_HOLDER (nothing changed) when another holds it.
 // The lock does not belong to the change set: it lasts past ZaVEClose, commit or roll back,
 // until released.
@@ -156,8 +160,9 @@ int ZaVEGetLockOwner(const QString& db, int table, ZaVELockOwner& owner, const Q
 // 40: stores the local file under fileName in the table (pending until commit).
 int ZaVEFileUpLoad(const QString& db, int table, const QString& fileName, const QString& localPath);
 // 41: copies the stored file (as this change set sees it) to localPath, replacing it whole;
-// ZAVE_NOT_ON_SERVER when there is none, ZAVE_STORAGE_ERROR when the stored copy is gone, is no
-// file or cannot be read, ZAVE_LOCAL_FILE_ERROR when localPath cannot be written. stamp (when
+// ZAVE_NOT_ON_SERVER when there is none, ZAVE_SERVER_DAMAGED when the stored copy is gone or is no
+// file, ZAVE_STORAGE_ERROR when it cannot be read (this time), ZAVE_LOCAL_FILE_ERROR when
+// localPath cannot be written. stamp (when
 // given) gets the stamp of the stored version that was copied (see ZaVEFileStamp).
 int ZaVEFileDownLoad(const QString& db, int table, const QString& fileName, const QString& localPath, QString* stamp = nullptr);
 // Which stored version of fileName the change set sees: a text that changes with every upload
@@ -168,6 +173,11 @@ int ZaVEFileStamp(const QString& db, int table, const QString& fileName, QString
 // until commit. Files stored earlier under other names stay. A file whose name holds a control
 // character is left out (ZAVE_BAD_ARGUMENT; the others are stored).
 int ZaVEFolderUpLoad(const QString& db, int table, const QString& localFolder);
+// Stores only the named files of localFolder (relative paths) and removes the stored files named
+// in `removed`; the table's other files stay as they are. Pending until commit; a name no row can
+// hold is left out (ZAVE_BAD_ARGUMENT; the others go); a file that cannot be staged stages none.
+int ZaVEFolderUpLoadChanges(const QString& db, int table, const QString& localFolder, const QStringList& changed,
+                            const QStringList& removed);
 // Copies every stored file of the table into localFolder (made when missing); other local files
 // stay.
 int ZaVEFolderDownLoad(const QString& db, int table, const QString& localFolder);

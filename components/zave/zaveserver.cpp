@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
@@ -63,6 +64,7 @@ CREATE TABLE common_locks(
   host TEXT NOT NULL,
   pid INTEGER NOT NULL,
   taken TEXT NOT NULL,
+  renewed TEXT,
   PRIMARY KEY(book_id, tbl, name));
 )";
 
@@ -102,9 +104,33 @@ private:
     sqlite3_stmt* m_s = nullptr;
 };
 
+struct TestIdentity {
+    QString user, host;
+    qint64 clockOffset = 0;
+};
+TestIdentity& testIdentity()
+{
+    static TestIdentity t;
+    return t;
+}
+
 QString thisHost()
 {
-    return QSysInfo::machineHostName();
+    const QString& host = testIdentity().host;
+    return host.isEmpty() ? QSysInfo::machineHostName() : host;
+}
+
+QString isoTime(const QDateTime& t)
+{
+    return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+QDateTime fromIsoTime(const QString& text)
+{
+    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!t.isValid()) t = QDateTime::fromString(text, Qt::ISODate);
+    if (t.isValid()) t.setTimeZone(QTimeZone::utc());
+    return t;
 }
 
 // When a process of this computer started (UTC), from the system's process table.
@@ -143,11 +169,49 @@ QString ZaVEServerRoot()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Duvudivi/server");
 }
 
+void zave::testing::setIdentity(const QString& user, const QString& host)
+{
+    testIdentity().user = user;
+    testIdentity().host = host;
+}
+
+void zave::testing::setClockOffset(qint64 seconds)
+{
+    testIdentity().clockOffset = seconds;
+}
+
+QDateTime zave::testing::now()
+{
+    return QDateTime::currentDateTimeUtc().addSecs(testIdentity().clockOffset);
+}
+
+QString ZaVEThisHost()
+{
+    return thisHost();
+}
+
+std::optional<QDateTime> ZaVEServerNow(const QString& folder)
+{
+    // Named by computer and process, so that two never write the same probe.
+    QString tag;
+    for (const QChar c : thisHost()) tag += c.isLetterOrNumber() && c.unicode() < 128 ? c : QLatin1Char('_');
+    const QString probe = folder + QStringLiteral("/.now~") + tag + QLatin1Char('~') + QString::number(getpid());
+    QFile f(probe);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return std::nullopt;
+    const bool written = f.write("t", 1) == 1 && f.flush();
+    f.close();
+    const QDateTime t = QFileInfo(probe).lastModified().toUTC();
+    QFile::remove(probe);
+    if (!written || !t.isValid()) return std::nullopt;
+    return t;
+}
+
 ZaVELockHolder ZaVELockHolder::thisProcess()
 {
     ZaVELockHolder h;
     if (const passwd* pw = getpwuid(geteuid())) h.user = QString::fromLocal8Bit(pw->pw_name);
     if (h.user.isEmpty()) h.user = qEnvironmentVariable("USER");
+    if (!testIdentity().user.isEmpty()) h.user = testIdentity().user;
     h.host = thisHost();
     h.pid = qint64(getpid());
     return h;
@@ -269,6 +333,15 @@ ZaVEServer::OpenResult ZaVEServer::openFile(const QString& root, bool create)
     if (check.step() != SQLITE_ROW || check.columnText(0) != QLatin1String("ok"))
         return damaged(QStringLiteral("the server database %1 is damaged").arg(file));
     exec("PRAGMA foreign_keys = ON");
+    // A server database of an earlier build: its locks get their lease.
+    bool leased = false;
+    {
+        Stmt cols(m_db, "PRAGMA table_info(common_locks)");
+        while (cols.step() == SQLITE_ROW)
+            if (cols.columnText(1) == QLatin1String("renewed")) leased = true;
+    }
+    // (A read-only server keeps its locks without one: nobody can take a lock there anyway.)
+    m_leased = leased || exec("ALTER TABLE common_locks ADD COLUMN renewed TEXT");
     return OpenResult::Ok;
 }
 
@@ -522,15 +595,26 @@ std::optional<QString> ZaVEServer::commonFileBlob(qint64 bookId, int table, cons
     return s.columnText(0);
 }
 
-bool ZaVEServer::applyCommonChanges(qint64 bookId, const QList<ZaVECommonChange>& changes, QStringList* obsoleteBlobs)
+bool ZaVEServer::applyCommonChanges(qint64 bookId, const QList<ZaVECommonChange>& changes, QStringList* obsoleteBlobs,
+                                    const QList<std::pair<int, QString>>& held, const ZaVELockHolder& me)
 {
     if (!begin()) return false;
     QStringList replaced;
-    auto fail = [this]() {
-        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+    auto fail = [this](const QString& why = QString()) {
+        m_error = why.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(m_db)) : why;
         rollback();
         return false;
     };
+    // Under the write lock: a lock taken over since, or a staged copy removed since, is seen here.
+    for (const auto& [table, name] : held) {
+        const auto holder = lockHolder(bookId, table, name);
+        if (!holder || !(*holder == me)) return fail(QStringLiteral("the lock of table %1 is no longer this process's").arg(table));
+    }
+    const auto book = bookById(bookId);
+    const QString folder = book ? commonFolder(*book) : QString();
+    for (const ZaVECommonChange& c : changes)
+        if (c.kind == ZaVECommonChange::Put && (folder.isEmpty() || !QFileInfo(folder + QLatin1Char('/') + c.blob).isFile()))
+            return fail(QStringLiteral("the staged copy of %1 is missing").arg(c.name));
     for (const ZaVECommonChange& c : changes) {
         if (c.kind == ZaVECommonChange::ClearTable) {
             Stmt q(m_db, "SELECT blob FROM common_files WHERE book_id = ?1 AND tbl = ?2");
@@ -545,6 +629,7 @@ bool ZaVEServer::applyCommonChanges(qint64 bookId, const QList<ZaVECommonChange>
             // Delete first: the name keeps the spelling of the newest upload.
             Stmt d(m_db, "DELETE FROM common_files WHERE book_id = ?1 AND tbl = ?2 AND name = ?3");
             if (!d.integer(1, bookId).integer(2, c.table).text(3, c.name).run()) return fail();
+            if (c.kind == ZaVECommonChange::Remove) continue;
             Stmt s(m_db, "INSERT INTO common_files(book_id, tbl, name, blob) VALUES(?1, ?2, ?3, ?4)");
             if (!s.integer(1, bookId).integer(2, c.table).text(3, c.name).text(4, c.blob).run()) return fail();
         }
@@ -561,14 +646,29 @@ bool ZaVEServer::applyCommonChanges(qint64 bookId, const QList<ZaVECommonChange>
     return true;
 }
 
+bool ZaVEServer::removeUnreferenced(qint64 bookId, const QString& folder, const QStringList& blobs)
+{
+    if (!begin()) return false;
+    const auto referenced = referencedBlobs(bookId);
+    if (!referenced) {
+        rollback();
+        return false;
+    }
+    for (const QString& b : blobs)
+        if (!referenced->contains(b)) QFile::remove(folder + QLatin1Char('/') + b);
+    rollback();  // nothing was written; the write lock goes
+    return true;
+}
+
 std::optional<ZaVELockHolder> ZaVEServer::lockHolder(qint64 bookId, int table, const QString& name)
 {
-    Stmt s(m_db, "SELECT user, host, pid, taken FROM common_locks WHERE book_id = ?1 AND tbl = ?2 AND name = ?3");
+    Stmt s(m_db, m_leased ? "SELECT user, host, pid, taken, renewed FROM common_locks WHERE book_id = ?1 AND tbl = ?2 AND name = ?3"
+                          : "SELECT user, host, pid, taken, NULL FROM common_locks WHERE book_id = ?1 AND tbl = ?2 AND name = ?3");
     if (s.integer(1, bookId).integer(2, table).text(3, name.isNull() ? QLatin1String("") : name).step() != SQLITE_ROW)
         return std::nullopt;
-    QDateTime taken = QDateTime::fromString(s.columnText(3), Qt::ISODate);
-    if (taken.isValid()) taken.setTimeZone(QTimeZone::utc());
-    return ZaVELockHolder{s.columnText(0), s.columnText(1), s.columnInt(2), taken};
+    ZaVELockHolder h{s.columnText(0), s.columnText(1), s.columnInt(2), fromIsoTime(s.columnText(3))};
+    h.renewed = fromIsoTime(s.columnText(4));
+    return h;
 }
 
 ZaVEServer::LockResult ZaVEServer::takeLock(qint64 bookId, int table, const QString& name, const ZaVELockHolder& me)
@@ -578,7 +678,7 @@ ZaVEServer::LockResult ZaVEServer::takeLock(qint64 bookId, int table, const QStr
     LockResult result = LockResult::Taken;
     if (const auto holder = lockHolder(bookId, table, key)) {
         // The same id under a lock older than this process is an ended program's.
-        const bool gone = holder->isGoneOnThisHost();
+        const bool gone = holderGone(*holder);
         if (*holder == me && !gone) {
             rollback();
             return LockResult::AlreadyHeld;
@@ -589,9 +689,13 @@ ZaVEServer::LockResult ZaVEServer::takeLock(qint64 bookId, int table, const QStr
         }
         result = LockResult::TakenOver;
     }
-    Stmt s(m_db, "INSERT OR REPLACE INTO common_locks(book_id, tbl, name, user, host, pid, taken) "
-                 "VALUES(?1, ?2, ?3, ?4, ?5, ?6, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))");
+    const auto renewed = ZaVEServerNow(m_root);
+    Stmt s(m_db, m_leased ? "INSERT OR REPLACE INTO common_locks(book_id, tbl, name, user, host, pid, taken, renewed) "
+                            "VALUES(?1, ?2, ?3, ?4, ?5, ?6, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), ?7)"
+                          : "INSERT OR REPLACE INTO common_locks(book_id, tbl, name, user, host, pid, taken) "
+                            "VALUES(?1, ?2, ?3, ?4, ?5, ?6, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'))");
     s.integer(1, bookId).integer(2, table).text(3, key).text(4, me.user).text(5, me.host).integer(6, me.pid);
+    if (m_leased) s.text(7, renewed ? isoTime(*renewed) : QLatin1String(""));
     if (!s.run() || !commit()) {
         m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
         rollback();
@@ -620,4 +724,46 @@ ZaVEServer::LockResult ZaVEServer::releaseLock(qint64 bookId, int table, const Q
         return LockResult::Failed;
     }
     return LockResult::Released;
+}
+
+bool ZaVEServer::holderGone(const ZaVELockHolder& holder)
+{
+    if (holder.isGoneOnThisHost()) return true;
+    if (holder.host.compare(thisHost(), Qt::CaseInsensitive) == 0 || !holder.renewed.isValid()) return false;
+    // Another computer's holder: gone once it stopped renewing, by the server folder's clock.
+    const auto now = ZaVEServerNow(m_root);
+    return now && holder.renewed.secsTo(*now) > kZaVELockLeaseSecs;
+}
+
+bool ZaVEServer::renewLocks(const ZaVELockHolder& me, const QDateTime& at)
+{
+    if (!m_leased) return false;
+    Stmt s(m_db, "UPDATE common_locks SET renewed = ?1 WHERE user = ?2 AND host = ?3 AND pid = ?4");
+    return s.text(1, isoTime(at)).text(2, me.user).text(3, me.host).integer(4, me.pid).run();
+}
+
+int ZaVEServer::clearGoneLocks()
+{
+    if (!begin()) return 0;
+    QList<std::tuple<qint64, qint64, QString>> gone;
+    {
+        Stmt s(m_db, "SELECT book_id, tbl, name, user, host, pid, taken FROM common_locks WHERE host = ?1 COLLATE NOCASE");
+        s.text(1, thisHost());
+        while (s.step() == SQLITE_ROW) {
+            const ZaVELockHolder h{s.columnText(3), s.columnText(4), s.columnInt(5), fromIsoTime(s.columnText(6))};
+            if (h.isGoneOnThisHost()) gone.append({s.columnInt(0), s.columnInt(1), s.columnText(2)});
+        }
+    }
+    for (const auto& [book, table, name] : gone) {
+        Stmt d(m_db, "DELETE FROM common_locks WHERE book_id = ?1 AND tbl = ?2 AND name = ?3");
+        if (!d.integer(1, book).integer(2, table).text(3, name).run()) {
+            rollback();
+            return 0;
+        }
+    }
+    if (!commit()) {
+        rollback();
+        return 0;
+    }
+    return int(gone.size());
 }

@@ -67,11 +67,29 @@ struct ZaVELockHolder {
     // True when the holder is a process of this host that no longer runs: its id is free, or is
     // now a process that started after the lock was taken (the id came round again).
     bool isGoneOnThisHost() const;
+    // The holder's last renewal by the server folder's clock; invalid when it never renewed.
+    QDateTime renewed;
 };
+
+// This computer's name as the locks and the staged copies name it.
+QString ZaVEThisHost();
+// The server folder's own time now: the time a file written there just now gets, so that no
+// computer's clock decides what is old. nullopt when nothing can be written there.
+std::optional<QDateTime> ZaVEServerNow(const QString& folder);
+// How long a lock lasts past its holder's last renewal before another may take it over.
+inline constexpr int kZaVELockLeaseSecs = 600;
+
+namespace zave::testing {
+// Test seam: this process as a process of another computer or user, and its clock off by
+// `seconds`. Nothing is set in normal runs.
+void setIdentity(const QString& user, const QString& host);
+void setClockOffset(qint64 seconds);
+QDateTime now();
+}  // namespace zave::testing
 
 // One change of the user-common database, applied at commit in order.
 struct ZaVECommonChange {
-    enum Kind { Put, ClearTable } kind = Put;
+    enum Kind { Put, ClearTable, Remove } kind = Put;
     int table = 0;
     QString name;
     QString blob;
@@ -130,15 +148,27 @@ public:
     // The contents files the book's rows point at; nullopt when they cannot be read.
     std::optional<QSet<QString>> referencedBlobs(qint64 bookId);
     // Applies the changes in one transaction; on success obsoleteBlobs gets the contents files no
-    // row points at any more.
-    bool applyCommonChanges(qint64 bookId, const QList<ZaVECommonChange>& changes, QStringList* obsoleteBlobs);
+    // row points at any more. Refused (nothing changed) when a put's contents file is not in the
+    // book's common folder, or when a lock of `held` (table, name) is no longer `me`'s.
+    bool applyCommonChanges(qint64 bookId, const QList<ZaVECommonChange>& changes, QStringList* obsoleteBlobs,
+                            const QList<std::pair<int, QString>>& held = {}, const ZaVELockHolder& me = {});
+    // Removes those of the contents files that no row points at, under the write lock, so that no
+    // commit naming one of them can come between the look and the removal.
+    bool removeUnreferenced(qint64 bookId, const QString& folder, const QStringList& blobs);
 
     LockResult takeLock(qint64 bookId, int table, const QString& name, const ZaVELockHolder& me);
     LockResult releaseLock(qint64 bookId, int table, const QString& name, const ZaVELockHolder& me);
     std::optional<ZaVELockHolder> lockHolder(qint64 bookId, int table, const QString& name);
+    // Renews the leases of every lock `me` holds to `at` (the server folder's time).
+    bool renewLocks(const ZaVELockHolder& me, const QDateTime& at);
+    // Removes the locks of processes of this computer that no longer run (a holder's next start).
+    int clearGoneLocks();
 
 private:
     OpenResult openFile(const QString& root, bool create);
+    // Whether a lock row's holder is shown gone: a process of this computer that ended, or a
+    // holder whose lease ran out by the server folder's clock.
+    bool holderGone(const ZaVELockHolder& holder);
     bool exec(const char* sql);
     bool begin();
     bool commit();
@@ -147,6 +177,7 @@ private:
     std::optional<ZaVEDataEntry> dataEntryQuery(const char* sql, qint64 bookId, const QString& programFile, qint32 number);
 
     sqlite3* m_db = nullptr;
+    bool m_leased = true;  // the locks carry their lease (renewed)
     QString m_root;
     QString m_error;
 };

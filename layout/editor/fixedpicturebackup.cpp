@@ -18,7 +18,8 @@ void removeFiles(const QString& folder)
 }
 
 // Copies one file through a temporary name beside the target, so the target is replaced only by
-// a complete copy.
+// a complete copy. The copy keeps the file's time: a picture put back is the one that was there,
+// not one changed here (only pictures changed here go to the server).
 bool copyChecked(const QFileInfo& source, const QString& target)
 {
     const QString temp = target + QStringLiteral(".copying");
@@ -26,6 +27,14 @@ bool copyChecked(const QFileInfo& source, const QString& target)
     if (!QFile::copy(source.absoluteFilePath(), temp) || QFileInfo(temp).size() != source.size()) {
         QFile::remove(temp);
         return false;
+    }
+    {
+        QFile copy(temp);
+        if (!copy.open(QIODevice::ReadWrite) || !copy.setFileTime(source.lastModified(), QFileDevice::FileModificationTime)) {
+            copy.close();
+            QFile::remove(temp);
+            return false;
+        }
     }
     if (QFileInfo::exists(target) && !QFile::remove(target)) {
         QFile::remove(temp);

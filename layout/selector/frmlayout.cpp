@@ -91,6 +91,8 @@ frmLayout::frmLayout(Layout& layout, QWidget* parent) : QDialog(parent), m_layou
     m_mnuEdit = edit->addAction(QStringLiteral("修正(&E)"), this, [this] { mnuL_Edit_Click(); });
     edit->addSeparator();
     m_mnuDel = edit->addAction(QStringLiteral("削除(&D)"), this, [this] { mnuL_Del_Click(); });
+    edit->addSeparator();
+    m_mnuTakeBack = edit->addAction(QStringLiteral("未送信から戻す(&R)..."), this, [this] { mnuL_TakeBack_Click(); });
     const int menuHeight = bar->sizeHint().height();
     bar->setGeometry(0, 0, px(8505), menuHeight);
 
@@ -722,6 +724,33 @@ void frmLayout::mnuL_Del_Click()
     m_layout.subDelete_Data(m_layout.LayoutCD(), m_layout.LRType(), m_layout.entries()[size_t(m_current)].SizeCD, 1);
     m_layout.KeepSaved();
     InitForm();
+}
+
+void frmLayout::mnuL_TakeBack_Click()
+{
+    // Offered one by one, oldest first: yes takes it back, no passes it, cancel ends.
+    const std::vector<Layout::KeptLayout> kept = m_layout.KeptLayouts();
+    if (kept.empty()) {
+        MessageBoxEx(QStringLiteral("「未送信」フォルダーに、レイアウトDBへ戻すレイアウトはありません。"), MB_OK | MB_ICONINFORMATION, windowTitle(), this);
+        return;
+    }
+    if (!m_layout.SetLayoutDBLock()) return;
+    bool taken = false;
+    for (const Layout::KeptLayout& k : kept) {
+        const int answer = MessageBoxEx(QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？").arg(k.set) +
+                                            QLatin1Char('\r') + QStringLiteral("レイアウト名　") + k.name,
+                                        MB_YESNOCANCEL | MB_ICONQUESTION, windowTitle(), this);
+        if (answer == IDCANCEL) break;
+        if (answer != IDYES) continue;
+        QString why;
+        if (!m_layout.TakeBackKept(k, &why)) {
+            MessageBoxEx(QStringLiteral("レイアウト「%1」をレイアウトDBへ戻せませんでした。").arg(k.name) + QLatin1Char('\r') + why,
+                         MB_OK | MB_ICONERROR, windowTitle(), this);
+            break;
+        }
+        taken = true;
+    }
+    if (taken) InitForm();
 }
 
 #include "moc_frmlayout.cpp"

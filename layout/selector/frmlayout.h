@@ -49,6 +49,7 @@ public:
     QAction* menuMake() const { return m_mnuMake; }
     QAction* menuEdit() const { return m_mnuEdit; }
     QAction* menuDelete() const { return m_mnuDel; }
+    QAction* menuTakeBack() const { return m_mnuTakeBack; }
     QString selectedCaption() const;
     QImage preview() const { return m_surface; }
 
@@ -60,6 +61,8 @@ public:
     void mnuL_Make_Click();
     void mnuL_Edit_Click();
     void mnuL_Del_Click();
+    // Takes layouts kept aside in "User/未送信" back into the library.
+    void mnuL_TakeBack_Click();
     void vsbLayout_Change(int first);
 
 protected:
@@ -118,4 +121,5 @@ private:
     QAction* m_mnuMake = nullptr;
     QAction* m_mnuEdit = nullptr;
     QAction* m_mnuDel = nullptr;
+    QAction* m_mnuTakeBack = nullptr;
 };

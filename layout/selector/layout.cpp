@@ -39,6 +39,8 @@ const QString kName = QStringLiteral("Layout2.pho");
 const QString kRowLink = QStringLiteral("ＸＭＬ連携");
 // Result of an upload kept back because another user saved the server's copy meanwhile.
 constexpr int kServerChanged = -1;
+// Result of an unsent save whose server copy of origin is not known (a folder of an earlier build).
+constexpr int kOriginUnknown = -2;
 
 QString userFolder() { return LayoutQuorlan().GetUserFolder(); }
 QString userFile(const QString& name) { return QDir(userFolder()).filePath(name); }
@@ -108,11 +110,12 @@ QString layoutDatabaseProblem(const QString& path, const QString& local)
 }
 
 // Downloads a stored file into a temporary file beside the target, checks it and only then puts
-// it in place; otherwise the local file stays as it was. ZaVE's result, or ZAVE_STORAGE_ERROR for
-// a copy that is no sound layout database. A copy that is there but cannot be used sets
-// `unusable` and is told once a start (`told`). stamp: the server version looked at (ZaVEFileStamp),
-// also when it could not be used.
-int downloadChecked(const QString& name, const QString& target, bool* unusable, bool* told, QString* stamp = nullptr)
+// it in place; otherwise the local file stays as it was. ZaVE's result, or ZAVE_SERVER_DAMAGED for
+// a copy that is no sound layout database. Only a copy that is itself damaged (gone, no file, or
+// brought here whole and found unsound) sets `damaged`: one that could not be brought here (a
+// failed read, this computer's disk) is not known to be anything. Either is told once a start
+// (`told`). stamp: the server version looked at (ZaVEFileStamp), also when it could not be used.
+int downloadChecked(const QString& name, const QString& target, bool* damaged, bool* told, QString* stamp = nullptr)
 {
     const QString temp = target + QStringLiteral(".download");
     QFile::remove(temp);
@@ -123,9 +126,9 @@ int downloadChecked(const QString& name, const QString& target, bool* unusable, 
         if (!problem.isEmpty()) {
             why = QStringLiteral("サーバーのレイアウトDB(%1)が壊れているため、使用できません。").arg(name);
             if (problem.startsWith(QStringLiteral("テーブル"))) why += QStringLiteral("\r\n") + problem;
-            r = ZAVE_STORAGE_ERROR;
+            r = ZAVE_SERVER_DAMAGED;
         }
-    } else if (r == ZAVE_STORAGE_ERROR) {
+    } else if (r == ZAVE_SERVER_DAMAGED || r == ZAVE_STORAGE_ERROR) {
         why = QStringLiteral("サーバーのレイアウトDB(%1)を読み込めないため、使用できません。").arg(name);
     } else if (r == ZAVE_LOCAL_FILE_ERROR) {
         why = QStringLiteral("サーバーのレイアウトDB(%1)をこのパソコンのフォルダー「%2」へ写せないため、使用できません。")
@@ -133,7 +136,7 @@ int downloadChecked(const QString& name, const QString& target, bool* unusable, 
     }
     if (!why.isEmpty()) {
         qCWarning(lcLayout).noquote() << "the server's" << name << "cannot be used (" << r << "); the local copy is kept";
-        if (unusable) *unusable = true;
+        if (damaged && r == ZAVE_SERVER_DAMAGED) *damaged = true;
         if (!*told) {
             *told = true;
             const bool local = QFileInfo(target).isFile();
@@ -207,15 +210,43 @@ QString openFailureReason(int code)
     }
 }
 
-// The picture folder as it stands: each file's name, size and time. A folder that did not change
-// since the server's copy was taken or sent need not go up again.
-QString pictureFolderState(const QString& folder)
+// Each picture of the folder (subfolders included, by relative path) with its size and time.
+using PictureStates = QMap<QString, QString>;
+PictureStates pictureStates(const QString& folder)
 {
-    QStringList files;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
-        files << f.fileName() + QLatin1Char(':') + QString::number(f.size()) + QLatin1Char(':') +
-                     QString::number(f.lastModified().toMSecsSinceEpoch());
-    return files.join(QLatin1Char('/'));
+    PictureStates states;
+    const QDir dir(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        states.insert(dir.relativeFilePath(f.filePath()),
+                      QString::number(f.size()) + QLatin1Char(':') + QString::number(f.lastModified().toMSecsSinceEpoch()));
+    }
+    return states;
+}
+
+// The pictures as they stood when the local library last came from the server or went to it: a
+// picture whose size and time still match was not changed by this computer and never goes up
+// over what another user stored; one gone since was deleted here. nullopt when not known.
+QString pictureBaseMark() { return userFile(kName + QStringLiteral(".pictures")); }
+std::optional<PictureStates> pictureBase()
+{
+    QFile f(pictureBaseMark());
+    if (!QFileInfo(f).isFile() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
+    PictureStates states;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() == 2) states.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
+    }
+    return states;
+}
+void setPictureBase(const PictureStates& states)
+{
+    QByteArray text;
+    for (auto it = states.cbegin(); it != states.cend(); ++it) text += it.key().toUtf8() + '\t' + it.value().toUtf8() + '\n';
+    QSaveFile f(pictureBaseMark());
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0 || !f.commit())
+        qCWarning(lcLayout).noquote() << "cannot note the pictures the library came with:" << f.errorString();
 }
 
 bool carryingOut()
@@ -231,6 +262,12 @@ QString programName(qint64 pid)
     QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
     return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
 }
+
+const QString kOtherUserRefusal =
+    QStringLiteral("他のユーザーがレイアウト作成中のため、レイアウト作成機能を使用できません。") + QLatin1Char('\r') +
+    QStringLiteral("レイアウトを作成する場合には、他のユーザがレイアウト作成を終了したことを") + QLatin1Char('\r') +
+    QStringLiteral("ご確認の上、最新の状態に更新するために、一旦レイアウト選択画面を終了し、") + QLatin1Char('\r') +
+    QStringLiteral("起動し直して下さい。");
 
 QString serverFolderText() { return QDir::toNativeSeparators(ZaVEServerRoot()); }
 
@@ -279,6 +316,8 @@ QString uploadProblem(int result)
     case ZAVE_LOCKED: return QStringLiteral("他のユーザーがレイアウト作成中です。");
     case kServerChanged:
         return QStringLiteral("このパソコンがサーバーのレイアウトDBを読み込んだ後に、他のユーザーがサーバーへ保存しています。");
+    case kOriginUnknown:
+        return QStringLiteral("このパソコンのレイアウトDBが、サーバーのどのレイアウトDBから作られたか分かりません。");
     default: return serverWriteProblem(librarySize());
     }
 }
@@ -343,9 +382,19 @@ bool serverUnchanged()
     return base && now && *base == *now;
 }
 const QString kCheckServer = QStringLiteral("サーバーのフォルダー（空き容量、書き込みの権限）を確かめてから、起動し直して下さい。");
-const QString kWhatNext =
-    QStringLiteral("保存した内容はこのパソコンのレイアウトDBに残っています。次にレイアウト作成を起動したときに、サーバーへ保存し直します。\r\n") +
-    kCheckServer;
+// What to look at before the next start: this computer's files when they were the cause.
+QString whatToCheck(int result)
+{
+    if (result == ZAVE_BAD_ARGUMENT || result == ZAVE_LOCAL_FILE_ERROR)
+        return QStringLiteral("このパソコンの固定画像のフォルダー「%1」（ファイル名）とレイアウトDBを確かめてから、起動し直して下さい。")
+            .arg(QDir::toNativeSeparators(userFile(QStringLiteral("STPIC"))));
+    return kCheckServer;
+}
+QString whatNext(int result)
+{
+    return QStringLiteral("保存した内容はこのパソコンのレイアウトDBに残っています。次にレイアウト作成を起動したときに、サーバーへ保存し直します。\r\n") +
+           whatToCheck(result);
+}
 }  // namespace
 
 Layout::Layout() = default;
@@ -401,7 +450,6 @@ bool Layout::OpenLayoutDB()
         m_lockTried = false;
         m_serverCopyDamaged = false;
         m_refusal = {};
-        m_serverPictures.reset();
         // Read from a private copy: a read of the file itself held for the whole run would keep
         // the other program from committing its saves.
         m_snapshot = std::make_unique<QTemporaryDir>();
@@ -574,7 +622,6 @@ void Layout::DownLoadLayoutFile()
         // server's copy and must not be replaced by it (nor its pictures by the server's).
         if (layoutDatabaseProblem(local, QString()).isEmpty()) {
             close("<DB_ROLLBACK>");
-            m_serverPictures.reset();
             if (sendUnsent()) return;
             // Put aside: the start goes on as any other, with the server's copy.
             return DownLoadLayoutFile();
@@ -586,9 +633,13 @@ void Layout::DownLoadLayoutFile()
     if (old != ZAVE_OK) {
         if (connected) {
             QString stamp;
-            const int r = downloadChecked(kName, local, &m_serverCopyDamaged, &told, &stamp);
-            // The copy the local file now is, or was kept over (an unusable one goes when the lock allows).
-            if (r == ZAVE_OK || r == ZAVE_NOT_ON_SERVER || m_serverCopyDamaged) setServerBase(stamp);
+            bool damaged = false;
+            const int r = downloadChecked(kName, local, &damaged, &told, &stamp);
+            m_serverCopyDamaged = m_serverCopyDamaged || damaged;
+            // The copy the local file now is, or was kept over (a damaged one goes when the lock
+            // allows). A copy that could not be brought here is not the one the local file came
+            // from: the lock is then refused as after another user's save, unless it is.
+            if (r == ZAVE_OK || r == ZAVE_NOT_ON_SERVER || damaged) setServerBase(stamp);
         }
         if (!QFileInfo::exists(local)) {
             MessageBoxEx(QStringLiteral("レイアウトDBがサーバーDBに存在しません！"), MB_OK | MB_ICONWARNING, QString::fromLatin1(title));
@@ -602,12 +653,16 @@ void Layout::DownLoadLayoutFile()
         ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, local);
         if (ZaVECommit(kDb) == ZAVE_OK) setServerBase(serverStamp());
     }
-    m_serverPictures.reset();
-    if (connected) m_serverPictures = downLoadPictures();
+    if (connected && !downLoadPictures()) {
+        MessageBoxEx(QStringLiteral("サーバーの固定画像を、このパソコンのフォルダー「%1」へすべて写すことができませんでした。")
+                             .arg(QDir::toNativeSeparators(userFile(QStringLiteral("STPIC")))) +
+                         QStringLiteral("\r\nこのパソコンの固定画像をそのまま使います。"),
+                     MB_OK | MB_ICONWARNING, QString::fromLatin1(title));
+    }
     close("<DB_ROLLBACK>");
 }
 
-std::optional<QString> Layout::downLoadPictures()
+bool Layout::downLoadPictures()
 {
     // The server's pictures come into a folder of their own first: what they are is then known
     // apart from files only this computer has. A picture whose local file has the stored size
@@ -651,13 +706,20 @@ std::optional<QString> Layout::downLoadPictures()
         if (!listed) names << f.fileName();
     }
     QDir(incoming).removeRecursively();
-    // A stored folder inside: taken as before, straight into the folder, and sent again.
-    if (!flat) ZaVEFolderDownLoad(kDb, ZAVE_TABLE_FOLDER, pictures);
-    if (!whole || !flat || !moved) return std::nullopt;
-    QStringList state;
-    for (const QString& entry : pictureFolderState(pictures).split(QLatin1Char('/'), Qt::SkipEmptyParts))
-        if (names.contains(entry.section(QLatin1Char(':'), 0, 0))) state << entry;
-    return state.join(QLatin1Char('/'));
+    // A stored folder inside: taken as before, straight into the folder.
+    if (!flat && ZaVEFolderDownLoad(kDb, ZAVE_TABLE_FOLDER, pictures) != ZAVE_OK) whole = false;
+    // The server's pictures as this computer now has them, brought or not: none of them goes up
+    // again unless changed here. A picture the server no longer has keeps its entry, so that a
+    // local copy of one another user deleted is not sent back.
+    PictureStates base = pictureBase().value_or(PictureStates());
+    const PictureStates now = pictureStates(pictures);
+    for (const ZaVEStoredFile& f : std::as_const(stored)) names << f.name;
+    for (const QString& name : std::as_const(names)) {
+        if (now.contains(name)) base.insert(name, now.value(name));
+        else base.remove(name);
+    }
+    setPictureBase(base);
+    return whole && moved;
 }
 
 void Layout::guardFolder()
@@ -728,11 +790,18 @@ bool Layout::SetLayoutDBLock()
                 if (r == ZAVE_OK) ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_RELEASE);
                 m_lockNotHeld = true;
             }
-            // Held by a program of this computer: that program is named, not another user.
+            // Held by a program of this computer: that program is named, not another user. Held
+            // elsewhere: the user and the computer are named, so that someone can be asked.
             ZaVELockOwner owner;
-            if (r == ZAVE_LOCKED && ZaVEGetLockOwner(kDb, ZAVE_TABLE_FILES, owner) == ZAVE_OK && owner.onThisHost && owner.pid > 0)
-                m_refusal = {otherProgramRefusal({owner.pid, programName(owner.pid)}, QStringLiteral("がレイアウト作成中のため")),
-                             MB_OK | MB_ICONINFORMATION, title};
+            if (r == ZAVE_LOCKED && ZaVEGetLockOwner(kDb, ZAVE_TABLE_FILES, owner) == ZAVE_OK && owner.pid > 0) {
+                if (owner.onThisHost)
+                    m_refusal = {otherProgramRefusal({owner.pid, programName(owner.pid)}, QStringLiteral("がレイアウト作成中のため")),
+                                 MB_OK | MB_ICONINFORMATION, title};
+                else
+                    m_refusal = {kOtherUserRefusal + QLatin1Char('\r') +
+                                     QStringLiteral("（レイアウト作成中：ユーザー「%1」、コンピューター「%2」）").arg(owner.user, owner.host),
+                                 MB_OK | MB_ICONINFORMATION, title};
+            }
             // Only another holder is the four-line refusal; a lock that could not be taken at all says why.
             if (m_lockNotHeld && r != ZAVE_LOCKED && !changed)
                 m_refusal = {QStringLiteral("DBのロックに失敗しました！") + QStringLiteral("\r\n") + serverWriteProblem(0) +
@@ -751,11 +820,7 @@ bool Layout::SetLayoutDBLock()
             MessageBoxEx(m_refusal.text, m_refusal.type, m_refusal.caption);
             return false;
         }
-        MessageBoxEx(QStringLiteral("他のユーザーがレイアウト作成中のため、レイアウト作成機能を使用できません。") + QLatin1Char('\r') +
-                         QStringLiteral("レイアウトを作成する場合には、他のユーザがレイアウト作成を終了したことを") + QLatin1Char('\r') +
-                         QStringLiteral("ご確認の上、最新の状態に更新するために、一旦レイアウト選択画面を終了し、") + QLatin1Char('\r') +
-                         QStringLiteral("起動し直して下さい。"),
-                     MB_OK | MB_ICONINFORMATION, title);
+        MessageBoxEx(kOtherUserRefusal, MB_OK | MB_ICONINFORMATION, title);
         return false;
     }
     // The server's copy could not be used at the start: the sound local file goes back as soon as
@@ -774,12 +839,27 @@ int Layout::sendLibrary()
     if (!serverUnchanged()) return kServerChanged;
     ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
     int r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName));
+    // Only the pictures this computer changed, added or deleted go up: a picture another user
+    // stored or replaced stays as they left it, also when this computer's copy is old.
     const QString pictures = userFile(QStringLiteral("STPIC"));
-    // Only a picture folder that changed since the server's copy goes up (it may be large).
-    m_sentPictures = pictureFolderState(pictures);
-    const bool changed = !m_serverPictures || *m_serverPictures != m_sentPictures;
-    if (r == ZAVE_OK && changed) r = ZaVEDeleteTblData(kDb, ZAVE_TABLE_FOLDER);
-    if (r == ZAVE_OK && changed && QFileInfo(pictures).isDir()) r = ZaVEFolderUpLoad(kDb, ZAVE_TABLE_FOLDER, pictures);
+    m_sentPictures = pictureStates(pictures);
+    QStringList changed, removed;
+    if (const auto base = pictureBase()) {
+        for (auto it = m_sentPictures.cbegin(); it != m_sentPictures.cend(); ++it)
+            if (base->value(it.key()) != it.value()) changed << it.key();
+        for (auto it = base->cbegin(); it != base->cend(); ++it)
+            if (!m_sentPictures.contains(it.key())) removed << it.key();
+    } else {
+        // Not known what came from the server: only pictures it does not have go up.
+        QList<ZaVEStoredFile> stored;
+        QSet<QString> there;
+        if (r == ZAVE_OK && (r = ZaVEFolderList(kDb, ZAVE_TABLE_FOLDER, stored)) == ZAVE_OK)
+            for (const ZaVEStoredFile& f : std::as_const(stored)) there.insert(f.name.toCaseFolded());
+        for (auto it = m_sentPictures.cbegin(); it != m_sentPictures.cend(); ++it)
+            if (!there.contains(it.key().toCaseFolded())) changed << it.key();
+    }
+    if (r == ZAVE_OK && !(changed.isEmpty() && removed.isEmpty()))
+        r = ZaVEFolderUpLoadChanges(kDb, ZAVE_TABLE_FOLDER, pictures, changed, removed);
     return r;
 }
 
@@ -789,7 +869,7 @@ void Layout::tellNotSent(int result)
     if (m_unsentTold) return;
     m_unsentTold = true;
     MessageBoxEx(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。(%1)").arg(result) + QStringLiteral("\r\n") +
-                     uploadProblem(result) + QStringLiteral("\r\n") + kWhatNext,
+                     uploadProblem(result) + QStringLiteral("\r\n") + whatNext(result),
                  MB_OK | MB_ICONERROR, QStringLiteral("UpLoadLayoutFile"));
 }
 
@@ -818,7 +898,7 @@ bool Layout::upLoadSaved()
 void Layout::noteSent()
 {
     setServerBase(serverStamp());
-    m_serverPictures = m_sentPictures;
+    setPictureBase(m_sentPictures);
     setUnsent(false);
 }
 
@@ -865,10 +945,15 @@ bool Layout::sendUnsent()
         if (r == ZAVE_OK) {
             // A run killed between the server's commit and noting it: the server holds this very file.
             sentBefore = !serverUnchanged() && serverHoldsLocal();
+            const auto stamp = serverStamp();
             if (sentBefore) {
-                setServerBase(serverStamp());
-                m_serverPictures.reset();
+                setServerBase(stamp);
+            } else if (!serverBase() && stamp && !stamp->isEmpty()) {
+                // A folder of an earlier build, which noted no copy of origin: that is no other
+                // user's save, but sending could go over one. Kept aside, and said so.
+                r = kOriginUnknown;
             } else {
+                if (!serverBase() && stamp) setServerBase(stamp);  // the server holds none: nothing to go over
                 r = sendLibrary();
                 if (r == ZAVE_OK) r = ZaVECommit(kDb);
                 if (r == ZAVE_OK) noteSent();
@@ -886,14 +971,25 @@ bool Layout::sendUnsent()
             qCInfo(lcLayout) << "the library saved by an earlier run went to the server";
             return true;
         }
-        // Another user saved meanwhile: this save must not go over theirs. It is kept aside and the
-        // server's copy is taken.
-        if (r == kServerChanged && setAside()) return false;
+        // Another user saved meanwhile (or the copy of origin is unknown): this save must not go
+        // over theirs. It is kept aside and the server's copy is taken.
+        if (r == kServerChanged || r == kOriginUnknown) {
+            QString failure;
+            if (setAside(r, &failure)) return false;
+            // Nothing can be sent and nothing was kept aside: the save stays here, unsent, and the
+            // next start tries to keep it aside again.
+            MessageBoxEx(QStringLiteral("前回保存したレイアウトDBは、サーバーへ保存できません。") + QStringLiteral("\r\n") + uploadProblem(r) +
+                             QStringLiteral("\r\n前回保存した内容を別のフォルダーに残すことができませんでした。\r\n") + failure +
+                             QStringLiteral("\r\nこのパソコンのレイアウトDBをそのまま使います。このパソコンのフォルダー「%1」を確かめてから、起動し直して下さい。")
+                                 .arg(QDir::toNativeSeparators(userFolder())),
+                         MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
+            return true;
+        }
         why = uploadProblem(r);
     }
     MessageBoxEx(QStringLiteral("前回保存したレイアウトDBは、まだサーバーへ保存されていません。") + QStringLiteral("\r\n") + why +
                      (r != ZAVE_OK && r != kServerChanged ? QStringLiteral("(%1)").arg(r) : QString()) + QStringLiteral("\r\n") +
-                     QStringLiteral("このパソコンのレイアウトDBをそのまま使い、次に起動したときに、もう一度サーバーへ保存します。\r\n") + kCheckServer,
+                     QStringLiteral("このパソコンのレイアウトDBをそのまま使い、次に起動したときに、もう一度サーバーへ保存します。\r\n") + whatToCheck(r),
                  MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));
     return true;
 }
@@ -907,22 +1003,43 @@ bool Layout::serverHoldsLocal()
     return same;
 }
 
-bool Layout::setAside()
+bool Layout::setAside(int reason, QString* failure)
 {
-    const QString folder = userFile(QStringLiteral("未送信/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
-    bool ok = QDir().mkpath(folder) && QFile::copy(userFile(kName), folder + QLatin1Char('/') + kName);
-    const QString pictures = userFile(QStringLiteral("STPIC"));
-    if (ok && QFileInfo(pictures).isDir()) {
-        ok = QDir().mkpath(folder + QStringLiteral("/STPIC"));
-        for (const QFileInfo& f : QDir(pictures).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
-            ok = ok && QFile::copy(f.filePath(), folder + QStringLiteral("/STPIC/") + f.fileName());
+    // A folder of its own: an earlier set of the same second is never written into or removed.
+    const QString stem = userFile(QStringLiteral("未送信/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
+    QString folder = stem;
+    for (int n = 2; QFileInfo::exists(folder); ++n) folder = stem + QStringLiteral("-%1").arg(n);
+    QString why;
+    // The library, and only the pictures this computer changed: the others are the server's.
+    QStringList pictures;
+    const QString stpic = userFile(QStringLiteral("STPIC"));
+    const auto base = pictureBase();
+    const PictureStates now = pictureStates(stpic);
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (!base || base->value(it.key()) != it.value()) pictures << it.key();
+    if (!QDir().mkpath(folder)) {
+        why = QStringLiteral("フォルダー「%1」を作れません。").arg(QDir::toNativeSeparators(folder));
+    } else if (!QFile::copy(userFile(kName), folder + QLatin1Char('/') + kName)) {
+        why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
+    } else {
+        for (const QString& p : std::as_const(pictures)) {
+            const QString to = folder + QStringLiteral("/STPIC/") + p;
+            if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !QFile::copy(stpic + QLatin1Char('/') + p, to)) {
+                why = QStringLiteral("フォルダー「%1」へ固定画像「%2」を写せません。").arg(QDir::toNativeSeparators(folder), p);
+                break;
+            }
+        }
     }
-    if (!ok) {
+    if (!why.isEmpty()) {
         qCWarning(lcLayout).noquote() << "cannot keep the unsent library aside in" << folder;
+        QDir(folder).removeRecursively();
+        if (failure) *failure = why;
         return false;
     }
     setUnsent(false);
-    MessageBoxEx(QStringLiteral("前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため、サーバーへ保存しませんでした。") +
+    MessageBoxEx((reason == kOriginUnknown
+                      ? QStringLiteral("前回保存したレイアウトDBは、サーバーのどのレイアウトDBから作られたか分からないため、サーバーへ保存しませんでした。")
+                      : QStringLiteral("前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため、サーバーへ保存しませんでした。")) +
                      QStringLiteral("\r\n前回保存した内容（レイアウトDBと固定画像）は、次のフォルダーに残しています。\r\n") +
                      QDir::toNativeSeparators(folder) + QStringLiteral("\r\nサーバーのレイアウトDBを読み込みます。"),
                  MB_OK | MB_ICONWARNING, QStringLiteral("DownLoadLayoutFile"));

@@ -24,6 +24,7 @@
 #include "clsquorlan.h"
 #include "layouttables.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -72,6 +73,21 @@ public:
     bool KeepSaved();
     bool lockHeld() const { return m_lockTried && !m_lockNotHeld; }
     bool isOpen() const { return m_open; }
+
+    // Layouts kept aside in "User/未送信" (a save that could not go to the server) that the library
+    // does not hold as they are, oldest set first.
+    struct KeptLayout {
+        QString library;  // the kept set's Layout2.pho
+        QString set;      // the set's folder name (its date and time)
+        qint32 code = 0;
+        QString name;
+    };
+    std::vector<KeptLayout> KeptLayouts();
+    // Takes a kept layout back into the library with its rows, paper size and header pictures,
+    // under its code, or a free one when the library uses that code (nothing of the library is
+    // replaced), and saves it (KeepSaved). The lock must be held. The code it got; nullopt (and
+    // `why`) when it could not be taken back: nothing of it is left in the library.
+    std::optional<qint32> TakeBackKept(const KeptLayout& kept, QString* why = nullptr);
 
     // --- conversion -------------------------------------------------------------------------
     void ConvertLayoutFile97To2000();
@@ -251,9 +267,10 @@ private:
     void tellNotKept(int error);
     // Whether the server's library is this computer's file byte for byte (the change set open).
     bool serverHoldsLocal();
-    // Copies the unsent library and its pictures into a folder of their own and says where;
-    // false (nothing changed) when they could not be copied.
-    bool setAside();
+    // Copies the unsent library and the pictures changed here into a folder of their own and says
+    // where and why (reason: why it cannot be sent); false (nothing changed, `failure` says why)
+    // when they could not be copied.
+    bool setAside(int reason, QString* failure);
     // Says once a run that a saved library did not reach the server, why, and what comes next.
     void tellNotSent(int result);
     // At a start: a library an earlier run saved but could not send goes up now, or is kept and
@@ -262,9 +279,9 @@ private:
     bool sendUnsent();
     // Takes the program folder's library for this run, or learns which other program holds it.
     void guardFolder();
-    // The server's picture folder brought into "STPIC"; its state (pictureFolderState of the
-    // server's files) when it came whole.
-    std::optional<QString> downLoadPictures();
+    // The server's picture folder brought into "STPIC"; false when it did not come whole. Notes
+    // which pictures this computer now has as the server's.
+    bool downLoadPictures();
 
     bool m_open = false;
     bool m_saveFlg = false;
@@ -288,9 +305,8 @@ private:
         unsigned type = 0;
         QString caption;
     } m_refusal;
-    // The picture folder as the server holds it (pictureFolderState), when known; what was sent last.
-    std::optional<QString> m_serverPictures;
-    QString m_sentPictures;
+    // The pictures (relative path to size and time) as the last send staged them.
+    QMap<QString, QString> m_sentPictures;
     std::array<QuorlanRecordset, 9> m_user, m_template;
 
     std::vector<ListEntry> m_list;

@@ -715,3 +715,26 @@ TEST_F(ZaVE, LayoutProgramRunKeepsTheServerCopyUnlessItHeldTheLock)
     EXPECT_EQ(serverFolderFiles(), QStringList{QStringLiteral("new.bmp")});
     EXPECT_EQ(other.takeLock(), ZAVE_OK);  // released at the end of the run
 }
+
+// A holder whose lock was taken over (its lease ran out while its computer slept) cannot commit
+// into the table any more: its upload is refused and the new holder's work stays.
+TEST_F(ZaVE, ACommitAfterTheLockWasTakenOverIsRefused)
+{
+    ASSERT_EQ(lock(ZAVE_LOCK_TAKE), ZAVE_OK);
+    ASSERT_EQ(upload(QStringLiteral("Layout2.pho"), "first", ZAVE_CLOSE_COMMIT), ZAVE_OK);
+
+    writeFile(local(QStringLiteral("Layout2.pho")), "late");
+    ASSERT_EQ(ZaVEOpen(kDb), ZAVE_OK);
+    ZaVETblOpen(kDb, 31);
+    ASSERT_EQ(ZaVEFileUpLoad(kDb, 31, QStringLiteral("Layout2.pho"), local(QStringLiteral("Layout2.pho"))), ZAVE_OK);
+    {
+        ZaVEServer s;
+        ASSERT_EQ(s.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+        ASSERT_EQ(s.releaseLock(1, 31, QString(), ZaVELockHolder::thisProcess()), ZaVEServer::LockResult::Released);
+        ASSERT_EQ(s.takeLock(1, 31, QString(), {QStringLiteral("someone"), QStringLiteral("elsewhere.example"), 1}),
+                  ZaVEServer::LockResult::Taken);
+    }
+    EXPECT_EQ(ZaVEClose(kDb, ZAVE_CLOSE_COMMIT), ZAVE_LOCKED);
+    EXPECT_EQ(download(QStringLiteral("Layout2.pho")), QByteArray("first"));
+    EXPECT_EQ(lock(ZAVE_LOCK_RELEASE), ZAVE_NOT_LOCK_HOLDER);
+}

@@ -270,6 +270,13 @@ TEST_F(Library, AHeaderLeftBehindTakesItsPicturesAlong)
     ASSERT_TRUE(SaveEditLayout(l, e, 150));
     const QString copy = userFolder() + QStringLiteral("/STPIC/SPL15001.png");
     ASSERT_TRUE(QFileInfo::exists(copy));
+    // As the picture came from the server a while ago.
+    const QDateTime stored = QDateTime::currentDateTime().addDays(-3).addMSecs(-123);
+    {
+        QFile f(copy);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stored, QFileDevice::FileModificationTime));
+    }
 
     MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
     auto f = std::make_unique<frmLayoutMake>(l, userFolder());
@@ -289,4 +296,6 @@ TEST_F(Library, AHeaderLeftBehindTakesItsPicturesAlong)
     MessageBoxScript::set([](const ShownMessage&) { return IDNO; });
     f->ConfirmQuit();
     EXPECT_TRUE(QFileInfo::exists(copy));
+    // The one that was there, not one changed here, which the next save would send.
+    EXPECT_EQ(QFileInfo(copy).lastModified(), stored);
 }

@@ -191,8 +191,9 @@ TEST_F(LayoutRun, ADamagedServerCopyNeverReplacesTheLocalFile)
 }
 
 // A server copy whose stored file is a folder, cannot be read or is gone: the start says once that
-// the server's copy cannot be used, goes on with the local library, and the local file goes back
-// once the lock is held.
+// the server's copy cannot be used and goes on with the local library. A damaged copy (a folder,
+// gone) is replaced by the local file once the lock is held; one that only failed to be read may be
+// another user's later save: the lock is refused and the copy stays.
 TEST_F(LayoutRun, AnUnusableServerCopyIsToldOnceAndTheLocalFileGoesBack)
 {
     const QByteArray sound = readFile(userFile());
@@ -201,14 +202,15 @@ TEST_F(LayoutRun, AnUnusableServerCopyIsToldOnceAndTheLocalFileGoesBack)
         const char* what;
         std::function<void(const QString& stored)> spoil;
         bool skipAsRoot;
+        bool damaged;
     };
     const Case cases[] = {
         {"a folder", [](const QString& stored) {
              QFile::remove(stored);
              QDir().mkpath(stored + QStringLiteral("/x"));
-         }, false},
-        {"gone", [](const QString& stored) { QFile::remove(stored); }, false},
-        {"unreadable", [](const QString& stored) { QFile::setPermissions(stored, QFileDevice::WriteOwner); }, true},
+         }, false, true},
+        {"gone", [](const QString& stored) { QFile::remove(stored); }, false, true},
+        {"unreadable", [](const QString& stored) { QFile::setPermissions(stored, QFileDevice::WriteOwner); }, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,15 +234,15 @@ TEST_F(LayoutRun, AnUnusableServerCopyIsToldOnceAndTheLocalFileGoesBack)
         EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("サーバーのレイアウトDB(Layout2.pho)を読み込めないため、使用できません。\r\n"
                                                            "このパソコンのレイアウトDB(Layout2.pho)をそのまま使います。")});
         EXPECT_EQ(readFile(userFile()), sound);
-        ASSERT_TRUE(l.SetLayoutDBLock());
-        EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), sound) << "the local file went back";
+        EXPECT_EQ(l.SetLayoutDBLock(), c.damaged);
+        if (c.damaged) EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), sound) << "the local file went back";
         l.CloseLayoutDB();
     }
 }
 
-// Only a picture folder that changed goes to the server: a save that changed no picture leaves
-// the server's pictures as they are (one another run stored after this start stays); once a
-// picture changed, the folder goes up as it stands.
+// Only the pictures this computer changed go to the server: a save that changed no picture leaves
+// the server's pictures as they are (one another run stored after this start stays, also once a
+// picture of this computer changed and went up).
 TEST_F(LayoutRun, OnlyAChangedPictureFolderGoesToTheServer)
 {
     const QString stpic = userFile(QStringLiteral("STPIC"));
@@ -262,7 +264,8 @@ TEST_F(LayoutRun, OnlyAChangedPictureFolderGoesToTheServer)
 
     writeFile(stpic + QStringLiteral("/SPL10301.png"), "new");
     l.CloseLayoutDB();
-    EXPECT_EQ(serverFolder(), (QStringList{QStringLiteral("SPL10101.png"), QStringLiteral("SPL10301.png")}));
+    EXPECT_EQ(serverFolder(),
+              (QStringList{QStringLiteral("SPL10101.png"), QStringLiteral("SPL10201.png"), QStringLiteral("SPL10301.png")}));
 }
 
 // The start copies from the server only the pictures whose size or time differ from the local
@@ -366,7 +369,8 @@ TEST_F(LayoutRun, TheLockIsRefusedWhileAnotherProcessHoldsItAndTakenOverAfterIts
         Layout l;
         ASSERT_TRUE(l.OpenLayoutDB());
         EXPECT_FALSE(l.SetLayoutDBLock());
-        EXPECT_EQ(shownTexts(), QStringList{kRefusal});
+        // The holder is named, so that someone can be asked.
+        EXPECT_EQ(shownTexts(), QStringList{kRefusal + QStringLiteral("\r（レイアウト作成中：ユーザー「tanaka」、コンピューター「other-pc」）")});
         EXPECT_EQ(MessageBoxScript::shown().first().caption, QStringLiteral("レイアウト作成"));
         l.CloseLayoutDB();
         ASSERT_EQ(server.releaseLock(book->id, ZAVE_TABLE_FILES, QString(), {QStringLiteral("tanaka"), QStringLiteral("other-pc"), 4242}),

@@ -3,10 +3,13 @@
 // program folders of their own with their own settings, all on one server folder.
 #include "layoutfixture.h"
 #include "frmlayout.h"
+#include "lockholderprocess.h"
+#include "zaveserver.h"
 #include "killpoint.h"
 #include "dberror.h"
 #include "layoututil.h"
 #include "layoutselect.h"
+#include "messagebox.h"
 #include "programfolder.h"
 #include "recordset.h"
 #include "workspace.h"
@@ -24,6 +27,9 @@ namespace {
 const char* const kRootVar = "RZ_LAYOUT_PROGRAM_ROOT";
 const char* const kFolderVar = "RZ_LAYOUT_PROGRAM_FOLDER";
 const char* const kLaunchVar = "RZ_LAYOUT_PROGRAM_LAUNCH";
+// Another computer's program: "user@host", and its clock's offset in seconds.
+const char* const kIdentityVar = "RZ_LAYOUT_PROGRAM_IDENTITY";
+const char* const kClockVar = "RZ_LAYOUT_PROGRAM_CLOCK";
 const QString kStaleCopyRefusal = QStringLiteral(
     "他のユーザーがレイアウト作成中のため、レイアウト作成機能を使用できません。\r"
     "レイアウトを作成する場合には、他のユーザがレイアウト作成を終了したことを\r"
@@ -92,10 +98,13 @@ protected:
     };
 
     // A program started on the program folder root()/folder ("program" is the test's own).
-    std::unique_ptr<Program> start(const QString& folder = QStringLiteral("program"), bool exitsWithTheApplication = false)
+    std::unique_ptr<Program> start(const QString& folder = QStringLiteral("program"), bool exitsWithTheApplication = false,
+                                   const QString& identity = QString(), qint64 clockOffset = 0)
     {
         auto p = std::make_unique<Program>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!identity.isEmpty()) env.insert(QLatin1String(kIdentityVar), identity);
+        if (clockOffset != 0) env.insert(QLatin1String(kClockVar), QString::number(clockOffset));
         // A program that ends through exit() from inside a test keeps the application object, and
         // the system libraries their caches, to the end: nothing of ours a leak check could judge.
         if (exitsWithTheApplication && env.contains(QStringLiteral("ASAN_OPTIONS")))
@@ -154,6 +163,36 @@ protected:
         return names;
     }
 
+    // The stored contents of a picture of the server's folder (empty when there is none).
+    static QByteArray serverPicture(const QString& name)
+    {
+        const QString to = TestEnv::root() + QStringLiteral("/server-picture.bin");
+        QFile::remove(to);
+        const QString db = QString::fromLatin1(kZaVEUserCommonDb);
+        ZaVEOpen(db);
+        ZaVETblOpen(db, ZAVE_TABLE_FOLDER);
+        const int r = ZaVEFileDownLoad(db, ZAVE_TABLE_FOLDER, name, to);
+        ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
+        return r == ZAVE_OK ? readFile(to) : QByteArray();
+    }
+    // One program of programB saving a layout, under the lock, with pictures (name, contents).
+    void saveFromB(const QString& code, const QString& name, const QList<std::pair<QString, QString>>& pictures = {})
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        for (const auto& [file, content] : pictures) ASSERT_EQ(b->ask(QStringLiteral("picture %1 %2").arg(file, content).toUtf8()), QStringLiteral("done"));
+        ASSERT_EQ(b->ask(QStringLiteral("save %1 %2").arg(code, name).toUtf8()), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    // A start and end of the test's own program, reading the server's copies.
+    void startAndEnd()
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_TRUE(a->close());
+    }
+
     // The program's side: commands from the input, one answer line each.
     //   open | lock | save <code> <name> | picture <name> | kill-at <point> | close
     [[noreturn]] void serve(const QString& root, const QString& folder)
@@ -164,6 +203,9 @@ protected:
         SetProgramFolder(programFolder);
         ResetLayoutQuorlan();
         SetLayoutQuorlanFolders(programFolder);
+        if (const QString identity = qEnvironmentVariable(kIdentityVar); !identity.isEmpty())
+            zave::testing::setIdentity(identity.section(QLatin1Char('@'), 0, 0), identity.section(QLatin1Char('@'), 1));
+        zave::testing::setClockOffset(qEnvironmentVariable(kClockVar).toLongLong());
         ZaVESetMenuRegPath(qEnvironmentVariable(kLaunchVar));
         QTextStream out(stdout);
         auto answer = [&out](const char* word) {
@@ -189,7 +231,9 @@ protected:
                     l.setSaveFlg(true);
                     answer(l.KeepSaved() && written ? "saved" : "not-saved");
                 } else if (command == QLatin1String("picture")) {
-                    writeBytes(programFolder + QStringLiteral("/User/STPIC/") + line.section(QLatin1Char(' '), 1), "picture");
+                    const QString content = line.section(QLatin1Char(' '), 2);
+                    writeBytes(programFolder + QStringLiteral("/User/STPIC/") + line.section(QLatin1Char(' '), 1, 1),
+                               content.isEmpty() ? QByteArray("picture") : content.toUtf8());
                     answer("done");
                 } else if (command == QLatin1String("kill-at")) {
                     db::testing::setKillPoint(line.section(QLatin1Char(' '), 1));
@@ -515,4 +559,263 @@ TEST_F(LayoutRun, AnUnsentSaveWithoutTheServerNamesTheServer)
         << told.toStdString();
     l.CloseLayoutDB();
     EXPECT_EQ(layoutNames(userFile()), QStringList{QStringLiteral("未送信の保存")});
+}
+
+// A start that could not bring the server's copy here (something of this computer's at the
+// download's name) keeps its old library, but that is not the copy the server now holds: the lock
+// is refused as after another user's save, and that user's save stays on the server.
+TEST_F(LayoutPrograms, AStartThatCouldNotBringTheServersCopyHereNeverSendsItsOldLibrary)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("200"), QStringLiteral("Ｂの最初")));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("201"), QStringLiteral("Ｂの次")));
+    ASSERT_TRUE(QDir().mkpath(userFile(QStringLiteral("Layout2.pho.download/inside"))));
+
+    auto a = start();
+    const QString told = a->ask("open");
+    EXPECT_TRUE(told.startsWith(QStringLiteral("open サーバーのレイアウトDB(Layout2.pho)をこのパソコンのフォルダー"))) << told.toStdString();
+    QString refusal = kStaleCopyRefusal;
+    refusal.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    EXPECT_EQ(a->ask("lock"), QStringLiteral("refused ") + refusal);
+    EXPECT_TRUE(a->close());
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの最初"), QStringLiteral("Ｂの次")}));
+    EXPECT_EQ(layoutNames(userFile()), QStringList{QStringLiteral("Ｂの最初")}) << "the old library is kept";
+
+    // Once the copy comes, the lock is given on it.
+    ASSERT_TRUE(QDir(userFile(QStringLiteral("Layout2.pho.download"))).removeRecursively());
+    auto again = start();
+    EXPECT_EQ(again->ask("open"), QStringLiteral("open"));
+    EXPECT_EQ(again->ask("lock"), QStringLiteral("locked"));
+    EXPECT_TRUE(again->close());
+}
+
+// A start whose pictures could not all come here says so, and its next save leaves on the server
+// the pictures another user added or replaced: only what this computer changed goes up.
+TEST_F(LayoutPrograms, APictureDownloadThatFailedNeverTakesOtherUsersPicturesFromTheServer)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("210"), QStringLiteral("Ｂの最初"), {{QStringLiteral("SPL21001.png"), QStringLiteral("old")}}));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("211"), QStringLiteral("Ｂの次"),
+                                      {{QStringLiteral("SPL21001.png"), QStringLiteral("replaced")}, {QStringLiteral("SPL21101.png"), QStringLiteral("added")}}));
+    // Something of this computer's where the pictures are brought first.
+    writeBytes(userFile(QStringLiteral("STPIC.download")), "in the way");
+
+    auto a = start();
+    const QString told = a->ask("open");
+    EXPECT_TRUE(told.startsWith(QStringLiteral("open サーバーの固定画像を、このパソコンのフォルダー「%1」へすべて写すことができませんでした。")
+                                    .arg(QDir::toNativeSeparators(userFile(QStringLiteral("STPIC"))))))
+        << told.toStdString();
+    ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+    ASSERT_EQ(a->ask("picture SPL21201.png mine"), QStringLiteral("done"));
+    EXPECT_EQ(a->ask("save 212 Ａの保存"), QStringLiteral("saved"));
+    EXPECT_TRUE(a->close());
+
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの最初"), QStringLiteral("Ｂの次"), QStringLiteral("Ａの保存")}));
+    EXPECT_EQ(serverPicture(QStringLiteral("SPL21001.png")), QByteArray("replaced"));
+    EXPECT_EQ(serverPicture(QStringLiteral("SPL21101.png")), QByteArray("added"));
+    EXPECT_EQ(serverPicture(QStringLiteral("SPL21201.png")), QByteArray("mine"));
+}
+
+// A computer whose clock is days ahead starts while another upload is staged: the staged copy
+// stays and its commit holds it. A commit whose staged copy is gone is refused, not said sent.
+TEST_F(LayoutPrograms, AStartWithItsClockAheadNeverRemovesAnUploadBeingSent)
+{
+    secondFolder();
+    const QString staged = TestEnv::root() + QStringLiteral("/staged.pho");
+    writeBytes(staged, "the staged library");
+    LockHolderProcess uploader;
+    ASSERT_TRUE(uploader.start(launchPath, ZAVE_TABLE_FILES));
+    ASSERT_EQ(uploader.run(QStringLiteral("open")), ZAVE_OK);
+    ASSERT_EQ(uploader.run(QStringLiteral("lock")), ZAVE_OK);
+    ASSERT_EQ(uploader.run(QStringLiteral("upload Layout2.pho ") + staged), ZAVE_OK);
+
+    auto ahead = start(QStringLiteral("programB"), false, QStringLiteral("sato@pc-ahead"), 3 * 24 * 3600);
+    EXPECT_EQ(ahead->ask("open"), QStringLiteral("open"));
+    EXPECT_TRUE(ahead->close());
+    EXPECT_EQ(uploader.run(QStringLiteral("close 1")), ZAVE_OK);
+    EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), QByteArray("the staged library"));
+
+    // The staged copy taken away before the commit.
+    ASSERT_EQ(uploader.run(QStringLiteral("open")), ZAVE_OK);
+    writeBytes(staged, "a second library");
+    ASSERT_EQ(uploader.run(QStringLiteral("upload Layout2.pho ") + staged), ZAVE_OK);
+    ZaVEServer server;
+    ASSERT_EQ(server.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+    const auto book = server.bookByName(QStringLiteral("Book"));
+    ASSERT_TRUE(book);
+    const auto referenced = server.referencedBlobs(book->id);
+    ASSERT_TRUE(referenced);
+    int removed = 0;
+    for (const QFileInfo& f : QDir(server.commonFolder(*book)).entryInfoList({QStringLiteral("*.dat")}, QDir::Files))
+        if (!referenced->contains(f.fileName()) && QFile::remove(f.filePath())) ++removed;
+    ASSERT_EQ(removed, 1);
+    EXPECT_NE(uploader.run(QStringLiteral("close 1")), ZAVE_OK);
+    EXPECT_EQ(serverFile(QStringLiteral("Layout2.pho")), QByteArray("the staged library"));
+}
+
+// The lock of a program that ended on another computer names its holder, is let go by that
+// computer's next start, and is taken over once its holder stopped renewing it.
+TEST_F(LayoutPrograms, ALockLeftByAProgramThatEndedElsewhereNeverBlocksForGood)
+{
+    secondFolder();
+    const QString elsewhere = QStringLiteral("suzuki@pc-b");
+    auto killedHolder = [&] {
+        auto b = start(QStringLiteral("programB"), false, elsewhere);
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        b->process->kill();
+        ASSERT_TRUE(b->process->waitForFinished(30000));
+    };
+    ASSERT_NO_FATAL_FAILURE(killedHolder());
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        const QString refused = a->ask("lock");
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("refused 他のユーザーがレイアウト作成中"))) << refused.toStdString();
+        EXPECT_TRUE(refused.contains(QStringLiteral("ユーザー「suzuki」、コンピューター「pc-b」"))) << refused.toStdString();
+        EXPECT_TRUE(a->close());
+    }
+    {
+        // That computer's next start lets go of its ended program's lock.
+        auto b = start(QStringLiteral("programB"), false, elsewhere);
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        EXPECT_TRUE(b->close());
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        EXPECT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        EXPECT_TRUE(a->close());
+    }
+    // A holder that no longer renews its lease, by the server folder's clock.
+    ASSERT_NO_FATAL_FAILURE(killedHolder());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("sqlite3"), {TestEnv::serverFolder() + QStringLiteral("/ZaVEServer.sqlite"),
+                                                            QStringLiteral("UPDATE common_locks SET renewed = '2000-01-01T00:00:00.000Z';")}),
+              0);
+    auto a = start();
+    ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+    EXPECT_EQ(a->ask("lock"), QStringLiteral("locked"));
+    EXPECT_TRUE(a->close());
+}
+
+// An unsent save of a program folder an earlier build wrote (no note of the copy it came from) is
+// not said to be over another user's save: its origin is unknown, and it is kept aside as such.
+TEST_F(LayoutPrograms, AnUnsentSaveOfUnknownOriginIsNotBlamedOnAnotherUser)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("220"), QStringLiteral("Ｂの保存")));
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
+    auto a = start();
+    ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+    ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+    const QString notSent = a->ask("save 221 Ａの保存");
+    EXPECT_TRUE(notSent.startsWith(QStringLiteral("not-saved レイアウトDBをサーバーへ保存できませんでした。"))) << notSent.toStdString();
+    // A picture name of this computer's is no reason to look at the server.
+    EXPECT_FALSE(notSent.contains(QStringLiteral("サーバーのフォルダー（空き容量"))) << notSent.toStdString();
+    EXPECT_TRUE(a->close());
+    ASSERT_TRUE(QFile::remove(bad));
+    ASSERT_TRUE(QFile::remove(userFile(QStringLiteral("Layout2.pho.base"))));
+
+    // Where it is to be kept aside cannot be written: no promise of a send that cannot happen, no
+    // word of the server; the save stays here for the next start.
+    writeBytes(userFile(QStringLiteral("未送信")), "a file in the way");
+    {
+        auto blocked = start();
+        const QString told = blocked->ask("open");
+        EXPECT_TRUE(told.contains(QStringLiteral("前回保存した内容を別のフォルダーに残すことができませんでした。"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("もう一度サーバーへ保存します"))) << told.toStdString();
+        EXPECT_FALSE(told.contains(QStringLiteral("サーバーのフォルダー（空き容量"))) << told.toStdString();
+        EXPECT_TRUE(blocked->close());
+        EXPECT_EQ(layoutNames(userFile()), (QStringList{QStringLiteral("Ｂの保存"), QStringLiteral("Ａの保存")}));
+    }
+    ASSERT_TRUE(QFile::remove(userFile(QStringLiteral("未送信"))));
+
+    auto again = start();
+    const QString told = again->ask("open");
+    EXPECT_TRUE(told.startsWith(QStringLiteral("open 前回保存したレイアウトDBは、サーバーのどのレイアウトDBから作られたか分からないため"))) << told.toStdString();
+    EXPECT_TRUE(again->close());
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
+}
+
+// A server folder that went away while the program was open (an unmounted share) is not made
+// again on this computer's disk: the save stays here, unsent.
+TEST_F(LayoutRun, AServerFolderThatWentAwayIsNotMadeAgain)
+{
+    Layout l;
+    ASSERT_TRUE(l.OpenLayoutDB());
+    ASSERT_TRUE(l.SetLayoutDBLock());
+    ASSERT_TRUE(QDir().rename(TestEnv::serverFolder(), TestEnv::root() + QStringLiteral("/server-away")));
+    writeLayout(l, 100, QStringLiteral("送れない保存"), 1);
+    l.setSaveFlg(true);
+    MessageBoxScript::clearShown();
+    EXPECT_FALSE(l.KeepSaved());
+    l.CloseLayoutDB();
+    EXPECT_FALSE(QFileInfo::exists(TestEnv::serverFolder()));
+    EXPECT_TRUE(shownTexts().join(u'|').startsWith(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。"))) << shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(layoutNames(userFile()), QStringList{QStringLiteral("送れない保存")});
+}
+
+// A layout kept aside after another user's save comes back into the library through the chooser's
+// command, with its header picture, beside that user's layout of the same code; then it goes to
+// the server with the next save, and is not offered again.
+TEST_F(LayoutPrograms, AKeptLayoutIsTakenBackBesideTheOtherUsersLayout)
+{
+    secondFolder();
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(a->ask("picture SPL23001.png mine"), QStringLiteral("done"));
+        ASSERT_TRUE(a->ask("save 230 Ａの保存").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("230"), QStringLiteral("Ｂの保存")));
+    ASSERT_TRUE(QFile::remove(bad));
+    {
+        auto a = start();
+        ASSERT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+        ASSERT_TRUE(a->close());
+    }
+    QStringList kept;
+    QDirIterator it(userFile(QStringLiteral("未送信")), {QStringLiteral("Layout2.pho")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) kept << it.next();
+    ASSERT_EQ(kept.size(), 1);
+    const QString set = QFileInfo(QFileInfo(kept[0]).absolutePath()).fileName();
+    // Only the picture changed here was kept with it; the layout's header names it.
+    EXPECT_EQ(QDir(QFileInfo(kept[0]).absolutePath() + QStringLiteral("/STPIC")).entryList(QDir::Files), QStringList{QStringLiteral("SPL23001.png")});
+    {
+        db::Database file;
+        file.open(kept[0]);
+        file.execute(QStringLiteral("INSERT INTO [固定画像] ([レイアウトコード], [左右タイプ], [ヘッダー№], [インデックス№], [ファイル名]) VALUES (230, 1, 1, 1, ?)"),
+                     {QStringLiteral("\\STPIC\\SPL23001.png")});
+    }
+    ASSERT_TRUE(QFile::remove(userFile(QStringLiteral("STPIC/SPL23001.png"))));
+
+    SetCmdLine(QStringLiteral(" 0,0,") + launchPath);
+    Layout l;
+    ASSERT_TRUE(l.OpenLayoutDB());
+    {
+        frmLayout form(l);
+        ASSERT_TRUE(form.InitForm());
+        form.show();
+        MessageBoxScript::clearShown();
+        MessageBoxScript::set([](const ShownMessage&) { return IDYES; });
+        form.menuTakeBack()->trigger();
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　Ａの保存").arg(set)});
+        MessageBoxScript::clearShown();
+        form.menuTakeBack()->trigger();
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("「未送信」フォルダーに、レイアウトDBへ戻すレイアウトはありません。")});
+        MessageBoxScript::clear();
+    }
+    l.CloseLayoutDB();
+    EXPECT_EQ(layoutNames(userFile()), (QStringList{QStringLiteral("Ｂの保存"), QStringLiteral("Ａの保存")}));
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの保存"), QStringLiteral("Ａの保存")}));
+    EXPECT_EQ(readFile(userFile(QStringLiteral("STPIC/SPL23001.png"))), QByteArray("mine"));
+    EXPECT_TRUE(serverPictures().contains(QStringLiteral("SPL23001.png")));
+    db::Database file;
+    file.open(userFile(), db::Database::ReadOnly);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT [ファイル名] FROM [固定画像] WHERE [レイアウトコード] = 231")).toString(), QStringLiteral("\\STPIC\\SPL23001.png"));
 }
