@@ -91,6 +91,7 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
     // One reader for the header, the orientation and the scaled decode: the file is opened and
     // its header parsed once. Finding the kind only peeks at the first bytes.
     CPictureSource picture(source);
+    out.source = picture.Identity();
     if (!picture.IsReadable()) {
         out.why = picture.Why();
         return out;
