@@ -51,7 +51,9 @@ std::optional<QString> readNewPicture(const QString& source, QImage* shown, QSiz
     // Read through the one way in: a drawing (whatever its name) is no picture file for a header,
     // its copy would keep the references it names.
     CPictureSource picture(source);
-    if (!picture.IsReadable() || picture.IsDrawing()) return QString();
+    // The door's own reason where it refused the file (a link out of its folder, no regular file).
+    if (!picture.IsReadable()) return picture.IsOpened() ? QString() : picture.Why();
+    if (picture.IsDrawing()) return QString();
     QImageReader& reader = picture.Reader();
     if (const QString beyond = PictureBeyondBounds(reader); !beyond.isEmpty()) return beyond;
     *full = reader.size();

@@ -198,22 +198,7 @@ bool CDeliveryXmlWriter::SetNodeText(CXmlDocument* doc, const QString& path, con
     return ok;
 }
 
-char32_t CDeliveryXmlWriter::DeliveryRefusedChar(const QString& text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        // A whole pair is one character outside the BMP; Shift_JIS holds none, named below by
-        // its code point.
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        // Characters XML itself does not allow are no text of any reader.
-        const ushort u = c.unicode();
-        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF || c.isSurrogate()) return u;
-    }
-    return FirstNonShiftJisChar(text);
-}
+char32_t CDeliveryXmlWriter::DeliveryRefusedChar(const QString& text) { return FirstUndeliverableChar(text); }
 
 QString CDeliveryXmlWriter::RefusedCharMessage(const QString& photo, const QString& item, char32_t ch)
 {

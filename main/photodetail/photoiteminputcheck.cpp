@@ -5,6 +5,7 @@
 #include "messagebox.h"
 #include "photoitemrows.h"
 #include "stringtable.h"
+#include "xmldocument.h"
 
 void RegisterPhotoItemStrings()
 {
@@ -44,6 +45,13 @@ int CPhotoItemInputCheck::Validate(const Rule& rule, QString* value, bool ask, Q
     if (checker.HasForbiddenChars(text)) {
         if (!ask || MessageBoxId(IDS_FORBIDDEN_REPLACE, MB_YESNO | MB_ICONQUESTION, {}, parent) != IDYES) return 0;
         if (!checker.ReplaceForbiddenCharsInPlace(&text) && checker.HasForbiddenChars(text)) return 0;
+    }
+    // Named where it is typed or pasted, not only when the delivery stops at it.
+    if (const char32_t bad = FirstUndeliverableChar(text)) {
+        if (ask)
+            MessageBoxEx(QStringLiteral("納品データに出力できない文字%1が含まれています。\n取り除いてください。").arg(UndeliverableCharText(bad)),
+                         MB_OK | MB_ICONEXCLAMATION, {}, parent);
+        return 0;
     }
     if ((rule.charKind & 0xFF) != 0x0F && checker.CheckCharKind(unsigned(rule.charKind), text) != 0) {
         if (ask) MessageBoxEx(KindMessage(rule.charKind), MB_OK, {}, parent);

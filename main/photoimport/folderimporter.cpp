@@ -1,4 +1,5 @@
 #include "folderimporter.h"
+#include "picturesource.h"
 #include "argtext.h"
 
 #include "authenticitychecker.h"
@@ -256,6 +257,7 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     }
     // Links are followed only while they stay inside the chosen folder.
     m_root = QFileInfo(folder).canonicalFilePath();
+    m_registrar.SetSourceFolder(m_root);
     QString name = QFileInfo(folder).fileName();
     int level = 0;
     while (level < 5 && !record.levelValues[size_t(level)].isEmpty()) ++level;
@@ -467,6 +469,11 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             m_registrar.Prefetch(next);
         }
         if (progress) progress->StepIt();
+        // Put in the file's place since the folder was listed: a pipe has no size to look at.
+        if (!IsRegularPictureFile(path)) {
+            passOver(path, Outcome::Skipped, QStringLiteral("通常のファイルではないため、取り込みません。"));
+            continue;
+        }
         if (!QFileInfo(path).isReadable()) {
             passOver(path, Outcome::Skipped, QStringLiteral("ファイルを読み込めないため、取り込みません。"));
             continue;
@@ -543,6 +550,9 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
                        QStringLiteral("写真 %1 として取り込みました（画像として読めません：%2）。")
                            .arg(rz::argText(ids.last()), rz::argText(m_registrar.UnreadablePictures().last())));
             else report(path, Outcome::Imported, QStringLiteral("写真 %1 として取り込みました。").arg(ids.last()));
+            // A file put in its place since it was looked at (a link out, a pipe) is that file's
+            // matter alone: the walk goes on.
+            if (!ok && m_registrar.LastCopyRefusedSource()) continue;
         } else {
             passOver(path, Outcome::Skipped,
                      duplicate == -1 ? QStringLiteral("重複写真の確認ができなかったため、取り込みませんでした。")

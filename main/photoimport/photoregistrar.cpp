@@ -140,8 +140,11 @@ QThreadPool* CPhotoRegistrar::ReadAheadPool()
 bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target)
 {
     m_lastCopyFailure.clear();
+    m_lastCopiedFrom = {};
+    m_sourceRefused = false;
     preUpdate(target);
-    if (!QFileInfo(source).isFile()) {
+    if (!QFileInfo(source).exists() && !QFileInfo(source).isSymLink()) {
+        m_sourceRefused = true;
         m_lastCopyFailure = QStringLiteral("写真ファイル\"%1\"がありません。").arg(QDir::toNativeSeparators(source));
         return false;
     }
@@ -156,7 +159,15 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
     // leaves neither a partial file nor a changed old one.
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
-    bool ok = QFile::copy(source, part) && QFileInfo(part).size() == QFileInfo(source).size();
+    // One opening, judged as it was opened: a link or a pipe put under the name since it was
+    // looked at is refused, never followed out or waited on.
+    QString refused;
+    bool ok = CopyPictureBytes(source, part, m_sourceFolder, &refused, &m_lastCopiedFrom);
+    if (!ok && !refused.isEmpty() && refused != PictureCopyFailedText()) {
+        m_lastCopyFailure = QStringLiteral("写真ファイル\"%1\"を取り込めません（%2）。").arg(QDir::toNativeSeparators(source), refused);
+        m_sourceRefused = true;
+        return false;
+    }
     if (ok) {
         QFile::remove(target);
         ok = QFile::rename(part, target);
@@ -299,14 +310,16 @@ bool CPhotoRegistrar::addRowWithFiles(const QString& source, bool stampDate, New
     if (failed(kStepCopy)) return fail(QStringLiteral("写真ファイルのコピーに失敗しました。"), QStringLiteral("ファイルのコピーに失敗しました。"));
     if (!CopyPhotoFile(source, photo->target)) {
         photo->target.clear();  // nothing of ours was written
-        return fail(QStringLiteral("写真ファイルのコピーに失敗しました。"), {});
+        return fail(m_sourceRefused ? m_lastCopyFailure : QStringLiteral("写真ファイルのコピーに失敗しました。"), {});
     }
     if (stampDate && (failed(kStepDateStamp) || !stampSelectedDate(source, photo->target)))
         return fail(QStringLiteral("撮影日仕分け時のファイルの取り込みに失敗しました。"), QStringLiteral("撮影日仕分け時のファイルの取り込みに失敗しました。"));
 
     photo->small = smallPathOf(photo->target);
     m_pixelCount = 0;
-    if (!havePrepared) photo->prepared = PrepareSmallImage(photo->target, m_smallMaxPixels, m_smallMaxSide);
+    // Prepared ahead from another file than the one copied (put under the name since): the copy's own.
+    if (!havePrepared || photo->prepared.source != m_lastCopiedFrom)
+        photo->prepared = PrepareSmallImage(photo->target, m_smallMaxPixels, m_smallMaxSide);
     drawDrawing(photo->target, &photo->prepared);
     if (photo->prepared.picture) m_pixelCount = photo->prepared.pixelCount;
     if (failed(kStepSmall) || !writeSmall(photo->target, photo->prepared))
@@ -347,7 +360,8 @@ bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
     if (failed(kStepFiles) ||
         m_store->SetPhotoFiles(idText, folderOf(source), QFileInfo(source).fileName(), stored, title, GetPixelCount()) != 0)
         return fail(QStringLiteral("写真のファイル情報を書き込めませんでした。"), {});
-    if (!dateTree && (failed(kStepDate) || !SetShootingDateItem(source, idText)))
+    // From the copy, which keeps the source's time: the name may lead elsewhere by now.
+    if (!dateTree && (failed(kStepDate) || !SetShootingDateItem(target, idText)))
         return fail(QStringLiteral("撮影日を書き込めませんでした。"), {});
     if (failed(kStepFlags) || !SetDefaultFlagItems(idText)) return fail(QStringLiteral("写真の既定の項目を書き込めませんでした。"), {});
     if (failed(kStepVisible) || m_store->MovePhotoToFolderEnd(idText, -1, -1) != 0)
@@ -486,12 +500,13 @@ namespace {
 // Same length and same bytes, read a block at a time.
 bool sameFileContent(const QString& a, const QString& b)
 {
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size()) return false;
+    // Opened as pictures are: a pipe put under the name is not waited on.
+    const std::unique_ptr<QFile> fa = OpenPictureFile(a), fb = OpenPictureFile(b);
+    if (!fa || !fb || fa->size() != fb->size()) return false;
     constexpr qint64 kBlock = 1 << 20;
-    while (!fa.atEnd()) {
-        const QByteArray x = fa.read(kBlock);
-        if (x.isEmpty() || x != fb.read(kBlock)) return false;
+    while (!fa->atEnd()) {
+        const QByteArray x = fa->read(kBlock);
+        if (x.isEmpty() || x != fb->read(kBlock)) return false;
     }
     return true;
 }
@@ -672,16 +687,20 @@ int CPhotoRegistrar::InsertReferenceFigure(const QString& source, int photoId, i
     return result;
 }
 
-bool CPhotoRegistrar::recordFigureFile(const QString& stored, const QString& source)
+bool CPhotoRegistrar::recordFigureFile(const QString& stored, const QString& source, const PictureFileId& copiedFrom)
 {
     const QString smallFolder = QFileInfo(smallPathOf(stored)).absolutePath();
     if (!QFileInfo(smallFolder).isDir() && CreateFolderPath(CFilePath(smallFolder)) != 1) return false;
     // A small image prepared ahead from the source (an exact copy) saves decoding it again.
+    PreparedSmallImage prepared;
+    bool haveAhead = false;
     if (auto it = m_prefetched.find(source); !source.isEmpty() && it != m_prefetched.end()) {
         const std::shared_future<PreparedSmallImage> ahead = *it;
         m_prefetched.erase(it);
-        PreparedSmallImage prepared;
         if (!waitPrepared(ahead, &prepared)) return false;
+        haveAhead = prepared.source == copiedFrom;
+    }
+    if (haveAhead) {
         m_pixelCount = prepared.picture ? prepared.pixelCount : 0;
         drawDrawing(stored, &prepared);
         if (isUnreadable(prepared)) m_unreadable << QFileInfo(stored).fileName() + QStringLiteral(": ") + prepared.why;
@@ -727,11 +746,11 @@ bool CPhotoRegistrar::RegisterFigureFile(const QString& source, const QString& s
 }
 
 bool CPhotoRegistrar::RegisterImportedFigureFile(const QString& source, const QString& stored, const QString& photoIdText, int n,
-                                                 const QString& title)
+                                                 const QString& title, const PictureFileId& copiedFrom)
 {
     if (!m_store) return false;
     if (source.isEmpty()) return writeFigure(photoIdText, n, QString(), QString(), QString(), QString()) == 0;
-    if (!recordFigureFile(stored, source)) return false;
+    if (!recordFigureFile(stored, source, copiedFrom)) return false;
     const QString japanese = title.isEmpty() ? QFileInfo(source).completeBaseName() : title;
     return writeFigure(photoIdText, n, folderOf(source), QFileInfo(source).fileName(), QFileInfo(stored).fileName(), japanese) == 0;
 }

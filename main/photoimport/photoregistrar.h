@@ -80,7 +80,17 @@ public:
     bool ReplacePhotoFile(const QString& source, int photoId);
     // Copies source to target: free space for its size, kept copy of an old target, a writable
     // result. A failed copy leaves no partial target (message 62540).
+    // The source is opened once, as the picture door opens it (no pipe, no device, no link out
+    // of its folder, or of SetSourceFolder's): the bytes that go out are those of that opening.
     bool CopyPhotoFile(const QString& source, const QString& target);
+    // Which file the last successful CopyPhotoFile read.
+    PictureFileId LastCopiedFrom() const { return m_lastCopiedFrom; }
+    // The last CopyPhotoFile failed because the source was refused (a pipe, a link out, gone):
+    // the file's own matter, not the work's.
+    bool LastCopyRefusedSource() const { return m_sourceRefused; }
+    // The folder sources are read within (a folder import's chosen folder); empty: each
+    // source's own folder.
+    void SetSourceFolder(const QString& folder) { m_sourceFolder = folder; }
     // The small image of a stored file (icon stand-in for files that are no pictures).
     bool MakeSmallImage(const QString& stored);
     // A damaged small image made again from its stored file. A repair of a derived file, not a
@@ -103,11 +113,12 @@ public:
     // Records a file that already lies in the album folder (stored) as figure n, with its small
     // image; an empty source records an empty figure. True when the figure was recorded.
     // RegisterFigureFile: without sourceKnown the figure keeps its recorded source; the photo's
-    // default flags are set. RegisterImportedFigureFile: always the source, always a name.
+    // default flags are set. RegisterImportedFigureFile: always the source, always a name;
+    // copiedFrom: the file stored was copied from (a small image read ahead from another is not used).
     bool RegisterFigureFile(const QString& source, const QString& stored, const QString& photoIdText, int n, bool sourceKnown,
                             const QString& title);
     bool RegisterImportedFigureFile(const QString& source, const QString& stored, const QString& photoIdText, int n,
-                                    const QString& title);
+                                    const QString& title, const PictureFileId& copiedFrom = {});
 
     // An embedded object's file (".ole": the object's own file) as a JPEG picture at target, or
     // beside source under its title with ".jpg" when target is empty: the picture itself when
@@ -206,7 +217,9 @@ private:
     void handOverFigureTitle(int photoId, int n);
     // The small image of a figure file already in the album folder; the file joins the run's list.
     // source: where stored was copied from, whose prefetched small image serves (may be empty).
-    bool recordFigureFile(const QString& stored, const QString& source = QString());
+    // It serves only when it was read from copiedFrom: a file put under the source's name between
+    // the read ahead and the copy is not the one stored.
+    bool recordFigureFile(const QString& stored, const QString& source = QString(), const PictureFileId& copiedFrom = {});
     QString smallPathOf(const QString& stored) const;
     bool writeSmall(const QString& stored, const PreparedSmallImage& prepared, bool keepForDiscard = true);
     bool makeSmall(const QString& stored, bool keepForDiscard);
@@ -250,6 +263,9 @@ private:
     QString m_lastFailure;
     bool m_quietCopies = false;
     QString m_lastCopyFailure;
+    PictureFileId m_lastCopiedFrom;
+    bool m_sourceRefused = false;
+    QString m_sourceFolder;
     // The photos registered so far: their ids, copies and small images.
     struct RunPhoto {
         qint32 id = 0;

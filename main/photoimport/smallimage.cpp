@@ -91,6 +91,7 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
     // One reader for the header, the orientation and the scaled decode: the file is opened and
     // its header parsed once. Finding the kind only peeks at the first bytes.
     CPictureSource picture(source);
+    out.source = picture.Identity();
     if (!picture.IsReadable()) {
         out.why = picture.Why();
         return out;
@@ -138,7 +139,8 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
     if (kind != "jpeg" && IsLargePicture(stored)) {
         // Too large to decode whole: straight to the small image's size, in stored orientation.
         const QSize storedSmall = (turn & QImageIOHandler::TransformationRotate90) ? small.transposed() : small;
-        image = ReadLargePicture(source, kind, storedSmall, &out.why);
+        // From the file that was opened and judged, not its name again.
+        image = ReadLargePicture(QStringLiteral("/proc/self/fd/") + QString::number(picture.File()->handle()), kind, storedSmall, &out.why);
         if (image.isNull()) {
             out.pixelCount = 0;
             return out;

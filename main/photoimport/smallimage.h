@@ -19,6 +19,7 @@ struct PreparedSmallImage {
     qint64 pixelCount = 0; // width x height of the picture; 0 when it is none
     QString why;           // why the source is no picture (for the summaries)
     QString kindNote;      // the content's kind when the name says another ("内容は PNG の画像です")
+    PictureFileId source;  // the file it was read from
 };
 
 // Empty when path is a well-formed drawing (SVG) with a size, read from its text with every

@@ -4,9 +4,13 @@
 #include "messagebox.h"
 #include "photofileimport.h"
 #include "photoregistrar.h"
+#include "pictureinfo.h"
 #include "picturesource.h"
 #include "smallimage.h"
+#include "svgpreviewdlg.h"
 #include "vidavudoc.h"
+#include "workalbumside.h"
+#include "workphotostore.h"
 #include "appcontext.h"
 
 #include <QDir>
@@ -44,22 +48,42 @@ void CAPhotoViewEx::remakeUnreadSmallImages()
         if (small.isEmpty() || lookedAt.contains(small) || !smallInfo.fileName().startsWith(QLatin1String("S_"))) continue;
         // It reads after all (a file being written when the worker came): nothing to do.
         if (!ReadPicture(small).isNull()) continue;
-        // Its photo: the album folder's file of the same name, whatever its extension.
+        // Its photo: the file the photo's row names when it is of the same name, else the album
+        // folder's file of that name, whatever its extension, but the photo's text (".RTF"),
+        // which sorts before a ".TIF" or ".SVG".
         const QString base = smallInfo.completeBaseName().mid(2);
-        const QStringList photos = album.entryList({base + QStringLiteral(".*")}, QDir::Files | QDir::System);
-        const QString photo = photos.isEmpty() ? QString() : album.filePath(photos.first());
+        PictureInfo info;
+        info.PhotoID = QString::number(id);
+        info.Slot = 1;
+        QString photo;
+        if (store->ReadPictureInfo(&info) == 0 && QFileInfo(info.File).completeBaseName() == base) photo = album.filePath(info.File);
+        if (photo.isEmpty() || (!QFileInfo(photo).exists() && !QFileInfo(photo).isSymLink())) {
+            photo.clear();
+            const QString text = store->GetAlbumSide() ? store->GetAlbumSide()->GetTextFileExtension() : QStringLiteral(".RTF");
+            for (const QString& name : album.entryList({base + QStringLiteral(".*")}, QDir::Files | QDir::System))
+                if (!name.endsWith(text, Qt::CaseInsensitive) && !name.endsWith(QLatin1String(".RTF"), Qt::CaseInsensitive)) {
+                    photo = album.filePath(name);
+                    break;
+                }
+        }
         // A photo whose files are gone, small image and all, is one being deleted (its row not
         // yet taken off the list): no damage to name.
         if (photo.isEmpty() && !smallInfo.exists() && !smallInfo.isSymLink()) continue;
         lookedAt.insert(small);
-        const bool photoWhole = !photo.isEmpty() && IsRegularPictureFile(photo) && PrepareSmallImage(photo, 160000, 400).picture;
+        // Why it cannot be read, as the picture door says it (a link out, no regular file).
+        const PreparedSmallImage judged = photo.isEmpty() ? PreparedSmallImage() : PrepareSmallImage(photo, 160000, 400);
+        const bool drawing = judged.why == DrawingIconReason();
+        const bool photoWhole = !photo.isEmpty() && (judged.picture || drawing);
         // A small folder removed is made again for the images it held.
         if (photoWhole && !smallInfo.absoluteDir().exists()) QDir().mkpath(smallInfo.absolutePath());
-        if (photoWhole && registrar.RepairSmallImage(photo) && CPictureSource(small).IsReadable()) {
+        // A drawing's small image is its drawn preview, as after its import.
+        if (photoWhole && registrar.RepairSmallImage(photo) && (!drawing || MakeSvgPreviews({photo}, nullptr) == 1) &&
+            CPictureSource(small).IsReadable()) {
             remade << smallInfo.fileName();
             SetRowBitmap(row, 0);
         } else {
-            notRemade << smallInfo.fileName();
+            const QString why = photo.isEmpty() ? QStringLiteral("写真ファイルがありません") : judged.why;
+            notRemade << smallInfo.fileName() + (why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why));
         }
     }
     if (!remade.isEmpty()) WakeThumbnailThread(true);

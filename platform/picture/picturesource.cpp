@@ -19,6 +19,18 @@ QString outsideFolder() { return QStringLiteral("フォルダの外にあるフ�
 QString notPicture() { return QStringLiteral("画像ではありません"); }
 }  // namespace
 
+PictureFileId IdentityOf(const QFile& file)
+{
+    struct stat st {};
+    if (file.handle() < 0 || ::fstat(file.handle(), &st) != 0) return {};
+    PictureFileId id;
+    id.device = quint64(st.st_dev);
+    id.inode = quint64(st.st_ino);
+    id.size = qint64(st.st_size);
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
+}
+
 bool IsRegularPictureFile(const QString& path)
 {
     // A pipe waits for a writer for good and a device never ends: neither is opened.
@@ -104,15 +116,17 @@ QSize BoundedDrawingSize(QSizeF declared)
     return QSize(qMax(1, int(size.width())), qMax(1, int(size.height())));
 }
 
-bool CopyPictureBytes(const QString& source, const QString& target, const QString& within, QString* why)
+bool CopyPictureBytes(const QString& source, const QString& target, const QString& within, QString* why, PictureFileId* copied)
 {
+    if (copied) *copied = {};
     const std::unique_ptr<QFile> in = OpenPictureFile(source, within, why);
     if (!in) return false;
+    const PictureFileId id = IdentityOf(*in);
     const QDateTime time = in->fileTime(QFileDevice::FileModificationTime);
     QFile::remove(target);
     QFile out(target);
     auto fail = [&] {
-        if (why) *why = QStringLiteral("ファイルをコピーできません");
+        if (why) *why = PictureCopyFailedText();
         out.remove();
         return false;
     };
@@ -126,6 +140,7 @@ bool CopyPictureBytes(const QString& source, const QString& target, const QStrin
     }
     if (!out.flush() || out.size() != in->size()) return fail();
     if (time.isValid()) out.setFileTime(time, QFileDevice::FileModificationTime);
+    if (copied) *copied = id;
     return true;
 }
 
@@ -134,6 +149,7 @@ CPictureSource::CPictureSource(const QString& path, const QString& within)
     m_file = OpenPictureFile(path, within, &m_why);
     if (!m_file) return;
     m_opened = true;
+    m_id = IdentityOf(*m_file);
     m_fileSize = m_file->size();
     if (m_fileSize == 0) {
         m_why = QStringLiteral("ファイルが空です（0 バイト）");

@@ -27,6 +27,17 @@
 // summaries); a pipe or device is told as such before its place.
 std::unique_ptr<QFile> OpenPictureFile(const QString& path, const QString& within = {}, QString* why = nullptr);
 
+// What tells one opened file from another put under its name later: a picture judged through one
+// opening and copied through another is the same file only when these agree.
+struct PictureFileId {
+    quint64 device = 0, inode = 0;
+    qint64 size = -1, modifiedNs = 0;
+    bool IsValid() const { return size >= 0; }
+    bool operator==(const PictureFileId&) const = default;
+};
+// Of the file open in file (not valid for a closed file or a buffer).
+PictureFileId IdentityOf(const QFile& file);
+
 // True when path is a regular file after links (no pipe, device or folder). Opens nothing.
 bool IsRegularPictureFile(const QString& path);
 
@@ -66,6 +77,8 @@ public:
     QByteArray DrawingText() const { return m_drawing.data(); }
     int OutsideReferences() const { return m_outside; }
     qint64 FileSize() const { return m_fileSize; }
+    // The opened file's identity (a drawing's too); not valid when nothing was opened.
+    PictureFileId Identity() const { return m_id; }
     // A reader over the opened file, or over a drawing's cleaned text; only when IsReadable().
     // Its format is fixed to Format(); its settings are QImageReader's own defaults, except that
     // a drawing's scaled size is preset to BoundedDrawingSize of its own (a caller that sets one
@@ -83,6 +96,7 @@ private:
     QString m_why;
     int m_outside = 0;
     qint64 m_fileSize = 0;
+    PictureFileId m_id;
     bool m_opened = false;
 };
 
@@ -94,7 +108,11 @@ int StripStoredDrawing(const QString& stored);
 // Copies source, opened as OpenPictureFile opens it, to target (replaced), keeping its time: the
 // bytes that go out are those of the file that was judged, never of a link put in its place.
 // False with *why set (Japanese) when the source is refused or the copy fails; no target is left.
-bool CopyPictureBytes(const QString& source, const QString& target, const QString& within = {}, QString* why = nullptr);
+// *copied: the identity of the file the bytes came from.
+bool CopyPictureBytes(const QString& source, const QString& target, const QString& within = {}, QString* why = nullptr,
+                      PictureFileId* copied = nullptr);
+// *why of CopyPictureBytes when the source was opened but the copy failed (a write, the target).
+inline QString PictureCopyFailedText() { return QStringLiteral("ファイルをコピーできません"); }
 
 // For a PNG or TIFF that reader (one of CPictureSource's, over an opened file) holds and that is
 // too large to decode whole (largepicture.h): decoded a band at a time straight to size, from the

@@ -12,6 +12,7 @@
 #include "killpoint.h"
 #include "messagebox.h"
 #include "photosaveasidestore.h"
+#include "picturesource.h"
 #include "progressdlg.h"
 #include "standardlisttable.h"
 #include "svgpreviewdlg.h"
@@ -143,6 +144,7 @@ int CDeliveredSetImporter::RunSteps()
         std::unique_ptr<CAnimateWaitDlg>& wait;
         ~CloseWait() { wait.reset(); }
     } closeWait{m_wait};
+    if (!PrepareRunFolder()) return Error;
     if (CopyToWork(m_photoXmlPath, &m_photoXmlCopy) != 1) return Error;
     db::testing::killPoint(QStringLiteral("setimport-xml-copied"));
     if (m_settings.standardDatabaseUsable) {
@@ -171,10 +173,9 @@ int CDeliveredSetImporter::RunSteps()
     if (m_standard.photoDtdPath.isEmpty()) return Done;
     // The chosen DTDs beside the copies, under the names the DOCTYPE lines give.
     auto copyDtd = [this](const QString& from, const QString& name) {
-        const QString to = m_workFolder + name;
+        const QString to = m_runFolder + name;
         // Never in place of a file of the work.
         if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) return false;
-        if (CPhotoSaveAsideStore* files = m_settings.registrar.fileStore) files->PreUpdateFile(to);
         if (!QFile::copy(from, to)) return false;
         m_workDtdCopies << to;
         return true;
@@ -271,11 +272,18 @@ int CDeliveredSetImporter::SelectDeliveredSet()
         const int answer = BrowsePhotoXml(&path);
         if (answer != 1) return answer == 2 ? Cancelled : Nothing;
         const QFileInfo info(path);
-        if (info.isFile() && info.fileName().compare(QLatin1String("PHOTO.XML"), Qt::CaseInsensitive) == 0) {
+        const bool named = info.fileName().compare(QLatin1String("PHOTO.XML"), Qt::CaseInsensitive) == 0;
+        if (info.isFile() && named) {
             m_settings.rememberedFolder = info.absolutePath();
             break;
         }
-        MessageBoxEx(QStringLiteral("納品データファイルが選択されていません。"), MB_OK | MB_ICONINFORMATION, {}, m_parent);
+        // A PHOTO.XML that is there but no file to read is named as what it is.
+        QString why;
+        if (named && info.isSymLink() && !info.exists()) why = QStringLiteral("リンク先のないリンクです");
+        else if (named && info.exists() && !info.isDir()) why = QStringLiteral("通常のファイルではありません");
+        MessageBoxEx(why.isEmpty() ? QStringLiteral("納品データファイルが選択されていません。")
+                                   : QStringLiteral("選択された %1 は%2。納品データファイルを選択して下さい。").arg(info.fileName(), why),
+                     MB_OK | MB_ICONINFORMATION, {}, m_parent);
     }
     path = QFileInfo(path).absoluteFilePath();
     const int at = path.indexOf(QLatin1String("/PHOTO/"));
@@ -336,6 +344,14 @@ int CDeliveredSetImporter::FindConstructionXml(QString* path, QString* dtdName)
             m_refusal = QStringLiteral("%1 が通常のファイルではありません。工事情報を読込めません。").arg(f);
             return 0;
         }
+        // A link out of the set or to nothing is no more readable than a pipe: said, not passed over.
+        if (located == Refused) {
+            const bool dangling = !QFileInfo::exists(m_setRoot + f);
+            m_refusal = (dangling ? QStringLiteral("%1 がリンク先のないリンクです。工事情報を読込めません。")
+                                  : QStringLiteral("%1 が納品データの外を指しています。工事情報を読込めません。"))
+                            .arg(f);
+            return 0;
+        }
         if (located != Done) break;
         if (!WithinXmlBound(inside)) return 0;
         // Empty, or no XML at its head: it says as little of the set as a cut one, and is taken
@@ -391,19 +407,46 @@ void CDeliveredSetImporter::NoteConstructionXmlUnread(const QString& name)
 int CDeliveredSetImporter::CopyToWork(const QString& source, QString* copy)
 {
     if (source.isEmpty()) return 0;
-    const QString target = m_workFolder + QFileInfo(source).fileName();
-    // Never in place of a file of the work. Announced to the photo file store: a kill leaves no
-    // copy behind after the next opening.
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) return 0;
-    if (CPhotoSaveAsideStore* files = m_settings.registrar.fileStore) files->PreUpdateFile(target);
-    if (!QFile::copy(source, target)) {
+    const QString target = m_runFolder + QFileInfo(source).fileName();
+    if (m_runFolder.isEmpty() || QFileInfo::exists(target) || QFileInfo(target).isSymLink()) return 0;
+    // Opened once inside the set: a link or a pipe put in its place since it was looked at is
+    // refused, never followed out or waited on.
+    QString why;
+    if (!CopyPictureBytes(source, target, m_setRoot, &why)) {
         QFile::remove(target);
-        m_refusal = DiskFullNote(m_workFolder, QFileInfo(source).size());
+        m_refusal = why != PictureCopyFailedText()
+                        ? QStringLiteral("%1 を読込めません（%2）。").arg(QFileInfo(source).fileName(), why)
+                        : DiskFullNote(m_workFolder, QFileInfo(source).size());
         return 0;
     }
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     *copy = target;
     return 1;
+}
+
+bool CDeliveredSetImporter::PrepareRunFolder()
+{
+    // Left by a run that was killed (in this work or in the one it was copied from): of no use
+    // to anyone, and never in the way of this run.
+    const QString own = m_workFolder + QStringLiteral(".setimport");
+    const QFileInfo there(own);
+    if (there.isSymLink() || (there.exists() && !there.isDir())) QFile::remove(own);
+    else if (there.isDir()) QDir(own).removeRecursively();
+    // Inside the album's backup folder when there is one, as the photo copies made ahead:
+    // whatever ends the run (a save, a discard, a kill and the next opening) empties it.
+    CPhotoSaveAsideStore* files = m_settings.registrar.fileStore;
+    const QString backup = files && files->IsBackupActive() ? files->GetBackupFolder().text() : QString();
+    if (!backup.isEmpty() && QFileInfo(backup).isDir()) {
+        m_runFolder = QDir::cleanPath(backup) + u'/';
+        return true;
+    }
+    if (!QDir().mkdir(own)) {
+        const QString full = DiskFullNote(m_workFolder);
+        m_refusal = full.isEmpty() ? QStringLiteral("作業用フォルダ\"%1\"を作成できません。").arg(QDir::toNativeSeparators(own)) : full;
+        return false;
+    }
+    m_runFolder = own + u'/';
+    return true;
 }
 
 void CDeliveredSetImporter::DeleteWorkCopies()
@@ -417,6 +460,9 @@ void CDeliveredSetImporter::DeleteWorkCopies()
     for (const QString& dtd : std::as_const(m_workDtdCopies))
         if (QFileInfo::exists(dtd)) QFile::remove(dtd);
     m_workDtdCopies.clear();
+    // The run's own folder; a backup folder stays, the store ends it.
+    if (m_runFolder == m_workFolder + QStringLiteral(".setimport/")) QDir(m_runFolder).removeRecursively();
+    m_runFolder.clear();
 }
 
 // ---- Standard detection -------------------------------------------------------------------------
@@ -434,9 +480,8 @@ int CDeliveredSetImporter::CheckAgainstDtd(int section, const QString& dtdPath)
     const QString copy = section == 1 ? m_photoXmlCopy : m_constructionXmlCopy;
     const QString name = section == 1 ? m_photoDtdName : m_constructionDtdName;
     if (copy.isEmpty() || dtdPath.isEmpty() || name.isEmpty()) return 0;
-    const QString beside = m_workFolder + name;
-    if (QFileInfo::exists(beside) || QFileInfo(beside).isSymLink()) return 0;
-    if (CPhotoSaveAsideStore* files = m_settings.registrar.fileStore) files->PreUpdateFile(beside);
+    const QString beside = m_runFolder + name;
+    if (m_runFolder.isEmpty() || QFileInfo::exists(beside) || QFileInfo(beside).isSymLink()) return 0;
     if (!QFile::copy(dtdPath, beside)) return 0;
     CXmlDocument doc;
     const int loaded = doc.Load(copy);

@@ -140,6 +140,9 @@ private:
     int CheckDiskSpace(const QString& root);
     int FindConstructionXml(QString* path, QString* dtdName);
     int CopyToWork(const QString& source, QString* copy);
+    // The run's own folder in the work folder, made empty: what a killed run left there (also in
+    // a copy of the work made since) goes.
+    bool PrepareRunFolder();
     // Whether the construction XML's work copy reads as a whole XML document; when not, a finding
     // names it (the caller then leaves it out).
     bool ConstructionXmlReadsWhole();
@@ -195,11 +198,13 @@ private:
     QString RoomShortNote(const QString& fileName, qint64 bytes) const;
     // Why the XML reader refused fileName, in Japanese, with the reader's own text after it.
     static QString XmlLoadCause(const QString& fileName, const QString& readerText);
-    bool CopyIntoAlbum(const QString& source, const QString& destination);
+    // The set's file opened once inside the set (no pipe, device or link out, also one put there
+    // since the look) and copied from that opening; *from: which file it was; *why: a refusal.
+    bool CopyIntoAlbum(const QString& source, const QString& destination, PictureFileId* from = nullptr, QString* why = nullptr);
     // The photo copies of the prefetch window, made on another thread into files of the album
     // folder and renamed to their photo's name when it is read.
     void StageCopies(const QStringList& sources);
-    bool PlaceIntoAlbum(const QString& source, const QString& destination);
+    bool PlaceIntoAlbum(const QString& source, const QString& destination, PictureFileId* from, QString* why);
     void DropStagedCopies();
     void AddPhotoRow(const PhotoState& ps, const QString& message, const QString& item = QString());
     QStringList ListItemTables(int category) const;
@@ -223,6 +228,7 @@ private:
     QString m_photoXmlTime;
     QString m_setRoot;      // with "/"
     QString m_workFolder;   // with "/"
+    QString m_runFolder;    // the run's copies of the set's XML files and their DTDs, with "/"
     QString m_photoDtdName, m_constructionDtdName;
     QString m_photoXmlPath, m_photoXmlCopy, m_constructionXmlPath, m_constructionXmlCopy;
     // Why the run was refused or failed, for the user (empty: no known cause).

@@ -63,7 +63,7 @@ struct CDeliveredSetImporter::PhotoState {
 struct CDeliveredSetImporter::StagedCopies {
     struct Copy {
         QString path;  // in the album folder
-        std::shared_future<bool> done;
+        std::shared_future<PictureFileId> done;  // the file copied; not valid when the copy failed
     };
     QHash<QString, Copy> bySource;
     // The photos the window ahead found inside the set: by number, the file name and its path.

@@ -201,29 +201,34 @@ void CDeliveredSetImporter::StageCopies(const QStringList& sources)
         const QString path = inBackup ? backup + u'/' + name : m_workFolder + name;
         // Announced before it exists: a kill leaves no copy behind after the next opening.
         if (!inBackup && files && !files->PreUpdateFile(path)) continue;
-        auto task = std::make_shared<std::packaged_task<bool()>>([source, path] {
-            QFile::remove(path);
-            return QFile::copy(source, path);
+        auto task = std::make_shared<std::packaged_task<PictureFileId()>>([source, path, root = m_setRoot] {
+            PictureFileId from;
+            db::testing::killPoint(QStringLiteral("setimport-photo-copy"));
+            CopyPictureBytes(source, path, root, nullptr, &from);
+            return from;
         });
         m_staged->bySource.insert(source, {path, task->get_future().share()});
         m_staged->copier.start([task] { (*task)(); });
     }
 }
 
-bool CDeliveredSetImporter::PlaceIntoAlbum(const QString& source, const QString& destination)
+bool CDeliveredSetImporter::PlaceIntoAlbum(const QString& source, const QString& destination, PictureFileId* from, QString* why)
 {
     const auto it = m_staged ? m_staged->bySource.constFind(source) : QHash<QString, StagedCopies::Copy>::const_iterator();
-    if (!m_staged || it == m_staged->bySource.cend()) return CopyIntoAlbum(source, destination);
+    if (!m_staged || it == m_staged->bySource.cend()) return CopyIntoAlbum(source, destination, from, why);
     const StagedCopies::Copy staged = it.value();
     m_staged->bySource.erase(it);
-    if (staged.done.get()) {
+    if (const PictureFileId copied = staged.done.get(); copied.IsValid()) {
         if (CPhotoSaveAsideStore* files = m_settings.registrar.fileStore) files->PreUpdateFile(destination);
         if (QFileInfo::exists(destination)) QFile::remove(destination);
-        if (QFile::rename(staged.path, destination)) return true;
+        if (QFile::rename(staged.path, destination)) {
+            *from = copied;
+            return true;
+        }
     }
     // A failed copy ahead is made again here, where its failure is reported.
     QFile::remove(staged.path);
-    return CopyIntoAlbum(source, destination);
+    return CopyIntoAlbum(source, destination, from, why);
 }
 
 void CDeliveredSetImporter::DropStagedCopies()
@@ -421,10 +426,10 @@ int CDeliveredSetImporter::VerifySameDeliveredSet(const QString& path)
     if (ReadDtdName(path, &dtd) != 1) return Error;
     if (dtd != m_photoDtdName) return Refused;
     // Loaded beside the DTD the run already put into the work folder.
-    const QString copy = m_workFolder + QStringLiteral("PHOTO_TMP.XML");
-    if (CPhotoSaveAsideStore* files = m_settings.registrar.fileStore) files->PreUpdateFile(copy);
+    const QString copy = m_runFolder + QStringLiteral("PHOTO_TMP.XML");
     QFile::remove(copy);
-    if (!QFile::copy(path, copy)) return Error;
+    // The chosen file opened once, inside its own folder: a pipe there is not waited on.
+    if (!CopyPictureBytes(path, copy)) return Refused;
     CXmlDocument doc;
     const bool loads = doc.Load(copy) == 0;
     doc.Close();
@@ -440,14 +445,20 @@ int CDeliveredSetImporter::CheckSpaceForFile(const QString& path)
     return GetUsableFreeSpace(CFilePath(m_settings.albumFolder), size, true) > 0 ? Done : NoRoom;
 }
 
-bool CDeliveredSetImporter::CopyIntoAlbum(const QString& source, const QString& destination)
+bool CDeliveredSetImporter::CopyIntoAlbum(const QString& source, const QString& destination, PictureFileId* from, QString* why)
 {
     if (CPhotoSaveAsideStore* files = m_settings.registrar.fileStore) files->PreUpdateFile(destination);
     if (QFileInfo::exists(destination)) QFile::remove(destination);
     // Written apart and renamed: a kill never leaves half a picture under the photo's name.
     const QString part = destination + QStringLiteral(".part");
     QFile::remove(part);
-    if (!QFile::copy(source, part)) return false;
+    QString refused;
+    db::testing::killPoint(QStringLiteral("setimport-photo-copy"));
+    if (!CopyPictureBytes(source, part, m_setRoot, &refused, from)) {
+        // The copy's own failure is the photo's; a refused file says why.
+        if (why && refused != PictureCopyFailedText()) *why = refused;
+        return false;
+    }
     if (!QFile::rename(part, destination)) {
         QFile::remove(part);
         return false;
@@ -492,8 +503,16 @@ int CDeliveredSetImporter::PhotoFileStep(PhotoState& ps)
         m_refusal = RoomShortNote(ps.fileName, QFileInfo(ps.sourcePath).size());
         return NoRoom;
     }
-    if (!PlaceIntoAlbum(ps.sourcePath, destination)) {
-        AddPhotoRow(ps, QStringLiteral("写真が登録できませんでした。"));
+    PictureFileId copiedFrom;
+    QString refused;
+    if (!PlaceIntoAlbum(ps.sourcePath, destination, &copiedFrom, &refused)) {
+        // Put in its place since the look (a link out, a pipe): the photo keeps its values without a file.
+        if (!refused.isEmpty()) {
+            AddPhotoRow(ps, QStringLiteral("写真ファイル\"%1\"を取り込めません（%2）。").arg(ps.fileName, refused));
+            m_registrar->RegisterImportedFigureFile(QString(), QString(), ps.idText, 1, QString());
+        } else {
+            AddPhotoRow(ps, QStringLiteral("写真が登録できませんでした。"));
+        }
         return Done;
     }
     if (!QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
@@ -509,7 +528,7 @@ int CDeliveredSetImporter::PhotoFileStep(PhotoState& ps)
                             .arg(ps.fileName, QString::number(outside)));
     }
     const int unreadableBefore = int(m_registrar->UnreadablePictures().size());
-    if (!m_registrar->RegisterImportedFigureFile(ps.sourcePath, destination, ps.idText, 1, ps.title)) {
+    if (!m_registrar->RegisterImportedFigureFile(ps.sourcePath, destination, ps.idText, 1, ps.title, copiedFrom)) {
         if (m_registrar->WasStopped()) {
             QFile::remove(destination);  // the run ends here
             return Done;
@@ -586,8 +605,10 @@ int CDeliveredSetImporter::ImportReferenceDrawings(PhotoState& ps)
                          MB_OK | MB_ICONWARNING, {}, m_parent);
             continue;
         }
-        if (!CopyIntoAlbum(source, destination)) {
-            AddPhotoRow(ps, QStringLiteral("参考図ファイル\"%1\"が登録できません。").arg(name));
+        QString refused;
+        if (!CopyIntoAlbum(source, destination, nullptr, &refused)) {
+            AddPhotoRow(ps, refused.isEmpty() ? QStringLiteral("参考図ファイル\"%1\"が登録できません。").arg(name)
+                                              : QStringLiteral("参考図ファイル\"%1\"を取り込めません（%2）。").arg(file, refused));
             continue;
         }
         if (!QFile::setPermissions(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))

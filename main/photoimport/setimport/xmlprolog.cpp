@@ -3,6 +3,8 @@
 
 #include "cp932.h"
 
+#include "picturesource.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <libxml/parser.h>
@@ -52,8 +54,10 @@ qsizetype firstBadCp932Byte(const QByteArray& bytes)
 
 bool ReadXmlProlog(const QString& file, XmlProlog* out)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    // Never waited on: a pipe put under the name since it was looked at is refused.
+    const std::unique_ptr<QFile> opened = OpenPictureFile(file, QStringLiteral("/"));
+    if (!opened) return false;
+    QFile& f = *opened;
     xmlSAXHandler sax;
     memset(&sax, 0, sizeof sax);
     sax.internalSubset = prologInternalSubset;

@@ -871,6 +871,33 @@ struct ShiftJisTable {
 };
 }  // namespace
 
+char32_t FirstUndeliverableChar(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A whole pair is one character outside the BMP; Shift_JIS holds none, named below by
+        // its code point.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        // Characters XML itself does not allow are no text of any reader.
+        const ushort u = c.unicode();
+        if ((u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D) || u == 0xFFFE || u == 0xFFFF || c.isSurrogate()) return u;
+    }
+    return FirstNonShiftJisChar(text);
+}
+
+QString UndeliverableCharText(char32_t ch)
+{
+    const QString code = QStringLiteral("U+") + QString::number(uint(ch), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    // Format characters (RLO turns the text after it around) are shown by their code alone.
+    const bool printable = ch >= 0x20 && ch != 0xFFFE && ch != 0xFFFF && !(ch >= 0xD800 && ch <= 0xDFFF) &&
+                           QChar::category(ch) != QChar::Other_Format && QChar::category(ch) != QChar::Other_Control;
+    const QString shown = printable ? QStringLiteral("「") + QString::fromUcs4(&ch, 1) + QStringLiteral("」") : QString();
+    return shown + QLatin1Char('(') + code + QLatin1Char(')');
+}
+
 char32_t FirstNonShiftJisChar(const QString& text)
 {
     static const ShiftJisTable table;

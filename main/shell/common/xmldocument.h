@@ -49,6 +49,14 @@ enum : int {
 // page 932 extensions); 0 when there is none.
 char32_t FirstNonShiftJisChar(const QString& text);
 
+// The first character of text that no delivered set may hold: one XML itself does not allow (a
+// control character such as U+0001 or ESC) or one a strict Shift_JIS reader refuses (RLO
+// U+202E among them); 0 when there is none. The one judgement of the delivery and of where
+// such text comes in (typed, pasted, imported).
+char32_t FirstUndeliverableChar(const QString& text);
+// That character named for a message: "「x」(U+xxxx)", the character itself only when printable.
+QString UndeliverableCharText(char32_t ch);
+
 class CXmlDocument {
 public:
     CXmlDocument();

@@ -18,6 +18,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QImageReader>
 #include <QLineEdit>
@@ -704,12 +706,14 @@ TEST_F(HeaderEditing, APictureCutShortOrNotReadableIsRefusedSayingWhy)
         QByteArray bytes;
         QFileDevice::Permissions mode;
         const char* why;
+        bool linkOut = false;  // a link to the whole picture, out of its own folder
     } cases[] = {
         {"jpeg cut short", TestEnv::root() + QStringLiteral("/cut.jpg"), jpeg.left(jpeg.size() * 2 / 3),
          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther, "ファイルが途中で切れています。"},
         {"png cut short", TestEnv::root() + QStringLiteral("/cut.png"), png.left(png.size() / 2),
          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther, "ファイルが途中で切れています。"},
         {"not readable", TestEnv::root() + QStringLiteral("/locked.png"), png, QFileDevice::WriteOwner, "読み取りの権限がありません。"},
+        {"a link out of its folder", TestEnv::root() + QStringLiteral("/links/out.png"), {}, {}, "フォルダの外にあるファイルへのリンクです", true},
     };
     frmHLayoutMake e(&l, userFolder());
     e.Set_Index = 0;
@@ -725,8 +729,13 @@ TEST_F(HeaderEditing, APictureCutShortOrNotReadableIsRefusedSayingWhy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        write(c.file, c.bytes);
-        ASSERT_TRUE(QFile::setPermissions(c.file, c.mode));
+        if (c.linkOut) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(c.file).absolutePath()));
+            ASSERT_TRUE(QFile::link(whole, c.file));
+        } else {
+            write(c.file, c.bytes);
+            ASSERT_TRUE(QFile::setPermissions(c.file, c.mode));
+        }
         MessageBoxScript::clearShown();
         {
             const AsOtherUser other;  // root reads any file

@@ -8,11 +8,13 @@
 #include "inputchecker.h"
 #include "messagebox.h"
 #include "photosaveasidestore.h"
+#include "pipesentry.h"
 
 #include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryFile>
+#include <memory>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -459,4 +461,59 @@ TEST(FolderImport, AnEarlyEndNamesWhatWasNeverLookedAt)
     EXPECT_TRUE(texts.last().contains(QStringLiteral("現場/2.jpg: 縮小版写真（SMALLファイル）を作成できませんでした。"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.last().contains(QStringLiteral("現場/3.jpg: 取り込みが途中で終わったため"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.last().contains(QStringLiteral("現場/sub: 取り込みが途中で終わったため"))) << texts.join(u'|').toStdString();
+}
+
+// A picture put aside for a link out of the chosen folder or a pipe after the walk listed it:
+// at the size look the pipe is named as what it is; at the copy neither is followed or opened,
+// that file alone is refused with the reason and the walk goes on.
+TEST(FolderImport, AFileSwappedAfterTheListingIsNeverFollowedOrWaitedOn)
+{
+    const QString outside = TestEnv::makeFolder(QStringLiteral("outside")) + QStringLiteral("x.jpg");
+    cameraJpeg(outside, QSize(64, 48), "2024:01:02 03:04:09");
+    const QByteArray outsideBytes = picturetest::readFile(outside);
+    enum When { AtTheCopy, AtTheSizeLook };
+    struct Case {
+        const char* name;
+        When when;
+        bool pipe;
+        QString why;
+    } const cases[] = {
+        {"link at the copy", AtTheCopy, false, QStringLiteral("フォルダの外にあるファイルへのリンクです")},
+        {"pipe at the copy", AtTheCopy, true, QStringLiteral("通常のファイルではありません")},
+        {"pipe at the size look", AtTheSizeLook, true, QStringLiteral("通常のファイルではないため、取り込みません。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportAlbum album;
+        const QString root = TestEnv::makeFolder(QStringLiteral("pictures-%1").arg(int(&c - cases))) + QStringLiteral("現場");
+        for (int k = 1; k <= 3; ++k)
+            cameraJpeg(root + QStringLiteral("/%1.jpg").arg(k), QSize(64, 48), QStringLiteral("2024:01:02 03:04:0%1").arg(k).toStdString());
+        const QString second = root + QStringLiteral("/2.jpg");
+        std::unique_ptr<PipeSentry> sentry;
+        auto swap = [&] {
+            QFile::remove(second);
+            if (c.pipe) sentry = std::make_unique<PipeSentry>(second);
+            else QFile::link(outside, second);
+        };
+        CFolderImporter importer(album.store.get(), album.settings(), 0);
+        int copies = 0;
+        importer.Registrar().failAt = [&](CPhotoRegistrar::Step step) {
+            if (c.when == AtTheCopy && step == CPhotoRegistrar::kStepCopy && ++copies == 2) swap();
+            return false;
+        };
+        QMap<QString, QString> lines;
+        importer.onFile = [&](const QString& path, CFolderImporter::Outcome outcome, const QString& why) {
+            lines.insert(QFileInfo(path).fileName(), CFolderImporter::OutcomeWord(outcome) + QStringLiteral(": ") + why);
+            if (c.when == AtTheSizeLook && path.endsWith(QLatin1String("/1.jpg"))) swap();
+        };
+        MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+        const bool ok = importer.Import(root, CategoryFolderValues{-1, {}}, false);
+        MessageBoxScript::clear();
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(lines.value(QStringLiteral("2.jpg")).contains(c.why)) << lines.value(QStringLiteral("2.jpg")).toStdString();
+        EXPECT_TRUE(lines.value(QStringLiteral("3.jpg")).startsWith(QStringLiteral("imported"))) << lines.value(QStringLiteral("3.jpg")).toStdString();
+        EXPECT_EQ(album.photoCount(), 2);
+        if (sentry) EXPECT_FALSE(sentry->opened());
+        for (const QString& f : QDir(album.folder).entryList(QDir::Files)) EXPECT_NE(picturetest::readFile(album.folder + f), outsideBytes) << f.toStdString();
+    }
 }

@@ -9,6 +9,7 @@
 #include "dbholder.h"
 #include "pipesentry.h"
 #include "qstringprint.h"
+#include "recordset.h"
 
 #include <QDir>
 #include <QFile>
@@ -417,6 +418,68 @@ TEST_F(HeldWorkFiles, DamagedSmallImagesAreNamedAndMadeAgainFromThePhoto)
     watchdog.disarm();
     EXPECT_EQ(drawn, names.size());
     EXPECT_TRUE(messages.filter(QStringLiteral("縮小版写真")).isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// A photo kept as a TIFF (or a drawing, a WebP) has its text file beside it under the same name,
+// ".RTF" sorting before ".TIF": its damaged small image is made again from the photo its row
+// names, not taken for one whose photo does not read; one whose photo is a link out of the work
+// says why it was not.
+TEST_F(HeldWorkFiles, ADamagedSmallImageBesideATextFileIsMadeFromThePhoto)
+{
+    const QString album = folder();
+    const QString small = album + QStringLiteral("small/");
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    // Two photos kept as JPEG files, by the names their rows give.
+    QStringList jpegs;
+    {
+        db::Database d;
+        d.open(album + QStringLiteral("Photo.mdb"));
+        auto rs = d.openRecordset(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN ORDER BY PhotoID"), db::RecordsetType::Snapshot);
+        for (; !rs->isEOF() && jpegs.size() < 2; rs->moveNext()) {
+            const QString name = rs->value(0).toString();
+            if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) && QFileInfo(album + name).isFile()) jpegs << name;
+        }
+    }
+    ASSERT_EQ(jpegs.size(), 2);
+    const QString tiffBase = QFileInfo(jpegs[0]).completeBaseName(), linkedBase = QFileInfo(jpegs[1]).completeBaseName();
+    const QString outside = TestEnv::makeFolder(QStringLiteral("outside")) + QStringLiteral("x.jpg");
+    ASSERT_TRUE(QFile::copy(album + jpegs[1], outside));
+    {
+        // The first photo becomes a TIFF with its text file; the second a link out of the work.
+        ASSERT_TRUE(QImage(album + jpegs[0]).save(album + tiffBase + QStringLiteral(".TIF"), "TIFF"));
+        ASSERT_TRUE(QFile::remove(album + jpegs[0]));
+        QFile text(album + tiffBase + QStringLiteral(".RTF"));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("{\\rtf1 text}");
+        text.close();
+        ASSERT_TRUE(QFile::remove(album + jpegs[1]));
+        ASSERT_TRUE(QFile::link(outside, album + jpegs[1]));
+        db::Database d;
+        d.open(album + QStringLiteral("Photo.mdb"));
+        d.execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = ? WHERE PhotoFileName = ?"), {tiffBase + QStringLiteral(".TIF"), jpegs[0]});
+        for (const QString& base : {tiffBase, linkedBase}) {
+            QFile f(small + QStringLiteral("S_") + base + QStringLiteral(".jpg"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("damaged");
+        }
+    }
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list);
+    watchdog.arm(QStringLiteral("the list's pictures"), 60);
+    for (int r = 0; r < list->count(); ++r) {
+        list->scrollToItem(list->item(r));
+        QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000);
+    }
+    QTest::qWaitFor([&] { return !messages.filter(QStringLiteral("縮小版写真")).isEmpty(); }, 5000);
+    watchdog.disarm();
+    const QString said = messages.filter(QStringLiteral("縮小版写真")).join(u'|');
+    const QString remade = said.section(QStringLiteral("写真も読めない"), 0, 0);
+    const QString notRemade = said.section(QStringLiteral("写真も読めない"), 1);
+    EXPECT_TRUE(remade.contains(QStringLiteral("S_") + tiffBase)) << said.toStdString();
+    EXPECT_FALSE(QImage(small + QStringLiteral("S_") + tiffBase + QStringLiteral(".jpg")).isNull());
+    EXPECT_TRUE(notRemade.contains(QStringLiteral("S_") + linkedBase + QStringLiteral(".jpg（フォルダの外にあるファイルへのリンクです）"))) << said.toStdString();
 }
 
 namespace {

@@ -3,13 +3,18 @@
 // file keeps, and file names with tags show as they stand in a list and a real question. The
 // pictures, links and style sheets they name are neither drawn nor opened.
 #include "phototextpane.h"
+#include "gridtyping.h"
 #include "outsidedrawing.h"
+#include "photoitempane.h"
+#include "photoitemrows.h"
+#include "spreadsheetex.h"
 #include "pipesentry.h"
 #include "roadfixture.h"
 #include "rtftext.h"
 #include "worktypesetlistdlg.h"
 
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -177,4 +182,48 @@ TEST_F(PastedText, AQuestionNamingAFileWithATagShowsTheNameAsItStands)
     EXPECT_FALSE(pipe.opened());
     // Answered No: every file is still there.
     for (const QString& name : names) EXPECT_TRUE(QFile::exists(QDir(userFolder).filePath(QStringLiteral("T_") + name + QStringLiteral(".mdb"))));
+}
+
+// A control character (U+0001, ESC) or a right-to-left override pasted into the detail screen's
+// title is named there, with its code, and the title keeps its value: no delivery has to stop at it.
+TEST_F(PastedText, AControlCharacterPastedIntoATitleIsNamedWhereItIsPasted)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    const struct {
+        const char* name;
+        QChar ch;
+        QString code;
+    } pastes[] = {
+        {"U+0001", QChar(0x0001), QStringLiteral("(U+0001)")},
+        {"escape", QChar(0x001B), QStringLiteral("(U+001B)")},
+        {"right-to-left override", QChar(0x202E), QStringLiteral("(U+202E)")},
+    };
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg&, CPhotoItemPane& pane) {
+        const int row = pane.RowOfItem(PhotoItemRows::kTitle);
+        ASSERT_GE(row, 1);
+        const QString before = pane.grid()->CellText(CPhotoItemPane::kColValue, row);
+        for (const auto& p : pastes) {
+            SCOPED_TRACE(p.name);
+            messages.clear();
+            gridtyping::clickUnlessActive(pane.grid(), CPhotoItemPane::kColValue, row);
+            QTest::keyClick(pane.grid(), Qt::Key_F2);
+            settle();
+            QWidget* editor = gridtyping::focused(pane.grid());
+            ASSERT_NE(editor, pane.grid()) << "F2 opened no editor";
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QApplication::clipboard()->setText(QStringLiteral("完成") + p.ch + QStringLiteral("写真"));
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(editor, Qt::Key_Return);
+            settle();
+            ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+            EXPECT_TRUE(messages[0].startsWith(QStringLiteral("納品データに出力できない文字"))) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(p.code)) << messages[0].toStdString();
+            QTest::keyClick(gridtyping::focused(pane.grid()), Qt::Key_Escape);
+            settle();
+            EXPECT_EQ(pane.grid()->CellText(CPhotoItemPane::kColValue, row), before);
+        }
+        messages.clear();
+    }));
 }

@@ -3,10 +3,13 @@
 // expansion bomb) or whose XML is cut short is refused with a message, and the work it was read
 // into (one that holds photos already) is left exactly as it was: rows and files.
 #include "deliveredsetimporter.h"
+#include "killpoint.h"
 #include "picturetestutil.h"
+#include "pipesentry.h"
 #include "setimportfixture.h"
 
 #include <QProcess>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace setimporttest;
@@ -129,6 +132,65 @@ TEST(SetHostile, APipeInPlaceOfAPictureNeverHangsTheImport)
     EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("写真ファイルが通常のファイルではありません。"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("photos 3,"))) << output.toStdString();
+}
+
+// The set's pictures put aside for a link out of the set or a pipe after the import looked at
+// them and before they are copied: nothing of the outside file reaches the work, no pipe is
+// opened, and the findings say why each photo came without its file.
+TEST(SetHostile, APictureSwappedBeforeItsCopyIsNeverFollowedOrWaitedOn)
+{
+    const QString outside = TestEnv::makeFolder(QStringLiteral("outside")) + QStringLiteral("B.JPG");
+    picturetest::makeJpeg(outside, QSize(40, 30), {});
+    const QByteArray outsideBytes = readAll(outside);
+    const QStringList set = smallSet(kEdition, QStringLiteral("set"));
+    for (const bool pipes : {false, true}) {
+        SCOPED_TRACE(pipes ? "pipes" : "links");
+        const QStringList swapped = copySet(set, pipes ? QStringLiteral("piped") : QStringLiteral("linked"));
+        const QString album = TestEnv::makeFolder(pipes ? QStringLiteral("work-piped") : QStringLiteral("work-linked"));
+        std::vector<std::unique_ptr<PipeSentry>> sentries;
+        db::testing::setKillPoint(QStringLiteral("setimport-photo-copy"), [&] {
+            for (const QString& folder : {QStringLiteral("/PHOTO/PIC/"), QStringLiteral("/PHOTO/DRA/")})
+                for (const QString& name : QDir(swapped[0] + folder).entryList(QDir::Files)) {
+                    const QString path = swapped[0] + folder + name;
+                    QFile::remove(path);
+                    if (pipes) sentries.push_back(std::make_unique<PipeSentry>(path));
+                    else QFile::link(outside, path);
+                }
+        });
+        QString log;
+        importSet(album, swapped, kEdition, &log);
+        db::testing::setKillPoint({});
+        // Named as the door names it (or, where the import looked at the name again, as leading out).
+        EXPECT_TRUE(log.contains(pipes ? QStringLiteral("通常のファイルではありません") : QStringLiteral("フォルダの外にあるファイルへのリンクです")) ||
+                    log.contains(QStringLiteral("納品データの外を指しています")))
+            << log.toStdString();
+        for (const auto& sentry : sentries) EXPECT_FALSE(sentry->opened());
+        for (const QString& rel : filesBelow(album)) EXPECT_NE(readAll(album + rel), outsideBytes) << rel.toStdString();
+    }
+}
+
+// A PHOTO.XML that is a pipe or a link to nothing is named as what it is when chosen, not taken
+// for no choice at all; the pipe is never opened.
+TEST(SetHostile, APhotoXmlThatIsNoFileIsNamedWhenChosen)
+{
+    const QStringList set = smallSet(kEdition, QStringLiteral("set"));
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "pipe" : "dangling link");
+        const QStringList spoilt = copySet(set, pipe ? QStringLiteral("piped") : QStringLiteral("dangling"));
+        const QString xml = spoilt[0] + QStringLiteral("/PHOTO/PHOTO.XML");
+        ASSERT_TRUE(QFile::remove(xml));
+        std::unique_ptr<PipeSentry> sentry;
+        if (pipe) sentry = std::make_unique<PipeSentry>(xml);
+        else ASSERT_TRUE(QFile::link(spoilt[0] + QStringLiteral("/PHOTO/GONE.XML"), xml));
+        QString log;
+        const ImportSetRunResult r = importSet(TestEnv::makeFolder(pipe ? QStringLiteral("work-piped") : QStringLiteral("work-dangling")), spoilt,
+                                               kEdition, &log);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(log.contains(pipe ? QStringLiteral("選択された PHOTO.XML は通常のファイルではありません。")
+                                      : QStringLiteral("選択された PHOTO.XML はリンク先のないリンクです。")))
+            << log.toStdString();
+        if (sentry) EXPECT_FALSE(sentry->opened());
+    }
 }
 
 // A photo file name with folders of its own that still stays inside the set (here the set's own
@@ -277,6 +339,19 @@ INSTANTIATE_TEST_SUITE_P(
                     ASSERT_EQ(::mkfifo(QFile::encodeName(v + QStringLiteral("/INDEX_C.XML")).constData(), 0600), 0);
                 },
                 kRunError, QStringLiteral("INDEX_C.XML が通常のファイルではありません。工事情報を読込めません。")},
+        Hostile{"IndexIsALinkOut",
+                [](const QString& v) {
+                    const QString out = TestEnv::makeFolder(QStringLiteral("outside")) + QStringLiteral("INDEX_C.XML");
+                    ASSERT_TRUE(QFile::rename(v + QStringLiteral("/INDEX_C.XML"), out));
+                    ASSERT_TRUE(QFile::link(out, v + QStringLiteral("/INDEX_C.XML")));
+                },
+                kRunError, QStringLiteral("INDEX_C.XML が納品データの外を指しています。工事情報を読込めません。")},
+        Hostile{"IndexIsADanglingLink",
+                [](const QString& v) {
+                    ASSERT_TRUE(QFile::remove(v + QStringLiteral("/INDEX_C.XML")));
+                    ASSERT_TRUE(QFile::link(v + QStringLiteral("/GONE.XML"), v + QStringLiteral("/INDEX_C.XML")));
+                },
+                kRunError, QStringLiteral("INDEX_C.XML がリンク先のないリンクです。工事情報を読込めません。")},
         Hostile{"NestedTooDeep",
                 [](const QString& v) {
                     photoXml(v, [](QString& t) {

@@ -88,4 +88,24 @@ TEST(SetKill, KilledImportLeavesTheWorkAsBeforeOrWhole)
     }
 }
 
+// A run killed after its copies of the set's XML files were made, the work then copied elsewhere
+// (the copy knows nothing of the killed run): the next import into the copy runs whole, and
+// leaves nothing of the killed run behind.
+TEST(SetKill, ACopyOfAKilledRunsWorkImportsAgain)
+{
+    const QStringList set = smallSet(kKillEdition, QStringLiteral("set"));
+    const QString album = TestEnv::makeFolder(QStringLiteral("killed"));
+    ASSERT_TRUE(importSet(album, set, kKillEdition).ok);
+    const KilledRun killed = runImportSet(album, set, QStringLiteral("setimport-xml-copied"));
+    ASSERT_EQ(killed.status, QProcess::CrashExit) << killed.output.toStdString();
+    const QString copy = TestEnv::makeFolder(QStringLiteral("copied"));
+    copyFolder(album, copy);
+    QString log;
+    const ImportSetRunResult again = importSet(copy, set, kKillEdition, &log);
+    EXPECT_TRUE(again.ok) << again.error.toStdString() << "\n" << log.toStdString();
+    EXPECT_EQ(again.photos, 3);
+    for (const QString& rel : filesBelow(copy))
+        EXPECT_FALSE(rel.endsWith(QLatin1String(".XML"), Qt::CaseInsensitive) || rel.endsWith(QLatin1String(".DTD"), Qt::CaseInsensitive)) << rel.toStdString();
+}
+
 }  // namespace
