@@ -78,6 +78,19 @@ int CLayoutInserter::failed(Failure failure)
     return 0;
 }
 
+int CLayoutInserter::CheckLibraryLayout(qint32 libraryCode)
+{
+    m_failure = NoFailure;
+    std::unique_ptr<CLayoutTableSet> set;
+    if (libraryCode <= kLastTemplateCode) set = std::make_unique<CTemplateLayoutTableSet>(m_cache.database());
+    else set = std::make_unique<CUserLayoutTableSet>(m_cache.database());
+    if (!set->Open()) return failed(LibraryNotOpened);
+    CLayoutAllInfo info;
+    const int read = readLibrary(*set, libraryCode, info);
+    set->Close();
+    return read ? 1 : failed(LayoutNotInLibrary);
+}
+
 int CLayoutInserter::InsertFromLibrary(qint32 libraryCode, int& asked)
 {
     CWaitCursor wait;

@@ -63,6 +63,9 @@ public:
     // asked: 0 before the first XML link question of a command, set to 1 once it was asked.
     int InsertFromLibrary(qint32 libraryCode, int& asked);
     int InsertFromHolder(const CLayoutAllInfo& info, int& asked);
+    // Whether the library opens and holds the layout of the code, before anything is changed for
+    // it: 1, or 0 with LastFailure (LibraryNotOpened, LayoutNotInLibrary).
+    int CheckLibraryLayout(qint32 libraryCode);
     Failure LastFailure() const { return m_failure; }
 
     // The copy's writers; each answers 0 as soon as the album refuses a row.

@@ -72,6 +72,22 @@ int RunLayoutSelection(CVidavuDoc& doc, int& layoutCode, int ordinary, int refFi
     return result;
 }
 
+QString LayoutInsertFailureCause(int failure, qint32 libraryCode)
+{
+    const QString library = libraryCode <= 100 ? QDir(ProgramFolder()).filePath(QStringLiteral("Template/Template.PHO"))
+                                               : QDir(ProgramFolder()).filePath(QStringLiteral("User/Layout2.pho"));
+    switch (failure) {
+    case CLayoutInserter::LibraryNotOpened:
+        return QStringLiteral("レイアウトDB「%1」を開けませんでした。他のプログラムが使用中か、ファイルが壊れています。").arg(QDir::toNativeSeparators(library));
+    case CLayoutInserter::LayoutNotInLibrary:
+        return QStringLiteral("選択されたレイアウト（コード %1）がレイアウトDB「%2」にありません。").arg(QString::number(libraryCode), QDir::toNativeSeparators(library));
+    case CLayoutInserter::WriteFailed:
+    case CLayoutInserter::PictureCopyFailed:
+        return QStringLiteral("アルバムに書き込めませんでした。");
+    default: return {};
+    }
+}
+
 int ChooseLayoutIntoAlbum(CVidavuDoc& doc, int& asked)
 {
     int libraryCode = 0;
@@ -82,22 +98,8 @@ int ChooseLayoutIntoAlbum(CVidavuDoc& doc, int& asked)
     if (code != -1) return code;
     // A layout was chosen and nothing came: the user is told why (the checks against the album
     // said so themselves).
-    const QString library = libraryCode <= 100 ? QDir(ProgramFolder()).filePath(QStringLiteral("Template/Template.PHO"))
-                                               : QDir(ProgramFolder()).filePath(QStringLiteral("User/Layout2.pho"));
-    QString why;
-    switch (inserter.LastFailure()) {
-    case CLayoutInserter::LibraryNotOpened:
-        why = QStringLiteral("レイアウトDB「%1」を開けませんでした。他のプログラムが使用中か、ファイルが壊れています。").arg(QDir::toNativeSeparators(library));
-        break;
-    case CLayoutInserter::LayoutNotInLibrary:
-        why = QStringLiteral("選択されたレイアウト（コード %1）がレイアウトDB「%2」にありません。").arg(QString::number(libraryCode), QDir::toNativeSeparators(library));
-        break;
-    case CLayoutInserter::WriteFailed:
-    case CLayoutInserter::PictureCopyFailed:
-        why = QStringLiteral("アルバムに書き込めませんでした。");
-        break;
-    default: return code;
-    }
+    const QString why = LayoutInsertFailureCause(inserter.LastFailure(), libraryCode);
+    if (why.isEmpty()) return code;
     MessageBoxEx(QStringLiteral("レイアウトを挿入できませんでした。\r\n") + why, MB_OK | MB_ICONWARNING, {}, nullptr);
     return code;
 }

@@ -42,6 +42,11 @@ QString LayoutSelectResultPath();
 // the page in (InsertLayoutPage does both).
 int ChooseLayoutIntoAlbum(CVidavuDoc& doc, int& asked);
 
+// Why a layout of the library could not be put into the album, as the user is told it (the
+// inserter's LastFailure); empty when there is nothing to name (the checks against the album
+// said so themselves).
+QString LayoutInsertFailureCause(int failure, qint32 libraryCode);
+
 // The layout command: a layout chosen and copied in as above, then a new page of it put before
 // page n (before set) or after it. The page number of the new page; 0 when nothing was chosen,
 // declined or refused, or the page could not be put in.

@@ -42,6 +42,17 @@ struct ViewState {
     int screenMode = 1;       // number of sorting rows
 };
 
+// A text of the detail screen whose file could not be written (a folder made read-only, a full
+// disk), as the user left it.
+struct UnwrittenText {
+    QByteArray rtf;
+    // The row's line flags as ticked then (-1: the stored ones stand).
+    int ul = -1, rl = -1, fl = -1;
+    // The rows that go with the text once its file is written: the frame's lines and flags, the
+    // photo's text records. Reaches only the document's own objects.
+    std::function<void()> writeRows;
+};
+
 struct FolderStatus {
     QString folder;
     long inFolder = 0;
@@ -90,9 +101,9 @@ public:
     // each is looked at and named once, whichever list met it.
     QSet<QString>& SmallImagesLookedAt() { return m_smallImagesLookedAt; }
     // The detail screen's texts whose file could not be written (a folder made read-only, a full
-    // disk), by the file's path, as the user left them (RTF): kept for the open work until a save
-    // of theirs writes them, and dropped when the work closes. UI thread.
-    QHash<QString, QByteArray>& UnwrittenTexts() { return m_unwrittenTexts; }
+    // disk), by the file's path: kept for the open work until a save of their row or the work's
+    // next save writes them, and dropped when the work closes. UI thread.
+    QHash<QString, UnwrittenText>& UnwrittenTexts() { return m_unwrittenTexts; }
     QString GetAlbumFolderTitle() const { return m_albumFolderTitle; }
     // The classification folders the custom tree's first fill passed over at the last opening.
     QStringList GetSkippedCustomFolders() const { return m_skippedCustomFolders; }
@@ -734,6 +745,10 @@ private:
     // For a save into folder: when it takes no new file, the message naming it and saying that
     // the changes stay open (error icon); nothing is written.
     static bool CanWriteToSave(const QString& folder);
+    // The detail screen's texts that could not be written, written now with their rows (a save
+    // does it before it commits); false, said with the cause, when one cannot be written still
+    // (the texts are kept).
+    bool WriteUnwrittenTexts();
     // After a save: the "SV_" copies of these files (full paths) were not taken, the full disk
     // named when that was the cause.
     void ShowSafetyCopiesNotTaken(const QString& folder, const QStringList& files);
@@ -883,7 +898,7 @@ private:
     QStringList m_skippedCustomFolders;
     int m_lockFd = -1;
     QSet<QString> m_smallImagesLookedAt;
-    QHash<QString, QByteArray> m_unwrittenTexts;
+    QHash<QString, UnwrittenText> m_unwrittenTexts;
     bool m_modified = false;
     int m_readOnly = 0;
     int m_notYetIndexed = 0;

@@ -266,6 +266,24 @@ void CVidavuDoc::RecoverOldSave(const QString& folder)
     if (QFileInfo(out).isDir()) DeleteAlbumFiles(out, 0);
 }
 
+bool CVidavuDoc::WriteUnwrittenTexts()
+{
+    for (auto it = m_unwrittenTexts.begin(); it != m_unwrittenTexts.end();) {
+        QSaveFile file(it.key());
+        const bool written = (!m_fileStore.IsBackupActive() || m_fileStore.PreUpdateFile(it.key())) && file.open(QIODevice::WriteOnly) &&
+                             file.write(it->rtf) == it->rtf.size() && CommitWholeFile(file, it->rtf.size());
+        if (!written) {
+            QString text = QStringLiteral("説明文のファイルを保存できませんでした。");
+            if (const QString cause = WorkFailureCause(); !cause.isEmpty()) text += u'\n' + cause;
+            MessageBoxEx(text + QStringLiteral("\n保存していません。変更は開いたままの工事に残っています。"), MB_OK | MB_ICONERROR);
+            return false;
+        }
+        if (it->writeRows) it->writeRows();
+        it = m_unwrittenTexts.erase(it);
+    }
+    return true;
+}
+
 bool CVidavuDoc::OnSaveDocument(const QString& path)
 {
     CWaitCursor wait;
@@ -308,6 +326,8 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
         return 0;
     }
+    // What the detail screen could not write while the folder took no file goes with this save.
+    if (!WriteUnwrittenTexts()) return 0;
 
     CDaoDatabasePool* pool = GetApplicationDatabasePool();
     // Saved where it is, the album database commits and stays open: the page store and the

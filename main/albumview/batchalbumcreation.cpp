@@ -4,10 +4,12 @@
 #include "daoresult.h"
 #include "itemdefinitiontable.h"
 #include "itemvaluetext.h"
+#include "layoutinsert.h"
 #include "layoutprogram.h"
 #include "messagebox.h"
 #include "photoitemrowstore.h"
 #include "resourcestrings.h"
+#include "stringtable.h"
 #include "treeorderphotocache.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
@@ -33,6 +35,13 @@ bool flagFilterPasses(int filter, const BatchPhoto& photo, const char* itemId, c
     if (rc == DAO_VALUE_NULL) text.clear();
     else if (rc != 0) return false;
     return (text == QLatin1String("1")) == (filter == 1);
+}
+
+// 62586, with the cause where one is known.
+void showLayoutFailure(int failure, qint32 libraryCode)
+{
+    const QString why = LayoutInsertFailureCause(failure, libraryCode);
+    MessageBoxEx(StringTable::text(IDS_LAYOUT_IMPORT_FAILED) + (why.isEmpty() ? QString() : u'\n' + why), MB_OK | MB_ICONERROR);
 }
 
 // The photos from the album's first frame on, as the document places a run (PlacePhotoIds, mode
@@ -157,6 +166,16 @@ int RunBatchAlbumCreation(CVidavuDoc* doc, const BatchCreateSettings& settings, 
         return 0;
     }
 
+    // The chosen layout is looked for before anything of the album goes: one gone from its
+    // library (another layout program deleted it) leaves the album as it is.
+    {
+        CLayoutInserter check(*doc);
+        if (!check.CheckLibraryLayout(libraryCode)) {
+            showLayoutFailure(check.LastFailure(), libraryCode);
+            return 0;
+        }
+    }
+
     CWaitProgressDlg progress;
     progress.SetMessage(settings.creationOrder == 3 ? QStringLiteral("アルバム作成中です・・・")
                                                     : QStringLiteral("アルバム一括作成 準備中です・・・"));
@@ -178,10 +197,17 @@ int RunBatchAlbumCreation(CVidavuDoc* doc, const BatchCreateSettings& settings, 
         if (view) view->ClearOwnClipboard();
         store->FlushPending();
         // An album whose database did not close stays as it is: deleting the file under an
-        // open connection would lose the album without a new one to take its place.
-        if (!doc->CloseAlbumDatabase(1, IDS_ALBUM_CLOSE_FAILED, 1)) return 0;
-        if (CPhotoSaveAsideStore* files = doc->GetPhotoFileStore()) files->PreUpdateFile(path);
-        QFile::remove(path);
+        // open connection would lose the album without a new one to take its place. Its rows are
+        // rolled back, not committed: the file keeps its last save, which is kept aside before
+        // it goes, so that 保存しない brings the album back as saved.
+        if (!doc->CloseAlbumDatabase(0, IDS_ALBUM_CLOSE_FAILED, 1)) return 0;
+        CPhotoSaveAsideStore* files = doc->GetPhotoFileStore();
+        if ((files && !files->PreUpdateFile(path)) || !QFile::remove(path)) {
+            const QString cause = doc->WorkFailureCause();
+            MessageBoxEx(StringTable::text(IDS_ALBUM_CREATE_FAILED) + (cause.isEmpty() ? QString() : u'\n' + cause), MB_OK | MB_ICONERROR);
+            if (doc->OpenAlbumDatabase(folder, name, 0)) doc->GetPageIndex()->Paginate(1, 1);
+            return 0;
+        }
     }
     progress.StepIt();
     if (!doc->GetAlbumDatabase()->CreateAlbum(folder, name)) {
@@ -191,10 +217,11 @@ int RunBatchAlbumCreation(CVidavuDoc* doc, const BatchCreateSettings& settings, 
     progress.StepIt();
     if (!doc->OpenAlbumDatabase(folder, name, IDS_ALBUM_CREATE_FAILED)) return 0;
     progress.StepIt();
+    CLayoutInserter inserter(*doc);
     int asked = 0;
-    const int layout = doc->GetLayoutCache()->InsertLayout(libraryCode, asked);
+    const int layout = inserter.InsertFromLibrary(libraryCode, asked);
     if (layout < 1) {
-        MessageBoxId(IDS_LAYOUT_IMPORT_FAILED, MB_OK | MB_ICONERROR);
+        showLayoutFailure(inserter.LastFailure(), libraryCode);
         return 0;
     }
     progress.StepIt();

@@ -9,6 +9,7 @@
 #include "photosaveasidestore.h"
 #include "workspace.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -445,6 +446,56 @@ int CDaoDatabasePool::EndTransaction(bool commit, bool* ended)
 
 void CDaoDatabasePool::ArmChangeNote(std::function<bool()> note) { m_changeNote = std::move(note); }
 
+namespace {
+// The scopes of UnmarkedRows open on this thread: the engine calls the row hook on the thread
+// that runs the statement.
+thread_local int t_unmarkedScopes = 0;
+}  // namespace
+
+CDaoDatabasePool::UnmarkedRows::UnmarkedRows() { ++t_unmarkedScopes; }
+CDaoDatabasePool::UnmarkedRows::~UnmarkedRows() { --t_unmarkedScopes; }
+
+void CDaoDatabasePool::NoteChange()
+{
+    if (m_changeNote && m_changeNote()) m_changeNote = nullptr;
+}
+
+QByteArray CDaoDatabasePool::ContentDigest(db::Database& database)
+{
+    const db::detail::Connection* c = database.connection();
+    sqlite3* h = c ? c->handle() : nullptr;
+    if (!h) return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QStringList tables;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT name FROM main.sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr) != SQLITE_OK) return {};
+    while (sqlite3_step(st) == SQLITE_ROW) tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const QString& table : std::as_const(tables)) {
+        QString quoted = table;
+        quoted.replace(u'"', QStringLiteral("\"\""));
+        const QByteArray sql = "SELECT * FROM main.\"" + quoted.toUtf8() + "\"";
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return {};
+        hash.addData(table.toUtf8());
+        hash.addData(QByteArrayView("\0", 1));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                const int type = sqlite3_column_type(st, i);
+                const char kind = char('0' + type);
+                hash.addData(QByteArrayView(&kind, 1));
+                const void* bytes = type == SQLITE_BLOB ? sqlite3_column_blob(st, i) : static_cast<const void*>(sqlite3_column_text(st, i));
+                const int size = sqlite3_column_bytes(st, i);
+                const qint32 length = size;
+                hash.addData(QByteArrayView(reinterpret_cast<const char*>(&length), sizeof length));
+                if (bytes && size > 0) hash.addData(QByteArrayView(static_cast<const char*>(bytes), size));
+            }
+            hash.addData(QByteArrayView("\n", 1));
+        }
+        sqlite3_finalize(st);
+    }
+    return hash.result();
+}
+
 void CDaoDatabasePool::WatchRowsOf(db::Database& database, bool watch)
 {
     if (const db::detail::Connection* c = database.connection(); c && c->handle())
@@ -454,6 +505,7 @@ void CDaoDatabasePool::WatchRowsOf(db::Database& database, bool watch)
 void CDaoDatabasePool::rowChanged(void* pool, int, const char*, const char*, long long)
 {
     auto* self = static_cast<CDaoDatabasePool*>(pool);
+    if (t_unmarkedScopes > 0) return;
     if (self->m_changeNote && self->m_changeNote()) self->m_changeNote = nullptr;
 }
 

@@ -118,6 +118,21 @@ public:
     // true, once it took note. Armed again by a new call (after a save); an empty note and the
     // pool's CloseAll disarm. What the opening wrote before the call does not count.
     void ArmChangeNote(std::function<bool()> note);
+    // The user made a change that is not yet a row (a value confirmed in a screen that writes it
+    // later): the armed note is taken now, as for a row.
+    void NoteChange();
+    // While one lives, the rows its thread writes are no change of the user's (the view's state,
+    // input histories): they take no note. Nestable.
+    class UnmarkedRows {
+    public:
+        UnmarkedRows();
+        ~UnmarkedRows();
+        UnmarkedRows(const UnmarkedRows&) = delete;
+        UnmarkedRows& operator=(const UnmarkedRows&) = delete;
+    };
+    // The rows of every table of a database, as one digest: two equal digests, the same rows.
+    // Empty when the database cannot be read.
+    static QByteArray ContentDigest(db::Database& database);
     // The rows of a database opened outside the pool (the album's) count for the note too, until
     // it is called again with watch false (before that database is closed).
     void WatchRowsOf(db::Database& database, bool watch = true);

@@ -4,6 +4,7 @@
 #include "codeselectdlg.h"
 #include "constructionvaluedlg.h"
 #include "datepickerdlg.h"
+#include "daodatabasepool.h"
 #include "daorecordsetex.h"
 #include "itemdefinitiontable.h"
 #include "messagebox.h"
@@ -580,12 +581,16 @@ void CPhotoItemPane::takeHistoriesFromGrid()
 
 int CPhotoItemPane::LoadInputHistories()
 {
+    // Its table may be made here: no change of the work either.
+    const CDaoDatabasePool::UnmarkedRows history;
     const int rc = CPhotoItemSaver::LoadInputHistory(m_albumFolder, kTitle, &m_titleHistory);
     return rc == 0 ? CPhotoItemSaver::LoadInputHistory(m_albumFolder, kLocation, &m_locationHistory) : rc;
 }
 
 int CPhotoItemPane::StoreInputHistories()
 {
+    // What was typed before is a help to typing, no change of the work.
+    const CDaoDatabasePool::UnmarkedRows history;
     const int rc = CPhotoItemSaver::StoreInputHistory(m_albumFolder, kTitle, m_titleHistory);
     return rc == 0 ? CPhotoItemSaver::StoreInputHistory(m_albumFolder, kLocation, m_locationHistory) : rc;
 }
@@ -654,7 +659,11 @@ void CPhotoItemPane::addUndo(int kind, const QString& text)
 
 void CPhotoItemPane::markChanged()
 {
-    if (m_photoId != 0) m_changedPhotos.insert(m_photoId);
+    if (m_photoId == 0) return;
+    m_changedPhotos.insert(m_photoId);
+    // The screen shows the value as made; its row is written only when the row is left. A run
+    // that ends before then has lost a change, and the next start says so.
+    if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) pool->NoteChange();
 }
 
 #include "moc_photoitempane.cpp"

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopedValueRollback>
@@ -548,7 +549,7 @@ void CPhotoTextPane::OnRowChanged(int index)
     ShowCurrentRow();
 }
 
-QHash<QString, QByteArray>* CPhotoTextPane::UnwrittenTexts() const
+QHash<QString, UnwrittenText>* CPhotoTextPane::UnwrittenTexts() const
 {
     CVidavuDoc* doc = m_screen ? m_screen->GetDocument() : nullptr;
     return doc ? &doc->UnwrittenTexts() : nullptr;
@@ -559,8 +560,14 @@ void CPhotoTextPane::LoadRowText()
     const QString path = rowFilePath(m_row + 1);
     m_edit->blockSignals(true);
     QTextDocument* doc = m_edit->document();
-    const QHash<QString, QByteArray>* unwritten = UnwrittenTexts();
-    const bool kept = unwritten && !path.isEmpty() && unwritten->contains(path) && CRtfText::Read(unwritten->value(path), doc);
+    const QHash<QString, UnwrittenText>* unwritten = UnwrittenTexts();
+    const bool kept = unwritten && !path.isEmpty() && unwritten->contains(path) && CRtfText::Read(unwritten->value(path).rtf, doc);
+    // The ticks left with it show as left.
+    if (kept && unwritten->value(path).ul >= 0 && m_row >= 0 && m_row < m_rows.size()) {
+        PhotoTextRow ticked = m_rows[m_row];
+        ticked.UL = unwritten->value(path).ul, ticked.RL = unwritten->value(path).rl, ticked.FL = unwritten->value(path).fl;
+        SetChecks(ticked);
+    }
     if (!kept && (path.isEmpty() || !CRtfText::LoadFile(path, doc))) {
         // A missing or damaged row file shows empty; it is replaced only when the row is saved.
         m_edit->clear();
@@ -615,13 +622,15 @@ void CPhotoTextPane::WriteRowLines(const QStringList& paragraphs)
     for (int j = 0; j < lines.size(); ++j) m_album->SetTextRow(m_frame, m_row + 1, j + 1, lines[j]);
 }
 
-void CPhotoTextPane::UpdatePhotoTextRecords()
+namespace {
+// The photo's text records of row n (from 1): its text file is named and marked as existing.
+// Without the album's photo database, or without the photo's row, nothing is recorded.
+void recordPhotoText(const QString& albumFolder, quint32 photo, int n, const QString& file)
 {
-    // Without the album's photo database, or without the photo's row, nothing is recorded.
     CPhotoDataBase photos;
-    if (AttachFolderDatabase(photos, AlbumFolder(), QStringLiteral("Photo.mdb")) != DAO_OK) return;
+    if (AttachFolderDatabase(photos, albumFolder, QStringLiteral("Photo.mdb")) != DAO_OK) return;
     bool found = false;
-    if (photos.OpenByPhotoId(dbOpenDynaset, 0, qint32(m_photoId)) == DAO_OK) {
+    if (photos.OpenByPhotoId(dbOpenDynaset, 0, qint32(photo)) == DAO_OK) {
         PhotoRow row{};
         found = photos.GetRecordCount() > 0 && photos.MoveFirst() == DAO_OK && photos.ReadPhotoRow(&row) == DAO_OK;
         if (found && row.TextFileExist != 1) {
@@ -630,8 +639,45 @@ void CPhotoTextPane::UpdatePhotoTextRecords()
         }
         photos.CloseRecordset(0);
     }
-    if (found) photos.SetPhotoTextFile(qint32(m_photoId), m_row + 1, m_rows[m_row].file);
+    if (found) photos.SetPhotoTextFile(qint32(photo), n, file);
     photos.CloseDatabase();
+}
+}  // namespace
+
+void CPhotoTextPane::UpdatePhotoTextRecords() { recordPhotoText(AlbumFolder(), m_photoId, m_row + 1, m_rows[m_row].file); }
+
+UnwrittenText CPhotoTextPane::UnwrittenRow(const QStringList& paragraphs) const
+{
+    UnwrittenText kept;
+    kept.rtf = CRtfText::Write(*m_edit->document());
+    kept.ul = m_topBox->isChecked() ? 1 : 0;
+    kept.rl = m_ruledBox->isChecked() ? 1 : 0;
+    kept.fl = m_frameBox->isChecked() ? 1 : 0;
+    CVidavuDoc* doc = m_screen ? m_screen->GetDocument() : nullptr;
+    if (!doc) return kept;
+    // What the row's save writes after its file, done by the work's save once the file is
+    // written: the screen may be closed by then, so only the document's objects are reached.
+    const QPointer<CVidavuDoc> owner(doc);
+    const QString folder = AlbumFolder();
+    const quint32 photo = m_photoId;
+    const int n = m_row + 1;
+    const PhotoTextRow row = m_rows[m_row];
+    const bool linked = m_linked && m_album;
+    const int ul = kept.ul, rl = kept.rl, fl = kept.fl;
+    kept.writeRows = [owner, folder, photo, n, row, linked, ul, rl, fl, paragraphs] {
+        if (!owner || owner->GetAlbumFolder() != folder) return;
+        if (linked && owner->GetPageStore()) {
+            CAlbumPhotoTextAlbum album(owner->GetPageStore(), QString());
+            if (const qint32 frame = album.FindFrame(photo)) {
+                album.SetTextRowFlags(frame, n, ul, rl, fl);
+                const QStringList lines = FrameLinesOf(paragraphs, row.lines);
+                for (int j = 0; j < lines.size(); ++j) album.SetTextRow(frame, n, j + 1, lines[j]);
+            }
+        }
+        recordPhotoText(folder, photo, n, row.file);
+        MakeTextDrawFile(folder, row.file);
+    };
+    return kept;
 }
 
 void CPhotoTextPane::ShowRowSaveFailure()
@@ -651,8 +697,7 @@ bool CPhotoTextPane::SaveRowWithoutUndo()
     if (!SaveRowText()) {
         // Nothing else of the row is written, and the text stays changed, in the editor and for
         // the open work: the row's next save (leaving it again, showing it again) tries it again.
-        if (QHash<QString, QByteArray>* unwritten = UnwrittenTexts())
-            unwritten->insert(rowFilePath(m_row + 1), CRtfText::Write(*m_edit->document()));
+        if (QHash<QString, UnwrittenText>* unwritten = UnwrittenTexts()) unwritten->insert(rowFilePath(m_row + 1), UnwrittenRow(paragraphs));
         ShowRowSaveFailure();
         // What leaves the row in one step (the editor's focus, then the pane's hiding) is one
         // attempt: said once.
@@ -660,7 +705,7 @@ bool CPhotoTextPane::SaveRowWithoutUndo()
         QMetaObject::invokeMethod(this, [this] { m_failureSaid = false; }, Qt::QueuedConnection);
         return false;
     }
-    if (QHash<QString, QByteArray>* unwritten = UnwrittenTexts()) unwritten->remove(rowFilePath(m_row + 1));
+    if (QHash<QString, UnwrittenText>* unwritten = UnwrittenTexts()) unwritten->remove(rowFilePath(m_row + 1));
     WriteRowFlags();
     WriteRowLines(paragraphs);
     UpdatePhotoTextRecords();
@@ -699,7 +744,7 @@ bool CPhotoTextPane::UndoRowEntry(const PhotoUndoEntry& e)
     const QString file = current ? m_rows[row - 1].file : (m_album ? m_album->RowFileName(photo, row) : QString());
     if (m_screen && !file.isEmpty()) {
         // The undo takes back a text that could not be written too.
-        if (QHash<QString, QByteArray>* unwritten = UnwrittenTexts()) unwritten->remove(QDir(AlbumFolder()).filePath(file));
+        if (QHash<QString, UnwrittenText>* unwritten = UnwrittenTexts()) unwritten->remove(QDir(AlbumFolder()).filePath(file));
         m_screen->RestoreFromUndo(values.value(0), file, false);
     }
     int ul = 0, rl = 0, fl = 0;

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QWidget>
 
+struct UnwrittenText;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -124,7 +125,7 @@ private:
     // The row's text: one kept when its file could not be written (changed then), else its file.
     void LoadRowText();
     // The open work's texts whose file could not be written; null without a document.
-    QHash<QString, QByteArray>* UnwrittenTexts() const;
+    QHash<QString, UnwrittenText>* UnwrittenTexts() const;
     bool SaveRowText();
     void RecordRowUndo(int row);
     // The copy and entry RecordRowUndo makes, without handing the entry to the log.
@@ -137,6 +138,9 @@ private:
     // "説明文のファイルを保存できませんでした。" with why writing the work failed, when that is known.
     void ShowRowSaveFailure();
     void UpdatePhotoTextRecords();
+    // The shown row as kept for the work when its file could not be written: its text, its ticks
+    // and the rows its save writes after the file.
+    UnwrittenText UnwrittenRow(const QStringList& paragraphs) const;
     void UpdateTopLineEnable();
     void SetChecks(const PhotoTextRow& row);
     QString AlbumFolder() const;

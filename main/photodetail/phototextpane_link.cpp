@@ -140,7 +140,7 @@ void CPhotoTextPane::LinkPhotoInformation()
     }
     if (written.isEmpty()) return;
     // Rows the link wrote hold its text now, not one an earlier save could not write.
-    if (QHash<QString, QByteArray>* unwritten = UnwrittenTexts())
+    if (QHash<QString, UnwrittenText>* unwritten = UnwrittenTexts())
         for (int box : std::as_const(written)) unwritten->remove(rowFilePath(box));
     m_screen->EndUndoGroup(m_photoId, m_row + 1, QString());
     LoadRowText();

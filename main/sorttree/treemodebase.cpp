@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "cp932.h"
+#include "daodatabasepool.h"
 #include "mtreectrl.h"
 #include "sorttreedocument.h"
 
@@ -349,6 +350,8 @@ int CTreeModeBase::OnItemExpanded(QTreeWidgetItem* item, bool expanded)
 {
     TreeFolderItem* r = item ? m_map.Find(item->data(0, Qt::UserRole).toInt()) : nullptr;
     if (!r || r->FolderNo <= 0) return 0;
+    // How the tree is shown is no change of the work.
+    const CDaoDatabasePool::UnmarkedRows viewState;
     const int rc = StoreAttribute(expanded ? 1 : 0, {r->FolderNo});
     if (rc == -1) return 0;
     if (rc != 0) return rc;
@@ -358,6 +361,7 @@ int CTreeModeBase::OnItemExpanded(QTreeWidgetItem* item, bool expanded)
 
 int CTreeModeBase::SaveExpandState()
 {
+    const CDaoDatabasePool::UnmarkedRows viewState;
     QList<qint32> open, closed;
     m_map.ForEach([&](TreeFolderItem& r) {
         if (r.FolderNo <= 0 || !r.hItem) return;

@@ -34,6 +34,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 // Every tab of one width: the first one's plus 20 pixels, or the widest text's where the
@@ -338,6 +340,12 @@ void CWorkInfoSheet::accept()
     // Without the work's database (or its item tables) the pages would write nothing at all.
     int failed = !m_tabSlots.isEmpty() && (!database || !m_tablesLoaded) ? 1 : 0;
     if (!failed) {
+        // The pages write every value they show: only values that differ from the stored ones
+        // make the session one with changes.
+        CDaoDatabasePool* pool = GetApplicationDatabasePool();
+        const QByteArray before = database ? CDaoDatabasePool::ContentDigest(*database) : QByteArray();
+        std::optional<CDaoDatabasePool::UnmarkedRows> unmarked;
+        if (!before.isEmpty()) unmarked.emplace();
         CDaoSavepoint savepoint(database);
         for (int slot : kSaveOrder)
             if (CWorkInfoPage* page = GetPage(slot))
@@ -348,6 +356,8 @@ void CWorkInfoSheet::accept()
             // The recordsets read the rows as they are again.
             m_store.LoadAllItemTables(m_tables);
         }
+        unmarked.reset();
+        if (!failed && pool && !before.isEmpty() && CDaoDatabasePool::ContentDigest(*database) != before) pool->NoteChange();
     }
     if (failed) {
         MessageBoxEx(QStringLiteral("工事情報を保存できませんでした。\n入力内容は保存されていません。"), MB_OK | MB_ICONERROR, {}, this);

@@ -704,3 +704,98 @@ TEST_F(AlbumRoad, AfterTheAlbumSwitchTheListShowsTheOpenAlbumsMarks)
     QTRY_COMPARE_WITH_TIMEOUT(mark(), QChar(u'1'), 10000);
     dialogs.handler = nullptr;
 }
+
+namespace {
+// The sample album rebuilt by ツール > アルバム一括作成, the layout program standing in by a script
+// that chooses the library's layout 1.
+class AlbumBatchRoad : public AlbumRoad {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(TestEnv::useLayoutStandIn("1"));
+        AlbumRoad::SetUp();
+    }
+    void TearDown() override
+    {
+        AlbumRoad::TearDown();
+        qunsetenv("RZ_PROGRAM_DIR");
+    }
+    // The album's pages and the frames that show a picture.
+    std::pair<int, int> pagesAndPlacedFrames() const
+    {
+        const CAlbumPageIndex* index = doc()->GetPageIndex();
+        int placed = 0;
+        for (int page = 1; page <= index->GetPageCount(); ++page)
+            for (int k = 0; k < index->GetPageFrameCount(page); ++k)
+                if (const qint32 frame = index->GetPageItem(page, k); frame > 0 && !pictureOf(frame).isEmpty()) ++placed;
+        return {index->GetPageCount(), placed};
+    }
+    // ツール > アルバム一括作成 on the current album in shooting-date order, the question whether
+    // to delete it answered はい.
+    void rebuildTheAlbum()
+    {
+        answer({{QStringLiteral("現在のアルバムを削除し、再作成を行います。\n処理を実行してもよろしいですか？"), IDYES}});
+        bool shown = false;
+        dialogs.handler = [&](QDialog* d) {
+            auto* settings = qobject_cast<CBatchCreateSettingDlg*>(d);
+            if (!settings) return false;
+            shown = true;
+            EXPECT_TRUE(settings->group(0)->button(0)->isChecked()) << "現在のアルバムを作り直す";
+            settings->group(1)->button(2)->setChecked(true);
+            settings->accept();
+            return true;
+        };
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_BATCH_ALBUM, 180));
+        dialogs.handler = nullptr;
+        ASSERT_TRUE(shown);
+    }
+    // 終了, the question answered 保存しない, and the program started again on the work.
+    void discardAndStartAgain()
+    {
+        bool asked = false;
+        dialogs.handler = [&](QDialog* d) {
+            if (d->objectName() != QLatin1String("IndexCloseQuestion")) return false;
+            asked = true;
+            return clickButton(d, QStringLiteral("保存しない(&N)"));
+        };
+        ASSERT_NO_FATAL_FAILURE(restart());
+        dialogs.handler = nullptr;
+        EXPECT_TRUE(asked);
+    }
+};
+}  // namespace
+
+// The album rebuilt by the batch creation and the session ended with 保存しない: the next start
+// shows the album as last saved, its pages and placed frames, and the opening's safety copy of
+// the album file holds the same.
+TEST_F(AlbumBatchRoad, DiscardingABatchCreationBringsBackTheSavedAlbum)
+{
+    const auto saved = pagesAndPlacedFrames();
+    ASSERT_GT(saved.second, 3);
+    ASSERT_NO_FATAL_FAILURE(rebuildTheAlbum());
+    EXPECT_TRUE(messages.filter(QStringLiteral("失敗")).isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(discardAndStartAgain());
+    EXPECT_EQ(pagesAndPlacedFrames(), saved);
+    const QString name = doc()->GetAlbumItemPath() + doc()->GetAlbumSet()->GetCurrentAlbumSuffix();
+    QFile file(QDir(doc()->GetAlbumFolder()).filePath(name)), copy(QDir(doc()->GetAlbumFolder()).filePath(QStringLiteral("Backup/OP_") + name));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << copy.fileName().toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), file.readAll());
+}
+
+// The layout chosen in the layout program is gone from its library (another layout program
+// deleted it): the batch creation names the layout and the library and changes nothing of the
+// album, in the session and after 保存しない.
+TEST_F(AlbumBatchRoad, ABatchCreationWithAGoneLayoutNamesItAndKeepsTheAlbum)
+{
+    const auto saved = pagesAndPlacedFrames();
+    ASSERT_NO_FATAL_FAILURE(TestEnv::writeLayoutStandIn("990"));
+    ASSERT_NO_FATAL_FAILURE(rebuildTheAlbum());
+    const QStringList failed = messages.filter(QStringLiteral("レイアウトのインポートに失敗しました。"));
+    ASSERT_EQ(failed.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(failed[0].contains(QStringLiteral("選択されたレイアウト（コード 990）がレイアウトDB「"))) << failed[0].toStdString();
+    EXPECT_TRUE(failed[0].contains(QStringLiteral("Layout2.pho"))) << failed[0].toStdString();
+    EXPECT_EQ(pagesAndPlacedFrames(), saved);
+    ASSERT_NO_FATAL_FAILURE(discardAndStartAgain());
+    EXPECT_EQ(pagesAndPlacedFrames(), saved);
+}

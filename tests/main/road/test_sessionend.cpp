@@ -101,7 +101,7 @@ protected:
         qputenv("GTEST_FILTER", "-*");
         InstallQtJapaneseTranslations();
         if (parentRoot.isEmpty()) {
-            ASSERT_NO_FATAL_FAILURE(MakeSampleBook(3, &book, QStringLiteral("Sample")));
+            ASSERT_NO_FATAL_FAILURE(MakeSampleBook(samplePhotos(), &book, QStringLiteral("Sample")));
         } else {
             book.launchPath = qEnvironmentVariable("RZ_ROAD_SESSION_LAUNCH");
             book.infoFile = qEnvironmentVariable("RZ_ROAD_SESSION_INFO");
@@ -128,6 +128,8 @@ protected:
     }
 
     QString albumFolder() const { return book.infoFile.left(book.infoFile.size() - 4); }
+    // The photos of the sample work the suite starts on.
+    virtual int samplePhotos() const { return 3; }
 
     // The program started as the launcher starts it on the work (by default the test's book).
     void start(const QString& launchPath = {})
@@ -240,6 +242,61 @@ protected:
             ASSERT_NO_FATAL_FAILURE(renameWork(step.section(u':', 1)));
         } else if (step == QLatin1String("sorting")) {
             ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+        } else if (step == QLatin1String("expand")) {
+            // The tree's top folder closed and opened again with the keys.
+            CmTreeCtrl* tree = showTreeMode(0, 0);
+            ASSERT_TRUE(tree && tree->topLevelItemCount() > 0);
+            QTreeWidgetItem* top = tree->topLevelItem(0);
+            tree->setCurrentItem(top);
+            ASSERT_TRUE(top->isExpanded());
+            QTest::keyClick(tree, Qt::Key_Left);
+            settle();
+            ASSERT_FALSE(top->isExpanded());
+            QTest::keyClick(tree, Qt::Key_Right);
+            settle();
+            ASSERT_TRUE(top->isExpanded());
+        } else if (step == QLatin1String("pages")) {
+            // The album view paged forward and back with 次ページ and 前ページ (within its pages).
+            if (frame()->GetViewMode() != 1) ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+            CVidavuView* view = albumView();
+            ASSERT_TRUE(view);
+            const int pages = doc()->GetPageIndex()->GetPageCount();
+            const int top = view->GetTopPage();
+            ASSERT_GE(pages, top + 3) << "the work has too few pages to page through";
+            for (const int command : {32799, 32799, 32798}) ASSERT_NO_FATAL_FAILURE(runCommand(command));
+            EXPECT_EQ(view->GetTopPage(), top + 1);
+            EXPECT_EQ(doc()->GetPageIndex()->GetPageCount(), pages);
+        } else if (step == QLatin1String("detail")) {
+            // The detail screen opened on a photo and closed without a key typed.
+            ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+            CAPhotoViewEx* list = frame()->photoList(0);
+            ASSERT_TRUE(list && list->count() > 0);
+            ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [](CPhotoDetailDlg&, CPhotoItemPane&) {}));
+        } else if (step == QLatin1String("workinfo")) {
+            // 工事情報 opened and closed with OK, nothing typed.
+            ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
+                QTest::mouseClick(okButton(sheet), Qt::LeftButton);
+                EXPECT_FALSE(sheet.isVisible()) << messages.join(u'|').toStdString();
+            }));
+        } else if (step.startsWith(QLatin1String("title-open:"))) {
+            // A title typed into the detail screen and confirmed with Return; the session is
+            // killed while the screen is still open.
+            ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+            CAPhotoViewEx* list = frame()->photoList(0);
+            ASSERT_TRUE(list && list->count() > 0);
+            const QString title = step.section(u':', 1);
+            ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg&, CPhotoItemPane& items) {
+                const int row = items.RowOfItem(PhotoItemRows::kTitle);
+                ASSERT_GE(row, 1);
+                gridtyping::typeIntoCell(items.grid(), CPhotoItemPane::kColValue, row, title, gridtyping::Open::DoubleClick,
+                                         gridtyping::End::Enter, 1);
+                ASSERT_EQ(items.grid()->CellText(CPhotoItemPane::kColValue, row), title);
+                std::fputs("road: session ready\n", stdout);
+                std::fflush(stdout);
+                while (std::fgetc(stdin) != EOF) {
+                }
+                std::_Exit(1);
+            }));
         } else {
             FAIL() << "unknown step " << step.toStdString();
         }
@@ -825,6 +882,40 @@ TEST_F(SessionEnd, OnlyAKillThatDroppedChangesIsNamedAsALostSession)
     EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
 }
 
+// Sessions killed after they only looked (the tree's folder closed and opened, the album paged,
+// the detail screen opened and closed, 工事情報 closed with OK without a change): the next start
+// says nothing of a lost session. A title typed into the detail screen and confirmed with Return
+// is a change from then on: killed with the screen still open, the next start names the session.
+TEST_F(SessionEnd, OnlyWhatTheUserChangedMakesAKilledSessionOneToName)
+{
+    const QStringList lookedOnly[] = {{QStringLiteral("expand")}, {QStringLiteral("detail")}, {QStringLiteral("workinfo")}};
+    for (const QStringList& steps : lookedOnly) {
+        SCOPED_TRACE(steps.join(u',').toStdString());
+        ASSERT_NO_FATAL_FAILURE(killedSession(steps));
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    }
+
+    ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("title-open:護岸工 施工状況")}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+}
+
+class SessionEndOnABigWork : public SessionEnd {
+protected:
+    int samplePhotos() const override { return 36; }
+};
+
+// The album paged forward and back (its pages only shown, none added), then a kill: nothing to
+// name at the next start.
+TEST_F(SessionEndOnABigWork, PagingTheAlbumIsNoChangeOfTheSession)
+{
+    ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("pages")}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+}
+
 // A session killed during its 保存: before the save committed, its changes are gone and the next
 // start says so; after the commit (the backup not yet renewed) the save stands and nothing is
 // said of a lost session.
@@ -1350,4 +1441,73 @@ TEST_F(SessionEnd, ATextTypedIntoAnUnwritableFolderIsNamedOnceAndSavedOnceItIsWr
     // 保存 has nothing to say.
     ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// A 説明文 typed and a line ticked (枠線) in the detail screen while the work folder is read-only
+// (as above), the screen closed: once the folder is writable again, 保存 writes them without the
+// screen opened again, and the next start shows the stored text and the frame's ticked line.
+TEST_F(SessionEnd, ATextLeftUnwrittenIsWrittenByTheNextSave)
+{
+    if (!inOwnMountNamespace("RZ_ROAD_READ_ONLY_FOLDER")) return;
+    const QString album = albumFolder();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    const qint32 photo = list->GetRowPhotoId(0);
+    const auto showTab = [&](CPhotoDetailDlg& screen, int tab) {
+        auto* tabs = screen.findChild<QTabWidget*>();
+        ASSERT_TRUE(tabs);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+        settle();
+    };
+    const auto frameFlags = [&] {
+        CAlbumPhotoTextAlbum frames(doc()->GetPageStore(), QStringLiteral(".RTF"));
+        const qint32 f = frames.FindFrame(quint32(photo));
+        int ul = -1, rl = -1, fl = -1;
+        if (f) frames.GetTextRowFlags(f, 1, &ul, &rl, &fl);
+        return QList<int>{ul, rl, fl};
+    };
+    const QList<int> flagsBefore = frameFlags();
+    ASSERT_EQ(flagsBefore.value(2), 0) << "枠線 not ticked at first";
+
+    const ReadOnlyBind readOnly(album);
+    ASSERT_TRUE(readOnly.made);
+    const QString typed = QStringLiteral("書き込めない間の説明文");
+    QString rowFile;
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+        showTab(screen, 1);
+        CPhotoTextPane* pane = screen.GetTextPane();
+        ASSERT_TRUE(pane && pane->isVisible());
+        rowFile = pane->rowFilePath(1);
+        QTest::mouseClick(pane->editor()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(pane->editor(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : typed) {
+            QTest::sendKeyEvent(QTest::Press, pane->editor(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, pane->editor(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QCheckBox* frameLine = pane->checkBox(1193);
+        ASSERT_TRUE(frameLine && frameLine->isEnabled());
+        QTest::mouseClick(frameLine, Qt::LeftButton, {}, QPoint(4, frameLine->height() / 2));
+        ASSERT_TRUE(frameLine->isChecked());
+        showTab(screen, 0);
+    }));
+    const QStringList said = messages.filter(QStringLiteral("説明文のファイルを保存できませんでした。"));
+    ASSERT_FALSE(said.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(said[0].contains(QDir::toNativeSeparators(album))) << said[0].toStdString();
+
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,bind,rw"), album}), 0);
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    QTextDocument stored;
+    ASSERT_TRUE(CRtfText::LoadFile(rowFile, &stored)) << rowFile.toStdString();
+    EXPECT_EQ(stored.toPlainText(), typed);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    QTextDocument reread;
+    ASSERT_TRUE(CRtfText::LoadFile(rowFile, &reread));
+    EXPECT_EQ(reread.toPlainText(), typed);
+    EXPECT_EQ(frameFlags(), (QList<int>{flagsBefore[0], flagsBefore[1], 1}));
 }
