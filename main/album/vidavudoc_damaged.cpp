@@ -116,7 +116,9 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
         const QString path = dir.filePath(name);
         // A database the work had that is gone or is no file: the work never opens empty in its
         // place. A missing album file has the opening's own message.
-        if (const QString reason = notAFileReason(path); !reason.isEmpty()) {
+        // A link to a file that replaced the work's own while it was open has that message.
+        const QString reason = notAFileReason(path);
+        if (!reason.isEmpty() && !(IsFileNotedReplaced(path) && QFileInfo(path).isFile())) {
             const bool album = !name.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive);
             if (album && !QFileInfo(path).isSymLink() && !QFileInfo::exists(path)) continue;
             const int put = PutBackMissingWorkFile(path, reason, QStringLiteral("この工事"));
@@ -160,16 +162,16 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
     // Every file of the work comes here, one at a time. A file this program closed cleanly and
     // nothing changed since is as whole as it left it: only opened (another program may hold it).
     const LeftWholeState left = FileLeftWholeState(path);
-    // Another file where the work left its own (another work's copied in, one written in place
-    // with its time put back): never taken as the work's, nor copied over its safety copies.
-    if (left == LeftWholeState::ChangedSince) {
+    const DatabaseFileState state = CheckDatabaseFile(path, &detail, left != LeftWholeState::AsLeft);
+    // A whole file where the work left another (another work's copied in): never taken as the
+    // work's, nor copied over its safety copies.
+    if (state == DatabaseFileState::Readable && left == LeftWholeState::ChangedSince) {
         if (const QString copy = ReadableBackupOf(path); !copy.isEmpty()) {
-            const QString text = QStringLiteral("「%1」は、前回この工事を閉じたときのファイルではありません。閉じている間に、ほかのファイルに置き換えられたか、書き換えられました。")
+            const QString text = QStringLiteral("「%1」は、前回この工事を閉じたときのファイルではありません。閉じている間に、ほかのファイルに置き換えられました。")
                                      .arg(QFileInfo(path).fileName());
             return OfferBackupCopy(path, copy, text, QStringLiteral("今そこにあるもの"), what);
         }
     }
-    const DatabaseFileState state = CheckDatabaseFile(path, &detail, left != LeftWholeState::AsLeft);
     if (state == DatabaseFileState::Readable) return 1;
     const QString name = QFileInfo(path).fileName();
     QString text = QStringLiteral("「%1」を読み込めません。").arg(name) + DatabaseFileReason(state, detail);

@@ -16,7 +16,9 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 const QString kHeldWords = QStringLiteral("another program holds the write lock of the file");
@@ -47,9 +49,24 @@ QByteArray stateOf(const QString& path)
 }
 }  // namespace
 
+namespace {
+// The first line of the note: the folder itself, by its place and its birth (a folder made
+// anew may get the number of a removed one). A work copied, or moved to another disk, has other
+// files altogether, and the note then vouches for none of them.
+QByteArray folderLineOf(const QString& folder)
+{
+    struct statx st {};
+    if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0 || !S_ISDIR(st.stx_mode))
+        return {};
+    const qint64 born = (st.stx_mask & STATX_BTIME) ? qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
+    return "folder " + QByteArray::number(quint64(makedev(st.stx_dev_major, st.stx_dev_minor))) + ' ' + QByteArray::number(quint64(st.stx_ino)) + ' ' +
+           QByteArray::number(born);
+}
+}  // namespace
+
 void NoteFilesLeftWhole(const QString& folder, const QStringList& paths)
 {
-    QByteArray text;
+    QByteArray text = folderLineOf(folder) + '\n';
     for (const QString& path : paths) {
         const QByteArray state = stateOf(path);
         if (!state.isEmpty()) text += state + ' ' + QFileInfo(path).fileName().toUtf8() + '\n';
@@ -70,9 +87,12 @@ LeftWholeState FileLeftWholeState(const QString& path)
     QByteArray text;
     if (!IsOwnSubfolder(QFileInfo(noteOf(fi.absolutePath())).absolutePath()) || !ReadRegularFile(noteOf(fi.absolutePath()), &text, fi.absolutePath()))
         return LeftWholeState::NotNoted;
+    const QList<QByteArray> lines = text.split('\n');
+    const QByteArray folderLine = folderLineOf(fi.absolutePath());
+    if (lines.isEmpty() || folderLine.isEmpty() || lines.first() != folderLine) return LeftWholeState::NotNoted;
     const QByteArray name = fi.fileName().toUtf8();
     constexpr int kFields = 5;
-    for (const QByteArray& line : text.split('\n')) {
+    for (const QByteArray& line : lines) {
         // The state's fields, then the name (which may hold blanks).
         qsizetype at = 0;
         int fields = 0;
@@ -246,6 +266,8 @@ void RecoverStoppedCompactions(const QString& folder)
     };
     for (const QString& name : FolderFileNames(folder, stopped, true))
         bases.insert(workFile.match(name).captured(1));
+    // The files put back are this program's own, but no longer those the note names.
+    if (!bases.isEmpty()) ForgetFilesLeftWhole(folder);
     for (const QString& base : std::as_const(bases)) {
         try {
             db::recoverCompaction(dir.filePath(base));

@@ -253,8 +253,9 @@ TEST_F(WorkFilesLeadOut, ALinkOutOfTheWorkIsNamedAtTheStartAndNothingIsWrittenTh
         EXPECT_EQ(messages.filter(c.said).size(), 1) << messages.join(u'|').toStdString();
         EXPECT_FALSE(QFileInfo(path).isSymLink()) << "the link is still at the name";
         EXPECT_EQ(photoRows(), rows);
+        // The small images made anew from the photos may be told of meanwhile.
         ASSERT_NO_FATAL_FAILURE(save());
-        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.filter(QStringLiteral("失敗")).isEmpty()) << messages.join(u'|').toStdString();
         EXPECT_EQ(snapshot(other), before) << "the other work was written";
         // Set aside under its own name, not followed for good.
         for (const QString& aside : QDir(work).entryList({c.name + QStringLiteral(".*")}, QDir::AllEntries | QDir::System))
@@ -307,9 +308,10 @@ TEST_F(WorkFilesLeadOut, TheWorkFolderPointedAtAnotherWorkWhileOpenTakesNothingT
     EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
 }
 
-// After a clean close, Photo.mdb replaced by another work's copy, or written in place with its
-// time put back: the start names it with its backup, and taken, the work opens with its own
-// photos; the safety copy still holds the work's rows, never the file that stood there.
+// After a clean close, Photo.mdb replaced by another work's copy, or damaged in place with its
+// time put back: the start names it (the copy as not the file the work left, the damaged one
+// as damaged) with its backup, and taken, the work opens with its own photos; the safety copy
+// still holds the work's rows, never the file that stood there.
 TEST_F(WorkFilesLeadOut, AFileTheWorkDidNotLeaveIsNamedAndNeverCopiedOverItsSafetyCopy)
 {
     ASSERT_NO_FATAL_FAILURE(save());
@@ -328,15 +330,16 @@ TEST_F(WorkFilesLeadOut, AFileTheWorkDidNotLeaveIsNamedAndNeverCopiedOverItsSafe
     }
     struct Case {
         const char* name;
+        QString said;
         std::function<void()> change;
     };
     const Case cases[] = {
-        {"another work's copied over it", [&] {
+        {"another work's copied over it", QStringLiteral("前回この工事を閉じたときのファイルではありません"), [&] {
              QProcess cp;
              cp.start(QStringLiteral("cp"), {foreign, path});
              ASSERT_TRUE(cp.waitForFinished(60000));
          }},
-        {"written in place, its time put back", [&] {
+        {"written in place, its time put back", QStringLiteral("ファイルが壊れています"), [&] {
              struct stat st;
              ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
              QFile f(path);
@@ -355,7 +358,7 @@ TEST_F(WorkFilesLeadOut, AFileTheWorkDidNotLeaveIsNamedAndNeverCopiedOverItsSafe
         ASSERT_EQ(photoRowsOf(opening), rows);
         ASSERT_NO_FATAL_FAILURE(c.change());
         ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
-        const QStringList named = naming(QStringLiteral("Photo.mdb"), QStringLiteral("前回この工事を閉じたときのファイルではありません"));
+        const QStringList named = naming(QStringLiteral("Photo.mdb"), c.said);
         ASSERT_EQ(named.size(), 1) << messages.join(u'|').toStdString();
         EXPECT_TRUE(named[0].contains(QStringLiteral("バックアップ（"))) << named[0].toStdString();
         EXPECT_EQ(photoRows(), rows);
