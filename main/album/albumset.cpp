@@ -1,5 +1,7 @@
 #include "albumset.h"
 
+#include "regularfile.h"
+
 #include "cp932.h"
 #include "wholefilewrite.h"
 
@@ -195,9 +197,11 @@ qint32 CAlbumSet::TakeOperation(qint32 kind, qint32* value)
 
 int CAlbumSet::Load(const QString& albumFolder)
 {
-    QFile file(QDir(albumFolder).filePath(fileName()));
-    if (!file.open(QIODevice::ReadOnly)) return 1;
-    const QByteArray data = file.readAll();
+    // Never a pipe, a device or a link out of the folder: those read as a list that is no list.
+    QByteArray data;
+    FileRefusal refusal = FileRefusal::None;
+    if (!ReadRegularFile(QDir(albumFolder).filePath(fileName()), &data, albumFolder, &refusal))
+        return refusal == FileRefusal::Missing || refusal == FileRefusal::Unopenable ? 1 : 0;
     ChangerReader in(data);
     qint32 version = 0, count = 0;
     if (!in.readInt(&version) || !in.readInt(&count)) return 0;

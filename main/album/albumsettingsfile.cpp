@@ -1,6 +1,7 @@
 #include "albumsettingsfile.h"
 
 #include "albumarchive.h"
+#include "regularfile.h"
 #include "wholefilewrite.h"
 
 #include <QFile>
@@ -151,7 +152,7 @@ CAlbumSettingsFile::Result CAlbumSettingsFile::WriteFile(const QString& path, co
 
 CAlbumSettingsFile::Result CAlbumSettingsFile::ReadFile(const QString& path, AlbumSettings* settings)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return CannotOpen;
-    return Read(&file, settings);
+    const std::unique_ptr<QFile> file = OpenRegularFile(path);
+    if (!file) return CannotOpen;
+    return Read(file.get(), settings);
 }

@@ -15,6 +15,7 @@
 #include "messagebox.h"
 #include "photosaveasidestore.h"
 #include "programfolder.h"
+#include "regularfile.h"
 #include "resourcestrings.h"
 #include "standardchange.h"
 #include "standardchoice.h"
@@ -56,9 +57,9 @@ QString FindMasterPrefix(const QString& folder)
 
 bool SameFileContent(const QString& a, const QString& b)
 {
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
-    return fa.size() == fb.size() && fa.readAll() == fb.readAll();
+    const std::unique_ptr<QFile> fa = OpenRegularFile(a), fb = OpenRegularFile(b);
+    if (!fa || !fb) return false;
+    return fa->size() == fb->size() && fa->readAll() == fb->readAll();
 }
 
 }  // namespace
@@ -539,6 +540,7 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     };
 
     m_albumFolder = QDir::cleanPath(folder);
+    HoldWorkFolder(m_albumFolder);
     m_albumFolderTitle = QFileInfo(m_albumFolder).fileName();
     if (!SettleSettingsCopy(infoFile)) return fail(IDS_ALBUM_REPAIR_FAILED);
     // A new album's information file is still empty: the view mode chosen for its start stays.

@@ -10,6 +10,7 @@
 #include "fileutils.h"
 #include "messagebox.h"
 #include "photosaveasidestore.h"
+#include "regularfile.h"
 #include "resourcestrings.h"
 #include "stringtable.h"
 
@@ -29,7 +30,11 @@ QString notAFileReason(const QString& path)
     const QByteArray p = QFile::encodeName(path);
     struct stat st;
     if (::lstat(p.constData(), &st) != 0) return QStringLiteral("ファイルがありません。");
-    if (S_ISLNK(st.st_mode) && ::stat(p.constData(), &st) != 0) return QStringLiteral("リンク先のファイルがありません。");
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && ::stat(p.constData(), &st) != 0) return QStringLiteral("リンク先のファイルがありません。");
+    // Another work's file linked in is never opened as this work's.
+    if (S_ISREG(st.st_mode) && link && !IsInsideFolder(path, QFileInfo(path).absolutePath()))
+        return QStringLiteral("フォルダの外にあるファイルへのリンクです。");
     if (S_ISREG(st.st_mode)) return {};
     if (S_ISDIR(st.st_mode)) return QStringLiteral("ファイルではなく、フォルダがあります。");
     return QStringLiteral("通常のファイルではありません。");
@@ -50,6 +55,29 @@ QStringList databasesTheWorkHad(const QString& folder)
     names.sort();
     return names;
 }
+// The work's own subfolders that are links (to another work's, or anywhere): each named, and the
+// link set aside under another name, so that nothing is read from it or written through it; the
+// work makes its own folder anew (the small images again from the photos). False when a link
+// could not be set aside (the work does not open then).
+bool setAsideLinkedSubfolders(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name : {QStringLiteral("Backup"), QStringLiteral("small"), QStringLiteral("textDraw"), QStringLiteral("_$UNDO$_")}) {
+        const QString path = dir.filePath(name);
+        if (!QFileInfo(path).isSymLink()) continue;
+        QString aside = path + QStringLiteral(".link");
+        for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n) aside = path + QStringLiteral(".link%1").arg(n);
+        const bool moved = MoveFileEntry(path, aside);
+        QString text = QStringLiteral("フォルダ「%1」は、この工事のフォルダではなく、ほかの場所へのリンクです。").arg(name);
+        if (!moved) {
+            MessageBoxEx(text + QStringLiteral("\nリンクを別の名前にできないため、この工事は開けません。"), MB_OK | MB_ICONERROR);
+            return false;
+        }
+        text += QStringLiteral("\nリンク先からは何も読み込まず、書き込みもしません。リンクは「%1」の名前で残し、フォルダは新しく作ります。").arg(QFileInfo(aside).fileName());
+        MessageBoxEx(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+    return true;
+}
 }  // namespace
 
 QStringList CVidavuDoc::WorkFileNames(const QString& folder) const
@@ -69,7 +97,7 @@ QStringList CVidavuDoc::WorkFileNames(const QString& folder) const
 void CVidavuDoc::NoteWorkFilesLeftWhole()
 {
     // An album open read-only is never written to, not even its note.
-    if (m_albumFolder.isEmpty() || m_readOnly) return;
+    if (m_albumFolder.isEmpty() || m_readOnly || !IsWorkFolderAsOpened(m_albumFolder)) return;
     const QDir dir(m_albumFolder);
     QStringList paths;
     for (const QString& name : WorkFileNames(m_albumFolder)) paths << dir.filePath(name);
@@ -78,6 +106,7 @@ void CVidavuDoc::NoteWorkFilesLeftWhole()
 
 int CVidavuDoc::CheckWorkFiles(const QString& folder)
 {
+    if (!setAsideLinkedSubfolders(folder)) return 0;
     const QDir dir(folder);
     QStringList names = WorkFileNames(folder);
     for (const QString& name : databasesTheWorkHad(folder))
@@ -87,7 +116,9 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
         const QString path = dir.filePath(name);
         // A database the work had that is gone or is no file: the work never opens empty in its
         // place. A missing album file has the opening's own message.
-        if (const QString reason = notAFileReason(path); !reason.isEmpty()) {
+        // A link to a file that replaced the work's own while it was open has that message.
+        const QString reason = notAFileReason(path);
+        if (!reason.isEmpty() && !(IsFileNotedReplaced(path) && QFileInfo(path).isFile())) {
             const bool album = !name.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive);
             if (album && !QFileInfo(path).isSymLink() && !QFileInfo::exists(path)) continue;
             const int put = PutBackMissingWorkFile(path, reason, QStringLiteral("この工事"));
@@ -130,7 +161,17 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
     QString detail;
     // Every file of the work comes here, one at a time. A file this program closed cleanly and
     // nothing changed since is as whole as it left it: only opened (another program may hold it).
-    const DatabaseFileState state = CheckDatabaseFile(path, &detail, !IsFileAsLeftWhole(path));
+    const LeftWholeState left = FileLeftWholeState(path);
+    const DatabaseFileState state = CheckDatabaseFile(path, &detail, left != LeftWholeState::AsLeft);
+    // A whole file where the work left another (another work's copied in): never taken as the
+    // work's, nor copied over its safety copies.
+    if (state == DatabaseFileState::Readable && left == LeftWholeState::ChangedSince) {
+        if (const QString copy = ReadableBackupOf(path); !copy.isEmpty()) {
+            const QString text = QStringLiteral("「%1」は、前回この工事を閉じたときのファイルではありません。閉じている間に、ほかのファイルに置き換えられました。")
+                                     .arg(QFileInfo(path).fileName());
+            return OfferBackupCopy(path, copy, text, QStringLiteral("今そこにあるもの"), what);
+        }
+    }
     if (state == DatabaseFileState::Readable) return 1;
     const QString name = QFileInfo(path).fileName();
     QString text = QStringLiteral("「%1」を読み込めません。").arg(name) + DatabaseFileReason(state, detail);
@@ -175,11 +216,8 @@ int CVidavuDoc::OfferBackupCopy(const QString& path, const QString& copy, QStrin
 QString CVidavuDoc::WorkFailureCause() const
 {
     if (m_albumFolder.isEmpty()) return {};
-    const QString where = QDir::toNativeSeparators(m_albumFolder);
-    if (!QFileInfo(m_albumFolder).isDir())
-        return QStringLiteral("この工事のフォルダ「%1」が見つかりません。開いている間に移動または削除されました。\n"
-                              "最後に保存した状態は、フォルダを元の場所に戻すと開けます。")
-            .arg(where);
+    if (const QString changed = WorkFolderChangeNote(m_albumFolder); !changed.isEmpty())
+        return changed + QStringLiteral("\n最後に保存した状態は、フォルダを元の場所に戻すと開けます。");
     QString gone = AlbumFileGone();
     if (const CDaoDatabasePool* pool = GetApplicationDatabasePool(); gone.isEmpty() && pool && !pool->GoneFiles().isEmpty())
         gone = pool->GoneFiles().first();

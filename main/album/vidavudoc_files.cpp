@@ -335,6 +335,7 @@ int CVidavuDoc::CreateAlbumAt(const QString& infoFile)
     m_pageStore->SetTextFileSuffix(CAlbumSet::GetTextSuffix(0));
     if (!OpenAlbumDatabase(folder, databaseName, IDS_ALBUM_CREATE_FAILED)) return 0;
     m_albumFolder = folder;
+    HoldWorkFolder(m_albumFolder);
     m_albumFolderTitle = QFileInfo(folder).fileName();
     m_albumItemPath = prefix;
     auto fail = [this] {
@@ -593,7 +594,7 @@ int CVidavuDoc::OnSaveAlbum()
 
 int CVidavuDoc::SaveForLauncher()
 {
-    if (!QFileInfo(m_albumFolder).isDir()) {
+    if (!IsWorkFolderAsOpened(m_albumFolder)) {
         ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
         UpdateLauncherIndex();
         return -16;

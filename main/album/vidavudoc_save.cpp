@@ -226,7 +226,7 @@ void CVidavuDoc::ShowAlbumRoomShort(int messageId, const QString& folder, bool o
 {
     QString text = StringTable::text(messageId);
     // The work's folder gone while it was open: nothing of it can be put back or kept.
-    if (!m_albumFolder.isEmpty() && !QFileInfo(m_albumFolder).isDir()) {
+    if (!m_albumFolder.isEmpty() && !IsWorkFolderAsOpened(m_albumFolder)) {
         MessageBoxEx(text + u'\n' + WorkFailureCause(), MB_OK | MB_ICONERROR);
         return;
     }
@@ -312,7 +312,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     // Room where the album is written: elsewhere the whole album goes there.
     qint64 needed = kSaveReserve;
     if (elsewhere) needed += GetAllocatedSize(CFilePath(oldFolder)) + GetAllocatedSize(CFilePath(oldInfo));
-    if (!elsewhere && !QFileInfo(oldFolder).isDir()) {
+    if (!elsewhere && !IsWorkFolderAsOpened(oldFolder)) {
         ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
         return 0;
     }
@@ -481,6 +481,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         }
         LockAlbumFolder(newFolder);
         m_albumFolder = QDir::cleanPath(newFolder);
+        HoldWorkFolder(m_albumFolder);
         m_albumFolderTitle = QFileInfo(m_albumFolder).fileName();
         KeyWorkPhotoStore();
         m_pathName = newInfo;
@@ -524,7 +525,8 @@ bool CVidavuDoc::SaveModified()
         if (!m_albumFolder.isEmpty()) {
             CloseAlbumDatabase(0, 0, 0);
             if (pool) pool->CloseAll();
-            if (m_fileStore.IsBackupActive()) m_fileStore.DestroyBackup();
+            // Another folder at the work's name: nothing of it is deleted.
+            if (m_fileStore.IsBackupActive() && IsWorkFolderAsOpened(m_albumFolder)) m_fileStore.DestroyBackup();
             NoteWorkFilesLeftWhole();
             closeAlbum();
         }
@@ -541,6 +543,12 @@ bool CVidavuDoc::SaveModified()
         CloseAlbumDatabase(0, 0, 0);
         // Every database closed before the album folder's files go back.
         if (pool) pool->CloseAll();
+        // Another folder at the work's name: nothing of this work is put back or deleted there.
+        if (!m_albumFolder.isEmpty() && QFileInfo(m_albumFolder).isDir() && !IsWorkFolderAsOpened(m_albumFolder)) {
+            ShowWorkFailure(IDS_ALBUM_REPAIR_FAILED);
+            closeAlbum();
+            return true;
+        }
         if (m_notYetIndexed) {
             UnlockAlbumFolder();
             m_fileStore.ReleaseBackup();
@@ -559,7 +567,7 @@ bool CVidavuDoc::SaveModified()
         return true;
     }
 
-    if (!QFileInfo(m_albumFolder).isDir()) {
+    if (!IsWorkFolderAsOpened(m_albumFolder)) {
         ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
         UpdateLauncherIndex();
         return false;

@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
+#include "regularfile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,10 +32,8 @@ inline bool CommitWholeFile(QSaveFile& file, qint64 bytesWritten)
 // the new file, never a part of it.
 inline bool CopyWholeFile(const QString& source, const QString& target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) return false;
+    QByteArray bytes;
+    if (!ReadRegularFile(source, &bytes, QStringLiteral("/"))) return false;
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
     return CommitWholeFile(out, bytes.size());
@@ -42,10 +42,10 @@ inline bool CopyWholeFile(const QString& source, const QString& target)
 // As CopyWholeFile, but a target that holds the source's bytes already is left as it is.
 inline bool CopyWholeFileUnlessSame(const QString& source, const QString& target)
 {
-    QFile in(source), out(target);
-    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadOnly) && in.size() == out.size()) {
-        const QByteArray bytes = in.readAll();
-        if (in.error() == QFileDevice::NoError && out.readAll() == bytes) return true;
+    const std::unique_ptr<QFile> in = OpenRegularFile(source, QStringLiteral("/")), out = OpenRegularFile(target, QStringLiteral("/"));
+    if (in && out && in->size() == out->size()) {
+        const QByteArray bytes = in->readAll();
+        if (in->error() == QFileDevice::NoError && out->readAll() == bytes) return true;
     }
     return CopyWholeFile(source, target);
 }

@@ -3,6 +3,7 @@
 #include "compaction.h"
 #include "connection.h"
 #include "database.h"
+#include "databasefilecheck.h"
 #include "dberror.h"
 #include "fileutils.h"
 #include "killpoint.h"
@@ -218,7 +219,8 @@ int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, con
     if (file.isSymLink() || IsFileNotedReplaced(filePath)) return 0;
     const QString folder = file.absolutePath() + QLatin1Char('/') + subfolder;
     if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir()) return 0;
-    if (!QDir().mkpath(folder)) return 0;
+    // A Backup that is a link (to another work's) is never written through.
+    if (QFileInfo(folder).isSymLink() || !QDir().mkpath(folder) || !IsOwnSubfolder(folder)) return 0;
     const QString target = folder + QLatin1Char('/') + prefix + file.fileName();
     // A file unchanged since this process copied it is copied once: the copy under this name
     // is kept, and another copy of that very state (the opening's, for the first save's copy of a
@@ -344,6 +346,13 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
         m_lastErrorNumber = 0;
         return nullptr;
     }
+    // The open work's folder put elsewhere and another folder (another work's) at its name: none
+    // of its files is taken for the work's.
+    if (!IsWorkFolderAsOpened(QFileInfo(path).absolutePath())) {
+        m_lastError = QStringLiteral("\"%1\" is no longer in the folder the work opened.").arg(path);
+        m_lastErrorNumber = db::ErrFileNotFound;
+        return nullptr;
+    }
     // After CloseAll the same workspace serves the next work.
     m_workspaceOpen = true;
 
@@ -362,7 +371,11 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
     }
     // A file this process has just made holds nothing yet; where copies of an earlier file of
     // that name exist (the file was lost), they are the last of its data and stay.
-    const bool keepBackups = madeAfterItsCopies(path);
+    // So is a file that is not the one the work left at its clean close (another work's copied
+    // in): its copies hold the work's own. Whoever opens the work's files from here on may write
+    // them, and the note of the clean close vouches for them no longer.
+    const bool keepBackups = madeAfterItsCopies(path) || FileLeftWholeState(path) == LeftWholeState::ChangedSince;
+    ForgetFilesLeftWhole(QFileInfo(path).absolutePath());
     // The safety copy and the compaction are best effort: the opening goes on whatever they did.
     if (!keepBackups) BackupPooledDatabaseFile(path, QStringLiteral("OP_"), kBackupFolder);
     CompactDatabaseFile(path);

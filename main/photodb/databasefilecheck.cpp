@@ -6,6 +6,7 @@
 #include "compaction.h"
 #include "otherlocks.h"
 #include "fileutils.h"
+#include "regularfile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,7 +16,9 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 const QString kHeldWords = QStringLiteral("another program holds the write lock of the file");
@@ -32,48 +35,84 @@ const QString kLeftWholeNote = QStringLiteral("Backup/LEFTWHOLE.TXT");
 
 QString noteOf(const QString& folder) { return QDir(folder).filePath(kLeftWholeNote); }
 
-// "size mtime-ns inode device" of the file; empty when it is not a plain file.
+// "size mtime-ns inode device ctime-ns" of the file; empty when it is not a plain file of its
+// own name. The status change time is the one nobody can put back: a file written in place, or
+// copied over, with its modification time set back still differs there.
 QByteArray stateOf(const QString& path)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    const qint64 ctime = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(mtime) + ' ' + QByteArray::number(quint64(st.st_ino)) + ' ' +
-           QByteArray::number(quint64(st.st_dev));
+           QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(ctime);
+}
+}  // namespace
+
+namespace {
+// The first line of the note: the folder itself, by its place and its birth (a folder made
+// anew may get the number of a removed one). A work copied, or moved to another disk, has other
+// files altogether, and the note then vouches for none of them.
+QByteArray folderLineOf(const QString& folder)
+{
+    struct statx st {};
+    if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0 || !S_ISDIR(st.stx_mode))
+        return {};
+    const qint64 born = (st.stx_mask & STATX_BTIME) ? qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
+    return "folder " + QByteArray::number(quint64(makedev(st.stx_dev_major, st.stx_dev_minor))) + ' ' + QByteArray::number(quint64(st.stx_ino)) + ' ' +
+           QByteArray::number(born);
 }
 }  // namespace
 
 void NoteFilesLeftWhole(const QString& folder, const QStringList& paths)
 {
-    QByteArray text;
+    QByteArray text = folderLineOf(folder) + '\n';
     for (const QString& path : paths) {
         const QByteArray state = stateOf(path);
         if (!state.isEmpty()) text += state + ' ' + QFileInfo(path).fileName().toUtf8() + '\n';
     }
     const QString note = noteOf(folder);
-    // A folder that is gone is never made anew for the note.
-    if (!QFileInfo(folder).isDir() || !QDir().mkpath(QFileInfo(note).absolutePath())) return;
+    const QString backup = QFileInfo(note).absolutePath();
+    // A folder that is gone is never made anew for the note, nor written through a link out.
+    if (!QFileInfo(folder).isDir() || QFileInfo(backup).isSymLink() || !QDir().mkpath(backup) || !IsOwnSubfolder(backup)) return;
     QSaveFile out(note);
     if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size()) out.commit();
 }
 
-bool IsFileAsLeftWhole(const QString& path)
+bool IsFileAsLeftWhole(const QString& path) { return FileLeftWholeState(path) == LeftWholeState::AsLeft; }
+
+LeftWholeState FileLeftWholeState(const QString& path)
 {
     const QFileInfo fi(path);
-    QFile note(noteOf(fi.absolutePath()));
-    if (!note.open(QIODevice::ReadOnly)) return false;
-    const QByteArray state = stateOf(path);
-    if (state.isEmpty()) return false;
-    const QByteArray line = state + ' ' + fi.fileName().toUtf8();
-    while (!note.atEnd()) {
-        QByteArray l = note.readLine();
-        if (l.endsWith('\n')) l.chop(1);
-        if (l == line) return true;
+    QByteArray text;
+    if (!IsOwnSubfolder(QFileInfo(noteOf(fi.absolutePath())).absolutePath()) || !ReadRegularFile(noteOf(fi.absolutePath()), &text, fi.absolutePath()))
+        return LeftWholeState::NotNoted;
+    const QList<QByteArray> lines = text.split('\n');
+    const QByteArray folderLine = folderLineOf(fi.absolutePath());
+    if (lines.isEmpty() || folderLine.isEmpty() || lines.first() != folderLine) return LeftWholeState::NotNoted;
+    const QByteArray name = fi.fileName().toUtf8();
+    constexpr int kFields = 5;
+    for (const QByteArray& line : lines) {
+        // The state's fields, then the name (which may hold blanks).
+        qsizetype at = 0;
+        int fields = 0;
+        while (fields < kFields && at >= 0) {
+            at = line.indexOf(' ', at);
+            if (at >= 0) ++at, ++fields;
+        }
+        if (fields < kFields || line.mid(at) != name) continue;
+        // A note of an older form names no status change time: it vouches for nothing.
+        if (line.left(at - 1).count(' ') != kFields - 1) return LeftWholeState::NotNoted;
+        return line.left(at - 1) == stateOf(path) ? LeftWholeState::AsLeft : LeftWholeState::ChangedSince;
     }
-    return false;
+    return LeftWholeState::NotNoted;
 }
 
-void ForgetFilesLeftWhole(const QString& folder) { QFile::remove(noteOf(folder)); }
+void ForgetFilesLeftWhole(const QString& folder)
+{
+    // Never through a Backup that leads out of the work.
+    if (IsOwnSubfolder(QFileInfo(noteOf(folder)).absolutePath())) QFile::remove(noteOf(folder));
+}
 
 DatabaseFileState CheckDatabaseFile(const QString& path, QString* detail, bool readWhole)
 {
@@ -172,6 +211,8 @@ QString ReadableBackupOf(const QString& path)
 {
     const QFileInfo fi(path);
     const QString folder = fi.absolutePath() + QStringLiteral("/Backup/");
+    // Another work's Backup linked in holds that work's copies, never this one's.
+    if (!IsOwnSubfolder(folder)) return {};
     QString best;
     QDateTime bestTime;
     for (const QString& prefix : {QStringLiteral("SV_"), QStringLiteral("OP_")}) {
@@ -225,6 +266,8 @@ void RecoverStoppedCompactions(const QString& folder)
     };
     for (const QString& name : FolderFileNames(folder, stopped, true))
         bases.insert(workFile.match(name).captured(1));
+    // The files put back are this program's own, but no longer those the note names.
+    if (!bases.isEmpty()) ForgetFilesLeftWhole(folder);
     for (const QString& base : std::as_const(bases)) {
         try {
             db::recoverCompaction(dir.filePath(base));

@@ -40,6 +40,11 @@ bool PutBackDatabaseCopy(const QString& path, const QString& copy);
 void NoteFilesLeftWhole(const QString& folder, const QStringList& paths);
 // Whether path is one of the files last noted and still as it was left.
 bool IsFileAsLeftWhole(const QString& path);
+// What the note says of path: not in it (no note, or the work was not closed cleanly), the very
+// file left, or another file or one written since (copied over, written in place with its time
+// put back, another work's file put there).
+enum class LeftWholeState { NotNoted, AsLeft, ChangedSince };
+LeftWholeState FileLeftWholeState(const QString& path);
 // Forgets the note of folder's files: from the opening of a work until its clean close, nothing
 // of it counts as left whole.
 void ForgetFilesLeftWhole(const QString& folder);

@@ -280,7 +280,7 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
                                       QString::number(folders), QString::number(photos));
     if (MessageBoxEx(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
     // A work whose folder went while it was open is named; its folder is never made anew empty.
-    if (!QFileInfo(m_settings.albumFolder).isDir()) {
+    if (!IsWorkFolderAsOpened(m_settings.albumFolder)) {
         MessageBoxEx(withDiskNote(QStringLiteral("フォルダの取り込みに失敗しました。"), m_settings.albumFolder), MB_OK | MB_ICONERROR);
         return false;
     }

@@ -25,9 +25,7 @@ QString ImportHeldNote(const QString& albumFolder)
 QString ImportFailureCause(const QString& albumFolder)
 {
     if (albumFolder.isEmpty()) return {};
-    if (!QFileInfo(albumFolder).isDir())
-        return QStringLiteral("この工事のフォルダ「%1」が見つかりません。開いている間に移動または削除されました。")
-            .arg(QDir::toNativeSeparators(albumFolder));
+    if (const QString changed = WorkFolderChangeNote(albumFolder); !changed.isEmpty()) return changed;
     if (const QString full = DiskFullNote(albumFolder); !full.isEmpty()) return full;
     return ImportHeldNote(albumFolder);
 }

@@ -62,7 +62,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
     m_infoPhotoCount = 0;
     if (!m_doc || !m_store || m_doc->GetAlbumFolder().isEmpty()) return false;  // no album open
     // A work whose folder went while it was open is named; its folder is never made anew empty.
-    if (!QFileInfo(m_doc->GetAlbumFolder()).isDir()) {
+    if (!IsWorkFolderAsOpened(m_doc->GetAlbumFolder())) {
         MessageBoxEx(WithImportFailureCause(QStringLiteral("ファイルの取り込みに失敗しました。"), m_doc->GetAlbumFolder()), MB_OK | MB_ICONERROR);
         return false;
     }

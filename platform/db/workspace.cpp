@@ -3,6 +3,7 @@
 
 #include "connection.h"
 #include "dberror.h"
+#include "regularfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,13 +66,14 @@ void Workspace::ensureConnection(const QString& firstPath)
     auto readJournalEnds = [&dir] {
         QList<std::optional<QByteArray>> ends;  // where a journal keeps the name of its super-journal
         for (const QString& name : dir.entryList({QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden)) {
-            QFile journal(dir.filePath(name));
-            if (!journal.open(QIODevice::ReadOnly)) {
+            // Never a pipe or device at a journal's name: those are waited on for good.
+            const std::unique_ptr<QFile> journal = OpenRegularFile(dir.filePath(name));
+            if (!journal) {
                 ends.append(std::nullopt);  // unreadable: it may name any of them
                 continue;
             }
-            journal.seek(qMax<qint64>(0, journal.size() - 4096));
-            ends.append(journal.read(4096));  // an empty journal names nothing
+            journal->seek(qMax<qint64>(0, journal->size() - 4096));
+            ends.append(journal->read(4096));  // an empty journal names nothing
         }
         return ends;
     };

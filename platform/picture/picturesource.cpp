@@ -14,8 +14,6 @@
 #include <unistd.h>
 
 namespace {
-QString notRegular() { return QStringLiteral("通常のファイルではありません"); }
-QString outsideFolder() { return QStringLiteral("フォルダの外にあるファイルへのリンクです"); }
 QString notPicture() { return QStringLiteral("画像ではありません"); }
 }  // namespace
 
@@ -37,72 +35,11 @@ bool IsRegularPictureFile(const QString& path)
     return QFileInfo(path).isFile();
 }
 
-bool IsInsideFolder(const QString& path, const QString& folder)
-{
-    const QString real = QFileInfo(path).canonicalFilePath();
-    QString root = QDir(folder).canonicalPath();
-    if (real.isEmpty() || root.isEmpty()) return false;
-    if (real == root) return true;
-    if (!root.endsWith(u'/')) root += u'/';
-    return real.startsWith(root);
-}
-
 std::unique_ptr<QFile> OpenPictureFile(const QString& path, const QString& within, QString* why)
 {
-    auto refuse = [&](const QString& text) {
-        if (why) *why = text;
-        return std::unique_ptr<QFile>();
-    };
-    if (path.isEmpty()) return refuse(QStringLiteral("ファイルがありません"));
-    // A pipe or device says so whether or not a link leads to it out of the folder.
-    struct stat look {};
-    if (::stat(QFile::encodeName(path).constData(), &look) != 0) return refuse(QStringLiteral("ファイルがありません"));
-    if (!S_ISREG(look.st_mode)) return refuse(notRegular());
-    // Without a folder given, the file's own: a photo, drawing or small image that is a link out
-    // of its folder reads as no picture on every road, as the album view draws it.
-    const QString ownFolder = QFileInfo(path).absolutePath();
-    const QString folder = within.isEmpty() ? ownFolder : within;
-    QByteArray name = QFile::encodeName(path);
-    // A file that is no link, named in the folder itself, lies in it wherever the folder's path
-    // leads: it is opened by that name, with no walk of every part of the path (the photo list
-    // opens thousands). Its last part is not followed, so a link put there after the look fails.
-    struct stat own {};
-    const bool plainInOwnFolder = ::lstat(name.constData(), &own) == 0 && S_ISREG(own.st_mode) &&
-                                  (within.isEmpty() || QDir::cleanPath(QDir(within).absolutePath()) == QDir::cleanPath(ownFolder));
-    if (!plainInOwnFolder) {
-        if (!IsInsideFolder(path, folder)) return refuse(outsideFolder());
-        // The resolved name, its last part not followed again: a link put in its place after the
-        // look is not followed out of the folder.
-        name = QFile::encodeName(QFileInfo(path).canonicalFilePath());
-        // Not even opened when it is none: a writer waiting on a pipe would be let go.
-        if (::stat(name.constData(), &look) != 0) return refuse(QStringLiteral("ファイルがありません"));
-        if (!S_ISREG(look.st_mode)) return refuse(notRegular());
-    }
-    // Non-blocking: opening a pipe for reading would otherwise wait for a writer for good. What
-    // was opened is then asked, so a name swapped for a pipe or device after a look is refused.
-    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
-    int fd = -1;
-    do {
-        fd = ::open(name.constData(), flags);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return refuse(QStringLiteral("ファイルがありません"));
-        if (errno == ELOOP) return refuse(outsideFolder());
-        return refuse(QStringLiteral("ファイルを開けません"));
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refuse(notRegular());
-    }
-    // Reads of a regular file never block; the flag goes so that nothing downstream sees EAGAIN.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // Nameless, so that no reader guesses the kind from a suffix.
-    auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return refuse(QStringLiteral("ファイルを開けません"));
-    }
+    FileRefusal refusal = FileRefusal::None;
+    std::unique_ptr<QFile> file = OpenRegularFile(path, within, &refusal);
+    if (!file && why) *why = FileRefusalText(refusal);
     return file;
 }
 

@@ -20,6 +20,8 @@
 #include <QImageReader>
 #include <QString>
 
+#include "regularfile.h"
+
 #include <memory>
 
 // Opens path read-only when it is a regular file that lies, after links, inside within (when
@@ -41,8 +43,6 @@ PictureFileId IdentityOf(const QFile& file);
 // True when path is a regular file after links (no pipe, device or folder). Opens nothing.
 bool IsRegularPictureFile(const QString& path);
 
-// True when path, after every link, lies inside folder (or is it).
-bool IsInsideFolder(const QString& path, const QString& folder);
 
 // Drawings larger than this are not read.
 constexpr qint64 kMaxDrawingTextBytes = 32 * 1024 * 1024;

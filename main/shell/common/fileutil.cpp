@@ -65,18 +65,19 @@ bool CFileUtil::FileExists(const QString& fileName) const
 int CFileUtil::GetFileSize(const QString& fileName, qint64* size) const
 {
     if (fileName.isEmpty() || !size) return 0;
-    QFile f(fileName);
-    if (QFileInfo(fileName).isDir() || !f.open(QIODevice::ReadOnly)) return 0;
-    *size = f.size();
+    // By its status: a pipe opened to read would wait for a writer for good.
+    const QFileInfo fi(fileName);
+    if (!fi.isFile()) return 0;
+    *size = fi.size();
     return 1;
 }
 
 int CFileUtil::GetFileTimeText(const QString& fileName, QString* text) const
 {
     if (fileName.isEmpty() || !text) return 0;
-    QFile f(fileName);
-    if (QFileInfo(fileName).isDir() || !f.open(QIODevice::ReadOnly)) return 0;
-    const QDateTime t = f.fileTime(QFileDevice::FileModificationTime).toUTC();
+    const QFileInfo fi(fileName);
+    if (!fi.isFile()) return 0;
+    const QDateTime t = fi.lastModified().toUTC();
     if (!t.isValid()) return 0;
     const QDate d = t.date();
     const QTime tm = t.time();

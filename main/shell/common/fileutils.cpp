@@ -1,6 +1,7 @@
 #include "fileutils.h"
 
 #include "filefindex.h"
+#include "regularfile.h"
 #include "messagebox.h"
 #include "resourcestrings.h"
 #include "stringtable.h"
@@ -171,8 +172,10 @@ bool CopyFileReplacing(const QString& source, const QString& target)
     const QFileInfo src(source), dst(target);
     if (!src.exists() || src.isDir()) return false;
     if (dst.exists() && (dst.isDir() || !isOwnerWritable(dst))) return false;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
+    // Never waits on a pipe or reads a device; where the file lies is the caller's judgement.
+    const std::unique_ptr<QFile> opened = OpenRegularFile(source, QStringLiteral("/"));
+    if (!opened) return false;
+    QFile& in = *opened;
     QSaveFile out(target);
     out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly)) return false;
@@ -426,6 +429,55 @@ void SetSharedFolderLookup(std::function<QString()> lookup) { sharedFolderLookup
 void SetAlbumInfoFilesWriter(std::function<void(const CFilePath& folder)> writer)
 {
     albumInfoWriter() = std::move(writer);
+}
+
+namespace {
+struct HeldFolder {
+    QString path;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+HeldFolder& heldWorkFolder()
+{
+    static HeldFolder held;
+    return held;
+}
+}  // namespace
+
+void HoldWorkFolder(const QString& folder)
+{
+    HeldFolder& held = heldWorkFolder();
+    held = HeldFolder();
+    struct stat st;
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    held.path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    held.device = st.st_dev;
+    held.inode = st.st_ino;
+}
+
+bool IsWorkFolderAsOpened(const QString& folder)
+{
+    struct stat st;
+    if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    const HeldFolder& held = heldWorkFolder();
+    if (held.path.isEmpty() || QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) != held.path) return true;
+    return st.st_dev == held.device && st.st_ino == held.inode;
+}
+
+QString WorkFolderChangeNote(const QString& folder)
+{
+    if (folder.isEmpty() || IsWorkFolderAsOpened(folder)) return {};
+    const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("この工事のフォルダ「%1」が見つかりません。開いている間に移動または削除されました。").arg(where);
+    return QStringLiteral("この工事のフォルダ「%1」は、開いたときのフォルダではありません。開いている間に移動され、ほかのフォルダに置き換えられました。")
+        .arg(where);
+}
+
+bool IsOwnSubfolder(const QString& path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::lstat(QFile::encodeName(QDir::cleanPath(path)).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool FileStatusExists(const CFilePath& path)

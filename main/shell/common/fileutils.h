@@ -124,6 +124,20 @@ void SetSharedFolderLookup(std::function<QString()> lookup);
 // Writes the open album's information files into a folder (the album document registers it).
 void SetAlbumInfoFilesWriter(std::function<void(const CFilePath& folder)> writer);
 
+// --- The open work's folder ---
+// Holds the identity (device and inode) of the work's folder as it was opened; an empty folder
+// lets go. One work is open at a time.
+void HoldWorkFolder(const QString& folder);
+// Whether folder is a folder and, when it is the held work's, still the very folder opened: the
+// work moved away and another folder (another work's, or a link to it) put at its name is no
+// longer the work's, and nothing of the work is read from it or written into it.
+bool IsWorkFolderAsOpened(const QString& folder);
+// Why folder is not the work's as opened (one or two sentences naming it); empty when it is.
+QString WorkFolderChangeNote(const QString& folder);
+// Whether the subfolder (a work's "Backup", its "small") is a folder of the work itself: a real
+// folder, no link to one, which would take what is written there into another place.
+bool IsOwnSubfolder(const QString& path);
+
 // The framework's file-status test as the tree operations use it: an existing entry, or a
 // pattern that matches at least one entry.
 bool FileStatusExists(const CFilePath& path);

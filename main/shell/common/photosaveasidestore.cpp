@@ -5,6 +5,7 @@
 #include "filefindex.h"
 #include "fileoperation.h"
 #include "fileutils.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -247,8 +248,7 @@ QStringList CPhotoSaveAsideStore::databaseNames()
 int CPhotoSaveAsideStore::MarkChanged()
 {
     if (m_backupFolder.isEmpty() || !BackupPathExists(m_backupFolder)) return 0;
-    QFile mark(CombinePath(m_backupFolder, kChangedMark).text());
-    return mark.open(QIODevice::WriteOnly) ? 1 : 0;
+    return CreateRegularFile(CombinePath(m_backupFolder, kChangedMark).text(), false) ? 1 : 0;
 }
 
 int CPhotoSaveAsideStore::InitializeBackup() { return InitializeBackup(m_saveNumber); }
@@ -311,10 +311,7 @@ int CPhotoSaveAsideStore::MarkSavePending(qint64 number)
     if (m_backupFolder.isEmpty()) return 1;
     if (!BackupPathExists(m_backupFolder)) return 0;
     ClearSavePending();
-    QFile marker(CombinePath(m_backupFolder, kPending + QString::number(number)).text());
-    if (!marker.open(QIODevice::WriteOnly)) return 0;
-    marker.close();
-    return 1;
+    return CreateRegularFile(CombinePath(m_backupFolder, kPending + QString::number(number)).text()) ? 1 : 0;
 }
 
 void CPhotoSaveAsideStore::ClearSavePending()
@@ -363,9 +360,9 @@ int CPhotoSaveAsideStore::ListedNewFiles(QStringList& names)
     if (ListBackupFiles(CombinePath(m_backupFolder, kAddedList + QStringLiteral("*.*")).text(), kAddedList) <= 0) return 0;
     const QStringList lists = m_fileList;
     for (const QString& n : lists) {
-        QFile list(CombinePath(m_backupFolder, kAddedList + n).text());
-        if (!list.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& line : list.readAll().split('\n')) {
+        QByteArray text;
+        if (!ReadRegularFile(CombinePath(m_backupFolder, kAddedList + n).text(), &text)) continue;
+        for (const QByteArray& line : text.split('\n')) {
             const QString name = QString::fromUtf8(line);
             // Only plain names of the album folder: a list never reaches outside it.
             if (!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/')))
@@ -607,10 +604,8 @@ int CPhotoSaveAsideStore::MarkNewFile(const QString& name)
         if (errno != ENOENT && errno != EMLINK && errno != EEXIST) m_markerLinksRefused = true;
         m_markerSource.clear();
     }
-    QFile marker(path);
     // A marker that could not be written must not pass: the file would survive a discard.
-    if (!marker.open(QIODevice::WriteOnly)) return 0;
-    marker.close();
+    if (!CreateRegularFile(path)) return 0;
     m_marked.insert(name);
     if (!m_markerLinksRefused) m_markerSource = path;
     return 1;
@@ -662,9 +657,9 @@ bool HoldsUnsavedRows(const QString& databasePath)
     // writes the file; a commit deletes the journal. A change not yet committing keeps a zero
     // header: the backup's change mark tells that one.
     static const char kJournalMagic[8] = {'\xd9', '\xd5', '\x05', '\xf9', '\x20', '\xa1', '\x63', '\xd7'};
-    QFile journal(databasePath + QStringLiteral("-journal"));
-    if (!journal.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = journal.read(8);
+    const std::unique_ptr<QFile> journal = OpenRegularFile(databasePath + QStringLiteral("-journal"));
+    if (!journal) return false;
+    const QByteArray head = journal->read(8);
     return head.size() == 8 && std::memcmp(head.constData(), kJournalMagic, 8) == 0;
 }
 
@@ -673,10 +668,10 @@ void DropStaleJournal(const QString& databasePath)
     // A journal whose header was never synced holds nothing the file needs (the file was not
     // written before it): the engine passes over it, and it would be taken for a new loss.
     const QString path = databasePath + QStringLiteral("-journal");
-    QFile journal(path);
-    if (!journal.open(QIODevice::ReadOnly)) return;
-    const QByteArray head = journal.read(8);
-    journal.close();
+    std::unique_ptr<QFile> journal = OpenRegularFile(path);
+    if (!journal) return;
+    const QByteArray head = journal->read(8);
+    journal.reset();
     if (head.size() < 8 || head == QByteArray(8, '\0')) QFile::remove(path);
 }
 
@@ -690,7 +685,8 @@ int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QSt
     const qsizetype slash = filePath.lastIndexOf(QLatin1Char('/'));
     const CFilePath folder(filePath.left(slash + 1) + subfolder);
     if (folder.IsFile()) return 0;
-    if (!CreateFolderPath(folder)) return 0;
+    // A Backup that is a link (to another work's) is never written through.
+    if (QFileInfo(folder.text()).isSymLink() || !CreateFolderPath(folder) || !IsOwnSubfolder(folder.text())) return 0;
     const QString target = folder.text() + QLatin1Char('/') + prefix + file.GetFileTitle().text() + file.GetExtension().text();
     // The copies this process keeps in step, by the copy's path.
     static QHash<QString, CDatabaseWriteLog::Copy> copies;
@@ -727,20 +723,24 @@ const QString kReplacedNote = QStringLiteral("Backup/REPLACED.TXT");
 
 QStringList replacedNames(const QString& folder)
 {
-    QFile note(QDir(folder).filePath(kReplacedNote));
-    if (!note.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(note.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QByteArray text;
+    if (!IsOwnSubfolder(QDir(folder).filePath(QStringLiteral("Backup"))) || !ReadRegularFile(QDir(folder).filePath(kReplacedNote), &text, folder))
+        return {};
+    return QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts);
 }
 
 void writeReplacedNames(const QString& folder, const QStringList& names)
 {
     const QString note = QDir(folder).filePath(kReplacedNote);
+    const QString backup = QFileInfo(note).absolutePath();
+    // Nothing is written or removed in another folder at the work's name, or through a Backup
+    // that is a link (to another work's).
+    if (!IsWorkFolderAsOpened(folder) || QFileInfo(backup).isSymLink()) return;
     if (names.isEmpty()) {
         QFile::remove(note);
         return;
     }
-    // A folder that is gone is never made anew for the note.
-    if (!QFileInfo(folder).isDir() || !QDir().mkpath(QFileInfo(note).absolutePath())) return;
+    if (!QDir().mkpath(backup) || !IsOwnSubfolder(backup)) return;
     QSaveFile out(note);
     const QByteArray text = names.join(u'\n').toUtf8() + '\n';
     if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size()) out.commit();

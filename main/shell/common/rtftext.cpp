@@ -2,6 +2,7 @@
 
 #include "cp932.h"
 #include "fontsubstitution.h"
+#include "regularfile.h"
 
 #include <QColor>
 #include <QFile>
@@ -740,12 +741,14 @@ QByteArray CRtfText::WriteLines(const QList<Line>& lines, const QList<QTextCharF
 
 bool CRtfText::LoadFile(const QString& path, QTextDocument* document, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error) *error = file.errorString();
+    // A text lies in its own folder: a pipe there is never waited on, a link out never followed.
+    QByteArray content;
+    FileRefusal refusal = FileRefusal::None;
+    if (!ReadRegularFile(path, &content, {}, &refusal)) {
+        if (error) *error = FileRefusalText(refusal);
         return false;
     }
-    return Read(file.readAll(), document, error);
+    return Read(content, document, error);
 }
 
 namespace {

@@ -1,0 +1,145 @@
+#include "regularfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool IsInsideFolder(const QString& path, const QString& folder)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    QString root = QDir(folder).canonicalPath();
+    if (real.isEmpty() || root.isEmpty()) return false;
+    if (real == root) return true;
+    if (!root.endsWith(u'/')) root += u'/';
+    return real.startsWith(root);
+}
+
+QString FileRefusalText(FileRefusal refusal)
+{
+    switch (refusal) {
+    case FileRefusal::None:
+        return {};
+    case FileRefusal::Missing:
+        return QStringLiteral("ファイルがありません");
+    case FileRefusal::NotAFile:
+        return QStringLiteral("通常のファイルではありません");
+    case FileRefusal::Outside:
+        return QStringLiteral("フォルダの外にあるファイルへのリンクです");
+    case FileRefusal::Unopenable:
+        break;
+    }
+    return QStringLiteral("ファイルを開けません");
+}
+
+std::unique_ptr<QFile> OpenRegularFile(const QString& path, const QString& within, FileRefusal* refusal)
+{
+    auto refuse = [&](FileRefusal why) {
+        if (refusal) *refusal = why;
+        return std::unique_ptr<QFile>();
+    };
+    if (refusal) *refusal = FileRefusal::None;
+    if (path.isEmpty()) return refuse(FileRefusal::Missing);
+    // A pipe or device says so whether or not a link leads to it out of the folder.
+    struct stat look {};
+    if (::stat(QFile::encodeName(path).constData(), &look) != 0) return refuse(FileRefusal::Missing);
+    if (!S_ISREG(look.st_mode)) return refuse(FileRefusal::NotAFile);
+    const QString ownFolder = QFileInfo(path).absolutePath();
+    const QString folder = within.isEmpty() ? ownFolder : within;
+    QByteArray name = QFile::encodeName(path);
+    // A file that is no link, named in the folder itself, lies in it wherever the folder's path
+    // leads: it is opened by that name, with no walk of every part of the path (the photo list
+    // opens thousands). Its last part is not followed, so a link put there after the look fails.
+    struct stat own {};
+    const bool plainInOwnFolder = ::lstat(name.constData(), &own) == 0 && S_ISREG(own.st_mode) &&
+                                  (within.isEmpty() || QDir::cleanPath(QDir(within).absolutePath()) == QDir::cleanPath(ownFolder));
+    if (!plainInOwnFolder) {
+        if (!IsInsideFolder(path, folder)) return refuse(FileRefusal::Outside);
+        // The resolved name, its last part not followed again: a link put in its place after the
+        // look is not followed out of the folder.
+        name = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+        // Not even opened when it is none: a writer waiting on a pipe would be let go.
+        if (::stat(name.constData(), &look) != 0) return refuse(FileRefusal::Missing);
+        if (!S_ISREG(look.st_mode)) return refuse(FileRefusal::NotAFile);
+    }
+    // Non-blocking: opening a pipe for reading would otherwise wait for a writer for good. What
+    // was opened is then asked, so a name swapped for a pipe or device after a look is refused.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return refuse(FileRefusal::Missing);
+        if (errno == ELOOP) return refuse(FileRefusal::Outside);
+        return refuse(FileRefusal::Unopenable);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(FileRefusal::NotAFile);
+    }
+    // Reads of a regular file never block; the flag goes so that nothing downstream sees EAGAIN.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(FileRefusal::Unopenable);
+    }
+    return file;
+}
+
+std::unique_ptr<QFile> CreateRegularFile(const QString& path, bool truncate, FileRefusal* refusal)
+{
+    auto refuse = [&](FileRefusal why) {
+        if (refusal) *refusal = why;
+        return std::unique_ptr<QFile>();
+    };
+    if (refusal) *refusal = FileRefusal::None;
+    if (path.isEmpty()) return refuse(FileRefusal::Missing);
+    // A pipe opened to write without a reader fails at once instead of waiting for one.
+    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+    int fd = -1;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ELOOP) return refuse(FileRefusal::Outside);
+        if (errno == ENXIO || errno == EISDIR) return refuse(FileRefusal::NotAFile);
+        if (errno == ENOENT || errno == ENOTDIR) return refuse(FileRefusal::Missing);
+        return refuse(FileRefusal::Unopenable);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse(FileRefusal::NotAFile);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (truncate && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return refuse(FileRefusal::Unopenable);
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(FileRefusal::Unopenable);
+    }
+    return file;
+}
+
+bool ReadRegularFile(const QString& path, QByteArray* content, const QString& within, FileRefusal* refusal)
+{
+    content->clear();
+    const std::unique_ptr<QFile> file = OpenRegularFile(path, within, refusal);
+    if (!file) return false;
+    *content = file->readAll();
+    if (file->error() != QFileDevice::NoError) {
+        content->clear();
+        if (refusal) *refusal = FileRefusal::Unopenable;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,93 @@
+// Opening a file found in a shared folder: only a regular file lying in the folder is opened, and
+// nothing at any name makes the open wait.
+#include "pipesentry.h"
+#include "regularfile.h"
+#include "testenv.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+
+namespace {
+
+struct Entry {
+    const char* name;
+    // Makes what stands at `path` (the folder is `folder`, another folder is `outside`).
+    std::function<void(const QString& path, const QString& folder, const QString& outside)> make;
+    FileRefusal read;   // what OpenRegularFile says
+    FileRefusal write;  // what CreateRegularFile says
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+}  // namespace
+
+TEST(RegularFile, OnlyARegularFileInTheFolderIsOpenedAndNothingIsWaitedOn)
+{
+    const Entry entries[] = {
+        {"a plain file", [](const QString& p, const QString&, const QString&) { writeFile(p, "own"); }, FileRefusal::None, FileRefusal::None},
+        {"missing", [](const QString&, const QString&, const QString&) {}, FileRefusal::Missing, FileRefusal::None},
+        {"a folder", [](const QString& p, const QString&, const QString&) { QDir().mkpath(p); }, FileRefusal::NotAFile, FileRefusal::NotAFile},
+        {"a device", [](const QString& p, const QString&, const QString&) { QFile::link(QStringLiteral("/dev/zero"), p); }, FileRefusal::NotAFile,
+         FileRefusal::Outside},
+        {"a link inside", [](const QString& p, const QString& folder, const QString&) {
+             writeFile(folder + QStringLiteral("/target"), "own");
+             QFile::link(folder + QStringLiteral("/target"), p);
+         },
+         FileRefusal::None, FileRefusal::Outside},
+        {"a link out", [](const QString& p, const QString&, const QString& outside) {
+             writeFile(outside + QStringLiteral("/secret"), "secret");
+             QFile::link(outside + QStringLiteral("/secret"), p);
+         },
+         FileRefusal::Outside, FileRefusal::Outside},
+        {"a link to nothing", [](const QString& p, const QString&, const QString& outside) { QFile::link(outside + QStringLiteral("/gone"), p); },
+         FileRefusal::Missing, FileRefusal::Outside},
+    };
+    int n = 0;
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.name);
+        const QString folder = TestEnv::makeFolder(QStringLiteral("regular%1").arg(++n));
+        const QString outside = TestEnv::makeFolder(QStringLiteral("outside%1").arg(n));
+        const QString path = folder + QStringLiteral("NOTE.TXT");
+        e.make(path, QDir::cleanPath(folder), QDir::cleanPath(outside));
+        FileRefusal why = FileRefusal::Unopenable;
+        QByteArray content;
+        EXPECT_EQ(ReadRegularFile(path, &content, {}, &why), e.read == FileRefusal::None);
+        EXPECT_EQ(why, e.read);
+        EXPECT_FALSE(content.contains("secret"));
+        if (e.read == FileRefusal::None) EXPECT_EQ(content, QByteArray("own"));
+        EXPECT_EQ(CreateRegularFile(path, false, &why) != nullptr, e.write == FileRefusal::None);
+        EXPECT_EQ(why, e.write);
+    }
+    // Nothing written through the link out.
+    QFile secret(TestEnv::root() + QStringLiteral("/outside6/secret"));
+    ASSERT_TRUE(secret.open(QIODevice::ReadOnly));
+    EXPECT_EQ(secret.readAll(), QByteArray("secret"));
+}
+
+// A pipe, also one a link inside the folder leads to, is neither opened to read nor written.
+TEST(RegularFile, APipeIsRefusedWithoutWaiting)
+{
+    const QString folder = TestEnv::makeFolder(QStringLiteral("piped"));
+    PipeSentry pipe(folder + QStringLiteral("LIST.DAT"));
+    ASSERT_TRUE(pipe.made());
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("LIST.DAT"), folder + QStringLiteral("LINKED.DAT")));
+    for (const QString name : {QStringLiteral("LIST.DAT"), QStringLiteral("LINKED.DAT")}) {
+        SCOPED_TRACE(name.toStdString());
+        FileRefusal why = FileRefusal::None;
+        QByteArray content;
+        EXPECT_FALSE(ReadRegularFile(folder + name, &content, {}, &why));
+        EXPECT_EQ(why, FileRefusal::NotAFile);
+        EXPECT_FALSE(CreateRegularFile(folder + name, true, &why));
+    }
+    pipe.stop();
+    EXPECT_FALSE(pipe.opened());
+}
