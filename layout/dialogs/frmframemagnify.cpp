@@ -35,6 +35,8 @@
 using namespace magnifier;
 
 namespace {
+// The most a fixed picture is decoded at: it is drawn into a box of the magnified frame.
+constexpr int kFixedPictureSide = 2048;
 constexpr double magTwipsPerPixel = 15;
 const QString magKPlacementApp = QStringLiteral("Plexor-FrameMagnify");
 
@@ -413,7 +415,8 @@ void frmFrameMagnify::loadFixedPictures()
         // A missing or unreadable file leaves an empty image.
         const QString path = m_model.files.resolve(m_model.FixedPics[size_t(i)].sPath);
         QImage image;
-        if (!path.isEmpty()) image = ReadPicture(path);
+        // Within a bound: a header picture of a few hundred KB may hold 16384 x 16384 pixels.
+        if (!path.isEmpty()) image = ReadPictureWithin(path, kFixedPictureSide);
         m_fixedImages[i] = image;
     }
 }

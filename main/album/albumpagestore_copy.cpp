@@ -9,6 +9,7 @@
 #include "layoutcache.h"
 #include "layoutinsert.h"
 #include "messagebox.h"
+#include "picturesource.h"
 #include "progressdlg.h"
 #include "stringtable.h"
 #include "vidavudoc.h"
@@ -114,8 +115,10 @@ bool plainPictureName(const QString& name)
 // decided by the object itself, never by its content.
 QHash<const QMimeData*, QString>& clipOwnData()
 {
-    static QHash<const QMimeData*, QString> objects;
-    return objects;
+    // Never destroyed: the clipboard may let go of its data after this file's statics are gone,
+    // at the program's very end, and the data's destroyed() reaches here.
+    static auto* objects = new QHash<const QMimeData*, QString>;
+    return *objects;
 }
 
 const QMimeData* clipDataOrClipboard(const QMimeData* data)
@@ -700,7 +703,10 @@ int CAlbumPageStore::pastePictureFiles(qint32 target, const CFrameFrameInfo& hol
         if (QFileInfo(thumbnail.text()).isFile()) {
             const CFilePath small = GetThumbnailPath(destination);
             QDir().mkpath(small.GetFolder().text());
-            if (!CopyOrDeleteItemFile(thumbnail, small, 0, 0)) return 0;
+            // A small image that is a link out of its folder is not taken: the slot goes without
+            // one, as after a lost small image, and is given a new one from its picture.
+            const bool own = IsInsideFolder(thumbnail.text(), QFileInfo(thumbnail.text()).absolutePath());
+            if (!CopyOrDeleteItemFile(own ? thumbnail : CFilePath(), small, 0, 0)) return 0;
         }
     }
     return 1;

@@ -4,6 +4,7 @@
 #include "layoutcache.h"
 #include "messagebox.h"
 #include "photosaveasidestore.h"
+#include "picturesource.h"
 #include "vidavudoc.h"
 
 #include <QDir>
@@ -287,7 +288,8 @@ int CAlbumPageStore::CopyOrDeleteItemFile(const CFilePath& source, const CFilePa
         else AddPending(3, xmlId);
     }
     if (destinationExists && !QFile::remove(d)) return 0;
-    if (sourceExists) return QFile::copy(s, d) ? 1 : 0;
+    // From one opening of the source, never through a link out of its folder.
+    if (sourceExists) return CopyPictureBytes(s, d) ? 1 : 0;
     return 1;
 }
 

@@ -1,4 +1,5 @@
 #include "oleclientitem.h"
+#include "largepicture.h"
 #include "picturesource.h"
 #include "svgreferences.h"
 
@@ -34,6 +35,42 @@ std::function<bool(const QString&)>& oleItemOpener()
 }
 
 const QSize kOleCardSize(480, 360);
+
+// The most an object's picture is decoded at: it is drawn into a slot of a page, and a few bytes
+// of PNG can claim tens of megapixels.
+constexpr int kObjectPictureSide = 2048;
+
+// A picture object's pixels within that bound, decoded as the picture door decodes a file (a
+// PNG or TIFF beyond it a band at a time). Null when it cannot be read or claims too much.
+QImage boundedPicture(const QByteArray& content)
+{
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize stored = reader.size();
+    if (stored.isValid() && !PictureSizeRefusal(stored, content.size()).isEmpty()) return {};
+    if (!stored.isValid() || (stored.width() <= kObjectPictureSide && stored.height() <= kObjectPictureSide)) {
+        reader.setAutoTransform(true);
+        return reader.read();
+    }
+    // Only a file can be decoded in bands: the object's bytes go to a private one.
+    QTemporaryDir folder;
+    if (!folder.isValid()) return {};
+    const QString copy = folder.filePath(QStringLiteral("object"));
+    QFile out(copy);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size()) return {};
+    out.close();
+    return ReadPictureWithin(copy, kObjectPictureSide);
+}
+
+// What an object keeps of the content it is given: a drawing its own text only (the references
+// to other files it named never reach the album or the desktop's program); empty when a drawing
+// cannot be cleaned. Other content as it is.
+QByteArray ownContent(const QByteArray& content)
+{
+    return IsDrawingText(content) ? StripSvgExternalReferences(content) : content;
+}
 
 bool oleFileExistsAnyCase(const CFilePath& path)
 {
@@ -106,11 +143,12 @@ bool CVidavuCntrItem::LoadFromFile(const QString& path)
     // A regular file only: a pipe or a device chosen as an object would be waited on for good.
     const std::unique_ptr<QFile> file = OpenPictureFile(path);
     if (!file) return false;
-    const QByteArray content = file->readAll();
     QString suffix;
+    const QByteArray content = ownContent(file->readAll());
     const Kind kind = KindOfContent(content, &suffix);
     if (kind == KindNone || kind == KindRefused) return false;
     m_content = content;
+    m_picture = QImage();
     m_kind = kind;
     m_suffix = suffix;
     m_name = QFileInfo(path).fileName();
@@ -146,12 +184,8 @@ QImage CVidavuCntrItem::RenderPicture() const
 {
     if (m_content.isEmpty()) return {};
     if (m_kind == KindPicture) {
-        QBuffer buffer;
-        buffer.setData(m_content);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        QImage image = reader.read();
+        if (m_picture.isNull()) m_picture = boundedPicture(m_content);
+        const QImage& image = m_picture;
         if (!image.isNull()) {
             QImage out(image.size(), QImage::Format_RGB32);
             out.fill(Qt::white);
@@ -356,15 +390,17 @@ bool CVidavuCntrItem::Close()
 bool CVidavuCntrItem::TakeBackChanges()
 {
     if (m_workFile.isEmpty()) return false;
-    QFile file(m_workFile);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray content = file.readAll();
-    if (content == m_content) return false;
+    // Whatever the program left there, never waited on.
+    const std::unique_ptr<QFile> file = OpenPictureFile(m_workFile);
+    if (!file) return false;
     QString suffix;
+    const QByteArray content = ownContent(file->readAll());
+    if (content == m_content) return false;
     const Kind kind = KindOfContent(content, &suffix);
     // The program may have saved it as anything; only what could be taken in comes back.
     if (kind == KindNone || kind == KindRefused) return false;
     m_content = content;
+    m_picture = QImage();
     m_kind = kind;
     m_suffix = suffix;
     m_modified = true;

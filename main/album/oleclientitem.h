@@ -131,4 +131,5 @@ private:
     QRect m_position;
     std::unique_ptr<QTemporaryDir> m_workFolder;
     QString m_workFile;
+    mutable QImage m_picture;  // a picture object's pixels, decoded once within a bound
 };

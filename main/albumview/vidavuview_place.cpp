@@ -43,7 +43,9 @@ bool CVidavuView::PlaceFileInFrame(qint32 item, int slot, const QString& source,
     // Placing into the slot whose object is the current one lets that object go first.
     if (m_currentSlot == std::pair<qint32, int>{item, slot}) ReleaseCurrentItem();
     const QFileInfo sourceInfo(source);
-    const QString path = sourceInfo.exists() ? sourceInfo.canonicalFilePath() : sourceInfo.absoluteFilePath();
+    // The source as named, never resolved: a link out of its folder is judged as the link it is.
+    const QString path = QDir::cleanPath(sourceInfo.absoluteFilePath());
+    const QString real = sourceInfo.exists() ? sourceInfo.canonicalFilePath() : path;
     const QString extension = QFileInfo(path).suffix();
     const bool object = extension.compare(QStringLiteral("ole"), Qt::CaseInsensitive) == 0;
     const bool drawing = extension.compare(QStringLiteral("fkz"), Qt::CaseInsensitive) == 0;
@@ -59,12 +61,25 @@ bool CVidavuView::PlaceFileInFrame(qint32 item, int slot, const QString& source,
     store->GetPictureFile(item, slot, previous);
     if (!previous.isEmpty() && previous.compare(QFileInfo(target).fileName(), Qt::CaseInsensitive) == 0)
         target = QDir(m_doc->GetAlbumFolder()).filePath(previous);
-    const bool same = placeSamePath(path, target);
+    const bool same = placeSamePath(real, target) || placeSamePath(path, target);
     QString recorded = path;
-    if (!same && !QFileInfo(path).isFile()) {
-        // A folder is refused with its own message by the recording step; anything else quietly.
-        if (QFileInfo(path).isDir()) m_doc->PlaceFramePicture(item, slot, recorded, 1, sourceName);
+    if (!same && !QFileInfo(path).isFile() && QFileInfo(path).isDir()) {
+        // A folder is refused with its own message by the recording step.
+        m_doc->PlaceFramePicture(item, slot, recorded, 1, sourceName);
         return false;
+    }
+    // Opened once before the slot changes and copied from this opening: a pipe is never waited
+    // on, a device never read, a link out of its folder never followed.
+    std::unique_ptr<QFile> opened;
+    if (!same) {
+        QString why;
+        opened = OpenPictureFile(path, {}, &why);
+        if (!opened) {
+            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+                MessageBoxEx(QStringLiteral("次のファイルは貼り付けられません（%1）。\n%2").arg(why, QDir::toNativeSeparators(path)),
+                             MB_OK | MB_ICONERROR, {}, this);
+            return false;
+        }
     }
     // The slot's embedded object goes only now that the source is known to be there, and never
     // when the source is that object itself.
@@ -75,7 +90,7 @@ bool CVidavuView::PlaceFileInFrame(qint32 item, int slot, const QString& source,
         if (CPhotoSaveAsideStore* kept = m_doc->GetPhotoFileStore(); kept && QFileInfo(target).isFile()) kept->PreUpdateFile(target);
         const bool copied = m_trimPhotos && !object && !drawing
                                 ? FitPictureToSlot(item, slot, path, target)
-                                : CopyFileReplacing(path, target) && SetAttributesTree(CFilePath(target), 0x80);
+                                : CopyOpenedFile(*opened, target) && SetAttributesTree(CFilePath(target), 0x80);
         if (!copied) {
             if (!StringTable::contains(IDS_FILE_COPY_FAILED)) RegisterMainProgramStrings();
             MessageBoxId(IDS_FILE_COPY_FAILED, MB_OK | MB_ICONERROR, {}, this);

@@ -1,5 +1,6 @@
 #include "oleobjectitem.h"
 #include "picturesource.h"
+#include "svgreferences.h"
 
 #include "processwaitdlg.h"
 
@@ -56,9 +57,12 @@ bool COleObjectItem::Load(const QString& oleFile)
     m_oleFile = oleFile;
     m_workFile.clear();
     m_suffix.clear();
-    QFile in(oleFile);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    const QByteArray content = in.readAll();
+    // A regular file of the album only, never waited on; a drawing keeps its own text only, so
+    // the desktop's program is never handed the references to other files it named.
+    const std::unique_ptr<QFile> in = OpenPictureFile(oleFile);
+    if (!in) return false;
+    QByteArray content = in->readAll();
+    if (IsDrawingText(content)) content = StripSvgExternalReferences(content);
     m_suffix = SuffixForContent(content);
     if (m_suffix.isEmpty()) return false;
     m_folder = std::make_unique<QTemporaryDir>();
@@ -97,9 +101,14 @@ bool COleObjectItem::IsChanged() const { return !m_workFile.isEmpty() && hashOf(
 
 int COleObjectItem::SaveBack()
 {
-    QFile in(m_workFile);
-    if (m_workFile.isEmpty() || !in.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray content = in.readAll();
+    const std::unique_ptr<QFile> in = m_workFile.isEmpty() ? nullptr : OpenPictureFile(m_workFile);
+    if (!in) return 0;
+    // What the program saved is kept as any drawing is: its own text only.
+    QByteArray content = in->readAll();
+    if (IsDrawingText(content)) {
+        content = StripSvgExternalReferences(content);
+        if (content.isEmpty()) return 0;
+    }
     QSaveFile out(m_oleFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) return 0;
     m_loadedHash = hashOf(m_workFile);

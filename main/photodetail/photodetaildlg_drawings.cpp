@@ -6,6 +6,7 @@
 #include "detailnavigators.h"
 #include "filepath.h"
 #include "messagebox.h"
+#include "picturesource.h"
 #include "programfolder.h"
 #include "refdrawinglistctrl.h"
 #include "thumbstripctrl.h"
@@ -250,19 +251,54 @@ int CPhotoDetailDlg::SwapDrawings(quint32 photo, int slotA, int slotB)
 }
 
 namespace {
-// Copies a picture into the album folder under name and makes its small image; false when the
-// copy failed (nothing is left half-written).
-bool placeDrawingFile(CPhotoDetailDlg* screen, const QString& source, const QString& name)
+// What became of a file chosen as a drawing.
+struct PlacedDrawing {
+    bool placed = false;
+    QString refusal;  // why the file is no drawing (nothing was copied); empty for a failed copy
+    int outside = 0;  // references to other files or addresses taken out of a drawing's text
+};
+
+// Copies a picture into the album folder under name and makes its small image. The file is
+// opened once through the picture door and what was judged there is what is written: a pipe or a
+// device is never read, a link out of its folder never followed, a drawing keeps its own text
+// only. Nothing is left half-written.
+PlacedDrawing placeDrawingFile(CPhotoDetailDlg* screen, const QString& source, const QString& name)
 {
+    PlacedDrawing result;
+    CPictureSource picture(source);
+    if (!picture.IsReadable()) {
+        result.refusal = picture.Why();
+        return result;
+    }
     const QString target = QDir(screen->GetAlbumFolder()).filePath(name);
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
     screen->PreUpdateFile(name, true);
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    const QByteArray data = in.readAll();
-    if (out.write(data) != data.size() || !out.commit()) return false;
+    if (!out.open(QIODevice::WriteOnly)) return result;
+    if (!WriteJudgedPicture(picture, out)) {
+        out.cancelWriting();
+        return result;
+    }
+    if (!out.commit()) return result;
+    result.outside = picture.OutsideReferences();
     if (!screen->MakeSmallImage(name, 0, 0, 100)) screen->RenderToSmallImage(0, name);
+    result.placed = true;
+    return result;
+}
+
+// Says why a chosen file did not become a drawing, or which references its text lost.
+bool tellPlaced(QWidget* parent, const PlacedDrawing& placed, const QString& source)
+{
+    if (!placed.placed) {
+        if (placed.refusal.isEmpty())
+            MessageBoxEx(QStringLiteral("ファイルのコピーに失敗しました。"), MB_OK | MB_ICONERROR, {}, parent);
+        else
+            MessageBoxEx(QStringLiteral("参考図にできないファイルです（%1）。\n%2").arg(placed.refusal, QDir::toNativeSeparators(source)),
+                         MB_OK | MB_ICONEXCLAMATION, {}, parent);
+        return false;
+    }
+    if (placed.outside > 0)
+        MessageBoxEx(QStringLiteral("図面からほかのファイルやアドレスを参照する記述を取り除いて取り込みました。\n") + QFileInfo(source).fileName(),
+                     MB_OK | MB_ICONINFORMATION, {}, parent);
     return true;
 }
 
@@ -282,8 +318,7 @@ int CPhotoDetailDlg::AddDrawing(quint32 photo, int slot, const QString& file, co
     RecordDrawingBackup(photo, slot, 0, u'.' + QFileInfo(file).suffix());
     const bool before = HasAnyDrawingFile();
     const QString name = drawingName(store, photo, slot, file);
-    if (!placeDrawingFile(this, file, name)) {
-        MessageBoxEx(QStringLiteral("ファイルのコピーに失敗しました。"), MB_OK | MB_ICONERROR, {}, this);
+    if (!tellPlaced(this, placeDrawingFile(this, file, name), file)) {
         DiscardUndoEntry(false);
         return 0;
     }
@@ -320,8 +355,7 @@ int CPhotoDetailDlg::ReplaceDrawing(quint32 photo, int slot, const QString& file
     RecordDrawingBackup(photo, slot, 0, suffix.isEmpty() ? QString() : u'.' + suffix);
     const bool before = HasAnyDrawingFile();
     store->PreUpdatePhotoFiles(QDir(m_albumFolder).filePath(name));
-    if (!placeDrawingFile(this, file, name)) {
-        MessageBoxEx(QStringLiteral("ファイルのコピーに失敗しました。"), MB_OK | MB_ICONERROR, {}, this);
+    if (!tellPlaced(this, placeDrawingFile(this, file, name), file)) {
         DiscardUndoEntry(false);
         return 0;
     }
@@ -347,7 +381,7 @@ int CPhotoDetailDlg::ReRegisterDrawing(const QString& file, quint32 photo, int s
     CWorkPhotoStore* store = GetWorkPhotoStore();
     if (!store || file.isEmpty() || !QFileInfo::exists(file)) return 0;
     const QString name = drawingName(store, photo, slot, file);
-    if (QFileInfo(file).fileName() != name && !placeDrawingFile(this, file, name)) return 0;
+    if (QFileInfo(file).fileName() != name && !placeDrawingFile(this, file, name).placed) return 0;
     store->SetPictureFileName(QString::number(photo), name, slot - 1);
     ReloadDrawingStrip();
     showDrawing(slot);

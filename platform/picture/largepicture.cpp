@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
 #include <algorithm>
 #include <cstdarg>
@@ -477,4 +478,54 @@ QImage ReadInBands(QImageReader& reader, QSize size, bool* large)
     if (!PictureSizeRefusal(stored, file->size()).isEmpty()) return {};
     // Opened again through its descriptor: the file that was judged, whatever its name is now.
     return ReadLargePicture(QStringLiteral("/proc/self/fd/") + QString::number(file->handle()), reader.format(), size, nullptr);
+}
+
+namespace {
+// A picture read in stored orientation turned as its reader says (mirror, flip, then a quarter
+// turn, as the transformations combine).
+QImage orientedAs(QImage image, QImageIOHandler::Transformations t)
+{
+    if (t & QImageIOHandler::TransformationMirror) image = image.mirrored(true, false);
+    if (t & QImageIOHandler::TransformationFlip) image = image.mirrored(false, true);
+    if (t & QImageIOHandler::TransformationRotate90) image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+}  // namespace
+
+QImage ReadPictureWithin(const QString& path, int maxSide, const QString& within, QString* why)
+{
+    auto fail = [&](const QString& text) {
+        if (why) *why = text;
+        return QImage();
+    };
+    CPictureSource source(path, within);
+    if (!source.IsReadable()) return fail(source.Why());
+    QImageReader& reader = source.Reader();
+    const QSize bound(qMax(1, maxSide), qMax(1, maxSide));
+    const QSize stored = reader.size();
+    if (stored.isValid() && !stored.isEmpty()) {
+        const QSize want = stored.width() > bound.width() || stored.height() > bound.height()
+                               ? stored.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
+                               : stored;
+        if (source.IsDrawing()) {
+            reader.setScaledSize(BoundedDrawingSize(want));
+        } else {
+            if (!PictureSizeRefusal(stored, source.FileSize()).isEmpty()) return fail(QStringLiteral("画像が大きすぎます"));
+            if (want != stored) {
+                const QByteArray format = source.Format();
+                if ((format == "png" || format == "tiff") && source.File()) {
+                    const QImageIOHandler::Transformations t = reader.transformation();
+                    // From the very file that was judged, through its descriptor.
+                    const QImage banded = ReadLargePicture(QStringLiteral("/proc/self/fd/") + QString::number(source.File()->handle()), format, want, nullptr);
+                    if (banded.isNull()) return fail(QStringLiteral("画像を読み込めません"));
+                    return orientedAs(banded, t);
+                }
+                reader.setScaledSize(want);
+            }
+        }
+    }
+    reader.setAutoTransform(true);
+    QImage image;
+    if (!reader.read(&image)) return fail(QStringLiteral("画像を読み込めません"));
+    return image;
 }

@@ -59,25 +59,57 @@ bool CopyPictureBytes(const QString& source, const QString& target, const QStrin
     const std::unique_ptr<QFile> in = OpenPictureFile(source, within, why);
     if (!in) return false;
     const PictureFileId id = IdentityOf(*in);
-    const QDateTime time = in->fileTime(QFileDevice::FileModificationTime);
+    if (!CopyOpenedFile(*in, target, why)) return false;
+    if (copied) *copied = id;
+    return true;
+}
+
+bool CopyOpenedFile(QFile& in, const QString& target, QString* why)
+{
+    const QDateTime time = in.fileTime(QFileDevice::FileModificationTime);
+    // Gone first: a link put at the target is replaced, never written through.
     QFile::remove(target);
-    QFile out(target);
+    // Swapped in whole: a kill leaves no half-written target.
+    QSaveFile out(target);
     auto fail = [&] {
         if (why) *why = PictureCopyFailedText();
-        out.remove();
+        out.cancelWriting();
+        QFile::remove(target);
         return false;
     };
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail();
+    if (!in.seek(0) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail();
     QByteArray chunk(1 << 20, Qt::Uninitialized);
+    qint64 copied = 0;
     for (;;) {
-        const qint64 got = in->read(chunk.data(), chunk.size());
+        const qint64 got = in.read(chunk.data(), chunk.size());
         if (got < 0) return fail();
         if (got == 0) break;
         if (out.write(chunk.constData(), got) != got) return fail();
+        copied += got;
     }
-    if (!out.flush() || out.size() != in->size()) return fail();
+    if (!out.flush() || copied != in.size()) return fail();
     if (time.isValid()) out.setFileTime(time, QFileDevice::FileModificationTime);
-    if (copied) *copied = id;
+    if (!out.commit()) return fail();
+    return true;
+}
+
+bool WriteJudgedPicture(CPictureSource& source, QIODevice& out)
+{
+    if (!source.IsReadable()) return false;
+    if (source.IsDrawing()) {
+        const QByteArray own = source.DrawingText();
+        return !own.isEmpty() && out.write(own) == own.size();
+    }
+    QFile* in = source.File();
+    if (!in || !in->seek(0)) return false;
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    qint64 left = source.FileSize();
+    while (left > 0) {
+        const qint64 got = in->read(chunk.data(), qMin<qint64>(chunk.size(), left));
+        if (got <= 0) return false;
+        if (out.write(chunk.constData(), got) != got) return false;
+        left -= got;
+    }
     return true;
 }
 

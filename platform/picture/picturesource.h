@@ -113,6 +113,14 @@ bool CopyPictureBytes(const QString& source, const QString& target, const QStrin
                       PictureFileId* copied = nullptr);
 // *why of CopyPictureBytes when the source was opened but the copy failed (a write, the target).
 inline QString PictureCopyFailedText() { return QStringLiteral("ファイルをコピーできません"); }
+// The same from a file already opened as OpenPictureFile opens it, read from its start.
+bool CopyOpenedFile(QFile& in, const QString& target, QString* why = nullptr);
+
+// Writes what source judged to out, from the one opening: a picture's bytes from the start of the
+// file it opened (no more than it held then), a drawing's cleaned text. False when the source is
+// not readable, the file ended early or a write failed; out then holds part of it (a QSaveFile
+// is cancelled by the caller).
+bool WriteJudgedPicture(CPictureSource& source, QIODevice& out);
 
 // For a PNG or TIFF that reader (one of CPictureSource's, over an opened file) holds and that is
 // too large to decode whole (largepicture.h): decoded a band at a time straight to size, from the
@@ -123,3 +131,9 @@ QImage ReadInBands(QImageReader& reader, QSize size, bool* large);
 // The whole picture, in viewing orientation; a drawing drawn at its own size. Null with *why set
 // on failure.
 QImage ReadPicture(const QString& path, const QString& within = {}, QString* why = nullptr);
+
+// The whole picture in viewing orientation, no side longer than maxSide (shrunk, aspect kept,
+// never enlarged), decoded within that bound: a JPEG at a reduced scale, a PNG or TIFF larger
+// than it a band at a time straight to size, a drawing drawn at that size. Null with *why set on
+// failure or for a header claiming more than a picture may have.
+QImage ReadPictureWithin(const QString& path, int maxSide, const QString& within = {}, QString* why = nullptr);

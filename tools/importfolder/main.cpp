@@ -10,14 +10,17 @@
 #include "programfolder.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 
 int main(int argc, char* argv[])
 {
     TunePictureMemory();
-    QCoreApplication app(argc, argv);
+    // Drawings are rendered into their small images as the program does: text needs fonts, which
+    // only the GUI side has (a core application object aborts at the first drawing with text).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("importfolder"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Imports a folder tree of pictures into an album."));

@@ -3,10 +3,14 @@
 // worked by the mouse, then OK or ｷｬﾝｾﾙ.
 #include "editingfixture.h"
 #include "frmsheetedit.h"
+#include "largepicturefixture.h"
 #include "magnifierwindowfixture.h"
+#include "picturebounds.h"
 
 #include <QImage>
 #include <QTest>
+
+#include <sys/resource.h>
 
 using namespace magnifier;
 
@@ -141,6 +145,32 @@ TEST_F(MagnifierSession, HeaderPicturesWithOkAndCancel)
             EXPECT_FALSE(QFile::exists(stpic() + QStringLiteral("SPH00303.bmp")));
         }
     }
+}
+
+// A header picture of a few hundred KB holding 16384 x 16384 pixels, with the program's own
+// picture limits: the magnifier shows it at once, decoded within a bound (a whole decode takes a
+// gigabyte).
+TEST_F(MagnifierSession, AHugeHeaderPictureIsShownDecodedWithinABound)
+{
+    AllowLargePictures();
+    QDir(stpic()).removeRecursively();
+    QDir().mkpath(stpic());
+    const QString huge = largepicture::quadrantsPng(QSize(16384, 16384));
+    ASSERT_LT(QFileInfo(huge).size(), 4 * 1024 * 1024);
+    ASSERT_TRUE(QFile::copy(huge, stpic() + QStringLiteral("SPH00301.png")));
+    auto m = std::make_unique<frmFrameMagnify>();
+    m->setEditMode(1);
+    m->setGroupNo(3);
+    m->FrameInfo({480, 480, 9600, 2880}, 1);
+    m->FixedPicInfo(1, {{480, 480, 1920, 1920}, 1, QStringLiteral("\\STPIC\\SPH00301.png"), QStringLiteral("/gone/huge.png")}, 1);
+    ShowMagnifier(*m);
+    MagnifierShot(*m, QStringLiteral("magnifier_huge_header_picture.png"));
+    // Its quadrants in its box (model units of 48 twips: 10, 10, 40, 40): red at the top left.
+    EXPECT_GT(CountColour(*m, 12, 12, 16, 16, QColor(255, 0, 0), 30), 100);
+    rusage use{};
+    ASSERT_EQ(::getrusage(RUSAGE_SELF, &use), 0);
+    EXPECT_LT(use.ru_maxrss, 600 * 1024) << "kilobytes at the most";
+    m->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
 }
 
 TEST_F(MagnifierSession, CloseBoxTakesThePicturesBackToo)

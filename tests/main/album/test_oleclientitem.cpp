@@ -4,7 +4,10 @@
 #include "picturesource.h"
 #include "oleclientitem.h"
 #include "pagestorealbum.h"
+#include "largepicturefixture.h"
+#include "outsidedrawing.h"
 #include "pipesentry.h"
+#include "svgreferences.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -111,7 +114,8 @@ TEST_F(OleItemFiles, KindsOfEmbeddedObjects)
             EXPECT_TRUE(opened[0].endsWith(QStringLiteral(".") + QString::fromLatin1(c.suffix)));
             QFile work(opened[0]);
             ASSERT_TRUE(work.open(QIODevice::ReadOnly));
-            EXPECT_EQ(work.readAll(), c.content);
+            // A drawing goes out as it is kept: its own text after the cleaner.
+            EXPECT_EQ(work.readAll(), c.kind == CVidavuCntrItem::KindSvg ? StripSvgExternalReferences(c.content) : c.content);
         } else {
             EXPECT_TRUE(opened.isEmpty());
         }
@@ -140,6 +144,55 @@ TEST_F(OleItemFiles, ADrawingIsDrawnFromItsOwnTextAndAPipeIsNoObject)
     CVidavuCntrItem item(doc.get());
     EXPECT_FALSE(item.LoadFromFile(sources.filePath(QStringLiteral("pipe.ole"))));
     EXPECT_FALSE(pipe.opened());
+}
+
+// An object keeps its own text only: a drawing naming a picture outside itself is stored, handed
+// to the desktop's program and taken back from it without the reference. A PNG of a few hundred
+// KB claiming 12000 x 6000 pixels is drawn, decoded within a bound.
+TEST_F(OleItemFiles, AnObjectKeepsItsOwnTextAndIsDecodedWithinABound)
+{
+    const QByteArray outside = QFile::encodeName(source(QStringLiteral("red.jpg"), redJpeg({60, 40})));
+    const auto naming = [&](const QByteArray& fill) {
+        return outsidedrawing::Drawing(outsidedrawing::ImageOf(outside, 60, 40), 60, 40, fill);
+    };
+    CVidavuCntrItem item(doc.get());
+    ASSERT_TRUE(item.LoadFromFile(source(QStringLiteral("drawing.svg"), naming("#0000ff"))));
+    EXPECT_EQ(item.GetKind(), CVidavuCntrItem::KindSvg);
+    EXPECT_FALSE(item.GetContent().contains(outside));
+    EXPECT_TRUE(item.GetContent().contains("#0000ff"));
+    QByteArray handedOut;
+    QString work;
+    CVidavuCntrItem::SetOpenerForTesting([&](const QString& file) {
+        QFile f(file);
+        handedOut = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        work = file;
+        return true;
+    });
+    ASSERT_TRUE(item.Open());
+    CVidavuCntrItem::SetOpenerForTesting(nullptr);
+    EXPECT_TRUE(handedOut.contains("#0000ff"));
+    EXPECT_FALSE(handedOut.contains(outside));
+    // The program saves a drawing naming the outside picture again.
+    {
+        QFile f(work);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(naming("#00ff00"));
+    }
+    EXPECT_TRUE(item.Close());
+    EXPECT_TRUE(item.GetContent().contains("#00ff00"));
+    EXPECT_FALSE(item.GetContent().contains(outside));
+
+    const QString large = largepicture::quadrantsPng(QSize(12000, 6000));
+    ASSERT_LT(QFileInfo(large).size(), 4 * 1024 * 1024);
+    CVidavuCntrItem picture(doc.get());
+    ASSERT_TRUE(picture.LoadFromFile(large));
+    EXPECT_EQ(picture.GetKind(), CVidavuCntrItem::KindPicture);
+    const QImage shown = picture.RenderPicture();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LE(std::max(shown.width(), shown.height()), 2048);
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 2.0, 0.01);
+    // The quadrants, not a card: red at the top left.
+    EXPECT_TRUE(isRed(shown.pixel(shown.width() / 4, shown.height() / 4)));
 }
 
 // The slot's ".ole" holds the object and its ".JPG" a picture of it; the photo lists hear of a

@@ -7,6 +7,8 @@
 #include "photopreviewlabels.h"
 #include "photopreviewpane.h"
 #include "picturetestutil.h"
+#include "outsidedrawing.h"
+#include "pipesentry.h"
 #include "testenv.h"
 
 #include <QBuffer>
@@ -120,6 +122,49 @@ TEST(OleObjectItem, OnlyDocumentAndPictureContentIsHandedOut)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(COleObjectItem::SuffixForContent(c.content), QString::fromLatin1(c.suffix));
     }
+}
+
+// What the item hands to the desktop's program and keeps of what it saved: a drawing's own text
+// only (a picture it names outside itself never goes out nor comes back); an object file that is
+// a pipe is not waited on.
+TEST(OleObjectItem, ADrawingGoesOutWithItsOwnTextAndAPipeIsNoObject)
+{
+    const QString folder = TestEnv::makeFolder(QStringLiteral("objects"));
+    const QByteArray outside = QFile::encodeName(folder + QStringLiteral("/outside.png"));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(folder + u'/' + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        return f.fileName();
+    };
+    write(QStringLiteral("outside.png"), pngOf(Qt::green));
+    Desktop desktop;
+    {
+        FakeOleItem item(&desktop);
+        ASSERT_TRUE(item.Load(write(QStringLiteral("drawing.ole"), outsidedrawing::Drawing(outsidedrawing::ImageOf(outside)))));
+        ASSERT_TRUE(item.DoVerb(0));
+        ASSERT_EQ(desktop.started.size(), 1);
+        QFile handed(desktop.started.first());
+        ASSERT_TRUE(handed.open(QIODevice::ReadOnly));
+        const QByteArray text = handed.readAll();
+        EXPECT_TRUE(text.contains("<svg"));
+        EXPECT_FALSE(text.contains(outside));
+        // The program saves it naming the outside picture again: the object keeps its own text.
+        handed.close();
+        ASSERT_TRUE(handed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        handed.write(outsidedrawing::Drawing(outsidedrawing::ImageOf(outside), 400, 300, "#00ff00"));
+        handed.close();
+        ASSERT_EQ(item.SaveBack(), 1);
+        QFile kept(folder + QStringLiteral("/drawing.ole"));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        const QByteArray stored = kept.readAll();
+        EXPECT_TRUE(stored.contains("#00ff00"));
+        EXPECT_FALSE(stored.contains(outside));
+    }
+    PipeSentry pipe(folder + QStringLiteral("/pipe.ole"));
+    ASSERT_TRUE(pipe.made());
+    FakeOleItem item(&desktop);
+    EXPECT_FALSE(item.Load(folder + QStringLiteral("/pipe.ole")));
+    EXPECT_FALSE(pipe.opened());
 }
 
 TEST_F(OleFixture, AChangedObjectIsTakenBackWithItsPictureWhenTheProgramEnds)

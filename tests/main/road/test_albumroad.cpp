@@ -17,6 +17,8 @@
 #include "commandids.h"
 #include "killpoint.h"
 #include "nameinputdialog.h"
+#include "outsidedrawing.h"
+#include "pipesentry.h"
 #include "pagehitregion.h"
 #include "progressdlg.h"
 #include "spreadsheet.h"
@@ -45,6 +47,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrl>
 
 using namespace road;
 
@@ -205,6 +208,101 @@ TEST_F(AlbumRoad, PastedAndCutFramesShowWhatTheyHoldAtOnce)
     saveShot(cut, QStringLiteral("album-frame-cut-pasted"));
     EXPECT_LT(distance(skyOf(cut, pastedA), skyC), 20) << "the frame pasted onto still shows its old photo";
     EXPECT_GT(distance(skyOf(cut, emptiedC), skyC), 30) << "the emptied frame still shows the cut photo";
+}
+
+// Files from outside reach no frame: a picture pasted (Ctrl+V) or dropped onto a frame's picture
+// that is a link out of its folder, or a pipe, is refused with its reason and the frame keeps its
+// photo; a frame copied (Ctrl+C, Ctrl+V) whose small image is a link out of the album gives the
+// pasted frame no byte of what the link leads to.
+TEST_F(AlbumRoad, PicturesFromOutsideTheirFolderReachNoFrameByPasteDropOrFrameCopy)
+{
+    const QString elsewhere = TestEnv::makeFolder(QStringLiteral("elsewhere"));
+    QImage green(160, 120, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString secret = elsewhere + QStringLiteral("/secret.jpg");
+    ASSERT_TRUE(green.save(secret));
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera"));
+    const QString linked = camera + QStringLiteral("/linked.JPG");
+    ASSERT_TRUE(QFile::link(secret, linked));
+    PipeSentry pipe(camera + QStringLiteral("/pipe.JPG"));
+    ASSERT_TRUE(pipe.made());
+    ASSERT_NO_FATAL_FAILURE(albumMode());
+    ASSERT_NO_FATAL_FAILURE(activateWindow());
+    const qint32 a = frameOnPage(1, 0), b = frameOnPage(1, 1);
+    ASSERT_TRUE(a > 0 && b > 0);
+    const QByteArray photoA = pictureBytes(a);
+    ASSERT_FALSE(photoA.isEmpty());
+    const auto pictureAt = [&](qint32 item) {
+        const CFrameRegion* f = frameRegion(item);
+        return f && !f->pictures.isEmpty() ? f->pictures.first().rect().center() : QPoint(-1, -1);
+    };
+    const auto files = [](const QString& file) {
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(file)});
+        return data;
+    };
+    struct Case {
+        const char* name;
+        QString file;
+        QString reason;
+        bool dropTaken;  // a drop is offered (a pipe is no file to drop: the drop is refused quietly)
+    };
+    const Case cases[] = {
+        {"link out of its folder", linked, QStringLiteral("フォルダの外にあるファイルへのリンクです"), true},
+        {"pipe", camera + QStringLiteral("/pipe.JPG"), QStringLiteral("通常のファイルではありません"), false},
+    };
+    // The dropped data lives as long as the view may look at it.
+    std::vector<std::unique_ptr<QMimeData>> dropData;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Pasted onto the frame's picture.
+        click(pictureAt(a));
+        ASSERT_EQ(albumView()->GetSelectionType(), int(AlbumSelEntry::Picture));
+        QGuiApplication::clipboard()->setMimeData(files(c.file));
+        messages.clear();
+        key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("Ctrl+V of a file"), 60);
+        EXPECT_TRUE(messages.join(u'\n').contains(c.reason)) << messages.join(u'|').toStdString();
+        EXPECT_EQ(pictureBytes(a), photoA);
+        // Dropped onto it, as another program drops a file.
+        dropData.emplace_back(files(c.file));
+        QMimeData* dropped = dropData.back().get();
+        const QPoint onto = pictureAt(a) - albumView()->scrollPosition();
+        messages.clear();
+        watchdog.arm(QStringLiteral("a file dropped"), 60);
+        QDragEnterEvent enter(onto, Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(albumView()->viewport(), &enter);
+        QDragMoveEvent move(onto, Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(albumView()->viewport(), &move);
+        QDropEvent drop(QPointF(onto), Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(albumView()->viewport(), &drop);
+        settle();
+        watchdog.disarm();
+        if (c.dropTaken) EXPECT_TRUE(messages.join(u'\n').contains(c.reason)) << messages.join(u'|').toStdString();
+        EXPECT_EQ(pictureBytes(a), photoA);
+    }
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(pipe.opened());
+
+    // The first frame's small image made a link out of the album; the frame copied onto the second.
+    const CFilePath small = CAlbumPageStore::GetThumbnailPath(CFilePath(QDir(doc()->GetAlbumFolder()).filePath(pictureOf(a))));
+    ASSERT_TRUE(QFile::exists(small.text())) << small.text().toStdString();
+    ASSERT_TRUE(QFile::remove(small.text()));
+    ASSERT_TRUE(QFile::link(secret, small.text()));
+    ASSERT_NO_FATAL_FAILURE(selectFrame(a));
+    key(Qt::Key_C, Qt::ControlModifier, QStringLiteral("Ctrl+C"));
+    ASSERT_NO_FATAL_FAILURE(selectFrame(b));
+    messages.clear();
+    key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("Ctrl+V"), 60);
+    const qint32 pasted = frameOnPage(1, 1);
+    ASSERT_EQ(pictureBytes(pasted), photoA) << "the paste changed nothing: " << messages.join(u'|').toStdString();
+    const QString pastedSmall = CAlbumPageStore::GetThumbnailPath(CFilePath(QDir(doc()->GetAlbumFolder()).filePath(pictureOf(pasted)))).text();
+    EXPECT_FALSE(QFileInfo(pastedSmall).isSymLink());
+    EXPECT_EQ(outsidedrawing::OutsidePixels(QImage(pastedSmall)), 0);
+    const QImage shown = shot();
+    saveShot(shown, QStringLiteral("album-outside-files-refused"));
+    const CFrameRegion* f = frameRegion(pasted);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(outsidedrawing::OutsidePixels(shown.copy(f->rect().translated(-albumView()->scrollPosition()))), 0);
 }
 
 // Another copy's clipboard holding more frames than one paste may take is refused before

@@ -15,6 +15,7 @@
 #include "pipesentry.h"
 #include "outsidedrawing.h"
 #include "recordset.h"
+#include "workphotostore.h"
 
 #include <QDirIterator>
 #include <QFileDialog>
@@ -179,4 +180,102 @@ TEST_F(DrawingPhotoRoad, DrawingPhotosNamingOutsideFilesAreShownPrintedAndDelive
         doc()->GetPageStore()->GetXmlId(doc()->GetPageIndex()->GetPageItem(1, k), linked);
         EXPECT_EQ(linked, added[k]);
     }
+}
+
+// 豆図 in the detail screen, the file chosen in its file dialog as the user chooses it: a pipe, a
+// link to a picture outside the chosen folder, a link to a device and a text file named .png are
+// refused with their reason and leave no drawing; a drawing naming outside files becomes a
+// drawing holding its own text only, and the screen says what was taken out. Nothing waits on
+// the pipe, and no byte from outside reaches the album.
+TEST_F(DrawingPhotoRoad, TemplateDrawingsChosenFromOutsideAreJudgedAsOpenedAndCopiedFromThatOpening)
+{
+    const QString elsewhere = TestEnv::makeFolder(QStringLiteral("elsewhere"));
+    QImage green(80, 60, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(elsewhere + QStringLiteral("/secret.png")));
+    const QByteArray secret = QFile::encodeName(elsewhere + QStringLiteral("/secret.png"));
+    const QString chosen = TestEnv::makeFolder(QStringLiteral("templates"));
+    PipeSentry pipe(chosen + QStringLiteral("/pipe.png"));
+    ASSERT_TRUE(pipe.made());
+    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/secret.png"), chosen + QStringLiteral("/linked.png")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), chosen + QStringLiteral("/zero.png")));
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(chosen + name);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    ASSERT_TRUE(write(QStringLiteral("/notes.png"), "not a picture at all\n"));
+    ASSERT_TRUE(write(QStringLiteral("/plan.svg"), outsidedrawing::Drawing(outsidedrawing::ImageOf(secret))));
+
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    const QString photo = QString::number(list->GetRowPhotoId(0));
+    const QString album = doc()->GetAlbumFolder();
+    const auto albumFiles = [&] {
+        QStringList files;
+        for (QDirIterator it(album, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) files << it.next();
+        return files;
+    };
+    const QStringList before = albumFiles();
+
+    struct Case {
+        const char* name;
+        QString file;
+        QString said;  // what the message says
+        bool becomesDrawing;
+    };
+    const Case cases[] = {
+        {"pipe", QStringLiteral("pipe.png"), QStringLiteral("通常のファイルではありません"), false},
+        {"link out of the folder", QStringLiteral("linked.png"), QStringLiteral("フォルダの外にあるファイルへのリンクです"), false},
+        {"device", QStringLiteral("zero.png"), QStringLiteral("通常のファイルではありません"), false},
+        {"no picture", QStringLiteral("notes.png"), QStringLiteral("画像ではありません"), false},
+        {"drawing naming an outside file", QStringLiteral("plan.svg"),
+         QStringLiteral("図面からほかのファイルやアドレスを参照する記述を取り除いて取り込みました。\nplan.svg"), true},
+    };
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+        QPushButton* template_ = nullptr;
+        for (QPushButton* b : screen.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("豆図")) template_ = b;
+        ASSERT_TRUE(template_ && template_->isEnabled());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const int drawingsBefore = screen.GetWorkPhotoStore()->CountReferenceFigures(photo);
+            bool asked = false;
+            const DialogCloser::Handler outer = dialogs.handler;
+            dialogs.handler = [&](QDialog* d) {
+                auto* fd = qobject_cast<QFileDialog*>(d);
+                if (!fd) return false;
+                asked = true;
+                fd->setDirectory(chosen);
+                fd->selectFile(c.file);
+                QMetaObject::invokeMethod(fd, "accept");
+                return true;
+            };
+            messages.clear();
+            watchdog.arm(QStringLiteral("豆図"), 60);
+            QTest::mouseClick(template_, Qt::LeftButton);
+            settle();
+            watchdog.disarm();
+            dialogs.handler = outer;
+            ASSERT_TRUE(asked) << dialogs.shown.join(u'|').toStdString();
+            EXPECT_TRUE(messages.join(u'\n').contains(c.said)) << messages.join(u'|').toStdString();
+            if (!c.becomesDrawing) EXPECT_TRUE(messages.join(u'\n').contains(c.file)) << messages.join(u'|').toStdString();
+            EXPECT_EQ(screen.GetWorkPhotoStore()->CountReferenceFigures(photo), drawingsBefore + (c.becomesDrawing ? 1 : 0));
+        }
+    }));
+    EXPECT_FALSE(pipe.opened());
+    // The album's new files: the drawing and its small image, with nothing of the outside.
+    int drawings = 0;
+    for (const QString& file : albumFiles()) {
+        if (before.contains(file)) continue;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QByteArray bytes = f.read(1 << 20);
+        EXPECT_FALSE(bytes.isEmpty()) << file.toStdString();
+        EXPECT_FALSE(bytes.contains("elsewhere")) << file.toStdString();
+        drawings += bytes.contains("<svg");
+        const QImage picture = QImage::fromData(bytes);
+        if (!picture.isNull()) EXPECT_EQ(outsidedrawing::OutsidePixels(picture), 0) << file.toStdString();
+    }
+    EXPECT_EQ(drawings, 1);
 }
