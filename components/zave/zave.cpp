@@ -403,11 +403,13 @@ int entryFolder(int mode, const QString& bookDbName, qint32 entryNumber, QString
     return ZAVE_OK;
 }
 // The holder's lease: renewed while this process holds a lock, from its event loop.
-void renewLeases()
+int renewLeases()
 {
     Connection& c = conn();
-    if (!c.server || c.held.empty()) return;
-    if (const auto now = ZaVEServerNow(c.server->root())) c.server->renewLocks(ZaVELockHolder::thisProcess(), *now);
+    if (c.held.empty()) return ZAVE_OK;
+    if (!c.server) return ZAVE_NO_SERVER;
+    const auto now = ZaVEServerNow(c.server->root());
+    return now && c.server->renewLocks(ZaVELockHolder::thisProcess(), *now) ? ZAVE_OK : ZAVE_STORAGE_ERROR;
 }
 
 void holdLock(const std::tuple<qint64, int, QString>& key)
@@ -417,7 +419,7 @@ void holdLock(const std::tuple<qint64, int, QString>& key)
     if (c.renewal || !QCoreApplication::instance()) return;
     c.renewal = std::make_unique<QTimer>();
     c.renewal->setInterval(kZaVELockLeaseSecs * 1000 / 5);
-    QObject::connect(c.renewal.get(), &QTimer::timeout, renewLeases);
+    QObject::connect(c.renewal.get(), &QTimer::timeout, [] { renewLeases(); });
     c.renewal->start();
 }
 
@@ -582,6 +584,11 @@ int ZaVEGetLockOwner(const QString& db, int table, ZaVELockOwner& owner, const Q
     owner.pid = holder->pid;
     owner.onThisHost = holder->host.compare(ZaVELockHolder::thisProcess().host, Qt::CaseInsensitive) == 0;
     return ZAVE_OK;
+}
+
+int ZaVERenewLocks()
+{
+    return renewLeases();
 }
 
 int ZaVEFileUpLoad(const QString& db, int table, const QString& fileName, const QString& localPath)

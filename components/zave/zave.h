@@ -157,6 +157,9 @@ struct ZaVELockOwner {
     bool onThisHost = false;
 };
 int ZaVEGetLockOwner(const QString& db, int table, ZaVELockOwner& owner, const QString& fileName = QString());
+// Renews the leases of the locks this process holds (done from the event loop every two minutes
+// while one is held): ZAVE_OK, or why not.
+int ZaVERenewLocks();
 // 40: stores the local file under fileName in the table (pending until commit).
 int ZaVEFileUpLoad(const QString& db, int table, const QString& fileName, const QString& localPath);
 // 41: copies the stored file (as this change set sees it) to localPath, replacing it whole;

@@ -738,3 +738,31 @@ TEST_F(ZaVE, ACommitAfterTheLockWasTakenOverIsRefused)
     EXPECT_EQ(download(QStringLiteral("Layout2.pho")), QByteArray("first"));
     EXPECT_EQ(lock(ZAVE_LOCK_RELEASE), ZAVE_NOT_LOCK_HOLDER);
 }
+
+// A holder on another computer keeps its lock while it renews the lease; once it stopped renewing
+// for longer than the lease (by the server folder's clock), the lock is taken over.
+TEST_F(ZaVE, ALockIsKeptWhileItsLeaseIsRenewedAndTakenOverOnceItIsNot)
+{
+    auto leaseRanOut = [] {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((TestEnv::serverFolder() + QStringLiteral("/ZaVEServer.sqlite")).toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE common_locks SET renewed = '2000-01-01T00:00:00.000Z'", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    struct Restore {
+        ~Restore() { zave::testing::setIdentity({}, {}); }
+    } restore;
+    // This process as a program of another computer.
+    zave::testing::setIdentity(QStringLiteral("suzuki"), QStringLiteral("pc-b"));
+    ASSERT_EQ(lock(ZAVE_LOCK_TAKE), ZAVE_OK);
+    ASSERT_NO_FATAL_FAILURE(leaseRanOut());
+    EXPECT_EQ(ZaVERenewLocks(), ZAVE_OK);
+    zave::testing::setIdentity({}, {});
+
+    ZaVEServer s;
+    ASSERT_EQ(s.open(TestEnv::serverFolder()), ZaVEServer::OpenResult::Ok);
+    const ZaVELockHolder other{QStringLiteral("tanaka"), QStringLiteral("pc-c"), 1};
+    EXPECT_EQ(s.takeLock(1, 31, QString(), other), ZaVEServer::LockResult::HeldByOther) << "renewed: still held";
+    ASSERT_NO_FATAL_FAILURE(leaseRanOut());
+    EXPECT_EQ(s.takeLock(1, 31, QString(), other), ZaVEServer::LockResult::TakenOver);
+}
