@@ -43,14 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (image.isNull()) FUZZ_CHECK(why.startsWith(QStringLiteral("picture cannot be read")));
     else FUZZ_CHECK(image.size() == small);
 
-    // Converted at its own size a band at a time, as the delivery converts it (within a size a
-    // run can write quickly): a JPEG of the picture's size, or nothing left behind. A picture that
-    // decodes is converted once a run: every large one is over 16 MP, and writing that whole for
-    // each input takes longer under the sanitizers than an input may. One that does not decode
-    // fails its conversion early, and is converted each time.
-    static bool convertedWhole = false;
-    if (pixels <= 20LL * 1000 * 1000 && (image.isNull() || !convertedWhole)) {
-        if (!image.isNull()) convertedWhole = true;
+    // Converted at its own size a band at a time, as the delivery converts it, where the reduced
+    // decode failed: a JPEG of the picture's size, or nothing left behind. A picture that decodes
+    // is not converted here: every large one is over 16 MP, and writing that whole takes longer
+    // under the sanitizers than an input may (the tests convert real ones).
+    if (image.isNull() && pixels <= 20LL * 1000 * 1000) {
         const QString jpeg = fuzz::writeFile(QStringLiteral("converted.jpg"), nullptr, 0);
         if (ConvertLargePictureToJpeg(path, format, jpeg, 80, &why)) FUZZ_CHECK(QImageReader(jpeg).size() == stored);
         else FUZZ_CHECK(!QFileInfo::exists(jpeg));

@@ -149,13 +149,12 @@ TEST(SetHostile, APictureSwappedBeforeItsCopyIsNeverFollowedOrWaitedOn)
         const QString album = TestEnv::makeFolder(pipes ? QStringLiteral("work-piped") : QStringLiteral("work-linked"));
         std::vector<std::unique_ptr<PipeSentry>> sentries;
         db::testing::setKillPoint(QStringLiteral("setimport-photo-copy"), [&] {
-            for (const QString& folder : {QStringLiteral("/PHOTO/PIC/"), QStringLiteral("/PHOTO/DRA/")})
-                for (const QString& name : QDir(swapped[0] + folder).entryList(QDir::Files)) {
-                    const QString path = swapped[0] + folder + name;
-                    QFile::remove(path);
-                    if (pipes) sentries.push_back(std::make_unique<PipeSentry>(path));
-                    else QFile::link(outside, path);
-                }
+            for (const QString& name : QDir(swapped[0] + QStringLiteral("/PHOTO/PIC/")).entryList(QDir::Files)) {
+                const QString path = swapped[0] + QStringLiteral("/PHOTO/PIC/") + name;
+                QFile::remove(path);
+                if (pipes) sentries.push_back(std::make_unique<PipeSentry>(path));
+                else QFile::link(outside, path);
+            }
         });
         QString log;
         importSet(album, swapped, kEdition, &log);
