@@ -55,19 +55,21 @@ void CAPhotoViewEx::remakeUnreadSmallImages()
         const bool photoWhole = !photo.isEmpty() && IsRegularPictureFile(photo) && PrepareSmallImage(photo, 160000, 400).picture;
         // A small folder removed is made again for the images it held.
         if (photoWhole && !smallInfo.absoluteDir().exists()) QDir().mkpath(smallInfo.absolutePath());
+        // The user knows the photo, not its small file: the photo is named.
+        const QString named = photo.isEmpty() ? base : QFileInfo(photo).fileName();
         if (photoWhole && registrar.RepairSmallImage(photo) && CPictureSource(small).IsReadable()) {
-            remade << smallInfo.fileName();
+            remade << named;
             SetRowBitmap(row, 0);
         } else {
-            notRemade << smallInfo.fileName();
+            notRemade << named;
         }
     }
     if (!remade.isEmpty()) WakeThumbnailThread(true);
     QString text;
     if (!remade.isEmpty())
-        text = QStringLiteral("次の縮小版写真（SMALLファイル）が壊れていたため、写真から作り直しました。\n") + remade.join(u'\n');
+        text = QStringLiteral("次の写真の縮小版写真（SMALLファイル）が壊れていたため、写真から作り直しました。\n") + remade.join(u'\n');
     if (!notRemade.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) +
-                QStringLiteral("次の縮小版写真（SMALLファイル）が壊れています。写真も読めないため、作り直せませんでした。\n") + notRemade.join(u'\n');
+                QStringLiteral("次の写真の縮小版写真（SMALLファイル）が壊れています。写真も読めないため、作り直せませんでした。\n") + notRemade.join(u'\n');
     if (!text.isEmpty()) MessageBoxEx(text, MB_OK | MB_ICONEXCLAMATION, {}, this);
 }
