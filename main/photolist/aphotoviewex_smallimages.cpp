@@ -76,22 +76,24 @@ void CAPhotoViewEx::remakeUnreadSmallImages()
         const bool photoWhole = !photo.isEmpty() && (judged.picture || drawing);
         // A small folder removed is made again for the images it held.
         if (photoWhole && !smallInfo.absoluteDir().exists()) QDir().mkpath(smallInfo.absolutePath());
+        // The user knows the photo, not its small file: the photo is named.
+        const QString named = photo.isEmpty() ? base : QFileInfo(photo).fileName();
         // A drawing's small image is its drawn preview, as after its import.
         if (photoWhole && registrar.RepairSmallImage(photo) && (!drawing || MakeSvgPreviews({photo}, nullptr) == 1) &&
             CPictureSource(small).IsReadable()) {
-            remade << smallInfo.fileName();
+            remade << named;
             SetRowBitmap(row, 0);
         } else {
             const QString why = photo.isEmpty() ? QStringLiteral("写真ファイルがありません") : judged.why;
-            notRemade << smallInfo.fileName() + (why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why));
+            notRemade << named + (why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why));
         }
     }
     if (!remade.isEmpty()) WakeThumbnailThread(true);
     QString text;
     if (!remade.isEmpty())
-        text = QStringLiteral("次の縮小版写真（SMALLファイル）が壊れていたため、写真から作り直しました。\n") + remade.join(u'\n');
+        text = QStringLiteral("次の写真の縮小版写真（SMALLファイル）が壊れていたため、写真から作り直しました。\n") + remade.join(u'\n');
     if (!notRemade.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral("\n\n")) +
-                QStringLiteral("次の縮小版写真（SMALLファイル）が壊れています。写真も読めないため、作り直せませんでした。\n") + notRemade.join(u'\n');
+                QStringLiteral("次の写真の縮小版写真（SMALLファイル）が壊れています。写真も読めないため、作り直せませんでした。\n") + notRemade.join(u'\n');
     if (!text.isEmpty()) MessageBoxEx(text, MB_OK | MB_ICONEXCLAMATION, {}, this);
 }

@@ -38,6 +38,16 @@ public:
         m_router->addMenuItem(m_menu, QString::fromUtf8(text), id);
         return *this;
     }
+    // With the command's prompt "status text\ntip": the status bar's text while the item is
+    // pointed at, and the tip of its button.
+    MenuBuilder& item(const char* text, int id, const char* prompt)
+    {
+        QAction* a = m_router->addMenuItem(m_menu, QString::fromUtf8(text), id);
+        const QStringList parts = QString::fromUtf8(prompt).split(u'\n');
+        a->setStatusTip(parts.value(0));
+        a->setToolTip(parts.value(1, parts.value(0)));
+        return *this;
+    }
     MenuBuilder& separator()
     {
         m_menu->addSeparator();
@@ -299,7 +309,9 @@ void CMainFrame::buildMenus()
         .item("ヘッダー表入力(&N)...", ID_HEADER_TABLE_INPUT)
         .item("詳細設定(&I)...\tCtrl+I", 32906)
         .item("写真情報アルバム連携(&K)\tCtrl+K", ID_LINK_PHOTO_INFO);
-    edit.sub("画像への描画(&P)").item("線描画(&L)...", ID_DRAW_LINES).item("文字描画(&T)...", ID_DRAW_TEXT);
+    edit.sub("画像への描画(&P)")
+        .item("線描画(&L)...", ID_DRAW_LINES, "画像へ線を描画\n線描画")
+        .item("文字描画(&T)...", ID_DRAW_TEXT, "画像へ文字を描画\n文字描画");
     edit.separator()
         .item("部分拡大(&W)\tCtrl+W", ID_PARTIAL_ZOOM)
         .item("部分拡大　比率固定(&O)", 32848)

@@ -142,3 +142,32 @@ TEST_F(AsBuiltPasteRoad, EveryPastedPointIsOnThePrintedPageWhole)
         for (const char* value : {p.name, p.design, p.measured, p.difference})
             EXPECT_TRUE(words.contains(QString::fromUtf8(value))) << value << "\n" << text.toStdString();
 }
+
+// 豆図 on the detail screen: its file chooser opens among the user's pictures, not in the
+// program's folder among the program's own pictures.
+TEST_F(AsBuiltPasteRoad, TheSmallDrawingChooserOpensOutsideTheProgramFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    QString opened;
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+        QPushButton* button = nullptr;
+        for (QPushButton* b : screen.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("豆図")) button = b;
+        ASSERT_TRUE(button && button->isEnabled());
+        dialogs.handler = [&](QDialog* d) {
+            auto* files = qobject_cast<QFileDialog*>(d);
+            if (!files) return false;
+            opened = QDir::cleanPath(files->directory().absolutePath());
+            files->reject();
+            return true;
+        };
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+        dialogs.handler = {};
+    }));
+    ASSERT_FALSE(opened.isEmpty()) << dialogs.shown.join(u'|').toStdString();
+    const QString program = QDir::cleanPath(ProgramFolder());
+    EXPECT_FALSE(opened == program || opened.startsWith(program + u'/')) << opened.toStdString();
+}

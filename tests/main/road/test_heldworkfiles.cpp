@@ -33,6 +33,13 @@ quint64 inodeOf(const QString& path)
 
 class HeldWorkFiles : public StartedSampleWork {
 protected:
+    // The album's photo file whose small image is "S_<its name>.jpg".
+    QString photoOfSmall(const QString& smallName)
+    {
+        const QString base = QFileInfo(smallName).completeBaseName().mid(2);
+        const QStringList photos = QDir(folder()).entryList({base + QStringLiteral(".*")}, QDir::Files);
+        return photos.isEmpty() ? QStringLiteral("<no photo for %1>").arg(smallName) : photos.first();
+    }
     void SetUp() override
     {
         StartedSampleWork::SetUp();
@@ -392,8 +399,10 @@ TEST_F(HeldWorkFiles, DamagedSmallImagesAreNamedAndMadeAgainFromThePhoto)
     watchdog.disarm();
     const QStringList said = messages.filter(QStringLiteral("写真から作り直しました"));
     ASSERT_EQ(said.size(), 1) << messages.join(u'|').toStdString();
+    // Each named by its photo, as the user knows it, not by its small file.
+    EXPECT_FALSE(said[0].contains(QLatin1String("S_"))) << said[0].toStdString();
     for (const QString& name : names) {
-        EXPECT_TRUE(said[0].contains(name)) << name.toStdString();
+        EXPECT_TRUE(said[0].contains(photoOfSmall(name))) << name.toStdString() << "\n" << said[0].toStdString();
         EXPECT_FALSE(QImage(small + name).isNull()) << name.toStdString();
     }
 
@@ -715,10 +724,11 @@ TEST_F(HeldWorkFiles, ARemovedSmallFolderIsMadeAgainFromThePhotos)
     EXPECT_TRUE(messages.filter(QStringLiteral("写真も読めない")).isEmpty()) << messages.join(u'|').toStdString();
     const QStringList said = messages.filter(QStringLiteral("写真から作り直しました"));
     ASSERT_EQ(said.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_FALSE(said[0].contains(QLatin1String("S_"))) << said[0].toStdString();
     for (int r = 0; r < list->count(); ++r) {
         const QString name = QFileInfo(list->GetRowText(r, 3)).fileName();
         if (!name.startsWith(QLatin1String("S_"))) continue;
-        EXPECT_TRUE(said[0].contains(name)) << name.toStdString();
+        EXPECT_TRUE(said[0].contains(photoOfSmall(name))) << name.toStdString();
         EXPECT_FALSE(QImage(small + name).isNull()) << name.toStdString();
     }
 }
