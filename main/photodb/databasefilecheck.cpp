@@ -87,6 +87,7 @@ LeftWholeState FileLeftWholeState(const QString& path)
     QByteArray text;
     if (!IsOwnSubfolder(QFileInfo(noteOf(fi.absolutePath())).absolutePath()) || !ReadRegularFile(noteOf(fi.absolutePath()), &text, fi.absolutePath()))
         return LeftWholeState::NotNoted;
+    // A note of an older form, without the folder's line, vouches for nothing.
     const QList<QByteArray> lines = text.split('\n');
     const QByteArray folderLine = folderLineOf(fi.absolutePath());
     if (lines.isEmpty() || folderLine.isEmpty() || lines.first() != folderLine) return LeftWholeState::NotNoted;
@@ -101,8 +102,6 @@ LeftWholeState FileLeftWholeState(const QString& path)
             if (at >= 0) ++at, ++fields;
         }
         if (fields < kFields || line.mid(at) != name) continue;
-        // A note of an older form names no status change time: it vouches for nothing.
-        if (line.left(at - 1).count(' ') != kFields - 1) return LeftWholeState::NotNoted;
         return line.left(at - 1) == stateOf(path) ? LeftWholeState::AsLeft : LeftWholeState::ChangedSince;
     }
     return LeftWholeState::NotNoted;

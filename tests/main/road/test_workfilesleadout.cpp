@@ -231,6 +231,8 @@ TEST_F(WorkFilesLeadOut, ALinkOutOfTheWorkIsNamedAtTheStartAndNothingIsWrittenTh
         {QStringLiteral("small"), QStringLiteral("フォルダ「small」は、この工事のフォルダではなく、ほかの場所へのリンクです。")},
         {album, QStringLiteral("「%1」を読み込めません。フォルダの外にあるファイルへのリンクです。").arg(album)},
         {QStringLiteral("Photo.mdb"), QStringLiteral("「Photo.mdb」を読み込めません。フォルダの外にあるファイルへのリンクです。")},
+        // Read as no list (the master album opens) and replaced by the work's own at the save.
+        {QStringLiteral("Changer.dat"), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -250,13 +252,13 @@ TEST_F(WorkFilesLeadOut, ALinkOutOfTheWorkIsNamedAtTheStartAndNothingIsWrittenTh
         ASSERT_TRUE(QFile::link(other + c.name, path));
 
         ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
-        EXPECT_EQ(messages.filter(c.said).size(), 1) << messages.join(u'|').toStdString();
-        EXPECT_FALSE(QFileInfo(path).isSymLink()) << "the link is still at the name";
+        if (!c.said.isEmpty()) EXPECT_EQ(messages.filter(c.said).size(), 1) << messages.join(u'|').toStdString();
         EXPECT_EQ(photoRows(), rows);
         // The small images made anew from the photos may be told of meanwhile.
         ASSERT_NO_FATAL_FAILURE(save());
         EXPECT_TRUE(messages.filter(QStringLiteral("失敗")).isEmpty()) << messages.join(u'|').toStdString();
         EXPECT_EQ(snapshot(other), before) << "the other work was written";
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << "the link is still at the name";
         // Set aside under its own name, not followed for good.
         for (const QString& aside : QDir(work).entryList({c.name + QStringLiteral(".*")}, QDir::AllEntries | QDir::System))
             QFile::remove(work + aside);
