@@ -787,7 +787,8 @@ public:
     // something else stands under its name. Empty when the folder holds no trace of one.
     static QString AlbumFileTheWorkHad(const QString& folder);
     // Whether the album folder holds a work of this program (its album file, or a trace of one
-    // that is gone): such a folder is never the older programs' data to convert.
+    // that is gone) and no main file of the older program: such a folder is never data to
+    // convert.
     static bool HoldsWorkOfThisProgram(const QString& folder);
     // The work's album information file gone or no file (a folder, a pipe, a link to nothing)
     // while its album folder holds the work: named, and its copy in the album folder offered in its

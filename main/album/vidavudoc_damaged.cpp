@@ -305,6 +305,10 @@ QString CVidavuDoc::PutBackMissingAlbumFile(const QString& folder)
 bool CVidavuDoc::HoldsWorkOfThisProgram(const QString& folder)
 {
     if (!QFileInfo(folder).isDir()) return false;
+    // The older program's main file is data to convert, whatever else is there.
+    if (!CPhotoSaveAsideStore::MainAlbumFile(folder, QStringLiteral("pha")).isEmpty() ||
+        !CPhotoSaveAsideStore::MainAlbumFile(folder, QStringLiteral("pho")).isEmpty())
+        return false;
     if (!QDir(folder).entryList({QStringLiteral("*.ZAZOREDOZI")}, QDir::Files).isEmpty()) return true;
     return !AlbumFileTheWorkHad(folder).isEmpty();
 }
