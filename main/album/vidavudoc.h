@@ -790,6 +790,9 @@ public:
     // that is gone) and no main file of the older program: such a folder is never data to
     // convert.
     static bool HoldsWorkOfThisProgram(const QString& folder);
+    // Why a save committed nothing: a side file of the engine (path, a "-wal") that another
+    // program put beside a file of the open work.
+    static QString StraySideFileNote(const QString& path);
     // The work's album information file gone or no file (a folder, a pipe, a link to nothing)
     // while its album folder holds the work: named, and its copy in the album folder offered in its
     // place (what stands there kept beside it). 1 when the file is in place again, 0 when the user

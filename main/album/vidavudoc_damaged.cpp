@@ -207,9 +207,7 @@ QString CVidavuDoc::WorkFailureCause() const
                           .arg(QDir::toNativeSeparators(QDir(m_albumFolder).filePath(QStringLiteral("Backup"))));
     }
     if (const CDaoDatabasePool* pool = GetApplicationDatabasePool(); pool && !pool->StraySideFiles().isEmpty())
-        return QStringLiteral("この工事を開いている間に、ほかのプログラムが「%1」を置きました。この工事のファイルではありません。変更は保存していません。\n"
-                              "そのファイルを工事のフォルダから移してから、もう一度保存してください。")
-            .arg(QFileInfo(pool->StraySideFiles().first()).fileName());
+        return StraySideFileNote(pool->StraySideFiles().first());
     const QDir dir(m_albumFolder);
     QStringList paths;
     for (const QString& name : WorkFileNames(m_albumFolder)) paths << dir.filePath(name);
@@ -300,6 +298,13 @@ QString CVidavuDoc::PutBackMissingAlbumFile(const QString& folder)
     const QString path = QDir(folder).filePath(name);
     if (PutBackMissingWorkFile(path, notAFileReason(path), QStringLiteral("この工事"), StringTable::text(IDS_ALBUM_NOT_FOUND)) == 0) return {};
     return QFileInfo(name).completeBaseName();
+}
+
+QString CVidavuDoc::StraySideFileNote(const QString& path)
+{
+    return QStringLiteral("この工事を開いている間に、ほかのプログラムが「%1」を置きました。この工事のファイルではありません。変更は保存していません。\n"
+                          "そのファイルを工事のフォルダから移してから、もう一度保存してください。")
+        .arg(QFileInfo(path).fileName());
 }
 
 bool CVidavuDoc::HoldsWorkOfThisProgram(const QString& folder)

@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 #include <QSaveFile>
 
 namespace {
@@ -308,6 +310,16 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         NoteFilesReplaced({gone});
         ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
         return 0;
+    }
+    // A "-wal" another program put beside the open album file: the engine would take it up after
+    // the commit, and the saved rows would read as what it holds. Nothing is committed.
+    {
+        struct stat st;
+        const QString wal = QDir(oldFolder).filePath(CurrentAlbumFileName()) + QStringLiteral("-wal");
+        if (::lstat(QFile::encodeName(wal).constData(), &st) == 0) {
+            MessageBoxEx(StringTable::text(IDS_ALBUM_SAVE_FAILED) + u'\n' + StraySideFileNote(wal), MB_OK | MB_ICONERROR);
+            return 0;
+        }
     }
 
     CDaoDatabasePool* pool = GetApplicationDatabasePool();

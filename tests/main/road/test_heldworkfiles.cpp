@@ -555,16 +555,16 @@ namespace {
 // Runs sql on a connection of its own to path; false when a statement fails.
 bool runSql(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-// A "-wal" that another program's connection wrote to a copy of database (its rows deleted and
+// A "-wal" that another program's connection wrote to a copy of database (change run on it and
 // not yet checkpointed), put beside database as if it were its own.
-bool straySideFileBeside(const QString& database)
+bool straySideFileBeside(const QString& database, const char* change = "DELETE FROM TBL_PHOTO_MAIN")
 {
     const QString copy = TestEnv::makeFolder(QStringLiteral("walcopy")) + QStringLiteral("copy.mdb");
     QFile::remove(copy);
     if (!QFile::copy(database, copy)) return false;
     sqlite3* db = nullptr;
     bool ok = sqlite3_open(QFile::encodeName(copy).constData(), &db) == SQLITE_OK && runSql(db, "PRAGMA journal_mode=WAL") &&
-              runSql(db, "PRAGMA wal_autocheckpoint=0") && runSql(db, "DELETE FROM TBL_PHOTO_MAIN");
+              runSql(db, "PRAGMA wal_autocheckpoint=0") && runSql(db, change);
     ok = ok && QFile::copy(copy + QStringLiteral("-wal"), database + QStringLiteral("-wal"));
     sqlite3_close(db);
     return ok;
@@ -629,6 +629,15 @@ TEST_F(HeldWorkFiles, SideFilesTheWorkDidNotWriteAreSetAsideOrCaughtBeforeAnyCop
     ASSERT_NO_FATAL_FAILURE(save());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_EQ(photoRowsIn(work + QStringLiteral("Backup/SV_Photo.mdb")), rows + 1);
+    // The same beside the open album file.
+    const QString album = work + doc()->GetAlbumItemPath() + doc()->GetAlbumFileSuffix();
+    ASSERT_TRUE(straySideFileBeside(album, "CREATE TABLE stray(x)"));
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_EQ(naming(QFileInfo(album).fileName() + QStringLiteral("-wal"), QStringLiteral("変更は保存していません")).size(), 1)
+        << messages.join(u'|').toStdString();
+    ASSERT_TRUE(QFile::remove(album + QStringLiteral("-wal")));
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
 // What the program's own whole-file writers leave when a kill stops them (a copy under the album
