@@ -801,6 +801,18 @@ public:
     // the work had one that is gone or is no file now: its safety copies in "Backup" name it, or
     // something else stands under its name. Empty when the folder holds no trace of one.
     static QString AlbumFileTheWorkHad(const QString& folder);
+    // Whether the album folder holds a work of this program (its album file, or a trace of one
+    // that is gone) and no main file of the older program: such a folder is never data to
+    // convert.
+    static bool HoldsWorkOfThisProgram(const QString& folder);
+    // Why a save committed nothing: a side file of the engine (path, a "-wal") that another
+    // program put beside a file of the open work.
+    static QString StraySideFileNote(const QString& path);
+    // The work's album information file gone or no file (a folder, a pipe, a link to nothing)
+    // while its album folder holds the work: named, and its copy in the album folder offered in its
+    // place (what stands there kept beside it). 1 when the file is in place again, 0 when the user
+    // was told the work does not open. The file is never opened before it is a regular one.
+    int PutBackMissingInfoFile(const QString& infoFile);
 private:
     // At a clean close: the work's files noted as left whole (databasefilecheck.h).
     void NoteWorkFilesLeftWhole();

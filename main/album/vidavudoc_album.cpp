@@ -511,6 +511,7 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     // A compaction of the program's own that a kill stopped between its renames: finished or
     // undone before any file of the work is looked for.
     RecoverStoppedCompactions(folder);
+    RemoveLeftWriterTemporaries(folder);
 
     // Put back a folder an earlier run left unsaved before anything of it is read. The new backup
     // is made once the work's files are known to read: nothing is made on disk while the

@@ -2,6 +2,8 @@
 // damaged one is named with its reason, and its safety copy is offered in its place.
 #include "vidavudoc.h"
 
+#include "albumsettingsfile.h"
+
 #include "clsquorlan.h"
 #include "connection.h"
 #include "daodatabasepool.h"
@@ -111,6 +113,15 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
     QStringList names = WorkFileNames(folder);
     for (const QString& name : databasesTheWorkHad(folder))
         if (!names.contains(name)) names << name;
+    // Side files of the engine that the work never writes (a "-wal", its "-shm") are set aside
+    // before the engine reads the files, and named with what the earlier steps of the opening set
+    // aside.
+    for (const QString& name : names) db::setAsideStraySideFiles(dir.filePath(name));
+    if (const QStringList stray = db::takeSetAsideSideFiles(); !stray.isEmpty())
+        MessageBoxEx(QStringLiteral("この工事のフォルダに、この工事のものではないファイルがありました（ほかのプログラムが残したものです）。\n"
+                                    "使わずに、名前を変えて残しました。\n") +
+                         stray.join(u'\n').replace(QStringLiteral(" -> "), QStringLiteral(" → ")),
+                     MB_OK | MB_ICONEXCLAMATION);
     bool replaced = false;
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
@@ -161,8 +172,11 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
     QString detail;
     // Every file of the work comes here, one at a time. A file this program closed cleanly and
     // nothing changed since is as whole as it left it: only opened (another program may hold it).
+    // A journal beside it is played by this opening (it may be another database's): the file is
+    // then read whole, whatever state it was left in.
+    const bool journal = QFileInfo(path + QStringLiteral("-journal")).exists();
     const LeftWholeState left = FileLeftWholeState(path);
-    const DatabaseFileState state = CheckDatabaseFile(path, &detail, left != LeftWholeState::AsLeft);
+    const DatabaseFileState state = CheckDatabaseFile(path, &detail, journal || left != LeftWholeState::AsLeft);
     // A whole file where the work left another (another work's copied in): never taken as the
     // work's, nor copied over its safety copies.
     if (state == DatabaseFileState::Readable && left == LeftWholeState::ChangedSince) {
@@ -221,10 +235,17 @@ QString CVidavuDoc::WorkFailureCause() const
     QString gone = AlbumFileGone();
     if (const CDaoDatabasePool* pool = GetApplicationDatabasePool(); gone.isEmpty() && pool && !pool->GoneFiles().isEmpty())
         gone = pool->GoneFiles().first();
-    if (!gone.isEmpty())
-        return QStringLiteral("「%1」が見つかりません。開いている間に削除されたか、ほかのものに置き換えられました。変更は保存していません。\n"
-                              "次にこの工事を開くときに、バックアップから戻せます。")
-            .arg(QFileInfo(gone).fileName());
+    if (!gone.isEmpty()) {
+        const QString text = QStringLiteral("「%1」が見つかりません。開いている間に削除されたか、ほかのものに置き換えられました。変更は保存していません。\n")
+                                 .arg(QFileInfo(gone).fileName());
+        // The promise only where the backup folder took its note: without it the next opening
+        // cannot tell what stands there from the work's own file.
+        if (IsFileNotedReplaced(gone)) return text + QStringLiteral("次にこの工事を開くときに、バックアップから戻せます。");
+        return text + QStringLiteral("バックアップのフォルダ「%1」に書き込めないため、このことを記録できません。次にこの工事を開くときには、バックアップから戻すよう求められません。")
+                          .arg(QDir::toNativeSeparators(QDir(m_albumFolder).filePath(QStringLiteral("Backup"))));
+    }
+    if (const CDaoDatabasePool* pool = GetApplicationDatabasePool(); pool && !pool->StraySideFiles().isEmpty())
+        return StraySideFileNote(pool->StraySideFiles().first());
     const QDir dir(m_albumFolder);
     QStringList paths;
     for (const QString& name : WorkFileNames(m_albumFolder)) paths << dir.filePath(name);
@@ -315,6 +336,48 @@ QString CVidavuDoc::PutBackMissingAlbumFile(const QString& folder)
     const QString path = QDir(folder).filePath(name);
     if (PutBackMissingWorkFile(path, notAFileReason(path), QStringLiteral("この工事"), StringTable::text(IDS_ALBUM_NOT_FOUND)) == 0) return {};
     return QFileInfo(name).completeBaseName();
+}
+
+QString CVidavuDoc::StraySideFileNote(const QString& path)
+{
+    return QStringLiteral("この工事を開いている間に、ほかのプログラムが「%1」を置きました。この工事のファイルではありません。変更は保存していません。\n"
+                          "そのファイルを工事のフォルダから移してから、もう一度保存してください。")
+        .arg(QFileInfo(path).fileName());
+}
+
+bool CVidavuDoc::HoldsWorkOfThisProgram(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir()) return false;
+    // The older program's main file is data to convert, whatever else is there.
+    if (!CPhotoSaveAsideStore::MainAlbumFile(folder, QStringLiteral("pha")).isEmpty() ||
+        !CPhotoSaveAsideStore::MainAlbumFile(folder, QStringLiteral("pho")).isEmpty())
+        return false;
+    if (!QDir(folder).entryList({QStringLiteral("*.ZAZOREDOZI")}, QDir::Files).isEmpty()) return true;
+    return !AlbumFileTheWorkHad(folder).isEmpty();
+}
+
+int CVidavuDoc::PutBackMissingInfoFile(const QString& infoFile)
+{
+    if (!StringTable::contains(IDS_ALBUM_NOT_FOUND)) RegisterMainProgramStrings();
+    const QString folder = infoFile.chopped(4);
+    const QString name = QFileInfo(infoFile).fileName();
+    // The copy the saves keep in the album folder; only a regular file of the folder that reads.
+    const QString copy = QDir(folder).filePath(name);
+    AlbumSettings probe;
+    const bool usable = notAFileReason(copy).isEmpty() && !QFileInfo(copy).isSymLink() && CAlbumSettingsFile::ReadFile(copy, &probe) == CAlbumSettingsFile::Ok;
+    QString text = StringTable::text(IDS_ALBUM_NOT_FOUND) + u'\n' + QStringLiteral("「%1」を読み込めません。").arg(name) + notAFileReason(infoFile);
+    if (!usable) {
+        MessageBoxEx(text + QStringLiteral("\nバックアップがないため、この工事は開けません。ファイルはそのまま残してあります。"), MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    text += QStringLiteral("\n\nバックアップ（%1 の状態）に戻して開きますか？\n").arg(QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"))) +
+            QStringLiteral("今そこにあるものは名前の後ろに「.damaged」を付けて残します。「いいえ」を選ぶと、この工事は開きません。");
+    if (MessageBoxEx(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return 0;
+    if (!PutBackDatabaseCopy(infoFile, copy) || !notAFileReason(infoFile).isEmpty() || CAlbumSettingsFile::ReadFile(infoFile, &probe) != CAlbumSettingsFile::Ok) {
+        MessageBoxEx(QStringLiteral("「%1」をバックアップから戻せませんでした。この工事は開きません。").arg(name), MB_OK | MB_ICONERROR);
+        return 0;
+    }
+    return 1;
 }
 
 bool CVidavuDoc::ShowOtherProgramOnWork(const QString& folder) const

@@ -8,6 +8,7 @@
 #include "daodatabasepool.h"
 #include "fileoperation.h"
 #include "fileutils.h"
+#include "database.h"
 #include "killpoint.h"
 #include "messagebox.h"
 #include "photosaveasidestore.h"
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 #include <QSaveFile>
 
 namespace {
@@ -326,6 +329,16 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
         return 0;
     }
+    // A "-wal" another program put beside the open album file: the engine would take it up after
+    // the commit, and the saved rows would read as what it holds. Nothing is committed.
+    {
+        struct stat st;
+        const QString wal = QDir(oldFolder).filePath(CurrentAlbumFileName()) + QStringLiteral("-wal");
+        if (::lstat(QFile::encodeName(wal).constData(), &st) == 0) {
+            MessageBoxEx(StringTable::text(IDS_ALBUM_SAVE_FAILED) + u'\n' + StraySideFileNote(wal), MB_OK | MB_ICONERROR);
+            return 0;
+        }
+    }
     // What the detail screen could not write while the folder took no file goes with this save.
     if (!WriteUnwrittenTexts()) return 0;
 
@@ -406,6 +419,15 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         return 0;
     }
     db::testing::killPoint(QStringLiteral("album-save-committed"));
+    // Saved; but a file's journal that another program removed while the work was open left the
+    // file unguarded against a stop until this save: named, so the user finds that program.
+    if (QStringList lost = db::takeJournalsRemovedUnderCommit(); !lost.isEmpty()) {
+        for (QString& j : lost) j = QStringLiteral("「%1」").arg(QFileInfo(j).fileName());
+        MessageBoxEx(QStringLiteral("保存しました。ただし、この工事を開いている間に、ほかのプログラムが変更の記録 %1 を削除しました。\n"
+                                    "この工事のフォルダを、ほかのプログラムで扱わないでください。")
+                         .arg(lost.join(QStringLiteral("、"))),
+                     MB_OK | MB_ICONEXCLAMATION);
+    }
     if (!elsewhere && !holdsSettings(oldInfo) && !CopyWholeFile(settingsCopy, oldInfo)) {
         // The copy inside the folder is the saved one: the next opening puts it in place.
         ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);

@@ -217,6 +217,12 @@ int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, con
     // A file put there by someone else (a link to another work's file, one that replaced the
     // work's own while it was open) is never taken as the work's safety copy.
     if (file.isSymLink() || IsFileNotedReplaced(filePath)) return 0;
+    // A journal beside a file nobody here has open is played by the next opening, the copy's own
+    // included, and may be another database's: the file is read whole after it was played, and a
+    // file that does not read whole is never copied over its safety copy.
+    if (QFileInfo(filePath + QStringLiteral("-journal")).exists() && !db::detail::Connection::isOpenInProcess(filePath) &&
+        CheckDatabaseFile(filePath) != DatabaseFileState::Readable)
+        return 0;
     const QString folder = file.absolutePath() + QLatin1Char('/') + subfolder;
     if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir()) return 0;
     // A Backup that is a link (to another work's) is never written through.
@@ -357,13 +363,15 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
     m_workspaceOpen = true;
 
     // A compaction that an earlier run did not finish is put right before anything reads the file.
-    try {
-        db::recoverCompaction(path);
-    } catch (...) {
+    if (!m_readingOnly) {
+        try {
+            db::recoverCompaction(path);
+        } catch (...) {
+        }
     }
     // Half-written safety copies of a run that was killed: a copy is written beside its place
     // and renamed over it when whole, so a ".tmp" left here is never one that counts.
-    {
+    if (!m_readingOnly) {
         const QFileInfo fi(path);
         const QString folder = backupFolderOf(fi);
         for (const QString& prefix : {QStringLiteral("OP_"), QStringLiteral("SV_")})
@@ -377,8 +385,8 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
     const bool keepBackups = madeAfterItsCopies(path) || FileLeftWholeState(path) == LeftWholeState::ChangedSince;
     ForgetFilesLeftWhole(QFileInfo(path).absolutePath());
     // The safety copy and the compaction are best effort: the opening goes on whatever they did.
-    if (!keepBackups) BackupPooledDatabaseFile(path, QStringLiteral("OP_"), kBackupFolder);
-    CompactDatabaseFile(path);
+    if (!keepBackups && !m_readingOnly) BackupPooledDatabaseFile(path, QStringLiteral("OP_"), kBackupFolder);
+    if (!m_readingOnly) CompactDatabaseFile(path);
 
     std::unique_ptr<CDaoDatabase> database;
     try {
@@ -544,6 +552,20 @@ int CDaoDatabasePool::CommitAndSettle(CPhotoSaveAsideStore& store)
         NoteFilesReplaced(m_goneFiles);
         m_lastError = QStringLiteral("\"%1\" is no longer the file the work opened.").arg(m_goneFiles.first());
         m_lastErrorNumber = db::ErrFileNotFound;
+        return DAO_FAILED;
+    }
+    // A "-wal" another program put beside a pooled file while the work is open: the engine takes
+    // it up at the next read after the commit, and the saved rows would read as what it holds.
+    // Nothing is committed, so nothing is reported as saved.
+    m_straySideFiles.clear();
+    for (const Entry& e : m_entries) {
+        struct stat st;
+        const QString wal = e.path + QStringLiteral("-wal");
+        if (::lstat(QFile::encodeName(wal).constData(), &st) == 0) m_straySideFiles << wal;
+    }
+    if (!m_straySideFiles.isEmpty()) {
+        m_lastError = QStringLiteral("\"%1\" was put beside the work's file by another program.").arg(m_straySideFiles.first());
+        m_lastErrorNumber = 0;
         return DAO_FAILED;
     }
     // The save's number goes into the pooled files of the album folder that this save changes:

@@ -91,6 +91,11 @@ public:
     // existing file; 1 the compaction failed (the file is as it was).
     int CompactDatabaseFile(const QString& path);
 
+    // A pool of a run that only reads the work (a delivery): each file is opened as it stands,
+    // with no safety copy, no compaction and no repair of what an earlier run left, so that a
+    // program that has the work open finds its files as it opened them. Set before GetDatabase.
+    void SetReadingOnly(bool on) { m_readingOnly = on; }
+
     int GetDatabaseCount() const { return int(m_entries.size()); }
     // Whether the pool has the file open already (compared as GetDatabase compares).
     bool HoldsDatabase(const QString& path) const;
@@ -112,6 +117,9 @@ public:
     // The pooled files that the last CommitAndSettle found gone from their place (removed, or
     // something else put there): it committed nothing then. Empty otherwise.
     const QStringList& GoneFiles() const { return m_goneFiles; }
+    // The side files ("-wal") that another program put beside pooled files, found by the last
+    // CommitAndSettle: it committed nothing then. Empty otherwise.
+    const QStringList& StraySideFiles() const { return m_straySideFiles; }
 
     // Calls note at the rows that the databases of the pool write after this call (on the
     // writing thread, inside the engine's statement: note touches no database) until it answers
@@ -168,8 +176,10 @@ private:
     QString m_lastError;
     int m_lastErrorNumber = 0;
     QStringList m_goneFiles;
+    QStringList m_straySideFiles;
     QStringList m_failedSafetyCopies;
     std::function<bool()> m_changeNote;
+    bool m_readingOnly = false;
     static void rowChanged(void* pool, int, const char*, const char*, long long);
 };
 

@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -275,3 +276,29 @@ void RecoverStoppedCompactions(const QString& folder)
     }
 }
 
+QStringList RemoveLeftWriterTemporaries(const QString& folder)
+{
+    static const QRegularExpression left(QStringLiteral(R"(^(.+\.(mdb|ZAZOREDOZI|PA\d{3}|dat|pex|RTF))\.([A-Za-z0-9]{6})$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    // A writer's random name mixes letters of both cases and digits; a word (".backup") is a
+    // user's own file and stays.
+    const auto random = [](const QString& s) {
+        int kinds = 0;
+        kinds += std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLower(); }) ? 1 : 0;
+        kinds += std::any_of(s.begin(), s.end(), [](QChar c) { return c.isUpper(); }) ? 1 : 0;
+        kinds += std::any_of(s.begin(), s.end(), [](QChar c) { return c.isDigit(); }) ? 1 : 0;
+        return kinds >= 2;
+    };
+    QStringList removed;
+    const QDir dir(folder);
+    const auto isRegular = [](const QString& path) {
+        struct stat st;
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    for (const QString& name : FolderFileNames(folder, [](const QString& n) { return left.match(n).hasMatch(); }, true)) {
+        const QRegularExpressionMatch m = left.match(name);
+        if (!random(m.captured(3)) || !isRegular(dir.filePath(m.captured(1))) || !isRegular(dir.filePath(name))) continue;
+        if (QFile::remove(dir.filePath(name))) removed << name;
+    }
+    return removed;
+}

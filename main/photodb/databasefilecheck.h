@@ -55,3 +55,9 @@ void ForgetFilesLeftWhole(const QString& folder);
 // Other ".ORG"/".NEW" files of the folder are left alone.
 void RecoverStoppedCompactions(const QString& folder);
 
+// Removes what the program's own whole-file writers, stopped by a kill, left beside the work's
+// files in folder: a file named as a file of the work (a database, an album file, the album list,
+// an information file, a frame text) followed by a dot and six letters and digits of mixed kinds,
+// the other file there. Only regular files; only once the work is known to be this program's
+// alone (its lock taken, no other program on its files). The names removed.
+QStringList RemoveLeftWriterTemporaries(const QString& folder);

@@ -1,6 +1,7 @@
 #include "compaction.h"
 
 #include "connection.h"
+#include "database.h"
 #include "dberror.h"
 #include "killpoint.h"
 #include "workspace.h"
@@ -65,6 +66,8 @@ void checkSource(const QString& src)
 
 void openSource(Handle& h, const QString& src, bool lockExclusive)
 {
+    // A side file the engine would play into the file is set aside first, as every opening does.
+    if (!detail::Connection::isOpenInProcess(src)) setAsideStraySideFiles(src);
     int rc = sqlite3_open_v2(src.toUtf8().constData(), &h.db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) throw DbError::fromSqlite(h.db, rc, src);
     sqlite3_extended_result_codes(h.db, 1);

@@ -3,16 +3,23 @@
 #include "compaction.h"
 
 #include "cp932.h"
+#include "database.h"
 #include "dberror.h"
 #include "filehook.h"
 #include "jetsql.h"
 #include "values.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
 #include <mutex>
 #include <sqlite3.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace db {
 int defaultBusyTimeout();
@@ -61,6 +68,7 @@ QString fileUri(const QString& path, int flags)
 
 void checkFileBeforeOpen(const QString& path)
 {
+    if (!Connection::isOpenInProcess(path)) db::setAsideStraySideFiles(path);
     const QFileInfo fi(path);
     if (!fi.exists() || fi.isDir())
         throw DbError(ErrFileNotFound, QStringLiteral("Could not find file \"%1\".").arg(path));
@@ -99,6 +107,25 @@ std::mutex& openFilesLock()
 {
     static std::mutex m;
     return m;
+}
+}  // namespace
+
+namespace {
+std::mutex& removedJournalsLock()
+{
+    static std::mutex m;
+    return m;
+}
+QStringList& removedJournals()
+{
+    static QStringList names;
+    return names;
+}
+void noteJournalsRemoved(const QStringList& journals)
+{
+    std::lock_guard lock(removedJournalsLock());
+    for (const QString& j : journals)
+        if (!removedJournals().contains(j)) removedJournals() << j;
 }
 }  // namespace
 
@@ -513,9 +540,25 @@ void Connection::begin()
 void Connection::commit()
 {
     if (!m_inTransaction) throw DbError(ErrTransaction, QStringLiteral("Commit without a transaction."));
+    // The journal of a file this transaction writes is there from its first write on: one that
+    // is gone was removed under the open transaction by another program. The engine finds it gone
+    // only once the commit has reached the file, as it ends the commit.
+    QStringList lost;
+    for (const Attachment& a : m_attachments) {
+        const QByteArray schema = a.schema.toUtf8();
+        if (sqlite3_txn_state(m_db, schema.constData()) != SQLITE_TXN_WRITE) continue;
+        // Only a journal the engine has open (a page was written) counts.
+        sqlite3_file* journalFile = nullptr;
+        if (sqlite3_file_control(m_db, schema.constData(), SQLITE_FCNTL_JOURNAL_POINTER, &journalFile) != SQLITE_OK || !journalFile || !journalFile->pMethods)
+            continue;
+        const QString journal = a.path + QStringLiteral("-journal");
+        if (!QFileInfo::exists(journal) && !QFileInfo(journal).isSymLink()) lost << journal;
+    }
     char* err = nullptr;
-    const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &err);
+    int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, &err);
     sqlite3_free(err);
+    if (rc == SQLITE_IOERR_DELETE_NOENT && !lost.isEmpty() && sqlite3_get_autocommit(m_db)) rc = SQLITE_OK;
+    if (!lost.isEmpty() && rc == SQLITE_OK) noteJournalsRemoved(lost);
     if (rc != SQLITE_OK) {
         DbError e = DbError::fromSqlite(m_db, rc, QStringLiteral("COMMIT"));
         // A full disk or an I/O error may make SQLite roll the transaction back by itself; then
@@ -921,3 +964,71 @@ QString Connection::resolve(const QString& jet, const QString& schema, const QSt
 }
 
 }  // namespace db::detail
+
+namespace db {
+namespace {
+std::mutex& setAsideLock()
+{
+    static std::mutex m;
+    return m;
+}
+QStringList& setAsideNames()
+{
+    static QStringList names;
+    return names;
+}
+// Whether the file's header says rollback journal (both format bytes 1). Opened without waiting
+// on anything that is no regular file.
+bool inRollbackMode(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    unsigned char header[20] = {};
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header);
+    ::close(fd);
+    return read && std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 1 && header[19] == 1;
+}
+}  // namespace
+
+QStringList setAsideStraySideFiles(const QString& path)
+{
+    QStringList moved;
+    const QString wal = path + QStringLiteral("-wal");
+    const QString shm = path + QStringLiteral("-shm");
+    struct stat st;
+    const bool walThere = ::lstat(QFile::encodeName(wal).constData(), &st) == 0;
+    const bool shmThere = ::lstat(QFile::encodeName(shm).constData(), &st) == 0;
+    if ((!walThere && !shmThere) || !inRollbackMode(path)) return moved;
+    QString suffix = QStringLiteral(".stray");
+    for (int n = 2; ::lstat(QFile::encodeName(wal + suffix).constData(), &st) == 0 || ::lstat(QFile::encodeName(shm + suffix).constData(), &st) == 0; ++n)
+        suffix = QStringLiteral(".stray%1").arg(n);
+    const QString walAside = wal + suffix, shmAside = shm + suffix;
+    for (const auto& [from, to] : {std::pair{wal, walAside}, std::pair{shm, shmAside}}) {
+        if (::lstat(QFile::encodeName(from).constData(), &st) != 0) continue;
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+            moved << QFileInfo(from).fileName() + QStringLiteral(" -> ") + QFileInfo(to).fileName();
+    }
+    if (!moved.isEmpty()) {
+        std::lock_guard lock(setAsideLock());
+        setAsideNames() << moved;
+    }
+    return moved;
+}
+
+QStringList takeJournalsRemovedUnderCommit()
+{
+    std::lock_guard lock(detail::removedJournalsLock());
+    QStringList names;
+    names.swap(detail::removedJournals());
+    return names;
+}
+
+QStringList takeSetAsideSideFiles()
+{
+    std::lock_guard lock(setAsideLock());
+    QStringList names;
+    names.swap(setAsideNames());
+    return names;
+}
+}  // namespace db

@@ -125,6 +125,21 @@ private:
 // Uses refused since the start because the database's workspace had closed it (see above).
 int staleUseCount();
 
+// A "-wal" (with its "-shm") beside a database file in rollback mode was written by something else:
+// the programs never use write-ahead logging, and the engine would play it into the file at its
+// first read. Moves them aside (renamed, never opened, to "<name>-wal.stray", numbered when taken)
+// unless this process has the file open. Every opening through this layer does it first. The
+// names as they stand now, each "old name -> new name"; remembered for takeSetAsideSideFiles too.
+QStringList setAsideStraySideFiles(const QString& path);
+// What the openings set aside since the last call (for the program to name), emptied.
+QStringList takeSetAsideSideFiles();
+
+// The journals that another program removed under an open transaction of this process, found
+// at its commit (which went through: the engine removes the journal as the commit's last step),
+// as paths; emptied. A journal removed under a transaction leaves its files unguarded against a
+// stop in the middle of the commit: the program names it.
+QStringList takeJournalsRemovedUnderCommit();
+
 // Column definition text for a field (also used by tests that build the same table by hand).
 QString columnSql(const FieldInfo& field, bool autoKey);
 QString quoteName(const QString& name);

@@ -37,6 +37,8 @@ bool everyLockFree(const QString& path)
 {
     struct stat journal;
     if (::stat(QFile::encodeName(path + QStringLiteral("-journal")).constData(), &journal) == 0) return false;
+    // Nor is one with a "-wal" beside it: the engine would play that into the file.
+    if (::lstat(QFile::encodeName(path + QStringLiteral("-wal")).constData(), &journal) == 0) return false;
     sqlite3* h = nullptr;
     bool free = false;
     if (sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {

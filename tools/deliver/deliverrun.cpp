@@ -28,7 +28,9 @@ DeliverRunResult RunDelivery(const DeliverRunOptions& o, QTextStream& messages)
     }
     const QString rel = QStringLiteral("/国/国土交通省/") + kDeliverStandardName + u'/' + o.edition;
     const QString standardFolder = ProgramFolder() + QStringLiteral("/XML/MakerDB") + rel;
+    // The set is written from the work as it stands: a program may have it open.
     CDaoDatabasePool pool;
+    pool.SetReadingOnly(true);
     pool.OpenWorkspace();
     CDaoDatabasePool* before = GetApplicationDatabasePool();
     SetApplicationDatabasePool(&pool);

@@ -14,6 +14,7 @@
 #include "stringtable.h"
 #include "svgpreviewdlg.h"
 #include "workphotostore.h"
+#include "worklock.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,9 +33,11 @@ qint64 freeBytes(const QString& folder)
 }
 }  // namespace
 
-QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files)
+QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files, CWorkFolderLock& lock)
 {
+    if (const QString refused = lock.Take(album); !refused.isEmpty()) return refused;
     if (!QDir().mkpath(album + QStringLiteral("small"))) return QStringLiteral("cannot make the album folder %1").arg(album);
+    if (const QString refused = lock.Take(album); !refused.isEmpty()) return refused;
     // The store keeps the album's own database file with its saved state; a bare data folder
     // gets an empty one to keep.
     if (QDir(album).entryList({QStringLiteral("*.ZAZOREDOZI")}, QDir::Files).isEmpty()) {
@@ -60,6 +63,10 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
         return r;
     }
     QString album = QDir(o.albumFolder).absolutePath() + u'/';
+    // Nothing of a work another program has open is repaired or changed.
+    CWorkFolderLock lock;
+    r.error = lock.Take(album);
+    if (!r.error.isEmpty()) return r;
     // A compaction stopped between its renames leaves the album's photo database aside: it is
     // put back before the folder is judged, as every opening does.
     try {
@@ -75,7 +82,7 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
     // The file store first: a run that was killed is put back to its last save before the
     // databases are opened.
     CPhotoSaveAsideStore files;
-    r.error = OpenAlbumFolderForRun(album, files);
+    r.error = OpenAlbumFolderForRun(album, files, lock);
     if (!r.error.isEmpty()) return r;
     if (CAlbumDatabaseCreator::EnsurePhotoDatabase(album, standardFolder, standard) != 1 || CAlbumDatabaseCreator::EnsureTreeDatabases(album) != 1) {
         r.error = QStringLiteral("cannot make the album databases (standard %1 in %2)").arg(standard, standardFolder);

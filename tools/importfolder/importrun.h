@@ -40,12 +40,14 @@ public:
 };
 
 class CPhotoSaveAsideStore;
+class CWorkFolderLock;
 
-// Readies an album data folder for a run without windows: its "small" folder, the marker file
-// the photo file store keeps with its saved state, and the store itself, which puts a killed
-// run back to its last save before any database is opened. Empty on success, else why not (a
-// full disk named as such).
-QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files);
+// Readies an album data folder for a run without windows: the work's lock (taken here when the
+// folder was not there before: a run never changes a work another program has open), its "small"
+// folder, the marker file the photo file store keeps with its saved state, and the store itself,
+// which puts a killed run back to its last save before any database is opened. Empty on success,
+// else why not (a full disk named as such, the program that has the work open).
+QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files, CWorkFolderLock& lock);
 
 struct ImportRunOptions {
     QString albumFolder;     // the album's data folder

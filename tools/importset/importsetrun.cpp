@@ -13,6 +13,7 @@
 #include "resourcestrings.h"
 #include "stringtable.h"
 #include "workphotostore.h"
+#include "worklock.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,9 +80,12 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
     const QString standardFolder = ProgramFolder() + QStringLiteral("/XML/MakerDB/国/国土交通省/") + kSetStandardName + u'/' + o.edition;
     const QString standard = kSetStandardName + o.edition;
     const EntriesBeforeRun entries(album);
+    // Nothing of a work another program has open is repaired or changed; the lock is given back
+    // only after what the run made is gone again.
+    CWorkFolderLock lock;
     // A run that was killed is put back before the databases are opened.
     CPhotoSaveAsideStore files;
-    r.error = OpenAlbumFolderForRun(album, files);
+    r.error = OpenAlbumFolderForRun(album, files, lock);
     if (!r.error.isEmpty()) {
         entries.dropMade();
         return r;

@@ -336,7 +336,15 @@ bool CVidavuApp::openFirstAlbum()
     bool found = false;
     // The shared folder may sit on a slow share: look a few times, the last look counts.
     for (int attempt = 0; attempt < 5; ++attempt) found = QFileInfo(infoFile).isFile();
-    if (!found && !ConvertOldAlbumData(m_sharedFolder, kAlbumFolderName)) return false;
+    if (!found) {
+        // A work of this program whose index file is gone or is no file: named with its copy, and
+        // nothing is moved or converted. Only the older program's data is converted.
+        if (CVidavuDoc::HoldsWorkOfThisProgram(Combine(m_sharedFolder, kAlbumFolderName))) {
+            if (!m_doc->PutBackMissingInfoFile(infoFile)) return false;
+        } else if (!ConvertOldAlbumData(m_sharedFolder, kAlbumFolderName)) {
+            return false;
+        }
+    }
     OpenDocumentFile(infoFile);
     return true;
 }
@@ -406,6 +414,9 @@ int CVidavuApp::DetectOldDataIn(const QString& sharedFolder)
                                !CPhotoSaveAsideStore::MainAlbumFile(albumFolder, QStringLiteral("pho")).isEmpty();
         return !olderData && !CVidavuDoc::AlbumFileTheWorkHad(albumFolder).isEmpty() ? 0 : 1;
     }
+    // The index file gone or no file beside a work of this program: no older data to convert; the
+    // start names the file.
+    if (CVidavuDoc::HoldsWorkOfThisProgram(Combine(sharedFolder, kAlbumFolderName))) return 0;
     return QFileInfo(Combine(sharedFolder, QStringLiteral("Quistal.pxm"))).isFile() ? 2 : 3;
 }
 

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QTreeWidgetItemIterator>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -562,6 +563,170 @@ TEST_F(HeldWorkFiles, AMissingAlbumFileIsNamedWithItsBackupAndNothingIsConverted
         for (const QString& damaged : QDir(work).entryList({QStringLiteral("*.damaged*")}, QDir::AllEntries | QDir::System))
             QFile::remove(work + damaged), QDir(work + damaged).removeRecursively();
     }
+}
+
+// The work's index file (beside its album folder) gone, or a folder, a link to nothing or a pipe
+// in its place: the start names it with its copy in the album folder and offers no conversion
+// (nothing is moved into OldPhotoData); taken, the work opens with every page and photo, and the
+// next start asks nothing.
+TEST_F(HeldWorkFiles, AMissingIndexFileIsNamedWithItsCopyAndNothingIsConverted)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    const QString work = folder();
+    const QString shared = QFileInfo(QDir::cleanPath(work)).absolutePath();
+    const QString info = shared + QStringLiteral("/Velmora.pex");
+    const int pages = doc()->GetPageCount();
+    const int rows = photoRows();
+    ASSERT_GT(pages, 0);
+    struct Case {
+        const char* name;
+        QString reason;
+        std::function<void(const QString&)> replace;
+        bool pipe = false;
+    };
+    const Case cases[] = {
+        {"removed", QStringLiteral("ファイルがありません。"), [](const QString&) {}},
+        {"a folder", QStringLiteral("フォルダがあります"), [](const QString& p) { QDir().mkpath(p); }},
+        {"a link to nothing", QStringLiteral("リンク先のファイルがありません。"), [](const QString& p) { QFile::link(p + QStringLiteral(".gone"), p); }},
+        {"a pipe", QStringLiteral("通常のファイルではありません。"), {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        ASSERT_TRUE(QFile::remove(info));
+        std::unique_ptr<PipeSentry> sentry;
+        if (c.pipe) {
+            sentry = std::make_unique<PipeSentry>(info);
+            ASSERT_TRUE(sentry->made());
+        } else {
+            c.replace(info);
+        }
+        EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.filter(QStringLiteral("コンバート")).isEmpty()) << messages.join(u'|').toStdString();
+        const QStringList named = naming(QStringLiteral("Velmora.pex"), c.reason);
+        ASSERT_EQ(named.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(named[0].contains(QStringLiteral("バックアップ（"))) << named[0].toStdString();
+        if (sentry) {
+            sentry->stop();
+            EXPECT_FALSE(sentry->opened()) << "the pipe was opened";
+        }
+        EXPECT_FALSE(QFileInfo::exists(shared + QStringLiteral("/OldPhotoData"))) << "the work was moved aside";
+        EXPECT_TRUE(QFileInfo(info).isFile() && !QFileInfo(info).isSymLink());
+        EXPECT_EQ(doc()->GetPageCount(), pages);
+        EXPECT_EQ(photoRows(), rows);
+        for (const QString& damaged : QDir(shared).entryList({QStringLiteral("Velmora.pex.damaged*")}, QDir::AllEntries | QDir::System))
+            QFile::remove(shared + u'/' + damaged), QDir(shared + u'/' + damaged).removeRecursively();
+    }
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+namespace {
+// Runs sql on a connection of its own to path; false when a statement fails.
+bool runSql(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// A "-wal" that another program's connection wrote to a copy of database (change run on it and
+// not yet checkpointed), put beside database as if it were its own.
+bool straySideFileBeside(const QString& database, const char* change = "DELETE FROM TBL_PHOTO_MAIN")
+{
+    const QString copy = TestEnv::makeFolder(QStringLiteral("walcopy")) + QStringLiteral("copy.mdb");
+    QFile::remove(copy);
+    if (!QFile::copy(database, copy)) return false;
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(copy).constData(), &db) == SQLITE_OK && runSql(db, "PRAGMA journal_mode=WAL") &&
+              runSql(db, "PRAGMA wal_autocheckpoint=0") && runSql(db, change);
+    ok = ok && QFile::copy(copy + QStringLiteral("-wal"), database + QStringLiteral("-wal"));
+    sqlite3_close(db);
+    return ok;
+}
+
+// The journal of another database (a transaction of its own under way, no sync), put beside
+// database: the engine would play it into database at the next opening.
+bool otherJournalBeside(const QString& database)
+{
+    const QString other = TestEnv::makeFolder(QStringLiteral("journalcopy")) + QStringLiteral("other.db");
+    QFile::remove(other);
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(other).constData(), &db) == SQLITE_OK && runSql(db, "PRAGMA page_size=4096") &&
+              runSql(db, "CREATE TABLE t(x)") &&
+              runSql(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) INSERT INTO t SELECT randomblob(3000) FROM n") &&
+              runSql(db, "PRAGMA synchronous=OFF") && runSql(db, "BEGIN") && runSql(db, "CREATE TABLE u(y)") &&
+              runSql(db, "UPDATE t SET x = randomblob(3000) WHERE rowid % 10 = 0");
+    ok = ok && QFile::copy(other + QStringLiteral("-journal"), database + QStringLiteral("-journal"));
+    runSql(db, "ROLLBACK");
+    sqlite3_close(db);
+    return ok;
+}
+}  // namespace
+
+// Side files of the engine the work did not write, left beside its photo database at rest: a
+// "-wal" another connection wrote is set aside unread and named, and the work opens with its own
+// rows; another database's journal, played by the opening, is caught by the whole read: the file
+// is named with its backup, and no safety copy is ever taken of the damage.
+TEST_F(HeldWorkFiles, SideFilesTheWorkDidNotWriteAreSetAsideOrCaughtBeforeAnyCopy)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const QString work = folder();
+    const QString photos = work + QStringLiteral("Photo.mdb");
+    const int rows = photoRows();
+    ASSERT_GT(rows, 0);
+
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_TRUE(straySideFileBeside(photos));
+    EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(messages.filter(QStringLiteral("Photo.mdb-wal")).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows);
+    EXPECT_FALSE(QFileInfo::exists(photos + QStringLiteral("-wal")));
+    EXPECT_TRUE(QFileInfo(photos + QStringLiteral("-wal.stray")).isFile());
+
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_TRUE(otherJournalBeside(photos));
+    EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    const QStringList named = naming(QStringLiteral("Photo.mdb"), QStringLiteral("バックアップ（"));
+    ASSERT_EQ(named.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows);
+    for (const QString& copy : {QStringLiteral("Backup/SV_Photo.mdb"), QStringLiteral("Backup/OP_Photo.mdb")})
+        EXPECT_EQ(photoRowsIn(work + copy), rows) << copy.toStdString() << " holds the damage";
+
+    // A "-wal" put beside it while the work is open: 保存 commits nothing and says so, instead of
+    // calling saved what the engine would read back from that file; once it is taken away, 保存
+    // goes through.
+    ASSERT_NO_FATAL_FAILURE(importPictures(1));
+    ASSERT_TRUE(straySideFileBeside(photos));
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_EQ(naming(QStringLiteral("Photo.mdb-wal"), QStringLiteral("変更は保存していません")).size(), 1) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(QFile::remove(photos + QStringLiteral("-wal")));
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRowsIn(work + QStringLiteral("Backup/SV_Photo.mdb")), rows + 1);
+    // The same beside the open album file.
+    const QString album = work + doc()->GetAlbumItemPath() + doc()->GetAlbumFileSuffix();
+    ASSERT_TRUE(straySideFileBeside(album, "CREATE TABLE stray(x)"));
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_EQ(naming(QFileInfo(album).fileName() + QStringLiteral("-wal"), QStringLiteral("変更は保存していません")).size(), 1)
+        << messages.join(u'|').toStdString();
+    ASSERT_TRUE(QFile::remove(album + QStringLiteral("-wal")));
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// What the program's own whole-file writers leave when a kill stops them (a copy under the album
+// file's or a database's name and six random letters and digits) is removed by the next start; a
+// user's file of a like name (a word there) stays.
+TEST_F(HeldWorkFiles, TheStartRemovesWhatItsOwnStoppedWritersLeft)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const QString work = folder();
+    const QString album = doc()->GetAlbumItemPath() + doc()->GetAlbumFileSuffix();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QStringList left{album + QStringLiteral(".aB3xYz"), QStringLiteral("Photo.mdb.Qw7Er2")};
+    const QString users = album + QStringLiteral(".backup");
+    for (const QString& name : left + QStringList{users}) ASSERT_TRUE(QFile::copy(work + name.section(u'.', 0, -2), work + name)) << name.toStdString();
+    EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    for (const QString& name : left) EXPECT_FALSE(QFileInfo::exists(work + name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(work + users).isFile());
 }
 
 // A compaction of the opening stopped by a kill between its renames (the file aside as ".ORG",

@@ -6,10 +6,13 @@
 #include "programfolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace road;
 
@@ -136,4 +139,67 @@ TEST_F(RoadTools, APanoramaTheEditorWroteIsImported)
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
     EXPECT_FALSE(frame()->GetImportedPhotoIds().isEmpty());
     EXPECT_NE(frame()->GetImportedPhotoIds().value(0), -9999) << "nothing was imported (" << before << ")";
+}
+
+namespace {
+// Every entry of a folder (and of the work's backup folder beside it) with its file number, size
+// and modification time: what a tool changed, replaced or made there shows.
+QStringList folderState(const QString& folder)
+{
+    QStringList state;
+    for (const QString& dir : {folder, folder + QStringLiteral("$BA$"), folder + QStringLiteral("/Backup")}) {
+        for (const QString& name : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+            struct stat st;
+            const QString path = dir + u'/' + name;
+            if (::lstat(QFile::encodeName(path).constData(), &st) != 0) continue;
+            state << QStringLiteral("%1 %2 %3 %4.%5").arg(path).arg(quint64(st.st_ino)).arg(qint64(st.st_size)).arg(qint64(st.st_mtim.tv_sec)).arg(qint64(st.st_mtim.tv_nsec));
+        }
+    }
+    return state;
+}
+}  // namespace
+
+// The tools run on the work while the program has it open: the importing ones refuse before they
+// repair, compact or replace anything, naming the open work; deliver writes its set and leaves
+// every file of the work as the program opened it. 保存 then goes through as before.
+TEST_F(RoadTools, ToolsLeaveAWorkTheProgramHasOpenAsItIs)
+{
+    const QString work = QDir::cleanPath(doc()->GetAlbumFolder());
+    ASSERT_TRUE(QFileInfo(work + QStringLiteral("$BA$")).isDir());
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures"));
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
+    const QString set = TestEnv::makeFolder(QStringLiteral("set"));
+    const QString out = TestEnv::makeFolder(QStringLiteral("delivered"));
+    const QString program = TestEnv::programFolder();
+    struct Case {
+        const char* name;
+        QString exe;
+        QStringList args;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"importset", QStringLiteral(IMPORTSET_EXE), {QStringLiteral("--program-folder"), program, work, set}, true},
+        {"importfolder", QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), program, work, pictures}, true},
+        {"deliver", QStringLiteral(DELIVER_EXE), {QStringLiteral("--program-folder"), program, work, out}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = folderState(work);
+        QString output;
+        ASSERT_TRUE(RunTool(c.exe, c.args, &output)) << output.toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(output.contains(QStringLiteral("is open in another program"))) << output.toStdString();
+            EXPECT_TRUE(output.contains(work)) << output.toStdString();
+        } else {
+            EXPECT_TRUE(QDirIterator(out, {QStringLiteral("PHOTO.XML")}, QDir::Files, QDirIterator::Subdirectories).hasNext()) << output.toStdString();
+        }
+        EXPECT_EQ(folderState(work), before) << output.toStdString();
+    }
+    messages.clear();
+    dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 120));
+    dialogs.handler = {};
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }

@@ -1511,3 +1511,54 @@ TEST_F(SessionEnd, ATextLeftUnwrittenIsWrittenByTheNextSave)
     EXPECT_EQ(reread.toPlainText(), typed);
     EXPECT_EQ(frameFlags(), (QList<int>{flagsBefore[0], flagsBefore[1], 1}));
 }
+
+// The session's journals removed under the open work by another program (as a tool's repair
+// removes journals it takes for stale): 保存 goes through, renews the saved copy and names what
+// was removed, instead of calling the save failed; the next start shows the change.
+TEST_F(SessionEnd, AJournalRemovedUnderTheSessionIsNamedAndTheSaveGoesThrough)
+{
+    const QString album = albumFolder();
+    const QString name = QStringLiteral("記録を消された工事");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(renameWork(name));
+    QStringList removed;
+    for (const QString& journal : QDir(album).entryList({QStringLiteral("*-journal")}, QDir::Files))
+        if (QFile::remove(album + u'/' + journal)) removed << journal;
+    ASSERT_FALSE(removed.isEmpty()) << "the change wrote no journal";
+
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("保存しました。"))) << messages[0].toStdString();
+    for (const QString& journal : removed) EXPECT_TRUE(messages[0].contains(u'「' + journal + u'」')) << messages[0].toStdString();
+    bool copied = false;
+    for (const QString& journal : removed)
+        copied = copied || rowsOf(album + QStringLiteral("/Backup/SV_") + journal.chopped(8)).join(u'\n').contains(name);
+    EXPECT_TRUE(copied) << "no saved copy holds the change";
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(topItemText(), name) << startMessages.join(u'|').toStdString();
+}
+
+// A database replaced while the work is open, its backup folder made read-only (a read-only
+// mount over it in a mount namespace of the test's own child): 保存 refuses and names the file,
+// but promises no restore from the backup at the next start, which nothing could record.
+TEST_F(SessionEnd, ARefusedSaveMakesNoPromiseItsBackupFolderCannotRecord)
+{
+    if (!inOwnMountNamespace("RZ_ROAD_READ_ONLY_BACKUP")) return;
+    const QString album = albumFolder();
+    const QString photos = album + QStringLiteral("/Photo.mdb");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(QFile::copy(photos, photos + QStringLiteral(".in")));
+    ASSERT_EQ(::rename(QFile::encodeName(photos + QStringLiteral(".in")).constData(), QFile::encodeName(photos).constData()), 0);
+    const ReadOnlyBind readOnly(album + QStringLiteral("/Backup"));
+    ASSERT_TRUE(readOnly.made);
+
+    ASSERT_NO_FATAL_FAILURE(saveThroughTheMenu());
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("「Photo.mdb」が見つかりません。"))) << messages[0].toStdString();
+    EXPECT_FALSE(messages[0].contains(QStringLiteral("バックアップから戻せます"))) << messages[0].toStdString();
+}

@@ -193,6 +193,8 @@ TEST(OldData, KindOfDataInTheSharedFolder)
         {"info file without current album", {"Velmora.pex", "Velmora/a.pho"}, 1},
         {"XML edition", {"Quistal.pxm"}, 2},
         {"nothing", {}, 3},
+        {"current album without its info file", {"Velmora/ALBUM00.ZAZOREDOZI"}, 0},
+        {"older album without an info file", {"Velmora/ALBUM00.ZAZOREDOZI", "Velmora/A00.pha"}, 3},
     };
     int n = 0;
     for (const Case& c : cases) {

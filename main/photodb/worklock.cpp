@@ -1,0 +1,58 @@
+#include "worklock.h"
+
+#include "databasefilecheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+QString CWorkFolderLock::Take(const QString& folder)
+{
+    if (m_fd >= 0) return {};
+    const QString dir = QDir::cleanPath(QDir(folder).absolutePath());
+    if (!QFileInfo(dir).isDir()) return {};
+    const QString lockPath = dir + QStringLiteral("/album.pck");
+    const QByteArray name = QFile::encodeName(lockPath);
+    struct stat st;
+    const bool existed = ::lstat(name.constData(), &st) == 0;
+    // Never waits on something else at that name (a pipe); a link is not followed.
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return QStringLiteral("cannot take the lock %1 of the work %2 (%3); nothing was changed").arg(lockPath, dir, QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("cannot take the lock %1 of the work %2: it is no regular file; nothing was changed").arg(lockPath, dir);
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return QStringLiteral("the work %1 is open in another program (it holds %2); close the work there first; nothing was changed").arg(dir, lockPath);
+    }
+    // A program that has the work open although its lock file was removed under it still holds
+    // the work's files.
+    QStringList paths;
+    const QDir d(dir);
+    for (const QString& n : d.entryList({QStringLiteral("*.mdb"), QStringLiteral("*.ZAZOREDOZI"), QStringLiteral("*.PA[0-9][0-9][0-9]")}, QDir::Files, QDir::Name))
+        paths << d.filePath(n);
+    if (const QString held = OtherProgramHoldNote(paths); !held.isEmpty()) {
+        ::close(fd);
+        if (!existed) ::unlink(name.constData());
+        return QStringLiteral("the work %1 is open in another program (%2); close the work there first; nothing was changed").arg(dir, QString(held).replace(u'\n', u' '));
+    }
+    m_fd = fd;
+    return {};
+}
+
+void CWorkFolderLock::Release()
+{
+    if (m_fd < 0) return;
+    ::close(m_fd);
+    m_fd = -1;
+}
