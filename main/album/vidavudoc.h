@@ -772,7 +772,10 @@ private:
     bool ShowOtherProgramOnWork(const QString& folder) const;
     // Offers the readable backup `copy` in place of path after `text` (what is wrong with it);
     // `kept` names what stands there now, kept as ".damaged". 2 put back, 0 not (said why).
-    int OfferBackupCopy(const QString& path, const QString& copy, QString text, const QString& kept, const QString& what);
+    // openByDefault: はい is the default answer (the copy holds the work's last save, as the
+    // start has said it opens), else いいえ.
+    int OfferBackupCopy(const QString& path, const QString& copy, QString text, const QString& kept, const QString& what,
+                        bool openByDefault = false);
     // The open album's file when it was removed or replaced (another file moved or linked to its
     // name) since the album database was opened on it; empty while it is the same file.
     QString AlbumFileGone() const;
