@@ -321,6 +321,7 @@ QString CVidavuDoc::AlbumFileGone() const
 
 void CVidavuDoc::ArmChangeMark()
 {
+    m_changeNoted = false;
     CDaoDatabasePool* pool = GetApplicationDatabasePool();
     if (!pool) return;
     if (m_readOnly || !m_fileStore.IsBackupActive()) {
@@ -329,5 +330,8 @@ void CVidavuDoc::ArmChangeMark()
     }
     // A new work's first session is not yet a work to lose: its setup writes rows until it is
     // first saved (a discard deletes it whole).
-    pool->ArmChangeNote([this] { return !m_notYetIndexed && m_fileStore.MarkChanged() == 1; });
+    pool->ArmChangeNote([this] {
+        m_changeNoted = true;
+        return !m_notYetIndexed && m_fileStore.MarkChanged() == 1;
+    });
 }
