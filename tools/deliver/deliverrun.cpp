@@ -56,16 +56,17 @@ DeliverRunResult RunDelivery(const DeliverRunOptions& o, QTextStream& messages)
                 writer.SetVolumeSplit(o.splitBytes, o.split);
                 const CBuildingDelivWriter::Result result = writer.Run();
                 r.ok = result == CBuildingDelivWriter::Result::Completed;
-                r.made = r.ok;
+                // Written with problems is written: its photos are counted.
+                r.made = r.ok || result == CBuildingDelivWriter::Result::CompletedWithProblems;
                 r.volumes = writer.GetVolumeCount();
                 r.photos = writer.GetPhotoCount();
                 r.drawings = writer.GetDrawingCount();
                 for (const OutputErrorRow& e : writer.ErrorRows())
                     messages << "error: " << e.FolderPath << ' ' << e.Name << ' ' << e.Message << '\n';
                 if (!r.ok) {
+                    // The error lines above name each photo; the run's own message says the rest.
                     r.error = QStringLiteral("the building-works output did not complete");
-                    if (!writer.ErrorRows().isEmpty()) r.error += QStringLiteral(": ") + writer.ErrorRows().last().Message;
-                    else if (!lastMessage.isEmpty()) r.error += QStringLiteral(": ") + lastMessage;
+                    if (!lastMessage.isEmpty()) r.error += QStringLiteral(": ") + lastMessage;
                 }
             } else {
                 DeliveryContext c;
