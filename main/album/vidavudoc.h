@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -96,6 +97,9 @@ public:
     bool IsAlbumLocked() const { return m_lockFd >= 0; }
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool on) { m_modified = on; }
+    // Whether the session changed the work since it was opened or last saved: its rows written
+    // for a change, a file of the album kept aside to be written, a text that waits to be written.
+    bool SessionChanged() const { return m_changeNoted.load() || m_fileStore.ChangedSinceSave() || !m_unwrittenTexts.isEmpty(); }
     int IsReadOnly() const { return m_readOnly; }
     // The small images of the open work that a photo list looked at for damage in this session:
     // each is looked at and named once, whichever list met it.
@@ -772,7 +776,10 @@ private:
     bool ShowOtherProgramOnWork(const QString& folder) const;
     // Offers the readable backup `copy` in place of path after `text` (what is wrong with it);
     // `kept` names what stands there now, kept as ".damaged". 2 put back, 0 not (said why).
-    int OfferBackupCopy(const QString& path, const QString& copy, QString text, const QString& kept, const QString& what);
+    // openByDefault: はい is the default answer (the copy holds the work's last save, as the
+    // start has said it opens), else いいえ.
+    int OfferBackupCopy(const QString& path, const QString& copy, QString text, const QString& kept, const QString& what,
+                        bool openByDefault = false);
     // The open album's file when it was removed or replaced (another file moved or linked to its
     // name) since the album database was opened on it; empty while it is the same file.
     QString AlbumFileGone() const;
@@ -912,6 +919,9 @@ private:
     QSet<QString> m_smallImagesLookedAt;
     QHash<QString, UnwrittenText> m_unwrittenTexts;
     bool m_modified = false;
+    // The change note of the pool took a change since the opening or the last save (set on the
+    // thread that wrote the row).
+    std::atomic<bool> m_changeNoted{false};
     int m_readOnly = 0;
     int m_notYetIndexed = 0;
     int m_createdThisRun = 0;

@@ -147,7 +147,9 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
                 MessageBoxEx(text + QStringLiteral("\nバックアップがないため、この工事は開けません。ファイルはそのまま残してあります。"), MB_OK | MB_ICONERROR);
                 return 0;
             }
-            if (OfferBackupCopy(path, copy, text, QStringLiteral("今そこにあるもの"), QStringLiteral("この工事")) == 0) return 0;
+            // What stands there is not the work's: its copy is the last save, which the start
+            // says it opens, and the question's default takes it.
+            if (OfferBackupCopy(path, copy, text, QStringLiteral("今そこにあるもの"), QStringLiteral("この工事"), true) == 0) return 0;
             ForgetFileReplaced(path);
             replaced = true;
             continue;
@@ -215,11 +217,12 @@ int CVidavuDoc::PutBackMissingWorkFile(const QString& path, const QString& reaso
     return OfferBackupCopy(path, copy, text, QStringLiteral("今そこにあるもの"), what);
 }
 
-int CVidavuDoc::OfferBackupCopy(const QString& path, const QString& copy, QString text, const QString& kept, const QString& what)
+int CVidavuDoc::OfferBackupCopy(const QString& path, const QString& copy, QString text, const QString& kept, const QString& what,
+                                bool openByDefault)
 {
     text += QStringLiteral("\n\nバックアップ（%1 の状態）に戻して開きますか？\n").arg(QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"))) +
             kept + QStringLiteral("は名前の後ろに「.damaged」を付けて残します。「いいえ」を選ぶと、") + what + QStringLiteral("は開きません。");
-    if (MessageBoxEx(text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) return 0;
+    if (MessageBoxEx(text, MB_YESNO | MB_ICONEXCLAMATION | (openByDefault ? MB_DEFBUTTON1 : MB_DEFBUTTON2)) != IDYES) return 0;
     if (!PutBackDatabaseCopy(path, copy) || CheckDatabaseFile(path) != DatabaseFileState::Readable) {
         MessageBoxEx(QStringLiteral("「%1」をバックアップから戻せませんでした。%2は開きません。").arg(QFileInfo(path).fileName(), what), MB_OK | MB_ICONERROR);
         return 0;
@@ -419,6 +422,7 @@ QString CVidavuDoc::AlbumFileGone() const
 
 void CVidavuDoc::ArmChangeMark()
 {
+    m_changeNoted = false;
     CDaoDatabasePool* pool = GetApplicationDatabasePool();
     if (!pool) return;
     if (m_readOnly || !m_fileStore.IsBackupActive()) {
@@ -427,5 +431,8 @@ void CVidavuDoc::ArmChangeMark()
     }
     // A new work's first session is not yet a work to lose: its setup writes rows until it is
     // first saved (a discard deletes it whole).
-    pool->ArmChangeNote([this] { return !m_notYetIndexed && m_fileStore.MarkChanged() == 1; });
+    pool->ArmChangeNote([this] {
+        m_changeNoted = true;
+        return !m_notYetIndexed && m_fileStore.MarkChanged() == 1;
+    });
 }

@@ -582,8 +582,11 @@ bool CVidavuDoc::SaveModified()
                 MessageBoxId(IDS_ALBUM_INFO_CREATE_FAILED, MB_OK | MB_ICONERROR);
                 return false;
             }
-            if (m_fileStore.RestoreBackup() != 1) ShowAlbumRoomShort(IDS_ALBUM_REPAIR_FAILED, m_albumFolder, false);
-            else NoteWorkFilesLeftWhole();
+            if (m_fileStore.RestoreBackup() == 1) NoteWorkFilesLeftWhole();
+            // A session that changed nothing left the folder as saved: a put-back the disk has no
+            // room for is no loss to tell of, and the next opening drops the backup without a word.
+            // A folder gone is told whatever the session did.
+            else if (SessionChanged() || !QFileInfo(m_albumFolder).isDir()) ShowAlbumRoomShort(IDS_ALBUM_REPAIR_FAILED, m_albumFolder, false);
         }
         closeAlbum();
         return true;

@@ -487,15 +487,19 @@ QByteArray CDaoDatabasePool::ContentDigest(db::Database& database)
     sqlite3* h = c ? c->handle() : nullptr;
     if (!h) return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
+    // The database may be one schema of a shared connection.
+    QString schema = database.schema().isEmpty() ? QStringLiteral("main") : database.schema();
+    schema = u'"' + schema.replace(u'"', QStringLiteral("\"\"")) + u'"';
     QStringList tables;
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(h, "SELECT name FROM main.sqlite_master WHERE type = 'table' ORDER BY name", -1, &st, nullptr) != SQLITE_OK) return {};
+    const QByteArray list = "SELECT name FROM " + schema.toUtf8() + ".sqlite_master WHERE type = 'table' ORDER BY name";
+    if (sqlite3_prepare_v2(h, list.constData(), -1, &st, nullptr) != SQLITE_OK) return {};
     while (sqlite3_step(st) == SQLITE_ROW) tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);
     for (const QString& table : std::as_const(tables)) {
         QString quoted = table;
         quoted.replace(u'"', QStringLiteral("\"\""));
-        const QByteArray sql = "SELECT * FROM main.\"" + quoted.toUtf8() + "\"";
+        const QByteArray sql = "SELECT * FROM " + schema.toUtf8() + ".\"" + quoted.toUtf8() + "\"";
         if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK) return {};
         hash.addData(table.toUtf8());
         hash.addData(QByteArrayView("\0", 1));

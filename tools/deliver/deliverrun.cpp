@@ -34,8 +34,11 @@ DeliverRunResult RunDelivery(const DeliverRunOptions& o, QTextStream& messages)
     pool.OpenWorkspace();
     CDaoDatabasePool* before = GetApplicationDatabasePool();
     SetApplicationDatabasePool(&pool);
-    MessageBoxScript::set([&messages](const ShownMessage& m) {
-        messages << "message: " << QString(m.text).replace(u'\n', u' ') << '\n';
+    // The last message the run showed: a failure names it as its cause.
+    QString lastMessage;
+    MessageBoxScript::set([&messages, &lastMessage](const ShownMessage& m) {
+        lastMessage = QString(m.text).replace(u'\n', u' ');
+        messages << "message: " << lastMessage << '\n';
         messages.flush();
         return MessageBoxScript::defaultAnswer(m);
     });
@@ -55,12 +58,18 @@ DeliverRunResult RunDelivery(const DeliverRunOptions& o, QTextStream& messages)
                 writer.SetVolumeSplit(o.splitBytes, o.split);
                 const CBuildingDelivWriter::Result result = writer.Run();
                 r.ok = result == CBuildingDelivWriter::Result::Completed;
+                // Written with problems is written: its photos are counted.
+                r.made = r.ok || result == CBuildingDelivWriter::Result::CompletedWithProblems;
                 r.volumes = writer.GetVolumeCount();
                 r.photos = writer.GetPhotoCount();
                 r.drawings = writer.GetDrawingCount();
                 for (const OutputErrorRow& e : writer.ErrorRows())
                     messages << "error: " << e.FolderPath << ' ' << e.Name << ' ' << e.Message << '\n';
-                if (!r.ok) r.error = QStringLiteral("the building-works output did not complete");
+                if (!r.ok) {
+                    // The error lines above name each photo; the run's own message says the rest.
+                    r.error = QStringLiteral("the building-works output did not complete");
+                    if (!lastMessage.isEmpty()) r.error += QStringLiteral(": ") + lastMessage;
+                }
             } else {
                 DeliveryContext c;
                 c.definitions = &store;
@@ -77,15 +86,18 @@ DeliverRunResult RunDelivery(const DeliverRunOptions& o, QTextStream& messages)
                 writer.SplitSize = o.splitBytes;
                 const DeliveryRunResult result = writer.Run();
                 r.ok = result == DeliveryRunResult::Completed;
+                r.made = r.ok || (result != DeliveryRunResult::Failed && result != DeliveryRunResult::Cancelled);
                 r.volumes = writer.GetVolumeCount();
                 r.photos = writer.GetPhotoSerial();
                 r.drawings = writer.GetDrawingSerial();
                 for (const CheckResultRow& row : writer.Changes())
                     messages << "changed: " << row.PhotoTitle << (row.PhotoTitle.isEmpty() ? "" : " ") << row.Item << ": " << row.Content << '\n';
-                if (!r.ok)
-                    r.error = result == DeliveryRunResult::Failed      ? QStringLiteral("the output failed; nothing was put in place")
-                              : result == DeliveryRunResult::Cancelled ? QStringLiteral("the output was stopped; nothing was put in place")
-                                                                       : QStringLiteral("the set was written with problems");
+                if (!r.ok) {
+                    const QString cause = lastMessage.isEmpty() ? QString() : QStringLiteral(": ") + lastMessage;
+                    r.error = result == DeliveryRunResult::Failed      ? QStringLiteral("the output failed%1; nothing was put in place").arg(cause)
+                              : result == DeliveryRunResult::Cancelled ? QStringLiteral("the output was stopped%1; nothing was put in place").arg(cause)
+                                                                       : QStringLiteral("the set was written with problems") + cause;
+                }
             }
         }
     }

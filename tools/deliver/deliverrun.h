@@ -20,6 +20,7 @@ struct DeliverRunOptions {
 
 struct DeliverRunResult {
     bool ok = false;       // the set is in place, complete
+    bool made = false;     // a set was put in place (complete or with problems): the counts are its
     int volumes = 0;
     int photos = 0;
     int drawings = 0;

@@ -65,7 +65,8 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(building)) o.buildingTree = parser.value(building).toInt();
     const DeliverRunResult r = RunDelivery(o, err);
-    out << "volumes " << r.volumes << ", photos " << r.photos << ", drawings " << r.drawings << '\n';
+    // Counts only of a set that was put in place.
+    if (r.made) out << "volumes " << r.volumes << ", photos " << r.photos << ", drawings " << r.drawings << '\n';
     if (!r.ok) {
         err << "deliver: " << r.error << '\n';
         return 1;

@@ -8,7 +8,31 @@
 #include "wholefilewrite.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPdfWriter>
+#include <QStorageInfo>
+
+#include <algorithm>
+
+namespace {
+// Less room than this left where the file was being written: its disk is full.
+constexpr qint64 kFullDiskRoom = 1048576;
+
+// Why a print made no file: no page in the range, the disk that holds the file full, or the
+// file's writing refused.
+QString printFailureCause(int from, int to, int count, const QString& file)
+{
+    if (from < 1 || from > std::min(to, count)) return QStringLiteral("the album has no page in that range");
+    const QString folder = QFileInfo(file).absolutePath();
+    QStorageInfo disk(folder);
+    disk.refresh();
+    // The part written so far still takes its room: a disk that took all it could is full.
+    if (disk.isValid() && disk.bytesAvailable() < kFullDiskRoom)
+        return QStringLiteral("the disk of %1 is full (%2 bytes free, the file had %3 bytes when it stopped)")
+            .arg(QDir::toNativeSeparators(folder), rz::argText(disk.bytesAvailable()), rz::argText(QFileInfo(file).size()));
+    return QStringLiteral("the PDF file could not be written in %1").arg(QDir::toNativeSeparators(folder));
+}
+}  // namespace
 
 PrintRunResult RunPrintAlbum(const PrintRunOptions& o, QTextStream& out)
 {
@@ -53,15 +77,19 @@ PrintRunResult RunPrintAlbum(const PrintRunOptions& o, QTextStream& out)
                 r.ok = view.PrintPages(pdf, o.fromPage, last, false);
             }
             if (!r.ok)
-                r.error = QStringLiteral("nothing printed (pages %1 to %2 of %3)").arg(rz::argText(o.fromPage), rz::argText(last), rz::argText(doc.GetPageCount()));
+                r.error = QStringLiteral("nothing printed (pages %1 to %2 of %3): %4")
+                              .arg(rz::argText(o.fromPage), rz::argText(last), rz::argText(doc.GetPageCount()),
+                                   printFailureCause(o.fromPage, last, doc.GetPageCount(), beside.path()));
             else if (!CVidavuView::PlacePrintedPdf(beside)) {
                 r.ok = false;
-                r.error = QStringLiteral("cannot write ") + o.pdfPath;
+                r.error = QStringLiteral("cannot write ") + o.pdfPath + QStringLiteral(": ") +
+                          printFailureCause(o.fromPage, last, doc.GetPageCount(), beside.path());
             }
         }
         r.pages = r.ok ? std::min(last, doc.GetPageCount()) - o.fromPage + 1 : 0;
     }
-    out << "printed " << r.pages << " pages to " << o.pdfPath << '\n';
+    // A count only for a file that was made.
+    if (r.ok) out << "printed " << r.pages << " pages to " << o.pdfPath << '\n';
     cache->CloseTables();
     store->Close(1);
     db->CloseAlbum(false);

@@ -61,6 +61,8 @@ int RunMainProgram(const QStringList& arguments)
     // reached) is a failed start for whoever started it.
     if (result == 0 && !app.WasWorkOpened()) result = 1;
     app.ExitInstance();
+    // A message that came up on the way out (the end of the session) counts as one at the start.
+    if (smoke && messages > 0) result = 1;
     if (smoke) MessageBoxScript::clear();
     return result;
 }

@@ -288,6 +288,7 @@ qint64 GetUsableFreeSpace(const CFilePath& path, qint64 needed, bool showMessage
     full.MakeFullPath();
     const DiskSpaceInfo disk = full.isEmpty() ? DiskSpaceInfo{} : QueryDiskSpace(full.text());
     qint64 result;
+    qint64 neededThere = needed;
     if (!disk.valid) {
         // Unknown free space must not pass for plenty.
         result = qMin<qint64>(0, -needed);
@@ -305,8 +306,18 @@ qint64 GetUsableFreeSpace(const CFilePath& path, qint64 needed, bool showMessage
         }
         if (reserve) freeBytes -= kFreeSpaceReserve;
         result = freeBytes - needed;
+        neededThere = needed + (reserve ? kFreeSpaceReserve : 0);
     }
-    if (result <= 0 && showMessage) MessageBoxId(IDS_DISK_SPACE_SHORT, MB_OK);
+    if (result <= 0 && showMessage) {
+        // Named with the folder and the figures, as every other road that finds the disk full.
+        QString text = StringTable::text(IDS_DISK_SPACE_SHORT);
+        if (!full.isEmpty()) {
+            const QString where = QDir::toNativeSeparators(full.text());
+            text += disk.valid ? QStringLiteral("（%1：空き %2 バイト、必要 %3 バイト）").arg(where, QString::number(disk.bytesAvailable), QString::number(neededThere))
+                               : QStringLiteral("（%1：空き容量を調べられません）").arg(where);
+        }
+        MessageBoxEx(text, MB_OK);
+    }
     return result;
 }
 

@@ -216,6 +216,7 @@ int CPhotoSaveAsideStore::SettleStrayAsideFiles()
 
 int CPhotoSaveAsideStore::makeBackupFolder()
 {
+    m_changedSinceSave = false;
     m_listedNew.clear();
     m_marked.clear();
     m_markerSource.clear();
@@ -303,7 +304,9 @@ int CPhotoSaveAsideStore::InitializeBackup(qint64 savedNumber)
         if (!(QFileInfo(copy.text()).isFile() && UpdateCopyInPlace(file.text(), copy.text())) && !QuietCopy(file, copy)) return 0;
         kept = CDatabaseWriteLog::Copied(copy.text(), mark);
     }
-    return QuietRename(m_backupWorkFolder, m_backupFolder);
+    if (!QuietRename(m_backupWorkFolder, m_backupFolder)) return 0;
+    m_changedSinceSave = false;
+    return 1;
 }
 
 int CPhotoSaveAsideStore::MarkSavePending(qint64 number)
@@ -436,6 +439,7 @@ int CPhotoSaveAsideStore::RestoreBackup()
 
 int CPhotoSaveAsideStore::ReleaseBackup()
 {
+    m_changedSinceSave = false;
     m_listedNew.clear();
     m_marked.clear();
     m_databaseCopies.clear();
@@ -476,6 +480,7 @@ int CPhotoSaveAsideStore::PreUpdateFiles(const QStringList& paths)
 {
     if (m_fileRuns > 0) m_runFiles << paths;
     if (m_backupFolder.isEmpty()) return 1;
+    if (!paths.isEmpty()) m_changedSinceSave = true;
     if (!BackupPathExists(m_backupFolder)) return 0;
     int result = 1;
     QStringList added;
@@ -575,6 +580,7 @@ int CPhotoSaveAsideStore::PreUpdateFile(const QString& path)
     const QString name = nameOf(path);
     m_runMissing.remove(name);  // about to be written
     if (m_backupFolder.isEmpty()) return 1;
+    m_changedSinceSave = true;
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return 0;
     // Listed as new since the last save (a run's list): a discard deletes it, nothing to keep.
     if (m_listedNew.contains(name)) return 1;

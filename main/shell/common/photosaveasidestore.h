@@ -111,6 +111,9 @@ public:
     bool IsMissingInRun(const QString& path) const;
 
     bool IsBackupActive() const { return !m_backupFolder.isEmpty(); }
+    // Whether a file of the album was announced for writing (PreUpdateFile, PreUpdateFiles) since
+    // the backup began or was last renewed by a save.
+    bool ChangedSinceSave() const { return m_changedSinceSave; }
     const CFilePath& GetAlbumFolder() const { return m_albumFolder; }
     const CFilePath& GetBackupFolder() const { return m_backupFolder; }
     const CFilePath& GetBackupWorkFolder() const { return m_backupWorkFolder; }
@@ -142,6 +145,7 @@ private:
     CFilePath m_backupWorkFolder;  // album folder + "$BA_"
     qint64 m_saveNumber = -1;
     bool m_leftoverRestored = false;
+    bool m_changedSinceSave = false;
     int m_fileRuns = 0;
     QStringList m_runFiles;  // the files the open run said it writes
     QSet<QString> m_runMissing;  // names the open run found missing and has not written yet

@@ -797,10 +797,14 @@ TEST_F(HeldWorkFiles, ADatabaseReplacedWhileOpenIsNamedAtTheNextStartAndNeverCop
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
         for (const QString& copy : {QStringLiteral("Backup/SV_Photo.mdb"), QStringLiteral("Backup/OP_Photo.mdb")})
             EXPECT_EQ(photoRowsIn(work + copy), rows) << copy.toStdString() << " holds another work's rows";
+        MessageBoxScript::clearShown();
         EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
         const QStringList named = naming(QStringLiteral("Photo.mdb"), QStringLiteral("置き換えられました"));
         ASSERT_EQ(named.size(), 1) << messages.join(u'|').toStdString();
         EXPECT_TRUE(named[0].contains(QStringLiteral("バックアップ（"))) << named[0].toStdString();
+        // The copy holds the last save: the question's default opens the work on it.
+        for (const ShownMessage& m : MessageBoxScript::shown())
+            if (m.text == named[0]) EXPECT_EQ(m.defaultButtonIndex(), 0) << "はい is not the default";
         EXPECT_EQ(photoRows(), rows);
         EXPECT_EQ(photoRowsIn(other), 0) << "the other work's file was written";
         // Saved again, the work's own rows are its copies.

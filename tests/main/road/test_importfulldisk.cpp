@@ -114,6 +114,32 @@ protected:
         f.close();
     }
     QString filler() const { return disk + QStringLiteral("/other-work.bin"); }  // a file of the user's on that disk
+    // Outside the mount namespace: runs this test again inside one (a child of its own) and
+    // takes its outcome; false there. True in the child, which goes on with the test.
+    static bool inner()
+    {
+        if (qEnvironmentVariableIsSet(kImportFullDiskInner)) return true;
+        runInside();
+        return false;
+    }
+    static void runInside()
+    {
+        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+            GTEST_SKIP() << "no mount namespace here";
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kImportFullDiskInner), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        p.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QCoreApplication::applicationFilePath(),
+                                            QStringLiteral("--gtest_filter=ImportOnAFillingDisk.") + QLatin1String(test->name())});
+        ASSERT_TRUE(p.waitForFinished(300000));
+        const QString output = QString::fromUtf8(p.readAll());
+        if (output.contains(QStringLiteral("cannot mount a tmpfs here"))) GTEST_SKIP() << output.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    }
 
     QString disk;
     bool mounted = false;
@@ -123,23 +149,7 @@ protected:
 
 TEST_F(ImportOnAFillingDisk, ACutRunKeepsFilesWithTheirRowsNamesTheDiskAndTheNextSaveSaves)
 {
-    if (!qEnvironmentVariableIsSet(kImportFullDiskInner)) {
-        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
-            GTEST_SKIP() << "no mount namespace here";
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kImportFullDiskInner), QStringLiteral("1"));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QCoreApplication::applicationFilePath(),
-                                            QStringLiteral("--gtest_filter=ImportOnAFillingDisk.*")});
-        ASSERT_TRUE(p.waitForFinished(300000));
-        const QString output = QString::fromUtf8(p.readAll());
-        if (output.contains(QStringLiteral("cannot mount a tmpfs here"))) GTEST_SKIP() << output.toStdString();
-        EXPECT_EQ(p.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-        return;
-    }
+    if (!inner()) return;
     ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
     const QString camera = TestEnv::root() + QStringLiteral("/camera");
     const QStringList names = noisePictures(camera, 16);
@@ -214,6 +224,36 @@ TEST_F(ImportOnAFillingDisk, ACutRunKeepsFilesWithTheirRowsNamesTheDiskAndTheNex
     ASSERT_NO_FATAL_FAILURE(startAgain());
     EXPECT_EQ(photoRows(), rowsBefore + added);
     EXPECT_EQ(storedFiles(), files);
+}
+
+// 画像取込 of a picture with less room left on the album's disk than it takes: the one message
+// names the album's folder, the room left and the room needed; nothing of the picture stays.
+TEST_F(ImportOnAFillingDisk, TooLittleRoomForOnePictureNamesTheFolderAndTheFigures)
+{
+    if (!inner()) return;
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    const QString camera = TestEnv::root() + QStringLiteral("/camera");
+    const QStringList names = noisePictures(camera, 1);
+    const int rowsBefore = photoRows();
+    const QStringList filesBefore = storedFiles();
+    ASSERT_NO_FATAL_FAILURE(fillDiskLeaving(qint64(64) << 10));
+    dialogs.handler = [&](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        if (!fd) return false;
+        fd->setDirectory(camera);
+        fd->selectFile(names.first());
+        QMetaObject::invokeMethod(fd, "accept");
+        return true;
+    };
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 120));
+    dialogs.handler = nullptr;
+    const QString folder = QDir::toNativeSeparators(albumFolder().chopped(1));
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages[0].contains(kDiskShort + QStringLiteral("（") + folder + QStringLiteral("：空き "))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("、必要 "))) << messages[0].toStdString();
+    EXPECT_EQ(photoRows(), rowsBefore);
+    EXPECT_EQ(storedFiles(), filesBefore);
 }
 
 namespace {

@@ -888,7 +888,11 @@ TEST_F(SessionEnd, OnlyAKillThatDroppedChangesIsNamedAsALostSession)
 // is a change from then on: killed with the screen still open, the next start names the session.
 TEST_F(SessionEnd, OnlyWhatTheUserChangedMakesAKilledSessionOneToName)
 {
-    const QStringList lookedOnly[] = {{QStringLiteral("expand")}, {QStringLiteral("detail")}, {QStringLiteral("workinfo")}};
+    // 工事情報's first OK writes the sample's stored values in its own form (a coordinate's
+    // leading zero goes): a change of the rows, saved here before the OK that changes nothing.
+    const QStringList lookedOnly[] = {{QStringLiteral("expand")},
+                                      {QStringLiteral("detail")},
+                                      {QStringLiteral("workinfo"), QStringLiteral("save"), QStringLiteral("workinfo")}};
     for (const QStringList& steps : lookedOnly) {
         SCOPED_TRACE(steps.join(u',').toStdString());
         ASSERT_NO_FATAL_FAILURE(killedSession(steps));
@@ -1068,6 +1072,18 @@ TEST_F(SessionEnd, AFullDiskIsNamedAtTheDiscardTheStartAndTheSave)
     ASSERT_NO_FATAL_FAILURE(copyTree(stash, album));
     // A first session ends as the user ends it (its discard keeps the album's settings beside).
     ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    // A session that changed nothing ends on the full disk with 保存しない without a word, and the
+    // next start says nothing either: nothing of it was lost.
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+    ASSERT_NO_FATAL_FAILURE(fillDisk(album + QStringLiteral("/filler")));
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(QFile::remove(album + QStringLiteral("/filler")));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_TRUE(startMessages.isEmpty()) << startMessages.join(u'|').toStdString();
     ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
 
     ASSERT_NO_FATAL_FAILURE(start());
@@ -1561,4 +1577,32 @@ TEST_F(SessionEnd, ARefusedSaveMakesNoPromiseItsBackupFolderCannotRecord)
     ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("「Photo.mdb」が見つかりません。"))) << messages[0].toStdString();
     EXPECT_FALSE(messages[0].contains(QStringLiteral("バックアップから戻せます"))) << messages[0].toStdString();
+}
+
+// printalbum and deliver writing onto a full disk (a small disk of its own, filled): each failure
+// line names why, and neither prints a count of an output it did not make.
+TEST_F(SessionEnd, ToolsOnAFullDiskSayWhyAndCountNothing)
+{
+    if (!inOwnMountNamespace("RZ_ROAD_FULL_OUTPUT")) return;
+    const QString out = TestEnv::makeFolder(QStringLiteral("output"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=512k"),
+                                                          QStringLiteral("tmpfs"), out}),
+              0);
+    struct Unmount {
+        QString at;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), at}); }
+    } const unmount{out};
+    ASSERT_NO_FATAL_FAILURE(fillDisk(out + QStringLiteral("/filler")));
+
+    QString said;
+    ASSERT_TRUE(road::RunTool(QStringLiteral(PRINTALBUM_EXE), {QStringLiteral("--dpi"), QStringLiteral("60"), albumFolder(), out + QStringLiteral("/album.pdf")}, &said));
+    EXPECT_TRUE(said.contains(QStringLiteral("album.pdf")) || said.contains(QStringLiteral("nothing printed"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("is full"))) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral(" pages to "))) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/album.pdf")));
+
+    ASSERT_TRUE(road::RunTool(QStringLiteral(DELIVER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), albumFolder(), out + QStringLiteral("/set")}, &said));
+    const qsizetype failed = said.indexOf(QStringLiteral("deliver: the output failed: "));
+    EXPECT_GE(failed, 0) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("volumes "))) << said.toStdString();
 }

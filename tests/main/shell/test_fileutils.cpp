@@ -377,7 +377,11 @@ TEST(FileUtils, UsableFreeSpace)
         EXPECT_EQ(GetUsableFreeSpace(CFilePath(c.path), c.needed, c.show), c.result) << c.what;
         ASSERT_EQ(MessageBoxScript::shown().size(), c.messageShown ? 1 : 0) << c.what;
         if (c.messageShown) {
-            EXPECT_EQ(MessageBoxScript::shown().first().text, QString::fromUtf8("ドライブの空き容量が不足しています。"));
+            // The folder named, with the room left and needed where the volume could be read.
+            const QString text = MessageBoxScript::shown().first().text;
+            EXPECT_TRUE(text.startsWith(QString::fromUtf8("ドライブの空き容量が不足しています。（") + QDir::toNativeSeparators(c.path) + u'：'))
+                << c.what << ": " << text.toStdString();
+            EXPECT_EQ(text.contains(QString::fromUtf8("、必要 ")), c.path != QLatin1String("/nowhere/album")) << c.what << ": " << text.toStdString();
             EXPECT_EQ(MessageBoxScript::shown().first().buttons(), unsigned(MB_OK));
         }
     }
