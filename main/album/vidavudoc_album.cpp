@@ -502,6 +502,8 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
         if (app->HandOverAlbumToOtherInstance(infoFile)) return false;
 
     if (!LockAlbumFolder(folder)) return false;
+    // The note of replaced files is asked for every file and every copy of the opening.
+    const ReplacedNoteReading replacedNote;
     // Another program that got past the lock (its lock file was removed) still has the work's
     // files: nothing of the folder is repaired or replaced under it.
     if (ShowOtherProgramOnWork(folder)) {

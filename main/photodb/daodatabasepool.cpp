@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 #include <climits>
+#include <fcntl.h>
 #include <mutex>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -135,7 +136,8 @@ struct FileState {
     QByteArray commits;
     bool operator==(const FileState&) const = default;
 };
-FileState fileStateOf(const QString& path)
+// Its place, size and times only: what a safety copy is known by (nothing reads its pages).
+FileState fileIdentityOf(const QString& path)
 {
     FileState s;
     struct stat st;
@@ -143,8 +145,25 @@ FileState fileStateOf(const QString& path)
     s.device = quint64(st.st_dev), s.inode = quint64(st.st_ino), s.size = qint64(st.st_size);
     s.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     s.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly) && f.seek(24)) s.commits = f.read(4);
+    return s;
+}
+
+FileState fileStateOf(const QString& path)
+{
+    // Opened once and judged by what was opened (never waiting on a pipe put at the name).
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return fileIdentityOf(path);
+    FileState s;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        s.device = quint64(st.st_dev), s.inode = quint64(st.st_ino), s.size = qint64(st.st_size);
+        s.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        s.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+        char counter[4];
+        const ssize_t n = ::pread(fd, counter, sizeof counter, 24);
+        s.commits = QByteArray(counter, n > 0 ? int(n) : 0);
+    }
+    ::close(fd);
     return s;
 }
 
@@ -167,7 +186,7 @@ std::mutex& takenCopiesLock()
 
 void noteCopy(const QString& copy, const FileState& source)
 {
-    const FileState c = fileStateOf(copy);
+    const FileState c = fileIdentityOf(copy);
     std::lock_guard lock(takenCopiesLock());
     if (source.size < 0 || c.size < 0) {
         takenCopies().remove(copy);
@@ -199,7 +218,7 @@ bool copyHolds(const QString& copy, const FileState& source)
         if (it == takenCopies().cend() || source.size < 0 || !(it->source == source)) return false;
         taken = *it;
     }
-    const FileState c = fileStateOf(copy);
+    const FileState c = fileIdentityOf(copy);
     return c.device == taken.device && c.inode == taken.inode && c.size == taken.size && c.modified == taken.modified;
 }
 

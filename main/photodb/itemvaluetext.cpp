@@ -3,6 +3,7 @@
 
 #include "constructioninfotable.h"
 #include "daodatabasepool.h"
+#include "database.h"
 #include "itemdefinitiontable.h"
 #include "photoitemvaluestore.h"
 
@@ -183,6 +184,32 @@ int CItemValueText::GetWorkItemValue(const QString& itemId, QString* out, qint32
     r.ValueBuffer = slot.of(type) ? slot.of(type) : &slot.text;
     CConstructionInfoTable table;
     const int rc = table.ReadInfoRecord(&r, db);
+    if (rc == DAO_OK && slot.of(type)) *out = ValueToText(type, r.ValueBuffer);
+    return rc;
+}
+
+int CItemValueText::ReadWorkItemValue(const QString& itemId, QString* out, qint32 outerKey, qint32 innerKey)
+{
+    const QString path = m_dataFolder.endsWith(u'/') ? m_dataFolder + QLatin1String(CConstructionTable::kFileName)
+                                                     : m_dataFolder + u'/' + QLatin1String(CConstructionTable::kFileName);
+    const CDaoDatabasePool* pool = GetApplicationDatabasePool();
+    if (!pool || m_dataFolder.isEmpty() || pool->HeldUnderName(path)) return GetWorkItemValue(itemId, out, outerKey, innerKey);
+    ItemValueRecord r;
+    if (!out || !request(itemId, 0, outerKey, innerKey, &r)) return DAO_FAILED;
+    db::Database file;
+    try {
+        file.open(path, db::Database::Shared);
+    } catch (const std::exception&) {
+        return DAO_FAILED;
+    }
+    const qint16 type = r.Definition.DataType;
+    Slot slot;
+    r.ValueBuffer = slot.of(type) ? slot.of(type) : &slot.text;
+    int rc = DAO_FAILED;
+    {
+        CConstructionInfoTable table;
+        rc = table.ReadInfoRecord(&r, &file);
+    }
     if (rc == DAO_OK && slot.of(type)) *out = ValueToText(type, r.ValueBuffer);
     return rc;
 }

@@ -47,6 +47,10 @@ public:
     int GetPhotoItemValue(const QString& photoId, const QString& itemId, QString* out, qint32 outerKey, qint32 innerKey);
     int SetPhotoItemValue(const QString& photoId, const QString& itemId, const QString& value, qint32 outerKey, qint32 innerKey);
     int GetWorkItemValue(const QString& itemId, QString* out, qint32 outerKey, qint32 innerKey);
+    // As GetWorkItemValue, but a file the pool does not hold yet is read with a connection of its
+    // own (it holds no rows of this session then): the opening's read of the work's name takes
+    // no safety copy and no compaction of the file, which its first pooled use does.
+    int ReadWorkItemValue(const QString& itemId, QString* out, qint32 outerKey, qint32 innerKey);
     int SetWorkItemValue(const QString& itemId, const QString& value, qint32 outerKey, qint32 innerKey);
 
     // By item number (photo items).

@@ -30,7 +30,7 @@ QString CMainFrame::CurrentWorkName()
 {
     QString name;
     CWorkPhotoStore* store = m_doc && !m_doc->GetAlbumFolder().isEmpty() ? GetWorkPhotoStore() : nullptr;
-    if (!store || !store->ItemValues() || store->ItemValues()->GetWorkItemValue(QStringLiteral("1009"), &name, 0, 0) != 0) name.clear();
+    if (!store || !store->ItemValues() || store->ItemValues()->ReadWorkItemValue(QStringLiteral("1009"), &name, 0, 0) != 0) name.clear();
     return name.trimmed().left(kIndexLength);
 }
 

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -727,16 +728,44 @@ int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QSt
 namespace {
 const QString kReplacedNote = QStringLiteral("Backup/REPLACED.TXT");
 
+// The notes read while a ReplacedNoteReading lives, by folder; under readingLock.
+struct NoteReading {
+    int depth = 0;
+    QHash<QString, QStringList> names;
+};
+NoteReading& reading()
+{
+    static NoteReading r;
+    return r;
+}
+std::mutex& readingLock()
+{
+    static std::mutex m;
+    return m;
+}
+
 QStringList replacedNames(const QString& folder)
 {
+    {
+        std::lock_guard lock(readingLock());
+        if (const auto it = reading().names.constFind(folder); it != reading().names.cend()) return *it;
+    }
+    QStringList names;
     QByteArray text;
-    if (!IsOwnSubfolder(QDir(folder).filePath(QStringLiteral("Backup"))) || !ReadRegularFile(QDir(folder).filePath(kReplacedNote), &text, folder))
-        return {};
-    return QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts);
+    if (IsOwnSubfolder(QDir(folder).filePath(QStringLiteral("Backup"))) && ReadRegularFile(QDir(folder).filePath(kReplacedNote), &text, folder))
+        names = QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts);
+    std::lock_guard lock(readingLock());
+    if (reading().depth > 0) reading().names.insert(folder, names);
+    return names;
 }
 
 void writeReplacedNames(const QString& folder, const QStringList& names)
 {
+    {
+        // Read again next time: the write may not go through.
+        std::lock_guard lock(readingLock());
+        reading().names.remove(folder);
+    }
     const QString note = QDir(folder).filePath(kReplacedNote);
     const QString backup = QFileInfo(note).absolutePath();
     // Nothing is written or removed in another folder at the work's name, or through a Backup
@@ -763,6 +792,18 @@ void NoteFilesReplaced(const QStringList& paths)
             if (!names.contains(name)) names << name;
         writeReplacedNames(it.key(), names);
     }
+}
+
+ReplacedNoteReading::ReplacedNoteReading()
+{
+    std::lock_guard lock(readingLock());
+    ++reading().depth;
+}
+
+ReplacedNoteReading::~ReplacedNoteReading()
+{
+    std::lock_guard lock(readingLock());
+    if (--reading().depth == 0) reading().names.clear();
 }
 
 bool IsFileNotedReplaced(const QString& path)

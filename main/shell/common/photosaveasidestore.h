@@ -192,3 +192,12 @@ void NoteFilesReplaced(const QStringList& paths);
 bool IsFileNotedReplaced(const QString& path);
 // Forgets the note of path (its safety copy was put in its place).
 void ForgetFileReplaced(const QString& path);
+// While one lives (an opening asks for the note once for every file of the work and for every
+// safety copy), each folder's note is read once; what this process writes to it is kept in step.
+class ReplacedNoteReading {
+public:
+    ReplacedNoteReading();
+    ~ReplacedNoteReading();
+    ReplacedNoteReading(const ReplacedNoteReading&) = delete;
+    ReplacedNoteReading& operator=(const ReplacedNoteReading&) = delete;
+};

@@ -385,6 +385,34 @@ TEST(BackupDatabaseFile, CopiesIntoTheSubfolderUnderThePrefix)
     EXPECT_EQ(BackupDatabaseFile(w + "/Photo.mdb", "SV_", "Taken"), 0);
 }
 
+// An opening reads the note of replaced files once, yet follows what this process notes and
+// forgets meanwhile, and a later opening reads the note again.
+TEST(BackupDatabaseFile, TheNoteOfReplacedFilesReadOnceFollowsTheRunsOwnChanges)
+{
+    const QString w = TestEnv::root() + "/r";
+    writeFile(w + "/Photo.mdb", "v1");
+    writeFile(w + "/Tree.mdb", "t1");
+    writeFile(w + "/Backup/REPLACED.TXT", "Tree.mdb\n");
+    {
+        const ReplacedNoteReading reading;
+        EXPECT_TRUE(IsFileNotedReplaced(w + "/Tree.mdb"));
+        EXPECT_FALSE(IsFileNotedReplaced(w + "/Photo.mdb"));
+        EXPECT_EQ(BackupDatabaseFile(w + "/Tree.mdb", "OP_", "Backup"), 0);
+        NoteFilesReplaced({w + "/Photo.mdb"});
+        EXPECT_TRUE(IsFileNotedReplaced(w + "/Photo.mdb"));
+        EXPECT_EQ(BackupDatabaseFile(w + "/Photo.mdb", "OP_", "Backup"), 0);
+        ForgetFileReplaced(w + "/Tree.mdb");
+        EXPECT_FALSE(IsFileNotedReplaced(w + "/Tree.mdb"));
+        EXPECT_EQ(BackupDatabaseFile(w + "/Tree.mdb", "OP_", "Backup"), 1);
+    }
+    EXPECT_EQ(readFile(w + "/Backup/REPLACED.TXT"), QByteArray("Photo.mdb\n"));
+    // Written by another program between two openings.
+    writeFile(w + "/Backup/REPLACED.TXT", "Tree.mdb\n");
+    const ReplacedNoteReading reading;
+    EXPECT_TRUE(IsFileNotedReplaced(w + "/Tree.mdb"));
+    EXPECT_FALSE(IsFileNotedReplaced(w + "/Photo.mdb"));
+}
+
 // A copy an earlier run left is brought up to the file in place (the same file, written where it
 // differs), not replaced by a whole new copy: the album database is large and a save changes a
 // little of it.
