@@ -125,6 +125,14 @@ TEST_F(PortraitPhotosRoad, UprightPhotosAreCentredInTheirFramesOnTheScreenAndInP
         if (k < 2) EXPECT_LT(right - left, slot.width() * 4 / 5);
     }
 
+    // The tagged photo in the photo list and in its detail screen, for a look.
+    list->viewport()->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/portrait-photos-list.png"));
+    for (int r = 0; r < list->GetRowCount(); ++r)
+        if (list->GetRowPhotoId(r) == order[0])
+            ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, r, [](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+                screen.grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/portrait-photos-detail.png"));
+            }));
+
     // 保存, then tools/printalbum: the same places on the printed page, beside the landscape one
     // that fills its frame's width.
     dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
