@@ -76,19 +76,24 @@ void HeaderPaper::paintEvent(QPaintEvent*)
     for (const headermodel::HeaderTable& t : d.tables) {
         const QRectF r = toPx(t.rect);
         // the table's own line width, style and colour, or a grey dotted line when its frame is off
-        const QPen pen = t.frameShown ? QPen(StoredColor(t.frameColor), std::max<int>(1, t.frameWidth), StoredLineStyle(t.frameStyle))
-                                      : QPen(StoredColor(0xC0C0C0), 1, Qt::DotLine);
+        QPen pen = t.frameShown ? QPen(StoredColor(t.frameColor), std::max<int>(1, t.frameWidth), StoredLineStyle(t.frameStyle))
+                                : QPen(StoredColor(0xC0C0C0), 1, Qt::DotLine);
         const TextStyle style = styleOf(t, m_scale, p);
         double y = r.top();
+        // The title column's line goes with the rows: a table without rows has none. Every line
+        // after the first display title is one pixel wide, the outline too, as the header has
+        // always looked.
         for (const headermodel::HeaderRow& row : t.rows) {
             const double h = row.height * m_scale;
             y += h;
             p.setPen(pen);
             p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
-            if (!row.dspTitle.trimmed().isEmpty()) DrawFontText(p, twips(p, r.left()), twips(p, y - h), style, row.dspTitle);
+            p.drawLine(QPointF(t.titleEdge * m_scale, r.top()), QPointF(t.titleEdge * m_scale, r.bottom()));
+            if (!row.dspTitle.trimmed().isEmpty()) {
+                DrawFontText(p, twips(p, r.left()), twips(p, y - h), style, row.dspTitle);
+                pen.setWidth(1);
+            }
         }
-        p.setPen(pen);
-        p.drawLine(QPointF(t.titleEdge * m_scale, r.top()), QPointF(t.titleEdge * m_scale, r.bottom()));
         QPen outline = pen;
         outline.setColor(StoredColor(0x00FF00));
         p.setPen(outline);

@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "asbuiltrows.h"
+#include "fontsubstitution.h"
 #include "registry.h"
 
 #include <QCheckBox>
@@ -35,6 +36,8 @@ CAsBuiltPasteSettingsDlg::CAsBuiltPasteSettingsDlg(QWidget* parent) : QDialog(pa
     connect(buttons, &QDialogButtonBox::accepted, this, &CAsBuiltPasteSettingsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CAsBuiltPasteSettingsDlg::reject);
     top->addWidget(buttons);
+    // The boxes alone make the window narrower than its caption.
+    setMinimumWidth(std::max(minimumSizeHint().width(), CaptionWidth(windowTitle())));
 }
 
 void CAsBuiltPasteSettingsDlg::accept()

@@ -1,7 +1,9 @@
 #include "fontsubstitution.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QRect>
+#include <algorithm>
 
 namespace {
 struct Substitute {
@@ -33,6 +35,21 @@ QFont MakeSubstitutedFont(const QString& storedName, double pointSize)
 }
 
 QFont DialogFont() { return MakeSubstitutedFont(QStringLiteral("ＭＳ Ｐゴシック"), 9); }
+
+int CaptionWidth(const QString& caption)
+{
+    int text = 0, bar = 0;
+    for (QFont font : {QGuiApplication::font(), DialogFont()}) {
+        font.setBold(true);
+        if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 1.25);
+        else font.setPixelSize(font.pixelSize() * 5 / 4);
+        const QFontMetrics fm(font);
+        text = std::max(text, fm.horizontalAdvance(caption));
+        bar = std::max(bar, fm.height() + 6);
+    }
+    // the icon, three buttons and the frame's padding, each about as wide as the bar is high
+    return text + 5 * bar;
+}
 
 namespace {
 QSizeF baseUnits(const QFont& font)

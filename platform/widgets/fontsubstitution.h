@@ -15,3 +15,7 @@ QFont DialogFont();
 // character width, y and height by an eighth of the character height).
 QRect MapDialogRect(const QFont& font, int x, int y, int width, int height);
 QSize MapDialogSize(const QFont& font, int width, int height);
+// The width a window needs for its title bar to show `caption` whole: the caption in a bold title
+// font a quarter larger than the application's and the dialogs' fonts, whichever is wider, with
+// room for the bar's icon and three buttons. A window manager's own font is not known here.
+int CaptionWidth(const QString& caption);

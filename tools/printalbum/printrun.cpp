@@ -1,4 +1,5 @@
 #include "printrun.h"
+#include "albumsettingsfile.h"
 #include "argtext.h"
 
 #include "pageolemap.h"
@@ -64,6 +65,14 @@ PrintRunResult RunPrintAlbum(const PrintRunOptions& o, QTextStream& out)
     {
         CVidavuView view;
         view.SetDocument(&doc);
+        // The album's own picture options (centring, trimming), as the program's view shows and
+        // prints the pages; without its settings file the pictures stand at their slots' corners.
+        AlbumSettings settings;
+        if (CAlbumSettingsFile::ReadFile(folder + QStringLiteral(".pex"), &settings) == CAlbumSettingsFile::Ok) {
+            view.SetPictureOptions(settings.photoCentring, settings.autoTrim);
+        } else {
+            out << "the album's settings file was not read: pictures at their slots' corners, untrimmed\n";
+        }
         const int last = o.toPage < 0 ? doc.GetPageCount() : o.toPage;
         // Written beside the name and put in its place whole: a kill or a full disk leaves the
         // earlier file.

@@ -464,6 +464,54 @@ TEST_F(HeaderEditing, PaperFollowsTheModel)
     answer(IDNO);
 }
 
+// A table's lines on the paper: the title column's line comes with the rows (none without rows),
+// and the frame's width holds until the first display title is drawn; every line after it, the
+// green outline too, is one pixel wide.
+TEST_F(HeaderEditing, TableLinesFollowItsRowsAndItsFirstTitle)
+{
+    userHeader();
+    openLibraries();
+    const struct {
+        const char* name;
+        int rows;                  // of the header's two, the first `rows` kept
+        const char* titles[2];     // display titles of the rows kept
+        int underFirst, column;    // pixels across the first row's line and the title column's line
+        int outline;               // pixels across the outline's left edge
+    } cases[] = {
+        {"no display title: all three wide", 2, {"", ""}, 3, 3, 3},
+        {"a title in the first row: the rest thin", 2, {"工種", ""}, 3, 3, 1},
+        {"a title in the last row only", 2, {"", "種別"}, 3, 3, 1},
+        {"a blank title draws nothing and keeps the width", 2, {"  ", ""}, 3, 3, 3},
+        {"no rows: no row line, no title column line", 0, {"", ""}, 0, 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmHLayoutMake e(&l, userFolder());
+        loadUserHeader(e);
+        HeaderTable& t = e.document().tables[0];  // 70, 10, 110 x 20, two rows of 10, title column to 95
+        ASSERT_EQ(t.rows.size(), 2u);
+        t.frameWidth = 3;
+        t.frameColor = 0x0000FF;
+        t.rows.resize(c.rows);
+        for (int i = 0; i < c.rows; ++i) t.rows[i].dspTitle = QString::fromUtf8(c.titles[i]);
+        e.paper()->update();
+        const QImage img = e.paper()->grab().toImage();
+        const QPoint under = px(e, 100, 20), column = px(e, 95, 27), left = px(e, 70, 27);
+        int across = 0, down = 0, outline = 0;
+        for (int d = -4; d <= 4; ++d) {
+            across += img.pixelColor(under.x(), under.y() + d) == QColor(255, 0, 0);
+            down += img.pixelColor(column.x() + d, column.y()) == QColor(255, 0, 0);
+            outline += img.pixelColor(left.x() + d, left.y()) == QColor(0, 255, 0);
+        }
+        EXPECT_EQ(across, c.underFirst);
+        EXPECT_EQ(down, c.column);
+        EXPECT_EQ(outline, c.outline);
+        if (QString::fromUtf8(c.titles[0]) == QStringLiteral("工種")) img.save(QStringLiteral(SCREENSHOT_DIR "/header-table-lines.png"));
+        answer(IDNO);
+        e.ConfirmExit();
+    }
+}
+
 // Undo of each creation takes exactly the created element away; the header is as before.
 TEST_F(HeaderEditing, UndoOfACreationRemovesTheElement)
 {

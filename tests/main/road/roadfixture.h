@@ -42,6 +42,8 @@
 #include <QProcess>
 #include <QCheckBox>
 #include <QComboBox>
+#include "fontsubstitution.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDrag>
@@ -502,6 +504,20 @@ protected:
         item->trigger();
         settle();
         watchdog.disarm();
+    }
+    // The width a window's title bar needs for `caption` whole: the caption bold, a fifth larger
+    // than the larger of the program's fonts, beside an icon and three buttons as wide as the
+    // bar is high.
+    static int captionRoom(const QString& caption)
+    {
+        int room = 0;
+        for (QFont font : {QApplication::font(), DialogFont()}) {
+            font.setBold(true);
+            if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 1.2);
+            const QFontMetrics fm(font);
+            room = std::max(room, fm.horizontalAdvance(caption) + 4 * (fm.height() + 6));
+        }
+        return room;
     }
     // A button of a window clicked by its caption (false: the window has none).
     static bool clickButton(QWidget* w, const QString& text)

@@ -99,12 +99,18 @@ TEST_F(FirstDays, TheDetailScreensAsBuiltCommandsReachTheirDialogsAndPaste)
         ASSERT_TRUE(link && settings);
         EXPECT_TRUE(link->isEnabled());
 
-        // 出来形貼り付け設定: the dialog, its 豆図名 box ticked and OK.
+        // 出来形貼り付け設定: the dialog, wide enough for its caption in a title bar, its 豆図名 box
+        // ticked and OK.
         bool settingsShown = false;
+        int width = 0, captionNeeds = 0;
         dialogs.handler = [&](QDialog* d) {
             auto* dlg = qobject_cast<CAsBuiltPasteSettingsDlg*>(d);
             if (!dlg) return false;
             settingsShown = dlg->isEnabled();
+            width = dlg->width();
+            captionNeeds = captionRoom(dlg->windowTitle());
+            QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+            dlg->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR "/asbuilt-paste-settings.png"));
             dlg->Box(3)->setFocus();
             QTest::keyClick(dlg->Box(3), Qt::Key_Space);
             dlg->accept();
@@ -114,6 +120,7 @@ TEST_F(FirstDays, TheDetailScreensAsBuiltCommandsReachTheirDialogsAndPaste)
         settings->trigger();
         settle();
         EXPECT_TRUE(settingsShown) << dialogs.shown.join(u'|').toStdString();
+        EXPECT_GE(width, captionNeeds);
         EXPECT_EQ(AsBuiltRows::ReadPasteSettings(), settingsBefore ^ 8);
         // ツール > 出来形リンク設定 opens it too.
         settingsShown = false;

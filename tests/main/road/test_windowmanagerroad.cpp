@@ -99,3 +99,47 @@ TEST_F(WindowManagerRoad, TheMainWindowAndTheDetailScreenAreWholeOnTheScreen)
     EXPECT_EQ(frame()->frameGeometry(), smaller) << where(frame());
     screenshot(QStringLiteral("wm-stored-position"));
 }
+
+// 出来形貼り付け設定, opened from the detail screen's 出来形 menu: framed on the screen, its title bar
+// wide enough for the whole caption beside the bar's icon and buttons.
+TEST_F(WindowManagerRoad, TheAsBuiltPasteSettingsAreFramedWide)
+{
+    const QRect work = frame()->screen()->availableGeometry();
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    bool framed = false, wide = false;
+    std::string at;
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+        QPushButton* asBuilt = nullptr;
+        for (QPushButton* b : screen.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("出来形")) asBuilt = b;
+        ASSERT_TRUE(asBuilt);
+        QTest::mouseClick(asBuilt, Qt::LeftButton);
+        QMenu* menu = screen.findChild<QMenu*>(QStringLiteral("156"));
+        ASSERT_TRUE(menu);
+        QAction* settings = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("出来形貼り付け設定(&S)...")) settings = a;
+        ASSERT_TRUE(settings);
+        dialogs.handler = [&](QDialog* d) {
+            if (d->windowTitle() != QStringLiteral("出来形貼り付け設定")) return false;
+            framed = framedInside(d, work);
+            at = where(d);
+            wide = d->frameGeometry().width() >= captionRoom(d->windowTitle());
+            const QRect f = d->frameGeometry();
+            QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0, f.x(), f.y(), f.width(), f.height())
+                .save(QStringLiteral(RZ_SCREENSHOT_DIR "/wm-asbuilt-paste-settings.png"));
+            d->reject();
+            return true;
+        };
+        menu->hide();
+        settings->trigger();
+        settle();
+        dialogs.handler = {};
+    }));
+    EXPECT_TRUE(framed) << at;
+    EXPECT_TRUE(wide) << at;
+}
