@@ -312,8 +312,10 @@ qint64 GetUsableFreeSpace(const CFilePath& path, qint64 needed, bool showMessage
         // Named with the folder and the figures, as every other road that finds the disk full.
         QString text = StringTable::text(IDS_DISK_SPACE_SHORT);
         if (!full.isEmpty()) {
-            const QString where = QDir::toNativeSeparators(full.text());
-            text += disk.valid ? QStringLiteral("（%1：空き %2 バイト、必要 %3 バイト）").arg(where, QString::number(disk.bytesAvailable), QString::number(neededThere))
+            const QString where = QDir::toNativeSeparators(QDir::cleanPath(full.text()));
+            // More than the room left is needed, also where the two would read the same.
+            const qint64 shownNeed = qMax(neededThere, disk.bytesAvailable + 1);
+            text += disk.valid ? QStringLiteral("（%1：空き %2 バイト、必要 %3 バイト）").arg(where, QString::number(disk.bytesAvailable), QString::number(shownNeed))
                                : QStringLiteral("（%1：空き容量を調べられません）").arg(where);
         }
         MessageBoxEx(text, MB_OK);

@@ -270,7 +270,11 @@ TEST(DeliveryOutputDialog, TooLittleSpaceOrNoMediumStopsBeforeTheOrder)
     };
     const qint64 needed = GetAllocatedSize(CFilePath(work.w.folder));
     const Case cases[] = {
-        {"no room for the album folder", true, needed, StringTable::text(IDS_DISK_SPACE_SHORT)},
+        // Named with the destination and the room left and needed.
+        {"no room for the album folder", true, needed,
+         StringTable::text(IDS_DISK_SPACE_SHORT) + QStringLiteral("（%1：空き %2 バイト、必要 %3 バイト）")
+                                                      .arg(QDir::toNativeSeparators(QDir::cleanPath(destination)), QString::number(needed + kFreeSpaceReserve),
+                                                           QString::number(needed + kFreeSpaceReserve + 1))},
         {"no free space reported", false, 0, QStringLiteral("ディスクが挿入されていません。")},
     };
     for (const Case& c : cases) {
