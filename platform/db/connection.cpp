@@ -111,22 +111,38 @@ std::mutex& openFilesLock()
 }  // namespace
 
 namespace {
-std::mutex& removedJournalsLock()
+// Names noted by any thread, kept until whoever reports them takes them.
+class NotedNames {
+public:
+    void add(const QStringList& names)
+    {
+        std::lock_guard lock(m_);
+        for (const QString& n : names)
+            if (!names_.contains(n)) names_ << n;
+    }
+    QStringList take()
+    {
+        std::lock_guard lock(m_);
+        QStringList out;
+        out.swap(names_);
+        return out;
+    }
+
+private:
+    std::mutex m_;
+    QStringList names_;
+};
+NotedNames& removedJournals()
 {
-    static std::mutex m;
-    return m;
-}
-QStringList& removedJournals()
-{
-    static QStringList names;
+    static NotedNames names;
     return names;
 }
-void noteJournalsRemoved(const QStringList& journals)
+NotedNames& setAsideSideFiles()
 {
-    std::lock_guard lock(removedJournalsLock());
-    for (const QString& j : journals)
-        if (!removedJournals().contains(j)) removedJournals() << j;
+    static NotedNames names;
+    return names;
 }
+void noteJournalsRemoved(const QStringList& journals) { removedJournals().add(journals); }
 }  // namespace
 
 void Connection::noteOpen(const QString& canonical, int delta)
@@ -967,16 +983,6 @@ QString Connection::resolve(const QString& jet, const QString& schema, const QSt
 
 namespace db {
 namespace {
-std::mutex& setAsideLock()
-{
-    static std::mutex m;
-    return m;
-}
-QStringList& setAsideNames()
-{
-    static QStringList names;
-    return names;
-}
 // Whether the file's header says rollback journal (both format bytes 1). Opened without waiting
 // on anything that is no regular file.
 bool inRollbackMode(const QString& path)
@@ -1009,26 +1015,11 @@ QStringList setAsideStraySideFiles(const QString& path)
         if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
             moved << QFileInfo(from).fileName() + QStringLiteral(" -> ") + QFileInfo(to).fileName();
     }
-    if (!moved.isEmpty()) {
-        std::lock_guard lock(setAsideLock());
-        setAsideNames() << moved;
-    }
+    detail::setAsideSideFiles().add(moved);
     return moved;
 }
 
-QStringList takeJournalsRemovedUnderCommit()
-{
-    std::lock_guard lock(detail::removedJournalsLock());
-    QStringList names;
-    names.swap(detail::removedJournals());
-    return names;
-}
+QStringList takeJournalsRemovedUnderCommit() { return detail::removedJournals().take(); }
 
-QStringList takeSetAsideSideFiles()
-{
-    std::lock_guard lock(setAsideLock());
-    QStringList names;
-    names.swap(setAsideNames());
-    return names;
-}
+QStringList takeSetAsideSideFiles() { return detail::setAsideSideFiles().take(); }
 }  // namespace db

@@ -67,6 +67,11 @@ bool CopyPictureBytes(const QString& source, const QString& target, const QStrin
 bool CopyOpenedFile(QFile& in, const QString& target, QString* why)
 {
     const QDateTime time = in.fileTime(QFileDevice::FileModificationTime);
+    // A read-only target is kept, as every other copy of the program keeps it.
+    if (const QFileInfo old(target); old.exists() && !old.isSymLink() && !(old.permissions() & QFileDevice::WriteOwner)) {
+        if (why) *why = PictureCopyFailedText();
+        return false;
+    }
     // Gone first: a link put at the target is replaced, never written through.
     QFile::remove(target);
     // Swapped in whole: a kill leaves no half-written target.

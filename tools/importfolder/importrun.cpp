@@ -110,7 +110,7 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
             MessageBoxScript::set([&](const ShownMessage& m) {
                 if (!(m.buttons() == MB_YESNO && m.text.startsWith(QStringLiteral("フォルダ「"))))
                     out << "message: " << QString(m.text).replace(u'\n', u' ') << '\n';
-                if (m.text == kCopyFailed || m.text == StringTable::text(IDS_DISK_SPACE_SHORT)) roomShort = true;
+                if (m.text == kCopyFailed || m.text.startsWith(StringTable::text(IDS_DISK_SPACE_SHORT))) roomShort = true;
                 return m.buttons() == MB_YESNO ? (m.text == QStringLiteral("中断しますか？") ? IDNO : IDYES) : IDOK;
             });
             RegistrarSettings settings;

@@ -2,7 +2,7 @@
 // another program (its lock kept through the step), removed, replaced by a folder, a link to
 // nothing or a pipe, the album folder removed while the work is open. Every step names what it
 // met, replaces nothing under another program, and never reports as saved what it did not write.
-#include "roadfixture.h"
+#include "workfilesfixture.h"
 
 #include "daodatabasepool.h"
 #include "database.h"
@@ -32,7 +32,7 @@ quint64 inodeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
 }
 
-class HeldWorkFiles : public StartedSampleWork {
+class HeldWorkFiles : public WorkFilesFixture {
 protected:
     // The album's photo file whose small image is "S_<its name>.jpg".
     QString photoOfSmall(const QString& smallName)
@@ -40,60 +40,6 @@ protected:
         const QString base = QFileInfo(smallName).completeBaseName().mid(2);
         const QStringList photos = QDir(folder()).entryList({base + QStringLiteral(".*")}, QDir::Files);
         return photos.isEmpty() ? QStringLiteral("<no photo for %1>").arg(smallName) : photos.first();
-    }
-    void SetUp() override
-    {
-        StartedSampleWork::SetUp();
-        // Messages are recorded; the backup question is answered はい, the others take their
-        // default answer.
-        MessageBoxScript::set([this](const ShownMessage& m) -> int {
-            messages << m.text;
-            if (m.text.contains(QStringLiteral("バックアップ（"))) return IDYES;
-            return MessageBoxScript::defaultAnswer(m);
-        });
-    }
-    QString folder() const { return QDir::cleanPath(doc()->GetAlbumFolder()) + u'/'; }
-    int photoRows() const
-    {
-        CDaoDatabase* d = GetPooledFolderDatabase(folder(), QStringLiteral("Photo.mdb"));
-        return d ? d->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt() : -1;
-    }
-    // The messages that name the file with the words given.
-    QStringList naming(const QString& file, const QString& words) const
-    {
-        QStringList found;
-        for (const QString& m : messages)
-            if (m.contains(u'「' + file + u'」') && m.contains(words)) found << m;
-        return found;
-    }
-    // ファイル > 上書き保存, the launcher's index question answered 保存.
-    void save()
-    {
-        messages.clear();
-        dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
-        ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 120));
-        dialogs.handler = {};
-    }
-    // ファイル > 終了, the save question answered 保存しない.
-    void endWithoutSaving()
-    {
-        dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存しない(&N)")); };
-        QAction* exit = menuItem(ID_APP_EXIT);
-        ASSERT_TRUE(exit);
-        trigger(exit, exit->text(), 60);
-        dialogs.handler = {};
-        endProgram();
-    }
-    // The program started again as the launcher starts it; whether the work opened.
-    bool startOnTheWork()
-    {
-        messages.clear();
-        app = std::make_unique<CVidavuApp>();
-        watchdog.arm(QStringLiteral("start"), 60);
-        const bool started = app->InitInstance({QStringLiteral("Rovezeru"), launchPath});
-        settle();
-        watchdog.disarm();
-        return started && doc() && !doc()->GetAlbumFolder().isEmpty();
     }
     // ファイル > 電子納品 > 基準変更 with the other shipped edition chosen.
     void changeStandard()
@@ -487,9 +433,9 @@ TEST_F(HeldWorkFiles, ADamagedSmallImageBesideATextFileIsMadeFromThePhoto)
     const QString said = messages.filter(QStringLiteral("縮小版写真")).join(u'|');
     const QString remade = said.section(QStringLiteral("写真も読めない"), 0, 0);
     const QString notRemade = said.section(QStringLiteral("写真も読めない"), 1);
-    EXPECT_TRUE(remade.contains(QStringLiteral("S_") + tiffBase)) << said.toStdString();
+    EXPECT_TRUE(remade.contains(tiffBase + QStringLiteral(".TIF"))) << said.toStdString();
     EXPECT_FALSE(QImage(small + QStringLiteral("S_") + tiffBase + QStringLiteral(".jpg")).isNull());
-    EXPECT_TRUE(notRemade.contains(QStringLiteral("S_") + linkedBase + QStringLiteral(".jpg（フォルダの外にあるファイルへのリンクです）"))) << said.toStdString();
+    EXPECT_TRUE(notRemade.contains(jpegs[1] + QStringLiteral("（フォルダの外にあるファイルへのリンクです）"))) << said.toStdString();
 }
 
 namespace {

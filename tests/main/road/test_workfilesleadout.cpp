@@ -3,7 +3,7 @@
 // file damaged in place with its time put back, the work folder itself re-pointed while the work
 // is open. No step waits on a pipe, nothing outside the work reaches an output or is written
 // through, and no safety copy is overwritten by a file the work did not leave.
-#include "roadfixture.h"
+#include "workfilesfixture.h"
 
 #include "daodatabasepool.h"
 #include "database.h"
@@ -63,60 +63,8 @@ QString copyOfTheWork(const QString& work, const QString& name)
     return other;
 }
 
-class WorkFilesLeadOut : public StartedSampleWork {
+class WorkFilesLeadOut : public WorkFilesFixture {
 protected:
-    void SetUp() override
-    {
-        StartedSampleWork::SetUp();
-        // The backup question is answered はい, the others take their default answer.
-        MessageBoxScript::set([this](const ShownMessage& m) -> int {
-            messages << m.text;
-            if (m.text.contains(QStringLiteral("バックアップ（"))) return backupAnswer;
-            return MessageBoxScript::defaultAnswer(m);
-        });
-    }
-    QString folder() const { return QDir::cleanPath(doc()->GetAlbumFolder()) + u'/'; }
-    int photoRows() const
-    {
-        CDaoDatabase* d = GetPooledFolderDatabase(folder(), QStringLiteral("Photo.mdb"));
-        return d ? d->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt() : -1;
-    }
-    QStringList naming(const QString& file, const QString& words) const
-    {
-        QStringList found;
-        for (const QString& m : messages)
-            if (m.contains(u'「' + file + u'」') && m.contains(words)) found << m;
-        return found;
-    }
-    // ファイル > 上書き保存, the launcher's index question answered 保存.
-    void save()
-    {
-        messages.clear();
-        dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
-        ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 120));
-        dialogs.handler = {};
-    }
-    // ファイル > 終了, the save question answered 保存しない.
-    void endWithoutSaving()
-    {
-        dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存しない(&N)")); };
-        QAction* exit = menuItem(ID_APP_EXIT);
-        ASSERT_TRUE(exit);
-        trigger(exit, exit->text(), 60);
-        dialogs.handler = {};
-        endProgram();
-    }
-    // The program started again as the launcher starts it; whether the work opened.
-    bool startOnTheWork()
-    {
-        messages.clear();
-        app = std::make_unique<CVidavuApp>();
-        watchdog.arm(QStringLiteral("start"), 60);
-        const bool started = app->InitInstance({QStringLiteral("Rovezeru"), launchPath});
-        settle();
-        watchdog.disarm();
-        return started && doc() && !doc()->GetAlbumFolder().isEmpty();
-    }
     // tools/printalbum on the work's folder, its first page to a PDF; the page's text (empty
     // without poppler's pdftotext).
     QString printFirstPage(const QString& work, QString* output)
@@ -141,7 +89,6 @@ protected:
         const qint32 first = doc()->GetPageIndex()->GetPageItem(1, 0);
         return first > 0 ? doc()->GetPageStore()->GetTextFilePath(first, 1).text() : QString();
     }
-    int backupAnswer = IDYES;
 };
 
 }  // namespace

@@ -170,9 +170,11 @@ TEST_F(BatchCreation, AGivenUpLayoutChoice)
     EXPECT_EQ(placed(), (QList<int>{0, 1, 4, 5, 2, 3}));
 }
 
-TEST_F(BatchCreation, AnAlbumThatCannotBeClosedIsKept)
+// The old album's rows are rolled back, never committed, before its file goes (its last save is
+// what a discard brings back): another connection reading the file, which would keep a commit
+// from going through, does not stop the run.
+TEST_F(BatchCreation, TheOldAlbumIsRolledBackNotCommittedBeforeItGoes)
 {
-    // Another connection reading the album database keeps its commit from going through.
     db::Database reader;
     reader.open(albumFile());
     reader.beginTransaction();
@@ -183,17 +185,8 @@ TEST_F(BatchCreation, AnAlbumThatCannotBeClosedIsKept)
     rows.reset();
     reader.rollbackTransaction();
     reader.close();
-    EXPECT_EQ(result, 0);
-    EXPECT_TRUE(shownTexts().contains(QStringLiteral("アルバムのクローズに失敗しました。")));
-    // The file still holds the album's frames with their photos once the album lets it go.
-    doc->CloseAlbumDatabase(0, 0, 1);
-    ASSERT_TRUE(QFileInfo(albumFile()).isFile());
-    db::Database check;
-    check.open(albumFile());
-    int linked = 0;
-    for (auto rs = check.openRecordset(QStringLiteral("SELECT XMLID FROM XML")); !rs->isEOF(); rs->moveNext())
-        if (ids.contains(rs->value(0).toString())) ++linked;
-    EXPECT_EQ(linked, 6);
+    EXPECT_EQ(result, 1) << shownTexts().join(u'|').toStdString();
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("アルバムのクローズに失敗しました。")));
 }
 
 TEST_F(BatchCreation, SettingsDialogKeepsTheChoicesAndStartsAtUnspecified)

@@ -1,0 +1,73 @@
+// The started sample work as the tests of the work's own files drive it: messages recorded, the
+// backup question answered as the test says, 保存, 終了 without saving and a start again as the
+// launcher starts the program.
+#pragma once
+
+#include "roadfixture.h"
+
+#include "daodatabasepool.h"
+
+#include <QDir>
+
+namespace road {
+
+class WorkFilesFixture : public StartedSampleWork {
+protected:
+    void SetUp() override
+    {
+        StartedSampleWork::SetUp();
+        // The backup question is answered backupAnswer, the others take their default answer.
+        MessageBoxScript::set([this](const ShownMessage& m) -> int {
+            messages << m.text;
+            if (m.text.contains(QStringLiteral("バックアップ（"))) return backupAnswer;
+            return MessageBoxScript::defaultAnswer(m);
+        });
+    }
+    QString folder() const { return QDir::cleanPath(doc()->GetAlbumFolder()) + u'/'; }
+    int photoRows() const
+    {
+        CDaoDatabase* d = GetPooledFolderDatabase(folder(), QStringLiteral("Photo.mdb"));
+        return d ? d->scalar(QStringLiteral("SELECT COUNT(*) FROM TBL_PHOTO_MAIN")).toInt() : -1;
+    }
+    // The messages that name the file with the words given.
+    QStringList naming(const QString& file, const QString& words) const
+    {
+        QStringList found;
+        for (const QString& m : messages)
+            if (m.contains(u'「' + file + u'」') && m.contains(words)) found << m;
+        return found;
+    }
+    // ファイル > 上書き保存, the launcher's index question answered 保存.
+    void save()
+    {
+        messages.clear();
+        dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存(&S)")); };
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_FILE_SAVE, 120));
+        dialogs.handler = {};
+    }
+    // ファイル > 終了, the save question answered 保存しない.
+    void endWithoutSaving()
+    {
+        dialogs.handler = [](QDialog* d) { return clickButton(d, QStringLiteral("保存しない(&N)")); };
+        QAction* exit = menuItem(ID_APP_EXIT);
+        ASSERT_TRUE(exit);
+        trigger(exit, exit->text(), 60);
+        dialogs.handler = {};
+        endProgram();
+    }
+    // The program started again as the launcher starts it; whether the work opened.
+    bool startOnTheWork()
+    {
+        messages.clear();
+        app = std::make_unique<CVidavuApp>();
+        watchdog.arm(QStringLiteral("start"), 60);
+        const bool started = app->InitInstance({QStringLiteral("Rovezeru"), launchPath});
+        settle();
+        watchdog.disarm();
+        return started && doc() && !doc()->GetAlbumFolder().isEmpty();
+    }
+
+    int backupAnswer = IDYES;
+};
+
+}  // namespace road
