@@ -243,10 +243,8 @@ int CAlbumSet::Save(const QString& albumFolder) const
     putInt(out, m_currentId);
 
     const QString path = QDir(albumFolder).filePath(fileName());
-    // A link at the name is never written through (the save would write where it leads): the
-    // list takes its place.
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) return 0;
-    QSaveFile file(path);
+    // A link at the name is never written through: the list takes its place.
+    CWholeFileSave file(path);
     if (!file.open(QIODevice::WriteOnly)) return 0;
     if (file.write(out) != out.size()) {
         file.cancelWriting();

@@ -141,7 +141,7 @@ CAlbumSettingsFile::Result CAlbumSettingsFile::Read(QIODevice* device, AlbumSett
 
 CAlbumSettingsFile::Result CAlbumSettingsFile::WriteFile(const QString& path, const AlbumSettings& settings)
 {
-    QSaveFile file(path);
+    CWholeFileSave file(path);
     if (!file.open(QIODevice::WriteOnly)) return CannotOpen;
     if (Write(&file, settings) != Ok) {
         file.cancelWriting();

@@ -1,4 +1,5 @@
 #include "oleclientitem.h"
+#include "regularfile.h"
 #include "largepicture.h"
 #include "picturesource.h"
 #include "svgreferences.h"
@@ -239,7 +240,7 @@ bool CVidavuCntrItem::RenderToFile(const QString& path) const
 {
     const QImage picture = RenderPicture();
     if (picture.isNull()) return false;
-    QSaveFile file(path);
+    CWholeFileSave file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     QImageWriter writer(&file, "jpeg");
     writer.setQuality(90);
@@ -252,7 +253,7 @@ bool CVidavuCntrItem::RenderToFile(const QString& path) const
 
 bool CVidavuCntrItem::writeObject(const QString& path) const
 {
-    QSaveFile file(path);
+    CWholeFileSave file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(m_content) != m_content.size()) {
         file.cancelWriting();
         return false;

@@ -1,5 +1,6 @@
 // The album document: saving in place or elsewhere, the close question and the final close.
 #include "vidavudoc.h"
+#include "regularfile.h"
 #include "wholefilewrite.h"
 
 #include "albumset.h"
@@ -60,7 +61,7 @@ QString PutBackPending(const QString& folder) { return folder + QStringLiteral("
 // machine as well as of the program.
 bool MarkPutBackPending(const QString& folder)
 {
-    QSaveFile marker(PutBackPending(folder));
+    CWholeFileSave marker(PutBackPending(folder));
     return marker.open(QIODevice::WriteOnly) && marker.write("put back", 8) == 8 && marker.commit();
 }
 
@@ -272,7 +273,7 @@ void CVidavuDoc::RecoverOldSave(const QString& folder)
 bool CVidavuDoc::WriteUnwrittenTexts()
 {
     for (auto it = m_unwrittenTexts.begin(); it != m_unwrittenTexts.end();) {
-        QSaveFile file(it.key());
+        CWholeFileSave file(it.key());
         const bool written = (!m_fileStore.IsBackupActive() || m_fileStore.PreUpdateFile(it.key())) && file.open(QIODevice::WriteOnly) &&
                              file.write(it->rtf) == it->rtf.size() && CommitWholeFile(file, it->rtf.size());
         if (!written) {

@@ -76,7 +76,7 @@ void NoteFilesLeftWhole(const QString& folder, const QStringList& paths)
     const QString backup = QFileInfo(note).absolutePath();
     // A folder that is gone is never made anew for the note, nor written through a link out.
     if (!QFileInfo(folder).isDir() || QFileInfo(backup).isSymLink() || !QDir().mkpath(backup) || !IsOwnSubfolder(backup)) return;
-    QSaveFile out(note);
+    CWholeFileSave out(note);
     if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size()) out.commit();
 }
 

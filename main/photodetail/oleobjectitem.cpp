@@ -1,4 +1,5 @@
 #include "oleobjectitem.h"
+#include "regularfile.h"
 #include "picturesource.h"
 #include "svgreferences.h"
 
@@ -109,7 +110,7 @@ int COleObjectItem::SaveBack()
         content = StripSvgExternalReferences(content);
         if (content.isEmpty()) return 0;
     }
-    QSaveFile out(m_oleFile);
+    CWholeFileSave out(m_oleFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) return 0;
     m_loadedHash = hashOf(m_workFile);
     return 1;

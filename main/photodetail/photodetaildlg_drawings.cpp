@@ -1,6 +1,7 @@
 // Reference drawings in the photo detail screen: delete or move out, exchange, add or replace,
 // and the photo's reference and necessary flags that follow them.
 #include "photodetaildlg.h"
+#include "regularfile.h"
 #include "argtext.h"
 
 #include "detailnavigators.h"
@@ -272,7 +273,7 @@ PlacedDrawing placeDrawingFile(CPhotoDetailDlg* screen, const QString& source, c
     }
     const QString target = QDir(screen->GetAlbumFolder()).filePath(name);
     screen->PreUpdateFile(name, true);
-    QSaveFile out(target);
+    CWholeFileSave out(target);
     if (!out.open(QIODevice::WriteOnly)) return result;
     if (!WriteJudgedPicture(picture, out)) {
         out.cancelWriting();

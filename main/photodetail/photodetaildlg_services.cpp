@@ -1,6 +1,7 @@
 // The services the photo detail screen offers its panes: the undo log and folder, thumbnails and
 // marks, the submit flag, small images, and the filing of a photo after its items changed.
 #include "photodetaildlg.h"
+#include "regularfile.h"
 #include "picturesource.h"
 
 #include "detailnavigators.h"
@@ -189,7 +190,7 @@ QSize smallSize(QSize s)
 bool saveSmall(const QImage& img, const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
+    CWholeFileSave out(path);
     if (!out.open(QIODevice::WriteOnly)) return false;
     if (!img.save(&out, "JPEG", 90)) {
         out.cancelWriting();

@@ -1,4 +1,5 @@
 #include "photopreviewpane.h"
+#include "regularfile.h"
 #include "picturesource.h"
 
 #include "exiflosswarningdlg.h"
@@ -833,7 +834,7 @@ void CPhotoPreviewPane::FinishOleEdit()
             const QSize size = current.IsReadable() && current.Reader().size().isValid() ? current.Reader().size() : QSize(1600, 1200);
             const QImage picture = e.item->RenderPicture(size);
             if (m_screen) m_screen->PreUpdateFile(pictureName, true);
-            QSaveFile out(e.path);
+            CWholeFileSave out(e.path);
             const QByteArray format = QFileInfo(e.path).suffix().toLower().toLatin1();
             if (picture.isNull() || !out.open(QIODevice::WriteOnly) || !picture.save(&out, format.constData(), 90) || !out.commit())
                 ReportSaveFailure();
@@ -847,7 +848,7 @@ void CPhotoPreviewPane::FinishOleEdit()
             const QString small = GetSmallImagePath(e.path);
             m_screen->PreUpdateFile(QFileInfo(small).fileName());
             QDir().mkpath(QFileInfo(small).absolutePath());
-            QSaveFile out(small);
+            CWholeFileSave out(small);
             const QImage picture = e.item->RenderPicture(QSize(400, 300));
             if (!picture.isNull() && out.open(QIODevice::WriteOnly) && picture.save(&out, "JPEG", 90)) out.commit();
         }

@@ -1,4 +1,5 @@
 #include "photoregistrar.h"
+#include "regularfile.h"
 #include "picturesource.h"
 #include "argtext.h"
 
@@ -771,7 +772,7 @@ bool CPhotoRegistrar::RenderOleFileToJpeg(const QString& source, const QString& 
     QImage flat(image.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
     QPainter(&flat).drawImage(0, 0, image);
-    QSaveFile file(out);
+    CWholeFileSave file(out);
     if (!file.open(QIODevice::WriteOnly)) return false;
     QImageWriter writer(&file, "jpeg");
     writer.setQuality(JpegQualityFromFactor(2));

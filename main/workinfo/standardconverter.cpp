@@ -1,4 +1,5 @@
 #include "standardconverter.h"
+#include "regularfile.h"
 #include "argtext.h"
 
 #include "compaction.h"
@@ -632,7 +633,7 @@ int CStandardConverter::CommitChange(qint32 newStandardId)
         if (!syncFile(joinPath(m_workFolder, f))) return fail(QStringLiteral("the new %1 cannot be synced").arg(f));
     }
     {
-        QSaveFile out(commit);
+        CWholeFileSave out(commit);
         if (!out.open(QIODevice::WriteOnly)) return fail(QStringLiteral("the commit point cannot be written"));
         QByteArray text = "[Change]\n";
         text += "StandardID=" + QByteArray::number(newStandardId) + '\n';
@@ -676,7 +677,7 @@ int CStandardConverter::FinishCommittedChange(const QString& dataFolder)
         if (!moveWhole(source, joinPath(dataFolder, f))) return kFailed;
         db::testing::killPoint(QStringLiteral("stdchange-copied-") + f);
     }
-    QSaveFile mark(copied);
+    CWholeFileSave mark(copied);
     if (!mark.open(QIODevice::WriteOnly) || mark.write("[Copied]\n") < 0 || !mark.commit()) return kFailed;
     return kDone;
 }

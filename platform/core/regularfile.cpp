@@ -143,3 +143,11 @@ bool ReadRegularFile(const QString& path, QByteArray* content, const QString& wi
     }
     return true;
 }
+
+bool CWholeFileSave::open(OpenMode mode)
+{
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(fileName());
+    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(name.constData()) != 0) return false;
+    return QSaveFile::open(mode);
+}

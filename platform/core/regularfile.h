@@ -10,6 +10,7 @@
 //
 // No windows, no shared state: any thread, one call per open.
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 
 #include <memory>
@@ -41,3 +42,12 @@ QString FileRefusalText(FileRefusal refusal);
 
 // True when path, after every link, lies inside folder (or is it).
 bool IsInsideFolder(const QString& path, const QString& folder);
+
+// QSaveFile writes to where a link at its name leads; a file of a work is written whole at its own
+// name instead: open() removes a link standing there first (false when it cannot), so the new
+// file takes the link's place and whatever the link led to stays as it was.
+class CWholeFileSave : public QSaveFile {
+public:
+    explicit CWholeFileSave(const QString& name) : QSaveFile(name) {}
+    bool open(OpenMode mode) override;
+};

@@ -1,4 +1,5 @@
 #include "picturesource.h"
+#include "regularfile.h"
 
 #include "svgreferences.h"
 
@@ -75,7 +76,7 @@ bool CopyOpenedFile(QFile& in, const QString& target, QString* why)
     // Gone first: a link put at the target is replaced, never written through.
     QFile::remove(target);
     // Swapped in whole: a kill leaves no half-written target.
-    QSaveFile out(target);
+    CWholeFileSave out(target);
     auto fail = [&] {
         if (why) *why = PictureCopyFailedText();
         out.cancelWriting();
@@ -205,7 +206,7 @@ int StripStoredDrawing(const QString& stored)
     const int outside = source.OutsideReferences();
     const QByteArray own = source.DrawingText();
     if (own.isEmpty() || outside == 0) return 0;
-    QSaveFile out(stored);
+    CWholeFileSave out(stored);
     if (!out.open(QIODevice::WriteOnly) || out.write(own) != own.size() || !out.commit()) return -1;
     return outside;
 }

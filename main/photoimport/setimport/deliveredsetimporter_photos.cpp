@@ -1,6 +1,7 @@
 // The delivered-set importer's photo reader: photo rows, item values, sorting folders, reference
 // drawings, photo files and the media of a split set.
 #include "deliveredsetimporter.h"
+#include "regularfile.h"
 #include "deliveredsetimporter_p.h"
 
 #include "cp932.h"

@@ -176,7 +176,7 @@ bool CopyFileReplacing(const QString& source, const QString& target)
     const std::unique_ptr<QFile> opened = OpenRegularFile(source, QStringLiteral("/"));
     if (!opened) return false;
     QFile& in = *opened;
-    QSaveFile out(target);
+    CWholeFileSave out(target);
     out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly)) return false;
     QByteArray buffer;

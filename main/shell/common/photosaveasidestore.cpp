@@ -776,7 +776,7 @@ void writeReplacedNames(const QString& folder, const QStringList& names)
         return;
     }
     if (!QDir().mkpath(backup) || !IsOwnSubfolder(backup)) return;
-    QSaveFile out(note);
+    CWholeFileSave out(note);
     const QByteArray text = names.join(u'\n').toUtf8() + '\n';
     if (out.open(QIODevice::WriteOnly) && out.write(text) == text.size()) out.commit();
 }

@@ -776,7 +776,7 @@ bool saveBytes(const QString& path, const QByteArray& bytes, bool sync)
         }
         return true;
     }
-    QSaveFile file(path);
+    CWholeFileSave file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();

@@ -1,4 +1,5 @@
 #include "xmldocument.h"
+#include "regularfile.h"
 #include "argtext.h"
 
 #include "cp932.h"
@@ -642,7 +643,7 @@ int CXmlDocument::Save(const QString& path)
         bytes = toCp932Xml(withDeclaredEncoding(QString::fromUtf8(bytes), d->declaredEncoding), isStrictShiftJisName(d->declaredEncoding));
 
     // The old file stays until the new one is complete.
-    QSaveFile out(path);
+    CWholeFileSave out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         d->lastError = QStringLiteral("%1: %2").arg(path, out.errorString());
         return 0;

@@ -1,4 +1,5 @@
 #include "imagecomments.h"
+#include "regularfile.h"
 #include "argtext.h"
 #include "picturesource.h"
 
@@ -272,7 +273,7 @@ int rewriteFile(const QString& path, Edit edit)
     const std::optional<QByteArray> rewritten = rewriteBytes(original, edit);
     if (!rewritten) return 0;
     const QFileDevice::Permissions permissions = QFile::permissions(path);
-    QSaveFile out(path);
+    CWholeFileSave out(path);
     if (!out.open(QIODevice::WriteOnly)) return 0;
     if (out.write(*rewritten) != rewritten->size()) {
         out.cancelWriting();

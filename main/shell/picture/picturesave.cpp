@@ -1,4 +1,5 @@
 #include "picturesave.h"
+#include "regularfile.h"
 
 #include "imagecomments.h"
 
@@ -32,7 +33,7 @@ QImage withDepth(const QImage& image, int bitsPerPixel)
 
 int writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile out(path);
+    CWholeFileSave out(path);
     if (!out.open(QIODevice::WriteOnly)) return kPictureWriteFailed;
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();

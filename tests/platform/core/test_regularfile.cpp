@@ -91,3 +91,37 @@ TEST(RegularFile, APipeIsRefusedWithoutWaiting)
     pipe.stop();
     EXPECT_FALSE(pipe.opened());
 }
+
+// A file of a work written whole at a name where a link stands (to another work's file, or to
+// nothing): the new file takes the link's place, what it led to is not touched.
+TEST(RegularFile, AWholeFileSaveReplacesALinkAtItsNameAndNeverWritesThroughIt)
+{
+    const QString folder = TestEnv::makeFolder(QStringLiteral("work")) + u'/';
+    const QString outside = TestEnv::makeFolder(QStringLiteral("otherwork")) + u'/';
+    writeFile(outside + QStringLiteral("list.dat"), "theirs");
+    struct Case {
+        const char* name;
+        QString linkTo;
+    } const cases[] = {
+        {"a link to another work's file", outside + QStringLiteral("list.dat")},
+        {"a link to nothing", outside + QStringLiteral("gone.dat")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QStringLiteral("list.dat");
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(c.linkTo, path));
+        CWholeFileSave out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("ours");
+        ASSERT_TRUE(out.commit());
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_EQ(in.readAll(), QByteArray("ours"));
+        QFile theirs(outside + QStringLiteral("list.dat"));
+        ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+        EXPECT_EQ(theirs.readAll(), QByteArray("theirs"));
+        EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("gone.dat")));
+    }
+}
