@@ -12,6 +12,7 @@
 #include "daodatabasepool.h"
 #include "databasefilecheck.h"
 #include "fileutils.h"
+#include "folderlisting.h"
 #include "messagebox.h"
 #include "photosaveasidestore.h"
 #include "programfolder.h"
@@ -504,6 +505,7 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     if (!LockAlbumFolder(folder)) return false;
     // The note of replaced files is asked for every file and every copy of the opening.
     const ReplacedNoteReading replacedNote;
+    const FolderListingReading listing;
     // Another program that got past the lock (its lock file was removed) still has the work's
     // files: nothing of the folder is repaired or replaced under it.
     if (ShowOtherProgramOnWork(folder)) {

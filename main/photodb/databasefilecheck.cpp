@@ -295,7 +295,10 @@ QStringList RemoveLeftWriterTemporaries(const QString& folder)
         struct stat st;
         return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
     };
-    for (const QString& name : FolderFileNames(folder, [](const QString& n) { return left.match(n).hasMatch(); }, true)) {
+    // The pattern is tried only on a name that ends in a dot and six characters: the folder
+    // holds every photo of the work.
+    const auto candidate = [](const QString& n) { return n.size() > 7 && n.at(n.size() - 7) == QLatin1Char('.') && left.match(n).hasMatch(); };
+    for (const QString& name : FolderFileNames(folder, candidate, true)) {
         const QRegularExpressionMatch m = left.match(name);
         if (!random(m.captured(3)) || !isRegular(dir.filePath(m.captured(1))) || !isRegular(dir.filePath(name))) continue;
         if (QFile::remove(dir.filePath(name))) removed << name;

@@ -192,6 +192,9 @@ void copyDatabaseFile(const QString& src, const QString& dst)
         openSource(from, src, false);
         Handle to;
         int rc = sqlite3_open_v2(tmp.toUtf8().constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        // The copy has no name of its own until it is whole and flushed once below: the engine's
+        // journal and flushes for it would guard nothing a kill could leave behind.
+        if (rc == SQLITE_OK) rc = sqlite3_exec(to.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_backup* b = sqlite3_backup_init(to.db, "main", from.db, "main");
             if (!b) {

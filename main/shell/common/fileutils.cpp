@@ -1,4 +1,5 @@
 #include "fileutils.h"
+#include "folderlisting.h"
 
 #include "filefindex.h"
 #include "regularfile.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -18,7 +20,9 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -504,35 +508,110 @@ bool FileStatusExists(const CFilePath& path)
     return fi.exists() || fi.isSymLink();
 }
 
-QStringList FolderEntryNames(const QString& folder, const std::function<bool(const QString&)>& keep)
-{
+namespace {
+// The names read while a FolderListingReading lives, by folder; under listingLock.
+struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{}, changed{};
     QStringList names;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+};
+struct ListingReading {
+    int depth = 0;
+    QHash<QString, Listing> folders;
+};
+ListingReading& listingReading()
+{
+    static ListingReading r;
+    return r;
+}
+std::mutex& listingLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A change of the entries stamps both times with the clock's step: it shows in them only when the
+// listing came later than one of them by more than that step (whole seconds where the times have
+// no fraction).
+bool listingOutlastsChange(const struct stat& st)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool wholeSeconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+    const qint64 stepNs = wholeSeconds ? 2'000'000'000LL : 50'000'000LL;
+    const auto ns = [](const timespec& t) { return qint64(t.tv_sec) * 1'000'000'000LL + t.tv_nsec; };
+    return ns(now) - std::min(ns(st.st_mtim), ns(st.st_ctim)) > stepNs;
+}
+
+// Every name in the folder but "." and "..", unsorted; empty when the folder cannot be read.
+QStringList folderNames(const QString& given)
+{
+    const QString folder = QDir::cleanPath(given);
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat before {};
+    bool keep = false;
+    {
+        std::lock_guard lock(listingLock());
+        if (listingReading().depth > 0) {
+            keep = ::stat(path.constData(), &before) == 0;
+            if (const auto it = listingReading().folders.constFind(folder); keep && it != listingReading().folders.cend()) {
+                if (it->device == before.st_dev && it->inode == before.st_ino && sameTime(it->modified, before.st_mtim) &&
+                    sameTime(it->changed, before.st_ctim))
+                    return it->names;
+                listingReading().folders.remove(folder);
+            }
+            keep = keep && listingOutlastsChange(before);
+        }
+    }
+    QStringList names;
+    DIR* dir = ::opendir(path.constData());
     if (!dir) return names;
     while (const dirent* e = ::readdir(dir)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        const QString name = QFile::decodeName(e->d_name);
-        if (keep(name)) names << name;
+        names << QFile::decodeName(e->d_name);
     }
     ::closedir(dir);
+    if (keep) {
+        std::lock_guard lock(listingLock());
+        if (listingReading().depth > 0) listingReading().folders.insert(folder, {before.st_dev, before.st_ino, before.st_mtim, before.st_ctim, names});
+    }
+    return names;
+}
+}  // namespace
+
+FolderListingReading::FolderListingReading()
+{
+    std::lock_guard lock(listingLock());
+    ++listingReading().depth;
+}
+
+FolderListingReading::~FolderListingReading()
+{
+    std::lock_guard lock(listingLock());
+    if (--listingReading().depth == 0) listingReading().folders.clear();
+}
+
+QStringList FolderEntryNames(const QString& folder, const std::function<bool(const QString&)>& keep)
+{
+    QStringList names;
+    for (const QString& name : folderNames(folder))
+        if (keep(name)) names << name;
     return names;
 }
 
 QStringList FolderFileNames(const QString& folder, const std::function<bool(const QString&)>& keep, bool hidden, bool special)
 {
     QStringList names;
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir) return names;
     const QDir base(folder);
-    while (const dirent* e = ::readdir(dir)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        const QString name = QFile::decodeName(e->d_name);
+    for (const QString& name : folderNames(folder)) {
         if ((!hidden && name.startsWith(QLatin1Char('.'))) || !keep(name)) continue;
         const QFileInfo fi(base.filePath(name));
         if (fi.isDir()) continue;
         if (fi.isFile() || (special && (fi.exists() || fi.isSymLink()))) names << name;
     }
-    ::closedir(dir);
     return names;
 }
 

@@ -2,6 +2,7 @@
 #include "fileoperation.h"
 #include "fileutil.h"
 #include "fileutils.h"
+#include "folderlisting.h"
 #include "messagebox.h"
 #include "resourcestrings.h"
 
@@ -17,6 +18,8 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace shelltest;
@@ -284,6 +287,108 @@ TEST(FileUtils, RenameInSameFolder)
     QDir().mkpath(r + "/f2");
     EXPECT_EQ(RenameInSameFolder(r + "/f1", r + "/f2"), 0);
     EXPECT_EQ(RenameInSameFolder(r + "/f1", r + "/f3"), 1);
+}
+
+namespace {
+// Counts the openings of one folder as the kernel reports them (read after each listing: the
+// kernel folds an event into the same one still unread).
+class FolderOpenings {
+public:
+    explicit FolderOpenings(const QString& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN);
+    }
+    ~FolderOpenings() { ::close(m_fd); }
+    int take()
+    {
+        int n = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+            for (char* p = buffer; p < buffer + got; p += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(p)->len)
+                if (reinterpret_cast<inotify_event*>(p)->len == 0) ++n;  // the folder itself, not a file in it
+        return n;
+    }
+
+private:
+    int m_fd;
+};
+
+// The folder's modification time an hour back, as for a folder nothing changed in lately.
+void ageFolder(const QString& folder)
+{
+    timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+}
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+const auto isDatabase = [](const QString& n) { return n.endsWith(QLatin1String(".mdb")); };
+const auto anyName = [](const QString&) { return true; };
+}  // namespace
+
+TEST(FileUtils, FolderListingReadOncePerScopeWhileTheFolderStaysAsItWas)
+{
+    const QString r = TestEnv::root() + "/work";
+    for (const char* name : {"a.mdb", "b.mdb", "p1.JPG", "p2.JPG", ".hidden.mdb"}) writeFile(r + "/" + name, "x");
+    QDir().mkpath(r + "/sub.mdb");
+    ageFolder(r);
+    FolderOpenings openings(r);
+    {
+        const FolderListingReading reading;
+        // Each caller's own choice from one reading, the folder's entries judged as before.
+        EXPECT_EQ(sorted(FolderFileNames(r, isDatabase)), QStringList({"a.mdb", "b.mdb"}));
+        EXPECT_EQ(openings.take(), 1);
+        EXPECT_EQ(sorted(FolderFileNames(r + "/", isDatabase, true)), QStringList({".hidden.mdb", "a.mdb", "b.mdb"}));
+        EXPECT_EQ(sorted(FolderEntryNames(r, isDatabase)), QStringList({".hidden.mdb", "a.mdb", "b.mdb", "sub.mdb"}));
+        EXPECT_EQ(openings.take(), 0);
+        // A change by anyone is seen at once, however soon after the reading it came.
+        writeFile(r + "/c.mdb", "x");
+        EXPECT_EQ(sorted(FolderFileNames(r, isDatabase)), QStringList({"a.mdb", "b.mdb", "c.mdb"}));
+        QFile::remove(r + "/a.mdb");
+        EXPECT_EQ(sorted(FolderFileNames(r, isDatabase)), QStringList({"b.mdb", "c.mdb"}));
+        // A name turned into a folder under the same listing is judged again.
+        QFile::remove(r + "/b.mdb");
+        QDir().mkpath(r + "/b.mdb");
+        EXPECT_EQ(sorted(FolderFileNames(r, isDatabase)), QStringList({"c.mdb"}));
+    }
+    // Out of a reading, every call reads the folder.
+    ageFolder(r);
+    openings.take();
+    FolderFileNames(r, anyName);
+    EXPECT_EQ(openings.take(), 1);
+    FolderFileNames(r, anyName);
+    EXPECT_EQ(openings.take(), 1);
+}
+
+TEST(FileUtils, FolderListingOfAFolderReplacedOrJustChangedIsReadAgain)
+{
+    const QString r = TestEnv::root();
+    writeFile(r + "/work/a.mdb", "x");
+    writeFile(r + "/other/b.mdb", "x");
+    ageFolder(r + "/work");
+    ageFolder(r + "/other");
+    const FolderListingReading reading;
+    EXPECT_EQ(FolderFileNames(r + "/work", isDatabase), QStringList({"a.mdb"}));
+    // Another folder put at its name, its times set back to the very same ones.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(r + "/work").constData(), &st), 0);
+    ASSERT_TRUE(QDir().rename(r + "/work", r + "/gone"));
+    ASSERT_TRUE(QDir().rename(r + "/other", r + "/work"));
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(r + "/work").constData(), times, 0), 0);
+    EXPECT_EQ(FolderFileNames(r + "/work", isDatabase), QStringList({"b.mdb"}));
+    // A folder changed a moment ago is not kept: a change in the same tick of the clock would not
+    // show in its times.
+    const QString fresh = r + "/fresh";
+    writeFile(fresh + "/a.mdb", "x");
+    FolderOpenings openings(fresh);
+    FolderFileNames(fresh, anyName);
+    EXPECT_EQ(openings.take(), 1);
+    FolderFileNames(fresh, anyName);
+    EXPECT_EQ(openings.take(), 1);
 }
 
 TEST(FileUtils, AttributesAndFolders)
