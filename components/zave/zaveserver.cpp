@@ -2,6 +2,7 @@
 #include "argtext.h"
 
 #include "registry.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -196,11 +197,13 @@ std::optional<QDateTime> ZaVEServerNow(const QString& folder)
     QString tag;
     for (const QChar c : thisHost()) tag += c.isLetterOrNumber() && c.unicode() < 128 ? c : QLatin1Char('_');
     const QString probe = folder + QStringLiteral("/.now~") + tag + QLatin1Char('~') + QString::number(getpid());
-    QFile f(probe);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return std::nullopt;
-    const bool written = f.write("t", 1) == 1 && f.flush();
-    f.close();
-    const QDateTime t = QFileInfo(probe).lastModified().toUTC();
+    // Made as a regular file, never through a link or a pipe another user put at its name; its
+    // time is read from what was opened.
+    const std::unique_ptr<QFile> f = CreateRegularFile(probe);
+    if (!f) return std::nullopt;
+    const bool written = f->write("t", 1) == 1 && f->flush();
+    const QDateTime t = f->fileTime(QFileDevice::FileModificationTime).toUTC();
+    f->close();
     QFile::remove(probe);
     if (!written || !t.isValid()) return std::nullopt;
     return t;
