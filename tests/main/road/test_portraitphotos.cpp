@@ -108,8 +108,21 @@ TEST_F(PortraitPhotosRoad, UprightPhotosAreCentredInTheirFramesOnTheScreenAndInP
     ASSERT_TRUE(menuItem(ID_PHOTO_CENTERING)->isChecked());
     settle();
 
-    // On the screen: each upright photo narrower than its frame's slot and in its middle.
-    const QImage screen = albumView()->viewport()->grab().toImage();
+    // On the screen: each upright photo narrower than its frame's slot and in its middle. The frames'
+    // pictures are drawn as their decodes come in: the view is looked at once all three are there.
+    const std::pair<QColor, const char*> colours[] = {{tagged, "tagged"}, {tall, "tall"}, {wide, "wide"}};
+    const auto grabbed = [&] { return albumView()->viewport()->grab().toImage(); };
+    const auto allShown = [&](const QImage& img) {
+        for (int k = 0; k < 3; ++k) {
+            const CFrameRegion* f = frameRegion(doc()->GetPageIndex()->GetPageItem(1, k));
+            if (!f || f->pictures.isEmpty()) return false;
+            const auto [l, r] = columnsOf(img, colours[k].first, f->pictures.first().rect().translated(-albumView()->scrollPosition()));
+            if (r < l) return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allShown(grabbed()), 20000);
+    const QImage screen = grabbed();
     QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
     screen.save(QStringLiteral(RZ_SCREENSHOT_DIR "/portrait-photos-album.png"));
     const std::pair<QColor, const char*> shown[] = {{tagged, "tagged"}, {tall, "tall"}, {wide, "wide"}};
