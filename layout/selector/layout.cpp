@@ -9,6 +9,8 @@
 #include "layoutfileconversion.h"
 #include "layoutquorlan.h"
 #include "layoututil.h"
+#include "picturestates.h"
+#include "regularfile.h"
 #include "messagebox.h"
 #include "recordset.h"
 #include "zave.h"
@@ -211,7 +213,6 @@ QString openFailureReason(int code)
 }
 
 // Each picture of the folder (subfolders included, by relative path) with its size and time.
-using PictureStates = QMap<QString, QString>;
 PictureStates pictureStates(const QString& folder)
 {
     PictureStates states;
@@ -231,19 +232,13 @@ PictureStates pictureStates(const QString& folder)
 QString pictureBaseMark() { return userFile(kName + QStringLiteral(".pictures")); }
 std::optional<PictureStates> pictureBase()
 {
-    QFile f(pictureBaseMark());
-    if (!QFileInfo(f).isFile() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
-    PictureStates states;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.split('\t');
-        if (parts.size() == 2) states.insert(QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]));
-    }
-    return states;
+    QByteArray text;
+    if (!ReadRegularFile(pictureBaseMark(), &text)) return std::nullopt;
+    return ParsePictureStates(text);
 }
 void setPictureBase(const PictureStates& states)
 {
-    QByteArray text;
-    for (auto it = states.cbegin(); it != states.cend(); ++it) text += it.key().toUtf8() + '\t' + it.value().toUtf8() + '\n';
+    const QByteArray text = PictureStatesText(states);
     QSaveFile f(pictureBaseMark());
     if (!f.open(QIODevice::WriteOnly) || f.write(text) < 0 || !f.commit())
         qCWarning(lcLayout).noquote() << "cannot note the pictures the library came with:" << f.errorString();

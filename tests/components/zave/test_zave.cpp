@@ -12,6 +12,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString kDb = QString::fromLatin1(kZaVEUserCommonDb);
@@ -765,4 +769,29 @@ TEST_F(ZaVE, ALockIsKeptWhileItsLeaseIsRenewedAndTakenOverOnceItIsNot)
     EXPECT_EQ(s.takeLock(1, 31, QString(), other), ZaVEServer::LockResult::HeldByOther) << "renewed: still held";
     ASSERT_NO_FATAL_FAILURE(leaseRanOut());
     EXPECT_EQ(s.takeLock(1, 31, QString(), other), ZaVEServer::LockResult::TakenOver);
+}
+
+// The server clock's probe has a name anyone can foresee in a folder everyone writes: what another
+// user put there is never waited on, written through or removed.
+TEST(ZaVEServerClock, WhatStandsAtTheProbesNameIsNeitherWaitedOnNorWrittenThrough)
+{
+    struct Restore {
+        ~Restore() { zave::testing::setIdentity({}, {}); }
+    } restore;
+    zave::testing::setIdentity(QStringLiteral("sato"), QStringLiteral("pc-probe"));
+    enum class At { Nothing, Pipe, LinkOut };
+    for (const At at : {At::Nothing, At::Pipe, At::LinkOut}) {
+        SCOPED_TRACE(int(at));
+        QTemporaryDir server, outside;
+        const QString probe = server.path() + QStringLiteral("/.now~pc_probe~") + QString::number(getpid());
+        const QString victim = outside.path() + QStringLiteral("/kept.txt");
+        writeFile(victim, "kept");
+        if (at == At::Pipe) ASSERT_EQ(mkfifo(QFile::encodeName(probe).constData(), 0600), 0);
+        if (at == At::LinkOut) ASSERT_TRUE(QFile::link(victim, probe));
+        const auto now = ZaVEServerNow(server.path());
+        EXPECT_EQ(now.has_value(), at == At::Nothing);
+        if (now) EXPECT_LT(std::abs(now->secsTo(QDateTime::currentDateTimeUtc())), 60);
+        EXPECT_EQ(readAll(victim), "kept");
+        EXPECT_EQ(QFileInfo(probe).exists() || QFileInfo(probe).isSymLink(), at != At::Nothing);
+    }
 }
