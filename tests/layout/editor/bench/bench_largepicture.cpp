@@ -4,7 +4,7 @@
 // made and drawn on its paper), after the chooser showed it, on its first sight and on its first
 // sight in a later run.
 // BM_LargeAgainstSmall gives the figures to quote: each place with both pictures in turn, with
-// their ratio and the machine's load.
+// their ratio, the CPU time each took (*_cpu_ms) and the machine's load.
 #include "headerpaper.h"
 #include "headerpreview.h"
 #include "layout.h"
@@ -12,12 +12,15 @@
 #include "layoutquorlan.h"
 #include "messagebox.h"
 #include "notfoundpicture.h"
+#include "picturebounds.h"
+#include "picturememory.h"
 #include "programfolder.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 #include <QApplication>
 #include <QDateTime>
@@ -86,12 +89,29 @@ headermodel::HeaderDocument documentOf(int group)
 }
 
 using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+// The process's CPU time (user and system, every thread): unlike the time taken, it does not grow
+// with the machine's load.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+struct Start {
+    Clock::time_point wall = Clock::now();
+    double cpu = cpuMs();
+};
+double g_lastCpuMs = 0;  // the CPU time of the last place timed
+double msSince(const Start& t)
+{
+    g_lastCpuMs = cpuMs() - t.cpu;
+    return std::chrono::duration<double, std::milli>(Clock::now() - t.wall).count();
+}
 
 // A click on the header editor's paper: pressed and released, the paper painted again.
 double paperClick(HeaderPaper& paper)
 {
-    const auto t = Clock::now();
+    const Start t;
     const QPointF at(60, 60);
     QMouseEvent press(QEvent::MouseButtonPress, at, paper.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
     QCoreApplication::sendEvent(&paper, &press);
@@ -104,7 +124,7 @@ double paperClick(HeaderPaper& paper)
 // The chooser's preview of the header, shown and painted.
 double chooserPreview(HeaderPreview& preview, int group)
 {
-    const auto t = Clock::now();
+    const Start t;
     preview.showHeader(documentOf(group), 10, 10, folder().user());
     benchmark::DoNotOptimize(preview.grab());
     return msSince(t);
@@ -129,7 +149,7 @@ double layoutChoice(int group, bool firstSight, bool laterRun = false)
     pic.fileName = pictureOf(group);
     pic.left = 125, pic.top = 3, pic.width = 40, pic.height = 20, pic.index = 1, pic.groupNo = group;
     lib.pictures.push_back(pic);
-    const auto t = Clock::now();
+    const Start t;
     HeaderPictureFailure failure;
     const LayoutHeaderCopy copy = MakeHeaderCopy(lib, group, 20, 17, 150, folder().user(), &failure);
     if (copy.pictures.size() != 1) throw std::runtime_error("the picture was not copied");
@@ -155,11 +175,15 @@ void BM_LargeAgainstSmall(benchmark::State& state)
             for (const int group : {1, 2}) {
                 const std::string size = group == 1 ? "small" : "large";
                 paper.setDocument(&docs[group - 1]);
-                ms["click_" + size].push_back(paperClick(paper));
-                ms["preview_" + size].push_back(chooserPreview(preview, group));
-                ms["choice_" + size].push_back(layoutChoice(group, false));
-                ms["firstchoice_" + size].push_back(layoutChoice(group, true));
-                ms["laterrunchoice_" + size].push_back(layoutChoice(group, false, true));
+                auto took = [&](const std::string& place, double wall) {
+                    ms[place + "_" + size].push_back(wall);
+                    ms[place + "_cpu_" + size].push_back(g_lastCpuMs);
+                };
+                took("click", paperClick(paper));
+                took("preview", chooserPreview(preview, group));
+                took("choice", layoutChoice(group, false));
+                took("firstchoice", layoutChoice(group, true));
+                took("laterrunchoice", layoutChoice(group, false, true));
             }
     }
     auto median = [](std::vector<double> v) {
@@ -171,6 +195,8 @@ void BM_LargeAgainstSmall(benchmark::State& state)
         state.counters[std::string(place) + "_small_ms"] = small;
         state.counters[std::string(place) + "_large_ms"] = large;
         state.counters[std::string(place) + "_ratio"] = small > 0 ? large / small : 0;
+        state.counters[std::string(place) + "_small_cpu_ms"] = median(ms[std::string(place) + "_cpu_small"]);
+        state.counters[std::string(place) + "_large_cpu_ms"] = median(ms[std::string(place) + "_cpu_large"]);
     }
     double load[3] = {0, 0, 0};
     if (getloadavg(load, 3) > 0) state.counters["load1"] = load[0];
@@ -180,6 +206,11 @@ BENCHMARK(BM_LargeAgainstSmall)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
+    // Memory and picture limits as the layout program sets them at its start: left to the
+    // allocator's own thresholds, a freed large picture gives its heap back and the next small
+    // picture's decode faults in fresh pages.
+    TunePictureMemory();
+    AllowLargePictures();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MessageBoxScript::set(&MessageBoxScript::defaultAnswer);
