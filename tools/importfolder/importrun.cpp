@@ -5,7 +5,6 @@
 #include "albumdatabasecreator.h"
 #include "compaction.h"
 #include "daodatabasepool.h"
-#include "databasefilecheck.h"
 #include "dberror.h"
 #include "folderimporter.h"
 #include "messagebox.h"
@@ -39,10 +38,6 @@ QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files,
     if (const QString refused = lock.Take(album); !refused.isEmpty()) return refused;
     if (!QDir().mkpath(album + QStringLiteral("small"))) return QStringLiteral("cannot make the album folder %1").arg(album);
     if (const QString refused = lock.Take(album); !refused.isEmpty()) return refused;
-    // The files this run writes are no longer those the program's clean close noted: its next
-    // start reads them whole, as after any opening that wrote, instead of naming them as not the
-    // files it left.
-    ForgetFilesLeftWhole(album);
     // The store keeps the album's own database file with its saved state; a bare data folder
     // gets an empty one to keep.
     if (QDir(album).entryList({QStringLiteral("*.ZAZOREDOZI")}, QDir::Files).isEmpty()) {
