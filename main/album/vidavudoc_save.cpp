@@ -373,9 +373,11 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         rendered.open(QIODevice::WriteOnly);
         if (CAlbumSettingsFile::Write(&rendered, s) != CAlbumSettingsFile::Ok) rendered.buffer().clear();
     }
+    // Only a regular file of its own folder holds them: a link at its name (out of the work) is
+    // never read and is replaced by the work's own.
     auto holdsSettings = [&](const QString& file) {
-        QFile f(file);
-        return !rendered.data().isEmpty() && f.open(QIODevice::ReadOnly) && f.size() == rendered.data().size() && f.readAll() == rendered.data();
+        const std::unique_ptr<QFile> f = rendered.data().isEmpty() ? nullptr : OpenRegularFile(file);
+        return f && f->size() == rendered.data().size() && f->readAll() == rendered.data();
     };
     if (!holdsSettings(settingsCopy) &&
         ((m_fileStore.IsBackupActive() && !m_fileStore.PreUpdateFile(settingsCopy)) || !WriteAlbumSettings(settingsCopy))) {

@@ -211,11 +211,11 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
 bool CPhotoRegistrar::writeSmall(const QString& stored, const PreparedSmallImage& prepared, bool keepForDiscard)
 {
     const QString small = smallPathOf(stored);
+    // Never written through a small folder that is a link (to another work's, or anywhere).
+    if (!LinkedSubfolderNote(QFileInfo(small).absolutePath()).isEmpty()) return false;
     // The small image alone: it has no small image or companion of its own to announce.
     if (keepForDiscard && m_store) m_store->PreUpdateFile(small);
     if (keepForDiscard && m_settings.fileStore) m_settings.fileStore->PreUpdateFile(small);
-    // Never written through a small folder that is a link (to another work's, or anywhere).
-    if (!LinkedSubfolderNote(QFileInfo(small).absolutePath()).isEmpty()) return false;
     QByteArray bytes = prepared.bytes.isEmpty() ? IconSmallImage(stored) : prepared.bytes;
     const QString part = small + QStringLiteral(".part");
     QFile f(part);
