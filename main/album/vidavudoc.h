@@ -820,6 +820,11 @@ public:
     // place (what stands there kept beside it). 1 when the file is in place again, 0 when the user
     // was told the work does not open. The file is never opened before it is a regular one.
     int PutBackMissingInfoFile(const QString& infoFile);
+    // A link standing at the name of one of the work's own folders or files (to another work's,
+    // or anywhere): named, and set aside as "<name>.link" (numbered when taken), so that nothing is
+    // read from it or written through it; the work makes its own anew. False when it could not
+    // be set aside (named so).
+    static bool SetAsideLink(const QString& path, bool folder);
 private:
     // At a clean close: the work's files noted as left whole (databasefilecheck.h).
     void NoteWorkFilesLeftWhole();

@@ -360,7 +360,7 @@ int CVidavuDoc::CloseAlbumDatabase(int commit, int messageId, int keepPool)
     if (commit) {
         // The rows and the album folder's files of one save: the store is settled with the commit.
         const int r = pool ? pool->CommitAndSettle(m_fileStore) : 1;
-        if (r == 1) {
+        if (r == DAO_FAILED || r == DAO_NOT_WHOLE) {
             if (messageId) ShowWorkFailure(messageId);
             return 0;
         }
@@ -547,6 +547,9 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     m_albumFolder = QDir::cleanPath(folder);
     HoldWorkFolder(m_albumFolder);
     m_albumFolderTitle = QFileInfo(m_albumFolder).fileName();
+    // The settings copy is one of the work's files: a link at its name is never read (a save that
+    // changes nothing would not write over it either).
+    if (const QString copy = SettingsCopyPath(); QFileInfo(copy).isSymLink() && !SetAsideLink(copy, false)) return fail(0);
     if (!SettleSettingsCopy(infoFile)) return fail(IDS_ALBUM_REPAIR_FAILED);
     // A new album's information file is still empty: the view mode chosen for its start stays.
     if (ReadAlbumSettings(infoFile) != 1) return fail(IDS_ALBUM_OPEN_FAILED);

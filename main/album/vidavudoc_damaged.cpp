@@ -57,30 +57,37 @@ QStringList databasesTheWorkHad(const QString& folder)
     names.sort();
     return names;
 }
-// The work's own subfolders that are links (to another work's, or anywhere): each named, and the
-// link set aside under another name, so that nothing is read from it or written through it; the
-// work makes its own folder anew (the small images again from the photos). False when a link
-// could not be set aside (the work does not open then).
+// The work's own subfolders that are links: each set aside; the work makes its own folder anew
+// (the small images again from the photos). False when a link could not be set aside (the work
+// does not open then).
 bool setAsideLinkedSubfolders(const QString& folder)
 {
     const QDir dir(folder);
     for (const QString& name : {QStringLiteral("Backup"), QStringLiteral("small"), QStringLiteral("textDraw"), QStringLiteral("_$UNDO$_")}) {
         const QString path = dir.filePath(name);
-        if (!QFileInfo(path).isSymLink()) continue;
-        QString aside = path + QStringLiteral(".link");
-        for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n) aside = path + QStringLiteral(".link%1").arg(n);
-        const bool moved = MoveFileEntry(path, aside);
-        QString text = QStringLiteral("フォルダ「%1」は、この工事のフォルダではなく、ほかの場所へのリンクです。").arg(name);
-        if (!moved) {
-            MessageBoxEx(text + QStringLiteral("\nリンクを別の名前にできないため、この工事は開けません。"), MB_OK | MB_ICONERROR);
-            return false;
-        }
-        text += QStringLiteral("\nリンク先からは何も読み込まず、書き込みもしません。リンクは「%1」の名前で残し、フォルダは新しく作ります。").arg(QFileInfo(aside).fileName());
-        MessageBoxEx(text, MB_OK | MB_ICONEXCLAMATION);
+        if (QFileInfo(path).isSymLink() && !CVidavuDoc::SetAsideLink(path, true)) return false;
     }
     return true;
 }
 }  // namespace
+
+bool CVidavuDoc::SetAsideLink(const QString& path, bool folder)
+{
+    const QString name = QFileInfo(path).fileName();
+    // Named as it stands, before it is set aside.
+    QString text = folder ? LinkedSubfolderNote(path) : QStringLiteral("「%1」は、この工事のファイルではなく、ほかの場所へのリンクです。").arg(name);
+    QString aside = path + QStringLiteral(".link");
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n) aside = path + QStringLiteral(".link%1").arg(n);
+    const bool moved = MoveFileEntry(path, aside);
+    if (!moved) {
+        MessageBoxEx(text + QStringLiteral("\nリンクを別の名前にできないため、この工事は開けません。"), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    text += QStringLiteral("\nリンク先からは何も読み込まず、書き込みもしません。リンクは「%1」の名前で残し、").arg(QFileInfo(aside).fileName()) +
+            (folder ? QStringLiteral("フォルダは新しく作ります。") : QStringLiteral("ファイルは新しく作ります。"));
+    MessageBoxEx(text, MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
 
 QStringList CVidavuDoc::WorkFileNames(const QString& folder) const
 {
@@ -100,6 +107,8 @@ void CVidavuDoc::NoteWorkFilesLeftWhole()
 {
     // An album open read-only is never written to, not even its note.
     if (m_albumFolder.isEmpty() || m_readOnly || !IsWorkFolderAsOpened(m_albumFolder)) return;
+    // A file the last save left not whole is read whole at the next start (its backup offered).
+    if (const CDaoDatabasePool* pool = GetApplicationDatabasePool(); pool && !pool->NotWholeAfterCommit().isEmpty()) return;
     const QDir dir(m_albumFolder);
     QStringList paths;
     for (const QString& name : WorkFileNames(m_albumFolder)) paths << dir.filePath(name);
@@ -246,6 +255,16 @@ QString CVidavuDoc::WorkFailureCause() const
         if (IsFileNotedReplaced(gone)) return text + QStringLiteral("次にこの工事を開くときに、バックアップから戻せます。");
         return text + QStringLiteral("バックアップのフォルダ「%1」に書き込めないため、このことを記録できません。次にこの工事を開くときには、バックアップから戻すよう求められません。")
                           .arg(QDir::toNativeSeparators(QDir(m_albumFolder).filePath(QStringLiteral("Backup"))));
+    }
+    if (const CDaoDatabasePool* pool = GetApplicationDatabasePool(); pool && !pool->NotWholeAfterCommit().isEmpty()) {
+        const QString path = pool->NotWholeAfterCommit().first();
+        if (path.endsWith(QLatin1String("-wal")) || path.endsWith(QLatin1String("-shm")))
+            return QStringLiteral("保存の間に、ほかのプログラムが「%1」を置きました。この工事のファイルではありません。保存した内容がこのファイルで変わるおそれがあるため、保存は済んでいません。\n"
+                                  "そのファイルを工事のフォルダから移してから、もう一度保存してください。")
+                .arg(QFileInfo(path).fileName());
+        QString text = QStringLiteral("保存した「%1」を読み直したところ、ファイルが壊れていました。保存は済んでいません。").arg(QFileInfo(path).fileName());
+        if (!ReadableBackupOf(path).isEmpty()) text += QStringLiteral("\n次にこの工事を開くときに、バックアップから戻せます。");
+        return text;
     }
     if (const CDaoDatabasePool* pool = GetApplicationDatabasePool(); pool && !pool->StraySideFiles().isEmpty())
         return StraySideFileNote(pool->StraySideFiles().first());

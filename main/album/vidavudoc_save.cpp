@@ -220,8 +220,11 @@ void CVidavuDoc::ShowSafetyCopiesNotTaken(const QString& folder, const QStringLi
     }
     QString text = QStringLiteral("保存しました。ただし、次のファイルのバックアップ（Backup フォルダの SV_ のコピー）を更新できませんでした。\n") +
                    names.join(u'\n');
-    const QString full = DiskFullNote(QDir(folder).filePath(QStringLiteral("Backup")), needed);
-    if (!full.isEmpty())
+    // A Backup linked out while the work was open takes no copy: named as the start names it.
+    const QString linked = LinkedSubfolderWhileOpenNote(QDir(folder).filePath(QStringLiteral("Backup")));
+    const QString full = linked.isEmpty() ? DiskFullNote(QDir(folder).filePath(QStringLiteral("Backup")), needed) : QString();
+    if (!linked.isEmpty()) text += u'\n' + linked;
+    else if (!full.isEmpty())
         text += u'\n' + full + QStringLiteral("\n空き容量を確保してから、もう一度保存してください。");
     MessageBoxEx(text, MB_OK | MB_ICONEXCLAMATION);
 }
@@ -370,9 +373,11 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         rendered.open(QIODevice::WriteOnly);
         if (CAlbumSettingsFile::Write(&rendered, s) != CAlbumSettingsFile::Ok) rendered.buffer().clear();
     }
+    // Only a regular file of its own folder holds them: a link at its name (out of the work) is
+    // never read and is replaced by the work's own.
     auto holdsSettings = [&](const QString& file) {
-        QFile f(file);
-        return !rendered.data().isEmpty() && f.open(QIODevice::ReadOnly) && f.size() == rendered.data().size() && f.readAll() == rendered.data();
+        const std::unique_ptr<QFile> f = rendered.data().isEmpty() ? nullptr : OpenRegularFile(file);
+        return f && f->size() == rendered.data().size() && f->readAll() == rendered.data();
     };
     if (!holdsSettings(settingsCopy) &&
         ((m_fileStore.IsBackupActive() && !m_fileStore.PreUpdateFile(settingsCopy)) || !WriteAlbumSettings(settingsCopy))) {
@@ -419,6 +424,13 @@ int CVidavuDoc::SaveAlbum(const QString& path)
         reopen();
         return 0;
     }
+    // Committed, but what was written does not read whole (or another program put a side file
+    // beside it meanwhile): no saved state, and no copy of it was taken.
+    if (settled == DAO_NOT_WHOLE) {
+        ShowWorkFailure(IDS_ALBUM_SAVE_FAILED);
+        reopen();
+        return 0;
+    }
     db::testing::killPoint(QStringLiteral("album-save-committed"));
     // Saved; but a file's journal that another program removed while the work was open left the
     // file unguarded against a stop until this save: named, so the user finds that program.
@@ -437,17 +449,20 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     QStringList uncopied = poolCommits ? pool->FailedSafetyCopies() : QStringList();
     if (!BackupDatabaseFile(QDir(oldFolder).filePath(CurrentAlbumFileName()), QStringLiteral("SV_"), QStringLiteral("Backup")))
         uncopied << QDir(oldFolder).filePath(CurrentAlbumFileName());
-    if (!uncopied.isEmpty()) ShowSafetyCopiesNotTaken(oldFolder, uncopied);
     if (!AlbumSetFileHolds(oldFolder, m_albumSet)) SaveAlbumSet();
     // The databases no save wrote so far (the pool copies only what it wrote) get their saved
     // copy once.
     TakeFirstSafetyCopies(oldFolder, QStringLiteral("SV_"));
     // The album list as saved, beside the album's copy: the two belong together.
     const QString albumList = QDir(oldFolder).filePath(CAlbumSet::fileName());
-    // It is no database: copied whole, not through the database copies' page log.
+    // It is no database: copied whole, not through the database copies' page log, and never
+    // through a Backup that is a link.
     const QString albumListCopy = QDir(oldFolder).filePath(QStringLiteral("Backup/SV_") + CAlbumSet::fileName());
-    if (QFileInfo(albumList).isFile() && !(QDir().mkpath(QFileInfo(albumListCopy).absolutePath()) && CopyWholeFileUnlessSame(albumList, albumListCopy)))
-        ShowSafetyCopiesNotTaken(oldFolder, {albumList});
+    const QString backupFolder = QFileInfo(albumListCopy).absolutePath();
+    if (QFileInfo(albumList).isFile() && !(!QFileInfo(backupFolder).isSymLink() && QDir().mkpath(backupFolder) && IsOwnSubfolder(backupFolder) &&
+                                           CopyWholeFileUnlessSame(albumList, albumListCopy)))
+        uncopied << albumList;
+    if (!uncopied.isEmpty()) ShowSafetyCopiesNotTaken(oldFolder, uncopied);
 
     if (elsewhere) {
         // Every database of the old place is closed before its folder is copied.

@@ -34,7 +34,7 @@ inline bool CopyWholeFile(const QString& source, const QString& target)
 {
     QByteArray bytes;
     if (!ReadRegularFile(source, &bytes, QStringLiteral("/"))) return false;
-    QSaveFile out(target);
+    CWholeFileSave out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) return false;
     return CommitWholeFile(out, bytes.size());
 }

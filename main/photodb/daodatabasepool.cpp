@@ -96,6 +96,46 @@ bool writtenInTransaction(const CDaoDatabase& d)
     const QByteArray schema = d.schema().toUtf8();
     return sqlite3_txn_state(c->handle(), schema.isEmpty() ? nullptr : schema.constData()) == SQLITE_TXN_WRITE;
 }
+// A side file of the engine beside the file that the work never writes ("-wal", its "-shm"), or
+// the engine reading the file through one it took up (its journal mode turned to WAL): what is
+// read or committed then goes to that side file, not to the file. The side file's name; empty
+// when there is none.
+QString sideFileInUse(const QString& path, const CDaoDatabase& d)
+{
+    for (const QString& side : {path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(side).constData(), &st) == 0) return side;
+    }
+    const db::detail::Connection* c = d.connection();
+    if (!c || !c->handle()) return {};
+    QString schema = d.schema().isEmpty() ? QStringLiteral("main") : d.schema();
+    const QByteArray sql = "PRAGMA \"" + schema.replace(u'"', QStringLiteral("\"\"")).toUtf8() + "\".journal_mode";
+    sqlite3_stmt* st = nullptr;
+    QByteArray mode;
+    if (sqlite3_prepare_v2(c->handle(), sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        mode = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return mode.compare("wal", Qt::CaseInsensitive) == 0 ? path + QStringLiteral("-wal") : QString();
+}
+
+// Whether the file reads whole through the connection after a commit (the engine's quick check
+// of every page); false with the engine's words in *detail otherwise.
+bool readsWhole(const CDaoDatabase& d, QString* detail)
+{
+    const db::detail::Connection* c = d.connection();
+    if (!c || !c->handle()) return true;
+    QString schema = d.schema().isEmpty() ? QStringLiteral("main") : d.schema();
+    const QByteArray sql = "PRAGMA \"" + schema.replace(u'"', QStringLiteral("\"\"")).toUtf8() + "\".quick_check(1)";
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(c->handle(), sql.constData(), -1, &st, nullptr);
+    QString said;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) said = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    else said = QString::fromUtf8(sqlite3_errmsg(c->handle()));
+    sqlite3_finalize(st);
+    if (said == QLatin1String("ok")) return true;
+    if (detail) *detail = said;
+    return false;
+}
 }  // namespace
 
 void CDaoDatabasePool::SetError(const std::exception& e)
@@ -442,7 +482,8 @@ int CDaoDatabasePool::EndTransaction(bool commit, bool* ended)
     if (m_inTransaction != 1 || !m_workspace) return DAO_FAILED;
     // The databases stay open across the save: the workspace's connection keeps them attached,
     // so the queries the table classes hold stay usable.
-    std::vector<bool> written;
+    std::vector<bool> written, wrote;
+    for (const Entry& e : m_entries) wrote.push_back(commit && writtenInTransaction(*e.database));
     // A file unchanged since its last copy needs none; one that has no "SV_" copy yet (the
     // work's first save), or whose copy an earlier save could not take (a full disk), gets its
     // copy whether or not this save wrote it.
@@ -468,10 +509,29 @@ int CDaoDatabasePool::EndTransaction(bool commit, bool* ended)
     }
     if (ended) *ended = true;
     if (commit) {
+        // What this commit wrote is judged as it now reads, before any safety copy is taken of
+        // it: a side file another program put beside it meanwhile, or a file that does not read
+        // whole, is no saved state and never replaces its copy.
+        m_notWholeAfterCommit.clear();
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (!wrote[i]) continue;
+            QString detail;
+            if (const QString side = sideFileInUse(m_entries[i].path, *m_entries[i].database); !side.isEmpty())
+                m_notWholeAfterCommit << side;
+            else if (!readsWhole(*m_entries[i].database, &detail))
+                m_notWholeAfterCommit << m_entries[i].path;
+            else
+                continue;
+            written[i] = false;
+        }
         m_failedSafetyCopies.clear();
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            if (written[i] && !m_entries[i].keepBackups && !BackupPooledDatabaseFile(m_entries[i].path, QStringLiteral("SV_"), kBackupFolder))
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            // A file judged not whole keeps its earlier copy; the next commit that finds it whole
+            // takes its copy, written or not.
+            if (wrote[i] && !written[i]) m_failedSafetyCopies << m_entries[i].path;
+            else if (written[i] && !m_entries[i].keepBackups && !BackupPooledDatabaseFile(m_entries[i].path, QStringLiteral("SV_"), kBackupFolder))
                 m_failedSafetyCopies << m_entries[i].path;
+        }
     }
     try {
         m_workspace->begin();
@@ -580,12 +640,11 @@ int CDaoDatabasePool::CommitAndSettle(CPhotoSaveAsideStore& store)
     // A "-wal" another program put beside a pooled file while the work is open: the engine takes
     // it up at the next read after the commit, and the saved rows would read as what it holds.
     // Nothing is committed, so nothing is reported as saved.
+    // One the engine took up already (the "-wal" taken away since, its "-shm" left) is caught by
+    // the engine's journal mode.
     m_straySideFiles.clear();
-    for (const Entry& e : m_entries) {
-        struct stat st;
-        const QString wal = e.path + QStringLiteral("-wal");
-        if (::lstat(QFile::encodeName(wal).constData(), &st) == 0) m_straySideFiles << wal;
-    }
+    for (const Entry& e : m_entries)
+        if (const QString side = sideFileInUse(e.path, *e.database); !side.isEmpty()) m_straySideFiles << side;
     if (!m_straySideFiles.isEmpty()) {
         m_lastError = QStringLiteral("\"%1\" was put beside the work's file by another program.").arg(m_straySideFiles.first());
         m_lastErrorNumber = 0;
@@ -624,8 +683,15 @@ int CDaoDatabasePool::CommitAndSettle(CPhotoSaveAsideStore& store)
         return DAO_FAILED;
     }
     db::testing::killPoint(QStringLiteral("save-after-commit"));
-    // From here the save stands whatever else fails: never report it as not saved.
+    // From here the rows stand whatever else fails (the photo files are settled with them).
     const int renewed = albumFiles.empty() ? store.InitializeBackup() : store.InitializeBackup(number);
+    // A file that does not read whole after the commit, or beside which another program put a
+    // side file of the engine meanwhile, holds no saved state: never reported as saved.
+    if (!m_notWholeAfterCommit.isEmpty()) {
+        m_lastError = QStringLiteral("\"%1\" does not read whole after the save.").arg(m_notWholeAfterCommit.first());
+        m_lastErrorNumber = 0;
+        return DAO_NOT_WHOLE;
+    }
     if (renewed != 1) {
         m_lastError = QStringLiteral("Saved, but the photo file store beside \"%1\" could not be renewed.").arg(store.GetAlbumFolder().text());
         m_lastErrorNumber = 0;

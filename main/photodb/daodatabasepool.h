@@ -120,6 +120,10 @@ public:
     // The side files ("-wal") that another program put beside pooled files, found by the last
     // CommitAndSettle: it committed nothing then. Empty otherwise.
     const QStringList& StraySideFiles() const { return m_straySideFiles; }
+    // The files the last commit wrote that did not read whole after it, or the side file another
+    // program put beside one meanwhile (CommitAndSettle answers DAO_NOT_WHOLE then): no safety
+    // copy was taken of them. Empty otherwise.
+    const QStringList& NotWholeAfterCommit() const { return m_notWholeAfterCommit; }
 
     // Calls note at the rows that the databases of the pool write after this call (on the
     // writing thread, inside the engine's statement: note touches no database) until it answers
@@ -177,6 +181,7 @@ private:
     int m_lastErrorNumber = 0;
     QStringList m_goneFiles;
     QStringList m_straySideFiles;
+    QStringList m_notWholeAfterCommit;
     QStringList m_failedSafetyCopies;
     std::function<bool()> m_changeNote;
     bool m_readingOnly = false;

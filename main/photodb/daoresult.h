@@ -12,6 +12,7 @@ enum DaoResult : qint32 {
     DAO_FAILED = 1,
     DAO_NULL_ARGUMENT = 2,            // a required argument is null, or an invalid date
     DAO_FILE_STORE_FAILED = 3,        // saved, but the photo file store could not be renewed
+    DAO_NOT_WHOLE = 4,                // committed, but a file written does not read whole after it
     DAO_WORKSPACE_EXISTS = 11,        // the pool's workspace has already been created
     DAO_WORKSPACE_REFUSED = 12,       // the engine refused to create the pool's workspace
     DAO_FILE_EXISTS = 21,             // the database file to create already exists

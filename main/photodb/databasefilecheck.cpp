@@ -280,15 +280,6 @@ QStringList RemoveLeftWriterTemporaries(const QString& folder)
 {
     static const QRegularExpression left(QStringLiteral(R"(^(.+\.(mdb|ZAZOREDOZI|PA\d{3}|dat|pex|RTF))\.([A-Za-z0-9]{6})$)"),
                                          QRegularExpression::CaseInsensitiveOption);
-    // A writer's random name mixes letters of both cases and digits; a word (".backup") is a
-    // user's own file and stays.
-    const auto random = [](const QString& s) {
-        int kinds = 0;
-        kinds += std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLower(); }) ? 1 : 0;
-        kinds += std::any_of(s.begin(), s.end(), [](QChar c) { return c.isUpper(); }) ? 1 : 0;
-        kinds += std::any_of(s.begin(), s.end(), [](QChar c) { return c.isDigit(); }) ? 1 : 0;
-        return kinds >= 2;
-    };
     QStringList removed;
     const QDir dir(folder);
     const auto isRegular = [](const QString& path) {
@@ -300,7 +291,8 @@ QStringList RemoveLeftWriterTemporaries(const QString& folder)
     const auto candidate = [](const QString& n) { return n.size() > 7 && n.at(n.size() - 7) == QLatin1Char('.') && left.match(n).hasMatch(); };
     for (const QString& name : FolderFileNames(folder, candidate, true)) {
         const QRegularExpressionMatch m = left.match(name);
-        if (!random(m.captured(3)) || !isRegular(dir.filePath(m.captured(1))) || !isRegular(dir.filePath(name))) continue;
+        // Only what the writers marked as theirs: a user's file of a like name stays.
+        if (!isRegular(dir.filePath(m.captured(1))) || !IsWholeFileWritersTemporary(dir.filePath(name))) continue;
         if (QFile::remove(dir.filePath(name))) removed << name;
     }
     return removed;

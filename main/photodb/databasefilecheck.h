@@ -57,7 +57,8 @@ void RecoverStoppedCompactions(const QString& folder);
 
 // Removes what the program's own whole-file writers, stopped by a kill, left beside the work's
 // files in folder: a file named as a file of the work (a database, an album file, the album list,
-// an information file, a frame text) followed by a dot and six letters and digits of mixed kinds,
-// the other file there. Only regular files; only once the work is known to be this program's
-// alone (its lock taken, no other program on its files). The names removed.
+// an information file, a frame text) followed by a dot and six letters and digits, the other
+// file there, that bears the writers' mark (IsWholeFileWritersTemporary): a user's file of a like
+// name stays. Only regular files; only once the work is known to be this program's alone (its
+// lock taken, no other program on its files). The names removed.
 QStringList RemoveLeftWriterTemporaries(const QString& folder);

@@ -89,6 +89,11 @@ bool CPhotoRegistrar::waitPrepared(const std::shared_future<PreparedSmallImage>&
 bool CPhotoRegistrar::EnsureSmallFolder()
 {
     const QString folder = m_settings.albumFolder + kSmall;
+    // A small folder linked out while the work was open: no small image is written through it.
+    if (const QString linked = LinkedSubfolderWhileOpenNote(folder); !linked.isEmpty()) {
+        MessageBoxEx(linked, MB_OK | MB_ICONERROR);
+        return false;
+    }
     if (QFileInfo(folder).isDir()) return true;
     if (CreateFolderPath(CFilePath(folder)) == 1) return true;
     MessageBoxEx(QStringLiteral("フォルダの作成に失敗しました。"), MB_OK | MB_ICONERROR);
@@ -206,6 +211,8 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
 bool CPhotoRegistrar::writeSmall(const QString& stored, const PreparedSmallImage& prepared, bool keepForDiscard)
 {
     const QString small = smallPathOf(stored);
+    // Never written through a small folder that is a link (to another work's, or anywhere).
+    if (!LinkedSubfolderNote(QFileInfo(small).absolutePath()).isEmpty()) return false;
     // The small image alone: it has no small image or companion of its own to announce.
     if (keepForDiscard && m_store) m_store->PreUpdateFile(small);
     if (keepForDiscard && m_settings.fileStore) m_settings.fileStore->PreUpdateFile(small);

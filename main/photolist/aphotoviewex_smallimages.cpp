@@ -12,6 +12,7 @@
 #include "workalbumside.h"
 #include "workphotostore.h"
 #include "appcontext.h"
+#include "fileutils.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,6 +34,15 @@ void CAPhotoViewEx::remakeUnreadSmallImages()
     // A work whose folder is gone has its own message (at the next step that writes).
     if (!QFileInfo(m_doc->GetAlbumFolder()).isDir()) return;
     const QDir album(m_doc->GetAlbumFolder());
+    // A small folder linked out while the work is open: nothing is remade through it, and the
+    // link is named once.
+    if (const QString linked = LinkedSubfolderWhileOpenNote(album.filePath(QStringLiteral("small"))); !linked.isEmpty()) {
+        if (!m_doc->SmallImagesLookedAt().contains(album.filePath(QStringLiteral("small")))) {
+            m_doc->SmallImagesLookedAt().insert(album.filePath(QStringLiteral("small")));
+            MessageBoxEx(linked, MB_OK | MB_ICONEXCLAMATION, {}, this);
+        }
+        return;
+    }
     QStringList remade, notRemade;
     CPhotoRegistrar registrar(store, RegistrarSettingsOf(m_doc));
     registrar.SetSmallMaxPixels(160000);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 bool IsInsideFolder(const QString& path, const QString& folder)
@@ -144,10 +145,28 @@ bool ReadRegularFile(const QString& path, QByteArray* content, const QString& wi
     return true;
 }
 
+namespace {
+// The mark on what a whole-file writer writes beside its name (an extended attribute of the
+// file itself, so it goes with no name).
+constexpr const char* kWriterMark = "user.rz.wholefilewriter";
+}  // namespace
+
 bool CWholeFileSave::open(OpenMode mode)
 {
     struct stat st {};
     const QByteArray name = QFile::encodeName(fileName());
     if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(name.constData()) != 0) return false;
-    return QSaveFile::open(mode);
+    if (!QSaveFile::open(mode)) return false;
+    // A file system without such marks leaves what a kill stopped here for the user to remove.
+    ::fsetxattr(handle(), kWriterMark, "1", 1, 0);
+    return true;
+}
+
+bool IsWholeFileWritersTemporary(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    char value[4];
+    return ::lgetxattr(name.constData(), kWriterMark, value, sizeof value) == 1 && value[0] == '1';
 }

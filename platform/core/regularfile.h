@@ -46,8 +46,13 @@ bool IsInsideFolder(const QString& path, const QString& folder);
 // QSaveFile writes to where a link at its name leads; a file of a work is written whole at its own
 // name instead: open() removes a link standing there first (false when it cannot), so the new
 // file takes the link's place and whatever the link led to stays as it was.
+// The file it writes beside the name until it takes the name bears a mark of its own: what a kill
+// stopped there is told from a user's file of a like name by IsWholeFileWritersTemporary.
 class CWholeFileSave : public QSaveFile {
 public:
     explicit CWholeFileSave(const QString& name) : QSaveFile(name) {}
     bool open(OpenMode mode) override;
 };
+
+// Whether path is a regular file (no link) that a CWholeFileSave wrote beside its name.
+bool IsWholeFileWritersTemporary(const QString& path);

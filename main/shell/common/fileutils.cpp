@@ -497,6 +497,20 @@ bool IsOwnSubfolder(const QString& path)
     return !path.isEmpty() && ::lstat(QFile::encodeName(QDir::cleanPath(path)).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+QString LinkedSubfolderNote(const QString& path)
+{
+    struct stat st;
+    if (path.isEmpty() || ::lstat(QFile::encodeName(QDir::cleanPath(path)).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+    return QStringLiteral("フォルダ「%1」は、この工事のフォルダではなく、ほかの場所へのリンクです。").arg(QFileInfo(QDir::cleanPath(path)).fileName());
+}
+
+QString LinkedSubfolderWhileOpenNote(const QString& path)
+{
+    const QString note = LinkedSubfolderNote(path);
+    if (note.isEmpty()) return {};
+    return note + QStringLiteral("\nリンク先からは何も読み込まず、書き込みもしません。次にこの工事を開くときに、リンクを別の名前にして、フォルダを新しく作ります。");
+}
+
 bool FileStatusExists(const CFilePath& path)
 {
     if (path.isEmpty()) return false;

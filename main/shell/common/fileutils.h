@@ -137,6 +137,13 @@ QString WorkFolderChangeNote(const QString& folder);
 // Whether the subfolder (a work's "Backup", its "small") is a folder of the work itself: a real
 // folder, no link to one, which would take what is written there into another place.
 bool IsOwnSubfolder(const QString& path);
+// Why the work's subfolder at path (its "Backup", its "small") takes nothing of the work: a link
+// standing at its name (to another work's folder, or anywhere), named as the start names it. Empty
+// when no link stands there.
+QString LinkedSubfolderNote(const QString& path);
+// The same while the work is open, with what becomes of it (nothing written there; set aside at
+// the next start). Empty when no link stands there.
+QString LinkedSubfolderWhileOpenNote(const QString& path);
 
 // The framework's file-status test as the tree operations use it: an existing entry, or a
 // pattern that matches at least one entry.

@@ -7,9 +7,11 @@
 #include "daodatabasepool.h"
 #include "database.h"
 #include "dbholder.h"
+#include "killpoint.h"
 #include "pipesentry.h"
 #include "qstringprint.h"
 #include "recordset.h"
+#include "regularfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +19,10 @@
 #include <QTreeWidgetItemIterator>
 
 #include <sqlite3.h>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace road;
@@ -58,29 +63,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(runCommand(ID_CHANGE_STANDARD, 180));
         dialogs.handler = {};
     }
-    // 画像取込 of count camera pictures from a folder of their own.
-    void importPictures(int count)
-    {
-        const QString camera = TestEnv::makeFolder(QStringLiteral("camera%1").arg(++m_cameraRuns));
-        QStringList names;
-        const QImage picture = cameraPicture(QSize(320, 240));
-        for (int i = 0; i < count; ++i) {
-            names << QStringLiteral("IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
-            ASSERT_TRUE(picture.save(camera + names.last(), "JPG"));
-        }
-        dialogs.handler = [&](QDialog* d) {
-            auto* fd = qobject_cast<QFileDialog*>(d);
-            if (!fd) return false;
-            fd->setDirectory(camera);
-            fd->selectFile(u'"' + names.join(QStringLiteral("\" \"")) + u'"');
-            QMetaObject::invokeMethod(fd, "accept");
-            return true;
-        };
-        messages.clear();
-        ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 120));
-        dialogs.handler = {};
-    }
-    int m_cameraRuns = 0;
 };
 
 }  // namespace
@@ -605,6 +587,27 @@ bool otherJournalBeside(const QString& database)
     sqlite3_close(db);
     return ok;
 }
+
+// What the whole-file writer leaves beside path when a kill stops it as it puts the file in
+// place: its unnamed file linked at "<name>.<six characters>" for the rename, as the framework's
+// file saver does, and the process killed there. The name left; empty when none.
+QString killedWriterLeftover(const QString& path, const QString& six)
+{
+    const QString left = path + u'.' + six;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CWholeFileSave out(path);
+        if (out.open(QIODevice::WriteOnly) && out.write("half of a file") > 0 && out.flush()) {
+            const QByteArray fd = "/proc/self/fd/" + QByteArray::number(out.handle());
+            ::linkat(AT_FDCWD, fd.constData(), AT_FDCWD, QFile::encodeName(left).constData(), AT_SYMLINK_FOLLOW);
+        }
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return {};
+    return QFileInfo(left).isFile() ? QFileInfo(left).fileName() : QString();
+}
 }  // namespace
 
 // Side files of the engine the work did not write, left beside its photo database at rest: a
@@ -658,21 +661,59 @@ TEST_F(HeldWorkFiles, SideFilesTheWorkDidNotWriteAreSetAsideOrCaughtBeforeAnyCop
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
 }
 
+// A "-wal" the engine took up while the work is open (the file taken away again, the engine's
+// "-shm" left beside): 保存 commits nothing and says so. One put beside the file between 保存's
+// look and its commit: the save is not called saved and no safety copy is taken of it.
+TEST_F(HeldWorkFiles, ASideFileTakenUpOrPutBesideDuringTheSaveIsNeverCalledSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const QString work = folder();
+    const QString photos = work + QStringLiteral("Photo.mdb");
+    const int rows = photoRows();
+    ASSERT_GT(rows, 0);
+
+    ASSERT_NO_FATAL_FAILURE(importPictures(1));
+    bool placed = false;
+    db::testing::setKillPoint(QStringLiteral("save-before-commit"), [&] { placed = straySideFileBeside(photos); });
+    ASSERT_NO_FATAL_FAILURE(save());
+    db::testing::setKillPoint({});
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(naming(QStringLiteral("Photo.mdb-wal"), QStringLiteral("保存は済んでいません")).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRowsIn(work + QStringLiteral("Backup/SV_Photo.mdb")), rows) << "a copy was taken of the save";
+    ASSERT_TRUE(QFile::remove(photos + QStringLiteral("-wal")));
+
+    // Taken up by the engine's next read, then taken away: only its "-shm" and the engine's mode
+    // show it.
+    ASSERT_NO_FATAL_FAILURE(save());
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(straySideFileBeside(photos));
+    ASSERT_EQ(photoRows(), 0) << "the engine did not take up the side file";
+    ASSERT_TRUE(QFile::remove(photos + QStringLiteral("-wal")));
+    ASSERT_NO_FATAL_FAILURE(importPictures(1));
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_EQ(messages.filter(QStringLiteral("変更は保存していません")).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRowsIn(work + QStringLiteral("Backup/SV_Photo.mdb")), rows + 1);
+}
+
 // What the program's own whole-file writers leave when a kill stops them (a copy under the album
 // file's or a database's name and six random letters and digits) is removed by the next start; a
-// user's file of a like name (a word there) stays.
+// user's file of a like name stays, a random-looking one too.
 TEST_F(HeldWorkFiles, TheStartRemovesWhatItsOwnStoppedWritersLeft)
 {
     ASSERT_NO_FATAL_FAILURE(save());
     const QString work = folder();
     const QString album = doc()->GetAlbumItemPath() + doc()->GetAlbumFileSuffix();
     ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
-    const QStringList left{album + QStringLiteral(".aB3xYz"), QStringLiteral("Photo.mdb.Qw7Er2")};
-    const QString users = album + QStringLiteral(".backup");
-    for (const QString& name : left + QStringList{users}) ASSERT_TRUE(QFile::copy(work + name.section(u'.', 0, -2), work + name)) << name.toStdString();
+    QStringList left;
+    for (const QString& name : {album, QStringLiteral("Photo.mdb")}) {
+        left << killedWriterLeftover(work + name, QStringLiteral("aB3xYz"));
+        ASSERT_FALSE(left.last().isEmpty()) << name.toStdString();
+    }
+    const QStringList users{album + QStringLiteral(".backup"), QStringLiteral("Photo.mdb.Qw7Er2")};
+    for (const QString& name : users) ASSERT_TRUE(QFile::copy(work + name.section(u'.', 0, -2), work + name)) << name.toStdString();
     EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
     for (const QString& name : left) EXPECT_FALSE(QFileInfo::exists(work + name)) << name.toStdString();
-    EXPECT_TRUE(QFileInfo(work + users).isFile());
+    for (const QString& name : users) EXPECT_TRUE(QFileInfo(work + name).isFile()) << name.toStdString();
 }
 
 // A compaction of the opening stopped by a kill between its renames (the file aside as ".ORG",

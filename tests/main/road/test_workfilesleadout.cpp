@@ -159,7 +159,8 @@ TEST_F(WorkFilesLeadOut, AFrameTextThatIsAPipeOrALinkOutIsNeitherWaitedOnNorPrin
 }
 
 // Links leading out of the work, put there while the program is shut: its Backup, its small
-// images' folder, its album file and its photo database each a link to another work's. The start
+// images' folder, its album file, its photo database and its settings copy each a link to
+// another work's. The start
 // names each; the Backup and small folder are made anew, the files come back from their backup;
 // nothing is read from the other work and a save writes nothing into it.
 TEST_F(WorkFilesLeadOut, ALinkOutOfTheWorkIsNamedAtTheStartAndNothingIsWrittenThroughIt)
@@ -169,6 +170,8 @@ TEST_F(WorkFilesLeadOut, ALinkOutOfTheWorkIsNamedAtTheStartAndNothingIsWrittenTh
     ASSERT_GT(rows, 0);
     const QString work = folder();
     const QString album = doc()->GetAlbumItemPath() + doc()->GetAlbumFileSuffix();
+    const QString settings = QFileInfo(QDir::cleanPath(work)).fileName() + QStringLiteral(".pex");
+    ASSERT_TRUE(QFileInfo(work + settings).isFile());
     struct Case {
         QString name;
         QString said;
@@ -180,6 +183,8 @@ TEST_F(WorkFilesLeadOut, ALinkOutOfTheWorkIsNamedAtTheStartAndNothingIsWrittenTh
         {QStringLiteral("Photo.mdb"), QStringLiteral("「Photo.mdb」を読み込めません。フォルダの外にあるファイルへのリンクです。")},
         // Read as no list (the master album opens) and replaced by the work's own at the save.
         {QStringLiteral("Changer.dat"), {}},
+        // The album's settings copy, which a save that changes nothing does not write again.
+        {settings, QStringLiteral("「%1」は、この工事のファイルではなく、ほかの場所へのリンクです。").arg(settings)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -255,6 +260,98 @@ TEST_F(WorkFilesLeadOut, TheWorkFolderPointedAtAnotherWorkWhileOpenTakesNothingT
     ASSERT_TRUE(QFile::remove(work));
     ASSERT_TRUE(QDir().rename(moved, work));
     EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+}
+
+// The work's small folder and then its Backup re-pointed at another work's while the work is
+// open: the small images' remake, 画像取込 and 保存 each name the link as the start names it, and
+// nothing is written into the other work.
+TEST_F(WorkFilesLeadOut, ASubfolderLinkedOutWhileOpenIsNamedWhereTheUserMeetsIt)
+{
+    const QString work = folder();
+    const QString other = copyOfTheWork(work, QStringLiteral("otherwork"));
+    ASSERT_FALSE(other.isEmpty());
+    // One small image the other work lacks: read through the link, it is one to remake.
+    const QStringList smalls = QDir(other + QStringLiteral("small")).entryList({QStringLiteral("S_*")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(smalls.isEmpty());
+    ASSERT_TRUE(QFile::remove(other + QStringLiteral("small/") + smalls.first()));
+    const QStringList before = snapshot(other);
+    const auto linkOut = [&](const QString& name) {
+        ASSERT_TRUE(QDir().rename(work + name, work + name + QStringLiteral(".own")));
+        ASSERT_TRUE(QFile::link(other + name, work + name));
+    };
+    const auto putBack = [&](const QString& name) {
+        ASSERT_TRUE(QFile::remove(work + name));
+        ASSERT_TRUE(QDir().rename(work + name + QStringLiteral(".own"), work + name));
+    };
+    const auto said = [](const QString& name) { return QStringLiteral("フォルダ「%1」は、この工事のフォルダではなく、ほかの場所へのリンクです。").arg(name); };
+
+    ASSERT_NO_FATAL_FAILURE(linkOut(QStringLiteral("small")));
+    // The list's small images read nothing through the link and none is remade there.
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    // Another thumbnail size: every row's small image is read again.
+    ASSERT_NO_FATAL_FAILURE(runCommand(doc()->GetThumbnailSizeIndex() == 2 ? ID_THUMB_MEDIUM : ID_THUMB_LARGE, 60));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list);
+    watchdog.arm(QStringLiteral("the list's small images"), 60);
+    for (int r = 0; r < list->count(); ++r) {
+        list->scrollToItem(list->item(r));
+        QTest::qWaitFor([&] { return list->GetRowBitmap(r) != 0; }, 5000);
+    }
+    QTest::qWaitFor([&] { return !messages.filter(said(QStringLiteral("small"))).isEmpty(); }, 30000);
+    watchdog.disarm();
+    EXPECT_EQ(messages.filter(said(QStringLiteral("small"))).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(snapshot(other), before) << "a small image was remade in the other work";
+    ASSERT_NO_FATAL_FAILURE(importPictures(1));
+    EXPECT_EQ(messages.filter(said(QStringLiteral("small"))).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(snapshot(other), before) << "画像取込 wrote into the other work";
+    ASSERT_NO_FATAL_FAILURE(putBack(QStringLiteral("small")));
+
+    ASSERT_NO_FATAL_FAILURE(importPictures(1));
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(linkOut(QStringLiteral("Backup")));
+    ASSERT_NO_FATAL_FAILURE(save());
+    EXPECT_EQ(messages.filter(said(QStringLiteral("Backup"))).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(snapshot(other), before) << "保存 wrote into the other work";
+    ASSERT_NO_FATAL_FAILURE(putBack(QStringLiteral("Backup")));
+}
+
+// The tools run on the work while the program is shut after a clean close: the next start takes
+// what they wrote as the work's own (no file named as not the one left, no backup offered) and
+// opens with the photos importfolder brought.
+TEST_F(WorkFilesLeadOut, WhatAToolWroteIntoTheShutWorkIsTheWorksOwnAtTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const QString work = folder();
+    const int rows = photoRows();
+    ASSERT_GT(rows, 0);
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures"));
+    ASSERT_TRUE(cameraPicture(QSize(320, 240)).save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
+    const QString out = TestEnv::makeFolder(QStringLiteral("delivered"));
+    const QString program = TestEnv::programFolder();
+    struct Case {
+        const char* name;
+        QString exe;
+        QStringList args;
+        int rowsAfter;
+    };
+    const Case cases[] = {
+        {"importfolder", QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), program, work, pictures}, rows + 1},
+        {"deliver", QStringLiteral(DELIVER_EXE), {QStringLiteral("--program-folder"), program, work, out}, rows + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        ASSERT_TRUE(QFileInfo(work + QStringLiteral("Backup/LEFTWHOLE.TXT")).isFile()) << "the clean close noted no file";
+        QString output;
+        watchdog.arm(QString::fromLatin1(c.name), 150);
+        ASSERT_TRUE(RunTool(c.exe, c.args, &output)) << output.toStdString();
+        watchdog.disarm();
+        ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.filter(QStringLiteral("前回この工事を閉じたときのファイルではありません")).isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.filter(QStringLiteral("バックアップ（")).isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(photoRows(), c.rowsAfter) << output.toStdString();
+    }
 }
 
 // After a clean close, Photo.mdb replaced by another work's copy, or damaged in place with its

@@ -8,6 +8,7 @@
 #include "daodatabasepool.h"
 
 #include <QDir>
+#include <QFileDialog>
 
 namespace road {
 
@@ -67,7 +68,31 @@ protected:
         return started && doc() && !doc()->GetAlbumFolder().isEmpty();
     }
 
+    // 画像取込 of count camera pictures from a folder of their own.
+    void importPictures(int count)
+    {
+        const QString camera = TestEnv::makeFolder(QStringLiteral("camera%1").arg(++m_cameraRuns));
+        QStringList names;
+        const QImage picture = cameraPicture(QSize(320, 240));
+        for (int i = 0; i < count; ++i) {
+            names << QStringLiteral("IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
+            ASSERT_TRUE(picture.save(camera + names.last(), "JPG"));
+        }
+        dialogs.handler = [&](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            if (!fd) return false;
+            fd->setDirectory(camera);
+            fd->selectFile(u'"' + names.join(QStringLiteral("\" \"")) + u'"');
+            QMetaObject::invokeMethod(fd, "accept");
+            return true;
+        };
+        messages.clear();
+        ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 120));
+        dialogs.handler = {};
+    }
+
     int backupAnswer = IDYES;
+    int m_cameraRuns = 0;
 };
 
 }  // namespace road
