@@ -36,18 +36,57 @@ QString FileRefusalText(FileRefusal refusal)
     return QStringLiteral("ファイルを開けません");
 }
 
+namespace {
+std::unique_ptr<QFile> refused(FileRefusal* refusal, FileRefusal why)
+{
+    if (refusal) *refusal = why;
+    return {};
+}
+
+// Opens name with flags (O_NONBLOCK among them, so that a pipe never holds the open) and keeps it
+// only when what was opened is a regular file; the flag goes again so that nothing downstream
+// sees EAGAIN (reads and writes of a regular file never block).
+std::unique_ptr<QFile> openJudged(const QByteArray& name, int flags, QIODevice::OpenMode mode, bool truncate,
+                                  FileRefusal* refusal)
+{
+    int fd = -1;
+    do {
+        fd = ::open(name.constData(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ELOOP) return refused(refusal, FileRefusal::Outside);
+        // A pipe opened to write without a reader, a socket, a folder opened to write.
+        if (errno == ENXIO || errno == EISDIR) return refused(refusal, FileRefusal::NotAFile);
+        if (errno == ENOENT || errno == ENOTDIR) return refused(refusal, FileRefusal::Missing);
+        return refused(refusal, FileRefusal::Unopenable);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refused(refusal, FileRefusal::NotAFile);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (truncate && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return refused(refusal, FileRefusal::Unopenable);
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refused(refusal, FileRefusal::Unopenable);
+    }
+    return file;
+}
+}  // namespace
+
 std::unique_ptr<QFile> OpenRegularFile(const QString& path, const QString& within, FileRefusal* refusal)
 {
-    auto refuse = [&](FileRefusal why) {
-        if (refusal) *refusal = why;
-        return std::unique_ptr<QFile>();
-    };
     if (refusal) *refusal = FileRefusal::None;
-    if (path.isEmpty()) return refuse(FileRefusal::Missing);
+    if (path.isEmpty()) return refused(refusal, FileRefusal::Missing);
     // A pipe or device says so whether or not a link leads to it out of the folder.
     struct stat look {};
-    if (::stat(QFile::encodeName(path).constData(), &look) != 0) return refuse(FileRefusal::Missing);
-    if (!S_ISREG(look.st_mode)) return refuse(FileRefusal::NotAFile);
+    if (::stat(QFile::encodeName(path).constData(), &look) != 0) return refused(refusal, FileRefusal::Missing);
+    if (!S_ISREG(look.st_mode)) return refused(refusal, FileRefusal::NotAFile);
     const QString ownFolder = QFileInfo(path).absolutePath();
     const QString folder = within.isEmpty() ? ownFolder : within;
     QByteArray name = QFile::encodeName(path);
@@ -58,77 +97,26 @@ std::unique_ptr<QFile> OpenRegularFile(const QString& path, const QString& withi
     const bool plainInOwnFolder = ::lstat(name.constData(), &own) == 0 && S_ISREG(own.st_mode) &&
                                   (within.isEmpty() || QDir::cleanPath(QDir(within).absolutePath()) == QDir::cleanPath(ownFolder));
     if (!plainInOwnFolder) {
-        if (!IsInsideFolder(path, folder)) return refuse(FileRefusal::Outside);
+        if (!IsInsideFolder(path, folder)) return refused(refusal, FileRefusal::Outside);
         // The resolved name, its last part not followed again: a link put in its place after the
         // look is not followed out of the folder.
         name = QFile::encodeName(QFileInfo(path).canonicalFilePath());
         // Not even opened when it is none: a writer waiting on a pipe would be let go.
-        if (::stat(name.constData(), &look) != 0) return refuse(FileRefusal::Missing);
-        if (!S_ISREG(look.st_mode)) return refuse(FileRefusal::NotAFile);
+        if (::stat(name.constData(), &look) != 0) return refused(refusal, FileRefusal::Missing);
+        if (!S_ISREG(look.st_mode)) return refused(refusal, FileRefusal::NotAFile);
     }
     // Non-blocking: opening a pipe for reading would otherwise wait for a writer for good. What
     // was opened is then asked, so a name swapped for a pipe or device after a look is refused.
-    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
-    int fd = -1;
-    do {
-        fd = ::open(name.constData(), flags);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return refuse(FileRefusal::Missing);
-        if (errno == ELOOP) return refuse(FileRefusal::Outside);
-        return refuse(FileRefusal::Unopenable);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refuse(FileRefusal::NotAFile);
-    }
-    // Reads of a regular file never block; the flag goes so that nothing downstream sees EAGAIN.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return refuse(FileRefusal::Unopenable);
-    }
-    return file;
+    return openJudged(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, QIODevice::ReadOnly, false, refusal);
 }
 
 std::unique_ptr<QFile> CreateRegularFile(const QString& path, bool truncate, FileRefusal* refusal)
 {
-    auto refuse = [&](FileRefusal why) {
-        if (refusal) *refusal = why;
-        return std::unique_ptr<QFile>();
-    };
     if (refusal) *refusal = FileRefusal::None;
-    if (path.isEmpty()) return refuse(FileRefusal::Missing);
+    if (path.isEmpty()) return refused(refusal, FileRefusal::Missing);
     // A pipe opened to write without a reader fails at once instead of waiting for one.
-    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
-    int fd = -1;
-    do {
-        fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        if (errno == ELOOP) return refuse(FileRefusal::Outside);
-        if (errno == ENXIO || errno == EISDIR) return refuse(FileRefusal::NotAFile);
-        if (errno == ENOENT || errno == ENOTDIR) return refuse(FileRefusal::Missing);
-        return refuse(FileRefusal::Unopenable);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return refuse(FileRefusal::NotAFile);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (truncate && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return refuse(FileRefusal::Unopenable);
-    }
-    auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return refuse(FileRefusal::Unopenable);
-    }
-    return file;
+    return openJudged(QFile::encodeName(path), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                      QIODevice::WriteOnly, truncate, refusal);
 }
 
 bool ReadRegularFile(const QString& path, QByteArray* content, const QString& within, FileRefusal* refusal)

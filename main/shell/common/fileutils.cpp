@@ -3,6 +3,7 @@
 
 #include "filefindex.h"
 #include "regularfile.h"
+#include "scopedreadings.h"
 #include "messagebox.h"
 #include "resourcestrings.h"
 #include "stringtable.h"
@@ -523,26 +524,17 @@ bool FileStatusExists(const CFilePath& path)
 }
 
 namespace {
-// The names read while a FolderListingReading lives, by folder; under listingLock.
+// The names read while a FolderListingReading lives, by folder.
 struct Listing {
     dev_t device = 0;
     ino_t inode = 0;
     timespec modified{}, changed{};
     QStringList names;
 };
-struct ListingReading {
-    int depth = 0;
-    QHash<QString, Listing> folders;
-};
-ListingReading& listingReading()
+ScopedReadings<Listing>& listings()
 {
-    static ListingReading r;
+    static ScopedReadings<Listing> r;
     return r;
-}
-std::mutex& listingLock()
-{
-    static std::mutex m;
-    return m;
 }
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
@@ -567,18 +559,15 @@ QStringList folderNames(const QString& given)
     const QByteArray path = QFile::encodeName(folder);
     struct stat before {};
     bool keep = false;
-    {
-        std::lock_guard lock(listingLock());
-        if (listingReading().depth > 0) {
-            keep = ::stat(path.constData(), &before) == 0;
-            if (const auto it = listingReading().folders.constFind(folder); keep && it != listingReading().folders.cend()) {
-                if (it->device == before.st_dev && it->inode == before.st_ino && sameTime(it->modified, before.st_mtim) &&
-                    sameTime(it->changed, before.st_ctim))
-                    return it->names;
-                listingReading().folders.remove(folder);
-            }
-            keep = keep && listingOutlastsChange(before);
+    if (listings().active()) {
+        keep = ::stat(path.constData(), &before) == 0;
+        if (const auto kept = keep ? listings().find(folder) : std::nullopt) {
+            if (kept->device == before.st_dev && kept->inode == before.st_ino && sameTime(kept->modified, before.st_mtim) &&
+                sameTime(kept->changed, before.st_ctim))
+                return kept->names;
+            listings().forget(folder);
         }
+        keep = keep && listingOutlastsChange(before);
     }
     QStringList names;
     DIR* dir = ::opendir(path.constData());
@@ -588,25 +577,14 @@ QStringList folderNames(const QString& given)
         names << QFile::decodeName(e->d_name);
     }
     ::closedir(dir);
-    if (keep) {
-        std::lock_guard lock(listingLock());
-        if (listingReading().depth > 0) listingReading().folders.insert(folder, {before.st_dev, before.st_ino, before.st_mtim, before.st_ctim, names});
-    }
+    if (keep) listings().keep(folder, {before.st_dev, before.st_ino, before.st_mtim, before.st_ctim, names});
     return names;
 }
 }  // namespace
 
-FolderListingReading::FolderListingReading()
-{
-    std::lock_guard lock(listingLock());
-    ++listingReading().depth;
-}
+FolderListingReading::FolderListingReading() { listings().enter(); }
 
-FolderListingReading::~FolderListingReading()
-{
-    std::lock_guard lock(listingLock());
-    if (--listingReading().depth == 0) listingReading().folders.clear();
-}
+FolderListingReading::~FolderListingReading() { listings().leave(); }
 
 QStringList FolderEntryNames(const QString& folder, const std::function<bool(const QString&)>& keep)
 {

@@ -6,6 +6,7 @@
 #include "fileoperation.h"
 #include "fileutils.h"
 #include "regularfile.h"
+#include "scopedreadings.h"
 
 #include <QDir>
 #include <QFile>
@@ -728,44 +729,28 @@ int BackupDatabaseFile(const QString& filePath, const QString& prefix, const QSt
 namespace {
 const QString kReplacedNote = QStringLiteral("Backup/REPLACED.TXT");
 
-// The notes read while a ReplacedNoteReading lives, by folder; under readingLock.
-struct NoteReading {
-    int depth = 0;
-    QHash<QString, QStringList> names;
-};
-NoteReading& reading()
+// The notes read while a ReplacedNoteReading lives, by folder.
+ScopedReadings<QStringList>& readings()
 {
-    static NoteReading r;
+    static ScopedReadings<QStringList> r;
     return r;
-}
-std::mutex& readingLock()
-{
-    static std::mutex m;
-    return m;
 }
 
 QStringList replacedNames(const QString& folder)
 {
-    {
-        std::lock_guard lock(readingLock());
-        if (const auto it = reading().names.constFind(folder); it != reading().names.cend()) return *it;
-    }
+    if (auto kept = readings().find(folder)) return *std::move(kept);
     QStringList names;
     QByteArray text;
     if (IsOwnSubfolder(QDir(folder).filePath(QStringLiteral("Backup"))) && ReadRegularFile(QDir(folder).filePath(kReplacedNote), &text, folder))
         names = QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts);
-    std::lock_guard lock(readingLock());
-    if (reading().depth > 0) reading().names.insert(folder, names);
+    readings().keep(folder, names);
     return names;
 }
 
 void writeReplacedNames(const QString& folder, const QStringList& names)
 {
-    {
-        // Read again next time: the write may not go through.
-        std::lock_guard lock(readingLock());
-        reading().names.remove(folder);
-    }
+    // Read again next time: the write may not go through.
+    readings().forget(folder);
     const QString note = QDir(folder).filePath(kReplacedNote);
     const QString backup = QFileInfo(note).absolutePath();
     // Nothing is written or removed in another folder at the work's name, or through a Backup
@@ -794,17 +779,9 @@ void NoteFilesReplaced(const QStringList& paths)
     }
 }
 
-ReplacedNoteReading::ReplacedNoteReading()
-{
-    std::lock_guard lock(readingLock());
-    ++reading().depth;
-}
+ReplacedNoteReading::ReplacedNoteReading() { readings().enter(); }
 
-ReplacedNoteReading::~ReplacedNoteReading()
-{
-    std::lock_guard lock(readingLock());
-    if (--reading().depth == 0) reading().names.clear();
-}
+ReplacedNoteReading::~ReplacedNoteReading() { readings().leave(); }
 
 bool IsFileNotedReplaced(const QString& path)
 {
