@@ -35,7 +35,7 @@ CCameraMemoLibrary::~CCameraMemoLibrary()
 
 QString CCameraMemoLibrary::LibraryPath() { return QDir(ProgramFolder()).filePath(QString::fromLatin1(kFileName)); }
 
-bool CCameraMemoLibrary::ReadCameraMemo(const QString& path, QStringList& names, QStringList& values)
+bool CCameraMemoLibrary::ReadCameraMemo(const QString& path, QStringList& names, QStringList& values, const QString& readFrom)
 {
     if (!m_module.isLoaded()) return false;
     CImageComments comments;
@@ -47,7 +47,7 @@ bool CCameraMemoLibrary::ReadCameraMemo(const QString& path, QStringList& names,
     auto read = reinterpret_cast<ReadFunction>(m_module.resolve("GetXIFRMetaRootFile"));
     if (!read) return false;
     bool ok = true;
-    const QByteArray file = cp932::encode(cp932::toCp932Forms(path), &ok);
+    const QByteArray file = cp932::encode(cp932::toCp932Forms(readFrom.isEmpty() ? path : readFrom), &ok);
     if (!ok) return false;
     quint16 count = 0, a = 0, b = 0, c = 0;
     QByteArray nameBuffer(kBufferSize, '\0'), valueBuffer(kBufferSize, '\0'), extra(80, '\0');

@@ -31,7 +31,8 @@ public:
 
     // The photo's memo into names and values (both replaced). False, both unchanged, when the
     // library is missing, the photo is not from that maker, the function is missing or fails.
-    bool ReadCameraMemo(const QString& path, QStringList& names, QStringList& values);
+    // The library reads readFrom when given (a name for the photo's one opening), else path.
+    bool ReadCameraMemo(const QString& path, QStringList& names, QStringList& values, const QString& readFrom = {});
 
 private:
     QLibrary m_module;

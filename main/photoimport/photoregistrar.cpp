@@ -13,6 +13,7 @@
 #include "filepath.h"
 #include "fileutils.h"
 #include "imagecomments.h"
+#include "killpoint.h"
 #include "itemvaluetext.h"
 #include "messagebox.h"
 #include "photodatabase.h"
@@ -27,6 +28,7 @@
 #include "stringtable.h"
 #include "workalbumside.h"
 #include "workphotostore.h"
+#include "xmldocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,12 +146,15 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
     m_lastCopiedFrom = {};
     m_sourceRefused = false;
     preUpdate(target);
-    if (!QFileInfo(source).exists() && !QFileInfo(source).isSymLink()) {
+    db::testing::killPoint(QStringLiteral("import-photo-copy"));
+    // Held since it was checked and read: that opening is copied, never the name again.
+    QFile* held = m_held && m_heldSource == source ? m_held.get() : nullptr;
+    if (!held && !QFileInfo(source).exists() && !QFileInfo(source).isSymLink()) {
         m_sourceRefused = true;
         m_lastCopyFailure = QStringLiteral("写真ファイル\"%1\"がありません。").arg(QDir::toNativeSeparators(source));
         return false;
     }
-    const qint64 need = GetAllocatedSize(CFilePath(source));
+    const qint64 need = held ? held->size() : GetAllocatedSize(CFilePath(source));
     if (GetUsableFreeSpace(CFilePath(folderOf(target)), need, !m_quietCopies) <= 0) {
         m_lastCopyFailure = DiskFullNote(folderOf(target), need);
         if (m_lastCopyFailure.isEmpty())
@@ -163,7 +168,13 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
     // One opening, judged as it was opened: a link or a pipe put under the name since it was
     // looked at is refused, never followed out or waited on.
     QString refused;
-    bool ok = CopyPictureBytes(source, part, m_sourceFolder, &refused, &m_lastCopiedFrom);
+    bool ok = false;
+    if (held) {
+        ok = CopyOpenedFile(*held, part, &refused);
+        if (ok) m_lastCopiedFrom = IdentityOf(*held);
+    } else {
+        ok = CopyPictureBytes(source, part, m_sourceFolder, &refused, &m_lastCopiedFrom);
+    }
     if (!ok && !refused.isEmpty() && refused != PictureCopyFailedText()) {
         m_lastCopyFailure = QStringLiteral("写真ファイル\"%1\"を取り込めません（%2）。").arg(QDir::toNativeSeparators(source), refused);
         m_sourceRefused = true;
@@ -201,6 +212,70 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
         if (!m_quietCopies) MessageBoxEx(QStringLiteral("ファイルのコピーに失敗しました。"), MB_OK | MB_ICONERROR);
     }
     return ok;
+}
+
+bool CPhotoRegistrar::HoldSource(const QString& source, QString* why)
+{
+    ReleaseSource();
+    QString refused;
+    m_held = OpenPictureFile(source, m_sourceFolder, &refused);
+    if (!m_held) {
+        if (why) *why = refused;
+        return false;
+    }
+    m_heldSource = source;
+    return true;
+}
+
+QString CPhotoRegistrar::HeldSourceName(const QString& source) const
+{
+    return m_held && m_heldSource == source ? OpenedFileName(*m_held) : source;
+}
+
+void CPhotoRegistrar::ReleaseSource()
+{
+    m_held.reset();
+    m_heldSource.clear();
+}
+
+namespace {
+// text without any of ch (a pair of surrogates counts as its one character).
+QString withoutChar(const QString& text, char32_t ch)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype n = 1;
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            n = 2;
+        }
+        if (c != ch) out += text.mid(i, n);
+        i += n - 1;
+    }
+    return out;
+}
+}  // namespace
+
+QString CPhotoRegistrar::TitleFromFileName(const QString& source)
+{
+    m_lastTitleCleaning.clear();
+    if (m_settings.japaneseNameSuppression) return {};
+    QString title = QFileInfo(source).fileName();
+    QStringList taken;
+    // The delivery's own judgement, here where the name comes in: it would refuse the whole set
+    // for one such title only at its end.
+    while (const char32_t bad = FirstUndeliverableChar(title)) {
+        const QString rest = withoutChar(title, bad);
+        if (rest == title) break;
+        taken << UndeliverableCharText(bad);
+        title = rest;
+    }
+    if (!taken.isEmpty()) {
+        m_lastTitleCleaning = taken.join(QStringLiteral("、"));
+        m_cleanedTitles << title + QStringLiteral(": ") + m_lastTitleCleaning;
+    }
+    return title;
 }
 
 bool CPhotoRegistrar::writeSmall(const QString& stored, const PreparedSmallImage& prepared, bool keepForDiscard)
@@ -357,7 +432,7 @@ bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
     const QString& target = photo.target;
     const PreparedSmallImage& prepared = photo.prepared;
 
-    const QString title = m_settings.japaneseNameSuppression ? QString() : QFileInfo(source).fileName();
+    const QString title = TitleFromFileName(source);
     if (failed(kStepFiles) ||
         m_store->SetPhotoFiles(idText, folderOf(source), QFileInfo(source).fileName(), stored, title, GetPixelCount()) != 0)
         return fail(QStringLiteral("写真のファイル情報を書き込めませんでした。"), {});
@@ -803,6 +878,12 @@ QString CPhotoRegistrar::ImportSummaryText() const
         QStringList lines = m_strippedDrawings.mid(0, 20);
         if (m_strippedDrawings.size() > 20) lines << QStringLiteral("... (%1)").arg(m_strippedDrawings.size());
         parts << QStringLiteral("図面からほかのファイルやアドレスを参照する記述を取り除いて取り込みました。\n") + lines.join(u'\n');
+    }
+    if (!m_cleanedTitles.isEmpty()) {
+        QStringList lines = m_cleanedTitles.mid(0, 20);
+        if (m_cleanedTitles.size() > 20) lines << QStringLiteral("... (%1)").arg(m_cleanedTitles.size());
+        parts << QStringLiteral("ファイル名に納品データに出力できない文字が含まれていた為、その文字を取り除いて写真タイトルとしたファイルがあります。\n") +
+                     lines.join(u'\n');
     }
     if (!m_skipped.isEmpty()) {
         QStringList lines = m_skipped.mid(0, 20);
