@@ -217,6 +217,8 @@ bool CFolderImporter::AdjustFolderName(QString& name, int level)
     if (!listed) out = name;
     // The folder becomes a folder on disk again on delivery: no file-name characters.
     CInputChecker::ReplaceFileNameChars(&out);
+    // Control characters and the like would stop the delivery at its end.
+    out = CPhotoRegistrar::WithoutUndeliverableChars(out);
     if (out != name) namesReplaced = true;
     if (levelLimit[level] > 0 && cp932::byteLength(out) > levelLimit[level]) {
         out = cp932::cutToBytes(out, levelLimit[level]);

@@ -13,6 +13,7 @@
 #include "filepath.h"
 #include "fileutils.h"
 #include "imagecomments.h"
+#include "inputchecker.h"
 #include "killpoint.h"
 #include "itemvaluetext.h"
 #include "messagebox.h"
@@ -257,20 +258,30 @@ QString withoutChar(const QString& text, char32_t ch)
 }
 }  // namespace
 
+QString CPhotoRegistrar::WithoutUndeliverableChars(const QString& text, QStringList* taken)
+{
+    if (!FirstUndeliverableChar(text)) return text;
+    // The delivery's own judgement, here where the text comes in: it would refuse the whole set
+    // for one such text only at its end. It replaces the forbidden strings first (①, ...), so
+    // only what is left after them is taken out.
+    QString judged = text, kept = text;
+    CInputChecker().ReplaceForbiddenCharsInPlace(&judged);
+    while (const char32_t bad = FirstUndeliverableChar(judged)) {
+        const QString rest = withoutChar(judged, bad);
+        if (rest == judged) break;
+        if (taken) *taken << UndeliverableCharText(bad);
+        judged = rest;
+        kept = withoutChar(kept, bad);
+    }
+    return kept;
+}
+
 QString CPhotoRegistrar::TitleFromFileName(const QString& source)
 {
     m_lastTitleCleaning.clear();
     if (m_settings.japaneseNameSuppression) return {};
-    QString title = QFileInfo(source).fileName();
     QStringList taken;
-    // The delivery's own judgement, here where the name comes in: it would refuse the whole set
-    // for one such title only at its end.
-    while (const char32_t bad = FirstUndeliverableChar(title)) {
-        const QString rest = withoutChar(title, bad);
-        if (rest == title) break;
-        taken << UndeliverableCharText(bad);
-        title = rest;
-    }
+    const QString title = WithoutUndeliverableChars(QFileInfo(source).fileName(), &taken);
     if (!taken.isEmpty()) {
         m_lastTitleCleaning = taken.join(QStringLiteral("、"));
         m_cleanedTitles << title + QStringLiteral(": ") + m_lastTitleCleaning;

@@ -194,6 +194,9 @@ public:
     // (control characters, a right-to-left override, ...) are taken out, and the photo is named
     // in the summary; its file's own name is recorded as it is. Empty while names give no titles.
     QString TitleFromFileName(const QString& source);
+    // text without the characters no delivered set may hold that are left once the delivery has
+    // replaced the forbidden strings; each one taken out named in *taken ("(U+0001)").
+    static QString WithoutUndeliverableChars(const QString& text, QStringList* taken = nullptr);
     // What the last TitleFromFileName took out ("「x」(U+0001)、..."); empty when nothing.
     QString LastTitleCleaning() const { return m_lastTitleCleaning; }
     // A file the run passed over (empty, missing, unreadable), for the summary.

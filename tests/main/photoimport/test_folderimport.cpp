@@ -206,6 +206,7 @@ TEST(FolderImport, FolderNamesLoseForbiddenStringsAndAreCut)
         {"shipped list", 1, QStringLiteral("工区①"), QStringLiteral("工区(1)"), true, false},
         {"user list", 1, QStringLiteral("現場A"), QStringLiteral("ゲンバA"), true, false},
         {"file-name character", 1, QStringLiteral("工:種"), QStringLiteral("工：種"), true, false},
+        {"control characters", 1, QStringLiteral("\u001b[1m工\u0001種"), QStringLiteral("[1m工種"), true, false},
         // An odd limit stops before the double-byte character it would split.
         {"cut", 1, QString(limit, u'a') + QStringLiteral("b"), QString(limit, u'a'), false, true},
         {"cut whole characters", 1, QStringLiteral("a") + QString(limit, u'あ'), QStringLiteral("a") + QString((limit - 1) / 2, u'あ'), false, true},
@@ -545,6 +546,8 @@ TEST(FolderImport, ControlCharactersOfAFileNameAreTakenOutOfItsTitleAndNamed)
         {QStringLiteral("a\u0001b.jpg"), QStringLiteral("ab"), QStringLiteral("写真タイトルから納品データに出力できない文字(U+0001)を取り除きました。")},
         {QStringLiteral("esc\u001b[31m赤.jpg"), QStringLiteral("esc[31m赤"), QStringLiteral("文字(U+001B)を取り除きました。")},
         {QStringLiteral("plain.jpg"), QStringLiteral("plain"), QStringLiteral("として取り込みました。")},
+        // The delivery replaces it by its forbidden strings' list: the title keeps it.
+        {QStringLiteral("工区①.jpg"), QStringLiteral("工区①"), QStringLiteral("として取り込みました。")},
         {QStringLiteral("rlo\u202egpj.jpg"), QString(), QStringLiteral("refused: ファイルパスに環境依存文字が含まれている為、取り込めません。")},
     };
     int day = 0;
@@ -558,7 +561,7 @@ TEST(FolderImport, ControlCharactersOfAFileNameAreTakenOutOfItsTitleAndNamed)
     QTextStream out(&text);
     const ImportRunResult r = RunFolderImport(o, out);
     ASSERT_TRUE(r.ok) << r.error.toStdString() << "\n" << text.toStdString();
-    EXPECT_EQ(r.imported, 3) << text.toStdString();
+    EXPECT_EQ(r.imported, 4) << text.toStdString();
     const QStringList lines = text.split(u'\n');
     CDaoDatabasePool pool;
     pool.OpenWorkspace();
@@ -573,7 +576,9 @@ TEST(FolderImport, ControlCharactersOfAFileNameAreTakenOutOfItsTitleAndNamed)
         const QVariant title = d->scalar(QStringLiteral("SELECT ID_1017 FROM TBL_PHOTO_MAIN WHERE MasterFileName = ?"), {c.file});
         if (c.title.isEmpty()) EXPECT_FALSE(title.isValid() && !title.isNull()) << title.toString().toStdString();
         else EXPECT_EQ(title.toString(), c.title);
-        EXPECT_EQ(FirstUndeliverableChar(title.toString()), 0u);
+        QString delivered = title.toString();
+        CInputChecker().ReplaceForbiddenCharsInPlace(&delivered);
+        EXPECT_EQ(FirstUndeliverableChar(delivered), 0u);
     }
     SetApplicationDatabasePool(nullptr);
     // The closing summary names them too, by the title they took.
@@ -581,5 +586,5 @@ TEST(FolderImport, ControlCharactersOfAFileNameAreTakenOutOfItsTitleAndNamed)
     ASSERT_EQ(summary.size(), 1) << text.toStdString();
     EXPECT_TRUE(summary.first().contains(QStringLiteral("ab.jpg: (U+0001)"))) << summary.first().toStdString();
     EXPECT_TRUE(summary.first().contains(QStringLiteral("esc[31m赤.jpg: (U+001B)"))) << summary.first().toStdString();
-    EXPECT_FALSE(summary.first().contains(QStringLiteral("plain"))) << summary.first().toStdString();
+    for (const char* kept : {"plain", "工区"}) EXPECT_FALSE(summary.first().contains(QString::fromUtf8(kept))) << summary.first().toStdString();
 }

@@ -1,6 +1,8 @@
 // フォルダ取込 as a user meets it on the sample work: a folder of camera pictures that also holds
 // what the import leaves out (a film, a drawing, a pipe named like a photo, a folder below 細別).
 // The message after the closing one names each of them with why, in the user's words.
+#include "daodatabasepool.h"
+#include "database.h"
 #include "roadfixture.h"
 
 #include <sys/stat.h>
@@ -58,4 +60,38 @@ TEST_F(ImportSummaryRoad, TheFolderImportSaysWhyOfEveryFileItLeftOut)
     for (const char* word : {"skipped", "refused", "imported", "not a ", "folder", "file"})
         EXPECT_FALSE(summaries.first().contains(QLatin1String(word))) << word << "\n" << summaries.first().toStdString();
     EXPECT_EQ(lines.size(), expected.size() + 1) << summaries.first().toStdString();
+}
+
+// Camera files named elsewhere with control characters (U+0001, ESC) come in through フォルダ取込
+// with titles without them; the closing summary names each, so the delivery is not the first to
+// meet them.
+TEST_F(ImportSummaryRoad, ControlCharactersOfFileNamesAreTakenOutOfTheirTitlesAndNamed)
+{
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("pictures")) + QStringLiteral("現場");
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    const QImage picture = cameraPicture(QSize(320, 240));
+    const QStringList names = {QStringLiteral("橋脚\u0001A.JPG"), QStringLiteral("\u001b[1m橋脚B.JPG"), QStringLiteral("橋脚C.JPG")};
+    int day = 0;
+    for (const QString& name : names) {
+        ASSERT_TRUE(picture.save(pictures + u'/' + name, "JPG"));
+        CImageComments exif;
+        exif.SetExifText(kExifDateTimeOriginal, QStringLiteral("2026:04:%1 10:00:00").arg(++day + 10));
+        ASSERT_EQ(exif.WriteTo(pictures + u'/' + name), 1);
+    }
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    QAction* import = menuItem(ID_IMPORT_FOLDER);
+    ASSERT_TRUE(import);
+    messages.clear();
+    ASSERT_TRUE(road::importFolderAtTheTreesTop(frame(), dialogs, watchdog, import, pictures)) << dialogs.shown.join(u'|').toStdString();
+
+    const QStringList summaries = messages.filter(QStringLiteral("ファイル名に納品データに出力できない文字が含まれていた為"));
+    ASSERT_EQ(summaries.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(summaries.first().split(u'\n').mid(1), QStringList({QStringLiteral("[1m橋脚B.JPG: (U+001B)"), QStringLiteral("橋脚A.JPG: (U+0001)")}))
+        << summaries.first().toStdString();
+    CDaoDatabase* photos = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Photo.mdb"));
+    ASSERT_TRUE(photos);
+    const QString titles[] = {QStringLiteral("橋脚A"), QStringLiteral("[1m橋脚B"), QStringLiteral("橋脚C")};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(photos->scalar(QStringLiteral("SELECT ID_1017 FROM TBL_PHOTO_MAIN WHERE MasterFileName = ?"), {names[k]}).toString(), titles[k])
+            << k;
 }
