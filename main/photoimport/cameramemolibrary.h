@@ -9,6 +9,7 @@
 // ever used as a path. UI thread.
 #include "cameramemobuffers.h"
 
+#include <QFile>
 #include <QLibrary>
 #include <QString>
 #include <QStringList>
@@ -31,8 +32,8 @@ public:
 
     // The photo's memo into names and values (both replaced). False, both unchanged, when the
     // library is missing, the photo is not from that maker, the function is missing or fails.
-    // The library reads readFrom when given (a name for the photo's one opening), else path.
-    bool ReadCameraMemo(const QString& path, QStringList& names, QStringList& values, const QString& readFrom = {});
+    // opened: the photo's one opening (CPhotoRegistrar::HeldSource), read in place of path's name.
+    bool ReadCameraMemo(const QString& path, QStringList& names, QStringList& values, QFile* opened = nullptr);
 
 private:
     QLibrary m_module;

@@ -193,7 +193,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
                 }
                 if (read == 1) infoKind = CPhotoInfoImportConfirmDlg::kBlackboard;
             }
-            if (readInfo && infoKind < 0 && memoLibrary.ReadCameraMemo(path, memoNames, memoValues, readFrom)) {
+            if (readInfo && infoKind < 0 && memoLibrary.ReadCameraMemo(path, memoNames, memoValues, registrar.HeldSource(path))) {
                 const int taken = board.FillFromCameraMemo(memoNames, memoValues);
                 memoNames.clear();
                 memoValues.clear();

@@ -493,10 +493,10 @@ int CPhotoRegistrar::TakeBackLostPhotos()
     return int(lost.size());
 }
 
-bool CPhotoRegistrar::ReadExifDateTime(const QString& path, ExifDateTime* out)
+namespace {
+// A stored shooting date and time "YYYY:MM:DD hh:mm:ss" of a real day.
+bool exifDateTimeOf(const QString& text, ExifDateTime* out)
 {
-    if (!isJpegName(path)) return false;
-    const QString text = ReadShootingDateText(path);
     if (text.size() != 19) return false;
     ExifDateTime t;
     bool ok[6];
@@ -512,6 +512,12 @@ bool CPhotoRegistrar::ReadExifDateTime(const QString& path, ExifDateTime* out)
     if (!QDate(t.year, t.month, t.day).isValid() || t.year < 1 || !QTime(t.hour, t.minute, t.second).isValid()) return false;
     if (out) *out = t;
     return true;
+}
+}  // namespace
+
+bool CPhotoRegistrar::ReadExifDateTime(const QString& path, ExifDateTime* out)
+{
+    return isJpegName(path) && exifDateTimeOf(ReadShootingDateText(path), out);
 }
 
 bool CPhotoRegistrar::ReadExifShootingDate(const QString& path, QDate* out)
@@ -585,14 +591,14 @@ void CPhotoRegistrar::ShortenItemText(QString& value, int maxBytes)
 
 namespace {
 // Same length and same bytes, read a block at a time.
-bool sameFileContent(const QString& a, const QString& b)
+bool sameFileContent(QFile& fa, const QString& b)
 {
     // Opened as pictures are: a pipe put under the name is not waited on.
-    const std::unique_ptr<QFile> fa = OpenPictureFile(a), fb = OpenPictureFile(b);
-    if (!fa || !fb || fa->size() != fb->size()) return false;
+    const std::unique_ptr<QFile> fb = OpenPictureFile(b);
+    if (!fb || fa.size() != fb->size() || !fa.seek(0)) return false;
     constexpr qint64 kBlock = 1 << 20;
-    while (!fa->atEnd()) {
-        const QByteArray x = fa->read(kBlock);
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(kBlock);
         if (x.isEmpty() || x != fb->read(kBlock)) return false;
     }
     return true;
@@ -602,9 +608,13 @@ bool sameFileContent(const QString& a, const QString& b)
 int CPhotoRegistrar::FindDuplicatePhoto(const QString& path)
 {
     ExifDateTime mine;
+    // The file held for the import is the one judged, not whatever the name leads to by now.
+    std::unique_ptr<QFile> own;
+    QFile* file = HeldSource(path);
+    if (!file) file = (own = OpenPictureFile(path)).get();
     // Without a shooting time the only sign of the same picture left is the same file: without
     // this comparison every repeat import would add such photos again.
-    const bool dated = ReadExifDateTime(path, &mine);
+    const bool dated = file && isJpegName(path) && exifDateTimeOf(ShootingDateTextOf(MetadataBytesOf(*file)), &mine);
     CDaoDatabase* database = GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName);
     if (!database) return -1;
     const QString name = QFileInfo(path).fileName();
@@ -618,7 +628,7 @@ int CPhotoRegistrar::FindDuplicatePhoto(const QString& path)
             const QString stored = m_settings.albumFolder + rs->value(1).toString();
             ExifDateTime theirs;
             const bool theirsDated = ReadExifDateTime(stored, &theirs);
-            if (dated ? (theirsDated && theirs == mine) : (!theirsDated && sameFileContent(path, stored))) found = rs->value(0).toInt();
+            if (dated ? (theirsDated && theirs == mine) : (!theirsDated && file && sameFileContent(*file, stored))) found = rs->value(0).toInt();
         }
     } catch (...) {
         return -1;

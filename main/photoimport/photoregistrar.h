@@ -76,7 +76,7 @@ public:
     int CheckDuplicate(const QString& path, int* duplicateId);
     // The photo whose stored file has the same master file name (exactly) and the same EXIF date
     // and time to the second; when neither file has an EXIF date and time, the same name and the
-    // same bytes. -1 when none.
+    // same bytes. -1 when none. A held path is read through its opening.
     int FindDuplicatePhoto(const QString& path);
     // Copies a new file over an existing photo's stored file and remakes its small image.
     bool ReplacePhotoFile(const QString& source, int photoId);
@@ -102,6 +102,8 @@ public:
     // A name that reads the held file, for a library that takes only a name; source itself when
     // another file (or none) is held.
     QString HeldSourceName(const QString& source) const;
+    // The held file when it is source's; null otherwise.
+    QFile* HeldSource(const QString& source) const { return m_held && m_heldSource == source ? m_held.get() : nullptr; }
     void ReleaseSource();
     // The small image of a stored file (icon stand-in for files that are no pictures).
     bool MakeSmallImage(const QString& stored);
