@@ -15,9 +15,9 @@ std::function<int(const QString&, int)>& CAuthenticityChecker::ConfirmScript()
     return script;
 }
 
-int CAuthenticityChecker::CheckFile(const QString& path)
+int CAuthenticityChecker::CheckFile(const QString& path, const QString& readFrom)
 {
-    const int code = m_library.Check(path, &m_lastIndex);
+    const int code = m_library.Check(path, &m_lastIndex, readFrom);
     if (code == 1) return kPassed;
     if (CHashCheckLibrary::IsNotApplicable(code)) return kNotApplicable;
     if (code == 0 || code == -1 || code == -2) {

@@ -18,7 +18,9 @@ public:
 
     void ResetTime() { m_checkTime = QDateTime::currentDateTime(); }
     const QDateTime& CheckTime() const { return m_checkTime; }
-    int CheckFile(const QString& path);
+    // readFrom: a name that reads the very file the import copies (CPhotoRegistrar::HeldSourceName);
+    // path is what the questions and the result list name.
+    int CheckFile(const QString& path, const QString& readFrom = {});
     // Marks the photo of the last CheckFile as imported; nothing before the first check.
     void MarkImported(int value) { m_library.SetImported(m_lastIndex, value); }
     void ShowResults();

@@ -1,6 +1,7 @@
 #include "cameramemolibrary.h"
 
 #include "cp932.h"
+#include "picturesource.h"
 #include "imagecomments.h"
 #include "programfolder.h"
 #include "registrysettings.h"
@@ -35,11 +36,11 @@ CCameraMemoLibrary::~CCameraMemoLibrary()
 
 QString CCameraMemoLibrary::LibraryPath() { return QDir(ProgramFolder()).filePath(QString::fromLatin1(kFileName)); }
 
-bool CCameraMemoLibrary::ReadCameraMemo(const QString& path, QStringList& names, QStringList& values)
+bool CCameraMemoLibrary::ReadCameraMemo(const QString& path, QStringList& names, QStringList& values, QFile* opened)
 {
     if (!m_module.isLoaded()) return false;
     CImageComments comments;
-    if (!comments.Read(path)) return false;
+    if (!(opened ? comments.ReadFromData(MetadataBytesOf(*opened)) : comments.Read(path))) return false;
     // The maker as the camera wrote it, at most 20 bytes, trailing blanks off.
     QByteArray maker = cp932::encode(comments.ExifText("Exif.Image.Make")).left(20);
     while (!maker.isEmpty() && QChar::isSpace(uchar(maker.back()))) maker.chop(1);
@@ -47,7 +48,7 @@ bool CCameraMemoLibrary::ReadCameraMemo(const QString& path, QStringList& names,
     auto read = reinterpret_cast<ReadFunction>(m_module.resolve("GetXIFRMetaRootFile"));
     if (!read) return false;
     bool ok = true;
-    const QByteArray file = cp932::encode(cp932::toCp932Forms(path), &ok);
+    const QByteArray file = cp932::encode(cp932::toCp932Forms(opened ? OpenedFileName(*opened) : path), &ok);
     if (!ok) return false;
     quint16 count = 0, a = 0, b = 0, c = 0;
     QByteArray nameBuffer(kBufferSize, '\0'), valueBuffer(kBufferSize, '\0'), extra(80, '\0');

@@ -9,6 +9,7 @@
 // ever used as a path. UI thread.
 #include "cameramemobuffers.h"
 
+#include <QFile>
 #include <QLibrary>
 #include <QString>
 #include <QStringList>
@@ -31,7 +32,8 @@ public:
 
     // The photo's memo into names and values (both replaced). False, both unchanged, when the
     // library is missing, the photo is not from that maker, the function is missing or fails.
-    bool ReadCameraMemo(const QString& path, QStringList& names, QStringList& values);
+    // opened: the photo's one opening (CPhotoRegistrar::HeldSource), read in place of path's name.
+    bool ReadCameraMemo(const QString& path, QStringList& names, QStringList& values, QFile* opened = nullptr);
 
 private:
     QLibrary m_module;

@@ -41,7 +41,7 @@ CElectBoardReader::~CElectBoardReader()
     if (m_module.isLoaded()) m_module.unload();
 }
 
-int CElectBoardReader::Read(const QString& path)
+int CElectBoardReader::Read(const QString& path, const QString& readFrom)
 {
     const QString ext = QFileInfo(path).suffix();
     if (ext.compare(QLatin1String("jpg"), Qt::CaseInsensitive) != 0 && ext.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) != 0)
@@ -50,7 +50,7 @@ int CElectBoardReader::Read(const QString& path)
     // A record still holding the arrays of an earlier read would lose them to the new one.
     m_release(&m_info);
     std::memset(&m_info, 0, sizeof m_info);
-    return m_read(QFile::encodeName(path).constData(), &m_info);
+    return m_read(QFile::encodeName(readFrom.isEmpty() ? path : readFrom).constData(), &m_info);
 }
 
 void CElectBoardReader::Clear()

@@ -37,7 +37,9 @@ public:
     bool IsBound() const { return m_bound; }
     // 1 information read into the record; -1 library not bound or reading error; 0 no
     // information, and always 0 for files whose extension is not ".jpg"/".jpeg" (any case).
-    int Read(const QString& path);
+    // The library reads readFrom when given (a name for the photo's one opening, which the import
+    // then copies), else path; the extension is path's.
+    int Read(const QString& path, const QString& readFrom = {});
     // Gives back what the last read allocated.
     void Clear();
     // The record from a camera memo's names and values; 1 when at least one field was set.

@@ -217,6 +217,8 @@ bool CFolderImporter::AdjustFolderName(QString& name, int level)
     if (!listed) out = name;
     // The folder becomes a folder on disk again on delivery: no file-name characters.
     CInputChecker::ReplaceFileNameChars(&out);
+    // Control characters and the like would stop the delivery at its end.
+    out = CPhotoRegistrar::WithoutUndeliverableChars(out);
     if (out != name) namesReplaced = true;
     if (levelLimit[level] > 0 && cp932::byteLength(out) > levelLimit[level]) {
         out = cp932::cutToBytes(out, levelLimit[level]);
@@ -311,6 +313,7 @@ bool CFolderImporter::Import(const QString& chosen, CategoryFolderValues record,
     bool stopAsked = false;
     if (progress) m_registrar.stopRequested = StopOnQuestion(progress.get(), QStringLiteral("中断しますか？"), nullptr, &stopAsked);
     const bool ok = ImportFolder(folder, level, &record, progress.get());
+    m_registrar.ReleaseSource();
     // A walk that failed before it kept anything leaves nothing: no folder made for it stays.
     dropFolder();
     if (m_untilKept) ok ? m_untilKept->Release() : m_untilKept->Rollback();
@@ -379,10 +382,10 @@ bool CFolderImporter::SelectFirstImportedFolder()
     return false;
 }
 
-int CFolderImporter::askBlackboard(const QString& path, const CategoryFolderValues& record)
+int CFolderImporter::askBlackboard(const QString& path, const QString& readFrom, const CategoryFolderValues& record)
 {
     if (!m_board) m_board = std::make_unique<CElectBoardReader>();
-    const int read = m_board->Read(path);
+    const int read = m_board->Read(path, readFrom);
     if (read == -1) {
         m_board->Clear();
         MessageBoxEx(QStringLiteral("電子小黒板情報の読込処理でエラーが発生しました。\n\nファイルパス:%1").arg(path), MB_OK | MB_ICONERROR);
@@ -482,10 +485,18 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             passOver(path, Outcome::Skipped, QStringLiteral("空のファイル（0 バイト）のため、取り込みません。"));
             continue;
         }
+        // One opening for the check, the blackboard and the copy: a file put under the name
+        // meanwhile is neither checked nor copied in place of the one that was.
+        QString refusedWhy;
+        if (!m_registrar.HoldSource(path, &refusedWhy)) {
+            passOver(path, Outcome::Skipped, QStringLiteral("取り込みません（%1）。").arg(refusedWhy));
+            continue;
+        }
+        const QString readFrom = m_registrar.HeldSourceName(path);
         int duplicateId = -1;
         const int duplicate = m_registrar.CheckDuplicate(path, &duplicateId);
         if (checker && (duplicate == 1 || duplicate == 0)) {
-            const int answer = checker->CheckFile(path);
+            const int answer = checker->CheckFile(path, readFrom);
             if (answer == CAuthenticityChecker::kError) {
                 passOver(path, Outcome::Refused, QStringLiteral("信憑性チェックでエラーが発生したため、取り込めませんでした。"));
                 return endEarly(false);
@@ -502,7 +513,7 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
         }
         int take = 2;  // the blackboard information: 1 taken, 2 not
         if (duplicate == 1 && blackboardOn && !(infoApplyToAll && infoAnswer == 2)) {
-            take = askBlackboard(path, *record);
+            take = askBlackboard(path, readFrom, *record);
             if (take == -1) return endEarly(false);
             if (take == 0) {
                 cancelled = true;
@@ -522,7 +533,7 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             }
             if (ok && checker) checker->MarkImported(1);
             imported = ok;
-            if (ok) report(path, Outcome::Imported, QStringLiteral("電子小黒板情報とともに取り込みました。"));
+            if (ok) report(path, Outcome::Imported, QStringLiteral("電子小黒板情報とともに取り込みました。") + titleNote());
             else passOver(path, Outcome::Refused, m_registrar.LastFailure());
         } else if (duplicate == 0) {
             // A failed replacement (reported by the registrar) ends the walk like a failed
@@ -548,8 +559,8 @@ bool CFolderImporter::ImportFolder(const QString& folder, int level, CategoryFol
             else if (m_registrar.UnreadablePictures().size() > before)
                 report(path, Outcome::Imported,
                        QStringLiteral("写真 %1 として取り込みました（画像として読めません：%2）。")
-                           .arg(rz::argText(ids.last()), rz::argText(m_registrar.UnreadablePictures().last())));
-            else report(path, Outcome::Imported, QStringLiteral("写真 %1 として取り込みました。").arg(ids.last()));
+                           .arg(rz::argText(ids.last()), rz::argText(m_registrar.UnreadablePictures().last())) + titleNote());
+            else report(path, Outcome::Imported, QStringLiteral("写真 %1 として取り込みました。").arg(ids.last()) + titleNote());
             // A file put in its place since it was looked at (a link out, a pipe) is that file's
             // matter alone: the walk goes on.
             if (!ok && m_registrar.LastCopyRefusedSource()) continue;

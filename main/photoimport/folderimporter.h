@@ -99,6 +99,12 @@ private:
     {
         if (onFile) onFile(path, outcome, why);
     }
+    // What the title of the photo just registered lost of its file's name, for its line.
+    QString titleNote() const
+    {
+        const QString taken = m_registrar.LastTitleCleaning();
+        return taken.isEmpty() ? QString() : QStringLiteral("写真タイトルから納品データに出力できない文字%1を取り除きました。").arg(taken);
+    }
     // A file or folder that is not imported: a line for the tools and one for the summary.
     void passOver(const QString& path, Outcome outcome, const QString& why);
     // The files and folders that an early end of the walk leaves unseen.
@@ -112,7 +118,8 @@ private:
     void keepFolder();
     void dropFolder();
     // 1 register with the reader's record, 2 plainly, 0 stop, -1 reading error (reported).
-    int askBlackboard(const QString& path, const CategoryFolderValues& record);
+    // readFrom: the name the reader reads the photo's held opening by.
+    int askBlackboard(const QString& path, const QString& readFrom, const CategoryFolderValues& record);
 
     // The run's changes while none of its photos is kept, and the current folder's while none of
     // its photos is: a walk that fails before takes them back (no empty folder of its own stays).

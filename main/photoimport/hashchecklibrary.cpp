@@ -63,9 +63,9 @@ int CHashCheckLibrary::CheckHashValue(const QString& path)
     return m_check(name.constData());
 }
 
-int CHashCheckLibrary::Check(const QString& path, int* outIndex)
+int CHashCheckLibrary::Check(const QString& path, int* outIndex, const QString& readFrom)
 {
-    const int result = CheckHashValue(path);
+    const int result = CheckHashValue(readFrom.isEmpty() ? path : readFrom);
     m_entries << HashCheckEntry{path, result, 0};
     if (outIndex) *outIndex = int(m_entries.size()) - 1;
     return result;

@@ -33,8 +33,9 @@ public:
 
     // The library's answer for path; -900 when it or its function is missing. Adds no entry.
     int CheckHashValue(const QString& path);
-    // CheckHashValue and an entry {path, result, 0} at the end; its index into *outIndex.
-    int Check(const QString& path, int* outIndex = nullptr);
+    // CheckHashValue and an entry {path, result, 0} at the end; its index into *outIndex. The
+    // library reads readFrom when given (the photo's one opening, OpenedFileName), else path.
+    int Check(const QString& path, int* outIndex = nullptr, const QString& readFrom = {});
     void SetImported(int index, int value);
     const QList<HashCheckEntry>& GetEntries() const { return m_entries; }
 

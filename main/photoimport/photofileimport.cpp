@@ -161,10 +161,19 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
             next();
             continue;
         }
+        // One opening for the check, the readers and the copy: a file put under the name meanwhile
+        // is neither checked nor copied in place of the one that was.
+        QString refusedWhy;
+        if (!registrar.HoldSource(path, &refusedWhy)) {
+            registrar.NoteSkipped(path, refusedWhy);
+            next();
+            continue;
+        }
+        const QString readFrom = registrar.HeldSourceName(path);
         int duplicateId = -1;
         const int duplicate = registrar.CheckDuplicate(path, &duplicateId);
         if (checker && (duplicate == 1 || duplicate == 0)) {
-            const int answer = checker->CheckFile(path);
+            const int answer = checker->CheckFile(path, readFrom);
             if (answer == CAuthenticityChecker::kAbort || answer == CAuthenticityChecker::kError) break;
             if (answer == CAuthenticityChecker::kSkip) {
                 next();
@@ -175,7 +184,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
             int infoKind = -1;  // 1 blackboard, 0 camera memo
             const bool readInfo = !(infoApplyToAll && infoAnswer == 2);
             if (readInfo && blackboardOn) {
-                const int read = board.Read(path);
+                const int read = board.Read(path, readFrom);
                 if (read == -1) {
                     board.Clear();
                     progress.DestroyProgress();
@@ -184,7 +193,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
                 }
                 if (read == 1) infoKind = CPhotoInfoImportConfirmDlg::kBlackboard;
             }
-            if (readInfo && infoKind < 0 && memoLibrary.ReadCameraMemo(path, memoNames, memoValues)) {
+            if (readInfo && infoKind < 0 && memoLibrary.ReadCameraMemo(path, memoNames, memoValues, registrar.HeldSource(path))) {
                 const int taken = board.FillFromCameraMemo(memoNames, memoValues);
                 memoNames.clear();
                 memoValues.clear();
@@ -237,6 +246,7 @@ bool CPhotoFileImport::ImportPhotoFiles(const QStringList& files)
         }
         next();
     }
+    registrar.ReleaseSource();
 
     progress.DestroyProgress();
     QStringList copied;

@@ -13,6 +13,8 @@
 #include "filepath.h"
 #include "fileutils.h"
 #include "imagecomments.h"
+#include "inputchecker.h"
+#include "killpoint.h"
 #include "itemvaluetext.h"
 #include "messagebox.h"
 #include "photodatabase.h"
@@ -27,6 +29,7 @@
 #include "stringtable.h"
 #include "workalbumside.h"
 #include "workphotostore.h"
+#include "xmldocument.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,12 +152,15 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
     m_lastCopiedFrom = {};
     m_sourceRefused = false;
     preUpdate(target);
-    if (!QFileInfo(source).exists() && !QFileInfo(source).isSymLink()) {
+    db::testing::killPoint(QStringLiteral("import-photo-copy"));
+    // Held since it was checked and read: that opening is copied, never the name again.
+    QFile* held = m_held && m_heldSource == source ? m_held.get() : nullptr;
+    if (!held && !QFileInfo(source).exists() && !QFileInfo(source).isSymLink()) {
         m_sourceRefused = true;
         m_lastCopyFailure = QStringLiteral("写真ファイル\"%1\"がありません。").arg(QDir::toNativeSeparators(source));
         return false;
     }
-    const qint64 need = GetAllocatedSize(CFilePath(source));
+    const qint64 need = held ? held->size() : GetAllocatedSize(CFilePath(source));
     if (GetUsableFreeSpace(CFilePath(folderOf(target)), need, !m_quietCopies) <= 0) {
         m_lastCopyFailure = DiskFullNote(folderOf(target), need);
         if (m_lastCopyFailure.isEmpty())
@@ -168,7 +174,13 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
     // One opening, judged as it was opened: a link or a pipe put under the name since it was
     // looked at is refused, never followed out or waited on.
     QString refused;
-    bool ok = CopyPictureBytes(source, part, m_sourceFolder, &refused, &m_lastCopiedFrom);
+    bool ok = false;
+    if (held) {
+        ok = CopyOpenedFile(*held, part, &refused);
+        if (ok) m_lastCopiedFrom = IdentityOf(*held);
+    } else {
+        ok = CopyPictureBytes(source, part, m_sourceFolder, &refused, &m_lastCopiedFrom);
+    }
     if (!ok && !refused.isEmpty() && refused != PictureCopyFailedText()) {
         m_lastCopyFailure = QStringLiteral("写真ファイル\"%1\"を取り込めません（%2）。").arg(QDir::toNativeSeparators(source), refused);
         m_sourceRefused = true;
@@ -206,6 +218,80 @@ bool CPhotoRegistrar::CopyPhotoFile(const QString& source, const QString& target
         if (!m_quietCopies) MessageBoxEx(QStringLiteral("ファイルのコピーに失敗しました。"), MB_OK | MB_ICONERROR);
     }
     return ok;
+}
+
+bool CPhotoRegistrar::HoldSource(const QString& source, QString* why)
+{
+    ReleaseSource();
+    QString refused;
+    m_held = OpenPictureFile(source, m_sourceFolder, &refused);
+    if (!m_held) {
+        if (why) *why = refused;
+        return false;
+    }
+    m_heldSource = source;
+    return true;
+}
+
+QString CPhotoRegistrar::HeldSourceName(const QString& source) const
+{
+    return m_held && m_heldSource == source ? OpenedFileName(*m_held) : source;
+}
+
+void CPhotoRegistrar::ReleaseSource()
+{
+    m_held.reset();
+    m_heldSource.clear();
+}
+
+namespace {
+// text without any of ch (a pair of surrogates counts as its one character).
+QString withoutChar(const QString& text, char32_t ch)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype n = 1;
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            n = 2;
+        }
+        if (c != ch) out += text.mid(i, n);
+        i += n - 1;
+    }
+    return out;
+}
+}  // namespace
+
+QString CPhotoRegistrar::WithoutUndeliverableChars(const QString& text, QStringList* taken)
+{
+    if (!FirstUndeliverableChar(text)) return text;
+    // The delivery's own judgement, here where the text comes in: it would refuse the whole set
+    // for one such text only at its end. It replaces the forbidden strings first (①, ...), so
+    // only what is left after them is taken out.
+    QString judged = text, kept = text;
+    CInputChecker().ReplaceForbiddenCharsInPlace(&judged);
+    while (const char32_t bad = FirstUndeliverableChar(judged)) {
+        const QString rest = withoutChar(judged, bad);
+        if (rest == judged) break;
+        if (taken) *taken << UndeliverableCharText(bad);
+        judged = rest;
+        kept = withoutChar(kept, bad);
+    }
+    return kept;
+}
+
+QString CPhotoRegistrar::TitleFromFileName(const QString& source)
+{
+    m_lastTitleCleaning.clear();
+    if (m_settings.japaneseNameSuppression) return {};
+    QStringList taken;
+    const QString title = WithoutUndeliverableChars(QFileInfo(source).fileName(), &taken);
+    if (!taken.isEmpty()) {
+        m_lastTitleCleaning = taken.join(QStringLiteral("、"));
+        m_cleanedTitles << title + QStringLiteral(": ") + m_lastTitleCleaning;
+    }
+    return title;
 }
 
 bool CPhotoRegistrar::writeSmall(const QString& stored, const PreparedSmallImage& prepared, bool keepForDiscard)
@@ -364,7 +450,7 @@ bool CPhotoRegistrar::RegisterPhotoFile(const QString& source)
     const QString& target = photo.target;
     const PreparedSmallImage& prepared = photo.prepared;
 
-    const QString title = m_settings.japaneseNameSuppression ? QString() : QFileInfo(source).fileName();
+    const QString title = TitleFromFileName(source);
     if (failed(kStepFiles) ||
         m_store->SetPhotoFiles(idText, folderOf(source), QFileInfo(source).fileName(), stored, title, GetPixelCount()) != 0)
         return fail(QStringLiteral("写真のファイル情報を書き込めませんでした。"), {});
@@ -414,10 +500,10 @@ int CPhotoRegistrar::TakeBackLostPhotos()
     return int(lost.size());
 }
 
-bool CPhotoRegistrar::ReadExifDateTime(const QString& path, ExifDateTime* out)
+namespace {
+// A stored shooting date and time "YYYY:MM:DD hh:mm:ss" of a real day.
+bool exifDateTimeOf(const QString& text, ExifDateTime* out)
 {
-    if (!isJpegName(path)) return false;
-    const QString text = ReadShootingDateText(path);
     if (text.size() != 19) return false;
     ExifDateTime t;
     bool ok[6];
@@ -433,6 +519,12 @@ bool CPhotoRegistrar::ReadExifDateTime(const QString& path, ExifDateTime* out)
     if (!QDate(t.year, t.month, t.day).isValid() || t.year < 1 || !QTime(t.hour, t.minute, t.second).isValid()) return false;
     if (out) *out = t;
     return true;
+}
+}  // namespace
+
+bool CPhotoRegistrar::ReadExifDateTime(const QString& path, ExifDateTime* out)
+{
+    return isJpegName(path) && exifDateTimeOf(ReadShootingDateText(path), out);
 }
 
 bool CPhotoRegistrar::ReadExifShootingDate(const QString& path, QDate* out)
@@ -506,14 +598,14 @@ void CPhotoRegistrar::ShortenItemText(QString& value, int maxBytes)
 
 namespace {
 // Same length and same bytes, read a block at a time.
-bool sameFileContent(const QString& a, const QString& b)
+bool sameFileContent(QFile& fa, const QString& b)
 {
     // Opened as pictures are: a pipe put under the name is not waited on.
-    const std::unique_ptr<QFile> fa = OpenPictureFile(a), fb = OpenPictureFile(b);
-    if (!fa || !fb || fa->size() != fb->size()) return false;
+    const std::unique_ptr<QFile> fb = OpenPictureFile(b);
+    if (!fb || fa.size() != fb->size() || !fa.seek(0)) return false;
     constexpr qint64 kBlock = 1 << 20;
-    while (!fa->atEnd()) {
-        const QByteArray x = fa->read(kBlock);
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(kBlock);
         if (x.isEmpty() || x != fb->read(kBlock)) return false;
     }
     return true;
@@ -523,9 +615,13 @@ bool sameFileContent(const QString& a, const QString& b)
 int CPhotoRegistrar::FindDuplicatePhoto(const QString& path)
 {
     ExifDateTime mine;
+    // The file held for the import is the one judged, not whatever the name leads to by now.
+    std::unique_ptr<QFile> own;
+    QFile* file = HeldSource(path);
+    if (!file) file = (own = OpenPictureFile(path)).get();
     // Without a shooting time the only sign of the same picture left is the same file: without
     // this comparison every repeat import would add such photos again.
-    const bool dated = ReadExifDateTime(path, &mine);
+    const bool dated = file && isJpegName(path) && exifDateTimeOf(ShootingDateTextOf(MetadataBytesOf(*file)), &mine);
     CDaoDatabase* database = GetPooledFolderDatabase(m_settings.albumFolder, CPhotoTable::kFileName);
     if (!database) return -1;
     const QString name = QFileInfo(path).fileName();
@@ -539,7 +635,7 @@ int CPhotoRegistrar::FindDuplicatePhoto(const QString& path)
             const QString stored = m_settings.albumFolder + rs->value(1).toString();
             ExifDateTime theirs;
             const bool theirsDated = ReadExifDateTime(stored, &theirs);
-            if (dated ? (theirsDated && theirs == mine) : (!theirsDated && sameFileContent(path, stored))) found = rs->value(0).toInt();
+            if (dated ? (theirsDated && theirs == mine) : (!theirsDated && file && sameFileContent(*file, stored))) found = rs->value(0).toInt();
         }
     } catch (...) {
         return -1;
@@ -810,6 +906,12 @@ QString CPhotoRegistrar::ImportSummaryText() const
         QStringList lines = m_strippedDrawings.mid(0, 20);
         if (m_strippedDrawings.size() > 20) lines << QStringLiteral("... (%1)").arg(m_strippedDrawings.size());
         parts << QStringLiteral("図面からほかのファイルやアドレスを参照する記述を取り除いて取り込みました。\n") + lines.join(u'\n');
+    }
+    if (!m_cleanedTitles.isEmpty()) {
+        QStringList lines = m_cleanedTitles.mid(0, 20);
+        if (m_cleanedTitles.size() > 20) lines << QStringLiteral("... (%1)").arg(m_cleanedTitles.size());
+        parts << QStringLiteral("ファイル名に納品データに出力できない文字が含まれていた為、その文字を取り除いて写真タイトルとしたファイルがあります。\n") +
+                     lines.join(u'\n');
     }
     if (!m_skipped.isEmpty()) {
         QStringList lines = m_skipped.mid(0, 20);

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
@@ -20,6 +21,7 @@
 #include <QStringList>
 #include <functional>
 #include <future>
+#include <memory>
 
 class CPhotoSaveAsideStore;
 class QThreadPool;
@@ -74,7 +76,7 @@ public:
     int CheckDuplicate(const QString& path, int* duplicateId);
     // The photo whose stored file has the same master file name (exactly) and the same EXIF date
     // and time to the second; when neither file has an EXIF date and time, the same name and the
-    // same bytes. -1 when none.
+    // same bytes. -1 when none. A held path is read through its opening.
     int FindDuplicatePhoto(const QString& path);
     // Copies a new file over an existing photo's stored file and remakes its small image.
     bool ReplacePhotoFile(const QString& source, int photoId);
@@ -91,6 +93,18 @@ public:
     // The folder sources are read within (a folder import's chosen folder); empty: each
     // source's own folder.
     void SetSourceFolder(const QString& folder) { m_sourceFolder = folder; }
+    // Opens source once, as CopyPhotoFile opens it, and keeps it open until ReleaseSource or the
+    // next HoldSource: what reads the photo before it is registered (the authenticity check, the
+    // blackboard and camera memo readers, through HeldSourceName) and its copy all read that one
+    // file, whatever is put under its name meanwhile. False with *why (the door's reason,
+    // Japanese) when it is refused.
+    bool HoldSource(const QString& source, QString* why = nullptr);
+    // A name that reads the held file, for a library that takes only a name; source itself when
+    // another file (or none) is held.
+    QString HeldSourceName(const QString& source) const;
+    // The held file when it is source's; null otherwise.
+    QFile* HeldSource(const QString& source) const { return m_held && m_heldSource == source ? m_held.get() : nullptr; }
+    void ReleaseSource();
     // The small image of a stored file (icon stand-in for files that are no pictures).
     bool MakeSmallImage(const QString& stored);
     // A damaged small image made again from its stored file. A repair of a derived file, not a
@@ -178,6 +192,15 @@ public:
     // Files registered whose content could not be read as a picture (name: why).
     const QStringList& UnreadablePictures() const { return m_unreadable; }
     const QStringList& KindNotes() const { return m_kindNotes; }
+    // The title a photo takes from its file's name: the characters no delivered set may hold
+    // (control characters, a right-to-left override, ...) are taken out, and the photo is named
+    // in the summary; its file's own name is recorded as it is. Empty while names give no titles.
+    QString TitleFromFileName(const QString& source);
+    // text without the characters no delivered set may hold that are left once the delivery has
+    // replaced the forbidden strings; each one taken out named in *taken ("(U+0001)").
+    static QString WithoutUndeliverableChars(const QString& text, QStringList* taken = nullptr);
+    // What the last TitleFromFileName took out ("「x」(U+0001)、..."); empty when nothing.
+    QString LastTitleCleaning() const { return m_lastTitleCleaning; }
     // A file the run passed over (empty, missing, unreadable), for the summary.
     void NoteSkipped(const QString& path, const QString& why) { m_skipped << QFileInfo(path).fileName() + QStringLiteral(": ") + why; }
 
@@ -260,12 +283,16 @@ private:
     QStringList m_kindNotes;  // files whose content is of another kind than their name says
     QStringList m_strippedDrawings;  // drawings stored without their references to other files
     QStringList m_skipped;
+    QStringList m_cleanedTitles;  // "file: what was taken out"
+    QString m_lastTitleCleaning;
     QString m_lastFailure;
     bool m_quietCopies = false;
     QString m_lastCopyFailure;
     PictureFileId m_lastCopiedFrom;
     bool m_sourceRefused = false;
     QString m_sourceFolder;
+    std::unique_ptr<QFile> m_held;
+    QString m_heldSource;
     // The photos registered so far: their ids, copies and small images.
     struct RunPhoto {
         qint32 id = 0;

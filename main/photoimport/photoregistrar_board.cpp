@@ -218,7 +218,8 @@ bool CPhotoRegistrar::RegisterPhotoFileWithInfo(const QString& source, int treeM
     const QString& idText = photo.idText;
     const QString& stored = photo.stored;
     const PreparedSmallImage& prepared = photo.prepared;
-    if (failed(kStepDate) || !SetShootingDateItem(source, idText))
+    // From the copy, which keeps the source's time: the name may lead elsewhere by now.
+    if (failed(kStepDate) || !SetShootingDateItem(photo.target, idText))
         return fail(QStringLiteral("撮影日を書き込めませんでした。"), QStringLiteral("撮影日情報のファイル取り込みに失敗しました。"));
     if (treeMode == 2) {
         const QString date = m_settings.selectedDate == QLatin1String("65535/255/254") ? QString() : m_settings.selectedDate;
@@ -227,7 +228,7 @@ bool CPhotoRegistrar::RegisterPhotoFileWithInfo(const QString& source, int treeM
         const QList<qint32> ids{photoId};
         if (photos.AssignDateValue(date, &ids, 0, 0) != 0) return fail(QStringLiteral("選択した撮影日を書き込めませんでした。"), {});
     }
-    const QString title = m_settings.japaneseNameSuppression ? QString() : QFileInfo(source).fileName();
+    const QString title = TitleFromFileName(source);
     if (failed(kStepFiles) ||
         m_store->SetPhotoFiles(idText, QFileInfo(source).absolutePath(), QFileInfo(source).fileName(), stored, title, GetPixelCount()) != 0)
         return fail(QStringLiteral("写真のファイル情報を書き込めませんでした。"), {});

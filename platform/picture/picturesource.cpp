@@ -30,6 +30,11 @@ PictureFileId IdentityOf(const QFile& file)
     return id;
 }
 
+QString OpenedFileName(const QFile& file)
+{
+    return file.handle() < 0 ? QString() : QStringLiteral("/proc/self/fd/") + QString::number(file.handle());
+}
+
 bool IsRegularPictureFile(const QString& path)
 {
     // A pipe waits for a writer for good and a device never ends: neither is opened.

@@ -40,6 +40,10 @@ struct PictureFileId {
 // Of the file open in file (not valid for a closed file or a buffer).
 PictureFileId IdentityOf(const QFile& file);
 
+// A name that reads the very file open in file, whatever is put under its own name since: for an
+// outside library that takes only a name. Empty when file is not open.
+QString OpenedFileName(const QFile& file);
+
 // True when path is a regular file after links (no pipe, device or folder). Opens nothing.
 bool IsRegularPictureFile(const QString& path);
 

@@ -37,12 +37,8 @@ QByteArray readWholeFile(const QString& path, bool* ok)
 // scan: that much is read, closed by an end marker, so a photo of hundreds of MB costs a few KB.
 // Other kinds, and a JPEG whose markers cannot be walked, are read whole. A pipe or a device is
 // never opened (picturesource.h).
-QByteArray readMetadataBytes(const QString& path, bool* ok)
+QByteArray metadataBytesOf(QFile* f)
 {
-    *ok = false;
-    const std::unique_ptr<QFile> f = OpenPictureFile(path);
-    if (!f) return {};
-    *ok = true;
     const qint64 size = f->size();
     uchar soi[2];
     if (f->read(reinterpret_cast<char*>(soi), 2) == 2 && soi[0] == 0xFF && soi[1] == 0xD8) {
@@ -70,6 +66,15 @@ QByteArray readMetadataBytes(const QString& path, bool* ok)
         }
     }
     return f->seek(0) ? f->readAll() : QByteArray();
+}
+
+QByteArray readMetadataBytes(const QString& path, bool* ok)
+{
+    *ok = false;
+    const std::unique_ptr<QFile> f = OpenPictureFile(path);
+    if (!f) return {};
+    *ok = true;
+    return metadataBytesOf(f.get());
 }
 
 Exiv2::Image::AutoPtr openData(const QByteArray& data)
@@ -389,6 +394,8 @@ QString ShootingDateTextOf(const QByteArray& data)
         return {};
     }
 }
+
+QByteArray MetadataBytesOf(QFile& file) { return metadataBytesOf(&file); }
 
 QString ReadShootingDateText(const QString& path)
 {

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <memory>
 
+class QFile;
+
 class CImageComments {
 public:
     CImageComments();
@@ -64,6 +66,9 @@ inline constexpr const char* kExifDateTimeDigitized = "Exif.Photo.DateTimeDigiti
 QString ReadShootingDateText(const QString& path);
 // The same of a picture file's bytes.
 QString ShootingDateTextOf(const QByteArray& data);
+// What reading the metadata needs of a file already opened as a picture (a JPEG up to its first
+// scan, another kind whole), for ShootingDateTextOf and CImageComments::ReadFromData.
+QByteArray MetadataBytesOf(QFile& file);
 
 // Copies all metadata of source into target (target's own metadata is replaced). 1 or 0.
 int CopyImageMetadata(const QString& source, const QString& target);

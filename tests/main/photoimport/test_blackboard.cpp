@@ -8,6 +8,7 @@
 #include "electboardreader.h"
 #include "exiflosswarningdlg.h"
 #include "folderimporter.h"
+#include "killpoint.h"
 #include "gridcontrol.h"
 #include "hashcheckresultdlg.h"
 #include "authenticitychecker.h"
@@ -26,6 +27,7 @@
 #include <QTreeWidget>
 #include <cstring>
 #include <dlfcn.h>
+#include <cstdio>
 
 using namespace boardtest;
 using namespace importtest;
@@ -630,6 +632,48 @@ TEST(BlackboardImport, FolderImportTakesTheBoardButKeepsTheFoldersClassification
     EXPECT_EQ(t.stringsOf(QStringLiteral("SELECT ID_19 FROM TBL_PHOTO_MAIN")), QStringList({QStringLiteral("現場A")}));
     EXPECT_TRUE(t.stringsOf(QStringLiteral("SELECT ID_1 FROM TBL_PHOTO_MAIN")).value(0).isEmpty());
     EXPECT_EQ(t.album.scalar(QStringLiteral("SELECT FolderIDAssort FROM TBL_PHOTO_MAIN")).toInt(), importer.firstFolder);
+}
+
+// A photo replaced under its name once the authenticity check and the blackboard reader have
+// read it (the card's file written again, another put in its place) is not what comes in with
+// their results: the copy is of the very file they read, on both imports.
+TEST(BlackboardImport, AFileSwappedAfterItsCheckAndBoardWereReadIsNotCopiedInTheirPlace)
+{
+    for (const bool folderImport : {false, true}) {
+        SCOPED_TRACE(folderImport ? "folder import" : "file import");
+        BoardImport t;
+        const QString root = TestEnv::makeFolder(QStringLiteral("pictures-%1").arg(folderImport)) + QStringLiteral("現場");
+        const QString a = boardJpeg(root + QStringLiteral("/a.jpg"), packet("<photo:LargeClassification>工事</photo:LargeClassification>"
+                                                                          "<photo:Title>杭打ち状況</photo:Title>"));
+        const QByteArray read = picturetest::readFile(a);
+        const QString other = cameraJpeg(TestEnv::makeFolder(QStringLiteral("other-%1").arg(folderImport)) + QStringLiteral("b.jpg"), QSize(96, 72),
+                                         "2023:01:01 00:00:00");
+        t.answers({{1, 1}});
+        bool swapped = false;
+        db::testing::setKillPoint(QStringLiteral("import-photo-copy"),
+                                  [&] { swapped = std::rename(QFile::encodeName(other).constData(), QFile::encodeName(a).constData()) == 0; });
+        CAuthenticityChecker checker;
+        if (folderImport) {
+            CFolderImporter importer(t.album.store.get(), t.album.settings(), 0);
+            importer.checker = &checker;
+            importer.blackboardOn = true;
+            importer.Import(root, CategoryFolderValues{}, false);
+        } else {
+            t.run({a});
+        }
+        db::testing::setKillPoint({});
+        ASSERT_TRUE(swapped);
+        ASSERT_EQ(t.album.photoCount(), 1);
+        EXPECT_EQ(t.titles(), QStringList({QStringLiteral("杭打ち状況")}));
+        const QString stored = t.stringsOf(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN")).value(0);
+        EXPECT_TRUE(picturetest::readFile(t.album.folder + stored) == read) << stored.toStdString();
+        // The folder import's check read the file it names: no error of the check.
+        if (folderImport) {
+            ASSERT_EQ(checker.Library().GetEntries().size(), 1);
+            EXPECT_EQ(checker.Library().GetEntries()[0].path, a);
+            EXPECT_EQ(checker.Library().GetEntries()[0].result, -301);
+        }
+    }
 }
 
 TEST(BlackboardImport, FolderImportShowsTheResultListBeforeItsClosingMessage)

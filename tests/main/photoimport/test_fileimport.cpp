@@ -121,6 +121,25 @@ TEST(PhotoFileImport, RegistersSkipsEmptyFilesAndPlacesTheNewPhotos)
         EXPECT_FALSE(line.section(QStringLiteral(": "), 1).contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << line.toStdString();
 }
 
+// A file named with control characters comes in with a title without them, named in the summary
+// by that title with what was taken out; its own name is kept as it is.
+TEST(PhotoFileImport, ControlCharactersOfAFileNameAreTakenOutOfItsTitleAndNamed)
+{
+    ImportDoc t;
+    t.doc.SetSelectedCategoryPath({-1, {}});
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    const QString odd = cameraJpeg(camera + QStringLiteral("x\u0001y\u001bz.JPG"), QSize(64, 48), "2024:05:01 10:00:00");
+    const QString plain = cameraJpeg(camera + QStringLiteral("plain.JPG"), QSize(64, 48), "2024:05:02 10:00:00");
+    ASSERT_TRUE(t.run({odd, plain}));
+    EXPECT_EQ(t.album.scalar(QStringLiteral("SELECT ID_1017 FROM TBL_PHOTO_MAIN WHERE MasterFileName = ?"), {QFileInfo(odd).fileName()}).toString(),
+              QStringLiteral("xyz"));
+    EXPECT_EQ(t.album.scalar(QStringLiteral("SELECT ID_1017 FROM TBL_PHOTO_MAIN WHERE MasterFileName = ?"), {QStringLiteral("plain.JPG")}).toString(),
+              QStringLiteral("plain"));
+    ASSERT_EQ(t.shown().size(), 1) << t.shown().join(u'|').toStdString();
+    EXPECT_EQ(t.shown()[0], QStringLiteral("ファイル名に納品データに出力できない文字が含まれていた為、その文字を取り除いて写真タイトルとしたファイルがあります。\n"
+                                           "xyz.JPG: (U+0001)、(U+001B)"));
+}
+
 TEST(PhotoFileImport, RefusedPathsEndTheRunAfterPlacingWhatCameBefore)
 {
     struct Case {

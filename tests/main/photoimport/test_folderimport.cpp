@@ -9,6 +9,7 @@
 #include "messagebox.h"
 #include "photosaveasidestore.h"
 #include "pipesentry.h"
+#include "xmldocument.h"
 
 #include <QMap>
 #include <QProcess>
@@ -205,6 +206,7 @@ TEST(FolderImport, FolderNamesLoseForbiddenStringsAndAreCut)
         {"shipped list", 1, QStringLiteral("工区①"), QStringLiteral("工区(1)"), true, false},
         {"user list", 1, QStringLiteral("現場A"), QStringLiteral("ゲンバA"), true, false},
         {"file-name character", 1, QStringLiteral("工:種"), QStringLiteral("工：種"), true, false},
+        {"control characters", 1, QStringLiteral("\u001b[1m工\u0001種"), QStringLiteral("[1m工種"), true, false},
         // An odd limit stops before the double-byte character it would split.
         {"cut", 1, QString(limit, u'a') + QStringLiteral("b"), QString(limit, u'a'), false, true},
         {"cut whole characters", 1, QStringLiteral("a") + QString(limit, u'あ'), QStringLiteral("a") + QString((limit - 1) / 2, u'あ'), false, true},
@@ -472,14 +474,16 @@ TEST(FolderImport, AFileSwappedAfterTheListingIsNeverFollowedOrWaitedOn)
     cameraJpeg(outside, QSize(64, 48), "2024:01:02 03:04:09");
     const QByteArray outsideBytes = picturetest::readFile(outside);
     enum When { AtTheCopy, AtTheSizeLook };
+    // Swapped at the copy: the file opened before it was checked is the one copied. Swapped
+    // before it is looked at: named and passed over.
     struct Case {
         const char* name;
         When when;
         bool pipe;
-        QString why;
+        QString line;
     } const cases[] = {
-        {"link at the copy", AtTheCopy, false, QStringLiteral("フォルダの外にあるファイルへのリンクです")},
-        {"pipe at the copy", AtTheCopy, true, QStringLiteral("通常のファイルではありません")},
+        {"link at the copy", AtTheCopy, false, QStringLiteral("imported")},
+        {"pipe at the copy", AtTheCopy, true, QStringLiteral("imported")},
         {"pipe at the size look", AtTheSizeLook, true, QStringLiteral("通常のファイルではないため、取り込みません。")},
     };
     for (const Case& c : cases) {
@@ -489,6 +493,7 @@ TEST(FolderImport, AFileSwappedAfterTheListingIsNeverFollowedOrWaitedOn)
         for (int k = 1; k <= 3; ++k)
             cameraJpeg(root + QStringLiteral("/%1.jpg").arg(k), QSize(64, 48), QStringLiteral("2024:01:02 03:04:0%1").arg(k).toStdString());
         const QString second = root + QStringLiteral("/2.jpg");
+        const QByteArray secondBytes = picturetest::readFile(second);
         std::unique_ptr<PipeSentry> sentry;
         auto swap = [&] {
             QFile::remove(second);
@@ -510,10 +515,76 @@ TEST(FolderImport, AFileSwappedAfterTheListingIsNeverFollowedOrWaitedOn)
         const bool ok = importer.Import(root, CategoryFolderValues{-1, {}}, false);
         MessageBoxScript::clear();
         EXPECT_TRUE(ok);
-        EXPECT_TRUE(lines.value(QStringLiteral("2.jpg")).contains(c.why)) << lines.value(QStringLiteral("2.jpg")).toStdString();
+        EXPECT_TRUE(lines.value(QStringLiteral("2.jpg")).contains(c.line)) << lines.value(QStringLiteral("2.jpg")).toStdString();
         EXPECT_TRUE(lines.value(QStringLiteral("3.jpg")).startsWith(QStringLiteral("imported"))) << lines.value(QStringLiteral("3.jpg")).toStdString();
-        EXPECT_EQ(album.photoCount(), 2);
+        EXPECT_EQ(album.photoCount(), c.when == AtTheCopy ? 3 : 2);
+        if (c.when == AtTheCopy) {
+            QStringList stored;
+            for (const QString& f : QDir(album.folder).entryList(QDir::Files)) stored << f;
+            bool kept = false;
+            for (const QString& f : stored) kept = kept || picturetest::readFile(album.folder + f) == secondBytes;
+            EXPECT_TRUE(kept) << stored.join(u' ').toStdString();
+        }
         if (sentry) EXPECT_FALSE(sentry->opened());
         for (const QString& f : QDir(album.folder).entryList(QDir::Files)) EXPECT_NE(picturetest::readFile(album.folder + f), outsideBytes) << f.toStdString();
     }
+}
+
+// Camera files named on another system with control characters: such a title would make the
+// delivery refuse the whole set at its end. The title takes the name without them, the file's
+// own name is kept as it is, and the run names each file where it is imported. A right-to-left
+// override is no character of the album's code page: the file is refused and named.
+TEST(FolderImport, ControlCharactersOfAFileNameAreTakenOutOfItsTitleAndNamed)
+{
+    TestEnv::seedProgramFolder();
+    const QString root = TestEnv::makeFolder(QStringLiteral("pictures")) + QStringLiteral("現場");
+    struct Case {
+        QString file;
+        QString title;  // empty: not imported
+        QString line;   // what the tool's line for it says
+    } const cases[] = {
+        {QStringLiteral("a\u0001b.jpg"), QStringLiteral("ab"), QStringLiteral("写真タイトルから納品データに出力できない文字(U+0001)を取り除きました。")},
+        {QStringLiteral("esc\u001b[31m赤.jpg"), QStringLiteral("esc[31m赤"), QStringLiteral("文字(U+001B)を取り除きました。")},
+        {QStringLiteral("plain.jpg"), QStringLiteral("plain"), QStringLiteral("として取り込みました。")},
+        // The delivery replaces it by its forbidden strings' list: the title keeps it.
+        {QStringLiteral("工区①.jpg"), QStringLiteral("工区①"), QStringLiteral("として取り込みました。")},
+        {QStringLiteral("rlo\u202egpj.jpg"), QString(), QStringLiteral("refused: ファイルパスに環境依存文字が含まれている為、取り込めません。")},
+    };
+    int day = 0;
+    for (const Case& c : cases) cameraJpeg(root + u'/' + c.file, QSize(64, 48), QStringLiteral("2024:05:0%1 10:00:00").arg(++day).toStdString());
+
+    const QString album = TestEnv::makeFolder(QStringLiteral("album"));
+    ImportRunOptions o;
+    o.albumFolder = album;
+    o.pictureFolder = root;
+    QString text;
+    QTextStream out(&text);
+    const ImportRunResult r = RunFolderImport(o, out);
+    ASSERT_TRUE(r.ok) << r.error.toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(r.imported, 4) << text.toStdString();
+    const QStringList lines = text.split(u'\n');
+    CDaoDatabasePool pool;
+    pool.OpenWorkspace();
+    SetApplicationDatabasePool(&pool);
+    CDaoDatabase* d = pool.GetDatabase(album + QStringLiteral("Photo.mdb"));
+    ASSERT_TRUE(d);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QStringList mine = lines.filter(root + u'/' + c.file + QStringLiteral(": "));
+        ASSERT_EQ(mine.size(), 1) << text.toStdString();
+        EXPECT_TRUE(mine.first().contains(c.line)) << mine.first().toStdString();
+        const QVariant title = d->scalar(QStringLiteral("SELECT ID_1017 FROM TBL_PHOTO_MAIN WHERE MasterFileName = ?"), {c.file});
+        if (c.title.isEmpty()) EXPECT_FALSE(title.isValid() && !title.isNull()) << title.toString().toStdString();
+        else EXPECT_EQ(title.toString(), c.title);
+        QString delivered = title.toString();
+        CInputChecker().ReplaceForbiddenCharsInPlace(&delivered);
+        EXPECT_EQ(FirstUndeliverableChar(delivered), 0u);
+    }
+    SetApplicationDatabasePool(nullptr);
+    // The closing summary names them too, by the title they took.
+    const QStringList summary = lines.filter(QStringLiteral("message: ファイル名に納品データに出力できない文字が含まれていた為"));
+    ASSERT_EQ(summary.size(), 1) << text.toStdString();
+    EXPECT_TRUE(summary.first().contains(QStringLiteral("ab.jpg: (U+0001)"))) << summary.first().toStdString();
+    EXPECT_TRUE(summary.first().contains(QStringLiteral("esc[31m赤.jpg: (U+001B)"))) << summary.first().toStdString();
+    for (const char* kept : {"plain", "工区"}) EXPECT_FALSE(summary.first().contains(QString::fromUtf8(kept))) << summary.first().toStdString();
 }
