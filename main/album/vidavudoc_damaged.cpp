@@ -303,10 +303,11 @@ void CVidavuDoc::TakeFirstSafetyCopies(const QString& folder, const QString& pre
         for (const QString& copy : FolderFileNames(backup, [&](const QString& n) { return n.startsWith(QLatin1String("OP_")) && isDatabase(n); }))
             if (QFileInfo(dir.filePath(copy.mid(3))).isFile()) names << copy.mid(3);
     }
-    for (const QString& name : names) {
-        if (QFileInfo(backup + prefix + name).isFile()) continue;
-        BackupPooledDatabaseFile(dir.filePath(name), prefix, QStringLiteral("Backup"));
-    }
+    // Written together and put on disk in one go: an opening copies every database of the work.
+    QStringList missing;
+    for (const QString& name : names)
+        if (!QFileInfo(backup + prefix + name).isFile()) missing << dir.filePath(name);
+    BackupPooledDatabaseFiles(missing, prefix, QStringLiteral("Backup"));
 }
 
 bool CVidavuDoc::ShowWorkFileHeld(int messageId) const

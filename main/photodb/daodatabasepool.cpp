@@ -269,55 +269,97 @@ void forgetCopy(const QString& copy)
 }
 }  // namespace
 
-int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder)
+namespace {
+// What a safety copy of one file comes to before any page of it is copied: 1 taken already (the
+// copy kept, or linked from another copy of that very state), 0 refused, -1 to be copied to
+// `target` from the file in state `before`.
+struct SafetyCopyPlan {
+    int result = -1;
+    QString target;
+    FileState before;
+};
+
+SafetyCopyPlan planSafetyCopy(const QString& filePath, const QString& prefix, const QString& subfolder)
 {
+    SafetyCopyPlan plan;
     const QFileInfo file(filePath);
-    if (!file.isFile()) return 0;
+    plan.result = 0;
+    if (!file.isFile()) return plan;
     // A file put there by someone else (a link to another work's file, one that replaced the
     // work's own while it was open) is never taken as the work's safety copy.
-    if (file.isSymLink() || IsFileNotedReplaced(filePath)) return 0;
+    if (file.isSymLink() || IsFileNotedReplaced(filePath)) return plan;
     // A journal beside a file nobody here has open is played by the next opening, the copy's own
     // included, and may be another database's: the file is read whole after it was played, and a
     // file that does not read whole is never copied over its safety copy.
     if (QFileInfo(filePath + QStringLiteral("-journal")).exists() && !db::detail::Connection::isOpenInProcess(filePath) &&
         CheckDatabaseFile(filePath) != DatabaseFileState::Readable)
-        return 0;
+        return plan;
     const QString folder = file.absolutePath() + QLatin1Char('/') + subfolder;
-    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir()) return 0;
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir()) return plan;
     // A Backup that is a link (to another work's) is never written through.
-    if (QFileInfo(folder).isSymLink() || !QDir().mkpath(folder) || !IsOwnSubfolder(folder)) return 0;
-    const QString target = folder + QLatin1Char('/') + prefix + file.fileName();
+    if (QFileInfo(folder).isSymLink() || !QDir().mkpath(folder) || !IsOwnSubfolder(folder)) return plan;
+    plan.target = folder + QLatin1Char('/') + prefix + file.fileName();
     // A file unchanged since this process copied it is copied once: the copy under this name
     // is kept, and another copy of that very state (the opening's, for the first save's copy of a
     // file nothing wrote since) is taken as it stands, by a second name of it. Copies are only
     // ever replaced whole, never written in place, so the two names never part.
-    const FileState before = fileStateOf(filePath);
-    if (copyHolds(target, before)) return 1;
+    plan.before = fileStateOf(filePath);
+    plan.result = 1;
+    if (copyHolds(plan.target, plan.before)) return plan;
     for (const QString& other : {QStringLiteral("OP_"), QStringLiteral("SV_")}) {
         const QString from = folder + QLatin1Char('/') + other + file.fileName();
-        if (other == prefix || !copyHolds(from, before)) continue;
-        const QByteArray staged = QFile::encodeName(target + QStringLiteral(".tmp"));
+        if (other == prefix || !copyHolds(from, plan.before)) continue;
+        const QByteArray staged = QFile::encodeName(plan.target + QStringLiteral(".tmp"));
         ::unlink(staged.constData());
         if (::link(QFile::encodeName(from).constData(), staged.constData()) == 0) {
-            if (::rename(staged.constData(), QFile::encodeName(target).constData()) == 0) {
-                noteCopy(target, before);
-                return 1;
+            if (::rename(staged.constData(), QFile::encodeName(plan.target).constData()) == 0) {
+                noteCopy(plan.target, plan.before);
+                return plan;
             }
             ::unlink(staged.constData());
         }
     }
-    try {
-        // A consistent copy through the engine (a plain byte copy could catch a file in the
-        // state a crashed commit left it in); it replaces the older copy only once complete.
-        db::copyDatabaseFile(filePath, target);
-    } catch (...) {
-        forgetCopy(target);
-        return 0;
+    plan.result = -1;
+    return plan;
+}
+}  // namespace
+
+int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder)
+{
+    return BackupPooledDatabaseFiles({filePath}, prefix, subfolder) == 1 ? 1 : 0;
+}
+
+int BackupPooledDatabaseFiles(const QStringList& filePaths, const QString& prefix, const QString& subfolder)
+{
+    int taken = 0;
+    // The copies to write: each plan with whether its file stayed as it was while it was copied.
+    QList<std::pair<SafetyCopyPlan, bool>> copying;
+    db::DatabaseCopies copies;
+    for (const QString& filePath : filePaths) {
+        SafetyCopyPlan plan = planSafetyCopy(filePath, prefix, subfolder);
+        if (plan.result >= 0) {
+            taken += plan.result;
+            continue;
+        }
+        try {
+            // A consistent copy through the engine (a plain byte copy could catch a file in the
+            // state a crashed commit left it in); it replaces the older copy only once complete.
+            copies.add(filePath, plan.target);
+        } catch (...) {
+            forgetCopy(plan.target);
+            continue;
+        }
+        const bool unchanged = fileStateOf(filePath) == plan.before;
+        copying.append({std::move(plan), unchanged});
     }
-    // Noted only when nothing wrote to the file while it was copied.
-    if (fileStateOf(filePath) == before) noteCopy(target, before);
-    else forgetCopy(target);
-    return 1;
+    const QStringList placed = copies.finish();
+    for (const auto& [plan, unchanged] : copying) {
+        // Noted only when nothing wrote to the file while it was copied.
+        if (placed.contains(plan.target) && unchanged) noteCopy(plan.target, plan.before);
+        else forgetCopy(plan.target);
+        if (placed.contains(plan.target)) ++taken;
+    }
+    return taken;
 }
 
 CDaoDatabasePool::CDaoDatabasePool() { ++g_livePools; }

@@ -209,3 +209,6 @@ CDaoDatabase* GetPooledFolderDatabase(const QString& folder, const QString& file
 // an older copy (the copy is written beside it and swapped in whole) and creating the subfolder.
 // 1 copied; 0 when the file is missing or not a database, or the copy failed.
 int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder);
+// The copies of several files as BackupPooledDatabaseFile takes each, written first and put on
+// disk together (one flush of the folder for all). The number of copies taken.
+int BackupPooledDatabaseFiles(const QStringList& filePaths, const QString& prefix, const QString& subfolder);

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <vector>
 
 namespace db {
 
@@ -184,6 +185,18 @@ void compactDatabaseFile(const QString& path)
 
 void copyDatabaseFile(const QString& src, const QString& dst)
 {
+    DatabaseCopies copies;
+    copies.add(src, dst);
+    if (copies.finish().isEmpty()) throw DbError(ErrDiskIo, QStringLiteral("The copy \"%1\" could not be written.").arg(dst));
+}
+
+DatabaseCopies::~DatabaseCopies()
+{
+    for (const QString& target : m_targets) removeWithJournal(target + QStringLiteral(".tmp"));
+}
+
+void DatabaseCopies::add(const QString& src, const QString& dst)
+{
     checkSource(src);
     const QString tmp = dst + QStringLiteral(".tmp");
     removeWithJournal(tmp);
@@ -192,7 +205,7 @@ void copyDatabaseFile(const QString& src, const QString& dst)
         openSource(from, src, false);
         Handle to;
         int rc = sqlite3_open_v2(tmp.toUtf8().constData(), &to.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        // The copy has no name of its own until it is whole and flushed once below: the engine's
+        // The copy has no name of its own until it is whole and flushed by finish(): the engine's
         // journal and flushes for it would guard nothing a kill could leave behind.
         if (rc == SQLITE_OK) rc = sqlite3_exec(to.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {
@@ -213,11 +226,36 @@ void copyDatabaseFile(const QString& src, const QString& dst)
             throw e;
         }
     }
-    syncPath(tmp);
-    if (!moveFile(tmp, dst)) {
-        removeWithJournal(tmp);
-        throw DbError(ErrDiskIo, QStringLiteral("The copy \"%1\" could not be written.").arg(dst));
+    m_targets.removeAll(dst);
+    m_targets << dst;
+}
+
+QStringList DatabaseCopies::finish()
+{
+    // Every copy's writing is started before the first flush waits: the flushes that follow find
+    // the pages on their way and the file system's records committed once for all of them.
+    std::vector<int> fds;
+    for (const QString& target : m_targets) {
+        const int fd = ::open(QFile::encodeName(target + QStringLiteral(".tmp")).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        fds.push_back(fd);
     }
+    QStringList placed, folders;
+    for (qsizetype i = 0; i < m_targets.size(); ++i) {
+        const QString tmp = m_targets[i] + QStringLiteral(".tmp");
+        const bool flushed = fds[size_t(i)] >= 0 && ::fdatasync(fds[size_t(i)]) == 0;
+        if (fds[size_t(i)] >= 0) ::close(fds[size_t(i)]);
+        if (!flushed || ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(m_targets[i]).constData()) != 0) {
+            removeWithJournal(tmp);
+            continue;
+        }
+        placed << m_targets[i];
+        const QString folder = QFileInfo(m_targets[i]).absolutePath();
+        if (!folders.contains(folder)) folders << folder;
+    }
+    m_targets.clear();
+    for (const QString& folder : folders) syncPath(folder);
+    return placed;
 }
 
 }  // namespace db

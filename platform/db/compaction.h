@@ -2,6 +2,7 @@
 // Compaction and copies of database files. All throw DbError; none leaves a half-written file
 // under the target name.
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
@@ -29,6 +30,26 @@ bool recoverCompaction(const QString& path);
 // A consistent copy of a database file at dst, replacing dst atomically (the backup is written
 // beside dst and renamed). A hot journal of src is rolled back first, as any opening does.
 void copyDatabaseFile(const QString& src, const QString& dst);
+
+// Consistent copies of several database files taken together, each as copyDatabaseFile takes
+// one: add() writes the copy beside its target; finish() puts every copy written on disk in one
+// go, then each takes its name and each folder is flushed once. A copy never stands under its
+// name before it is whole on disk; one whose flush or rename fails leaves the older copy as it
+// was. Copies written and not finished are removed when the set goes.
+class DatabaseCopies {
+public:
+    DatabaseCopies() = default;
+    DatabaseCopies(const DatabaseCopies&) = delete;
+    DatabaseCopies& operator=(const DatabaseCopies&) = delete;
+    ~DatabaseCopies();
+    // Throws as copyDatabaseFile; nothing is left beside dst then.
+    void add(const QString& src, const QString& dst);
+    // The targets that took their copies, in the order added.
+    QStringList finish();
+
+private:
+    QStringList m_targets;
+};
 
 namespace testing {
 // Test seam: makes compactDatabaseFile fail at a step, as a failed disk operation would. Its kill

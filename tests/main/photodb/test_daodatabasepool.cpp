@@ -731,3 +731,42 @@ TEST_F(Pool, HalfWrittenSafetyCopiesOfAKilledRunGoWithTheNextOpening)
     EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("OP_Photo.mdb")));
     EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("SV_Photo.mdb")));
 }
+
+// The opening's copies of every database, taken together: each whole with its own rows, counted,
+// a missing or unreadable file skipped without harm to the others; a later call keeps the copies
+// of the files that did not change since and copies anew only the one that did.
+TEST_F(Pool, CopiesTakenTogetherAreEachWholeAndKeptWhileTheirFileIsUnchanged)
+{
+    const QString backup = TestEnv::root() + QStringLiteral("/Backup/");
+    auto inode = [](const QString& file) {
+        struct stat st;
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+    };
+    QFile broken(path(QStringLiteral("Broken.mdb")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a database");
+    broken.close();
+    QStringList files;
+    for (const QString& f : kFiles) files << path(f);
+    files << path(QStringLiteral("Missing.mdb")) << path(QStringLiteral("Broken.mdb"));
+
+    EXPECT_EQ(BackupPooledDatabaseFiles(files, QStringLiteral("OP_"), QStringLiteral("Backup")), 3);
+    QList<quint64> copies;
+    for (const QString& f : kFiles) {
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_EQ(nameOf(backup + QStringLiteral("OP_") + f), QStringLiteral("n1"));
+        copies << inode(backup + QStringLiteral("OP_") + f);
+    }
+    EXPECT_EQ(QDir(backup).entryList(QDir::Files | QDir::Hidden).size(), kFiles.size()) << QDir(backup).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+
+    {
+        db::Database d;
+        d.open(path(kFiles[1]));
+        d.execute(QStringLiteral("UPDATE T SET Name = 'changed' WHERE ID = 1"));
+    }
+    EXPECT_EQ(BackupPooledDatabaseFiles(files, QStringLiteral("OP_"), QStringLiteral("Backup")), 3);
+    EXPECT_EQ(nameOf(backup + QStringLiteral("OP_") + kFiles[1]), QStringLiteral("changed"));
+    EXPECT_NE(inode(backup + QStringLiteral("OP_") + kFiles[1]), copies[1]);
+    EXPECT_EQ(inode(backup + QStringLiteral("OP_") + kFiles[0]), copies[0]);
+    EXPECT_EQ(inode(backup + QStringLiteral("OP_") + kFiles[2]), copies[2]);
+}

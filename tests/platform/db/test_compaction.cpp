@@ -3,6 +3,7 @@
 #include "dbtestutil.h"
 #include "killpoint.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
@@ -195,4 +196,49 @@ TEST(Compaction, CopyIsConsistentAndReplacesTheTarget)
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".tmp")));
     EXPECT_EQ(errorOf([&] { db::copyDatabaseFile(path(QStringLiteral("none.mdb")), copy); }), db::ErrFileNotFound);
     EXPECT_EQ(readV(copy, 5).toString(), QStringLiteral("first5"));
+}
+
+// Copies taken together: each target holds its own file's rows once the set is finished, a
+// source that cannot be copied leaves the others and its older copy alone, and copies written
+// but never finished leave nothing beside their targets.
+TEST(Compaction, CopiesTakenTogetherEachReplaceTheirTargetWhole)
+{
+    QDir().mkpath(path(QStringLiteral("Backup")));
+    const QStringList files = {QStringLiteral("Photo.mdb"), QStringLiteral("TreeFrm.mdb"), QStringLiteral("Construction.mdb")};
+    for (int i = 0; i < files.size(); ++i) makeKvFile(path(files[i]), 5, files[i]);
+    const QString copyOf = QStringLiteral("Backup/OP_%1");
+    writeBytes(path(copyOf.arg(files[0])), "an older copy");
+    writeBytes(path(QStringLiteral("Broken.mdb")), "not a database at all");
+    writeBytes(path(copyOf.arg(QStringLiteral("Broken.mdb"))), "the broken file's older copy");
+    {
+        db::DatabaseCopies copies;
+        copies.add(path(files[0]), path(copyOf.arg(files[0])));
+        EXPECT_NE(errorOf([&] { copies.add(path(QStringLiteral("Broken.mdb")), path(copyOf.arg(QStringLiteral("Broken.mdb")))); }), 0);
+        EXPECT_EQ(errorOf([&] { copies.add(path(QStringLiteral("none.mdb")), path(copyOf.arg(QStringLiteral("none.mdb")))); }), db::ErrFileNotFound);
+        copies.add(path(files[1]), path(copyOf.arg(files[1])));
+        copies.add(path(files[2]), path(copyOf.arg(files[2])));
+        // Nothing takes its name before the set is finished.
+        EXPECT_EQ(readBytes(path(copyOf.arg(files[0]))), QByteArray("an older copy"));
+        EXPECT_FALSE(QFileInfo::exists(path(copyOf.arg(files[1]))));
+        QStringList targets;
+        for (const QString& f : files) targets << path(copyOf.arg(f));
+        EXPECT_EQ(copies.finish(), targets);
+    }
+    for (const QString& f : files) {
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_EQ(readV(path(copyOf.arg(f)), 5).toString(), f + QStringLiteral("5"));
+        EXPECT_FALSE(QFileInfo::exists(path(copyOf.arg(f) + QStringLiteral(".tmp"))));
+    }
+    EXPECT_EQ(readBytes(path(copyOf.arg(QStringLiteral("Broken.mdb")))), QByteArray("the broken file's older copy"));
+    EXPECT_FALSE(QFileInfo::exists(path(copyOf.arg(QStringLiteral("Broken.mdb")) + QStringLiteral(".tmp"))));
+
+    // A set dropped unfinished: the older copy stays and nothing is left beside it.
+    makeKvFile(path(QStringLiteral("Later.mdb")), 3, QStringLiteral("later"));
+    writeBytes(path(copyOf.arg(QStringLiteral("Later.mdb"))), "kept");
+    {
+        db::DatabaseCopies copies;
+        copies.add(path(QStringLiteral("Later.mdb")), path(copyOf.arg(QStringLiteral("Later.mdb"))));
+    }
+    EXPECT_EQ(readBytes(path(copyOf.arg(QStringLiteral("Later.mdb")))), QByteArray("kept"));
+    EXPECT_FALSE(QFileInfo::exists(path(copyOf.arg(QStringLiteral("Later.mdb")) + QStringLiteral(".tmp"))));
 }
