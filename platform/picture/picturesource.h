@@ -128,6 +128,15 @@ bool WriteJudgedPicture(CPictureSource& source, QIODevice& out);
 // caller reads it as usual) or does not decode; *large says which.
 QImage ReadInBands(QImageReader& reader, QSize size, bool* large);
 
+// What a picture whose data is cut short or damaged inside is called (summaries, reasons).
+inline QString PictureDamagedText() { return QStringLiteral("画像が途中で切れているか壊れています"); }
+
+// Reads what reader holds as reader.read() does, with its settings (scaled size, automatic
+// orientation), but a JPEG through DecodeJpeg (jpegdecode.h): the one decode also tells a scan
+// cut short or corrupt (an end marker written after a cut makes no whole picture). False with
+// image null and *why set (PictureDamagedText() or "画像を読み込めません") on failure.
+bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why = nullptr);
+
 // The whole picture, in viewing orientation; a drawing drawn at its own size. Null with *why set
 // on failure.
 QImage ReadPicture(const QString& path, const QString& within = {}, QString* why = nullptr);
