@@ -1,5 +1,6 @@
 #include "picturewhole.h"
 
+#include "jpegdecode.h"
 #include "largepicture.h"
 #include "picturefile.h"
 #include "picturesource.h"
@@ -14,6 +15,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+// A scan cut short walks whole when an end marker was written after the cut: only its decode
+// tells it. Decoded at an eighth, which still reads every code of the scan.
+bool scanDecodesWhole(QIODevice& in, QSize frame)
+{
+    QImage reduced;
+    return DecodeJpeg(in, QSize((frame.width() + 7) / 8, (frame.height() + 7) / 8), &reduced) == JpegDecode::Decoded;
+}
+}  // namespace
+
 bool IsPictureWhole(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -25,10 +36,14 @@ bool IsPictureWhole(const QString& path)
     }
     QSize frame;
     const JpegWalk walk = WalkJpegFile(fd, &frame);
+    QFile opened;
+    const bool decodes = walk == JpegWalk::Whole && PictureSizeRefusal(frame, qint64(st.st_size)).isEmpty() &&
+                         opened.open(fd, QIODevice::ReadOnly) && scanDecodesWhole(opened, frame);
+    opened.close();
     ::close(fd);
     switch (walk) {
     case JpegWalk::Whole:
-        return PictureSizeRefusal(frame, qint64(st.st_size)).isEmpty();
+        return decodes;
     case JpegWalk::Cut:
     case JpegWalk::Broken:
         return false;
@@ -45,27 +60,27 @@ bool IsPictureWhole(CPictureSource& source, const QString& path, const QString& 
     if (!in || source.Format() != "jpeg") return IsPictureWhole(path);
     QSize frame;
     JpegWalk walk = JpegWalk::NotJpeg;
+    QFile out(copyTo);
+    bool wentOut = false;
     if (copyTo.isEmpty()) {
         walk = WalkJpegFile(in->handle(), &frame);
     } else {
         QFile::remove(copyTo);
-        QFile out(copyTo);
-        bool whole = false;
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) walk = WalkJpegFileCopying(in->handle(), out.handle(), &whole, &frame);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) walk = WalkJpegFileCopying(in->handle(), out.handle(), &wentOut, &frame);
         else walk = WalkJpegFile(in->handle(), &frame);
-        whole = whole && walk == JpegWalk::Whole && PictureSizeRefusal(frame, source.FileSize()).isEmpty();
-        if (whole) {
-            const QDateTime time = in->fileTime(QFileDevice::FileModificationTime);
-            if (time.isValid()) out.setFileTime(time, QFileDevice::FileModificationTime);
-            out.close();
-            if (copied) *copied = true;
-        } else if (out.isOpen()) {
-            out.remove();
-        }
+    }
+    const bool whole = walk == JpegWalk::Whole && PictureSizeRefusal(frame, source.FileSize()).isEmpty() && scanDecodesWhole(*in, frame);
+    if (whole && wentOut) {
+        const QDateTime time = in->fileTime(QFileDevice::FileModificationTime);
+        if (time.isValid()) out.setFileTime(time, QFileDevice::FileModificationTime);
+        out.close();
+        if (copied) *copied = true;
+    } else if (out.isOpen()) {
+        out.remove();
     }
     switch (walk) {
     case JpegWalk::Whole:
-        return PictureSizeRefusal(frame, source.FileSize()).isEmpty();
+        return whole;
     case JpegWalk::Cut:
     case JpegWalk::Broken:
         return false;
