@@ -82,7 +82,8 @@ public:
     // A reader over the opened file, or over a drawing's cleaned text; only when IsReadable().
     // Its format is fixed to Format(); its settings are QImageReader's own defaults, except that
     // a drawing's scaled size is preset to BoundedDrawingSize of its own (a caller that sets one
-    // keeps within the bounds too). Valid while this object lives.
+    // keeps within the bounds too). Valid while this object lives. Read through ReadWholePicture:
+    // the reader's own read takes a JPEG cut inside its scan as whole.
     QImageReader& Reader() { return *m_reader; }
     // The open file (a picture's, not a drawing's): for code that needs more of its bytes, such
     // as the JPEG walk or the metadata. Null for a drawing or a refused file.
