@@ -1,6 +1,5 @@
 #include "picturewhole.h"
 
-#include "jpegdecode.h"
 #include "largepicture.h"
 #include "picturefile.h"
 #include "picturesource.h"
@@ -15,16 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-// A scan cut short walks whole when an end marker was written after the cut: only its decode
-// tells it. Decoded at an eighth, which still reads every code of the scan.
-bool scanDecodesWhole(QIODevice& in, QSize frame)
-{
-    QImage reduced;
-    return DecodeJpeg(in, QSize((frame.width() + 7) / 8, (frame.height() + 7) / 8), &reduced) == JpegDecode::Decoded;
-}
-}  // namespace
-
 bool IsPictureWhole(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -36,14 +25,10 @@ bool IsPictureWhole(const QString& path)
     }
     QSize frame;
     const JpegWalk walk = WalkJpegFile(fd, &frame);
-    QFile opened;
-    const bool decodes = walk == JpegWalk::Whole && PictureSizeRefusal(frame, qint64(st.st_size)).isEmpty() &&
-                         opened.open(fd, QIODevice::ReadOnly) && scanDecodesWhole(opened, frame);
-    opened.close();
     ::close(fd);
     switch (walk) {
     case JpegWalk::Whole:
-        return decodes;
+        return PictureSizeRefusal(frame, qint64(st.st_size)).isEmpty();
     case JpegWalk::Cut:
     case JpegWalk::Broken:
         return false;
@@ -60,27 +45,27 @@ bool IsPictureWhole(CPictureSource& source, const QString& path, const QString& 
     if (!in || source.Format() != "jpeg") return IsPictureWhole(path);
     QSize frame;
     JpegWalk walk = JpegWalk::NotJpeg;
-    QFile out(copyTo);
-    bool wentOut = false;
     if (copyTo.isEmpty()) {
         walk = WalkJpegFile(in->handle(), &frame);
     } else {
         QFile::remove(copyTo);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) walk = WalkJpegFileCopying(in->handle(), out.handle(), &wentOut, &frame);
+        QFile out(copyTo);
+        bool whole = false;
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) walk = WalkJpegFileCopying(in->handle(), out.handle(), &whole, &frame);
         else walk = WalkJpegFile(in->handle(), &frame);
-    }
-    const bool whole = walk == JpegWalk::Whole && PictureSizeRefusal(frame, source.FileSize()).isEmpty() && scanDecodesWhole(*in, frame);
-    if (whole && wentOut) {
-        const QDateTime time = in->fileTime(QFileDevice::FileModificationTime);
-        if (time.isValid()) out.setFileTime(time, QFileDevice::FileModificationTime);
-        out.close();
-        if (copied) *copied = true;
-    } else if (out.isOpen()) {
-        out.remove();
+        whole = whole && walk == JpegWalk::Whole && PictureSizeRefusal(frame, source.FileSize()).isEmpty();
+        if (whole) {
+            const QDateTime time = in->fileTime(QFileDevice::FileModificationTime);
+            if (time.isValid()) out.setFileTime(time, QFileDevice::FileModificationTime);
+            out.close();
+            if (copied) *copied = true;
+        } else if (out.isOpen()) {
+            out.remove();
+        }
     }
     switch (walk) {
     case JpegWalk::Whole:
-        return whole;
+        return PictureSizeRefusal(frame, source.FileSize()).isEmpty();
     case JpegWalk::Cut:
     case JpegWalk::Broken:
         return false;

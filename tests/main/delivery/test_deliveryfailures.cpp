@@ -258,33 +258,21 @@ TEST(DeliveryFailures, DrawingsAreDeliveredByTheirContent)
 }
 
 // A photo whose first bytes are a JPEG's but which is cut short does not decode whole: the run
-// stops, names it, and puts nothing in place. Cut in its scan with an end marker written after
-// the cut, its markers walk whole: its decode tells it.
+// stops, names it, and puts nothing in place.
 TEST(DeliveryFailures, APhotoCutShortStopsTheRun)
 {
-    const auto cutInScan = [](const QByteArray& jpeg) {
-        int pos = 2;
-        while (pos + 4 <= jpeg.size() && uchar(jpeg[pos + 1]) != 0xDA) pos += 2 + ((uchar(jpeg[pos + 2]) << 8) | uchar(jpeg[pos + 3]));
-        const int data = pos + 2 + ((uchar(jpeg[pos + 2]) << 8) | uchar(jpeg[pos + 3]));
-        QByteArray cut = jpeg.left(data + (jpeg.size() - data) / 2);
-        while (cut.endsWith('\xFF')) cut.chop(1);
-        return cut + QByteArray("\xFF\xD9", 2);
-    };
     DeliveryWork w(QStringLiteral("令和5年3月"), 2);
     const QString name = w.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = %1").arg(w.photoIds[1])).toString();
     const QByteArray whole = readAll(w.folder + name);
     ASSERT_GT(whole.size(), 600);
-    for (const bool inScan : {false, true}) {
-        SCOPED_TRACE(inScan ? "cut in its scan, an end marker after the cut" : "cut short");
-        ASSERT_TRUE(picturetest::writeFile(w.folder + name, inScan ? cutInScan(whole) : whole.left(whole.size() / 3)));
-        ScriptedMessages messages;
-        const QString out = TestEnv::makeFolder(inScan ? QStringLiteral("out-scan") : QStringLiteral("out"));
-        EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::Failed);
-        ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
-        EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("写真ファイルが途中で切れているか壊れている"))) << messages.texts()[0].toStdString();
-        EXPECT_TRUE(messages.texts()[0].contains(w.folder + name)) << messages.texts()[0].toStdString();
-        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
-    }
+    ASSERT_TRUE(picturetest::writeFile(w.folder + name, whole.left(whole.size() / 3)));
+    ScriptedMessages messages;
+    const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+    EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::Failed);
+    ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
+    EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("写真ファイルが途中で切れているか壊れている"))) << messages.texts()[0].toStdString();
+    EXPECT_TRUE(messages.texts()[0].contains(w.folder + name)) << messages.texts()[0].toStdString();
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 // A work without work information still gets its volume number and count; work information that

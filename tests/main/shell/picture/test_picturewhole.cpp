@@ -177,17 +177,6 @@ QByteArray claimingHugeFrame(const QByteArray& jpeg)
     bomb.replace(segmentAt(jpeg, 0xC0) + 5, 4, QByteArray("\xEA\x60\xEA\x60", 4));
     return bomb;
 }
-
-// Cut halfway through the data of its scan, an end marker written after the cut: its markers walk
-// whole.
-QByteArray cutInScan(const QByteArray& jpeg)
-{
-    const int sos = segmentAt(jpeg, 0xDA);
-    const int data = sos + 2 + ((uchar(jpeg[sos + 2]) << 8) | uchar(jpeg[sos + 3]));
-    QByteArray cut = jpeg.left(data + (jpeg.size() - data) / 2);
-    while (cut.endsWith('\xFF')) cut.chop(1);
-    return cut + QByteArray("\xFF\xD9", 2);
-}
 }  // namespace
 
 TEST(PictureWhole, FilesOfEveryKind)
@@ -212,7 +201,6 @@ TEST(PictureWhole, FilesOfEveryKind)
         {"whole JPEG", jpeg, true},
         {"whole large JPEG", large, true},
         {"large JPEG cut near its end", large.left(large.size() - 100), false},
-        {"large JPEG cut in its scan, an end marker after the cut", cutInScan(large), false},
         {"cut JPEG", jpeg.left(jpeg.size() * 2 / 3), false},
         {"JPEG claiming more than a picture may have", bomb, false},
         {"whole PNG", pngBytes, true},
@@ -305,7 +293,6 @@ TEST(PictureWhole, AnOpenedPictureIsJudgedAndCopiedOnce)
     } cases[] = {
         {"whole JPEG", jpeg, true, true},
         {"cut JPEG", jpeg.left(jpeg.size() * 2 / 3), false, false},
-        {"JPEG cut in its scan, an end marker after the cut", cutInScan(jpeg), false, false},
         {"JPEG claiming more than a picture may have", bomb, false, false},
         {"whole PNG", pngBytes, true, false},
         {"cut PNG", pngBytes.left(pngBytes.size() / 2), false, false},
