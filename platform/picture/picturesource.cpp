@@ -190,6 +190,8 @@ bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why)
     *image = QImage();
     if (reader.format() != "jpeg" || !reader.device()) {
         if (reader.read(image)) return true;
+        // A reader may leave what it read before the failure.
+        *image = QImage();
         if (why) *why = QStringLiteral("画像を読み込めません");
         return false;
     }
