@@ -58,8 +58,10 @@ std::optional<QString> readNewPicture(const QString& source, QImage* shown, QSiz
     if (const QString beyond = PictureBeyondBounds(reader); !beyond.isEmpty()) return beyond;
     *full = reader.size();
     if (full->isValid() && qint64(full->width()) * full->height() > kReadAtOnceMaxPixels) return std::nullopt;
-    *shown = ReadScreenSize(reader, kScreenSide, full);
-    if (shown->isNull()) return QString();
+    QString why;
+    *shown = ReadScreenSize(reader, kScreenSide, full, &why);
+    // A scan cut short (an end marker written after the cut too) is named as a file cut short.
+    if (shown->isNull()) return why == PictureDamagedText() ? PictureFileStateLine(PictureFileState::CutShort) : QString();
     return std::nullopt;
 }
 

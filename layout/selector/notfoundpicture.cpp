@@ -101,7 +101,7 @@ void KeepScreenPicture(const QString& path, const QString& userFolder, const QIm
     if (!key.isEmpty()) keep(key, ':' + QByteArray::number(longestSide), image, full, userFolder, longestSide);
 }
 
-QImage ReadScreenSize(QImageReader& reader, int longestSide, QSize* full)
+QImage ReadScreenSize(QImageReader& reader, int longestSide, QSize* full, QString* why)
 {
     const QSize stored = reader.size();
     if (full) *full = stored;
@@ -128,7 +128,9 @@ QImage ReadScreenSize(QImageReader& reader, int longestSide, QSize* full)
             }
         reader.setScaledSize(size);  // decoded small where the format allows it
     }
-    QImage image = reader.read();
+    QImage image;
+    // A JPEG cut short or damaged inside its scan is no picture to show or place.
+    ReadWholePicture(reader, &image, why);
     if (!image.isNull() && std::max(image.width(), image.height()) > longestSide)
         image = image.scaled(longestSide, longestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;

@@ -23,8 +23,9 @@ QImage PictureOrNotFound(const QImage& read, const QString& path, const QString&
 QImage ScreenPicture(const QString& path, const QString& userFolder, int longestSide = 1024);
 // The reader's picture decoded so that its longest side is at most longestSide: a JPEG is
 // decoded reduced by libjpeg, other formats are scaled after the decode. `full` gets the stored
-// size. A null picture when it cannot be decoded.
-QImage ReadScreenSize(QImageReader& reader, int longestSide, QSize* full = nullptr);
+// size. A null picture when it cannot be decoded, a JPEG cut short or damaged inside its scan
+// too (*why then says which, as ReadWholePicture does).
+QImage ReadScreenSize(QImageReader& reader, int longestSide, QSize* full = nullptr, QString* why = nullptr);
 // A picture of path already read reduced (longest side at most longestSide) from a picture of
 // size `full`, kept as ScreenPicture keeps what it read: its next call for path answers with it.
 void KeepScreenPicture(const QString& path, const QString& userFolder, const QImage& image, QSize full, int longestSide = 1024);

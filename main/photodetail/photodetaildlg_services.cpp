@@ -210,8 +210,8 @@ int CPhotoDetailDlg::MakeSmallImage(const QString& albumFile, int intensity, int
     const QSize target = smallSize(reader.size());
     if (!target.isValid()) return 0;
     reader.setScaledSize(target);
-    QImage img = reader.read();
-    if (img.isNull()) return 0;
+    QImage img;
+    if (!ReadWholePicture(reader, &img)) return 0;
     img = img.convertToFormat(QImage::Format_RGB32);
     // The view's own adjustment (brightness and contrast in tenths of a percent, gamma in
     // hundredths), so that the small image looks like the photo the preview shows.

@@ -145,9 +145,9 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
             out.pixelCount = 0;
             return out;
         }
-    } else if (!reader.read(&image)) {
+    } else if (!ReadWholePicture(reader, &image, &out.why)) {
+        // A JPEG whose scan was cut short or is damaged is told by this decode.
         out.pixelCount = 0;
-        out.why = QStringLiteral("画像を読み込めません");
         return out;
     }
     // The EXIF orientation as the readers apply it: mirror, flip, then a quarter turn clockwise.

@@ -526,6 +526,7 @@ QImage ReadPictureWithin(const QString& path, int maxSide, const QString& within
     }
     reader.setAutoTransform(true);
     QImage image;
-    if (!reader.read(&image)) return fail(QStringLiteral("画像を読み込めません"));
+    QString unread;
+    if (!ReadWholePicture(reader, &image, &unread)) return fail(unread);
     return image;
 }

@@ -1,12 +1,14 @@
 #include "picturesource.h"
 #include "regularfile.h"
 
+#include "jpegdecode.h"
 #include "svgreferences.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTransform>
 
 #include <cerrno>
 #include <cmath>
@@ -188,6 +190,31 @@ CPictureSource::CPictureSource(const QString& path, const QString& within)
     }
 }
 
+bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why)
+{
+    *image = QImage();
+    if (reader.format() != "jpeg" || !reader.device()) {
+        if (reader.read(image)) return true;
+        // A reader may leave what it read before the failure.
+        *image = QImage();
+        if (why) *why = QStringLiteral("画像を読み込めません");
+        return false;
+    }
+    // Asked before the decode: the reader reads the header on its own.
+    const bool turn = reader.autoTransform();
+    const QImageIOHandler::Transformations t = turn ? reader.transformation() : QImageIOHandler::TransformationNone;
+    const JpegDecode decoded = DecodeJpeg(*reader.device(), reader.scaledSize(), image);
+    if (decoded != JpegDecode::Decoded) {
+        if (why) *why = decoded == JpegDecode::Damaged ? PictureDamagedText() : QStringLiteral("画像を読み込めません");
+        return false;
+    }
+    // As the reader turns it: mirror and flip, then a quarter turn clockwise.
+    if (t & (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip))
+        *image = std::move(*image).mirrored(bool(t & QImageIOHandler::TransformationMirror), bool(t & QImageIOHandler::TransformationFlip));
+    if (t & QImageIOHandler::TransformationRotate90) *image = image->transformed(QTransform().rotate(90));
+    return !image->isNull();
+}
+
 QImage ReadPicture(const QString& path, const QString& within, QString* why)
 {
     CPictureSource source(path, within);
@@ -197,10 +224,7 @@ QImage ReadPicture(const QString& path, const QString& within, QString* why)
         return image;
     }
     source.Reader().setAutoTransform(true);
-    if (!source.Reader().read(&image)) {
-        if (why) *why = QStringLiteral("画像を読み込めません");
-        return {};
-    }
+    if (!ReadWholePicture(source.Reader(), &image, why)) return {};
     return image;
 }
 

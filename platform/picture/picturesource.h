@@ -86,7 +86,8 @@ public:
     // A reader over the opened file, or over a drawing's cleaned text; only when IsReadable().
     // Its format is fixed to Format(); its settings are QImageReader's own defaults, except that
     // a drawing's scaled size is preset to BoundedDrawingSize of its own (a caller that sets one
-    // keeps within the bounds too). Valid while this object lives.
+    // keeps within the bounds too). Valid while this object lives. Read through ReadWholePicture:
+    // the reader's own read takes a JPEG cut inside its scan as whole.
     QImageReader& Reader() { return *m_reader; }
     // The open file (a picture's, not a drawing's): for code that needs more of its bytes, such
     // as the JPEG walk or the metadata. Null for a drawing or a refused file.
@@ -131,6 +132,15 @@ bool WriteJudgedPicture(CPictureSource& source, QIODevice& out);
 // very file the reader holds, in stored orientation. Null when the picture is none of those (the
 // caller reads it as usual) or does not decode; *large says which.
 QImage ReadInBands(QImageReader& reader, QSize size, bool* large);
+
+// What a picture whose data is cut short or damaged inside is called (summaries, reasons).
+inline QString PictureDamagedText() { return QStringLiteral("画像が途中で切れているか壊れています"); }
+
+// Reads what reader holds as reader.read() does, with its settings (scaled size, automatic
+// orientation), but a JPEG through DecodeJpeg (jpegdecode.h): the one decode also tells a scan
+// cut short or corrupt (an end marker written after a cut makes no whole picture). False with
+// image null and *why set (PictureDamagedText() or "画像を読み込めません") on failure.
+bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why = nullptr);
 
 // The whole picture, in viewing orientation; a drawing drawn at its own size. Null with *why set
 // on failure.

@@ -199,7 +199,8 @@ QImage ReadPictureFile(const QString& path, QSize minimumSize)
         if (n > 1) reader.setScaledSize(QSize((fileSize.width() + n - 1) / n, (fileSize.height() + n - 1) / n));
     }
     QImage image;
-    if (!reader.read(&image)) return {};
+    // A JPEG cut short or damaged inside its scan is told by this decode too.
+    if (!ReadWholePicture(reader, &image)) return {};
     return applyTransformation(std::move(image), t);
 }
 

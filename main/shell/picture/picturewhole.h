@@ -2,6 +2,8 @@
 // Whether a picture file is whole, told without decoding its pixels where its kind allows: a
 // JPEG's markers are walked from its start to its end-of-image marker, reading the file once, so
 // that a camera photo costs about a plain read of it. Other kinds are decoded (scaled).
+// A JPEG cut inside its scan with an end marker written after the cut walks whole: only a decode
+// tells it (ReadWholePicture), at several times the cost of the walk, so it is not told here.
 #include "jpegwalk.h"
 
 class CPictureSource;

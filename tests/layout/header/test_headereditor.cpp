@@ -745,6 +745,15 @@ TEST_F(HeaderEditing, APictureCutShortOrNotReadableIsRefusedSayingWhy)
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     };
+    // Cut halfway through its scan's data, an end marker written after the cut.
+    const auto cutInScan = [](const QByteArray& bytes) {
+        int pos = 2;
+        while (pos + 4 <= bytes.size() && uchar(bytes[pos + 1]) != 0xDA) pos += 2 + ((uchar(bytes[pos + 2]) << 8) | uchar(bytes[pos + 3]));
+        const int data = pos + 2 + ((uchar(bytes[pos + 2]) << 8) | uchar(bytes[pos + 3]));
+        QByteArray cut = bytes.left(data + (bytes.size() - data) / 2);
+        while (cut.endsWith('\xFF')) cut.chop(1);
+        return cut + QByteArray("\xFF\xD9", 2);
+    };
     const QString whole = TestEnv::root() + QStringLiteral("/whole.png");
     write(whole, png);
     QFile::setPermissions(whole, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
@@ -757,6 +766,9 @@ TEST_F(HeaderEditing, APictureCutShortOrNotReadableIsRefusedSayingWhy)
         bool linkOut = false;  // a link to the whole picture, out of its own folder
     } cases[] = {
         {"jpeg cut short", TestEnv::root() + QStringLiteral("/cut.jpg"), jpeg.left(jpeg.size() * 2 / 3),
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther, "ファイルが途中で切れています。"},
+        // Its markers walk whole: only the decode tells it.
+        {"jpeg cut in its scan, an end marker after the cut", TestEnv::root() + QStringLiteral("/cutscan.jpg"), cutInScan(jpeg),
          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther, "ファイルが途中で切れています。"},
         {"png cut short", TestEnv::root() + QStringLiteral("/cut.png"), png.left(png.size() / 2),
          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther, "ファイルが途中で切れています。"},

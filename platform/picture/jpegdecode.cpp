@@ -1,0 +1,192 @@
+#include "jpegdecode.h"
+
+#include <QColorSpace>
+#include <QIODevice>
+#include <QImageIOHandler>
+#include <QtMath>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+
+// The warnings that say the picture's data is not whole: the scan ran into a marker or the file
+// ended before its last block, a code no table holds, a restart marker missing. Others (bytes
+// between segments, an unknown colour transform, a JFIF version) leave the picture as it was taken.
+bool isDamageWarning(int code)
+{
+    switch (code) {
+    case JWRN_HIT_MARKER:
+    case JWRN_JPEG_EOF:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+    case JWRN_ARITH_BAD_CODE: return true;
+    default: return false;
+    }
+}
+
+struct DecodeErrors {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    bool damaged;
+};
+
+struct DeviceSource {
+    jpeg_source_mgr base;
+    QIODevice* device;
+    JOCTET buffer[64 * 1024];
+};
+
+// Everything one decode holds, on the heap: libjpeg's jumps pass over no destructor.
+struct DecodeState {
+    jpeg_decompress_struct info;
+    DecodeErrors errors;
+    DeviceSource source;
+};
+
+void decodeErrorExit(j_common_ptr c) { std::longjmp(reinterpret_cast<DecodeErrors*>(c->err)->jump, 1); }
+
+void decodeMessage(j_common_ptr c, int level)
+{
+    // Warnings only (trace messages have a level of 0 and more); nothing is printed.
+    if (level < 0 && isDamageWarning(c->err->msg_code)) reinterpret_cast<DecodeErrors*>(c->err)->damaged = true;
+}
+
+void decodeSilent(j_common_ptr) {}
+
+void sourceInit(j_decompress_ptr) {}
+
+boolean sourceFill(j_decompress_ptr info)
+{
+    auto* s = reinterpret_cast<DeviceSource*>(info->src);
+    const qint64 got = s->device->read(reinterpret_cast<char*>(s->buffer), qint64(sizeof s->buffer));
+    s->base.next_input_byte = s->buffer;
+    if (got <= 0) {
+        // The file ended inside the picture: an end marker stands in, as libjpeg's own sources do.
+        WARNMS(info, JWRN_JPEG_EOF);
+        s->buffer[0] = 0xFF;
+        s->buffer[1] = JPEG_EOI;
+        s->base.bytes_in_buffer = 2;
+    } else {
+        s->base.bytes_in_buffer = size_t(got);
+    }
+    return TRUE;
+}
+
+void sourceSkip(j_decompress_ptr info, long count)
+{
+    auto* s = reinterpret_cast<DeviceSource*>(info->src);
+    if (count <= 0) return;
+    while (count > long(s->base.bytes_in_buffer)) {
+        count -= long(s->base.bytes_in_buffer);
+        sourceFill(info);
+    }
+    s->base.next_input_byte += count;
+    s->base.bytes_in_buffer -= size_t(count);
+}
+
+void sourceTerm(j_decompress_ptr) {}
+
+// The decode proper, between libjpeg's jumps: only plain data here and in what it calls back.
+bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image)
+{
+    j_decompress_ptr info = &s->info;
+    if (setjmp(s->errors.jump)) return false;
+    jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);  // an ICC profile
+    jpeg_read_header(info, TRUE);
+    // Qt's reader: libjpeg's M/8 scale nearest above the size asked for.
+    if (!scaledSize.isEmpty() && info->image_width && info->image_height) {
+        const double f = qMin(double(info->image_width) / scaledSize.width(), double(info->image_height) / scaledSize.height());
+        info->scale_num = qBound(1, qCeil(8 / f), 8);
+        info->scale_denom = 8;
+    }
+    // Colour rows straight into the image's 0xffRRGGBB words: the same conversion as RGB.
+    if (info->out_color_space == JCS_RGB) info->out_color_space = JCS_EXT_BGRX;
+    jpeg_calc_output_dimensions(info);
+    const bool cmyk = info->out_color_space == JCS_CMYK;
+    QImage::Format format = QImage::Format_Invalid;
+    if (info->output_components == 1) format = QImage::Format_Grayscale8;
+    else if (info->out_color_space == JCS_EXT_BGRX || (cmyk && info->output_components == 4)) format = QImage::Format_RGB32;
+    if (format == QImage::Format_Invalid) return false;
+    // Within the readers' allocation limit, as Qt's reader allocates.
+    if (!QImageIOHandler::allocateImage(QSize(int(info->output_width), int(info->output_height)), format, image)) return false;
+    JSAMPARRAY cmykRow = cmyk ? (info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, info->output_width * 4, 1) : nullptr;
+    jpeg_start_decompress(info);
+    while (info->output_scanline < info->output_height) {
+        const int y = int(info->output_scanline);
+        if (!cmyk) {
+            JSAMPROW row = image->scanLine(y);
+            jpeg_read_scanlines(info, &row, 1);
+            continue;
+        }
+        jpeg_read_scanlines(info, cmykRow, 1);
+        // Qt's reader takes CMYK as Adobe writes it, inverted.
+        const uchar* in = cmykRow[0];
+        auto* out = reinterpret_cast<QRgb*>(image->scanLine(y));
+        for (JDIMENSION x = 0; x < info->output_width; ++x, in += 4) {
+            const int k = in[3];
+            out[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
+        }
+    }
+    jpeg_finish_decompress(info);
+    if (info->density_unit == 1) {
+        image->setDotsPerMeterX(int(100. * info->X_density / 2.54));
+        image->setDotsPerMeterY(int(100. * info->Y_density / 2.54));
+    } else if (info->density_unit == 2) {
+        image->setDotsPerMeterX(int(100. * info->X_density));
+        image->setDotsPerMeterY(int(100. * info->Y_density));
+    }
+    return true;
+}
+
+QByteArray iccProfileOf(j_decompress_ptr info)
+{
+    QByteArray icc;
+    for (jpeg_saved_marker_ptr m = info->marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 2 && m->data_length > 128 + 4 + 14 && std::memcmp(m->data, "ICC_PROFILE", 12) == 0)
+            icc.append(reinterpret_cast<const char*>(m->data) + 14, qsizetype(m->data_length) - 14);
+    return icc;
+}
+
+}  // namespace
+
+JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image)
+{
+    *image = QImage();
+    if (!device.isOpen() || !device.seek(0)) return JpegDecode::Failed;
+    auto s = std::make_unique<DecodeState>();
+    s->info.err = jpeg_std_error(&s->errors.base);
+    s->errors.base.error_exit = decodeErrorExit;
+    s->errors.base.emit_message = decodeMessage;
+    s->errors.base.output_message = decodeSilent;
+    s->errors.damaged = false;
+    jpeg_create_decompress(&s->info);
+    s->source.device = &device;
+    s->source.base.init_source = sourceInit;
+    s->source.base.fill_input_buffer = sourceFill;
+    s->source.base.skip_input_data = sourceSkip;
+    s->source.base.resync_to_restart = jpeg_resync_to_restart;
+    s->source.base.term_source = sourceTerm;
+    s->source.base.next_input_byte = s->source.buffer;
+    s->source.base.bytes_in_buffer = 0;
+    s->info.src = &s->source.base;
+    const bool decoded = decodeRows(s.get(), scaledSize, image);
+    const QByteArray icc = decoded ? iccProfileOf(&s->info) : QByteArray();
+    jpeg_destroy_decompress(&s->info);
+    if (!decoded || image->isNull()) {
+        *image = QImage();
+        return JpegDecode::Failed;
+    }
+    if (s->errors.damaged) {
+        *image = QImage();
+        return JpegDecode::Damaged;
+    }
+    if (scaledSize.isValid() && scaledSize != image->size()) *image = image->scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!icc.isEmpty()) image->setColorSpace(QColorSpace::fromIccProfile(icc));
+    return image->isNull() ? JpegDecode::Failed : JpegDecode::Decoded;
+}
