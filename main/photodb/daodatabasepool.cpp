@@ -409,6 +409,9 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
 
     std::unique_ptr<CDaoDatabase> database;
     try {
+        // Joining the transaction runs its pending writes again: each was taken note of (or was
+        // none of the user's) when first written.
+        const UnmarkedRows replayed;
         database = m_workspace->openDatabase(path, db::Database::Shared);
         if (m_inTransaction != 1) {
             m_workspace->begin();
