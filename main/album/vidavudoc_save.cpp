@@ -544,7 +544,10 @@ bool CVidavuDoc::SaveModified()
         UnlockAlbumFolder();
         ResetAlbumState();
     };
-    if (!m_modified) {
+    // Nothing to ask where the session changed nothing since the album was opened or saved; a
+    // new album never saved, or one whose changes cannot be told apart, is asked for.
+    const bool untouched = m_modified && !m_notYetIndexed && m_fileStore.IsBackupActive() && !SessionChanged();
+    if (!m_modified || untouched) {
         if (!m_albumFolder.isEmpty()) {
             CloseAlbumDatabase(0, 0, 0);
             if (pool) pool->CloseAll();
