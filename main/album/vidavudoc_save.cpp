@@ -545,8 +545,10 @@ bool CVidavuDoc::SaveModified()
         ResetAlbumState();
     };
     // Nothing to ask where the session changed nothing since the album was opened or saved; a
-    // new album never saved, or one whose changes cannot be told apart, is asked for.
-    const bool untouched = m_modified && !m_notYetIndexed && m_fileStore.IsBackupActive() && !SessionChanged();
+    // new album never saved, one whose changes cannot be told apart, or one whose folder or files
+    // are no longer those it opened (the answers name that), is asked for.
+    const bool untouched = m_modified && !m_notYetIndexed && m_fileStore.IsBackupActive() && !SessionChanged() &&
+                           IsWorkFolderAsOpened(m_albumFolder) && AlbumFileGone().isEmpty() && (!pool || pool->FilesNotAsOpened().isEmpty());
     if (!m_modified || untouched) {
         if (!m_albumFolder.isEmpty()) {
             CloseAlbumDatabase(0, 0, 0);
