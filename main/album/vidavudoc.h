@@ -791,6 +791,9 @@ private:
     // The album's settings as a save writes them, without those of how the album is shown (view
     // mode, panes, paging, window places, last folders).
     QByteArray WorkSettings() const;
+    // At a close without a change of the work: how the album was shown (view mode, panes, paging,
+    // window places) written into its settings files, unasked; nothing said when they cannot be.
+    void KeepViewSettings();
     // When another program holds one of the work's files: the message (error icon) naming it,
     // with what to do; true then (the caller stops before anything is written or read).
     bool ShowWorkFileHeld(int messageId) const;

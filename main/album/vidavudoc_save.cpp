@@ -536,6 +536,21 @@ void CVidavuDoc::UpdateLauncherIndex()
     ZaVESetRegData(QStringLiteral("NewIndexAttr"), status);
 }
 
+void CVidavuDoc::KeepViewSettings()
+{
+    TakeViewPictureOptions();
+    AlbumSettings s = m_settings;
+    FillAlbumSettings(s);
+    QBuffer rendered;
+    rendered.open(QIODevice::WriteOnly);
+    if (CAlbumSettingsFile::Write(&rendered, s) != CAlbumSettingsFile::Ok) return;
+    QByteArray onDisk;
+    if (ReadRegularFile(m_pathName, &onDisk) && onDisk == rendered.data()) return;
+    // Best effort, the copy in the folder first as a save writes them (the opening takes the
+    // copy where the two differ); a full disk keeps the last ones.
+    if (WriteAlbumSettings(SettingsCopyPath())) WriteAlbumSettings(m_pathName);
+}
+
 bool CVidavuDoc::SaveModified()
 {
     CWaitCursor wait;
@@ -555,6 +570,7 @@ bool CVidavuDoc::SaveModified()
             if (pool) pool->CloseAll();
             // Another folder at the work's name: nothing of it is deleted.
             if (m_fileStore.IsBackupActive() && IsWorkFolderAsOpened(m_albumFolder)) m_fileStore.DestroyBackup();
+            if (untouched) KeepViewSettings();
             NoteWorkFilesLeftWhole();
             closeAlbum();
         }

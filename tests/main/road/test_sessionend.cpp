@@ -939,9 +939,18 @@ TEST_F(SessionEnd, TheCloseQuestionComesOnlyAfterAChangeSinceTheLastSave)
     EXPECT_EQ(closeQuestions, QStringList()) << "the untouched sample";
 
     ASSERT_NO_FATAL_FAILURE(start());
+    const int viewKind = doc()->GetAlbumViewKind();
     for (const char* step : {"expand", "detail", "workinfo"}) ASSERT_NO_FATAL_FAILURE(runStep(QLatin1String(step))) << step;
+    const int viewKindLeft = doc()->GetAlbumViewKind();
+    ASSERT_NE(viewKindLeft, viewKind);
     ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
     EXPECT_EQ(closeQuestions, QStringList()) << "a session that only looked";
+
+    // The view it was left in is where the next start shows the work.
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(doc()->GetAlbumViewKind(), viewKindLeft);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_EQ(closeQuestions, QStringList());
 
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(runStep(QStringLiteral("workinfo")));
