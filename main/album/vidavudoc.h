@@ -102,6 +102,9 @@ public:
     // a setting of the album other than how it is shown. The view's state and input histories are
     // no change.
     bool SessionChanged() const;
+    // After a command: a setting of the album it changed (other than how the album is shown) marks
+    // the session changed as a row written for a change does.
+    void NoteSettingsChange();
     int IsReadOnly() const { return m_readOnly; }
     // The small images of the open work that a photo list looked at for damage in this session:
     // each is looked at and named once, whichever list met it.

@@ -459,6 +459,12 @@ bool CVidavuDoc::SessionChanged() const
     return m_changeNoted.load() || m_fileStore.ChangedSinceSave() || !m_unwrittenTexts.isEmpty() || WorkSettings() != m_workSettingsAsSaved;
 }
 
+void CVidavuDoc::NoteSettingsChange()
+{
+    if (m_albumFolder.isEmpty() || m_changeNoted.load() || WorkSettings() == m_workSettingsAsSaved) return;
+    if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) pool->NoteChange();
+}
+
 void CVidavuDoc::ArmChangeMark()
 {
     m_changeNoted = false;

@@ -276,6 +276,10 @@ protected:
             CAPhotoViewEx* list = frame()->photoList(0);
             ASSERT_TRUE(list && list->count() > 0);
             ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [](CPhotoDetailDlg&, CPhotoItemPane&) {}));
+        } else if (step == QLatin1String("centring")) {
+            // The album view's command that centres the photos in their frames (a setting of the album).
+            if (frame()->GetViewMode() != 1) ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+            ASSERT_NO_FATAL_FAILURE(runCommand(32840));
         } else if (step == QLatin1String("workinfo")) {
             // 工事情報 opened and closed with OK, nothing typed.
             ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
@@ -904,6 +908,12 @@ TEST_F(SessionEnd, OnlyWhatTheUserChangedMakesAKilledSessionOneToName)
         EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
     }
+
+    // A setting of the album changed by its command is a change as well.
+    ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("centring")}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
 
     ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("title-open:護岸工 施工状況")}));
     ASSERT_NO_FATAL_FAILURE(start());
