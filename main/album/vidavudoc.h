@@ -98,8 +98,13 @@ public:
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool on) { m_modified = on; }
     // Whether the session changed the work since it was opened or last saved: its rows written
-    // for a change, a file of the album kept aside to be written, a text that waits to be written.
-    bool SessionChanged() const { return m_changeNoted.load() || m_fileStore.ChangedSinceSave() || !m_unwrittenTexts.isEmpty(); }
+    // for a change, a file of the album kept aside to be written, a text that waits to be written,
+    // a setting of the album other than how it is shown. The view's state and input histories are
+    // no change.
+    bool SessionChanged() const;
+    // After a command: a setting of the album it changed (other than how the album is shown) marks
+    // the session changed as a row written for a change does.
+    void NoteSettingsChange();
     int IsReadOnly() const { return m_readOnly; }
     // The small images of the open work that a photo list looked at for damage in this session:
     // each is looked at and named once, whichever list met it.
@@ -786,6 +791,12 @@ private:
     // From now on, the first row the work's databases write marks the session as changed in the
     // album folder's backup (after an opening and after each save).
     void ArmChangeMark();
+    // The album's settings as a save writes them, without those of how the album is shown (view
+    // mode, panes, paging, window places, last folders).
+    QByteArray WorkSettings() const;
+    // At a close without a change of the work: how the album was shown (view mode, panes, paging,
+    // window places) written into its settings files, unasked; nothing said when they cannot be.
+    void KeepViewSettings();
     // When another program holds one of the work's files: the message (error icon) naming it,
     // with what to do; true then (the caller stops before anything is written or read).
     bool ShowWorkFileHeld(int messageId) const;
@@ -927,6 +938,8 @@ private:
     // The change note of the pool took a change since the opening or the last save (set on the
     // thread that wrote the row).
     std::atomic<bool> m_changeNoted{false};
+    // WorkSettings at the opening or the last save.
+    QByteArray m_workSettingsAsSaved;
     int m_readOnly = 0;
     int m_notYetIndexed = 0;
     int m_createdThisRun = 0;

@@ -16,6 +16,7 @@
 #include "resourcestrings.h"
 #include "stringtable.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -440,9 +441,54 @@ QString CVidavuDoc::AlbumFileGone() const
     return QDir(m_albumFolder).filePath(CurrentAlbumFileName());
 }
 
+QByteArray CVidavuDoc::WorkSettings() const
+{
+    AlbumSettings s = m_settings;
+    if (m_pictureOptionsSource) {
+        const PictureOptions o = m_pictureOptionsSource();
+        s.photoCentring = o.centring;
+        s.autoTrim = o.trim;
+        s.partialZoomRatio[0] = o.ratioHeight;
+        s.partialZoomRatio[1] = o.ratioWidth;
+        s.partialZoomRatioFixed = o.ratioFixed;
+    }
+    FillAlbumSettings(s);
+    // How the album is shown and where the user last looked.
+    const AlbumSettings shown;
+    s.currentPage = shown.currentPage;
+    s.zoomPercent = shown.zoomPercent;
+    s.pageColumns = shown.pageColumns;
+    s.pageRows = shown.pageRows;
+    for (int i = 0; i < 4; ++i) {
+        s.filePickerRect[i] = s.checkListRect[i] = 0;
+        s.treeDisplayOptions[i] = 0;
+    }
+    s.viewKind = shown.viewKind;
+    s.lastTreeMode = s.upperTreeMode = s.lowerTreeMode = 0;
+    s.activePane = s.paneRows = 0;
+    s.lastImportFolder.clear();
+    s.importFolderText.clear();
+    QBuffer rendered;
+    rendered.open(QIODevice::WriteOnly);
+    CAlbumSettingsFile::Write(&rendered, s);
+    return rendered.data();
+}
+
+bool CVidavuDoc::SessionChanged() const
+{
+    return m_changeNoted.load() || m_fileStore.ChangedSinceSave() || !m_unwrittenTexts.isEmpty() || WorkSettings() != m_workSettingsAsSaved;
+}
+
+void CVidavuDoc::NoteSettingsChange()
+{
+    if (m_albumFolder.isEmpty() || m_changeNoted.load() || WorkSettings() == m_workSettingsAsSaved) return;
+    if (CDaoDatabasePool* pool = GetApplicationDatabasePool()) pool->NoteChange();
+}
+
 void CVidavuDoc::ArmChangeMark()
 {
     m_changeNoted = false;
+    m_workSettingsAsSaved = WorkSettings();
     CDaoDatabasePool* pool = GetApplicationDatabasePool();
     if (!pool) return;
     if (m_readOnly || !m_fileStore.IsBackupActive()) {

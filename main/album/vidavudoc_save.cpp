@@ -551,6 +551,21 @@ void CVidavuDoc::UpdateLauncherIndex()
     ZaVESetRegData(QStringLiteral("NewIndexAttr"), status);
 }
 
+void CVidavuDoc::KeepViewSettings()
+{
+    TakeViewPictureOptions();
+    AlbumSettings s = m_settings;
+    FillAlbumSettings(s);
+    QBuffer rendered;
+    rendered.open(QIODevice::WriteOnly);
+    if (CAlbumSettingsFile::Write(&rendered, s) != CAlbumSettingsFile::Ok) return;
+    QByteArray onDisk;
+    if (ReadRegularFile(m_pathName, &onDisk) && onDisk == rendered.data()) return;
+    // Best effort, the copy in the folder first as a save writes them (the opening takes the
+    // copy where the two differ); a full disk keeps the last ones.
+    if (WriteAlbumSettings(SettingsCopyPath())) WriteAlbumSettings(m_pathName);
+}
+
 bool CVidavuDoc::SaveModified()
 {
     CWaitCursor wait;
@@ -559,12 +574,18 @@ bool CVidavuDoc::SaveModified()
         UnlockAlbumFolder();
         ResetAlbumState();
     };
-    if (!m_modified) {
+    // Nothing to ask where the session changed nothing since the album was opened or saved; a
+    // new album never saved, one whose changes cannot be told apart, or one whose folder or files
+    // are no longer those it opened (the answers name that), is asked for.
+    const bool untouched = m_modified && !m_notYetIndexed && m_fileStore.IsBackupActive() && !SessionChanged() &&
+                           IsWorkFolderAsOpened(m_albumFolder) && AlbumFileGone().isEmpty() && (!pool || pool->FilesNotAsOpened().isEmpty());
+    if (!m_modified || untouched) {
         if (!m_albumFolder.isEmpty()) {
             CloseAlbumDatabase(0, 0, 0);
             if (pool) pool->CloseAll();
             // Another folder at the work's name: nothing of it is deleted.
             if (m_fileStore.IsBackupActive() && IsWorkFolderAsOpened(m_albumFolder)) m_fileStore.DestroyBackup();
+            if (untouched) KeepViewSettings();
             NoteWorkFilesLeftWhole();
             closeAlbum();
         }

@@ -491,6 +491,9 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
 
     std::unique_ptr<CDaoDatabase> database;
     try {
+        // Joining the transaction runs its pending writes again: each was taken note of (or was
+        // none of the user's) when first written.
+        const UnmarkedRows replayed;
         database = m_workspace->openDatabase(path, db::Database::Shared);
         if (m_inTransaction != 1) {
             m_workspace->begin();
@@ -655,6 +658,16 @@ void CDaoDatabasePool::rowChanged(void* pool, int, const char*, const char*, lon
     if (self->m_changeNote && self->m_changeNote()) self->m_changeNote = nullptr;
 }
 
+QStringList CDaoDatabasePool::FilesNotAsOpened() const
+{
+    QStringList gone;
+    for (const Entry& e : m_entries) {
+        quint64 device = 0, inode = 0;
+        if (!fileIdentity(e.key, &device, &inode) || device != e.device || inode != e.inode) gone << e.path;
+    }
+    return gone;
+}
+
 int CDaoDatabasePool::CommitAll() { return EndTransaction(true); }
 
 int CDaoDatabasePool::RollbackAll() { return EndTransaction(false); }
@@ -667,11 +680,7 @@ int CDaoDatabasePool::CommitAndSettle(CPhotoSaveAsideStore& store)
     if (m_inTransaction != 1 && m_entries.empty()) return store.InitializeBackup() == 1 ? DAO_OK : DAO_FILE_STORE_FAILED;
     if (m_inTransaction != 1) return DAO_FAILED;
     // A file removed or replaced under the pool would take the commit where nobody finds it.
-    m_goneFiles.clear();
-    for (const Entry& e : m_entries) {
-        quint64 device = 0, inode = 0;
-        if (!fileIdentity(e.key, &device, &inode) || device != e.device || inode != e.inode) m_goneFiles << e.path;
-    }
+    m_goneFiles = FilesNotAsOpened();
     if (!m_goneFiles.isEmpty()) {
         // The next opening names what stands there now instead of taking it as the work's.
         NoteFilesReplaced(m_goneFiles);

@@ -117,6 +117,9 @@ public:
     // The pooled files that the last CommitAndSettle found gone from their place (removed, or
     // something else put there): it committed nothing then. Empty otherwise.
     const QStringList& GoneFiles() const { return m_goneFiles; }
+    // The pooled files removed from their place, or with something else put there, since the
+    // pool opened them.
+    QStringList FilesNotAsOpened() const;
     // The side files ("-wal") that another program put beside pooled files, found by the last
     // CommitAndSettle: it committed nothing then. Empty otherwise.
     const QStringList& StraySideFiles() const { return m_straySideFiles; }

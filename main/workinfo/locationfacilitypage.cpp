@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -142,8 +143,9 @@ int CLocationFacilityPage::BindItemControls()
 QString CLocationFacilityPage::CoordinateText(const QString& degrees, const QString& minutes, const QString& seconds)
 {
     if (degrees.isEmpty() && minutes.isEmpty() && seconds.isEmpty()) return {};
-    const qint64 d = atol(degrees);
-    return QString::number(d) + QString::number(atol(minutes)).rightJustified(2, u'0') + QString::number(atol(seconds)).rightJustified(2, u'0');
+    const QString typed = degrees.trimmed();
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    return (digits.match(typed).hasMatch() ? typed : QString::number(atol(degrees))) + QString::number(atol(minutes)).rightJustified(2, u'0') + QString::number(atol(seconds)).rightJustified(2, u'0');
 }
 
 QStringList CLocationFacilityPage::ShownCoordinate(const QString& stored)
@@ -164,7 +166,14 @@ QString CLocationFacilityPage::entryText(int key)
         auto* list = static_cast<QComboBox*>(item(kList));
         return list->currentIndex() < 0 ? QString() : list->currentText();
     }
-    if (isCoordinate(key)) return CoordinateText(controlText(key), controlText(key + 1), controlText(key + 2));
+    if (isCoordinate(key)) {
+        const QStringList edits = {controlText(key), controlText(key + 1), controlText(key + 2)};
+        // Untouched, a coordinate is written back as it was read, in whichever form it was stored.
+        static const QRegularExpression plain(QStringLiteral("^-?[0-9]+$"));
+        const auto shown = m_shownCoordinates.constFind(key);
+        if (shown != m_shownCoordinates.cend() && shown->second == edits && plain.match(shown->first).hasMatch()) return shown->first;
+        return CoordinateText(edits[0], edits[1], edits[2]);
+    }
     return controlText(key);
 }
 
@@ -178,6 +187,7 @@ void CLocationFacilityPage::setEntryText(int key, const QString& text)
     } else if (isCoordinate(key)) {
         const QStringList parts = ShownCoordinate(text);
         for (int k = 0; k < 3; ++k) setControlText(key + k, parts[k]);
+        m_shownCoordinates.insert(key, {text, {controlText(key), controlText(key + 1), controlText(key + 2)}});
     } else {
         setControlText(key, text);
     }

@@ -306,7 +306,19 @@ int CItemBoundPage::saveItemText(const ItemDefinition& def, const QString& text,
         ParseDateText(text, m_dateSeparator, &date);
         rec.ValueBuffer = text.isEmpty() ? nullptr : &date;
         break;
-    default: rec.ValueBuffer = &value; break;
+    default:
+        rec.ValueBuffer = &value;
+        // An empty text where the one row holds no value (Null) leaves it without one: the same
+        // empty item, not a change of the work.
+        if (text.isEmpty() && def.Level <= 0 && (def.DataType == 10 || def.DataType == 12)) {
+            ItemValueRecord stored = itemRecord(def);
+            QString storedText;
+            stored.ValueBuffer = &storedText;
+            stored.BufferSize = 1024;
+            m_store->FindItemRow(&stored);
+            if (m_store->GetItemValue(&stored) != 0) rec.ValueBuffer = nullptr;
+        }
+        break;
     }
     const int rc = m_store->SetItemValue(&rec);
     if (rc == 0 && keys)

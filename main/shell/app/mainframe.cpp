@@ -268,6 +268,7 @@ void CMainFrame::registerCommands()
     connect(m_router, &CommandRouter::commandExecuted, this, [this](int id) {
         if (id == ID_ALBUM_SWITCH)
             InitialUpdateAlbumView();
+        if (m_doc) m_doc->NoteSettingsChange();
     });
     CAPhotoViewEx::AlbumJumper() = [this](qint32 photoId) {
         if (CVidavuView* view = GetAlbumView()) view->JumpToPhoto(photoId);

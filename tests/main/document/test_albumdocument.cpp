@@ -95,10 +95,10 @@ TEST_F(SampleAlbum, SavingInPlaceKeepsTheChangeAndTheAlbumStaysOpen)
     // The settings are kept inside the folder too, with the save.
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Velmora.pex")).isFile());
 
-    // Closing with "save": everything released, the backup copy gone.
-    ctx.answer = C_QZMenuIndex::AnswerSave;
+    // Closing right after the save: nothing asked, everything released, the backup copy gone.
+    ctx.answer = C_QZMenuIndex::AnswerDiscard;
     EXPECT_TRUE(doc->SaveModified());
-    EXPECT_EQ(ctx.askedModes, QList<int>{2});
+    EXPECT_TRUE(ctx.askedModes.isEmpty());
     EXPECT_TRUE(doc->GetAlbumFolder().isEmpty());
     EXPECT_FALSE(QFileInfo(folder + QStringLiteral("$BA$")).exists());
     EXPECT_TRUE(CanOpenExclusively(CFilePath(folder + QStringLiteral("/album.pck"))));

@@ -344,8 +344,9 @@ TEST_F(DamagedAlbum, AMissingAlbumOfTheWorkOpensTheMasterAlbumAndIsNamed)
 }
 
 // A frame whose layout row the album no longer holds: the album opens (no message), every
-// frame stays in the album and on a page, and a discard leaves the files as they were.
-TEST_F(DamagedAlbum, AFrameWhoseLayoutIsGoneKeepsItsPlaceAndTheDiscardChangesNothing)
+// frame stays in the album and on a page, and closing it leaves the files as they were (the
+// opening changed nothing: nothing is asked or put back).
+TEST_F(DamagedAlbum, AFrameWhoseLayoutIsGoneKeepsItsPlaceAndClosingChangesNothing)
 {
     struct Case {
         const char* name;
@@ -375,13 +376,15 @@ TEST_F(DamagedAlbum, AFrameWhoseLayoutIsGoneKeepsItsPlaceAndTheDiscardChangesNot
             EXPECT_TRUE(pages->GetXmlId(frame, linked) && linked > 0) << frame;
         }
         app.answer = -16;
+        app.asked.clear();
         EXPECT_TRUE(d->SaveModified());
+        EXPECT_TRUE(app.asked.isEmpty());
         doc.reset();
         pool.CloseAll();
-        // Only what every opening and discard writes: the opening copies of the databases, the
-        // settings file of the discarded state and the note of the files left whole.
+        // Only what every opening and close writes: the opening copies of the databases and the
+        // note of the files left whole.
         EXPECT_EQ(damaged::withoutOpeningCopies(damaged::changedSince(before, shared, true)),
-                  (QStringList{QStringLiteral("/Velmora.zaz"), QStringLiteral("/Velmora/Backup/LEFTWHOLE.TXT")}));
+                  (QStringList{QStringLiteral("/Velmora/Backup/LEFTWHOLE.TXT")}));
     }
 }
 

@@ -847,8 +847,9 @@ protected:
         dialogs.handler = nullptr;
         ASSERT_TRUE(shown);
     }
-    // 終了, the question answered 保存しない, and the program started again on the work.
-    void discardAndStartAgain()
+    // 終了, the question (asked after a change only) answered 保存しない, and the program started
+    // again on the work.
+    void discardAndStartAgain(bool changed = true)
     {
         bool asked = false;
         dialogs.handler = [&](QDialog* d) {
@@ -858,7 +859,7 @@ protected:
         };
         ASSERT_NO_FATAL_FAILURE(restart());
         dialogs.handler = nullptr;
-        EXPECT_TRUE(asked);
+        EXPECT_EQ(asked, changed);
     }
 };
 }  // namespace
@@ -894,6 +895,7 @@ TEST_F(AlbumBatchRoad, ABatchCreationWithAGoneLayoutNamesItAndKeepsTheAlbum)
     EXPECT_TRUE(failed[0].contains(QStringLiteral("選択されたレイアウト（コード 990）がレイアウトDB「"))) << failed[0].toStdString();
     EXPECT_TRUE(failed[0].contains(QStringLiteral("Layout2.pho"))) << failed[0].toStdString();
     EXPECT_EQ(pagesAndPlacedFrames(), saved);
-    ASSERT_NO_FATAL_FAILURE(discardAndStartAgain());
+    // Nothing changed: nothing to ask at the close.
+    ASSERT_NO_FATAL_FAILURE(discardAndStartAgain(false));
     EXPECT_EQ(pagesAndPlacedFrames(), saved);
 }

@@ -145,13 +145,17 @@ protected:
         startMessages = messages;
         messages.clear();
     }
-    // ファイル > 終了, the save question answered 保存しない.
+    // ファイル > 終了, the save question answered 保存しない; closeQuestions holds what it asked
+    // (asked only after a change since the last save, at most once).
     void endWithoutSaving()
     {
-        QStringList asked;
+        closeQuestions.clear();
         dialogs.handler = [&](QDialog* d) {
             if (d->objectName() != QLatin1String("IndexCloseQuestion")) return false;
-            asked << d->windowTitle();
+            QString text;
+            for (const QLabel* label : d->findChildren<QLabel*>())
+                if (label->objectName() != QLatin1String("indexName")) text += label->text();
+            closeQuestions << text;
             EXPECT_TRUE(clickButton(d, QStringLiteral("保存しない(&N)")));
             return true;
         };
@@ -160,11 +164,11 @@ protected:
         ASSERT_TRUE(exit);
         trigger(exit, exit->text(), 60);
         dialogs.handler = {};
-        // An open album is asked about once and closed.
-        ASSERT_EQ(asked.size(), albumOpen ? 1 : 0) << dialogs.shown.join(u'|').toStdString();
+        ASSERT_LE(closeQuestions.size(), albumOpen ? 1 : 0) << dialogs.shown.join(u'|').toStdString();
         ASSERT_TRUE(doc()->GetAlbumFolder().isEmpty());
         endProgram();
     }
+    QStringList closeQuestions;
     // A session in a child process that does the steps and is then killed (SIGKILL) by its id.
     void killedSession(const QStringList& steps)
     {
@@ -272,6 +276,10 @@ protected:
             CAPhotoViewEx* list = frame()->photoList(0);
             ASSERT_TRUE(list && list->count() > 0);
             ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [](CPhotoDetailDlg&, CPhotoItemPane&) {}));
+        } else if (step == QLatin1String("centring")) {
+            // The album view's command that centres the photos in their frames (a setting of the album).
+            if (frame()->GetViewMode() != 1) ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_ALBUM_MODE));
+            ASSERT_NO_FATAL_FAILURE(runCommand(32840));
         } else if (step == QLatin1String("workinfo")) {
             // 工事情報 opened and closed with OK, nothing typed.
             ASSERT_NO_FATAL_FAILURE(inWorkInfoSheet([&](CWorkInfoSheet& sheet) {
@@ -888,11 +896,11 @@ TEST_F(SessionEnd, OnlyAKillThatDroppedChangesIsNamedAsALostSession)
 // is a change from then on: killed with the screen still open, the next start names the session.
 TEST_F(SessionEnd, OnlyWhatTheUserChangedMakesAKilledSessionOneToName)
 {
-    // 工事情報's first OK writes the sample's stored values in its own form (a coordinate's
-    // leading zero goes): a change of the rows, saved here before the OK that changes nothing.
+    // Together too: 工事情報 opens the work's database while the view's rows wait unsaved.
     const QStringList lookedOnly[] = {{QStringLiteral("expand")},
                                       {QStringLiteral("detail")},
-                                      {QStringLiteral("workinfo"), QStringLiteral("save"), QStringLiteral("workinfo")}};
+                                      {QStringLiteral("workinfo")},
+                                      {QStringLiteral("expand"), QStringLiteral("detail"), QStringLiteral("workinfo")}};
     for (const QStringList& steps : lookedOnly) {
         SCOPED_TRACE(steps.join(u',').toStdString());
         ASSERT_NO_FATAL_FAILURE(killedSession(steps));
@@ -901,9 +909,80 @@ TEST_F(SessionEnd, OnlyWhatTheUserChangedMakesAKilledSessionOneToName)
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
     }
 
+    // A setting of the album changed by its command is a change as well.
+    ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("centring")}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
     ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("title-open:護岸工 施工状況")}));
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+}
+
+// The close question comes only where the session changed something since the work was opened
+// or last saved: not on the untouched sample, not after looking around (a tree folder closed and
+// opened, the detail screen opened and closed, 工事情報 closed with OK), not right after 保存.
+// A change is asked about, and 保存しない then leaves the work as saved. 工事情報's OK keeps the
+// boundary coordinates as they were stored, leading zero and all.
+TEST_F(SessionEnd, TheCloseQuestionComesOnlyAfterAChangeSinceTheLastSave)
+{
+    const QStringList asked{QStringLiteral("アルバムを閉じます。変更を保存しますか？")};
+    const auto storedBounds = [&] {
+        QStringList values;
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        const QByteArray file = QDir(albumFolder()).filePath(QStringLiteral("Construction.mdb")).toUtf8();
+        if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, "SELECT ID_1036, ID_1037, ID_1038, ID_1039 FROM TBL_CONSTRUCT_MAIN", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            for (int i = 0; i < 4; ++i) values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return values;
+    };
+    const QStringList bounds = {QStringLiteral("1393900"), QStringLiteral("1394000"), QStringLiteral("0355400"), QStringLiteral("0355300")};
+    ASSERT_EQ(storedBounds(), bounds);
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_EQ(closeQuestions, QStringList()) << "the untouched sample";
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    const int viewKind = doc()->GetAlbumViewKind();
+    for (const char* step : {"expand", "detail", "workinfo"}) ASSERT_NO_FATAL_FAILURE(runStep(QLatin1String(step))) << step;
+    const int viewKindLeft = doc()->GetAlbumViewKind();
+    ASSERT_NE(viewKindLeft, viewKind);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_EQ(closeQuestions, QStringList()) << "a session that only looked";
+
+    // The view it was left in is where the next start shows the work.
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(doc()->GetAlbumViewKind(), viewKindLeft);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_EQ(closeQuestions, QStringList());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(runStep(QStringLiteral("workinfo")));
+    ASSERT_NO_FATAL_FAILURE(runStep(QStringLiteral("save")));
+    EXPECT_EQ(storedBounds(), bounds);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_EQ(closeQuestions, QStringList()) << "right after 保存";
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(runStep(QStringLiteral("add-album:B")));
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_EQ(closeQuestions, asked) << "an album added";
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 1);
+    EXPECT_TRUE(startMessages.isEmpty()) << startMessages.join(u'|').toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(runStep(QStringLiteral("add-album:B")));
+    ASSERT_NO_FATAL_FAILURE(runStep(QStringLiteral("save")));
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_EQ(closeQuestions, QStringList()) << "an album added and saved";
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
 }
 
 class SessionEndOnABigWork : public SessionEnd {

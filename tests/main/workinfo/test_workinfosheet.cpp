@@ -273,6 +273,35 @@ TEST(WorkInfoSheet, AFailedSaveIsReportedAndNothingIsKept)
     EXPECT_EQ(work.rows(QStringLiteral("TBL_CONSTRUCT_BIKOU"), 1044, 101044), QStringList({QStringLiteral("備考の文")}));
 }
 
+// An OK that changed nothing writes nothing new: items without a value stay so, and boundary
+// coordinates keep the form they were stored in (a leading zero, or none).
+TEST(WorkInfoSheet, AnOkWithNothingChangedLeavesEveryRowAsItWas)
+{
+    for (const QString& edition : kEditions) {
+        SCOPED_TRACE(edition.toStdString());
+        WorkFixture work(edition);
+        ASSERT_TRUE(work.ok());
+        ScriptedAnswers answers;
+        const auto ok = [&] {
+            CWorkInfoSheet sheet(work.context);
+            sheet.OnInitDialog();
+            sheet.accept();
+            EXPECT_EQ(sheet.result(), QDialog::Accepted) << answers.texts().join(u'|').toStdString();
+        };
+        // The first OK stores the items' defaults; the row is then as a work filled elsewhere has it.
+        ok();
+        work.execute(QStringLiteral("UPDATE TBL_CONSTRUCT_MAIN SET ID_1009 = '工事', ID_1041 = NULL, ID_1036 = '1393900', "
+                                    "ID_1038 = '0355400', ID_1039 = '355300', ID_1040 = NULL"));
+        const QByteArray before = CDaoDatabasePool::ContentDigest(*work.database());
+        ASSERT_FALSE(before.isEmpty());
+        ok();
+        EXPECT_EQ(CDaoDatabasePool::ContentDigest(*work.database()), before);
+        EXPECT_TRUE(work.mainValue(1041).isNull());
+        EXPECT_EQ(work.mainValue(1038).toString(), QStringLiteral("0355400"));
+        EXPECT_EQ(work.mainValue(1039).toString(), QStringLiteral("355300"));
+    }
+}
+
 TEST(WorkInfoSheet, AWorkWithoutItsDatabaseIsNotSavedAsIfItWere)
 {
     WorkFixture work(kEditions[0]);
