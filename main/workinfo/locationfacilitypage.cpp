@@ -143,9 +143,8 @@ int CLocationFacilityPage::BindItemControls()
 QString CLocationFacilityPage::CoordinateText(const QString& degrees, const QString& minutes, const QString& seconds)
 {
     if (degrees.isEmpty() && minutes.isEmpty() && seconds.isEmpty()) return {};
-    const QString typed = degrees.trimmed();
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    return (digits.match(typed).hasMatch() ? typed : QString::number(atol(degrees))) + QString::number(atol(minutes)).rightJustified(2, u'0') + QString::number(atol(seconds)).rightJustified(2, u'0');
+    const qint64 d = atol(degrees);
+    return QString::number(d) + QString::number(atol(minutes)).rightJustified(2, u'0') + QString::number(atol(seconds)).rightJustified(2, u'0');
 }
 
 QStringList CLocationFacilityPage::ShownCoordinate(const QString& stored)

@@ -4,10 +4,9 @@
 // saves): the geodetic system, the four boundary coordinates in degrees, minutes and seconds
 // with the no-target-area box, and the facility name and code, on the item-bound page pattern.
 //
-// A boundary coordinate is stored as one text: the degrees (digits as typed, so "035" keeps its
-// zero as the delivered seven digits have it; a signed value as a number) followed by two digits
-// of minutes and two of seconds ("1350507", "0355400", "-53015"); all three edits empty store an
-// empty text. It is shown as at least three digits of degrees ("005", "-005") and the stored
+// A boundary coordinate is stored as one text: the degrees as a number (a minus sign in front
+// when negative) followed by two digits of minutes and two of seconds ("1350507", "-53015");
+// all three edits empty store an empty text. It is shown as at least three digits of degrees ("005", "-005") and the stored
 // minutes and seconds; a coordinate whose edits still show what was read keeps its stored text.
 // No target area is 9999 / 99 / 99.
 #include "workinfopage.h"

@@ -40,7 +40,7 @@ TEST(LocationFacilityPage, CoordinateTextsStoredAndShown)
     const Case cases[] = {
         {{"135", "5", "7"}, "1350507", {"135", "05", "07"}},
         {{"5", "", "7"}, "50007", {"005", "00", "07"}},
-        {{"035", "54", "0"}, "0355400", {"035", "54", "00"}},
+        {{"035", "54", "0"}, "355400", {"035", "54", "00"}},
         {{"-5", "30", "15"}, "-53015", {"-005", "30", "15"}},
         {{"", "", ""}, "", {"", "", ""}},
         {{"9999", "99", "99"}, "99999999", {"9999", "99", "99"}},
@@ -91,14 +91,14 @@ TEST(LocationFacilityPage, LoadCheckAndSaveOverEachEdition)
         EXPECT_EQ(locEdit(page, 1085)->text(), QStringLiteral("035"));
         EXPECT_EQ(locEdit(page, 1072)->text(), QStringLiteral("05"));
         EXPECT_FALSE(qobject_cast<QCheckBox*>(page->item(1276))->isChecked());
-        // OK again: what nobody touched stays as stored, what is typed keeps its digits.
+        // OK again: what nobody touched stays as stored, what is typed is stored as a number.
         const QStringList south = {QStringLiteral("035"), QStringLiteral("29"), QStringLiteral("00")};
         for (int k = 0; k < 3; ++k) locEdit(page, 1092 + k)->setText(south[k]);
         again.accept();
         EXPECT_EQ(again.result(), QDialog::Accepted) << answers.texts().join(u'|').toStdString();
         EXPECT_EQ(work.mainValue(1038).toString(), QStringLiteral("353015"));
         EXPECT_EQ(work.mainValue(1036).toString(), QStringLiteral("1350507"));
-        EXPECT_EQ(work.mainValue(1039).toString(), QStringLiteral("0352900"));
+        EXPECT_EQ(work.mainValue(1039).toString(), QStringLiteral("352900"));
     }
 }
 
