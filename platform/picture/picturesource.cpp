@@ -142,11 +142,13 @@ CPictureSource::CPictureSource(const QString& path, const QString& within)
     const QByteArray head = m_file->peek(4096);
     // The two common kinds by their signatures; any other is asked of every reader Qt has, which
     // costs more than the rest of the opening.
+    bool bySignature = true;
     if (head.startsWith("\xFF\xD8\xFF")) {
         m_format = "jpeg";
     } else if (head.startsWith("\x89PNG\r\n\x1A\n")) {
         m_format = "png";
     } else {
+        bySignature = false;
         m_format = QImageReader::imageFormat(m_file.get());
         m_file->seek(0);
     }
@@ -184,7 +186,9 @@ CPictureSource::CPictureSource(const QString& path, const QString& within)
     } else {
         m_reader = std::make_unique<QImageReader>(m_file.get(), m_format);
     }
-    if (!m_reader->canRead()) {
+    // The signature is all the JPEG and PNG readers' own look asks; asking them makes the reader
+    // find its plugin, which a road that only walks the file (the data check) never needs.
+    if (!bySignature && !m_reader->canRead()) {
         m_reader.reset();
         m_why = notPicture();
     }
