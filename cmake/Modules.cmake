@@ -50,6 +50,88 @@ function(rz_use_pch target kind)
     TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
+# moc as the automatic moc step runs it, without the compiler's own include folders (the C++
+# library's, the compiler's, /usr/include). moc follows every include it finds, and the C++
+# library's headers were most of each run, about two seconds a class; it needs Qt's headers, not
+# those (what it writes was compared byte for byte with and without them for every class).
+function(rz_quick_moc out)
+  get_target_property(_moc Qt6::moc LOCATION)
+  set(_cases "")
+  foreach(d ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+    string(APPEND _cases "    '-I${d}') ;;\n")
+  endforeach()
+  set(_script ${CMAKE_BINARY_DIR}/rz-moc)
+  set(_text "#!/bin/sh\n# Made by cmake/Modules.cmake (rz_quick_moc).\nfor a do\n  shift\n  case $a in\n${_cases}    *) set -- \"$@\" \"$a\" ;;\n  esac\ndone\nexec '${_moc}' \"$@\"\n")
+  # Written only when it changes: a newer moc makes the moc step run again for every class.
+  set(_old "")
+  if(EXISTS ${_script})
+    file(READ ${_script} _old)
+  endif()
+  if(NOT _old STREQUAL _text)
+    file(WRITE ${_script}.new "${_text}")
+    file(CHMOD ${_script}.new PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    file(RENAME ${_script}.new ${_script})
+  endif()
+  set(${out} ${_script} PARENT_SCOPE)
+endfunction()
+
+# The targets made without rz_library or rz_test (the programs' and tools' main files, the tools'
+# libraries, the tests' helper programs) take the libraries' precompiled Qt Core headers too:
+# each of their files otherwise parses the Qt headers alone, about half of its compile. Left out:
+# targets that are not built by default (benchmarks), the ones with options of their own (the fuzz
+# targets: a reused header needs the same options), the ones with a C file, and the runtime
+# libraries built with hidden visibility (they hardly use Qt).
+function(rz_pch_where_missing dir)
+  rz_collect_targets(${dir} _all)
+  foreach(t ${_all})
+    get_target_property(_type ${t} TYPE)
+    if(NOT _type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(_excluded ${t} EXCLUDE_FROM_ALL)
+    get_target_property(_own ${t} PRECOMPILE_HEADERS)
+    get_target_property(_reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(_options ${t} COMPILE_OPTIONS)
+    get_target_property(_visibility ${t} CXX_VISIBILITY_PRESET)
+    if(_excluded OR _own OR _reused OR _options OR _visibility)
+      continue()
+    endif()
+    get_target_property(_srcs ${t} SOURCES)
+    list(FILTER _srcs INCLUDE REGEX "\\.c$")
+    if(_srcs)
+      continue()
+    endif()
+    # An executable is compiled -fPIE unless Qt's -fPIC reaches it, and the header is -fPIC.
+    if(_type STREQUAL "EXECUTABLE")
+      rz_links_qt(${t} _qt)
+      if(NOT _qt)
+        continue()
+      endif()
+    endif()
+    target_precompile_headers(${t} REUSE_FROM rz_pch)
+  endforeach()
+endfunction()
+
+# Whether a target links a Qt library, itself or through the project's libraries it links.
+function(rz_links_qt target out)
+  set(_found FALSE)
+  get_target_property(_libs ${target} LINK_LIBRARIES)
+  foreach(l ${_libs})
+    if(l MATCHES "^Qt6::")
+      set(_found TRUE)
+    elseif(TARGET ${l})
+      get_target_property(_imported ${l} IMPORTED)
+      if(NOT _imported)
+        rz_links_qt(${l} _found)
+      endif()
+    endif()
+    if(_found)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${_found} PARENT_SCOPE)
+endfunction()
+
 # Unity builds: the .cpp files of a library or a test folder are compiled a batch at a time, so
 # the Qt and GoogleTest headers and their template instances are compiled once per batch
 # instead of once per file. The names a .cpp file keeps to itself (anonymous namespace, static)

@@ -2,8 +2,8 @@
 # Builds everything and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Built apart from the start command's build/: the code at -Og compiles faster and is tested
-# the same way (see RZ_CODE_OPTIMIZATION in CMakeLists.txt).
+# Built apart from the start command's build/: the code unoptimized (-O0) compiles faster and is
+# tested the same way (see RZ_CODE_OPTIMIZATION in CMakeLists.txt).
 export BUILD_DIR=${BUILD_DIR:-build-tests}
 # clang: it compiles the tests in less than half of GCC's time, and the test run is mostly its
 # build. The programs users start stay GCC's; the sanitizer runs use clang too. No compiler cache:
@@ -12,7 +12,7 @@ TEST_CXX=clang++; TEST_CC=clang
 if [ -f "$BUILD_DIR/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:.*$TEST_CXX" "$BUILD_DIR/CMakeCache.txt"; then
   rm -rf "$BUILD_DIR"  # made with another compiler by an earlier version of this script
 fi
-RZ_CONFIGURE="-DCMAKE_C_COMPILER=$TEST_CC -DCMAKE_CXX_COMPILER=$TEST_CXX -DRZ_CCACHE=OFF -DRZ_CODE_OPTIMIZATION=-Og" \
+RZ_CONFIGURE="-DCMAKE_C_COMPILER=$TEST_CC -DCMAKE_CXX_COMPILER=$TEST_CXX -DRZ_CCACHE=OFF -DRZ_CODE_OPTIMIZATION=-O0" \
   bash scripts/build.sh
 cd "$BUILD_DIR"
 # The tests kill their processes, they never cut the power: a flush to the disk adds nothing they
