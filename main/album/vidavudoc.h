@@ -700,7 +700,8 @@ public:
     QString GetLastPictureFolder() const { return m_lastTakePath; }
 
 private:
-    void TakeViewPictureOptions();
+    // The view's options into settings (the album's own, or a copy to be written).
+    void TakeViewPictureOptions(AlbumSettings& settings) const;
     std::function<PictureOptions()> m_pictureOptionsSource;
 
 public:

@@ -176,20 +176,20 @@ CVidavuDoc::PictureOptions CVidavuDoc::GetPictureOptions() const
 
 // The view's options become the settings' before they are written, so the view takes back what
 // it showed when it starts on the album again.
-void CVidavuDoc::TakeViewPictureOptions()
+void CVidavuDoc::TakeViewPictureOptions(AlbumSettings& settings) const
 {
     if (!m_pictureOptionsSource) return;
     const PictureOptions o = m_pictureOptionsSource();
-    m_settings.photoCentring = o.centring;
-    m_settings.autoTrim = o.trim;
-    m_settings.partialZoomRatio[0] = o.ratioHeight;
-    m_settings.partialZoomRatio[1] = o.ratioWidth;
-    m_settings.partialZoomRatioFixed = o.ratioFixed;
+    settings.photoCentring = o.centring;
+    settings.autoTrim = o.trim;
+    settings.partialZoomRatio[0] = o.ratioHeight;
+    settings.partialZoomRatio[1] = o.ratioWidth;
+    settings.partialZoomRatioFixed = o.ratioFixed;
 }
 
 int CVidavuDoc::WriteAlbumSettings(const QString& path)
 {
-    TakeViewPictureOptions();
+    TakeViewPictureOptions(m_settings);
     AlbumSettings s = m_settings;
     FillAlbumSettings(s);
     return CAlbumSettingsFile::WriteFile(path, s) == CAlbumSettingsFile::Ok ? 1 : 0;

@@ -444,14 +444,7 @@ QString CVidavuDoc::AlbumFileGone() const
 QByteArray CVidavuDoc::WorkSettings() const
 {
     AlbumSettings s = m_settings;
-    if (m_pictureOptionsSource) {
-        const PictureOptions o = m_pictureOptionsSource();
-        s.photoCentring = o.centring;
-        s.autoTrim = o.trim;
-        s.partialZoomRatio[0] = o.ratioHeight;
-        s.partialZoomRatio[1] = o.ratioWidth;
-        s.partialZoomRatioFixed = o.ratioFixed;
-    }
+    TakeViewPictureOptions(s);
     FillAlbumSettings(s);
     // How the album is shown and where the user last looked.
     const AlbumSettings shown;

@@ -366,7 +366,7 @@ int CVidavuDoc::SaveAlbum(const QString& path)
     // A file that holds them already (settings seldom change between saves) is not written again.
     const QString settingsCopy = SettingsCopyPath();
     QBuffer rendered;
-    TakeViewPictureOptions();
+    TakeViewPictureOptions(m_settings);
     {
         AlbumSettings s = m_settings;
         FillAlbumSettings(s);
@@ -553,7 +553,7 @@ void CVidavuDoc::UpdateLauncherIndex()
 
 void CVidavuDoc::KeepViewSettings()
 {
-    TakeViewPictureOptions();
+    TakeViewPictureOptions(m_settings);
     AlbumSettings s = m_settings;
     FillAlbumSettings(s);
     QBuffer rendered;

@@ -275,6 +275,19 @@ inline void makePictureTree(const QString& top, int count)
     }
 }
 
+// A handler that chooses the named files of a folder in the file dialog that comes next (画像取込's).
+inline DialogCloser::Handler choosingFiles(const QString& folder, const QStringList& names)
+{
+    return [folder, names](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        if (!fd) return false;
+        fd->setDirectory(folder);
+        fd->selectFile(u'"' + names.join(QStringLiteral("\" \"")) + u'"');
+        QMetaObject::invokeMethod(fd, "accept");
+        return true;
+    };
+}
+
 // フォルダ取込 from the sorting tree's folder named `under` (its top item when empty): the folder
 // chosen in its file dialog, under the watchdog. False: no such tree folder, or no file dialog came.
 inline bool importFolderUnder(CMainFrame* frame, DialogCloser& dialogs, Watchdog& watchdog, QAction* import, const QString& folder,

@@ -160,14 +160,7 @@ TEST_F(ImportOnAFillingDisk, ACutRunKeepsFilesWithTheirRowsNamesTheDiskAndTheNex
     // Room for a few of the pictures, not for all of them.
     ASSERT_NO_FATAL_FAILURE(fillDiskLeaving(qint64(4) << 20));
 
-    dialogs.handler = [&](QDialog* d) {
-        auto* fd = qobject_cast<QFileDialog*>(d);
-        if (!fd) return false;
-        fd->setDirectory(camera);
-        fd->selectFile(u'"' + names.join(QStringLiteral("\" \"")) + u'"');
-        QMetaObject::invokeMethod(fd, "accept");
-        return true;
-    };
+    dialogs.handler = choosingFiles(camera, names);
     messages.clear();
     ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 120));
     dialogs.handler = nullptr;

@@ -78,14 +78,7 @@ protected:
             names << QStringLiteral("IMG_%1.JPG").arg(i + 1, 4, 10, QLatin1Char('0'));
             ASSERT_TRUE(picture.save(camera + names.last(), "JPG"));
         }
-        dialogs.handler = [&](QDialog* d) {
-            auto* fd = qobject_cast<QFileDialog*>(d);
-            if (!fd) return false;
-            fd->setDirectory(camera);
-            fd->selectFile(u'"' + names.join(QStringLiteral("\" \"")) + u'"');
-            QMetaObject::invokeMethod(fd, "accept");
-            return true;
-        };
+        dialogs.handler = choosingFiles(camera, names);
         messages.clear();
         ASSERT_NO_FATAL_FAILURE(runCommand(ID_IMPORT_PHOTOS, 120));
         dialogs.handler = {};
