@@ -1,6 +1,7 @@
 #include "thumbnailrenderer.h"
 #include "picturesource.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -80,7 +81,13 @@ QImage CThumbnailRenderer::RenderImage(const QImage& picture, int cx, int cy)
 QImage CThumbnailRenderer::RenderThumbnail(const QString& path, int cx, int cy)
 {
     if (path.isEmpty()) return {};
-    CPictureSource source(path, QFileInfo(path).absolutePath());
+    // A small image is judged within its work's folder: a small folder that became a link out
+    // of the work while it is open shows nothing from where it leads.
+    const QDir own = QFileInfo(path).absoluteDir();
+    const QString within = own.dirName().compare(QLatin1String("small"), Qt::CaseInsensitive) == 0
+                               ? QFileInfo(own.absolutePath()).absolutePath()
+                               : own.absolutePath();
+    CPictureSource source(path, within);
     if (!source.IsReadable()) return {};
     QImageReader& reader = source.Reader();
     reader.setAutoTransform(false);

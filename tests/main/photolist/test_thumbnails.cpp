@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <condition_variable>
 #include <mutex>
@@ -38,6 +39,21 @@ TEST(ThumbnailRenderer, BadSmallImagesGiveThePlaceholder)
         EXPECT_EQ(cell.size(), QSize(100, 100));
         EXPECT_EQ(cell == placeholder, !c.picture);
     }
+}
+
+TEST(ThumbnailRenderer, ASmallFolderLinkedOutOfItsWorkShowsNothingFromThere)
+{
+    const QString work = TestEnv::makeFolder(QStringLiteral("thumbwork"));
+    const QString other = TestEnv::makeFolder(QStringLiteral("thumbother"));
+    QDir().mkpath(work + QStringLiteral("small"));
+    QDir().mkpath(other + QStringLiteral("small"));
+    picturetest::makeJpeg(work + QStringLiteral("small/a.jpg"), QSize(400, 300), {});
+    picturetest::makeJpeg(other + QStringLiteral("small/a.jpg"), QSize(400, 300), {});
+    EXPECT_FALSE(CThumbnailRenderer::RenderThumbnail(work + QStringLiteral("small/a.jpg"), 100, 100).isNull());
+    // The work's small folder swapped for a link to another work's while the list shows it.
+    ASSERT_TRUE(QDir(work + QStringLiteral("small")).removeRecursively());
+    ASSERT_TRUE(QFile::link(other + QStringLiteral("small"), work + QStringLiteral("small")));
+    EXPECT_TRUE(CThumbnailRenderer::RenderThumbnail(work + QStringLiteral("small/a.jpg"), 100, 100).isNull());
 }
 
 TEST(ThumbnailRenderer, PicturesFitTheCellKeepingTheirProportions)
