@@ -7,6 +7,7 @@
 #include "detailnavigators.h"
 #include "filepath.h"
 #include "messagebox.h"
+#include "photoregistrar.h"
 #include "picturesource.h"
 #include "programfolder.h"
 #include "refdrawinglistctrl.h"
@@ -329,7 +330,17 @@ int CPhotoDetailDlg::AddDrawing(quint32 photo, int slot, const QString& file, co
         info.PhotoID = QString::number(photo);
         info.Slot = n + 1;
         store->ReadPictureInfo(&info);
-        info.Title = title.isEmpty() ? QFileInfo(file).completeBaseName() : title;
+        if (!title.isEmpty()) {
+            info.Title = title;
+        } else {
+            // Named here, where it comes in: the delivery would refuse the whole set for it at its end.
+            QStringList taken;
+            info.Title = CPhotoRegistrar::WithoutUndeliverableChars(QFileInfo(file).completeBaseName(), &taken);
+            if (!taken.isEmpty())
+                MessageBoxEx(QStringLiteral("ファイル名に納品データに出力できない文字が含まれていた為、その文字を取り除いて参考図タイトルとしました。\n%1: %2")
+                                 .arg(info.Title, taken.join(QStringLiteral("、"))),
+                             MB_OK | MB_ICONINFORMATION, {}, this);
+        }
         info.MasterName = QFileInfo(file).fileName();
         info.MasterPath = QFileInfo(file).absolutePath();
         store->WritePictureInfo(info);

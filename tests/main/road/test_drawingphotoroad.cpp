@@ -279,3 +279,42 @@ TEST_F(DrawingPhotoRoad, TemplateDrawingsChosenFromOutsideAreJudgedAsOpenedAndCo
     }
     EXPECT_EQ(drawings, 1);
 }
+
+// A drawing's title taken from its file name loses what no delivered set may hold, and the user
+// is told where the drawing comes in, not at the delivery's end.
+TEST_F(DrawingPhotoRoad, ADrawingNamedWithAControlCharacterHasItTakenOutOfItsTitleAndSaid)
+{
+    const QString chosen = TestEnv::makeFolder(QStringLiteral("named"));
+    QImage own(80, 60, QImage::Format_RGB32);
+    own.fill(Qt::white);
+    ASSERT_TRUE(own.save(chosen + QStringLiteral("/site\u0001plan.png"), "PNG"));
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    const QString photo = QString::number(list->GetRowPhotoId(0));
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+        QPushButton* template_ = nullptr;
+        for (QPushButton* b : screen.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("豆図")) template_ = b;
+        ASSERT_TRUE(template_ && template_->isEnabled());
+        const int drawingsBefore = screen.GetWorkPhotoStore()->CountReferenceFigures(photo);
+        ASSERT_EQ(drawingsBefore, 0);
+        const DialogCloser::Handler outer = dialogs.handler;
+        dialogs.handler = choosingFiles(chosen, {QStringLiteral("site\u0001plan.png")});
+        messages.clear();
+        watchdog.arm(QStringLiteral("豆図"), 60);
+        QTest::mouseClick(template_, Qt::LeftButton);
+        settle();
+        watchdog.disarm();
+        dialogs.handler = outer;
+        EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("その文字を取り除いて参考図タイトルとしました。\nsiteplan: (U+0001)")))
+            << messages.join(u'|').toStdString();
+        ASSERT_EQ(screen.GetWorkPhotoStore()->CountReferenceFigures(photo), 1);
+        PictureInfo info;
+        info.PhotoID = photo;
+        info.Slot = 2;
+        ASSERT_EQ(screen.GetWorkPhotoStore()->ReadPictureInfo(&info), 0);
+        EXPECT_EQ(info.Title, QStringLiteral("siteplan"));
+        EXPECT_EQ(info.MasterName, QStringLiteral("site\u0001plan.png"));
+    }));
+}
