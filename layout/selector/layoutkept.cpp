@@ -57,6 +57,22 @@ std::vector<Row> rowsOf(db::Database& file, const QString& table, const QString&
     return rows;
 }
 
+// The row into table with the columns the table has (def, its definition: a kept copy may be of
+// an older form).
+void insertRow(db::Database& library, const QString& table, const db::TableDef& def, const Row& row)
+{
+    QStringList names;
+    QVariantList values;
+    for (int i = 0; i < row.columns.size(); ++i)
+        if (def.fieldIndex(row.columns[i]) >= 0) {
+            names << QLatin1Char('[') + row.columns[i] + QLatin1Char(']');
+            values << row.values[i];
+        }
+    library.execute(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
+                        .arg(table, names.join(QLatin1Char(',')), QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                    values);
+}
+
 // What a layout is, row by row, apart from its code: equal texts are the same layout.
 QString fingerprint(db::Database& file, qint32 code)
 {
@@ -156,17 +172,7 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             const int target = ours.empty() ? size : library->scalar(QStringLiteral("SELECT MAX([サイズコード]) FROM [%1]").arg(sizes)).toInt() + 1;
             Row row = keptRows.front();
             row.values[row.columns.indexOf(kSizeCode)] = target;
-            QStringList names;
-            QVariantList values;
-            const db::TableDef def = library->tableDef(sizes);
-            for (int i = 0; i < row.columns.size(); ++i)
-                if (def.fieldIndex(row.columns[i]) >= 0) {
-                    names << QLatin1Char('[') + row.columns[i] + QLatin1Char(']');
-                    values << row.values[i];
-                }
-            library->execute(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-                                 .arg(sizes, names.join(QLatin1Char(',')), QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                             values);
+            insertRow(*library, sizes, library->tableDef(sizes), row);
             sizeCodes[size] = target;
         }
         for (const QString& table : layoutTables(from)) {
@@ -197,16 +203,7 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
                         row.values[f] = QStringLiteral("\\STPIC\\") + QFileInfo(target).fileName();
                     }
                 }
-                QStringList names;
-                QVariantList values;
-                for (int i = 0; i < row.columns.size(); ++i)
-                    if (def.fieldIndex(row.columns[i]) >= 0) {
-                        names << QLatin1Char('[') + row.columns[i] + QLatin1Char(']');
-                        values << row.values[i];
-                    }
-                library->execute(QStringLiteral("INSERT INTO [%1] (%2) VALUES (%3)")
-                                     .arg(ours, names.join(QLatin1Char(',')), QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                                 values);
+                insertRow(*library, ours, def, row);
             }
         }
         m_saveFlg = true;
