@@ -768,6 +768,12 @@ private:
     // One of them: named with its reason when it cannot be used, its readable safety copy
     // offered; what: what does not open when the user refuses ("この工事"). Results as above.
     int CheckWorkFile(const QString& path, const QString& what);
+    // Drops the note a new album's making keeps in its folder until its information file is
+    // written (vidavudoc_files.cpp): an album that opens through that file is whole.
+    static void ForgetAlbumMaking(const QString& folder);
+    // The work's files whose journal this opening set aside unplayed (CheckWorkFiles): each is
+    // read whole by CheckWorkFile.
+    QSet<QString> m_journalsSetAside;
     // A database of the work that is gone or is no file (a folder, a pipe, a link whose file is
     // gone; reason says which): named, and its safety copy offered in its place. 0 refused or
     // no copy (the work is not opened); 2 the copy is in place.

@@ -36,6 +36,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -441,6 +442,13 @@ bool MakeWritableBelow(int folderFd)
 int CVidavuDoc::MakeAlbumWritable(const QString& folder, const QString& infoFile)
 {
     const QByteArray native = QFile::encodeName(folder);
+    // A medium that takes no writes (a write-protected card or stick, a share mounted read-only)
+    // while its files keep their write bits: the work opens read-only, as one whose files are
+    // marked so does.
+    for (const QByteArray& place : {native, QFile::encodeName(infoFile)}) {
+        struct statvfs medium;
+        if (::statvfs(place.constData(), &medium) == 0 && (medium.f_flag & ST_RDONLY)) return 0;
+    }
     struct stat st;
     if (::lstat(native.constData(), &st) == 0 && !S_ISLNK(st.st_mode)) {
         if (!MakeEntryWritable(AT_FDCWD, native.constData(), st)) return 0;
@@ -516,6 +524,7 @@ bool CVidavuDoc::OnOpenDocument(const QString& path)
     // undone before any file of the work is looked for.
     RecoverStoppedCompactions(folder);
     RemoveLeftWriterTemporaries(folder);
+    ForgetAlbumMaking(folder);
 
     // Put back a folder an earlier run left unsaved before anything of it is read. The new backup
     // is made once the work's files are known to read: nothing is made on disk while the

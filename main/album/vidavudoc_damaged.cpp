@@ -127,7 +127,14 @@ int CVidavuDoc::CheckWorkFiles(const QString& folder)
     // before the engine reads the files, and named with what the earlier steps of the opening set
     // aside.
     for (const QString& name : names) db::setAsideStraySideFiles(dir.filePath(name));
-    if (const QStringList stray = db::takeSetAsideSideFiles(); !stray.isEmpty())
+    const QStringList stray = db::takeSetAsideSideFiles();
+    // A file whose journal went aside unplayed is read whole (were it ever this program's, the
+    // file would hold half a save).
+    m_journalsSetAside.clear();
+    for (const QString& moved : stray)
+        if (const QString from = moved.section(QStringLiteral(" -> "), 0, 0); from.endsWith(QLatin1String("-journal")))
+            m_journalsSetAside << dir.filePath(from.chopped(8));
+    if (!stray.isEmpty())
         MessageBoxEx(QStringLiteral("この工事のフォルダに、この工事のものではないファイルがありました（ほかのプログラムが残したものです）。\n"
                                     "使わずに、名前を変えて残しました。\n") +
                          stray.join(u'\n').replace(QStringLiteral(" -> "), QStringLiteral(" → ")),
@@ -186,7 +193,7 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
     // nothing changed since is as whole as it left it: only opened (another program may hold it).
     // A journal beside it is played by this opening (it may be another database's): the file is
     // then read whole, whatever state it was left in.
-    const bool journal = QFileInfo(path + QStringLiteral("-journal")).exists();
+    const bool journal = QFileInfo(path + QStringLiteral("-journal")).exists() || m_journalsSetAside.contains(path);
     const LeftWholeState left = FileLeftWholeState(path);
     const DatabaseFileState state = CheckDatabaseFile(path, &detail, journal || left != LeftWholeState::AsLeft);
     // A whole file where the work left another (another work's copied in): never taken as the

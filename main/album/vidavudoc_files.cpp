@@ -15,6 +15,7 @@
 #include "fileutils.h"
 #include "itemdefinitiontable.h"
 #include "itemvaluetext.h"
+#include "killpoint.h"
 #include "layoutprogram.h"
 #include "messagebox.h"
 #include "nameinputdialog.h"
@@ -111,6 +112,26 @@ bool IsPlainFileName(const QString& name, const QString& folder)
 // Removes an album: its information file, its folder and the folder's backup copy.
 // Whether folder holds an album's database: such a folder is a work's album and is never
 // cleared to make a new one.
+// A new album's folder while it is made: the note says so from the folder's making until the
+// information file, the last step, is written. A stop in between leaves an album the next start
+// makes again, told from an album whose information file went missing (never made again).
+const QString kMakingNote = QStringLiteral("album.making");
+const QByteArray kMakingText = QByteArrayLiteral("A new album is being made in this folder.\n");
+QString makingNote(const QString& folder) { return QDir(folder).filePath(kMakingNote); }
+
+bool NoteAlbumMaking(const QString& folder)
+{
+    CWholeFileSave note(makingNote(folder));
+    return note.open(QIODevice::WriteOnly) && CommitWholeFile(note, note.write(kMakingText));
+}
+
+// Whether folder holds the note as the making wrote it (a regular file of its own, that text).
+bool IsAlbumHalfMade(const QString& folder)
+{
+    QByteArray text;
+    return !QFileInfo(makingNote(folder)).isSymLink() && ReadRegularFile(makingNote(folder), &text, folder) && text == kMakingText;
+}
+
 bool HoldsAlbum(const QString& folder)
 {
     return !QDir(folder).entryList({QStringLiteral("*") + kMasterExtension}, QDir::Files).isEmpty();
@@ -211,6 +232,13 @@ void CVidavuDoc::OnNewAlbum()
     {
         const QString info = QDir(shared).filePath(kAlbumName + QStringLiteral(".pex"));
         const QString folder = info.chopped(4);
+        // A new album a stop cut short before its information file was written holds nothing of
+        // anyone's yet: it is made again from the start.
+        if (HoldsAlbum(folder) && !QFileInfo::exists(info) && !QFileInfo(info).isSymLink() && IsAlbumHalfMade(folder) &&
+            !DeleteAlbumFolder(folder, IDS_DELETE_FAILED)) {
+            CloseMainWindow();
+            return;
+        }
         if (HoldsAlbum(folder)) {
             if (QFileInfo(info).isFile() && OpenThroughApplication(info)) {
                 if (fileHost().loadPhotoIds && !fileHost().loadPhotoIds())
@@ -312,7 +340,7 @@ int CVidavuDoc::CreateAlbumAt(const QString& infoFile)
     }
 
     if (!DeleteAlbumFolder(folder, IDS_DELETE_FAILED)) return 0;
-    if (!QDir().mkpath(folder)) {
+    if (!QDir().mkpath(folder) || !NoteAlbumMaking(folder)) {
         MessageBoxId(IDS_FOLDER_CREATE_FAILED, MB_OK | MB_ICONERROR);
         return 0;
     }
@@ -362,11 +390,18 @@ int CVidavuDoc::CreateAlbumAt(const QString& infoFile)
     // The work's databases were made for the chosen standard and saved above: the settings keep
     // that standard with them from the start, so that a first session which ends unsaved neither
     // asks for it again nor opens the databases under another one.
+    db::testing::killPoint(QStringLiteral("new-album-before-info"));
     if (!WriteAlbumSettings(info)) {
         MessageBoxId(IDS_ALBUM_INFO_CREATE_FAILED, MB_OK | MB_ICONERROR);
         return 0;
     }
+    ForgetAlbumMaking(folder);
     return 1;
+}
+
+void CVidavuDoc::ForgetAlbumMaking(const QString& folder)
+{
+    if (IsAlbumHalfMade(folder)) QFile::remove(makingNote(folder));
 }
 
 int CVidavuDoc::LinkCoverInfo()

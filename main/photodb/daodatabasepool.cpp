@@ -782,6 +782,9 @@ FolderSaveState readFolderSaveState(const QString& albumFolder)
     }
     state.folder = folder;
     for (const QString& path : std::as_const(files)) {
+        // A journal the engine would play that this program's own stopped save did not leave is
+        // set aside first: it tells nothing of the run that used the folder last.
+        if (!db::detail::Connection::isOpenInProcess(path)) db::setAsideStraySideFiles(path);
         // Rows of a change not yet committing are told by the backup's mark (their journal is
         // also written by the opening's own steps); a commit under way by its synced journal.
         if (HoldsUnsavedRows(path)) state.unsavedRows = true;

@@ -1,4 +1,5 @@
 #include "compaction.h"
+#include "ownjournal.h"
 
 #include "connection.h"
 #include "database.h"
@@ -69,7 +70,7 @@ void openSource(Handle& h, const QString& src, bool lockExclusive)
 {
     // A side file the engine would play into the file is set aside first, as every opening does.
     if (!detail::Connection::isOpenInProcess(src)) setAsideStraySideFiles(src);
-    int rc = sqlite3_open_v2(src.toUtf8().constData(), &h.db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(src.toUtf8().constData(), &h.db, SQLITE_OPEN_READWRITE, detail::ownJournalLayer());
     if (rc != SQLITE_OK) throw DbError::fromSqlite(h.db, rc, src);
     sqlite3_extended_result_codes(h.db, 1);
     sqlite3_busy_timeout(h.db, defaultBusyTimeout());

@@ -7,6 +7,7 @@
 #include "dberror.h"
 #include "filehook.h"
 #include "jetsql.h"
+#include "ownjournal.h"
 #include "values.h"
 
 #include <QFile>
@@ -167,7 +168,7 @@ std::shared_ptr<Connection> Connection::openFile(const QString& path, int flags)
     checkFileBeforeOpen(path);
     std::shared_ptr<Connection> c(new Connection);
     const int f = ((flags & OpenReadOnly) ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | kOpenFlags;
-    const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : nullptr;
+    const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : ownJournalLayer();
     const int rc = sqlite3_open_v2(fileUri(path, flags).toUtf8().constData(), &c->m_db, f, vfs);
     if (rc != SQLITE_OK) {
         DbError e = DbError::fromSqlite(c->m_db, rc, path);
@@ -192,7 +193,7 @@ std::shared_ptr<Connection> Connection::openAnchor(const QString& anchorPath)
     c->m_workspace = true;
     c->m_anchorPath = anchorPath;
     const int f = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | kOpenFlags;
-    const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : nullptr;
+    const char* vfs = testing::hasFileHook() ? testing::hookVfsName() : ownJournalLayer();
     const int rc = sqlite3_open_v2(fileUri(anchorPath, 0).replace(QLatin1String("mode=rw"), QLatin1String("mode=rwc")).toUtf8().constData(),
                                    &c->m_db, f, vfs);
     if (rc != SQLITE_OK) throw DbError::fromSqlite(c->m_db, rc, anchorPath);
@@ -995,6 +996,37 @@ bool inRollbackMode(const QString& path)
     ::close(fd);
     return read && std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 1 && header[19] == 1;
 }
+
+// Whether another process holds a lock of the engine on the file now (a writer mid-commit among
+// them): what stands beside it is that writer's, and the engine plays nothing while it is held.
+// Never asked of a file this process has open (closing the look's handle would drop its locks).
+bool lockedElsewhere(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000000;  // the engine's pending, reserved and shared bytes
+    lock.l_len = 2 + 510;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+// The names free for what is set aside: each of names with the same ".stray" ending.
+QString strayEnding(const QStringList& names)
+{
+    struct stat st;
+    QString suffix = QStringLiteral(".stray");
+    for (int n = 2;; ++n) {
+        const bool taken = std::any_of(names.begin(), names.end(), [&](const QString& name) {
+            return ::lstat(QFile::encodeName(name + suffix).constData(), &st) == 0;
+        });
+        if (!taken) return suffix;
+        suffix = QStringLiteral(".stray%1").arg(n);
+    }
+}
 }  // namespace
 
 QStringList setAsideStraySideFiles(const QString& path)
@@ -1002,16 +1034,25 @@ QStringList setAsideStraySideFiles(const QString& path)
     QStringList moved;
     const QString wal = path + QStringLiteral("-wal");
     const QString shm = path + QStringLiteral("-shm");
+    const QString journal = path + QStringLiteral("-journal");
     struct stat st;
     const bool walThere = ::lstat(QFile::encodeName(wal).constData(), &st) == 0;
     const bool shmThere = ::lstat(QFile::encodeName(shm).constData(), &st) == 0;
-    if ((!walThere && !shmThere) || !inRollbackMode(path)) return moved;
-    QString suffix = QStringLiteral(".stray");
-    for (int n = 2; ::lstat(QFile::encodeName(wal + suffix).constData(), &st) == 0 || ::lstat(QFile::encodeName(shm + suffix).constData(), &st) == 0; ++n)
-        suffix = QStringLiteral(".stray%1").arg(n);
-    const QString walAside = wal + suffix, shmAside = shm + suffix;
-    for (const auto& [from, to] : {std::pair{wal, walAside}, std::pair{shm, shmAside}}) {
+    QStringList aside;
+    if ((walThere || shmThere) && inRollbackMode(path)) aside << wal << shm;
+    // A journal is played into the file only when this program's own stopped write left it; one
+    // from elsewhere (another database's, copied in) or anything else at its name (a folder, a
+    // pipe the engine would wait on) is set aside unread. A writer of another program that holds
+    // the file now keeps its journal.
+    const detail::JournalLook look = detail::lookAtJournal(path);
+    if ((look == detail::JournalLook::Foreign || look == detail::JournalLook::NotAFile) && !detail::Connection::isOpenInProcess(path) &&
+        !lockedElsewhere(path))
+        aside << journal;
+    if (aside.isEmpty()) return moved;
+    const QString suffix = strayEnding(aside);
+    for (const QString& from : std::as_const(aside)) {
         if (::lstat(QFile::encodeName(from).constData(), &st) != 0) continue;
+        const QString to = from + suffix;
         if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
             moved << QFileInfo(from).fileName() + QStringLiteral(" -> ") + QFileInfo(to).fileName();
     }

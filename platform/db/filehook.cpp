@@ -1,5 +1,7 @@
 #include "filehook.h"
 
+#include "ownjournal.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
@@ -20,7 +22,8 @@ struct HookFile {
     const char* name;
 };
 
-sqlite3_vfs* realVfs() { return sqlite3_vfs_find(nullptr); }
+// Under it, the layer every opening of ours goes through.
+sqlite3_vfs* realVfs() { return sqlite3_vfs_find(detail::ownJournalLayer()); }
 
 WriteFault& writeFault()
 {

@@ -4,6 +4,7 @@
 //                           <album data folder> <output folder>
 // Messages are printed and answered with their default button. Exit code 0 when the set is in
 // place and complete, 1 otherwise.
+#include "database.h"
 #include "deliverrun.h"
 #include "killpoint.h"
 #include "programfolder.h"
@@ -65,6 +66,9 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(building)) o.buildingTree = parser.value(building).toInt();
     const DeliverRunResult r = RunDelivery(o, err);
+    // What the engine would have played or waited on beside the work's files, never used.
+    for (const QString& moved : db::takeSetAsideSideFiles())
+        err << "deliver: not the work's own, set aside unread: " << moved << '\n';
     // Counts only of a set that was put in place.
     if (r.made) out << "volumes " << r.volumes << ", photos " << r.photos << ", drawings " << r.drawings << '\n';
     if (!r.ok) {

@@ -19,8 +19,11 @@
 #include <QTreeWidgetItemIterator>
 
 #include <sqlite3.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -588,6 +591,28 @@ bool otherJournalBeside(const QString& database)
     return ok;
 }
 
+// The journal another work's copy of database left: the copy with its own change saved, then
+// another change under way (no sync: the header is valid from the start, as after a kill inside a
+// commit), the journal copied in beside database as a sync tool copies it. It holds the other
+// work's pages, which played would stand in database's place.
+bool anotherWorksJournalBeside(const QString& database, const char* savedChange, const char* killedChange)
+{
+    const QString other = TestEnv::makeFolder(QStringLiteral("otherwork")) + QFileInfo(database).fileName();
+    QFile::remove(other);
+    QFile::remove(other + QStringLiteral("-journal"));
+    if (!QFile::copy(database, other)) return false;
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(QFile::encodeName(other).constData(), &db) == SQLITE_OK && runSql(db, savedChange) &&
+              runSql(db, "PRAGMA synchronous=OFF") && runSql(db, "BEGIN") && runSql(db, killedChange);
+    QFile journal(other + QStringLiteral("-journal"));
+    ok = ok && journal.open(QIODevice::ReadOnly) && journal.read(1) != QByteArray(1, '\0');
+    journal.close();
+    ok = ok && QFile::copy(other + QStringLiteral("-journal"), database + QStringLiteral("-journal"));
+    runSql(db, "ROLLBACK");
+    sqlite3_close(db);
+    return ok;
+}
+
 // What the whole-file writer leaves beside path when a kill stops it as it puts the file in
 // place: its unnamed file linked at "<name>.<six characters>" for the rename, as the framework's
 // file saver does, and the process killed there. The name left; empty when none.
@@ -630,11 +655,13 @@ TEST_F(HeldWorkFiles, SideFilesTheWorkDidNotWriteAreSetAsideOrCaughtBeforeAnyCop
     EXPECT_FALSE(QFileInfo::exists(photos + QStringLiteral("-wal")));
     EXPECT_TRUE(QFileInfo(photos + QStringLiteral("-wal.stray")).isFile());
 
+    // Another database's journal is never played: set aside unread and named like the "-wal".
     ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
     ASSERT_TRUE(otherJournalBeside(photos));
     EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
-    const QStringList named = naming(QStringLiteral("Photo.mdb"), QStringLiteral("バックアップ（"));
-    ASSERT_EQ(named.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(messages.filter(QStringLiteral("Photo.mdb-journal")).size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.filter(QStringLiteral("バックアップ（")).isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(QFileInfo(photos + QStringLiteral("-journal.stray")).isFile());
     EXPECT_EQ(photoRows(), rows);
     for (const QString& copy : {QStringLiteral("Backup/SV_Photo.mdb"), QStringLiteral("Backup/OP_Photo.mdb")})
         EXPECT_EQ(photoRowsIn(work + copy), rows) << copy.toStdString() << " holds the damage";
@@ -659,6 +686,128 @@ TEST_F(HeldWorkFiles, SideFilesTheWorkDidNotWriteAreSetAsideOrCaughtBeforeAnyCop
     ASSERT_TRUE(QFile::remove(album + QStringLiteral("-wal")));
     ASSERT_NO_FATAL_FAILURE(save());
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+}
+
+// What stands at the journal's name of a work file at rest that the work's own stopped save did
+// not leave: another work's journal of the same file (a sync tool, a copy of its folder), a pipe,
+// a folder. The start never plays, waits on or stops at it: it is set aside under its name with
+// ".stray" and named, the work opens with its own rows and no backup question, and no safety copy
+// holds anything from it. deliver goes past a pipe there as well.
+TEST_F(HeldWorkFiles, AJournalTheWorkDidNotLeaveIsSetAsideUnplayedAndStopsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const QString work = folder();
+    const int rows = photoRows();
+    ASSERT_GT(rows, 1);
+    const int pages = doc()->GetPageCount();
+    const QString album = doc()->GetAlbumItemPath() + doc()->GetAlbumFileSuffix();
+    enum class Kind { OtherWorks, Pipe, Folder };
+    const struct {
+        const char* name;
+        QString file;
+        Kind kind;
+    } cases[] = {
+        {"another work's journal of Photo.mdb", QStringLiteral("Photo.mdb"), Kind::OtherWorks},
+        {"a pipe at Photo.mdb's", QStringLiteral("Photo.mdb"), Kind::Pipe},
+        {"a folder at Photo.mdb's", QStringLiteral("Photo.mdb"), Kind::Folder},
+        {"another work's journal of the album file", album, Kind::OtherWorks},
+        {"a pipe at the album file's", album, Kind::Pipe},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        const QString path = work + c.file;
+        const QString journal = path + QStringLiteral("-journal");
+        std::unique_ptr<PipeSentry> pipe;
+        switch (c.kind) {
+        case Kind::OtherWorks:
+            // The other work deleted every other photo and saved (or made a table); a change of
+            // them is under way there.
+            ASSERT_TRUE(c.file == album ? anotherWorksJournalBeside(path, "CREATE TABLE other_work(x)", "DROP TABLE other_work")
+                                        : anotherWorksJournalBeside(path, "DELETE FROM TBL_PHOTO_MAIN WHERE rowid % 2 = 0",
+                                                                    "DELETE FROM TBL_PHOTO_MAIN"));
+            break;
+        case Kind::Pipe:
+            pipe = std::make_unique<PipeSentry>(journal);
+            ASSERT_TRUE(pipe->made());
+            break;
+        case Kind::Folder:
+            ASSERT_TRUE(QDir().mkdir(journal));
+            break;
+        }
+        ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(messages.filter(QFileInfo(journal).fileName() + QStringLiteral(" → ") + QFileInfo(journal).fileName() + QStringLiteral(".stray")).size(), 1)
+            << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.filter(QStringLiteral("バックアップ")).isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(photoRows(), rows);
+        EXPECT_EQ(doc()->GetPageCount(), pages);
+        if (pipe) EXPECT_FALSE(pipe->opened()) << "the pipe was waited on";
+        EXPECT_FALSE(QFileInfo::exists(journal) || QFileInfo(journal).isSymLink());
+        for (const QString& copy : {QStringLiteral("Backup/SV_Photo.mdb"), QStringLiteral("Backup/OP_Photo.mdb")})
+            EXPECT_EQ(photoRowsIn(work + copy), rows) << copy.toStdString() << " holds what the journal had";
+        pipe.reset();
+        // Taken away as the user would, so that the next case's is named the same way.
+        const QString aside = journal + QStringLiteral(".stray");
+        if (QFileInfo(aside).isDir()) QDir(aside).removeRecursively();
+        else QFile::remove(aside);
+    }
+    // deliver on the shut work with a pipe at Photo.mdb's journal: it writes the set, says what it
+    // set aside, and never opened the pipe.
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    PipeSentry pipe(work + QStringLiteral("Photo.mdb-journal"));
+    ASSERT_TRUE(pipe.made());
+    QString output;
+    watchdog.arm(QStringLiteral("deliver"), 150);
+    const bool delivered = RunTool(QStringLiteral(DELIVER_EXE),
+                                   {QStringLiteral("--program-folder"), TestEnv::programFolder(), work, TestEnv::makeFolder(QStringLiteral("delivered"))},
+                                   &output);
+    watchdog.disarm();
+    EXPECT_TRUE(delivered) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("Photo.mdb-journal -> Photo.mdb-journal.stray"))) << output.toStdString();
+    EXPECT_FALSE(pipe.opened());
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(photoRows(), rows);
+}
+
+// The shut work on a medium that takes no writes while its files keep their write bits (a
+// write-protected card, a share mounted read-only; here the work's folder mounted read-only over
+// itself): the start opens it in the read-only mode with its rows, and never says that the
+// album's backup failed. Mounted writable again, it opens for writing as before.
+TEST_F(HeldWorkFiles, AWorkOnAMediumThatTakesNoWritesOpensReadOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    ASSERT_GT(rows, 0);
+    const QString work = folder();
+    const QString shared = QFileInfo(work.chopped(1)).absolutePath();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    const QByteArray place = QFile::encodeName(shared);
+    if (::mount(place.constData(), place.constData(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "no bind mount here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray place;
+        ~Unmount()
+        {
+            if (!place.isEmpty()) ::umount2(place.constData(), MNT_DETACH);
+        }
+    } unmount{place};
+    ASSERT_EQ(::mount(nullptr, place.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(work + QStringLiteral("Photo.mdb")).constData(), &st), 0);
+    ASSERT_TRUE(st.st_mode & S_IWUSR) << "the write bits went with the mount";
+    ASSERT_NE(::access(QFile::encodeName(work + QStringLiteral("Photo.mdb")).constData(), W_OK), 0);
+
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.filter(QStringLiteral("バックアップに失敗")).isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->IsReadOnly(), 1);
+    EXPECT_EQ(photoRows(), rows);
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    ASSERT_EQ(::umount2(place.constData(), 0), 0) << std::strerror(errno);
+    unmount.place.clear();
+    ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(doc()->IsReadOnly(), 0);
+    EXPECT_EQ(photoRows(), rows);
 }
 
 // A "-wal" the engine took up while the work is open (the file taken away again, the engine's

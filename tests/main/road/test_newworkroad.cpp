@@ -11,8 +11,10 @@
 #include "database.h"
 #include "editmodeselectdlg.h"
 #include "imagecomments.h"
+#include "killpoint.h"
 #include "mtreectrl.h"
 #include "programfolder.h"
+#include "samplebook.h"
 #include "standardselectdlg.h"
 #include "workinfopage.h"
 #include "workinfosheet.h"
@@ -39,13 +41,33 @@ const char* kFirstSessionRoot = "RZ_ROAD_FIRST_SESSION_ROOT";
 const char* kFirstSessionLaunch = "RZ_ROAD_FIRST_SESSION_LAUNCH";
 const char* kFirstSessionEnd = "RZ_ROAD_FIRST_SESSION_END";  // "kill", else 終了 with 保存
 
+// 編集モードの選択 answered アルバム: the layout program shows its chooser and 選択 takes its
+// first layout (RZ_LAYOUT_CHOOSE).
+bool startNewAlbumWork(QDialog* d)
+{
+    auto* mode = qobject_cast<CEditModeSelectDlg*>(d);
+    if (!mode) return false;
+    mode->AlbumButton()->click();
+    return true;
+}
+
+// The layout program of the build in the test's program folder, choosing as a user does.
+void installLayoutProgram()
+{
+    const QString program = TestEnv::programFolder() + QStringLiteral("/Plexor");
+    QFile::remove(program);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PLEXOR_PROGRAM), program));
+    qputenv("RZ_LAYOUT_CHOOSE", "0");
+    qputenv("RZ_PROGRAM_DIR", TestEnv::programFolder().toLocal8Bit());
+}
+
 class NewWorkRoad : public ::testing::Test {
 protected:
     void TearDown() override
     {
         if (app) endProgram();
         MessageBoxScript::clear();
-        for (const char* name : {"RZ_QUIT_AFTER_START", "GTEST_FILTER", "RZ_RUNTIME_DIR"}) qunsetenv(name);
+        for (const char* name : {"RZ_QUIT_AFTER_START", "GTEST_FILTER", "RZ_RUNTIME_DIR", "RZ_LAYOUT_CHOOSE", "RZ_PROGRAM_DIR"}) qunsetenv(name);
     }
     static void settle() { settleEvents(); }
     void prepare(const QString& root)
@@ -131,6 +153,75 @@ TEST_F(NewWorkRoad, DISABLED_FirstSession)
     std::fflush(stdout);
     if (qEnvironmentVariable(kFirstSessionEnd) == QLatin1String("kill")) ::kill(::getpid(), SIGKILL);
     ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存(&S)")));
+}
+
+// A new work's first start in album mode, run as a program of its own by the test below: killed
+// after 選択 in the layout chooser, once the album's files are made and before its information
+// file is written.
+TEST_F(NewWorkRoad, DISABLED_NewAlbumKilledBeforeItsInformationFile)
+{
+    const QString root = qEnvironmentVariable(kFirstSessionRoot);
+    if (root.isEmpty()) GTEST_SKIP() << "run by NewWorkRoad.ANewAlbumKilledBeforeItsInformationFileIsMadeAgain";
+    SetProgramFolder(root + QStringLiteral("/program"));
+    qputenv("RZ_SETTINGS_ROOT", (root + QStringLiteral("/settings")).toLocal8Bit());
+    qputenv("RZ_SERVER_ROOT", (root + QStringLiteral("/server")).toLocal8Bit());
+    prepare(root);
+    qputenv("RZ_LAYOUT_CHOOSE", "0");
+    qputenv("RZ_PROGRAM_DIR", (root + QStringLiteral("/program")).toLocal8Bit());
+    db::testing::setKillPoint(QStringLiteral("new-album-before-info"));
+    dialogs.handler = startNewAlbumWork;
+    start(qEnvironmentVariable(kFirstSessionLaunch));
+    ADD_FAILURE() << "the making of the album never reached its information file: " << messages.join(u'|').toStdString();
+}
+
+// The program killed in a new work's first start between 選択 in the layout chooser and the
+// album's information file: the next start makes the half-made album again (the same questions)
+// and it opens; saved, it opens again at the start after.
+TEST_F(NewWorkRoad, ANewAlbumKilledBeforeItsInformationFileIsMadeAgain)
+{
+    TestEnv::seedProgramFolder();
+    ASSERT_NO_FATAL_FAILURE(installLayoutProgram());
+    QString launchPath;
+    ASSERT_NO_FATAL_FAILURE(MakeLocalBook(QStringLiteral("河川護岸工事"), &launchPath));
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kFirstSessionRoot), TestEnv::root());
+    env.insert(QString::fromLatin1(kFirstSessionLaunch), launchPath);
+    env.remove(QStringLiteral("GTEST_FILTER"));
+    first.setProcessEnvironment(env);
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=NewWorkRoad.DISABLED_NewAlbumKilledBeforeItsInformationFile"),
+                                                          QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(first.waitForFinished(180000));
+    const QString firstOutput = QString::fromLocal8Bit(first.readAllStandardOutput());
+    ASSERT_EQ(first.exitStatus(), QProcess::CrashExit) << firstOutput.toStdString();
+    // What the kill left: an album's files without the information file.
+    QStringList halfMade;
+    for (QDirIterator it(TestEnv::root(), {QStringLiteral("Velmora")}, QDir::Dirs, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString folder = it.next();
+        if (!QDir(folder).entryList({QStringLiteral("*.ZAZOREDOZI")}, QDir::Files).isEmpty() && !QFileInfo::exists(folder + QStringLiteral(".pex")))
+            halfMade << folder;
+    }
+    ASSERT_EQ(halfMade.size(), 1) << firstOutput.toStdString();
+
+    prepare(TestEnv::root());
+    dialogs.handler = startNewAlbumWork;
+    ASSERT_TRUE(start(launchPath)) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.filter(QStringLiteral("新しいアルバムは作成しません")).isEmpty()) << messages.join(u'|').toStdString();
+    ASSERT_TRUE(frame() && frame()->isVisible());
+    EXPECT_EQ(QDir::cleanPath(doc()->GetAlbumFolder()), QDir::cleanPath(halfMade.first()));
+    EXPECT_EQ(doc()->GetPageCount(), 1);
+    EXPECT_TRUE(QFileInfo(halfMade.first() + QStringLiteral(".pex")).isFile());
+    dialogs.handler = pressing(QStringLiteral("保存(&S)"));
+    ASSERT_TRUE(app->GetRouter()->execute(ID_FILE_SAVE));
+    settle();
+    ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存しない(&N)")));
+
+    dialogs.shown.clear();
+    ASSERT_TRUE(start(launchPath)) << messages.join(u'|').toStdString();
+    EXPECT_EQ(QDir::cleanPath(doc()->GetAlbumFolder()), QDir::cleanPath(halfMade.first()));
+    EXPECT_EQ(doc()->GetPageCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(exitAnswering(QStringLiteral("保存しない(&N)")));
 }
 
 // The first session ends by a kill or by 終了 with 保存; the second one runs 工事情報 (answering
