@@ -142,7 +142,9 @@ struct ProviderAlbum {
         QStringList l = QDir(folder + sub).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         l.removeAll(CPhotoTable::kFileName);
         l.removeAll(QStringLiteral("album.ZAZOREDOZI"));
-        l.removeIf([](const QString& n) { return n.startsWith(QStringLiteral(".rzws")) || n.endsWith(QStringLiteral("-journal")); });
+        l.removeIf([](const QString& n) {
+            return n.startsWith(QStringLiteral(".rzws")) || n.endsWith(QStringLiteral("-journal")) || n == QStringLiteral(".rzjournals");
+        });
         return l;
     }
 };

@@ -25,7 +25,7 @@ protected:
             const QString name = path.mid(folder.size());
             if (name.startsWith(QStringLiteral("/Backup/"))) continue;
             bool skip = false;
-            for (const char* end : {".ZAZOREDOZI", ".mdb", "-journal", ".pck", ".chk"}) skip = skip || name.endsWith(QLatin1String(end), Qt::CaseInsensitive);
+            for (const char* end : {".ZAZOREDOZI", ".mdb", "-journal", "/.rzjournals", ".pck", ".chk"}) skip = skip || name.endsWith(QLatin1String(end), Qt::CaseInsensitive);
             if (skip) continue;
             QFile f(path);
             f.open(QIODevice::ReadOnly);

@@ -201,9 +201,10 @@ inline QMap<QString, QByteArray> albumFiles(const QString& album)
 {
     QMap<QString, QByteArray> out;
     for (const QString& rel : filesBelow(album)) {
-        // The databases, their journals and the pool's workspace file are compared by their rows.
+        // The databases, their journals, the record of the journals and the pool's workspace file
+        // are compared by their rows.
         if (rel.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive) || rel.contains(QLatin1String(".mdb-")) || rel.contains(u'$') ||
-            rel.startsWith(QLatin1String(".rzws")) ||
+            rel.startsWith(QLatin1String(".rzws")) || rel == QLatin1String(".rzjournals") ||
             rel.endsWith(QLatin1String(".ZAZOREDOZI")))
             continue;
         out.insert(rel, QCryptographicHash::hash(readAll(album + u'/' + rel), QCryptographicHash::Sha1).toHex());
