@@ -5,6 +5,7 @@
 #include "albumdatabasecreator.h"
 #include "compaction.h"
 #include "daodatabasepool.h"
+#include "database.h"
 #include "dberror.h"
 #include "folderimporter.h"
 #include "messagebox.h"
@@ -59,6 +60,15 @@ QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files,
     return QStringLiteral("cannot start the photo file store beside %1").arg(album);
 }
 
+void NameSetAsideFiles(QTextStream& out)
+{
+    const QStringList moved = db::takeSetAsideSideFiles();
+    if (moved.isEmpty()) return;
+    out << "message: この工事のフォルダに、この工事のものではないファイルがありました。使わずに、名前を変えて残しました。 "
+        << QString(moved.join(QStringLiteral(", "))).replace(QStringLiteral(" -> "), QStringLiteral(" → ")) << '\n';
+    out.flush();
+}
+
 ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
 {
     ImportRunResult r;
@@ -94,6 +104,7 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
         r.error = QStringLiteral("cannot make the album databases (standard %1 in %2)").arg(standard, standardFolder);
         return r;
     }
+    NameSetAsideFiles(out);
     CDaoDatabasePool pool;
     pool.OpenWorkspace();
     bool restoreFiles = false;  // a save failed: the files go back with the rows

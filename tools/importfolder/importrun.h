@@ -51,6 +51,10 @@ class CWorkFolderLock;
 // names it, before the run changes anything.
 QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files, CWorkFolderLock& lock, QTextStream& out);
 
+// Names on out what the run's openings set aside (files under the names of the work's own side
+// files or leftovers that the work did not write), as the program's start names them.
+void NameSetAsideFiles(QTextStream& out);
+
 struct ImportRunOptions {
     QString albumFolder;     // the album's data folder
     QString pictureFolder;   // the folder tree to import

@@ -100,6 +100,7 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
         entries.dropMade();
         return r;
     }
+    NameSetAsideFiles(out);
     CDaoDatabasePool pool;
     pool.OpenWorkspace();
     CDaoDatabasePool* before = GetApplicationDatabasePool();
