@@ -789,9 +789,10 @@ private:
     // Offers the readable backup `copy` in place of path after `text` (what is wrong with it);
     // `kept` names what stands there now, kept as ".damaged". 2 put back, 0 not (said why).
     // openByDefault: はい is the default answer (the copy holds the work's last save, as the
-    // start has said it opens), else いいえ.
+    // start has said it opens), else いいえ. keepOnNo: いいえ opens with what stands there (1), for
+    // a whole file that may have been put there on purpose.
     int OfferBackupCopy(const QString& path, const QString& copy, QString text, const QString& kept, const QString& what,
-                        bool openByDefault = false);
+                        bool openByDefault = false, bool keepOnNo = false);
     // The open album's file when it was removed or replaced (another file moved or linked to its
     // name) since the album database was opened on it; empty while it is the same file.
     QString AlbumFileGone() const;

@@ -196,13 +196,15 @@ int CVidavuDoc::CheckWorkFile(const QString& path, const QString& what)
     const bool journal = QFileInfo(path + QStringLiteral("-journal")).exists() || m_journalsSetAside.contains(path);
     const LeftWholeState left = FileLeftWholeState(path);
     const DatabaseFileState state = CheckDatabaseFile(path, &detail, journal || left != LeftWholeState::AsLeft);
-    // A whole file where the work left another (another work's copied in): never taken as the
-    // work's, nor copied over its safety copies.
+    // A whole file holding other than the work left (another work's copied in, an older backup
+    // put back): never taken as the work's unasked, nor copied over its safety copies. A copy of
+    // an earlier save than the file is never offered; いいえ opens the file as it stands, as a
+    // file put back on purpose is meant to be.
     if (state == DatabaseFileState::Readable && left == LeftWholeState::ChangedSince) {
-        if (const QString copy = ReadableBackupOf(path); !copy.isEmpty()) {
+        if (const QString copy = ReadableBackupOf(path); !copy.isEmpty() && SavedNumberOf(copy) >= SavedNumberOf(path)) {
             const QString text = QStringLiteral("「%1」は、前回この工事を閉じたときのファイルではありません。閉じている間に、ほかのファイルに置き換えられました。")
                                      .arg(QFileInfo(path).fileName());
-            return OfferBackupCopy(path, copy, text, QStringLiteral("今そこにあるもの"), what);
+            return OfferBackupCopy(path, copy, text, QStringLiteral("今そこにあるもの"), what, false, true);
         }
     }
     if (state == DatabaseFileState::Readable) return 1;
@@ -235,11 +237,12 @@ int CVidavuDoc::PutBackMissingWorkFile(const QString& path, const QString& reaso
 }
 
 int CVidavuDoc::OfferBackupCopy(const QString& path, const QString& copy, QString text, const QString& kept, const QString& what,
-                                bool openByDefault)
+                                bool openByDefault, bool keepOnNo)
 {
     text += QStringLiteral("\n\nバックアップ（%1 の状態）に戻して開きますか？\n").arg(QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"))) +
-            kept + QStringLiteral("は名前の後ろに「.damaged」を付けて残します。「いいえ」を選ぶと、") + what + QStringLiteral("は開きません。");
-    if (MessageBoxEx(text, MB_YESNO | MB_ICONEXCLAMATION | (openByDefault ? MB_DEFBUTTON1 : MB_DEFBUTTON2)) != IDYES) return 0;
+            kept + QStringLiteral("は名前の後ろに「.damaged」を付けて残します。「いいえ」を選ぶと、") +
+            (keepOnNo ? QStringLiteral("今そこにあるファイルで開きます。") : what + QStringLiteral("は開きません。"));
+    if (MessageBoxEx(text, MB_YESNO | MB_ICONEXCLAMATION | (openByDefault ? MB_DEFBUTTON1 : MB_DEFBUTTON2)) != IDYES) return keepOnNo ? 1 : 0;
     if (!PutBackDatabaseCopy(path, copy) || CheckDatabaseFile(path) != DatabaseFileState::Readable) {
         MessageBoxEx(QStringLiteral("「%1」をバックアップから戻せませんでした。%2は開きません。").arg(QFileInfo(path).fileName(), what), MB_OK | MB_ICONERROR);
         return 0;

@@ -25,7 +25,9 @@ inline bool CommitWholeFile(QSaveFile& file, qint64 bytesWritten)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) return false;
+    DropWholeFileWriterMark(file.fileName());
+    return true;
 }
 
 // Replaces target by a copy of source as one rename, so a kill or a full disk leaves the old or

@@ -23,12 +23,14 @@ QString withSlash(const QString& folder)
 bool isExistingFile(const QString& path) { return QFileInfo(path).isFile(); }
 
 // A compaction stopped between its renames leaves the original as ".ORG" and no file under the
-// name: it must take the name back before a creator makes a new empty file there.
+// name: it must take the name back before a creator makes a new empty file there. What stands
+// under those names that the run did not record is kept aside.
 void recoverStoppedCompactions(const QString& dir)
 {
-    QSet<QString> bases;  // ".ORG" and ".NEW" of one file are one repair
-    for (const QString& name : QDir(dir).entryList({QStringLiteral("*.ORG"), QStringLiteral("*.NEW")}, QDir::Files))
-        bases.insert(name.left(name.size() - 4));
+    QSet<QString> bases;  // ".ORG", ".NEW" and the record of one file are one repair
+    for (const QString& name : QDir(dir).entryList({QStringLiteral("*.mdb.ORG"), QStringLiteral("*.mdb.NEW"), QStringLiteral("*.mdb.compacting")},
+                                                   QDir::Files | QDir::System))
+        bases.insert(name.left(name.lastIndexOf(u'.')));
     for (const QString& base : std::as_const(bases)) {
         try {
             db::recoverCompaction(dir + base);

@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -36,38 +37,25 @@ const QString kLeftWholeNote = QStringLiteral("Backup/LEFTWHOLE.TXT");
 
 QString noteOf(const QString& folder) { return QDir(folder).filePath(kLeftWholeNote); }
 
-// "size mtime-ns inode device ctime-ns" of the file; empty when it is not a plain file of its
-// own name. The status change time is the one nobody can put back: a file written in place, or
-// copied over, with its modification time set back still differs there.
+// The note's first line: a note of an older form (which judged status times and file numbers)
+// vouches for nothing.
+const QByteArray kNoteHead = QByteArrayLiteral("left whole: size digest name");
+
+// "size digest" of what the file holds; empty when it is not a plain file of its own name. Only
+// the content tells a replacement: a change of mode, group, owner or attributes, a time set, a
+// hard link, a backup put back or a medium mounted again (new file numbers) leaves it as it was;
+// another file put in its place, or the file written in place with its time put back, does not.
 QByteArray stateOf(const QString& path)
 {
     struct stat st;
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    const qint64 mtime = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    const qint64 ctime = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-    return QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(mtime) + ' ' + QByteArray::number(quint64(st.st_ino)) + ' ' +
-           QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(ctime);
-}
-}  // namespace
-
-namespace {
-// The first line of the note: the folder itself, by its place and its birth (a folder made
-// anew may get the number of a removed one). A work copied, or moved to another disk, has other
-// files altogether, and the note then vouches for none of them.
-QByteArray folderLineOf(const QString& folder)
-{
-    struct statx st {};
-    if (::statx(AT_FDCWD, QFile::encodeName(folder).constData(), 0, STATX_TYPE | STATX_INO | STATX_BTIME, &st) != 0 || !S_ISDIR(st.stx_mode))
-        return {};
-    const qint64 born = (st.stx_mask & STATX_BTIME) ? qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
-    return "folder " + QByteArray::number(quint64(makedev(st.stx_dev_major, st.stx_dev_minor))) + ' ' + QByteArray::number(quint64(st.stx_ino)) + ' ' +
-           QByteArray::number(born);
+    return db::fileContentState(path);
 }
 }  // namespace
 
 void NoteFilesLeftWhole(const QString& folder, const QStringList& paths)
 {
-    QByteArray text = folderLineOf(folder) + '\n';
+    QByteArray text = kNoteHead + '\n';
     for (const QString& path : paths) {
         const QByteArray state = stateOf(path);
         if (!state.isEmpty()) text += state + ' ' + QFileInfo(path).fileName().toUtf8() + '\n';
@@ -88,12 +76,10 @@ LeftWholeState FileLeftWholeState(const QString& path)
     QByteArray text;
     if (!IsOwnSubfolder(QFileInfo(noteOf(fi.absolutePath())).absolutePath()) || !ReadRegularFile(noteOf(fi.absolutePath()), &text, fi.absolutePath()))
         return LeftWholeState::NotNoted;
-    // A note of an older form, without the folder's line, vouches for nothing.
     const QList<QByteArray> lines = text.split('\n');
-    const QByteArray folderLine = folderLineOf(fi.absolutePath());
-    if (lines.isEmpty() || folderLine.isEmpty() || lines.first() != folderLine) return LeftWholeState::NotNoted;
+    if (lines.isEmpty() || lines.first() != kNoteHead) return LeftWholeState::NotNoted;
     const QByteArray name = fi.fileName().toUtf8();
-    constexpr int kFields = 5;
+    constexpr int kFields = 2;
     for (const QByteArray& line : lines) {
         // The state's fields, then the name (which may hold blanks).
         qsizetype at = 0;
@@ -103,7 +89,13 @@ LeftWholeState FileLeftWholeState(const QString& path)
             if (at >= 0) ++at, ++fields;
         }
         if (fields < kFields || line.mid(at) != name) continue;
-        return line.left(at - 1) == stateOf(path) ? LeftWholeState::AsLeft : LeftWholeState::ChangedSince;
+        const QByteArray left = line.left(at - 1);
+        // Another length tells without a read.
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            QByteArray::number(qint64(st.st_size)) != left.left(left.indexOf(' ')))
+            return LeftWholeState::ChangedSince;
+        return left == stateOf(path) ? LeftWholeState::AsLeft : LeftWholeState::ChangedSince;
     }
     return LeftWholeState::NotNoted;
 }
@@ -207,20 +199,36 @@ QString HeldDatabaseNote(const QStringList& paths)
     return {};
 }
 
+qint64 SavedNumberOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st {};
+    unsigned char header[64] = {};
+    const bool read = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header);
+    ::close(fd);
+    if (!read || std::memcmp(header, "SQLite format 3", 16) != 0) return -1;
+    // The engine's user version, big-endian at 60: the number of the save that last wrote it.
+    return qint64(quint32(header[60]) << 24 | quint32(header[61]) << 16 | quint32(header[62]) << 8 | quint32(header[63]));
+}
+
 QString ReadableBackupOf(const QString& path)
 {
     const QFileInfo fi(path);
     const QString folder = fi.absolutePath() + QStringLiteral("/Backup/");
     // Another work's Backup linked in holds that work's copies, never this one's.
     if (!IsOwnSubfolder(folder)) return {};
+    // The copy of the latest save, told by the number the save wrote into it: file times say
+    // nothing once the folder was copied back from a backup. Of two of one save, "SV_".
     QString best;
-    QDateTime bestTime;
+    qint64 bestNumber = -2;
     for (const QString& prefix : {QStringLiteral("SV_"), QStringLiteral("OP_")}) {
-        const QFileInfo copy(folder + prefix + fi.fileName());
-        if (!copy.isFile() || (bestTime.isValid() && copy.lastModified() <= bestTime)) continue;
-        if (CheckDatabaseFile(copy.filePath()) != DatabaseFileState::Readable) continue;
-        best = copy.filePath();
-        bestTime = copy.lastModified();
+        const QString copy = folder + prefix + fi.fileName();
+        if (!QFileInfo(copy).isFile()) continue;
+        const qint64 number = SavedNumberOf(copy);
+        if (number <= bestNumber || CheckDatabaseFile(copy) != DatabaseFileState::Readable) continue;
+        best = copy;
+        bestNumber = number;
     }
     return best;
 }
@@ -232,7 +240,10 @@ bool PutBackDatabaseCopy(const QString& path, const QString& copy)
     const QString staged = path + QStringLiteral(".restoring");
     QFile::remove(staged);
     if (!QFile::copy(copy, staged)) return false;
+    // The file put back keeps the mode and group of the one it replaces (a shared folder's group
+    // goes on writing it); in place of none, as a new file is made.
     QFile(staged).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    db::keepModeAndGroup(staged, path);
     // What stands there (a damaged file, a folder, a pipe, a link whose file is gone) is kept
     // under the other name; a file that is gone leaves nothing to keep.
     struct stat st;
@@ -255,13 +266,14 @@ bool PutBackDatabaseCopy(const QString& path, const QString& copy)
 void RecoverStoppedCompactions(const QString& folder)
 {
     // The names the program compacts: the work's databases and its album files.
-    static const QRegularExpression workFile(QStringLiteral(R"(^(.+\.(mdb|ZAZOREDOZI|PA\d{3}))\.(ORG|NEW)$)"),
+    static const QRegularExpression workFile(QStringLiteral(R"(^(.+\.(mdb|ZAZOREDOZI|PA\d{3}))\.(ORG|NEW|compacting)$)"),
                                              QRegularExpression::CaseInsensitiveOption);
-    QSet<QString> bases;  // ".ORG" and ".NEW" of one file are one repair
+    QSet<QString> bases;  // ".ORG", ".NEW" and the record of one file are one repair
     const QDir dir(folder);
     // Read by name from the folder: it holds every photo of the work, and this runs at each opening.
     const auto stopped = [](const QString& n) {
-        return (n.endsWith(QLatin1String(".ORG"), Qt::CaseInsensitive) || n.endsWith(QLatin1String(".NEW"), Qt::CaseInsensitive)) &&
+        return (n.endsWith(QLatin1String(".ORG"), Qt::CaseInsensitive) || n.endsWith(QLatin1String(".NEW"), Qt::CaseInsensitive) ||
+                n.endsWith(QLatin1String(".compacting"))) &&
                workFile.match(n).hasMatch();
     };
     for (const QString& name : FolderFileNames(folder, stopped, true))
@@ -291,8 +303,16 @@ QStringList RemoveLeftWriterTemporaries(const QString& folder)
     const auto candidate = [](const QString& n) { return n.size() > 7 && n.at(n.size() - 7) == QLatin1Char('.') && left.match(n).hasMatch(); };
     for (const QString& name : FolderFileNames(folder, candidate, true)) {
         const QRegularExpressionMatch m = left.match(name);
-        // Only what the writers marked as theirs: a user's file of a like name stays.
-        if (!isRegular(dir.filePath(m.captured(1))) || !IsWholeFileWritersTemporary(dir.filePath(name))) continue;
+        // Only what the writers marked as theirs: a user's file of a like name stays. A file
+        // whose work file still bears the mark (committed by an earlier version, or killed just
+        // after its commit) may be a user's copy of that file, made with its attributes: kept,
+        // and the work file's mark goes.
+        const QString base = dir.filePath(m.captured(1));
+        if (!isRegular(base) || !IsWholeFileWritersTemporary(dir.filePath(name))) continue;
+        if (IsWholeFileWritersTemporary(base)) {
+            DropWholeFileWriterMark(base);
+            continue;
+        }
         if (QFile::remove(dir.filePath(name))) removed << name;
     }
     return removed;

@@ -26,7 +26,12 @@ QString HeldDatabaseNote(const QStringList& paths);
 // process's own connections hold the files in their transactions.
 QString OtherProgramHoldNote(const QStringList& paths);
 
-// The newest of the file's safety copies that reads whole; empty when there is none.
+// The number of the save that last wrote the database file (the engine's user version, read
+// from its header); -1 when it is no database file.
+qint64 SavedNumberOf(const QString& path);
+
+// The file's safety copy of the latest save (the highest saved number; "SV_" before "OP_" of
+// one save) that reads whole; empty when there is none.
 QString ReadableBackupOf(const QString& path);
 
 // Puts the copy in the damaged file's place. The damaged file is kept beside it (its name with
@@ -34,15 +39,15 @@ QString ReadableBackupOf(const QString& path);
 // as it was.
 bool PutBackDatabaseCopy(const QString& path, const QString& copy);
 
-// Files the program left whole at a clean close, as it left them (size, modification time and
-// file number), kept in "Backup/" beside them. A file still as left need not be read whole at the
-// next opening; a changed one, or any after an opening that did not end in a clean close, is.
+// Files the program left whole at a clean close, by what they hold (size and digest), kept in
+// "Backup/" beside them. A file still holding that need not be read whole at the next opening,
+// whatever its times, file number, owner or mode say; another file, or one written since, is.
 void NoteFilesLeftWhole(const QString& folder, const QStringList& paths);
 // Whether path is one of the files last noted and still as it was left.
 bool IsFileAsLeftWhole(const QString& path);
 // What the note says of path: not in it (no note, or the work was not closed cleanly), the very
-// file left, or another file or one written since (copied over, written in place with its time
-// put back, another work's file put there).
+// content left, or other content (copied over, written in place with its time put back, another
+// work's file or an older backup put there).
 enum class LeftWholeState { NotNoted, AsLeft, ChangedSince };
 LeftWholeState FileLeftWholeState(const QString& path);
 // Forgets the note of folder's files: from the opening of a work until its clean close, nothing

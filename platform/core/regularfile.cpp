@@ -144,11 +144,24 @@ bool CWholeFileSave::open(OpenMode mode)
     struct stat st {};
     const QByteArray name = QFile::encodeName(fileName());
     if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(name.constData()) != 0) return false;
+    const bool replacing = ::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode);
     if (!QSaveFile::open(mode)) return false;
+    // Others of the shared folder's group keep writing the file it replaces (the mode is kept by
+    // QSaveFile, the group is not).
+    if (replacing) (void)::fchown(handle(), uid_t(-1), st.st_gid);
     // A file system without such marks leaves what a kill stopped here for the user to remove.
     ::fsetxattr(handle(), kWriterMark, "1", 1, 0);
     return true;
 }
+
+bool CWholeFileSave::commit()
+{
+    const bool committed = QSaveFile::commit();
+    if (committed) DropWholeFileWriterMark(fileName());
+    return committed;
+}
+
+void DropWholeFileWriterMark(const QString& path) { ::lremovexattr(QFile::encodeName(path).constData(), kWriterMark); }
 
 bool IsWholeFileWritersTemporary(const QString& path)
 {

@@ -46,13 +46,21 @@ bool IsInsideFolder(const QString& path, const QString& folder);
 // QSaveFile writes to where a link at its name leads; a file of a work is written whole at its own
 // name instead: open() removes a link standing there first (false when it cannot), so the new
 // file takes the link's place and whatever the link led to stays as it was.
-// The file it writes beside the name until it takes the name bears a mark of its own: what a kill
-// stopped there is told from a user's file of a like name by IsWholeFileWritersTemporary.
+// The file it writes beside the name until it takes the name bears a mark of its own: what a
+// kill stopped there is told from a user's file of a like name by IsWholeFileWritersTemporary.
+// The mark goes again once the file has its name, so a committed file (and a user's copy of one,
+// made with its attributes) bears none. A file replaced keeps its mode and group.
 class CWholeFileSave : public QSaveFile {
 public:
     explicit CWholeFileSave(const QString& name) : QSaveFile(name) {}
     bool open(OpenMode mode) override;
+    // As QSaveFile::commit, the mark taken off the file put in place.
+    bool commit();
 };
 
-// Whether path is a regular file (no link) that a CWholeFileSave wrote beside its name.
+// Takes the writers' mark off the file at path (a file such a writer committed through
+// QSaveFile::commit).
+void DropWholeFileWriterMark(const QString& path);
+
+// Whether path is a regular file (no link) that bears the writers' mark.
 bool IsWholeFileWritersTemporary(const QString& path);

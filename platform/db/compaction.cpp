@@ -7,12 +7,15 @@
 #include "killpoint.h"
 #include "workspace.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -114,26 +117,146 @@ void compactDatabase(const QString& src, const QString& dst)
     syncPath(dst);
 }
 
+QByteArray fileContentState(const QString& path)
+{
+    int fd = -1;
+    do {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return {};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    std::vector<char> buffer(1 << 16);
+    ssize_t n = 0;
+    qint64 total = 0;
+    while ((n = ::read(fd, buffer.data(), buffer.size())) > 0 || (n < 0 && errno == EINTR)) {
+        if (n < 0) continue;
+        hash.addData(QByteArrayView(buffer.data(), n));
+        total += n;
+    }
+    ::close(fd);
+    if (n < 0) return {};
+    return QByteArray::number(total) + ' ' + hash.result().toHex();
+}
+
+void keepModeAndGroup(const QString& path, const QString& replaced)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(replaced).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const QByteArray name = QFile::encodeName(path);
+    ::chmod(name.constData(), st.st_mode & 07777);
+    (void)::lchown(name.constData(), uid_t(-1), st.st_gid);
+}
+
+namespace {
+bool present(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// What a compaction run wrote down before each step: the original's and, once it is whole, the
+// copy's content state.
+struct CompactionRecord {
+    bool valid = false;
+    QByteArray original, copy;
+};
+QString recordOf(const QString& path) { return path + QStringLiteral(".compacting"); }
+QByteArray recordHead(const QString& path) { return "compaction of " + QFileInfo(path).fileName().toUtf8(); }
+
+CompactionRecord readRecord(const QString& path)
+{
+    CompactionRecord r;
+    const int fd = ::open(QFile::encodeName(recordOf(path)).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return r;
+    struct stat st {};
+    char text[1024];
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < qint64(sizeof text)) n = ::pread(fd, text, sizeof text, 0);
+    ::close(fd);
+    if (n <= 0) return r;
+    const QList<QByteArray> lines = QByteArray(text, n).split('\n');
+    if (lines.size() < 2 || lines[0] != recordHead(path) || !lines[1].startsWith("original ")) return r;
+    r.original = lines[1].mid(9);
+    if (lines.size() > 2 && lines[2].startsWith("copy ")) r.copy = lines[2].mid(5);
+    r.valid = !r.original.isEmpty();
+    return r;
+}
+
+// Written whole and on disk before the step it announces.
+bool writeRecord(const QString& path, const CompactionRecord& r)
+{
+    QByteArray text = recordHead(path) + "\noriginal " + r.original + '\n';
+    if (!r.copy.isEmpty()) text += "copy " + r.copy + '\n';
+    const QString record = recordOf(path);
+    const int fd = ::open(QFile::encodeName(record).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool written = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size()) &&
+                         ::fsync(fd) == 0;
+    ::close(fd);
+    if (written) syncPath(QFileInfo(record).absolutePath());
+    return written;
+}
+
+// Keeps what stands at path under another name and notes it for the program to name.
+void keepAside(const QString& path)
+{
+    QString aside = path + QStringLiteral(".stray");
+    for (int n = 2; present(aside); ++n) aside = path + QStringLiteral(".stray%1").arg(n);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0)
+        noteSetAsideFiles({QFileInfo(path).fileName() + QStringLiteral(" -> ") + QFileInfo(aside).fileName()});
+}
+}  // namespace
+
 bool recoverCompaction(const QString& path)
 {
     const QString org = path + QStringLiteral(".ORG");
     const QString fresh = path + QStringLiteral(".NEW");
-    const bool hasOrg = QFileInfo::exists(org);
-    const bool hasFresh = QFileInfo::exists(fresh);
-    if (!hasOrg && !hasFresh) return false;
+    const QString record = recordOf(path);
+    if (!present(org) && !present(fresh) && !present(record)) return false;
+    const CompactionRecord r = readRecord(path);
+    // Judged by what the run recorded, never by the names alone.
+    const auto holds = [](const QString& file, const QByteArray& state) { return !state.isEmpty() && fileContentState(file) == state; };
+    const bool fileThere = present(path);
     bool restored = false;
-    if (hasOrg && (hasFresh || !QFileInfo::exists(path))) {
-        // Stopped between moving the original aside and the copy taking its name: ".ORG" is the
-        // original. A file under the name now was made after the stop (an empty new database);
-        // it and its journal give way, so that the journal is never played into the original.
-        QFile::remove(path + QStringLiteral("-journal"));
-        restored = moveFile(org, path);
-        if (!restored) return false;
-    } else if (hasOrg) {
-        // The compacted copy had taken the name already: the original is no longer needed.
-        QFile::remove(org);
+    if (present(org)) {
+        if (!r.valid || !holds(org, r.original)) {
+            keepAside(org);
+        } else if (fileThere && holds(path, r.copy)) {
+            // The compacted copy had taken the name already: the original is no longer needed.
+            QFile::remove(org);
+        } else if (fileThere && holds(path, r.original)) {
+            QFile::remove(org);
+        } else {
+            // Stopped between moving the original aside and the copy taking its name. A file
+            // under the name now was made after the stop: kept aside with its journal, which is
+            // never played into the original.
+            if (fileThere) keepAside(path);
+            if (present(path + QStringLiteral("-journal"))) keepAside(path + QStringLiteral("-journal"));
+            restored = moveFile(org, path);
+            if (!restored) return false;
+        }
     }
-    if (QFileInfo::exists(path)) removeWithJournal(fresh);
+    if (present(fresh)) {
+        // A copy still being written when the run stopped has no recorded state: it is the run's
+        // while the original stands untouched under the name.
+        const bool own = r.valid && (r.copy.isEmpty() ? holds(path, r.original) : holds(fresh, r.copy) || holds(path, r.original));
+        if (own && present(path)) {
+            removeWithJournal(fresh);
+        } else if (own && holds(fresh, r.copy)) {
+            // The original is gone, its sound compacted copy stands in for it.
+            restored = moveFile(fresh, path);
+        } else if (!own) {
+            keepAside(fresh);
+        }
+    }
+    if (present(record) && !r.valid) keepAside(record);
+    else if (!present(org) && !present(fresh)) QFile::remove(record);
     return restored;
 }
 
@@ -145,13 +268,23 @@ void compactDatabaseFile(const QString& path)
     checkSource(path);
     const QString org = path + QStringLiteral(".ORG");
     const QString fresh = path + QStringLiteral(".NEW");
-    removeWithJournal(fresh);
-    QFile::remove(org);
-    compactDatabase(path, fresh);
+    // What recovery left under those names is not this run's to replace.
+    if (present(org) || present(fresh) || present(recordOf(path)))
+        throw DbError(ErrDatabaseExists, QStringLiteral("Compacting \"%1\" is left undone: \"%2\" or \"%3\" stands beside it.").arg(path, org, fresh));
+    CompactionRecord r;
+    r.original = fileContentState(path);
     auto fail = [&](const QString& what) -> DbError {
         removeWithJournal(fresh);
+        QFile::remove(recordOf(path));
         return DbError(ErrDiskIo, QStringLiteral("Compacting \"%1\" failed (%2); the database is unchanged.").arg(path, what));
     };
+    if (r.original.isEmpty() || !writeRecord(path, r)) throw fail(QStringLiteral("its record could not be written"));
+    try {
+        compactDatabase(path, fresh);
+    } catch (...) {
+        QFile::remove(recordOf(path));
+        throw;
+    }
     {
         // The copy must be a sound database before it replaces the original.
         Handle h;
@@ -167,6 +300,10 @@ void compactDatabaseFile(const QString& path)
             throw fail(QStringLiteral("the compacted copy is not sound"));
         }
     }
+    // Others of a shared folder's group go on writing the file.
+    keepModeAndGroup(fresh, path);
+    r.copy = fileContentState(fresh);
+    if (r.copy.isEmpty() || !writeRecord(path, r)) throw fail(QStringLiteral("its record could not be written"));
     const QString name = QFileInfo(path).fileName();
     testing::killPoint(QStringLiteral("compaction-after-copy:") + name);
     if (testing::fault() == testing::CompactionFault::AfterCompactedCopy) throw fail(QStringLiteral("injected fault"));
@@ -182,6 +319,7 @@ void compactDatabaseFile(const QString& path)
     }
     testing::killPoint(QStringLiteral("compaction-after-rename:") + name);
     QFile::remove(org);
+    QFile::remove(recordOf(path));
 }
 
 void copyDatabaseFile(const QString& src, const QString& dst)
@@ -246,6 +384,8 @@ QStringList DatabaseCopies::finish()
         const QString tmp = m_targets[i] + QStringLiteral(".tmp");
         const bool flushed = fds[size_t(i)] >= 0 && ::fdatasync(fds[size_t(i)]) == 0;
         if (fds[size_t(i)] >= 0) ::close(fds[size_t(i)]);
+        // A copy renewed keeps the mode and group the older one had.
+        if (flushed) keepModeAndGroup(tmp, m_targets[i]);
         if (!flushed || ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(m_targets[i]).constData()) != 0) {
             removeWithJournal(tmp);
             continue;

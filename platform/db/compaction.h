@@ -14,18 +14,32 @@ void compactDatabase(const QString& src, const QString& dst);
 // Compacts a file in place and never loses it: the compacted copy is made as path + ".NEW" and
 // checked; the original is then moved aside to path + ".ORG", the copy takes its name, and only
 // then is ".ORG" deleted. On any failure the original is back under its name and neither
-// ".NEW" nor ".ORG" remains. An interrupted earlier run is repaired first (recoverCompaction).
+// ".NEW" nor ".ORG" remains. The compacted file keeps the original's mode and group. Each step
+// is first recorded in path + ".compacting" (the size and digest of the original and of the
+// copy), so that what a kill left is told from a file of a like name that is not the run's. An
+// interrupted earlier run is repaired first (recoverCompaction).
 // 3024 when the file does not exist; 3045 while this process has it open (an open connection
 // would go on writing to the replaced file).
 void compactDatabaseFile(const QString& path);
 
-// Repairs what an interrupted compactDatabaseFile left. ".ORG" beside ".NEW", or ".ORG" with no
-// file under the name, is the original: it takes the name back (replacing a file made there since
-// the stop). ".ORG" beside the file alone is a finished run's leftover and goes, as does ".NEW".
-// True when the file was restored from ".ORG". Whoever makes or opens a compacted file runs it
-// first (the album's database creators and pool); plain opening does not, since other writers
-// use the same names for protocols of their own (layout conversion, tree templates).
+// Repairs what an interrupted compactDatabaseFile left, judged by its record: the original
+// recorded, found as ".ORG" while the name holds no file or not the recorded copy, takes the
+// name back (what stands there since is kept aside); after the copy took the name, ".ORG" goes;
+// a ".NEW" the run wrote goes once the name holds the file. Whatever stands under those names
+// and is not what the record names (a user's file, another program's, a run's without record)
+// is never deleted nor moved over the file: it is kept aside as name + ".stray" (numbered when
+// taken) and noted for takeSetAsideSideFiles. True when the file was restored from ".ORG".
+// Whoever makes or opens a compacted file runs it first (the album's database creators and
+// pool); plain opening does not.
 bool recoverCompaction(const QString& path);
+
+// The size and a digest of the bytes of a regular file (no link followed, no pipe waited on),
+// as "size digest"; empty when there is none to read. Two files alike here hold the same bytes.
+QByteArray fileContentState(const QString& path);
+
+// Gives the file at path the mode and group of the file it replaces (as found at replaced);
+// what the system refuses (a group the user is not in) is left as it is.
+void keepModeAndGroup(const QString& path, const QString& replaced);
 
 // A consistent copy of a database file at dst, replacing dst atomically (the backup is written
 // beside dst and renamed). A hot journal of src is rolled back first, as any opening does.

@@ -1063,4 +1063,6 @@ QStringList setAsideStraySideFiles(const QString& path)
 QStringList takeJournalsRemovedUnderCommit() { return detail::removedJournals().take(); }
 
 QStringList takeSetAsideSideFiles() { return detail::setAsideSideFiles().take(); }
+
+void noteSetAsideFiles(const QStringList& moved) { detail::setAsideSideFiles().add(moved); }
 }  // namespace db

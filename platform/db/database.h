@@ -133,6 +133,8 @@ int staleUseCount();
 QStringList setAsideStraySideFiles(const QString& path);
 // What the openings set aside since the last call (for the program to name), emptied.
 QStringList takeSetAsideSideFiles();
+// Notes names set aside by another step ("old name -> new name") for takeSetAsideSideFiles.
+void noteSetAsideFiles(const QStringList& moved);
 
 // The journals that another program removed under an open transaction of this process, found
 // at its commit (which went through: the engine removes the journal as the commit's last step),

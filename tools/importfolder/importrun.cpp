@@ -5,6 +5,7 @@
 #include "albumdatabasecreator.h"
 #include "compaction.h"
 #include "daodatabasepool.h"
+#include "database.h"
 #include "dberror.h"
 #include "folderimporter.h"
 #include "messagebox.h"
@@ -33,7 +34,7 @@ qint64 freeBytes(const QString& folder)
 }
 }  // namespace
 
-QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files, CWorkFolderLock& lock)
+QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files, CWorkFolderLock& lock, QTextStream& out)
 {
     if (const QString refused = lock.Take(album); !refused.isEmpty()) return refused;
     if (!QDir().mkpath(album + QStringLiteral("small"))) return QStringLiteral("cannot make the album folder %1").arg(album);
@@ -44,13 +45,28 @@ QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files,
         QFile marker(album + QStringLiteral("album.ZAZOREDOZI"));
         marker.open(QIODevice::WriteOnly);
     }
-    if (CDaoDatabasePool::OpenFileStore(files, album) == 1) return {};
+    if (CDaoDatabasePool::OpenFileStore(files, album) == 1) {
+        if (files.RestoredLeftover()) {
+            out << "message: 前回の作業は保存されずに終了しました。最後に保存した後の変更は反映されていません。最後に保存した状態に取り込みます。\n";
+            out.flush();
+        }
+        return {};
+    }
     // Putting back a run that failed needs room for the database copies: a full disk is the
     // likely cause, and what the user can mend.
     const qint64 room = freeBytes(album);
     if (room >= 0 && room < (16 << 20))
         return QStringLiteral("cannot start the photo file store beside %1: the disk is full (%2 bytes free)").arg(album, QString::number(room));
     return QStringLiteral("cannot start the photo file store beside %1").arg(album);
+}
+
+void NameSetAsideFiles(QTextStream& out)
+{
+    const QStringList moved = db::takeSetAsideSideFiles();
+    if (moved.isEmpty()) return;
+    out << "message: この工事のフォルダに、この工事のものではないファイルがありました。使わずに、名前を変えて残しました。 "
+        << QString(moved.join(QStringLiteral(", "))).replace(QStringLiteral(" -> "), QStringLiteral(" → ")) << '\n';
+    out.flush();
 }
 
 ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
@@ -82,12 +98,13 @@ ImportRunResult RunFolderImport(const ImportRunOptions& o, QTextStream& out)
     // The file store first: a run that was killed is put back to its last save before the
     // databases are opened.
     CPhotoSaveAsideStore files;
-    r.error = OpenAlbumFolderForRun(album, files, lock);
+    r.error = OpenAlbumFolderForRun(album, files, lock, out);
     if (!r.error.isEmpty()) return r;
     if (CAlbumDatabaseCreator::EnsurePhotoDatabase(album, standardFolder, standard) != 1 || CAlbumDatabaseCreator::EnsureTreeDatabases(album) != 1) {
         r.error = QStringLiteral("cannot make the album databases (standard %1 in %2)").arg(standard, standardFolder);
         return r;
     }
+    NameSetAsideFiles(out);
     CDaoDatabasePool pool;
     pool.OpenWorkspace();
     bool restoreFiles = false;  // a save failed: the files go back with the rows

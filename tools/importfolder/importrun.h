@@ -46,8 +46,14 @@ class CWorkFolderLock;
 // folder was not there before: a run never changes a work another program has open), its "small"
 // folder, the marker file the photo file store keeps with its saved state, and the store itself,
 // which puts a killed run back to its last save before any database is opened. Empty on success,
-// else why not (a full disk named as such, the program that has the work open).
-QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files, CWorkFolderLock& lock);
+// else why not (a full disk named as such, the program that has the work open). A killed
+// session whose unsaved changes that put back dropped is named on out, as the program's start
+// names it, before the run changes anything.
+QString OpenAlbumFolderForRun(const QString& album, CPhotoSaveAsideStore& files, CWorkFolderLock& lock, QTextStream& out);
+
+// Names on out what the run's openings set aside (files under the names of the work's own side
+// files or leftovers that the work did not write), as the program's start names them.
+void NameSetAsideFiles(QTextStream& out);
 
 struct ImportRunOptions {
     QString albumFolder;     // the album's data folder

@@ -85,7 +85,7 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
     CWorkFolderLock lock;
     // A run that was killed is put back before the databases are opened.
     CPhotoSaveAsideStore files;
-    r.error = OpenAlbumFolderForRun(album, files, lock);
+    r.error = OpenAlbumFolderForRun(album, files, lock, out);
     if (!r.error.isEmpty()) {
         entries.dropMade();
         return r;
@@ -100,6 +100,7 @@ ImportSetRunResult RunSetImport(const ImportSetRunOptions& o, QTextStream& out)
         entries.dropMade();
         return r;
     }
+    NameSetAsideFiles(out);
     CDaoDatabasePool pool;
     pool.OpenWorkspace();
     CDaoDatabasePool* before = GetApplicationDatabasePool();

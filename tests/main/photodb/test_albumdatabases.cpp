@@ -12,7 +12,12 @@
 #include "tabledef.h"
 #include "testenv.h"
 
+#include "compaction.h"
+#include "killpoint.h"
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -86,10 +91,23 @@ TEST(AlbumDatabases, AStoppedCompactionIsRepairedBeforeTheCreatorsLook)
         d.open(file);
         d.execute(QStringLiteral("INSERT INTO TBL_PHOTO_MNG_TREE_CATEGORY (LevelCode, ParentFolderNo, ViewOder, Name, Attribute) VALUES (0, 0, 1, 'kept', 0)"));
     }
-    for (const bool copyLeft : {true, false}) {
-        SCOPED_TRACE(copyLeft ? "copy left beside it" : "original alone");
-        ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".ORG")));
-        if (copyLeft) ASSERT_TRUE(QFile::copy(file + QStringLiteral(".ORG"), file + QStringLiteral(".NEW")));
+    for (const char* point : {"compaction-after-move-aside", "compaction-after-rename"}) {
+        SCOPED_TRACE(point);
+        // The compaction killed there, as a kill leaves its files.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            db::testing::setKillPoint(QString::fromLatin1(point) + QStringLiteral(":TreeFrm.mdb"));
+            try {
+                db::compactDatabaseFile(file);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_TRUE(QFileInfo::exists(file + QStringLiteral(".ORG")));
         ASSERT_EQ(CAlbumDatabaseCreator::EnsureTreeDatabases(folder), 1);
         CDaoDatabasePool pool;
         ASSERT_EQ(pool.OpenWorkspace(), 0);

@@ -10,6 +10,7 @@
 #include "photodbtestutil.h"
 #include "workspace.h"
 
+#include "killpoint.h"
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -432,7 +433,20 @@ TEST_F(Pool, AnInterruptedCompactionIsRepairedBeforeOpening)
 {
     // A run killed after the original was moved aside: only ".ORG" holds the database.
     const QString file = path(kFiles[1]);
-    ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".ORG")));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        db::testing::setKillPoint(QStringLiteral("compaction-after-move-aside:") + QFileInfo(file).fileName());
+        try {
+            db::compactDatabaseFile(file);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_FALSE(QFileInfo::exists(file));
     CDaoDatabase* d = pool.GetDatabase(file);
     ASSERT_NE(d, nullptr) << pool.LastError().toStdString();
     EXPECT_EQ(d->scalar(QStringLiteral("SELECT Name FROM T WHERE ID = 1")).toString(), QStringLiteral("n1"));

@@ -1,15 +1,21 @@
-// The note of the files left whole at a clean close: a file still as it was left counts as whole,
-// any change to it (its bytes, its length, its time, a copy in its place) or a forgotten note does
-// not; a file only opened still tells a damaged or foreign one apart.
+// The note of the files left whole at a clean close: a file still holding what was left counts as
+// whole, whatever was done to it that leaves its bytes (a time set, a copy in its place with a new
+// file number, its mode and group changed); a change of its bytes or length, or a forgotten note,
+// does not; a file only opened still tells a damaged or foreign one apart. The safety copy offered
+// is the one of the latest save, whatever the file times say, and a file put back keeps the
+// mode and group of the one it replaces.
 #include "databasefilecheck.h"
 #include "photodbtestutil.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace pdbtest;
 
@@ -34,13 +40,41 @@ TEST(FilesLeftWhole, OnlyAFileAsItWasLeftCounts)
          },
          false},
         {"longer", [&] { QFile f(a); f.open(QIODevice::Append); f.write(QByteArray(10, '\0')); }, false},
-        {"an older time", [&] { QFile f(a); f.open(QIODevice::ReadWrite); f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime); }, false},
+        {"an older time", [&] { QFile f(a); f.open(QIODevice::ReadWrite); f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime); }, true},
+        {"its mode and group changed",
+         [&] {
+             ASSERT_EQ(::chmod(QFile::encodeName(a).constData(), 0664), 0);
+             ASSERT_EQ(::chown(QFile::encodeName(a).constData(), uid_t(-1), 100), 0);
+         },
+         true},
+        {"its bytes rewritten in place, its time put back",
+         [&] {
+             struct stat st {};
+             ASSERT_EQ(::stat(QFile::encodeName(a).constData(), &st), 0);
+             QFile f(a);
+             f.open(QIODevice::ReadWrite);
+             f.seek(2000);
+             f.write("x");
+             f.close();
+             const struct timespec times[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(a).constData(), times, 0), 0);
+         },
+         false},
         {"a copy in its place",
          [&] {
              QFile::remove(a + QStringLiteral(".tmp"));
              QFile::copy(a, a + QStringLiteral(".tmp"));
              QFile::remove(a);
              QFile::rename(a + QStringLiteral(".tmp"), a);
+         },
+         true},
+        {"another file of the same length in its place",
+         [&] {
+             const QString other = path(QStringLiteral("other.mdb"));
+             QFile::remove(other);
+             makeSampleFile(other, 3);
+             QFile::remove(a);
+             QFile::rename(other, a);
          },
          false},
         {"the note forgotten", [&] { ForgetFilesLeftWhole(folder); }, false},
@@ -74,4 +108,43 @@ TEST(FilesLeftWhole, AFileOnlyOpenedStillTellsDamagedAndForeignFilesApart)
     EXPECT_EQ(CheckDatabaseFile(good, nullptr, false), DatabaseFileState::Readable);
     EXPECT_EQ(CheckDatabaseFile(foreign, nullptr, false), DatabaseFileState::NotADatabase);
     EXPECT_EQ(CheckDatabaseFile(foreign, nullptr, true), DatabaseFileState::NotADatabase);
+}
+
+TEST(SafetyCopies, TheCopyOfTheLatestSaveIsOfferedAndPutBackWithTheFilesModeAndGroup)
+{
+    const QString file = path(QStringLiteral("Photo.mdb"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Backup"))));
+    const auto copyAt = [&](const QString& prefix, int saved, int secondsAgo) {
+        const QString copy = path(QStringLiteral("Backup/") + prefix + QStringLiteral("Photo.mdb"));
+        QFile::remove(copy);
+        makeSampleFile(copy, saved);
+        db::Database d;
+        d.open(copy);
+        d.setUserVersion(saved);
+        d.close();
+        QFile f(copy);
+        f.open(QIODevice::ReadWrite);
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime);
+        return copy;
+    };
+    // As after a copy of the folder put back: the older save's copy has the newer file time.
+    const QString saved = copyAt(QStringLiteral("SV_"), 5, 600);
+    const QString opened = copyAt(QStringLiteral("OP_"), 3, 60);
+    EXPECT_EQ(SavedNumberOf(saved), 5);
+    EXPECT_EQ(ReadableBackupOf(file), saved);
+    copyAt(QStringLiteral("OP_"), 7, 900);
+    EXPECT_EQ(ReadableBackupOf(file), opened);
+    copyAt(QStringLiteral("OP_"), 5, 60);
+    EXPECT_EQ(ReadableBackupOf(file), saved) << "of one save, the save's copy";
+
+    makeSampleFile(file, 1);
+    const QByteArray name = QFile::encodeName(file);
+    ASSERT_EQ(::chmod(name.constData(), 0660), 0);
+    ASSERT_EQ(::chown(name.constData(), uid_t(-1), 100), 0);
+    ASSERT_TRUE(PutBackDatabaseCopy(file, saved));
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_gid, gid_t(100));
+    EXPECT_EQ(SavedNumberOf(file), 5);
 }

@@ -7,6 +7,7 @@
 #include "daodatabasepool.h"
 #include "database.h"
 #include "dbholder.h"
+#include "compaction.h"
 #include "killpoint.h"
 #include "pipesentry.h"
 #include "qstringprint.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QProcess>
 #include <QTreeWidgetItemIterator>
 
 #include <sqlite3.h>
@@ -858,16 +860,24 @@ TEST_F(HeldWorkFiles, TheStartRemovesWhatItsOwnStoppedWritersLeft)
         left << killedWriterLeftover(work + name, QStringLiteral("aB3xYz"));
         ASSERT_FALSE(left.last().isEmpty()) << name.toStdString();
     }
-    const QStringList users{album + QStringLiteral(".backup"), QStringLiteral("Photo.mdb.Qw7Er2")};
-    for (const QString& name : users) ASSERT_TRUE(QFile::copy(work + name.section(u'.', 0, -2), work + name)) << name.toStdString();
+    // A user's copies, made as cp -a makes them (with the files' attributes), of files the
+    // program wrote whole, and of a like name.
+    QStringList users{album + QStringLiteral(".backup"), QStringLiteral("Photo.mdb.Qw7Er2")};
+    for (const QString& pex : QDir(work).entryList({QStringLiteral("*.pex")}, QDir::Files)) users << pex + QStringLiteral(".202612");
+    ASSERT_GE(users.size(), 3) << "the album's settings copy";
+    for (const QString& name : users) {
+        QProcess cp;
+        cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), work + name.section(u'.', 0, -2), work + name});
+        ASSERT_TRUE(cp.waitForFinished(60000) && cp.exitCode() == 0) << name.toStdString();
+    }
     EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
     for (const QString& name : left) EXPECT_FALSE(QFileInfo::exists(work + name)) << name.toStdString();
     for (const QString& name : users) EXPECT_TRUE(QFileInfo(work + name).isFile()) << name.toStdString();
 }
 
-// A compaction of the opening stopped by a kill between its renames (the file aside as ".ORG",
-// its compacted copy as ".NEW", or only ".ORG"): the next start finishes or undoes it before it
-// looks for the work's files, and the work opens as it was without a question.
+// A compaction of the opening killed at each of its steps (its copy made, the file moved aside,
+// the copy under the name): the next start finishes or undoes it before it looks for the work's
+// files, and the work opens as it was without a question.
 TEST_F(HeldWorkFiles, ACompactionStoppedBetweenItsRenamesLeavesAWorkThatOpensAsItWas)
 {
     ASSERT_NO_FATAL_FAILURE(save());
@@ -877,20 +887,70 @@ TEST_F(HeldWorkFiles, ACompactionStoppedBetweenItsRenamesLeavesAWorkThatOpensAsI
     const int rows = photoRows();
     struct Case {
         QString file;
-        bool compactedCopy;
+        const char* point;
     };
-    const Case cases[] = {{QStringLiteral("Photo.mdb"), true}, {QStringLiteral("Construction.mdb"), false}, {album, true}, {album, false}};
+    const Case cases[] = {{QStringLiteral("Photo.mdb"), "compaction-after-move-aside"},
+                          {QStringLiteral("Construction.mdb"), "compaction-after-copy"},
+                          {album, "compaction-after-move-aside"},
+                          {album, "compaction-after-rename"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file.toStdString() + (c.compactedCopy ? " with its copy" : " aside only"));
+        SCOPED_TRACE(c.file.toStdString() + ' ' + c.point);
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
         const QString path = work + c.file;
-        ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".ORG")));
-        if (c.compactedCopy) ASSERT_TRUE(QFile::copy(path + QStringLiteral(".ORG"), path + QStringLiteral(".NEW")));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            db::testing::setKillPoint(QString::fromLatin1(c.point) + u':' + c.file);
+            try {
+                db::compactDatabaseFile(path);
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
         EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
         EXPECT_EQ(doc()->GetPageCount(), pages);
         EXPECT_EQ(photoRows(), rows);
-        EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.ORG"), QStringLiteral("*.NEW")}, QDir::Files).isEmpty());
+        EXPECT_TRUE(QDir(work).entryList({QStringLiteral("*.ORG*"), QStringLiteral("*.NEW*"), QStringLiteral("*.compacting")}, QDir::Files).isEmpty());
+    }
+}
+
+// Files a user keeps under the names of a compaction's leftovers (an older Photo.mdb as
+// "Photo.mdb.ORG", alone or with a "Photo.mdb.NEW"): the start neither deletes them nor puts
+// them over the work's file; it keeps them aside and names them, and the work opens with its
+// own rows, its safety copy of them.
+TEST_F(HeldWorkFiles, AUsersFilesNamedLikeACompactionsLeftoversAreKeptAsideAndNamed)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const QString work = folder();
+    const QString photos = work + QStringLiteral("Photo.mdb");
+    const int rows = photoRows();
+    ASSERT_GT(rows, 0);
+    // The user's older file: this work's with no photos.
+    const QString older = TestEnv::makeFolder(QStringLiteral("older")) + QStringLiteral("Photo.mdb");
+    ASSERT_TRUE(QFile::copy(photos, older));
+    {
+        db::Database d;
+        d.open(older);
+        d.execute(QStringLiteral("DELETE FROM TBL_PHOTO_MAIN"));
+    }
+    for (const bool withNew : {false, true}) {
+        SCOPED_TRACE(withNew ? ".ORG and .NEW" : ".ORG alone");
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        for (const QString& stray : QDir(work).entryList({QStringLiteral("*.stray*")}, QDir::Files)) QFile::remove(work + stray);
+        ASSERT_TRUE(QFile::copy(older, photos + QStringLiteral(".ORG")));
+        if (withNew) ASSERT_TRUE(QFile::copy(older, photos + QStringLiteral(".NEW")));
+        EXPECT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(photoRows(), rows);
+        EXPECT_EQ(messages.filter(QStringLiteral("Photo.mdb.ORG → Photo.mdb.ORG.stray")).size(), 1) << messages.join(u'|').toStdString();
+        if (withNew) EXPECT_EQ(messages.filter(QStringLiteral("Photo.mdb.NEW → Photo.mdb.NEW.stray")).size(), 1) << messages.join(u'|').toStdString();
+        QFile kept(photos + QStringLiteral(".ORG.stray")), user(older);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly) && user.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), user.readAll()) << "the user's file is not as it was";
+        EXPECT_EQ(photoRowsIn(work + QStringLiteral("Backup/OP_Photo.mdb")), rows);
     }
 }
 

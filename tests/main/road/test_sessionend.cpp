@@ -21,6 +21,7 @@
 #include "zave.h"
 
 #include <QDir>
+#include <QImage>
 #include <QDirIterator>
 #include <QFileDialog>
 #include <QLabel>
@@ -888,6 +889,24 @@ TEST_F(SessionEnd, OnlyAKillThatDroppedChangesIsNamedAsALostSession)
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
     EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 2);
+}
+
+// A session killed with an album added and unsaved, then importfolder run on the work: the tool
+// puts the work back to its last save and says so (the session's change is gone), and the
+// photo it was given comes in.
+TEST_F(SessionEnd, AToolRunOnTheWorkAfterAKilledSessionNamesTheSessionItDrops)
+{
+    ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("add-album:C")}));
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("tool-pictures"));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(pictures + QStringLiteral("IMG_0001.JPG"), "JPG"));
+    QString said;
+    ASSERT_TRUE(road::RunTool(QStringLiteral(IMPORTFOLDER_EXE), {QStringLiteral("--program-folder"), TestEnv::programFolder(), albumFolder(), pictures}, &said))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(kLostSession)) << said.toStdString();
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(doc()->GetAlbumSet()->GetAlbumCount(), 1);
 }
 
 // Sessions killed after they only looked (the tree's folder closed and opened, the album paged,

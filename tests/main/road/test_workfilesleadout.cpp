@@ -412,3 +412,92 @@ TEST_F(WorkFilesLeadOut, AFileTheWorkDidNotLeaveIsNamedAndNeverCopiedOverItsSafe
         for (const QString& damaged : QDir(work).entryList({QStringLiteral("*.damaged*")}, QDir::Files)) QFile::remove(work + damaged);
     }
 }
+
+namespace {
+// A shell command as a user types it; its output when it failed.
+QString shell(const QString& command)
+{
+    QProcess sh;
+    sh.setProcessChannelMode(QProcess::MergedChannels);
+    sh.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    if (!sh.waitForFinished(120000)) return QStringLiteral("did not end: ") + command;
+    return sh.exitCode() == 0 ? QString() : command + QStringLiteral(": ") + QString::fromLocal8Bit(sh.readAll());
+}
+QString quoted(const QString& path) { return u'\'' + QDir::cleanPath(path) + u'\''; }
+}  // namespace
+
+// What users and their tools do to a shut work's folder while every byte of it stays: the group
+// given write (chmod -R g+w) or another group (chgrp -R), every file touched, a hard-link snapshot
+// (cp -al), an archive that puts the read times back, a kept copy put back over the folder
+// (cp -r: new times) or in its place (cp -a: new file numbers, as a stick plugged in again). The
+// next start asks nothing and opens the work with its saved rows; the files it replaces keep the
+// group's mode and group.
+TEST_F(WorkFilesLeadOut, WhatUsersDoToAShutWorksFilesLeavesItOpeningSilently)
+{
+    ASSERT_NO_FATAL_FAILURE(importPictures(2));
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int rows = photoRows();
+    ASSERT_GT(rows, 0);
+    const QString work = folder();
+    const QString kept = TestEnv::root() + QStringLiteral("/kept");
+    const QString aside = TestEnv::root() + QStringLiteral("/snapshot");
+    struct Case {
+        const char* name;
+        QString command;
+        bool groupWrites = false;
+        gid_t group = gid_t(-1);
+    };
+    const Case cases[] = {
+        {"chmod -R g+w", QStringLiteral("chmod -R g+w %1").arg(quoted(work)), true},
+        {"chgrp -R", QStringLiteral("chgrp -R 100 %1").arg(quoted(work)), false, 100},
+        {"touch", QStringLiteral("find %1 -type f -exec touch {} +").arg(quoted(work))},
+        {"cp -al", QStringLiteral("rm -rf %2 && cp -al %1 %2").arg(quoted(work), quoted(aside))},
+        {"tar --atime-preserve=replace", QStringLiteral("tar --atime-preserve=replace -cf %2.tar -C %1 .").arg(quoted(work), quoted(aside))},
+        {"cp -r of a kept copy back over it", QStringLiteral("cp -r %2/. %1/").arg(quoted(work), quoted(kept))},
+        {"cp -a of a kept copy in its place",
+         QStringLiteral("rm -rf %1.old && mv %1 %1.old && cp -a %2 %1 && rm -rf %1.old").arg(quoted(work), quoted(kept))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        if (!QFileInfo::exists(kept)) ASSERT_EQ(shell(QStringLiteral("cp -a %1 %2").arg(quoted(work), quoted(kept))), QString());
+        ASSERT_EQ(shell(c.command), QString());
+        ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(photoRows(), rows);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(work + QStringLiteral("Photo.mdb")).constData(), &st), 0);
+        if (c.groupWrites) EXPECT_TRUE(st.st_mode & S_IWGRP) << "the group's write was taken away";
+        if (c.group != gid_t(-1)) EXPECT_EQ(st.st_gid, c.group);
+    }
+}
+
+// Photo.mdb put back on purpose from an older kept copy: the start names it and offers the copy
+// of the last save (not a copy by its file time); いいえ opens the work with the file put back,
+// はい with the last save's rows.
+TEST_F(WorkFilesLeadOut, AnOlderFilePutBackOnPurposeIsUsedOrTheLastSaveTakenAsTheUserSays)
+{
+    ASSERT_NO_FATAL_FAILURE(save());
+    const QString work = folder();
+    const QString path = work + QStringLiteral("Photo.mdb");
+    const QString older = TestEnv::root() + QStringLiteral("/Photo.mdb.kept");
+    const int olderRows = photoRows();
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    ASSERT_EQ(shell(QStringLiteral("cp -a %1 %2").arg(quoted(path), quoted(older))), QString());
+    ASSERT_TRUE(startOnTheWork());
+    ASSERT_NO_FATAL_FAILURE(importPictures(2));
+    ASSERT_NO_FATAL_FAILURE(save());
+    const int savedRows = photoRows();
+    ASSERT_GT(savedRows, olderRows);
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDNO ? "いいえ" : "はい");
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        // The opening's copy (of the older state) made newer by its file time than the save's.
+        ASSERT_EQ(shell(QStringLiteral("cp %1 %2 && touch %3/Backup/OP_Photo.mdb").arg(quoted(older), quoted(path), quoted(work))), QString());
+        backupAnswer = answer;
+        ASSERT_TRUE(startOnTheWork()) << messages.join(u'|').toStdString();
+        EXPECT_EQ(naming(QStringLiteral("Photo.mdb"), QStringLiteral("前回この工事を閉じたときのファイルではありません")).size(), 1)
+            << messages.join(u'|').toStdString();
+        EXPECT_EQ(photoRows(), answer == IDNO ? olderRows : savedRows);
+    }
+}

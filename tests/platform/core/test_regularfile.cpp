@@ -8,6 +8,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -124,4 +130,44 @@ TEST(RegularFile, AWholeFileSaveReplacesALinkAtItsNameAndNeverWritesThroughIt)
         EXPECT_EQ(theirs.readAll(), QByteArray("theirs"));
         EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral("gone.dat")));
     }
+}
+
+// What a whole-file writer wrote and put in place bears no writer's mark, so a user's copy of it
+// made with its attributes (cp -a) is never taken for a stopped writer's file, and the file it
+// replaced keeps its mode and group; a file a writer stopped before its commit left is told as one.
+TEST(RegularFile, OnlyAStoppedWritersFileBearsTheWritersMark)
+{
+    const QString folder = TestEnv::makeFolder(QStringLiteral("marked")) + u'/';
+    const QString path = folder + QStringLiteral("Velmora.pex");
+    writeFile(path, "old");
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(name.constData(), 0664), 0);
+    ASSERT_EQ(::chown(name.constData(), uid_t(-1), 100), 0);
+    {
+        CWholeFileSave out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("new");
+        ASSERT_TRUE(out.commit());
+    }
+    const QString copy = path + QStringLiteral(".202612");
+    QProcess cp;
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), path, copy});
+    ASSERT_TRUE(cp.waitForFinished(30000) && cp.exitCode() == 0);
+    EXPECT_FALSE(IsWholeFileWritersTemporary(path));
+    EXPECT_FALSE(IsWholeFileWritersTemporary(copy));
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(st.st_gid, gid_t(100));
+
+    // Stopped before its commit: what it wrote, linked under a name, is one.
+    const QString left = folder + QStringLiteral("Velmora.pex.aB3xYz");
+    CWholeFileSave out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("half");
+    ASSERT_TRUE(out.flush());
+    const QByteArray fd = "/proc/self/fd/" + QByteArray::number(out.handle());
+    ASSERT_EQ(::linkat(AT_FDCWD, fd.constData(), AT_FDCWD, QFile::encodeName(left).constData(), AT_SYMLINK_FOLLOW), 0);
+    EXPECT_TRUE(IsWholeFileWritersTemporary(left));
+    out.cancelWriting();
 }

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ using db::Database;
 namespace {
 void expectNoLeftovers(const QString& file)
 {
-    for (const char* s : {".ORG", ".NEW", ".NEW-journal", "-journal"})
+    for (const char* s : {".ORG", ".NEW", ".NEW-journal", "-journal", ".compacting"})
         EXPECT_FALSE(QFileInfo::exists(file + QString::fromLatin1(s))) << s;
 }
 }  // namespace
@@ -102,21 +103,69 @@ TEST(Compaction, FullDiskLeavesTheOriginal)
     expectNoLeftovers(file);
 }
 
-TEST(Compaction, InterruptedRunIsRepaired)
+// Files under the names a compaction uses that no run of it recorded (a user's copy named so,
+// one from another work or program) are never deleted nor moved over the file: each is kept
+// aside under its name with ".stray", named for the program, and the file stays as it was.
+TEST(Compaction, FilesUnderItsNamesThatNoRunRecordedAreKeptAsideNeverOverTheFile)
 {
-    const QString file = path(QStringLiteral("Photo.mdb"));
-    makeKvFile(file, 5, QStringLiteral("orig"));
-    // Killed after the original was moved aside: the file is missing, ".ORG" holds it.
-    QFile::rename(file, file + QStringLiteral(".ORG"));
-    QFile::copy(file + QStringLiteral(".ORG"), file + QStringLiteral(".NEW"));
-    EXPECT_TRUE(db::recoverCompaction(file));
+    struct Case {
+        const char* name;
+        bool org, fresh, fileThere, staleRecord;
+    };
+    const Case cases[] = {
+        {"a user's .ORG beside the file", true, false, true, false},
+        {"a user's .ORG and .NEW beside the file", true, true, true, false},
+        {"a .ORG where the file is missing", true, false, false, false},
+        {"a .ORG and a record of another run", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("Photo-%1.mdb").arg(int(&c - cases)));
+        makeKvFile(file, 5, QStringLiteral("work"));
+        const QByteArray work = readBytes(file);
+        const QString other = path(QStringLiteral("other-%1.mdb").arg(int(&c - cases)));
+        makeKvFile(other, 2, QStringLiteral("users"));
+        const QByteArray users = readBytes(other);
+        if (c.org) writeBytes(file + QStringLiteral(".ORG"), users);
+        if (c.fresh) writeBytes(file + QStringLiteral(".NEW"), users);
+        if (c.staleRecord)
+            writeBytes(file + QStringLiteral(".compacting"), "compaction of " + QFileInfo(file).fileName().toUtf8() + "\noriginal 8192 00\ncopy 4096 00\n");
+        if (!c.fileThere) QFile::remove(file);
+        db::takeSetAsideSideFiles();
+        EXPECT_FALSE(db::recoverCompaction(file));
+        if (c.fileThere) EXPECT_EQ(readBytes(file), work);
+        else EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(readBytes(file + QStringLiteral(".ORG.stray")), users);
+        if (c.fresh) EXPECT_EQ(readBytes(file + QStringLiteral(".NEW.stray")), users);
+        EXPECT_TRUE(db::takeSetAsideSideFiles().contains(QFileInfo(file).fileName() + QStringLiteral(".ORG -> ") + QFileInfo(file).fileName() +
+                                                          QStringLiteral(".ORG.stray")));
+        // The next compaction goes on beside what was kept.
+        if (c.fileThere) {
+            EXPECT_EQ(errorOf([&] { db::compactDatabaseFile(file); }), 0);
+            EXPECT_EQ(readV(file, 5).toString(), QStringLiteral("work5"));
+            EXPECT_EQ(readBytes(file + QStringLiteral(".ORG.stray")), users);
+        }
+        expectNoLeftovers(file);
+    }
+}
+
+// The compacted file takes the original's place with its mode and group: others of a shared
+// folder's group go on writing it.
+TEST(Compaction, TheCompactedFileKeepsTheModeAndGroupOfTheOriginal)
+{
+    const QString file = path(QStringLiteral("Shared.mdb"));
+    makeKvFile(file, 300, QStringLiteral("row"));
+    const QByteArray name = QFile::encodeName(file);
+    ASSERT_EQ(::chmod(name.constData(), 0660), 0);
+    // A group other than the one a new file gets (root may give any).
+    const gid_t group = ::getgid() == 100 ? 101 : 100;
+    ASSERT_EQ(::chown(name.constData(), uid_t(-1), group), 0);
+    db::compactDatabaseFile(file);
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_gid, group);
     expectNoLeftovers(file);
-    EXPECT_EQ(readV(file, 1).toString(), QStringLiteral("orig1"));
-    // Killed after the copy took the name: ".ORG" is only a leftover.
-    QFile::copy(file, file + QStringLiteral(".ORG"));
-    EXPECT_FALSE(db::recoverCompaction(file));
-    expectNoLeftovers(file);
-    EXPECT_EQ(readV(file, 1).toString(), QStringLiteral("orig1"));
 }
 
 // A compaction killed at each of its steps: whatever the next opening does first (create the
@@ -163,25 +212,39 @@ TEST(Compaction, KilledRunIsRepairedBeforeTheFileIsMadeOrOpened)
     }
 }
 
-// The state the old order of opening left: the creators had made a new empty file beside the
-// original moved aside. The original wins, and the new file's journal is not played into it.
+// A run killed after moving the original aside, and a new empty file made at its name since
+// (as the old order of opening did): the original wins, the new file's journal is not played into
+// it, and the file made is kept aside, not deleted.
 TEST(Compaction, AFileMadeAfterTheStopGivesWayToTheOriginal)
 {
-    const QString file = path(QStringLiteral("TreeFrm.mdb"));
+    const QString name = QStringLiteral("TreeFrm.mdb");
+    const QString file = path(name);
     makeKvFile(file, 5, QStringLiteral("orig"));
-    QFile::rename(file, file + QStringLiteral(".ORG"));
-    QFile::copy(file + QStringLiteral(".ORG"), file + QStringLiteral(".NEW"));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        db::testing::setKillPoint(QStringLiteral("compaction-after-move-aside:") + name);
+        errorOf([&] { db::compactDatabaseFile(file); });
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_FALSE(QFileInfo::exists(file));
     const QString made = path(QStringLiteral("made.mdb"));
     makeKvFile(made, 1, QStringLiteral("new"));
     QFile::rename(made, file);
     writeBytes(file + QStringLiteral("-journal"), QByteArray(4096, 'j'));
-    db::recoverCompaction(file);
+    db::takeSetAsideSideFiles();
+    EXPECT_TRUE(db::recoverCompaction(file));
     Database d;
     d.open(file);
     EXPECT_EQ(d.scalar(QStringLiteral("SELECT v FROM T WHERE k = 5")).toString(), QStringLiteral("orig5"));
     EXPECT_TRUE(d.checkIntegrity().isEmpty());
     d.close();
     expectNoLeftovers(file);
+    EXPECT_EQ(readV(file + QStringLiteral(".stray"), 1).toString(), QStringLiteral("new1"));
+    EXPECT_EQ(db::takeSetAsideSideFiles().size(), 2);
 }
 
 TEST(Compaction, CopyIsConsistentAndReplacesTheTarget)

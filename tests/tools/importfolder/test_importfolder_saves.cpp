@@ -334,3 +334,35 @@ TEST(ImportFolderArguments, NoAlbumIsMadeUnasked)
     EXPECT_EQ(made.exitCode, 0) << made.output.toStdString();
     EXPECT_TRUE(QFile::exists(bare + QStringLiteral("/Photo.mdb")));
 }
+
+// A user's older Photo.mdb kept beside the album as "Photo.mdb.ORG", and a "Photo.mdb.NEW": the
+// tool neither deletes them nor puts them over the album's file; it keeps them aside, names
+// them, and imports into the album's own rows.
+TEST(ImportFolderSaves, AUsersFilesNamedLikeACompactionsLeftoversAreKeptAsideAndNamed)
+{
+    TestEnv::seedProgramFolder();
+    const QString pictures = makeTree(TestEnv::makeFolder(QStringLiteral("pictures")), QStringLiteral("A"), 1, 2);
+    const QString more = makeTree(TestEnv::makeFolder(QStringLiteral("more")), QStringLiteral("B"), 1, 1);
+    const QString album = TestEnv::makeFolder(QStringLiteral("album"));
+    ASSERT_EQ(runTool(album, pictures).exitCode, 0);
+    const QString photos = album + QStringLiteral("Photo.mdb");
+    ASSERT_EQ(readAlbum(album).photos.size(), 2);
+    const QString older = TestEnv::makeFolder(QStringLiteral("older")) + QStringLiteral("Photo.mdb");
+    ASSERT_TRUE(QFile::copy(photos, older));
+    {
+        db::Database d;
+        d.open(older);
+        d.execute(QStringLiteral("DELETE FROM TBL_PHOTO_MAIN"));
+    }
+    ASSERT_TRUE(QFile::copy(older, photos + QStringLiteral(".ORG")));
+    ASSERT_TRUE(QFile::copy(older, photos + QStringLiteral(".NEW")));
+    const ToolRun run = runTool(album, more, {}, false);
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QStringLiteral("Photo.mdb.ORG → Photo.mdb.ORG.stray"))) << run.output.toStdString();
+    EXPECT_EQ(readAlbum(album).photos.size(), 3);
+    for (const char* kept : {".ORG.stray", ".NEW.stray"}) {
+        QFile a(photos + QString::fromLatin1(kept)), b(older);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) << kept;
+        EXPECT_EQ(a.readAll(), b.readAll()) << kept;
+    }
+}
