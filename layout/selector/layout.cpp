@@ -43,6 +43,8 @@ const QString kRowLink = QStringLiteral("ＸＭＬ連携");
 constexpr int kServerChanged = -1;
 // Result of an unsent save whose server copy of origin is not known (a folder of an earlier build).
 constexpr int kOriginUnknown = -2;
+// Result of a download whose unusable server copy holds layouts and could not be kept aside.
+constexpr int kServerCopyNotKept = -3;
 
 QString userFolder() { return LayoutQuorlan().GetUserFolder(); }
 QString userFile(const QString& name) { return QDir(userFolder()).filePath(name); }
@@ -111,13 +113,45 @@ QString layoutDatabaseProblem(const QString& path, const QString& local)
     }
 }
 
+// Whether a library file holds user layouts, as far as it can be read.
+bool holdsLayouts(const QString& path)
+{
+    try {
+        db::Database file;
+        file.open(path, db::Database::ReadOnly);
+        const QString layouts = file.findTable(QStringLiteral("レイアウト"));
+        return !layouts.isEmpty() &&
+               file.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [レイアウトコード] >= 100").arg(layouts)).toInt() > 0;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+// Moves a server copy that cannot take the local file's place, but holds layouts other users may
+// have saved, into a folder of its own under "未送信" (where its layouts can be taken back): the
+// folder, or empty when it could not be kept.
+QString keepServerCopyAside(const QString& copy)
+{
+    const QString stem = QDir(LayoutQuorlan().GetUserFolder())
+                             .filePath(QStringLiteral("未送信/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
+                                       QStringLiteral("-サーバー"));
+    QString folder = stem;
+    for (int n = 2; QFileInfo::exists(folder); ++n) folder = stem + QStringLiteral("-%1").arg(n);
+    if (!QDir().mkpath(folder) || !QFile::rename(copy, folder + QStringLiteral("/Layout2.pho"))) {
+        QDir().rmdir(folder);
+        return QString();
+    }
+    return folder;
+}
+
 // Downloads a stored file into a temporary file beside the target, checks it and only then puts
 // it in place; otherwise the local file stays as it was. ZaVE's result, or ZAVE_SERVER_DAMAGED for
 // a copy that is no sound layout database. Only a copy that is itself damaged (gone, no file, or
 // brought here whole and found unsound) sets `damaged`: one that could not be brought here (a
 // failed read, this computer's disk) is not known to be anything. Either is told once a start
 // (`told`). stamp: the server version looked at (ZaVEFileStamp), also when it could not be used.
-int downloadChecked(const QString& name, const QString& target, bool* damaged, bool* told, QString* stamp = nullptr)
+int downloadChecked(const QString& name, const QString& target, bool* damaged, bool* told, QString* stamp = nullptr,
+                    QString* notKept = nullptr)
 {
     const QString temp = target + QStringLiteral(".download");
     QFile::remove(temp);
@@ -129,6 +163,18 @@ int downloadChecked(const QString& name, const QString& target, bool* damaged, b
             why = QStringLiteral("サーバーのレイアウトDB(%1)が壊れているため、使用できません。").arg(name);
             if (problem.startsWith(QStringLiteral("テーブル"))) why += QStringLiteral("\r\n") + problem;
             r = ZAVE_SERVER_DAMAGED;
+            // Layouts other users saved are never thrown away with it: the copy is kept aside before
+            // this computer's library goes over it, or the lock is refused.
+            if (holdsLayouts(temp)) {
+                if (const QString aside = keepServerCopyAside(temp); !aside.isEmpty()) {
+                    why += QStringLiteral("\r\nサーバーのレイアウトDBは、次のフォルダーに残しています（「未送信から戻す」でレイアウトを戻せます）。\r\n") +
+                           QDir::toNativeSeparators(aside);
+                } else {
+                    r = kServerCopyNotKept;
+                    why += QStringLiteral("\r\nサーバーのレイアウトDBを別のフォルダーに残すことができないため、このパソコンのレイアウトDBはサーバーへ保存しません。");
+                    if (notKept) *notKept = why;
+                }
+            }
         }
     } else if (r == ZAVE_SERVER_DAMAGED || r == ZAVE_STORAGE_ERROR) {
         why = QStringLiteral("サーバーのレイアウトDB(%1)を読み込めないため、使用できません。").arg(name);
@@ -332,10 +378,16 @@ void setUnsent(bool unsent)
         if (!(QDir().rmdir(path) || QDir().rename(path, aside)))
             qCWarning(lcLayout).noquote() << "cannot move aside" << path;
     }
+    const QString origin = userFile(kName + QStringLiteral(".origin"));
     if (!unsent) {
         if (QFileInfo(path).isFile() && !QFile::remove(path)) qCWarning(lcLayout).noquote() << "cannot remove" << path;
+        QFile::remove(origin);
         return;
     }
+    // The first unsent save: the library as it came from the server (or was last sent) is kept
+    // beside it, so that a set kept aside later can tell this computer's changes from the layouts
+    // other users deleted or changed since. Written before the save's commit, so it is that copy.
+    if (!QFileInfo(path).isFile() && !snapshotLibrary(userFile(kName), origin)) QFile::remove(origin);
     QSaveFile mark(path);
     if (!mark.open(QIODevice::WriteOnly) || mark.write("unsent\n") < 0 || !mark.commit())
         qCWarning(lcLayout).noquote() << "cannot mark the library as not sent:" << mark.errorString();
@@ -541,8 +593,9 @@ void Layout::CloseLayoutDB()
     }
 }
 
-bool Layout::KeepSaved()
+bool Layout::KeepSaved(bool* committed)
 {
+    if (committed) *committed = false;
     const std::shared_ptr<db::Database> user = LayoutQuorlan().database(layoutdb::UserDatabase);
     if (!user) return true;
     // Marked before the commit: a run killed right after it has its save sent by the next start
@@ -571,6 +624,7 @@ bool Layout::KeepSaved()
         openTables(0, results);
         return false;
     }
+    if (committed) *committed = true;
     // The next start takes the server's copy: a saved layout reaches it now, so a run that is
     // killed later loses nothing it saved. Without the lock nothing goes up, as at the close.
     if (!m_saveFlg || !lockHeld()) return true;
@@ -598,6 +652,7 @@ void Layout::DownLoadLayoutFile()
     m_lockTried = false;
     m_serverCopyDamaged = false;
     m_refusal = {};
+    m_serverCopyRefusal.clear();
     const char* title = "DownLoadLayoutFile";
     const bool connected = ZaVEOpen(kDb) == ZAVE_OK;
     if (connected) {
@@ -629,7 +684,7 @@ void Layout::DownLoadLayoutFile()
         if (connected) {
             QString stamp;
             bool damaged = false;
-            const int r = downloadChecked(kName, local, &damaged, &told, &stamp);
+            const int r = downloadChecked(kName, local, &damaged, &told, &stamp, &m_serverCopyRefusal);
             m_serverCopyDamaged = m_serverCopyDamaged || damaged;
             // The copy the local file now is, or was kept over (a damaged one goes when the lock
             // allows). A copy that could not be brought here is not the one the local file came
@@ -750,6 +805,13 @@ bool Layout::SetLayoutDBLock()
         MessageBoxEx(otherProgramRefusal(m_otherProgram, QStringLiteral("が同じレイアウトDBを使用しているため")), MB_OK | MB_ICONINFORMATION, title);
         return false;
     }
+    if (!m_serverCopyRefusal.isEmpty()) {
+        // The server's copy could neither be used nor kept aside: nothing may go over it.
+        MessageBoxEx(QStringLiteral("レイアウト作成機能を使用できません。\r\n") + m_serverCopyRefusal + QStringLiteral("\r\n") +
+                         QStringLiteral("このパソコンのフォルダー「%1」を確かめた上で、").arg(QDir::toNativeSeparators(userFolder())) + restart,
+                     MB_OK | MB_ICONWARNING, title);
+        return false;
+    }
     QString carrying;
     const bool read = ZaVEGetRegData(QStringLiteral("bCarrying"), carrying) == 1;
     if (TrimAtNull(carrying) != QLatin1String("0")) {
@@ -769,6 +831,8 @@ bool Layout::SetLayoutDBLock()
         m_refusal = {};
         if (const int o = ZaVEOpen(kDb); o != ZAVE_OK) {
             m_lockNotHeld = true;
+            // A server away for a moment is asked again at the next change.
+            m_lockTried = false;
             QString away = serverUnreachable();
             if (away.isEmpty()) away = QStringLiteral("この本がサーバーに登録されていません。(%1)").arg(o);
             m_refusal = {QStringLiteral("サーバーに接続できないため、レイアウト作成機能を使用できません。") + QLatin1Char('\r') + away +
@@ -892,6 +956,8 @@ bool Layout::upLoadSaved()
 
 void Layout::noteSent()
 {
+    // A later save that does not reach the server is said again.
+    m_unsentTold = false;
     setServerBase(serverStamp());
     setPictureBase(m_sentPictures);
     setUnsent(false);
@@ -1015,6 +1081,9 @@ bool Layout::setAside(int reason, QString* failure)
     if (!QDir().mkpath(folder)) {
         why = QStringLiteral("フォルダー「%1」を作れません。").arg(QDir::toNativeSeparators(folder));
     } else if (!QFile::copy(userFile(kName), folder + QLatin1Char('/') + kName)) {
+        why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
+    } else if (const QString origin = userFile(kName + QStringLiteral(".origin"));
+               QFileInfo(origin).isFile() && !QFile::copy(origin, folder + QLatin1Char('/') + kName + QStringLiteral(".origin"))) {
         why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
     } else {
         for (const QString& p : std::as_const(pictures)) {
