@@ -24,6 +24,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -290,6 +291,60 @@ void setPictureBase(const PictureStates& states)
         qCWarning(lcLayout).noquote() << "cannot note the pictures the library came with:" << f.errorString();
 }
 
+// The picture files (by name, case folded) the library's rows name: a picture one of them names
+// is never taken from the server. nullopt when the library cannot be read.
+std::optional<QSet<QString>> namedPictures(const QString& library)
+{
+    const QString column = QStringLiteral("ファイル名");
+    try {
+        db::Database file;
+        file.open(library, db::Database::ReadOnly);
+        QSet<QString> names;
+        for (const QString& t : file.tableNames()) {
+            if (file.tableDef(t).fieldIndex(column) < 0) continue;
+            auto rs = file.openRecordset(QStringLiteral("SELECT DISTINCT [%1] FROM [%2]").arg(column, t), db::RecordsetType::Snapshot);
+            for (; !rs->isEOF(); rs->moveNext()) {
+                QString name = rs->value(0).toString().trimmed();
+                name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+                if (!name.isEmpty()) names.insert(name.section(QLatin1Char('/'), -1).toCaseFolded());
+            }
+        }
+        return names;
+    } catch (const db::DbError& e) {
+        qCWarning(lcLayout).noquote() << "the pictures the library names cannot be read:" << e.message();
+        return std::nullopt;
+    }
+}
+
+// A run that ended inside the layout editor (killed, crashed, power gone) left in "STPIC_BACK" the
+// pictures the editor took out of STPIC or wrote over since the last save: the saved library's
+// own. They go back, with their times, before anything is compared with or sent to the server.
+void putBackUnfinishedPictures()
+{
+    const QString back = userFile(QStringLiteral("STPIC_BACK")), pictures = userFile(QStringLiteral("STPIC"));
+    const QFileInfoList kept = QDir(back).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (kept.isEmpty()) return;
+    QDir().mkpath(pictures);
+    for (const QFileInfo& f : kept) {
+        if (f.isSymLink() || !f.isFile()) continue;  // no file of ours: never followed
+        const QString target = pictures + QLatin1Char('/') + f.fileName(), temp = target + QStringLiteral(".putback");
+        QFile::remove(temp);
+        bool ok = QFile::copy(f.filePath(), temp) && QFileInfo(temp).size() == f.size();
+        if (ok) {
+            QFile copy(temp);
+            ok = copy.open(QIODevice::ReadWrite) && copy.setFileTime(f.lastModified(), QFileDevice::FileModificationTime);
+        }
+        ok = ok && (!QFileInfo::exists(target) || QFile::remove(target)) && QFile::rename(temp, target);
+        if (ok) {
+            QFile::remove(f.filePath());
+            qCInfo(lcLayout).noquote() << "put back" << f.fileName() << "that an unfinished run of the editor took out";
+        } else {
+            QFile::remove(temp);
+            qCWarning(lcLayout).noquote() << "cannot put back" << f.filePath();
+        }
+    }
+}
+
 bool carryingOut()
 {
     QString value;
@@ -486,6 +541,7 @@ bool Layout::OpenLayoutDB()
     m_unsentTold = false;
     guardFolder();
     if (m_otherProgram.pid == 0) {
+        putBackUnfinishedPictures();
         DownLoadLayoutFile();
         ConvertLayoutFile97To2000();
         CheckLayoutDb_Ver();
@@ -908,6 +964,11 @@ int Layout::sendLibrary()
             if (base->value(it.key()) != it.value()) changed << it.key();
         for (auto it = base->cbegin(); it != base->cend(); ++it)
             if (!m_sentPictures.contains(it.key())) removed << it.key();
+        // A picture the library being sent names stays on the server, whatever is missing here.
+        if (!removed.isEmpty()) {
+            const auto named = namedPictures(userFile(kName));
+            removed.removeIf([&named](const QString& p) { return !named || named->contains(p.section(QLatin1Char('/'), -1).toCaseFolded()); });
+        }
     } else {
         // Not known what came from the server: only pictures it does not have go up.
         QList<ZaVEStoredFile> stored;
