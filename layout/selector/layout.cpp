@@ -970,13 +970,17 @@ int Layout::sendLibrary()
             removed.removeIf([&named](const QString& p) { return !named || named->contains(p.section(QLatin1Char('/'), -1).toCaseFolded()); });
         }
     } else {
-        // Not known what came from the server: only pictures it does not have go up.
+        // Not known what came from the server (a folder of an earlier build). The server's copy is
+        // still the one the library came from, so its pictures are as they came: a local picture
+        // it lacks, or whose size or time differs from its copy, was changed here and goes up
+        // (never the server's old one taken over it later).
         QList<ZaVEStoredFile> stored;
-        QSet<QString> there;
+        QMap<QString, QString> there;
         if (r == ZAVE_OK && (r = ZaVEFolderList(kDb, ZAVE_TABLE_FOLDER, stored)) == ZAVE_OK)
-            for (const ZaVEStoredFile& f : std::as_const(stored)) there.insert(f.name.toCaseFolded());
+            for (const ZaVEStoredFile& f : std::as_const(stored))
+                there.insert(f.name.toCaseFolded(), QString::number(f.size) + QLatin1Char(':') + QString::number(f.modified.toMSecsSinceEpoch()));
         for (auto it = m_sentPictures.cbegin(); it != m_sentPictures.cend(); ++it)
-            if (!there.contains(it.key().toCaseFolded())) changed << it.key();
+            if (there.value(it.key().toCaseFolded()) != it.value()) changed << it.key();
     }
     if (r == ZAVE_OK && !(changed.isEmpty() && removed.isEmpty()))
         r = ZaVEFolderUpLoadChanges(kDb, ZAVE_TABLE_FOLDER, pictures, changed, removed);

@@ -1026,3 +1026,30 @@ TEST_F(LayoutPrograms, AServerBackAfterAMomentAwayIsUsedAgainByTheSameRun)
     EXPECT_EQ(b->ask("lock"), QStringLiteral("locked"));
     EXPECT_TRUE(b->close());
 }
+
+// An unsent save of a program folder without its note of the server's pictures (last run by an
+// earlier build) that replaced a header picture: the replaced picture goes up with it, and no
+// later start takes the server's old one over it.
+TEST_F(LayoutPrograms, AnUnsentSaveWithoutItsPictureNoteSendsThePicturesItReplaced)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("400"), QStringLiteral("Ｂの保存"), {{QStringLiteral("SPL40001.png"), QStringLiteral("old")}}));
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(readFile(userFile(QStringLiteral("STPIC/SPL40001.png"))), QByteArray("old"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        writeBytes(bad, "x");
+        ASSERT_EQ(a->ask("picture SPL40001.png replaced"), QStringLiteral("done"));
+        ASSERT_TRUE(a->ask("save 401 Ａの保存").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_TRUE(QFile::remove(userFile(QStringLiteral("Layout2.pho.pictures"))));
+    ASSERT_TRUE(QFile::remove(bad));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの保存"), QStringLiteral("Ａの保存")}));
+    EXPECT_EQ(serverPicture(QStringLiteral("SPL40001.png")), QByteArray("replaced"));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    EXPECT_EQ(readFile(userFile(QStringLiteral("STPIC/SPL40001.png"))), QByteArray("replaced"));
+}
