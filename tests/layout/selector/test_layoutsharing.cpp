@@ -28,9 +28,8 @@ namespace {
 const char* const kRootVar = "RZ_LAYOUT_PROGRAM_ROOT";
 const char* const kFolderVar = "RZ_LAYOUT_PROGRAM_FOLDER";
 const char* const kLaunchVar = "RZ_LAYOUT_PROGRAM_LAUNCH";
-// Another computer's program: "user@host", and its clock's offset in seconds.
+// Another computer's program: "user@host".
 const char* const kIdentityVar = "RZ_LAYOUT_PROGRAM_IDENTITY";
-const char* const kClockVar = "RZ_LAYOUT_PROGRAM_CLOCK";
 const QString kStaleCopyRefusal = QStringLiteral(
     "他のユーザーがレイアウト作成中のため、レイアウト作成機能を使用できません。\r"
     "レイアウトを作成する場合には、他のユーザがレイアウト作成を終了したことを\r"
@@ -119,7 +118,18 @@ protected:
         auto p = std::make_unique<Program>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!identity.isEmpty()) env.insert(QLatin1String(kIdentityVar), identity);
-        if (clockOffset != 0) env.insert(QLatin1String(kClockVar), QString::number(clockOffset));
+        if (clockOffset != 0) {
+            // The computer's own clock ahead, as every call of the program reads it; files the
+            // system writes keep the true time, as a server folder's do.
+#ifdef FAKETIME_LIBRARY
+            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAKETIME_LIBRARY));
+#else
+            ADD_FAILURE() << "libfaketime is not installed (scripts/install-deps.sh)";
+#endif
+            env.insert(QStringLiteral("FAKETIME"), QStringLiteral("%1%2").arg(clockOffset > 0 ? QStringLiteral("+") : QString()).arg(clockOffset));
+            env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+            env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+        }
         // A program that ends through exit() from inside a test keeps the application object, and
         // the system libraries their caches, to the end: nothing of ours a leak check could judge.
         if (exitsWithTheApplication && env.contains(QStringLiteral("ASAN_OPTIONS")))
@@ -266,7 +276,6 @@ protected:
         SetLayoutQuorlanFolders(programFolder);
         if (const QString identity = qEnvironmentVariable(kIdentityVar); !identity.isEmpty())
             zave::testing::setIdentity(identity.section(QLatin1Char('@'), 0, 0), identity.section(QLatin1Char('@'), 1));
-        zave::testing::setClockOffset(qEnvironmentVariable(kClockVar).toLongLong());
         ZaVESetMenuRegPath(qEnvironmentVariable(kLaunchVar));
         QTextStream out(stdout);
         auto answer = [&out](const char* word) {
@@ -291,6 +300,10 @@ protected:
                         l.Output_Layout(line.section(QLatin1Char(' '), 1, 1).toInt(), 1, 1, 1, line.section(QLatin1Char(' '), 2), 0, 105, 148.5);
                     l.setSaveFlg(true);
                     answer(l.KeepSaved() && written ? "saved" : "not-saved");
+                } else if (command == QLatin1String("clock")) {
+                    // How far this program's clock is from the true time (a file's time), in hours.
+                    const auto server = ZaVEServerNow(root);
+                    answer(server ? QByteArray::number(server->secsTo(QDateTime::currentDateTimeUtc()) / 3600).constData() : "none");
                 } else if (command == QLatin1String("drop")) {
                     l.setSaveFlg(true);
                     const bool dropped = l.subDelete_Data(line.section(QLatin1Char(' '), 1, 1).toInt(), 1, 1, 1);
@@ -686,6 +699,7 @@ TEST_F(LayoutPrograms, AStartWithItsClockAheadNeverRemovesAnUploadBeingSent)
     ASSERT_EQ(uploader.run(QStringLiteral("upload Layout2.pho ") + staged), ZAVE_OK);
 
     auto ahead = start(QStringLiteral("programB"), false, QStringLiteral("sato@pc-ahead"), 3 * 24 * 3600);
+    ASSERT_EQ(ahead->ask("clock"), QStringLiteral("72"));
     EXPECT_EQ(ahead->ask("open"), QStringLiteral("open"));
     EXPECT_TRUE(ahead->close());
     EXPECT_EQ(uploader.run(QStringLiteral("close 1")), ZAVE_OK);
