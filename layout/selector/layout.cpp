@@ -114,6 +114,16 @@ QString layoutDatabaseProblem(const QString& path, const QString& local)
     }
 }
 
+// A new folder's name under "未送信" for a set kept aside now: an earlier set of the same second is
+// never written into or removed.
+QString newKeptFolder(const QString& suffix = QString())
+{
+    const QString stem = userFile(QStringLiteral("未送信/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) + suffix);
+    QString folder = stem;
+    for (int n = 2; QFileInfo::exists(folder); ++n) folder = stem + QStringLiteral("-%1").arg(n);
+    return folder;
+}
+
 // Whether a library file holds user layouts, as far as it can be read.
 bool holdsLayouts(const QString& path)
 {
@@ -133,11 +143,7 @@ bool holdsLayouts(const QString& path)
 // folder, or empty when it could not be kept.
 QString keepServerCopyAside(const QString& copy)
 {
-    const QString stem = QDir(LayoutQuorlan().GetUserFolder())
-                             .filePath(QStringLiteral("未送信/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) +
-                                       QStringLiteral("-サーバー"));
-    QString folder = stem;
-    for (int n = 2; QFileInfo::exists(folder); ++n) folder = stem + QStringLiteral("-%1").arg(n);
+    const QString folder = newKeptFolder(QStringLiteral("-サーバー"));
     if (!QDir().mkpath(folder) || !QFile::rename(copy, folder + QStringLiteral("/Layout2.pho"))) {
         QDir().rmdir(folder);
         return QString();
@@ -1131,10 +1137,7 @@ bool Layout::serverHoldsLocal()
 
 bool Layout::setAside(int reason, QString* failure)
 {
-    // A folder of its own: an earlier set of the same second is never written into or removed.
-    const QString stem = userFile(QStringLiteral("未送信/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
-    QString folder = stem;
-    for (int n = 2; QFileInfo::exists(folder); ++n) folder = stem + QStringLiteral("-%1").arg(n);
+    const QString folder = newKeptFolder();
     QString why;
     // The library, and only the pictures this computer changed: the others are the server's.
     QStringList pictures;
