@@ -985,10 +985,14 @@ TEST_F(Panel, PunchSpacing)
 }
 
 // A run killed in the editor right after the header content took the saved layout's header
-// picture out of STPIC, on a computer whose last save is not on the server yet: the next start
-// puts the picture back before it sends that save, so the picture the saved library names stays
-// on the server and here.
-TEST_F(Panel, AKillInTheEditorAfterTheHeaderChangedLosesNoSavedPicture)
+// picture out of STPIC (a fixed content chosen) or wrote another over it (another library header
+// chosen), on a computer whose last save is not on the server yet: the next start puts the saved
+// picture back before it sends that save, so the picture the saved library names stays on the
+// server and here, and the never-saved one goes nowhere.
+struct KilledInTheEditor : Panel, ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(HeaderContent, KilledInTheEditor, ::testing::Values(2, 9));  // 2: a fixed content; 9: 赤
+
+TEST_P(KilledInTheEditor, NoSavedPictureIsLostOrReplaced)
 {
     const QByteArray launch = qgetenv("RZ_EDITOR_KILL_LAUNCH");
     if (!launch.isEmpty()) {
@@ -1015,12 +1019,16 @@ TEST_F(Panel, AKillInTheEditorAfterTheHeaderChangedLosesNoSavedPicture)
         ASSERT_TRUE(f.BeginLayoutEdit());
         f.show();
         ASSERT_NO_FATAL_FAILURE(activate(f));
-        pickHeader(f, 2);
-        ASSERT_FALSE(QFileInfo::exists(parent + QStringLiteral("/program/User/STPIC/SPL10101.png")));
+        pickHeader(f, GetParam());
         std::fflush(nullptr);
         raise(SIGKILL);
     }
     logoLibrary();
+    QImage red(60, 30, QImage::Format_RGB32);
+    red.fill(QColor(200, 0, 0));
+    ASSERT_TRUE(red.save(userFolder() + QStringLiteral("/STPIC/SPH00201.png")));
+    header(userFile(), 2, QStringLiteral("赤"), 5, 0, 185, 20);
+    picture(userFile(), 2, 1, QStringLiteral("\\STPIC\\SPH00201.png"), 2, 2, 32, 17);
     openLibraries();
     ASSERT_TRUE(l.SetLayoutDBLock());
     {
@@ -1065,7 +1073,7 @@ TEST_F(Panel, AKillInTheEditorAfterTheHeaderChangedLosesNoSavedPicture)
     TestEnv::startThisTestInChild(child, env);
     ASSERT_TRUE(child.waitForFinished(120000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
-    ASSERT_FALSE(QFileInfo::exists(picture)) << "the editor took it out";
+    ASSERT_NE(readFile(picture), saved) << "the editor took it out or wrote over it";
 
     ASSERT_TRUE(QFile::remove(bad));
     ResetLayoutQuorlan();
