@@ -1028,7 +1028,10 @@ TEST_F(LayoutPrograms, AServerBackAfterAMomentAwayIsUsedAgainByTheSameRun)
         const QString told = a->ask(QStringLiteral("save %1 %2").arg(name == QStringLiteral("二つ目") ? 331 : 333).arg(name).toUtf8());
         EXPECT_TRUE(told.startsWith(QStringLiteral("not-saved レイアウトDBをサーバーへ保存できませんでした。"))) << told.toStdString();
         ASSERT_TRUE(QDir().rename(away, TestEnv::serverFolder()));
-        if (name == QStringLiteral("二つ目")) EXPECT_EQ(a->ask("save 332 三つ目"), QStringLiteral("saved"));
+        if (name != QStringLiteral("二つ目")) continue;
+        // 修正 asks for the lock again: the book is not said to be carried out.
+        EXPECT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        EXPECT_EQ(a->ask("save 332 三つ目"), QStringLiteral("saved"));
     }
     EXPECT_TRUE(a->close());
     const QStringList all{QStringLiteral("一つ目"), QStringLiteral("二つ目"), QStringLiteral("三つ目"), QStringLiteral("四つ目")};
