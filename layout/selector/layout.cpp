@@ -140,14 +140,27 @@ bool holdsLayouts(const QString& path)
 
 // Moves a server copy that cannot take the local file's place, but holds layouts other users may
 // have saved, into a folder of its own under "未送信" (where its layouts can be taken back): the
-// folder, or empty when it could not be kept.
-QString keepServerCopyAside(const QString& copy)
+// folder, or empty when it could not be kept. The same server version (stamp) is kept once: a
+// later start finds the folder that holds it.
+QString keepServerCopyAside(const QString& copy, const QString& stamp)
 {
+    const QString kept = userFile(QStringLiteral("未送信"));
+    const QString note = QStringLiteral("/Layout2.pho.server");
+    if (!stamp.isEmpty())
+        for (const QString& set : QDir(kept).entryList({QStringLiteral("*-サーバー*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QByteArray text;
+            const QString folder = kept + QLatin1Char('/') + set;
+            if (ReadRegularFile(folder + note, &text) && QString::fromUtf8(text).trimmed() == stamp && QFileInfo(folder + QStringLiteral("/Layout2.pho")).isFile())
+                return folder;
+        }
     const QString folder = newKeptFolder(QStringLiteral("-サーバー"));
     if (!QDir().mkpath(folder) || !QFile::rename(copy, folder + QStringLiteral("/Layout2.pho"))) {
         QDir().rmdir(folder);
         return QString();
     }
+    QSaveFile f(folder + note);
+    if (!f.open(QIODevice::WriteOnly) || f.write(stamp.toUtf8() + "\n") < 0 || !f.commit())
+        qCWarning(lcLayout).noquote() << "cannot note which server copy" << folder << "holds:" << f.errorString();
     return folder;
 }
 
@@ -173,7 +186,7 @@ int downloadChecked(const QString& name, const QString& target, bool* damaged, b
             // Layouts other users saved are never thrown away with it: the copy is kept aside before
             // this computer's library goes over it, or the lock is refused.
             if (holdsLayouts(temp)) {
-                if (const QString aside = keepServerCopyAside(temp); !aside.isEmpty()) {
+                if (const QString aside = keepServerCopyAside(temp, stamp ? *stamp : QString()); !aside.isEmpty()) {
                     why += QStringLiteral("\r\nサーバーのレイアウトDBは、次のフォルダーに残しています（「未送信から戻す」でレイアウトを戻せます）。\r\n") +
                            QDir::toNativeSeparators(aside);
                 } else {

@@ -993,11 +993,16 @@ TEST_F(LayoutPrograms, AServerCopyThatCannotBeUsedButHoldsLayoutsIsNeverThrownAw
     EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("他のユーザーの保存")});
     ASSERT_TRUE(QFile::remove(userFile(QStringLiteral("未送信"))));
 
-    {
+    // Kept once, however often it is met before it is replaced.
+    for (int run = 0; run < 2; ++run) {
         auto a = start();
         const QString told = a->ask("open");
-        EXPECT_TRUE(told.contains(damage)) << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("サーバーのレイアウトDBは、次のフォルダーに残しています"))) << told.toStdString();
+        if (run == 0) {
+            EXPECT_TRUE(a->close());
+            continue;
+        }
+        EXPECT_TRUE(told.contains(damage)) << told.toStdString();
         EXPECT_EQ(a->ask("lock"), QStringLiteral("locked"));
         EXPECT_TRUE(a->close());
     }
