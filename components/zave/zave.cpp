@@ -51,6 +51,9 @@ struct Connection {
     // table is refused once another took one over.
     std::set<std::tuple<qint64, int, QString>> held;
     std::unique_ptr<QTimer> renewal;
+    // The server folder the entry was selected on: the same folder back after it was away for a
+    // moment (a share dropped and mounted again) is connected to again with the entry kept.
+    QString entryRoot;
 };
 
 Connection& conn()
@@ -98,8 +101,17 @@ void disconnect()
     Connection& c = conn();
     c.renewal.reset();
     c.entry.reset();
+    c.entryRoot.clear();
     c.sharedFolderOpen = false;
     c.server.reset();
+}
+
+// The server folder went away under the connection: the connection goes, the selected entry and
+// the locks this process holds stay for when it is back.
+void dropServer()
+{
+    endSession();
+    conn().server.reset();
 }
 
 int openResultCode(ZaVEServer::OpenResult r)
@@ -119,10 +131,17 @@ int ensureServer()
     Connection& c = conn();
     const QString root = QDir::cleanPath(QDir(ZaVEServerRoot()).absolutePath());
     if (c.server && c.server->isOpen() && c.server->root() == root) return ZAVE_OK;
-    disconnect();
+    const bool again = c.entry && c.entryRoot == root;
+    if (again) dropServer();
+    else disconnect();
     auto server = std::make_unique<ZaVEServer>();
     const int r = openResultCode(server->open(root));
-    if (r == ZAVE_OK) c.server = std::move(server);
+    if (r == ZAVE_OK) {
+        c.server = std::move(server);
+        // The entry is looked up again: a server database put in the folder's place may not have it.
+        if (again) c.entry = c.server->entryByLaunchPath(c.entry->launchPath);
+        if (!c.entry) c.entryRoot.clear();
+    }
     return r;
 }
 
@@ -407,7 +426,7 @@ int renewLeases()
 {
     Connection& c = conn();
     if (c.held.empty()) return ZAVE_OK;
-    if (!c.server) return ZAVE_NO_SERVER;
+    if (!c.server && ensureServer() != ZAVE_OK) return ZAVE_NO_SERVER;
     const auto now = ZaVEServerNow(c.server->root());
     return now && c.server->renewLocks(ZaVELockHolder::thisProcess(), *now) ? ZAVE_OK : ZAVE_STORAGE_ERROR;
 }
@@ -445,6 +464,7 @@ int ZaVESetMenuRegPath(const QString& launchPath)
     if (const int r = ensureServer()) return r;
     Connection& c = conn();
     c.entry = c.server->entryByLaunchPath(path);
+    if (c.entry) c.entryRoot = c.server->root();
     // A start of this computer lets go of the locks its ended programs left, which nobody
     // elsewhere can tell are no longer held.
     if (c.entry) c.server->clearGoneLocks();
@@ -460,7 +480,7 @@ int ZaVESetRegData(const QString& name, const QString& value)
         RegistryKey k;
         return k.open(kCurrentUser, kNoEntryKey, true) && k.setString(key, value) ? ZAVE_OK : ZAVE_STORAGE_ERROR;
     }
-    if (!c.server || !c.server->setValue(c.entry->id, key, value)) return ZAVE_STORAGE_ERROR;
+    if (ensureServer() != ZAVE_OK || !c.entry || !c.server->setValue(c.entry->id, key, value)) return ZAVE_STORAGE_ERROR;
     // Readers of the launch path's registry key (the work folder, the delivery folder) see the
     // same values.
     mirrorToRegistry(c.entry->launchPath, key, value);
@@ -478,7 +498,7 @@ int ZaVEGetRegData(const QString& name, QString& value)
         RegistryKey k;
         if (k.open(kCurrentUser, kNoEntryKey, false))
             if (const auto rv = k.query(key); rv && rv->type != RegType::Dword) v = rv->text;
-    } else if (c.server) {
+    } else if (ensureServer() == ZAVE_OK && c.entry) {
         v = c.server->value(c.entry->id, key);
     }
     if (!v) return 0;
@@ -501,7 +521,7 @@ int ZaVEOpen(const QString& db)
     // A server folder that went away (an unmounted share) is not made again on this disk: only the
     // common folder inside the book's existing folder is.
     if (!QFileInfo(c.server->root() + QLatin1Char('/') + QLatin1String(kZaVEServerDbName)).isFile()) {
-        disconnect();
+        dropServer();
         return ZAVE_NO_SERVER;
     }
     const QFileInfo common(s.commonFolder);

@@ -107,7 +107,6 @@ private:
 
 struct TestIdentity {
     QString user, host;
-    qint64 clockOffset = 0;
 };
 TestIdentity& testIdentity()
 {
@@ -174,16 +173,6 @@ void zave::testing::setIdentity(const QString& user, const QString& host)
 {
     testIdentity().user = user;
     testIdentity().host = host;
-}
-
-void zave::testing::setClockOffset(qint64 seconds)
-{
-    testIdentity().clockOffset = seconds;
-}
-
-QDateTime zave::testing::now()
-{
-    return QDateTime::currentDateTimeUtc().addSecs(testIdentity().clockOffset);
 }
 
 QString ZaVEThisHost()

@@ -80,11 +80,8 @@ std::optional<QDateTime> ZaVEServerNow(const QString& folder);
 inline constexpr int kZaVELockLeaseSecs = 600;
 
 namespace zave::testing {
-// Test seam: this process as a process of another computer or user, and its clock off by
-// `seconds`. Nothing is set in normal runs.
+// Test seam: this process as a process of another computer or user. Nothing is set in normal runs.
 void setIdentity(const QString& user, const QString& host);
-void setClockOffset(qint64 seconds);
-QDateTime now();
 }  // namespace zave::testing
 
 // One change of the user-common database, applied at commit in order.

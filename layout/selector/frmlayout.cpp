@@ -738,7 +738,9 @@ void frmLayout::mnuL_TakeBack_Click()
     bool taken = false;
     for (const Layout::KeptLayout& k : kept) {
         const int answer = MessageBoxEx(QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？").arg(k.set) +
-                                            QLatin1Char('\r') + QStringLiteral("レイアウト名　") + k.name,
+                                            QLatin1Char('\r') + QStringLiteral("レイアウト名　") + k.name +
+                                            (k.originUnknown ? QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）")
+                                                             : QString()),
                                         MB_YESNOCANCEL | MB_ICONQUESTION, windowTitle(), this);
         if (answer == IDCANCEL) break;
         if (answer != IDYES) continue;

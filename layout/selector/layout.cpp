@@ -24,6 +24,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -43,6 +44,8 @@ const QString kRowLink = QStringLiteral("ＸＭＬ連携");
 constexpr int kServerChanged = -1;
 // Result of an unsent save whose server copy of origin is not known (a folder of an earlier build).
 constexpr int kOriginUnknown = -2;
+// Result of a download whose unusable server copy holds layouts and could not be kept aside.
+constexpr int kServerCopyNotKept = -3;
 
 QString userFolder() { return LayoutQuorlan().GetUserFolder(); }
 QString userFile(const QString& name) { return QDir(userFolder()).filePath(name); }
@@ -111,13 +114,64 @@ QString layoutDatabaseProblem(const QString& path, const QString& local)
     }
 }
 
+// A new folder's name under "未送信" for a set kept aside now: an earlier set of the same second is
+// never written into or removed.
+QString newKeptFolder(const QString& suffix = QString())
+{
+    const QString stem = userFile(QStringLiteral("未送信/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")) + suffix);
+    QString folder = stem;
+    for (int n = 2; QFileInfo::exists(folder); ++n) folder = stem + QStringLiteral("-%1").arg(n);
+    return folder;
+}
+
+// Whether a library file holds user layouts, as far as it can be read.
+bool holdsLayouts(const QString& path)
+{
+    try {
+        db::Database file;
+        file.open(path, db::Database::ReadOnly);
+        const QString layouts = file.findTable(QStringLiteral("レイアウト"));
+        return !layouts.isEmpty() &&
+               file.scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [レイアウトコード] >= 100").arg(layouts)).toInt() > 0;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+// Moves a server copy that cannot take the local file's place, but holds layouts other users may
+// have saved, into a folder of its own under "未送信" (where its layouts can be taken back): the
+// folder, or empty when it could not be kept. The same server version (stamp) is kept once: a
+// later start finds the folder that holds it.
+QString keepServerCopyAside(const QString& copy, const QString& stamp)
+{
+    const QString kept = userFile(QStringLiteral("未送信"));
+    const QString note = QStringLiteral("/Layout2.pho.server");
+    if (!stamp.isEmpty())
+        for (const QString& set : QDir(kept).entryList({QStringLiteral("*-サーバー*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QByteArray text;
+            const QString folder = kept + QLatin1Char('/') + set;
+            if (ReadRegularFile(folder + note, &text) && QString::fromUtf8(text).trimmed() == stamp && QFileInfo(folder + QStringLiteral("/Layout2.pho")).isFile())
+                return folder;
+        }
+    const QString folder = newKeptFolder(QStringLiteral("-サーバー"));
+    if (!QDir().mkpath(folder) || !QFile::rename(copy, folder + QStringLiteral("/Layout2.pho"))) {
+        QDir().rmdir(folder);
+        return QString();
+    }
+    QSaveFile f(folder + note);
+    if (!f.open(QIODevice::WriteOnly) || f.write(stamp.toUtf8() + "\n") < 0 || !f.commit())
+        qCWarning(lcLayout).noquote() << "cannot note which server copy" << folder << "holds:" << f.errorString();
+    return folder;
+}
+
 // Downloads a stored file into a temporary file beside the target, checks it and only then puts
 // it in place; otherwise the local file stays as it was. ZaVE's result, or ZAVE_SERVER_DAMAGED for
 // a copy that is no sound layout database. Only a copy that is itself damaged (gone, no file, or
 // brought here whole and found unsound) sets `damaged`: one that could not be brought here (a
 // failed read, this computer's disk) is not known to be anything. Either is told once a start
 // (`told`). stamp: the server version looked at (ZaVEFileStamp), also when it could not be used.
-int downloadChecked(const QString& name, const QString& target, bool* damaged, bool* told, QString* stamp = nullptr)
+int downloadChecked(const QString& name, const QString& target, bool* damaged, bool* told, QString* stamp = nullptr,
+                    QString* notKept = nullptr)
 {
     const QString temp = target + QStringLiteral(".download");
     QFile::remove(temp);
@@ -129,6 +183,18 @@ int downloadChecked(const QString& name, const QString& target, bool* damaged, b
             why = QStringLiteral("サーバーのレイアウトDB(%1)が壊れているため、使用できません。").arg(name);
             if (problem.startsWith(QStringLiteral("テーブル"))) why += QStringLiteral("\r\n") + problem;
             r = ZAVE_SERVER_DAMAGED;
+            // Layouts other users saved are never thrown away with it: the copy is kept aside before
+            // this computer's library goes over it, or the lock is refused.
+            if (holdsLayouts(temp)) {
+                if (const QString aside = keepServerCopyAside(temp, stamp ? *stamp : QString()); !aside.isEmpty()) {
+                    why += QStringLiteral("\r\nサーバーのレイアウトDBは、次のフォルダーに残しています（「未送信から戻す」でレイアウトを戻せます）。\r\n") +
+                           QDir::toNativeSeparators(aside);
+                } else {
+                    r = kServerCopyNotKept;
+                    why += QStringLiteral("\r\nサーバーのレイアウトDBを別のフォルダーに残すことができないため、このパソコンのレイアウトDBはサーバーへ保存しません。");
+                    if (notKept) *notKept = why;
+                }
+            }
         }
     } else if (r == ZAVE_SERVER_DAMAGED || r == ZAVE_STORAGE_ERROR) {
         why = QStringLiteral("サーバーのレイアウトDB(%1)を読み込めないため、使用できません。").arg(name);
@@ -244,6 +310,60 @@ void setPictureBase(const PictureStates& states)
         qCWarning(lcLayout).noquote() << "cannot note the pictures the library came with:" << f.errorString();
 }
 
+// The picture files (by name, case folded) the library's rows name: a picture one of them names
+// is never taken from the server. nullopt when the library cannot be read.
+std::optional<QSet<QString>> namedPictures(const QString& library)
+{
+    const QString column = QStringLiteral("ファイル名");
+    try {
+        db::Database file;
+        file.open(library, db::Database::ReadOnly);
+        QSet<QString> names;
+        for (const QString& t : file.tableNames()) {
+            if (file.tableDef(t).fieldIndex(column) < 0) continue;
+            auto rs = file.openRecordset(QStringLiteral("SELECT DISTINCT [%1] FROM [%2]").arg(column, t), db::RecordsetType::Snapshot);
+            for (; !rs->isEOF(); rs->moveNext()) {
+                QString name = rs->value(0).toString().trimmed();
+                name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+                if (!name.isEmpty()) names.insert(name.section(QLatin1Char('/'), -1).toCaseFolded());
+            }
+        }
+        return names;
+    } catch (const db::DbError& e) {
+        qCWarning(lcLayout).noquote() << "the pictures the library names cannot be read:" << e.message();
+        return std::nullopt;
+    }
+}
+
+// A run that ended inside the layout editor (killed, crashed, power gone) left in "STPIC_BACK" the
+// pictures the editor took out of STPIC or wrote over since the last save: the saved library's
+// own. They go back, with their times, before anything is compared with or sent to the server.
+void putBackUnfinishedPictures()
+{
+    const QString back = userFile(QStringLiteral("STPIC_BACK")), pictures = userFile(QStringLiteral("STPIC"));
+    const QFileInfoList kept = QDir(back).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (kept.isEmpty()) return;
+    QDir().mkpath(pictures);
+    for (const QFileInfo& f : kept) {
+        if (f.isSymLink() || !f.isFile()) continue;  // no file of ours: never followed
+        const QString target = pictures + QLatin1Char('/') + f.fileName(), temp = target + QStringLiteral(".putback");
+        QFile::remove(temp);
+        bool ok = QFile::copy(f.filePath(), temp) && QFileInfo(temp).size() == f.size();
+        if (ok) {
+            QFile copy(temp);
+            ok = copy.open(QIODevice::ReadWrite) && copy.setFileTime(f.lastModified(), QFileDevice::FileModificationTime);
+        }
+        ok = ok && (!QFileInfo::exists(target) || QFile::remove(target)) && QFile::rename(temp, target);
+        if (ok) {
+            QFile::remove(f.filePath());
+            qCInfo(lcLayout).noquote() << "put back" << f.fileName() << "that an unfinished run of the editor took out";
+        } else {
+            QFile::remove(temp);
+            qCWarning(lcLayout).noquote() << "cannot put back" << f.filePath();
+        }
+    }
+}
+
 bool carryingOut()
 {
     QString value;
@@ -332,10 +452,16 @@ void setUnsent(bool unsent)
         if (!(QDir().rmdir(path) || QDir().rename(path, aside)))
             qCWarning(lcLayout).noquote() << "cannot move aside" << path;
     }
+    const QString origin = userFile(kName + QStringLiteral(".origin"));
     if (!unsent) {
         if (QFileInfo(path).isFile() && !QFile::remove(path)) qCWarning(lcLayout).noquote() << "cannot remove" << path;
+        QFile::remove(origin);
         return;
     }
+    // The first unsent save: the library as it came from the server (or was last sent) is kept
+    // beside it, so that a set kept aside later can tell this computer's changes from the layouts
+    // other users deleted or changed since. Written before the save's commit, so it is that copy.
+    if (!QFileInfo(path).isFile() && !snapshotLibrary(userFile(kName), origin)) QFile::remove(origin);
     QSaveFile mark(path);
     if (!mark.open(QIODevice::WriteOnly) || mark.write("unsent\n") < 0 || !mark.commit())
         qCWarning(lcLayout).noquote() << "cannot mark the library as not sent:" << mark.errorString();
@@ -434,6 +560,7 @@ bool Layout::OpenLayoutDB()
     m_unsentTold = false;
     guardFolder();
     if (m_otherProgram.pid == 0) {
+        putBackUnfinishedPictures();
         DownLoadLayoutFile();
         ConvertLayoutFile97To2000();
         CheckLayoutDb_Ver();
@@ -541,8 +668,9 @@ void Layout::CloseLayoutDB()
     }
 }
 
-bool Layout::KeepSaved()
+bool Layout::KeepSaved(bool* committed)
 {
+    if (committed) *committed = false;
     const std::shared_ptr<db::Database> user = LayoutQuorlan().database(layoutdb::UserDatabase);
     if (!user) return true;
     // Marked before the commit: a run killed right after it has its save sent by the next start
@@ -571,6 +699,7 @@ bool Layout::KeepSaved()
         openTables(0, results);
         return false;
     }
+    if (committed) *committed = true;
     // The next start takes the server's copy: a saved layout reaches it now, so a run that is
     // killed later loses nothing it saved. Without the lock nothing goes up, as at the close.
     if (!m_saveFlg || !lockHeld()) return true;
@@ -598,6 +727,7 @@ void Layout::DownLoadLayoutFile()
     m_lockTried = false;
     m_serverCopyDamaged = false;
     m_refusal = {};
+    m_serverCopyRefusal.clear();
     const char* title = "DownLoadLayoutFile";
     const bool connected = ZaVEOpen(kDb) == ZAVE_OK;
     if (connected) {
@@ -629,7 +759,7 @@ void Layout::DownLoadLayoutFile()
         if (connected) {
             QString stamp;
             bool damaged = false;
-            const int r = downloadChecked(kName, local, &damaged, &told, &stamp);
+            const int r = downloadChecked(kName, local, &damaged, &told, &stamp, &m_serverCopyRefusal);
             m_serverCopyDamaged = m_serverCopyDamaged || damaged;
             // The copy the local file now is, or was kept over (a damaged one goes when the lock
             // allows). A copy that could not be brought here is not the one the local file came
@@ -750,6 +880,13 @@ bool Layout::SetLayoutDBLock()
         MessageBoxEx(otherProgramRefusal(m_otherProgram, QStringLiteral("が同じレイアウトDBを使用しているため")), MB_OK | MB_ICONINFORMATION, title);
         return false;
     }
+    if (!m_serverCopyRefusal.isEmpty()) {
+        // The server's copy could neither be used nor kept aside: nothing may go over it.
+        MessageBoxEx(QStringLiteral("レイアウト作成機能を使用できません。\r\n") + m_serverCopyRefusal + QStringLiteral("\r\n") +
+                         QStringLiteral("このパソコンのフォルダー「%1」を確かめた上で、").arg(QDir::toNativeSeparators(userFolder())) + restart,
+                     MB_OK | MB_ICONWARNING, title);
+        return false;
+    }
     QString carrying;
     const bool read = ZaVEGetRegData(QStringLiteral("bCarrying"), carrying) == 1;
     if (TrimAtNull(carrying) != QLatin1String("0")) {
@@ -769,6 +906,8 @@ bool Layout::SetLayoutDBLock()
         m_refusal = {};
         if (const int o = ZaVEOpen(kDb); o != ZAVE_OK) {
             m_lockNotHeld = true;
+            // A server away for a moment is asked again at the next change.
+            m_lockTried = false;
             QString away = serverUnreachable();
             if (away.isEmpty()) away = QStringLiteral("この本がサーバーに登録されていません。(%1)").arg(o);
             m_refusal = {QStringLiteral("サーバーに接続できないため、レイアウト作成機能を使用できません。") + QLatin1Char('\r') + away +
@@ -844,14 +983,23 @@ int Layout::sendLibrary()
             if (base->value(it.key()) != it.value()) changed << it.key();
         for (auto it = base->cbegin(); it != base->cend(); ++it)
             if (!m_sentPictures.contains(it.key())) removed << it.key();
+        // A picture the library being sent names stays on the server, whatever is missing here.
+        if (!removed.isEmpty()) {
+            const auto named = namedPictures(userFile(kName));
+            removed.removeIf([&named](const QString& p) { return !named || named->contains(p.section(QLatin1Char('/'), -1).toCaseFolded()); });
+        }
     } else {
-        // Not known what came from the server: only pictures it does not have go up.
+        // Not known what came from the server (a folder of an earlier build). The server's copy is
+        // still the one the library came from, so its pictures are as they came: a local picture
+        // it lacks, or whose size or time differs from its copy, was changed here and goes up
+        // (never the server's old one taken over it later).
         QList<ZaVEStoredFile> stored;
-        QSet<QString> there;
+        QMap<QString, QString> there;
         if (r == ZAVE_OK && (r = ZaVEFolderList(kDb, ZAVE_TABLE_FOLDER, stored)) == ZAVE_OK)
-            for (const ZaVEStoredFile& f : std::as_const(stored)) there.insert(f.name.toCaseFolded());
+            for (const ZaVEStoredFile& f : std::as_const(stored))
+                there.insert(f.name.toCaseFolded(), QString::number(f.size) + QLatin1Char(':') + QString::number(f.modified.toMSecsSinceEpoch()));
         for (auto it = m_sentPictures.cbegin(); it != m_sentPictures.cend(); ++it)
-            if (!there.contains(it.key().toCaseFolded())) changed << it.key();
+            if (there.value(it.key().toCaseFolded()) != it.value()) changed << it.key();
     }
     if (r == ZAVE_OK && !(changed.isEmpty() && removed.isEmpty()))
         r = ZaVEFolderUpLoadChanges(kDb, ZAVE_TABLE_FOLDER, pictures, changed, removed);
@@ -892,6 +1040,8 @@ bool Layout::upLoadSaved()
 
 void Layout::noteSent()
 {
+    // A later save that does not reach the server is said again.
+    m_unsentTold = false;
     setServerBase(serverStamp());
     setPictureBase(m_sentPictures);
     setUnsent(false);
@@ -1000,10 +1150,7 @@ bool Layout::serverHoldsLocal()
 
 bool Layout::setAside(int reason, QString* failure)
 {
-    // A folder of its own: an earlier set of the same second is never written into or removed.
-    const QString stem = userFile(QStringLiteral("未送信/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")));
-    QString folder = stem;
-    for (int n = 2; QFileInfo::exists(folder); ++n) folder = stem + QStringLiteral("-%1").arg(n);
+    const QString folder = newKeptFolder();
     QString why;
     // The library, and only the pictures this computer changed: the others are the server's.
     QStringList pictures;
@@ -1015,6 +1162,9 @@ bool Layout::setAside(int reason, QString* failure)
     if (!QDir().mkpath(folder)) {
         why = QStringLiteral("フォルダー「%1」を作れません。").arg(QDir::toNativeSeparators(folder));
     } else if (!QFile::copy(userFile(kName), folder + QLatin1Char('/') + kName)) {
+        why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
+    } else if (const QString origin = userFile(kName + QStringLiteral(".origin"));
+               QFileInfo(origin).isFile() && !QFile::copy(origin, folder + QLatin1Char('/') + kName + QStringLiteral(".origin"))) {
         why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
     } else {
         for (const QString& p : std::as_const(pictures)) {

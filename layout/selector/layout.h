@@ -70,23 +70,29 @@ public:
     // which the next start takes (the lock stays held until the close). False when the commit
     // failed (said, naming the file; what was written since the last commit is taken back and the
     // tables read again) or the upload failed (said; the close tries it again).
-    bool KeepSaved();
+    // `committed`: whether what was written is now in the local library (also when the upload failed).
+    bool KeepSaved(bool* committed = nullptr);
     bool lockHeld() const { return m_lockTried && !m_lockNotHeld; }
     bool isOpen() const { return m_open; }
 
-    // Layouts kept aside in "User/未送信" (a save that could not go to the server) that the library
-    // does not hold as they are, oldest set first.
+    // Layouts kept aside in "User/未送信" (a save that could not go to the server) that this
+    // computer changed (against the library as it came from the server before that save) and the
+    // library does not hold as they are, oldest set first.
     struct KeptLayout {
         QString library;  // the kept set's Layout2.pho
         QString set;      // the set's folder name (its date and time)
         qint32 code = 0;
         QString name;
+        // The set does not hold the library as it came from the server before its save (kept by
+        // an earlier build): whether this computer changed the layout is not known.
+        bool originUnknown = false;
     };
     std::vector<KeptLayout> KeptLayouts();
     // Takes a kept layout back into the library with its rows, paper size and header pictures,
     // under its code, or a free one when the library uses that code (nothing of the library is
-    // replaced), and saves it (KeepSaved). The lock must be held. The code it got; nullopt (and
-    // `why`) when it could not be taken back: nothing of it is left in the library.
+    // replaced), and saves it (KeepSaved). The lock must be held. The code it got, also when the
+    // send failed after the commit (said as at any save: kept here, sent by the next start);
+    // nullopt (and `why`) when it could not be written: nothing of it is left in the library.
     std::optional<qint32> TakeBackKept(const KeptLayout& kept, QString* why = nullptr);
 
     // --- conversion -------------------------------------------------------------------------
@@ -289,6 +295,8 @@ private:
     bool m_lockNotHeld = true;
     bool m_serverCopyDamaged = false;  // the start kept the local file over an unusable server copy
     bool m_unsentTold = false;
+    // Why the lock is refused: the server's copy could neither be used nor kept aside (this start).
+    QString m_serverCopyRefusal;
     // While the library is open: held, so that a second program started from the same folder
     // neither replaces nor converts the files under this one.
     std::unique_ptr<QLockFile> m_folderGuard;

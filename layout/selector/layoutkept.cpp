@@ -82,7 +82,8 @@ QString fingerprint(db::Database& file, qint32 code)
         for (const Row& r : rowsOf(file, t, kCode, code)) {
             QStringList cells;
             for (int i = 0; i < r.columns.size(); ++i)
-                if (r.columns[i] != kCode) cells << r.columns[i] + QLatin1Char('=') + r.values[i].toString();
+                // A column without a value is the same as no such column (a copy of an older form).
+                if (r.columns[i] != kCode && !r.values[i].isNull()) cells << r.columns[i] + QLatin1Char('=') + r.values[i].toString();
             rows << cells.join(QChar(0x1f));
         }
         rows.sort();
@@ -125,11 +126,33 @@ std::vector<Layout::KeptLayout> Layout::KeptLayouts()
             if (layouts.isEmpty()) continue;
             auto rs = kept.openRecordset(QStringLiteral("SELECT [レイアウトコード], [レイアウト名] FROM [%1] WHERE [レイアウトコード] >= 100 ORDER BY [レイアウトコード]").arg(layouts),
                                          db::RecordsetType::Snapshot);
+            // The library as it came from the server before the unsent save: a layout it holds as
+            // the set does was not changed here (another user may have deleted or changed it since,
+            // which is theirs to do). A set without it (kept by an earlier build) cannot tell.
+            std::optional<QSet<QString>> before;
+            if (const QString origin = path + QStringLiteral(".origin"); QFileInfo(origin).isFile()) try {
+                db::Database from;
+                from.open(origin, db::Database::ReadOnly);
+                before.emplace();
+                if (const QString t = from.findTable(QStringLiteral("レイアウト")); !t.isEmpty()) {
+                    auto ors = from.openRecordset(QStringLiteral("SELECT [レイアウトコード] FROM [%1] WHERE [レイアウトコード] >= 100").arg(t),
+                                                  db::RecordsetType::Snapshot);
+                    for (; !ors->isEOF(); ors->moveNext()) {
+                        const qint32 code = ors->value(0).toInt();
+                        before->insert(QString::number(code) + QChar(0x1c) + fingerprint(from, code));
+                    }
+                }
+            } catch (const db::DbError& e) {
+                qCWarning(lcLayout).noquote() << "the library before the kept save" << origin << "cannot be read:" << e.message();
+                before.reset();
+            }
             for (; !rs->isEOF(); rs->moveNext()) {
                 const qint32 code = rs->value(0).toInt();
+                const QString print = fingerprint(kept, code);
                 // One the library holds as it is, under any code, has nothing to take back.
-                if (held.contains(fingerprint(kept, code))) continue;
-                out.push_back({path, set, code, rs->value(1).toString()});
+                if (held.contains(print)) continue;
+                if (before && before->contains(QString::number(code) + QChar(0x1c) + print)) continue;
+                out.push_back({path, set, code, rs->value(1).toString(), !before.has_value()});
             }
         } catch (const db::DbError& e) {
             qCWarning(lcLayout).noquote() << "the kept library" << path << "cannot be read:" << e.message();
@@ -207,13 +230,16 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             }
         }
         m_saveFlg = true;
-        const bool kept_ = KeepSaved();
+        bool committed = false;
+        KeepSaved(&committed);
         // The recordsets hold the rows they read: they read the library again.
         clsQuorlan& q = LayoutQuorlan();
         std::array<int, 9> results{};
         for (const auto& t : layoutdb::kOpenOrder) q.CloseTable(t.table);
         openTables(0, results);
-        if (!kept_) {
+        // Rows in the library keep their pictures: a send that failed was said as at any save (kept
+        // here, sent at the next start).
+        if (!committed) {
             for (const QString& f : std::as_const(copied)) QFile::remove(f);
             if (why) *why = QStringLiteral("レイアウトDBに保存できませんでした。");
             return std::nullopt;

@@ -11,6 +11,7 @@
 #include "modalrun.h"
 #include "layoutheaderlibrary.h"
 #include "shotcheck.h"
+#include "programfolder.h"
 
 #include <QBuffer>
 
@@ -24,7 +25,11 @@
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QProcess>
 #include <QTest>
+
+#include <csignal>
+#include <cstdio>
 
 #include <functional>
 
@@ -977,4 +982,108 @@ TEST_F(Panel, PunchSpacing)
         EXPECT_NEAR(p[1].second - p[0].second, 80, 0.05);
         EXPECT_NEAR((p[0].second + p[1].second) / 2, middle, 0.05);
     }
+}
+
+// A run killed in the editor right after the header content took the saved layout's header
+// picture out of STPIC (a fixed content chosen) or wrote another over it (another library header
+// chosen), on a computer whose last save is not on the server yet: the next start puts the saved
+// picture back before it sends that save, so the picture the saved library names stays on the
+// server and here, and the never-saved one goes nowhere.
+struct KilledInTheEditor : Panel, ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(HeaderContent, KilledInTheEditor, ::testing::Values(2, 9));  // 2: a fixed content; 9: 赤
+
+TEST_P(KilledInTheEditor, NoSavedPictureIsLostOrReplaced)
+{
+    const QByteArray launch = qgetenv("RZ_EDITOR_KILL_LAUNCH");
+    if (!launch.isEmpty()) {
+        // The killed program: the parent's program folder and server, the layout opened in the
+        // editor, its header content changed, then the kill.
+        const QString parent = qEnvironmentVariable("RZ_EDITOR_KILL_ROOT");
+        qputenv("RZ_SETTINGS_ROOT", (parent + QStringLiteral("/settings")).toLocal8Bit());
+        qputenv("RZ_SERVER_ROOT", (parent + QStringLiteral("/server")).toLocal8Bit());
+        SetProgramFolder(parent + QStringLiteral("/program"));
+        ResetLayoutQuorlan();
+        SetLayoutQuorlanFolders(parent + QStringLiteral("/program"));
+        ASSERT_EQ(ZaVESetMenuRegPath(QString::fromUtf8(launch)), ZAVE_OK);
+        Layout run;
+        ASSERT_TRUE(run.OpenLayoutDB());
+        QStringList names;
+        run.GetLayoutNM(names);
+        int index = -1;
+        for (size_t i = 0; i < run.entries().size(); ++i)
+            if (run.entries()[i].LayoutCD == 101) index = int(i);
+        ASSERT_GE(index, 0);
+        frmLayoutMake f(run, parent + QStringLiteral("/program/User"));
+        f.setSet_Index(index);
+        f.setSet_Name(QStringLiteral("x"));
+        ASSERT_TRUE(f.BeginLayoutEdit());
+        f.show();
+        ASSERT_NO_FATAL_FAILURE(activate(f));
+        pickHeader(f, GetParam());
+        std::fflush(nullptr);
+        raise(SIGKILL);
+    }
+    logoLibrary();
+    QImage red(60, 30, QImage::Format_RGB32);
+    red.fill(QColor(200, 0, 0));
+    ASSERT_TRUE(red.save(userFolder() + QStringLiteral("/STPIC/SPH00201.png")));
+    header(userFile(), 2, QStringLiteral("赤"), 5, 0, 185, 20);
+    picture(userFile(), 2, 1, QStringLiteral("\\STPIC\\SPH00201.png"), 2, 2, 32, 17);
+    openLibraries();
+    ASSERT_TRUE(l.SetLayoutDBLock());
+    {
+        auto f = open(indexOf(1), QStringLiteral("x"));
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        pickHeader(*f, 8);
+        MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_OK ? IDOK : IDYES; });
+        f->ConfirmQuit();
+        ASSERT_TRUE(f->Saved());
+    }
+    const QString picture = userFolder() + QStringLiteral("/STPIC/SPL10101.png");
+    const auto serverPicture = [] {
+        const QString to = TestEnv::root() + QStringLiteral("/server-picture.bin");
+        QFile::remove(to);
+        const QString db = QString::fromLatin1(kZaVEUserCommonDb);
+        ZaVEOpen(db);
+        ZaVETblOpen(db, ZAVE_TABLE_FOLDER);
+        const int r = ZaVEFileDownLoad(db, ZAVE_TABLE_FOLDER, QStringLiteral("SPL10101.png"), to);
+        ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
+        return r == ZAVE_OK ? readFile(to) : QByteArray();
+    };
+    const QByteArray saved = readFile(picture);
+    ASSERT_FALSE(saved.isEmpty());
+    ASSERT_EQ(serverPicture(), saved);
+    // The next save does not reach the server (a picture name no server row holds).
+    const QString bad = userFolder() + QStringLiteral("/STPIC/bad\x01name.png");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    ASSERT_TRUE(l.Output_Layout(130, 1, 1, 1, QStringLiteral("未送信の保存"), 0, 105, 148.5));
+    l.setSaveFlg(true);
+    EXPECT_FALSE(l.KeepSaved());
+    l.CloseLayoutDB();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZ_EDITOR_KILL_ROOT"), TestEnv::root());
+    env.insert(QStringLiteral("RZ_EDITOR_KILL_LAUNCH"), launchPath);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    TestEnv::startThisTestInChild(child, env);
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_NE(readFile(picture), saved) << "the editor took it out or wrote over it";
+
+    ASSERT_TRUE(QFile::remove(bad));
+    ResetLayoutQuorlan();
+    SetLayoutQuorlanFolders(TestEnv::programFolder());
+    {
+        Layout next;
+        ASSERT_TRUE(next.OpenLayoutDB());
+        next.CloseLayoutDB();
+    }
+    EXPECT_EQ(readFile(picture), saved);
+    EXPECT_EQ(serverPicture(), saved);
+    EXPECT_TRUE(QDir(userFolder() + QStringLiteral("/STPIC_BACK")).entryList(QDir::Files).isEmpty());
 }

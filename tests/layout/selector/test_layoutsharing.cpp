@@ -21,15 +21,31 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
+// libfaketime cannot start inside a program under AddressSanitizer (its clock wrapper is called
+// back from the sanitizer's own start before it is ready, and the program hangs): there the
+// computer's clock stays true and only what does not need it ahead is tried.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RZ_NO_FAKETIME 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define RZ_NO_FAKETIME 1
+#endif
+#ifdef RZ_NO_FAKETIME
+constexpr bool kClockCanBeAhead = false;
+#else
+constexpr bool kClockCanBeAhead = true;
+#endif
 const char* const kRootVar = "RZ_LAYOUT_PROGRAM_ROOT";
 const char* const kFolderVar = "RZ_LAYOUT_PROGRAM_FOLDER";
 const char* const kLaunchVar = "RZ_LAYOUT_PROGRAM_LAUNCH";
-// Another computer's program: "user@host", and its clock's offset in seconds.
+// Another computer's program: "user@host".
 const char* const kIdentityVar = "RZ_LAYOUT_PROGRAM_IDENTITY";
-const char* const kClockVar = "RZ_LAYOUT_PROGRAM_CLOCK";
 const QString kStaleCopyRefusal = QStringLiteral(
     "他のユーザーがレイアウト作成中のため、レイアウト作成機能を使用できません。\r"
     "レイアウトを作成する場合には、他のユーザがレイアウト作成を終了したことを\r"
@@ -46,6 +62,20 @@ QStringList layoutNames(const QString& path)
     auto rs = file.openRecordset(QStringLiteral("SELECT [レイアウト名] FROM [レイアウト] WHERE [レイアウトコード] >= 100 ORDER BY [レイアウトコード]"));
     for (; !rs->isEOF(); rs->moveNext()) names << rs->value(0).toString();
     return names;
+}
+
+// Takes the header pictures' file name column out of a library file (a copy another program
+// wrote without it).
+void dropFileNames(const QString& path)
+{
+    db::Database file;
+    file.open(path);
+    const db::TableDef full = file.tableDef(QStringLiteral("固定画像"));
+    db::TableDef lacking(full.name());
+    for (const db::FieldInfo& f : full.fields())
+        if (f.name != QStringLiteral("ファイル名")) lacking.appendField(f);
+    file.dropTable(full.name());
+    file.createTable(lacking);
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)
@@ -104,7 +134,17 @@ protected:
         auto p = std::make_unique<Program>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (!identity.isEmpty()) env.insert(QLatin1String(kIdentityVar), identity);
-        if (clockOffset != 0) env.insert(QLatin1String(kClockVar), QString::number(clockOffset));
+        if (clockOffset != 0 && kClockCanBeAhead) {
+            // The computer's own clock ahead, as every call of the program reads it; files the
+            // system writes keep the true time, as a server folder's do.
+#ifdef FAKETIME_LIBRARY
+            env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FAKETIME_LIBRARY));
+#else
+            ADD_FAILURE() << "libfaketime is not installed (scripts/install-deps.sh)";
+#endif
+            env.insert(QStringLiteral("FAKETIME"), QStringLiteral("%1%2").arg(clockOffset > 0 ? QStringLiteral("+") : QString()).arg(clockOffset));
+            env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+        }
         // A program that ends through exit() from inside a test keeps the application object, and
         // the system libraries their caches, to the end: nothing of ours a leak check could judge.
         if (exitsWithTheApplication && env.contains(QStringLiteral("ASAN_OPTIONS")))
@@ -185,6 +225,52 @@ protected:
         ASSERT_EQ(b->ask(QStringLiteral("save %1 %2").arg(code, name).toUtf8()), QStringLiteral("saved"));
         ASSERT_TRUE(b->close());
     }
+    // The chooser's 未送信から戻す in this process, each question answered by `answer`: the texts shown.
+    QStringList takeBack(int answer = IDYES)
+    {
+        SetCmdLine(QStringLiteral(" 0,0,") + launchPath);
+        Layout l;
+        if (!l.OpenLayoutDB()) return {QStringLiteral("(not open)")};
+        QStringList told;
+        {
+            frmLayout form(l);
+            if (!form.InitForm()) return {QStringLiteral("(no form)")};
+            form.show();
+            MessageBoxScript::clearShown();
+            MessageBoxScript::set([answer](const ShownMessage& m) { return m.text.contains(QStringLiteral("戻しますか")) ? answer : IDOK; });
+            form.menuTakeBack()->trigger();
+            told = shownTexts();
+            MessageBoxScript::clear();
+        }
+        l.CloseLayoutDB();
+        return told;
+    }
+    // A's save that could not go up (a picture name no server row holds), then `between` (other
+    // users' saves), then A's next start that keeps it aside: the kept set's Layout2.pho.
+    QString keptAsideFromA(const QString& code, const QString& name, const std::function<void()>& between)
+    {
+        const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+        writeBytes(bad, "x");
+        {
+            auto a = start();
+            EXPECT_EQ(a->ask("open"), QStringLiteral("open"));
+            EXPECT_EQ(a->ask("lock"), QStringLiteral("locked"));
+            EXPECT_TRUE(a->ask(QStringLiteral("save %1 %2").arg(code, name).toUtf8()).startsWith(QStringLiteral("not-saved")));
+            EXPECT_TRUE(a->close());
+        }
+        between();
+        EXPECT_TRUE(QFile::remove(bad));
+        {
+            auto a = start();
+            EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+            EXPECT_TRUE(a->close());
+        }
+        QStringList kept;
+        QDirIterator it(userFile(QStringLiteral("未送信")), {QStringLiteral("Layout2.pho")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) kept << it.next();
+        EXPECT_EQ(kept.size(), 1);
+        return kept.value(0);
+    }
     // A start and end of the test's own program, reading the server's copies.
     void startAndEnd()
     {
@@ -205,7 +291,6 @@ protected:
         SetLayoutQuorlanFolders(programFolder);
         if (const QString identity = qEnvironmentVariable(kIdentityVar); !identity.isEmpty())
             zave::testing::setIdentity(identity.section(QLatin1Char('@'), 0, 0), identity.section(QLatin1Char('@'), 1));
-        zave::testing::setClockOffset(qEnvironmentVariable(kClockVar).toLongLong());
         ZaVESetMenuRegPath(qEnvironmentVariable(kLaunchVar));
         QTextStream out(stdout);
         auto answer = [&out](const char* word) {
@@ -230,6 +315,14 @@ protected:
                         l.Output_Layout(line.section(QLatin1Char(' '), 1, 1).toInt(), 1, 1, 1, line.section(QLatin1Char(' '), 2), 0, 105, 148.5);
                     l.setSaveFlg(true);
                     answer(l.KeepSaved() && written ? "saved" : "not-saved");
+                } else if (command == QLatin1String("clock")) {
+                    // How far this program's clock is from the true time (a file's time), in hours.
+                    const auto server = ZaVEServerNow(root);
+                    answer(server ? QByteArray::number(server->secsTo(QDateTime::currentDateTimeUtc()) / 3600).constData() : "none");
+                } else if (command == QLatin1String("drop")) {
+                    l.setSaveFlg(true);
+                    const bool dropped = l.subDelete_Data(line.section(QLatin1Char(' '), 1, 1).toInt(), 1, 1, 1);
+                    answer(l.KeepSaved() && dropped ? "saved" : "not-saved");
                 } else if (command == QLatin1String("picture")) {
                     const QString content = line.section(QLatin1Char(' '), 2);
                     writeBytes(programFolder + QStringLiteral("/User/STPIC/") + line.section(QLatin1Char(' '), 1, 1),
@@ -405,17 +498,6 @@ TEST_F(LayoutPrograms, AFolderUnderTheUnsentMarksNameIsNoMark)
 // it is refused by name and the local library kept whole.
 TEST_F(LayoutRun, AServerCopyLackingAColumnIsRefusedAndTheLocalLibraryKept)
 {
-    // The copy without the header pictures' file name column.
-    auto dropFileNames = [](const QString& path) {
-        db::Database file;
-        file.open(path);
-        const db::TableDef full = file.tableDef(QStringLiteral("固定画像"));
-        db::TableDef lacking(full.name());
-        for (const db::FieldInfo& f : full.fields())
-            if (f.name != QStringLiteral("ファイル名")) lacking.appendField(f);
-        file.dropTable(full.name());
-        file.createTable(lacking);
-    };
     auto fileNames = [](const QString& path) {
         db::Database file;
         file.open(path, db::Database::ReadOnly);
@@ -632,6 +714,7 @@ TEST_F(LayoutPrograms, AStartWithItsClockAheadNeverRemovesAnUploadBeingSent)
     ASSERT_EQ(uploader.run(QStringLiteral("upload Layout2.pho ") + staged), ZAVE_OK);
 
     auto ahead = start(QStringLiteral("programB"), false, QStringLiteral("sato@pc-ahead"), 3 * 24 * 3600);
+    if (kClockCanBeAhead) ASSERT_EQ(ahead->ask("clock"), QStringLiteral("72"));
     EXPECT_EQ(ahead->ask("open"), QStringLiteral("open"));
     EXPECT_TRUE(ahead->close());
     EXPECT_EQ(uploader.run(QStringLiteral("close 1")), ZAVE_OK);
@@ -818,4 +901,192 @@ TEST_F(LayoutPrograms, AKeptLayoutIsTakenBackBesideTheOtherUsersLayout)
     db::Database file;
     file.open(userFile(), db::Database::ReadOnly);
     EXPECT_EQ(file.scalar(QStringLiteral("SELECT [ファイル名] FROM [固定画像] WHERE [レイアウトコード] = 231")).toString(), QStringLiteral("\\STPIC\\SPL23001.png"));
+}
+
+// The kept set is judged against the library as it came from the server before A's unsent save:
+// a layout another user deleted, and the old name of one another user renamed, are theirs and
+// not offered; A's own layout is. A set kept by an earlier build (without that library) says
+// plainly for each that it cannot tell.
+TEST_F(LayoutPrograms, TakingBackOffersOnlyWhatThisComputerChanged)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("300"), QStringLiteral("消される")));
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("301"), QStringLiteral("旧名")));
+    const QString kept = keptAsideFromA(QStringLiteral("302"), QStringLiteral("Ａの保存"), [this] {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("drop 300"), QStringLiteral("saved"));
+        ASSERT_EQ(b->ask("drop 301"), QStringLiteral("saved"));
+        ASSERT_EQ(b->ask("save 301 新名"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    });
+    ASSERT_FALSE(kept.isEmpty());
+    const QString set = QFileInfo(QFileInfo(kept).absolutePath()).fileName();
+    EXPECT_EQ(layoutNames(kept), (QStringList{QStringLiteral("消される"), QStringLiteral("旧名"), QStringLiteral("Ａの保存")}));
+
+    EXPECT_EQ(takeBack(), QStringList{QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　Ａの保存").arg(set)});
+    const QStringList after{QStringLiteral("新名"), QStringLiteral("Ａの保存")};
+    EXPECT_EQ(serverLayouts(), after);
+    EXPECT_EQ(layoutNames(userFile()), after);
+
+    // Without the library it came from, nothing tells whose change a layout was: said for each.
+    ASSERT_TRUE(QFile::remove(kept + QStringLiteral(".origin")));
+    const QString unknown = QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）");
+    EXPECT_EQ(takeBack(IDNO), (QStringList{QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　消される").arg(set) + unknown,
+                                           QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　旧名").arg(set) + unknown}));
+    EXPECT_EQ(serverLayouts(), after);
+}
+
+// A take-back whose rows are in the library but whose send fails keeps its header picture and
+// says what a save says (kept here, sent at the next start); the next start sends both.
+TEST_F(LayoutPrograms, ATakeBackWhoseSendFailsKeepsItsPicturesAndSaysItGoesLater)
+{
+    secondFolder();
+    const QString kept = keptAsideFromA(QStringLiteral("310"), QStringLiteral("Ａの保存"),
+                                        [this] { saveFromB(QStringLiteral("311"), QStringLiteral("Ｂの保存")); });
+    ASSERT_FALSE(kept.isEmpty());
+    writeBytes(QFileInfo(kept).absolutePath() + QStringLiteral("/STPIC/SPL31001.png"), "mine");
+    {
+        db::Database file;
+        file.open(kept);
+        file.execute(QStringLiteral("INSERT INTO [固定画像] ([レイアウトコード], [左右タイプ], [ヘッダー№], [インデックス№], [ファイル名]) VALUES (310, 1, 1, 1, ?)"),
+                     {QStringLiteral("\\STPIC\\SPL31001.png")});
+    }
+    // The server takes nothing for a moment: a picture name no server row holds.
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
+    const QString told = takeBack().join(u'|');
+    EXPECT_FALSE(told.contains(QStringLiteral("戻せませんでした"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("保存した内容はこのパソコンのレイアウトDBに残っています。次にレイアウト作成を起動したときに、サーバーへ保存し直します。")))
+        << told.toStdString();
+    EXPECT_EQ(readFile(userFile(QStringLiteral("STPIC/SPL31001.png"))), QByteArray("mine"));
+    EXPECT_EQ(layoutNames(userFile()), (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ｂの保存")}));
+
+    ASSERT_TRUE(QFile::remove(bad));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ｂの保存")}));
+    EXPECT_EQ(serverPicture(QStringLiteral("SPL31001.png")), QByteArray("mine"));
+}
+
+// A server copy that cannot take the local library's place (it lacks a column the local library
+// holds values in) but holds layouts other users saved is never thrown away: where it cannot be
+// kept aside the lock is refused naming the damage and the copy stays on the server; where it
+// can, the user is told where it is before this computer's library goes over it, and its layouts
+// can be taken back.
+TEST_F(LayoutPrograms, AServerCopyThatCannotBeUsedButHoldsLayoutsIsNeverThrownAway)
+{
+    const QString copy = TestEnv::root() + QStringLiteral("/lacking.pho");
+    ASSERT_TRUE(QFile::copy(userFile(), copy));
+    ASSERT_NO_FATAL_FAILURE(dropFileNames(copy));
+    {
+        db::Database file;
+        file.open(copy);
+        file.execute(QStringLiteral("INSERT INTO [レイアウト] ([レイアウトコード],[左右タイプ],[レイアウト名]) VALUES (320, 1, '他のユーザーの保存')"));
+    }
+    ASSERT_NO_FATAL_FAILURE(putOnServer(QStringLiteral("Layout2.pho"), copy));
+    {
+        db::Database file;
+        file.open(userFile());
+        file.execute(QStringLiteral("INSERT INTO [固定画像] ([レイアウトコード], [左右タイプ], [ヘッダー№], [インデックス№], [ファイル名]) VALUES (130, 1, 1, 1, ?)"),
+                     {QStringLiteral("\\STPIC\\SPL13001.png")});
+    }
+    const QString damage = QStringLiteral("テーブル「固定画像」に列「ファイル名」がありません。");
+
+    writeBytes(userFile(QStringLiteral("未送信")), "a file in the way");
+    {
+        auto a = start();
+        const QString told = a->ask("open");
+        EXPECT_TRUE(told.contains(damage)) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("別のフォルダーに残すことができない"))) << told.toStdString();
+        const QString refused = a->ask("lock");
+        EXPECT_TRUE(refused.startsWith(QStringLiteral("refused レイアウト作成機能を使用できません。"))) << refused.toStdString();
+        EXPECT_TRUE(refused.contains(damage)) << refused.toStdString();
+        EXPECT_TRUE(a->close());
+    }
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("他のユーザーの保存")});
+    ASSERT_TRUE(QFile::remove(userFile(QStringLiteral("未送信"))));
+
+    // Kept once, however often it is met before it is replaced.
+    for (int run = 0; run < 2; ++run) {
+        auto a = start();
+        const QString told = a->ask("open");
+        EXPECT_TRUE(told.contains(QStringLiteral("サーバーのレイアウトDBは、次のフォルダーに残しています"))) << told.toStdString();
+        if (run == 0) {
+            EXPECT_TRUE(a->close());
+            continue;
+        }
+        EXPECT_TRUE(told.contains(damage)) << told.toStdString();
+        EXPECT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        EXPECT_TRUE(a->close());
+    }
+    QStringList aside;
+    QDirIterator it(userFile(QStringLiteral("未送信")), {QStringLiteral("Layout2.pho")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) aside << it.next();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(layoutNames(aside[0]), QStringList{QStringLiteral("他のユーザーの保存")});
+    const QStringList told = takeBack();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(QStringLiteral("レイアウト名　他のユーザーの保存"))) << told[0].toStdString();
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("他のユーザーの保存")});
+}
+
+// The server folder away for a moment while a layout is being made: the save then is said not to
+// have reached it; once it is back the same run's saves reach it again, a second absence is said
+// again, and the close sends the last save and lets go of the lock.
+TEST_F(LayoutPrograms, AServerBackAfterAMomentAwayIsUsedAgainByTheSameRun)
+{
+    secondFolder();
+    const QString away = TestEnv::root() + QStringLiteral("/server-away");
+    auto a = start();
+    ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+    ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+    ASSERT_EQ(a->ask("save 330 一つ目"), QStringLiteral("saved"));
+    for (const QString& name : {QStringLiteral("二つ目"), QStringLiteral("四つ目")}) {
+        ASSERT_TRUE(QDir().rename(TestEnv::serverFolder(), away));
+        const QString told = a->ask(QStringLiteral("save %1 %2").arg(name == QStringLiteral("二つ目") ? 331 : 333).arg(name).toUtf8());
+        EXPECT_TRUE(told.startsWith(QStringLiteral("not-saved レイアウトDBをサーバーへ保存できませんでした。"))) << told.toStdString();
+        ASSERT_TRUE(QDir().rename(away, TestEnv::serverFolder()));
+        if (name != QStringLiteral("二つ目")) continue;
+        // 修正 asks for the lock again: the book is not said to be carried out.
+        EXPECT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        EXPECT_EQ(a->ask("save 332 三つ目"), QStringLiteral("saved"));
+    }
+    EXPECT_TRUE(a->close());
+    const QStringList all{QStringLiteral("一つ目"), QStringLiteral("二つ目"), QStringLiteral("三つ目"), QStringLiteral("四つ目")};
+    EXPECT_EQ(serverLayouts(), all);
+
+    // The lock was let go: another computer's program takes it.
+    auto b = start(QStringLiteral("programB"), false, QStringLiteral("suzuki@pc-b"));
+    ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+    EXPECT_EQ(b->ask("lock"), QStringLiteral("locked"));
+    EXPECT_TRUE(b->close());
+}
+
+// An unsent save of a program folder without its note of the server's pictures (last run by an
+// earlier build) that replaced a header picture: the replaced picture goes up with it, and no
+// later start takes the server's old one over it.
+TEST_F(LayoutPrograms, AnUnsentSaveWithoutItsPictureNoteSendsThePicturesItReplaced)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("400"), QStringLiteral("Ｂの保存"), {{QStringLiteral("SPL40001.png"), QStringLiteral("old")}}));
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(readFile(userFile(QStringLiteral("STPIC/SPL40001.png"))), QByteArray("old"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        writeBytes(bad, "x");
+        ASSERT_EQ(a->ask("picture SPL40001.png replaced"), QStringLiteral("done"));
+        ASSERT_TRUE(a->ask("save 401 Ａの保存").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_TRUE(QFile::remove(userFile(QStringLiteral("Layout2.pho.pictures"))));
+    ASSERT_TRUE(QFile::remove(bad));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ｂの保存"), QStringLiteral("Ａの保存")}));
+    EXPECT_EQ(serverPicture(QStringLiteral("SPL40001.png")), QByteArray("replaced"));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    EXPECT_EQ(readFile(userFile(QStringLiteral("STPIC/SPL40001.png"))), QByteArray("replaced"));
 }
