@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QMap>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -963,9 +964,24 @@ TEST_F(SessionEnd, LookingThroughEveryViewOrDeliveringIsNoChangeOfTheSession)
         ASSERT_NO_FATAL_FAILURE(start());
         EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
         const QByteArray before = bytes(construction), copyBefore = bytes(openingCopy);
+        const auto workFiles = [&] {
+            QMap<QString, QByteArray> files;
+            for (QDirIterator it(albumFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+                if (const QString f = it.next(); !f.endsWith(QLatin1String("-journal"))) files.insert(f, bytes(f));
+            return files;
+        };
+        const QMap<QString, QByteArray> filesBefore = workFiles();
         for (const QString& step : steps) ASSERT_NO_FATAL_FAILURE(runStep(step));
         EXPECT_TRUE(bytes(construction) == before) << "Construction.mdb written";
         EXPECT_TRUE(bytes(openingCopy) == copyBefore) << "a new opening copy of Construction.mdb";
+        // The delivery reads the work: no file of it is written.
+        if (steps.contains(QStringLiteral("deliver"))) {
+            const QMap<QString, QByteArray> filesAfter = workFiles();
+            QStringList written;
+            for (auto it = filesAfter.cbegin(); it != filesAfter.cend(); ++it)
+                if (filesBefore.value(it.key()) != it.value()) written << QDir(albumFolder()).relativeFilePath(it.key());
+            EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
+        }
         ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
         EXPECT_EQ(closeQuestions, QStringList());
     }
