@@ -800,10 +800,11 @@ private:
     // album folder's backup (after an opening and after each save).
     void ArmChangeMark();
     // The album's settings as a save writes them, without those of how the album is shown (view
-    // mode, panes, paging, window places, last folders).
+    // mode, panes, paging, window places, last folders) and the delivery dialogs' options.
     QByteArray WorkSettings() const;
     // At a close without a change of the work: how the album was shown (view mode, panes, paging,
-    // window places) written into its settings files, unasked; nothing said when they cannot be.
+    // window places) and the delivery's options written into its settings files, unasked;
+    // nothing said when they cannot be.
     void KeepViewSettings();
     // When another program holds one of the work's files: the message (error icon) naming it,
     // with what to do; true then (the caller stops before anything is written or read).

@@ -471,6 +471,21 @@ QByteArray CVidavuDoc::WorkSettings() const
     s.activePane = s.paneRows = 0;
     s.lastImportFolder.clear();
     s.importFolderText.clear();
+    // The delivery dialogs' options, as the user last filled them in: kept like the view's.
+    s.outputD1 = shown.outputD1;
+    s.outputT1 = shown.outputT1;
+    s.outputD2 = shown.outputD2;
+    s.outputD3 = shown.outputD3;
+    s.outputD4 = shown.outputD4;
+    s.outputT2 = shown.outputT2;
+    s.outputD5 = shown.outputD5;
+    s.outputD6 = shown.outputD6;
+    s.outputD7 = shown.outputD7;
+    s.outputD8 = shown.outputD8;
+    s.outputD9 = shown.outputD9;
+    s.outputD10 = shown.outputD10;
+    s.outputD11 = shown.outputD11;
+    s.outputD12 = shown.outputD12;
     QBuffer rendered;
     rendered.open(QIODevice::WriteOnly);
     CAlbumSettingsFile::Write(&rendered, s);

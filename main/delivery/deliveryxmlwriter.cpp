@@ -3,6 +3,7 @@
 
 #include "constructionitemstore.h"
 #include "daodatabasepool.h"
+#include "workdatabaseread.h"
 #include "daorecordsetex.h"
 #include "database.h"
 #include "deliveryitemtree.h"
@@ -619,8 +620,8 @@ bool CDeliveryXmlWriter::WriteConstructionData(CXmlDocument* doc, const QString&
     m_textPhotoId = 0;
     // Work information that cannot be read is no empty work information: the run stops.
     const QString file = joinPath(m_ctx.albumFolder, QStringLiteral("Construction.mdb"));
-    CDaoDatabasePool* pool = GetApplicationDatabasePool();
-    CDaoDatabase* db = pool && QFileInfo(file).isFile() ? pool->GetDatabase(file) : nullptr;
+    const CWorkDatabaseRead reading(m_ctx.albumFolder, QStringLiteral("Construction.mdb"));
+    CDaoDatabase* db = reading.get();
     if (!db) {
         Fail(QStringLiteral("工事情報を読み込めませんでした。\n") + file);
         return false;

@@ -7,6 +7,7 @@
 #include "constructionitemstore.h"
 #include "cp932.h"
 #include "daodatabasepool.h"
+#include "workdatabaseread.h"
 #include "inputchecker.h"
 #include "itemconditioncomponent.h"
 #include "itemdefinitiontable.h"
@@ -350,9 +351,9 @@ void CPhotoInfoChecker::CheckWorkNode(CConstructionItemStore& store, const Check
 void CPhotoInfoChecker::CollectWorkFindings()
 {
     ClearFindings();
+    const CWorkDatabaseRead reading(m_context.albumFolder, QStringLiteral("Construction.mdb"));
     CConstructionItemStore store;
-    if (CDaoDatabase* db = GetPooledFolderDatabase(m_context.albumFolder, QStringLiteral("Construction.mdb")))
-        store.AttachDatabase(db);
+    if (CDaoDatabase* db = reading.get()) store.AttachDatabase(db);
     if (store.LoadAllItemTables(m_tree->ConstructionTableNames()) == 0)
         for (const auto& root : m_tree->ConstructionRoots()) CheckWorkNode(store, *root, nullptr, 0, 1);
     store.CloseAll(0);

@@ -1067,6 +1067,11 @@ void CPhotoDetailDlg::SetNavigationMenuTexts()
     const bool album = m_sourceKind == kSourceAlbum;
     m_actions.value(1152)->setText(album ? QStringLiteral("前ページへ(&T)") : QStringLiteral("前のフォルダへ移動(&T)"));
     m_actions.value(1161)->setText(album ? QStringLiteral("次ページへ(&L)") : QStringLiteral("次のフォルダへ移動(&L)"));
+    // The buttons that show only signs or a short word say what they do.
+    m_prevButton->setToolTip(album ? QStringLiteral("前ページへ") : QStringLiteral("前のフォルダへ移動"));
+    m_nextButton->setToolTip(album ? QStringLiteral("次ページへ") : QStringLiteral("次のフォルダへ移動"));
+    m_templateButton->setToolTip(QStringLiteral("構造物雛形から参考図（豆図）を作成"));
+    m_asBuiltButton->setToolTip(QStringLiteral("出来形リンク・出来形貼り付け設定"));
 }
 
 #include "moc_photodetaildlg.cpp"

@@ -433,7 +433,7 @@ void CPhotoDetailDlg::createFromTemplate()
         if (!QFileInfo(folder).isDir()) folder = m_doc ? m_doc->GetLastPictureFolder() : QString();
         if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
         if (!QFileInfo(folder).isDir()) folder = QDir::homePath();
-        model = QFileDialog::getOpenFileName(this, QStringLiteral("豆図"), folder, QStringLiteral("画像 (*.jpg *.jpeg *.png *.bmp *.tif *.tiff)"));
+        model = QFileDialog::getOpenFileName(this, QStringLiteral("豆図"), folder, QStringLiteral("画像・図面 (*.jpg *.jpeg *.png *.bmp *.tif *.tiff *.svg)"));
     }
     if (model.isEmpty()) return;
     setBusy(true);

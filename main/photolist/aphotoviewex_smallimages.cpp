@@ -66,7 +66,8 @@ void CAPhotoViewEx::remakeUnreadSmallImages()
         info.PhotoID = QString::number(id);
         info.Slot = 1;
         QString photo;
-        if (store->ReadPictureInfo(&info) == 0 && QFileInfo(info.File).completeBaseName() == base) photo = album.filePath(info.File);
+        const bool infoRead = store->ReadPictureInfo(&info) == 0;
+        if (infoRead && QFileInfo(info.File).completeBaseName() == base) photo = album.filePath(info.File);
         if (photo.isEmpty() || (!QFileInfo(photo).exists() && !QFileInfo(photo).isSymLink())) {
             photo.clear();
             const QString text = store->GetAlbumSide() ? store->GetAlbumSide()->GetTextFileExtension() : QStringLiteral(".RTF");
@@ -86,8 +87,10 @@ void CAPhotoViewEx::remakeUnreadSmallImages()
         const bool photoWhole = !photo.isEmpty() && (judged.picture || drawing);
         // A small folder removed is made again for the images it held.
         if (photoWhole && !smallInfo.absoluteDir().exists()) QDir().mkpath(smallInfo.absolutePath());
-        // The user knows the photo, not its small file: the photo is named.
-        const QString named = photo.isEmpty() ? base : QFileInfo(photo).fileName();
+        // The user knows the photo by the name it came with and its title, not by the files the
+        // work keeps it in.
+        QString named = infoRead && !info.MasterName.isEmpty() ? info.MasterName : photo.isEmpty() ? base : QFileInfo(photo).fileName();
+        if (infoRead && !info.Title.isEmpty()) named += QStringLiteral("「%1」").arg(info.Title);
         // A drawing's small image is its drawn preview, as after its import.
         if (photoWhole && registrar.RepairSmallImage(photo) && (!drawing || MakeSvgPreviews({photo}, nullptr) == 1) &&
             CPictureSource(small).IsReadable()) {

@@ -1,6 +1,7 @@
 #include "datetreemode.h"
 #include "argtext.h"
 
+#include "daodatabasepool.h"
 #include "daorecordsetex.h"
 #include "mtreectrl.h"
 #include "photodatetable.h"
@@ -58,6 +59,8 @@ int CDateTreeMode::LoadTree()
                 }
             }
         m_photos->CloseRecordset(0);
+        // The table follows the photos' own dates: rebuilt for the view, no change of the work.
+        const CDaoDatabasePool::UnmarkedRows cache;
         for (const DbDateTime& d : missing)
             if (const int add = m_table->AddDate(d); add != 0) m_lastError = add;
             else added = true;

@@ -273,6 +273,9 @@ private:
     QString m_savedWorkName;  // the work's name as last opened or saved
     std::unique_ptr<CExplorerLauncher> m_explorer;
     bool m_besideExplorer = false;  // the frame was put beside the file manager
+    // The sorting trees' width the user gave them with the bar beside them (0: none yet), kept
+    // with the window's place across starts.
+    int m_sortTreeWidth = 0;
     QList<QMenu*> m_topMenus;
     int m_treeStates[22] = {};  // shared by the upper and the lower tree submenu
 };

@@ -14,6 +14,7 @@
 namespace {
 const QString kUserRoot = QStringLiteral("HKEY_CURRENT_USER");
 const QString kWinStateKey = QStringLiteral("Software\\VB and VBA Program Settings\\土木ペルシモ設定値\\WinState");
+const QString kSortTreeWidth = QStringLiteral("SortTreeWidth");
 
 QRect WorkArea(const QWidget* w)
 {
@@ -60,6 +61,10 @@ void CMainFrame::placeFrame(const QRect& frame)
 
 void CMainFrame::restorePlacement()
 {
+    RegistryKey winState;
+    if (winState.open(kUserRoot, kWinStateKey, false))
+        if (const auto width = winState.query(kSortTreeWidth); width && width->type == RegType::Dword && width->dword < 100000)
+            m_sortTreeWidth = int(width->dword);
     const QRect work = WorkArea(this);
     QRect stored;
     bool maximized = false;
@@ -114,6 +119,7 @@ void CMainFrame::storePlacement()
         winState.setDword(QStringLiteral("top"), quint32(normal.top()));
         winState.setDword(QStringLiteral("right"), quint32(normal.left() + normal.width()));
         winState.setDword(QStringLiteral("bottom"), quint32(normal.top() + normal.height()));
+        if (m_sortTreeWidth > 0) winState.setDword(kSortTreeWidth, quint32(m_sortTreeWidth));
     }
     CRegistrySettings().SaveMainWindowPosition(normal, isMaximized());
 }

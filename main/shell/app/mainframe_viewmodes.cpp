@@ -124,6 +124,16 @@ void CMainFrame::rebuildPanes(int mode)
     m_sortSplitter = new CASplitterCustom(layout.rows, 2);
     m_sortSplitter->setObjectName(QStringLiteral("SortingSplitter"));
     m_mainSplitter->AttachPane(0, 0, m_sortSplitter);
+    // In its pane's place before it lays out its views: the shares it measures then are those
+    // of the window (at its first size a new splitter would leave no room for the photo list,
+    // and keep it so whatever the window manager makes of the frame).
+    m_mainSplitter->RecalcLayout();
+    // The trees keep the width the user gave them in the sorting views, while the list keeps room.
+    int treeWidth = 300;
+    if ((mode == 2 || mode == 3) && m_sortTreeWidth > 0) treeWidth = qBound(50, m_sortTreeWidth, qMax(50, m_sortSplitter->width() - 200));
+    m_sortSplitter->setBarDraggedHook([this] {
+        if ((m_viewMode == 2 || m_viewMode == 3) && m_sortSplitter) m_sortTreeWidth = m_sortSplitter->columnWidth(0);
+    });
 
     // h: the client height of the main window as the static splitter took it.
     const int h = (2 * m_mainSplitter->height() - height()) / 2;
@@ -131,7 +141,7 @@ void CMainFrame::rebuildPanes(int mode)
         const int paneHeight = mode == 2 || mode == 3 ? h : 100;
         auto* tree = new CATreeView;
         auto* list = new CAPhotoViewEx;
-        m_sortSplitter->CreateView(row, 0, tree, QSize(300, paneHeight));
+        m_sortSplitter->CreateView(row, 0, tree, QSize(treeWidth, paneHeight));
         m_sortSplitter->CreateView(row, 1, list, QSize(layout.listWidth, paneHeight));
         tree->SetPaneIndex(row);
         tree->SetDocument(m_doc);

@@ -238,7 +238,7 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
     // that the clipboard no longer holds.
     m_router->addIdleHook([this] {
         if (CVidavuView* view = m_frame ? m_frame->GetAlbumView() : nullptr) view->IdleRefresh();
-        if (m_doc && !m_doc->GetAlbumFolder().isEmpty()) m_workOpened = true;
+        if (IsWorkOpen()) m_workOpened = true;
     });
 
     if (!ConnectToBook()) return false;
@@ -383,7 +383,11 @@ CWorkPhotoStore* CVidavuApp::GetWorkPhotoStore()
     return m_frame ? m_frame->GetWorkPhotoStore() : nullptr;
 }
 
-bool CVidavuApp::WasWorkOpened() const { return m_workOpened || (m_doc && !m_doc->GetAlbumFolder().isEmpty()); }
+// A work counts as open once its opening went through: the folder is known to the document
+// already while the opening asks its questions (a damaged file's backup), whose いいえ opens nothing.
+bool CVidavuApp::IsWorkOpen() const { return m_doc && !m_doc->GetAlbumFolder().isEmpty() && !m_doc->GetPathName().isEmpty(); }
+
+bool CVidavuApp::WasWorkOpened() const { return m_workOpened || IsWorkOpen(); }
 
 CAsBuiltOcxDlg* CVidavuApp::GetAsBuiltOcxHost()
 {

@@ -60,6 +60,7 @@ public:
     int IsEditModeChosen() const override { return m_editModeChosen; }
     // True once a work's album was open in this run (it stays true after the album closes).
     bool WasWorkOpened() const;
+    bool IsWorkOpen() const;
     void SetEditModeChosen(int flag) override { m_editModeChosen = flag; }
     void SetPasteSourceFolder(const QString& folder) { m_pasteSourceFolder = folder; }
     QString GetPasteSourceFolder() const { return m_pasteSourceFolder; }

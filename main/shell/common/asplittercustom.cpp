@@ -289,6 +289,7 @@ void CASplitterCustom::dragBar(bool vertical, int index, int position)
     for (int i = 0; i < index; ++i) start += infos[i].current + kBarSize;
     infos[index].ideal = qMax(0, position - start);
     RecalcLayout();
+    if (m_barDragged) m_barDragged();
 }
 
 #include "moc_asplittercustom.cpp"

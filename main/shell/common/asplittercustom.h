@@ -57,6 +57,8 @@ public:
     // the after-layout hook (the album frame's relayout) unless the splitter is resizing.
     void RecalcLayout();
     void setAfterLayoutHook(std::function<void()> hook) { m_afterLayout = std::move(hook); }
+    // Called after the user moved a bar with the mouse (and the panes were laid out for it).
+    void setBarDraggedHook(std::function<void()> hook) { m_barDragged = std::move(hook); }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -89,4 +91,5 @@ private:
     bool m_inResize = false;
     bool m_proportional = true;
     std::function<void()> m_afterLayout;
+    std::function<void()> m_barDragged;
 };

@@ -81,6 +81,10 @@ TEST(PhotoDetailDlg, OpensEachSourceWithItsListsStatusAndButtons)
         EXPECT_EQ(statusText(d), c.status);
         EXPECT_EQ(button(d, QStringLiteral("|<<"))->isEnabled(), c.prev);
         EXPECT_EQ(button(d, QStringLiteral(">>|"))->isEnabled(), c.next);
+        // The buttons of signs and short words tell what they do.
+        EXPECT_EQ(button(d, QStringLiteral("|<<"))->toolTip(), QStringLiteral("前のフォルダへ移動"));
+        EXPECT_EQ(button(d, QStringLiteral(">>|"))->toolTip(), QStringLiteral("次のフォルダへ移動"));
+        for (const char* text : {"豆図", "出来形"}) EXPECT_FALSE(button(d, QString::fromUtf8(text))->toolTip().isEmpty()) << text;
         EXPECT_TRUE(d.IsMainImageMode());
         EXPECT_EQ(d.GetPhotoColumn()->RowPhotoId(d.GetPhotoColumn()->SelectedRow()), c.current);
         d.reject();
@@ -353,6 +357,9 @@ TEST(PhotoDetailDlg, AlbumSourceWithoutPagesOpensEmptyAndClearsThePanes)
     d.OnIdle();
     EXPECT_FALSE(d.findChild<QTabWidget*>()->isEnabled());
     EXPECT_FALSE(button(d, QStringLiteral("豆図"))->isEnabled());
+    // Its |<< and >>| walk the pages.
+    EXPECT_EQ(button(d, QStringLiteral("|<<"))->toolTip(), QStringLiteral("前ページへ"));
+    EXPECT_EQ(button(d, QStringLiteral(">>|"))->toolTip(), QStringLiteral("次ページへ"));
     d.reject();
 }
 

@@ -246,6 +246,9 @@ TEST_F(DrawingPhotoRoad, TemplateDrawingsChosenFromOutsideAreJudgedAsOpenedAndCo
                 auto* fd = qobject_cast<QFileDialog*>(d);
                 if (!fd) return false;
                 asked = true;
+                // The file is one the dialog offers: its filter shows it.
+                const QStringList patterns = fd->selectedNameFilter().section(u'(', 1).section(u')', 0, 0).split(u' ', Qt::SkipEmptyParts);
+                EXPECT_TRUE(QDir::match(patterns, c.file)) << fd->selectedNameFilter().toStdString();
                 fd->setDirectory(chosen);
                 fd->selectFile(c.file);
                 QMetaObject::invokeMethod(fd, "accept");

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTableWidget>
 #include <QTest>
@@ -274,8 +275,9 @@ TEST_F(FirstDays, TheWorkTypeChoiceShowsTheWorkTypesInUse)
     EXPECT_EQ(partialWithoutReason, 0);
 }
 
-// The program ends without a work open: a failure for whoever started it, and the message of a
-// start without a launch path says how the program is started.
+// The program ends without a work open: a failure for whoever started it (no launch path, the
+// first dialog cancelled, a damaged work whose backup was refused), and the message of a start
+// without a launch path says how the program is started.
 TEST(FirstStart, EndingWithoutAWorkIsAFailedRun)
 {
     TestEnv::seedProgramFolder();
@@ -311,6 +313,36 @@ TEST(FirstStart, EndingWithoutAWorkIsAFailedRun)
     watchdog.disarm();
     EXPECT_TRUE(asked) << dialogs.shown.join(u'|').toStdString();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+
+    // A work whose Photo.mdb is no database: its backup offered and refused (いいえ), the empty
+    // window then closed by the user.
+    SampleBook refused;
+    ASSERT_NO_FATAL_FAILURE(MakeSampleBook(3, &refused, QStringLiteral("Refused")));
+    const QString album = refused.infoFile.chopped(4) + u'/';
+    ASSERT_TRUE(QFileInfo(album + QStringLiteral("Backup/SV_Photo.mdb")).isFile());
+    {
+        QFile photo(album + QStringLiteral("Photo.mdb"));
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        photo.write("not a database\n");
+    }
+    messages.clear();
+    dialogs.handler = {};
+    MessageBoxScript::set([&](const ShownMessage& m) {
+        messages << m.text;
+        if (!m.text.contains(QStringLiteral("バックアップ（"))) return MessageBoxScript::defaultAnswer(m);
+        // While the question is up the window's idle pass runs, as under a message box's own loop.
+        if (auto* running = dynamic_cast<CVidavuApp*>(GetAppContext())) running->GetRouter()->scheduleIdleUpdate();
+        settleEvents();
+        QTimer::singleShot(0, qApp, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<CMainFrame*>(w)) w->close();
+        });
+        return int(IDNO);
+    });
+    watchdog.arm(QStringLiteral("the damaged work refused"), 60);
+    EXPECT_EQ(RunMainProgram({QStringLiteral("Rovezeru"), refused.launchPath}), 1);
+    watchdog.disarm();
+    EXPECT_EQ(messages.filter(QStringLiteral("バックアップ（")).size(), 1) << messages.join(u'|').toStdString();
     MessageBoxScript::clear();
     qunsetenv("RZ_RUNTIME_DIR");
 }

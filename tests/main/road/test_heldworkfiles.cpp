@@ -44,12 +44,17 @@ quint64 inodeOf(const QString& path)
 
 class HeldWorkFiles : public WorkFilesFixture {
 protected:
-    // The album's photo file whose small image is "S_<its name>.jpg".
-    QString photoOfSmall(const QString& smallName)
+    // The name the photo whose small image is "S_<its file's name>.jpg" came with (IMG_0004.JPG),
+    // as the user knows it, and the file the work keeps it in (as saved).
+    std::pair<QString, QString> photoOfSmall(const QString& smallName)
     {
         const QString base = QFileInfo(smallName).completeBaseName().mid(2);
-        const QStringList photos = QDir(folder()).entryList({base + QStringLiteral(".*")}, QDir::Files);
-        return photos.isEmpty() ? QStringLiteral("<no photo for %1>").arg(smallName) : photos.first();
+        db::Database d;
+        d.open(folder() + QStringLiteral("Photo.mdb"), db::Database::ReadOnly);
+        auto rs = d.openRecordset(QStringLiteral("SELECT MasterFileName, PhotoFileName FROM TBL_PHOTO_MAIN"), db::RecordsetType::Snapshot);
+        for (; !rs->isEOF(); rs->moveNext())
+            if (QFileInfo(rs->value(1).toString()).completeBaseName() == base) return {rs->value(0).toString(), rs->value(1).toString()};
+        return {QStringLiteral("<no photo for %1>").arg(smallName), QString()};
     }
     // ファイル > 電子納品 > 基準変更 with the other shipped edition chosen.
     void changeStandard()
@@ -336,7 +341,9 @@ TEST_F(HeldWorkFiles, DamagedSmallImagesAreNamedAndMadeAgainFromThePhoto)
     // Each named by its photo, as the user knows it, not by its small file.
     EXPECT_FALSE(said[0].contains(QLatin1String("S_"))) << said[0].toStdString();
     for (const QString& name : names) {
-        EXPECT_TRUE(said[0].contains(photoOfSmall(name))) << name.toStdString() << "\n" << said[0].toStdString();
+        const auto [known, kept] = photoOfSmall(name);
+        EXPECT_TRUE(known.startsWith(QLatin1String("IMG_")) && said[0].contains(known)) << name.toStdString() << "\n" << said[0].toStdString();
+        EXPECT_TRUE(kept.isEmpty() || !said[0].contains(kept)) << kept.toStdString() << "\n" << said[0].toStdString();
         EXPECT_FALSE(QImage(small + name).isNull()) << name.toStdString();
     }
 
@@ -420,9 +427,14 @@ TEST_F(HeldWorkFiles, ADamagedSmallImageBesideATextFileIsMadeFromThePhoto)
     const QString said = messages.filter(QStringLiteral("縮小版写真")).join(u'|');
     const QString remade = said.section(QStringLiteral("写真も読めない"), 0, 0);
     const QString notRemade = said.section(QStringLiteral("写真も読めない"), 1);
-    EXPECT_TRUE(remade.contains(tiffBase + QStringLiteral(".TIF"))) << said.toStdString();
+    // Each by the name it came with, not by the files the work keeps.
+    EXPECT_TRUE(remade.contains(photoOfSmall(QStringLiteral("S_") + tiffBase + QStringLiteral(".jpg")).first)) << said.toStdString();
+    EXPECT_FALSE(said.contains(tiffBase)) << said.toStdString();
     EXPECT_FALSE(QImage(small + QStringLiteral("S_") + tiffBase + QStringLiteral(".jpg")).isNull());
-    EXPECT_TRUE(notRemade.contains(jpegs[1] + QStringLiteral("（フォルダの外にあるファイルへのリンクです）"))) << said.toStdString();
+    const QString linkedName = photoOfSmall(QStringLiteral("S_") + linkedBase + QStringLiteral(".jpg")).first;
+    const QString linkedLine = notRemade.section(u'\n', 1).section(u'\n', 0, 0);
+    EXPECT_TRUE(linkedLine.startsWith(linkedName) && linkedLine.endsWith(QStringLiteral("（フォルダの外にあるファイルへのリンクです）")))
+        << said.toStdString();
 }
 
 namespace {
@@ -1093,7 +1105,9 @@ TEST_F(HeldWorkFiles, ARemovedSmallFolderIsMadeAgainFromThePhotos)
     for (int r = 0; r < list->count(); ++r) {
         const QString name = QFileInfo(list->GetRowText(r, 3)).fileName();
         if (!name.startsWith(QLatin1String("S_"))) continue;
-        EXPECT_TRUE(said[0].contains(photoOfSmall(name))) << name.toStdString();
+        const auto [known, kept] = photoOfSmall(name);
+        EXPECT_TRUE(known.startsWith(QLatin1String("IMG_")) && said[0].contains(known)) << name.toStdString();
+        EXPECT_TRUE(kept.isEmpty() || !said[0].contains(kept)) << kept.toStdString();
         EXPECT_FALSE(QImage(small + name).isNull()) << name.toStdString();
     }
 }

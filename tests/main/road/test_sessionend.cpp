@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QImage>
 #include <QDirIterator>
+#include <QMap>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -271,6 +272,27 @@ protected:
             for (const int command : {32799, 32799, 32798}) ASSERT_NO_FATAL_FAILURE(runCommand(command));
             EXPECT_EQ(view->GetTopPage(), top + 1);
             EXPECT_EQ(doc()->GetPageIndex()->GetPageCount(), pages);
+        } else if (step.startsWith(QLatin1String("view:"))) {
+            // The sorting pane's list set to a view (1 撮影箇所一覧, 2 撮影日一覧, 3 カスタム仕分け一覧,
+            // 4 検索結果一覧) and its first folder without subfolders clicked.
+            if (frame()->GetViewMode() != 3) ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+            CmTreeCtrl* tree = showTreeMode(0, step.section(u':', 1).toInt());
+            ASSERT_TRUE(tree);
+            QTreeWidgetItem* leaf = nullptr;
+            for (QTreeWidgetItemIterator it(tree); *it && !leaf; ++it)
+                if ((*it)->childCount() == 0) leaf = *it;
+            if (leaf) {
+                tree->scrollToItem(leaf);
+                QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(leaf).center());
+                settle();
+            }
+        } else if (step == QLatin1String("two-tier")) {
+            ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_TWO_TIER));
+        } else if (step == QLatin1String("together")) {
+            ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+        } else if (step == QLatin1String("deliver")) {
+            // 納品物作成 into a folder of the test, the data check off.
+            ASSERT_FALSE(deliverIndex().isEmpty()) << dialogs.shown.join(u'|').toStdString() << messages.join(u'|').toStdString();
         } else if (step == QLatin1String("detail")) {
             // The detail screen opened on a photo and closed without a key typed.
             ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
@@ -939,6 +961,63 @@ TEST_F(SessionEnd, OnlyWhatTheUserChangedMakesAKilledSessionOneToName)
     EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
 }
 
+// Sessions that only looked at the work through every view the panes offer, or only delivered it:
+// killed, the next start names nothing; ended with 終了, nothing is asked. The delivery writes
+// nothing into the work's files (Construction.mdb stays as it was, no new safety copy of it) and
+// its dialog's options are kept by the close unasked. A change made after looking still is named
+// and asked about.
+TEST_F(SessionEnd, LookingThroughEveryViewOrDeliveringIsNoChangeOfTheSession)
+{
+    const QStringList readOnly[] = {{QStringLiteral("view:2")},  {QStringLiteral("view:1")},   {QStringLiteral("view:3")},
+                                    {QStringLiteral("view:4")},  {QStringLiteral("two-tier")}, {QStringLiteral("together")},
+                                    {QStringLiteral("deliver")}};
+    const QString construction = QDir(albumFolder()).filePath(QStringLiteral("Construction.mdb"));
+    const QString openingCopy = QDir(albumFolder()).filePath(QStringLiteral("Backup/OP_Construction.mdb"));
+    const auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const QStringList& steps : readOnly) {
+        SCOPED_TRACE(steps.join(u',').toStdString());
+        ASSERT_NO_FATAL_FAILURE(killedSession(steps));
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+        const QByteArray before = bytes(construction), copyBefore = bytes(openingCopy);
+        const auto workFiles = [&] {
+            QMap<QString, QByteArray> files;
+            for (QDirIterator it(albumFolder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+                if (const QString f = it.next(); !f.endsWith(QLatin1String("-journal"))) files.insert(f, bytes(f));
+            return files;
+        };
+        const QMap<QString, QByteArray> filesBefore = workFiles();
+        for (const QString& step : steps) ASSERT_NO_FATAL_FAILURE(runStep(step));
+        EXPECT_TRUE(bytes(construction) == before) << "Construction.mdb written";
+        EXPECT_TRUE(bytes(openingCopy) == copyBefore) << "a new opening copy of Construction.mdb";
+        // The delivery reads the work: no file of it is written.
+        if (steps.contains(QStringLiteral("deliver"))) {
+            const QMap<QString, QByteArray> filesAfter = workFiles();
+            QStringList written;
+            for (auto it = filesAfter.cbegin(); it != filesAfter.cend(); ++it)
+                if (filesBefore.value(it.key()) != it.value()) written << QDir(albumFolder()).relativeFilePath(it.key());
+            EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+        EXPECT_EQ(closeQuestions, QStringList());
+    }
+
+    // The delivery's destination is offered again: the close kept it.
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(QDir::cleanPath(doc()->DeliveryOutputSettings().outputT1), QDir::cleanPath(TestEnv::root() + QStringLiteral("/delivered")));
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+
+    ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("view:2"), QStringLiteral("deliver"), QStringLiteral("centring")}));
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(countOf(startMessages, kLostSession), 1) << startMessages.join(u'|').toStdString();
+    for (const char* step : {"view:2", "deliver", "add-album:B"}) ASSERT_NO_FATAL_FAILURE(runStep(QLatin1String(step))) << step;
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_EQ(closeQuestions, QStringList{QStringLiteral("アルバムを閉じます。変更を保存しますか？")});
+}
+
 // The close question comes only where the session changed something since the work was opened
 // or last saved: not on the untouched sample, not after looking around (a tree folder closed and
 // opened, the detail screen opened and closed, 工事情報 closed with OK), not right after 保存.
@@ -1010,12 +1089,15 @@ protected:
 };
 
 // The album paged forward and back (its pages only shown, none added), then a kill: nothing to
-// name at the next start.
+// name at the next start; paged again and ended with 終了: nothing to ask.
 TEST_F(SessionEndOnABigWork, PagingTheAlbumIsNoChangeOfTheSession)
 {
     ASSERT_NO_FATAL_FAILURE(killedSession({QStringLiteral("pages")}));
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(countOf(startMessages, kLostSession), 0) << startMessages.join(u'|').toStdString();
+    ASSERT_NO_FATAL_FAILURE(runStep(QStringLiteral("pages")));
+    ASSERT_NO_FATAL_FAILURE(endWithoutSaving());
+    EXPECT_EQ(closeQuestions, QStringList());
 }
 
 // A session killed during its 保存: before the save committed, its changes are gone and the next

@@ -4,6 +4,7 @@
 // screen. Without a window manager there is no frame to check: the suite is skipped.
 #include "roadfixture.h"
 
+#include "asplittercustom.h"
 #include "registrysettings.h"
 
 #include <QScreen>
@@ -42,6 +43,51 @@ protected:
             .arg(m.right())
             .arg(m.bottom())
             .toStdString();
+    }
+    // The one-tier sorting view once the window manager framed the window: the photo list beside
+    // the tree, at least as wide as it, with its first photos drawn (empty: so it is).
+    std::string listBesideTree(const QString& shot)
+    {
+        if (frame()->GetViewMode() != 3) return "the view mode is " + std::to_string(frame()->GetViewMode());
+        CATreeView* tree = frame()->treeView(0);
+        CAPhotoViewEx* list = frame()->photoList(0);
+        if (!tree || !list) return "no sorting pane";
+        const auto beside = [&] {
+            const QRect t = tree->geometry(), l = list->geometry();
+            return tree->isVisible() && list->isVisible() && t.right() < l.left() && l.width() >= t.width() && t.width() >= 100 &&
+                   l.right() >= frame()->centralWidget()->width() - 10;
+        };
+        // The list is drawn once it is shown: wait for its first rows' small images.
+        const auto drawn = [&] {
+            if (list->count() == 0) return false;
+            for (int r = 0; r < qMin(3, list->count()); ++r)
+                if (list->GetRowBitmap(r) != 1) return false;
+            return true;
+        };
+        QTest::qWaitFor([&] { return beside() && drawn(); }, 20000);
+        screenshot(shot);
+        const std::string where = QStringLiteral("tree %1 wide, list %2 wide at %3, window %4 wide, %5 photos, the first drawn %6")
+                                      .arg(tree->width())
+                                      .arg(list->width())
+                                      .arg(list->x())
+                                      .arg(frame()->width())
+                                      .arg(list->count())
+                                      .arg(list->count() ? list->GetRowBitmap(0) : 0)
+                                      .toStdString();
+        if (!beside()) return "not beside: " + where;
+        if (!drawn()) return "no photos drawn: " + where;
+        return {};
+    }
+    CASplitterCustom* sortingSplitter() const { return frame()->findChild<CASplitterCustom*>(QStringLiteral("SortingSplitter")); }
+    // The program closed with its window's close box and started again, framed on the screen.
+    void closeAndStartAgain(const QRect& work)
+    {
+        watchdog.arm(QStringLiteral("exit"), 60);
+        frame()->close();
+        settle();
+        endProgram();
+        ASSERT_NO_FATAL_FAILURE(startAgain());
+        ASSERT_TRUE(framedInside(frame(), work)) << where(frame());
     }
     static void screenshot(const QString& name)
     {
@@ -142,4 +188,40 @@ TEST_F(WindowManagerRoad, TheAsBuiltPasteSettingsAreFramedWide)
     }));
     EXPECT_TRUE(framed) << at;
     EXPECT_TRUE(wide) << at;
+}
+
+// The README's first start on the sample (fresh settings) under the window manager: the one-tier
+// sorting view shows the photo list beside the tree, its photos drawn; so does a start after the
+// two-tier view was shown, and a bar the user dragged between tree and list stays where it was
+// put across starts.
+TEST_F(WindowManagerRoad, TheSortingViewShowsThePhotosBesideTheTreeAtEveryStart)
+{
+    const QRect work = frame()->screen()->availableGeometry();
+    ASSERT_TRUE(framedInside(frame(), work)) << where(frame());
+    EXPECT_EQ(listBesideTree(QStringLiteral("wm-sorting-first-start")), "");
+
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_TWO_TIER));
+    ASSERT_NO_FATAL_FAILURE(closeAndStartAgain(work));
+    if (frame()->GetViewMode() != 3) ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_ONE_TIER));
+    EXPECT_EQ(listBesideTree(QStringLiteral("wm-sorting-after-two-tier")), "");
+    ASSERT_NO_FATAL_FAILURE(closeAndStartAgain(work));
+    EXPECT_EQ(listBesideTree(QStringLiteral("wm-sorting-second-start")), "");
+
+    // The bar between tree and list dragged with the mouse to a place of the user's.
+    CASplitterCustom* splitter = sortingSplitter();
+    ASSERT_TRUE(splitter);
+    QWidget* bar = splitter->childAt(splitter->columnWidth(0) + CASplitterCustom::kBarSize / 2, splitter->height() / 2);
+    ASSERT_TRUE(bar && bar != frame()->treeView(0) && bar != frame()->photoList(0));
+    const int wanted = splitter->width() * 2 / 5;
+    const QPoint grip(CASplitterCustom::kBarSize / 2, bar->height() / 2);
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(bar, grip + QPoint((wanted - splitter->columnWidth(0)) / 2, 0));
+    QTest::mouseMove(bar, grip + QPoint(wanted - splitter->columnWidth(0), 0));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(wanted - splitter->columnWidth(0), 0));
+    settle();
+    ASSERT_NEAR(splitter->columnWidth(0), wanted, 4);
+    ASSERT_NO_FATAL_FAILURE(closeAndStartAgain(work));
+    EXPECT_EQ(listBesideTree(QStringLiteral("wm-sorting-user-bar")), "");
+    ASSERT_TRUE(sortingSplitter());
+    EXPECT_NEAR(sortingSplitter()->columnWidth(0), wanted, 8);
 }
