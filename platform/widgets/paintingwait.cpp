@@ -76,7 +76,8 @@ void WaitKeepingWindowsPainted(const std::function<void()>& work)
         done = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // Timers wait too: a step they start (an automatic save) never runs inside the one waiting.
+    if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::X11ExcludeTimers);
     worker.join();
     app->removeEventFilter(&held);
     held.release();

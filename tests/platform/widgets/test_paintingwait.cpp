@@ -1,5 +1,5 @@
-// Work that waits on the disk through the window thread's waiter: windows are painted and timers
-// run while it waits, the program's posted messages and asked deletions wait for its end, and a
+// Work that waits on the disk through the window thread's waiter: windows are painted while it
+// waits, timers, the program's posted messages and asked deletions wait for its end, and a
 // failure of the work comes back to the step that waited.
 #include "diskwait.h"
 #include "paintingwait.h"
@@ -56,20 +56,19 @@ TEST(PaintingWait, WindowsArePaintedWhileTheWorkWaitsAndPostedStepsWaitForItsEnd
     QObject::connect(doomed, &QObject::destroyed, [&] { deleted = true; });
     doomed->deleteLater();
 
-    // A flush that ends only once the window was painted and a timer ran (bounded: without the
-    // waiter nothing is painted while it waits).
-    bool paintedMeanwhile = false, tickedMeanwhile = false;
+    // A flush that ends only once the window was painted (bounded: without the waiter nothing is
+    // painted while it waits).
+    bool paintedMeanwhile = false, tickedMeanwhile = true;
     int takenMeanwhile = -1;
     bool deletedMeanwhile = true;
     RunDiskWait([&] {
         paintedMeanwhile = window.painted.tryAcquire(1, 30000);
-        tickedMeanwhile = ticked.tryAcquire(1, 30000);
+        tickedMeanwhile = ticked.available() > 0;
         takenMeanwhile = taker.taken;
         deletedMeanwhile = deleted;
     });
-    timer.stop();
     EXPECT_TRUE(paintedMeanwhile);
-    EXPECT_TRUE(tickedMeanwhile);
+    EXPECT_FALSE(tickedMeanwhile);
     EXPECT_EQ(takenMeanwhile, 0);
     EXPECT_FALSE(deletedMeanwhile);
     // They come once the work is done, each once.
@@ -77,6 +76,9 @@ TEST(PaintingWait, WindowsArePaintedWhileTheWorkWaitsAndPostedStepsWaitForItsEnd
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(taker.taken, 1);
     EXPECT_TRUE(deleted);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_GT(ticked.available(), 0);
+    timer.stop();
 
     EXPECT_THROW(RunDiskWait([] { throw std::runtime_error("flush failed"); }), std::runtime_error);
     SetDiskWaiter({});
