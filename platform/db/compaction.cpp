@@ -2,7 +2,6 @@
 
 #include "connection.h"
 #include "database.h"
-#include "diskwait.h"
 #include "dberror.h"
 #include "killpoint.h"
 #include "workspace.h"
@@ -27,16 +26,6 @@ CompactionFault& fault()
 }
 }  // namespace
 void setCompactionFault(CompactionFault f) { fault() = f; }
-std::function<void()>& copyFlushHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-void setBeforeCopyFlush(std::function<void()> hook) { copyFlushHook() = std::move(hook); }
-void beforeCopyFlush()
-{
-    if (copyFlushHook()) copyFlushHook()();
-}
 }  // namespace testing
 
 namespace {
@@ -243,35 +232,29 @@ void DatabaseCopies::add(const QString& src, const QString& dst)
 
 QStringList DatabaseCopies::finish()
 {
-    QStringList placed;
-    // The flushes wait on the disk, for seconds when another program loads it: off the window
-    // thread where it keeps its windows painted meanwhile.
-    RunDiskWait([&] {
-        // Every copy's writing is started before the first flush waits: the flushes that follow
-        // find the pages on their way and the file system's records committed once for all of them.
-        std::vector<int> fds;
-        for (const QString& target : m_targets) {
-            const int fd = ::open(QFile::encodeName(target + QStringLiteral(".tmp")).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            fds.push_back(fd);
+    // Every copy's writing is started before the first flush waits: the flushes that follow find
+    // the pages on their way and the file system's records committed once for all of them.
+    std::vector<int> fds;
+    for (const QString& target : m_targets) {
+        const int fd = ::open(QFile::encodeName(target + QStringLiteral(".tmp")).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        fds.push_back(fd);
+    }
+    QStringList placed, folders;
+    for (qsizetype i = 0; i < m_targets.size(); ++i) {
+        const QString tmp = m_targets[i] + QStringLiteral(".tmp");
+        const bool flushed = fds[size_t(i)] >= 0 && ::fdatasync(fds[size_t(i)]) == 0;
+        if (fds[size_t(i)] >= 0) ::close(fds[size_t(i)]);
+        if (!flushed || ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(m_targets[i]).constData()) != 0) {
+            removeWithJournal(tmp);
+            continue;
         }
-        QStringList folders;
-        for (qsizetype i = 0; i < m_targets.size(); ++i) {
-            const QString tmp = m_targets[i] + QStringLiteral(".tmp");
-            if (fds[size_t(i)] >= 0) testing::beforeCopyFlush();
-            const bool flushed = fds[size_t(i)] >= 0 && ::fdatasync(fds[size_t(i)]) == 0;
-            if (fds[size_t(i)] >= 0) ::close(fds[size_t(i)]);
-            if (!flushed || ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(m_targets[i]).constData()) != 0) {
-                removeWithJournal(tmp);
-                continue;
-            }
-            placed << m_targets[i];
-            const QString folder = QFileInfo(m_targets[i]).absolutePath();
-            if (!folders.contains(folder)) folders << folder;
-        }
-        for (const QString& folder : folders) syncPath(folder);
-    });
+        placed << m_targets[i];
+        const QString folder = QFileInfo(m_targets[i]).absolutePath();
+        if (!folders.contains(folder)) folders << folder;
+    }
     m_targets.clear();
+    for (const QString& folder : folders) syncPath(folder);
     return placed;
 }
 

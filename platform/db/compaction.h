@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace db {
 
 // Writes a compacted copy of src to dst ("VACUUM INTO"). dst must not exist (3204). src is locked
@@ -37,8 +35,7 @@ void copyDatabaseFile(const QString& src, const QString& dst);
 // one: add() writes the copy beside its target; finish() puts every copy written on disk in one
 // go, then each takes its name and each folder is flushed once. A copy never stands under its
 // name before it is whole on disk; one whose flush or rename fails leaves the older copy as it
-// was. Copies written and not finished are removed when the set goes. finish() waits on the disk
-// through RunDiskWait (diskwait.h).
+// was. Copies written and not finished are removed when the set goes.
 class DatabaseCopies {
 public:
     DatabaseCopies() = default;
@@ -60,10 +57,6 @@ namespace testing {
 // "compaction-after-rename:" followed by the file name.
 enum class CompactionFault { None, AfterCompactedCopy, AfterMoveAside };
 void setCompactionFault(CompactionFault fault);
-// Test seam: called before each copy's flush of DatabaseCopies::finish, on the thread that
-// flushes (a slow disk, as another program's load makes it).
-void setBeforeCopyFlush(std::function<void()> hook);
-void beforeCopyFlush();
 }  // namespace testing
 
 }  // namespace db

@@ -1,14 +1,6 @@
 #include "postedmessage.h"
-#include "sentmessage.h"
 
 #include <QCoreApplication>
-
-#include <vector>
-
-namespace {
-// The messages SendMessageTo is delivering on this thread, innermost last.
-thread_local std::vector<const QEvent*> t_sending;
-}  // namespace
 
 PostedMessageEvent::PostedMessageEvent(unsigned message, qintptr wParam, qintptr lParam)
     : QEvent(eventType()), m_message(message), m_wParam(wParam), m_lParam(lParam)
@@ -32,17 +24,6 @@ qintptr SendMessageTo(QObject* receiver, unsigned message, qintptr wParam, qintp
 {
     if (!receiver) return 0;
     PostedMessageEvent event(message, wParam, lParam);
-    const struct Sending {
-        explicit Sending(const QEvent* e) { t_sending.push_back(e); }
-        ~Sending() { t_sending.pop_back(); }
-    } sending(&event);
     QCoreApplication::sendEvent(receiver, &event);
     return event.result();
-}
-
-bool IsMessageBeingSent(const QEvent* event)
-{
-    for (const QEvent* e : t_sending)
-        if (e == event) return true;
-    return false;
 }

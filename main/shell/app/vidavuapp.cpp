@@ -10,12 +10,10 @@
 #include "commandrouter.h"
 #include "daodatabasepool.h"
 #include "deliveryxmlwriter.h"
-#include "diskwait.h"
 #include "editmodeselectdlg.h"
 #include "fileoperation.h"
 #include "fileutils.h"
 #include "mainframe.h"
-#include "paintingwait.h"
 #include "photosaveasidestore.h"
 #include "makercontrols.h"
 #include "messagebox.h"
@@ -225,8 +223,6 @@ bool CVidavuApp::InitInstance(const QStringList& arguments)
 {
     RegisterMainProgramStrings();
     SetMessageBoxTitle(MainProgramTitle());
-    // The main window stays painted while its steps wait on the disk.
-    SetDiskWaiter(WaitKeepingWindowsPainted);
     seedLastUsedAlbums();
     installFileCommandHost();
     CDeliveryXmlWriter::RecoverInterruptedOutputs();  // what a killed delivery run left half placed
