@@ -171,8 +171,13 @@ void AddToList(const QString& section, int count, const QString& path)
             break;
         }
     entries.prepend(path);
-    for (int i = 0; i < count; ++i)
-        SaveProfileSetting(AppProfileName(), section, QStringLiteral("ZazPath") + QString::number(i + 1), entries.value(i));
+    // Only what changed is written: each write is a flush of the settings file, and a start on
+    // the album at the top of the list changes nothing.
+    for (int i = 0; i < count; ++i) {
+        const QString key = QStringLiteral("ZazPath") + QString::number(i + 1);
+        if (GetProfileSetting(AppProfileName(), section, key) != entries.value(i))
+            SaveProfileSetting(AppProfileName(), section, key, entries.value(i));
+    }
 }
 
 // The program's own executable started again on its own: the switch and the album path go as

@@ -36,12 +36,13 @@ QByteArray readWholeFile(const QString& path, bool* ok)
 // The bytes reading the metadata needs. A JPEG's metadata segments all come before its first
 // scan: that much is read, closed by an end marker, so a photo of hundreds of MB costs a few KB.
 // Other kinds, and a JPEG whose markers cannot be walked, are read whole. A pipe or a device is
-// never opened (picturesource.h).
+// never opened (picturesource.h). Read from the file's start wherever an earlier reader of the
+// same opening left it: from elsewhere no start marker is found and the whole file would be read.
 QByteArray metadataBytesOf(QFile* f)
 {
     const qint64 size = f->size();
     uchar soi[2];
-    if (f->read(reinterpret_cast<char*>(soi), 2) == 2 && soi[0] == 0xFF && soi[1] == 0xD8) {
+    if (f->seek(0) && f->read(reinterpret_cast<char*>(soi), 2) == 2 && soi[0] == 0xFF && soi[1] == 0xD8) {
         qint64 pos = 2;
         while (pos + 4 <= size && f->seek(pos)) {
             uchar head[4];

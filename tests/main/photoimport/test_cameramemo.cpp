@@ -3,12 +3,19 @@
 // editor reads, byte for byte.
 #include "cameramemolibrary.h"
 #include "cp932.h"
+#include "imagecomments.h"
+#include "picturesource.h"
 #include "picturetestutil.h"
 #include "programfolder.h"
 #include "registrysettings.h"
 #include "testenv.h"
 
 #include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -22,6 +29,16 @@ void installReader(const QString& from)
 QString memoPhoto(const QString& name, const std::string& maker)
 {
     return picturetest::makeJpeg(TestEnv::makeFolder(QStringLiteral("camera")) + u'/' + name, QSize(16, 16), {{"Exif.Image.Make", maker}});
+}
+
+// Bytes this thread has read from files so far.
+qint64 bytesReadByThisThread()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
 }
 
 }  // namespace
@@ -62,6 +79,43 @@ TEST(CameraMemo, ReadsMemosOfTheMakersCamerasOnly)
         QStringList names = before, values = before;
         EXPECT_FALSE(other.ReadCameraMemo(memoPhoto(QStringLiteral("memo.jpg"), "VESSIK"), names, values)) << from.toStdString();
         EXPECT_EQ(names, before);
+    }
+}
+
+// 画像取込 holds one opening of each photo for all its readers: the memo reader reads the photo's
+// header only, wherever the duplicate look (or any reader before it) left the file's position.
+TEST(CameraMemo, AHeldPhotoIsReadOnlyToItsPictureHeaderWhereverAnEarlierReaderLeftIt)
+{
+    installReader(QStringLiteral(FAKE_VSXMETA));
+    // Noise: picture data of some MB behind a header of a few KB.
+    QImage noise(1400, 1400, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, random.generate() | 0xFF000000u);
+    const QString path = TestEnv::makeFolder(QStringLiteral("camera")) + QStringLiteral("/held.jpg");
+    ASSERT_TRUE(picturetest::saveJpeg(noise, path));
+    picturetest::tagExif(path, {{"Exif.Image.Make", "VESSIK"}});
+    const qint64 size = QFileInfo(path).size();
+    ASSERT_GT(size, 2 << 20);
+    const std::unique_ptr<QFile> held = OpenPictureFile(path);
+    ASSERT_TRUE(held);
+    CCameraMemoLibrary library;
+    ASSERT_TRUE(library.IsLoaded());
+    ASSERT_GE(bytesReadByThisThread(), 0);
+    const std::pair<const char*, std::function<void()>> before[] = {
+        {"fresh", [] {}},
+        {"after the duplicate look's read", [&] { ASSERT_FALSE(MetadataBytesOf(*held).isEmpty()); }},
+        {"halfway", [&] { held->seek(size / 2); }},
+        {"at the end", [&] { held->readAll(); }},
+    };
+    for (const auto& [name, earlier] : before) {
+        SCOPED_TRACE(name);
+        earlier();
+        QStringList names, values;
+        const qint64 start = bytesReadByThisThread();
+        EXPECT_TRUE(library.ReadCameraMemo(path, names, values, held.get()));
+        EXPECT_LT(bytesReadByThisThread() - start, 256 * 1024) << "of " << size;
+        EXPECT_EQ(names, QStringList({"大分類", "Measure", "Note"}));
     }
 }
 
