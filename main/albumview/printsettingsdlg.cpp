@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>

@@ -82,7 +82,9 @@ public:
         }
         root = m_dir->path();
         for (const char* sub : {"conf", "spool", "tmp", "cache", "state", "log", "out"}) QDir(root).mkpath(QString::fromLatin1(sub));
-        for (const QString& d : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot) << QString())
+        QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        folders << QString();
+        for (const QString& d : folders)
             QFile::setPermissions(QDir(root).filePath(d), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                                               QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                               QFileDevice::ExeOther);
