@@ -6,6 +6,7 @@
 #include "apreferencemain.h"
 #include "apreferencepages.h"
 #include "brightnessdlg.h"
+#include "buildingworksdlg.h"
 #include "constructionvaluedlg.h"
 #include "headertableinput.h"
 #include "messagebeep.h"
@@ -106,14 +107,16 @@ TEST_F(InputMethodRoad, EveryNumberFieldTakesDigitsCommittedByTheInputMethod)
     picture.fill(Qt::gray);
     CBrightnessDlg brightness(picture, frame());
     CXmlOutputDlg delivery(frame());
+    CSubmissionOutputDlg building(frame());
     CAPreferenceMain preferences(doc(), frame());
     CPrintSettingDlg print(albumView(), 4, frame());
     CZoomPagesDlg zoom(frame());
     const struct {
         const char* name;
         QWidget* dialog;
-    } dialogList[] = {{"施工管理値入力", &construction}, {"明るさ", &brightness}, {"提出データ作成", &delivery},
-                      {"環境設定", &preferences},     {"印刷設定", &print},       {"ズーム", &zoom}};
+    } dialogList[] = {{"施工管理値入力", &construction}, {"明るさ", &brightness},   {"提出データ作成", &delivery},
+                      {"提出データの作成", &building},   {"環境設定", &preferences}, {"印刷設定", &print},
+                      {"ズーム", &zoom}};
     int fields = 0;
     for (const auto& d : dialogList) {
         SCOPED_TRACE(d.name);
@@ -127,6 +130,7 @@ TEST_F(InputMethodRoad, EveryNumberFieldTakesDigitsCommittedByTheInputMethod)
             if (!preferences.autoSavePage()->interval()->isEnabled()) preferences.autoSavePage()->enabled()->click();
         }
         if (d.dialog == &delivery && !delivery.mediaSize()->isEnabled()) delivery.split()->click();
+        if (d.dialog == &building && !building.mediaSize()->isEnabled()) building.split()->click();
         if (auto* total = print.findChild<QCheckBox*>(QStringLiteral("1065")); d.dialog == &print && total && !total->isChecked()) total->click();
         const QList<CNumEdit*> edits = d.dialog->findChildren<CNumEdit*>();
         ASSERT_FALSE(edits.isEmpty());
@@ -179,7 +183,7 @@ TEST_F(InputMethodRoad, EveryNumberFieldTakesDigitsCommittedByTheInputMethod)
         }
         d.dialog->hide();
     }
-    EXPECT_GE(fields, 12) << "施工管理値 2, 明るさ 3, media size, interval, margins 4, pages 2, zoom";
+    EXPECT_GE(fields, 15) << "施工管理値 2, 明るさ 3, two media sizes, interval, margins 4, pages 2, zoom";
 }
 
 // A word still being converted when a button of the detail screen's row is clicked (they take no
