@@ -10,6 +10,7 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho poppler-utils qt6-translations-l10n
   unrtf eatmydata xvfb openbox libfaketime
+  cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -38,6 +39,18 @@ bool caretOnFirstLine(const QPlainTextEdit* edit)
     const QTextLayout* layout = c.block().layout();
     return !layout || layout->lineCount() == 0 || layout->lineForTextPosition(c.positionInBlock()).lineNumber() <= 0;
 }
+// The grid takes the input method: typing onto a cell starts its edit box (the view's own
+// answer follows its edit triggers, which are off: the dialog opens the box itself).
+class HeaderGrid : public QTableWidget {
+public:
+    HeaderGrid(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent) {}
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override
+    {
+        if (query == Qt::ImEnabled) return true;
+        return QTableWidget::inputMethodQuery(query);
+    }
+};
+
 bool caretOnLastLine(const QPlainTextEdit* edit)
 {
     const QTextCursor c = edit->textCursor();
@@ -55,7 +68,7 @@ CHeaderTableDlg::CHeaderTableDlg(const QList<HeaderTableRow>& rows, QWidget* par
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
     setMinimumSize(640, 450);
-    m_grid = new QTableWidget(int(rows.size()), 4, this);
+    m_grid = new HeaderGrid(int(rows.size()), 4, this);
     m_grid->setHorizontalHeaderLabels({QStringLiteral("属性"), QStringLiteral("タイトル"), QStringLiteral("出力情報"), QString()});
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_grid->verticalHeader()->hide();
@@ -118,7 +131,7 @@ void CHeaderTableDlg::setCellText(int row, const QString& text)
     if (QTableWidgetItem* item = m_grid->item(row, kTextColumn)) item->setText(text);
 }
 
-void CHeaderTableDlg::startEditing(const QString& text, bool selectAll)
+void CHeaderTableDlg::startEditing(const QString& text, bool selectAll, bool takeFocus)
 {
     const int row = m_grid->currentRow();
     QTableWidgetItem* item = m_grid->item(row, kTextColumn);
@@ -135,9 +148,48 @@ void CHeaderTableDlg::startEditing(const QString& text, bool selectAll)
     m_editRow = row;
     m_state = Editing;
     m_endedByArrow = false;
+    m_composing = !takeFocus;
     m_edit->show();
     m_edit->raise();
-    m_edit->setFocus(Qt::OtherFocusReason);
+    if (takeFocus) m_edit->setFocus(Qt::OtherFocusReason);
+}
+
+void CHeaderTableDlg::endComposing()
+{
+    if (!m_composing) return;
+    m_composing = false;
+    if (m_grid->hasFocus()) m_edit->setFocus(Qt::OtherFocusReason);
+    else endEditing();
+}
+
+bool CHeaderTableDlg::gridInputMethod(QInputMethodEvent* event)
+{
+    if (m_state == NotEditing) {
+        if (event->preeditString().isEmpty() && event->commitString().isEmpty()) return false;
+        // A composition starts the editing in an empty box.
+        startEditing(QString(), false, false);
+    }
+    if (!m_composing) return false;
+    QCoreApplication::sendEvent(m_edit, event);
+    if (event->preeditString().isEmpty()) endComposing();
+    return true;
+}
+
+void CHeaderTableDlg::answerForEditBox(QInputMethodQueryEvent* query)
+{
+    // The input method places its candidates at the box's caret.
+    QInputMethodQueryEvent box(query->queries());
+    QCoreApplication::sendEvent(m_edit, &box);
+    const QPoint offset = m_edit->mapTo(this, QPoint()) - m_grid->mapTo(this, QPoint());
+    for (uint i = 0; i < 32; ++i) {
+        const auto q = Qt::InputMethodQuery(int(query->queries() & (1u << i)));
+        if (!q) continue;
+        QVariant v = box.value(q);
+        if (v.typeId() == QMetaType::QRectF) v = v.toRectF().translated(offset);
+        else if (v.typeId() == QMetaType::QRect) v = v.toRect().translated(offset);
+        query->setValue(q, v);
+    }
+    query->accept();
 }
 
 void CHeaderTableDlg::storeEditing()
@@ -151,6 +203,7 @@ void CHeaderTableDlg::storeEditing()
 
 void CHeaderTableDlg::endEditing()
 {
+    m_composing = false;
     if (m_state != Editing) return;
     storeEditing();
     m_state = NotEditing;
@@ -194,12 +247,21 @@ bool CHeaderTableDlg::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == m_grid) {
         if (event->type() == QEvent::KeyPress) return gridKey(static_cast<QKeyEvent*>(event));
-        if (event->type() == QEvent::InputMethod && m_state == NotEditing) {
-            // A composition of the input method goes into an empty edit box.
-            auto* im = static_cast<QInputMethodEvent*>(event);
-            if (im->preeditString().isEmpty() && im->commitString().isEmpty()) return false;
-            startEditing(QString(), false);
-            QCoreApplication::sendEvent(m_edit, event);
+        if (event->type() == QEvent::InputMethod) return gridInputMethod(static_cast<QInputMethodEvent*>(event));
+        if (event->type() == QEvent::InputMethodQuery && m_composing) {
+            answerForEditBox(static_cast<QInputMethodQueryEvent*>(event));
+            return true;
+        }
+        if (m_composing && (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusOut)) {
+            if (event->type() == QEvent::FocusOut) {
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+                if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+                endComposing();  // the focus went elsewhere: the box's text is the cell's
+                return false;
+            }
+            // A key the input method let through goes on in the box.
+            endComposing();
+            if (m_state == Editing) QCoreApplication::sendEvent(m_edit, event);
             return true;
         }
     }

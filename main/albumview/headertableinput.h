@@ -11,6 +11,8 @@
 class CAlbumPageIndex;
 class CLayoutCache;
 class CVidavuDoc;
+class QInputMethodEvent;
+class QInputMethodQueryEvent;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
@@ -47,7 +49,14 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    void startEditing(const QString& text, bool selectAll);
+    // With takeFocus false the grid keeps the focus: a composition of the input method that
+    // opened the box goes on there (an input method commits what it holds when the focus moves)
+    // and is shown in the box until it is committed.
+    void startEditing(const QString& text, bool selectAll, bool takeFocus = true);
+    // The composition that opened the box is committed: the box takes the focus.
+    void endComposing();
+    bool gridInputMethod(QInputMethodEvent* event);
+    void answerForEditBox(QInputMethodQueryEvent* query);
     // The edit box's text becomes the cell's; a shared row whose text changed sets the flag.
     void storeEditing();
     void endEditing();
@@ -65,6 +74,7 @@ private:
     int m_state = NotEditing;
     bool m_endedByArrow = false;
     int m_editRow = -1;
+    bool m_composing = false;  // the box opened by a composition still under way on the grid
     bool m_sharedChanged = false;
 };
 

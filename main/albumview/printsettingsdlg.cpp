@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "messagebox.h"
+#include "numedit.h"
 #include "registry.h"
 #include "stringtable.h"
 #include "vidavuview.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -43,9 +43,10 @@ void save(const char* key, const QString& value) { SaveProfileSetting(AppProfile
 
 QLineEdit* numberEdit(QWidget* parent, int id, int digits)
 {
-    auto* e = new QLineEdit(parent);
+    auto* e = new CNumEdit(parent);
+    e->SetAllowNegative(false);
+    e->SetAllowDecimal(false);
     e->setObjectName(QString::number(id));
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(digits)), e));
     e->setMaxLength(digits);
     e->setMaximumWidth(digits * 12 + 16);
     return e;

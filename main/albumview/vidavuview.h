@@ -368,6 +368,14 @@ public:
     // the range is empty, the device cannot be painted on or progress stopped the job. Kill
     // point "print-page" after each page.
     bool PrintPages(QPagedPaintDevice& device, int fromPage, int toPage, bool duplex, const PrintProgress& progress = {});
+    // The same for the printed page numbers given, in the job's order (a page may come again,
+    // for copies); numbers outside the album are left out. Each page takes its layout's paper
+    // in that paper's own direction, whatever direction the device was set to.
+    bool PrintPages(QPagedPaintDevice& device, const QList<int>& printedPages, bool duplex, const PrintProgress& progress = {});
+    // The printed page numbers a print dialog's choice stands for (its page ranges, once each,
+    // in order), repeated for copies the device cannot make itself; the choice is then taken
+    // from the printer, so that the print system does not pick pages again out of the job.
+    static QList<int> TakeChosenPages(class QPrinter& printer, int first, int last);
     // Puts a PDF that a job printed beside its name in its place, when the file ends whole (a
     // full disk cuts it short without a word from the PDF writer). False leaves the earlier file.
     static bool PlacePrintedPdf(class CFileBeside& beside);
@@ -676,6 +684,7 @@ private:
     bool m_mirrorMode = false;
     int m_printFirstPage = 1;
     int m_printPage = 0;  // album page being printed
+    int m_printSheet = -1;  // its place in the job, from 0
     PrintSettings m_printSettings;
     std::unique_ptr<QFile> m_printLog;
     QPixmap m_printSnapshot;  // the view as it stood when a job began, shown while it runs

@@ -24,12 +24,18 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPageLayout>
+#include <QPageRanges>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <optional>
+
+#include <cups/cups.h>
 
 namespace {
 const QString kPrintSection = QStringLiteral("PrintSetting");
@@ -43,6 +49,20 @@ int profileInt(const QString& key, int def)
 }
 
 int margin(const QString& key) { return std::clamp(profileInt(key, 0), 0, 50); }
+
+// The print engine's options for the print system (name, value, name, value...), filled by the
+// print dialog; the key is the engine's own for them.
+const auto kPrintSystemOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// Why the print system refused the job the printer's engine handed it when its painter ended
+// (the engine does not say); empty when it took it. The print system keeps the answer to the
+// last request of this thread.
+QString printSystemRefusal()
+{
+    if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE) return QString();
+    const QString reason = QString::fromUtf8(cupsLastErrorString());
+    return reason.isEmpty() ? QString::fromUtf8(ippErrorString(cupsLastError())) : reason;
+}
 
 // A job run without the program's database pool (the album print tool) reads the frames' table
 // cells through a pool of its own; without one the tables would be left off the paper.
@@ -96,6 +116,8 @@ void CVidavuView::WritePrintLog(const char* text, const QPaintDevice* device)
 
 bool CVidavuView::IsReversedPage(int page) const
 {
+    // Every second sheet of the job, whichever pages were chosen.
+    if (m_printing && m_printSheet >= 0 && page == m_printPage) return m_printSheet % 2 == 1;
     const int printed = page + m_pageNumberOffset;
     return printed >= m_printFirstPage && (printed - m_printFirstPage) % 2 == 1;
 }
@@ -127,17 +149,27 @@ void CVidavuView::DrawCenterMark(qint32 layout, QPainter& painter)
 
 bool CVidavuView::PrintPages(QPagedPaintDevice& device, int fromPage, int toPage, bool duplex, const PrintProgress& progress)
 {
+    if (!m_doc) return false;
+    QList<int> pages;
+    for (int p = std::max(fromPage, m_pageNumberOffset + 1); p <= toPage && p <= m_doc->GetPageCount() + m_pageNumberOffset; ++p) pages << p;
+    return PrintPages(device, pages, duplex, progress);
+}
+
+bool CVidavuView::PrintPages(QPagedPaintDevice& device, const QList<int>& printedPages, bool duplex, const PrintProgress& progress)
+{
     if (!m_doc || !m_doc->GetLayoutCache()) return false;
     const int count = m_doc->GetPageCount();
-    fromPage = std::max(fromPage, m_pageNumberOffset + 1);
-    toPage = std::min(toPage, count + m_pageNumberOffset);
-    if (fromPage > toPage) return false;
+    QList<int> pages;
+    for (int p : printedPages)
+        if (p > m_pageNumberOffset && p <= count + m_pageNumberOffset) pages << p;
+    if (pages.isEmpty()) return false;
     std::optional<JobPool> ownPool;
     if (!GetApplicationDatabasePool()) ownPool.emplace();
 
     m_printLog = std::make_unique<QFile>(PrintLogPath());
     if (!m_printLog->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) m_printLog.reset();
-    WritePrintLog(QStringLiteral("start %1 - %2\n").arg(rz::argText(fromPage), rz::argText(toPage)).toLatin1().constData());
+    const auto [lowest, highest] = std::minmax_element(pages.cbegin(), pages.cend());
+    WritePrintLog(QStringLiteral("start %1 - %2\n").arg(rz::argText(*lowest), rz::argText(*highest)).toLatin1().constData());
 
     WritePrintLog("BeginPrinting S\n");
     // The window stays drawn while the job runs (its progress is shown over it).
@@ -145,10 +177,9 @@ bool CVidavuView::PrintPages(QPagedPaintDevice& device, int fromPage, int toPage
     m_printing = true;
     m_printSettings = ReadPrintSettings();
     m_mirrorMode = m_printSettings.mirror == QLatin1String("TRUE") || (m_printSettings.mirror != QLatin1String("FALSE") && duplex);
-    m_printFirstPage = fromPage;
+    m_printFirstPage = pages.first();
     // The screen's pictures are not printed: each page decodes its own at printer resolution.
     ClearPictureCaches();
-    device.setPageMargins(QMarginsF(0, 0, 0, 0));
     if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->setFullPage(true);
     WritePrintLog("BeginPrinting E\n");
 
@@ -157,28 +188,33 @@ bool CVidavuView::PrintPages(QPagedPaintDevice& device, int fromPage, int toPage
         m_doc->GetLayoutCache()->GetPaperSize(m_doc->GetPageIndex()->GetPageLayout(page), w, h);
         return QSize(w, h);
     };
-    const auto pageSizeOf = [](QSize mm) {
-        return QPageSize(QSizeF(mm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    // The paper as the layout has it, wide or tall: a direction the user set for the printer
+    // would turn the page under a drawing made for the layout's and cut it (and the print
+    // system would be asked to turn it once more).
+    const auto layoutOf = [](QSize mm) {
+        return QPageLayout(QPageSize(QSizeF(mm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
+                           QMarginsF(0, 0, 0, 0));
     };
-    device.setPageSize(pageSizeOf(paperOf(fromPage - m_pageNumberOffset)));
+    device.setPageLayout(layoutOf(paperOf(pages.first() - m_pageNumberOffset)));
     QPainter painter;
     bool ok = painter.begin(&device);
-    for (int printed = fromPage; ok && printed <= toPage; ++printed) {
-        if (progress && !progress(printed - fromPage, toPage - fromPage + 1)) {
+    for (int sheet = 0; ok && sheet < pages.size(); ++sheet) {
+        if (progress && !progress(sheet, int(pages.size()))) {
             if (auto* printer = dynamic_cast<QPrinter*>(&device)) printer->abort();
             ok = false;
             break;
         }
-        const int page = printed - m_pageNumberOffset;
+        const int page = pages[sheet] - m_pageNumberOffset;
         const QSize paper = paperOf(page);
-        if (printed != fromPage) {
-            device.setPageSize(pageSizeOf(paper));
+        if (sheet > 0) {
+            device.setPageLayout(layoutOf(paper));
             if (!device.newPage()) {
                 ok = false;
                 break;
             }
         }
         m_printPage = page;
+        m_printSheet = sheet;
         WritePrintLog("Print S ");
         WritePrintLog(QStringLiteral("P%1\n").arg(page).toLatin1().constData());
         painter.resetTransform();
@@ -204,24 +240,72 @@ bool CVidavuView::PrintPages(QPagedPaintDevice& device, int fromPage, int toPage
     m_printing = false;
     m_printSnapshot = QPixmap();
     m_printPage = 0;
+    m_printSheet = -1;
     viewport()->update();
     WritePrintLog("EndPrinting E\n");
     m_printLog.reset();
     return ok;
 }
 
+QList<int> CVidavuView::TakeChosenPages(QPrinter& printer, int first, int last)
+{
+    QList<int> pages;
+    if (printer.printRange() == QPrinter::PageRange) {
+        const QPageRanges ranges = printer.pageRanges();
+        if (!ranges.isEmpty()) {
+            for (int p = first; p <= last; ++p)
+                if (ranges.contains(p)) pages << p;
+        } else {
+            for (int p = std::max(first, printer.fromPage()); p <= std::min(last, printer.toPage()); ++p) pages << p;
+        }
+    } else {
+        for (int p = first; p <= last; ++p) pages << p;
+    }
+    // The job holds the chosen pages only: a range left on the printer would be applied to it
+    // once more by the print system.
+    printer.setPageRanges(QPageRanges());
+    printer.setPrintRange(QPrinter::AllPages);
+    if (QPrintEngine* engine = printer.printEngine()) {
+        const QStringList options = engine->property(kPrintSystemOptions).toStringList();
+        QStringList kept;
+        for (int i = 0; i + 1 < options.size(); i += 2)
+            if (options[i] != QLatin1String("page-ranges")) kept << options[i] << options[i + 1];
+        if (kept.size() != options.size()) engine->setProperty(kPrintSystemOptions, kept);
+    }
+    // A file has no copies of its own: they are pages of the file.
+    const int copies = printer.copyCount();
+    if (printer.outputFormat() == QPrinter::PdfFormat && copies > 1) {
+        QList<int> copied;
+        if (printer.collateCopies())
+            for (int c = 0; c < copies; ++c) copied += pages;
+        else
+            for (int p : pages)
+                for (int c = 0; c < copies; ++c) copied << p;
+        pages = copied;
+        printer.setCopyCount(1);
+    }
+    return pages;
+}
+
 void CVidavuView::OnFilePrint()
 {
     if (!m_doc || GetPageCount() <= 0) return;
     SetFocusToAlbum();
+    // Without a printer the dialog would only offer a file: said before it comes up.
+    if (QPrinterInfo::availablePrinterNames().isEmpty()
+        && MessageBoxEx(QStringLiteral("使用できるプリンターがありません。\nPDFファイルに印刷しますか？"), MB_OKCANCEL | MB_ICONEXCLAMATION, {}, this) != IDOK)
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFromTo(m_pageNumberOffset + 1, GetPageCount() + m_pageNumberOffset);
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(m_pageNumberOffset + 1, GetPageCount() + m_pageNumberOffset);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (dialog.exec() != QDialog::Accepted) return;
-    int from = m_pageNumberOffset + 1, to = GetPageCount() + m_pageNumberOffset;
-    if (printer.printRange() == QPrinter::PageRange) from = printer.fromPage(), to = printer.toPage();
+    const QList<int> pages = TakeChosenPages(printer, m_pageNumberOffset + 1, GetPageCount() + m_pageNumberOffset);
+    if (pages.isEmpty()) {
+        MessageBoxEx(kPrintFailed + QStringLiteral("\n指定されたページがありません。"), MB_OK | MB_ICONERROR, {}, this);
+        return;
+    }
     const bool duplex = printer.duplex() == QPrinter::DuplexLongSide || printer.duplex() == QPrinter::DuplexShortSide ||
                         printer.duplex() == QPrinter::DuplexAuto;
     // A PDF file is written beside its name and takes its place only when whole.
@@ -240,7 +324,9 @@ void CVidavuView::OnFilePrint()
     progress.Create(this);
     progress.SetStep(1);
     bool stopped = false;
-    const bool printed = PrintPages(printer, from, to, duplex, [&](int done, int total) {
+    const bool toPrinter = printer.outputFormat() == QPrinter::NativeFormat;
+    const QString printerName = printer.printerName();
+    const bool printed = PrintPages(printer, pages, duplex, [&](int done, int total) {
         if (done == 0) progress.SetRange(0, total);
         // The page about to be printed, shown before it takes its time.
         progress.SetMessage(QStringLiteral("印刷中 ・・・ (%1/%2)").arg(rz::argText(done + 1), rz::argText(total)));
@@ -252,9 +338,13 @@ void CVidavuView::OnFilePrint()
         }
         return true;
     });
-    const bool placed = printed && (!beside || PlacePrintedPdf(*beside));
+    const QString refusal = printed && toPrinter ? printSystemRefusal() : QString();
+    const bool placed = printed && refusal.isEmpty() && (!beside || PlacePrintedPdf(*beside));
     progress.DestroyProgress();
-    if (!placed && !stopped) MessageBoxEx(kPrintFailed + (pdf.isEmpty() ? QString() : QLatin1Char('\n') + pdf), MB_OK | MB_ICONERROR, {}, this);
+    if (!refusal.isEmpty())
+        MessageBoxEx(kPrintFailed + QStringLiteral("\nプリンター: %1\n%2").arg(printerName, refusal), MB_OK | MB_ICONERROR, {}, this);
+    else if (!placed && !stopped)
+        MessageBoxEx(kPrintFailed + (pdf.isEmpty() ? QString() : QLatin1Char('\n') + pdf), MB_OK | MB_ICONERROR, {}, this);
 }
 
 bool CVidavuView::PlacePrintedPdf(CFileBeside& beside)

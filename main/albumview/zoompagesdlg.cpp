@@ -2,6 +2,7 @@
 
 #include "albumviewstrings.h"
 #include "messagebox.h"
+#include "numedit.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,9 +41,11 @@ CZoomPagesDlg::CZoomPagesDlg(QWidget* parent) : QDialog(parent)
         connect(m_radios[i], &QRadioButton::clicked, this, [this, id] { chooseRadio(id); });
     }
     auto* editRow = new QHBoxLayout;
-    m_edit = new QLineEdit(zoomBox);
+    auto* zoomEdit = new CNumEdit(zoomBox);
+    zoomEdit->SetAllowNegative(false);
+    zoomEdit->SetAllowDecimal(false);
+    m_edit = zoomEdit;
     m_edit->setObjectName(QStringLiteral("1038"));
-    m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_edit));
     m_edit->setMaximumWidth(60);
     // The spin button 1039: steps the number from 1 to 200.
     auto* up = new QToolButton(zoomBox);

@@ -6,6 +6,7 @@
 #include "appcontext.h"
 #include "asbuiltocxdlg.h"
 #include "asbuiltpaste.h"
+#include "compositionconfirm.h"
 #include "detailnavigators.h"
 #include "messagebox.h"
 #include "windowframe.h"
@@ -108,6 +109,7 @@ void CPhotoDetailDlg::buildUi()
     m_drawingStrip->SetHasFileQuery([this](int row) { return HasDrawingFile(row); });
     connect(m_photoColumn, &QListWidget::itemSelectionChanged, this, &CPhotoDetailDlg::onColumnSelectionChanged);
     connect(m_drawingStrip, &QListWidget::itemSelectionChanged, this, &CPhotoDetailDlg::onStripSelectionChanged);
+    m_composition = new CCompositionConfirm(this);
     m_photoColumn->installEventFilter(this);
     m_drawingStrip->installEventFilter(this);
 
@@ -431,6 +433,7 @@ CCategoryPhotoNavigator* CPhotoDetailDlg::treeNav() const
 
 void CPhotoDetailDlg::reject()
 {
+    if (m_composition && m_initialised && !m_closed) m_composition->Confirm();
     if (m_initialised && !m_closed) finishClose();
     QDialog::reject();
     if (QWidget* main = parentWidget()) main->update();
@@ -544,6 +547,7 @@ bool CPhotoDetailDlg::eventFilter(QObject* watched, QEvent* e)
 
 void CPhotoDetailDlg::onCommand(int id)
 {
+    if (m_composition) m_composition->Confirm();
     switch (id) {
     case 1152: GoPrevious(); break;
     case 1161: GoNext(); break;

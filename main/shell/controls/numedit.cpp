@@ -11,7 +11,10 @@
 
 CNumEdit::CNumEdit(QWidget* parent) : QLineEdit(parent)
 {
-    setAttribute(Qt::WA_InputMethodEnabled, false);
+    // The input method stays on (switching it off per field is not honoured by every input
+    // method); what it commits is filtered below.
+    setAttribute(Qt::WA_InputMethodEnabled, true);
+    setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
         m_hasDecimalPoint = t.contains(QLatin1Char('.'));
         if (holdsOnlyNumberCharacters(t)) m_lastAccepted = t;
@@ -55,6 +58,24 @@ bool CNumEdit::hasPointOutsideSelection() const
     return !(hasSelectedText() && selectedText().contains(QLatin1Char('.')));
 }
 
+QChar CNumEdit::HalfWidthNumberChar(QChar ch)
+{
+    if (ch >= QChar(0xFF10) && ch <= QChar(0xFF19)) return QChar(u'0' + (ch.unicode() - 0xFF10));
+    if (ch == QChar(0xFF0E)) return QLatin1Char('.');
+    if (ch == QChar(0xFF0D)) return QLatin1Char('-');
+    return ch;
+}
+
+bool CNumEdit::allowsInsertion(const QString& text, int start)
+{
+    const bool saved = m_hasDecimalPoint;
+    m_hasDecimalPoint = hasPointOutsideSelection();
+    bool allowed = true;
+    for (int i = 0; i < text.size() && allowed; ++i) allowed = IsCharAllowed(text[i], start + i);
+    m_hasDecimalPoint = saved;
+    return allowed;
+}
+
 void CNumEdit::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Paste)) {
@@ -85,12 +106,7 @@ bool CNumEdit::Paste()
     if (!data || !data->hasText()) return false;
     const QString text = data->text();
     const int start = hasSelectedText() ? selectionStart() : cursorPosition();
-    const bool saved = m_hasDecimalPoint;
-    m_hasDecimalPoint = hasPointOutsideSelection();
-    bool allowed = true;
-    for (int i = 0; i < text.size() && allowed; ++i) allowed = IsCharAllowed(text[i], start + i);
-    m_hasDecimalPoint = saved;
-    if (!allowed) {
+    if (!allowsInsertion(text, start)) {
         MessageBeep();
         return false;
     }
@@ -114,6 +130,24 @@ void CNumEdit::contextMenuEvent(QContextMenuEvent* event)
     delete menu;
 }
 
-void CNumEdit::inputMethodEvent(QInputMethodEvent* event) { event->ignore(); }
+void CNumEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    QString commit = event->commitString();
+    for (QChar& ch : commit) ch = HalfWidthNumberChar(ch);
+    QString preedit = event->preeditString();
+    for (QChar& ch : preedit) ch = HalfWidthNumberChar(ch);
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    // A composition is shown while it holds only what the field could take; committed text is
+    // checked as a paste is, at the cursor (the input method's replacement of text around it is
+    // not taken: a number field has nothing for it to convert).
+    const bool commitAllowed = allowsInsertion(commit, start);
+    const bool preeditAllowed = allowsInsertion(preedit, start + int(commit.size()));
+    if (!commitAllowed || !preeditAllowed) MessageBeep();
+    QInputMethodEvent filtered(preeditAllowed ? event->preeditString() : QString(),
+                               preeditAllowed ? event->attributes() : QList<QInputMethodEvent::Attribute>());
+    filtered.setCommitString(commitAllowed ? commit : QString());
+    QLineEdit::inputMethodEvent(&filtered);
+    event->accept();
+}
 
 #include "moc_numedit.cpp"

@@ -3,8 +3,10 @@
 // negatives are allowed and one decimal point when decimals are allowed. A refused typed
 // character or paste beeps and changes nothing; a paste is taken whole or not at all. Text that
 // comes in any other way (a drop, the X11 selection's middle-button paste) is held to the same
-// characters: an edit bringing any other character is taken back with a beep. The input
-// method is off for the field. UI thread only.
+// characters: an edit bringing any other character is taken back with a beep. An input
+// method's text is held to the same filter: its full-width digits, point and minus sign count
+// as their ASCII forms, anything else is refused with a beep as a typed letter is (a Japanese
+// input method left on sends even digits through its composition). UI thread only.
 #include <QLineEdit>
 
 class CNumEdit : public QLineEdit {
@@ -16,6 +18,9 @@ public:
     void SetAllowDecimal(bool on) { m_allowDecimal = on; }
     // The filter for one character that would be inserted at position.
     virtual bool IsCharAllowed(QChar ch, int position) const;
+    // An input method's full-width digit, point or minus sign as its ASCII form; any other
+    // character unchanged.
+    static QChar HalfWidthNumberChar(QChar ch);
     // Pastes the clipboard's text when every character passes the filter; false (after a beep)
     // when one does not, or when the clipboard holds no text.
     bool Paste();
@@ -31,6 +36,9 @@ private:
 
     // Whether every character of text is one the field can hold at all.
     bool holdsOnlyNumberCharacters(const QString& text) const;
+    // Whether every character of text passes the filter when inserted at start on; the
+    // decimal-point flag counts a selection being replaced as gone.
+    bool allowsInsertion(const QString& text, int start);
 
     QString m_lastAccepted;  // the text before the last edit, restored when an edit is refused
     bool m_allowNegative = true;

@@ -97,6 +97,14 @@ inline bool RunTool(const QString& program, const QStringList& args, QString* ou
     return ended && p.exitStatus() == QProcess::NormalExit;
 }
 
+// The messages without the notice 印刷 gives before its dialog when the machine knows no
+// printer (printing to a PDF file goes on after it): whether it comes depends on the machine.
+inline QStringList withoutNoPrinterNotice(QStringList messages)
+{
+    messages.removeIf([](const QString& m) { return m.startsWith(QStringLiteral("使用できるプリンターがありません。")); });
+    return messages;
+}
+
 // Ends the process with a message when an armed step does not finish in time: a command that
 // hangs fails the run instead of blocking it (a hang may be a loop that never returns to the
 // event loop, so this runs on a thread of its own).

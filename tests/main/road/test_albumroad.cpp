@@ -572,7 +572,7 @@ TEST_F(AlbumRoad, PrintingShowsThePageItPrintsAndStopsOnCancel)
     EXPECT_EQ(shown, QStringLiteral("印刷中 ・・・ (1/%1)").arg(doc()->GetPageCount()));
     EXPECT_EQ(button, QStringLiteral("中 断"));
     EXPECT_GT(sameShare, 0.95);
-    EXPECT_EQ(messages, QStringList({QStringLiteral("印刷を中止します\nよろしいですか？")}));
+    EXPECT_EQ(withoutNoPrinterNotice(messages), QStringList({QStringLiteral("印刷を中止します\nよろしいですか？")}));
     EXPECT_EQ(fileBytes(pdf), QByteArray("the earlier file"));
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({QStringLiteral("album.pdf")}));
     QFile log(CVidavuView::PrintLogPath());
@@ -613,7 +613,7 @@ TEST_F(AlbumRoad, AKilledPrintLeavesTheEarlierPdfAndAWholeOneReplacesIt)
     EXPECT_TRUE(printed.startsWith("%PDF-"));
     EXPECT_TRUE(printed.trimmed().endsWith("%%EOF"));
     EXPECT_EQ(printed.count("/Type /Page\n") + printed.count("/Type /Page\r") + printed.count("/Type /Page "), doc()->GetPageCount());
-    EXPECT_EQ(messages, QStringList());
+    EXPECT_EQ(withoutNoPrinterNotice(messages), QStringList());
 }
 
 namespace {

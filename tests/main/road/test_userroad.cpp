@@ -167,7 +167,7 @@ TEST_F(UserRoad, PrintFromTheFileMenuWhileThePhotoListIsActiveWritesEveryPageToA
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     const qsizetype pages = QString::fromLatin1(bytes).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]")));
     EXPECT_EQ(pages, doc()->GetPageCount());
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(withoutNoPrinterNotice(messages).isEmpty()) << messages.join(u'|').toStdString();
 }
 
 // The detail screen opens able to take input and closes, from the photo list and from the album.

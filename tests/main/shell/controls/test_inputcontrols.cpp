@@ -17,6 +17,7 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -107,6 +108,55 @@ TEST(NumEdit, ContextMenuPasteIsFilteredToo)
         ASSERT_TRUE(clicked) << "the menu offers an enabled paste item";
         EXPECT_EQ(edit.text(), QString::fromLatin1(c.expected));
         EXPECT_EQ(MessageBeepCount() > beeps, c.beeps);
+    }
+}
+
+// What an input method commits is held to the same filter as a typed key, its full-width digits,
+// point and minus sign taken as their ASCII forms; a commit the field cannot hold is refused
+// whole with a beep. The combo's field is reached through the combo, as the input method
+// reaches it.
+TEST(NumEdit, InputMethodCommitsAreFilteredAsTypedInTheirAsciiForms)
+{
+    const NumCase cases[] = {
+        {"full-width digits", "1", 1, 0, true, true, QStringLiteral("２３"), "123", false},
+        {"full-width point and digit", "1", 1, 0, true, true, QStringLiteral("．５"), "1.5", false},
+        {"full-width minus at the start", "7", 0, 0, true, true, QStringLiteral("－"), "-7", false},
+        {"full-width minus after the start", "7", 1, 0, true, true, QStringLiteral("－"), "7", true},
+        {"a second point", "1.5", 3, 0, true, true, QStringLiteral("．"), "1.5", true},
+        {"a point replacing the selected point", "1.5", 1, 1, true, true, QStringLiteral("．"), "1.5", false},
+        {"point with decimals off", "1", 1, 0, true, false, QStringLiteral("．"), "1", true},
+        {"kana", "1", 1, 0, true, true, QStringLiteral("あ"), "1", true},
+        {"digits then kana: nothing of it", "1", 1, 0, true, true, QStringLiteral("２あ"), "1", true},
+        {"full-width letter", "1", 1, 0, true, true, QStringLiteral("ａ"), "1", true},
+        {"ideographic full stop", "1", 1, 0, true, true, QStringLiteral("。"), "1", true},
+    };
+    for (const bool inCombo : {false, true}) {
+        for (const NumCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (inCombo ? " (combo)" : ""));
+            CNumComboBox combo;
+            CNumEdit own;
+            CNumEdit* edit = inCombo ? combo.numEdit() : &own;
+            QWidget* target = inCombo ? static_cast<QWidget*>(&combo) : &own;
+            edit->SetAllowNegative(c.negative);
+            edit->SetAllowDecimal(c.decimal);
+            edit->setText(c.text);
+            if (c.selLength) edit->setSelection(c.selStart, c.selLength);
+            else edit->setCursorPosition(c.selStart);
+            QInputMethodQueryEvent query(Qt::ImEnabled);
+            QApplication::sendEvent(target, &query);
+            EXPECT_TRUE(query.value(Qt::ImEnabled).toBool()) << "the input method can be on";
+            const int beeps = MessageBeepCount();
+            QInputMethodEvent preedit(c.typed, {});
+            QApplication::sendEvent(target, &preedit);
+            // A composition is not the text yet (one replacing a selection takes the selection
+            // away, as in any field).
+            if (!c.selLength) EXPECT_EQ(edit->text(), c.text) << "a composition is not the text yet";
+            QInputMethodEvent commit;
+            commit.setCommitString(c.typed);
+            QApplication::sendEvent(target, &commit);
+            EXPECT_EQ(edit->text(), c.expected);
+            EXPECT_EQ(MessageBeepCount() > beeps, c.beeps);
+        }
     }
 }
 

@@ -1,0 +1,346 @@
+// Text typed through a Japanese input method, sent as the platform's input method sends it: the
+// composition's pre-edits, then its commit, to the application's focus object. The number fields,
+// the detail screen's button row and the header table's grid.
+#include "roadfixture.h"
+
+#include "apreferencemain.h"
+#include "apreferencepages.h"
+#include "brightnessdlg.h"
+#include "buildingworksdlg.h"
+#include "constructionvaluedlg.h"
+#include "headertableinput.h"
+#include "messagebeep.h"
+#include "numcombobox.h"
+#include "numedit.h"
+#include "phototextpane.h"
+#include "printsettingsdlg.h"
+#include "zoompagesdlg.h"
+
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+
+using namespace road;
+
+namespace {
+// What an input method sends and asks, to whatever has the focus.
+QObject* focusObject() { return QGuiApplication::focusObject(); }
+
+bool takesInputMethod(QObject* o)
+{
+    if (!o) return false;
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(o, &query);
+    return query.value(Qt::ImEnabled).toBool();
+}
+
+// An input method as the desktop's behave toward the focus: it composes into the focus object,
+// and when the focus object changes under a composition it commits what it holds to the object
+// it was composing in and starts afresh (a move of the focus ends a composition).
+class InputMethod : public QObject {
+public:
+    InputMethod()
+    {
+        connect(qGuiApp, &QGuiApplication::focusObjectChanged, this, [this](QObject* now) {
+            if (m_composition.isEmpty() || !m_object || now == m_object) return;
+            ++interrupted;
+            QInputMethodEvent commit;
+            commit.setCommitString(m_composition);
+            m_composition.clear();
+            QCoreApplication::sendEvent(m_object, &commit);
+        });
+    }
+    void preedit(const QString& text)
+    {
+        m_object = focusObject();
+        ASSERT_TRUE(m_object);
+        m_composition = text;
+        QInputMethodEvent e(text, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(text.size()), 1, QVariant())});
+        QCoreApplication::sendEvent(m_object, &e);
+        QCoreApplication::processEvents();
+    }
+    void commit(const QString& text)
+    {
+        m_object = focusObject();
+        ASSERT_TRUE(m_object);
+        m_composition.clear();
+        QInputMethodEvent e;
+        e.setCommitString(text);
+        QCoreApplication::sendEvent(m_object, &e);
+        QCoreApplication::processEvents();
+    }
+    // Each pre-edit in turn, then the commit.
+    void compose(const QStringList& preedits, const QString& committed)
+    {
+        for (const QString& p : preedits) ASSERT_NO_FATAL_FAILURE(preedit(p));
+        ASSERT_NO_FATAL_FAILURE(commit(committed));
+    }
+    int interrupted = 0;
+
+private:
+    QPointer<QObject> m_object;
+    QString m_composition;
+};
+
+class InputMethodRoad : public StartedSampleWork {
+protected:
+    static void showActive(QWidget* w)
+    {
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        settleEvents();
+    }
+};
+}  // namespace
+
+// Every number field, in the dialogs that have them, takes digits the input method commits
+// (full-width digits, point and minus sign as their ASCII forms) and refuses anything else as a
+// typed letter is refused: a beep and no change.
+TEST_F(InputMethodRoad, EveryNumberFieldTakesDigitsCommittedByTheInputMethod)
+{
+    CConstructionValueDlg construction(frame());
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    CBrightnessDlg brightness(picture, frame());
+    CXmlOutputDlg delivery(frame());
+    CSubmissionOutputDlg building(frame());
+    CAPreferenceMain preferences(doc(), frame());
+    CPrintSettingDlg print(albumView(), 4, frame());
+    CZoomPagesDlg zoom(frame());
+    const struct {
+        const char* name;
+        QWidget* dialog;
+    } dialogList[] = {{"施工管理値入力", &construction}, {"明るさ", &brightness},   {"提出データ作成", &delivery},
+                      {"提出データの作成", &building},   {"環境設定", &preferences}, {"印刷設定", &print},
+                      {"ズーム", &zoom}};
+    int fields = 0;
+    for (const auto& d : dialogList) {
+        SCOPED_TRACE(d.name);
+        ASSERT_NO_FATAL_FAILURE(showActive(d.dialog));
+        // The fields switched on as the user switches them on: the auto-save page and its box,
+        // 分割 of the delivery.
+        if (d.dialog == &preferences) {
+            preferences.SetActivePage(preferences.GetPageCount() - 1);
+            ASSERT_EQ(preferences.GetActivePage(), preferences.autoSavePage());
+            settleEvents();
+            if (!preferences.autoSavePage()->interval()->isEnabled()) preferences.autoSavePage()->enabled()->click();
+        }
+        if (d.dialog == &delivery && !delivery.mediaSize()->isEnabled()) delivery.split()->click();
+        if (d.dialog == &building && !building.mediaSize()->isEnabled()) building.split()->click();
+        if (auto* total = print.findChild<QCheckBox*>(QStringLiteral("1065")); d.dialog == &print && total && !total->isChecked()) total->click();
+        const QList<CNumEdit*> edits = d.dialog->findChildren<CNumEdit*>();
+        ASSERT_FALSE(edits.isEmpty());
+        for (CNumEdit* edit : edits) {
+            SCOPED_TRACE(edit->objectName().toStdString());
+            if (!edit->isVisible()) continue;
+            ASSERT_TRUE(edit->isEnabled());
+            settleEvents();
+            QTest::mouseClick(edit, Qt::LeftButton);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            ASSERT_TRUE(edit->hasFocus());
+            ASSERT_TRUE(takesInputMethod(focusObject())) << "the input method can be on in the field";
+            ++fields;
+            const bool negative = edit->IsCharAllowed(u'-', 0);
+            const bool decimal = edit->IsCharAllowed(u'.', 0);
+            InputMethod im;
+            // Values every field holds as they are (the brightness dialog sets a gamma above 5 back).
+            ASSERT_NO_FATAL_FAILURE(im.compose({QStringLiteral("３")}, QStringLiteral("３")));
+            QString expected = QStringLiteral("3");
+            EXPECT_EQ(edit->text(), expected);
+            if (decimal) {
+                ASSERT_NO_FATAL_FAILURE(im.compose({QStringLiteral("．")}, QStringLiteral("．")));
+                expected += u'.';
+                EXPECT_EQ(edit->text(), expected);
+            }
+            ASSERT_NO_FATAL_FAILURE(im.compose({QStringLiteral("５")}, QStringLiteral("５")));
+            expected += u'5';
+            EXPECT_EQ(edit->text(), expected);
+            if (negative) {
+                QTest::keyClick(edit, Qt::Key_Home);
+                ASSERT_NO_FATAL_FAILURE(im.commit(QStringLiteral("－")));
+                expected.prepend(u'-');
+                EXPECT_EQ(edit->text(), expected);
+            }
+            QTest::keyClick(edit, Qt::Key_End);
+            // Letters and signs the field cannot hold: a beep, nothing in the field.
+            for (const QString& refused : {QStringLiteral("あ"), QStringLiteral("１あ"), QStringLiteral("ａ"), QStringLiteral("。")}) {
+                const int beeps = MessageBeepCount();
+                ASSERT_NO_FATAL_FAILURE(im.compose({refused}, refused));
+                EXPECT_EQ(edit->text(), expected) << refused.toStdString();
+                EXPECT_GT(MessageBeepCount(), beeps) << refused.toStdString();
+            }
+            // A minus sign after the first place, a second point: refused as typed.
+            const int beeps = MessageBeepCount();
+            ASSERT_NO_FATAL_FAILURE(im.commit(decimal ? QStringLiteral("．") : QStringLiteral("－")));
+            EXPECT_EQ(edit->text(), expected);
+            EXPECT_GT(MessageBeepCount(), beeps);
+            EXPECT_EQ(im.interrupted, 0);
+        }
+        d.dialog->hide();
+    }
+    EXPECT_GE(fields, 15) << "施工管理値 2, 明るさ 3, two media sizes, interval, margins 4, pages 2, zoom";
+}
+
+// A word still being converted when a button of the detail screen's row is clicked (they take no
+// focus, so nothing else ends the composition) goes into the field it was typed in, for the photo
+// it was typed for: in 説明文 and in the title's cell, before |<< or >>| moves on and before
+// 閉じる closes; nothing of it reaches another photo.
+TEST_F(InputMethodRoad, AWordStillBeingConvertedWhenARowButtonIsClickedStaysWithItsPhoto)
+{
+    using namespace gridtyping;
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    const auto showTab = [](CPhotoDetailDlg& screen, int tab) {
+        auto* tabs = screen.findChild<QTabWidget*>();
+        ASSERT_TRUE(tabs);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+        settleEvents();
+    };
+    const auto button = [](CPhotoDetailDlg& screen, const QString& caption) -> QPushButton* {
+        for (QPushButton* b : screen.findChildren<QPushButton*>())
+            if (b->text() == caption) return b;
+        return nullptr;
+    };
+    const auto title = [](CPhotoItemPane& pane) { return pane.grid()->CellText(CPhotoItemPane::kColValue, pane.RowOfItem(PhotoItemRows::kTitle)); };
+    const QString word = QStringLiteral("護岸");
+    const QStringList preedits = {QStringLiteral("ご"), QStringLiteral("ごが"), QStringLiteral("ごがん"), word};
+    const struct {
+        const char* button;
+        bool description;  // 説明文; else the title's cell
+    } cases[] = {{">>|", true}, {"|<<", true}, {"閉じる", true}, {">>|", false}, {"閉じる", false}};
+    int row = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.description ? " 説明文" : " title"));
+        row = (row + 1) % list->count();
+        qint32 photo = list->GetRowPhotoId(row);
+        QString before;
+        QString elsewhere;  // the text shown for the photo the screen moved to
+        ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, row, [&](CPhotoDetailDlg& screen, CPhotoItemPane& pane) {
+            ASSERT_EQ(screen.GetCurrentPhotoId(), quint32(photo));
+            // |<< from a later folder: the screen goes on to it first.
+            if (std::string(c.button) == "|<<") {
+                QTest::mouseClick(button(screen, QStringLiteral(">>|")), Qt::LeftButton);
+                settleEvents();
+                ASSERT_NE(screen.GetCurrentPhotoId(), quint32(photo)) << "the sample has a second folder";
+                photo = qint32(screen.GetCurrentPhotoId());
+            }
+            InputMethod im;
+            if (c.description) {
+                showTab(screen, 1);
+                QTextEdit* editor = screen.GetTextPane()->editor();
+                QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+                QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+                ASSERT_EQ(focusObject(), editor);
+                before = editor->toPlainText();
+            } else {
+                showTab(screen, 0);
+                const int titleRow = pane.RowOfItem(PhotoItemRows::kTitle);
+                ASSERT_GE(titleRow, 1);
+                clickUnlessActive(pane.grid(), CPhotoItemPane::kColValue, titleRow);
+                QTest::keyClick(pane.grid(), Qt::Key_F2);
+                QTest::keyClick(focused(pane.grid()), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(focused(pane.grid()), Qt::Key_Delete);
+                settleEvents();
+            }
+            for (const QString& p : preedits) ASSERT_NO_FATAL_FAILURE(im.preedit(p));
+            if (std::string(c.button) == "閉じる") return;  // the screen is closed with it
+            QPushButton* b = button(screen, QString::fromUtf8(c.button));
+            ASSERT_TRUE(b && b->isEnabled());
+            QTest::mouseClick(b, Qt::LeftButton);
+            settleEvents();
+            if (screen.GetCurrentPhotoId() != quint32(photo)) elsewhere = c.description ? screen.GetTextPane()->editor()->toPlainText() : title(pane);
+            if (!c.description && pane.grid()->IsEditing()) QTest::keyClick(focused(pane.grid()), Qt::Key_Return);
+        }));
+        EXPECT_FALSE(elsewhere.contains(word)) << elsewhere.toStdString();
+        ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, row, [&](CPhotoDetailDlg& screen, CPhotoItemPane& pane) {
+            if (std::string(c.button) == "|<<") {
+                QTest::mouseClick(button(screen, QStringLiteral(">>|")), Qt::LeftButton);
+                settleEvents();
+            }
+            ASSERT_EQ(screen.GetCurrentPhotoId(), quint32(photo));
+            if (c.description) {
+                showTab(screen, 1);
+                EXPECT_EQ(screen.GetTextPane()->editor()->toPlainText(), before + word);
+            } else {
+                EXPECT_EQ(title(pane), word);
+            }
+        }));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        messages.clear();
+    }
+}
+
+// ヘッダー情報入力: the input method can be on while the grid has the focus, and a composition
+// typed onto a selected cell opens the cell's edit box and arrives in it whole, the focus moving
+// into the box only once it is committed; the text is the cell's after OK.
+TEST_F(InputMethodRoad, ACompositionTypedOntoAHeaderCellArrivesWholeInItsEditBox)
+{
+    QList<HeaderTableRow> rows;
+    for (const char* title : {"工事名", "測点", "備考"}) {
+        HeaderTableRow r;
+        r.attribute = QStringLiteral("共有なし");
+        r.title = QString::fromUtf8(title);
+        r.rowHeight = 6;
+        r.text = QStringLiteral("old");
+        rows << r;
+    }
+    const struct {
+        const char* name;
+        QStringList preedits;
+        QString committed;
+        QString typedAfter;  // keys typed once it is committed
+    } cases[] = {
+        {"romaji converted", {"k", "こ", "こう", "こうj", "こうじ", "工事"}, QStringLiteral("工事"), QStringLiteral("A")},
+        {"a commit without pre-edit", {}, QStringLiteral("王子"), QString()},
+        {"full-width letters", {"ｋ", "ｋｍ"}, QStringLiteral("ｋｍ"), QStringLiteral("2")},
+    };
+    CHeaderTableDlg dlg(rows, frame());
+    ASSERT_NO_FATAL_FAILURE(showActive(&dlg));
+    QTableWidget* grid = dlg.grid();
+    QStringList expected = {QStringLiteral("old"), QStringLiteral("old"), QStringLiteral("old")};
+    for (int i = 0; i < 3; ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(i, 2)).center());
+        settleEvents();
+        ASSERT_EQ(focusObject(), grid);
+        EXPECT_TRUE(takesInputMethod(grid)) << "the input method can be switched on over the grid";
+        InputMethod im;
+        for (const QString& p : c.preedits) {
+            ASSERT_NO_FATAL_FAILURE(im.preedit(p));
+            EXPECT_TRUE(dlg.editBox()->isVisible());
+            // The candidates come up at the box, not somewhere over the grid.
+            QInputMethodQueryEvent query(Qt::ImCursorRectangle);
+            QCoreApplication::sendEvent(focusObject(), &query);
+            const QRect caret = query.value(Qt::ImCursorRectangle).toRect();
+            const QWidget* shown = qobject_cast<QWidget*>(focusObject());
+            ASSERT_TRUE(shown);
+            const QRect box(dlg.editBox()->mapTo(&dlg, QPoint()), dlg.editBox()->size());
+            EXPECT_TRUE(box.contains(QRect(shown->mapTo(&dlg, caret.topLeft()), caret.size()).center())) << p.toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(im.commit(c.committed));
+        EXPECT_EQ(im.interrupted, 0) << "the focus moved under the composition";
+        EXPECT_EQ(dlg.editBox()->toPlainText(), c.committed);
+        EXPECT_EQ(QApplication::focusWidget(), dlg.editBox());
+        for (QChar ch : c.typedAfter) QTest::keyClick(QApplication::focusWidget(), ch.toLatin1());
+        EXPECT_EQ(dlg.editBox()->toPlainText(), c.committed + c.typedAfter);
+        expected[i] = c.committed + c.typedAfter;
+        // Up from the box's first line ends the editing on the grid.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        settleEvents();
+        EXPECT_EQ(dlg.editState(), CHeaderTableDlg::NotEditing);
+    }
+    QPushButton* ok = nullptr;
+    for (QPushButton* b : dlg.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("OK")) ok = b;
+    ASSERT_TRUE(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.texts(), expected);
+}

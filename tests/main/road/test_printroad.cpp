@@ -1,0 +1,285 @@
+// 印刷 to a real print system: a print server of the test's own with a PDF printer's queue, the
+// print dialog answered as a user answers it (printer, ページ指定, 横 in the printer's
+// properties, 印刷部数, a file), and what the queue received read back page by page.
+#include "roadfixture.h"
+
+#include "printqueue.h"
+
+#include <QImage>
+#include <QPrintDialog>
+#include <QRegularExpression>
+#include <QSpinBox>
+
+using namespace road;
+
+namespace {
+struct PdfPage {
+    QSizeF size;  // points, as the file has it
+    int rotation = 0;
+    // Upright, as it comes out of the printer.
+    bool portrait() const { return (rotation % 180 == 0) ? size.height() > size.width() : size.width() > size.height(); }
+};
+
+// The pages of a PDF file as pdfinfo reads them.
+QList<PdfPage> pdfPages(const QString& file)
+{
+    QString out;
+    if (!RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("9999"), file}, &out))
+        return {};
+    QList<PdfPage> pages;
+    static const QRegularExpression size(QStringLiteral("^Page\\s+(\\d+) size:\\s+([\\d.]+) x ([\\d.]+)"), QRegularExpression::MultilineOption);
+    static const QRegularExpression rot(QStringLiteral("^Page\\s+(\\d+) rot:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    for (auto it = size.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        pages.append({QSizeF(m.captured(2).toDouble(), m.captured(3).toDouble()), 0});
+    }
+    for (auto it = rot.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        const int i = m.captured(1).toInt() - 1;
+        if (i >= 0 && i < pages.size()) pages[i].rotation = m.captured(2).toInt();
+    }
+    return pages;
+}
+
+// Each page of a PDF file as a small grey picture, upright as printed.
+QList<QImage> pdfPictures(const QString& file)
+{
+    const QString prefix = file + QStringLiteral(".page");
+    QString out;
+    if (!RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("15"), QStringLiteral("-gray"), file, prefix}, &out)) return {};
+    QList<QImage> pictures;
+    QDir dir = QFileInfo(file).dir();
+    QStringList names = dir.entryList({QFileInfo(prefix).fileName() + QStringLiteral("-*.pgm")}, QDir::Files, QDir::Name);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.section(u'-', -1).section(u'.', 0, 0).toInt() < b.section(u'-', -1).section(u'.', 0, 0).toInt();
+    });
+    for (const QString& n : names) {
+        pictures << QImage(dir.filePath(n)).convertToFormat(QImage::Format_Grayscale8);
+        QFile::remove(dir.filePath(n));
+    }
+    return pictures;
+}
+
+// How far two page pictures differ: the mean difference of their grey values (255 for pages of
+// other shapes).
+double difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull()) return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* pa = a.constScanLine(y);
+        const uchar* pb = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) sum += std::abs(int(pa[x]) - int(pb[x]));
+    }
+    return sum / (double(a.width()) * a.height());
+}
+
+class PrintRoad : public StartedSampleWork {
+protected:
+    void SetUp() override
+    {
+        // The print server first: the program asks it for printers from its start.
+        server = std::make_unique<printqueue::PrintServer>();
+        if (server->running()) {
+            output = server->root + QStringLiteral("/out/job.pdf");
+            ASSERT_TRUE(server->addQueue(QStringLiteral("pdfq"), output, true));
+        }
+        StartedSampleWork::SetUp();
+        if (!HasFatalFailure()) ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    }
+    void TearDown() override
+    {
+        StartedSampleWork::TearDown();
+        server.reset();
+    }
+
+    // 印刷 with the print dialog answered by `answer` (the dialog is accepted after it unless it
+    // returns false); true when the dialog came.
+    bool print(const std::function<bool(QPrintDialog&)>& answer, const std::function<bool(QDialog*)>& other = {})
+    {
+        QFile::remove(output);
+        bool shown = false;
+        dialogs.handler = [&](QDialog* d) {
+            auto* dialog = qobject_cast<QPrintDialog*>(d);
+            if (!dialog) return other ? other(d) : false;
+            shown = true;
+            if (answer(*dialog)) dialog->accept();
+            else dialog->reject();
+            return true;
+        };
+        runCommand(ID_FILE_PRINT, 120);
+        dialogs.handler = nullptr;
+        if (server->running()) EXPECT_TRUE(server->waitUntilIdle()) << server->log().toStdString();
+        return shown;
+    }
+    // The printer chosen in the dialog's list.
+    static bool choosePrinter(QPrintDialog& d, const QString& name)
+    {
+        auto* printers = d.findChild<QComboBox*>(QStringLiteral("printers"));
+        if (!printers) return false;
+        const int i = printers->findText(name);
+        if (i < 0) return false;
+        printers->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        return true;
+    }
+    // ページ指定 typed into the dialog's pages field.
+    static bool choosePages(QPrintDialog& d, const QString& pages)
+    {
+        auto* radio = d.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
+        auto* field = d.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
+        if (!radio || !field) return false;
+        // The options come up with the dialog's "Options >>" button.
+        if (!radio->isVisibleTo(&d))
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->text().contains(QLatin1String(">>"))) QTest::mouseClick(b, Qt::LeftButton);
+        if (!radio->isVisibleTo(&d) || !radio->isEnabled()) return false;
+        radio->click();
+        field->clear();
+        QTest::keyClicks(field, pages);
+        return true;
+    }
+    // 横 chosen in the printer's properties, which are then closed with OK.
+    bool chooseLandscape(QPrintDialog& d)
+    {
+        auto* properties = d.findChild<QPushButton*>(QStringLiteral("properties"));
+        if (!properties || !properties->isEnabled()) return false;
+        bool chosen = false;
+        const DialogCloser::Handler outer = dialogs.handler;
+        dialogs.handler = [&](QDialog* p) {
+            if (QString::fromLatin1(p->metaObject()->className()) != QLatin1String("QPrintPropertiesDialog")) return false;
+            if (auto* landscape = p->findChild<QRadioButton*>(QStringLiteral("landscape"))) {
+                landscape->click();
+                chosen = landscape->isChecked();
+            }
+            p->accept();
+            return true;
+        };
+        QTest::mouseClick(properties, Qt::LeftButton);
+        dialogs.handler = outer;
+        return chosen;
+    }
+
+    std::unique_ptr<printqueue::PrintServer> server;
+    QString output;
+};
+}  // namespace
+
+// The pages chosen in ページ指定 come out of the printer once each, as they come out when the
+// whole album is printed; 横 chosen in the printer's properties changes nothing of them: each
+// page whole, upright in its layout's direction.
+TEST_F(PrintRoad, ThePagesChosenComeOutOnceEachWholeAndUpright)
+{
+    if (!server->running()) GTEST_SKIP() << server->skipReason.toStdString();
+    const int count = albumView()->GetPageCount();
+    ASSERT_GE(count, 5) << "the sample album has five pages at least";
+
+    ASSERT_TRUE(print([&](QPrintDialog& d) { return choosePrinter(d, QStringLiteral("pdfq")); }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    const QList<PdfPage> allPages = pdfPages(output);
+    ASSERT_EQ(allPages.size(), count) << server->log().toStdString();
+    const QList<QImage> whole = pdfPictures(output);
+    ASSERT_EQ(whole.size(), count);
+    QDir().mkpath(QStringLiteral(RZ_SCREENSHOT_DIR));
+    whole.first().save(QStringLiteral(RZ_SCREENSHOT_DIR "/print-queue-page1.png"));
+
+    const struct {
+        const char* name;
+        QString pages;  // empty: all
+        bool landscape;
+        QList<int> expected;
+    } cases[] = {
+        {"3-4", QStringLiteral("3-4"), false, {3, 4}},
+        {"2,5", QStringLiteral("2,5"), false, {2, 5}},
+        {"横, all pages", QString(), true, {}},
+        {"横, 2-3", QStringLiteral("2-3"), true, {2, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<int> expected = c.expected;
+        if (expected.isEmpty())
+            for (int p = 1; p <= count; ++p) expected << p;
+        bool chosen = true;
+        ASSERT_TRUE(print([&](QPrintDialog& d) {
+            chosen = choosePrinter(d, QStringLiteral("pdfq")) && (c.pages.isEmpty() || choosePages(d, c.pages)) && (!c.landscape || chooseLandscape(d));
+            return chosen;
+        }));
+        ASSERT_TRUE(chosen) << "the dialog offers the printer, ページ指定 and 横";
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+        messages.clear();
+        const QList<PdfPage> pages = pdfPages(output);
+        const QList<QImage> pictures = pdfPictures(output);
+        ASSERT_EQ(pages.size(), expected.size()) << server->log().toStdString();
+        ASSERT_EQ(pictures.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            const int page = expected[i];
+            EXPECT_EQ(pages[i].portrait(), allPages[page - 1].portrait()) << "sheet " << i + 1;
+            EXPECT_LT(difference(pictures[i], whole[page - 1]), 2.0) << "sheet " << i + 1 << " is album page " << page;
+        }
+        if (c.landscape) pictures.first().save(QStringLiteral(RZ_SCREENSHOT_DIR "/print-queue-landscape-chosen.png"));
+    }
+}
+
+// A job the print system does not take is named with its printer and why: a queue set to refuse
+// jobs, a printer taken from the server while the dialog was up.
+TEST_F(PrintRoad, AJobThePrintSystemDidNotTakeIsNamedWithThePrinterAndWhy)
+{
+    if (!server->running()) GTEST_SKIP() << server->skipReason.toStdString();
+    const struct {
+        const char* name;
+        std::function<void()> before;       // before the command
+        std::function<void()> inDialog;     // while the dialog is up, before 印刷
+        std::function<void()> after;
+    } cases[] = {
+        {"a queue refusing jobs", [&] { ASSERT_TRUE(server->admin(QStringLiteral("cupsreject"), {QStringLiteral("pdfq")})); }, [] {},
+         [&] { ASSERT_TRUE(server->admin(QStringLiteral("cupsaccept"), {QStringLiteral("pdfq")})); }},
+        {"a printer gone", [] {}, [&] { ASSERT_TRUE(server->admin(QStringLiteral("lpadmin"), {QStringLiteral("-x"), QStringLiteral("pdfq")})); },
+         [&] { ASSERT_TRUE(server->addQueue(QStringLiteral("pdfq"), output, true)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.before());
+        ASSERT_TRUE(print([&](QPrintDialog& d) {
+            if (!choosePrinter(d, QStringLiteral("pdfq"))) return false;
+            c.inDialog();
+            return true;
+        }));
+        ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("印刷できませんでした。\nプリンター: pdfq\n"))) << messages[0].toStdString();
+        EXPECT_GT(messages[0].section(u'\n', 2).size(), 5) << "the print system's reason";
+        EXPECT_FALSE(QFileInfo::exists(output));
+        messages.clear();
+        ASSERT_NO_FATAL_FAILURE(c.after());
+    }
+    // Taking jobs again, the queue prints.
+    ASSERT_TRUE(print([&](QPrintDialog& d) { return choosePrinter(d, QStringLiteral("pdfq")); }));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+    EXPECT_EQ(pdfPages(output).size(), albumView()->GetPageCount());
+}
+
+// No print service: the user hears so before the dialog, which then offers a file; 印刷部数 2
+// puts two copies into the file.
+TEST_F(PrintRoad, WithoutAPrinterTheUserIsToldFirstAndCopiesGoIntoTheFile)
+{
+    // A print server that is not there.
+    cupsSetServer((TestEnv::root() + QStringLiteral("/no-print-server.sock")).toLocal8Bit().constData());
+    const QString file = TestEnv::root() + QStringLiteral("/album.pdf");
+    QStringList before;
+    ASSERT_TRUE(print([&](QPrintDialog& d) {
+        before = messages;
+        auto* name = d.findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* copies = d.findChild<QSpinBox*>(QStringLiteral("copies"));
+        if (!name || !copies) return false;
+        name->setText(file);
+        copies->setValue(2);
+        return true;
+    }));
+    ASSERT_EQ(before.size(), 1) << before.join(u'|').toStdString();
+    EXPECT_TRUE(before[0].startsWith(QStringLiteral("使用できるプリンターがありません。"))) << before[0].toStdString();
+    EXPECT_EQ(messages, before) << "nothing more said";
+    const int count = albumView()->GetPageCount();
+    const QList<QImage> pictures = pdfPictures(file);
+    ASSERT_EQ(pictures.size(), 2 * count);
+    for (int i = 0; i < count; ++i) EXPECT_LT(difference(pictures[i], pictures[count + i]), 0.5) << "page " << i + 1;
+    EXPECT_GT(difference(pictures[0], pictures[1]), 0.5) << "the copies come one whole album after the other";
+}
