@@ -1,6 +1,7 @@
 #include "picturefile.h"
 
 #include "filepath.h"
+#include "jpegwalk.h"
 #include "largepicture.h"
 #include "picturesource.h"
 
@@ -66,20 +67,21 @@ bool IsTruncatedJpeg(const QString& path)
 }
 
 namespace {
-bool truncatedJpegAt(QFile& f);
+bool truncatedJpegAt(QFile& f, bool* endless);
 }
 
-bool IsTruncatedJpeg(QFile& f)
+bool IsTruncatedJpeg(QFile& f, bool* endless)
 {
+    if (endless) *endless = false;
     // A reader may share the file: it finds its place again.
     const qint64 at = f.pos();
-    const bool cut = truncatedJpegAt(f);
+    const bool cut = truncatedJpegAt(f, endless);
     f.seek(at);
     return cut;
 }
 
 namespace {
-bool truncatedJpegAt(QFile& f)
+bool truncatedJpegAt(QFile& f, bool* endless)
 {
     if (!f.seek(0)) return false;
     uchar soi[2];
@@ -100,7 +102,9 @@ bool truncatedJpegAt(QFile& f)
         if (block.lastIndexOf("\xFF\xD9") >= 0) return false;
         end = begin;
     }
-    return true;
+    // No end marker: a whole picture whose last two bytes went missing still has all its scans.
+    if (endless) *endless = true;
+    return WalkJpegFile(f.handle()) != JpegWalk::EndsInLastScan;
 }
 }  // namespace
 

@@ -89,3 +89,51 @@ TEST(CutScan, APhotoCutInItsScanWithAnEndMarkerIsNamedAsDamagedOnEveryRoad)
     }
     MessageBoxScript::clear();
 }
+
+// A camera photo whose last two bytes (the end marker) went missing, as some cameras, copy tools
+// and transfers leave it: every scanline decodes, so it is whole on every road that brings it in
+// (its own small image, its pixel count, no line in the summary) and in the detail screen.
+TEST(CutScan, APhotoWithoutItsEndMarkerIsWholeOnEveryRoad)
+{
+    MessageBoxScript::set(MessageBoxScript::defaultAnswer);
+    const QString camera = TestEnv::makeFolder(QStringLiteral("endless")) + u'/';
+    const QByteArray whole = picturetest::readFile(cameraJpeg(camera + QStringLiteral("whole.jpg"), QSize(640, 480)));
+    QFile::remove(camera + QStringLiteral("whole.jpg"));
+    ASSERT_TRUE(whole.endsWith("\xFF\xD9"));
+    const QByteArray endless = whole.left(whole.size() - 2);
+    ASSERT_TRUE(picturetest::writeFile(camera + QStringLiteral("endless.jpg"), endless));
+    EXPECT_FALSE(IsTruncatedJpeg(camera + QStringLiteral("endless.jpg")));
+    {
+        ImportAlbum album;
+        CPhotoRegistrar registrar(album.store.get(), album.settings());
+        ASSERT_TRUE(registrar.RegisterPhotoFile(camera + QStringLiteral("endless.jpg")));
+        const QString stored = album.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = 1")).toString();
+        EXPECT_EQ(picturetest::readFile(album.folder + stored), endless) << "the photo is kept as it came";
+        const QString small = album.folder + QStringLiteral("small/S_") + QFileInfo(stored).completeBaseName() + QStringLiteral(".jpg");
+        EXPECT_EQ(QImageReader(small).size(), QSize(400, 300)) << "its own small image, not the icon";
+        EXPECT_EQ(album.scalar(QStringLiteral("SELECT MasterFileNumberOfPixels FROM TBL_PHOTO_MAIN WHERE PhotoID = 1")).toInt(), 640 * 480);
+        EXPECT_TRUE(registrar.ImportSummaryText().isEmpty()) << registrar.ImportSummaryText().toStdString();
+        CLead lead;
+        EXPECT_EQ(lead.Load(album.folder + stored, 24), 0);
+        EXPECT_EQ(lead.Picture().size(), QSize(640, 480));
+    }
+    {
+        TestEnv::seedProgramFolder();
+        ImportRunOptions o;
+        o.albumFolder = TestEnv::makeFolder(QStringLiteral("endlesstool"));
+        o.pictureFolder = camera;
+        QString text;
+        QTextStream out(&text);
+        const ImportRunResult r = RunFolderImport(o, out);
+        ASSERT_TRUE(r.ok) << r.error.toStdString() << "\n" << text.toStdString();
+        EXPECT_EQ(r.imported, 1) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("切れて"))) << text.toStdString();
+    }
+    // Cut inside its scan and without its end marker it is still named, as a photo cut short.
+    const int scan = int(whole.indexOf("\xFF\xDA"));
+    ASSERT_TRUE(picturetest::writeFile(camera + QStringLiteral("endless.jpg"), whole.left(scan + (whole.size() - scan) / 2)));
+    const PreparedSmallImage judged = PrepareSmallImage(camera + QStringLiteral("endless.jpg"), 160000, 400);
+    EXPECT_FALSE(judged.picture);
+    EXPECT_EQ(judged.why, QStringLiteral("画像が途中で切れています"));
+    MessageBoxScript::clear();
+}
