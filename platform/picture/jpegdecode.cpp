@@ -116,7 +116,7 @@ qint64 bufferedBytes(j_decompress_ptr info)
 }
 
 // The decode proper, between libjpeg's jumps: only plain data here and in what it calls back.
-bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image, bool* tooLarge)
+bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image, bool* tooLarge, qint64 maxImageBytes)
 {
     j_decompress_ptr info = &s->info;
     if (setjmp(s->errors.jump)) return false;
@@ -142,7 +142,11 @@ bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image, bool* tooLarge)
     else if (info->out_color_space == JCS_EXT_BGRX || (cmyk && info->output_components == 4)) format = QImage::Format_RGB32;
     if (format == QImage::Format_Invalid) return false;
     // Within the readers' allocation limit, as Qt's reader allocates.
-    if (!QImageIOHandler::allocateImage(QSize(int(info->output_width), int(info->output_height)), format, image)) {
+    const QSize outSize(int(info->output_width), int(info->output_height));
+    const qint64 imageBytes = qint64(outSize.width()) * outSize.height() * (format == QImage::Format_Grayscale8 ? 1 : 4);
+    const bool allocated = maxImageBytes > 0 ? imageBytes <= maxImageBytes && !(*image = QImage(outSize, format)).isNull()
+                                             : QImageIOHandler::allocateImage(outSize, format, image);
+    if (!allocated) {
         *tooLarge = true;
         return false;
     }
@@ -238,7 +242,7 @@ JpegDecode JudgeJpegDecode(QIODevice& device)
     return judged;
 }
 
-JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image)
+JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image, qint64 maxImageBytes)
 {
     *image = QImage();
     if (!device.isOpen() || !device.seek(0)) return JpegDecode::Failed;
@@ -262,7 +266,7 @@ JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image)
     // libjpeg's own count of what it holds, behind the bound above.
     s->info.mem->max_memory_to_use = long(kMaxJpegBufferedBytes + 64 * 1024 * 1024);
     bool tooLarge = false;
-    const bool decoded = decodeRows(s.get(), scaledSize, image, &tooLarge);
+    const bool decoded = decodeRows(s.get(), scaledSize, image, &tooLarge, maxImageBytes);
     const QByteArray icc = decoded ? iccProfileOf(&s->info) : QByteArray();
     jpeg_destroy_decompress(&s->info);
     if (!decoded || image->isNull()) {

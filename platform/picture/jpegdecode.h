@@ -28,8 +28,10 @@ constexpr qint64 kMaxJpegBufferedBytes = 384LL * 1024 * 1024;
 
 // Decodes the JPEG that device holds, from its start, in stored orientation. With scaledSize
 // valid it is decoded at libjpeg's nearest M/8 scale and then scaled smoothly to exactly that
-// size, as QImageReader::setScaledSize does. *image is null unless Decoded.
-JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image);
+// size, as QImageReader::setScaledSize does. *image is null unless Decoded. The image is held
+// within the readers' allocation limit, or within maxImageBytes when that is given (a photo
+// edited at its own size, see picturefile.h).
+JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image, qint64 maxImageBytes = 0);
 
 // How the JPEG device holds decodes (at libjpeg's smallest scale, keeping nothing): the judgement
 // the walk of the markers cannot make, of a scan cut with an end marker written after it, or of a

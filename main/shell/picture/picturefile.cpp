@@ -1,6 +1,7 @@
 #include "picturefile.h"
 
 #include "filepath.h"
+#include "jpegdecode.h"
 #include "jpegwalk.h"
 #include "largepicture.h"
 #include "picturesource.h"
@@ -266,4 +267,26 @@ int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim,
     if (load(small)) return 1;
     image = QImage();
     return 0;
+}
+
+QImage ReadLargePictureWhole(const QString& path)
+{
+    CPictureSource source(path, QFileInfo(path).absolutePath());
+    if (!source.IsReadable() || source.IsDrawing() || !source.File()) return {};
+    QImageReader& reader = source.Reader();
+    reader.setAutoTransform(false);
+    const QSize stored = reader.size();
+    const QImageIOHandler::Transformations t = reader.transformation();
+    if (!IsLargePicture(stored) || qint64(stored.width()) * stored.height() > kMaxEditablePixels) return {};
+    if (!PictureSizeRefusal(stored, source.FileSize()).isEmpty()) return {};
+    const QByteArray format = source.Format();
+    QImage image;
+    if (format == "jpeg") {
+        if (IsTruncatedJpeg(*source.File())) return {};
+        if (DecodeJpeg(*source.File(), {}, &image, kMaxEditablePixels * 4) != JpegDecode::Decoded) return {};
+    } else if (format == "png" || format == "tiff") {
+        // From the file that was opened and judged, not its name again.
+        image = ReadLargePicture(QStringLiteral("/proc/self/fd/") + QString::number(source.File()->handle()), format, stored, nullptr);
+    }
+    return applyTransformation(std::move(image), t);
 }

@@ -60,3 +60,13 @@ bool IsTruncatedJpeg(const QString& path);
 // (a decode that finds it damaged finds it cut short).
 class QFile;
 bool IsTruncatedJpeg(QFile& file, bool* endless = nullptr);
+
+// The most pixels a photo is edited at its own size (the detail screen's turns, brightness and
+// crop rewrite the whole file): a 64-megapixel camera's; the picture takes 4 bytes a pixel, a
+// turn as much again for a moment.
+constexpr qint64 kMaxEditablePixels = 64LL * 1000 * 1000;
+
+// A picture too large for the readers' allocation limit but within kMaxEditablePixels, decoded
+// whole at its own size in viewing orientation (a JPEG, or a PNG or TIFF a band at a time); null
+// for any other picture or when it does not decode whole.
+QImage ReadLargePictureWhole(const QString& path);
