@@ -6,6 +6,9 @@
 
 #include "camerapicture.h"
 #include "commandids.h"
+#include "exiflosswarningdlg.h"
+#include "lead.h"
+#include "photopreviewpane.h"
 #include "pagehitregion.h"
 #include "programfolder.h"
 
@@ -13,10 +16,17 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QPushButton>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 #include <exiv2/exiv2.hpp>
+
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
 
 using namespace road;
 
@@ -116,4 +126,80 @@ TEST_F(PastedPhotos, ACutPhotoPastedOntoAFrameIsNamedAndNeverDeliveredInASetCall
     for (QDirIterator it(set, {QStringLiteral("*.JPG")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
         found = found || readAll(it.next()) == endless;
     EXPECT_TRUE(found) << "the photo goes out as it came";
+}
+
+namespace {
+// A camera-sized JPEG written a row at a time (no picture of its size in memory).
+void writeLargeJpeg(const QString& path, int width, int height)
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr e{};
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    ASSERT_TRUE(f);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 60, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = JSAMPLE(60 + 100 * y / height);
+            row[size_t(x) * 3 + 1] = JSAMPLE(60 + 100 * x / width);
+            row[size_t(x) * 3 + 2] = 90;
+        }
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(f);
+}
+}  // namespace
+
+// A 48-megapixel phone photo placed in a frame: its detail screen, opened with Ctrl+I, shows it
+// with every picture command on, and 右90 turns the whole file.
+TEST_F(PastedPhotos, ALargePhotoIsShownAndTurnedInItsDetailScreen)
+{
+    const QString camera = TestEnv::makeFolder(QStringLiteral("phone")) + u'/';
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpeg(camera + QStringLiteral("phone48.jpg"), 8000, 6000));
+    ASSERT_NO_FATAL_FAILURE(paste(camera + QStringLiteral("phone48.jpg")));
+    const qint32 item = albumView()->pageRegions().first().frames.first().GetItem();
+    QString file;
+    doc()->GetPageStore()->GetPictureFile(item, 1, file);
+    const QString stored = QDir(doc()->GetAlbumFolder()).filePath(file);
+    ASSERT_EQ(QImageReader(stored).size(), QSize(8000, 6000));
+
+    ASSERT_NO_FATAL_FAILURE(selectFirstPicture());
+    ASSERT_NO_FATAL_FAILURE(activateWindow());
+    albumView()->setFocus();
+    CExifLossWarningDlg::Script() = [](bool*) { return IDOK; };
+    bool shown = false, commands = false;
+    dialogs.handler = [&](QDialog* d) {
+        if (QString::fromLatin1(d->metaObject()->className()) != QLatin1String("CPhotoDetailDlg")) return false;
+        auto* pane = d->findChild<CPhotoPreviewPane*>();
+        if (!pane) return false;
+        shown = pane->imageView()->GetProp01() != 0;
+        commands = true;
+        for (int id : {CPhotoPreviewPane::IDC_BRIGHTNESS, CPhotoPreviewPane::IDC_ZOOM_IN, CPhotoPreviewPane::IDC_ROTATE_LEFT,
+                       CPhotoPreviewPane::IDC_ROTATE_RIGHT, CPhotoPreviewPane::IDC_EDIT})
+            commands = commands && pane->button(id) && pane->button(id)->isEnabled();
+        d->grab().save(QStringLiteral(RZ_SCREENSHOT_DIR) + QStringLiteral("/detail-48mp.png"));
+        if (QPushButton* right = pane->button(CPhotoPreviewPane::IDC_ROTATE_RIGHT)) QTest::mouseClick(right, Qt::LeftButton);
+        return false;  // closed as the user closes it
+    };
+    watchdog.arm(QStringLiteral("detail screen"), 120);
+    QTest::keyClick(albumView()->viewport(), Qt::Key_I, Qt::ControlModifier);
+    settle();
+    watchdog.disarm();
+    dialogs.handler = nullptr;
+    CExifLossWarningDlg::Script() = nullptr;
+    EXPECT_TRUE(shown) << dialogs.shown.join(u'|').toStdString();
+    EXPECT_TRUE(commands);
+    EXPECT_EQ(QImageReader(stored).size(), QSize(6000, 8000)) << "the whole file turned";
 }
