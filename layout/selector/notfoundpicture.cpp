@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImageIOHandler>
 #include <QImageReader>
+#include <QTransform>
 #include <QSaveFile>
 
 QImage NotFoundPicture(const QString& userFolder)
@@ -103,15 +105,26 @@ void KeepScreenPicture(const QString& path, const QString& userFolder, const QIm
 
 QImage ReadScreenSize(QImageReader& reader, int longestSide, QSize* full, QString* why)
 {
+    // Upright, as the photo was taken: a phone's picture stored sideways with its turn in EXIF is
+    // shown and placed as the main program shows and prints it.
+    reader.setAutoTransform(true);
+    const QImageIOHandler::Transformations turn = reader.transformation();
     const QSize stored = reader.size();
-    if (full) *full = stored;
+    if (full) *full = turn & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
     // A PNG or TIFF too large to decode whole is decoded a band at a time straight to the size
     // shown, as the main program reads it (Qt's readers take it whole: a 16384 x 16384 TIFF of a
     // few hundred KB is a gigabyte).
     bool large = false;
     if (stored.isValid()) {
         QImage banded = ReadInBands(reader, stored.scaled(longestSide, longestSide, Qt::KeepAspectRatio).boundedTo(stored).expandedTo(QSize(1, 1)), &large);
-        if (large) return banded;
+        if (large) {
+            // Decoded in stored orientation: turned as the reader turns (mirror and flip, then a
+            // quarter turn clockwise).
+            if (turn & (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip))
+                banded = std::move(banded).mirrored(bool(turn & QImageIOHandler::TransformationMirror), bool(turn & QImageIOHandler::TransformationFlip));
+            if (turn & QImageIOHandler::TransformationRotate90) banded = banded.transformed(QTransform().rotate(90));
+            return banded;
+        }
     }
     QSize size = stored;
     if (size.isValid() && std::max(size.width(), size.height()) > longestSide) {

@@ -1,4 +1,5 @@
 #include "picturefilecheck.h"
+#include "jpegdecode.h"
 #include "jpegwalk.h"
 
 #include <QByteArray>
@@ -19,8 +20,13 @@ QByteArray readAt(QFile& f, qint64 at, qint64 count)
 
 // The main program's judgement: the markers walked to the end marker after a scan (a video
 // appended after it is no part of the picture; an end marker added to a cut file does not make
-// it whole).
-bool jpegIsWhole(QFile& f) { return WalkJpegFile(f.handle()) == JpegWalk::Whole; }
+// it whole); one ending inside a last scan that completes it, without the end marker, is whole
+// when it decodes whole.
+bool jpegIsWhole(QFile& f)
+{
+    const JpegWalk walk = WalkJpegFile(f.handle());
+    return walk == JpegWalk::Whole || (walk == JpegWalk::EndsInLastScan && JudgeJpegDecode(f) == JpegDecode::Decoded);
+}
 
 bool pngIsWhole(QFile& f)
 {

@@ -88,9 +88,10 @@ bool CVidavuView::PlaceFileInFrame(qint32 item, int slot, const QString& source,
 
     if (!same) {
         if (CPhotoSaveAsideStore* kept = m_doc->GetPhotoFileStore(); kept && QFileInfo(target).isFile()) kept->PreUpdateFile(target);
-        const bool copied = m_trimPhotos && !object && !drawing
-                                ? FitPictureToSlot(item, slot, path, target)
-                                : CopyOpenedFile(*opened, target) && SetAttributesTree(CFilePath(target), 0x80);
+        // A picture that does not decode whole is not trimmed (its grey would be taken for the
+        // photo): it goes as it came, and the recording names it.
+        const bool copied = (m_trimPhotos && !object && !drawing && FitPictureToSlot(item, slot, path, target)) ||
+                            (CopyOpenedFile(*opened, target) && SetAttributesTree(CFilePath(target), 0x80));
         if (!copied) {
             if (!StringTable::contains(IDS_FILE_COPY_FAILED)) RegisterMainProgramStrings();
             MessageBoxId(IDS_FILE_COPY_FAILED, MB_OK | MB_ICONERROR, {}, this);
@@ -169,7 +170,7 @@ bool CVidavuView::FitPictureToSlot(qint32 item, int slot, const QString& source,
     if (!picture.IsReadable() || picture.IsDrawing()) return false;
     const QByteArray format = picture.Format();
     QImage image;
-    if (!picture.Reader().read(&image)) return false;
+    if (!ReadWholePicture(picture.Reader(), &image)) return false;
     // The largest centred part with the slot's proportions.
     QRect part = image.rect();
     if (qint64(image.width()) * h > qint64(image.height()) * w) part.setWidth(int(qint64(image.height()) * w / h));

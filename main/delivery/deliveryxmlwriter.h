@@ -165,11 +165,14 @@ public:
     // picture's name), 0 no picture (also a pipe, a device or a link out of its folder), -1 the
     // file is missing. With whole, 2 for a picture that does not decode whole (cut short,
     // damaged, a header beyond bounds) or a drawing that does not draw.
-    static int PictureKindOf(const QString& path, bool whole = false);
+    // judgedPixels: the photo's pixel count as recorded by the road that brought it in (a JPEG
+    // it decoded whole is not decoded again; see IsPictureWhole), -1 when none is known.
+    static int PictureKindOf(const QString& path, bool whole = false, qint64 judgedPixels = -1);
     // The same of a file already opened as source (path's): nothing opens it again. With whole
     // and copyTo, a JPEG is copied there while it is judged (read once); *copied says whether it
     // was (see IsPictureWhole).
-    static int PictureKindOf(CPictureSource& source, const QString& path, bool whole, const QString& copyTo = {}, bool* copied = nullptr);
+    static int PictureKindOf(CPictureSource& source, const QString& path, bool whole, const QString& copyTo = {}, bool* copied = nullptr,
+                             qint64 judgedPixels = -1);
     // The album file a stored name stands for; empty when the name is absolute or leads out of
     // the album folder (the delivery leaves such a file out).
     static QString AlbumFileIn(const QString& albumFolder, const QString& name);

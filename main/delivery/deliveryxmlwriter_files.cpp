@@ -73,14 +73,15 @@ void CDeliveryXmlWriter::SplitPath(const QString& path, QString* folder, QString
 
 bool CDeliveryXmlWriter::IsPictureOfItsKind(const QString& path) { return PictureKindOf(path) == 1; }
 
-int CDeliveryXmlWriter::PictureKindOf(const QString& path, bool whole)
+int CDeliveryXmlWriter::PictureKindOf(const QString& path, bool whole, qint64 judgedPixels)
 {
     if (!QFileInfo::exists(path)) return -1;
     CPictureSource source(path);
-    return PictureKindOf(source, path, whole);
+    return PictureKindOf(source, path, whole, {}, nullptr, judgedPixels);
 }
 
-int CDeliveryXmlWriter::PictureKindOf(CPictureSource& source, const QString& path, bool whole, const QString& copyTo, bool* copied)
+int CDeliveryXmlWriter::PictureKindOf(CPictureSource& source, const QString& path, bool whole, const QString& copyTo, bool* copied,
+                                      qint64 judgedPixels)
 {
     if (copied) *copied = false;
     QString ext;
@@ -89,7 +90,8 @@ int CDeliveryXmlWriter::PictureKindOf(CPictureSource& source, const QString& pat
     // One judgement of the kind, from the content, as every other road makes it: a drawing under
     // a picture's name is a drawing, a PNG under a ".JPG" name a PNG.
     if (source.IsDrawing()) return !whole || DrawingRefusal(path).isEmpty() ? 1 : 2;
-    if (!source.IsReadable()) {
+    // A JPEG too large for any road to decode is still a JPEG: its markers tell whether it is whole.
+    if (!source.IsReadable() && !(source.Format() == "jpeg" && source.File())) {
         // A file of another kind (a text under a reference's name) goes as it is; one bearing a
         // picture's name is no picture.
         const bool pictureName = PictureTypeBit(ext) != 0 || ext == QLatin1String(".JPEG") || ext == QLatin1String(".TIFF") || ext == QLatin1String(".GIF");
@@ -97,7 +99,7 @@ int CDeliveryXmlWriter::PictureKindOf(CPictureSource& source, const QString& pat
     }
     if (!whole) return 1;
     // The first bytes are not enough: a picture cut short or damaged past them is none.
-    return IsPictureWhole(source, path, copyTo, copied) ? 1 : 2;
+    return IsPictureWhole(source, path, copyTo, copied, judgedPixels) ? 1 : 2;
 }
 
 QByteArray CDeliveryXmlWriter::ContentFormatOf(const QString& extension)
@@ -353,6 +355,8 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
         m_textPhotoId = photoId;
     }
     rs->GetFieldShort(QStringLiteral("DeliverItemPhoto"), &notDelivered);
+    qint32 judgedPixels = 0;
+    rs->GetFieldLong(QStringLiteral("MasterFileNumberOfPixels"), &judgedPixels);
     if (notDelivered == 1) return 3;
     const QString picture = AlbumFile(fileName);
     // A dangling link is as missing as no file; a link out of the album, a pipe or a device is
@@ -393,7 +397,7 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
     bool copied = false;
     // A file that only bears a picture's name (a text file named ".jpg") is no photo to deliver,
     // nor is a picture cut short or damaged.
-    if (const int kind = PictureKindOf(content, picture, true, through, &copied); kind != 1) {
+    if (const int kind = PictureKindOf(content, picture, true, through, &copied, judgedPixels); kind != 1) {
         Fail((kind == 2 ? QStringLiteral("写真ファイルが途中で切れているか壊れているため、納品物を作成できませんでした。\n")
                         : QStringLiteral("写真ファイルの内容が画像ではないため、納品物を作成できませんでした。\n"))
              + m_textPhotoLabel + QLatin1Char('\n') + picture);

@@ -329,7 +329,7 @@ void CPhotoInfoChecker::CollectPhotoFindings(qint32 photoId, QString* title)
         // The delivery refuses a photo file that only bears a picture's name, or that does not
         // decode whole.
         const QString file = AlbumFile(row.PhotoFileName);
-        const int kind = file.isEmpty() ? -1 : CDeliveryXmlWriter::PictureKindOf(file, true);
+        const int kind = file.isEmpty() ? -1 : CDeliveryXmlWriter::PictureKindOf(file, true, row.MasterFileNumberOfPixels);
         if (kind == 0) AddFinding(1017, kNotAPicture, row.PhotoFileName);
         else if (kind == 2) AddFinding(1017, kBrokenPicture, row.PhotoFileName);
     }

@@ -454,6 +454,16 @@ void CPhotoPreviewPane::KeepCopyBeforeChange()
     if (QFileInfo::exists(QDir(m_screen->GetAlbumFolder()).filePath(companion))) m_screen->PreUpdateFile(QDir::cleanPath(companion));
 }
 
+bool CPhotoPreviewPane::RefuseReducedPicture()
+{
+    const QSize photo = m_image->ReducedFrom();
+    if (!photo.isValid()) return false;
+    MessageBoxEx(QStringLiteral("この写真は大きすぎるため（%1 × %2 画素）、画面では縮小して表示しています。回転・明るさ・編集はできません。")
+                     .arg(QString::number(photo.width()), QString::number(photo.height())),
+                 MB_OK | MB_ICONINFORMATION, {}, this);
+    return true;
+}
+
 void CPhotoPreviewPane::ReportSaveFailure()
 {
     MessageBoxEx(QStringLiteral("画像ファイルを保存できませんでした。写真は変更されていません。"), MB_OK | MB_ICONERROR, {}, this);
@@ -585,7 +595,7 @@ bool CPhotoPreviewPane::UndoFileEntry(const PhotoUndoEntry& e)
 void CPhotoPreviewPane::Rotate(long angle)
 {
     if (m_busy || fileKind() != kFileKindRaster || m_image->GetProp01() == 0) return;
-    if (!ConfirmPhotoChange()) return;
+    if (RefuseReducedPicture() || !ConfirmPhotoChange()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_busy = 1;
     DisableAll();
@@ -635,7 +645,7 @@ int CPhotoPreviewPane::RunEditDialog(CPhotoEditDlg& dlg) { return dlg.DoModal();
 void CPhotoPreviewPane::AdjustBrightness()
 {
     if (m_busy || fileKind() != kFileKindRaster || m_image->GetProp01() == 0) return;
-    if (!ConfirmPhotoChange()) return;
+    if (RefuseReducedPicture() || !ConfirmPhotoChange()) return;
     m_busy = 1;
     DisableAll();
     KeepCopyBeforeChange();
@@ -700,7 +710,7 @@ void CPhotoPreviewPane::EditPhoto()
     if (m_busy) return;
     const int kind = fileKind();
     if (kind != kFileKindRaster && kind != kFileKindOle && kind != kFileKindOther) return;
-    if (kind == kFileKindRaster && !ConfirmPhotoChange()) return;
+    if (kind == kFileKindRaster && (RefuseReducedPicture() || !ConfirmPhotoChange())) return;
     m_busy = 1;
     DisableAll();
     KeepCopyBeforeChange();

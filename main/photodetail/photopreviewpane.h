@@ -158,6 +158,8 @@ private:
     void CommitIfChanged(PendingEntry* pending, bool withSmall);
     void DiscardEntry(PendingEntry* pending);
     void ReportSaveFailure();
+    // A photo shown reduced (too large to edit) is not changed: said, and true.
+    bool RefuseReducedPicture();
     // Embedded objects: the ".ole" file goes to its program; when that has ended a changed
     // object is written back with its picture and small image, as one undo step.
     void OpenOleItem();

@@ -281,6 +281,21 @@ QString CPhotoRegistrar::WithoutUndeliverableChars(const QString& text, QStringL
     return kept;
 }
 
+namespace {
+// A file's name as it is, for a summary line: what cannot be seen (control and format characters)
+// written as its code, every other character as it stands.
+QString shownFileName(const QString& name)
+{
+    QString out;
+    for (const char32_t c : name.toUcs4()) {
+        const bool unseen = c < 0x20 || QChar::category(c) == QChar::Other_Control || QChar::category(c) == QChar::Other_Format;
+        out += unseen ? QStringLiteral("(U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')) + u')'
+                      : QString::fromUcs4(&c, 1);
+    }
+    return out;
+}
+}  // namespace
+
 QString CPhotoRegistrar::TitleFromFileName(const QString& source)
 {
     m_lastTitleCleaning.clear();
@@ -289,7 +304,8 @@ QString CPhotoRegistrar::TitleFromFileName(const QString& source)
     const QString title = WithoutUndeliverableChars(QFileInfo(source).fileName(), &taken);
     if (!taken.isEmpty()) {
         m_lastTitleCleaning = taken.join(QStringLiteral("、"));
-        m_cleanedTitles << title + QStringLiteral(": ") + m_lastTitleCleaning;
+        // The file as it is named, not the title made of it (which names no file).
+        m_cleanedTitles << shownFileName(QFileInfo(source).fileName()) + QStringLiteral(": ") + m_lastTitleCleaning;
     }
     return title;
 }

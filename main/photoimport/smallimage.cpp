@@ -121,7 +121,8 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
                          : QStringLiteral("ヘッダーの示す大きさ（%1）の画像が %2 バイトのファイルに収まりません").arg(size, QString::number(fileBytes));
         return out;
     }
-    if (kind == "jpeg" && IsTruncatedJpeg(*picture.File())) {
+    bool endless = false;
+    if (kind == "jpeg" && IsTruncatedJpeg(*picture.File(), &endless)) {
         out.why = QStringLiteral("画像が途中で切れています");
         return out;
     }
@@ -147,6 +148,7 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
         }
     } else if (!ReadWholePicture(reader, &image, &out.why)) {
         // A JPEG whose scan was cut short or is damaged is told by this decode.
+        if (endless && out.why == PictureDamagedText()) out.why = QStringLiteral("画像が途中で切れています");
         out.pixelCount = 0;
         return out;
     }

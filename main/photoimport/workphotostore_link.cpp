@@ -9,6 +9,7 @@
 #include "fileutils.h"
 #include "textitemeditdlg.h"
 #include "killpoint.h"
+#include "messagebox.h"
 #include "layoutcache.h"
 #include "photoregistrar.h"
 #include "photosaveasidestore.h"
@@ -535,7 +536,17 @@ int CWorkPhotoStore::RegisterSlotPicture(CVidavuDoc& doc, const QString& stored,
     if (!stored.isEmpty() && from.isFile() && from.canonicalFilePath() != QFileInfo(stored).canonicalFilePath() &&
         !registrar.CopyPhotoFile(source, stored))
         return 0;
+    const qsizetype unreadableBefore = registrar.UnreadablePictures().size();
     const bool ok = registrar.RegisterFigureFile(source, stored, linkText, slot, sourceKnown != 0, givenName);
     if (importedNames) registrar.CopyImportedList(*importedNames);
+    // A picture the import would name (cut short, damaged, no picture) is named here too, by the
+    // name it came with: it stays in the frame with the icon, as an imported one stays.
+    if (registrar.UnreadablePictures().size() > unreadableBefore && !source.isEmpty()) {
+        const QString line = registrar.UnreadablePictures().last();
+        const QString storedName = QFileInfo(stored).fileName() + QStringLiteral(": ");
+        const QString why = line.startsWith(storedName) ? line.mid(storedName.size()) : line;
+        MessageBoxEx(QStringLiteral("画像として読み込めなかった為、アイコンを縮小画像としたファイルがあります。\n") + from.fileName() + QStringLiteral(": ") + why,
+                     MB_OK | MB_ICONINFORMATION);
+    }
     return ok ? 1 : 0;
 }

@@ -1,4 +1,7 @@
 #include "jpegdecode.h"
+#include "jpegwalk.h"
+
+#include <QFileDevice>
 
 #include <QColorSpace>
 #include <QIODevice>
@@ -22,7 +25,6 @@ bool isDamageWarning(int code)
 {
     switch (code) {
     case JWRN_HIT_MARKER:
-    case JWRN_JPEG_EOF:
     case JWRN_HUFF_BAD_CODE:
     case JWRN_MUST_RESYNC:
     case JWRN_ARITH_BAD_CODE: return true;
@@ -34,6 +36,7 @@ struct DecodeErrors {
     jpeg_error_mgr base;
     std::jmp_buf jump;
     bool damaged;
+    bool endedEarly;  // the file ended before an end marker (whole only when its scans are)
 };
 
 struct DeviceSource {
@@ -53,8 +56,11 @@ void decodeErrorExit(j_common_ptr c) { std::longjmp(reinterpret_cast<DecodeError
 
 void decodeMessage(j_common_ptr c, int level)
 {
-    // Warnings only (trace messages have a level of 0 and more); nothing is printed.
-    if (level < 0 && isDamageWarning(c->err->msg_code)) reinterpret_cast<DecodeErrors*>(c->err)->damaged = true;
+    // Warnings only (trace messages have a level of 0 and more); nothing is printed. The end of
+    // the file alone is not damage: a decoder that needs data past it says so (a marker hit).
+    auto* errors = reinterpret_cast<DecodeErrors*>(c->err);
+    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) errors->endedEarly = true;
+    else if (level < 0 && isDamageWarning(c->err->msg_code)) errors->damaged = true;
 }
 
 void decodeSilent(j_common_ptr) {}
@@ -92,13 +98,35 @@ void sourceSkip(j_decompress_ptr info, long count)
 
 void sourceTerm(j_decompress_ptr) {}
 
+// The memory a decode of the header just read holds for the whole picture at once: a progressive
+// picture, or one whose components come in scans of their own, is gathered in coefficient blocks
+// of its full size (at any output scale) before a row comes out; 0 for one decoded a band at a
+// time.
+qint64 bufferedBytes(j_decompress_ptr info)
+{
+    if (!info->progressive_mode && info->comps_in_scan >= info->num_components) return 0;
+    qint64 blocks = 0;
+    for (int c = 0; c < info->num_components; ++c) {
+        const jpeg_component_info& comp = info->comp_info[c];
+        const qint64 wide = (qint64(comp.width_in_blocks) + comp.h_samp_factor - 1) / comp.h_samp_factor * comp.h_samp_factor;
+        const qint64 high = (qint64(comp.height_in_blocks) + comp.v_samp_factor - 1) / comp.v_samp_factor * comp.v_samp_factor;
+        blocks += wide * high;
+    }
+    return blocks * qint64(sizeof(JBLOCK));
+}
+
 // The decode proper, between libjpeg's jumps: only plain data here and in what it calls back.
-bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image)
+bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image, bool* tooLarge, qint64 maxImageBytes)
 {
     j_decompress_ptr info = &s->info;
     if (setjmp(s->errors.jump)) return false;
     jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);  // an ICC profile
     jpeg_read_header(info, TRUE);
+    // Refused by its declared size before anything of that size is taken.
+    if (bufferedBytes(info) > kMaxJpegBufferedBytes) {
+        *tooLarge = true;
+        return false;
+    }
     // Qt's reader: libjpeg's M/8 scale nearest above the size asked for.
     if (!scaledSize.isEmpty() && info->image_width && info->image_height) {
         const double f = qMin(double(info->image_width) / scaledSize.width(), double(info->image_height) / scaledSize.height());
@@ -114,7 +142,14 @@ bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image)
     else if (info->out_color_space == JCS_EXT_BGRX || (cmyk && info->output_components == 4)) format = QImage::Format_RGB32;
     if (format == QImage::Format_Invalid) return false;
     // Within the readers' allocation limit, as Qt's reader allocates.
-    if (!QImageIOHandler::allocateImage(QSize(int(info->output_width), int(info->output_height)), format, image)) return false;
+    const QSize outSize(int(info->output_width), int(info->output_height));
+    const qint64 imageBytes = qint64(outSize.width()) * outSize.height() * (format == QImage::Format_Grayscale8 ? 1 : 4);
+    const bool allocated = maxImageBytes > 0 ? imageBytes <= maxImageBytes && !(*image = QImage(outSize, format)).isNull()
+                                             : QImageIOHandler::allocateImage(outSize, format, image);
+    if (!allocated) {
+        *tooLarge = true;
+        return false;
+    }
     JSAMPARRAY cmykRow = cmyk ? (info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, info->output_width * 4, 1) : nullptr;
     jpeg_start_decompress(info);
     while (info->output_scanline < info->output_height) {
@@ -153,18 +188,25 @@ QByteArray iccProfileOf(j_decompress_ptr info)
     return icc;
 }
 
+bool endsInLastScan(QIODevice& device)
+{
+    if (auto* file = qobject_cast<QFileDevice*>(&device); file && file->handle() >= 0) return WalkJpegFile(file->handle()) == JpegWalk::EndsInLastScan;
+    if (!device.seek(0)) return false;
+    const QByteArray bytes = device.readAll();
+    return WalkJpegStructure(bytes.constData(), bytes.size()) == JpegWalk::EndsInLastScan;
+}
+
 }  // namespace
 
-JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image)
+QString JpegDecodeRefusal(QIODevice& device)
 {
-    *image = QImage();
-    if (!device.isOpen() || !device.seek(0)) return JpegDecode::Failed;
+    const qint64 at = device.pos();
+    if (!device.seek(0)) return {};
     auto s = std::make_unique<DecodeState>();
     s->info.err = jpeg_std_error(&s->errors.base);
     s->errors.base.error_exit = decodeErrorExit;
     s->errors.base.emit_message = decodeMessage;
     s->errors.base.output_message = decodeSilent;
-    s->errors.damaged = false;
     jpeg_create_decompress(&s->info);
     s->source.device = &device;
     s->source.base.init_source = sourceInit;
@@ -175,13 +217,65 @@ JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image)
     s->source.base.next_input_byte = s->source.buffer;
     s->source.base.bytes_in_buffer = 0;
     s->info.src = &s->source.base;
-    const bool decoded = decodeRows(s.get(), scaledSize, image);
+    QString why;
+    if (!setjmp(s->errors.jump)) {
+        jpeg_read_header(&s->info, TRUE);
+        if (bufferedBytes(&s->info) > kMaxJpegBufferedBytes) why = JpegTooLargeText(QSize(int(s->info.image_width), int(s->info.image_height)));
+    }
+    jpeg_destroy_decompress(&s->info);
+    device.seek(at);
+    return why;
+}
+
+QString JpegTooLargeText(QSize declared)
+{
+    return QStringLiteral("ヘッダーの示す大きさ（%1 × %2 画素）の JPEG は、読込むための作業領域が上限を超えます")
+        .arg(QString::number(declared.width()), QString::number(declared.height()));
+}
+
+JpegDecode JudgeJpegDecode(QIODevice& device)
+{
+    const qint64 at = device.pos();
+    QImage smallest;
+    const JpegDecode judged = DecodeJpeg(device, QSize(1, 1), &smallest);
+    device.seek(at);
+    return judged;
+}
+
+JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image, qint64 maxImageBytes)
+{
+    *image = QImage();
+    if (!device.isOpen() || !device.seek(0)) return JpegDecode::Failed;
+    auto s = std::make_unique<DecodeState>();
+    s->info.err = jpeg_std_error(&s->errors.base);
+    s->errors.base.error_exit = decodeErrorExit;
+    s->errors.base.emit_message = decodeMessage;
+    s->errors.base.output_message = decodeSilent;
+    s->errors.damaged = false;
+    s->errors.endedEarly = false;
+    jpeg_create_decompress(&s->info);
+    s->source.device = &device;
+    s->source.base.init_source = sourceInit;
+    s->source.base.fill_input_buffer = sourceFill;
+    s->source.base.skip_input_data = sourceSkip;
+    s->source.base.resync_to_restart = jpeg_resync_to_restart;
+    s->source.base.term_source = sourceTerm;
+    s->source.base.next_input_byte = s->source.buffer;
+    s->source.base.bytes_in_buffer = 0;
+    s->info.src = &s->source.base;
+    // libjpeg's own count of what it holds, behind the bound above.
+    s->info.mem->max_memory_to_use = long(kMaxJpegBufferedBytes + 64 * 1024 * 1024);
+    bool tooLarge = false;
+    const bool decoded = decodeRows(s.get(), scaledSize, image, &tooLarge, maxImageBytes);
     const QByteArray icc = decoded ? iccProfileOf(&s->info) : QByteArray();
     jpeg_destroy_decompress(&s->info);
     if (!decoded || image->isNull()) {
         *image = QImage();
-        return JpegDecode::Failed;
+        return tooLarge ? JpegDecode::TooLarge : JpegDecode::Failed;
     }
+    // A file ending without its end marker is whole only when every scan of the picture is in it
+    // and the last one's data ran to its last block (no marker was hit inside a block).
+    if (s->errors.endedEarly && !s->errors.damaged && !endsInLastScan(device)) s->errors.damaged = true;
     if (s->errors.damaged) {
         *image = QImage();
         return JpegDecode::Damaged;

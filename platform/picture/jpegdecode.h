@@ -9,16 +9,37 @@
 // No windows, no shared state: any thread.
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 class QIODevice;
 
 enum class JpegDecode {
     Decoded,  // whole
     Damaged,  // decoded, but its data ran short or is corrupt: the picture is not what was taken
-    Failed,   // no picture (a broken header, no memory within the readers' limit)
+    Failed,   // no picture (a broken header)
+    TooLarge, // refused by its declared size, before a decode takes that size (JpegTooLargeText)
 };
+
+// The most a decode holds of a picture gathered whole before its rows come out (a progressive
+// picture, or one whose components come in scans of their own, at any output scale): about a
+// 100-megapixel progressive photo's. The rows themselves are bounded by the readers' allocation
+// limit.
+constexpr qint64 kMaxJpegBufferedBytes = 384LL * 1024 * 1024;
 
 // Decodes the JPEG that device holds, from its start, in stored orientation. With scaledSize
 // valid it is decoded at libjpeg's nearest M/8 scale and then scaled smoothly to exactly that
-// size, as QImageReader::setScaledSize does. *image is null unless Decoded.
-JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image);
+// size, as QImageReader::setScaledSize does. *image is null unless Decoded. The image is held
+// within the readers' allocation limit, or within maxImageBytes when that is given (a photo
+// edited at its own size, see picturefile.h).
+JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image, qint64 maxImageBytes = 0);
+
+// How the JPEG device holds decodes (at libjpeg's smallest scale, keeping nothing): the judgement
+// the walk of the markers cannot make, of a scan cut with an end marker written after it, or of a
+// file that ends inside its last scan. The device's position is kept.
+JpegDecode JudgeJpegDecode(QIODevice& device);
+
+// Why the JPEG device holds is not to be decoded at all, told from its header alone (a decode of
+// it would hold more than kMaxJpegBufferedBytes); empty when it may be. The position is kept.
+QString JpegDecodeRefusal(QIODevice& device);
+// What such a picture is called in messages and summaries.
+QString JpegTooLargeText(QSize declared);

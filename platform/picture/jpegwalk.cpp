@@ -205,11 +205,75 @@ private:
     bool m_sinkOk = true;
 };
 
+// Whether the scans read so far hold every coefficient of every component at full precision,
+// as a decoder counts them: a Huffman-coded sequential frame when every component was in a scan,
+// a progressive one when each coefficient's last scan had no bits left to send. Other frames
+// (lossless, hierarchical, arithmetic) are never counted complete: their end is left to the marker.
+class ScanCoverage {
+public:
+    void frame(uchar marker, const uchar* body, int components)
+    {
+        m_kind = marker == 0xC0 || marker == 0xC1 ? Sequential : marker == 0xC2 ? Progressive : Other;
+        m_components = components;
+        for (int c = 0; c < components; ++c) m_ids[c] = body[6 + 3 * c];
+        std::memset(m_seen, 0, sizeof m_seen);
+        std::memset(m_bits, -1, sizeof m_bits);
+    }
+    // body: a scan header (components, their ids and tables, Ss, Se, Ah/Al).
+    void scan(const uchar* body)
+    {
+        const int n = body[0];
+        const int ss = body[1 + 2 * n], se = body[2 + 2 * n], ah = body[3 + 2 * n] >> 4, al = body[3 + 2 * n] & 15;
+        for (int i = 0; i < n; ++i) {
+            const int c = indexOf(body[1 + 2 * i]);
+            if (c < 0) {
+                m_kind = Other;
+                return;
+            }
+            m_seen[c] = true;
+            if (m_kind != Progressive) continue;
+            for (int k = ss; k <= se && k < 64; ++k) {
+                // A refinement sends one more bit of what an earlier scan began.
+                if (ah != 0 && m_bits[c][k] != ah) {
+                    m_kind = Other;
+                    return;
+                }
+                m_bits[c][k] = static_cast<signed char>(al);
+            }
+        }
+    }
+    bool complete() const
+    {
+        if (m_kind == Other) return false;
+        for (int c = 0; c < m_components; ++c) {
+            if (!m_seen[c]) return false;
+            if (m_kind == Progressive)
+                for (int k = 0; k < 64; ++k)
+                    if (m_bits[c][k] != 0) return false;
+        }
+        return m_components > 0;
+    }
+
+private:
+    int indexOf(uchar id) const
+    {
+        for (int c = 0; c < m_components; ++c)
+            if (m_ids[c] == id) return c;
+        return -1;
+    }
+    enum Kind { Other, Sequential, Progressive } m_kind = Other;
+    int m_components = 0;
+    uchar m_ids[4] = {};
+    bool m_seen[4] = {};
+    signed char m_bits[4][64];
+};
+
 template <class Bytes>
 JpegWalk walkJpeg(Bytes& b, QSize* frame)
 {
     uchar head[2];
     if (!b.read(0, head, 2) || head[0] != 0xFF || head[1] != 0xD8) return JpegWalk::NotJpeg;
+    ScanCoverage coverage;
     bool framed = false, scanned = false;
     qint64 pos = 2;
     for (;;) {
@@ -244,6 +308,7 @@ JpegWalk walkJpeg(Bytes& b, QSize* frame)
             const int height = be16(body + 1), width = be16(body + 3), components = body[5];
             if (width == 0 || height == 0 || components < 1 || components > 4 || bodyLength != 6 + 3 * components) return JpegWalk::Broken;
             framed = true;
+            coverage.frame(marker, body, components);
             if (frame) *frame = QSize(width, height);
         }
         pos += length;
@@ -252,8 +317,11 @@ JpegWalk walkJpeg(Bytes& b, QSize* frame)
         const int components = body[0];
         if (!framed || components < 1 || components > 4 || bodyLength != 4 + 2 * components) return JpegWalk::Broken;
         scanned = true;
+        coverage.scan(body);
         pos = b.findMarker(pos);  // a marker, fill bytes before one, or 0xFF as the last byte
-        if (pos < 0) return JpegWalk::Cut;
+        // The file ends inside this scan's data: all of the picture when the scans so far are, and
+        // this one's data runs to its last block (only a decode tells that).
+        if (pos < 0 || pos + 1 >= b.size()) return coverage.complete() ? JpegWalk::EndsInLastScan : JpegWalk::Cut;
     }
 }
 }  // namespace
@@ -279,6 +347,6 @@ JpegWalk WalkJpegFileCopying(int fd, int sink, bool* copied, QSize* frame)
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return JpegWalk::Cut;
     FileBytes bytes(fd, qint64(st.st_size), sink);
     const JpegWalk walk = walkJpeg(bytes, frame);
-    if (walk == JpegWalk::Whole && copied) *copied = bytes.finish();
+    if ((walk == JpegWalk::Whole || walk == JpegWalk::EndsInLastScan) && copied) *copied = bytes.finish();
     return walk;
 }

@@ -11,6 +11,10 @@
 enum class JpegWalk {
     Whole,    // start marker, a frame, at least one scan, the end marker
     Cut,      // ends before its end marker (inside a segment or a scan)
+    // Ends inside the data of a scan after which every component's every coefficient has been
+    // sent, with no end marker: as some cameras and copies leave a whole photo. Whole when that
+    // scan's data reaches its last block, which only a decode tells (JpegDecodesWhole).
+    EndsInLastScan,
     Broken,   // a marker or segment no decoder takes (no frame, a scan before it, bad lengths)
     NotJpeg,  // does not start with the start-of-image marker
 };
@@ -28,6 +32,7 @@ JpegWalk WalkJpegFile(int fd, QSize* frame = nullptr);
 // open for writing at its start) as it is read, so that a picture judged and copied is read once
 // and the copy holds the very bytes judged. When the walk ends Whole, the rest of the file (what
 // follows the end marker too) is written as well and *copied tells whether the whole file went
-// out (false on a failed read or write, or a file that ended before its size). For any other
+// out (false on a failed read or write, or a file that ended before its size); the same for a walk
+// that EndsInLastScan. For any other
 // walk the sink holds a part of the file: the caller throws it away.
 JpegWalk WalkJpegFileCopying(int fd, int sink, bool* copied, QSize* frame = nullptr);

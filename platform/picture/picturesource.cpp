@@ -184,6 +184,12 @@ CPictureSource::CPictureSource(const QString& path, const QString& within)
         if (declared.isValid() && !declared.isEmpty() && BoundedDrawingSize(declared) != declared)
             m_reader->setScaledSize(BoundedDrawingSize(declared));
     } else {
+        // A JPEG whose decode would hold more than the bound, whatever the scale asked for (a few
+        // bytes of a progressive file can declare 20000 x 20000), is read by no road.
+        if (m_format == "jpeg") {
+            m_why = JpegDecodeRefusal(*m_file);
+            if (!m_why.isEmpty()) return;
+        }
         m_reader = std::make_unique<QImageReader>(m_file.get(), m_format);
     }
     // The signature is all the JPEG and PNG readers' own look asks; asking them makes the reader
@@ -209,7 +215,10 @@ bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why)
     const QImageIOHandler::Transformations t = turn ? reader.transformation() : QImageIOHandler::TransformationNone;
     const JpegDecode decoded = DecodeJpeg(*reader.device(), reader.scaledSize(), image);
     if (decoded != JpegDecode::Decoded) {
-        if (why) *why = decoded == JpegDecode::Damaged ? PictureDamagedText() : QStringLiteral("画像を読み込めません");
+        if (why)
+            *why = decoded == JpegDecode::Damaged ? PictureDamagedText()
+                   : decoded == JpegDecode::TooLarge ? JpegTooLargeText(reader.size())
+                                                     : QStringLiteral("画像を読み込めません");
         return false;
     }
     // As the reader turns it: mirror and flip, then a quarter turn clockwise.

@@ -6,6 +6,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <utility>
+
 namespace {
 QByteArray stripAt(const QByteArray& svg, int depth, int* outside);
 
@@ -85,6 +87,17 @@ QByteArray stripAt(const QByteArray& svg, int depth, int* outsideReferences)
     // Inside a foreignObject: a page of another kind, which may name anything; left out whole.
     int foreign = 0;
     bool inStyle = false;
+    // A style element's text is judged whole: a comment, a processing instruction or a CDATA
+    // boundary inside it splits it into pieces that are joined again once those are gone.
+    QString styleText;
+    bool styleCdata = false;
+    const auto flushStyle = [&] {
+        const QString text = cleanStyle(std::exchange(styleText, {}), &outside);
+        // Nothing left (a style whose every rule named another file): the element stays empty
+        // the same way however often the drawing is cleaned.
+        if (!text.isEmpty()) styleCdata ? w.writeCDATA(text) : w.writeCharacters(text);
+        styleCdata = false;
+    };
     while (!in.atEnd()) {
         const QXmlStreamReader::TokenType token = in.readNext();
         if (foreign > 0) {
@@ -102,6 +115,7 @@ QByteArray stripAt(const QByteArray& svg, int depth, int* outsideReferences)
                 ++outside;
                 break;
             }
+            if (inStyle) flushStyle();
             inStyle = in.name() == QLatin1String("style");
             // Names as they stand, each declaration on its own element: a declaration written
             // before the element would land in the parent's still open tag.
@@ -138,13 +152,17 @@ QByteArray stripAt(const QByteArray& svg, int depth, int* outsideReferences)
             break;
         }
         case QXmlStreamReader::EndElement:
+            if (inStyle) flushStyle();
             inStyle = false;
             w.writeEndElement();
             break;
         case QXmlStreamReader::Characters: {
-            const QString text = inStyle ? cleanStyle(in.text().toString(), &outside) : in.text().toString();
-            // Nothing left (a style whose every rule named another file): the element stays empty
-            // the same way however often the drawing is cleaned.
+            if (inStyle) {
+                styleText += in.text();
+                styleCdata = styleCdata || in.isCDATA();
+                break;
+            }
+            const QString text = in.text().toString();
             if (text.isEmpty()) break;
             if (in.isCDATA()) w.writeCDATA(text);
             else w.writeCharacters(text);

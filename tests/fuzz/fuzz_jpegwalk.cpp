@@ -1,6 +1,6 @@
 // JPEG structure walk: the input as a picture file's bytes. The walk never reads past the bytes it
 // is given; a whole picture stays whole with bytes after its end, and is no longer whole once cut
-// before its end marker; the file check and the walk that copies agree with the walk on the same
+// before its end marker (at most it ends inside a last scan); the file check and the walk that copies agree with the walk on the same
 // bytes, and the copy of a whole picture is the picture.
 #include "fuzzsupport.h"
 #include "picturewhole.h"
@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(end >= 4);
         // Cut at its last end marker: the walk that ended there can no longer end.
         const QByteArray cut = bytes.left(end);
-        if (!cut.contains("\xFF\xD9")) FUZZ_CHECK(WalkJpegStructure(cut.constData(), cut.size()) == JpegWalk::Cut);
+        if (!cut.contains("\xFF\xD9")) {
+            const JpegWalk endless = WalkJpegStructure(cut.constData(), cut.size());
+            FUZZ_CHECK(endless == JpegWalk::Cut || endless == JpegWalk::EndsInLastScan);
+        }
     }
     const QString path = fuzz::writeFile(QStringLiteral("picture.jpg"), data, size);
     const bool whole = IsPictureWhole(path);
@@ -44,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(WalkJpegFileCopying(in, out, &copied) == walk);
         ::close(in);
         ::close(out);
-        FUZZ_CHECK(copied == (walk == JpegWalk::Whole));
+        FUZZ_CHECK(copied == (walk == JpegWalk::Whole || walk == JpegWalk::EndsInLastScan));
         if (copied) {
             QFile f(copy);
             FUZZ_CHECK(f.open(QIODevice::ReadOnly) && f.readAll() == bytes);

@@ -1,9 +1,11 @@
 #include "lead.h"
 #include "picturesource.h"
 
+#include "largepicture.h"
 #include "picturefile.h"
 #include "picturesave.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -104,13 +106,31 @@ short CLead::Load(const QString& file, short bits, long, long)
 {
     const int format = PictureFormatCode(CPictureSource(file).Format());
     QImage image = ReadPictureFile(file);
+    // A photo beyond the readers' limit (above about 33 megapixels): whole at its own size within
+    // the bound for editing, beyond that shown within a bound for the screen and not edited.
+    QSize reducedFrom;
+    if (image.isNull()) image = ReadLargePictureWhole(file);
+    if (image.isNull()) {
+        CPictureSource source(file, QFileInfo(file).absolutePath());
+        if (source.IsReadable() && !source.IsDrawing()) {
+            source.Reader().setAutoTransform(true);
+            const QSize stored = source.Reader().size();
+            const bool turned = source.Reader().transformation() & QImageIOHandler::TransformationRotate90;
+            if (IsLargePicture(stored)) {
+                image = ReadPictureWithin(file, kReducedPictureSide, QFileInfo(file).absolutePath());
+                if (!image.isNull()) reducedFrom = turned ? stored.transposed() : stored;
+            }
+        }
+    }
     if (image.isNull()) {
         SetProp01(0);
         m_fileSize = {};
         m_fileBits = m_fileFormat = 0;
+        m_reducedFrom = {};
         return -1;
     }
-    m_fileSize = image.size();
+    m_reducedFrom = reducedFrom;
+    m_fileSize = reducedFrom.isValid() ? reducedFrom : image.size();
     m_fileBits = StoredBitDepth(image);
     m_fileFormat = format;
     if (bits == 24) image = image.convertToFormat(QImage::Format_RGB32);
@@ -126,6 +146,7 @@ short CLead::Load(const QString& file, short bits, long, long)
 void CLead::SetPicture(const QImage& image, int formatCode, int bits)
 {
     m_image = image;
+    m_reducedFrom = {};
     m_handle = nextHandle();
     m_fileSize = image.size();
     m_fileBits = bits;
@@ -144,7 +165,8 @@ short CLead::Invoke155(const QImage& image)
 
 short CLead::Save(const QString& file, short format, short bits, short quality, short)
 {
-    if (m_image.isNull()) return -1;
+    // A picture shown reduced is never written in place of the photo it stands for.
+    if (m_image.isNull() || m_reducedFrom.isValid()) return -1;
     return SavePictureAs(m_image, file, format, bits, quality) == 1 ? 0 : -1;
 }
 

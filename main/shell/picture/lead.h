@@ -35,6 +35,11 @@ public:
     // Takes a picture given by the caller (a rendered drawing, the brightness dialog's preview).
     void SetPicture(const QImage& image, int formatCode = 0, int bits = 24);
     const QImage& Picture() const { return m_image; }
+    // The picture was loaded reduced (a photo above kMaxEditablePixels, picturefile.h): it is
+    // shown, never saved; the size of the photo it stands for, else invalid.
+    QSize ReducedFrom() const { return m_reducedFrom; }
+    // The longest side such a picture is shown at.
+    static constexpr int kReducedPictureSide = 4096;
     // Saves in the format code (98 JPEG, 6 BMP, ...) with the bits and quality factor; 0 on
     // success, a negative code otherwise.
     short Save(const QString& file, short format, short bits, short quality, short flag = 0);
@@ -126,6 +131,7 @@ private:
     long m_handle = 0;
     long m_secondHandle = 0;
     QSize m_fileSize;
+    QSize m_reducedFrom;
     int m_fileBits = 0;
     int m_fileFormat = 0;
     short m_mode = kPaintFit;

@@ -1,6 +1,8 @@
 #include "picturefile.h"
 
 #include "filepath.h"
+#include "jpegdecode.h"
+#include "jpegwalk.h"
 #include "largepicture.h"
 #include "picturesource.h"
 
@@ -66,20 +68,21 @@ bool IsTruncatedJpeg(const QString& path)
 }
 
 namespace {
-bool truncatedJpegAt(QFile& f);
+bool truncatedJpegAt(QFile& f, bool* endless);
 }
 
-bool IsTruncatedJpeg(QFile& f)
+bool IsTruncatedJpeg(QFile& f, bool* endless)
 {
+    if (endless) *endless = false;
     // A reader may share the file: it finds its place again.
     const qint64 at = f.pos();
-    const bool cut = truncatedJpegAt(f);
+    const bool cut = truncatedJpegAt(f, endless);
     f.seek(at);
     return cut;
 }
 
 namespace {
-bool truncatedJpegAt(QFile& f)
+bool truncatedJpegAt(QFile& f, bool* endless)
 {
     if (!f.seek(0)) return false;
     uchar soi[2];
@@ -100,7 +103,9 @@ bool truncatedJpegAt(QFile& f)
         if (block.lastIndexOf("\xFF\xD9") >= 0) return false;
         end = begin;
     }
-    return true;
+    // No end marker: a whole picture whose last two bytes went missing still has all its scans.
+    if (endless) *endless = true;
+    return WalkJpegFile(f.handle()) != JpegWalk::EndsInLastScan;
 }
 }  // namespace
 
@@ -262,4 +267,26 @@ int LoadPictureFile(const QString& path, QImage& image, QSize target, bool trim,
     if (load(small)) return 1;
     image = QImage();
     return 0;
+}
+
+QImage ReadLargePictureWhole(const QString& path)
+{
+    CPictureSource source(path, QFileInfo(path).absolutePath());
+    if (!source.IsReadable() || source.IsDrawing() || !source.File()) return {};
+    QImageReader& reader = source.Reader();
+    reader.setAutoTransform(false);
+    const QSize stored = reader.size();
+    const QImageIOHandler::Transformations t = reader.transformation();
+    if (!IsLargePicture(stored) || qint64(stored.width()) * stored.height() > kMaxEditablePixels) return {};
+    if (!PictureSizeRefusal(stored, source.FileSize()).isEmpty()) return {};
+    const QByteArray format = source.Format();
+    QImage image;
+    if (format == "jpeg") {
+        if (IsTruncatedJpeg(*source.File())) return {};
+        if (DecodeJpeg(*source.File(), {}, &image, kMaxEditablePixels * 4) != JpegDecode::Decoded) return {};
+    } else if (format == "png" || format == "tiff") {
+        // From the file that was opened and judged, not its name again.
+        image = ReadLargePicture(QStringLiteral("/proc/self/fd/") + QString::number(source.File()->handle()), format, stored, nullptr);
+    }
+    return applyTransformation(std::move(image), t);
 }

@@ -51,9 +51,22 @@ QString SmallImagePathOf(const QString& picturePath);
 // picture, 32 with alpha, 8 for grey or a palette, 1 for black and white).
 int StoredBitDepth(const QImage& image);
 
-// True when a JPEG file ends before its end-of-image marker (or has no image data at all).
-// False for files that are not JPEGs or cannot be opened as a picture (picturesource.h).
+// True when a JPEG file ends before its end-of-image marker (or has no image data at all), but
+// not when it ends inside the data of a last scan that completes the picture (jpegwalk.h): that
+// one is whole when it decodes whole, as the decode that follows tells. False for files that are
+// not JPEGs or cannot be opened as a picture (picturesource.h).
 bool IsTruncatedJpeg(const QString& path);
-// The same for a file already open (its position is kept).
+// The same for a file already open (its position is kept); *endless: the file has no end marker
+// (a decode that finds it damaged finds it cut short).
 class QFile;
-bool IsTruncatedJpeg(QFile& file);
+bool IsTruncatedJpeg(QFile& file, bool* endless = nullptr);
+
+// The most pixels a photo is edited at its own size (the detail screen's turns, brightness and
+// crop rewrite the whole file): a 64-megapixel camera's; the picture takes 4 bytes a pixel, a
+// turn as much again for a moment.
+constexpr qint64 kMaxEditablePixels = 64LL * 1000 * 1000;
+
+// A picture too large for the readers' allocation limit but within kMaxEditablePixels, decoded
+// whole at its own size in viewing orientation (a JPEG, or a PNG or TIFF a band at a time); null
+// for any other picture or when it does not decode whole.
+QImage ReadLargePictureWhole(const QString& path);

@@ -2,12 +2,16 @@
 #include "layoututil.h"
 #include "messagetext.h"
 #include "notfoundpicture.h"
+#include "picturesource.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
 #include <gtest/gtest.h>
 
 TEST(MessageText, CodesGiveTheirTextsAndUnknownCodesNothing)
@@ -146,4 +150,41 @@ TEST(LayoutUtil, ScreenPictures)
     ASSERT_TRUE(again.setFileTime(QFileInfo(big).lastModified().addSecs(5), QFileDevice::FileModificationTime));
     again.close();
     EXPECT_EQ(ScreenPicture(big, user).pixelColor(10, 10), QColor(Qt::red));
+}
+
+// A phone's photo stored sideways with its turn in EXIF is shown upright, and its size is told
+// upright: the header tool places it as the main program shows and prints it.
+TEST(LayoutUtil, APhoneTurnedPhotoIsShownUpright)
+{
+    const QString user = TestEnv::root() + QStringLiteral("/turned/User");
+    ASSERT_TRUE(QDir().mkpath(user));
+    const QString path = user + QStringLiteral("/phone.jpg");
+    QImage stored(300, 200, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 150; ++x) stored.setPixel(x, y, qRgb(255, 0, 0));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(QImageWriter(&buffer, "jpeg").write(stored));
+    }
+    // An EXIF block of one tag, as a phone writes it: orientation 6 (turn a quarter clockwise).
+    const QByteArray exif("\xFF\xE1\x00\x22"
+                          "Exif\0\0MM\x00\x2A\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00\x00\x00\x00\x00",
+                          36);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(jpeg.left(2) + exif + jpeg.mid(2));
+    out.close();
+    ASSERT_EQ(QImageReader(path).transformation(), QImageIOHandler::TransformationRotate90);
+
+    const QImage shown = ScreenPicture(path, user);
+    ASSERT_EQ(shown.size(), QSize(200, 300));
+    EXPECT_GT(shown.pixelColor(100, 20).red(), 200) << "the stored left side is the top";
+    EXPECT_GT(shown.pixelColor(100, 280).blue(), 200);
+    CPictureSource source(path);
+    QSize full;
+    EXPECT_EQ(ReadScreenSize(source.Reader(), 100, &full).size(), QSize(50, 75));  // decoded at a quarter, upright
+    EXPECT_EQ(full, QSize(200, 300));
 }

@@ -19,8 +19,14 @@
 #include <QTimer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
 
 using namespace picturetest;
 
@@ -441,4 +447,97 @@ TEST_F(PaneFixture, SmallImagesTakeTheAdjustmentTheViewShows)
     const QRgb middle = shown.pixel(shown.width() / 2, shown.height() / 2);
     EXPECT_NEAR(qRed(QImage(small).pixel(40, 30)), qRed(middle), 3);
     EXPECT_NEAR(qRed(middle), CLead::AdjustedValue(100, 300, 0, 100), 3);
+}
+
+namespace {
+// A camera-sized JPEG written a row at a time (no picture of its size in memory): a gradient
+// down the picture and across it, so that a turn and the brightness show in its pixels.
+void writeLargeJpeg(const QString& path, int width, int height)
+{
+    jpeg_compress_struct c{};
+    jpeg_error_mgr e{};
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    ASSERT_TRUE(f);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 60, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = JSAMPLE(60 + 100 * y / height);
+            row[size_t(x) * 3 + 1] = JSAMPLE(60 + 100 * x / width);
+            row[size_t(x) * 3 + 2] = 90;
+        }
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&c, &p, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(f);
+}
+
+// A pixel of a picture file, read at an eighth of its size (no reader's limit on the way).
+QRgb eighthPixel(const QString& path, QPointF at)
+{
+    QImageReader r(path);
+    const QSize s = r.size() / 8;
+    r.setScaledSize(s);
+    const QImage i = r.read();
+    return i.isNull() ? 0 : i.pixel(int(at.x() * (s.width() - 1)), int(at.y() * (s.height() - 1)));
+}
+}  // namespace
+
+// A 48-megapixel phone's photo (above the readers' limit of about 33.5): shown, its pixel count
+// said, every picture command on; a quarter turn and the brightness are written into the whole
+// file with its EXIF. One above what is edited at its own size is shown reduced, and a turn of it
+// is refused with the reason: the file is never written from the reduced picture.
+TEST_F(PaneFixture, ALargeCameraPhotoIsShownAndEditedWhole)
+{
+    const QString path = album + "large.jpg";
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpeg(path, 8000, 6000));
+    tagExif(path, {{"Exif.Photo.DateTimeOriginal", "2024:06:01 10:00:00"}});
+    show(21, path);
+    ASSERT_NE(pane->imageView()->GetProp01(), 0) << "the picture is shown";
+    EXPECT_EQ(pane->pixelLabel()->text(), QStringLiteral("4800 万画素"));
+    for (int id : {1153, 1154, 1158, 1160, 1162}) EXPECT_TRUE(enabled(id)) << id;
+    pane->ZoomIn();
+    EXPECT_TRUE(enabled(1156));
+    pane->ZoomOut();
+
+    // 右90: the top row (darker red) turns to the right side.
+    pane->Rotate(9000);
+    EXPECT_EQ(QImageReader(path).size(), QSize(6000, 8000));
+    EXPECT_EQ(readExif(path)["Exif.Photo.DateTimeOriginal"], "2024:06:01 10:00:00");
+    EXPECT_LT(qRed(eighthPixel(path, {1.0, 0.5})), qRed(eighthPixel(path, {0.0, 0.5})));
+    // 明るさ, burnt in on leaving the photo.
+    const int before = qBlue(eighthPixel(path, {0.5, 0.5}));
+    pane->brightness = 20;
+    pane->AdjustBrightness();
+    show(22, photo("next.jpg", {200, 100}));
+    EXPECT_NEAR(qBlue(eighthPixel(path, {0.5, 0.5})), before + 51, 4);
+    EXPECT_EQ(QImageReader(path).size(), QSize(6000, 8000)) << "the whole photo, not a reduced one";
+
+    // Above what is edited at its own size: shown reduced, not changed, and said why.
+    const QString huge = album + "huge.jpg";
+    ASSERT_NO_FATAL_FAILURE(writeLargeJpeg(huge, 10000, 7000));
+    const QByteArray hugeBytes = readFile(huge);
+    show(23, huge);
+    ASSERT_NE(pane->imageView()->GetProp01(), 0);
+    EXPECT_EQ(pane->pixelLabel()->text(), QStringLiteral("7000 万画素"));
+    EXPECT_LE(std::max(pane->imageView()->GetBitmapWidth(), pane->imageView()->GetBitmapHeight()), float(CLead::kReducedPictureSide));
+    {
+        Answers ok(IDOK);
+        pane->Rotate(9000);
+        ASSERT_FALSE(MessageBoxScript::shown().isEmpty());
+        EXPECT_TRUE(MessageBoxScript::shown().back().text.contains(QStringLiteral("大きすぎる"))) << MessageBoxScript::shown().back().text.toStdString();
+    }
+    EXPECT_TRUE(readFile(huge) == hugeBytes);
+    for (const PhotoUndoEntry& e : entries()) EXPECT_FALSE(e.number == 23 && e.kind == 0) << "no undo entry for it";
 }

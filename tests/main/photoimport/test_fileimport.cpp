@@ -137,7 +137,22 @@ TEST(PhotoFileImport, ControlCharactersOfAFileNameAreTakenOutOfItsTitleAndNamed)
               QStringLiteral("plain"));
     ASSERT_EQ(t.shown().size(), 1) << t.shown().join(u'|').toStdString();
     EXPECT_EQ(t.shown()[0], QStringLiteral("ファイル名に納品データに出力できない文字が含まれていた為、その文字を取り除いて写真タイトルとしたファイルがあります。\n"
-                                           "xyz.JPG: (U+0001)、(U+001B)"));
+                                           "x(U+0001)y(U+001B)z.JPG: (U+0001)、(U+001B)"));
+}
+
+// A name holding characters of the Windows code page outside the delivery's (髙, 﨑) is named in
+// the summary as the file is named, not as the title made of it.
+TEST(PhotoFileImport, TheSummaryNamesAFileAsItIsNamed)
+{
+    ImportDoc t;
+    t.doc.SetSelectedCategoryPath({-1, {}});
+    const QString camera = TestEnv::makeFolder(QStringLiteral("camera")) + u'/';
+    const QString odd = cameraJpeg(camera + QStringLiteral("髙橋﨑.JPG"), QSize(64, 48), "2024:05:01 10:00:00");
+    ASSERT_TRUE(t.run({odd}));
+    EXPECT_EQ(t.album.scalar(QStringLiteral("SELECT ID_1017 FROM TBL_PHOTO_MAIN WHERE MasterFileName = ?"), {QFileInfo(odd).fileName()}).toString(),
+              QStringLiteral("橋"));
+    ASSERT_EQ(t.shown().size(), 1) << t.shown().join(u'|').toStdString();
+    EXPECT_TRUE(t.shown()[0].endsWith(QStringLiteral("\n髙橋﨑.JPG: 「髙」(U+9AD9)、「﨑」(U+FA11)"))) << t.shown()[0].toStdString();
 }
 
 TEST(PhotoFileImport, RefusedPathsEndTheRunAfterPlacingWhatCameBefore)

@@ -584,7 +584,7 @@ TEST(FolderImport, ControlCharactersOfAFileNameAreTakenOutOfItsTitleAndNamed)
     // The closing summary names them too, by the title they took.
     const QStringList summary = lines.filter(QStringLiteral("message: ファイル名に納品データに出力できない文字が含まれていた為"));
     ASSERT_EQ(summary.size(), 1) << text.toStdString();
-    EXPECT_TRUE(summary.first().contains(QStringLiteral("ab.jpg: (U+0001)"))) << summary.first().toStdString();
-    EXPECT_TRUE(summary.first().contains(QStringLiteral("esc[31m赤.jpg: (U+001B)"))) << summary.first().toStdString();
+    EXPECT_TRUE(summary.first().contains(QStringLiteral("a(U+0001)b.jpg: (U+0001)"))) << summary.first().toStdString();
+    EXPECT_TRUE(summary.first().contains(QStringLiteral("esc(U+001B)[31m赤.jpg: (U+001B)"))) << summary.first().toStdString();
     for (const char* kept : {"plain", "工区"}) EXPECT_FALSE(summary.first().contains(QString::fromUtf8(kept))) << summary.first().toStdString();
 }

@@ -82,8 +82,8 @@
 namespace road {
 
 // Runs a tool as the user runs it, its output merged; false when it does not end by itself
-// within timeoutMs (it is killed) or ends by a signal.
-inline bool RunTool(const QString& program, const QStringList& args, QString* output, int timeoutMs = 120000)
+// within timeoutMs (it is killed) or ends by a signal. *exitCode: the code it ended with.
+inline bool RunTool(const QString& program, const QStringList& args, QString* output, int timeoutMs = 120000, int* exitCode = nullptr)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -94,6 +94,7 @@ inline bool RunTool(const QString& program, const QStringList& args, QString* ou
         p.waitForFinished();
     }
     *output = QString::fromUtf8(p.readAll());
+    if (exitCode) *exitCode = p.exitCode();
     return ended && p.exitStatus() == QProcess::NormalExit;
 }
 

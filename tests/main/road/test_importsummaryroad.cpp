@@ -90,7 +90,7 @@ TEST_F(ImportSummaryRoad, ControlCharactersOfFileNamesAreTakenOutOfTheirTitlesAn
 
     const QStringList summaries = messages.filter(QStringLiteral("ファイル名に納品データに出力できない文字が含まれていた為"));
     ASSERT_EQ(summaries.size(), 1) << messages.join(u'|').toStdString();
-    EXPECT_EQ(summaries.first().split(u'\n').mid(1), QStringList({QStringLiteral("[1m橋脚B.JPG: (U+001B)"), QStringLiteral("橋脚A.JPG: (U+0001)")}))
+    EXPECT_EQ(summaries.first().split(u'\n').mid(1), QStringList({QStringLiteral("(U+001B)[1m橋脚B.JPG: (U+001B)"), QStringLiteral("橋脚(U+0001)A.JPG: (U+0001)")}))
         << summaries.first().toStdString();
     CDaoDatabase* photos = GetPooledFolderDatabase(doc()->GetAlbumFolder(), QStringLiteral("Photo.mdb"));
     ASSERT_TRUE(photos);

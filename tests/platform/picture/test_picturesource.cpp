@@ -255,6 +255,11 @@ TEST(PictureSource, CleansOutsideNamesTheRendererIgnoresFromTheStoredText)
     } cases[] = {
         {"style sheet import", "<style>@import url('http://x.example/a.css'); rect{fill:blue}</style>", 1, "x.example"},
         {"style url", "<style>rect{fill:url(file:///etc/passwd)}</style>", 1, "passwd"},
+        // A style's text is one text, however a comment, an instruction or a CDATA boundary splits it.
+        {"style url split by a comment", "<style>rect{fill:url(http://x.ex<!-- -->ample/p.svg#g)}</style>", 1, "ample"},
+        {"style url split by an instruction", "<style>rect{fill:ur<?pi x?>l(http://x.example/p.svg#g)}</style>", 1, "x.example"},
+        {"style url split by a CDATA boundary", "<style><![CDATA[rect{fill:url(http://x.]]>example/p.svg#g)}</style>", 1, "example"},
+        {"style import split by a comment", "<style>@imp<!---->ort 'http://x.example/a.css';</style>", 1, "x.example"},
         {"presentation url", "<rect width='1' height='1' fill='url(http://x.example/p.svg#g)'/>", 1, "x.example"},
         {"fragment url stays", "<rect width='1' height='1' fill='url(#g)'/>", 0, "x.example"},
         {"base", "<g xml:base='http://x.example/'><rect width='1' height='1'/></g>", 1, "x.example"},

@@ -44,7 +44,8 @@ struct CheckWork : DeliveryWork {
             setPhoto(n, QStringLiteral("2"), QStringLiteral("掘削工"));
             setPhoto(n, QStringLiteral("3"), QStringLiteral("掘削"));
             setPhoto(n, QStringLiteral("4"), QStringLiteral("写真") + QString::number(n + 1));
-            setPhoto(n, QStringLiteral("6"), QStringLiteral("2024/05/") + QString::number(n + 1));
+            // A day of May for every photo, however many rows a table has.
+            setPhoto(n, QStringLiteral("6"), QStringLiteral("2024/05/") + QString::number(n % 31 + 1));
         }
     }
     PhotoCheckContext checkContext()
@@ -204,6 +205,27 @@ TEST(PhotoChecks, PhotoValuesGiveTheirFindings)
              w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'cut.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
          },
          {}, {{kWarn, "[写真ファイル日本語名] cut.JPG", QStringLiteral("画像が途中で切れているか、壊れています。")}}},
+        // Whole when every scanline decodes: a photo whose last two bytes (its end marker) went
+        // missing is delivered; one cut in its scan with an end marker after the cut, brought in
+        // by a road that could not decode it (its pixel count 0), is not.
+        {"photo file without its end marker",
+         [](CheckWork& w, int n) {
+             const QByteArray whole = picturetest::readFile(w.photoFile(n));
+             picturetest::writeFile(w.folder + QStringLiteral("endless.JPG"), whole.left(whole.size() - 2));
+             w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'endless.JPG' WHERE PhotoID = ?"), {w.photoIds[n]});
+         },
+         {}, {}},
+        {"photo file cut in its scan, an end marker after the cut",
+         [](CheckWork& w, int n) {
+             const QByteArray whole = picturetest::readFile(w.photoFile(n));
+             const qsizetype scan = whole.indexOf("\xFF\xDA");
+             QByteArray cut = whole.left(scan + (whole.size() - scan) / 2);
+             while (cut.endsWith('\xFF')) cut.chop(1);
+             picturetest::writeFile(w.folder + QStringLiteral("cutscan.JPG"), cut + QByteArray("\xFF\xD9", 2));
+             w.sql(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = 'cutscan.JPG', MasterFileNumberOfPixels = 0 WHERE PhotoID = ?"),
+                   {w.photoIds[n]});
+         },
+         {}, {{kWarn, "[写真ファイル日本語名] cutscan.JPG", QStringLiteral("画像が途中で切れているか、壊れています。")}}},
         // A PNG under a ".JPG" name is a picture: the delivery converts it by its content.
         {"PNG named .JPG",
          [](CheckWork& w, int n) {

@@ -2,10 +2,12 @@
 // (cut and damaged files of every kind that matters), other kinds decoded.
 #include "picturewhole.h"
 #include "camerapicture.h"
+#include "jpegdecode.h"
 #include "picturesource.h"
 #include "picturetestutil.h"
 #include "testenv.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -64,10 +66,12 @@ TEST(PictureWhole, JpegStructureWalk)
             {"bytes after the end marker", whole + QByteArray(300, '\x5A'), JpegWalk::Whole},
             {"cut in the EXIF block", whole.left(app1 + 40), JpegWalk::Cut},
             {"cut in a segment's length", whole.left(sof + 3), JpegWalk::Cut},
-            {"cut in the first scan", whole.left(sos + 40), JpegWalk::Cut},
+            // Ending inside a scan after which the picture is complete: only a decode tells whether
+            // that scan's data reached its last block.
+            {"cut in the first scan", whole.left(sos + 40), progressive ? JpegWalk::Cut : JpegWalk::EndsInLastScan},
             {"cut at a third", whole.left(whole.size() / 3), JpegWalk::Cut},
-            {"cut before the end marker", whole.left(whole.size() - 2), JpegWalk::Cut},
-            {"cut inside the end marker", whole.left(whole.size() - 1), JpegWalk::Cut},
+            {"cut before the end marker", whole.left(whole.size() - 2), JpegWalk::EndsInLastScan},
+            {"cut inside the end marker", whole.left(whole.size() - 1), JpegWalk::EndsInLastScan},
             {"no frame before the scan", noFrame, JpegWalk::Broken},
             {"frame of width 0", patched(sof + 7, QByteArray(2, '\0')), JpegWalk::Broken},
             {"segment length below 2", patched(sof + 2, QByteArray("\x00\x01", 2)), JpegWalk::Broken},
@@ -103,9 +107,9 @@ TEST(PictureWhole, TheScanEndsAtItsFirstMarkerWhereverItLies)
         {"end marker", QByteArray("\xFF\xD9", 2), JpegWalk::Whole},
         {"fill bytes before the end marker", QByteArray("\xFF\xFF\xFF\xD9", 4), JpegWalk::Whole},
         {"a marker followed by no marker", QByteArray("\xFF\x01\x12\xFF\xD9", 5), JpegWalk::Broken},
-        {"a restart marker as the last bytes", QByteArray("\xFF\xD5", 2), JpegWalk::Cut},
-        {"a stuffed byte as the last bytes", QByteArray("\xFF\x00", 2), JpegWalk::Cut},
-        {"0xFF as the last byte", QByteArray("\xFF", 1), JpegWalk::Cut},
+        {"a restart marker as the last bytes", QByteArray("\xFF\xD5", 2), JpegWalk::EndsInLastScan},
+        {"a stuffed byte as the last bytes", QByteArray("\xFF\x00", 2), JpegWalk::EndsInLastScan},
+        {"0xFF as the last byte", QByteArray("\xFF", 1), JpegWalk::EndsInLastScan},
     };
     const QString path = TestEnv::root() + QStringLiteral("/scan.jpg");
     // Every place within a few blocks, and around the end of the file walk's first window.
@@ -152,8 +156,8 @@ TEST(PictureWhole, TheEndOfTheScanIsFoundWhereverItFalls)
         EXPECT_EQ(WalkJpegStructure(fill.constData(), fill.size()), JpegWalk::Whole);
         // A marker of no meaning there is read as a segment, which runs past the end.
         EXPECT_EQ(WalkJpegStructure(stray.constData(), stray.size()), JpegWalk::Cut);
-        EXPECT_EQ(WalkJpegStructure(cutStuffed.constData(), cutStuffed.size()), JpegWalk::Cut);
-        EXPECT_EQ(WalkJpegStructure(shifted.constData(), shifted.size() - 2), JpegWalk::Cut);
+        EXPECT_EQ(WalkJpegStructure(cutStuffed.constData(), cutStuffed.size()), JpegWalk::EndsInLastScan);
+        EXPECT_EQ(WalkJpegStructure(shifted.constData(), shifted.size() - 2), JpegWalk::EndsInLastScan);
     }
 }
 
@@ -262,8 +266,10 @@ TEST(PictureWhole, TheCopyingWalkCopiesWhatItJudgesWhole)
         EXPECT_EQ(WalkJpegFileCopying(in, out, &copied), expected);
         ::close(in);
         ::close(out);
-        EXPECT_EQ(copied, expected == JpegWalk::Whole);
-        if (expected == JpegWalk::Whole) EXPECT_TRUE(readFile(to) == c.bytes);
+        // A file ending inside its last scan is copied whole too: a decode then tells whether it is.
+        const bool whole = expected == JpegWalk::Whole || expected == JpegWalk::EndsInLastScan;
+        EXPECT_EQ(copied, whole);
+        if (whole) EXPECT_TRUE(readFile(to) == c.bytes);
     }
     // A sink that takes nothing: the walk still judges, and says nothing was copied.
     const QString from = folder + QStringLiteral("copying1.jpg");
@@ -322,5 +328,86 @@ TEST(PictureWhole, AnOpenedPictureIsJudgedAndCopiedOnce)
         } else {
             EXPECT_TRUE(readFile(copy) == "an earlier copy");
         }
+    }
+}
+
+// A photo whose every scanline decodes is whole, with its end marker or without it (as some
+// cameras, copy tools and transfers leave the last bytes off); one cut inside its scan is not,
+// whether an end marker was written after the cut or not, nor is a progressive one whose later
+// scans are missing. A JPEG whose cut only a decode tells is decoded unless the road that brought
+// it in recorded its pixel count after decoding it whole.
+TEST(PictureWhole, AJpegIsWholeWhenEveryScanlineDecodesWithOrWithoutItsEndMarker)
+{
+    const QString folder = TestEnv::root() + QLatin1Char('/');
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const QByteArray jpeg = cameraJpeg(progressive);
+        const int firstScan = segmentAt(jpeg, 0xDA);
+        const int lastScan = int(jpeg.lastIndexOf("\xFF\xDA"));
+        ASSERT_GT(firstScan, 0);
+        QByteArray cutWithEnd = jpeg.left(lastScan + (jpeg.size() - lastScan) / 2);
+        while (cutWithEnd.endsWith('\xFF')) cutWithEnd.chop(1);
+        QByteArray cutInScan = jpeg.left(firstScan + 40 + (jpeg.size() - firstScan) / 3);
+        const struct {
+            const char* name;
+            QByteArray bytes;
+            bool whole;
+            qint64 judgedPixels;  // as the import recorded it
+        } cases[] = {
+            {"whole", jpeg, true, -1},
+            {"without its end marker", jpeg.left(jpeg.size() - 2), true, -1},
+            {"without the end marker's last byte", jpeg.left(jpeg.size() - 1), true, -1},
+            {"without its end marker, judged whole on the way in", jpeg.left(jpeg.size() - 2), true, 96 * 64},
+            {"cut in its scan", cutInScan, false, -1},
+            {"cut in its scan, an end marker after the cut", cutWithEnd + QByteArray("\xFF\xD9", 2), false, -1},
+            {"cut in its scan, an end marker after the cut, judged damaged on the way in", cutWithEnd + QByteArray("\xFF\xD9", 2), false, 0},
+            {"ending before its last scan", jpeg.left(lastScan), false, -1},
+        };
+        QImage wholePixels;
+        {
+            QBuffer b;
+            b.setData(jpeg);
+            ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+            ASSERT_EQ(DecodeJpeg(b, {}, &wholePixels), JpegDecode::Decoded);
+        }
+        int n = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString path = folder + QStringLiteral("endless%1%2.jpg").arg(int(progressive)).arg(++n), copy = path + QStringLiteral(".copy");
+            ASSERT_TRUE(writeFile(path, c.bytes));
+            EXPECT_EQ(IsPictureWhole(path), c.whole);
+            CPictureSource source(path);
+            bool copied = false;
+            EXPECT_EQ(IsPictureWhole(source, path, copy, &copied, c.judgedPixels), c.whole);
+            EXPECT_EQ(copied, c.whole);
+            if (c.whole) EXPECT_TRUE(readFile(copy) == c.bytes) << "delivered as it came";
+            // The decode every road makes: the complete file's pixels, or none.
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QImage decoded;
+            const JpegDecode judged = DecodeJpeg(f, {}, &decoded);
+            if (c.whole) {
+                EXPECT_EQ(judged, JpegDecode::Decoded);
+                EXPECT_EQ(decoded, wholePixels);
+            } else {
+                EXPECT_NE(judged, JpegDecode::Decoded);
+            }
+        }
+    }
+}
+
+// The record of the road that brought a photo in is taken only for the frame it recorded: a cut
+// photo whose recorded count is another picture's is decoded, and named.
+TEST(PictureWhole, ARecordedPixelCountSparesTheDecodeOnlyForItsOwnFrame)
+{
+    const QByteArray jpeg = cameraJpeg(false);
+    const int scan = segmentAt(jpeg, 0xDA);
+    QByteArray cut = jpeg.left(scan + (jpeg.size() - scan) / 2);
+    while (cut.endsWith('\xFF')) cut.chop(1);
+    const QString path = TestEnv::root() + QStringLiteral("/recorded.jpg");
+    ASSERT_TRUE(writeFile(path, cut + QByteArray("\xFF\xD9", 2)));
+    for (const qint64 recorded : {qint64(-1), qint64(0), qint64(95 * 64), qint64(4000 * 3000)}) {
+        CPictureSource source(path);
+        EXPECT_FALSE(IsPictureWhole(source, path, {}, nullptr, recorded)) << recorded;
     }
 }
