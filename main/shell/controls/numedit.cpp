@@ -62,7 +62,8 @@ QChar CNumEdit::HalfWidthNumberChar(QChar ch)
 {
     if (ch >= QChar(0xFF10) && ch <= QChar(0xFF19)) return QChar(u'0' + (ch.unicode() - 0xFF10));
     if (ch == QChar(0xFF0E)) return QLatin1Char('.');
-    if (ch == QChar(0xFF0D)) return QLatin1Char('-');
+    // The minus key of a Japanese input method gives the long sound mark or the minus sign.
+    if (ch == QChar(0xFF0D) || ch == QChar(0x30FC) || ch == QChar(0x2212)) return QLatin1Char('-');
     return ch;
 }
 
