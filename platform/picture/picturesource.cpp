@@ -129,6 +129,19 @@ bool WriteJudgedPicture(CPictureSource& source, QIODevice& out)
 CPictureSource::CPictureSource(const QString& path, const QString& within)
 {
     m_file = OpenPictureFile(path, within, &m_why);
+    judge();
+}
+
+CPictureSource::CPictureSource(const CHeldFolder& folder, const QString& name)
+{
+    FileRefusal refusal = FileRefusal::None;
+    m_file = OpenRegularFileIn(folder, name, &refusal);
+    if (!m_file) m_why = FileRefusalText(refusal);
+    judge();
+}
+
+void CPictureSource::judge()
+{
     if (!m_file) return;
     m_opened = true;
     m_id = IdentityOf(*m_file);
