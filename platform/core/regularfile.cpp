@@ -136,7 +136,8 @@ int openFolderWithoutLinks(int dir, const QByteArray& rel)
     int at = dir;
     for (const QByteArray& part : rel.split('/')) {
         const int next = openAt(at, part.constData(), kFolderFlags);
-        const int error = next < 0 && errno == ENOTDIR && isLink(at, part.constData()) ? ELOOP : errno;
+        int error = errno;
+        if (next < 0 && error == ENOTDIR && isLink(at, part.constData())) error = ELOOP;
         if (at != dir) ::close(at);
         if (next < 0) {
             errno = error;

@@ -145,7 +145,7 @@ void CPictureSource::judge()
     if (!m_file) return;
     m_opened = true;
     m_id = IdentityOf(*m_file);
-    m_fileSize = m_file->size();
+    m_fileSize = m_id.IsValid() ? m_id.size : m_file->size();
     if (m_fileSize == 0) {
         m_why = QStringLiteral("ファイルが空です（0 バイト）");
         return;
