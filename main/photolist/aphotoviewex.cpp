@@ -449,6 +449,9 @@ void CAPhotoViewEx::WakeThumbnailThread(bool on)
         return;
     }
     if (!m_worker->IsRunning() || count() == 0) return;
+    // The small folder held is looked at again (one status call a batch): one replaced since,
+    // by a link out of the work among others, is judged again, so the list meets it as it is.
+    if (!m_smallFolder || !m_smallFolder->IsOpen() || !m_smallFolder->IsStillAtItsName()) holdSmallFolder();
     QList<CThumbnailWorker::Job> jobs;
     const int n = count();
     for (int r = GetTopRow(); r < n && IsRowVisible(r, n); ++r) {

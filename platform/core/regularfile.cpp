@@ -324,6 +324,23 @@ CHeldFolder::CHeldFolder(const QString& path)
         m_fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     } while (m_fd < 0 && errno == EINTR);
     if (m_fd >= 0) m_path = cleanAbsolute(path);
+    noteIdentity();
+}
+
+void CHeldFolder::noteIdentity()
+{
+    struct stat st {};
+    if (m_fd >= 0 && ::fstat(m_fd, &st) == 0) {
+        m_device = quint64(st.st_dev);
+        m_inode = quint64(st.st_ino);
+    }
+}
+
+bool CHeldFolder::IsStillAtItsName() const
+{
+    struct stat st {};
+    return m_fd >= 0 && ::stat(QFile::encodeName(m_path).constData(), &st) == 0 && quint64(st.st_dev) == m_device &&
+           quint64(st.st_ino) == m_inode;
 }
 
 CHeldFolder::CHeldFolder(const CHeldFolder& parent, const QString& relative, FileRefusal* refusal)
@@ -333,11 +350,15 @@ CHeldFolder::CHeldFolder(const CHeldFolder& parent, const QString& relative, Fil
         const QString named = parent.m_path + u'/' + relative;
         m_fd = openBeneath(parent.m_fd, parent.m_path, QFile::encodeName(relative), named, true, &why);
         if (m_fd >= 0) m_path = QDir::cleanPath(named);
+        noteIdentity();
     }
     if (refusal) *refusal = m_fd >= 0 ? FileRefusal::None : why;
 }
 
-CHeldFolder::CHeldFolder(CHeldFolder&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)) {}
+CHeldFolder::CHeldFolder(CHeldFolder&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)), m_device(other.m_device), m_inode(other.m_inode)
+{
+}
 
 CHeldFolder& CHeldFolder::operator=(CHeldFolder&& other) noexcept
 {
@@ -345,6 +366,8 @@ CHeldFolder& CHeldFolder::operator=(CHeldFolder&& other) noexcept
         if (m_fd >= 0) ::close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
         m_path = std::move(other.m_path);
+        m_device = other.m_device;
+        m_inode = other.m_inode;
     }
     return *this;
 }

@@ -50,13 +50,19 @@ public:
     ~CHeldFolder();
 
     bool IsOpen() const { return m_fd >= 0; }
+    // Whether its name (links followed) still leads to the folder held: false once the folder
+    // was removed, moved away or replaced (by another folder or a link to one).
+    bool IsStillAtItsName() const;
     // As it was named, absolute and clean; empty when not open.
     const QString& Path() const { return m_path; }
     int Handle() const { return m_fd; }
 
 private:
+    void noteIdentity();
+
     int m_fd = -1;
     QString m_path;
+    quint64 m_device = 0, m_inode = 0;
 };
 
 // OpenRegularFile for relative (a path beneath folder; links within it followed as above).

@@ -195,9 +195,11 @@ TEST(RegularFile, AHeldFolderOpensItsOwnFilesWhateverIsPutAtItsName)
     ASSERT_TRUE(small.IsOpen());
     EXPECT_EQ(why, FileRefusal::None);
     EXPECT_EQ(small.Path(), work + QStringLiteral("/small"));
+    EXPECT_TRUE(small.IsStillAtItsName());
     // The small folder moved aside and a link to another work's put in its place.
     ASSERT_TRUE(QDir().rename(work + QStringLiteral("/small"), work + QStringLiteral("/small.old")));
     ASSERT_TRUE(QFile::link(other + QStringLiteral("/small"), work + QStringLiteral("/small")));
+    EXPECT_FALSE(small.IsStillAtItsName());
     std::unique_ptr<QFile> a = OpenRegularFileIn(small, QStringLiteral("a.jpg"), &why);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->readAll(), QByteArray("own"));
