@@ -10,6 +10,7 @@
 #include "photodatabase.h"
 #include "photolistloader.h"
 #include "postedmessage.h"
+#include "regularfile.h"
 #include "thumbnailrenderer.h"
 #include "treemodebase.h"
 #include "vidavudoc.h"
@@ -146,6 +147,7 @@ void CAPhotoViewEx::LoadFolder(qint32 folder, const QString& workFolder, int for
     m_strFolder = workFolder;
     if (!m_strFolder.isEmpty() && !m_strFolder.endsWith(u'/') && !m_strFolder.endsWith(u'\\')) m_strFolder += u'/';
     m_nFolder = folder;
+    holdSmallFolder();
     m_brokenReported = false;
     m_nFillPhase = 1;
     // The query runs at the next turn of the event loop; the rows then follow step by step.
@@ -320,11 +322,22 @@ int CAPhotoViewEx::FillPhotoItem(int index, const PhotoListRecord& record)
     return row;
 }
 
+void CAPhotoViewEx::holdSmallFolder()
+{
+    // Judged within the work's folder as it is now: a small folder that is a link out of the
+    // work is not held, and its images are then judged one by one (and refused).
+    m_smallFolder.reset();
+    if (m_strFolder.isEmpty()) return;
+    const CHeldFolder work(m_strFolder);
+    m_smallFolder = std::make_shared<const CHeldFolder>(work, QStringLiteral("small"));
+}
+
 void CAPhotoViewEx::RefreshList(int force)
 {
     StopThumbnailThread(0);
     m_fillTimer.stop();
     m_nFillPhase = 0;
+    holdSmallFolder();
     QList<PhotoListRecord> fresh;
     const int rc = loadRecords(&fresh);
     if (rc != DAO_OK && rc != CPhotoListLoader::kChainBroken) fresh.clear();
@@ -436,6 +449,9 @@ void CAPhotoViewEx::WakeThumbnailThread(bool on)
         return;
     }
     if (!m_worker->IsRunning() || count() == 0) return;
+    // The small folder held is looked at again (one status call a batch): one replaced since,
+    // by a link out of the work among others, is judged again, so the list meets it as it is.
+    if (!m_smallFolder || !m_smallFolder->IsOpen() || !m_smallFolder->IsStillAtItsName()) holdSmallFolder();
     QList<CThumbnailWorker::Job> jobs;
     const int n = count();
     for (int r = GetTopRow(); r < n && IsRowVisible(r, n); ++r) {
@@ -445,7 +461,7 @@ void CAPhotoViewEx::WakeThumbnailThread(bool on)
             SetRowBitmap(r, -1);
             continue;
         }
-        jobs.append({r, GetRowPhotoId(r), path});
+        jobs.append({r, GetRowPhotoId(r), path, m_smallFolder});
     }
     if (!jobs.isEmpty()) m_worker->SetJobs(jobs, CellSize());
 }
@@ -682,7 +698,7 @@ void CAPhotoViewEx::onPhotoEdited(qint32 photoId)
     const QString path = photo.ThumbnailFileName.isEmpty() ? QString() : m_strFolder + QStringLiteral("small/") + photo.ThumbnailFileName;
     SetRowText(row, 0, rowText(r));
     SetRowText(row, 3, path);
-    const QImage image = CThumbnailRenderer::RenderThumbnail(path, CellSize().width(), CellSize().height());
+    const QImage image = CThumbnailRenderer::RenderThumbnail(path, CellSize().width(), CellSize().height(), m_smallFolder.get());
     SetRowBitmap(row, image.isNull() ? -1 : 1, image.isNull() ? QPixmap() : QPixmap::fromImage(image));
     update(model()->index(row, 0));
     WakeThumbnailThread(true);

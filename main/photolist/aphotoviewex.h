@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace db { class Database; }
 struct PhotoRow;
@@ -183,6 +184,7 @@ private:
     void onPhotoEdited(qint32 photoId);
     void setCodeChar(int row, int position, QChar value);
     void reportBrokenChain();
+    void holdSmallFolder();
     CmTreeCtrl* treeCtrl(int pane) const;
     CAPhotoViewEx* otherList() const;
     db::Database* photoDatabase() const;  // CDaoDatabase: the folder's Photo.mdb from the pool; null when it cannot open
@@ -194,6 +196,8 @@ private:
     CThumbnailWorker* m_worker;
     QList<qint32> m_unreadSmall;     // photos whose small image did not read, not yet looked at
     QString m_strFolder;
+    // The work's small folder, held once per listing: each small image is opened beneath it.
+    std::shared_ptr<const CHeldFolder> m_smallFolder;
     QList<qint32> m_rowIds;
     QList<PhotoListRecord> m_records;
     int m_nNextRecord = 0;

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <cstring>
+#include <memory>
 
 void CThumbnailRenderer::FitRect(int w0, int h0, int cx, int cy, int* x, int* y, int* w, int* h)
 {
@@ -78,16 +79,30 @@ QImage CThumbnailRenderer::RenderImage(const QImage& picture, int cx, int cy)
     return cell;
 }
 
-QImage CThumbnailRenderer::RenderThumbnail(const QString& path, int cx, int cy)
+namespace {
+// A small image is judged within its work's folder: a small folder that became a link out of
+// the work while it is open shows nothing from where it leads.
+std::unique_ptr<CPictureSource> openSmallImage(const QString& path, const CHeldFolder* small)
 {
-    if (path.isEmpty()) return {};
-    // A small image is judged within its work's folder: a small folder that became a link out
-    // of the work while it is open shows nothing from where it leads.
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (small && small->IsOpen() && slash > 0 && QStringView(path).left(slash) == small->Path()) {
+        auto source = std::make_unique<CPictureSource>(*small, path.mid(slash + 1));
+        // Not in the folder held (made again since): looked for by its name, judged as below.
+        if (source->IsOpened()) return source;
+    }
     const QDir own = QFileInfo(path).absoluteDir();
     const QString within = own.dirName().compare(QLatin1String("small"), Qt::CaseInsensitive) == 0
                                ? QFileInfo(own.absolutePath()).absolutePath()
                                : own.absolutePath();
-    CPictureSource source(path, within);
+    return std::make_unique<CPictureSource>(path, within);
+}
+}  // namespace
+
+QImage CThumbnailRenderer::RenderThumbnail(const QString& path, int cx, int cy, const CHeldFolder* small)
+{
+    if (path.isEmpty()) return {};
+    const std::unique_ptr<CPictureSource> opened = openSmallImage(path, small);
+    CPictureSource& source = *opened;
     if (!source.IsReadable()) return {};
     QImageReader& reader = source.Reader();
     reader.setAutoTransform(false);

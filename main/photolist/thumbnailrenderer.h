@@ -6,11 +6,15 @@
 #include <QImage>
 #include <QString>
 
+class CHeldFolder;
+
 class CThumbnailRenderer {
 public:
     // The picture in a cx x cy cell; a null image when the file cannot be read as a picture.
-    // cx or cy <= 0 takes the picture's own width or height.
-    static QImage RenderThumbnail(const QString& path, int cx, int cy);
+    // cx or cy <= 0 takes the picture's own width or height. A small image is judged within its
+    // work's folder; small, the small folder as a listing held it, opens one of its files with
+    // one look and one open.
+    static QImage RenderThumbnail(const QString& path, int cx, int cy, const CHeldFolder* small = nullptr);
     // The same from a decoded picture (null in, null out).
     static QImage RenderImage(const QImage& picture, int cx, int cy);
     // The cell shown while a row has no thumbnail, or when its picture cannot be read.

@@ -142,7 +142,7 @@ void CThumbnailWorker::run()
         if (m_abort.load()) break;
         const RenderFunction& render = renderFunction();
         QImage image = render ? render(job.path, cell.width(), cell.height())
-                              : CThumbnailRenderer::RenderThumbnail(job.path, cell.width(), cell.height());
+                              : CThumbnailRenderer::RenderThumbnail(job.path, cell.width(), cell.height(), job.small.get());
         if (m_abort.load()) break;
         {
             std::lock_guard lock(m_mutex);

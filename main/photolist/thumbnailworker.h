@@ -22,8 +22,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+class CHeldFolder;
 
 class CThumbnailWorker : public QObject {
     Q_OBJECT
@@ -32,6 +35,8 @@ public:
         int row = -1;
         qint32 photoId = 0;
         QString path;
+        // The small folder as the listing held it (may be null).
+        std::shared_ptr<const CHeldFolder> small;
     };
     using RenderFunction = std::function<QImage(const QString& path, int cx, int cy)>;
 

@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 bool IsInsideFolder(const QString& path, const QString& folder)
 {
@@ -36,6 +41,18 @@ QString FileRefusalText(FileRefusal refusal)
     return QStringLiteral("ファイルを開けません");
 }
 
+namespace regularfile::testing {
+namespace {
+std::function<void(const QString&)>& betweenLookAndOpen()
+{
+    static std::function<void(const QString&)> action;
+    return action;
+}
+}  // namespace
+
+void SetBetweenLookAndOpen(std::function<void(const QString& name)> action) { betweenLookAndOpen() = std::move(action); }
+}  // namespace regularfile::testing
+
 namespace {
 std::unique_ptr<QFile> refused(FileRefusal* refusal, FileRefusal why)
 {
@@ -43,35 +60,256 @@ std::unique_ptr<QFile> refused(FileRefusal* refusal, FileRefusal why)
     return {};
 }
 
-// Opens name with flags (O_NONBLOCK among them, so that a pipe never holds the open) and keeps it
-// only when what was opened is a regular file; the flag goes again so that nothing downstream
-// sees EAGAIN (reads and writes of a regular file never block).
-std::unique_ptr<QFile> openJudged(const QByteArray& name, int flags, QIODevice::OpenMode mode, bool truncate,
-                                  FileRefusal* refusal)
+int openAt(int dir, const char* name, int flags)
+{
+    int fd = -1;
+    do {
+        fd = ::openat(dir, name, flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Non-blocking: opening a pipe for reading would otherwise wait for a writer for good. The last
+// part is never followed.
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+
+FileRefusal refusalOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return FileRefusal::Missing;
+    case ENXIO:
+    case EISDIR:
+        return FileRefusal::NotAFile;
+    case ELOOP:
+    case EXDEV:
+        return FileRefusal::Outside;
+    default:
+        return FileRefusal::Unopenable;
+    }
+}
+
+bool isLink(int dir, const char* name)
+{
+    struct stat st {};
+    return ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// How a name beneath a folder came out: opened, refused, or a link stands on its way.
+enum class Reach { Opened, Refused, Link };
+
+// A relative name of plain parts: none empty, none "." or "..".
+bool isPlain(const QByteArray& rel)
+{
+    if (rel.isEmpty() || rel.startsWith('/')) return false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= rel.size(); ++i) {
+        if (i < rel.size() && rel[i] != '/') continue;
+        const qsizetype n = i - start;
+        if (n == 0 || (n == 1 && rel[start] == '.') || (n == 2 && rel[start] == '.' && rel[start + 1] == '.')) return false;
+        start = i + 1;
+    }
+    return true;
+}
+
+// The folder rel (plain parts) names beneath dir, reached without following any link; -1 with
+// errno ELOOP when a link stands on the way.
+int openFolderWithoutLinks(int dir, const QByteArray& rel)
+{
+#ifdef SYS_openat2
+    static std::atomic<bool> unavailable{false};
+    if (!unavailable.load(std::memory_order_relaxed)) {
+        open_how how {};
+        how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+        int fd = -1;
+        do {
+            fd = int(::syscall(SYS_openat2, dir, rel.constData(), &how, sizeof how));
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return fd;
+        // An older kernel, or a filter that refuses the call: part by part.
+        unavailable = true;
+    }
+#endif
+    int at = dir;
+    for (const QByteArray& part : rel.split('/')) {
+        const int next = openAt(at, part.constData(), kFolderFlags);
+        int error = errno;
+        if (next < 0 && error == ENOTDIR && isLink(at, part.constData())) error = ELOOP;
+        if (at != dir) ::close(at);
+        if (next < 0) {
+            errno = error;
+            return -1;
+        }
+        at = next;
+    }
+    return at;
+}
+
+// The last part name in dir (a held folder, or AT_FDCWD with a whole path whose folders are the
+// caller's own root): a regular file (a folder when folder) looked at and opened without
+// following it. A file is looked at before it is opened, so a pipe is refused unopened (opening
+// it would let a writer waiting on it go); what was opened is asked again, so a name swapped for
+// a pipe or device after the look is refused too.
+Reach openLast(int dir, const QByteArray& name, bool folder, int* fd, FileRefusal* why)
+{
+    *fd = -1;
+    struct stat st {};
+    if (!folder) {
+        if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            *why = refusalOf(errno);
+            return Reach::Refused;
+        }
+        if (S_ISLNK(st.st_mode)) return Reach::Link;
+        if (!S_ISREG(st.st_mode)) {
+            *why = FileRefusal::NotAFile;
+            return Reach::Refused;
+        }
+        if (const auto& action = regularfile::testing::betweenLookAndOpen()) action(QFile::decodeName(name));
+    }
+    const int opened = openAt(dir, name.constData(), folder ? kFolderFlags : kReadFlags);
+    if (opened < 0) {
+        const int error = errno;
+        // A link put at the name since the look (a folder's open tells it as no folder).
+        if (error == ELOOP || (error == ENOTDIR && isLink(dir, name.constData()))) return Reach::Link;
+        *why = folder && error == ENOTDIR && ::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? FileRefusal::NotAFile
+                                                                                                           : refusalOf(error);
+        return Reach::Refused;
+    }
+    if (!folder) {
+        if (::fstat(opened, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(opened);
+            *why = FileRefusal::NotAFile;
+            return Reach::Refused;
+        }
+        // Reads of a regular file never wait: the flag goes, so that nothing downstream sees EAGAIN.
+        ::fcntl(opened, F_SETFL, 0);
+    }
+    *fd = opened;
+    return Reach::Opened;
+}
+
+// rel beneath dir, reached without following any link.
+Reach openWithoutLinks(int dir, const QByteArray& rel, bool folder, int* fd, FileRefusal* why)
+{
+    *fd = -1;
+    if (!isPlain(rel)) return Reach::Link;
+    const qsizetype slash = rel.lastIndexOf('/');
+    if (slash < 0) return openLast(dir, rel, folder, fd, why);
+    const int parent = openFolderWithoutLinks(dir, rel.left(slash));
+    if (parent < 0) {
+        if (errno == ELOOP || errno == EXDEV) return Reach::Link;
+        *why = refusalOf(errno);
+        return Reach::Refused;
+    }
+    const Reach reach = openLast(parent, rel.mid(slash + 1), folder, fd, why);
+    ::close(parent);
+    return reach;
+}
+
+QByteArray realPath(const QByteArray& name)
+{
+    char* real = ::realpath(name.constData(), nullptr);
+    if (!real) return {};
+    QByteArray path(real);
+    ::free(real);
+    return path;
+}
+
+// named (beneath the folder held as dir and named root) after its links: the place they lead
+// to, when it lies inside the folder, opened beneath dir without following any link, so that a
+// link put on the way after the look is refused, never followed.
+int openResolved(int dir, const QString& root, const QString& named, bool folder, FileRefusal* why)
+{
+    const QByteArray name = QFile::encodeName(named);
+    struct stat st {};
+    // A pipe or device says so whether or not a link leads to it out of the folder.
+    if (::stat(name.constData(), &st) != 0) {
+        *why = FileRefusal::Missing;
+        return -1;
+    }
+    if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
+        *why = FileRefusal::NotAFile;
+        return -1;
+    }
+    const QByteArray real = realPath(name);
+    QByteArray realRoot = realPath(QFile::encodeName(root));
+    if (real.isEmpty() || realRoot.isEmpty()) {
+        *why = FileRefusal::Missing;
+        return -1;
+    }
+    if (!realRoot.endsWith('/')) realRoot += '/';
+    if (!real.startsWith(realRoot)) {
+        *why = FileRefusal::Outside;
+        return -1;
+    }
+    int fd = -1;
+    switch (openWithoutLinks(dir, real.mid(realRoot.size()), folder, &fd, why)) {
+    case Reach::Opened:
+        return fd;
+    case Reach::Refused:
+        return -1;
+    case Reach::Link:
+        break;
+    }
+    *why = FileRefusal::Outside;
+    return -1;
+}
+
+// relative beneath the folder held as dir (named root); named is the whole name, to resolve its
+// links when one stands on the way.
+int openBeneath(int dir, const QString& root, const QByteArray& relative, const QString& named, bool folder, FileRefusal* why)
+{
+    int fd = -1;
+    switch (openWithoutLinks(dir, relative, folder, &fd, why)) {
+    case Reach::Opened:
+        return fd;
+    case Reach::Refused:
+        return -1;
+    case Reach::Link:
+        break;
+    }
+    return openResolved(dir, root, named, folder, why);
+}
+
+std::unique_ptr<QFile> adopt(int fd, FileRefusal* refusal)
+{
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refused(refusal, FileRefusal::Unopenable);
+    }
+    return file;
+}
+
+QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// Opens name to write with flags (O_NONBLOCK among them, so that a pipe never holds the open)
+// and keeps it only when what was opened is a regular file.
+std::unique_ptr<QFile> openToWrite(const QByteArray& name, int flags, bool truncate, FileRefusal* refusal)
 {
     int fd = -1;
     do {
         fd = ::open(name.constData(), flags, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        if (errno == ELOOP) return refused(refusal, FileRefusal::Outside);
         // A pipe opened to write without a reader, a socket, a folder opened to write.
-        if (errno == ENXIO || errno == EISDIR) return refused(refusal, FileRefusal::NotAFile);
-        if (errno == ENOENT || errno == ENOTDIR) return refused(refusal, FileRefusal::Missing);
-        return refused(refusal, FileRefusal::Unopenable);
+        return refused(refusal, refusalOf(errno));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return refused(refusal, FileRefusal::NotAFile);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd, F_SETFL, 0);
     if (truncate && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return refused(refusal, FileRefusal::Unopenable);
     }
     auto file = std::make_unique<QFile>();
-    if (!file->open(fd, mode, QFileDevice::AutoCloseHandle)) {
+    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return refused(refusal, FileRefusal::Unopenable);
     }
@@ -79,35 +317,113 @@ std::unique_ptr<QFile> openJudged(const QByteArray& name, int flags, QIODevice::
 }
 }  // namespace
 
+CHeldFolder::CHeldFolder(const QString& path)
+{
+    if (path.isEmpty()) return;
+    do {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    } while (m_fd < 0 && errno == EINTR);
+    if (m_fd >= 0) m_path = cleanAbsolute(path);
+    noteIdentity();
+}
+
+void CHeldFolder::noteIdentity()
+{
+    struct stat st {};
+    if (m_fd >= 0 && ::fstat(m_fd, &st) == 0) {
+        m_device = quint64(st.st_dev);
+        m_inode = quint64(st.st_ino);
+    }
+}
+
+bool CHeldFolder::IsStillAtItsName() const
+{
+    struct stat st {};
+    return m_fd >= 0 && ::stat(QFile::encodeName(m_path).constData(), &st) == 0 && quint64(st.st_dev) == m_device &&
+           quint64(st.st_ino) == m_inode;
+}
+
+CHeldFolder::CHeldFolder(const CHeldFolder& parent, const QString& relative, FileRefusal* refusal)
+{
+    FileRefusal why = FileRefusal::Missing;
+    if (parent.IsOpen() && !relative.isEmpty()) {
+        const QString named = parent.m_path + u'/' + relative;
+        m_fd = openBeneath(parent.m_fd, parent.m_path, QFile::encodeName(relative), named, true, &why);
+        if (m_fd >= 0) m_path = QDir::cleanPath(named);
+        noteIdentity();
+    }
+    if (refusal) *refusal = m_fd >= 0 ? FileRefusal::None : why;
+}
+
+CHeldFolder::CHeldFolder(CHeldFolder&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)), m_path(std::move(other.m_path)), m_device(other.m_device), m_inode(other.m_inode)
+{
+}
+
+CHeldFolder& CHeldFolder::operator=(CHeldFolder&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_path = std::move(other.m_path);
+        m_device = other.m_device;
+        m_inode = other.m_inode;
+    }
+    return *this;
+}
+
+CHeldFolder::~CHeldFolder()
+{
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+std::unique_ptr<QFile> OpenRegularFileIn(const CHeldFolder& folder, const QString& relative, FileRefusal* refusal)
+{
+    if (refusal) *refusal = FileRefusal::None;
+    if (!folder.IsOpen() || relative.isEmpty()) return refused(refusal, FileRefusal::Missing);
+    FileRefusal why = FileRefusal::None;
+    const int fd = openBeneath(folder.Handle(), folder.Path(), QFile::encodeName(relative), folder.Path() + u'/' + relative, false, &why);
+    return fd < 0 ? refused(refusal, why) : adopt(fd, refusal);
+}
+
 std::unique_ptr<QFile> OpenRegularFile(const QString& path, const QString& within, FileRefusal* refusal)
 {
     if (refusal) *refusal = FileRefusal::None;
     if (path.isEmpty()) return refused(refusal, FileRefusal::Missing);
-    // A pipe or device says so whether or not a link leads to it out of the folder.
-    struct stat look {};
-    if (::stat(QFile::encodeName(path).constData(), &look) != 0) return refused(refusal, FileRefusal::Missing);
-    if (!S_ISREG(look.st_mode)) return refused(refusal, FileRefusal::NotAFile);
-    const QString ownFolder = QFileInfo(path).absolutePath();
-    const QString folder = within.isEmpty() ? ownFolder : within;
-    QByteArray name = QFile::encodeName(path);
-    // A file that is no link, named in the folder itself, lies in it wherever the folder's path
-    // leads: it is opened by that name, with no walk of every part of the path (the photo list
-    // opens thousands). Its last part is not followed, so a link put there after the look fails.
-    struct stat own {};
-    const bool plainInOwnFolder = ::lstat(name.constData(), &own) == 0 && S_ISREG(own.st_mode) &&
-                                  (within.isEmpty() || QDir::cleanPath(QDir(within).absolutePath()) == QDir::cleanPath(ownFolder));
-    if (!plainInOwnFolder) {
-        if (!IsInsideFolder(path, folder)) return refused(refusal, FileRefusal::Outside);
-        // The resolved name, its last part not followed again: a link put in its place after the
-        // look is not followed out of the folder.
-        name = QFile::encodeName(QFileInfo(path).canonicalFilePath());
-        // Not even opened when it is none: a writer waiting on a pipe would be let go.
-        if (::stat(name.constData(), &look) != 0) return refused(refusal, FileRefusal::Missing);
-        if (!S_ISREG(look.st_mode)) return refused(refusal, FileRefusal::NotAFile);
+    const QString absolute = cleanAbsolute(path);
+    const qsizetype slash = absolute.lastIndexOf(u'/');
+    const QString own = slash <= 0 ? QStringLiteral("/") : absolute.left(slash);
+    const QString root = within.isEmpty() ? own : cleanAbsolute(within);
+    // Dots in the name are resolved by the system, not by the text.
+    const bool plain = isPlain(QFile::encodeName(path).mid(path.startsWith(u'/') ? 1 : 0));
+    FileRefusal why = FileRefusal::None;
+    int fd = -1;
+    if (root == own && plain) {
+        // Named in the folder itself: the folder's own path is the caller's to choose (links in
+        // it followed), the file is looked at and opened without following it, with no walk of
+        // the path's parts (the photo list and the data check open thousands).
+        switch (openLast(AT_FDCWD, QFile::encodeName(absolute), false, &fd, &why)) {
+        case Reach::Opened:
+            return adopt(fd, refusal);
+        case Reach::Refused:
+            return refused(refusal, why);
+        case Reach::Link:
+            break;
+        }
     }
-    // Non-blocking: opening a pipe for reading would otherwise wait for a writer for good. What
-    // was opened is then asked, so a name swapped for a pipe or device after a look is refused.
-    return openJudged(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, QIODevice::ReadOnly, false, refusal);
+    const CHeldFolder held(root);
+    if (!held.IsOpen()) {
+        struct stat st {};
+        return refused(refusal, ::stat(QFile::encodeName(path).constData(), &st) != 0 ? FileRefusal::Missing
+                                : !S_ISREG(st.st_mode)                                  ? FileRefusal::NotAFile
+                                                                                         : FileRefusal::Outside);
+    }
+    const QString prefix = root.endsWith(u'/') ? root : root + u'/';
+    if (plain && absolute.startsWith(prefix))
+        fd = openBeneath(held.Handle(), held.Path(), QFile::encodeName(absolute.mid(prefix.size())), path, false, &why);
+    else
+        fd = openResolved(held.Handle(), held.Path(), path, false, &why);
+    return fd < 0 ? refused(refusal, why) : adopt(fd, refusal);
 }
 
 std::unique_ptr<QFile> CreateRegularFile(const QString& path, bool truncate, FileRefusal* refusal)
@@ -115,8 +431,7 @@ std::unique_ptr<QFile> CreateRegularFile(const QString& path, bool truncate, Fil
     if (refusal) *refusal = FileRefusal::None;
     if (path.isEmpty()) return refused(refusal, FileRefusal::Missing);
     // A pipe opened to write without a reader fails at once instead of waiting for one.
-    return openJudged(QFile::encodeName(path), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
-                      QIODevice::WriteOnly, truncate, refusal);
+    return openToWrite(QFile::encodeName(path), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, truncate, refusal);
 }
 
 bool ReadRegularFile(const QString& path, QByteArray* content, const QString& within, FileRefusal* refusal)

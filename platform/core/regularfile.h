@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 enum class FileRefusal {
@@ -26,7 +27,46 @@ enum class FileRefusal {
 // Opens path read-only when it is a regular file that lies, after links, inside within (when
 // empty: the folder path is named in). Null with *refusal set otherwise; a pipe or device is told
 // as such before its place. The file has no name: no reader guesses its kind from a suffix.
+// The folder is opened first and the file is reached beneath it without any link; a name with
+// links is resolved to learn where it leads, and that place is then opened beneath the folder
+// without any link: the file judged is the file opened, however the name is swapped meanwhile.
 std::unique_ptr<QFile> OpenRegularFile(const QString& path, const QString& within = {}, FileRefusal* refusal = nullptr);
+
+// A folder opened once and held: what is opened through it lies beneath the folder as it was
+// opened, whatever is put at its name since. Judge a folder once (a listing's small images) and
+// open each of its files with one look and one open. Move-only; a const one serves any thread.
+class CHeldFolder {
+public:
+    CHeldFolder() = default;
+    // The folder at path; links on its way are followed (the caller names its own root).
+    explicit CHeldFolder(const QString& path);
+    // The folder relative names beneath parent, judged as OpenRegularFile judges a file: a link
+    // leading out of parent is not followed (*refusal Outside).
+    CHeldFolder(const CHeldFolder& parent, const QString& relative, FileRefusal* refusal = nullptr);
+    CHeldFolder(CHeldFolder&& other) noexcept;
+    CHeldFolder& operator=(CHeldFolder&& other) noexcept;
+    CHeldFolder(const CHeldFolder&) = delete;
+    CHeldFolder& operator=(const CHeldFolder&) = delete;
+    ~CHeldFolder();
+
+    bool IsOpen() const { return m_fd >= 0; }
+    // Whether its name (links followed) still leads to the folder held: false once the folder
+    // was removed, moved away or replaced (by another folder or a link to one).
+    bool IsStillAtItsName() const;
+    // As it was named, absolute and clean; empty when not open.
+    const QString& Path() const { return m_path; }
+    int Handle() const { return m_fd; }
+
+private:
+    void noteIdentity();
+
+    int m_fd = -1;
+    QString m_path;
+    quint64 m_device = 0, m_inode = 0;
+};
+
+// OpenRegularFile for relative (a path beneath folder; links within it followed as above).
+std::unique_ptr<QFile> OpenRegularFileIn(const CHeldFolder& folder, const QString& relative, FileRefusal* refusal = nullptr);
 
 // The whole content of such a file; false with *refusal set when it was refused or a read failed
 // (Unopenable then).
@@ -42,6 +82,12 @@ QString FileRefusalText(FileRefusal refusal);
 
 // True when path, after every link, lies inside folder (or is it).
 bool IsInsideFolder(const QString& path, const QString& folder);
+
+namespace regularfile::testing {
+// Test seam: called with the name being opened between the look that judged it and its open
+// (set only while no other thread opens a file; empty clears it).
+void SetBetweenLookAndOpen(std::function<void(const QString& name)> action);
+}  // namespace regularfile::testing
 
 // QSaveFile writes to where a link at its name leads; a file of a work is written whole at its own
 // name instead: open() removes a link standing there first (false when it cannot), so the new

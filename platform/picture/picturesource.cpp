@@ -129,10 +129,23 @@ bool WriteJudgedPicture(CPictureSource& source, QIODevice& out)
 CPictureSource::CPictureSource(const QString& path, const QString& within)
 {
     m_file = OpenPictureFile(path, within, &m_why);
+    judge();
+}
+
+CPictureSource::CPictureSource(const CHeldFolder& folder, const QString& name)
+{
+    FileRefusal refusal = FileRefusal::None;
+    m_file = OpenRegularFileIn(folder, name, &refusal);
+    if (!m_file) m_why = FileRefusalText(refusal);
+    judge();
+}
+
+void CPictureSource::judge()
+{
     if (!m_file) return;
     m_opened = true;
     m_id = IdentityOf(*m_file);
-    m_fileSize = m_file->size();
+    m_fileSize = m_id.IsValid() ? m_id.size : m_file->size();
     if (m_fileSize == 0) {
         m_why = QStringLiteral("ファイルが空です（0 バイト）");
         return;

@@ -64,6 +64,8 @@ public:
     // Opens path as above and tells its kind from its first bytes. A drawing is read whole
     // (within kMaxDrawingTextBytes) and cleaned at once; a picture is left in the file.
     explicit CPictureSource(const QString& path, const QString& within = {});
+    // The same for name in a folder held once (a listing's small images): one look and one open.
+    CPictureSource(const CHeldFolder& folder, const QString& name);
     CPictureSource(const CPictureSource&) = delete;
     CPictureSource& operator=(const CPictureSource&) = delete;
 
@@ -94,6 +96,8 @@ public:
     QFile* File() { return IsDrawing() ? nullptr : m_file.get(); }
 
 private:
+    void judge();
+
     std::unique_ptr<QFile> m_file;
     QBuffer m_drawing;
     std::unique_ptr<QImageReader> m_reader;

@@ -1,6 +1,7 @@
 // The thumbnail renderer, the load limit of the list and the worker's stop protocol.
 #include "listviewex.h"
 #include "photolistfixture.h"
+#include "regularfile.h"
 #include "testenv.h"
 #include "thumbnailrenderer.h"
 #include "thumbnailworker.h"
@@ -54,6 +55,36 @@ TEST(ThumbnailRenderer, ASmallFolderLinkedOutOfItsWorkShowsNothingFromThere)
     ASSERT_TRUE(QDir(work + QStringLiteral("small")).removeRecursively());
     ASSERT_TRUE(QFile::link(other + QStringLiteral("small"), work + QStringLiteral("small")));
     EXPECT_TRUE(CThumbnailRenderer::RenderThumbnail(work + QStringLiteral("small/a.jpg"), 100, 100).isNull());
+}
+
+// The small folder as a listing held it: its images are read beneath it whatever is put at its
+// name since, and a small folder that is a link out when the listing holds it shows nothing.
+TEST(ThumbnailRenderer, ASmallFolderHeldByItsListingShowsOnlyItsOwnImages)
+{
+    const QString work = TestEnv::makeFolder(QStringLiteral("heldthumbwork"));
+    const QString other = TestEnv::makeFolder(QStringLiteral("heldthumbother"));
+    QDir().mkpath(work + QStringLiteral("small"));
+    QDir().mkpath(other + QStringLiteral("small"));
+    QImage green(400, 300, QImage::Format_RGB32), red(400, 300, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    red.fill(Qt::red);
+    ASSERT_TRUE(green.save(work + QStringLiteral("small/a.jpg"), "JPEG"));
+    ASSERT_TRUE(red.save(other + QStringLiteral("small/a.jpg"), "JPEG"));
+    ASSERT_TRUE(red.save(other + QStringLiteral("small/b.jpg"), "JPEG"));
+    const auto shown = [](const QImage& cell) { return cell.isNull() ? QColor() : QColor(cell.pixel(50, 50)); };
+    const QString a = QDir::cleanPath(work + QStringLiteral("small/a.jpg")), b = QDir::cleanPath(work + QStringLiteral("small/b.jpg"));
+    const CHeldFolder held(CHeldFolder(work), QStringLiteral("small"));
+    ASSERT_TRUE(held.IsOpen());
+    EXPECT_GT(shown(CThumbnailRenderer::RenderThumbnail(a, 100, 100, &held)).green(), 200);
+    // The small folder moved aside and a link to another work's put in its place.
+    ASSERT_TRUE(QDir().rename(work + QStringLiteral("small"), work + QStringLiteral("small.old")));
+    ASSERT_TRUE(QFile::link(other + QStringLiteral("small"), work + QStringLiteral("small")));
+    EXPECT_GT(shown(CThumbnailRenderer::RenderThumbnail(a, 100, 100, &held)).green(), 200);
+    EXPECT_TRUE(CThumbnailRenderer::RenderThumbnail(b, 100, 100, &held).isNull());
+    // The next listing holds the link: nothing from there.
+    const CHeldFolder linked(CHeldFolder(work), QStringLiteral("small"));
+    EXPECT_FALSE(linked.IsOpen());
+    EXPECT_TRUE(CThumbnailRenderer::RenderThumbnail(a, 100, 100, &linked).isNull());
 }
 
 TEST(ThumbnailRenderer, PicturesFitTheCellKeepingTheirProportions)

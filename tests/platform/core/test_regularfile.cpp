@@ -171,3 +171,89 @@ TEST(RegularFile, OnlyAStoppedWritersFileBearsTheWritersMark)
     EXPECT_TRUE(IsWholeFileWritersTemporary(left));
     out.cancelWriting();
 }
+
+// A name swapped between the look that judged it and the open, at each place a swap can stand:
+// what is read is the file that was judged, or nothing; never the file a link leads to outside.
+TEST(RegularFile, ANameSwappedBetweenItsLookAndItsOpenNeverReadsFromOutside)
+{
+    struct Case {
+        const char* name;
+        QString open;    // beneath the set
+        bool withinSet;  // judged within the set (else within its own folder)
+        // What the swap does, in the set's PHOTO/PIC folder; outside holds "secret" and a folder PIC of its own.
+        std::function<void(const QString& pic, const QString& outside)> swap;
+        FileRefusal expected;
+    };
+    const auto fileForLinkOut = [](const QString& pic, const QString& outside) {
+        QFile::remove(pic + QStringLiteral("/P1.JPG"));
+        QFile::link(outside + QStringLiteral("/secret"), pic + QStringLiteral("/P1.JPG"));
+    };
+    const auto folderForLinkOut = [](const QString& pic, const QString& outside) {
+        QDir().rename(pic, pic + QStringLiteral(".old"));
+        QFile::link(outside + QStringLiteral("/PIC"), pic);
+    };
+    const Case cases[] = {
+        {"the file, judged within the set", QStringLiteral("PHOTO/PIC/P1.JPG"), true, fileForLinkOut, FileRefusal::Outside},
+        {"the file, judged within its own folder", QStringLiteral("PHOTO/PIC/P1.JPG"), false, fileForLinkOut, FileRefusal::Outside},
+        {"the file a link inside led to, after it was resolved", QStringLiteral("PHOTO/PIC/L1.JPG"), true, fileForLinkOut, FileRefusal::Outside},
+        {"a folder on the way", QStringLiteral("PHOTO/PIC/P1.JPG"), true, folderForLinkOut, FileRefusal::None},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString set = QDir::cleanPath(TestEnv::makeFolder(QStringLiteral("swapset%1").arg(++n)));
+        const QString outside = QDir::cleanPath(TestEnv::makeFolder(QStringLiteral("swapout%1").arg(n)));
+        const QString pic = set + QStringLiteral("/PHOTO/PIC");
+        ASSERT_TRUE(QDir().mkpath(pic) && QDir().mkpath(outside + QStringLiteral("/PIC")));
+        writeFile(pic + QStringLiteral("/P1.JPG"), "inside");
+        ASSERT_TRUE(QFile::link(QStringLiteral("P1.JPG"), pic + QStringLiteral("/L1.JPG")));
+        writeFile(outside + QStringLiteral("/secret"), "secret");
+        writeFile(outside + QStringLiteral("/PIC/P1.JPG"), "secret");
+        int swaps = 0;
+        regularfile::testing::SetBetweenLookAndOpen([&](const QString&) {
+            if (swaps++ == 0) c.swap(pic, outside);
+        });
+        FileRefusal why = FileRefusal::Unopenable;
+        QByteArray content;
+        const bool read = ReadRegularFile(set + u'/' + c.open, &content, c.withinSet ? set : QString(), &why);
+        regularfile::testing::SetBetweenLookAndOpen({});
+        EXPECT_EQ(swaps, 1);
+        EXPECT_EQ(why, c.expected);
+        EXPECT_EQ(read, c.expected == FileRefusal::None);
+        EXPECT_FALSE(content.contains("secret"));
+        if (read) EXPECT_EQ(content, QByteArray("inside"));
+    }
+}
+
+// A folder held once: its files are opened beneath it as it was opened, whatever is put at its
+// name since; a folder that is a link out of its parent is not held.
+TEST(RegularFile, AHeldFolderOpensItsOwnFilesWhateverIsPutAtItsName)
+{
+    const QString work = QDir::cleanPath(TestEnv::makeFolder(QStringLiteral("heldwork")));
+    const QString other = QDir::cleanPath(TestEnv::makeFolder(QStringLiteral("heldother")));
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/small")) && QDir().mkpath(other + QStringLiteral("/small")));
+    writeFile(work + QStringLiteral("/small/a.jpg"), "own");
+    writeFile(other + QStringLiteral("/small/a.jpg"), "theirs");
+    writeFile(other + QStringLiteral("/small/b.jpg"), "theirs");
+    const CHeldFolder root(work);
+    FileRefusal why = FileRefusal::Unopenable;
+    const CHeldFolder small(root, QStringLiteral("small"), &why);
+    ASSERT_TRUE(small.IsOpen());
+    EXPECT_EQ(why, FileRefusal::None);
+    EXPECT_EQ(small.Path(), work + QStringLiteral("/small"));
+    EXPECT_TRUE(small.IsStillAtItsName());
+    // The small folder moved aside and a link to another work's put in its place.
+    ASSERT_TRUE(QDir().rename(work + QStringLiteral("/small"), work + QStringLiteral("/small.old")));
+    ASSERT_TRUE(QFile::link(other + QStringLiteral("/small"), work + QStringLiteral("/small")));
+    EXPECT_FALSE(small.IsStillAtItsName());
+    std::unique_ptr<QFile> a = OpenRegularFileIn(small, QStringLiteral("a.jpg"), &why);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->readAll(), QByteArray("own"));
+    EXPECT_FALSE(OpenRegularFileIn(small, QStringLiteral("b.jpg"), &why));
+    EXPECT_EQ(why, FileRefusal::Missing);
+    // Held again now: the link is not followed.
+    const CHeldFolder linked(root, QStringLiteral("small"), &why);
+    EXPECT_FALSE(linked.IsOpen());
+    EXPECT_EQ(why, FileRefusal::Outside);
+    EXPECT_FALSE(OpenRegularFileIn(linked, QStringLiteral("a.jpg")));
+}

@@ -12,6 +12,10 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -275,4 +279,45 @@ TEST(PictureSource, CleansOutsideNamesTheRendererIgnoresFromTheStoredText)
         EXPECT_FALSE(own.contains(c.gone)) << own.toStdString();
         EXPECT_TRUE(own.contains("#0000ff")) << own.toStdString();  // the drawing's own stays
     }
+}
+
+// A set's photo swapped again and again between itself and a link to a file outside the set
+// while copies judged within the set run: a copy holds the set's photo or is refused, never
+// the outside file.
+TEST(PictureSource, CopiesJudgedWithinASetNeverHoldAFileFromOutsideWhileItsNameIsSwapped)
+{
+    const QString set = QDir::cleanPath(TestEnv::makeFolder(QStringLiteral("swappedset")));
+    const QString outside = TestEnv::makeFolder(QStringLiteral("swappedout")) + QStringLiteral("B.JPG");
+    const QString work = TestEnv::makeFolder(QStringLiteral("swappedwork"));
+    const QString pic = set + QStringLiteral("/PHOTO/PIC/");
+    ASSERT_TRUE(QDir().mkpath(pic));
+    const QByteArray own = encoded(filled(Qt::green), "jpeg"), theirs = encoded(filled(Qt::red), "jpeg");
+    ASSERT_TRUE(writeBytes(set + QStringLiteral("/keep.jpg"), own) && writeBytes(outside, theirs));
+    ASSERT_TRUE(QFile::copy(set + QStringLiteral("/keep.jpg"), pic + QStringLiteral("P1.JPG")));
+    std::atomic<bool> done{false};
+    std::atomic<int> swaps{0};
+    std::thread swapper([&] {
+        const QByteArray name = QFile::encodeName(pic + QStringLiteral("P1.JPG")), keep = QFile::encodeName(set + QStringLiteral("/keep.jpg"));
+        const QByteArray file = QFile::encodeName(pic + QStringLiteral("f.tmp")), link = QFile::encodeName(pic + QStringLiteral("l.tmp"));
+        const QByteArray out = QFile::encodeName(outside);
+        while (!done.load()) {
+            if (::symlink(out.constData(), link.constData()) == 0) ::rename(link.constData(), name.constData());
+            if (::link(keep.constData(), file.constData()) == 0) ::rename(file.constData(), name.constData());
+            ++swaps;
+        }
+    });
+    int copied = 0, fromOutside = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const QString target = work + QStringLiteral("P1.JPG");
+        QString why;
+        if (!CopyPictureBytes(pic + QStringLiteral("P1.JPG"), target, set, &why)) continue;
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ++copied;
+        if (bytes != own) ++fromOutside;
+    }
+    done = true;
+    swapper.join();
+    EXPECT_EQ(fromOutside, 0) << copied << " copies, " << swaps.load() << " swaps";
 }
