@@ -26,7 +26,7 @@
 #include <cstdio>
 #include <vector>
 
-#include <jpeglib.h>
+#include "largejpeg.h"
 
 using namespace road;
 
@@ -127,40 +127,6 @@ TEST_F(PastedPhotos, ACutPhotoPastedOntoAFrameIsNamedAndNeverDeliveredInASetCall
         found = found || readAll(it.next()) == endless;
     EXPECT_TRUE(found) << "the photo goes out as it came";
 }
-
-namespace {
-// A camera-sized JPEG written a row at a time (no picture of its size in memory).
-void writeLargeJpeg(const QString& path, int width, int height)
-{
-    jpeg_compress_struct c{};
-    jpeg_error_mgr e{};
-    c.err = jpeg_std_error(&e);
-    jpeg_create_compress(&c);
-    FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
-    ASSERT_TRUE(f);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 60, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(size_t(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            row[size_t(x) * 3] = JSAMPLE(60 + 100 * y / height);
-            row[size_t(x) * 3 + 1] = JSAMPLE(60 + 100 * x / width);
-            row[size_t(x) * 3 + 2] = 90;
-        }
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(f);
-}
-}  // namespace
 
 // A 48-megapixel phone photo placed in a frame: its detail screen, opened with Ctrl+I, shows it
 // with every picture command on, and 右90 turns the whole file.
