@@ -188,6 +188,29 @@ QByteArray iccProfileOf(j_decompress_ptr info)
     return icc;
 }
 
+// A decompressor reading from device, its errors caught (not printed) and noted.
+std::unique_ptr<DecodeState> newDecodeState(QIODevice& device)
+{
+    auto s = std::make_unique<DecodeState>();
+    s->info.err = jpeg_std_error(&s->errors.base);
+    s->errors.base.error_exit = decodeErrorExit;
+    s->errors.base.emit_message = decodeMessage;
+    s->errors.base.output_message = decodeSilent;
+    s->errors.damaged = false;
+    s->errors.endedEarly = false;
+    jpeg_create_decompress(&s->info);
+    s->source.device = &device;
+    s->source.base.init_source = sourceInit;
+    s->source.base.fill_input_buffer = sourceFill;
+    s->source.base.skip_input_data = sourceSkip;
+    s->source.base.resync_to_restart = jpeg_resync_to_restart;
+    s->source.base.term_source = sourceTerm;
+    s->source.base.next_input_byte = s->source.buffer;
+    s->source.base.bytes_in_buffer = 0;
+    s->info.src = &s->source.base;
+    return s;
+}
+
 bool endsInLastScan(QIODevice& device)
 {
     if (auto* file = qobject_cast<QFileDevice*>(&device); file && file->handle() >= 0) return WalkJpegFile(file->handle()) == JpegWalk::EndsInLastScan;
@@ -202,21 +225,7 @@ QString JpegDecodeRefusal(QIODevice& device)
 {
     const qint64 at = device.pos();
     if (!device.seek(0)) return {};
-    auto s = std::make_unique<DecodeState>();
-    s->info.err = jpeg_std_error(&s->errors.base);
-    s->errors.base.error_exit = decodeErrorExit;
-    s->errors.base.emit_message = decodeMessage;
-    s->errors.base.output_message = decodeSilent;
-    jpeg_create_decompress(&s->info);
-    s->source.device = &device;
-    s->source.base.init_source = sourceInit;
-    s->source.base.fill_input_buffer = sourceFill;
-    s->source.base.skip_input_data = sourceSkip;
-    s->source.base.resync_to_restart = jpeg_resync_to_restart;
-    s->source.base.term_source = sourceTerm;
-    s->source.base.next_input_byte = s->source.buffer;
-    s->source.base.bytes_in_buffer = 0;
-    s->info.src = &s->source.base;
+    auto s = newDecodeState(device);
     QString why;
     if (!setjmp(s->errors.jump)) {
         jpeg_read_header(&s->info, TRUE);
@@ -246,23 +255,7 @@ JpegDecode DecodeJpeg(QIODevice& device, QSize scaledSize, QImage* image, qint64
 {
     *image = QImage();
     if (!device.isOpen() || !device.seek(0)) return JpegDecode::Failed;
-    auto s = std::make_unique<DecodeState>();
-    s->info.err = jpeg_std_error(&s->errors.base);
-    s->errors.base.error_exit = decodeErrorExit;
-    s->errors.base.emit_message = decodeMessage;
-    s->errors.base.output_message = decodeSilent;
-    s->errors.damaged = false;
-    s->errors.endedEarly = false;
-    jpeg_create_decompress(&s->info);
-    s->source.device = &device;
-    s->source.base.init_source = sourceInit;
-    s->source.base.fill_input_buffer = sourceFill;
-    s->source.base.skip_input_data = sourceSkip;
-    s->source.base.resync_to_restart = jpeg_resync_to_restart;
-    s->source.base.term_source = sourceTerm;
-    s->source.base.next_input_byte = s->source.buffer;
-    s->source.base.bytes_in_buffer = 0;
-    s->info.src = &s->source.base;
+    auto s = newDecodeState(device);
     // libjpeg's own count of what it holds, behind the bound above.
     s->info.mem->max_memory_to_use = long(kMaxJpegBufferedBytes + 64 * 1024 * 1024);
     bool tooLarge = false;
