@@ -173,6 +173,9 @@ public:
     // was (see IsPictureWhole).
     static int PictureKindOf(CPictureSource& source, const QString& path, bool whole, const QString& copyTo = {}, bool* copied = nullptr,
                              qint64 judgedPixels = -1);
+    // For a picture that does not decode whole: true when its kind cannot be read (its header
+    // is, its pixels are of a sort no reader here decodes), false when it is cut or damaged.
+    static bool IsKindUnreadable(CPictureSource& source);
     // The album file a stored name stands for; empty when the name is absolute or leads out of
     // the album folder (the delivery leaves such a file out).
     static QString AlbumFileIn(const QString& albumFolder, const QString& name);

@@ -102,6 +102,24 @@ int CDeliveryXmlWriter::PictureKindOf(CPictureSource& source, const QString& pat
     return IsPictureWhole(source, path, copyTo, copied, judgedPixels) ? 1 : 2;
 }
 
+bool CDeliveryXmlWriter::IsKindUnreadable(CPictureSource& source)
+{
+    // A JPEG's markers tell a cut one, and a drawing is judged apart. Of other kinds, one whose
+    // header is read and within bounds but which does not decode is of a sort the readers do not
+    // take (a 16-bit CMYK TIFF), as the import calls it; a PNG without its end chunk is cut.
+    if (!source.IsReadable() || source.IsDrawing() || source.Format() == "jpeg") return false;
+    const QSize size = source.Reader().size();
+    if (!size.isValid() || size.isEmpty() || !PictureSizeRefusal(size, source.FileSize()).isEmpty()) return false;
+    if (source.Format() != "png") return true;
+    QFile* in = source.File();
+    if (!in || source.FileSize() < 12) return false;
+    const qint64 at = in->pos();
+    QByteArray tail;
+    if (in->seek(source.FileSize() - 12)) tail = in->read(12);
+    in->seek(at);
+    return tail.mid(4, 4) == "IEND";
+}
+
 QByteArray CDeliveryXmlWriter::ContentFormatOf(const QString& extension)
 {
     const QString ext = extension.toUpper();
@@ -398,8 +416,9 @@ int CDeliveryXmlWriter::PrepareMainPicture(NodeSource& src, qint32 photoId)
     // A file that only bears a picture's name (a text file named ".jpg") is no photo to deliver,
     // nor is a picture cut short or damaged.
     if (const int kind = PictureKindOf(content, picture, true, through, &copied, judgedPixels); kind != 1) {
-        Fail((kind == 2 ? QStringLiteral("写真ファイルが途中で切れているか壊れているため、納品物を作成できませんでした。\n")
-                        : QStringLiteral("写真ファイルの内容が画像ではないため、納品物を作成できませんでした。\n"))
+        Fail((kind != 2                          ? QStringLiteral("写真ファイルの内容が画像ではないため、納品物を作成できませんでした。\n")
+              : IsKindUnreadable(content)        ? QStringLiteral("写真ファイルを画像として読み込めないため、納品物を作成できませんでした（画像を読み込めません）。\n")
+                                                 : QStringLiteral("写真ファイルが途中で切れているか壊れているため、納品物を作成できませんでした。\n"))
              + m_textPhotoLabel + QLatin1Char('\n') + picture);
         return 2;
     }

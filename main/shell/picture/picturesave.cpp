@@ -19,10 +19,27 @@ int JpegQualityFromFactor(int qualityFactor)
 
 namespace {
 
+// One bit a pixel in the picture's own two colours (a two-colour palette PNG, edited, is still red
+// and blue, not black and white); a picture of more colours is dithered to black and white.
+QImage withOneBit(const QImage& image)
+{
+    if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB) return image;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    QList<QRgb> colours;
+    for (int y = 0; y < rgb.height() && colours.size() <= 2; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width() && colours.size() <= 2; ++x)
+            if (!colours.contains(line[x])) colours.append(line[x]);
+    }
+    if (colours.size() > 2) return rgb.convertToFormat(QImage::Format_Mono);
+    while (colours.size() < 2) colours.append(colours.isEmpty() ? qRgb(0, 0, 0) : colours.first());
+    return rgb.convertToFormat(QImage::Format_Mono, colours);
+}
+
 QImage withDepth(const QImage& image, int bitsPerPixel)
 {
     switch (bitsPerPixel) {
-    case 1: return image.convertToFormat(QImage::Format_Mono);
+    case 1: return withOneBit(image);
     case 8:
         if (image.format() == QImage::Format_Grayscale8 || image.format() == QImage::Format_Indexed8) return image;
         return image.convertToFormat(QImage::Format_Indexed8);

@@ -8,6 +8,8 @@
 #include "programfolder.h"
 #include "strictxml.h"
 
+#include <QBuffer>
+
 using namespace deliverytest;
 
 namespace {
@@ -273,6 +275,80 @@ TEST(DeliveryFailures, APhotoCutShortStopsTheRun)
     EXPECT_TRUE(messages.texts()[0].startsWith(QStringLiteral("写真ファイルが途中で切れているか壊れている"))) << messages.texts()[0].toStdString();
     EXPECT_TRUE(messages.texts()[0].contains(w.folder + name)) << messages.texts()[0].toStdString();
     EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A 16-bit CMYK TIFF, as a prepress or scanner program writes it: one strip, uncompressed, little
+// endian. Its header reads; its pixels are of a sort the picture readers do not decode.
+static QByteArray cmyk16Tiff(int width, int height)
+{
+    QByteArray out("II*\0", 4);
+    const auto u16 = [&out](quint16 v) { out.append(char(v & 0xff)).append(char(v >> 8)); };
+    const auto u32 = [&](quint32 v) { u16(quint16(v & 0xffff)); u16(quint16(v >> 16)); };
+    const quint16 entries = 11;
+    const quint32 bitsAt = 8 + 2 + entries * 12 + 4, dataAt = bitsAt + 8, dataBytes = quint32(width * height * 8);
+    u32(8);
+    u16(entries);
+    const auto tag = [&](quint16 id, quint16 type, quint32 count, quint32 value) {
+        u16(id), u16(type), u32(count);
+        type == 3 && count == 1 ? (u16(quint16(value)), u16(0)) : u32(value);
+    };
+    tag(256, 3, 1, quint32(width));
+    tag(257, 3, 1, quint32(height));
+    tag(258, 3, 4, bitsAt);  // BitsPerSample 16 each
+    tag(259, 3, 1, 1);       // no compression
+    tag(262, 3, 1, 5);       // separated (CMYK)
+    tag(273, 4, 1, dataAt);
+    tag(277, 3, 1, 4);
+    tag(278, 3, 1, quint32(height));
+    tag(279, 4, 1, dataBytes);
+    tag(284, 3, 1, 1);
+    tag(332, 3, 1, 1);  // ink set CMYK
+    u32(0);
+    for (int i = 0; i < 4; ++i) u16(16);
+    for (int i = 0; i < width * height; ++i) u16(0), u16(0xffff), u16(0), u16(0);
+    return out;
+}
+
+// A picture that does not decode is named by what is wrong with it: a whole picture of a kind
+// that cannot be read is called so, as the import called it; a cut one (a PNG short of its end) is
+// cut.
+TEST(DeliveryFailures, AnUndecodablePhotoIsNamedByWhatIsWrong)
+{
+    QByteArray png;
+    {
+        QImage image(40, 30, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 6, y * 8, (x * y) & 0xff));
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+    }
+    const struct {
+        const char* extension;
+        QByteArray bytes;
+        const char* said;
+    } cases[] = {
+        {".TIF", cmyk16Tiff(8, 6), "写真ファイルを画像として読み込めないため、納品物を作成できませんでした（画像を読み込めません）"},
+        {".PNG", png.left(png.size() / 2), "写真ファイルが途中で切れているか壊れている"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        for (const char* folder : {"album", "pictures", "out"}) QDir(TestEnv::root() + QLatin1Char('/') + QLatin1String(folder)).removeRecursively();
+        DeliveryWork w(QStringLiteral("令和5年3月"), 1);
+        const QString stored = w.scalar(QStringLiteral("SELECT PhotoFileName FROM TBL_PHOTO_MAIN WHERE PhotoID = %1").arg(w.photoIds[0])).toString();
+        const QString name = QFileInfo(stored).completeBaseName() + QLatin1String(c.extension);
+        ASSERT_TRUE(QFile::remove(w.folder + stored)) << (w.folder + stored).toStdString();
+        ASSERT_TRUE(picturetest::writeFile(w.folder + name, c.bytes));
+        CDaoDatabase* photo = w.pool->GetDatabase(w.folder + QStringLiteral("Photo.mdb"));
+        ASSERT_TRUE(photo);
+        photo->execute(QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = ? WHERE PhotoID = ?"), {name, w.photoIds[0]});
+        ScriptedMessages messages;
+        const QString out = TestEnv::makeFolder(QStringLiteral("out"));
+        EXPECT_EQ(writeInto(w.context(), out), DeliveryRunResult::Failed);
+        ASSERT_EQ(messages.texts().size(), 1) << messages.texts().join(u'|').toStdString();
+        EXPECT_TRUE(messages.texts()[0].startsWith(QString::fromUtf8(c.said))) << messages.texts()[0].toStdString();
+        EXPECT_TRUE(messages.texts()[0].contains(w.folder + name)) << messages.texts()[0].toStdString();
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
 }
 
 // A work without work information still gets its volume number and count; work information that

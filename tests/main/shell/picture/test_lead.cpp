@@ -7,6 +7,7 @@
 #include "testenv.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -107,6 +108,35 @@ TEST(Lead, RotationAndTheCropSequenceOfTheEditWindow)
     EXPECT_EQ(view.Save(saved, kPictureFormatJpeg, 24, 2, 0), 0);
     EXPECT_EQ(QImage(saved).size(), QSize(80, 40));
     EXPECT_EQ(view.Save(TestEnv::root() + "/cut.xyz", 12345, 24, 2, 0), -1);
+}
+
+// A two-colour photo (a 1-bit palette PNG, red and blue) turned and brightened in the edit window
+// is saved at its own depth in its own colours, and so is the small image made from it.
+TEST(Lead, AnEditedTwoColourPngKeepsItsColours)
+{
+    QImage two(60, 40, QImage::Format_Mono);
+    two.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+    for (int y = 0; y < two.height(); ++y)
+        for (int x = 0; x < two.width(); ++x) two.setPixel(x, y, x < 30 ? 0 : 1);
+    const QString file = TestEnv::root() + "/two.png";
+    ASSERT_TRUE(two.save(file, "PNG"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray head = written.read(26);
+    ASSERT_EQ(head.mid(24, 2), QByteArray("\x01\x03", 2)) << "a real 1-bit palette PNG";
+
+    CLead view;
+    ASSERT_EQ(view.Load(file, 0, 0, 1), 0);
+    ASSERT_EQ(view.GetProp2A(), 1);
+    view.Invoke141(9000, 1, 0);
+    view.Invoke132(100);
+    ASSERT_EQ(view.Save(file, kPictureFormatPng, view.GetProp2A(), 2, 0), 0);
+    const QImage saved(file);
+    ASSERT_EQ(saved.size(), QSize(40, 60));
+    EXPECT_EQ(saved.depth(), 1);
+    const QRgb top = saved.pixel(20, 10), bottom = saved.pixel(20, 50);
+    EXPECT_TRUE(qRed(top) > 200 && qBlue(top) < 60) << std::hex << top << " (red, turned to the top)";
+    EXPECT_TRUE(qBlue(bottom) > 200 && qRed(bottom) < 60) << std::hex << bottom << " (blue, turned to the bottom)";
 }
 
 TEST(Lead, ReportsTheMouse)
