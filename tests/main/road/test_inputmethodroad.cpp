@@ -139,9 +139,17 @@ TEST_F(InputMethodRoad, EveryNumberFieldTakesDigitsCommittedByTheInputMethod)
             if (!edit->isVisible()) continue;
             ASSERT_TRUE(edit->isEnabled());
             settleEvents();
-            QTest::mouseClick(edit, Qt::LeftButton);
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(edit, Qt::Key_Delete);
+            // Without a window manager X may hand the focus back to the root window on its own
+            // time after a dialog was made active (seen on a loaded machine): the click is made
+            // again once the dialog is active again.
+            for (int again = 0; again < 5; ++again) {
+                if (!d.dialog->isActiveWindow()) ASSERT_NO_FATAL_FAILURE(showActive(d.dialog));
+                QTest::mouseClick(edit, Qt::LeftButton);
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(edit, Qt::Key_Delete);
+                settleEvents();
+                if (edit->hasFocus()) break;
+            }
             ASSERT_TRUE(edit->hasFocus());
             ASSERT_TRUE(takesInputMethod(focusObject())) << "the input method can be on in the field";
             ++fields;
