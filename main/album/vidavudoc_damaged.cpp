@@ -49,6 +49,7 @@ QString notAFileReason(const QString& path)
 QStringList databasesTheWorkHad(const QString& folder)
 {
     QStringList names;
+    WaitForSafetyCopies();
     const QDir backup(QDir(folder).filePath(QStringLiteral("Backup")));
     for (const QString& copy : backup.entryList({QStringLiteral("SV_*.mdb"), QStringLiteral("OP_*.mdb")}, QDir::Files))
         if (!names.contains(copy.mid(3))) names << copy.mid(3);
@@ -311,6 +312,7 @@ void CVidavuDoc::TakeFirstSafetyCopies(const QString& folder, const QString& pre
     if (prefix == QLatin1String("OP_")) {
         names = FolderFileNames(folder, isDatabase);
     } else {
+        WaitForSafetyCopies();
         for (const QString& copy : FolderFileNames(backup, [&](const QString& n) { return n.startsWith(QLatin1String("OP_")) && isDatabase(n); }))
             if (QFileInfo(dir.filePath(copy.mid(3))).isFile()) names << copy.mid(3);
     }
@@ -318,7 +320,8 @@ void CVidavuDoc::TakeFirstSafetyCopies(const QString& folder, const QString& pre
     QStringList missing;
     for (const QString& name : names)
         if (!QFileInfo(backup + prefix + name).isFile()) missing << dir.filePath(name);
-    BackupPooledDatabaseFiles(missing, prefix, QStringLiteral("Backup"));
+    BackupPooledDatabaseFiles(missing, prefix, QStringLiteral("Backup"),
+                              prefix == QLatin1String("OP_") ? CopyPlacing::OffWindowThread : CopyPlacing::Now);
 }
 
 bool CVidavuDoc::ShowWorkFileHeld(int messageId) const

@@ -305,6 +305,9 @@ int CVidavuDoc::SaveAlbum(const QString& path)
 {
     CWaitCursor wait;
     if (m_albumFolder.isEmpty() || m_readOnly) return 0;
+    // The opening's copies still on their way are in place before the save copies or renames the
+    // work's files.
+    WaitForSafetyCopies();
     QFileInfo target(path);
     QString newInfo = QDir::cleanPath(target.absolutePath() + QLatin1Char('/') + target.completeBaseName() + QStringLiteral(".pex"));
     const QString newFolder = newInfo.left(newInfo.size() - 4);

@@ -17,6 +17,11 @@
 #include <QHash>
 #include <QSet>
 #include <climits>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <fcntl.h>
 #include <mutex>
 #include <sqlite3.h>
@@ -224,9 +229,11 @@ std::mutex& takenCopiesLock()
     return m;
 }
 
-void noteCopy(const QString& copy, const FileState& source)
+// The copy is known by the identity of the file at `standing` (the copy itself, or the staged copy
+// that is to take its name: a rename keeps what the copy is known by).
+void noteCopy(const QString& copy, const FileState& source, const QString& standing = {})
 {
-    const FileState c = fileIdentityOf(copy);
+    const FileState c = fileIdentityOf(standing.isEmpty() ? copy : standing);
     std::lock_guard lock(takenCopiesLock());
     if (source.size < 0 || c.size < 0) {
         takenCopies().remove(copy);
@@ -260,6 +267,15 @@ bool copyHolds(const QString& copy, const FileState& source)
     }
     const FileState c = fileIdentityOf(copy);
     return c.device == taken.device && c.inode == taken.inode && c.size == taken.size && c.modified == taken.modified;
+}
+
+// Whether the note of `copy` says it is a copy of the file in state `source` (the copy itself
+// not looked at: one on its way to its name).
+bool notedCopyOf(const QString& copy, const FileState& source)
+{
+    std::lock_guard lock(takenCopiesLock());
+    const auto it = takenCopies().constFind(copy);
+    return it != takenCopies().cend() && source.size >= 0 && it->source == source;
 }
 
 void forgetCopy(const QString& copy)
@@ -322,20 +338,124 @@ SafetyCopyPlan planSafetyCopy(const QString& filePath, const QString& prefix, co
     plan.result = -1;
     return plan;
 }
+
+// The opening's safety copies are put on disk off the window thread: their flushes wait for
+// seconds while another program loads the disk, and the window stays painted and the opening goes
+// on meanwhile. Whatever reads, replaces or removes a copy waits for its placing first.
+class CopyPlacer {
+public:
+    static CopyPlacer& instance()
+    {
+        // The notes the placing writes outlive it.
+        takenCopies();
+        takenCopiesLock();
+        static CopyPlacer placer;
+        return placer;
+    }
+    ~CopyPlacer()
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    void post(const QStringList& targets, std::function<void()> job)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_jobs.push_back({targets, std::move(job)});
+            m_pending += targets;
+            if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
+        }
+        m_changed.notify_all();
+    }
+    bool isPending(const QString& target)
+    {
+        std::lock_guard lock(m_lock);
+        return m_pending.contains(target);
+    }
+    // Returns once none of targets is still being placed.
+    void waitFor(const QStringList& targets)
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [&] {
+            for (const QString& t : targets)
+                if (m_pending.contains(t)) return false;
+            return true;
+        });
+    }
+    void waitForAll()
+    {
+        std::unique_lock lock(m_lock);
+        m_changed.wait(lock, [&] { return m_pending.isEmpty(); });
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_lock);
+        for (;;) {
+            m_changed.wait(lock, [&] { return m_stop || !m_jobs.empty(); });
+            if (m_jobs.empty()) return;  // stopping with nothing left to place
+            auto [targets, job] = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            try {
+                job();
+            } catch (...) {  // best effort, as the copy taken at once: the older copy stays
+            }
+            lock.lock();
+            for (const QString& t : targets) m_pending.removeOne(t);
+            m_changed.notify_all();
+        }
+    }
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::deque<std::pair<QStringList, std::function<void()>>> m_jobs;
+    QStringList m_pending;  // the targets of the copies queued or being placed
+    std::thread m_thread;
+    bool m_stop = false;
+};
+
+// Both safety copies of each file: a copy of one is linked as the other.
+QStringList copyTargetsOf(const QStringList& filePaths, const QString& subfolder)
+{
+    QStringList targets;
+    for (const QString& path : filePaths) {
+        const QFileInfo fi(path);
+        for (const QString& prefix : {QStringLiteral("OP_"), QStringLiteral("SV_")})
+            targets << fi.absolutePath() + QLatin1Char('/') + subfolder + QLatin1Char('/') + prefix + fi.fileName();
+    }
+    return targets;
+}
 }  // namespace
 
-int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder)
+void WaitForSafetyCopies() { CopyPlacer::instance().waitForAll(); }
+
+int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder, CopyPlacing placing)
 {
-    return BackupPooledDatabaseFiles({filePath}, prefix, subfolder) == 1 ? 1 : 0;
+    return BackupPooledDatabaseFiles({filePath}, prefix, subfolder, placing) == 1 ? 1 : 0;
 }
 
-int BackupPooledDatabaseFiles(const QStringList& filePaths, const QString& prefix, const QString& subfolder)
+int BackupPooledDatabaseFiles(const QStringList& filePaths, const QString& prefix, const QString& subfolder, CopyPlacing placing)
 {
     int taken = 0;
+    // A copy on its way of the file as it stands is taken; any other copy still on its way is
+    // waited for before its file is copied again.
+    QStringList toCopy;
+    for (const QString& filePath : filePaths) {
+        const QFileInfo fi(filePath);
+        const QString target = fi.absolutePath() + QLatin1Char('/') + subfolder + QLatin1Char('/') + prefix + fi.fileName();
+        if (CopyPlacer::instance().isPending(target) && notedCopyOf(target, fileStateOf(filePath))) ++taken;
+        else toCopy << filePath;
+    }
+    CopyPlacer::instance().waitFor(copyTargetsOf(toCopy, subfolder));
     // The copies to write: each plan with whether its file stayed as it was while it was copied.
     QList<std::pair<SafetyCopyPlan, bool>> copying;
     db::DatabaseCopies copies;
-    for (const QString& filePath : filePaths) {
+    for (const QString& filePath : toCopy) {
         SafetyCopyPlan plan = planSafetyCopy(filePath, prefix, subfolder);
         if (plan.result >= 0) {
             taken += plan.result;
@@ -350,22 +470,35 @@ int BackupPooledDatabaseFiles(const QStringList& filePaths, const QString& prefi
             continue;
         }
         const bool unchanged = fileStateOf(filePath) == plan.before;
+        // Noted only when nothing wrote to the file while it was copied; known from now on by the
+        // copy written (a compaction that follows keeps the note in step), forgotten again
+        // should it not take its name.
+        if (unchanged) noteCopy(plan.target, plan.before, plan.target + QStringLiteral(".tmp"));
+        else forgetCopy(plan.target);
         copying.append({std::move(plan), unchanged});
     }
-    const QStringList placed = copies.finish();
-    for (const auto& [plan, unchanged] : copying) {
-        // Noted only when nothing wrote to the file while it was copied.
-        if (placed.contains(plan.target) && unchanged) noteCopy(plan.target, plan.before);
-        else forgetCopy(plan.target);
-        if (placed.contains(plan.target)) ++taken;
-    }
-    return taken;
+    const auto place = [copying](db::DatabaseCopies& copies) {
+        const QStringList placed = copies.finish();
+        int count = 0;
+        for (const auto& [plan, unchanged] : copying) {
+            if (placed.contains(plan.target)) ++count;
+            else forgetCopy(plan.target);
+        }
+        return count;
+    };
+    if (placing == CopyPlacing::Now) return taken + place(copies);
+    QStringList targets;
+    for (const auto& [plan, unchanged] : copying) targets << plan.target;
+    // Counted as taken: one that fails to take its name leaves the older copy as it was.
+    CopyPlacer::instance().post(targets, [place, copies = std::make_shared<db::DatabaseCopies>(std::move(copies))] { place(*copies); });
+    return taken + int(copying.size());
 }
 
 CDaoDatabasePool::CDaoDatabasePool() { ++g_livePools; }
 
 CDaoDatabasePool::~CDaoDatabasePool()
 {
+    WaitForSafetyCopies();
     if (g_applicationPool == this) g_applicationPool = nullptr;
     if (IsWorkspaceOpen()) {
         if (m_inTransaction == 1) RollbackAll();
@@ -476,7 +609,8 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
         const QFileInfo fi(path);
         const QString folder = backupFolderOf(fi);
         for (const QString& prefix : {QStringLiteral("OP_"), QStringLiteral("SV_")})
-            for (const QString& suffix : {QString(), QStringLiteral("-journal")}) QFile::remove(folder + prefix + fi.fileName() + QStringLiteral(".tmp") + suffix);
+            if (!CopyPlacer::instance().isPending(folder + prefix + fi.fileName()))  // this run's, on its way
+                for (const QString& suffix : {QString(), QStringLiteral("-journal")}) QFile::remove(folder + prefix + fi.fileName() + QStringLiteral(".tmp") + suffix);
     }
     // A file this process has just made holds nothing yet; where copies of an earlier file of
     // that name exist (the file was lost), they are the last of its data and stay.
@@ -486,7 +620,7 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
     const bool keepBackups = madeAfterItsCopies(path) || FileLeftWholeState(path) == LeftWholeState::ChangedSince;
     ForgetFilesLeftWhole(QFileInfo(path).absolutePath());
     // The safety copy and the compaction are best effort: the opening goes on whatever they did.
-    if (!keepBackups && !m_readingOnly) BackupPooledDatabaseFile(path, QStringLiteral("OP_"), kBackupFolder);
+    if (!keepBackups && !m_readingOnly) BackupPooledDatabaseFile(path, QStringLiteral("OP_"), kBackupFolder, CopyPlacing::OffWindowThread);
     if (!m_readingOnly) CompactDatabaseFile(path);
 
     std::unique_ptr<CDaoDatabase> database;
@@ -817,6 +951,8 @@ int CDaoDatabasePool::RepairFileStore(CPhotoSaveAsideStore& store, const QString
 
 int CDaoDatabasePool::CloseAll()
 {
+    // The work's copies are all in place before anything judges its files as closed.
+    WaitForSafetyCopies();
     if (!m_workspace) return DAO_FAILED;
     try {
         m_workspace->close();  // rolls back an open transaction

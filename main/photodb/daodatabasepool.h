@@ -208,10 +208,19 @@ void NoteStaleDatabaseHold(const CDaoDatabase* database);
 // null without a pool or folder, when the file does not exist or when it cannot be opened.
 CDaoDatabase* GetPooledFolderDatabase(const QString& folder, const QString& fileName);
 
+// How a safety copy written is put on disk and given its name: before the call returns, or by a
+// thread of its own while the caller goes on (an opening's copies: their flushes may wait long
+// on a disk another program loads, and the window thread keeps its windows painted meanwhile).
+enum class CopyPlacing { Now, OffWindowThread };
 // Copies a database file consistently to <its folder>/<subfolder>/<prefix><file name>, replacing
 // an older copy (the copy is written beside it and swapped in whole) and creating the subfolder.
-// 1 copied; 0 when the file is missing or not a database, or the copy failed.
-int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder);
+// 1 copied (placed off the window thread: written, and on its way); 0 when the file is missing or
+// not a database, or the copy failed. A copy of the file still on its way is waited for first.
+int BackupPooledDatabaseFile(const QString& filePath, const QString& prefix, const QString& subfolder,
+                             CopyPlacing placing = CopyPlacing::Now);
 // The copies of several files as BackupPooledDatabaseFile takes each, written first and put on
 // disk together (one flush of the folder for all). The number of copies taken.
-int BackupPooledDatabaseFiles(const QStringList& filePaths, const QString& prefix, const QString& subfolder);
+int BackupPooledDatabaseFiles(const QStringList& filePaths, const QString& prefix, const QString& subfolder,
+                              CopyPlacing placing = CopyPlacing::Now);
+// Returns once every copy placed off the window thread stands under its name (or was given up).
+void WaitForSafetyCopies();

@@ -214,6 +214,7 @@ qint64 SavedNumberOf(const QString& path)
 
 QString ReadableBackupOf(const QString& path)
 {
+    WaitForSafetyCopies();
     const QFileInfo fi(path);
     const QString folder = fi.absolutePath() + QStringLiteral("/Backup/");
     // Another work's Backup linked in holds that work's copies, never this one's.

@@ -30,6 +30,15 @@ CompactionFault& fault()
 }
 }  // namespace
 void setCompactionFault(CompactionFault f) { fault() = f; }
+namespace {
+// Made before any copy is placed and gone after the last: copies may still be placed at the exit.
+std::function<void()> g_copyFlushHook;
+}  // namespace
+void setBeforeCopyFlush(std::function<void()> hook) { g_copyFlushHook = std::move(hook); }
+void beforeCopyFlush()
+{
+    if (g_copyFlushHook) g_copyFlushHook();
+}
 }  // namespace testing
 
 namespace {
@@ -331,14 +340,31 @@ void copyDatabaseFile(const QString& src, const QString& dst)
 
 DatabaseCopies::~DatabaseCopies()
 {
-    for (const QString& target : m_targets) removeWithJournal(target + QStringLiteral(".tmp"));
+    for (Target& t : m_targets) drop(t);
+}
+
+void DatabaseCopies::drop(Target& t)
+{
+    if (t.folder < 0) return;
+    for (const char* side : {".tmp", ".tmp-journal"}) ::unlinkat(t.folder, (t.name + side).constData(), 0);
+    ::close(t.folder);
+    t.folder = -1;
 }
 
 void DatabaseCopies::add(const QString& src, const QString& dst)
 {
     checkSource(src);
+    const QFileInfo target(dst);
+    Target t{dst, QFile::encodeName(target.fileName()),
+             ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (t.folder < 0) throw DbError(ErrDiskIo, QStringLiteral("The copy \"%1\" could not be written.").arg(dst));
+    for (Target& older : m_targets)
+        if (older.path == dst) drop(older);
+    std::erase_if(m_targets, [](const Target& o) { return o.folder < 0; });
+    // finish() places the copy found in the folder opened here: one written elsewhere, the
+    // folder's path having led elsewhere meanwhile, is never placed.
     const QString tmp = dst + QStringLiteral(".tmp");
-    removeWithJournal(tmp);
+    for (const char* side : {".tmp", ".tmp-journal"}) ::unlinkat(t.folder, (t.name + side).constData(), 0);
     {
         Handle from;
         openSource(from, src, false);
@@ -361,12 +387,11 @@ void DatabaseCopies::add(const QString& src, const QString& dst)
             DbError e = DbError::fromSqlite(to.db, rc, dst);
             sqlite3_close_v2(to.db);
             to.db = nullptr;
-            removeWithJournal(tmp);
+            drop(t);
             throw e;
         }
     }
-    m_targets.removeAll(dst);
-    m_targets << dst;
+    m_targets.push_back(std::move(t));
 }
 
 QStringList DatabaseCopies::finish()
@@ -374,28 +399,48 @@ QStringList DatabaseCopies::finish()
     // Every copy's writing is started before the first flush waits: the flushes that follow find
     // the pages on their way and the file system's records committed once for all of them.
     std::vector<int> fds;
-    for (const QString& target : m_targets) {
-        const int fd = ::open(QFile::encodeName(target + QStringLiteral(".tmp")).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    for (const Target& t : m_targets) {
+        const int fd = ::openat(t.folder, (t.name + ".tmp").constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         fds.push_back(fd);
     }
-    QStringList placed, folders;
-    for (qsizetype i = 0; i < m_targets.size(); ++i) {
-        const QString tmp = m_targets[i] + QStringLiteral(".tmp");
-        const bool flushed = fds[size_t(i)] >= 0 && ::fdatasync(fds[size_t(i)]) == 0;
-        if (fds[size_t(i)] >= 0) ::close(fds[size_t(i)]);
-        // A copy renewed keeps the mode and group the older one had.
-        if (flushed) keepModeAndGroup(tmp, m_targets[i]);
-        if (!flushed || ::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(m_targets[i]).constData()) != 0) {
-            removeWithJournal(tmp);
+    QStringList placed, folderPaths;
+    std::vector<int> folders;
+    for (size_t i = 0; i < m_targets.size(); ++i) {
+        Target& t = m_targets[i];
+        const int fd = fds[i];
+        if (fd >= 0) testing::beforeCopyFlush();
+        bool flushed = fd >= 0 && ::fdatasync(fd) == 0;
+        if (flushed) {
+            // A copy renewed keeps the mode and group the older one had.
+            struct stat older {};
+            if (::fstatat(t.folder, t.name.constData(), &older, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(older.st_mode)) {
+                ::fchmod(fd, older.st_mode & 07777);
+                (void)::fchown(fd, uid_t(-1), older.st_gid);
+            }
+        }
+        if (fd >= 0) ::close(fd);
+        const QByteArray tmp = t.name + ".tmp";
+        if (!flushed || ::renameat(t.folder, tmp.constData(), t.folder, t.name.constData()) != 0) {
+            drop(t);
             continue;
         }
-        placed << m_targets[i];
-        const QString folder = QFileInfo(m_targets[i]).absolutePath();
-        if (!folders.contains(folder)) folders << folder;
+        placed << t.path;
+        // Each folder flushed once, through its first copy's opening of it.
+        const QString folder = QFileInfo(t.path).absolutePath();
+        if (folderPaths.contains(folder)) {
+            ::close(t.folder);
+        } else {
+            folderPaths << folder;
+            folders.push_back(t.folder);
+        }
+        t.folder = -1;
     }
     m_targets.clear();
-    for (const QString& folder : folders) syncPath(folder);
+    for (const int f : folders) {
+        ::fsync(f);
+        ::close(f);
+    }
     return placed;
 }
 

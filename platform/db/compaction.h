@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace db {
 
 // Writes a compacted copy of src to dst ("VACUUM INTO"). dst must not exist (3204). src is locked
@@ -49,12 +53,14 @@ void copyDatabaseFile(const QString& src, const QString& dst);
 // one: add() writes the copy beside its target; finish() puts every copy written on disk in one
 // go, then each takes its name and each folder is flushed once. A copy never stands under its
 // name before it is whole on disk; one whose flush or rename fails leaves the older copy as it
-// was. Copies written and not finished are removed when the set goes.
+// was. Copies written and not finished are removed when the set goes. finish() may run on any
+// thread, the set then moved there.
 class DatabaseCopies {
 public:
     DatabaseCopies() = default;
     DatabaseCopies(const DatabaseCopies&) = delete;
     DatabaseCopies& operator=(const DatabaseCopies&) = delete;
+    DatabaseCopies(DatabaseCopies&& other) noexcept : m_targets(std::exchange(other.m_targets, {})) {}
     ~DatabaseCopies();
     // Throws as copyDatabaseFile; nothing is left beside dst then.
     void add(const QString& src, const QString& dst);
@@ -62,7 +68,15 @@ public:
     QStringList finish();
 
 private:
-    QStringList m_targets;
+    // A copy's target, with its folder as add() found it: the copy takes its name there even
+    // where the folder's path leads elsewhere by the time finish() runs.
+    struct Target {
+        QString path;
+        QByteArray name;
+        int folder = -1;
+    };
+    void drop(Target& t);
+    std::vector<Target> m_targets;
 };
 
 namespace testing {
@@ -71,6 +85,10 @@ namespace testing {
 // "compaction-after-rename:" followed by the file name.
 enum class CompactionFault { None, AfterCompactedCopy, AfterMoveAside };
 void setCompactionFault(CompactionFault fault);
+// Test seam: called before each copy's flush of DatabaseCopies::finish, on the thread that
+// flushes (a slow disk, as another program's load makes it).
+void setBeforeCopyFlush(std::function<void()> hook);
+void beforeCopyFlush();
 }  // namespace testing
 
 }  // namespace db

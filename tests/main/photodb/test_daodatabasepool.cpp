@@ -54,6 +54,8 @@ protected:
             EXPECT_NE(d, nullptr) << f.toStdString() << " " << pool.LastError().toStdString();
             dbs.push_back(d);
         }
+        // Their opening copies, placed off this thread, in their places.
+        WaitForSafetyCopies();
         return dbs;
     }
     // Writes through table accessors attached to the pool's databases, as the work's classes do.
@@ -89,6 +91,7 @@ TEST_F(Pool, OneDatabasePerFileWhateverTheSpelling)
     const QString file = path(kFiles[0]);
     CDaoDatabase* d = pool.GetDatabase(file);
     ASSERT_NE(d, nullptr);
+    WaitForSafetyCopies();
     EXPECT_TRUE(pool.IsInTransaction());
     const QString opCopy = TestEnv::root() + QStringLiteral("/Backup/OP_Photo.mdb");
     ASSERT_TRUE(QFileInfo::exists(opCopy));
@@ -305,6 +308,7 @@ TEST_F(Pool, CloseAllEndsTheWorkAndTheNextOneBeginsAfresh)
     QFile::remove(TestEnv::root() + QStringLiteral("/Backup/OP_Photo.mdb"));
     CDaoDatabase* d = pool.GetDatabase(path(kFiles[0]));
     ASSERT_NE(d, nullptr);
+    WaitForSafetyCopies();
     EXPECT_TRUE(pool.IsWorkspaceOpen());
     EXPECT_TRUE(pool.IsInTransaction());
     EXPECT_TRUE(QFileInfo::exists(TestEnv::root() + QStringLiteral("/Backup/OP_Photo.mdb")));
@@ -394,6 +398,7 @@ TEST_F(Pool, OpeningCompactsTheFile)
     }
     const qint64 before = QFileInfo(file).size();
     ASSERT_NE(pool.GetDatabase(file), nullptr);
+    WaitForSafetyCopies();
     EXPECT_LT(QFileInfo(file).size(), before);
     EXPECT_EQ(QFileInfo(TestEnv::root() + QStringLiteral("/Backup/OP_Big.mdb")).size(), before);  // the copy is of the file as found
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".ORG")));
@@ -741,6 +746,7 @@ TEST_F(Pool, HalfWrittenSafetyCopiesOfAKilledRunGoWithTheNextOpening)
     }
     ASSERT_TRUE(QFile::copy(file, backup + QStringLiteral("SV_Photo.mdb")));
     ASSERT_NE(pool.GetDatabase(file), nullptr);
+    WaitForSafetyCopies();
     for (const QString& name : stale) EXPECT_FALSE(QFileInfo::exists(backup + name)) << name.toStdString();
     EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("OP_Photo.mdb")));
     EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("SV_Photo.mdb")));

@@ -3,6 +3,7 @@
 // sample album), its real dialogs shown: every modal dialog that opens is recorded and closed
 // (or handed to the test's own handler), messages take their default answer and are recorded,
 // and a watchdog ends the run with a message instead of letting a command hang it.
+#include "daodatabasepool.h"
 #include "albumchooserdlg.h"
 #include "albumset.h"
 #include "aphotoviewex.h"
@@ -356,6 +357,7 @@ protected:
         launchPath = book.launchPath;
         ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), book.launchPath})) << messages.join(u'|').toStdString();
         settle();
+        settleCopies();
         watchdog.disarm();
         ASSERT_TRUE(frame() && frame()->isVisible());
         startMessages = messages;
@@ -398,11 +400,15 @@ protected:
         watchdog.arm(QStringLiteral("start again"), 60);
         ASSERT_TRUE(app->InitInstance({QStringLiteral("Rovezeru"), launchPath})) << messages.join(u'|').toStdString();
         settle();
+        settleCopies();
         watchdog.disarm();
         ASSERT_TRUE(frame() && frame()->isVisible());
     }
     // Runs what the event loop has queued (posted commands, deferred layouts) until it is done.
     static void settle() { settleEvents(); }
+    // The start's safety copies, put on disk off the window thread, in their places before a
+    // test looks at the work's files (a suite that watches them on their way skips the wait).
+    virtual void settleCopies() { WaitForSafetyCopies(); }
     CmTreeCtrl* showTreeMode(int row, int mode) const { return road::showTreeMode(frame(), row, mode); }
     // The work the program starts on: the sample work unless a suite makes another.
     virtual void makeWork(SampleBook* book) { MakeSampleBook(36, book, QStringLiteral("Sample")); }

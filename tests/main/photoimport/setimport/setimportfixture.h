@@ -3,6 +3,7 @@
 // writer, the import run into an album folder, and the same work read back through a work photo
 // store so that the writer can write it again.
 #include "deliveryfixture.h"
+#include "daodatabasepool.h"
 #include "cp932.h"
 #include "importsetrun.h"
 
@@ -262,6 +263,8 @@ inline QStringList workState(const QString& album, const QString& edition)
         for (const QString& t : tables)
             out << file + u' ' + t + u' ' + d->scalar(QStringLiteral("SELECT COUNT(*) FROM [%1]").arg(t), {}).toString();
     }
+    // The opening's safety copies, on their way off the calling thread, in their places.
+    WaitForSafetyCopies();
     const QMap<QString, QByteArray> files = albumFiles(album);
     for (auto it = files.cbegin(); it != files.cend(); ++it) out << it.key() + u' ' + QString::fromLatin1(it.value());
     return out;
