@@ -140,17 +140,23 @@ TEST_F(InputMethodRoad, EveryNumberFieldTakesDigitsCommittedByTheInputMethod)
             ASSERT_TRUE(edit->isEnabled());
             settleEvents();
             // Without a window manager X may hand the focus back to the root window on its own
-            // time after a dialog was made active (seen on a loaded machine): the click is made
-            // again once the dialog is active again.
+            // time after a dialog was made active (seen on a loaded machine), and the toolkit may
+            // take the application for inactive while X still has the focus on the dialog (asked
+            // for that focus again, X changes nothing and tells nothing): the dialog is shown
+            // anew, which X focuses and tells, and the click made again.
             for (int again = 0; again < 5; ++again) {
-                if (!d.dialog->isActiveWindow()) ASSERT_NO_FATAL_FAILURE(showActive(d.dialog));
+                if (!d.dialog->isActiveWindow()) {
+                    d.dialog->hide();
+                    settleEvents();
+                    ASSERT_NO_FATAL_FAILURE(showActive(d.dialog));
+                }
                 QTest::mouseClick(edit, Qt::LeftButton);
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClick(edit, Qt::Key_Delete);
                 settleEvents();
                 if (edit->hasFocus()) break;
             }
-            ASSERT_TRUE(edit->hasFocus());
+            ASSERT_TRUE(edit->hasFocus()) << "active " << (QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->windowTitle()) : "none");
             ASSERT_TRUE(takesInputMethod(focusObject())) << "the input method can be on in the field";
             ++fields;
             const bool negative = edit->IsCharAllowed(u'-', 0);
