@@ -419,15 +419,18 @@ private:
     bool m_stop = false;
 };
 
+QString copyTargetOf(const QString& filePath, const QString& subfolder, const QString& prefix)
+{
+    const QFileInfo fi(filePath);
+    return fi.absolutePath() + QLatin1Char('/') + subfolder + QLatin1Char('/') + prefix + fi.fileName();
+}
+
 // Both safety copies of each file: a copy of one is linked as the other.
 QStringList copyTargetsOf(const QStringList& filePaths, const QString& subfolder)
 {
     QStringList targets;
-    for (const QString& path : filePaths) {
-        const QFileInfo fi(path);
-        for (const QString& prefix : {QStringLiteral("OP_"), QStringLiteral("SV_")})
-            targets << fi.absolutePath() + QLatin1Char('/') + subfolder + QLatin1Char('/') + prefix + fi.fileName();
-    }
+    for (const QString& path : filePaths)
+        for (const QString& prefix : {QStringLiteral("OP_"), QStringLiteral("SV_")}) targets << copyTargetOf(path, subfolder, prefix);
     return targets;
 }
 }  // namespace
@@ -446,8 +449,7 @@ int BackupPooledDatabaseFiles(const QStringList& filePaths, const QString& prefi
     // waited for before its file is copied again.
     QStringList toCopy;
     for (const QString& filePath : filePaths) {
-        const QFileInfo fi(filePath);
-        const QString target = fi.absolutePath() + QLatin1Char('/') + subfolder + QLatin1Char('/') + prefix + fi.fileName();
+        const QString target = copyTargetOf(filePath, subfolder, prefix);
         if (CopyPlacer::instance().isPending(target) && notedCopyOf(target, fileStateOf(filePath))) ++taken;
         else toCopy << filePath;
     }
