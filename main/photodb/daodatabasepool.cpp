@@ -608,11 +608,9 @@ CDaoDatabase* CDaoDatabasePool::GetDatabase(const QString& path)
     // Half-written safety copies of a run that was killed: a copy is written beside its place
     // and renamed over it when whole, so a ".tmp" left here is never one that counts.
     if (!m_readingOnly) {
-        const QFileInfo fi(path);
-        const QString folder = backupFolderOf(fi);
         for (const QString& prefix : {QStringLiteral("OP_"), QStringLiteral("SV_")})
-            if (!CopyPlacer::instance().isPending(folder + prefix + fi.fileName()))  // this run's, on its way
-                for (const QString& suffix : {QString(), QStringLiteral("-journal")}) QFile::remove(folder + prefix + fi.fileName() + QStringLiteral(".tmp") + suffix);
+            if (const QString target = copyTargetOf(path, kBackupFolder, prefix); !CopyPlacer::instance().isPending(target))  // this run's, on its way
+                for (const QString& suffix : {QString(), QStringLiteral("-journal")}) QFile::remove(target + QStringLiteral(".tmp") + suffix);
     }
     // A file this process has just made holds nothing yet; where copies of an earlier file of
     // that name exist (the file was lost), they are the last of its data and stay.

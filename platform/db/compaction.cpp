@@ -343,10 +343,15 @@ DatabaseCopies::~DatabaseCopies()
     for (Target& t : m_targets) drop(t);
 }
 
+void DatabaseCopies::removeStaged(const Target& t)
+{
+    for (const char* side : {".tmp", ".tmp-journal"}) ::unlinkat(t.folder, (t.name + side).constData(), 0);
+}
+
 void DatabaseCopies::drop(Target& t)
 {
     if (t.folder < 0) return;
-    for (const char* side : {".tmp", ".tmp-journal"}) ::unlinkat(t.folder, (t.name + side).constData(), 0);
+    removeStaged(t);
     ::close(t.folder);
     t.folder = -1;
 }
@@ -364,7 +369,7 @@ void DatabaseCopies::add(const QString& src, const QString& dst)
     // finish() places the copy found in the folder opened here: one written elsewhere, the
     // folder's path having led elsewhere meanwhile, is never placed.
     const QString tmp = dst + QStringLiteral(".tmp");
-    for (const char* side : {".tmp", ".tmp-journal"}) ::unlinkat(t.folder, (t.name + side).constData(), 0);
+    removeStaged(t);
     {
         Handle from;
         openSource(from, src, false);
@@ -410,7 +415,7 @@ QStringList DatabaseCopies::finish()
         Target& t = m_targets[i];
         const int fd = fds[i];
         if (fd >= 0) testing::beforeCopyFlush();
-        bool flushed = fd >= 0 && ::fdatasync(fd) == 0;
+        const bool flushed = fd >= 0 && ::fdatasync(fd) == 0;
         if (flushed) {
             // A copy renewed keeps the mode and group the older one had.
             struct stat older {};

@@ -75,6 +75,8 @@ private:
         QByteArray name;
         int folder = -1;
     };
+    // The copy's staged file and its journal removed from its folder; drop() also lets the folder go.
+    static void removeStaged(const Target& t);
     void drop(Target& t);
     std::vector<Target> m_targets;
 };
