@@ -26,7 +26,9 @@ export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer
 log="$PWD/$BUILD_DIR/sanitized-tests.log"
 start=$(date +%s)
 rc=0
-(cd "$BUILD_DIR" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "${JOBS:-$(nproc)}" \
+# The sanitized code runs several times slower: every entry's limit (set from its normal cost)
+# stretches with it.
+(cd "$BUILD_DIR" && RZ_TEST_LIMIT_SCALE=${RZ_TEST_LIMIT_SCALE:-5} QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "${JOBS:-$(nproc)}" \
    --timeout 900 --output-log "$log") || rc=$?
 findings=$(grep -cE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$log" || true)
 echo "Sanitized run: $(( $(date +%s) - start )) s, ${findings} sanitizer finding(s); log: $log"
