@@ -629,7 +629,8 @@ int frmFrameMagnify::OpenImageDialog(QString& fileName)
     if (dialog.exec() != QDialog::Accepted) return 2;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return 3;
-    fileName = files.first();
+    // The file picked is the one its link leads to.
+    fileName = PickedFilePath(files.first());
     return 1;
 }
 

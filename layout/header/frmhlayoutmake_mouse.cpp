@@ -234,6 +234,8 @@ void frmHLayoutMake::createPicture(const MmRect& rect)
         if (dialog.result() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) source = dialog.selectedFiles().first();
     }
     if (source.isEmpty()) return;
+    // The file picked is the one its link leads to.
+    source = PickedFilePath(source);
     QImage shown;
     QSize full;
     if (const std::optional<QString> problem = readNewPicture(source, &shown, &full)) {

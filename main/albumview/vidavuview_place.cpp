@@ -186,8 +186,9 @@ bool CVidavuView::PlaceDroppedFiles(const QMimeData* data, qint32 layout, qint32
     m_vectorPictures.clear();
     if (!m_doc || !data || !data->hasUrls()) return false;
     QStringList files;
+    // Files the user pasted or dropped: each is the file its link leads to.
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) files << url.toLocalFile();
+        if (url.isLocalFile()) files << PickedFilePath(url.toLocalFile());
     if (files.isEmpty()) return false;
     CAlbumPageStore* store = m_doc->GetPageStore();
     CItemDefinitionTable* photos = workPhotoStore();

@@ -436,6 +436,8 @@ void CPhotoDetailDlg::createFromTemplate()
         model = QFileDialog::getOpenFileName(this, QStringLiteral("豆図"), folder, QStringLiteral("画像・図面 (*.jpg *.jpeg *.png *.bmp *.tif *.tiff *.svg)"));
     }
     if (model.isEmpty()) return;
+    // The file picked is the one its link leads to.
+    model = PickedFilePath(model);
     setBusy(true);
     CWaitCursor wait;
     const int stripBefore = m_drawingStrip->count();

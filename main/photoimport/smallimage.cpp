@@ -156,7 +156,7 @@ PreparedSmallImage PrepareSmallImage(const QString& source, int maxPixels, int m
     if (turn & QImageIOHandler::TransformationMirror) image = image.mirrored(true, false);
     if (turn & QImageIOHandler::TransformationFlip) image = image.mirrored(false, true);
     if (turn & QImageIOHandler::TransformationRotate90) image = image.transformed(QTransform().rotate(90));
-    if (image.size() != small) image = image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (image.size() != small) image = ScaledPicture(image, small);
     const QByteArray format = (kind == "png" || kind == "bmp" || kind == "tiff") ? kind : QByteArray("jpeg");
     out.bytes = encode(image, format);
     if (out.bytes.isEmpty()) {

@@ -115,8 +115,9 @@ QImage CThumbnailRenderer::RenderThumbnail(const QString& path, int cx, int cy, 
         // (400 px into 100 or 200), which the decoder makes without resampling.
         if (w > 2 && h > 2 && w < full.width() && h < full.height()) reader.setScaledSize(QSize(w, h));
     }
+    // Through the door's read: a two-colour picture keeps its colours when read scaled.
     QImage picture;
-    if (!reader.read(&picture)) return {};
+    if (!ReadWholePicture(reader, &picture)) return {};
     return RenderImage(picture, cx, cy);
 }
 

@@ -386,6 +386,17 @@ std::unique_ptr<QFile> OpenRegularFileIn(const CHeldFolder& folder, const QStrin
     return fd < 0 ? refused(refusal, why) : adopt(fd, refusal);
 }
 
+QString PickedFilePath(const QString& path)
+{
+    if (path.isEmpty()) return path;
+    const QByteArray real = realPath(QFile::encodeName(path));
+    // Only a regular file is taken where it lies: anything else keeps the name the user knows,
+    // whose open then says what it is.
+    struct stat st {};
+    if (real.isEmpty() || ::stat(real.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return cleanAbsolute(path);
+    return QFile::decodeName(real);
+}
+
 std::unique_ptr<QFile> OpenRegularFile(const QString& path, const QString& within, FileRefusal* refusal)
 {
     if (refusal) *refusal = FileRefusal::None;

@@ -65,6 +65,13 @@ private:
     quint64 m_device = 0, m_inode = 0;
 };
 
+// The file a user picked by hand (in a file dialog, or pasted or dropped as a file) is the file its
+// name leads to, as desktop programs take it: the links on its way are resolved once, here, and the
+// place returned is opened and judged as any other name (a link put there since is a link out of
+// its folder). What lies inside a folder chosen as a whole is no such pick. The name itself when
+// it leads to no regular file (its open then says what it is).
+QString PickedFilePath(const QString& path);
+
 // OpenRegularFile for relative (a path beneath folder; links within it followed as above).
 std::unique_ptr<QFile> OpenRegularFileIn(const CHeldFolder& folder, const QString& relative, FileRefusal* refusal = nullptr);
 

@@ -115,6 +115,31 @@ qint64 bufferedBytes(j_decompress_ptr info)
     return blocks * qint64(sizeof(JBLOCK));
 }
 
+// The same told from the headers as the walk reads them, without a decoder, for a Huffman-coded
+// frame libjpeg takes (-1 for any other: libjpeg is asked). Each component's share of the picture
+// in 8 x 8 blocks, as libjpeg counts it.
+qint64 bufferedBytes(const JpegHeader& header)
+{
+    if (header.frameMarker < 0xC0 || header.frameMarker > 0xC2 || header.components < 1) return -1;
+    if (header.size.width() > JPEG_MAX_DIMENSION || header.size.height() > JPEG_MAX_DIMENSION) return -1;
+    int maxH = 1, maxV = 1;
+    for (int c = 0; c < header.components; ++c) {
+        const int h = header.sampling[c] >> 4, v = header.sampling[c] & 15;
+        if (h < 1 || h > MAX_SAMP_FACTOR || v < 1 || v > MAX_SAMP_FACTOR) return -1;
+        maxH = qMax(maxH, h);
+        maxV = qMax(maxV, v);
+    }
+    if (header.frameMarker != 0xC2 && header.firstScanComponents >= header.components) return 0;
+    qint64 blocks = 0;
+    for (int c = 0; c < header.components; ++c) {
+        const qint64 h = header.sampling[c] >> 4, v = header.sampling[c] & 15;
+        const qint64 wide = (qint64(header.size.width()) * h + maxH * DCTSIZE - 1) / (maxH * DCTSIZE);
+        const qint64 high = (qint64(header.size.height()) * v + maxV * DCTSIZE - 1) / (maxV * DCTSIZE);
+        blocks += (wide + h - 1) / h * h * ((high + v - 1) / v * v);
+    }
+    return blocks * qint64(sizeof(JBLOCK));
+}
+
 // The decode proper, between libjpeg's jumps: only plain data here and in what it calls back.
 bool decodeRows(DecodeState* s, QSize scaledSize, QImage* image, bool* tooLarge, qint64 maxImageBytes)
 {
@@ -223,6 +248,10 @@ bool endsInLastScan(QIODevice& device)
 
 QString JpegDecodeRefusal(QIODevice& device)
 {
+    // Told from the headers as the walk reads them: no decoder is made for it.
+    JpegHeader header;
+    if (auto* file = qobject_cast<QFileDevice*>(&device); file && file->handle() >= 0 && ReadJpegHeader(file->handle(), &header))
+        if (const qint64 held = bufferedBytes(header); held >= 0) return held > kMaxJpegBufferedBytes ? JpegTooLargeText(header.size) : QString();
     const qint64 at = device.pos();
     if (!device.seek(0)) return {};
     auto s = newDecodeState(device);

@@ -117,7 +117,10 @@ private:
 // the bytes that were walked (see finish()).
 class FileBytes {
 public:
-    FileBytes(int fd, qint64 size, int sink = -1) : m_fd(fd), m_size(size), m_sink(sink), m_window(kWindow, Qt::Uninitialized) {}
+    FileBytes(int fd, qint64 size, int sink = -1, qint64 window = kWindow)
+        : m_fd(fd), m_size(size), m_sink(sink), m_windowSize(window), m_window(window, Qt::Uninitialized)
+    {
+    }
     qint64 size() const { return m_size; }
     bool read(qint64 pos, uchar* out, int n)
     {
@@ -170,8 +173,8 @@ private:
     {
         m_start = pos;
         m_length = 0;
-        while (m_length < kWindow && pos + m_length < m_size) {
-            const ssize_t n = ::pread(m_fd, m_window.data() + m_length, size_t(kWindow - m_length), pos + m_length);
+        while (m_length < m_windowSize && pos + m_length < m_size) {
+            const ssize_t n = ::pread(m_fd, m_window.data() + m_length, size_t(m_windowSize - m_length), pos + m_length);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 m_size = pos + m_length;  // shorter than it said
@@ -199,6 +202,7 @@ private:
     qint64 m_size;
     const qint64 m_statedSize = m_size;
     int m_sink;
+    qint64 m_windowSize;
     QByteArray m_window;
     qint64 m_start = 0, m_length = 0;
     qint64 m_copied = 0;
@@ -268,8 +272,9 @@ private:
     signed char m_bits[4][64];
 };
 
-template <class Bytes>
-JpegWalk walkJpeg(Bytes& b, QSize* frame)
+// headerOnly: up to the first scan header, which ends the walk as Whole.
+template <bool headerOnly = false, class Bytes>
+JpegWalk walkJpeg(Bytes& b, JpegHeader* header)
 {
     uchar head[2];
     if (!b.read(0, head, 2) || head[0] != 0xFF || head[1] != 0xD8) return JpegWalk::NotJpeg;
@@ -309,13 +314,22 @@ JpegWalk walkJpeg(Bytes& b, QSize* frame)
             if (width == 0 || height == 0 || components < 1 || components > 4 || bodyLength != 6 + 3 * components) return JpegWalk::Broken;
             framed = true;
             coverage.frame(marker, body, components);
-            if (frame) *frame = QSize(width, height);
+            if (header) {
+                header->frameMarker = marker;
+                header->size = QSize(width, height);
+                header->components = components;
+                for (int c = 0; c < components; ++c) header->sampling[c] = body[7 + 3 * c];
+            }
         }
         pos += length;
         if (marker != 0xDA) continue;
         // A scan: its header, then entropy-coded data up to the next marker.
         const int components = body[0];
         if (!framed || components < 1 || components > 4 || bodyLength != 4 + 2 * components) return JpegWalk::Broken;
+        if constexpr (headerOnly) {
+            header->firstScanComponents = components;
+            return JpegWalk::Whole;
+        }
         scanned = true;
         coverage.scan(body);
         pos = b.findMarker(pos);  // a marker, fill bytes before one, or 0xFF as the last byte
@@ -329,7 +343,10 @@ JpegWalk walkJpeg(Bytes& b, QSize* frame)
 JpegWalk WalkJpegStructure(const char* data, qint64 size, QSize* frame)
 {
     MemoryBytes bytes(data, size);
-    return walkJpeg(bytes, frame);
+    JpegHeader header;
+    const JpegWalk walk = walkJpeg(bytes, &header);
+    if (frame && header.components > 0) *frame = header.size;
+    return walk;
 }
 
 JpegWalk WalkJpegFile(int fd, QSize* frame)
@@ -337,7 +354,21 @@ JpegWalk WalkJpegFile(int fd, QSize* frame)
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return JpegWalk::Cut;
     FileBytes bytes(fd, qint64(st.st_size));
-    return walkJpeg(bytes, frame);
+    JpegHeader header;
+    const JpegWalk walk = walkJpeg(bytes, &header);
+    if (frame && header.components > 0) *frame = header.size;
+    return walk;
+}
+
+bool ReadJpegHeader(int fd, JpegHeader* header)
+{
+    *header = {};
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // A window of a few pages: the segments before the frame (a camera's EXIF, its thumbnail
+    // inside) are stepped over by their lengths, not read.
+    FileBytes bytes(fd, qint64(st.st_size), -1, 8 * 1024);
+    return walkJpeg<true>(bytes, header) == JpegWalk::Whole && header->firstScanComponents > 0;
 }
 
 JpegWalk WalkJpegFileCopying(int fd, int sink, bool* copied, QSize* frame)
@@ -346,7 +377,9 @@ JpegWalk WalkJpegFileCopying(int fd, int sink, bool* copied, QSize* frame)
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return JpegWalk::Cut;
     FileBytes bytes(fd, qint64(st.st_size), sink);
-    const JpegWalk walk = walkJpeg(bytes, frame);
+    JpegHeader header;
+    const JpegWalk walk = walkJpeg(bytes, &header);
+    if (frame && header.components > 0) *frame = header.size;
     if ((walk == JpegWalk::Whole || walk == JpegWalk::EndsInLastScan) && copied) *copied = bytes.finish();
     return walk;
 }

@@ -19,6 +19,21 @@ enum class JpegWalk {
     NotJpeg,  // does not start with the start-of-image marker
 };
 
+// What a decoder learns of a JPEG before it decodes: its frame header and its first scan's.
+struct JpegHeader {
+    uchar frameMarker = 0;  // 0xC0 baseline, 0xC1 extended, 0xC2 progressive, ...
+    QSize size;
+    int components = 0;
+    uchar sampling[4] = {};  // each component's horizontal (high nibble) and vertical factors
+    int firstScanComponents = 0;
+};
+
+// Reads the markers of the JPEG in the file open at fd (its offset is not used) from its start to
+// its first scan header and no further, through a small window: a few reads of the header, none of
+// the picture's data. False when they do not reach a scan header after a frame header as the walk
+// reads them (a broken or cut header, or one only a decoder's leniency reads).
+bool ReadJpegHeader(int fd, JpegHeader* header);
+
 // Walks the markers of a JPEG held in data: the segments by their lengths, and the entropy-coded
 // data after each scan header up to the next marker (0xFF followed by neither 0x00 nor a restart
 // marker). frame: the width and height of the frame header when one was read.

@@ -213,11 +213,35 @@ void CPictureSource::judge()
     }
 }
 
+namespace {
+bool isTwoColour(QImage::Format format) { return format == QImage::Format_Mono || format == QImage::Format_MonoLSB; }
+}  // namespace
+
+QImage ScaledPicture(const QImage& image, QSize size)
+{
+    if (image.isNull() || image.size() == size) return image;
+    if (!isTwoColour(image.format())) return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32)
+        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why)
 {
     *image = QImage();
     if (reader.format() != "jpeg" || !reader.device()) {
-        if (reader.read(image)) return true;
+        // A two-colour picture asked for scaled is read whole (as its reader reads it anyway) and
+        // scaled in its colours.
+        const QSize scaled = reader.scaledSize();
+        const bool twoColour = scaled.isValid() && !reader.format().startsWith("svg") && isTwoColour(reader.imageFormat());
+        if (twoColour) reader.setScaledSize(QSize());
+        const bool read = reader.read(image);
+        if (twoColour) reader.setScaledSize(scaled);
+        if (read && twoColour) {
+            // The size asked for is the stored picture's; the reader has turned it since.
+            const bool turned = reader.autoTransform() && (reader.transformation() & QImageIOHandler::TransformationRotate90);
+            *image = ScaledPicture(*image, turned ? scaled.transposed() : scaled);
+        }
+        if (read && !image->isNull()) return true;
         // A reader may leave what it read before the failure.
         *image = QImage();
         if (why) *why = QStringLiteral("画像を読み込めません");

@@ -146,6 +146,10 @@ inline QString PictureDamagedText() { return QStringLiteral("画像が途中で�
 // image null and *why set (PictureDamagedText() or "画像を読み込めません") on failure.
 bool ReadWholePicture(QImageReader& reader, QImage* image, QString* why = nullptr);
 
+// image scaled smoothly to size, in its colours: a two-colour (1-bit) picture is scaled as the
+// colour picture it is (Qt's smooth scaling, and a reader's scaled read, give it in black and white).
+QImage ScaledPicture(const QImage& image, QSize size);
+
 // The whole picture, in viewing orientation; a drawing drawn at its own size. Null with *why set
 // on failure.
 QImage ReadPicture(const QString& path, const QString& within = {}, QString* why = nullptr);

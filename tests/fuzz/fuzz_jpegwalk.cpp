@@ -1,8 +1,9 @@
 // JPEG structure walk: the input as a picture file's bytes. The walk never reads past the bytes it
 // is given; a whole picture stays whole with bytes after its end, and is no longer whole once cut
 // before its end marker (at most it ends inside a last scan); the file check and the walk that copies agree with the walk on the same
-// bytes, and the copy of a whole picture is the picture.
+// bytes, and the copy of a whole picture is the picture; the header read agrees with the walk.
 #include "fuzzsupport.h"
+#include "jpegdecode.h"
 #include "picturewhole.h"
 
 #include <QFile>
@@ -52,6 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             QFile f(copy);
             FUZZ_CHECK(f.open(QIODevice::ReadOnly) && f.readAll() == bytes);
         }
+    }
+    // The header read stops at the first scan header the walk reads: a walk past a scan had one,
+    // with the frame the walk read.
+    {
+        QFile f(path);
+        FUZZ_CHECK(f.open(QIODevice::ReadOnly));
+        JpegHeader header;
+        const bool read = ReadJpegHeader(f.handle(), &header);
+        if (walk == JpegWalk::Whole || walk == JpegWalk::EndsInLastScan) FUZZ_CHECK(read && header.size == frame);
+        if (read) FUZZ_CHECK(header.components >= 1 && header.components <= 4 && header.firstScanComponents >= 1);
+        JpegDecodeRefusal(f);
     }
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "makercontrols.h"
 #include "messagebox.h"
 #include "photodetaildlg.h"
+#include "regularfile.h"
 #include "vidavudoc.h"
 #include "vidavuview.h"
 #include "vidavuapp.h"
@@ -321,7 +322,7 @@ void CMainFrame::OnPlaceStructureTemplate()
     // A name relative to the template folder stays inside it; an absolute one is a file the user
     // picked himself.
     const QString templates = QDir::cleanPath(QDir(base).filePath(QStringLiteral("構造物雛形")));
-    const QString file = QDir::isAbsolutePath(model) ? model : QDir::cleanPath(QDir(templates).filePath(model));
+    const QString file = QDir::isAbsolutePath(model) ? PickedFilePath(model) : QDir::cleanPath(QDir(templates).filePath(model));
     if (!QDir::isAbsolutePath(model) && !file.startsWith(templates + QLatin1Char('/'))) {
         MessageBoxEx(QStringLiteral("構造物雛形フォルダの外にあるファイルは貼り付けできません。"), MB_OK | MB_ICONEXCLAMATION, {}, this);
         return;

@@ -178,7 +178,8 @@ void C_Korbeth::Invoke60030013(QWidget* parent)
     QObject::connect(browse, &QPushButton::clicked, &dlg, [this, &dlg, drawing] {
         const QString chosen = QFileDialog::getOpenFileName(&dlg, QStringLiteral("豆図ファイル"), drawing->text().isEmpty() ? m_dataFolder : QFileInfo(drawing->text()).absolutePath(),
                                                             QStringLiteral("画像ファイル (*.jpg *.jpeg *.png *.bmp *.svg);;すべてのファイル (*)"));
-        if (!chosen.isEmpty()) drawing->setText(chosen);
+        // The file picked is the one its link leads to.
+        if (!chosen.isEmpty()) drawing->setText(PickedFilePath(chosen));
     });
 
     auto* table = new QTableWidget(qMax(10, int(m_points.size()) + 5), 4, &dlg);

@@ -724,8 +724,9 @@ TEST_F(HeaderEditing, LargePicturesArePlacedAndOversizedOnesRefusedByTheirBound)
     EXPECT_EQ(QImageReader(PicturePath(userFolder(), saved->pictures[1].fileName)).size(), QSize(8000, 6000));
 }
 
-// A chosen picture cut short, or one this user may not read, is not placed: the message names the
-// file and says why (not merely that it is no picture). A whole one beside them is placed.
+// A chosen picture cut short, one this user may not read, or a link to a device, is not placed: the
+// message names the file and says why (not merely that it is no picture). A whole one beside them
+// is placed, and so is a link to it, as the picture it leads to.
 TEST_F(HeaderEditing, APictureCutShortOrNotReadableIsRefusedSayingWhy)
 {
     openLibraries();
@@ -763,7 +764,7 @@ TEST_F(HeaderEditing, APictureCutShortOrNotReadableIsRefusedSayingWhy)
         QByteArray bytes;
         QFileDevice::Permissions mode;
         const char* why;
-        bool linkOut = false;  // a link to the whole picture, out of its own folder
+        bool linkOut = false;  // a link to a device, out of its own folder
     } cases[] = {
         {"jpeg cut short", TestEnv::root() + QStringLiteral("/cut.jpg"), jpeg.left(jpeg.size() * 2 / 3),
          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther, "ファイルが途中で切れています。"},
@@ -773,7 +774,7 @@ TEST_F(HeaderEditing, APictureCutShortOrNotReadableIsRefusedSayingWhy)
         {"png cut short", TestEnv::root() + QStringLiteral("/cut.png"), png.left(png.size() / 2),
          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther, "ファイルが途中で切れています。"},
         {"not readable", TestEnv::root() + QStringLiteral("/locked.png"), png, QFileDevice::WriteOwner, "読み取りの権限がありません。"},
-        {"a link out of its folder", TestEnv::root() + QStringLiteral("/links/out.png"), {}, {}, "フォルダの外にあるファイルへのリンクです", true},
+        {"a link to a device", TestEnv::root() + QStringLiteral("/links/zero.png"), {}, {}, "ファイルではありません。", true},
     };
     frmHLayoutMake e(&l, userFolder());
     e.Set_Index = 0;
@@ -791,7 +792,7 @@ TEST_F(HeaderEditing, APictureCutShortOrNotReadableIsRefusedSayingWhy)
         SCOPED_TRACE(c.what);
         if (c.linkOut) {
             ASSERT_TRUE(QDir().mkpath(QFileInfo(c.file).absolutePath()));
-            ASSERT_TRUE(QFile::link(whole, c.file));
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), c.file));
         } else {
             write(c.file, c.bytes);
             ASSERT_TRUE(QFile::setPermissions(c.file, c.mode));
@@ -803,9 +804,22 @@ TEST_F(HeaderEditing, APictureCutShortOrNotReadableIsRefusedSayingWhy)
         }
         place(whole);
         EXPECT_EQ(MessageBoxScript::shownTexts(),
-                  QStringList{QStringLiteral("画像ファイルを読み込めません。\r\n") + c.file + QStringLiteral("\r\n") + QString::fromUtf8(c.why)});
+                  QStringList{QStringLiteral("画像ファイルを読み込めません。\r\n") + c.file + QStringLiteral("\r\n") + QString::fromUtf8(c.why)})
+            << MessageBoxScript::shownTexts().join('|').toStdString();
         EXPECT_EQ(e.document().pictures.size(), size_t(&c - cases + 1)) << "only the whole picture was placed";
     }
+    // A link the user made to a picture of their own, picked by hand, is the picture it leads to.
+    const QString linked = TestEnv::root() + QStringLiteral("/links/mine.png");
+    ASSERT_TRUE(QFile::link(whole, linked));
+    const size_t before = e.document().pictures.size();
+    MessageBoxScript::clearShown();
+    place(linked);
+    EXPECT_TRUE(MessageBoxScript::shownTexts().isEmpty()) << MessageBoxScript::shownTexts().join('|').toStdString();
+    ASSERT_EQ(e.document().pictures.size(), before + 1);
+    QFile placed(PicturePath(userFolder(), e.document().pictures.back().fileName));
+    ASSERT_TRUE(placed.open(QIODevice::ReadOnly)) << placed.fileName().toStdString();
+    EXPECT_EQ(placed.readAll(), png);
+    EXPECT_FALSE(QFileInfo(placed.fileName()).isSymLink());
 }
 
 // A large picture whose ends are whole but whose inside is damaged: placed and read in the

@@ -82,6 +82,37 @@ TEST(SmallImageRule, LargePngAndTiffGetTheirSmallImage)
     EXPECT_EQ(p.why, QStringLiteral("ヘッダーの示す大きさ（20000 × 15000 画素）の画像が %1 バイトのファイルに収まりません").arg(QFileInfo(bomb).size()));
 }
 
+// A two-colour photo's small image has its colours, made at the small size or at its own.
+TEST(SmallImageRule, ATwoColourPictureKeepsItsColours)
+{
+    const QString folder = TestEnv::makeFolder(QStringLiteral("twocolours"));
+    struct Case {
+        const char* name;
+        QSize size;
+        const char* format;
+        QSize small;
+    } cases[] = {
+        {"png made smaller", QSize(900, 700), "PNG", QSize(400, 311)},
+        {"bmp made smaller", QSize(900, 700), "BMP", QSize(400, 311)},
+        {"png within the small size", QSize(300, 200), "PNG", QSize(300, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QStringLiteral("/two.") + QString::fromLatin1(c.format).toLower();
+        ASSERT_TRUE(picturetest::twoColours(c.size).save(path, c.format));
+        const PreparedSmallImage p = PrepareSmallImage(path, 160000, 400);
+        ASSERT_TRUE(p.picture) << p.why.toStdString();
+        QImage small;
+        ASSERT_TRUE(small.loadFromData(p.bytes));
+        ASSERT_EQ(small.size(), c.small);
+        for (int y : {10, c.small.height() / 2, c.small.height() - 14}) {
+            const QColor left = picturetest::meanAround(small, c.small.width() / 4, y), right = picturetest::meanAround(small, c.small.width() * 3 / 4, y);
+            EXPECT_TRUE(picturetest::near(left.rgb(), picturetest::kTwoColourLeft)) << left.name().toStdString();
+            EXPECT_TRUE(picturetest::near(right.rgb(), picturetest::kTwoColourMean)) << right.name().toStdString();
+        }
+    }
+}
+
 TEST(PhotoRegistrar, RegistersCopySmallImageAndRow)
 {
     ImportAlbum album;

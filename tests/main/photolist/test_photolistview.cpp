@@ -256,6 +256,32 @@ TEST(PhotoListView, WorkerDrawsTheVisibleRowsAndBadFilesShowThePlaceholder)
     list->StopThumbnailThread(0);
 }
 
+// A two-colour photo (a 1-bit palette PNG, as a scanner or a drawing program saves one) is shown in
+// the list in its colours: the small image the import keeps of a small one is such a PNG, and the
+// list reads it scaled to its cell.
+TEST(PhotoListView, ATwoColourPictureIsShownInItsColours)
+{
+    PhotoListWork w;
+    ASSERT_TRUE(w.ok());
+    w.addFolder(2, {1, 2});
+    ASSERT_TRUE(picturetest::twoColours(QSize(400, 300)).save(w.smallPath(1), "PNG"));
+    ASSERT_TRUE(picturetest::isTwoColourPng(picturetest::readFile(w.smallPath(1))));
+    auto list = w.makeList();
+    list->LoadFolder(2, w.folder(), 0);
+    list->FinishFill();
+    ASSERT_TRUE(waitFor([&] { return list->GetRowBitmap(0) != 0; }));
+    ASSERT_EQ(list->GetRowBitmap(0), 1);
+    // Fitted into the 100 x 100 cell: 100 x 75, its halves left and right of the middle.
+    const QImage shown = list->RowPixmap(0).toImage();
+    ASSERT_EQ(shown.size(), QSize(100, 100));
+    for (int y : {20, 45, 70}) {
+        const QColor left = picturetest::meanAround(shown, 20, y), right = picturetest::meanAround(shown, 76, y);
+        EXPECT_TRUE(picturetest::near(left.rgb(), picturetest::kTwoColourLeft)) << left.name().toStdString();
+        EXPECT_TRUE(picturetest::near(right.rgb(), picturetest::kTwoColourMean)) << right.name().toStdString();
+    }
+    list->StopThumbnailThread(0);
+}
+
 TEST(PhotoListView, MarkMessagesChangeTheCodes)
 {
     PhotoListWork w;

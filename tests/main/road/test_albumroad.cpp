@@ -79,6 +79,44 @@ protected:
         QFile file(QDir(doc()->GetAlbumFolder()).filePath(name));
         return !name.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+    // The middle of the frame's picture on the page (document coordinates); (-1, -1) off screen.
+    QPoint pictureAt(qint32 item) const
+    {
+        const CFrameRegion* f = frameRegion(item);
+        return f && !f->pictures.isEmpty() ? f->pictures.first().rect().center() : QPoint(-1, -1);
+    }
+    static QMimeData* filesData(const QString& file)
+    {
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(file)});
+        return data;
+    }
+    // A file pasted (Ctrl+V) onto the frame's picture, as a file manager's copy leaves it.
+    void pasteFile(qint32 item, const QString& file)
+    {
+        click(pictureAt(item));
+        ASSERT_EQ(albumView()->GetSelectionType(), int(AlbumSelEntry::Picture));
+        QGuiApplication::clipboard()->setMimeData(filesData(file));
+        key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("Ctrl+V of a file"), 60);
+    }
+    // A file dropped onto the frame's picture, as another program drops one.
+    void dropFile(qint32 item, const QString& file)
+    {
+        // The dropped data lives as long as the view may look at it.
+        m_dropped.emplace_back(filesData(file));
+        QMimeData* dropped = m_dropped.back().get();
+        const QPoint onto = pictureAt(item) - albumView()->scrollPosition();
+        watchdog.arm(QStringLiteral("a file dropped"), 60);
+        QDragEnterEvent enter(onto, Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(albumView()->viewport(), &enter);
+        QDragMoveEvent move(onto, Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(albumView()->viewport(), &move);
+        QDropEvent drop(QPointF(onto), Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(albumView()->viewport(), &drop);
+        settle();
+        watchdog.disarm();
+    }
+    std::vector<std::unique_ptr<QMimeData>> m_dropped;
     void click(const QPoint& documentPoint)
     {
         CVidavuView* view = albumView();
@@ -210,10 +248,9 @@ TEST_F(AlbumRoad, PastedAndCutFramesShowWhatTheyHoldAtOnce)
     EXPECT_GT(distance(skyOf(cut, emptiedC), skyC), 30) << "the emptied frame still shows the cut photo";
 }
 
-// Files from outside reach no frame: a picture pasted (Ctrl+V) or dropped onto a frame's picture
-// that is a link out of its folder, or a pipe, is refused with its reason and the frame keeps its
-// photo; a frame copied (Ctrl+C, Ctrl+V) whose small image is a link out of the album gives the
-// pasted frame no byte of what the link leads to.
+// Files from outside reach no frame: a pipe pasted (Ctrl+V) or dropped onto a frame's picture is
+// refused with its reason and the frame keeps its photo; a frame copied (Ctrl+C, Ctrl+V) whose
+// small image is a link out of the album gives the pasted frame no byte of what the link leads to.
 TEST_F(AlbumRoad, PicturesFromOutsideTheirFolderReachNoFrameByPasteDropOrFrameCopy)
 {
     const QString elsewhere = TestEnv::makeFolder(QStringLiteral("elsewhere"));
@@ -222,8 +259,6 @@ TEST_F(AlbumRoad, PicturesFromOutsideTheirFolderReachNoFrameByPasteDropOrFrameCo
     const QString secret = elsewhere + QStringLiteral("/secret.jpg");
     ASSERT_TRUE(green.save(secret));
     const QString camera = TestEnv::makeFolder(QStringLiteral("camera"));
-    const QString linked = camera + QStringLiteral("/linked.JPG");
-    ASSERT_TRUE(QFile::link(secret, linked));
     PipeSentry pipe(camera + QStringLiteral("/pipe.JPG"));
     ASSERT_TRUE(pipe.made());
     ASSERT_NO_FATAL_FAILURE(albumMode());
@@ -232,54 +267,13 @@ TEST_F(AlbumRoad, PicturesFromOutsideTheirFolderReachNoFrameByPasteDropOrFrameCo
     ASSERT_TRUE(a > 0 && b > 0);
     const QByteArray photoA = pictureBytes(a);
     ASSERT_FALSE(photoA.isEmpty());
-    const auto pictureAt = [&](qint32 item) {
-        const CFrameRegion* f = frameRegion(item);
-        return f && !f->pictures.isEmpty() ? f->pictures.first().rect().center() : QPoint(-1, -1);
-    };
-    const auto files = [](const QString& file) {
-        auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(file)});
-        return data;
-    };
-    struct Case {
-        const char* name;
-        QString file;
-        QString reason;
-        bool dropTaken;  // a drop is offered (a pipe is no file to drop: the drop is refused quietly)
-    };
-    const Case cases[] = {
-        {"link out of its folder", linked, QStringLiteral("フォルダの外にあるファイルへのリンクです"), true},
-        {"pipe", camera + QStringLiteral("/pipe.JPG"), QStringLiteral("通常のファイルではありません"), false},
-    };
-    // The dropped data lives as long as the view may look at it.
-    std::vector<std::unique_ptr<QMimeData>> dropData;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Pasted onto the frame's picture.
-        click(pictureAt(a));
-        ASSERT_EQ(albumView()->GetSelectionType(), int(AlbumSelEntry::Picture));
-        QGuiApplication::clipboard()->setMimeData(files(c.file));
-        messages.clear();
-        key(Qt::Key_V, Qt::ControlModifier, QStringLiteral("Ctrl+V of a file"), 60);
-        EXPECT_TRUE(messages.join(u'\n').contains(c.reason)) << messages.join(u'|').toStdString();
-        EXPECT_EQ(pictureBytes(a), photoA);
-        // Dropped onto it, as another program drops a file.
-        dropData.emplace_back(files(c.file));
-        QMimeData* dropped = dropData.back().get();
-        const QPoint onto = pictureAt(a) - albumView()->scrollPosition();
-        messages.clear();
-        watchdog.arm(QStringLiteral("a file dropped"), 60);
-        QDragEnterEvent enter(onto, Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(albumView()->viewport(), &enter);
-        QDragMoveEvent move(onto, Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(albumView()->viewport(), &move);
-        QDropEvent drop(QPointF(onto), Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(albumView()->viewport(), &drop);
-        settle();
-        watchdog.disarm();
-        if (c.dropTaken) EXPECT_TRUE(messages.join(u'\n').contains(c.reason)) << messages.join(u'|').toStdString();
-        EXPECT_EQ(pictureBytes(a), photoA);
-    }
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(pasteFile(a, camera + QStringLiteral("/pipe.JPG")));
+    EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("通常のファイルではありません"))) << messages.join(u'|').toStdString();
+    EXPECT_EQ(pictureBytes(a), photoA);
+    // A pipe is no file to drop: the drop is refused quietly.
+    ASSERT_NO_FATAL_FAILURE(dropFile(a, camera + QStringLiteral("/pipe.JPG")));
+    EXPECT_EQ(pictureBytes(a), photoA);
     QGuiApplication::clipboard()->clear();
     EXPECT_FALSE(pipe.opened());
 
@@ -303,6 +297,50 @@ TEST_F(AlbumRoad, PicturesFromOutsideTheirFolderReachNoFrameByPasteDropOrFrameCo
     const CFrameRegion* f = frameRegion(pasted);
     ASSERT_TRUE(f);
     EXPECT_EQ(outsidedrawing::OutsidePixels(shown.copy(f->rect().translated(-albumView()->scrollPosition()))), 0);
+}
+
+// A link the user made to one of their own photos (as a file manager makes one on the desktop),
+// pasted (Ctrl+V) or dropped onto a frame's picture, is the photo it leads to: the frame holds that
+// photo's bytes in a file of its own. A link to a device stays refused with its reason.
+TEST_F(AlbumRoad, AUsersOwnLinkPastedOrDroppedOntoAFrameIsThePhotoItLeadsTo)
+{
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("Pictures"));
+    QImage blue(160, 120, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const QString mine = pictures + QStringLiteral("/x.JPG");
+    ASSERT_TRUE(blue.save(mine, "JPG"));
+    QFile mineFile(mine);
+    ASSERT_TRUE(mineFile.open(QIODevice::ReadOnly));
+    const QByteArray mineBytes = mineFile.readAll();
+    const QString desktop = TestEnv::makeFolder(QStringLiteral("Desktop"));
+    ASSERT_TRUE(QFile::link(mine, desktop + QStringLiteral("/x.JPG へのリンク")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), desktop + QStringLiteral("/zero.JPG")));
+    ASSERT_NO_FATAL_FAILURE(albumMode());
+    ASSERT_NO_FATAL_FAILURE(activateWindow());
+    const qint32 a = frameOnPage(1, 0), b = frameOnPage(1, 1);
+    ASSERT_TRUE(a > 0 && b > 0);
+    const QByteArray photoB = pictureBytes(b);
+    const auto ownFile = [&](qint32 item) {
+        const QString name = pictureOf(item);
+        return !name.isEmpty() && !QFileInfo(QDir(doc()->GetAlbumFolder()).filePath(name)).isSymLink();
+    };
+
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(pasteFile(a, desktop + QStringLiteral("/x.JPG へのリンク")));
+    EXPECT_EQ(pictureBytes(a), mineBytes) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(ownFile(a));
+    ASSERT_NO_FATAL_FAILURE(dropFile(b, desktop + QStringLiteral("/x.JPG へのリンク")));
+    EXPECT_EQ(pictureBytes(frameOnPage(1, 1)), mineBytes) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(ownFile(frameOnPage(1, 1)));
+    EXPECT_FALSE(messages.join(u'\n').contains(QStringLiteral("リンク"))) << messages.join(u'|').toStdString();
+
+    const QByteArray placed = pictureBytes(a);
+    messages.clear();
+    ASSERT_NO_FATAL_FAILURE(pasteFile(a, desktop + QStringLiteral("/zero.JPG")));
+    EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("通常のファイルではありません"))) << messages.join(u'|').toStdString();
+    EXPECT_EQ(pictureBytes(a), placed);
+    QGuiApplication::clipboard()->clear();
+    EXPECT_NE(photoB, mineBytes);
 }
 
 // Another copy's clipboard holding more frames than one paste may take is refused before

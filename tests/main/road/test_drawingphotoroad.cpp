@@ -26,7 +26,38 @@
 using namespace road;
 
 namespace {
-class DrawingPhotoRoad : public StartedSampleWork {};
+class DrawingPhotoRoad : public StartedSampleWork {
+protected:
+    // 豆図 clicked in the detail screen, and file chosen from folder in its file dialog as the user
+    // chooses it (a file the dialog's filter shows).
+    void chooseTemplate(CPhotoDetailDlg& screen, const QString& folder, const QString& file)
+    {
+        QPushButton* template_ = nullptr;
+        for (QPushButton* b : screen.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("豆図")) template_ = b;
+        ASSERT_TRUE(template_ && template_->isEnabled());
+        bool asked = false;
+        const DialogCloser::Handler outer = dialogs.handler;
+        dialogs.handler = [&](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            if (!fd) return false;
+            asked = true;
+            const QStringList patterns = fd->selectedNameFilter().section(u'(', 1).section(u')', 0, 0).split(u' ', Qt::SkipEmptyParts);
+            EXPECT_TRUE(QDir::match(patterns, file)) << fd->selectedNameFilter().toStdString();
+            fd->setDirectory(folder);
+            fd->selectFile(file);
+            QMetaObject::invokeMethod(fd, "accept");
+            return true;
+        };
+        messages.clear();
+        watchdog.arm(QStringLiteral("豆図"), 60);
+        QTest::mouseClick(template_, Qt::LeftButton);
+        settle();
+        watchdog.disarm();
+        dialogs.handler = outer;
+        ASSERT_TRUE(asked) << dialogs.shown.join(u'|').toStdString();
+    }
+};
 }  // namespace
 
 TEST_F(DrawingPhotoRoad, DrawingPhotosNamingOutsideFilesAreShownPrintedAndDeliveredWithNothingOfThem)
@@ -183,10 +214,10 @@ TEST_F(DrawingPhotoRoad, DrawingPhotosNamingOutsideFilesAreShownPrintedAndDelive
 }
 
 // 豆図 in the detail screen, the file chosen in its file dialog as the user chooses it: a pipe, a
-// link to a picture outside the chosen folder, a link to a device and a text file named .png are
-// refused with their reason and leave no drawing; a drawing naming outside files becomes a
-// drawing holding its own text only, and the screen says what was taken out. Nothing waits on
-// the pipe, and no byte from outside reaches the album.
+// link to a device and a text file named .png are refused with their reason and leave no drawing;
+// a drawing naming outside files becomes a drawing holding its own text only, and the screen says
+// what was taken out. Nothing waits on the pipe, and no byte the drawing names from outside
+// reaches the album.
 TEST_F(DrawingPhotoRoad, TemplateDrawingsChosenFromOutsideAreJudgedAsOpenedAndCopiedFromThatOpening)
 {
     const QString elsewhere = TestEnv::makeFolder(QStringLiteral("elsewhere"));
@@ -197,7 +228,6 @@ TEST_F(DrawingPhotoRoad, TemplateDrawingsChosenFromOutsideAreJudgedAsOpenedAndCo
     const QString chosen = TestEnv::makeFolder(QStringLiteral("templates"));
     PipeSentry pipe(chosen + QStringLiteral("/pipe.png"));
     ASSERT_TRUE(pipe.made());
-    ASSERT_TRUE(QFile::link(elsewhere + QStringLiteral("/secret.png"), chosen + QStringLiteral("/linked.png")));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), chosen + QStringLiteral("/zero.png")));
     const auto write = [&](const QString& name, const QByteArray& text) {
         QFile f(chosen + name);
@@ -226,41 +256,16 @@ TEST_F(DrawingPhotoRoad, TemplateDrawingsChosenFromOutsideAreJudgedAsOpenedAndCo
     };
     const Case cases[] = {
         {"pipe", QStringLiteral("pipe.png"), QStringLiteral("通常のファイルではありません"), false},
-        {"link out of the folder", QStringLiteral("linked.png"), QStringLiteral("フォルダの外にあるファイルへのリンクです"), false},
         {"device", QStringLiteral("zero.png"), QStringLiteral("通常のファイルではありません"), false},
         {"no picture", QStringLiteral("notes.png"), QStringLiteral("画像ではありません"), false},
         {"drawing naming an outside file", QStringLiteral("plan.svg"),
          QStringLiteral("図面からほかのファイルやアドレスを参照する記述を取り除いて取り込みました。\nplan.svg"), true},
     };
     ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
-        QPushButton* template_ = nullptr;
-        for (QPushButton* b : screen.findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("豆図")) template_ = b;
-        ASSERT_TRUE(template_ && template_->isEnabled());
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             const int drawingsBefore = screen.GetWorkPhotoStore()->CountReferenceFigures(photo);
-            bool asked = false;
-            const DialogCloser::Handler outer = dialogs.handler;
-            dialogs.handler = [&](QDialog* d) {
-                auto* fd = qobject_cast<QFileDialog*>(d);
-                if (!fd) return false;
-                asked = true;
-                // The file is one the dialog offers: its filter shows it.
-                const QStringList patterns = fd->selectedNameFilter().section(u'(', 1).section(u')', 0, 0).split(u' ', Qt::SkipEmptyParts);
-                EXPECT_TRUE(QDir::match(patterns, c.file)) << fd->selectedNameFilter().toStdString();
-                fd->setDirectory(chosen);
-                fd->selectFile(c.file);
-                QMetaObject::invokeMethod(fd, "accept");
-                return true;
-            };
-            messages.clear();
-            watchdog.arm(QStringLiteral("豆図"), 60);
-            QTest::mouseClick(template_, Qt::LeftButton);
-            settle();
-            watchdog.disarm();
-            dialogs.handler = outer;
-            ASSERT_TRUE(asked) << dialogs.shown.join(u'|').toStdString();
+            ASSERT_NO_FATAL_FAILURE(chooseTemplate(screen, chosen, c.file));
             EXPECT_TRUE(messages.join(u'\n').contains(c.said)) << messages.join(u'|').toStdString();
             if (!c.becomesDrawing) EXPECT_TRUE(messages.join(u'\n').contains(c.file)) << messages.join(u'|').toStdString();
             EXPECT_EQ(screen.GetWorkPhotoStore()->CountReferenceFigures(photo), drawingsBefore + (c.becomesDrawing ? 1 : 0));
@@ -281,6 +286,40 @@ TEST_F(DrawingPhotoRoad, TemplateDrawingsChosenFromOutsideAreJudgedAsOpenedAndCo
         if (!picture.isNull()) EXPECT_EQ(outsidedrawing::OutsidePixels(picture), 0) << file.toStdString();
     }
     EXPECT_EQ(drawings, 1);
+}
+
+// 豆図 of a link the user made to a picture of their own (as a file manager makes one on the
+// desktop), chosen in the file dialog: the drawing is the picture the link leads to, its bytes in a
+// file of the album's own.
+TEST_F(DrawingPhotoRoad, AUsersOwnLinkChosenAsATemplateIsThePictureItLeadsTo)
+{
+    const QString pictures = TestEnv::makeFolder(QStringLiteral("Pictures"));
+    QImage blue(80, 60, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(pictures + QStringLiteral("/mine.png")));
+    QFile mineFile(pictures + QStringLiteral("/mine.png"));
+    ASSERT_TRUE(mineFile.open(QIODevice::ReadOnly));
+    const QByteArray mine = mineFile.readAll();
+    const QString desktop = TestEnv::makeFolder(QStringLiteral("Desktop"));
+    ASSERT_TRUE(QFile::link(pictures + QStringLiteral("/mine.png"), desktop + QStringLiteral("/mine.png")));
+
+    ASSERT_NO_FATAL_FAILURE(switchMode(ID_VIEW_SORT_AND_ALBUM));
+    CAPhotoViewEx* list = frame()->photoList(0);
+    ASSERT_TRUE(list && list->count() > 0);
+    const QString photo = QString::number(list->GetRowPhotoId(0));
+    ASSERT_NO_FATAL_FAILURE(inDetailScreen(list, 0, [&](CPhotoDetailDlg& screen, CPhotoItemPane&) {
+        const int before = screen.GetWorkPhotoStore()->CountReferenceFigures(photo);
+        ASSERT_NO_FATAL_FAILURE(chooseTemplate(screen, desktop, QStringLiteral("mine.png")));
+        EXPECT_FALSE(messages.join(u'\n').contains(QStringLiteral("リンク"))) << messages.join(u'|').toStdString();
+        EXPECT_EQ(screen.GetWorkPhotoStore()->CountReferenceFigures(photo), before + 1) << messages.join(u'|').toStdString();
+    }));
+    int taken = 0;
+    for (QDirIterator it(doc()->GetAlbumFolder(), QDir::Files | QDir::System, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        QFile f(file);
+        taken += !QFileInfo(file).isSymLink() && f.open(QIODevice::ReadOnly) && f.readAll() == mine;
+    }
+    EXPECT_EQ(taken, 1);
 }
 
 // A drawing's title taken from its file name loses what no delivered set may hold, and the user

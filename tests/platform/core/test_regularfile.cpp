@@ -79,6 +79,42 @@ TEST(RegularFile, OnlyARegularFileInTheFolderIsOpenedAndNothingIsWaitedOn)
     EXPECT_EQ(secret.readAll(), QByteArray("secret"));
 }
 
+// A file the user picked by hand is the regular file its links lead to, wherever it lies; a link
+// to anything else keeps its own name, and its open says what it is.
+TEST(RegularFile, AFilePickedByHandIsTheRegularFileItsLinksLeadTo)
+{
+    const QString desktop = QDir::cleanPath(TestEnv::makeFolder(QStringLiteral("picked-desktop")));
+    const QString pictures = QDir::cleanPath(TestEnv::makeFolder(QStringLiteral("picked-pictures")));
+    writeFile(pictures + QStringLiteral("/x.JPG"), "mine");
+    writeFile(desktop + QStringLiteral("/plain.JPG"), "plain");
+    ASSERT_TRUE(QFile::link(pictures + QStringLiteral("/x.JPG"), pictures + QStringLiteral("/y.JPG")));
+    ASSERT_TRUE(QFile::link(pictures + QStringLiteral("/y.JPG"), desktop + QStringLiteral("/two links.JPG")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), desktop + QStringLiteral("/zero.JPG")));
+    ASSERT_TRUE(QFile::link(pictures, desktop + QStringLiteral("/folder.JPG")));
+    ASSERT_TRUE(QFile::link(pictures + QStringLiteral("/gone.JPG"), desktop + QStringLiteral("/gone.JPG")));
+    struct Case {
+        QString picked, taken;
+        FileRefusal open;
+        QByteArray content;
+    } cases[] = {
+        {desktop + QStringLiteral("/plain.JPG"), desktop + QStringLiteral("/plain.JPG"), FileRefusal::None, "plain"},
+        {desktop + QStringLiteral("/two links.JPG"), pictures + QStringLiteral("/x.JPG"), FileRefusal::None, "mine"},
+        {desktop + QStringLiteral("/zero.JPG"), desktop + QStringLiteral("/zero.JPG"), FileRefusal::NotAFile, {}},
+        {desktop + QStringLiteral("/folder.JPG"), desktop + QStringLiteral("/folder.JPG"), FileRefusal::NotAFile, {}},
+        {desktop + QStringLiteral("/gone.JPG"), desktop + QStringLiteral("/gone.JPG"), FileRefusal::Missing, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picked.toStdString());
+        const QString taken = PickedFilePath(c.picked);
+        EXPECT_EQ(taken, c.taken);
+        FileRefusal why = FileRefusal::Unopenable;
+        QByteArray content;
+        EXPECT_EQ(ReadRegularFile(taken, &content, {}, &why), c.open == FileRefusal::None);
+        EXPECT_EQ(why, c.open);
+        EXPECT_EQ(content, c.content);
+    }
+}
+
 // A pipe, also one a link inside the folder leads to, is neither opened to read nor written.
 TEST(RegularFile, APipeIsRefusedWithoutWaiting)
 {

@@ -45,6 +45,32 @@ inline QImage quadrants(QSize size)
     return image;
 }
 
+// A two-colour picture (1 bit a pixel, a palette of two colours) as a scanner or a drawing program
+// saves one: the left half dark red, the right half a checker of one pixel of each colour, whose
+// mean is kTwoColourMean once it is made smaller. Saved as a PNG or BMP it keeps that form.
+const QColor kTwoColourLeft(200, 30, 30), kTwoColourRight(20, 40, 220), kTwoColourMean(110, 35, 125);
+inline QImage twoColours(QSize size)
+{
+    QImage image(size, QImage::Format_Mono);
+    image.setColorTable({kTwoColourLeft.rgb(), kTwoColourRight.rgb()});
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, x < size.width() / 2 ? 0 : (x + y) % 2);
+    return image;
+}
+// Whether bytes are a PNG of one bit a pixel with a palette (its header's depth and colour type).
+inline bool isTwoColourPng(const QByteArray& bytes) { return bytes.startsWith("\x89PNG") && bytes.size() > 26 && bytes[24] == 1 && bytes[25] == 3; }
+// The mean colour of the 4 x 4 pixels from (x, y).
+inline QColor meanAround(const QImage& image, int x, int y)
+{
+    int r = 0, g = 0, b = 0;
+    for (int dy = 0; dy < 4; ++dy)
+        for (int dx = 0; dx < 4; ++dx) {
+            const QRgb p = image.pixel(x + dx, y + dy);
+            r += qRed(p), g += qGreen(p), b += qBlue(p);
+        }
+    return QColor(r / 16, g / 16, b / 16);
+}
+
 inline bool saveJpeg(const QImage& image, const QString& path, int quality = 95)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

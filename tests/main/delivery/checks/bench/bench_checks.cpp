@@ -235,8 +235,10 @@ TEST(BenchChecks, DataCheckAgainstPlainSqlite)
         }
         sqlite3* db = nullptr;
         sqlite3_open(photoDb.toUtf8().constData(), &db);
-        exec(db, QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = printf('IMG_%04d.JPG', PhotoID - %1) WHERE PhotoID BETWEEN %1 AND %2")
-                     .arg(first).arg(first + count - 1));
+        // With the pixel count the import records of a photo it decoded whole, as an imported photo has.
+        exec(db, QStringLiteral("UPDATE TBL_PHOTO_MAIN SET PhotoFileName = printf('IMG_%04d.JPG', PhotoID - %1), MasterFileNumberOfPixels = %3 "
+                                "WHERE PhotoID BETWEEN %1 AND %2")
+                     .arg(first).arg(first + count - 1).arg(qint64(size.width()) * size.height()));
         sqlite3_close(db);
         printf("camera pictures: %d of %d x %d, %lld bytes each\n", count, size.width(), size.height(), qlonglong(bytesEach));
     }
