@@ -502,6 +502,8 @@ bool serverUnchanged()
     const auto now = serverStamp();
     return base && now && *base == *now;
 }
+// A refusal for want of the server holds only while it is away: the next change asks again.
+const QString kCheckAndRetry = QStringLiteral("サーバーを確かめた上で、もう一度操作して下さい。");
 const QString kCheckServer = QStringLiteral("サーバーのフォルダー（空き容量、書き込みの権限）を確かめてから、起動し直して下さい。");
 // What to look at before the next start: this computer's files when they were the cause.
 QString whatToCheck(int result)
@@ -729,7 +731,8 @@ void Layout::DownLoadLayoutFile()
     m_refusal = {};
     m_serverCopyRefusal.clear();
     const char* title = "DownLoadLayoutFile";
-    const bool connected = ZaVEOpen(kDb) == ZAVE_OK;
+    const int opened = ZaVEOpen(kDb);
+    const bool connected = opened == ZAVE_OK;
     if (connected) {
         ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
         ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
@@ -752,6 +755,15 @@ void Layout::DownLoadLayoutFile()
             return DownLoadLayoutFile();
         }
         setUnsent(false);  // nothing sound is left to send
+    }
+    if (opened == ZAVE_NO_SERVER || opened == ZAVE_SERVER_DAMAGED) {
+        // Said at once: the run goes on with this computer's library, and takes the server as soon
+        // as it is there (a share mounted late).
+        QString away = serverUnreachable();
+        if (away.isEmpty()) away = QStringLiteral("(%1)").arg(opened);
+        MessageBoxEx(QStringLiteral("サーバーに接続できないため、サーバーのレイアウトDBを読み込めませんでした。") + QStringLiteral("\r\n") + away +
+                         (QFileInfo(userFile(kName)).isFile() ? QStringLiteral("\r\nこのパソコンのレイアウトDBをそのまま使います。") : QString()),
+                     MB_OK | MB_ICONWARNING, QString::fromLatin1(title));
     }
     bool told = false;
     const int old = connected ? downloadChecked(kOldName, oldLocal, &m_serverCopyDamaged, &told) : ZAVE_NOT_OPEN;
@@ -888,16 +900,16 @@ bool Layout::SetLayoutDBLock()
         return false;
     }
     QString carrying;
-    const bool read = ZaVEGetRegData(QStringLiteral("bCarrying"), carrying) == 1;
+    if (ZaVEGetRegData(QStringLiteral("bCarrying"), carrying) != 1) {
+        // A value that cannot be read says why, never that the book is out; the next change asks again.
+        const QString away = serverUnreachable();
+        MessageBoxEx((away.isEmpty() ? QStringLiteral("本が持ち出し中かどうかを読み込めないため、レイアウト作成機能を使用できません。")
+                                     : QStringLiteral("サーバーに接続できないため、レイアウト作成機能を使用できません。") + QLatin1Char('\r') + away) +
+                         QLatin1Char('\r') + kCheckAndRetry,
+                     MB_OK | MB_ICONWARNING, title);
+        return false;
+    }
     if (TrimAtNull(carrying) != QLatin1String("0")) {
-        // A value that cannot be read for want of the server says so, not that the book is out.
-        const QString away = read ? QString() : serverUnreachable();
-        if (!away.isEmpty()) {
-            MessageBoxEx(QStringLiteral("サーバーに接続できないため、レイアウト作成機能を使用できません。") + QLatin1Char('\r') + away +
-                             QLatin1Char('\r') + QStringLiteral("サーバーを確かめた上で、") + restart,
-                         MB_OK | MB_ICONWARNING, title);
-            return false;
-        }
         MessageBoxEx(QStringLiteral("本の持ち出し中は、この操作を実行できません。"), MB_OK | MB_ICONINFORMATION, title);
         return false;
     }
@@ -911,12 +923,16 @@ bool Layout::SetLayoutDBLock()
             QString away = serverUnreachable();
             if (away.isEmpty()) away = QStringLiteral("この本がサーバーに登録されていません。(%1)").arg(o);
             m_refusal = {QStringLiteral("サーバーに接続できないため、レイアウト作成機能を使用できません。") + QLatin1Char('\r') + away +
-                             QLatin1Char('\r') + QStringLiteral("サーバーを確かめた上で、") + restart,
+                             QLatin1Char('\r') + kCheckAndRetry,
                          MB_OK | MB_ICONWARNING, title};
         } else {
             ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
             const int r = ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_TAKE);
             m_lockNotHeld = r != ZAVE_OK && r != ZAVE_ALREADY_HELD;  // held already by this process is held
+            // A start that could not reach the server noted no copy: where the server holds none
+            // there is nothing to go over, as at a start that found none.
+            if (!m_lockNotHeld && !serverBase())
+                if (const auto now = serverStamp(); now && now->isEmpty()) setServerBase(now);
             // Taken only on the copy this run read: after another user's save since, a change made
             // here would go over theirs. The refusal asks for a restart, which reads the new copy.
             const bool changed = !m_lockNotHeld && !serverUnchanged();
@@ -1075,11 +1091,12 @@ bool Layout::sendUnsent()
     QString why;
     int r = ZAVE_OK;
     QString carrying;
-    const bool read = ZaVEGetRegData(QStringLiteral("bCarrying"), carrying) == 1;
-    if (TrimAtNull(carrying) != QLatin1String("0")) {
-        // A value that cannot be read for want of the server says so, not that the book is out.
-        why = read ? QString() : serverUnreachable();
-        if (why.isEmpty()) why = QStringLiteral("本の持ち出し中です。");
+    if (ZaVEGetRegData(QStringLiteral("bCarrying"), carrying) != 1) {
+        // A value that cannot be read says why, never that the book is out.
+        why = serverUnreachable();
+        if (why.isEmpty()) why = QStringLiteral("本が持ち出し中かどうかを読み込めません。");
+    } else if (TrimAtNull(carrying) != QLatin1String("0")) {
+        why = QStringLiteral("本の持ち出し中です。");
     } else if ((r = ZaVEOpen(kDb)) != ZAVE_OK) {
         why = uploadProblem(r);
     } else {

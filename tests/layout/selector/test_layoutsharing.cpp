@@ -1064,6 +1064,26 @@ TEST_F(LayoutPrograms, AServerBackAfterAMomentAwayIsUsedAgainByTheSameRun)
     EXPECT_TRUE(b->close());
 }
 
+// A server folder away while the program starts and there a moment later (a share mounted late at
+// logon): the start says it could not be reached, and once it is there the same run's 修正 takes
+// the lock (the book is never said to be carried out) and its save reaches the server.
+TEST_F(LayoutPrograms, AServerThatCameLateIsUsedAtOnce)
+{
+    const QString away = TestEnv::root() + QStringLiteral("/server-away");
+    ASSERT_TRUE(QDir().rename(TestEnv::serverFolder(), away));
+    auto a = start();
+    const QString told = a->ask("open");
+    EXPECT_TRUE(told.startsWith(QStringLiteral("open サーバーに接続できないため、サーバーのレイアウトDBを読み込めませんでした。"))) << told.toStdString();
+    const QString refused = a->ask("lock");
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("refused サーバーに接続できないため、レイアウト作成機能を使用できません。"))) << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QStringLiteral("持ち出し"))) << refused.toStdString();
+    ASSERT_TRUE(QDir().rename(away, TestEnv::serverFolder()));
+    EXPECT_EQ(a->ask("lock"), QStringLiteral("locked"));
+    EXPECT_EQ(a->ask("save 340 遅れたサーバー"), QStringLiteral("saved"));
+    EXPECT_TRUE(a->close());
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("遅れたサーバー")});
+}
+
 // An unsent save of a program folder without its note of the server's pictures (last run by an
 // earlier build) that replaced a header picture: the replaced picture goes up with it, and no
 // later start takes the server's old one over it.
