@@ -335,6 +335,17 @@ std::optional<QSet<QString>> namedPictures(const QString& library)
     }
 }
 
+// The pictures the layout editor kept in "STPIC_BACK" (the saved library's own, which it took out
+// of STPIC or wrote over since), by name with size and time; a link is no file of ours.
+PictureStates editorKeptPictures(const QString& folder)
+{
+    PictureStates states;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!f.isSymLink() && f.isFile())
+            states.insert(f.fileName(), QString::number(f.size()) + QLatin1Char(':') + QString::number(f.lastModified().toMSecsSinceEpoch()));
+    return states;
+}
+
 // A run that ended inside the layout editor (killed, crashed, power gone) left in "STPIC_BACK" the
 // pictures the editor took out of STPIC or wrote over since the last save: the saved library's
 // own. They go back, with their times, before anything is compared with or sent to the server.
@@ -991,8 +1002,13 @@ int Layout::sendLibrary()
     int r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName));
     // Only the pictures this computer changed, added or deleted go up: a picture another user
     // stored or replaced stays as they left it, also when this computer's copy is old.
-    const QString pictures = userFile(QStringLiteral("STPIC"));
+    const QString pictures = userFile(QStringLiteral("STPIC")), kept = userFile(QStringLiteral("STPIC_BACK"));
     m_sentPictures = pictureStates(pictures);
+    // A picture the layout editor replaced or took out since the layout's last save (a header saved
+    // from inside the editor sends the library meanwhile) goes as it was saved: its copy in
+    // STPIC_BACK. What the editor did not save reaches no other computer.
+    const PictureStates saved = editorKeptPictures(kept);
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) m_sentPictures.insert(it.key(), it.value());
     QStringList changed, removed;
     if (const auto base = pictureBase()) {
         for (auto it = m_sentPictures.cbegin(); it != m_sentPictures.cend(); ++it)
@@ -1017,8 +1033,15 @@ int Layout::sendLibrary()
         for (auto it = m_sentPictures.cbegin(); it != m_sentPictures.cend(); ++it)
             if (there.value(it.key().toCaseFolded()) != it.value()) changed << it.key();
     }
+    QStringList fromKept;
+    changed.removeIf([&saved, &fromKept](const QString& p) {
+        if (!saved.contains(p)) return false;
+        fromKept << p;
+        return true;
+    });
     if (r == ZAVE_OK && !(changed.isEmpty() && removed.isEmpty()))
         r = ZaVEFolderUpLoadChanges(kDb, ZAVE_TABLE_FOLDER, pictures, changed, removed);
+    if (r == ZAVE_OK && !fromKept.isEmpty()) r = ZaVEFolderUpLoadChanges(kDb, ZAVE_TABLE_FOLDER, kept, fromKept, {});
     return r;
 }
 
