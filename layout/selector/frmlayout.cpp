@@ -728,22 +728,28 @@ void frmLayout::mnuL_Del_Click()
 
 void frmLayout::mnuL_TakeBack_Click()
 {
-    // Offered one by one, oldest first: yes takes it back, no passes it, cancel ends.
-    const std::vector<Layout::KeptLayout> kept = m_layout.KeptLayouts();
+    // Offered one by one, oldest first: yes takes it back, no refuses it (neither is asked again),
+    // cancel ends. After each take-back the rest is judged against the library as it now stands.
+    std::vector<Layout::KeptLayout> kept = m_layout.KeptLayouts();
     if (kept.empty()) {
         MessageBoxEx(QStringLiteral("「未送信」フォルダーに、レイアウトDBへ戻すレイアウトはありません。"), MB_OK | MB_ICONINFORMATION, windowTitle(), this);
         return;
     }
     if (!m_layout.SetLayoutDBLock()) return;
     bool taken = false;
-    for (const Layout::KeptLayout& k : kept) {
+    while (!kept.empty()) {
+        const Layout::KeptLayout k = kept.front();
+        kept.erase(kept.begin());
         const int answer = MessageBoxEx(QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？").arg(k.set) +
                                             QLatin1Char('\r') + QStringLiteral("レイアウト名　") + k.name +
                                             (k.originUnknown ? QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）")
                                                              : QString()),
                                         MB_YESNOCANCEL | MB_ICONQUESTION, windowTitle(), this);
         if (answer == IDCANCEL) break;
-        if (answer != IDYES) continue;
+        if (answer != IDYES) {
+            m_layout.AnswerKept(k);
+            continue;
+        }
         QString why;
         if (!m_layout.TakeBackKept(k, &why)) {
             MessageBoxEx(QStringLiteral("レイアウト「%1」をレイアウトDBへ戻せませんでした。").arg(k.name) + QLatin1Char('\r') + why,
@@ -751,6 +757,7 @@ void frmLayout::mnuL_TakeBack_Click()
             break;
         }
         taken = true;
+        kept = m_layout.KeptLayouts();
     }
     if (taken) InitForm();
 }

@@ -86,8 +86,16 @@ public:
         // The set does not hold the library as it came from the server before its save (kept by
         // an earlier build): whether this computer changed the layout is not known.
         bool originUnknown = false;
+        // Other sets holding the very same layout (their Layout2.pho and its code there): one
+        // question answers them all.
+        std::vector<std::pair<QString, qint32>> same;
     };
+    // A layout once taken back or refused is not offered again from its set (the set notes it,
+    // "Layout2.pho.answered"); the same layout kept in several sets is offered once, from the newest.
     std::vector<KeptLayout> KeptLayouts();
+    // Notes that the user answered the question about a kept layout (refused it; TakeBackKept notes
+    // a layout taken back itself).
+    void AnswerKept(const KeptLayout& kept);
     // Takes a kept layout back into the library with its rows, paper size and header pictures,
     // under its code, or a free one when the library uses that code (nothing of the library is
     // replaced), and saves it (KeepSaved). The lock must be held. The code it got, also when the

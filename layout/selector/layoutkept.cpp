@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QLoggingCategory>
 #include <QSet>
 #include <algorithm>
@@ -92,6 +93,30 @@ QString fingerprint(db::Database& file, qint32 code)
     return tables.join(QChar(0x1d));
 }
 
+// The note beside a kept set's library of what the user answered: one key a line.
+QString answeredNote(const QString& library) { return library + QStringLiteral(".answered"); }
+QString layoutKey(qint32 code) { return QStringLiteral("layout %1").arg(code); }
+QSet<QString> answeredIn(const QString& library)
+{
+    QFile f(answeredNote(library));
+    QSet<QString> keys;
+    if (!f.open(QIODevice::ReadOnly)) return keys;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.trimmed().isEmpty()) keys.insert(QString::fromUtf8(line.trimmed()));
+    return keys;
+}
+void noteAnswered(const QString& library, const QString& key)
+{
+    QSet<QString> keys = answeredIn(library);
+    if (keys.contains(key)) return;
+    keys.insert(key);
+    QStringList lines(keys.cbegin(), keys.cend());
+    lines.sort();
+    QSaveFile f(answeredNote(library));
+    if (!f.open(QIODevice::WriteOnly) || f.write(lines.join(QLatin1Char('\n')).toUtf8() + "\n") < 0 || !f.commit())
+        qCWarning(lcLayout).noquote() << "cannot note the answer in" << answeredNote(library) << ":" << f.errorString();
+}
+
 bool sameFile(const QString& a, const QString& b)
 {
     QFile x(a), y(b);
@@ -116,9 +141,11 @@ std::vector<Layout::KeptLayout> Layout::KeptLayouts()
         qCWarning(lcLayout).noquote() << "the layout library cannot be read:" << e.message();
         return out;
     }
+    std::vector<QString> prints;  // beside `out`
     for (const QString& set : std::as_const(sets)) {
         const QString path = keptFolder() + QLatin1Char('/') + set + QStringLiteral("/Layout2.pho");
         if (!QFileInfo(path).isFile()) continue;
+        const QSet<QString> answered = answeredIn(path);
         try {
             db::Database kept;
             kept.open(path, db::Database::ReadOnly);
@@ -148,17 +175,35 @@ std::vector<Layout::KeptLayout> Layout::KeptLayouts()
             }
             for (; !rs->isEOF(); rs->moveNext()) {
                 const qint32 code = rs->value(0).toInt();
+                if (answered.contains(layoutKey(code))) continue;
                 const QString print = fingerprint(kept, code);
                 // One the library holds as it is, under any code, has nothing to take back.
                 if (held.contains(print)) continue;
                 if (before && before->contains(QString::number(code) + QChar(0x1c) + print)) continue;
-                out.push_back({path, set, code, rs->value(1).toString(), !before.has_value()});
+                KeptLayout k{path, set, code, rs->value(1).toString(), !before.has_value(), {}};
+                // The same layout kept by an earlier set too: asked once, from this newer set.
+                for (size_t i = 0; i < out.size(); ++i) {
+                    if (prints[i] != print) continue;
+                    k.same = std::move(out[i].same);
+                    k.same.emplace_back(out[i].library, out[i].code);
+                    out.erase(out.begin() + qsizetype(i));
+                    prints.erase(prints.begin() + qsizetype(i));
+                    break;
+                }
+                out.push_back(std::move(k));
+                prints.push_back(print);
             }
         } catch (const db::DbError& e) {
             qCWarning(lcLayout).noquote() << "the kept library" << path << "cannot be read:" << e.message();
         }
     }
     return out;
+}
+
+void Layout::AnswerKept(const KeptLayout& kept)
+{
+    noteAnswered(kept.library, layoutKey(kept.code));
+    for (const auto& [library, code] : kept.same) noteAnswered(library, layoutKey(code));
 }
 
 std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
@@ -244,6 +289,8 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
             if (why) *why = QStringLiteral("レイアウトDBに保存できませんでした。");
             return std::nullopt;
         }
+        // In the library now (sent or to be sent): never offered again, whatever becomes of it.
+        AnswerKept(kept);
         return code;
     } catch (const db::DbError& e) {
         qCWarning(lcLayout).noquote() << "cannot take back" << kept.library << kept.code << ":" << e.message();

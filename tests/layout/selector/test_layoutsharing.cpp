@@ -228,6 +228,11 @@ protected:
     // The chooser's 未送信から戻す in this process, each question answered by `answer`: the texts shown.
     QStringList takeBack(int answer = IDYES)
     {
+        return takeBackAnswering([answer](const QString&) { return answer; });
+    }
+    // The same, each question (its text) answered by `answer`.
+    QStringList takeBackAnswering(const std::function<int(const QString&)>& answer)
+    {
         SetCmdLine(QStringLiteral(" 0,0,") + launchPath);
         Layout l;
         if (!l.OpenLayoutDB()) return {QStringLiteral("(not open)")};
@@ -237,7 +242,7 @@ protected:
             if (!form.InitForm()) return {QStringLiteral("(no form)")};
             form.show();
             MessageBoxScript::clearShown();
-            MessageBoxScript::set([answer](const ShownMessage& m) { return m.text.contains(QStringLiteral("戻しますか")) ? answer : IDOK; });
+            MessageBoxScript::set([&answer](const ShownMessage& m) { return m.text.contains(QStringLiteral("戻しますか")) ? answer(m.text) : IDOK; });
             form.menuTakeBack()->trigger();
             told = shownTexts();
             MessageBoxScript::clear();
@@ -936,6 +941,72 @@ TEST_F(LayoutPrograms, TakingBackOffersOnlyWhatThisComputerChanged)
     EXPECT_EQ(takeBack(IDNO), (QStringList{QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　消される").arg(set) + unknown,
                                            QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　旧名").arg(set) + unknown}));
     EXPECT_EQ(serverLayouts(), after);
+}
+
+// A kept layout once taken back, and one refused, are not offered again from their set: neither
+// after another user deleted the one taken back (which stays deleted) nor at any later asking.
+TEST_F(LayoutPrograms, AKeptLayoutIsOfferedOnce)
+{
+    secondFolder();
+    const QString kept = keptAsideFromA(QStringLiteral("350"), QStringLiteral("Ａの保存"),
+                                        [this] { saveFromB(QStringLiteral("351"), QStringLiteral("Ｂの保存")); });
+    ASSERT_FALSE(kept.isEmpty());
+    {
+        db::Database file;
+        file.open(kept);
+        file.execute(QStringLiteral("INSERT INTO [レイアウト] ([レイアウトコード],[左右タイプ],[グループコード],[サイズコード],[レイアウト名]) VALUES (352, 1, 1, 1, '断る')"));
+    }
+    QStringList asked;
+    const auto answer = [&asked](const QString& text) {
+        asked << text.section(QStringLiteral("レイアウト名　"), 1);
+        return text.contains(QStringLiteral("断る")) ? IDNO : IDYES;
+    };
+    takeBackAnswering(answer);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("断る")}));
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ｂの保存")}));
+
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("drop 350"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    asked.clear();
+    startAndEnd();
+    const QStringList told = takeBackAnswering(answer);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+    EXPECT_EQ(told, QStringList{QStringLiteral("「未送信」フォルダーに、レイアウトDBへ戻すレイアウトはありません。")});
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
+}
+
+// A take-back whose send failed, another user's save before the next start (which keeps the
+// take-back aside in a set of its own): the layout is asked about once, and はい brings it back once.
+TEST_F(LayoutPrograms, ALayoutKeptInTwoSetsIsAskedAboutOnce)
+{
+    secondFolder();
+    const QString kept = keptAsideFromA(QStringLiteral("360"), QStringLiteral("Ａの保存"),
+                                        [this] { saveFromB(QStringLiteral("361"), QStringLiteral("Ｂの保存")); });
+    ASSERT_FALSE(kept.isEmpty());
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
+    EXPECT_TRUE(takeBack().join(u'|').contains(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。")));
+    ASSERT_TRUE(QFile::remove(bad));
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("362"), QStringLiteral("Ｂの二つ目")));
+    {
+        auto a = start();
+        const QString told = a->ask("open");
+        EXPECT_TRUE(told.startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため"))) << told.toStdString();
+        ASSERT_TRUE(a->close());
+    }
+    QStringList asked;
+    takeBackAnswering([&asked](const QString& text) {
+        asked << text.section(QStringLiteral("レイアウト名　"), 1);
+        return IDYES;
+    });
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Ａの保存")});
+    EXPECT_EQ(serverLayouts().count(QStringLiteral("Ａの保存")), 1) << serverLayouts().join(u'|').toStdString();
+    EXPECT_EQ(layoutNames(userFile()).count(QStringLiteral("Ａの保存")), 1);
 }
 
 // A take-back whose rows are in the library but whose send fails keeps its header picture and
