@@ -26,6 +26,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLockFile>
@@ -533,7 +534,12 @@ QString whatNext(int result)
 
 Layout::Layout() = default;
 
-Layout::~Layout() = default;
+Layout::~Layout()
+{
+    if (m_keptSweep) m_keptSweep->wait();
+}
+
+bool Layout::unsentLibrary() { return unsentMarked(); }
 
 void Layout::showCloseFailure(const char* marker, int result, const char* title)
 {
@@ -634,11 +640,14 @@ bool Layout::OpenLayoutDB()
         return false;
     }
     m_open = true;
+    // Sets kept aside with nothing left to offer go, while the window comes up.
+    sweepKept();
     return true;
 }
 
 void Layout::CloseLayoutDB()
 {
+    waitForKeptSweep();
     clsQuorlan& q = LayoutQuorlan();
     for (const int offset : {0, layoutdb::kTemplateOffset})
         for (const auto& t : layoutdb::kOpenOrder) q.CloseTable(t.table + offset);
@@ -1203,8 +1212,8 @@ bool Layout::setAside(int reason, QString* failure)
         why = QStringLiteral("フォルダー「%1」を作れません。").arg(QDir::toNativeSeparators(folder));
     } else if (!QFile::copy(userFile(kName), folder + QLatin1Char('/') + kName)) {
         why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
-    } else if (const QString origin = userFile(kName + QStringLiteral(".origin"));
-               QFileInfo(origin).isFile() && !QFile::copy(origin, folder + QLatin1Char('/') + kName + QStringLiteral(".origin"))) {
+    } else if (const QString origin = userFile(kName + QStringLiteral(".origin")); QFileInfo(origin).isFile() && !NoteKeptOrigin(origin, folder)) {
+        // What the library held before the save, noted (not a second copy of it).
         why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
     } else {
         for (const QString& p : std::as_const(pictures)) {
