@@ -35,6 +35,7 @@
 
 class QLockFile;
 class QThread;
+struct KeptSetCache;
 class QTemporaryDir;
 
 class Layout {
@@ -316,6 +317,7 @@ private:
     static bool unsentLibrary();
 
     std::unique_ptr<QThread> m_keptSweep;
+    std::shared_ptr<KeptSetCache> m_keptCache;  // used by one judging thread at a time
     bool m_open = false;
     bool m_saveFlg = false;
     bool m_lockTried = false;

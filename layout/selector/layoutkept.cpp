@@ -121,15 +121,19 @@ FileEntries readEntries(db::Database& file)
             const db::TableDef def = file.tableDef(t);
             const int fileName = def.fieldIndex(kFileName);
             QMap<qint32, QStringList> rows;
-            auto rs = file.openRecordset(QStringLiteral("SELECT * FROM [%1]").arg(t), db::RecordsetType::Snapshot);
+            // The columns by place, as the definition names them.
+            QStringList names;
+            for (const db::FieldInfo& f : def.fields()) names << QLatin1Char('[') + f.name + QLatin1Char(']');
+            auto rs = file.openRecordset(QStringLiteral("SELECT %1 FROM [%2]").arg(names.join(QLatin1Char(',')), t), db::RecordsetType::Snapshot);
+            const int keyAt = def.fieldIndex(column);
             for (; !rs->isEOF(); rs->moveNext()) {
-                const qint32 key = rs->value(column).toInt();
+                const qint32 key = rs->value(keyAt).toInt();
                 const auto e = entries.find(key);
                 if (e == entries.end()) continue;
                 QStringList cells;
                 for (int i = 0; i < def.fields().size(); ++i) {
                     const db::FieldInfo& f = def.fields().at(i);
-                    const QVariant v = rs->value(f.name);
+                    const QVariant v = rs->value(i);
                     // A column without a value is the same as no such column (a copy of an older form).
                     if (f.name != column && !v.isNull()) cells << f.name + QLatin1Char('=') + v.toString();
                     if (i == fileName && !v.toString().trimmed().isEmpty())
@@ -235,11 +239,20 @@ QStringList keptPictureFiles(const QString& folder)
     return names;
 }
 
+}  // namespace
+
+// What each kept set holds and what the library held before it, by the set's Layout2.pho.
+struct KeptSetCache {
+    QMap<QString, std::pair<FileEntries, std::optional<FileEntries>>> sets;
+};
+
+namespace {
 // What the sets under `folder` hold that this computer changed and the library (`libraryPath`,
 // its pictures in `pictures`) does not hold as it is, oldest set first, the same change kept in
 // several sets once (from the newest). With `sweep`, a set left with nothing to offer is removed.
 // Reads only files of its own: runs off the window thread.
-std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& libraryPath, const QString& pictures, bool sweep)
+std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& libraryPath, const QString& pictures, bool sweep,
+                                          KeptSetCache* cache)
 {
     using Kept = Layout::KeptLayout;
     std::vector<Kept> out;
@@ -260,20 +273,23 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
     for (const QString& set : sets) {
         const QString setFolder = folder + QLatin1Char('/') + set;
         const QString path = setFolder + QStringLiteral("/Layout2.pho");
-        if (!QFileInfo(path).isFile() || QFileInfo(setFolder).isSymLink()) continue;
+        // A link is no set of ours: never followed, never removed.
+        if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink() || QFileInfo(setFolder).isSymLink()) continue;
         const QSet<QString> answered = answeredIn(path);
         std::vector<Kept> offered;
         try {
-            FileEntries kept;
-            {
+            // A set is never written again once kept: what it holds is read once a run.
+            auto known = cache->sets.find(path);
+            if (known == cache->sets.end()) {
                 db::Database file;
                 file.open(path, db::Database::ReadOnly);
-                kept = readEntries(file);
+                // The library as it came from the server before the unsent save: what the set holds
+                // as it was there was not changed here (another user may have deleted or changed it
+                // since, which is theirs to do). A set without it (kept by an earlier build) cannot tell.
+                known = cache->sets.insert(path, {readEntries(file), readOrigin(path)});
             }
-            // The library as it came from the server before the unsent save: what the set holds as
-            // it was there was not changed here (another user may have deleted or changed it since,
-            // which is theirs to do). A set without it (kept by an earlier build) cannot tell.
-            const std::optional<FileEntries> origin = readOrigin(path);
+            const FileEntries& kept = known->first;
+            const std::optional<FileEntries>& origin = known->second;
             QSet<QString> named;  // pictures that come back with a changed layout or header
             for (const bool headers : {false, true}) {
                 const Kept::Kind kind = headers ? Kept::Header : Kept::Layout, deletion = headers ? Kept::HeaderDeletion : Kept::LayoutDeletion;
@@ -308,6 +324,7 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
         if (offered.empty()) {
             // Everything it holds is in the library (which is the server's) or was answered.
             if (sweep) {
+                cache->sets.remove(path);
                 if (QDir(setFolder).removeRecursively()) qCInfo(lcLayout).noquote() << "removed the kept set" << setFolder << ": nothing left to take back";
                 else qCWarning(lcLayout).noquote() << "cannot remove the kept set" << setFolder;
             }
@@ -374,11 +391,12 @@ void Layout::waitForKeptSweep()
 void Layout::sweepKept()
 {
     waitForKeptSweep();
+    m_keptCache = std::make_shared<KeptSetCache>();  // a start reads the sets afresh
     const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
     // Only what the server holds is judged on: a library with a save not yet sent keeps every set.
     if (!library || m_otherProgram.pid != 0 || unsentLibrary() || !QFileInfo(keptFolder()).isDir()) return;
     const QString folder = keptFolder(), path = library->path(), pictures = LayoutQuorlan().GetUserFolder() + QStringLiteral("/STPIC");
-    m_keptSweep.reset(QThread::create([folder, path, pictures] { judgeKept(folder, path, pictures, true); }));
+    m_keptSweep.reset(QThread::create([folder, path, pictures, cache = m_keptCache] { judgeKept(folder, path, pictures, true, cache.get()); }));
     m_keptSweep->start();
 }
 
@@ -402,7 +420,8 @@ std::vector<Layout::KeptLayout> Layout::KeptLayouts()
     if (!library || !QFileInfo(keptFolder()).isDir()) return out;
     const QString folder = keptFolder(), path = library->path(), pictures = LayoutQuorlan().GetUserFolder() + QStringLiteral("/STPIC");
     const bool sweep = m_otherProgram.pid == 0 && !unsentLibrary();
-    offTheWindowThread([&out, folder, path, pictures, sweep] { out = judgeKept(folder, path, pictures, sweep); });
+    if (!m_keptCache) m_keptCache = std::make_shared<KeptSetCache>();
+    offTheWindowThread([&out, folder, path, pictures, sweep, cache = m_keptCache] { out = judgeKept(folder, path, pictures, sweep, cache.get()); });
     return out;
 }
 
