@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QDebug>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -60,8 +62,22 @@ bool ShellFileOperation(const QString& from, const QString& to, QString* failed)
 }
 
 FixedPictureBackup::FixedPictureBackup(const QString& userFolder)
-    : m_folder(userFolder + QStringLiteral("/STPIC")), m_backup(userFolder + QStringLiteral("/STPIC_BACK"))
+    : m_folder(userFolder + QStringLiteral("/STPIC")), m_backup(userFolder + QStringLiteral("/STPIC_BACK")),
+      m_madeNote(userFolder + QStringLiteral("/STPIC_MADE"))
 {
+}
+
+void FixedPictureBackup::noteMade() const
+{
+    if (m_made.isEmpty()) {
+        QFile::remove(m_madeNote);
+        return;
+    }
+    QStringList names(m_made.cbegin(), m_made.cend());
+    names.sort();
+    QSaveFile f(m_madeNote);
+    if (!f.open(QIODevice::WriteOnly) || f.write(names.join(QLatin1Char('\n')).toUtf8() + "\n") < 0 || !f.commit())
+        qWarning().noquote() << "cannot note the pictures the editor made:" << f.errorString();
 }
 
 bool FixedPictureBackup::HoldsFile(const QString& folder) { return !filesOf(folder).isEmpty(); }
@@ -77,6 +93,7 @@ bool FixedPictureBackup::Take(QString* /*failed*/)
     QDir().mkpath(m_folder);
     // A backup left by a run that ended without quitting belongs to no picture set of now.
     removeFiles(m_backup);
+    QFile::remove(m_madeNote);
     for (const QFileInfo& f : filesOf(m_folder)) m_before.insert(f.fileName());
     m_taken = true;
     return true;
@@ -99,7 +116,9 @@ bool FixedPictureBackup::Keep(const QString& name, QString* failed)
 void FixedPictureBackup::Made(const QString& name)
 {
     const QString file = fileNameOf(name);
-    if (m_taken && !file.isEmpty() && !m_before.contains(file)) m_made.insert(file);
+    if (!m_taken || file.isEmpty() || m_before.contains(file) || m_made.contains(file)) return;
+    m_made.insert(file);
+    noteMade();
 }
 
 bool FixedPictureBackup::Restore(QString* failed)
@@ -120,6 +139,7 @@ bool FixedPictureBackup::Restore(QString* failed)
 void FixedPictureBackup::Discard()
 {
     removeFiles(m_backup);
+    QFile::remove(m_madeNote);
     m_taken = false;
     m_before.clear(), m_kept.clear(), m_made.clear();
 }

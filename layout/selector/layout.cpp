@@ -336,6 +336,18 @@ std::optional<QSet<QString>> namedPictures(const QString& library)
     }
 }
 
+// The pictures the layout editor made in STPIC since the layout's last save, by name (its note
+// "STPIC_MADE"): no saved library's own.
+QSet<QString> editorMadePictures()
+{
+    QByteArray text;
+    QSet<QString> names;
+    if (!ReadRegularFile(userFile(QStringLiteral("STPIC_MADE")), &text)) return names;
+    for (const QByteArray& line : text.split('\n'))
+        if (const QString name = QString::fromUtf8(line).trimmed(); !name.isEmpty() && !name.contains(QLatin1Char('/'))) names.insert(name);
+    return names;
+}
+
 // The pictures the layout editor kept in "STPIC_BACK" (the saved library's own, which it took out
 // of STPIC or wrote over since), by name with size and time; a link is no file of ours.
 PictureStates editorKeptPictures(const QString& folder)
@@ -353,6 +365,17 @@ PictureStates editorKeptPictures(const QString& folder)
 void putBackUnfinishedPictures()
 {
     const QString back = userFile(QStringLiteral("STPIC_BACK")), pictures = userFile(QStringLiteral("STPIC"));
+    // The pictures it made go, unless the saved library names one of them.
+    if (const QSet<QString> made = editorMadePictures(); !made.isEmpty()) {
+        if (const auto named = namedPictures(userFile(kName))) {
+            for (const QString& name : made) {
+                const QFileInfo f(pictures + QLatin1Char('/') + name);
+                if (named->contains(name.toCaseFolded()) || !f.isFile() || f.isSymLink()) continue;
+                if (QFile::remove(f.filePath())) qCInfo(lcLayout).noquote() << "took away" << name << "that an unfinished run of the editor made";
+            }
+            QFile::remove(userFile(QStringLiteral("STPIC_MADE")));
+        }
+    }
     const QFileInfoList kept = QDir(back).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     if (kept.isEmpty()) return;
     QDir().mkpath(pictures);
@@ -1018,12 +1041,15 @@ int Layout::sendLibrary()
     // STPIC_BACK. What the editor did not save reaches no other computer.
     const PictureStates saved = editorKeptPictures(kept);
     for (auto it = saved.cbegin(); it != saved.cend(); ++it) m_sentPictures.insert(it.key(), it.value());
+    // A picture it made is not there yet: neither sent nor taken for deleted.
+    const QSet<QString> made = editorMadePictures();
+    for (const QString& name : made) m_sentPictures.remove(name);
     QStringList changed, removed;
     if (const auto base = pictureBase()) {
         for (auto it = m_sentPictures.cbegin(); it != m_sentPictures.cend(); ++it)
             if (base->value(it.key()) != it.value()) changed << it.key();
         for (auto it = base->cbegin(); it != base->cend(); ++it)
-            if (!m_sentPictures.contains(it.key())) removed << it.key();
+            if (!m_sentPictures.contains(it.key()) && !made.contains(it.key())) removed << it.key();
         // A picture the library being sent names stays on the server, whatever is missing here.
         if (!removed.isEmpty()) {
             const auto named = namedPictures(userFile(kName));

@@ -1089,10 +1089,13 @@ TEST_P(KilledInTheEditor, NoSavedPictureIsLostOrReplaced)
 }
 
 // A run killed in the editor after the header content wrote another picture over the saved
-// layout's, and a header deleted meanwhile through ﾌｧｲﾙ > ヘッダー編集 (a save of the library that
-// goes to the server at once): the never-saved picture reaches neither the server nor, through
-// it, the next start; the deletion, which was saved, does.
-TEST_F(Panel, AHeaderSavedInsideTheEditorSendsNoUnsavedPicture)
+// layout's (or made the layout's first one), and a header deleted meanwhile through ﾌｧｲﾙ >
+// ヘッダー編集 (a save of the library that goes to the server at once): the never-saved picture
+// reaches neither the server nor, through it, the next start; the deletion, which was saved, does.
+struct HeaderSavedInTheEditor : Panel, ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(SavedHeader, HeaderSavedInTheEditor, ::testing::Values(8, 2));  // 8: a picture header; 2: a fixed content
+
+TEST_P(HeaderSavedInTheEditor, SendsNoUnsavedPicture)
 {
     const QByteArray launch = qgetenv("RZ_EDITOR_HEADER_LAUNCH");
     if (!launch.isEmpty()) {
@@ -1151,7 +1154,7 @@ TEST_F(Panel, AHeaderSavedInsideTheEditorSendsNoUnsavedPicture)
     {
         auto f = open(indexOf(1), QStringLiteral("x"));
         ASSERT_NO_FATAL_FAILURE(activate(*f));
-        pickHeader(*f, 8);
+        pickHeader(*f, GetParam());
         MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_OK ? IDOK : IDYES; });
         f->ConfirmQuit();
         ASSERT_TRUE(f->Saved());
@@ -1168,8 +1171,9 @@ TEST_F(Panel, AHeaderSavedInsideTheEditorSendsNoUnsavedPicture)
         ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
         return r == ZAVE_OK ? to : QString();
     };
+    // The saved picture (none for a fixed content).
     const QByteArray saved = readFile(picture);
-    ASSERT_FALSE(saved.isEmpty());
+    ASSERT_EQ(saved.isEmpty(), GetParam() != 8);
     ASSERT_EQ(readFile(fromServer(ZAVE_TABLE_FOLDER, QStringLiteral("SPL10101.png"))), saved);
 
     QProcess child;
@@ -1180,7 +1184,7 @@ TEST_F(Panel, AHeaderSavedInsideTheEditorSendsNoUnsavedPicture)
     TestEnv::startThisTestInChild(child, env);
     ASSERT_TRUE(child.waitForFinished(120000));
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
-    ASSERT_NE(readFile(picture), saved) << "the editor wrote over it";
+    ASSERT_NE(readFile(picture), saved) << "the editor wrote it";
 
     ResetLayoutQuorlan();
     SetLayoutQuorlanFolders(TestEnv::programFolder());
@@ -1189,8 +1193,9 @@ TEST_F(Panel, AHeaderSavedInsideTheEditorSendsNoUnsavedPicture)
         ASSERT_TRUE(next.OpenLayoutDB());
         next.CloseLayoutDB();
     }
-    EXPECT_EQ(readFile(picture), saved);
-    EXPECT_EQ(readFile(fromServer(ZAVE_TABLE_FOLDER, QStringLiteral("SPL10101.png"))), saved);
+    EXPECT_TRUE(readFile(picture) == saved);
+    EXPECT_EQ(QFileInfo::exists(picture), GetParam() == 8);
+    EXPECT_TRUE(readFile(fromServer(ZAVE_TABLE_FOLDER, QStringLiteral("SPL10101.png"))) == saved);
     const QString library = fromServer(ZAVE_TABLE_FILES, QStringLiteral("Layout2.pho"));
     ASSERT_FALSE(library.isEmpty());
     db::Database file;
