@@ -1,4 +1,5 @@
 #include "fixedpicturebackup.h"
+#include "picturestates.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,10 +74,12 @@ void FixedPictureBackup::noteMade() const
         QFile::remove(m_madeNote);
         return;
     }
-    QStringList names(m_made.cbegin(), m_made.cend());
-    names.sort();
+    // In the note form of the library's pictures (a name may hold any character a file name can).
+    PictureStates names;
+    for (const QString& name : m_made) names.insert(name, QStringLiteral("made"));
+    const QByteArray text = PictureStatesText(names);
     QSaveFile f(m_madeNote);
-    if (!f.open(QIODevice::WriteOnly) || f.write(names.join(QLatin1Char('\n')).toUtf8() + "\n") < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
         qWarning().noquote() << "cannot note the pictures the editor made:" << f.errorString();
 }
 

@@ -343,8 +343,9 @@ QSet<QString> editorMadePictures()
     QByteArray text;
     QSet<QString> names;
     if (!ReadRegularFile(userFile(QStringLiteral("STPIC_MADE")), &text)) return names;
-    for (const QByteArray& line : text.split('\n'))
-        if (const QString name = QString::fromUtf8(line).trimmed(); !name.isEmpty() && !name.contains(QLatin1Char('/'))) names.insert(name);
+    const PictureStates made = ParsePictureStates(text);
+    for (auto it = made.cbegin(); it != made.cend(); ++it)
+        if (!it.key().isEmpty() && !it.key().contains(QLatin1Char('/'))) names.insert(it.key());
     return names;
 }
 

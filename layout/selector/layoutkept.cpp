@@ -9,6 +9,8 @@
 #include "recordset.h"
 #include "tabledef.h"
 #include "layoututil.h"
+#include "picturestates.h"
+#include "regularfile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -153,39 +155,43 @@ FileEntries readEntries(db::Database& file)
 }
 
 // What a set notes of the library it was kept from (as it came from the server before its save):
-// a line per layout ("L") and header ("H") with its key, digest and name. The library itself is
-// not copied again.
+// per layout ("L <code>") and header ("H <group>") its digest and name, in the note form of the
+// library's pictures. The library itself is not copied again.
 QString originNote(const QString& library) { return library + QStringLiteral(".prints"); }
 bool writeOriginNote(const FileEntries& e, const QString& path)
 {
-    QByteArray text;
-    for (const bool headers : {false, true})
-        for (auto it = (headers ? e.headers : e.layouts).cbegin(); it != (headers ? e.headers : e.layouts).cend(); ++it) {
-            QString name = it->name;
-            name.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-            text += (headers ? "H\t" : "L\t") + QByteArray::number(it.key()) + '\t' + it->print + '\t' + name.toUtf8() + '\n';
-        }
+    PictureStates lines;
+    for (const bool headers : {false, true}) {
+        const QMap<qint32, Entry>& entries = headers ? e.headers : e.layouts;
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            lines.insert(QString::fromLatin1(headers ? "H " : "L ") + QString::number(it.key()),
+                         QString::fromLatin1(it->print) + QLatin1Char('\t') + it->name);
+    }
+    const QByteArray text = PictureStatesText(lines);
     QSaveFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit();
 }
 std::optional<FileEntries> readOrigin(const QString& library)
 {
-    QFile note(originNote(library));
-    if (QFileInfo(note).isFile()) {
-        if (!note.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (QFileInfo(originNote(library)).exists()) {
+        QByteArray text;
+        if (!ReadRegularFile(originNote(library), &text)) return std::nullopt;
         FileEntries e;
-        for (const QByteArray& line : note.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.split('\t');
-            if (parts.size() < 4 || (parts[0] != "L" && parts[0] != "H")) continue;
-            Entry& entry = (parts[0] == "H" ? e.headers : e.layouts)[parts[1].toInt()];
-            entry.print = parts[2];
-            entry.name = QString::fromUtf8(line.mid(parts[0].size() + parts[1].size() + parts[2].size() + 3));
+        const PictureStates lines = ParsePictureStates(text);
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+            const QString kind = it.key().section(QLatin1Char(' '), 0, 0);
+            bool number = false;
+            const qint32 key = it.key().section(QLatin1Char(' '), 1).toInt(&number);
+            if (!number || (kind != QLatin1String("L") && kind != QLatin1String("H"))) continue;
+            Entry& entry = (kind == QLatin1String("H") ? e.headers : e.layouts)[key];
+            entry.print = it.value().section(QLatin1Char('\t'), 0, 0).toLatin1();
+            entry.name = it.value().section(QLatin1Char('\t'), 1);
         }
         return e;
     }
     // A set kept by an earlier run holds the library itself.
     const QString copy = library + QStringLiteral(".origin");
-    if (!QFileInfo(copy).isFile()) return std::nullopt;
+    if (!QFileInfo(copy).isFile() || QFileInfo(copy).isSymLink()) return std::nullopt;
     try {
         db::Database from;
         from.open(copy, db::Database::ReadOnly);
@@ -196,31 +202,27 @@ std::optional<FileEntries> readOrigin(const QString& library)
     }
 }
 
-// The note beside a kept set's library of what the user answered: one key a line.
+// The note beside a kept set's library of what the user answered: the answers' keys, in the same
+// note form.
 QString answeredNote(const QString& library) { return library + QStringLiteral(".answered"); }
 QString answerKey(Layout::KeptLayout::Kind kind, const QString& key)
 {
     static const char* const words[] = {"layout", "header", "picture", "delete-layout", "delete-header"};
     return QString::fromLatin1(words[kind]) + QLatin1Char(' ') + key;
 }
-QSet<QString> answeredIn(const QString& library)
+PictureStates answeredIn(const QString& library)
 {
-    QFile f(answeredNote(library));
-    QSet<QString> keys;
-    if (!f.open(QIODevice::ReadOnly)) return keys;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (!line.trimmed().isEmpty()) keys.insert(QString::fromUtf8(line.trimmed()));
-    return keys;
+    QByteArray text;
+    return ReadRegularFile(answeredNote(library), &text) ? ParsePictureStates(text) : PictureStates();
 }
 void noteAnswered(const QString& library, const QString& key)
 {
-    QSet<QString> keys = answeredIn(library);
+    PictureStates keys = answeredIn(library);
     if (keys.contains(key)) return;
-    keys.insert(key);
-    QStringList lines(keys.cbegin(), keys.cend());
-    lines.sort();
+    keys.insert(key, QStringLiteral("answered"));
+    const QByteArray text = PictureStatesText(keys);
     QSaveFile f(answeredNote(library));
-    if (!f.open(QIODevice::WriteOnly) || f.write(lines.join(QLatin1Char('\n')).toUtf8() + "\n") < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
         qCWarning(lcLayout).noquote() << "cannot note the answer in" << answeredNote(library) << ":" << f.errorString();
 }
 
@@ -275,7 +277,7 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
         const QString path = setFolder + QStringLiteral("/Layout2.pho");
         // A link is no set of ours: never followed, never removed.
         if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink() || QFileInfo(setFolder).isSymLink()) continue;
-        const QSet<QString> answered = answeredIn(path);
+        const PictureStates answered = answeredIn(path);
         std::vector<Kept> offered;
         try {
             // A set is never written again once kept: what it holds is read once a run.
