@@ -88,8 +88,6 @@ QStringList tablesWith(db::Database& file, const QString& column)
     return out;
 }
 
-QString keyColumn(Layout::KeptLayout::Kind kind) { return kind == Layout::KeptLayout::Header || kind == Layout::KeptLayout::HeaderDeletion ? kGroup : kCode; }
-
 // The user layouts and the user headers of a file: by key, the name, what they are apart from the
 // key (a digest of their rows: equal digests are the same entry) and the pictures their rows
 // name (file names, case folded). Read table by table, each once.
@@ -299,8 +297,12 @@ std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& 
                 const QMap<qint32, Entry>* before = origin ? (headers ? &origin->headers : &origin->layouts) : nullptr;
                 for (auto it = mine.cbegin(); it != mine.cend(); ++it) {
                     if (before && before->contains(it.key()) && before->value(it.key()).print == it->print) continue;
+                    // One the library holds as it is has nothing to take back (its pictures are
+                    // judged on their own); one answered took its pictures with it, or refused them.
+                    const bool answeredIt = answered.contains(answerKey(kind, QString::number(it.key())));
+                    if (!answeredIt && held[headers].contains(it->print)) continue;
                     named.unite(it->pictures);
-                    if (answered.contains(answerKey(kind, QString::number(it.key()))) || held[headers].contains(it->print)) continue;
+                    if (answeredIt) continue;
                     offered.push_back({path, set, it.key(), it->name, !origin.has_value(), {}, kind, it->print});
                 }
                 // Deleted here: what the library still holds as it was.
