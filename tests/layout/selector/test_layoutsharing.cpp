@@ -341,6 +341,18 @@ protected:
                     }
                     l.setSaveFlg(true);
                     answer(l.KeepSaved() && written ? "saved" : "not-saved");
+                } else if (command == QLatin1String("fixed")) {
+                    // A layout's header picture row: fixed <code> <file name>.
+                    bool written = true;
+                    try {
+                        LayoutQuorlan().database(layoutdb::UserDatabase)->execute(
+                            QStringLiteral("INSERT INTO [固定画像] ([レイアウトコード], [左右タイプ], [ヘッダー№], [インデックス№], [ファイル名]) VALUES (?, 1, 1, 1, ?)"),
+                            {line.section(QLatin1Char(' '), 1, 1).toInt(), QStringLiteral("\\STPIC\\") + line.section(QLatin1Char(' '), 2)});
+                    } catch (const db::DbError&) {
+                        written = false;
+                    }
+                    l.setSaveFlg(true);
+                    answer(l.KeepSaved() && written ? "saved" : "not-saved");
                 } else if (command == QLatin1String("picture")) {
                     const QString content = line.section(QLatin1Char(' '), 2);
                     writeBytes(programFolder + QStringLiteral("/User/STPIC/") + line.section(QLatin1Char(' '), 1, 1),
@@ -1074,6 +1086,49 @@ TEST_F(LayoutPrograms, HeaderEntriesPicturesAndDeletionsOfAKeptSetComeBack)
     EXPECT_EQ(file.scalar(QStringLiteral("SELECT [ヘッダー名] FROM [ヘッダーライブラリ] WHERE [グループ№] = 7")).toString(), QStringLiteral("Ａのヘッダー"));
     // Nothing is left to offer: the set is gone.
     EXPECT_TRUE(QDir(userFile(QStringLiteral("未送信"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A kept layout the library came to hold as it is (another user saved the same) has nothing to take
+// back, but the header picture it names, changed here, is offered on its own rather than dropped.
+TEST_F(LayoutPrograms, APictureOfAHeldLayoutIsStillOffered)
+{
+    secondFolder();
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(a->ask("picture SPL39001.png mine"), QStringLiteral("done"));
+        EXPECT_TRUE(a->ask("save 390 同じ保存").startsWith(QStringLiteral("not-saved")));
+        EXPECT_TRUE(a->ask("fixed 390 SPL39001.png").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("picture SPL39001.png theirs"), QStringLiteral("done"));
+        ASSERT_EQ(b->ask("save 391 Ｂの保存"), QStringLiteral("saved"));
+        ASSERT_EQ(b->ask("save 390 同じ保存"), QStringLiteral("saved"));
+        ASSERT_EQ(b->ask("fixed 390 SPL39001.png"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    ASSERT_TRUE(QFile::remove(bad));
+    {
+        auto a = start();
+        EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_EQ(readFile(userFile(QStringLiteral("STPIC/SPL39001.png"))), QByteArray("theirs"));
+    QStringList asked;
+    takeBackAnswering([&asked](const QString& text) {
+        asked << text.section(QLatin1Char('\r'), 1);
+        return IDYES;
+    });
+    EXPECT_EQ(asked, QStringList{QStringLiteral("ファイル名　SPL39001.png")});
+    EXPECT_EQ(serverPicture(QStringLiteral("SPL39001.png")), QByteArray("mine"));
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("同じ保存"), QStringLiteral("Ｂの保存")}));
 }
 
 // A kept set holds one copy of the library (what the library held before is noted, not copied);
