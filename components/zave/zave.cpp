@@ -54,6 +54,9 @@ struct Connection {
     // The server folder the entry was selected on: the same folder back after it was away for a
     // moment (a share dropped and mounted again) is connected to again with the entry kept.
     QString entryRoot;
+    // A launch path selected while its server folder could not be reached (a share mounted late):
+    // its entry is looked up once the folder is there. Empty once it was looked up.
+    QString awaited, awaitedRoot;
 };
 
 Connection& conn()
@@ -102,6 +105,8 @@ void disconnect()
     c.renewal.reset();
     c.entry.reset();
     c.entryRoot.clear();
+    c.awaited.clear();
+    c.awaitedRoot.clear();
     c.sharedFolderOpen = false;
     c.server.reset();
 }
@@ -132,7 +137,8 @@ int ensureServer()
     const QString root = QDir::cleanPath(QDir(ZaVEServerRoot()).absolutePath());
     if (c.server && c.server->isOpen() && c.server->root() == root) return ZAVE_OK;
     const bool again = c.entry && c.entryRoot == root;
-    if (again) dropServer();
+    const bool awaited = !c.entry && !c.awaited.isEmpty() && c.awaitedRoot == root;
+    if (again || awaited) dropServer();
     else disconnect();
     auto server = std::make_unique<ZaVEServer>();
     const int r = openResultCode(server->open(root));
@@ -140,9 +146,27 @@ int ensureServer()
         c.server = std::move(server);
         // The entry is looked up again: a server database put in the folder's place may not have it.
         if (again) c.entry = c.server->entryByLaunchPath(c.entry->launchPath);
+        if (awaited) {
+            c.entry = c.server->entryByLaunchPath(c.awaited);
+            if (c.entry) {
+                c.entryRoot = root;
+                c.server->clearGoneLocks();
+            }
+            c.awaited.clear();
+            c.awaitedRoot.clear();
+        }
         if (!c.entry) c.entryRoot.clear();
     }
     return r;
+}
+
+// Whether a launch path waits for its server folder: its entry is then looked up first. ZAVE_OK
+// when none waits or the folder was reached (the entry selected or known to be none), else why
+// the folder could not be reached.
+int selectAwaited()
+{
+    Connection& c = conn();
+    return !c.entry && !c.awaited.isEmpty() ? ensureServer() : ZAVE_OK;
 }
 
 std::optional<ZaVEBook> selectedBook()
@@ -461,7 +485,12 @@ int ZaVESetMenuRegPath(const QString& launchPath)
     disconnect();
     const QString path = ZaVEServer::normalizeLaunchPath(launchPath);
     if (path.isEmpty()) return ZAVE_UNKNOWN_ENTRY;
-    if (const int r = ensureServer()) return r;
+    if (const int r = ensureServer()) {
+        // Not known yet whether it is an entry: asked again once the folder is there.
+        conn().awaited = path;
+        conn().awaitedRoot = QDir::cleanPath(QDir(ZaVEServerRoot()).absolutePath());
+        return r;
+    }
     Connection& c = conn();
     c.entry = c.server->entryByLaunchPath(path);
     if (c.entry) c.entryRoot = c.server->root();
@@ -476,6 +505,7 @@ int ZaVESetRegData(const QString& name, const QString& value)
     const QString key = unpad(name);
     if (key.isEmpty()) return ZAVE_BAD_ARGUMENT;
     Connection& c = conn();
+    if (selectAwaited() != ZAVE_OK) return ZAVE_STORAGE_ERROR;  // never the per-user place meanwhile
     if (!c.entry) {
         RegistryKey k;
         return k.open(kCurrentUser, kNoEntryKey, true) && k.setString(key, value) ? ZAVE_OK : ZAVE_STORAGE_ERROR;
@@ -493,6 +523,7 @@ int ZaVEGetRegData(const QString& name, QString& value)
     const QString key = unpad(name);
     if (key.isEmpty()) return 0;
     Connection& c = conn();
+    if (selectAwaited() != ZAVE_OK) return 0;  // the entry's value cannot be read, and no other is
     std::optional<QString> v;
     if (!c.entry) {
         RegistryKey k;
@@ -511,6 +542,7 @@ int ZaVEOpen(const QString& db)
     if (!isUserCommonDb(db)) return ZAVE_UNKNOWN_DATABASE;
     Connection& c = conn();
     if (c.session) return ZAVE_OK;
+    if (const int r = selectAwaited()) return r;
     if (!c.entry) return ZAVE_UNKNOWN_ENTRY;
     if (const int r = ensureServer()) return r;
     const auto book = selectedBook();
@@ -825,6 +857,7 @@ int ZaVEOpenSharedFolder(QString& folder)
 {
     folder.clear();
     Connection& c = conn();
+    if (const int r = selectAwaited()) return r;
     if (!c.entry) return ZAVE_UNKNOWN_ENTRY;
     const auto book = selectedBook();
     if (!book) return ZAVE_UNKNOWN_ENTRY;

@@ -120,6 +120,9 @@ static_assert(offsetof(ZaVEEntryRecord, programFile) == 4 && offsetof(ZaVEEntryR
 // 1: connects to the server folder and selects the launcher entry of launchPath. An empty path,
 // a path that is no launcher entry, a missing server folder or a damaged server database fail;
 // afterwards no entry is selected (values then go to the per-user place of ZaVEGetRegData).
+// When the server folder could not be reached, the entry is looked up by the first call that
+// reaches it later (a share mounted late); until then the entry's values are not read or written
+// (ZaVEGetRegData answers 0) and ZaVEOpen says why the folder cannot be reached.
 int ZaVESetMenuRegPath(const QString& launchPath);
 // 2: stores value under name for the selected entry (also written under the launch path's
 // registry key, so that registry readers of the launch path see it). Without a selected entry

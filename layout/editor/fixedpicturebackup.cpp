@@ -1,8 +1,11 @@
 #include "fixedpicturebackup.h"
+#include "picturestates.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QDebug>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -60,8 +63,24 @@ bool ShellFileOperation(const QString& from, const QString& to, QString* failed)
 }
 
 FixedPictureBackup::FixedPictureBackup(const QString& userFolder)
-    : m_folder(userFolder + QStringLiteral("/STPIC")), m_backup(userFolder + QStringLiteral("/STPIC_BACK"))
+    : m_folder(userFolder + QStringLiteral("/STPIC")), m_backup(userFolder + QStringLiteral("/STPIC_BACK")),
+      m_madeNote(userFolder + QStringLiteral("/STPIC_MADE"))
 {
+}
+
+void FixedPictureBackup::noteMade() const
+{
+    if (m_made.isEmpty()) {
+        QFile::remove(m_madeNote);
+        return;
+    }
+    // In the note form of the library's pictures (a name may hold any character a file name can).
+    PictureStates names;
+    for (const QString& name : m_made) names.insert(name, QStringLiteral("made"));
+    const QByteArray text = PictureStatesText(names);
+    QSaveFile f(m_madeNote);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+        qWarning().noquote() << "cannot note the pictures the editor made:" << f.errorString();
 }
 
 bool FixedPictureBackup::HoldsFile(const QString& folder) { return !filesOf(folder).isEmpty(); }
@@ -77,6 +96,7 @@ bool FixedPictureBackup::Take(QString* /*failed*/)
     QDir().mkpath(m_folder);
     // A backup left by a run that ended without quitting belongs to no picture set of now.
     removeFiles(m_backup);
+    QFile::remove(m_madeNote);
     for (const QFileInfo& f : filesOf(m_folder)) m_before.insert(f.fileName());
     m_taken = true;
     return true;
@@ -99,7 +119,9 @@ bool FixedPictureBackup::Keep(const QString& name, QString* failed)
 void FixedPictureBackup::Made(const QString& name)
 {
     const QString file = fileNameOf(name);
-    if (m_taken && !file.isEmpty() && !m_before.contains(file)) m_made.insert(file);
+    if (!m_taken || file.isEmpty() || m_before.contains(file) || m_made.contains(file)) return;
+    m_made.insert(file);
+    noteMade();
 }
 
 bool FixedPictureBackup::Restore(QString* failed)
@@ -120,6 +142,7 @@ bool FixedPictureBackup::Restore(QString* failed)
 void FixedPictureBackup::Discard()
 {
     removeFiles(m_backup);
+    QFile::remove(m_madeNote);
     m_taken = false;
     m_before.clear(), m_kept.clear(), m_made.clear();
 }

@@ -9,7 +9,10 @@
 // temporary names, so a failing copy leaves the pictures as they were, then drops the files the
 // editor made that were not there before; files the editor did not touch stay as they are. It
 // empties the backup only when everything was put back. Discard() empties the backup after a
-// save. Results: true on success; `failed` names a file that could not be copied. Main thread only.
+// save. The files the editor made are noted in "STPIC_MADE" beside the backup (by name)
+// until then, so that neither a send meanwhile nor a run killed in the editor takes them for
+// saved pictures. Results: true on success; `failed` names a file that could not be copied. Main
+// thread only.
 #include <QSet>
 #include <QString>
 
@@ -34,7 +37,9 @@ public:
     static bool HoldsFile(const QString& folder);
 
 private:
-    QString m_folder, m_backup;
+    void noteMade() const;
+
+    QString m_folder, m_backup, m_madeNote;
     bool m_taken = false;
     QSet<QString> m_before, m_kept, m_made;  // file names of STPIC
 };

@@ -726,31 +726,67 @@ void frmLayout::mnuL_Del_Click()
     InitForm();
 }
 
+namespace {
+// What a kept change is, in the question and its failure.
+QString keptWhat(const Layout::KeptLayout& k)
+{
+    switch (k.kind) {
+    case Layout::KeptLayout::Layout: return QStringLiteral("レイアウト");
+    case Layout::KeptLayout::Header: return QStringLiteral("ヘッダー");
+    case Layout::KeptLayout::Picture: return QStringLiteral("固定画像");
+    case Layout::KeptLayout::LayoutDeletion: return QStringLiteral("レイアウトの削除");
+    case Layout::KeptLayout::HeaderDeletion: return QStringLiteral("ヘッダーの削除");
+    }
+    return QString();
+}
+
+QString keptQuestion(const Layout::KeptLayout& k)
+{
+    const bool header = k.kind == Layout::KeptLayout::Header || k.kind == Layout::KeptLayout::HeaderDeletion;
+    const QString label = k.kind == Layout::KeptLayout::Picture ? QStringLiteral("ファイル名　") : header ? QStringLiteral("ヘッダー名　") : QStringLiteral("レイアウト名　");
+    const QString unknown = header ? QStringLiteral("\r（このパソコンで変更したヘッダーか、他のユーザーが削除または変更したヘッダーかは分かりません。）")
+                            : k.kind == Layout::KeptLayout::Picture ? QStringLiteral("\r（このパソコンで変更した固定画像か、他のユーザーが変更した固定画像かは分かりません。）")
+                                                                    : QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）");
+    return QStringLiteral("「未送信」フォルダー「%1」に残した%2を、レイアウトDBへ戻しますか？").arg(k.set, keptWhat(k)) + QLatin1Char('\r') + label + k.name +
+           (k.originUnknown ? unknown : QString());
+}
+}  // namespace
+
 void frmLayout::mnuL_TakeBack_Click()
 {
-    // Offered one by one, oldest first: yes takes it back, no passes it, cancel ends.
-    const std::vector<Layout::KeptLayout> kept = m_layout.KeptLayouts();
+    // Read off the window thread: the command is not started again meanwhile.
+    if (m_takingBack) return;
+    m_takingBack = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_takingBack};
+    // Offered one by one, oldest first: yes takes it back, no refuses it (neither is asked again),
+    // cancel ends. After each take-back the rest is judged against the library as it now stands.
+    std::vector<Layout::KeptLayout> kept = m_layout.KeptLayouts();
     if (kept.empty()) {
         MessageBoxEx(QStringLiteral("「未送信」フォルダーに、レイアウトDBへ戻すレイアウトはありません。"), MB_OK | MB_ICONINFORMATION, windowTitle(), this);
         return;
     }
     if (!m_layout.SetLayoutDBLock()) return;
     bool taken = false;
-    for (const Layout::KeptLayout& k : kept) {
-        const int answer = MessageBoxEx(QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？").arg(k.set) +
-                                            QLatin1Char('\r') + QStringLiteral("レイアウト名　") + k.name +
-                                            (k.originUnknown ? QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）")
-                                                             : QString()),
-                                        MB_YESNOCANCEL | MB_ICONQUESTION, windowTitle(), this);
+    while (!kept.empty()) {
+        const Layout::KeptLayout k = kept.front();
+        kept.erase(kept.begin());
+        const int answer = MessageBoxEx(keptQuestion(k), MB_YESNOCANCEL | MB_ICONQUESTION, windowTitle(), this);
         if (answer == IDCANCEL) break;
-        if (answer != IDYES) continue;
+        if (answer != IDYES) {
+            m_layout.AnswerKept(k);
+            continue;
+        }
         QString why;
         if (!m_layout.TakeBackKept(k, &why)) {
-            MessageBoxEx(QStringLiteral("レイアウト「%1」をレイアウトDBへ戻せませんでした。").arg(k.name) + QLatin1Char('\r') + why,
+            MessageBoxEx(QStringLiteral("%1「%2」をレイアウトDBへ戻せませんでした。").arg(keptWhat(k), k.name) + QLatin1Char('\r') + why,
                          MB_OK | MB_ICONERROR, windowTitle(), this);
             break;
         }
         taken = true;
+        kept = m_layout.KeptLayouts();
     }
     if (taken) InitForm();
 }

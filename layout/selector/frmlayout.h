@@ -96,6 +96,7 @@ private:
     int m_count = 0;
     int m_current = 0;
     int m_editIndex = 0;
+    bool m_takingBack = false;  // 未送信から戻す under way (its sets read off the window thread)
     QString m_editName;
     QStringList m_names;
     QList<QStringList> m_problems;

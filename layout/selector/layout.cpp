@@ -26,6 +26,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLockFile>
@@ -335,12 +336,47 @@ std::optional<QSet<QString>> namedPictures(const QString& library)
     }
 }
 
+// The pictures the layout editor made in STPIC since the layout's last save, by name (its note
+// "STPIC_MADE"): no saved library's own.
+QSet<QString> editorMadePictures()
+{
+    QByteArray text;
+    QSet<QString> names;
+    if (!ReadRegularFile(userFile(QStringLiteral("STPIC_MADE")), &text)) return names;
+    const PictureStates made = ParsePictureStates(text);
+    for (auto it = made.cbegin(); it != made.cend(); ++it)
+        if (!it.key().isEmpty() && !it.key().contains(QLatin1Char('/'))) names.insert(it.key());
+    return names;
+}
+
+// The pictures the layout editor kept in "STPIC_BACK" (the saved library's own, which it took out
+// of STPIC or wrote over since), by name with size and time; a link is no file of ours.
+PictureStates editorKeptPictures(const QString& folder)
+{
+    PictureStates states;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!f.isSymLink() && f.isFile())
+            states.insert(f.fileName(), QString::number(f.size()) + QLatin1Char(':') + QString::number(f.lastModified().toMSecsSinceEpoch()));
+    return states;
+}
+
 // A run that ended inside the layout editor (killed, crashed, power gone) left in "STPIC_BACK" the
 // pictures the editor took out of STPIC or wrote over since the last save: the saved library's
 // own. They go back, with their times, before anything is compared with or sent to the server.
 void putBackUnfinishedPictures()
 {
     const QString back = userFile(QStringLiteral("STPIC_BACK")), pictures = userFile(QStringLiteral("STPIC"));
+    // The pictures it made go, unless the saved library names one of them.
+    if (const QSet<QString> made = editorMadePictures(); !made.isEmpty()) {
+        if (const auto named = namedPictures(userFile(kName))) {
+            for (const QString& name : made) {
+                const QFileInfo f(pictures + QLatin1Char('/') + name);
+                if (named->contains(name.toCaseFolded()) || !f.isFile() || f.isSymLink()) continue;
+                if (QFile::remove(f.filePath())) qCInfo(lcLayout).noquote() << "took away" << name << "that an unfinished run of the editor made";
+            }
+            QFile::remove(userFile(QStringLiteral("STPIC_MADE")));
+        }
+    }
     const QFileInfoList kept = QDir(back).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     if (kept.isEmpty()) return;
     QDir().mkpath(pictures);
@@ -502,6 +538,8 @@ bool serverUnchanged()
     const auto now = serverStamp();
     return base && now && *base == *now;
 }
+// A refusal for want of the server holds only while it is away: the next change asks again.
+const QString kCheckAndRetry = QStringLiteral("サーバーを確かめた上で、もう一度操作して下さい。");
 const QString kCheckServer = QStringLiteral("サーバーのフォルダー（空き容量、書き込みの権限）を確かめてから、起動し直して下さい。");
 // What to look at before the next start: this computer's files when they were the cause.
 QString whatToCheck(int result)
@@ -520,7 +558,12 @@ QString whatNext(int result)
 
 Layout::Layout() = default;
 
-Layout::~Layout() = default;
+Layout::~Layout()
+{
+    if (m_keptSweep) m_keptSweep->wait();
+}
+
+bool Layout::unsentLibrary() { return unsentMarked(); }
 
 void Layout::showCloseFailure(const char* marker, int result, const char* title)
 {
@@ -621,11 +664,14 @@ bool Layout::OpenLayoutDB()
         return false;
     }
     m_open = true;
+    // Sets kept aside with nothing left to offer go, while the window comes up.
+    sweepKept();
     return true;
 }
 
 void Layout::CloseLayoutDB()
 {
+    waitForKeptSweep();
     clsQuorlan& q = LayoutQuorlan();
     for (const int offset : {0, layoutdb::kTemplateOffset})
         for (const auto& t : layoutdb::kOpenOrder) q.CloseTable(t.table + offset);
@@ -729,7 +775,8 @@ void Layout::DownLoadLayoutFile()
     m_refusal = {};
     m_serverCopyRefusal.clear();
     const char* title = "DownLoadLayoutFile";
-    const bool connected = ZaVEOpen(kDb) == ZAVE_OK;
+    const int opened = ZaVEOpen(kDb);
+    const bool connected = opened == ZAVE_OK;
     if (connected) {
         ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
         ZaVETblOpen(kDb, ZAVE_TABLE_FOLDER);
@@ -752,6 +799,15 @@ void Layout::DownLoadLayoutFile()
             return DownLoadLayoutFile();
         }
         setUnsent(false);  // nothing sound is left to send
+    }
+    if (opened == ZAVE_NO_SERVER || opened == ZAVE_SERVER_DAMAGED) {
+        // Said at once: the run goes on with this computer's library, and takes the server as soon
+        // as it is there (a share mounted late).
+        QString away = serverUnreachable();
+        if (away.isEmpty()) away = QStringLiteral("(%1)").arg(opened);
+        MessageBoxEx(QStringLiteral("サーバーに接続できないため、サーバーのレイアウトDBを読み込めませんでした。") + QStringLiteral("\r\n") + away +
+                         (QFileInfo(userFile(kName)).isFile() ? QStringLiteral("\r\nこのパソコンのレイアウトDBをそのまま使います。") : QString()),
+                     MB_OK | MB_ICONWARNING, QString::fromLatin1(title));
     }
     bool told = false;
     const int old = connected ? downloadChecked(kOldName, oldLocal, &m_serverCopyDamaged, &told) : ZAVE_NOT_OPEN;
@@ -888,16 +944,16 @@ bool Layout::SetLayoutDBLock()
         return false;
     }
     QString carrying;
-    const bool read = ZaVEGetRegData(QStringLiteral("bCarrying"), carrying) == 1;
+    if (ZaVEGetRegData(QStringLiteral("bCarrying"), carrying) != 1) {
+        // A value that cannot be read says why, never that the book is out; the next change asks again.
+        const QString away = serverUnreachable();
+        MessageBoxEx((away.isEmpty() ? QStringLiteral("本が持ち出し中かどうかを読み込めないため、レイアウト作成機能を使用できません。")
+                                     : QStringLiteral("サーバーに接続できないため、レイアウト作成機能を使用できません。") + QLatin1Char('\r') + away) +
+                         QLatin1Char('\r') + kCheckAndRetry,
+                     MB_OK | MB_ICONWARNING, title);
+        return false;
+    }
     if (TrimAtNull(carrying) != QLatin1String("0")) {
-        // A value that cannot be read for want of the server says so, not that the book is out.
-        const QString away = read ? QString() : serverUnreachable();
-        if (!away.isEmpty()) {
-            MessageBoxEx(QStringLiteral("サーバーに接続できないため、レイアウト作成機能を使用できません。") + QLatin1Char('\r') + away +
-                             QLatin1Char('\r') + QStringLiteral("サーバーを確かめた上で、") + restart,
-                         MB_OK | MB_ICONWARNING, title);
-            return false;
-        }
         MessageBoxEx(QStringLiteral("本の持ち出し中は、この操作を実行できません。"), MB_OK | MB_ICONINFORMATION, title);
         return false;
     }
@@ -911,12 +967,16 @@ bool Layout::SetLayoutDBLock()
             QString away = serverUnreachable();
             if (away.isEmpty()) away = QStringLiteral("この本がサーバーに登録されていません。(%1)").arg(o);
             m_refusal = {QStringLiteral("サーバーに接続できないため、レイアウト作成機能を使用できません。") + QLatin1Char('\r') + away +
-                             QLatin1Char('\r') + QStringLiteral("サーバーを確かめた上で、") + restart,
+                             QLatin1Char('\r') + kCheckAndRetry,
                          MB_OK | MB_ICONWARNING, title};
         } else {
             ZaVETblOpen(kDb, ZAVE_TABLE_FILES);
             const int r = ZaVETableLock(kDb, ZAVE_TABLE_FILES, ZAVE_LOCK_TAKE);
             m_lockNotHeld = r != ZAVE_OK && r != ZAVE_ALREADY_HELD;  // held already by this process is held
+            // A start that could not reach the server noted no copy: where the server holds none
+            // there is nothing to go over, as at a start that found none.
+            if (!m_lockNotHeld && !serverBase())
+                if (const auto now = serverStamp(); now && now->isEmpty()) setServerBase(now);
             // Taken only on the copy this run read: after another user's save since, a change made
             // here would go over theirs. The refusal asks for a restart, which reads the new copy.
             const bool changed = !m_lockNotHeld && !serverUnchanged();
@@ -975,14 +1035,22 @@ int Layout::sendLibrary()
     int r = ZaVEFileUpLoad(kDb, ZAVE_TABLE_FILES, kName, userFile(kName));
     // Only the pictures this computer changed, added or deleted go up: a picture another user
     // stored or replaced stays as they left it, also when this computer's copy is old.
-    const QString pictures = userFile(QStringLiteral("STPIC"));
+    const QString pictures = userFile(QStringLiteral("STPIC")), kept = userFile(QStringLiteral("STPIC_BACK"));
     m_sentPictures = pictureStates(pictures);
+    // A picture the layout editor replaced or took out since the layout's last save (a header saved
+    // from inside the editor sends the library meanwhile) goes as it was saved: its copy in
+    // STPIC_BACK. What the editor did not save reaches no other computer.
+    const PictureStates saved = editorKeptPictures(kept);
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) m_sentPictures.insert(it.key(), it.value());
+    // A picture it made is not there yet: neither sent nor taken for deleted.
+    const QSet<QString> made = editorMadePictures();
+    for (const QString& name : made) m_sentPictures.remove(name);
     QStringList changed, removed;
     if (const auto base = pictureBase()) {
         for (auto it = m_sentPictures.cbegin(); it != m_sentPictures.cend(); ++it)
             if (base->value(it.key()) != it.value()) changed << it.key();
         for (auto it = base->cbegin(); it != base->cend(); ++it)
-            if (!m_sentPictures.contains(it.key())) removed << it.key();
+            if (!m_sentPictures.contains(it.key()) && !made.contains(it.key())) removed << it.key();
         // A picture the library being sent names stays on the server, whatever is missing here.
         if (!removed.isEmpty()) {
             const auto named = namedPictures(userFile(kName));
@@ -1001,8 +1069,15 @@ int Layout::sendLibrary()
         for (auto it = m_sentPictures.cbegin(); it != m_sentPictures.cend(); ++it)
             if (there.value(it.key().toCaseFolded()) != it.value()) changed << it.key();
     }
+    QStringList fromKept;
+    changed.removeIf([&saved, &fromKept](const QString& p) {
+        if (!saved.contains(p)) return false;
+        fromKept << p;
+        return true;
+    });
     if (r == ZAVE_OK && !(changed.isEmpty() && removed.isEmpty()))
         r = ZaVEFolderUpLoadChanges(kDb, ZAVE_TABLE_FOLDER, pictures, changed, removed);
+    if (r == ZAVE_OK && !fromKept.isEmpty()) r = ZaVEFolderUpLoadChanges(kDb, ZAVE_TABLE_FOLDER, kept, fromKept, {});
     return r;
 }
 
@@ -1075,11 +1150,12 @@ bool Layout::sendUnsent()
     QString why;
     int r = ZAVE_OK;
     QString carrying;
-    const bool read = ZaVEGetRegData(QStringLiteral("bCarrying"), carrying) == 1;
-    if (TrimAtNull(carrying) != QLatin1String("0")) {
-        // A value that cannot be read for want of the server says so, not that the book is out.
-        why = read ? QString() : serverUnreachable();
-        if (why.isEmpty()) why = QStringLiteral("本の持ち出し中です。");
+    if (ZaVEGetRegData(QStringLiteral("bCarrying"), carrying) != 1) {
+        // A value that cannot be read says why, never that the book is out.
+        why = serverUnreachable();
+        if (why.isEmpty()) why = QStringLiteral("本が持ち出し中かどうかを読み込めません。");
+    } else if (TrimAtNull(carrying) != QLatin1String("0")) {
+        why = QStringLiteral("本の持ち出し中です。");
     } else if ((r = ZaVEOpen(kDb)) != ZAVE_OK) {
         why = uploadProblem(r);
     } else {
@@ -1163,8 +1239,8 @@ bool Layout::setAside(int reason, QString* failure)
         why = QStringLiteral("フォルダー「%1」を作れません。").arg(QDir::toNativeSeparators(folder));
     } else if (!QFile::copy(userFile(kName), folder + QLatin1Char('/') + kName)) {
         why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
-    } else if (const QString origin = userFile(kName + QStringLiteral(".origin"));
-               QFileInfo(origin).isFile() && !QFile::copy(origin, folder + QLatin1Char('/') + kName + QStringLiteral(".origin"))) {
+    } else if (const QString origin = userFile(kName + QStringLiteral(".origin")); QFileInfo(origin).isFile() && !NoteKeptOrigin(origin, folder)) {
+        // What the library held before the save, noted (not a second copy of it).
         why = QStringLiteral("フォルダー「%1」へレイアウトDBを写せません。").arg(QDir::toNativeSeparators(folder));
     } else {
         for (const QString& p : std::as_const(pictures)) {

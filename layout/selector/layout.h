@@ -34,6 +34,8 @@
 #include <vector>
 
 class QLockFile;
+class QThread;
+struct KeptSetCache;
 class QTemporaryDir;
 
 class Layout {
@@ -75,25 +77,44 @@ public:
     bool lockHeld() const { return m_lockTried && !m_lockNotHeld; }
     bool isOpen() const { return m_open; }
 
-    // Layouts kept aside in "User/未送信" (a save that could not go to the server) that this
-    // computer changed (against the library as it came from the server before that save) and the
-    // library does not hold as they are, oldest set first.
+    // What is kept aside in "User/未送信" (the sets of saves that could not go to the server) that
+    // this computer changed (against the library as it came from the server before that save) and
+    // the library does not hold as it is: layouts, header entries, pictures replaced or added, and
+    // deletions of layouts and headers the library still holds as they were; oldest set first.
     struct KeptLayout {
+        enum Kind { Layout, Header, Picture, LayoutDeletion, HeaderDeletion };
         QString library;  // the kept set's Layout2.pho
         QString set;      // the set's folder name (its date and time)
-        qint32 code = 0;
-        QString name;
+        qint32 code = 0;  // the layout's code or the header's group number
+        QString name;     // the layout's or header's name, or the picture's file name
         // The set does not hold the library as it came from the server before its save (kept by
-        // an earlier build): whether this computer changed the layout is not known.
+        // an earlier build): whether this computer changed it is not known.
         bool originUnknown = false;
+        // Other sets holding the very same change (their Layout2.pho and the answer's key there):
+        // one question answers them all.
+        std::vector<std::pair<QString, QString>> same;
+        Kind kind = Layout;
+        QByteArray print;  // what the layout or header is, apart from its key
+        QString answerKey() const;
     };
+    // A change once taken back or refused is not offered again from its set (the set notes it,
+    // "Layout2.pho.answered"); the same change kept in several sets is offered once, from the
+    // newest. A set left with nothing to offer is removed (unless the library holds a save not yet
+    // sent). The sets are read off the window thread, which handles its events meanwhile.
     std::vector<KeptLayout> KeptLayouts();
-    // Takes a kept layout back into the library with its rows, paper size and header pictures,
-    // under its code, or a free one when the library uses that code (nothing of the library is
-    // replaced), and saves it (KeepSaved). The lock must be held. The code it got, also when the
-    // send failed after the commit (said as at any save: kept here, sent by the next start);
-    // nullopt (and `why`) when it could not be written: nothing of it is left in the library.
+    // Notes that the user answered the question about a kept change (refused it; TakeBackKept notes
+    // one taken back itself).
+    void AnswerKept(const KeptLayout& kept);
+    // Takes a kept change back into the library and saves it (KeepSaved). A layout or header comes
+    // with its rows, paper size and pictures, under its key, or a free one when the library uses
+    // that key (nothing of the library is replaced); a picture replaces the library's of its name;
+    // a deletion deletes what the library holds as it was. The lock must be held. The key it got
+    // (0 for a picture or a deletion), also when the send failed after the commit (said as at any
+    // save: kept here, sent by the next start); nullopt (and `why`) when it could not be written:
+    // nothing of it is left in the library.
     std::optional<qint32> TakeBackKept(const KeptLayout& kept, QString* why = nullptr);
+    // Notes in a set kept aside (its folder) what the library it was kept from (`origin`) held.
+    static bool NoteKeptOrigin(const QString& origin, const QString& set);
 
     // --- conversion -------------------------------------------------------------------------
     void ConvertLayoutFile97To2000();
@@ -289,6 +310,14 @@ private:
     // which pictures this computer now has as the server's.
     bool downLoadPictures();
 
+    // Removes, off the window thread, the kept sets with nothing left to offer (a start's sweep).
+    void sweepKept();
+    void waitForKeptSweep();
+    // Whether the library holds a save not yet on the server.
+    static bool unsentLibrary();
+
+    std::unique_ptr<QThread> m_keptSweep;
+    std::shared_ptr<KeptSetCache> m_keptCache;  // used by one judging thread at a time
     bool m_open = false;
     bool m_saveFlg = false;
     bool m_lockTried = false;

@@ -1,5 +1,6 @@
-// Layout: the layouts kept aside in "User/未送信" when a save could not go to the server, and
-// taking one of them back into the library.
+// Layout: what was kept aside in "User/未送信" when a save could not go to the server (layouts,
+// header entries, pictures, deletions), judged off the window thread, and taking it back into the
+// library.
 #include "layout.h"
 
 #include "database.h"
@@ -8,12 +9,21 @@
 #include "recordset.h"
 #include "tabledef.h"
 #include "layoututil.h"
+#include "picturestates.h"
+#include "regularfile.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QThread>
 #include <algorithm>
 
 Q_DECLARE_LOGGING_CATEGORY(lcLayout)
@@ -23,18 +33,13 @@ const QString kCode = QStringLiteral("レイアウトコード");
 const QString kSizeCode = QStringLiteral("サイズコード");
 const QString kSizes = QStringLiteral("サイズ");
 const QString kFileName = QStringLiteral("ファイル名");
+const QString kGroup = QStringLiteral("グループ№");
+const QString kLayouts = QStringLiteral("レイアウト");
+const QString kLayoutName = QStringLiteral("レイアウト名");
+const QString kHeaderLibrary = QStringLiteral("ヘッダーライブラリ");
+const QString kHeaderName = QStringLiteral("ヘッダー名");
 
 QString keptFolder() { return QDir(LayoutQuorlan().GetUserFolder()).filePath(QStringLiteral("未送信")); }
-
-// The tables of a file whose rows belong to a layout (they hold its code), by name.
-QStringList layoutTables(db::Database& file)
-{
-    QStringList out;
-    for (const QString& t : file.tableNames())
-        if (file.tableDef(t).fieldIndex(kCode) >= 0) out << t;
-    out.sort();
-    return out;
-}
 
 struct Row {
     QStringList columns;
@@ -73,92 +78,361 @@ void insertRow(db::Database& library, const QString& table, const db::TableDef& 
                     values);
 }
 
-// What a layout is, row by row, apart from its code: equal texts are the same layout.
-QString fingerprint(db::Database& file, qint32 code)
+// The tables of a file whose rows belong to an entry of the kind (they hold its key), by name.
+QStringList tablesWith(db::Database& file, const QString& column)
 {
-    QStringList tables;
-    for (const QString& t : layoutTables(file)) {
-        QStringList rows;
-        for (const Row& r : rowsOf(file, t, kCode, code)) {
-            QStringList cells;
-            for (int i = 0; i < r.columns.size(); ++i)
-                // A column without a value is the same as no such column (a copy of an older form).
-                if (r.columns[i] != kCode && !r.values[i].isNull()) cells << r.columns[i] + QLatin1Char('=') + r.values[i].toString();
-            rows << cells.join(QChar(0x1f));
+    QStringList out;
+    for (const QString& t : file.tableNames())
+        if (file.tableDef(t).fieldIndex(column) >= 0) out << t;
+    out.sort();
+    return out;
+}
+
+// The user layouts and the user headers of a file: by key, the name, what they are apart from the
+// key (a digest of their rows: equal digests are the same entry) and the pictures their rows
+// name (file names, case folded). Read table by table, each once.
+struct Entry {
+    QString name;
+    QByteArray print;
+    QSet<QString> pictures;
+};
+struct FileEntries {
+    QMap<qint32, Entry> layouts, headers;
+};
+FileEntries readEntries(db::Database& file)
+{
+    FileEntries out;
+    for (const bool headers : {false, true}) {
+        const QString column = headers ? kGroup : kCode;
+        const QString main = file.findTable(headers ? kHeaderLibrary : kLayouts);
+        QMap<qint32, Entry>& entries = headers ? out.headers : out.layouts;
+        if (main.isEmpty()) continue;
+        {
+            auto rs = file.openRecordset(QStringLiteral("SELECT [%1], [%2] FROM [%3]").arg(column, headers ? kHeaderName : kLayoutName, main),
+                                         db::RecordsetType::Snapshot);
+            for (; !rs->isEOF(); rs->moveNext()) {
+                const qint32 key = rs->value(0).toInt();
+                if (!headers && key < layoutdb::kFirstUserCode) continue;
+                entries[key].name = rs->value(1).toString();
+            }
         }
-        rows.sort();
-        tables << t + QLatin1Char(':') + rows.join(QChar(0x1e));
+        QMap<qint32, QStringList> texts;  // per key: "table:rows" for each table holding rows of it
+        for (const QString& t : tablesWith(file, column)) {
+            const db::TableDef def = file.tableDef(t);
+            const int fileName = def.fieldIndex(kFileName);
+            QMap<qint32, QStringList> rows;
+            // The columns by place, as the definition names them.
+            QStringList names;
+            for (const db::FieldInfo& f : def.fields()) names << QLatin1Char('[') + f.name + QLatin1Char(']');
+            auto rs = file.openRecordset(QStringLiteral("SELECT %1 FROM [%2]").arg(names.join(QLatin1Char(',')), t), db::RecordsetType::Snapshot);
+            const int keyAt = def.fieldIndex(column);
+            for (; !rs->isEOF(); rs->moveNext()) {
+                const qint32 key = rs->value(keyAt).toInt();
+                const auto e = entries.find(key);
+                if (e == entries.end()) continue;
+                QStringList cells;
+                for (int i = 0; i < def.fields().size(); ++i) {
+                    const db::FieldInfo& f = def.fields().at(i);
+                    const QVariant v = rs->value(i);
+                    // A column without a value is the same as no such column (a copy of an older form).
+                    if (f.name != column && !v.isNull()) cells << f.name + QLatin1Char('=') + v.toString();
+                    if (i == fileName && !v.toString().trimmed().isEmpty())
+                        e->pictures.insert(v.toString().trimmed().replace(QLatin1Char('\\'), QLatin1Char('/')).section(QLatin1Char('/'), -1).toCaseFolded());
+                }
+                rows[key] << cells.join(QChar(0x1f));
+            }
+            for (auto it = rows.begin(); it != rows.end(); ++it) {
+                it->sort();
+                texts[it.key()] << t.toCaseFolded() + QLatin1Char(':') + it->join(QChar(0x1e));
+            }
+        }
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            it->print = QCryptographicHash::hash(texts.value(it.key()).join(QChar(0x1d)).toUtf8(), QCryptographicHash::Sha1).toHex();
     }
-    return tables.join(QChar(0x1d));
+    return out;
+}
+
+// What a set notes of the library it was kept from (as it came from the server before its save):
+// per layout ("L <code>") and header ("H <group>") its digest and name, in the note form of the
+// library's pictures. The library itself is not copied again.
+QString originNote(const QString& library) { return library + QStringLiteral(".prints"); }
+bool writeOriginNote(const FileEntries& e, const QString& path)
+{
+    PictureStates lines;
+    for (const bool headers : {false, true}) {
+        const QMap<qint32, Entry>& entries = headers ? e.headers : e.layouts;
+        for (auto it = entries.cbegin(); it != entries.cend(); ++it)
+            lines.insert(QString::fromLatin1(headers ? "H " : "L ") + QString::number(it.key()),
+                         QString::fromLatin1(it->print) + QLatin1Char('\t') + it->name);
+    }
+    const QByteArray text = PictureStatesText(lines);
+    QSaveFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit();
+}
+std::optional<FileEntries> readOrigin(const QString& library)
+{
+    if (QFileInfo(originNote(library)).exists()) {
+        QByteArray text;
+        if (!ReadRegularFile(originNote(library), &text)) return std::nullopt;
+        FileEntries e;
+        const PictureStates lines = ParsePictureStates(text);
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+            const QString kind = it.key().section(QLatin1Char(' '), 0, 0);
+            bool number = false;
+            const qint32 key = it.key().section(QLatin1Char(' '), 1).toInt(&number);
+            if (!number || (kind != QLatin1String("L") && kind != QLatin1String("H"))) continue;
+            Entry& entry = (kind == QLatin1String("H") ? e.headers : e.layouts)[key];
+            entry.print = it.value().section(QLatin1Char('\t'), 0, 0).toLatin1();
+            entry.name = it.value().section(QLatin1Char('\t'), 1);
+        }
+        return e;
+    }
+    // A set kept by an earlier run holds the library itself.
+    const QString copy = library + QStringLiteral(".origin");
+    if (!QFileInfo(copy).isFile() || QFileInfo(copy).isSymLink()) return std::nullopt;
+    try {
+        db::Database from;
+        from.open(copy, db::Database::ReadOnly);
+        return readEntries(from);
+    } catch (const db::DbError& e) {
+        qCWarning(lcLayout).noquote() << "the library before the kept save" << copy << "cannot be read:" << e.message();
+        return std::nullopt;
+    }
+}
+
+// The note beside a kept set's library of what the user answered: the answers' keys, in the same
+// note form.
+QString answeredNote(const QString& library) { return library + QStringLiteral(".answered"); }
+QString answerKey(Layout::KeptLayout::Kind kind, const QString& key)
+{
+    static const char* const words[] = {"layout", "header", "picture", "delete-layout", "delete-header"};
+    return QString::fromLatin1(words[kind]) + QLatin1Char(' ') + key;
+}
+PictureStates answeredIn(const QString& library)
+{
+    QByteArray text;
+    return ReadRegularFile(answeredNote(library), &text) ? ParsePictureStates(text) : PictureStates();
+}
+void noteAnswered(const QString& library, const QString& key)
+{
+    PictureStates keys = answeredIn(library);
+    if (keys.contains(key)) return;
+    keys.insert(key, QStringLiteral("answered"));
+    const QByteArray text = PictureStatesText(keys);
+    QSaveFile f(answeredNote(library));
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+        qCWarning(lcLayout).noquote() << "cannot note the answer in" << answeredNote(library) << ":" << f.errorString();
 }
 
 bool sameFile(const QString& a, const QString& b)
 {
     QFile x(a), y(b);
-    return x.open(QIODevice::ReadOnly) && y.open(QIODevice::ReadOnly) && x.readAll() == y.readAll();
+    return x.open(QIODevice::ReadOnly) && y.open(QIODevice::ReadOnly) && x.size() == y.size() && x.readAll() == y.readAll();
 }
+
+// The ordinary files of a kept set's picture folder (a link is no file of ours).
+QStringList keptPictureFiles(const QString& folder)
+{
+    QStringList names;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
+        if (!f.isSymLink() && f.isFile()) names << f.fileName();
+    return names;
+}
+
 }  // namespace
 
-std::vector<Layout::KeptLayout> Layout::KeptLayouts()
+// What each kept set holds and what the library held before it, by the set's Layout2.pho.
+struct KeptSetCache {
+    QMap<QString, std::pair<FileEntries, std::optional<FileEntries>>> sets;
+};
+
+namespace {
+// What the sets under `folder` hold that this computer changed and the library (`libraryPath`,
+// its pictures in `pictures`) does not hold as it is, oldest set first, the same change kept in
+// several sets once (from the newest). With `sweep`, a set left with nothing to offer is removed.
+// Reads only files of its own: runs off the window thread.
+std::vector<Layout::KeptLayout> judgeKept(const QString& folder, const QString& libraryPath, const QString& pictures, bool sweep,
+                                          KeptSetCache* cache)
 {
-    std::vector<KeptLayout> out;
-    const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
-    if (!library) return out;
-    QStringList sets = QDir(keptFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    using Kept = Layout::KeptLayout;
+    std::vector<Kept> out;
+    const QStringList sets = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     if (sets.isEmpty()) return out;
-    QSet<QString> held;
+    FileEntries library;
     try {
-        const QString layouts = library->findTable(QStringLiteral("レイアウト"));
-        auto rs = library->openRecordset(QStringLiteral("SELECT [レイアウトコード] FROM [%1] WHERE [レイアウトコード] >= 100").arg(layouts),
-                                         db::RecordsetType::Snapshot);
-        for (; !rs->isEOF(); rs->moveNext()) held.insert(fingerprint(*library, rs->value(0).toInt()));
+        db::Database file;
+        file.open(libraryPath, db::Database::ReadOnly);
+        library = readEntries(file);
     } catch (const db::DbError& e) {
         qCWarning(lcLayout).noquote() << "the layout library cannot be read:" << e.message();
         return out;
     }
-    for (const QString& set : std::as_const(sets)) {
-        const QString path = keptFolder() + QLatin1Char('/') + set + QStringLiteral("/Layout2.pho");
-        if (!QFileInfo(path).isFile()) continue;
+    QSet<QByteArray> held[2];
+    for (const Entry& e : std::as_const(library.layouts)) held[0].insert(e.print);
+    for (const Entry& e : std::as_const(library.headers)) held[1].insert(e.print);
+    for (const QString& set : sets) {
+        const QString setFolder = folder + QLatin1Char('/') + set;
+        const QString path = setFolder + QStringLiteral("/Layout2.pho");
+        // A link is no set of ours: never followed, never removed.
+        if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink() || QFileInfo(setFolder).isSymLink()) continue;
+        const PictureStates answered = answeredIn(path);
+        std::vector<Kept> offered;
         try {
-            db::Database kept;
-            kept.open(path, db::Database::ReadOnly);
-            const QString layouts = kept.findTable(QStringLiteral("レイアウト"));
-            if (layouts.isEmpty()) continue;
-            auto rs = kept.openRecordset(QStringLiteral("SELECT [レイアウトコード], [レイアウト名] FROM [%1] WHERE [レイアウトコード] >= 100 ORDER BY [レイアウトコード]").arg(layouts),
-                                         db::RecordsetType::Snapshot);
-            // The library as it came from the server before the unsent save: a layout it holds as
-            // the set does was not changed here (another user may have deleted or changed it since,
-            // which is theirs to do). A set without it (kept by an earlier build) cannot tell.
-            std::optional<QSet<QString>> before;
-            if (const QString origin = path + QStringLiteral(".origin"); QFileInfo(origin).isFile()) try {
-                db::Database from;
-                from.open(origin, db::Database::ReadOnly);
-                before.emplace();
-                if (const QString t = from.findTable(QStringLiteral("レイアウト")); !t.isEmpty()) {
-                    auto ors = from.openRecordset(QStringLiteral("SELECT [レイアウトコード] FROM [%1] WHERE [レイアウトコード] >= 100").arg(t),
-                                                  db::RecordsetType::Snapshot);
-                    for (; !ors->isEOF(); ors->moveNext()) {
-                        const qint32 code = ors->value(0).toInt();
-                        before->insert(QString::number(code) + QChar(0x1c) + fingerprint(from, code));
-                    }
-                }
-            } catch (const db::DbError& e) {
-                qCWarning(lcLayout).noquote() << "the library before the kept save" << origin << "cannot be read:" << e.message();
-                before.reset();
+            // A set is never written again once kept: what it holds is read once a run.
+            auto known = cache->sets.find(path);
+            if (known == cache->sets.end()) {
+                db::Database file;
+                file.open(path, db::Database::ReadOnly);
+                // The library as it came from the server before the unsent save: what the set holds
+                // as it was there was not changed here (another user may have deleted or changed it
+                // since, which is theirs to do). A set without it (kept by an earlier build) cannot tell.
+                known = cache->sets.insert(path, {readEntries(file), readOrigin(path)});
             }
-            for (; !rs->isEOF(); rs->moveNext()) {
-                const qint32 code = rs->value(0).toInt();
-                const QString print = fingerprint(kept, code);
-                // One the library holds as it is, under any code, has nothing to take back.
-                if (held.contains(print)) continue;
-                if (before && before->contains(QString::number(code) + QChar(0x1c) + print)) continue;
-                out.push_back({path, set, code, rs->value(1).toString(), !before.has_value()});
+            const FileEntries& kept = known->first;
+            const std::optional<FileEntries>& origin = known->second;
+            QSet<QString> named;  // pictures that come back with a changed layout or header
+            for (const bool headers : {false, true}) {
+                const Kept::Kind kind = headers ? Kept::Header : Kept::Layout, deletion = headers ? Kept::HeaderDeletion : Kept::LayoutDeletion;
+                const QMap<qint32, Entry>& mine = headers ? kept.headers : kept.layouts;
+                const QMap<qint32, Entry>* before = origin ? (headers ? &origin->headers : &origin->layouts) : nullptr;
+                for (auto it = mine.cbegin(); it != mine.cend(); ++it) {
+                    if (before && before->contains(it.key()) && before->value(it.key()).print == it->print) continue;
+                    // One the library holds as it is has nothing to take back (its pictures are
+                    // judged on their own); one answered took its pictures with it, or refused them.
+                    const bool answeredIt = answered.contains(answerKey(kind, QString::number(it.key())));
+                    if (!answeredIt && held[headers].contains(it->print)) continue;
+                    named.unite(it->pictures);
+                    if (answeredIt) continue;
+                    offered.push_back({path, set, it.key(), it->name, !origin.has_value(), {}, kind, it->print});
+                }
+                // Deleted here: what the library still holds as it was.
+                if (before)
+                    for (auto it = before->cbegin(); it != before->cend(); ++it) {
+                        if (mine.contains(it.key()) || answered.contains(answerKey(deletion, QString::number(it.key()))) ||
+                            !held[headers].contains(it->print))
+                            continue;
+                        offered.push_back({path, set, it.key(), it->name, false, {}, deletion, it->print});
+                    }
+            }
+            // A picture changed here (the set keeps no other) that no changed entry brings back.
+            for (const QString& name : keptPictureFiles(setFolder + QStringLiteral("/STPIC"))) {
+                if (named.contains(name.toCaseFolded()) || answered.contains(answerKey(Kept::Picture, name)) ||
+                    sameFile(setFolder + QStringLiteral("/STPIC/") + name, pictures + QLatin1Char('/') + name))
+                    continue;
+                offered.push_back({path, set, 0, name, !origin.has_value(), {}, Kept::Picture, {}});
             }
         } catch (const db::DbError& e) {
             qCWarning(lcLayout).noquote() << "the kept library" << path << "cannot be read:" << e.message();
+            continue;  // kept as it is
+        }
+        if (offered.empty()) {
+            // Everything it holds is in the library (which is the server's) or was answered.
+            if (sweep) {
+                cache->sets.remove(path);
+                if (QDir(setFolder).removeRecursively()) qCInfo(lcLayout).noquote() << "removed the kept set" << setFolder << ": nothing left to take back";
+                else qCWarning(lcLayout).noquote() << "cannot remove the kept set" << setFolder;
+            }
+            continue;
+        }
+        for (Kept& k : offered) {
+            // The same change kept by an earlier set too: asked once, from this newer set.
+            if (k.kind != Kept::Picture)
+                for (size_t i = 0; i < out.size(); ++i) {
+                    if (out[i].kind != k.kind || out[i].print != k.print) continue;
+                    k.same = std::move(out[i].same);
+                    k.same.emplace_back(out[i].library, out[i].answerKey());
+                    out.erase(out.begin() + qsizetype(i));
+                    break;
+                }
+            out.push_back(std::move(k));
         }
     }
     return out;
+}
+
+// Runs `work` on a thread of its own; the window thread goes on handling its events meanwhile.
+template <typename Work>
+void offTheWindowThread(Work work)
+{
+    std::unique_ptr<QThread> thread(QThread::create(std::move(work)));
+    if (!QCoreApplication::instance()) {
+        thread->start();
+        thread->wait();
+        return;
+    }
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    const bool shown = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (shown) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    struct Restore {
+        bool shown;
+        ~Restore()
+        {
+            if (shown) QGuiApplication::restoreOverrideCursor();
+        }
+    } restore{shown};
+    thread->start();
+    // The end's signal is queued to this thread: the loop runs until it comes, however soon.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+}
+}  // namespace
+
+QString Layout::KeptLayout::answerKey() const { return ::answerKey(kind, kind == Picture ? name : QString::number(code)); }
+
+void Layout::waitForKeptSweep()
+{
+    if (!m_keptSweep) return;
+    if (!m_keptSweep->isFinished() && QCoreApplication::instance()) {
+        QEventLoop loop;
+        QObject::connect(m_keptSweep.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        if (!m_keptSweep->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    m_keptSweep->wait();
+    m_keptSweep.reset();
+}
+
+void Layout::sweepKept()
+{
+    waitForKeptSweep();
+    m_keptCache = std::make_shared<KeptSetCache>();  // a start reads the sets afresh
+    const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
+    // Only what the server holds is judged on: a library with a save not yet sent keeps every set.
+    if (!library || m_otherProgram.pid != 0 || unsentLibrary() || !QFileInfo(keptFolder()).isDir()) return;
+    const QString folder = keptFolder(), path = library->path(), pictures = LayoutQuorlan().GetUserFolder() + QStringLiteral("/STPIC");
+    m_keptSweep.reset(QThread::create([folder, path, pictures, cache = m_keptCache] { judgeKept(folder, path, pictures, true, cache.get()); }));
+    m_keptSweep->start();
+}
+
+bool Layout::NoteKeptOrigin(const QString& origin, const QString& set)
+{
+    try {
+        db::Database from;
+        from.open(origin, db::Database::ReadOnly);
+        return writeOriginNote(readEntries(from), originNote(set + QStringLiteral("/Layout2.pho")));
+    } catch (const db::DbError& e) {
+        qCWarning(lcLayout).noquote() << "the library before the unsent save" << origin << "cannot be read:" << e.message();
+        return false;
+    }
+}
+
+std::vector<Layout::KeptLayout> Layout::KeptLayouts()
+{
+    waitForKeptSweep();
+    std::vector<KeptLayout> out;
+    const std::shared_ptr<db::Database> library = LayoutQuorlan().database(layoutdb::UserDatabase);
+    if (!library || !QFileInfo(keptFolder()).isDir()) return out;
+    const QString folder = keptFolder(), path = library->path(), pictures = LayoutQuorlan().GetUserFolder() + QStringLiteral("/STPIC");
+    const bool sweep = m_otherProgram.pid == 0 && !unsentLibrary();
+    if (!m_keptCache) m_keptCache = std::make_shared<KeptSetCache>();
+    offTheWindowThread([&out, folder, path, pictures, sweep, cache = m_keptCache] { out = judgeKept(folder, path, pictures, sweep, cache.get()); });
+    return out;
+}
+
+void Layout::AnswerKept(const KeptLayout& kept)
+{
+    noteAnswered(kept.library, kept.answerKey());
+    for (const auto& [library, key] : kept.same) noteAnswered(library, key);
 }
 
 std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
@@ -168,66 +442,157 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
     const QString userFolder = LayoutQuorlan().GetUserFolder();
     const QString keptPictures = QFileInfo(kept.library).absolutePath() + QStringLiteral("/STPIC");
     QStringList copied;  // picture files made here, taken away again on failure
-    try {
-        db::Database from;
-        from.open(kept.library, db::Database::ReadOnly);
-        // The layout keeps its code unless the library uses it: then a free one, and both stay.
-        qint32 code = kept.code;
-        const QString layouts = library->findTable(QStringLiteral("レイアウト"));
-        if (library->scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [レイアウトコード] = ?").arg(layouts), {code}).toInt() > 0)
-            code = std::max(100, library->scalar(QStringLiteral("SELECT MAX([レイアウトコード]) FROM [%1]").arg(layouts)).toInt() + 1);
-        // The paper size it names: the library's own when the same, else the kept one's row under a free code.
-        QMap<int, int> sizeCodes;
-        const QString sizes = library->findTable(kSizes), keptSizes = from.findTable(kSizes);
-        for (const Row& r : rowsOf(from, from.findTable(QStringLiteral("レイアウト")), kCode, kept.code)) {
-            const int size = r.values.value(r.columns.indexOf(kSizeCode)).toInt();
-            if (sizeCodes.contains(size) || sizes.isEmpty() || keptSizes.isEmpty()) continue;
-            const std::vector<Row> keptRows = rowsOf(from, keptSizes, kSizeCode, size);
-            if (keptRows.empty()) {
-                sizeCodes[size] = size;
-                continue;
-            }
-            const std::vector<Row> ours = rowsOf(*library, sizes, kSizeCode, size);
-            if (!ours.empty() && ours.front().values == keptRows.front().values) {
-                sizeCodes[size] = size;
-                continue;
-            }
-            const int target = ours.empty() ? size : library->scalar(QStringLiteral("SELECT MAX([サイズコード]) FROM [%1]").arg(sizes)).toInt() + 1;
-            Row row = keptRows.front();
-            row.values[row.columns.indexOf(kSizeCode)] = target;
-            insertRow(*library, sizes, library->tableDef(sizes), row);
-            sizeCodes[size] = target;
+    // A picture replaced by a kept one: the library's file as it was, put back on failure.
+    QString replaced, replacedAside;
+    auto undoFiles = [&] {
+        for (const QString& f : std::as_const(copied)) QFile::remove(f);
+        if (!replacedAside.isEmpty()) {
+            QFile::remove(replaced);
+            QFile::rename(replacedAside, replaced);
         }
-        for (const QString& table : layoutTables(from)) {
-            const QString ours = library->findTable(table);
-            if (ours.isEmpty()) continue;
-            const db::TableDef def = library->tableDef(ours);
-            for (Row row : rowsOf(from, table, kCode, kept.code)) {
-                row.values[row.columns.indexOf(kCode)] = code;
-                if (const int s = row.columns.indexOf(kSizeCode); s >= 0 && sizeCodes.contains(row.values[s].toInt()))
-                    row.values[s] = sizeCodes.value(row.values[s].toInt());
-                // A header picture comes with its file; a file of that name holding another picture stays.
-                if (const int f = row.columns.indexOf(kFileName); f >= 0 && !row.values[f].toString().isEmpty()) {
-                    QString rel = row.values[f].toString();
-                    rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
-                    while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
-                    const QString name = QFileInfo(rel).fileName();
-                    const QString source = keptPictures + QLatin1Char('/') + name;
-                    if (rel.startsWith(QStringLiteral("STPIC/"), Qt::CaseInsensitive) && QFileInfo(source).isFile()) {
-                        QString target = userFolder + QStringLiteral("/STPIC/") + name;
-                        for (int n = 2; QFileInfo::exists(target) && !sameFile(source, target); ++n)
-                            target = userFolder + QStringLiteral("/STPIC/") + QFileInfo(name).completeBaseName() +
-                                     QStringLiteral("_%1.").arg(n) + QFileInfo(name).suffix();
-                        if (!QFileInfo::exists(target)) {
-                            QDir().mkpath(QFileInfo(target).absolutePath());
-                            if (!QFile::copy(source, target)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot copy %1").arg(source));
-                            copied << target;
-                        }
-                        row.values[f] = QStringLiteral("\\STPIC\\") + QFileInfo(target).fileName();
-                    }
+    };
+    // A picture a row names comes with its file; a file of that name holding another picture stays
+    // and the row names a copy of its own.
+    auto bringPicture = [&](Row& row) {
+        const int f = row.columns.indexOf(kFileName);
+        if (f < 0 || row.values[f].toString().isEmpty()) return;
+        QString rel = row.values[f].toString();
+        rel.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
+        const QString name = QFileInfo(rel).fileName();
+        const QString source = keptPictures + QLatin1Char('/') + name;
+        if (!rel.startsWith(QStringLiteral("STPIC/"), Qt::CaseInsensitive) || !QFileInfo(source).isFile() || QFileInfo(source).isSymLink()) return;
+        QString target = userFolder + QStringLiteral("/STPIC/") + name;
+        for (int n = 2; QFileInfo::exists(target) && !sameFile(source, target); ++n)
+            target = userFolder + QStringLiteral("/STPIC/") + QFileInfo(name).completeBaseName() + QStringLiteral("_%1.").arg(n) +
+                     QFileInfo(name).suffix();
+        if (!QFileInfo::exists(target)) {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            if (!QFile::copy(source, target)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot copy %1").arg(source));
+            copied << target;
+        }
+        row.values[f] = QStringLiteral("\\STPIC\\") + QFileInfo(target).fileName();
+    };
+    qint32 code = 0;
+    try {
+        switch (kept.kind) {
+        case KeptLayout::Layout: {
+            db::Database from;
+            from.open(kept.library, db::Database::ReadOnly);
+            // The layout keeps its code unless the library uses it: then a free one, and both stay.
+            code = kept.code;
+            const QString layouts = library->findTable(kLayouts);
+            if (library->scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [レイアウトコード] = ?").arg(layouts), {code}).toInt() > 0)
+                code = std::max(100, library->scalar(QStringLiteral("SELECT MAX([レイアウトコード]) FROM [%1]").arg(layouts)).toInt() + 1);
+            // The paper size it names: the library's own when the same, else the kept one's row under a free code.
+            QMap<int, int> sizeCodes;
+            const QString sizes = library->findTable(kSizes), keptSizes = from.findTable(kSizes);
+            for (const Row& r : rowsOf(from, from.findTable(kLayouts), kCode, kept.code)) {
+                const int size = r.values.value(r.columns.indexOf(kSizeCode)).toInt();
+                if (sizeCodes.contains(size) || sizes.isEmpty() || keptSizes.isEmpty()) continue;
+                const std::vector<Row> keptRows = rowsOf(from, keptSizes, kSizeCode, size);
+                if (keptRows.empty()) {
+                    sizeCodes[size] = size;
+                    continue;
                 }
-                insertRow(*library, ours, def, row);
+                const std::vector<Row> ours = rowsOf(*library, sizes, kSizeCode, size);
+                if (!ours.empty() && ours.front().values == keptRows.front().values) {
+                    sizeCodes[size] = size;
+                    continue;
+                }
+                const int target = ours.empty() ? size : library->scalar(QStringLiteral("SELECT MAX([サイズコード]) FROM [%1]").arg(sizes)).toInt() + 1;
+                Row row = keptRows.front();
+                row.values[row.columns.indexOf(kSizeCode)] = target;
+                insertRow(*library, sizes, library->tableDef(sizes), row);
+                sizeCodes[size] = target;
             }
+            for (const QString& table : tablesWith(from, kCode)) {
+                const QString ours = library->findTable(table);
+                if (ours.isEmpty()) continue;
+                const db::TableDef def = library->tableDef(ours);
+                for (Row row : rowsOf(from, table, kCode, kept.code)) {
+                    row.values[row.columns.indexOf(kCode)] = code;
+                    if (const int s = row.columns.indexOf(kSizeCode); s >= 0 && sizeCodes.contains(row.values[s].toInt()))
+                        row.values[s] = sizeCodes.value(row.values[s].toInt());
+                    bringPicture(row);
+                    insertRow(*library, ours, def, row);
+                }
+            }
+            break;
+        }
+        case KeptLayout::Header: {
+            db::Database from;
+            from.open(kept.library, db::Database::ReadOnly);
+            // The header keeps its number unless the library uses it: then a free one, and both stay.
+            code = kept.code;
+            const QString headers = library->findTable(kHeaderLibrary);
+            if (headers.isEmpty()) throw db::DbError(db::ErrTableNotFound, kHeaderLibrary);
+            if (library->scalar(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [グループ№] = ?").arg(headers), {code}).toInt() > 0)
+                code = std::max(1, library->scalar(QStringLiteral("SELECT MAX([グループ№]) FROM [%1] WHERE [グループ№] < 30000").arg(headers)).toInt() + 1);
+            for (const QString& table : tablesWith(from, kGroup)) {
+                const QString ours = library->findTable(table);
+                if (ours.isEmpty()) continue;
+                const db::TableDef def = library->tableDef(ours);
+                for (Row row : rowsOf(from, table, kGroup, kept.code)) {
+                    row.values[row.columns.indexOf(kGroup)] = code;
+                    bringPicture(row);
+                    insertRow(*library, ours, def, row);
+                }
+            }
+            break;
+        }
+        case KeptLayout::Picture: {
+            const QFileInfo source(keptPictures + QLatin1Char('/') + kept.name);
+            if (!source.isFile() || source.isSymLink() || kept.name.contains(QLatin1Char('/')))
+                throw db::DbError(db::ErrDiskIo, QStringLiteral("no picture %1").arg(source.filePath()));
+            replaced = userFolder + QStringLiteral("/STPIC/") + kept.name;
+            const QString temp = replaced + QStringLiteral(".takeback");
+            QDir().mkpath(QFileInfo(replaced).absolutePath());
+            QFile::remove(temp);
+            if (!QFile::copy(source.filePath(), temp) || QFileInfo(temp).size() != source.size()) {
+                QFile::remove(temp);
+                throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot copy %1").arg(source.filePath()));
+            }
+            if (QFileInfo::exists(replaced)) {
+                replacedAside = replaced + QStringLiteral(".before");
+                QFile::remove(replacedAside);
+                if (!QFile::rename(replaced, replacedAside)) {
+                    replacedAside.clear();
+                    QFile::remove(temp);
+                    throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot replace %1").arg(replaced));
+                }
+            }
+            if (!QFile::rename(temp, replaced)) {
+                QFile::remove(temp);
+                throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot replace %1").arg(replaced));
+            }
+            break;
+        }
+        case KeptLayout::LayoutDeletion:
+        case KeptLayout::HeaderDeletion: {
+            // What the library holds as it was before this computer deleted it (under any key).
+            const bool header = kept.kind == KeptLayout::HeaderDeletion;
+            const FileEntries now = readEntries(*library);
+            const QMap<qint32, Entry>& entries = header ? now.headers : now.layouts;
+            std::optional<qint32> key;
+            if (entries.value(kept.code).print == kept.print) key = kept.code;
+            for (auto it = entries.cbegin(); !key && it != entries.cend(); ++it)
+                if (it->print == kept.print) key = it.key();
+            if (!key) break;  // gone meanwhile: nothing left to delete
+            if (header) {
+                for (const QString& table : tablesWith(*library, kGroup))
+                    library->execute(QStringLiteral("DELETE FROM [%1] WHERE [グループ№] = ?").arg(table), {*key});
+            } else {
+                // As the chooser's 削除 does (the paper size stays), and the layout's other rows with it.
+                const QString layouts = library->findTable(kLayouts);
+                const QVariant lr = library->scalar(QStringLiteral("SELECT [左右タイプ] FROM [%1] WHERE [レイアウトコード] = ?").arg(layouts), {*key});
+                const QVariant size = library->scalar(QStringLiteral("SELECT [サイズコード] FROM [%1] WHERE [レイアウトコード] = ?").arg(layouts), {*key});
+                if (!subDelete_Data(*key, qint16(lr.toInt()), size.toInt(), 1)) throw db::DbError(db::ErrDiskIo, QStringLiteral("cannot delete %1").arg(*key));
+                for (const QString& table : tablesWith(*library, kCode))
+                    library->execute(QStringLiteral("DELETE FROM [%1] WHERE [レイアウトコード] = ?").arg(table), {*key});
+            }
+            break;
+        }
         }
         m_saveFlg = true;
         bool committed = false;
@@ -240,19 +605,27 @@ std::optional<qint32> Layout::TakeBackKept(const KeptLayout& kept, QString* why)
         // Rows in the library keep their pictures: a send that failed was said as at any save (kept
         // here, sent at the next start).
         if (!committed) {
-            for (const QString& f : std::as_const(copied)) QFile::remove(f);
+            undoFiles();
             if (why) *why = QStringLiteral("レイアウトDBに保存できませんでした。");
             return std::nullopt;
         }
+        if (!replacedAside.isEmpty()) QFile::remove(replacedAside);
+        // In the library now (sent or to be sent): never offered again, whatever becomes of it.
+        AnswerKept(kept);
         return code;
     } catch (const db::DbError& e) {
-        qCWarning(lcLayout).noquote() << "cannot take back" << kept.library << kept.code << ":" << e.message();
-        for (const QString& f : std::as_const(copied)) QFile::remove(f);
+        qCWarning(lcLayout).noquote() << "cannot take back" << kept.library << kept.answerKey() << ":" << e.message();
+        undoFiles();
         try {
             if (library->inTransaction()) library->rollbackTransaction();
             library->beginTransaction();
         } catch (const db::DbError&) {
         }
+        // The recordsets read the library again, without what was taken back.
+        clsQuorlan& q = LayoutQuorlan();
+        std::array<int, 9> results{};
+        for (const auto& t : layoutdb::kOpenOrder) q.CloseTable(t.table);
+        openTables(0, results);
         if (why) *why = DbErrorText(e);
         return std::nullopt;
     }

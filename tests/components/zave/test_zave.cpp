@@ -235,6 +235,28 @@ TEST_F(ZaVE, ValuesAreKeptPerLaunchPath)
     EXPECT_EQ(ZaVEGetRegData(QString::fromUtf8("グループNo"), v), 0);
 }
 
+// A launch path selected while the server folder is away (a share mounted late): nothing is read
+// from or written to the per-user place meanwhile, and the first call after the folder is back
+// selects the entry.
+TEST_F(ZaVE, AnEntrySelectedWhileTheServerIsAwayIsSelectedOnceItIsBack)
+{
+    ZaVEEnd();
+    ASSERT_EQ(ZaVESetRegData(QStringLiteral("bCarrying"), QStringLiteral("per-user")), ZAVE_OK);
+    const QString away = TestEnv::root() + QStringLiteral("/server-away");
+    ASSERT_TRUE(QDir().rename(TestEnv::serverFolder(), away));
+    EXPECT_EQ(ZaVESetMenuRegPath(m_path), ZAVE_NO_SERVER);
+    QString v;
+    EXPECT_EQ(ZaVEGetRegData(QStringLiteral("bCarrying"), v), 0);
+    EXPECT_TRUE(v.isEmpty());
+    EXPECT_NE(ZaVESetRegData(QStringLiteral("bCarrying"), QStringLiteral("1")), ZAVE_OK);
+    EXPECT_EQ(ZaVEOpen(kDb), ZAVE_NO_SERVER);
+    ASSERT_TRUE(QDir().rename(away, TestEnv::serverFolder()));
+    EXPECT_EQ(ZaVEGetRegData(QStringLiteral("bCarrying"), v), 1);
+    EXPECT_EQ(v, QStringLiteral("0"));
+    EXPECT_EQ(ZaVEOpen(kDb), ZAVE_OK);
+    EXPECT_EQ(ZaVEClose(kDb, ZAVE_CLOSE_ROLLBACK), ZAVE_OK);
+}
+
 TEST_F(ZaVE, UploadCountsOnlyAfterCommitAndRollbackLeavesNoTrace)
 {
     const QString name = QStringLiteral("CheckNG.csv");

@@ -1087,3 +1087,119 @@ TEST_P(KilledInTheEditor, NoSavedPictureIsLostOrReplaced)
     EXPECT_EQ(serverPicture(), saved);
     EXPECT_TRUE(QDir(userFolder() + QStringLiteral("/STPIC_BACK")).entryList(QDir::Files).isEmpty());
 }
+
+// A run killed in the editor after the header content wrote another picture over the saved
+// layout's (or made the layout's first one), and a header deleted meanwhile through ﾌｧｲﾙ >
+// ヘッダー編集 (a save of the library that goes to the server at once): the never-saved picture
+// reaches neither the server nor, through it, the next start; the deletion, which was saved, does.
+struct HeaderSavedInTheEditor : Panel, ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(SavedHeader, HeaderSavedInTheEditor, ::testing::Values(8, 2));  // 8: a picture header; 2: a fixed content
+
+TEST_P(HeaderSavedInTheEditor, SendsNoUnsavedPicture)
+{
+    const QByteArray launch = qgetenv("RZ_EDITOR_HEADER_LAUNCH");
+    if (!launch.isEmpty()) {
+        const QString parent = qEnvironmentVariable("RZ_EDITOR_HEADER_ROOT");
+        qputenv("RZ_SETTINGS_ROOT", (parent + QStringLiteral("/settings")).toLocal8Bit());
+        qputenv("RZ_SERVER_ROOT", (parent + QStringLiteral("/server")).toLocal8Bit());
+        SetProgramFolder(parent + QStringLiteral("/program"));
+        ResetLayoutQuorlan();
+        SetLayoutQuorlanFolders(parent + QStringLiteral("/program"));
+        ASSERT_EQ(ZaVESetMenuRegPath(QString::fromUtf8(launch)), ZAVE_OK);
+        Layout run;
+        ASSERT_TRUE(run.OpenLayoutDB());
+        ASSERT_TRUE(run.SetLayoutDBLock());
+        QStringList names;
+        run.GetLayoutNM(names);
+        int index = -1;
+        for (size_t i = 0; i < run.entries().size(); ++i)
+            if (run.entries()[i].LayoutCD == 101) index = int(i);
+        ASSERT_GE(index, 0);
+        frmLayoutMake f(run, parent + QStringLiteral("/program/User"));
+        f.setSet_Index(index);
+        f.setSet_Name(QStringLiteral("x"));
+        ASSERT_TRUE(f.BeginLayoutEdit());
+        f.show();
+        ASSERT_NO_FATAL_FAILURE(activate(f));
+        pickHeader(f, 9);  // 赤: its picture written over the layout's
+        MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_OK ? IDOK : IDYES; });
+        layoutdialogs::SetModalRunner([](QDialog& d) {
+            auto* chooser = qobject_cast<frmSelectHead*>(&d);
+            if (!chooser) {
+                d.hide();
+                return;
+            }
+            chooser->show();
+            QListWidget* list = chooser->headerList();
+            const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("消す"), Qt::MatchStartsWith);
+            ASSERT_EQ(found.size(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found[0]).center());
+            chooser->findChild<QAction*>(QStringLiteral("mnuL_Del"))->trigger();
+            QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("cmdEnd")), Qt::LeftButton);
+        });
+        f.action(QStringLiteral("mnuF_Header"))->trigger();
+        layoutdialogs::SetModalRunner({});
+        std::fflush(nullptr);
+        raise(SIGKILL);
+    }
+    logoLibrary();
+    QImage red(60, 30, QImage::Format_RGB32);
+    red.fill(QColor(200, 0, 0));
+    ASSERT_TRUE(red.save(userFolder() + QStringLiteral("/STPIC/SPH00201.png")));
+    header(userFile(), 2, QStringLiteral("赤"), 5, 0, 185, 20);
+    picture(userFile(), 2, 1, QStringLiteral("\\STPIC\\SPH00201.png"), 2, 2, 32, 17);
+    header(userFile(), 3, QStringLiteral("消す"), 5, 0, 185, 20);
+    openLibraries();
+    ASSERT_TRUE(l.SetLayoutDBLock());
+    {
+        auto f = open(indexOf(1), QStringLiteral("x"));
+        ASSERT_NO_FATAL_FAILURE(activate(*f));
+        pickHeader(*f, GetParam());
+        MessageBoxScript::set([](const ShownMessage& m) { return m.buttons() == MB_OK ? IDOK : IDYES; });
+        f->ConfirmQuit();
+        ASSERT_TRUE(f->Saved());
+    }
+    l.CloseLayoutDB();
+    const QString picture = userFolder() + QStringLiteral("/STPIC/SPL10101.png");
+    const QString db = QString::fromLatin1(kZaVEUserCommonDb);
+    const auto fromServer = [&db](int table, const QString& name) {
+        const QString to = TestEnv::root() + QStringLiteral("/from-server.bin");
+        QFile::remove(to);
+        ZaVEOpen(db);
+        ZaVETblOpen(db, table);
+        const int r = ZaVEFileDownLoad(db, table, name, to);
+        ZaVEClose(db, ZAVE_CLOSE_ROLLBACK);
+        return r == ZAVE_OK ? to : QString();
+    };
+    // The saved picture (none for a fixed content).
+    const QByteArray saved = readFile(picture);
+    ASSERT_EQ(saved.isEmpty(), GetParam() != 8);
+    ASSERT_EQ(readFile(fromServer(ZAVE_TABLE_FOLDER, QStringLiteral("SPL10101.png"))), saved);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("RZ_EDITOR_HEADER_ROOT"), TestEnv::root());
+    env.insert(QStringLiteral("RZ_EDITOR_HEADER_LAUNCH"), launchPath);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    TestEnv::startThisTestInChild(child, env);
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+    ASSERT_NE(readFile(picture), saved) << "the editor wrote it";
+
+    ResetLayoutQuorlan();
+    SetLayoutQuorlanFolders(TestEnv::programFolder());
+    {
+        Layout next;
+        ASSERT_TRUE(next.OpenLayoutDB());
+        next.CloseLayoutDB();
+    }
+    EXPECT_TRUE(readFile(picture) == saved);
+    EXPECT_EQ(QFileInfo::exists(picture), GetParam() == 8);
+    EXPECT_TRUE(readFile(fromServer(ZAVE_TABLE_FOLDER, QStringLiteral("SPL10101.png"))) == saved);
+    const QString library = fromServer(ZAVE_TABLE_FILES, QStringLiteral("Layout2.pho"));
+    ASSERT_FALSE(library.isEmpty());
+    db::Database file;
+    file.open(library, db::Database::ReadOnly);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM [ヘッダーライブラリ] WHERE [ヘッダー名] = '消す'")).toInt(), 0) << "the deletion was saved";
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT COUNT(*) FROM [ヘッダーライブラリ] WHERE [ヘッダー名] = '赤'")).toInt(), 1);
+}

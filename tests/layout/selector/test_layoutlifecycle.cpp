@@ -438,7 +438,7 @@ TEST_F(LayoutRun, TheLockRefusedForWantOfTheServerNamesTheServer)
         EXPECT_FALSE(l.SetLayoutDBLock());
         EXPECT_FALSE(l.SetLayoutDBLock());
         const QString expected = QStringLiteral("サーバーに接続できないため、レイアウト作成機能を使用できません。\r") + c.reason +
-                                 QStringLiteral("\rサーバーを確かめた上で、一旦レイアウト選択画面を終了し、起動し直して下さい。");
+                                 QStringLiteral("\rサーバーを確かめた上で、もう一度操作して下さい。");
         EXPECT_EQ(shownTexts(), (QStringList{expected, expected}));
         l.CloseLayoutDB();
     }

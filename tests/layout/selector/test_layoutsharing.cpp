@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -228,6 +229,11 @@ protected:
     // The chooser's 未送信から戻す in this process, each question answered by `answer`: the texts shown.
     QStringList takeBack(int answer = IDYES)
     {
+        return takeBackAnswering([answer](const QString&) { return answer; });
+    }
+    // The same, each question (its text) answered by `answer`.
+    QStringList takeBackAnswering(const std::function<int(const QString&)>& answer)
+    {
         SetCmdLine(QStringLiteral(" 0,0,") + launchPath);
         Layout l;
         if (!l.OpenLayoutDB()) return {QStringLiteral("(not open)")};
@@ -237,7 +243,7 @@ protected:
             if (!form.InitForm()) return {QStringLiteral("(no form)")};
             form.show();
             MessageBoxScript::clearShown();
-            MessageBoxScript::set([answer](const ShownMessage& m) { return m.text.contains(QStringLiteral("戻しますか")) ? answer : IDOK; });
+            MessageBoxScript::set([&answer](const ShownMessage& m) { return m.text.contains(QStringLiteral("戻しますか")) ? answer(m.text) : IDOK; });
             form.menuTakeBack()->trigger();
             told = shownTexts();
             MessageBoxScript::clear();
@@ -323,6 +329,30 @@ protected:
                     l.setSaveFlg(true);
                     const bool dropped = l.subDelete_Data(line.section(QLatin1Char(' '), 1, 1).toInt(), 1, 1, 1);
                     answer(l.KeepSaved() && dropped ? "saved" : "not-saved");
+                } else if (command == QLatin1String("header")) {
+                    // A header-library entry, as ヘッダー作成 saves one: header <group> <name>.
+                    bool written = true;
+                    try {
+                        LayoutQuorlan().database(layoutdb::UserDatabase)->execute(
+                            QStringLiteral("INSERT INTO [ヘッダーライブラリ] ([グループ№], [ヘッダー名]) VALUES (?, ?)"),
+                            {line.section(QLatin1Char(' '), 1, 1).toInt(), line.section(QLatin1Char(' '), 2)});
+                    } catch (const db::DbError&) {
+                        written = false;
+                    }
+                    l.setSaveFlg(true);
+                    answer(l.KeepSaved() && written ? "saved" : "not-saved");
+                } else if (command == QLatin1String("fixed")) {
+                    // A layout's header picture row: fixed <code> <file name>.
+                    bool written = true;
+                    try {
+                        LayoutQuorlan().database(layoutdb::UserDatabase)->execute(
+                            QStringLiteral("INSERT INTO [固定画像] ([レイアウトコード], [左右タイプ], [ヘッダー№], [インデックス№], [ファイル名]) VALUES (?, 1, 1, 1, ?)"),
+                            {line.section(QLatin1Char(' '), 1, 1).toInt(), QStringLiteral("\\STPIC\\") + line.section(QLatin1Char(' '), 2)});
+                    } catch (const db::DbError&) {
+                        written = false;
+                    }
+                    l.setSaveFlg(true);
+                    answer(l.KeepSaved() && written ? "saved" : "not-saved");
                 } else if (command == QLatin1String("picture")) {
                     const QString content = line.section(QLatin1Char(' '), 2);
                     writeBytes(programFolder + QStringLiteral("/User/STPIC/") + line.section(QLatin1Char(' '), 1, 1),
@@ -924,18 +954,211 @@ TEST_F(LayoutPrograms, TakingBackOffersOnlyWhatThisComputerChanged)
     ASSERT_FALSE(kept.isEmpty());
     const QString set = QFileInfo(QFileInfo(kept).absolutePath()).fileName();
     EXPECT_EQ(layoutNames(kept), (QStringList{QStringLiteral("消される"), QStringLiteral("旧名"), QStringLiteral("Ａの保存")}));
+    const QString earlier = TestEnv::root() + QStringLiteral("/earlier.pho");
+    ASSERT_TRUE(QFile::copy(kept, earlier));
 
     EXPECT_EQ(takeBack(), QStringList{QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　Ａの保存").arg(set)});
     const QStringList after{QStringLiteral("新名"), QStringLiteral("Ａの保存")};
     EXPECT_EQ(serverLayouts(), after);
     EXPECT_EQ(layoutNames(userFile()), after);
+    // Nothing is left to offer from the set: it is gone.
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(kept).absolutePath()));
 
-    // Without the library it came from, nothing tells whose change a layout was: said for each.
-    ASSERT_TRUE(QFile::remove(kept + QStringLiteral(".origin")));
+    // A set kept by an earlier build, without the library it came from: nothing tells whose change
+    // a layout was, which is said for each.
+    const QString older = userFile(QStringLiteral("未送信/") + set + QStringLiteral("-2"));
+    ASSERT_TRUE(QDir().mkpath(older));
+    ASSERT_TRUE(QFile::copy(earlier, older + QStringLiteral("/Layout2.pho")));
     const QString unknown = QStringLiteral("\r（このパソコンで変更したレイアウトか、他のユーザーが削除または変更したレイアウトかは分かりません。）");
-    EXPECT_EQ(takeBack(IDNO), (QStringList{QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　消される").arg(set) + unknown,
-                                           QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　旧名").arg(set) + unknown}));
+    const QString olderSet = set + QStringLiteral("-2");
+    EXPECT_EQ(takeBack(IDNO), (QStringList{QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　消される").arg(olderSet) + unknown,
+                                           QStringLiteral("「未送信」フォルダー「%1」に残したレイアウトを、レイアウトDBへ戻しますか？\rレイアウト名　旧名").arg(olderSet) + unknown}));
     EXPECT_EQ(serverLayouts(), after);
+}
+
+// A kept layout once taken back, and one refused, are not offered again from their set: neither
+// after another user deleted the one taken back (which stays deleted) nor at any later asking.
+TEST_F(LayoutPrograms, AKeptLayoutIsOfferedOnce)
+{
+    secondFolder();
+    const QString kept = keptAsideFromA(QStringLiteral("350"), QStringLiteral("Ａの保存"),
+                                        [this] { saveFromB(QStringLiteral("351"), QStringLiteral("Ｂの保存")); });
+    ASSERT_FALSE(kept.isEmpty());
+    {
+        db::Database file;
+        file.open(kept);
+        file.execute(QStringLiteral("INSERT INTO [レイアウト] ([レイアウトコード],[左右タイプ],[グループコード],[サイズコード],[レイアウト名]) VALUES (352, 1, 1, 1, '断る')"));
+    }
+    QStringList asked;
+    const auto answer = [&asked](const QString& text) {
+        asked << text.section(QStringLiteral("レイアウト名　"), 1);
+        return text.contains(QStringLiteral("断る")) ? IDNO : IDYES;
+    };
+    takeBackAnswering(answer);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("断る")}));
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("Ａの保存"), QStringLiteral("Ｂの保存")}));
+
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("drop 350"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    asked.clear();
+    startAndEnd();
+    const QStringList told = takeBackAnswering(answer);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+    EXPECT_EQ(told, QStringList{QStringLiteral("「未送信」フォルダーに、レイアウトDBへ戻すレイアウトはありません。")});
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
+}
+
+// A take-back whose send failed, another user's save before the next start (which keeps the
+// take-back aside in a set of its own): the layout is asked about once, and はい brings it back once.
+TEST_F(LayoutPrograms, ALayoutKeptInTwoSetsIsAskedAboutOnce)
+{
+    secondFolder();
+    const QString kept = keptAsideFromA(QStringLiteral("360"), QStringLiteral("Ａの保存"),
+                                        [this] { saveFromB(QStringLiteral("361"), QStringLiteral("Ｂの保存")); });
+    ASSERT_FALSE(kept.isEmpty());
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
+    EXPECT_TRUE(takeBack().join(u'|').contains(QStringLiteral("レイアウトDBをサーバーへ保存できませんでした。")));
+    ASSERT_TRUE(QFile::remove(bad));
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("362"), QStringLiteral("Ｂの二つ目")));
+    {
+        auto a = start();
+        const QString told = a->ask("open");
+        EXPECT_TRUE(told.startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため"))) << told.toStdString();
+        ASSERT_TRUE(a->close());
+    }
+    QStringList asked;
+    takeBackAnswering([&asked](const QString& text) {
+        asked << text.section(QStringLiteral("レイアウト名　"), 1);
+        return IDYES;
+    });
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Ａの保存")});
+    EXPECT_EQ(serverLayouts().count(QStringLiteral("Ａの保存")), 1) << serverLayouts().join(u'|').toStdString();
+    EXPECT_EQ(layoutNames(userFile()).count(QStringLiteral("Ａの保存")), 1);
+}
+
+// What a set-aside save changed outside a layout's rows (a header-library entry made, a header
+// picture replaced under its own name, a layout deleted) is offered by name and comes back: into
+// the library here and on the server.
+TEST_F(LayoutPrograms, HeaderEntriesPicturesAndDeletionsOfAKeptSetComeBack)
+{
+    secondFolder();
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("370"), QStringLiteral("消す"), {{QStringLiteral("SPH00501.png"), QStringLiteral("old")}}));
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        writeBytes(bad, "x");
+        EXPECT_TRUE(a->ask("header 7 Ａのヘッダー").startsWith(QStringLiteral("not-saved")));
+        ASSERT_EQ(a->ask("picture SPH00501.png mine"), QStringLiteral("done"));
+        EXPECT_TRUE(a->ask("drop 370").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_NO_FATAL_FAILURE(saveFromB(QStringLiteral("371"), QStringLiteral("Ｂの保存")));
+    ASSERT_TRUE(QFile::remove(bad));
+    {
+        auto a = start();
+        EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_EQ(readFile(userFile(QStringLiteral("STPIC/SPH00501.png"))), QByteArray("old"));
+    QStringList asked;
+    takeBackAnswering([&asked](const QString& text) {
+        asked << text.section(QStringLiteral("に残した"), 1).section(QStringLiteral("を、"), 0, 0) + QLatin1Char(' ') + text.section(QLatin1Char('\r'), 1);
+        return IDYES;
+    });
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("レイアウトの削除 レイアウト名　消す"), QStringLiteral("ヘッダー ヘッダー名　Ａのヘッダー"),
+                                  QStringLiteral("固定画像 ファイル名　SPH00501.png")}));
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
+    EXPECT_EQ(serverPicture(QStringLiteral("SPH00501.png")), QByteArray("mine"));
+    EXPECT_EQ(readFile(userFile(QStringLiteral("STPIC/SPH00501.png"))), QByteArray("mine"));
+    const QString library = TestEnv::root() + QStringLiteral("/server-headers.pho");
+    QFile::remove(library);
+    writeBytes(library, serverFile(QStringLiteral("Layout2.pho")));
+    db::Database file;
+    file.open(library, db::Database::ReadOnly);
+    EXPECT_EQ(file.scalar(QStringLiteral("SELECT [ヘッダー名] FROM [ヘッダーライブラリ] WHERE [グループ№] = 7")).toString(), QStringLiteral("Ａのヘッダー"));
+    // Nothing is left to offer: the set is gone.
+    EXPECT_TRUE(QDir(userFile(QStringLiteral("未送信"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A kept layout the library came to hold as it is (another user saved the same) has nothing to take
+// back, but the header picture it names, changed here, is offered on its own rather than dropped.
+TEST_F(LayoutPrograms, APictureOfAHeldLayoutIsStillOffered)
+{
+    secondFolder();
+    const QString bad = userFile(QStringLiteral("STPIC/bad\x01name.png"));
+    writeBytes(bad, "x");
+    {
+        auto a = start();
+        ASSERT_EQ(a->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(a->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(a->ask("picture SPL39001.png mine"), QStringLiteral("done"));
+        EXPECT_TRUE(a->ask("save 390 同じ保存").startsWith(QStringLiteral("not-saved")));
+        EXPECT_TRUE(a->ask("fixed 390 SPL39001.png").startsWith(QStringLiteral("not-saved")));
+        ASSERT_TRUE(a->close());
+    }
+    {
+        auto b = start(QStringLiteral("programB"));
+        ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
+        ASSERT_EQ(b->ask("lock"), QStringLiteral("locked"));
+        ASSERT_EQ(b->ask("picture SPL39001.png theirs"), QStringLiteral("done"));
+        ASSERT_EQ(b->ask("save 391 Ｂの保存"), QStringLiteral("saved"));
+        ASSERT_EQ(b->ask("save 390 同じ保存"), QStringLiteral("saved"));
+        ASSERT_EQ(b->ask("fixed 390 SPL39001.png"), QStringLiteral("saved"));
+        ASSERT_TRUE(b->close());
+    }
+    ASSERT_TRUE(QFile::remove(bad));
+    {
+        auto a = start();
+        EXPECT_TRUE(a->ask("open").startsWith(QStringLiteral("open 前回保存したレイアウトDBは、その後に他のユーザーがサーバーへ保存したため")));
+        ASSERT_TRUE(a->close());
+    }
+    ASSERT_EQ(readFile(userFile(QStringLiteral("STPIC/SPL39001.png"))), QByteArray("theirs"));
+    QStringList asked;
+    takeBackAnswering([&asked](const QString& text) {
+        asked << text.section(QLatin1Char('\r'), 1);
+        return IDYES;
+    });
+    EXPECT_EQ(asked, QStringList{QStringLiteral("ファイル名　SPL39001.png")});
+    EXPECT_EQ(serverPicture(QStringLiteral("SPL39001.png")), QByteArray("mine"));
+    EXPECT_EQ(serverLayouts(), (QStringList{QStringLiteral("同じ保存"), QStringLiteral("Ｂの保存")}));
+}
+
+// A kept set holds one copy of the library (what the library held before is noted, not copied);
+// it is read while the window goes on handling its events; once everything it holds was
+// answered, the next start removes it.
+TEST_F(LayoutPrograms, AKeptSetHoldsOneLibraryIsReadBesideTheWindowAndGoesOnceAnswered)
+{
+    secondFolder();
+    const QString kept = keptAsideFromA(QStringLiteral("380"), QStringLiteral("Ａの保存"),
+                                        [this] { saveFromB(QStringLiteral("381"), QStringLiteral("Ｂの保存")); });
+    ASSERT_FALSE(kept.isEmpty());
+    const QString set = QFileInfo(kept).absolutePath();
+    QStringList databases;
+    for (const QFileInfo& f : QDir(set).entryInfoList(QDir::Files))
+        if (readFile(f.filePath()).startsWith("SQLite format 3")) databases << f.fileName();
+    EXPECT_EQ(databases, QStringList{QStringLiteral("Layout2.pho")});
+
+    bool handled = false;
+    QTimer::singleShot(0, [&handled] { handled = true; });
+    QStringList asked;
+    takeBackAnswering([&](const QString& text) {
+        EXPECT_TRUE(handled) << "the window's events wait until the sets are read";
+        asked << text.section(QStringLiteral("レイアウト名　"), 1);
+        return IDNO;
+    });
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Ａの保存")});
+    EXPECT_TRUE(QFileInfo::exists(set));
+    ASSERT_NO_FATAL_FAILURE(startAndEnd());
+    EXPECT_FALSE(QFileInfo::exists(set));
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("Ｂの保存")});
 }
 
 // A take-back whose rows are in the library but whose send fails keeps its header picture and
@@ -1062,6 +1285,26 @@ TEST_F(LayoutPrograms, AServerBackAfterAMomentAwayIsUsedAgainByTheSameRun)
     ASSERT_EQ(b->ask("open"), QStringLiteral("open"));
     EXPECT_EQ(b->ask("lock"), QStringLiteral("locked"));
     EXPECT_TRUE(b->close());
+}
+
+// A server folder away while the program starts and there a moment later (a share mounted late at
+// logon): the start says it could not be reached, and once it is there the same run's 修正 takes
+// the lock (the book is never said to be carried out) and its save reaches the server.
+TEST_F(LayoutPrograms, AServerThatCameLateIsUsedAtOnce)
+{
+    const QString away = TestEnv::root() + QStringLiteral("/server-away");
+    ASSERT_TRUE(QDir().rename(TestEnv::serverFolder(), away));
+    auto a = start();
+    const QString told = a->ask("open");
+    EXPECT_TRUE(told.startsWith(QStringLiteral("open サーバーに接続できないため、サーバーのレイアウトDBを読み込めませんでした。"))) << told.toStdString();
+    const QString refused = a->ask("lock");
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("refused サーバーに接続できないため、レイアウト作成機能を使用できません。"))) << refused.toStdString();
+    EXPECT_FALSE(refused.contains(QStringLiteral("持ち出し"))) << refused.toStdString();
+    ASSERT_TRUE(QDir().rename(away, TestEnv::serverFolder()));
+    EXPECT_EQ(a->ask("lock"), QStringLiteral("locked"));
+    EXPECT_EQ(a->ask("save 340 遅れたサーバー"), QStringLiteral("saved"));
+    EXPECT_TRUE(a->close());
+    EXPECT_EQ(serverLayouts(), QStringList{QStringLiteral("遅れたサーバー")});
 }
 
 // An unsent save of a program folder without its note of the server's pictures (last run by an
