@@ -9,6 +9,7 @@
 #include "killpoint.h"
 #include "layoutcache.h"
 #include "messagebox.h"
+#include "pagerangetext.h"
 #include "printsettingsdlg.h"
 #include "progressdlg.h"
 #include "registry.h"
@@ -33,11 +34,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include <cups/cups.h>
@@ -253,38 +252,6 @@ bool CVidavuView::PrintPages(QPagedPaintDevice& device, const QList<int>& printe
 }
 
 namespace {
-// The pages a page text names, in the print system's own syntax as the dialog takes it: numbers
-// and ranges split by commas, a range open at either end running to the album's first or last
-// page, a range written backwards standing for the same pages. Pages outside first..last are
-// left out; none when a part of the text is not a page or a range.
-std::optional<QList<int>> pagesOfText(const QString& text, int first, int last)
-{
-    static const QRegularExpression part(QStringLiteral("^\\s*(\\d*)\\s*(-\\s*(\\d*)\\s*)?$"));
-    const auto number = [](const QString& digits, int open) {
-        if (digits.isEmpty()) return qint64(open);
-        bool ok = false;
-        const qint64 n = digits.left(12).toLongLong(&ok);
-        return ok && digits.size() <= 12 ? n : std::numeric_limits<qint64>::max();
-    };
-    QList<bool> chosen(std::max(0, last - first + 1), false);
-    bool any = false;
-    for (const QString& item : text.split(u',')) {
-        if (item.trimmed().isEmpty()) continue;
-        const QRegularExpressionMatch m = part.match(item);
-        if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(3).isEmpty())) return std::nullopt;
-        const qint64 from = number(m.captured(1), first);
-        const qint64 to = m.capturedLength(2) > 0 ? number(m.captured(3), last) : from;
-        const auto [low, high] = std::minmax(from, to);
-        for (qint64 p = std::max<qint64>(low, first); p <= std::min<qint64>(high, last); ++p) chosen[int(p - first)] = true;
-        any = true;
-    }
-    if (!any) return std::nullopt;
-    QList<int> pages;
-    for (int i = 0; i < chosen.size(); ++i)
-        if (chosen[i]) pages << first + i;
-    return pages;
-}
-
 // The job's options for the print system without `name`; its value, empty when it has none.
 QString takePrintSystemOption(QPrinter& printer, QLatin1String name)
 {
@@ -320,7 +287,7 @@ QList<int> CVidavuView::TakeChosenPages(QPrinter& printer, int first, int last, 
 {
     QList<int> pages;
     if (choice.pagesText) {
-        pages = pagesOfText(*choice.pagesText, first, last).value_or(QList<int>());
+        pages = rz::pagesOfRangeText(*choice.pagesText, first, last).value_or(QList<int>());
     } else if (printer.printRange() == QPrinter::PageRange) {
         const QPageRanges ranges = printer.pageRanges();
         if (!ranges.isEmpty()) {
